@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test; then the
+# framework tests again under AddressSanitizer+UBSan and the threading tests
+# under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+bash scripts/build.sh
+(cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j"$jobs")
+
+if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
+  san_args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFACETDESK_AREAS=framework -DFACETDESK_BENCHMARKS=OFF)
+  cmake -S . -B build-asan "${san_args[@]}" -DFACETDESK_SANITIZE=address,undefined >/dev/null
+  cmake --build build-asan
+  (cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j"$jobs" -L framework)
+  cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_SANITIZE=thread >/dev/null
+  cmake --build build-tsan
+  (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)
+fi
