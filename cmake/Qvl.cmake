@@ -42,3 +42,49 @@ function(qvl_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks
                                            BUILD_RPATH "${QVL_BIN_DIR}")
 endfunction()
+
+# qvl_add_plugin(Name SOURCES ... MANIFEST manifest.xml [LIBS ...] [FOLDER sub] [OUTPUT_DIR dir])
+# A plug-in: a MODULE library Name.qvllib that exports only GetExport and
+# carries its manifest in the non-allocated ELF section .qvl_plugcfg, where
+# the component manager reads it without loading the library.
+function(qvl_add_plugin name)
+  cmake_parse_arguments(P "" "MANIFEST;FOLDER;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_MANIFEST)
+    message(FATAL_ERROR "qvl_add_plugin(${name}): MANIFEST is required")
+  endif()
+  get_filename_component(manifest ${P_MANIFEST} ABSOLUTE)
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${name}_plugcfg.S)
+  file(WRITE ${asm}.in
+    "  .section .qvl_plugcfg,\"\",@progbits\n  .incbin \"${manifest}\"\n  .section .note.GNU-stack,\"\",@progbits\n")
+  configure_file(${asm}.in ${asm} COPYONLY)
+  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${manifest} LANGUAGE ASM)
+  add_library(${name} MODULE ${P_SOURCES} ${asm} ${QVL_MODULE_ENTRY})
+  target_link_libraries(${name} PRIVATE QvlSdk ${P_LIBS})
+  if(P_OUTPUT_DIR)
+    set(out ${P_OUTPUT_DIR})
+  else()
+    set(out ${QVL_PLUGIN_DIR})
+    if(P_FOLDER)
+      set(out ${QVL_PLUGIN_DIR}/${P_FOLDER})
+    endif()
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".qvllib"
+    LIBRARY_OUTPUT_DIRECTORY ${out}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/..;$ORIGIN/../..;${QVL_BIN_DIR}"
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
+  target_link_options(${name} PRIVATE
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map
+    -Wl,--exclude-libs,ALL -Wl,--undefined=GetExport -Wl,--no-undefined)
+  # The build refuses a manifest the component manager would refuse.
+  if(TARGET QvlManifestCheck)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_manifest.checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND QvlManifestCheck ${manifest}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${manifest} QvlManifestCheck
+      COMMENT "Checking manifest of ${name}")
+    add_custom_target(${name}_manifest_check DEPENDS ${stamp})
+    add_dependencies(${name} ${name}_manifest_check)
+  endif()
+endfunction()

@@ -1,0 +1,49 @@
+// A test plug-in built twice from this one source: each build must keep its
+// own export table and its own singletons.
+#include <qvl/Helpers/Singleton.h>
+#include <qvl/PlugDLL.h>
+
+#include <stdexcept>
+
+namespace qvltest {
+struct ITwin : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.test.ITwin/1.0")
+    virtual int GetConstructions() = 0;
+    virtual const char* GetModuleName() = 0;
+};
+}  // namespace qvltest
+
+namespace {
+using qvltest::ITwin;
+
+int g_constructions = 0;
+
+class CTwin : public ITwin, public qvl::Singleton<CTwin, ITwin>, public qvl::ObjectImpl {
+public:
+    CTwin() { ++g_constructions; }
+    QVL_IMPLEMENT_OBJECT(CTwin)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<ITwin>(ITwin::IID(), this),
+                                    qvl::QueryPart<ITwin>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<ITwin>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetConstructions() override { return g_constructions; }
+    const char* GetModuleName() override { return QVL_TWIN_NAME; }
+};
+
+// Its constructor fails while the library loads.
+class CBroken : public ITwin, public qvl::Singleton<CBroken, ITwin>, public qvl::ObjectImpl {
+public:
+    CBroken() { throw std::runtime_error("no resources"); }
+    QVL_IMPLEMENT_OBJECT(CBroken)
+    int QueryInterface(const char*, void**) override { return qvl::STATUS_NO_INTERFACE; }
+    int GetConstructions() override { return 0; }
+    const char* GetModuleName() override { return ""; }
+};
+
+}  // namespace
+
+QVL_REGISTER_EXPORT(CTwin, "com.velquor.test.Twin/1.0");
+QVL_REGISTER_EXPORT(CBroken, "com.velquor.test.Broken/1.0");
