@@ -305,3 +305,27 @@ TEST(ScopeGuard, RunsOnceAndSwallowsStandardExceptions)
         std::logic_error);
     EXPECT_EQ(runs, 1);
 }
+
+#include <qvl/Helpers/Environment.h>
+
+TEST(Environment, ReferencesExpandAndCyclesStop)
+{
+    setenv("QVLT_DIR", "/opt/station", 1);
+    setenv("QVLT_NESTED", "$QVLT_DIR/logs", 1);
+    setenv("QVLT_SELF", "x$QVLT_SELF", 1);
+    unsetenv("QVLT_NONE_log");
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"$QVLT_DIR/log.txt", "/opt/station/log.txt"},
+        {"$QVLT_NESTED/a.txt", "/opt/station/logs/a.txt"},
+        {"$QVLT_NONE_log.txt", ".txt"},
+        {"cost $ 5 and $", "cost $ 5 and $"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandedEnvironmentReferences(c.in), c.out) << c.in;
+    std::string self = ExpandedEnvironmentReferences("$QVLT_SELF");
+    EXPECT_EQ(self.rfind("xxx", 0), 0u);  // stopped after a bounded number of steps
+}

@@ -156,19 +156,23 @@ public:
     }
     int Notify(IObject*, const char*, const char*, IObject*, uintptr_t) override
     {
+        // Everything is read under the lock: once it is released, the owning
+        // reference may free this notifier on its own thread.
         T* watched;
         bool orphan;
+        Callback callback;
+        void* userData;
         {
             std::lock_guard<std::mutex> guard(platform::WeakReferenceLock());
             watched = m_watched.exchange(nullptr);
             orphan = m_orphan;
+            callback = m_callback;
+            userData = m_userData;
         }
-        if (orphan) {
-            Release();  // the reference that left us in charge
-            return 0;
-        }
-        if (m_callback != nullptr && watched != nullptr)
-            m_callback(m_userData, watched);
+        if (orphan)
+            Release();  // the reference that left us in charge; nobody else holds us
+        else if (callback != nullptr && watched != nullptr)
+            callback(userData, watched);
         return 0;
     }
 
@@ -196,8 +200,8 @@ public:
     }
 
     // Stops watching. Returns false when the object is dying on another
-    // thread and will still call this notifier: the caller must then hand
-    // its reference over with Orphan() instead of reusing the notifier.
+    // thread and will still call this notifier: the notifier is then left in
+    // charge of itself and the caller must let go of it without releasing.
     bool Unwatch()
     {
         T* p;
@@ -211,6 +215,10 @@ public:
                 p->AddRef();
                 strong = true;
                 m_watched.store(nullptr, std::memory_order_release);
+            } else {
+                // Dying elsewhere: its notification will free this notifier.
+                m_orphan = true;
+                m_callback = nullptr;
             }
         }
         if (!strong)
@@ -218,13 +226,6 @@ public:
         p->Unsubscribe(this);
         p->Release();
         return true;
-    }
-
-    void Orphan()
-    {
-        std::lock_guard<std::mutex> guard(platform::WeakReferenceLock());
-        m_orphan = true;
-        m_callback = nullptr;
     }
 
 private:
@@ -268,7 +269,6 @@ public:
     void Unwatch()
     {
         if (!m_notifier->Unwatch()) {
-            m_notifier->Orphan();
             m_notifier.Detach();  // its reference now belongs to the dying object's notification
             Renew();
         }
@@ -282,7 +282,6 @@ private:
         if (!m_notifier)
             return;
         if (!m_notifier->Unwatch()) {
-            m_notifier->Orphan();
             m_notifier.Detach();
             return;
         }
