@@ -34,7 +34,7 @@ const EpipolarFitTesting::SStereoPair& Pair(int targets)
 
 void SetError(benchmark::State& state, const EpipolarFitTesting::SStereoPair& pair, const cv::Matx33d& h)
 {
-    state.counters["max_error_px"] = EpipolarFitTesting::MaxMappingError(pair.truth, h, pair.first.size());
+    state.counters["max_error_px"] = EpipolarFitTesting::MaxMappingError(pair.truth, h, pair.targetCentres);
 }
 
 void BM_CalibrateFromImages(benchmark::State& state)

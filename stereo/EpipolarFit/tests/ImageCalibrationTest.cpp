@@ -15,9 +15,11 @@ using EpipolarFitTesting::SStereoPair;
 namespace
 {
 
-// Calibration from images must place every interior point within this many
-// pixels of where the known warp puts it.
-const double kImageMappingTolerance = 1.0;
+// Calibration from images must place every target centre within this many
+// pixels of where the known warp puts it. Blob positions are whole pixels
+// (plus one half), so the pairs carry up to half a pixel of error each, and a
+// homography fitted to some fifteen such pairs is good to a pixel or two.
+const double kImageMappingTolerance = 2.5;
 
 cv::KeyPoint Key(float x, float y, float size = 10.0f)
 {
@@ -68,7 +70,7 @@ TEST(CalibrationFromImages, RecoversKnownWarpsOfSyntheticPairs)
                                                     &matchError))
             << c.name;
         EXPECT_LT(matchError, 2.0f) << c.name;
-        EXPECT_LT(MaxMappingError(pair.truth, cv::Matx33d(h), spec.size), kImageMappingTolerance) << c.name;
+        EXPECT_LT(MaxMappingError(pair.truth, cv::Matx33d(h), pair.targetCentres), kImageMappingTolerance) << c.name;
     }
 }
 

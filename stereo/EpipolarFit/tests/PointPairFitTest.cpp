@@ -68,7 +68,7 @@ protected:
     CLoadedEpipolarFit m_library;
 };
 
-// A scattered, asymmetric set of points.
+// A scattered, asymmetric set of points on whole pixels.
 Points Scatter(int count, unsigned seed, double width, double height, double margin)
 {
     std::mt19937 random(seed);
@@ -157,31 +157,80 @@ TEST_F(PointPairFit, PlusHalfPiTurnsTheXAxisUpwardsOnTheImage)
     EXPECT_NEAR(out.angle, CV_PI / 2, 1e-5);
 }
 
-TEST_F(PointPairFit, RecoversKnownTurnsAndShiftsAboutTheImageCentre)
+namespace
+{
+
+struct STurnCase
+{
+    double angle;
+    cv::Point2d shift;
+    unsigned seed;
+};
+
+std::vector<STurnCase> TurnCases()
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> angle(-5.0, 5.0), shift(-20.0, 20.0);
+    std::vector<STurnCase> cases;
+    for (unsigned trial = 0; trial < 12; ++trial)
+        cases.push_back({angle(random) * CV_PI / 180.0, {shift(random), shift(random)}, 100 + trial});
+    cases.push_back({0.0, {0.0, 0.0}, 200});
+    cases.push_back({5.0 * CV_PI / 180.0, {-20.0, 20.0}, 201});
+    return cases;
+}
+
+// Turned about the image centre c and moved by t: the centred shift is -t and
+// the plain shift R c - c - t.
+void ExpectTurn(const STurnCase& truth, cv::Point2d centre, double angle, double shiftX, double shiftY,
+                double centredX, double centredY, double shiftTolerance)
+{
+    const double c = std::cos(truth.angle), s = std::sin(truth.angle);
+    EXPECT_NEAR(angle, truth.angle, 1e-3) << truth.seed;
+    EXPECT_NEAR(centredX, -truth.shift.x, 0.1) << truth.seed;
+    EXPECT_NEAR(centredY, -truth.shift.y, 0.1) << truth.seed;
+    EXPECT_NEAR(shiftX, c * centre.x + s * centre.y - centre.x - truth.shift.x, shiftTolerance) << truth.seed;
+    EXPECT_NEAR(shiftY, c * centre.y - s * centre.x - centre.y - truth.shift.y, shiftTolerance) << truth.seed;
+}
+
+} // namespace
+
+TEST(PointPairFitDirect, RecoversKnownTurnsAndShiftsAboutTheImageCentre)
 {
     const int width = 1000, height = 600;
     const cv::Point2d centre(width * 0.5, height * 0.5);
-    std::mt19937 random(17);
-    std::uniform_real_distribution<double> angle(-5.0, 5.0), shift(-20.0, 20.0);
-    for (int trial = 0; trial < 12; ++trial)
+    for (const STurnCase& truth : TurnCases())
     {
-        const double a = angle(random) * CV_PI / 180.0;
-        const cv::Point2d t(shift(random), shift(random));
-        const Points first = Scatter(200, 100 + trial, width, height, 60);
-        // The library takes whole pixels: the second points are rounded too.
-        const Points second = Turn(first, a, centre, t);
+        const Points first = Scatter(60, truth.seed, width, height, 60);
+        const Points second = Turn(first, truth.angle, centre, truth.shift);
+        std::vector<cv::Point2f> a, b;
+        for (size_t i = 0; i < first.size(); ++i)
+        {
+            a.emplace_back(first[i]);
+            b.emplace_back(second[i]);
+        }
+        EpipolarFit::SRotationShiftFit fit;
+        ASSERT_TRUE(EpipolarFit::FitRotationAndShift(a, b, 1, 1, width, height, fit)) << truth.seed;
+        ExpectTurn(truth, centre, fit.angle, fit.shiftX, fit.shiftY, fit.centredShiftX, fit.centredShiftY, 0.1);
+        EXPECT_NEAR(fit.meanError, 0.0, 0.01) << truth.seed;
+        EXPECT_NEAR(fit.scale, 1.0, 1e-4) << truth.seed;
+    }
+}
+
+TEST_F(PointPairFit, RecoversKnownTurnsAndShiftsFromWholePixelPairs)
+{
+    const int width = 1000, height = 600;
+    const cv::Point2d centre(width * 0.5, height * 0.5);
+    for (const STurnCase& truth : TurnCases())
+    {
+        // The library takes whole pixels, so the second points are rounded.
+        // That error is not random for small turns, and the plain shift
+        // carries it over the lever of the distance from the image origin.
+        const Points first = Scatter(400, truth.seed, width, height, 60);
+        const Points second = Turn(first, truth.angle, centre, truth.shift);
         SFitOutputs out;
-        ASSERT_TRUE(Calibrate(first, second, 1, 1, width, height, out)) << trial;
-        EXPECT_NEAR(out.angle, a, 1e-3) << trial;
-        // Turned about the centre: the centred shift is the shift undone.
-        EXPECT_NEAR(out.centredShiftX, -t.x, 0.1) << trial;
-        EXPECT_NEAR(out.centredShiftY, -t.y, 0.1) << trial;
-        // And the plain shift is R c - c - t.
-        const double c = std::cos(a), s = std::sin(a);
-        EXPECT_NEAR(out.shiftX, c * centre.x + s * centre.y - centre.x - t.x, 0.1) << trial;
-        EXPECT_NEAR(out.shiftY, c * centre.y - s * centre.x - centre.y - t.y, 0.1) << trial;
-        // Only the rounding to whole pixels remains.
-        EXPECT_LT(out.meanError, 0.6) << trial;
+        ASSERT_TRUE(Calibrate(first, second, 1, 1, width, height, out)) << truth.seed;
+        ExpectTurn(truth, centre, out.angle, out.shiftX, out.shiftY, out.centredShiftX, out.centredShiftY, 0.3);
+        EXPECT_LT(out.meanError, 0.6) << truth.seed;
     }
 }
 

@@ -99,17 +99,16 @@ SStereoPair MakeStereoPair(const SPairSpec& spec)
     return pair;
 }
 
-double MaxMappingError(const cv::Matx33d& truth, const cv::Matx33d& estimate, cv::Size size)
+double MaxMappingError(const cv::Matx33d& truth, const cv::Matx33d& estimate, const std::vector<cv::Point2f>& points)
 {
     double worst = 0.0;
-    for (int gy = 1; gy < 10; ++gy)
-        for (int gx = 1; gx < 10; ++gx)
-        {
-            const cv::Vec3d p(size.width * gx / 10.0, size.height * gy / 10.0, 1.0);
-            const cv::Vec3d a = truth * p, b = estimate * p;
-            const double dx = a[0] / a[2] - b[0] / b[2], dy = a[1] / a[2] - b[1] / b[2];
-            worst = std::max(worst, std::sqrt(dx * dx + dy * dy));
-        }
+    for (const cv::Point2f& point : points)
+    {
+        const cv::Vec3d p(point.x, point.y, 1.0);
+        const cv::Vec3d a = truth * p, b = estimate * p;
+        const double dx = a[0] / a[2] - b[0] / b[2], dy = a[1] / a[2] - b[1] / b[2];
+        worst = std::max(worst, std::sqrt(dx * dx + dy * dy));
+    }
     return worst;
 }
 

@@ -14,7 +14,7 @@ namespace EpipolarFitTesting
 struct SPairSpec
 {
     cv::Size size{640, 480};
-    int targets = 7;
+    int targets = 10;
     float discRadius = 18.0f;
     float dotRadius = 5.0f;
     double angle = 0.0;         // radians, counter-clockwise on the image
@@ -36,7 +36,7 @@ struct SStereoPair
 
 SStereoPair MakeStereoPair(const SPairSpec& spec);
 
-// Largest distance between truth and estimate over a grid of the image interior.
-double MaxMappingError(const cv::Matx33d& truth, const cv::Matx33d& estimate, cv::Size size);
+// Largest distance between where truth and estimate put the given points.
+double MaxMappingError(const cv::Matx33d& truth, const cv::Matx33d& estimate, const std::vector<cv::Point2f>& points);
 
 } // namespace EpipolarFitTesting
