@@ -55,6 +55,36 @@ void BM_CalibrateFromImages(benchmark::State& state)
         SetError(state, pair, cv::Matx33d(h));
 }
 
+// The part that grows with the blob count: n (n - 1) (n - 2) / 6 triangles
+// against m (m - 1) (m - 2) ordered triples, four mirror fits each.
+void BM_TriangleMatching(benchmark::State& state)
+{
+    const auto& pair = Pair(static_cast<int>(state.range(0)));
+    static std::map<int, std::pair<EpipolarFit::SBlobLists, EpipolarFit::SBlobLists>> lists;
+    auto it = lists.find(static_cast<int>(state.range(0)));
+    if (it == lists.end())
+    {
+        const int stride = static_cast<int>(pair.first.step);
+        it = lists
+                 .emplace(static_cast<int>(state.range(0)),
+                          std::make_pair(EpipolarFit::ExtractBlobLists(pair.first.data, pair.first.cols,
+                                                                       pair.first.rows, stride),
+                                         EpipolarFit::ExtractBlobLists(pair.second.data, pair.first.cols,
+                                                                       pair.first.rows, stride)))
+                 .first;
+    }
+    const auto& [first, second] = it->second;
+    for (auto _ : state)
+    {
+        const EpipolarFit::SBestMatch match =
+            EpipolarFit::MatchTriangles(first.small, second.small, pair.first.cols, pair.first.rows);
+        benchmark::DoNotOptimize(match);
+    }
+    state.counters["small_blobs_first"] = static_cast<double>(first.small.size());
+    state.counters["small_blobs_second"] = static_cast<double>(second.small.size());
+    state.counters["all_blobs_first"] = static_cast<double>(first.small.size() + first.large.size());
+}
+
 void BM_SiftMatchFindHomography(benchmark::State& state)
 {
     const auto& pair = Pair(static_cast<int>(state.range(0)));
@@ -87,7 +117,8 @@ void BM_SiftMatchFindHomography(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CalibrateFromImages)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SiftMatchFindHomography)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalibrateFromImages)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TriangleMatching)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SiftMatchFindHomography)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
