@@ -14,6 +14,7 @@
 #include <tbb/parallel_invoke.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <mutex>
@@ -81,9 +82,12 @@ float LeadingSize(const std::vector<cv::KeyPoint>& keypoints, float fraction)
 }
 
 #ifdef EPIPOLARFIT_KEYPOINT_DISPLAY
-// Debug aid only: a bounded wait, so that no call waits for a person.
+// Debug aid only: a bounded wait, so that no call waits for a person, and
+// nothing at all without a display to show it on.
 void ShowKeypoints(const cv::Mat1f& normalised, const SBlobLists& lists)
 {
+    if (!std::getenv("DISPLAY"))
+        return;
     const int kWaitMs = 1500;
     cv::Mat gray, colour;
     normalised.convertTo(gray, CV_8U);
