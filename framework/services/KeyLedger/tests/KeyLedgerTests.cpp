@@ -637,3 +637,61 @@ TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
 }
 
 }  // namespace
+
+#ifdef QVL_SERVICES_FIXTURE_DIR
+namespace {
+
+// FacetDesk with KeyLedger, LaunchArgs and CrashUplink, twice: the second
+// run reads what the first one wrote, and xmllint accepts the file.
+TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
+{
+    const std::string bin = Env("QVL_BIN_DIR");
+    const std::string root = bin + "/../tests/services-install";
+    Shell("rm -rf '" + root + "' && mkdir -p '" + root + "/plugins' '" + root + "/work'");
+    for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so", "libCrashReporter.so"})
+        Shell("cp '" + bin + "/" + file + "' '" + root + "/'");
+    for (const char* plugin : {"KeyLedger", "LaunchArgs", "CrashUplink"})
+        Shell("cp '" + bin + "/plugins/" + plugin + ".qvllib' '" + root + "/plugins/'");
+    for (const char* plugin : {"ServicesProbe", "ServicesValues"})
+        Shell("cp '" QVL_SERVICES_FIXTURE_DIR "/" + std::string(plugin) + ".qvllib' '" + root + "/plugins/'");
+    WriteFile(root + "/FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Config>
+    <id>com.velquor.general.config.CXMLConfigFactory/1.0</id>
+    <values><key name="AppConfigPath" value="$APPDIR/settings/config.xml"/></values>
+  </Config>
+  <Config>
+    <id>com.velquor.general.qvl.CCrashDumpServer/1.0</id>
+    <values><key name="ReportFolder" value="$APPDIR/crash-reports"/></values>
+  </Config>
+</qvlconfig>
+)");
+    const std::string run = "cd '" + root + "/work' && '" + root +
+                            "/FacetDesk' b.gem ' a.gem ' '--title=R&D <\"1\">' -x b.gem 2>&1";
+    int status = -1;
+    std::string out = Shell(run, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("crash reporting installed: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("load: -1"), std::string::npos) << out;
+    EXPECT_NE(out.find("save: 0"), std::string::npos) << out;
+    out = Shell(run, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("load: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("runs: 2"), std::string::npos) << out;
+
+    const std::string settings = root + "/settings/config.xml";
+    EXPECT_FALSE(Exists(root + "/work/config.xml"));
+    Shell("xmllint --noout '" + settings + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    const std::string dumped = Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' dump '" + settings + "'");
+    EXPECT_EQ(dumped, "Files\\File0\tvalue\ta.gem\n"
+                      "Files\\File1\tvalue\tb.gem\n"
+                      "Options\\title\tvalue\tR&D <\"1\">\n"
+                      "Options\\x\tvalue\t\n"
+                      "Run\\Count\tvalue\t2\n");
+    struct stat info;
+    EXPECT_EQ(::stat((root + "/crash-reports").c_str(), &info), 0) << "the report folder from the wiring file";
+}
+
+}  // namespace
+#endif
