@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -34,11 +36,20 @@ const char* g_folder = "";
 const char* g_appNameXml = "";
 const char* g_appVersionXml = "";
 
+// Texts the handler may read at any time live for the rest of the process,
+// also those that a later installation replaced.
+std::vector<std::unique_ptr<char[]>>& KeptTexts()
+{
+    static auto* texts = new std::vector<std::unique_ptr<char[]>>();
+    return *texts;
+}
+
 char* Keep(const std::string& text)
 {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;  // lives for the rest of the process: the handler may run at any time
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+    KeptTexts().push_back(std::move(copy));
+    return KeptTexts().back().get();
 }
 
 // Fixed-size text assembled without allocation.
@@ -166,6 +177,7 @@ std::string CReportWriter::EscapeXml(const std::string& text)
 
 void CReportWriter::Configure(const std::string& folder, const std::string& appName, const std::string& appVersion)
 {
+    std::lock_guard<std::mutex> guard(g_addLock);
     g_folder = Keep(folder);
     g_appNameXml = Keep(EscapeXml(appName));
     g_appVersionXml = Keep(EscapeXml(appVersion));

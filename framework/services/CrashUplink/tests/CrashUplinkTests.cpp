@@ -182,8 +182,13 @@ TEST(CrashUplinkCrash, HelperLeavesCompleteReport)
         ASSERT_EQ(::posix_spawn(&child, helper.c_str(), nullptr, nullptr, argv, environ), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's own handler, which had the signal before, ends it.
+        EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0) << mode;
+#else
         ASSERT_TRUE(WIFSIGNALED(status)) << mode << ": exit " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), SIGSEGV) << mode;
+#endif
 
         const std::vector<std::string> made = List(reports);
         ASSERT_EQ(made.size(), 1u) << mode << ": one complete report, no partial one";
