@@ -28,6 +28,8 @@ struct Plugin {
         factory = qvl::QueryRef<config::IConfigFactory>(object.Get());
         qvl::Ref<qvl::IImportsContainer> importer = qvl::QueryRef<qvl::IImportsContainer>(object.Get());
         svctest::SetImport(importer.Get(), "String", svctest::Strings().Get());
+        qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+        svctest::SetImport(importer.Get(), "Logger", logger.Get());
         path = "/tmp/keyledger-benchmark-" + std::to_string(::getpid()) + ".xml";
         qvl::Ref<config::IConfig1> store;
         factory->OpenConfig(store.OutParam(), path.c_str(), nullptr);
