@@ -1,6 +1,11 @@
 # Planar geometry: sources, tests and benchmarks (paths relative to this folder).
 # Extra libraries for the tests or the benchmark go to FACETMATH_TEST_LIBS / FACETMATH_BENCH_LIBS
 # with list(APPEND ...).
-set(FACETMATH_PLANAR_SOURCES)
-set(FACETMATH_PLANAR_TESTS)
+set(FACETMATH_PLANAR_SOURCES
+  src/planar/Intersect2.cpp
+  src/planar/Hull2.cpp
+  src/planar/ListTransfers.cpp
+  src/planar/Triangulation.cpp)
+set(FACETMATH_PLANAR_TESTS
+  tests/planar/TriangulationTest.cpp)
 set(FACETMATH_PLANAR_BENCH)
