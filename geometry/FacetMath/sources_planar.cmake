@@ -7,5 +7,9 @@ set(FACETMATH_PLANAR_SOURCES
   src/planar/ListTransfers.cpp
   src/planar/Triangulation.cpp)
 set(FACETMATH_PLANAR_TESTS
-  tests/planar/TriangulationTest.cpp)
+  tests/planar/TriangulationTest.cpp
+  tests/planar/Hull2Test.cpp
+  tests/planar/Intersect2Test.cpp)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc)
+list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc)
 set(FACETMATH_PLANAR_BENCH)
