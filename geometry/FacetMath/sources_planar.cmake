@@ -5,11 +5,13 @@ set(FACETMATH_PLANAR_SOURCES
   src/planar/Intersect2.cpp
   src/planar/Hull2.cpp
   src/planar/ListTransfers.cpp
-  src/planar/Triangulation.cpp)
+  src/planar/Triangulation.cpp
+  src/planar/Extents.cpp)
 set(FACETMATH_PLANAR_TESTS
   tests/planar/TriangulationTest.cpp
   tests/planar/Hull2Test.cpp
-  tests/planar/Intersect2Test.cpp)
+  tests/planar/Intersect2Test.cpp
+  tests/planar/ExtentsTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc)
 set(FACETMATH_PLANAR_BENCH)

@@ -15,6 +15,15 @@ using Points = std::vector<vel::Vector2>;
 inline Points square(double s = 1) { return {{0, 0}, {s, 0}, {s, s}, {0, s}}; }
 inline Points lShape() { return {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}; }
 inline Points bowTie() { return {{0, 0}, {1, 1}, {1, 0}, {0, 1}}; }
+// A ring strip bent through 370 degrees: one turn, all-positive ear-clipped
+// triangles, yet its end lies over its start.
+inline Points curledStrip() {
+  Points p;
+  const double step = 370.0 / 7 * 0.017453292519943295;
+  for (int k = 0; k <= 7; ++k) p.emplace_back(2 * std::cos(k * step), 2 * std::sin(k * step));
+  for (int k = 7; k >= 0; --k) p.emplace_back(0.6 * std::cos(k * step), 0.6 * std::sin(k * step));
+  return p;
+}
 inline Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
 
 // Star-shaped counter-clockwise polygon around the origin: one jittered angle per

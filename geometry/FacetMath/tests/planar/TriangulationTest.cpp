@@ -88,6 +88,7 @@ TEST(Triangulation, ReportsInvalidFaces) {
       {"spike", {{0, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 3}, {1, 2}, {0, 2}}},
       {"pentagram", {{0, 1}, {-0.588, -0.809}, {0.951, 0.309}, {-0.951, 0.309}, {0.588, -0.809}}},
       {"touching lobes", {{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}, {0.5, 1}, {1, 1}, {0.2, 0.5}}},
+      {"curled strip", planar_test::curledStrip()},
       {"crossing edges", {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, -1}, {2, -1}, {2, 2}, {0, 2}}},
   };
   for (const auto& [name, p] : cases)
