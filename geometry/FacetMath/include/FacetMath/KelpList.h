@@ -8,6 +8,7 @@
 
 #include "FacetMath/Export.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -26,6 +27,11 @@ class FACETMATH_API KelpItem {
     return *this;
   }
   virtual ~KelpItem();
+
+  // Items live on the library heap; deleting one through its virtual destructor
+  // gives the memory back there.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
 
   KelpItem* prev = nullptr;
   KelpItem* next = nullptr;
