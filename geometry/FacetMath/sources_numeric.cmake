@@ -28,7 +28,11 @@ set(FACETMATH_NUMERIC_TESTS
   tests/numeric/MatrixTest.cpp
   tests/numeric/OrderStatisticsTest.cpp
   tests/numeric/PolynomialsTest.cpp)
-set(FACETMATH_NUMERIC_BENCH)
+set(FACETMATH_NUMERIC_BENCH
+  tests/numeric/EigenSymBench.cpp)
+# The shared benchmark takes its main() from Google Benchmark (an archive: a source
+# that brings its own main simply wins).
+list(APPEND FACETMATH_BENCH_LIBS benchmark::benchmark_main)
 
 # GSL is the independent reference for the root finder, the searches and the polynomials.
 find_package(GSL REQUIRED)

@@ -16,14 +16,11 @@ inline void rotate(double& g, double& h, double s, double tau) {
   h = h0 + s * (g0 - h0 * tau);
 }
 
-}  // namespace
-
-void eigenSym(unsigned n, double* const* a, double* d, double* const* v) {
-  if (n == 0) return;
-  // b holds the diagonal at the start of the sweep, z the sum of its updates.
-  CmbArray<double, 80> work(2 * n);
-  double* b = work.data();
-  double* z = b + n;
+// The cyclic Jacobi sweeps. N > 0 fixes the order at compile time (the 3x3 moment
+// tensors are by far the most frequent case); N = 0 takes it from n.
+template <unsigned N>
+void jacobiSweeps(unsigned n, double* const* a, double* d, double* const* v, double* b, double* z) {
+  if (N) n = N;
   for (unsigned p = 0; p < n; ++p) {
     std::fill(v[p], v[p] + n, 0.0);
     v[p][p] = 1;
@@ -70,6 +67,20 @@ void eigenSym(unsigned n, double* const* a, double* d, double* const* v) {
       z[p] = 0;
     }
   }
+}
+
+}  // namespace
+
+void eigenSym(unsigned n, double* const* a, double* d, double* const* v) {
+  if (n == 0) return;
+  // b holds the diagonal at the start of a sweep, z the sum of its updates.
+  if (n == 3) {
+    double b[3], z[3];
+    jacobiSweeps<3>(3, a, d, v, b, z);
+    return;
+  }
+  CmbArray<double, 80> work(2 * n);
+  jacobiSweeps<0>(n, a, d, v, work.data(), work.data() + n);
 }
 
 bool eigenValueHQR(unsigned n, double* const* a, double* wr, double* wi) {
