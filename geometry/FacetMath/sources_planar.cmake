@@ -6,12 +6,14 @@ set(FACETMATH_PLANAR_SOURCES
   src/planar/Hull2.cpp
   src/planar/ListTransfers.cpp
   src/planar/Triangulation.cpp
-  src/planar/Extents.cpp)
+  src/planar/Extents.cpp
+  src/planar/PolygonCut.cpp)
 set(FACETMATH_PLANAR_TESTS
   tests/planar/TriangulationTest.cpp
   tests/planar/Hull2Test.cpp
   tests/planar/Intersect2Test.cpp
-  tests/planar/ExtentsTest.cpp)
+  tests/planar/ExtentsTest.cpp
+  tests/planar/PolygonCutTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
-list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc)
+list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c)
 set(FACETMATH_PLANAR_BENCH)
