@@ -23,6 +23,7 @@ set(FACETMATH_FRAME_TESTS
   tests/frame/ErrorHandlerTest.cpp
   tests/frame/LibraryTest.cpp
   tests/frame/PolygonTest.cpp
+  tests/frame/PolyhedronHullTest.cpp
   tests/frame/PolyhedronTest.cpp
   tests/frame/PrimitivesTest.cpp
   tests/frame/RandomTest.cpp
@@ -30,7 +31,8 @@ set(FACETMATH_FRAME_TESTS
   tests/frame/TransformTest.cpp)
 set(FACETMATH_FRAME_BENCH)
 
-# References of the frame tests: OpenCV for polygon measures, GSL for Halton sequences.
+# References of the frame tests: OpenCV for polygon measures, GSL for Halton sequences,
+# qhull for solid measures.
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 find_package(GSL REQUIRED)
-list(APPEND FACETMATH_TEST_LIBS opencv_core opencv_imgproc GSL::gsl)
+list(APPEND FACETMATH_TEST_LIBS opencv_core opencv_imgproc GSL::gsl qhull_r)
