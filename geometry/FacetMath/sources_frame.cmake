@@ -29,7 +29,8 @@ set(FACETMATH_FRAME_TESTS
   tests/frame/RandomTest.cpp
   tests/frame/TopologyTest.cpp
   tests/frame/TransformTest.cpp)
-set(FACETMATH_FRAME_BENCH)
+set(FACETMATH_FRAME_BENCH
+  tests/frame/FrameBench.cpp)
 
 # References of the frame tests: OpenCV for polygon measures, GSL for Halton sequences,
 # qhull for solid measures.

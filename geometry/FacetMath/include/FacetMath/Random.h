@@ -22,7 +22,8 @@ struct FACETMATH_API PseudoRand {
   double operator()();
 };
 
-// Counter written in base `base`, least significant digit first; yields its radical inverse.
+// Counter written in base `base` (2 or more), least significant digit first; yields its
+// radical inverse. After base^20 - 1 values the counter starts again at 1.
 struct FACETMATH_API QuasiRand {
   unsigned base = 2;
   unsigned digits[20] = {};
