@@ -8,14 +8,16 @@ set(FACETMATH_PLANAR_SOURCES
   src/planar/Triangulation.cpp
   src/planar/Extents.cpp
   src/planar/PolygonCut.cpp
-  src/planar/PolygonIntersection.cpp)
+  src/planar/PolygonIntersection.cpp
+  src/planar/PolygonShapes.cpp)
 set(FACETMATH_PLANAR_TESTS
   tests/planar/TriangulationTest.cpp
   tests/planar/Hull2Test.cpp
   tests/planar/Intersect2Test.cpp
   tests/planar/ExtentsTest.cpp
   tests/planar/PolygonCutTest.cpp
-  tests/planar/PolygonIntersectionTest.cpp)
+  tests/planar/PolygonIntersectionTest.cpp
+  tests/planar/PolygonShapesTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c)
 set(FACETMATH_PLANAR_BENCH)
