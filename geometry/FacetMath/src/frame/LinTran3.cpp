@@ -4,6 +4,7 @@
 #include "FacetMath/numeric/EigenSolvers.h"
 #include "FacetMath/numeric/SLU.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vel {
@@ -33,10 +34,12 @@ Ellipsoid3 imageOfUnitSphere(const LinTran3& m, double r) {
   double* sRows[3] = {s[0], s[1], s[2]};
   double* vRows[3] = {v[0], v[1], v[2]};
   eigenSym(3, sRows, d, vRows);
+  // m * m^T is positive semi-definite; a flattening map may leave an eigenvalue a
+  // rounding error below 0, which is a zero semi-axis, not a NaN.
   Ellipsoid3 e;
-  e.a = std::sqrt(d[0]) * r;
-  e.b = std::sqrt(d[1]) * r;
-  e.c = std::sqrt(d[2]) * r;
+  e.a = std::sqrt(std::max(0.0, d[0])) * r;
+  e.b = std::sqrt(std::max(0.0, d[1])) * r;
+  e.c = std::sqrt(std::max(0.0, d[2])) * r;
   e.spin = Spin3(Vector3(v[0][0], v[1][0], v[2][0]), Vector3(v[0][1], v[1][1], v[2][1]),
                  Vector3(v[0][2], v[1][2], v[2][2]));
   return e;

@@ -27,7 +27,14 @@ VelString& VelString::operator=(const VelString& o) {
 VelString& VelString::operator+=(const wchar_t* s) {
   if (!s || !*s) return *this;
   unsigned add = static_cast<unsigned>(std::wcslen(s));
-  if (capacity < length + add + 1) grow(length + add + 1);
+  if (capacity < length + add + 1) {
+    if (text && s >= text && s < text + capacity) {
+      // s is this string's own text, which growing frees: append a copy.
+      VelString copy(s);
+      return *this += copy.c_str();
+    }
+    grow(length + add + 1);
+  }
   wmemcpy(text + length, s, add + 1);
   length += add;
   return *this;

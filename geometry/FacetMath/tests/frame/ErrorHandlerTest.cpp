@@ -41,6 +41,13 @@ TEST(VelString, GrowthRules) {
   EXPECT_EQ(std::wstring(s.c_str()), L"ab");
   copy = copy;
   EXPECT_EQ(copy.size(), 4u);
+
+  // Appending a string's own text to itself across a growth.
+  VelString self;
+  self += std::wstring(100, L'z').c_str();
+  self += self.c_str();
+  EXPECT_EQ(self.size(), 200u);
+  EXPECT_EQ(std::wstring(self.c_str()), std::wstring(200, L'z'));
   EXPECT_EQ(VelString::cBufLen, 128u);
 }
 

@@ -232,6 +232,17 @@ TEST(LinTran3, ImageOfSpheresAndEllipsoids) {
   EXPECT_NEAR(axes[2], 3, 1e-14);
   EXPECT_EQ(e.o, Vector3(1, 2, 3));
 
+  // A map that flattens space gives a flat ellipsoid, never NaN semi-axes.
+  for (int i = 0; i < 50; ++i) {
+    Eigen::Matrix3d m = Eigen::Matrix3d::Random();
+    m.row(2) = 0.3 * m.row(0) - 1.7 * m.row(1);
+    Ellipsoid3 flat = fromEigen(m)(Sphere3(Vector3(0, 0, 0), 2));
+    double axes[] = {flat.a, flat.b, flat.c};
+    std::sort(axes, axes + 3);
+    EXPECT_FALSE(std::isnan(axes[0]) || std::isnan(axes[1]) || std::isnan(axes[2]));
+    EXPECT_NEAR(axes[0], 0, 1e-6);
+  }
+
   // Images of sphere points lie on the image ellipsoid, whose axes are the singular
   // values of the map.
   Rng rng;
