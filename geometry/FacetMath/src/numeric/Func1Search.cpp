@@ -3,6 +3,7 @@
 #include "FacetMath/Library.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace vel {
@@ -62,6 +63,9 @@ void brentSearch(double a, double b, const MathFunc1<double, double>& f, double 
                  double& fOut, NotWorse notWorse) {
   static const double rel = std::sqrt(cMachineEpsilon) / 2048;
   const double c = cGoldenComplement;
+  // Without a positive tolerance the steps shrink to nothing around x = 0 and the
+  // search never stops; the smallest normal double keeps every step a real move.
+  if (!(tol > 0)) tol = std::numeric_limits<double>::min();
   if (a > b) std::swap(a, b);
   double x = a + c * (b - a);
   double v = x, w = x;

@@ -161,3 +161,18 @@ TEST(Func1Search, GoldenSectionOnDegenerateAndConstantInput) {
   // Each iteration costs one evaluation and shrinks the interval by the golden ratio.
   EXPECT_EQ(flat.calls, 2 + int(std::ceil(std::log(1e-3 / 10) / std::log(0.6180339887498949))));
 }
+
+// A zero or negative tolerance used to leave the parabolic search stepping by nothing
+// around x = 0 for ever.
+TEST(Func1Search, ParabolicSearchEndsWithoutPositiveTolerance) {
+  for (double tol : {0.0, -1.0}) {
+    Fn f([](double x) { return x * x; });
+    double x = 1, fx = 1;
+    vel::Func1::minimum(-1, 1, f, tol, x, fx);
+    EXPECT_LT(std::fabs(x), 1e-100);
+    EXPECT_LT(f.calls, 5000);
+    Fn g([](double x) { return -x * x; });
+    vel::Func1::maximum(-1, 1, g, tol, x, fx);
+    EXPECT_LT(std::fabs(x), 1e-100);
+  }
+}

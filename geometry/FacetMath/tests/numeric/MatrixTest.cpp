@@ -178,6 +178,7 @@ TEST(Matrix, SvdMatchesEigenAndReconstructs) {
   Eigen::MatrixXd diag = Eigen::MatrixXd::Zero(3, 3);
   diag.diagonal() << 2, -5, 0.5;
   inputs.push_back(diag);
+  inputs.push_back(Eigen::MatrixXd::Zero(3, 2));
   for (const auto& a : inputs) {
     SCOPED_TRACE(testing::Message() << a.rows() << "x" << a.cols());
     const int m = int(a.rows()), n = int(a.cols());

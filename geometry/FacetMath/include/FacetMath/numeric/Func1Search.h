@@ -20,7 +20,8 @@ FACETMATH_API void maximumGoldenRatio(double a, double b, const MathFunc1<double
                                       double& x, double& fx);
 
 // Brent's parabolic-interpolation search. fx receives f at the last evaluated point,
-// which lies within the tolerance of x but need not be f(x) itself. tol must be positive.
+// which lies within the tolerance of x but need not be f(x) itself. A tolerance that is
+// not positive is taken as the smallest positive one, so the search always ends.
 FACETMATH_API void minimum(double a, double b, const MathFunc1<double, double>& f, double tol, double& x,
                            double& fx);
 FACETMATH_API void maximum(double a, double b, const MathFunc1<double, double>& f, double tol, double& x,
