@@ -17,7 +17,9 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/ExtentsTest.cpp
   tests/planar/PolygonCutTest.cpp
   tests/planar/PolygonIntersectionTest.cpp
-  tests/planar/PolygonShapesTest.cpp)
+  tests/planar/PolygonShapesTest.cpp
+  tests/planar/CgalReferenceTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
-list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c)
+find_package(CGAL REQUIRED)
+list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
 set(FACETMATH_PLANAR_BENCH)
