@@ -22,4 +22,6 @@ set(FACETMATH_PLANAR_TESTS
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 find_package(CGAL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
-set(FACETMATH_PLANAR_BENCH)
+set(FACETMATH_PLANAR_BENCH
+  tests/planar/PlanarBenchmark.cpp)
+list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)

@@ -18,11 +18,33 @@ inline double orient(const Vector2& a, const Vector2& b, const Vector2& c) { ret
 void monotoneHull(const Vector2* p, unsigned n, std::vector<unsigned>& hull) {
   hull.clear();
   if (n == 0) return;
-  std::vector<unsigned> order(n);
-  for (unsigned i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [p](unsigned i, unsigned j) {
-    return p[i].x < p[j].x || (p[i].x == p[j].x && p[i].y < p[j].y);
-  });
+  // Points strictly inside the quadrilateral of the extreme points in x + y and
+  // x - y cannot be corners; dropping them first spares most of the sort.
+  unsigned e[4] = {0, 0, 0, 0};
+  for (unsigned i = 1; i < n; ++i) {
+    const double s = p[i].x + p[i].y, d = p[i].x - p[i].y;
+    if (s < p[e[0]].x + p[e[0]].y) e[0] = i;
+    if (d > p[e[1]].x - p[e[1]].y) e[1] = i;
+    if (s > p[e[2]].x + p[e[2]].y) e[2] = i;
+    if (d < p[e[3]].x - p[e[3]].y) e[3] = i;
+  }
+  struct Keyed {
+    double x, y;
+    unsigned i;
+  };
+  std::vector<Keyed> kept;
+  kept.reserve(n < 1024 ? n : n / 8);
+  for (unsigned i = 0; i < n; ++i) {
+    const Vector2& q = p[i];
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) inside = orient(p[e[k]], p[e[(k + 1) % 4]], q) > 0;
+    if (!inside) kept.push_back(Keyed{q.x, q.y, i});
+  }
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const Keyed& a, const Keyed& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::vector<unsigned> order(kept.size());
+  for (size_t k = 0; k < kept.size(); ++k) order[k] = kept[k].i;
+  n = unsigned(order.size());
   const Vector2& c = p[order.front()];
   const Vector2& b = p[order.back()];
   if (c == b) {
