@@ -37,3 +37,8 @@ list(APPEND FACETMATH_BENCH_LIBS benchmark::benchmark_main)
 # GSL is the independent reference for the root finder, the searches and the polynomials.
 find_package(GSL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS GSL::gsl)
+
+# The kernel's results are pinned to the last bit by its tests (exact roots, exact
+# pivots, unchanged diagonals); fused multiply-adds would change them per machine.
+set_source_files_properties(${FACETMATH_NUMERIC_SOURCES} ${FACETMATH_NUMERIC_TESTS}
+  PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
