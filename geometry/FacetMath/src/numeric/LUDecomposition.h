@@ -9,7 +9,7 @@
 #pragma once
 
 #include "FacetMath/CmbArray.h"
-#include "FacetMath/numeric/IMatrix.h"
+#include "FacetMath/numeric/HMatrix.h"
 
 namespace vel {
 

@@ -1,5 +1,7 @@
 #include "MatrixMultiply.h"
 
+#include "FacetMath/numeric/HMatrix.h"
+
 namespace vel {
 
 namespace {

@@ -1,6 +1,7 @@
 #include "FacetMath/numeric/MatrixOps.h"
 
 #include "FacetMath/numeric/EigenSolvers.h"
+#include "FacetMath/numeric/HMatrix.h"
 #include "LUDecomposition.h"
 #include "MatrixMultiply.h"
 

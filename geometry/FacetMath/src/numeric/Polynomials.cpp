@@ -2,7 +2,7 @@
 
 #include "FacetMath/numeric/EigenSolvers.h"
 #include "FacetMath/numeric/Func1Search.h"
-#include "FacetMath/numeric/IMatrix.h"
+#include "FacetMath/numeric/HMatrix.h"
 #include "FacetMath/numeric/Polynom5.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // numeric tests compare against.
 #pragma once
 
-#include "FacetMath/numeric/IMatrix.h"
+#include "FacetMath/numeric/HMatrix.h"
 
 #include <Eigen/Dense>
 

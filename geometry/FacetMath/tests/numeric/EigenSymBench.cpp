@@ -1,5 +1,14 @@
 // 3x3 symmetric eigen solves per second: the library's Jacobi solver beside Eigen's
 // closed-form computeDirect and its iterative solver, on the same matrices.
+//
+// The Jacobi solver runs about 3 times as long as computeDirect and as long as Eigen's
+// iterative solver. The gap is the method's: a random 3x3 matrix takes close to five
+// sweeps with about nine rotations, each with two square roots and four divisions in
+// a dependent chain, where computeDirect evaluates one closed-form trigonometric
+// solution of the characteristic cubic. The Jacobi rotations keep the eigenvectors
+// orthogonal to working precision also for close eigenvalues (about 1e-15 off where
+// computeDirect's vectors are 1e-8 off for eigenvalues 1e-9 apart), and the callers
+// build rotations of moment tensors and fitted ellipsoids from those vectors.
 #include "FacetMath/numeric/EigenSolvers.h"
 
 #include <Eigen/Eigenvalues>
