@@ -9,7 +9,8 @@ set(FACETMATH_PLANAR_SOURCES
   src/planar/Extents.cpp
   src/planar/PolygonCut.cpp
   src/planar/PolygonIntersection.cpp
-  src/planar/PolygonShapes.cpp)
+  src/planar/PolygonShapes.cpp
+  src/planar/Constructions.cpp)
 set(FACETMATH_PLANAR_TESTS
   tests/planar/TriangulationTest.cpp
   tests/planar/Hull2Test.cpp
@@ -18,7 +19,8 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/PolygonCutTest.cpp
   tests/planar/PolygonIntersectionTest.cpp
   tests/planar/PolygonShapesTest.cpp
-  tests/planar/CgalReferenceTest.cpp)
+  tests/planar/CgalReferenceTest.cpp
+  tests/planar/ConstructionsTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 find_package(CGAL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
