@@ -20,7 +20,8 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/PolygonIntersectionTest.cpp
   tests/planar/PolygonShapesTest.cpp
   tests/planar/CgalReferenceTest.cpp
-  tests/planar/ConstructionsTest.cpp)
+  tests/planar/ConstructionsTest.cpp
+  tests/planar/ListTransfersTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 find_package(CGAL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
