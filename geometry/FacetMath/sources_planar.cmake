@@ -11,7 +11,8 @@ set(FACETMATH_PLANAR_SOURCES
   src/planar/PolygonIntersection.cpp
   src/planar/PolygonShapes.cpp
   src/planar/Constructions.cpp
-  src/planar/SegmentContours.cpp)
+  src/planar/SegmentContours.cpp
+  src/planar/FractFinder.cpp)
 set(FACETMATH_PLANAR_TESTS
   tests/planar/TriangulationTest.cpp
   tests/planar/Hull2Test.cpp
@@ -23,7 +24,8 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/CgalReferenceTest.cpp
   tests/planar/ConstructionsTest.cpp
   tests/planar/ListTransfersTest.cpp
-  tests/planar/SegmentContoursTest.cpp)
+  tests/planar/SegmentContoursTest.cpp
+  tests/planar/FractFinderTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 find_package(CGAL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
