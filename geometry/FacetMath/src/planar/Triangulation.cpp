@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -19,6 +20,123 @@ inline double orient(const Vector2& a, const Vector2& b, const Vector2& c) { ret
 inline int sign(double v) { return (v > 0) - (v < 0); }
 
 // ---------------------------------------------------------------------------------
+// Uniform grid over the remaining boundary edges of the ear clipping, each edge kept
+// under the start vertex v of v -> next[v] and entered in every cell its segment
+// passes. An ear test then looks only at the edges in the cells its triangle covers;
+// a segment that enters the ear always meets the closed triangle, so the answer is
+// the one of the full boundary walk.
+
+// Below this many vertices plain walks over the boundary are cheaper than a grid.
+constexpr unsigned cGridFrom = 256;
+
+class EdgeGrid {
+ public:
+  EdgeGrid(const Vector2* p, unsigned n) : version_(n, 0), stamp_(n, 0) {
+    Vector2 lo = p[0], hi = p[0];
+    for (unsigned i = 1; i < n; ++i) {
+      lo = Vector2(std::min(lo.x, p[i].x), std::min(lo.y, p[i].y));
+      hi = Vector2(std::max(hi.x, p[i].x), std::max(hi.y, p[i].y));
+    }
+    g_ = std::max(1u, unsigned(std::sqrt(double(n))));
+    lo_ = lo;
+    w_ = (hi.x - lo.x) / g_;
+    h_ = (hi.y - lo.y) / g_;
+    if (!(w_ > 0)) w_ = 1;
+    if (!(h_ > 0)) h_ = 1;
+    cells_.resize(size_t(g_) * g_);
+  }
+
+  void insert(unsigned v, const Vector2& a, const Vector2& b) {
+    ++version_[v];
+    forCells(a, b, a, [&](size_t cell) { cells_[cell].push_back({v, version_[v]}); });
+  }
+  void remove(unsigned v) { ++version_[v]; }
+
+  // Calls test(i, j) for pairs of live edges that share a cell (a pair may come more
+  // than once); true at the first test that is.
+  template <class Test>
+  bool anyPairInCell(Test test) const {
+    for (const auto& cell : cells_)
+      for (size_t x = 0; x < cell.size(); ++x) {
+        if (cell[x].second != version_[cell[x].first]) continue;
+        for (size_t y = x + 1; y < cell.size(); ++y)
+          if (cell[y].second == version_[cell[y].first] && test(cell[x].first, cell[y].first)) return true;
+      }
+    return false;
+  }
+
+  // Calls test(v) once for every live edge v in the cells the triangle covers; stops
+  // and returns true at the first test that does.
+  template <class Test>
+  bool anyNear(const Vector2& A, const Vector2& B, const Vector2& C, Test test) {
+    ++query_;
+    bool found = false;
+    forCells(A, B, C, [&](size_t cell) {
+      if (found) return;
+      // Entries of replaced edges are dropped on the way.
+      auto& entries = cells_[cell];
+      size_t kept = 0;
+      for (size_t k = 0; k < entries.size(); ++k) {
+        const auto [v, ver] = entries[k];
+        if (ver != version_[v]) continue;
+        entries[kept++] = entries[k];
+        if (found || stamp_[v] == query_) continue;
+        stamp_[v] = query_;
+        found = test(v);
+      }
+      entries.resize(kept);
+    });
+    return found;
+  }
+
+ private:
+  unsigned clampCell(double t) const {
+    if (!(t > 0)) return 0;
+    return t >= g_ - 1 ? g_ - 1 : unsigned(t);
+  }
+
+  // Visits, row by row, the cells met by the triangle p0, p1, p2 (a segment a, b, a).
+  template <class Visit>
+  void forCells(const Vector2& p0, const Vector2& p1, const Vector2& p2, Visit visit) const {
+    const Vector2 q[3] = {p0, p1, p2};
+    const double ylo = std::min({q[0].y, q[1].y, q[2].y}), yhi = std::max({q[0].y, q[1].y, q[2].y});
+    const double padY = 1e-9 * h_;
+    const unsigned r0 = clampCell((ylo - padY - lo_.y) / h_), r1 = clampCell((yhi + padY - lo_.y) / h_);
+    for (unsigned r = r0; r <= r1; ++r) {
+      const double ya = std::max(ylo, lo_.y + r * h_ - padY), yb = std::min(yhi, lo_.y + (r + 1) * h_ + padY);
+      double xlo = 1e308, xhi = -1e308;
+      for (int k = 0; k < 3; ++k) {
+        const Vector2 &u = q[k], &w = q[(k + 1) % 3];
+        if (u.y >= ya && u.y <= yb) {
+          xlo = std::min(xlo, u.x);
+          xhi = std::max(xhi, u.x);
+        }
+        if (u.y != w.y)
+          for (double y : {ya, yb}) {
+            const double t = (y - u.y) / (w.y - u.y);
+            if (t >= 0 && t <= 1) {
+              const double x = u.x + (w.x - u.x) * t;
+              xlo = std::min(xlo, x);
+              xhi = std::max(xhi, x);
+            }
+          }
+      }
+      if (xlo > xhi) continue;
+      const double pad = 1e-9 * w_;
+      const unsigned c0 = clampCell((xlo - pad - lo_.x) / w_), c1 = clampCell((xhi + pad - lo_.x) / w_);
+      for (unsigned c = c0; c <= c1; ++c) visit(size_t(r) * g_ + c);
+    }
+  }
+
+  unsigned g_ = 1;
+  Vector2 lo_;
+  double w_ = 1, h_ = 1;
+  std::vector<std::vector<std::pair<unsigned, unsigned>>> cells_;
+  std::vector<unsigned> version_, stamp_;
+  unsigned query_ = 0;
+};
+
+// ---------------------------------------------------------------------------------
 // Ear clipping into semi-ribs.
 
 class EarClipper {
@@ -28,6 +146,10 @@ class EarClipper {
     ribs_.assign(none_, SemiRib{0, 0, 0});
     for (unsigned v = 0; v < n; ++v) next_[v] = v + 1;
     next_[n - 1] = 0;
+    if (n >= cGridFrom) {
+      grid_.reset(new EdgeGrid(p, n));
+      for (unsigned v = 0; v < n; ++v) grid_->insert(v, p[v], p[next_[v]]);
+    }
   }
 
   void run() {
@@ -79,6 +201,10 @@ class EarClipper {
     ribs_[k + 2] = SemiRib{k, m_ == 3 ? rib_[c] : none_, c};
     next_[a] = c;
     rib_[a] = k + 2;
+    if (grid_) {
+      grid_->remove(b);
+      grid_->insert(a, p_[a], p_[c]);
+    }
     ++t_;
     --m_;
   }
@@ -88,6 +214,17 @@ class EarClipper {
   bool crossesEar(unsigned a, unsigned b, unsigned c, double cr) const {
     const Vector2 &A = p_[a], &B = p_[b], &C = p_[c];
     const Vector2 ab = B - A, bc = C - B, ca = A - C;
+    if (grid_)
+      return grid_->anyNear(A, B, C, [&](unsigned v) {
+        if (v == a || v == b) return false;
+        const Vector2 &S = p_[v], &D = p_[next_[v]];
+        if (!(ab % (S - B) > 0 || ab % (D - B) > 0) || !(bc % (S - C) > 0 || bc % (D - C) > 0) ||
+            !(ca % (S - A) > 0 || ca % (D - A) > 0))
+          return false;
+        const Vector2 s = D - S;
+        const double v1 = s % (D - A), v2 = s % (D - B), v3 = s % (D - C);
+        return std::min({v1, v2, v3}) < 0 && std::max({v1, v2, v3}) > 0;
+      });
     double pab = cr, pbc = 0, pca = 0;
     Vector2 prev = C;
     for (unsigned d = next_[c];; d = next_[d]) {
@@ -110,6 +247,7 @@ class EarClipper {
   const Vector2* p_;
   unsigned n_, none_;
   std::vector<SemiRib>& ribs_;
+  std::unique_ptr<EdgeGrid> grid_;
   std::vector<unsigned> next_, rib_;
   unsigned cur_ = 0, t_ = 0, m_;
 };
@@ -309,6 +447,27 @@ inline double doubleArea3(const Vector3& a, const Vector3& b, const Vector3& c) 
 
 bool isSimpleLoop(const Vector2* p, unsigned n) {
   if (n < 3) return false;
+  for (unsigned i = 0; i < n; ++i) {
+    const Vector2 &a = p[i], &b = p[i + 1 == n ? 0 : i + 1];
+    if (a == b) return false;
+    if (!(std::isfinite(a.x) && std::isfinite(a.y))) return false;
+  }
+  // A reversal at a vertex folds one edge back over its neighbour.
+  for (unsigned i = 0; i < n; ++i) {
+    const Vector2 &a = p[i == 0 ? n - 1 : i - 1], &b = p[i], &c = p[i + 1 == n ? 0 : i + 1];
+    if (orient(a, b, c) == 0 && (b - a) * (c - b) < 0) return false;
+  }
+  auto meet = [&](unsigned i, unsigned j) {
+    if (j == (i + 1) % n || i == (j + 1) % n) return false;
+    return segmentsMeet(p[i], p[i + 1 == n ? 0 : i + 1], p[j], p[j + 1 == n ? 0 : j + 1]);
+  };
+  if (n >= cGridFrom) {
+    // Edges that meet share a grid cell: only edges of one cell are compared.
+    EdgeGrid grid(p, n);
+    for (unsigned i = 0; i < n; ++i) grid.insert(i, p[i], p[i + 1 == n ? 0 : i + 1]);
+    return !grid.anyPairInCell(meet);
+  }
+  // Few edges: a sweep over the edges ordered by their least x.
   struct Span {
     double lo, hi;
     unsigned edge;
@@ -316,28 +475,12 @@ bool isSimpleLoop(const Vector2* p, unsigned n) {
   std::vector<Span> spans(n);
   for (unsigned i = 0; i < n; ++i) {
     const Vector2 &a = p[i], &b = p[i + 1 == n ? 0 : i + 1];
-    if (a == b) return false;
-    if (!(std::isfinite(a.x) && std::isfinite(a.y))) return false;
     spans[i] = Span{std::min(a.x, b.x), std::max(a.x, b.x), i};
   }
-  // A reversal at a vertex folds one edge back over its neighbour.
-  for (unsigned i = 0; i < n; ++i) {
-    const Vector2 &a = p[i == 0 ? n - 1 : i - 1], &b = p[i], &c = p[i + 1 == n ? 0 : i + 1];
-    if (orient(a, b, c) == 0 && (b - a) * (c - b) < 0) return false;
-  }
   std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
-  for (unsigned s = 0; s < n; ++s) {
-    const unsigned i = spans[s].edge;
-    const Vector2 &a = p[i], &b = p[i + 1 == n ? 0 : i + 1];
-    const double ylo = std::min(a.y, b.y), yhi = std::max(a.y, b.y);
-    for (unsigned t = s + 1; t < n && spans[t].lo <= spans[s].hi; ++t) {
-      const unsigned j = spans[t].edge;
-      if (j == (i + 1) % n || i == (j + 1) % n) continue;
-      const Vector2 &c = p[j], &d = p[j + 1 == n ? 0 : j + 1];
-      if (std::max(c.y, d.y) < ylo || std::min(c.y, d.y) > yhi) continue;
-      if (segmentsMeet(a, b, c, d)) return false;
-    }
-  }
+  for (unsigned s = 0; s < n; ++s)
+    for (unsigned t = s + 1; t < n && spans[t].lo <= spans[s].hi; ++t)
+      if (meet(spans[s].edge, spans[t].edge)) return false;
   return true;
 }
 

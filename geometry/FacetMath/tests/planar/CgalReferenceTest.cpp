@@ -80,9 +80,11 @@ TEST(CgalReference, PointHulls) {
 TEST(CgalReference, TriangulationReportsExactlyTheSimpleFaces) {
   std::mt19937 rng(53);
   int simple = 0, rejected = 0;
-  for (int round = 0; round < 300; ++round) {
-    Points p = round % 3 == 0 ? planar_test::starPolygon(rng, 3 + round % 50)
-                              : planar_test::gridStarPolygon(rng, 4 + round % 30, 3 + round % 5);
+  for (int round = 0; round < 330; ++round) {
+    // The last rounds are large faces, which take the grid-accelerated paths.
+    const unsigned n = round < 300 ? 3 + round % 50 : 300 + 20 * (round - 300);
+    Points p = round % 3 == 0 ? planar_test::starPolygon(rng, n)
+                              : planar_test::gridStarPolygon(rng, n + 1, round < 300 ? 3 + round % 5 : 40 + round % 7);
     if (round % 5 == 4) std::swap(p[0], p[p.size() / 2]);
     if (round % 11 == 7) p = planar_test::reversed(p);
     const std::vector<CPoint> c = toCgal(p);
@@ -90,6 +92,7 @@ TEST(CgalReference, TriangulationReportsExactlyTheSimpleFaces) {
     // CGAL's simplicity test takes repeated points as a degeneracy too.
     const bool valid = poly.is_simple() && poly.orientation() == CGAL::COUNTERCLOCKWISE;
     for (bool optimal : {false, true}) {
+      if (optimal && n > 100) continue;
       VelArray<TriangleIndices> tris;
       const bool ok = triangulate(PolygonRef(p.data(), unsigned(p.size())), tris, MaxMinTangent, optimal);
       EXPECT_EQ(ok, valid) << round << " optimal " << optimal;
