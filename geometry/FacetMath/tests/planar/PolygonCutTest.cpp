@@ -118,8 +118,9 @@ TEST(PolygonCut, AgreesWithGeos) {
     bool edgeOnLine = false;
     for (size_t i = 0; i < p.size(); ++i)
       edgeOnLine |= line.value(p[i]) == 0 && line.value(p[(i + 1) % p.size()]) == 0;
-    if (!edgeOnLine)
+    if (!edgeOnLine) {
       EXPECT_NEAR(len, geos.length(geos.intersection(gp, geos.line(o - t * 100, o + t * 100))), 1e-9) << round;
+    }
 
     const Points convex = {{u(rng), -1.5}, {1.5, u(rng)}, {u(rng), 1.5}, {-1.5, u(rng)}};
     Points cv = convex;
