@@ -9,5 +9,6 @@ set(FACETMATH_SOLIDS_SOURCES
   src/solids/PlaneCrossings.cpp
   src/solids/PolyhedronCut.cpp
   src/solids/PolyhedronSection.cpp)
-set(FACETMATH_SOLIDS_TESTS)
+set(FACETMATH_SOLIDS_TESTS
+  tests/solids/SectionCutTest.cpp)
 set(FACETMATH_SOLIDS_BENCH)
