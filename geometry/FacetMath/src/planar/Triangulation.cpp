@@ -99,31 +99,48 @@ class EdgeGrid {
   template <class Visit>
   void forCells(const Vector2& p0, const Vector2& p1, const Vector2& p2, Visit visit) const {
     const Vector2 q[3] = {p0, p1, p2};
+    const double xlo = std::min({q[0].x, q[1].x, q[2].x}), xhi = std::max({q[0].x, q[1].x, q[2].x});
     const double ylo = std::min({q[0].y, q[1].y, q[2].y}), yhi = std::max({q[0].y, q[1].y, q[2].y});
-    const double padY = 1e-9 * h_;
+    const double padX = 1e-9 * w_, padY = 1e-9 * h_;
     const unsigned r0 = clampCell((ylo - padY - lo_.y) / h_), r1 = clampCell((yhi + padY - lo_.y) / h_);
+    const unsigned b0 = clampCell((xlo - padX - lo_.x) / w_), b1 = clampCell((xhi + padX - lo_.x) / w_);
+    if (r0 == r1 || b0 == b1) {
+      for (unsigned r = r0; r <= r1; ++r)
+        for (unsigned c = b0; c <= b1; ++c) visit(size_t(r) * g_ + c);
+      return;
+    }
+    // Edges that are not horizontal, with their inverse slopes.
+    struct Edge {
+      double y0, y1, x0, dxdy;
+    };
+    Edge edges[3];
+    int m = 0;
+    for (int k = 0; k < 3; ++k) {
+      const Vector2 &u = q[k], &w = q[(k + 1) % 3];
+      if (u.y == w.y) continue;
+      const bool up = u.y < w.y;
+      const Vector2 &lo = up ? u : w, &hi = up ? w : u;
+      edges[m++] = Edge{lo.y, hi.y, lo.x, (hi.x - lo.x) / (hi.y - lo.y)};
+    }
     for (unsigned r = r0; r <= r1; ++r) {
       const double ya = std::max(ylo, lo_.y + r * h_ - padY), yb = std::min(yhi, lo_.y + (r + 1) * h_ + padY);
-      double xlo = 1e308, xhi = -1e308;
-      for (int k = 0; k < 3; ++k) {
-        const Vector2 &u = q[k], &w = q[(k + 1) % 3];
-        if (u.y >= ya && u.y <= yb) {
-          xlo = std::min(xlo, u.x);
-          xhi = std::max(xhi, u.x);
+      double x0 = 1e308, x1 = -1e308;
+      for (int k = 0; k < 3; ++k)
+        if (q[k].y >= ya && q[k].y <= yb) {
+          x0 = std::min(x0, q[k].x);
+          x1 = std::max(x1, q[k].x);
         }
-        if (u.y != w.y)
-          for (double y : {ya, yb}) {
-            const double t = (y - u.y) / (w.y - u.y);
-            if (t >= 0 && t <= 1) {
-              const double x = u.x + (w.x - u.x) * t;
-              xlo = std::min(xlo, x);
-              xhi = std::max(xhi, x);
-            }
+      for (int k = 0; k < m; ++k) {
+        const Edge& e = edges[k];
+        for (double y : {ya, yb})
+          if (y >= e.y0 && y <= e.y1) {
+            const double x = e.x0 + (y - e.y0) * e.dxdy;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
           }
       }
-      if (xlo > xhi) continue;
-      const double pad = 1e-9 * w_;
-      const unsigned c0 = clampCell((xlo - pad - lo_.x) / w_), c1 = clampCell((xhi + pad - lo_.x) / w_);
+      if (x0 > x1) continue;
+      const unsigned c0 = clampCell((x0 - padX - lo_.x) / w_), c1 = clampCell((x1 + padX - lo_.x) / w_);
       for (unsigned c = c0; c <= c1; ++c) visit(size_t(r) * g_ + c);
     }
   }
