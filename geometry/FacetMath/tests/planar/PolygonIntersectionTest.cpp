@@ -78,6 +78,20 @@ TEST(PolygonIntersection, KnownCases) {
   EXPECT_DOUBLE_EQ(result[0].area(), 0.25);
 }
 
+// A vertex of one polygon lying on an edge of the other, touching without crossing:
+// containment decides.
+TEST(PolygonIntersection, TouchingAtAVertex) {
+  VelPolygonArray result;
+  const Points l = moved(planar_test::lShape(), 0, 0, 2);
+  const Points outside = {{4, 1}, {6, 0}, {5, 1}, {6, 2}};
+  ASSERT_TRUE(intersectPolygons(view(l), view(outside), result));
+  EXPECT_EQ(result.count, 0u);
+  const Points inside = {{4, 1}, {3, 1.5}, {3.5, 1}, {3, 0.5}};
+  ASSERT_TRUE(intersectPolygons(view(l), view(inside), result));
+  ASSERT_EQ(result.count, 1u);
+  EXPECT_DOUBLE_EQ(result[0].area(), doubleSignedArea(inside.data(), 4) / 2);
+}
+
 TEST(PolygonIntersection, ComplementsWithoutCrossings) {
   VelPolygonArray result;
   const Points outer = planar_test::reversed(moved(planar_test::lShape(), -5, -5, 10));
