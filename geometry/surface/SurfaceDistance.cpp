@@ -106,6 +106,9 @@ void Surface_distance::freeGrid() {
   faceCount_ = edgeCount_ = 0;
   std::vector<const FaceRecord*>().swap(facePointers_);
   std::vector<const EdgeRecord*>().swap(edgePointers_);
+  std::vector<std::uint32_t>().swap(faceStamps_);
+  std::vector<std::uint32_t>().swap(edgeStamps_);
+  queryStamp_ = 0;
 }
 
 int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices) {
@@ -189,6 +192,9 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices) {
     ++faceCount_;
   }
   sortIntoCells(registrations, faces_, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
+
+  faceStamps_.assign(faceCount_, 0);
+  edgeStamps_.assign(edgeCount_, 0);
 
   std::memset(blocks_, 0, sizeof blocks_);
   for (int z = 0; z < kCellsPerSide; ++z)
@@ -291,12 +297,6 @@ bool Surface_distance::lineCrossesCell(const Vec3& p, const Vec3& d, const Vec3&
     }
   }
   return false;
-}
-
-bool Surface_distance::inTriangle(const FaceRecord& f, const Vec3& q) {
-  const double u = dot(f.a, q) + f.a0;
-  const double v = dot(f.b, q) + f.b0;
-  return u >= 0 && u <= 1 && v >= 0 && u + v <= 1;
 }
 
 void Surface_distance::registerEdge(const EdgeRecord& e, std::uint32_t index, Registrations& out) const {

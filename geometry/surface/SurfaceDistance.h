@@ -95,12 +95,20 @@ class Surface_distance final : public ISurfaceDistance64 {
   Vec3 cellLower(int x, int y, int z) const;
   bool cellContains(const Vec3& lower, const Vec3& p) const;
   bool lineCrossesCell(const Vec3& p, const Vec3& d, const Vec3& lower, const double threshold[3]) const;
-  static bool inTriangle(const FaceRecord& f, const Vec3& q);
+  // Whether a point of the face's plane lies in the closed triangle.
+  static bool inTriangle(const FaceRecord& f, const Vec3& q) {
+    const double u = dot(f.a, q) + f.a0;
+    const double v = dot(f.b, q) + f.b0;
+    return u >= 0 && u <= 1 && v >= 0 && u + v <= 1;
+  }
 
   double signedDistance(const Vec3& p, bool& placed) const;
   void searchBlock(const Block& block, const Vec3& p, Search& s) const;
-  static void visitFace(const FaceRecord& f, const Vec3& p, Search& s);
-  static void visitEdge(const EdgeRecord& e, const Vec3& p, Search& s);
+  void visitFace(std::size_t index, const Vec3& p, Search& s) const;
+  void visitEdge(std::size_t index, const Vec3& p, Search& s) const;
+  static void measureFace(const FaceRecord& f, const Vec3& p, Search& s);
+  static void measureEdge(const EdgeRecord& e, const Vec3& p, Search& s);
+  double ownCellBound(const Vec3& p) const;
   double searchedRadius(const Vec3& p, const int block[3]) const;
   bool inside(const Vec3& p) const;
   int rayCount(const Vec3& p, int axis, bool& ambiguous) const;
@@ -123,6 +131,11 @@ class Surface_distance final : public ISurfaceDistance64 {
   std::size_t edgeCount_ = 0;
   std::vector<const FaceRecord*> facePointers_;
   std::vector<const EdgeRecord*> edgePointers_;
+  // An element registered in several cells is measured once per query: the query's
+  // number is stamped on the elements it has measured.
+  mutable std::vector<std::uint32_t> faceStamps_;
+  mutable std::vector<std::uint32_t> edgeStamps_;
+  mutable std::uint32_t queryStamp_ = 0;
 
   double lastDistance_ = 0;
 };

@@ -14,6 +14,20 @@ constexpr double kNothingYet = 1e18;
 // A ray through more faces than this forgets the oldest ones.
 constexpr int kMaxRememberedHits = 512;
 
+// Squared distance from p to the axis-aligned box of the given centre and half side.
+double boxDistance2(const Vec3& p, const Vec3& centre, double halfSide) {
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double gap = std::fabs(p[k] - centre[k]) - halfSide;
+    if (gap > 0) sum += gap * gap;
+  }
+  return sum;
+}
+
+// Whether a box at this squared distance is no nearer than best; a square that fell
+// to 0 proves nothing.
+bool farther(double boxDistance2, double best) { return boxDistance2 > 0 && best * best <= boxDistance2; }
+
 }  // namespace
 
 bool Surface_distance::Distances(double* out, const double* points, int count) {
@@ -53,7 +67,16 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const {
     block[k] = static_cast<int>(b);
   }
 
-  Search s{kNothingYet, nullptr, nullptr, false};
+  if (++queryStamp_ == 0) {  // the numbers wrapped: forget every old stamp
+    std::fill(faceStamps_.begin(), faceStamps_.end(), 0);
+    std::fill(edgeStamps_.begin(), edgeStamps_.end(), 0);
+    queryStamp_ = 1;
+  }
+  // Start from a bound a little above the distance to the elements of the point's own
+  // cell. The search below still visits everything in its own order and takes only
+  // strictly nearer elements, so the nearest element it keeps is the same one; the bound
+  // only lets it pass over cells and blocks that cannot hold it.
+  Search s{ownCellBound(p), nullptr, nullptr, false};
   searchBlock(blocks_[block[0] + kBlocksPerSide * (block[1] + kBlocksPerSide * block[2])], p, s);
   for (const BlockOffset& o : neighbourBlockOffsets()) {
     const int bx = block[0] + o.dx, by = block[1] + o.dy, bz = block[2] + o.dz;
@@ -61,12 +84,14 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const {
     const Block& neighbour = blocks_[bx + kBlocksPerSide * (by + kBlocksPerSide * bz)];
     if (!neighbour.hasFaces) continue;
     if (s.best < length(p - neighbour.centre) - 2 * blockHalfDiagonal_) break;
+    // Nothing in a block can be nearer than the block's box.
+    if (farther(boxDistance2(p, neighbour.centre, 1.5 * h_), s.best)) continue;
     searchBlock(neighbour, p, s);
   }
   // The blocks searched reach only so far; past that, ask every element.
   if (s.best > searchedRadius(p, block)) {
-    for (std::size_t i = 0; i < faceCount_; ++i) visitFace(faces_[i], p, s);
-    for (std::size_t i = 0; i < edgeCount_; ++i) visitEdge(edges_[i], p, s);
+    for (std::size_t i = 0; i < faceCount_; ++i) visitFace(i, p, s);
+    for (std::size_t i = 0; i < edgeCount_; ++i) visitEdge(i, p, s);
   }
   if (!s.face && !s.edge) {  // the grid holds nothing to measure against
     placed = false;
@@ -75,6 +100,20 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const {
   placed = true;
   if (s.face) return s.outerSide ? s.best : -s.best;
   return inside(p) ? -s.best : s.best;
+}
+
+double Surface_distance::ownCellBound(const Vec3& p) const {
+  int cell[3];
+  for (int k = 0; k < 3; ++k) {
+    const double c = std::floor((p[k] - minCorner_[k]) * invH_);
+    if (!(c >= 0 && c < kCellsPerSide)) return kNothingYet;
+    cell[k] = static_cast<int>(c);
+  }
+  const Cell& c = cells_[cell[0] + kCellsPerSide * (cell[1] + kCellsPerSide * cell[2])];
+  Search probe{kNothingYet, nullptr, nullptr, false};
+  for (const FaceRecord* const* f = c.faceBegin; f != c.faceEnd; ++f) measureFace(**f, p, probe);
+  for (const EdgeRecord* const* e = c.edgeBegin; e != c.edgeEnd; ++e) measureEdge(**e, p, probe);
+  return probe.best < kNothingYet ? probe.best * (1 + 1e-9) + 1e-150 : kNothingYet;
 }
 
 double Surface_distance::searchedRadius(const Vec3& p, const int block[3]) const {
@@ -90,13 +129,23 @@ double Surface_distance::searchedRadius(const Vec3& p, const int block[3]) const
 
 void Surface_distance::searchBlock(const Block& block, const Vec3& p, Search& s) const {
   for (const Cell* cell = block.head; cell; cell = cell->next) {
-    if (s.best < length(p - cell->centre) - cellHalfDiagonal_) continue;
-    for (const FaceRecord* const* f = cell->faceBegin; f != cell->faceEnd; ++f) visitFace(**f, p, s);
-    for (const EdgeRecord* const* e = cell->edgeBegin; e != cell->edgeEnd; ++e) visitEdge(**e, p, s);
+    // The nearest point of any element lies in a cell that holds the element, so a cell
+    // whose box is no nearer than the best so far has nothing strictly nearer to offer.
+    // (This is tighter than the centre distance less the half diagonal.)
+    if (farther(boxDistance2(p, cell->centre, 0.5 * h_), s.best)) continue;
+    for (const FaceRecord* const* f = cell->faceBegin; f != cell->faceEnd; ++f) visitFace(*f - faces_, p, s);
+    for (const EdgeRecord* const* e = cell->edgeBegin; e != cell->edgeEnd; ++e) visitEdge(*e - edges_, p, s);
   }
 }
 
-void Surface_distance::visitFace(const FaceRecord& f, const Vec3& p, Search& s) {
+void Surface_distance::visitFace(std::size_t index, const Vec3& p, Search& s) const {
+  // A second look at an element cannot change the result: only a strictly nearer one wins.
+  if (faceStamps_[index] == queryStamp_) return;
+  faceStamps_[index] = queryStamp_;
+  measureFace(faces_[index], p, s);
+}
+
+void Surface_distance::measureFace(const FaceRecord& f, const Vec3& p, Search& s) {
   const double along = -(dot(f.n, p) + f.d);
   if (std::fabs(along) >= s.best) return;
   if (!inTriangle(f, p + f.n * along)) return;
@@ -106,7 +155,17 @@ void Surface_distance::visitFace(const FaceRecord& f, const Vec3& p, Search& s) 
   s.outerSide = along < 0;
 }
 
-void Surface_distance::visitEdge(const EdgeRecord& e, const Vec3& p, Search& s) {
+void Surface_distance::visitEdge(std::size_t index, const Vec3& p, Search& s) const {
+  if (edgeStamps_[index] == queryStamp_) return;
+  edgeStamps_[index] = queryStamp_;
+  measureEdge(edges_[index], p, s);
+}
+
+void Surface_distance::measureEdge(const EdgeRecord& e, const Vec3& p, Search& s) {
+  for (int k = 0; k < 3; ++k) {  // the edge's box is already too far
+    const double gap = std::max(std::min(e.A[k], e.B[k]) - p[k], p[k] - std::max(e.A[k], e.B[k]));
+    if (gap >= s.best) return;
+  }
   const Vec3 ap = p - e.A;
   const double t = dot(ap, e.D) * e.invLength2;
   double distance2;

@@ -11,6 +11,7 @@
 #include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -28,16 +29,31 @@ TestMesh& mesh() {
   return sphere;
 }
 
-// Query points in the cube a caller would set: the mesh's box grown by a tenth.
-const std::vector<double>& queryPoints() {
-  static const std::vector<double> points = [] {
+// Query points spread over the cube a caller would set (the mesh's box grown by a
+// tenth), or lying near the surface like the vertices of a second model of the same
+// stone (0 and 1 as the benchmark's argument).
+const std::vector<double>& queryPoints(bool nearSurface) {
+  static const std::vector<double> points[2] = {[] {
     std::mt19937_64 engine(5);
     std::uniform_real_distribution<double> coordinate(-1.1, 1.1);
     std::vector<double> p(3 * kQueries);
     for (double& c : p) c = coordinate(engine);
     return p;
-  }();
-  return points;
+  }(), [] {
+    std::mt19937_64 engine(6);
+    std::normal_distribution<double> direction;
+    std::uniform_real_distribution<double> radius(0.95, 1.05);
+    std::vector<double> p(3 * kQueries);
+    for (int i = 0; i < kQueries; ++i) {
+      const double x = direction(engine), y = direction(engine), z = direction(engine);
+      const double k = radius(engine) / std::sqrt(x * x + y * y + z * z);
+      p[3 * i] = k * x;
+      p[3 * i + 1] = k * y;
+      p[3 * i + 2] = k * z;
+    }
+    return p;
+  }()};
+  return points[nearSurface ? 1 : 0];
 }
 
 ISurfaceDistance64* makeDistance() {
@@ -66,13 +82,13 @@ void BM_SurfaceGridQueries(benchmark::State& state) {
   distance->BuildFromWrapInBox(&mesh());
   std::vector<double> out(kQueries);
   for (auto _ : state) {
-    distance->Distances(out.data(), queryPoints().data(), kQueries);
+    distance->Distances(out.data(), queryPoints(state.range(0) != 0).data(), kQueries);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kQueries);
   distance->Release();
 }
-BENCHMARK(BM_SurfaceGridQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceGridQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CgalAabbTreeQueries(benchmark::State& state) {
   std::vector<Point> points;
@@ -83,7 +99,7 @@ void BM_CgalAabbTreeQueries(benchmark::State& state) {
   CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, cgalMesh);
   Tree tree(faces(cgalMesh).first, faces(cgalMesh).second, cgalMesh);
   tree.accelerate_distance_queries();
-  const std::vector<double>& p = queryPoints();
+  const std::vector<double>& p = queryPoints(state.range(0) != 0);
   for (auto _ : state) {
     double sum = 0;
     for (int i = 0; i < kQueries; ++i) sum += tree.squared_distance(Point(p[3 * i], p[3 * i + 1], p[3 * i + 2]));
@@ -91,7 +107,7 @@ void BM_CgalAabbTreeQueries(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kQueries);
 }
-BENCHMARK(BM_CgalAabbTreeQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalAabbTreeQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
