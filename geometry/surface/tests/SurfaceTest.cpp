@@ -327,10 +327,14 @@ TEST(SurfaceDistanceEdges, SignsOnThePlaneAndNearEdges) {
   distance->Inside(&in, nearEdge, 1);
   EXPECT_EQ(0, in);
 
-  // The centre of a triangulated box: every axis ray runs through a diagonal, yet it is inside.
-  const double centre[3] = {0.5, 0.5, 0.5};
-  distance->Inside(&in, centre, 1);
-  EXPECT_EQ(1, in);
+  // Rays through the diagonals of the box's sides are ambiguous and leave the answer to
+  // the next axis; from the centre every axis ray runs through a diagonal.
+  const double rayOnDiagonals[] = {0.5, 0.3, 0.3, -0.5, 0.3, 0.3, 0.5, 0.5, 0.5};
+  unsigned char ins[3] = {9, 9, 9};
+  distance->Inside(ins, rayOnDiagonals, 3);
+  EXPECT_EQ(1, ins[0]);
+  EXPECT_EQ(0, ins[1]);
+  EXPECT_EQ(1, ins[2]);
 
   // Containment of whole polyhedra.
   POLYHEDRON2 poly;
@@ -341,6 +345,36 @@ TEST(SurfaceDistanceEdges, SignsOnThePlaneAndNearEdges) {
   EXPECT_TRUE(distance->ContainsPolyhedron(poly));
   ASSERT_TRUE(readBytes(polyhedronFileBytes(makeBox({0.1, 0.2, 0.3}, {1.1, 0.8, 0.7})), poly));
   EXPECT_FALSE(distance->ContainsPolyhedron(poly));
+}
+
+// A box with a roof of two faces that meet at a ridge bent by a tiny angle. Above the
+// ridge neither face's perpendicular foot lands on its face, so only the ridge edge can
+// answer: it is kept as a crease when the faces' normals differ enough.
+TEST(SurfaceDistanceEdges, NearlyFlatRidgesAreCreasesAboveAThreshold) {
+  struct Case {
+    double normalDot;
+    bool crease;
+  };
+  for (const Case c : {Case{0.99999998, true}, Case{0.999999995, false}}) {
+    const double drop = std::tan(std::acos(c.normalDot) / 2);  // over the half width 1
+    TestMesh roof;
+    roof.vertices = {{-1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, 0, 1 - drop},
+                     {-1, 1, 1 - drop}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1 - drop}, {1, 1, 1 - drop}};
+    roof.triangles = {{0, 2, 1}, {0, 3, 2},                    // bottom
+                      {4, 6, 7}, {4, 7, 5}, {6, 8, 9}, {6, 9, 7},  // roof
+                      {0, 4, 5}, {0, 5, 3}, {1, 2, 9}, {1, 9, 8},  // ends
+                      {0, 1, 8}, {0, 8, 6}, {0, 6, 4}, {3, 5, 7}, {3, 7, 9}, {3, 9, 2}};
+    roof.finish();
+    const Distance distance = makeDistance();
+    ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrap(&roof));
+    const double aboveRidge[3] = {0, 0.5, 1.3};
+    double d = 0;
+    ASSERT_TRUE(distance->Distances(&d, aboveRidge, 1));
+    if (c.crease)
+      EXPECT_NEAR(0.3, d, 1e-12) << c.normalDot;
+    else
+      EXPECT_GT(d, 0.5) << c.normalDot;
+  }
 }
 
 TEST(SurfaceDistanceEdges, DegenerateInputIsRefused) {
