@@ -484,6 +484,12 @@ TEST_F(SelfTest, WritesNothingForMissingOrBrokenFiles) {
   const std::string empty = testing::TempDir() + "surface_empty.poly";
   writeFile(empty, std::string(12, '\0'));
   EXPECT_EQ(0.0, LoadFromFile(empty.c_str()));
+  // One vertex fits in no cube: the grid cannot be built, so there is nothing to sample.
+  TestMesh point;
+  point.vertices = {{1, 2, 3}};
+  const std::string single = testing::TempDir() + "surface_point.poly";
+  writeFile(single, polyhedronFileBytes(point));
+  EXPECT_EQ(0.0, LoadFromFile(single.c_str()));
   EXPECT_FALSE(reportExists());
   Version025Vardo();
 }
