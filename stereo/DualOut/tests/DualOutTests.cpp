@@ -422,6 +422,52 @@ TEST_F(StereoOutTest, ScaleCanvasShiftOrientationAndRotation)
     EXPECT_TRUE(SameFrame(turned, Draw(0, StereoOutRig::List({{s_rig->Record(square.Get(), rect, 255, 90)}}).Get(), 1)));
 }
 
+// A mutable picture hands its pixels out only under its read lock.
+class CLockedImage : public qvl::IImage, public qvl::ObjectImpl {
+public:
+    explicit CLockedImage(CTestImage* source) : m_source(source) {}
+    QVL_IMPLEMENT_OBJECT(CLockedImage)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IImage>(qvl::IImage::IID(), this),
+                                    qvl::QueryPart<qvl::IImage>(qvl::IImageBase::IID(), this),
+                                    qvl::QueryPart<qvl::IImage>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IImage>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetWidth() override { return m_source->GetWidth(); }
+    int GetHeight() override { return m_source->GetHeight(); }
+    int GetFormat() override { return qvl::IF_RGBA; }
+    int GetRepres() override { return qvl::IR_8U; }
+    int GetOrientation() override { return qvl::IO_TOPLEFT; }
+    int GetPixelSize() override { return 4; }
+    int GetStride() override { return GetWidth() * 4; }
+    const void* GetConstData() override { return readers > 0 ? m_source->GetData() : nullptr; }
+    void* GetData() override { return nullptr; }
+    void LockForRead() override { ++readers; ++locks; }
+    void LockForWrite() override {}
+    void Unlock() override { --readers; }
+    bool IsLockedForRead() override { return readers > 0; }
+    bool IsLockedForWrite() override { return false; }
+    int ConvertFormat(int) override { return -2; }
+    int SetOrientation(int) override { return -2; }
+
+    int readers = 0;
+    int locks = 0;
+
+private:
+    qvl::Ref<CTestImage> m_source;
+};
+
+TEST_F(StereoOutTest, MutablePicturesAreReadUnderTheirLock)
+{
+    qvl::Ref<CLockedImage> locked(new CLockedImage(m_left.Get()));
+    const Frame frame = Draw(0, StereoOutRig::List({{s_rig->Centred(locked.Get())}}).Get(), 1);
+    EXPECT_EQ(1, locked->locks);
+    EXPECT_EQ(0, locked->readers) << "the lock is given back";
+    EXPECT_TRUE(SameFrame(Expect([&](int x, int y, uint8_t* p) { Copy(PictureAt(m_left.Get(), x, y), p); }), frame));
+}
+
 TEST_F(StereoOutTest, EdgesRepeatTheirTexelsAtOddScales)
 {
     // A one-colour picture stays one colour up to its edges: texture borders
