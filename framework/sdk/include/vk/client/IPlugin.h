@@ -1,17 +1,16 @@
-// The plug-ins that the main window starts when its event loop first runs:
-// legacy plug-ins (given the application) and GUI plug-ins (initialised and
-// uninitialised by the window).
+// The plug-ins that the application shell starts when its event loop first
+// runs: legacy plug-ins, initialised once with the application object, and
+// GUI plug-ins, initialised and uninitialised by the main window.
 #pragma once
 
 #include <qvl/interfaces/IObject.h>
 
 namespace vk {
-
-struct IApplication;
+namespace client {
 
 struct IPlugin : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.client.IPlugin/1.0")
-    virtual int Initialize(IApplication* application) = 0;
+    virtual int Initialize(qvl::IObject* application) = 0;
 
 protected:
     ~IPlugin() = default;
@@ -26,4 +25,5 @@ protected:
     ~IGUIPlugin() = default;
 };
 
+}  // namespace client
 }  // namespace vk
