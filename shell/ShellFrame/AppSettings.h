@@ -1,15 +1,9 @@
-// The application settings store as the shell uses it: typed keys with
-// backslash paths ("GUI\Geometry\State"), changed in memory and written
-// only by Save. It is the settings store's "config.xml" (config::IConfig1,
-// through the host's "ConfigFactory" import) whenever that store is
-// present; without it, the shell keeps its keys in an INI file of its own
-// in the user's configuration folder, so that window geometry and panel
-// states still survive a restart.
+// The application settings store ("config.xml") as the shell's classes use
+// it: typed keys with backslash paths ("GUI\Geometry\State"), changed in
+// memory and written only by Save. Without a settings store every read
+// fails and every write is dropped.
 #pragma once
 
-#include <QSettings>
-
-#include <memory>
 #include <string>
 
 class CAppSettings {
@@ -24,12 +18,7 @@ public:
     void SetString(const char* key, const std::string& value);
     void Load();
     void Save();
-    // True when the keys live in the settings store's file.
-    bool UsesSettingsStore();
 
 private:
     CAppSettings() = default;
-    QSettings& Fallback();
-
-    std::unique_ptr<QSettings> m_fallback;
 };

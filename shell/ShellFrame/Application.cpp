@@ -13,10 +13,7 @@
 
 #include <fstream>
 
-#if __has_include(<qvl/interfaces/ICrashDumpServer.h>)
 #include <qvl/interfaces/ICrashDumpServer.h>
-#define SHELL_HAS_CRASH_REPORTS 1
-#endif
 
 namespace {
 const char* const kSource = "CApplication";
@@ -118,7 +115,6 @@ std::string CApplication::WiringFilePath()
 
 int CApplication::OnImportsLoaded()
 {
-#ifdef SHELL_HAS_CRASH_REPORTS
     // A crash reporter that cannot be installed must not cost the
     // application the rest of its start: it is logged and start-up goes on.
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer")) {
@@ -129,7 +125,6 @@ int CApplication::OnImportsLoaded()
             QVL_LOG_ERROR(CApplication) << "The wiring file could not be added to crash reports";
         }
     }
-#endif
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), false);
     return qvl::STATUS_OK;

@@ -18,14 +18,8 @@
 
 #include <iostream>
 
-#if __has_include(<vk/ILaunchArgs.h>)
 #include <vk/ILaunchArgs.h>
-#define SHELL_HAS_LAUNCH_ARGS 1
-#endif
-#if __has_include(<qvl/interfaces/ICrashDumpServer.h>)
 #include <qvl/interfaces/ICrashDumpServer.h>
-#define SHELL_HAS_CRASH_REPORTS 1
-#endif
 
 namespace {
 
@@ -96,7 +90,6 @@ bool CApplication::Run(int argc, char** argv)
     osg::setNotifyLevel(osg::INFO);
     osg::setNotifyHandler(new OsgNotifyHandler(m_osgLogPath));
 
-#ifdef SHELL_HAS_LAUNCH_ARGS
     qvl::Ref<vk::ILaunchArgs> parser = GetImport<vk::ILaunchArgs>("CommandLineParamsParser");
     if (parser && parser->Parse(argc, argv) < 0) {
         parser.Reset();
@@ -107,7 +100,6 @@ bool CApplication::Run(int argc, char** argv)
         application.reset();
         return false;
     }
-#endif
 
     AddDockTab(0, vk::kTabGeneralRight, "General");
     AddDockTab(1, vk::kTabGeneralLeft, "General");
@@ -142,10 +134,8 @@ void CApplication::RedirectStdOut(const std::string& path)
         std::cout.flush();
         m_stdOut.saved = std::cout.rdbuf(m_stdOut.file.rdbuf());
     }
-#ifdef SHELL_HAS_CRASH_REPORTS
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer"))
         crashReports->AddFile(path.c_str(), "StdOut Log File");
-#endif
 }
 
 int CApplication::ApplySettings()

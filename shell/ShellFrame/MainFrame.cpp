@@ -146,7 +146,7 @@ void VKServerMainFrame::PluginsInitializeLegacy()
 {
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
     ForEachProvider("Plugins", [&](const qvl::Ref<qvl::IObject>& object, const std::string& id) {
-        qvl::Ref<vk::IPlugin> plugin = qvl::QueryRef<vk::IPlugin>(object.Get());
+        qvl::Ref<vk::client::IPlugin> plugin = qvl::QueryRef<vk::client::IPlugin>(object.Get());
         if (!plugin) {
             QVL_LOG_ERROR(CApplication) << "A plugin does not export IPlugin interface! Class id: \"" << id << "\".";
             return;
@@ -162,7 +162,7 @@ void VKServerMainFrame::PluginsInitializeLegacy()
 void VKServerMainFrame::PluginsInitializeNew()
 {
     ForEachProvider("PluginsNew", [&](const qvl::Ref<qvl::IObject>& object, const std::string& id) {
-        qvl::Ref<vk::IGUIPlugin> plugin = qvl::QueryRef<vk::IGUIPlugin>(object.Get());
+        qvl::Ref<vk::client::IGUIPlugin> plugin = qvl::QueryRef<vk::client::IGUIPlugin>(object.Get());
         if (!plugin) {
             QVL_LOG_ERROR(CApplication) << "A plugin does not export IGUIPlugin interface! Class id: \"" << id
                                         << "\".";
@@ -201,7 +201,7 @@ void VKServerMainFrame::closeEvent(QCloseEvent* event)
     }
     CApplication::GetInstanceRef()->FireApplicationGUIClosing(nullptr);
     for (const auto& plugin : m_guiPlugins) {
-        if (auto gui = qvl::QueryRef<vk::IGUIPlugin>(plugin.Get()))
+        if (auto gui = qvl::QueryRef<vk::client::IGUIPlugin>(plugin.Get()))
             gui->Uninitialize();
     }
     for (int pass = 0; pass < 3; ++pass)

@@ -64,8 +64,8 @@ private:
 
     Ui_VKServerMainFrameClass* m_ui;
     QPointer<CColorTabWidget> m_tabWidget;
-    std::vector<qvl::Ref<vk::IPlugin>> m_legacyPlugins;
-    std::vector<qvl::Ref<vk::IGUIPlugin>> m_guiPlugins;
+    std::vector<qvl::Ref<vk::client::IPlugin>> m_legacyPlugins;
+    std::vector<qvl::Ref<vk::client::IGUIPlugin>> m_guiPlugins;
     std::vector<qvl::Ref<qvl::IApplicationEventsListenerPlugin>> m_listeners;
     qvl::NotifyRef<qvl::ILogger> m_logger;
     std::set<ErrorKey> m_suppressedErrors;

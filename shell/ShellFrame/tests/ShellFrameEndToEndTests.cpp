@@ -40,10 +40,10 @@ public:
             fs::copy_file(bin / file, m_root / file, fs::copy_options::overwrite_existing);
         // Every plug-in the build has made, the real services among them.
         fs::copy(bin / "plugins", m_root / "plugins", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        // The logger is the real one once CoreTypes is built; until then a
-        // stand-in carries the log entries to the window.
+        // The value types and logger are the real ones once CoreTypes is
+        // built; until then stand-ins take their place.
         if (!fs::exists(m_root / "plugins" / "CoreTypes.qvllib"))
-            AddFixture("ShellTestLogger");
+            AddFixture("ShellTestValues");
         AddFixture("ShellTestDriver");
         Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
 <qvlconfig version="1">
@@ -220,6 +220,11 @@ TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndMinimisedNeverComesBack)
     Installation install("geometry");
     RunResult first = install.Run("geometry-save");
     ASSERT_EQ(first.exitCode, 0) << first.output;
+    // The geometry lives in the settings store's file beside the program.
+    std::ifstream settingsFile(install.Root() / "config.xml");
+    const std::string settings((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("<key name=\"Width\" value=\"1150\" />"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<key name=\"FontWeight\" value=\"normal\" />"), std::string::npos) << settings;
     RunResult second = install.Run("geometry-report");
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(Report(second.output, "geometry"), "140 90 1150 720 state=0 visible=1") << second.output;
