@@ -117,13 +117,13 @@ int CApplication::OnImportsLoaded()
 {
     // A crash reporter that cannot be installed must not cost the
     // application the rest of its start: it is logged and start-up goes on.
+    // The wiring file attached is the one the component manager read.
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer")) {
         const int installed = crashReports->Install();
-        if (installed < 0) {
+        if (installed < 0)
             QVL_LOG_ERROR(CApplication) << "Crash reports could not be installed (" << installed << ")";
-        } else if (crashReports->AddFile(WiringFilePath().c_str(), "Config file") < 0) {
+        if (crashReports->AddFile(WiringFilePath().c_str(), "Config file") < 0)
             QVL_LOG_ERROR(CApplication) << "The wiring file could not be added to crash reports";
-        }
     }
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), false);

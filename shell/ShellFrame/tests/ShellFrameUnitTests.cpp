@@ -19,6 +19,7 @@
 #include "VkAccordion.h"
 
 #include <qvl/helpers/Connect.h>
+#include <qvl/interfaces/ICrashDumpServer.h>
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -107,6 +108,58 @@ private:
     int m_level;
     std::string m_message, m_file;
     int m_line;
+};
+
+// A crash-report service whose installation fails, as when a reporter is
+// already installed, and that records the files it is given.
+class CFailingCrashReports : public qvl::ICrashDumpServer, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFailingCrashReports)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ICrashDumpServer>(qvl::ICrashDumpServer::IID(), this),
+                                    qvl::QueryPart<qvl::ICrashDumpServer>(qvl::IObject::IID(), this)});
+    }
+    int AddFile(const char* path, const char* description) override
+    {
+        files.push_back(std::string(description) + ": " + path);
+        return 0;
+    }
+    int Reserved1() override { return 0; }
+    int Install() override { return -7; }
+    int Reserved2() override { return 0; }
+    std::vector<std::string> files;
+};
+
+// What the component manager hands an importer: a proxy over the object.
+class CProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
+public:
+    explicit CProxy(qvl::IObject* object) : m_object(object) {}
+    QVL_IMPLEMENT_OBJECT(CProxy)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
+                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
+    }
+    int GetObject(qvl::IObject** out) override
+    {
+        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
+        return 0;
+    }
+    bool IsObjectCreated() override { return true; }
+    const char* GetMetadataValue(const char*) override { return nullptr; }
+    const char* GetId() override { return ""; }
+    const char* GetName() override { return ""; }
+    const char* GetSubname() override { return ""; }
+    const char* GetCopyright() override { return ""; }
+    const char* GetVersion() override { return ""; }
+    const char* GetComment() override { return ""; }
+    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
+
+private:
+    qvl::Ref<qvl::IObject> m_object;
 };
 
 }  // namespace shelltest
@@ -508,6 +561,24 @@ TEST(AppEvents, QtStatesMapToTheirBits)
     EXPECT_EQ(kind, 2);
     EXPECT_EQ(mods, 6);
     EXPECT_EQ(code, Qt::Key_Escape);
+}
+
+TEST(ApplicationImports, FailingCrashReporterIsLoggedAndStartUpGoesOn)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CFailingCrashReports> reports(new shelltest::CFailingCrashReports);
+    qvl::Ref<shelltest::CProxy> proxy(new shelltest::CProxy(reports.Get()));
+    app->SetImport("CrashDumpServer", proxy.Get());
+    // Left-overs of an earlier run in the application's temporary folder.
+    const std::string folder = AppTempFolder::Path();
+    std::ofstream(folder + "left-over.tmp") << "x";
+
+    EXPECT_EQ(app->OnImportsLoaded(), 0);
+    ASSERT_EQ(reports->files.size(), 1u);
+    EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
+    EXPECT_FALSE(fs::exists(folder + "left-over.tmp")) << "the start went on past the crash reporter";
+    app->SetImport("CrashDumpServer", nullptr);
 }
 
 #include "ShellFrameUnitTests.moc"
