@@ -11,7 +11,11 @@
 #include <QApplication>
 #include <QFile>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 
 #include <qvl/interfaces/ICrashDumpServer.h>
 
@@ -33,9 +37,11 @@ CApplication::~CApplication()
 {
     m_panelVisibility.clear();
     m_dockTabs.clear();
-    if (m_stdOut.redirected) {
+    if (m_stdOut.redirected && m_stdOut.savedFd >= 0) {
         std::cout.flush();
-        std::cout.rdbuf(m_stdOut.saved);
+        std::fflush(stdout);
+        ::dup2(m_stdOut.savedFd, STDOUT_FILENO);
+        ::close(m_stdOut.savedFd);
     }
 }
 

@@ -152,10 +152,11 @@ private:
     std::string m_title;
     std::string m_helpLink;
     std::string m_osgLogPath = "vk-osg.log";
+    // Standard output goes to the file at the descriptor level, so that C
+    // and C++ writers (the check diagnostics among them) all land there.
     struct StdOutRedirection {
         bool redirected = false;
-        std::ofstream file;
-        std::streambuf* saved = nullptr;
+        int savedFd = -1;
     } m_stdOut;
     std::map<std::string, DockTab> m_dockTabs;
     bool m_complexViewBuilders = true;

@@ -16,6 +16,10 @@
 
 #include <osg/Notify>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 
 #include <vk/ILaunchArgs.h>
@@ -126,13 +130,16 @@ int CApplication::LoadConfig()
 
 void CApplication::RedirectStdOut(const std::string& path)
 {
-    m_stdOut.file.close();
-    m_stdOut.file.clear();
-    m_stdOut.file.open(path, std::ios::out | std::ios::trunc);
-    if (!m_stdOut.redirected) {
-        m_stdOut.redirected = true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
         std::cout.flush();
-        m_stdOut.saved = std::cout.rdbuf(m_stdOut.file.rdbuf());
+        std::fflush(stdout);
+        if (!m_stdOut.redirected) {
+            m_stdOut.redirected = true;
+            m_stdOut.savedFd = ::dup(STDOUT_FILENO);
+        }
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
     }
     if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer"))
         crashReports->AddFile(path.c_str(), "StdOut Log File");

@@ -29,7 +29,7 @@ struct RunResult {
 
 class Installation {
 public:
-    explicit Installation(const std::string& name) : m_root(fs::path(::testing::TempDir()) / ("shellframe-" + name))
+    explicit Installation(const std::string& name, const std::string& extraConfig = "") : m_root(fs::path(::testing::TempDir()) / ("shellframe-" + name))
     {
         fs::remove_all(m_root);
         fs::create_directories(m_root / "plugins");
@@ -45,7 +45,7 @@ public:
         if (!fs::exists(m_root / "plugins" / "CoreTypes.qvllib"))
             AddFixture("ShellTestValues");
         AddFixture("ShellTestDriver");
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
+        std::string wiring = R"(<?xml version="1.0"?>
 <qvlconfig version="1">
   <Config>
     <id>com.velquor.vk.server.CApplicationClass/1.3</id>
@@ -53,10 +53,13 @@ public:
       <key name="AppTitle" value="FacetDesk under test"/>
       <key name="HelpLink" value="https://example.com/help"/>
       <key name="OSGLogPath" value="$APPDIR/osg-test.log"/>
+      %EXTRA%
     </values>
   </Config>
 </qvlconfig>
-)");
+)";
+        wiring.replace(wiring.find("%EXTRA%"), 7, extraConfig);
+        Write("FacetDesk.qvlconfig.xml", wiring);
     }
     ~Installation() { fs::remove_all(m_root); }
 
@@ -243,4 +246,17 @@ TEST(ShellFrameEndToEnd, WorkerThreadNotificationReachesTheGuiThread)
     RunResult r = install.Run("delivery");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "delivered"), "3 gui=3") << r.output;
+}
+
+TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
+{
+    Installation install("stdout", R"(<key name="StdOutLogPath" value="$APPDIR/stdout.log"/>)");
+    RunResult r = install.Run("structure");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream file(install.Root() / "stdout.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Both C and C++ writers of every plug-in land in the file.
+    EXPECT_NE(log.find("REPORT initialized structure"), std::string::npos) << log;
+    EXPECT_NE(log.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << log;
+    EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
 }
