@@ -6,6 +6,8 @@
 #include "MainFrame.h"
 #include "OnlyRedrawEventFilter.h"
 
+#include <qvl/helpers/Connect.h>
+
 #include <qvl/platform/Platform.h>
 
 #include <QApplication>
@@ -35,6 +37,7 @@ CApplication::CApplication() : m_redrawOnlyFilter(new COnlyRedrawEventFilter) {}
 
 CApplication::~CApplication()
 {
+    DisconnectStorageHosts();
     m_panelVisibility.clear();
     m_dockTabs.clear();
     if (m_stdOut.redirected && m_stdOut.savedFd >= 0) {
@@ -133,7 +136,62 @@ int CApplication::OnImportsLoaded()
     }
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), false);
+    ConnectStorageHosts();
     return qvl::STATUS_OK;
+}
+
+void CApplication::DisconnectStorageHosts()
+{
+    for (auto& connection : m_storageHostsConnections)
+        connection->Disconnect();
+    m_storageHostsConnections.clear();
+    m_storageHosts.Reset();
+}
+
+void CApplication::ConnectStorageHosts()
+{
+    DisconnectStorageHosts();
+    m_storageHosts = GetImport<vk::IStorageHosts4>("StorageHosts");
+    if (!m_storageHosts)
+        return;
+    // The handlers close data in views, which live on the GUI thread: they
+    // are delivered there, never on the thread that raised the event.
+    qvl::Ref<qvl::IConnection> deleted, removed;
+    if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataDeleted, this,
+                                         &CApplication::OnDataDeleted, qvl::DELIVERY_OWNER_THREAD,
+                                         deleted.OutParam()) >= 0)
+        m_storageHostsConnections.push_back(deleted);
+    if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataServerRemoved, this,
+                                         &CApplication::OnDataServerRemoved, qvl::DELIVERY_OWNER_THREAD,
+                                         removed.OutParam()) >= 0)
+        m_storageHostsConnections.push_back(removed);
+}
+
+void CApplication::OnDataDeleted(qvl::NotifyData& data)
+{
+    if (!m_storageHosts)
+        return;
+    m_lastStorageEventThread = qvl::platform::GetCurrentThreadId();
+    qvl::Ref<vk::IDataAndServerPair> pair = qvl::QueryRef<vk::IDataAndServerPair>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(pair, kSource, __LINE__);
+    vk::IData* deleted = nullptr;
+    pair->GetData(&deleted);
+    qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(reinterpret_cast<qvl::IObject*>(deleted));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(deleted, kSource, __LINE__);
+    CloseData(deleted);
+}
+
+void CApplication::OnDataServerRemoved(qvl::NotifyData& data)
+{
+    if (!m_storageHosts)
+        return;
+    m_lastStorageEventThread = qvl::platform::GetCurrentThreadId();
+    void* server = nullptr;
+    QVL_ASSERT_AND_RETURN_IF_AT(data.argument == nullptr ||
+                                    data.argument->QueryInterface("com.velquor.vk.IDataServer/1.0", &server) < 0,
+                                kSource, __LINE__);
+    qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(static_cast<qvl::IObject*>(server));
+    CloseDataContainer(static_cast<vk::IDataServer*>(server));
 }
 
 int CApplication::OnShutdown()
@@ -147,6 +205,7 @@ int CApplication::ReleaseImports()
         std::lock_guard<std::mutex> guard(m_setImportsLock);
         m_setImports.clear();
     }
+    DisconnectStorageHosts();
     ImportsContainerImpl<CApplication>::ReleaseImports();
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), true);
@@ -232,7 +291,7 @@ int CApplication::GetStorageHosts(vk::IStorageHosts4** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    *out = nullptr;
+    *out = GetImport<vk::IStorageHosts4>("StorageHosts").Detach();
     return qvl::STATUS_OK;
 }
 

@@ -6,12 +6,14 @@
 
 #include <vk/client/IAccordion.h>
 #include <vk/client/IApplication.h>
+#include <vk/IStorageHosts.h>
 
 #include <qvl/Helpers/ConfigurableImpl.h>
 #include <qvl/Helpers/ImportsContainerImpl.h>
 #include <qvl/Helpers/Singleton.h>
 #include <qvl/InterfacesHelpers/Logger.h>
 #include <qvl/interfaces/IApplication.h>
+#include <qvl/interfaces/IConnection.h>
 
 #include <QIcon>
 #include <QString>
@@ -20,7 +22,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <atomic>
 #include <set>
+#include <vector>
 #include <string>
 
 class COnlyRedrawEventFilter;
@@ -135,6 +139,13 @@ public:
 
     static const char* FontWeight();
 
+    // The storage hosts' "DataDeleted" and "DataServerRemoved": they touch
+    // views, so they run on the GUI thread whatever thread raised them.
+    void OnDataDeleted(qvl::NotifyData& data);
+    void OnDataServerRemoved(qvl::NotifyData& data);
+    // Thread of the last storage-hosts event handled (for diagnostics).
+    uint32_t LastStorageEventThread() const { return m_lastStorageEventThread; }
+
 private:
     struct DockTab {
         int side = 0;
@@ -146,6 +157,8 @@ private:
 
     static bool IsImportSet(const std::string& property);
     void OnAccordionEmpty(CVkAccordion* accordion);
+    void ConnectStorageHosts();
+    void DisconnectStorageHosts();
     void RedirectStdOut(const std::string& path);
 
     std::unique_ptr<COnlyRedrawEventFilter> m_redrawOnlyFilter;
@@ -161,6 +174,9 @@ private:
     std::map<std::string, DockTab> m_dockTabs;
     bool m_complexViewBuilders = true;
     std::map<std::string, bool> m_panelVisibility;
+    qvl::Ref<vk::IStorageHosts4> m_storageHosts;
+    std::vector<qvl::Ref<qvl::IConnection>> m_storageHostsConnections;
+    std::atomic<uint32_t> m_lastStorageEventThread{0};
     std::mutex m_setImportsLock;
     std::set<std::string> m_setImports;
 };

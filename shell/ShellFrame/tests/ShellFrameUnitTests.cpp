@@ -162,6 +162,93 @@ private:
     qvl::Ref<qvl::IObject> m_object;
 };
 
+// A data server registry that only raises its events.
+class CFakeStorageHosts : public vk::IStorageHosts4, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFakeStorageHosts)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IStorageHosts4>(vk::IStorageHosts4::IID(), this),
+                                    qvl::QueryPart<vk::IStorageHosts4>(qvl::IObject::IID(), this)});
+    }
+    void RaiseDataDeleted(qvl::IObject* pair)
+    {
+        m_events.Fire(vk::IStorageHosts4::IID(), "DataDeleted", this, pair);
+    }
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts4, DataDeleted, "DataDeleted")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerRemoved, "DataServerRemoved")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, NewDataSelected, "NewDataSelected")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerAdded, "DataServerAdded")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerUpdated, "DataServerUpdated")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerActivated, "DataServerActivated")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerDeactivated, "DataServerDeactivated")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts3, NewCaseFileSelected, "NewCaseFileSelected")
+    int GetSelectedData(vk::IData**) override { return -2; }
+    int SelectData(vk::IData*) override { return -2; }
+    int AddServer(vk::IDataServer*, int*) override { return -2; }
+    int RemoveServer(vk::IDataServer*) override { return -2; }
+    int GetServer(int, vk::IDataServer**) override { return -2; }
+    int GetServerCount() override { return 0; }
+    int GetActiveServer(vk::IDataServer**) override { return -2; }
+    int ActivateServer(int) override { return -2; }
+    int GetGenericServer(vk::IDataServer**) override { return -2; }
+    int GetLocalStorageServer(vk::IDataServer**) override { return -2; }
+    int GetActiveServers(qvl::ICollection**) override { return -2; }
+    int IsServerActive(vk::IDataServer*, bool*) override { return -2; }
+    int ActivateServerObj(vk::IDataServer*) override { return -2; }
+    int DeactivateServerObj(vk::IDataServer*) override { return -2; }
+    int DeactivateServer(int) override { return -2; }
+    int DeactivateAllServers() override { return -2; }
+    int LoadDataWithProxy(const char*, qvl::IExportProxy*, vk::IData**) override { return -2; }
+    int LoadDataWithLoader2(const char*, vk::IDataLoader2*, vk::IData**) override { return -2; }
+    int LoadDataWithLoader(const char*, vk::IDataLoader*, vk::IData**) override { return -2; }
+    int LoadDataAs(const char*, const char*, vk::IData**) override { return -2; }
+    int LoadData(const char*, vk::IData**) override { return -2; }
+    int LoadMultiWithLoader2(qvl::ICollection*, vk::IMultiDataLoader2*, vk::IData**) override { return -2; }
+    int LoadMultiWithLoader(qvl::ICollection*, vk::IMultiDataLoader*, vk::IData**) override { return -2; }
+    int LoadMultiDataAs(qvl::ICollection*, const char*, vk::IData**) override { return -2; }
+    int LoadMultiData(qvl::ICollection*, vk::IData**) override { return -2; }
+    int GetSelectedProject(vk::ICaseFile**) override { return -2; }
+    int SelectProject(vk::ICaseFile*) override { return -2; }
+    int MoveData(vk::IData*, vk::IDataFolder*) override { return -2; }
+    int MoveDataAt(vk::IData*, vk::IDataFolder*, int) override { return -2; }
+    int MoveFolder(vk::IDataFolder*, vk::IDataFolder*) override { return -2; }
+    int MoveFolderAt(vk::IDataFolder*, vk::IDataFolder*, int) override { return -2; }
+    int GetServerOfData(vk::IData*, vk::IDataServer**) override { return -2; }
+    int GetServerOfProject(vk::ICaseFile*, vk::IDataServer**) override { return -2; }
+    int GetServerOfFolder(vk::IDataFolder*, vk::IDataServer**) override { return -2; }
+    int GetProjectOfData(vk::IData*, vk::ICaseFile**) override { return -2; }
+    int GetProjectOfFolder(vk::IDataFolder*, vk::ICaseFile**) override { return -2; }
+    int FindData(vk::IData*, vk::IDataServer**, vk::ICaseFile**) override { return -2; }
+    int FindFolder(vk::IDataFolder*, vk::IDataServer**, vk::ICaseFile**) override { return -2; }
+};
+
+class CPair : public vk::IDataAndServerPair, public qvl::ObjectImpl {
+public:
+    explicit CPair(qvl::IObject* data) : m_data(data) {}
+    QVL_IMPLEMENT_OBJECT(CPair)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDataAndServerPair>(vk::IDataAndServerPair::IID(), this),
+                                    qvl::QueryPart<vk::IDataAndServerPair>(qvl::IObject::IID(), this)});
+    }
+    int GetData(vk::IData** out) override
+    {
+        *out = reinterpret_cast<vk::IData*>(qvl::Ref<qvl::IObject>(m_data).Detach());
+        return 0;
+    }
+    int GetServer(vk::IDataServer** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
+
+private:
+    qvl::Ref<qvl::IObject> m_data;
+};
+
 }  // namespace shelltest
 
 namespace {
@@ -579,6 +666,39 @@ TEST(ApplicationImports, FailingCrashReporterIsLoggedAndStartUpGoesOn)
     EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
     EXPECT_FALSE(fs::exists(folder + "left-over.tmp")) << "the start went on past the crash reporter";
     app->SetImport("CrashDumpServer", nullptr);
+}
+
+TEST(ApplicationImports, DataServerEventsAreHandledOnTheGuiThread)
+{
+    QApplication* qt = TestApplication();
+    CThreadMessagePump pump;
+    CNativeQVLFilter native;
+    QVLMessageFilter messages;
+    qt->installNativeEventFilter(&native);
+    qt->installEventFilter(&messages);
+
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CFakeStorageHosts> hosts(new shelltest::CFakeStorageHosts);
+    qvl::Ref<shelltest::CProxy> proxy(new shelltest::CProxy(hosts.Get()));
+    app->SetImport("StorageHosts", proxy.Get());
+    ASSERT_EQ(app->OnImportsLoaded(), 0);
+
+    qvl::Ref<shelltest::CUnitSource> data(new shelltest::CUnitSource);
+    qvl::Ref<shelltest::CPair> pair(new shelltest::CPair(data.Get()));
+    uint32_t raisingThread = 0;
+    std::thread([&] {
+        raisingThread = qvl::platform::GetCurrentThreadId();
+        hosts->RaiseDataDeleted(pair.Get());
+    }).join();
+    EXPECT_EQ(app->LastStorageEventThread(), 0u) << "nothing ran on the raising thread";
+    EXPECT_TRUE(ProcessUntil([&] { return app->LastStorageEventThread() != 0; }, 2000));
+    EXPECT_EQ(app->LastStorageEventThread(), qvl::platform::GetCurrentThreadId());
+    EXPECT_NE(app->LastStorageEventThread(), raisingThread);
+
+    app->SetImport("StorageHosts", nullptr);
+    app->OnImportsLoaded();
+    qt->removeEventFilter(&messages);
+    qt->removeNativeEventFilter(&native);
 }
 
 #include "ShellFrameUnitTests.moc"
