@@ -143,7 +143,7 @@ TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
     RunResult r = install.Run("structure", "SHELL_TEST_SCREENSHOT='" + shot.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "menus"), "menuFile|menuView|menuHelp") << r.output;
-    EXPECT_EQ(Report(r.output, "stylesheet"), "1");
+    EXPECT_EQ(Report(r.output, "stylesheet"), "1 bold=0");
     EXPECT_EQ(Report(r.output, "tabs com.velquor.vk.client.dock.left/1.0"), "General") << r.output;
     EXPECT_EQ(Report(r.output, "tabs com.velquor.vk.client.dock.right/1.0"), "Hardware") << r.output;
     EXPECT_NE(r.output.find("REPORT uninitialized"), std::string::npos) << r.output;
@@ -259,4 +259,32 @@ TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
     EXPECT_NE(log.find("REPORT initialized structure"), std::string::npos) << log;
     EXPECT_NE(log.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << log;
     EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
+}
+
+TEST(ShellFrameEndToEnd, FontWeightPicksTheStyleSheetAndIsWrittenBack)
+{
+    struct Case {
+        const char* weight;
+        const char* stylesheet;
+        bool complaint;
+    } cases[] = {
+        {"bold", "1 bold=1", false},
+        {"heavy", "0 bold=0", true},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("weight-") + c.weight);
+        install.Write("config.xml", std::string("<config version=\"1.0\">\n    <section name=\"Style\">\n"
+                                                "        <key name=\"FontWeight\" value=\"") +
+                                        c.weight + "\" />\n    </section>\n</config>\n");
+        RunResult r = install.Run("structure");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Report(r.output, "stylesheet"), c.stylesheet) << c.weight;
+        EXPECT_EQ(r.output.find("Unable to set stylesheet, file not found\n") != std::string::npos, c.complaint)
+            << r.output;
+        std::ifstream file(install.Root() / "config.xml");
+        const std::string settings((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(settings.find(std::string("<key name=\"FontWeight\" value=\"") + c.weight + "\" />"),
+                  std::string::npos)
+            << settings;
+    }
 }
