@@ -6,6 +6,8 @@
 #include "MainFrame.h"
 #include "OnlyRedrawEventFilter.h"
 
+#include <vk/IViewTabsArea.h>
+
 #include <qvl/helpers/Connect.h>
 
 #include <qvl/platform/Platform.h>
@@ -283,7 +285,7 @@ int CApplication::GetViewTabsArea(vk::IViewTabsArea** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    *out = nullptr;
+    *out = GetImport<vk::IViewTabsArea>("ViewTabsArea").Detach();
     return qvl::STATUS_OK;
 }
 

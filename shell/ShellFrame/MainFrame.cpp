@@ -4,10 +4,12 @@
 #include "Application.h"
 #include "ColorTabWidget.h"
 #include "ErrorMessageBox.h"
+#include "ModelKeeperWidget.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QUrl>
 
 namespace {
@@ -53,6 +55,8 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
     m_tabWidget->setTabsClosable(true);
     m_tabWidget->setDocumentMode(true);
     m_tabWidget->setMovable(true);
+    connect(m_tabWidget, &QTabWidget::tabCloseRequested, this, &VKServerMainFrame::OnTabCloseRequested);
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, &VKServerMainFrame::OnCurrentTabChanged);
     setCentralWidget(m_tabWidget);
 
     m_ui->action_Full_Screen->setShortcuts(
@@ -61,6 +65,20 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
     toggle->setShortcut(QKeySequence(tr("Shift+Tab")));
     addAction(toggle);
     connect(toggle, &QAction::triggered, this, &VKServerMainFrame::OnPanelsDisplayToggle);
+
+    qvl::Ref<vk::IViewTabsArea> area;
+    CApplication::GetInstanceRef()->GetViewTabsArea(area.OutParam());
+    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea9>(area.Get()).Get();
+    if (m_tabsArea) {
+        using namespace vk;
+        m_tabsArea.Connect(&IViewTabsArea::TabAdded, this, &VKServerMainFrame::OnTabAdded);
+        m_tabsArea.Connect(&IViewTabsArea::TabRemoved, this, &VKServerMainFrame::OnTabRemoved);
+        m_tabsArea.Connect(&IViewTabsArea::TabActivated, this, &VKServerMainFrame::OnTabActivated);
+        m_tabsArea.Connect(&IViewTabsArea1::TabTitleChanged, this, &VKServerMainFrame::OnTabTitleChanged);
+        m_tabsArea.Connect(&IViewTabsArea1::TabColorChanged, this, &VKServerMainFrame::OnTabColorChanged);
+        m_tabsArea.Connect(&IViewTabsArea9::TabIconTypeChanged, this, &VKServerMainFrame::OnTabIconTypeChanged,
+                           qvl::DELIVERY_OWNER_THREAD);
+    }
 
     connect(this, &VKServerMainFrame::PluginsInit, this, &VKServerMainFrame::PluginsInitialize, Qt::QueuedConnection);
     emit PluginsInit();
@@ -84,6 +102,7 @@ VKServerMainFrame::~VKServerMainFrame()
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
     m_logger = nullptr;
+    m_tabsArea = nullptr;
 }
 
 void VKServerMainFrame::SetHelpLink(const char* link)
@@ -200,6 +219,8 @@ void VKServerMainFrame::closeEvent(QCloseEvent* event)
         }
     }
     CApplication::GetInstanceRef()->FireApplicationGUIClosing(nullptr);
+    if (m_tabsArea)
+        m_tabsArea->RemoveAllTabs();
     for (const auto& plugin : m_guiPlugins) {
         if (auto gui = qvl::QueryRef<vk::client::IGUIPlugin>(plugin.Get()))
             gui->Uninitialize();
@@ -274,4 +295,148 @@ void VKServerMainFrame::OnErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData)
         m_suppressedErrors.insert(m_errorBoxKeys.begin(), m_errorBoxKeys.end());
     m_errorBoxKeys.clear();
     delete box;
+}
+
+namespace {
+// Runs a change of the tab widget that the tabs area itself caused, without
+// the widget reporting it back.
+template <class F>
+void Quietly(QTabWidget* tabs, F&& change)
+{
+    const bool blocked = tabs->blockSignals(true);
+    tabs->setUpdatesEnabled(false);
+    change();
+    tabs->setUpdatesEnabled(true);
+    tabs->blockSignals(blocked);
+}
+
+QString TitleOf(vk::IViewTab1* tab)
+{
+    qvl::Ref<qvl::IString> title;
+    if (tab != nullptr && tab->GetTitle(title.OutParam()) >= 0 && title && title->GetString() != nullptr)
+        return QString::fromUtf8(title->GetString());
+    return "Untitled";
+}
+}  // namespace
+
+QWidget* VKServerMainFrame::PageOf(vk::IViewTab* tab) const
+{
+    QWidget* widget = nullptr;
+    if (tab == nullptr || tab->GetWidget(&widget) < 0 || widget == nullptr)
+        return nullptr;
+    return widget->parentWidget();
+}
+
+qvl::Ref<vk::IViewTab> VKServerMainFrame::TabAt(int index) const
+{
+    if (index < 0 || !m_tabWidget)
+        return qvl::Ref<vk::IViewTab>();
+    auto* page = dynamic_cast<QModelKeeperWidget*>(m_tabWidget->widget(index));
+    return page != nullptr ? qvl::QueryRef<vk::IViewTab>(page->GetModel().Get()) : qvl::Ref<vk::IViewTab>();
+}
+
+void VKServerMainFrame::OnTabAdded(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    if (!m_tabWidget)
+        return;
+    QWidget* widget = nullptr;
+    tab->GetWidget(&widget);
+    auto* page = new QModelKeeperWidget(nullptr, tab.Get());
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (widget != nullptr)
+        layout->addWidget(widget);
+    const QString title = TitleOf(qvl::QueryRef<vk::IViewTab1>(tab.Get()).Get());
+    Quietly(m_tabWidget, [&] { m_tabWidget->addTab(page, title); });
+}
+
+void VKServerMainFrame::OnTabRemoved(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    auto* page = dynamic_cast<QModelKeeperWidget*>(PageOf(tab.Get()));
+    if (page == nullptr || !m_tabWidget)
+        return;
+    qvl::Ref<qvl::IObject> keep = page->GetModel();
+    Quietly(m_tabWidget, [&] { m_tabWidget->removeTab(m_tabWidget->indexOf(page)); });
+    // The tab's own widget outlives its page.
+    if (QWidget* own = page->findChild<QWidget*>())
+        own->setParent(nullptr);
+    delete page;
+}
+
+void VKServerMainFrame::OnTabActivated(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QWidget* page = PageOf(tab.Get());
+    if (page == nullptr || !m_tabWidget)
+        return;
+    Quietly(m_tabWidget, [&] { m_tabWidget->setCurrentWidget(page); });
+}
+
+void VKServerMainFrame::OnTabTitleChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab1> tab = qvl::QueryRef<vk::IViewTab1>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QWidget* page = PageOf(tab.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(page);
+    const int index = m_tabWidget ? m_tabWidget->indexOf(page) : -1;
+    QVL_ASSERT_AND_RETURN_IF(index < 0);
+    const QString title = TitleOf(tab.Get());
+    if (m_tabWidget->tabText(index) != title)
+        m_tabWidget->setTabText(index, title);
+}
+
+void VKServerMainFrame::OnTabColorChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab1> tab = qvl::QueryRef<vk::IViewTab1>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QWidget* page = PageOf(tab.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(page);
+    const int index = m_tabWidget ? m_tabWidget->indexOf(page) : -1;
+    QVL_ASSERT_AND_RETURN_IF(index < 0);
+    double red = 0, green = 0, blue = 0;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(tab->GetColor(&red, &green, &blue));
+    QColor color;
+    auto inRange = [](double c) { return c >= 0.0 && c <= 1.0; };
+    if (inRange(red) && inRange(green) && inRange(blue))
+        color = QColor(int(red * 255), int(green * 255), int(blue * 255), 255);
+    m_tabWidget->SetTabColor(index, color);
+}
+
+void VKServerMainFrame::OnTabIconTypeChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab11> tab = qvl::QueryRef<vk::IViewTab11>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    QWidget* page = PageOf(tab.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(page);
+    const int index = m_tabWidget ? m_tabWidget->indexOf(page) : -1;
+    QVL_ASSERT_AND_RETURN_IF(index < 0);
+    int type = -1;
+    if (tab->GetIconType(&type) < 0)
+        return;
+    if (type == 0)
+        m_tabWidget->setTabIcon(index, QIcon());
+    else if (type == 1)
+        m_tabWidget->setTabIcon(index, m_tabMarkFilled);
+    else if (type == 2)
+        m_tabWidget->setTabIcon(index, m_tabMarkEmpty);
+}
+
+void VKServerMainFrame::OnTabCloseRequested(int index)
+{
+    if (!m_tabsArea || !m_tabWidget)
+        return;
+    QWidget* current = m_tabWidget->currentWidget();
+    m_tabsArea->RemoveTab(TabAt(index).Get());
+    if (m_tabWidget->currentWidget() != current)
+        m_tabsArea->ActivateTab(TabAt(m_tabWidget->currentIndex()).Get());
+}
+
+void VKServerMainFrame::OnCurrentTabChanged(int index)
+{
+    if (m_tabsArea)
+        m_tabsArea->ActivateTab(TabAt(index).Get());
 }

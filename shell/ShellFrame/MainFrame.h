@@ -7,6 +7,7 @@
 #include "ErrorMessageBox.h"
 #include "MainFrameForm.h"
 
+#include <vk/IViewTabsArea.h>
 #include <vk/client/IPlugin.h>
 
 #include <qvl/Helpers/NotifyRef.h>
@@ -54,6 +55,8 @@ public slots:
     void InitializeAppEventsListenerPlugins();
     void OnErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData);
     void OnPanelsDisplayToggle();
+    void OnTabCloseRequested(int index);
+    void OnCurrentTabChanged(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,8 +64,18 @@ protected:
 private:
     using ErrorKey = std::tuple<std::string, std::string, int>;
     void OnLogged(qvl::NotifyData& data);
+    void OnTabAdded(qvl::NotifyData& data);
+    void OnTabRemoved(qvl::NotifyData& data);
+    void OnTabActivated(qvl::NotifyData& data);
+    void OnTabTitleChanged(qvl::NotifyData& data);
+    void OnTabColorChanged(qvl::NotifyData& data);
+    void OnTabIconTypeChanged(qvl::NotifyData& data);
+    // The page that shows a tab, and the tab of a page index.
+    QWidget* PageOf(vk::IViewTab* tab) const;
+    qvl::Ref<vk::IViewTab> TabAt(int index) const;
 
     Ui_VKServerMainFrameClass* m_ui;
+    qvl::NotifyRef<vk::IViewTabsArea9> m_tabsArea;
     QPointer<CColorTabWidget> m_tabWidget;
     std::vector<qvl::Ref<vk::client::IPlugin>> m_legacyPlugins;
     std::vector<qvl::Ref<vk::client::IGUIPlugin>> m_guiPlugins;
