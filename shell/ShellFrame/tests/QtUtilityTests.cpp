@@ -282,6 +282,7 @@ TEST(QtUtils, ScreenOfWidgetOnASingleScreen)
     QWidget widget;
     widget.setGeometry(10, 10, 200, 100);
     EXPECT_EQ(QtUtils::GetScreenOfWidget(&widget, &screen), 0);
-    if (QGuiApplication::screens().size() == 1)
+    if (QGuiApplication::screens().size() == 1) {
         EXPECT_EQ(screen, 0);
+    }
 }

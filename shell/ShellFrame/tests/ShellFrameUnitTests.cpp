@@ -2,6 +2,7 @@
 // host, the panel wrappers, the event filters and notification delivery, the
 // error box, the help link and the temporary folder.
 #include "TestApplication.h"
+#include "TestProxy.h"
 
 #include "AccordionWrapper.h"
 #include "Application.h"
@@ -132,35 +133,6 @@ public:
     std::vector<std::string> files;
 };
 
-// What the component manager hands an importer: a proxy over the object.
-class CProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(CProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return ""; }
-    const char* GetName() override { return ""; }
-    const char* GetSubname() override { return ""; }
-    const char* GetCopyright() override { return ""; }
-    const char* GetVersion() override { return ""; }
-    const char* GetComment() override { return ""; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-};
 
 // A data server registry that only raises its events.
 class CFakeStorageHosts : public vk::IStorageHosts4, public qvl::ObjectImpl {

@@ -1,6 +1,7 @@
 // The main window's pages follow the tabs area's events, and clicks on the
 // tab bar go back to the tabs area.
 #include "TestApplication.h"
+#include "TestProxy.h"
 
 #include "Application.h"
 #include "MainFrame.h"
@@ -187,32 +188,6 @@ public:
     EVENT(IViewTabsArea9, TabIconTypeChanged)
 };
 
-class CAreaProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CAreaProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(CAreaProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return ""; }
-    const char* GetName() override { return ""; }
-    const char* GetSubname() override { return ""; }
-    const char* GetCopyright() override { return ""; }
-    const char* GetVersion() override { return ""; }
-    const char* GetComment() override { return ""; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-};
 
 }  // namespace shelltest
 
@@ -227,7 +202,7 @@ TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
 
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
     qvl::Ref<shelltest::CFakeTabsArea> area(new shelltest::CFakeTabsArea);
-    app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CAreaProxy>(new shelltest::CAreaProxy(area.Get())).Get());
+    app->SetImport("ViewTabsArea", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(area.Get())).Get());
     auto* window = new VKServerMainFrame(nullptr);
     CColorTabWidget* tabs = window->TabWidget();
     int currentChanges = 0;
