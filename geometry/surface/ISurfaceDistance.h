@@ -16,7 +16,7 @@ class POLYHEDRON2;
 // Build results.
 enum SurfaceBuildResult : int {
   kSurfaceBuildOk = 0,
-  kSurfaceBuildVertexOutside = -1,  // a vertex outside the cube (or not a finite number)
+  kSurfaceBuildVertexOutside = -1,  // a vertex outside the cube, not a finite number, or no cube at all
   kSurfaceBuildNoMemory = -2,       // the face or edge records could not be allocated
 };
 
@@ -35,7 +35,8 @@ class ISurfaceDistance {
   // false when a point could not be placed (see kSurfaceDistanceNotPlaced).
   virtual bool Distances(double* out, const double* points, int count) = 0;
   virtual void Release() = 0;
-  // True when every vertex of poly is inside; false for a polyhedron without a vertex array.
+  // True when every vertex of poly is inside; false for a polyhedron without a vertex
+  // array and while the object holds no usable grid.
   virtual bool ContainsPolyhedron(const POLYHEDRON2& poly) = 0;
   // Writes 1 (inside) or 0 for each point. Returns false, with every answer 0, while
   // the object holds no usable grid.

@@ -1,7 +1,6 @@
 #include "ReadPolyhedron2.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the polyhedron file is read in place as little-endian");

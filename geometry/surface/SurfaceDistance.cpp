@@ -5,9 +5,7 @@
 #include "Polyhedron2.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -30,7 +28,7 @@ const std::vector<BlockOffset>& neighbourBlockOffsets() {
     for (int dx = -kNeighbourReach; dx <= kNeighbourReach; ++dx)
       for (int dy = -kNeighbourReach; dy <= kNeighbourReach; ++dy)
         for (int dz = -kNeighbourReach; dz <= kNeighbourReach; ++dz)
-          if (dx || dy || dz) all.push_back({dx, dy, dz});
+          if (dx || dy || dz) all.push_back({dx, dy, dz, std::sqrt(double(dx * dx + dy * dy + dz * dz))});
     std::stable_sort(all.begin(), all.end(), [](const BlockOffset& a, const BlockOffset& b) {
       return a.dx * a.dx + a.dy * a.dy + a.dz * a.dz < b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
     });
@@ -89,7 +87,6 @@ void Surface_distance::fitCube(const Vec3& lower, const Vec3& upper) {
   h_ = side_ * 0.037037037037037035;
   invH_ = 1.0 / h_;
   cellHalfDiagonal_ = h_ * 0.8660254037844386;
-  blockHalfDiagonal_ = h_ * 2.598076211353316;
 }
 
 bool Surface_distance::cubeUsable() const {

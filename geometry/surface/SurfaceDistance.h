@@ -120,7 +120,6 @@ class Surface_distance final : public ISurfaceDistance64 {
   double h_ = 0;
   double invH_ = 0;
   double cellHalfDiagonal_ = 0;
-  double blockHalfDiagonal_ = 0;
   bool hasGrid_ = false;
 
   Cell cells_[kCellCount];

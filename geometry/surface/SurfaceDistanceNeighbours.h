@@ -5,6 +5,7 @@
 
 struct BlockOffset {
   int dx, dy, dz;
+  double length;  // in blocks
 };
 
 // Blocks farther than this on any axis are left to the search over all elements.

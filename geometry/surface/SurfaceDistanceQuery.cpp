@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double kNothingYet = 1e18;
+constexpr double kSqrt3 = 1.7320508075688772;
 // A ray through more faces than this forgets the oldest ones.
 constexpr int kMaxRememberedHits = 512;
 
@@ -83,7 +84,10 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const {
     if (bx < 0 || by < 0 || bz < 0 || bx >= kBlocksPerSide || by >= kBlocksPerSide || bz >= kBlocksPerSide) continue;
     const Block& neighbour = blocks_[bx + kBlocksPerSide * (by + kBlocksPerSide * bz)];
     if (!neighbour.hasFaces) continue;
-    if (s.best < length(p - neighbour.centre) - 2 * blockHalfDiagonal_) break;
+    // Every block still to come is at least this far from any point of the own block.
+    // (The distance to this block's centre less two half diagonals is no such bound:
+    // a block later in the order can lie much nearer to a point in a corner.)
+    if (s.best <= 3 * h_ * (o.length - kSqrt3)) break;
     // Nothing in a block can be nearer than the block's box.
     if (farther(boxDistance2(p, neighbour.centre, 1.5 * h_), s.best)) continue;
     searchBlock(neighbour, p, s);

@@ -306,6 +306,36 @@ TEST(SurfaceDistanceMarkers, PointsFarFromTheSurfaceGetTheirTrueDistance) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(boxDistance(points + 3 * i, lo, hi), d[i], 1e-9) << i;
 }
 
+TestMesh joined(const std::vector<TestMesh>& parts) {
+  TestMesh all;
+  for (const TestMesh& part : parts) {
+    const int base = static_cast<int>(all.vertices.size());
+    all.vertices.insert(all.vertices.end(), part.vertices.begin(), part.vertices.end());
+    for (auto t : part.triangles) all.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  }
+  all.finish();
+  return all;
+}
+
+// A point in the corner of its block, with a small box just across that corner, a
+// farther one in its own block, and a third in the block across the opposite corner,
+// which the search meets first among the corner blocks. The far corner block must not
+// end the search before the near one is looked at.
+TEST(SurfaceDistanceMarkers, TheSearchDoesNotStopBeforeANearerCornerBlock) {
+  const std::array<double, 3> nearLo{15.3, 15.3, 15.3}, nearHi{15.5, 15.5, 15.5};
+  const std::array<double, 3> ownLo{12.5, 14.6, 14.6}, ownHi{13.3, 14.9, 14.9};
+  const std::array<double, 3> farLo{10, 10, 10}, farHi{11, 11, 11};
+  TestMesh boxes = joined({makeBox(nearLo, nearHi), makeBox(ownLo, ownHi), makeBox(farLo, farHi)});
+  const Distance distance = makeDistance();
+  const double lower[3] = {0, 0, 0}, upper[3] = {27, 27, 27};  // blocks of side 3
+  distance->SetBox(lower, upper);
+  ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrapInBox(&boxes));
+  const double p[3] = {14.9, 14.9, 14.9};
+  double d = 0;
+  ASSERT_TRUE(distance->Distances(&d, p, 1));
+  EXPECT_NEAR(boxDistance(p, nearLo, nearHi), d, 1e-12);
+}
+
 TEST(SurfaceDistanceEdges, SignsOnThePlaneAndNearEdges) {
   const Distance distance = makeDistance();
   const std::array<double, 3> lo{0, 0, 0}, hi{1, 1, 1};
@@ -454,6 +484,12 @@ TEST_F(SelfTest, WritesNothingForMissingOrBrokenFiles) {
   const std::string empty = testing::TempDir() + "surface_empty.poly";
   writeFile(empty, std::string(12, '\0'));
   EXPECT_EQ(0.0, LoadFromFile(empty.c_str()));
+  // One vertex fits in no cube: the grid cannot be built, so there is nothing to sample.
+  TestMesh point;
+  point.vertices = {{1, 2, 3}};
+  const std::string single = testing::TempDir() + "surface_point.poly";
+  writeFile(single, polyhedronFileBytes(point));
+  EXPECT_EQ(0.0, LoadFromFile(single.c_str()));
   EXPECT_FALSE(reportExists());
   Version025Vardo();
 }
