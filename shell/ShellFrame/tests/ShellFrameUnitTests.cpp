@@ -19,6 +19,8 @@
 #include "ThreadMessagePump.h"
 #include "VkAccordion.h"
 
+#include <String.h>
+
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 
@@ -671,6 +673,61 @@ TEST(ApplicationImports, DataServerEventsAreHandledOnTheGuiThread)
     app->OnImportsLoaded();
     qt->removeEventFilter(&messages);
     qt->removeNativeEventFilter(&native);
+}
+
+TEST(ApplicationImports, QueryTableAndTextGetters)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    struct Case {
+        const char* id;
+        void* expected;
+    } cases[] = {
+        {"com.velquor.general.qvl.IObject/1.0", static_cast<qvl::IImportsContainer*>(app.Get())},
+        {"com.velquor.vk.client.IApplication/1.0", static_cast<vk::IVKClientApplication*>(app.Get())},
+        {"com.velquor.vk.client.IApplication/2.6", static_cast<vk::IApplication8*>(app.Get())},
+        {"com.velquor.vk.client.IApplication/2.0", static_cast<vk::IApplication8*>(app.Get())},
+        {"com.velquor.general.qvl.IApplication/1.0", static_cast<qvl::IApplication*>(app.Get())},
+        {"com.velquor.shellframe.IApplication/1.0", nullptr},
+    };
+    for (const Case& c : cases) {
+        void* out = nullptr;
+        const int status = app->QueryInterface(c.id, &out);
+        EXPECT_EQ(status, c.expected != nullptr ? 0 : -3) << c.id;
+        EXPECT_EQ(out, c.expected) << c.id;
+        // Every face starts with its IObjectBase: the reference goes back through it.
+        qvl::Ref<qvl::IObjectBase>::Adopt(static_cast<qvl::IObjectBase*>(out));
+    }
+    EXPECT_EQ(app->GetConfigFactory(nullptr), -4);
+
+    qvl::Ref<qvl::IStringFactory> strings;
+    qvl::StringFactory::CreateInterface(strings.OutParam());
+    app->SetImport("StringFactory", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(strings.Get())).Get());
+    qvl::Ref<qvl::IString> title;
+    EXPECT_EQ(app->GetAppTitle(title.OutParam()), 0);
+    ASSERT_TRUE(title);
+    EXPECT_STREQ(title->GetString(), "") << "no title set yet";
+    app->SetAppTitle("Inspection");
+    app->GetAppTitle(title.OutParam());
+    EXPECT_STREQ(title->GetString(), "Inspection");
+    EXPECT_EQ(app->GetHelpLink(nullptr), -4);
+    app->SetImport("StringFactory", nullptr);
+}
+
+TEST_F(ShellWindow, FullScreenTogglesItsEscapeShortcut)
+{
+    QAction* action = m_window->findChild<QAction*>("action_Full_Screen");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcuts(), QList<QKeySequence>({QKeySequence("Alt+Return"), QKeySequence("Alt+Enter"),
+                                                         QKeySequence(Qt::Key_F11)}));
+    m_window->show();
+    action->trigger();
+    EXPECT_EQ(action->shortcuts().size(), 4);
+    EXPECT_EQ(action->shortcuts().back(), QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowFullScreen);
+    action->trigger();
+    EXPECT_EQ(action->shortcuts().size(), 3);
+    EXPECT_FALSE(m_window->windowState() & Qt::WindowFullScreen);
 }
 
 #include "ShellFrameUnitTests.moc"
