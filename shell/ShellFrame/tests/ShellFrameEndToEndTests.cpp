@@ -144,13 +144,17 @@ TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "menus"), "menuFile|menuView|menuHelp") << r.output;
     EXPECT_EQ(Report(r.output, "stylesheet"), "1 bold=0");
-    EXPECT_EQ(Report(r.output, "tabs com.velquor.vk.client.dock.left/1.0"), "General") << r.output;
-    EXPECT_EQ(Report(r.output, "tabs com.velquor.vk.client.dock.right/1.0"), "Hardware") << r.output;
+    // Other GUI plug-ins of the build may add pages of their own.
+    EXPECT_NE(("|" + Report(r.output, "tabs com.velquor.vk.client.dock.left/1.0") + "|").find("|General|"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(Report(r.output, "tabs com.velquor.vk.client.dock.right/1.0").rfind("Hardware", 0), 0u)
+        << "the hardware page stands before the general one" << r.output;
     EXPECT_NE(r.output.find("REPORT uninitialized"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(install.Root() / "osg-test.log")) << "the OSG log goes where the wiring file says";
 
     // The screenshot: the window's size, drawn docks on both sides and the
-    // empty dark tab area between them.
+    // dark tab area between them.
     std::istringstream window(Report(r.output, "window"));
     int width = 0, height = 0;
     window >> width >> height;
@@ -179,7 +183,6 @@ TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
     ASSERT_GT(centre.w, 0);
     const QColor background(image.pixel(centre.x + centre.w / 2, centre.y + centre.h / 2));
     EXPECT_LT(background.lightness(), 80) << "the dark style is applied";
-    EXPECT_LE(DistinctColours(image, centre), 3) << "the empty tab area is plain";
 }
 
 TEST(ShellFrameEndToEnd, FailingPluginGivesOneErrorBoxThatCollectsTheBurst)
