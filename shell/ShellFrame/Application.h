@@ -130,6 +130,8 @@ public:
     int RegisterDockTab(int side, int order, const char* dockTabId, const char* title, const QIcon& icon);
     int GetDockTabWidget(int side, QTabWidget** out);
     int GetDockMinimumWidth();
+    // The dock width for a font whose digit zero is zeroWidth pixels wide.
+    static int DockMinimumWidth(int zeroWidth);
     int LoadConfig();
     int ApplySettings();
     int SaveStyleSettings();

@@ -71,8 +71,13 @@ int CApplication::AddDockTab(int side, const char* dockTabId, const char* title)
 int CApplication::GetDockMinimumWidth()
 {
     VKServerMainFrame* window = VKServerMainFrame::Instance();
-    const double w = window != nullptr ? window->fontMetrics().horizontalAdvance('0') : 0;
-    const double x = 280.0 * std::pow(w / 6.0, 0.81);
+    return DockMinimumWidth(window != nullptr ? window->fontMetrics().horizontalAdvance('0') : 0);
+}
+
+int CApplication::DockMinimumWidth(int zeroWidth)
+{
+    // Docks grow with the font, a little less than in proportion.
+    const double x = 280.0 * std::pow(zeroWidth / 6.0, 0.81);
     return static_cast<int>(std::floor(x + 0.5) * 1.2);
 }
 

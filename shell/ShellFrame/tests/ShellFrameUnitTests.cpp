@@ -730,4 +730,11 @@ TEST_F(ShellWindow, FullScreenTogglesItsEscapeShortcut)
     EXPECT_FALSE(m_window->windowState() & Qt::WindowFullScreen);
 }
 
+TEST(Docks, MinimumWidthFollowsTheFont)
+{
+    const std::pair<int, int> cases[] = {{6, 336}, {7, 380}, {10, 508}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CApplication::DockMinimumWidth(c.first), c.second) << c.first;
+}
+
 #include "ShellFrameUnitTests.moc"
