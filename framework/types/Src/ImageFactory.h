@@ -1,0 +1,21 @@
+// Creates images, copies them and turns one kind into the other.
+#pragma once
+
+#include <qvl/Helpers/Singleton.h>
+#include <qvl/interfaces/IImage.h>
+
+namespace qvl {
+
+class ImageFactory : public IImageFactory, public Singleton<ImageFactory, IImageFactory>, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(ImageFactory)
+    int QueryInterface(const char* id, void** out) override;
+
+    int CreateImage(int width, int height, int format, int repres, int orientation, IImage** out) override;
+    int CreateImageCopy(IConstImage* source, IImage** out) override;
+    int CreateConstImageCopy(IConstImage* source, IConstImage** out) override;
+    int ToConstImage(IImage* image, IConstImage** out) override;
+    int ToImage(IConstImage* image, IImage** out) override;
+};
+
+}  // namespace qvl
