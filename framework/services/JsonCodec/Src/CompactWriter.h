@@ -21,6 +21,9 @@ public:
     {
         if (!std::isfinite(value))
             return Base::Null();
+        // "-0" would read back as the integer 0.
+        if (value == 0 && std::signbit(value))
+            return Base::RawValue("-0.0", 4, rapidjson::kNumberType);
         char text[32];
         const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
         return Base::RawValue(text, static_cast<size_t>(end.ptr - text), rapidjson::kNumberType);

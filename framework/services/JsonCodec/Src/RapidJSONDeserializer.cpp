@@ -106,13 +106,15 @@ int RapidJSONDeserializer::ReadStringValue(const Value& value, IString** out, in
     QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);                                       \
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);                                        \
     const Value* value = nullptr;                                                                  \
-    QVL_FORWARD_FAILURE(Member(name, &value, __LINE__));                                           \
+    if (const int found = Member(name, &value, __LINE__); found < 0)                              \
+        return found;                                                                              \
     return Reader(*value, out, ##__VA_ARGS__)
 
 #define QVL_ELEMENT_READ_(Reader, ...)                                                             \
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);                                        \
     const Value* value = nullptr;                                                                  \
-    QVL_FORWARD_FAILURE(Element(&value, __LINE__));                                                \
+    if (const int found = Element(&value, __LINE__); found < 0)                                   \
+        return found;                                                                              \
     return Reader(*value, out, ##__VA_ARGS__)
 
 int RapidJSONDeserializer::ReadBool(const char* name, bool* out) { QVL_NAMED_READ_(ReadBoolValue); }
