@@ -1,6 +1,7 @@
 #include "RapidJSONDeserializer.h"
 
 #include "JSONSerializerFactory.h"
+#include "JsonReader.h"
 
 #include <qvl/utils/TextEncoding.h>
 
@@ -16,10 +17,6 @@ using namespace qvl;
 namespace {
 const char kSource[] = "Src/RapidJSONDeserializer";
 const char kHeader[] = "RapidJSONDeserializer";
-
-// Iterative: nesting depth costs heap, never stack. Full precision: every
-// double reads back exactly as it was written.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
 }  // namespace
 
@@ -277,8 +274,7 @@ int RapidJSONDeserializer::Load()
     const char* text = m_source->GetString();
     if (text == nullptr)
         return STATUS_FAIL;
-    m_envelope.Parse<kParseFlags>(text);
-    if (m_envelope.HasParseError() || !(m_envelope.IsObject() || m_envelope.IsArray()))
+    if (!ParseJson(m_envelope, text, std::strlen(text)) || !(m_envelope.IsObject() || m_envelope.IsArray()))
         return STATUS_FAIL;
     if (m_envelope.IsArray()) {
         m_current = &m_envelope;
@@ -341,8 +337,7 @@ int RapidJSONDeserializer::Unwrap(const Value& root)
             return STATUS_FAIL;
         bytes.swap(inflated);
     }
-    m_data.Parse<kParseFlags>(bytes.data(), bytes.size());
-    if (m_data.HasParseError())
+    if (!ParseJson(m_data, bytes.data(), bytes.size()))
         return STATUS_FAIL;
     m_current = &m_data;
     return STATUS_OK;

@@ -220,6 +220,38 @@ TEST_F(Codec, HostileEnvelopesFailCleanly)
     EXPECT_EQ(Load(d, std::string(depth, '[')), -1);
 }
 
+TEST_F(Codec, NumbersAreConvertedExactlyAndSafely)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    // Long digit runs once read out of bounds inside the JSON library.
+    const std::string zeros = "0." + std::string(400, '0');
+    ASSERT_EQ(Load(d, "{\"z\":" + zeros + ",\"w\":" + zeros + "1e300,\"tiny\":1e-999,\"sub\":4.9e-324,"
+                      "\"big\":18446744073709551615,\"neg\":-9223372036854775808,\"i\":-7,\"frac\":0.1}"),
+              0);
+    double value = -1;
+    EXPECT_EQ(d->ReadDouble("z", &value), 0);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(d->ReadDouble("w", &value), 0);
+    EXPECT_EQ(value, 1e-101);
+    EXPECT_EQ(d->ReadDouble("tiny", &value), 0);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(d->ReadDouble("sub", &value), 0);
+    EXPECT_EQ(value, 5e-324);
+    EXPECT_EQ(d->ReadDouble("big", &value), 0);
+    EXPECT_EQ(value, 18446744073709551615.0);
+    EXPECT_EQ(d->ReadDouble("frac", &value), 0);
+    EXPECT_EQ(value, 0.1);
+    int32_t integer = 0;
+    EXPECT_EQ(d->ReadInt("i", &integer), 0);
+    EXPECT_EQ(integer, -7);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("big", &integer), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Load(d, R"({"x":1e999})"), -1);
+    EXPECT_EQ(Load(d, R"({"x":-1e400})"), -1);
+    EXPECT_EQ(Load(d, R"({"x":01})"), -1);
+}
+
 TEST_F(Codec, NestedObjectsAreBoundedInDepth)
 {
     Ref<IDeserializer> d = NewDeserializer();
