@@ -43,6 +43,30 @@ function(qvl_add_benchmark name)
                                            BUILD_RPATH "${QVL_BIN_DIR}")
 endfunction()
 
+# qvl_embed_manifest(Target manifest.xml)
+# Puts the manifest into the non-allocated ELF section .qvl_plugcfg of a
+# module, where the component manager reads it without loading the module,
+# and has the build refuse a manifest that the manager would refuse.
+function(qvl_embed_manifest target manifest)
+  get_filename_component(manifest ${manifest} ABSOLUTE)
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${target}_plugcfg.S)
+  file(WRITE ${asm}.in
+    "  .section .qvl_plugcfg,\"\",@progbits\n  .incbin \"${manifest}\"\n  .section .note.GNU-stack,\"\",@progbits\n")
+  configure_file(${asm}.in ${asm} COPYONLY)
+  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${manifest} LANGUAGE ASM)
+  target_sources(${target} PRIVATE ${asm})
+  if(TARGET QvlManifestCheck)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_manifest.checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND QvlManifestCheck ${manifest}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${manifest} QvlManifestCheck
+      COMMENT "Checking manifest of ${target}")
+    add_custom_target(${target}_manifest_check DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_manifest_check)
+  endif()
+endfunction()
+
 # qvl_add_plugin(Name SOURCES ... MANIFEST manifest.xml [LIBS ...] [FOLDER sub] [OUTPUT_DIR dir])
 # A plug-in: a MODULE library Name.qvllib that exports only GetExport and
 # carries its manifest in the non-allocated ELF section .qvl_plugcfg, where
@@ -52,13 +76,8 @@ function(qvl_add_plugin name)
   if(NOT P_MANIFEST)
     message(FATAL_ERROR "qvl_add_plugin(${name}): MANIFEST is required")
   endif()
-  get_filename_component(manifest ${P_MANIFEST} ABSOLUTE)
-  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${name}_plugcfg.S)
-  file(WRITE ${asm}.in
-    "  .section .qvl_plugcfg,\"\",@progbits\n  .incbin \"${manifest}\"\n  .section .note.GNU-stack,\"\",@progbits\n")
-  configure_file(${asm}.in ${asm} COPYONLY)
-  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${manifest} LANGUAGE ASM)
-  add_library(${name} MODULE ${P_SOURCES} ${asm} ${QVL_MODULE_ENTRY})
+  add_library(${name} MODULE ${P_SOURCES} ${QVL_MODULE_ENTRY})
+  qvl_embed_manifest(${name} ${P_MANIFEST})
   target_link_libraries(${name} PRIVATE QvlSdk ${P_LIBS})
   if(P_OUTPUT_DIR)
     set(out ${P_OUTPUT_DIR})
@@ -76,15 +95,4 @@ function(qvl_add_plugin name)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map
     -Wl,--exclude-libs,ALL -Wl,--undefined=GetExport -Wl,--no-undefined)
-  # The build refuses a manifest the component manager would refuse.
-  if(TARGET QvlManifestCheck)
-    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_manifest.checked)
-    add_custom_command(OUTPUT ${stamp}
-      COMMAND QvlManifestCheck ${manifest}
-      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${manifest} QvlManifestCheck
-      COMMENT "Checking manifest of ${name}")
-    add_custom_target(${name}_manifest_check DEPENDS ${stamp})
-    add_dependencies(${name} ${name}_manifest_check)
-  endif()
 endfunction()

@@ -31,3 +31,10 @@ private:
 };
 
 }  // namespace qvl
+
+// Forwards the IConfigurable slot to ConfigurableImpl<Class>.
+#define QVL_IMPLEMENT_CONFIGURABLE(Class)                                                          \
+    int SetConfig(::qvl::IConfig* config) override                                                 \
+    {                                                                                              \
+        return ::qvl::ConfigurableImpl<Class>::SetConfig(config);                                  \
+    }

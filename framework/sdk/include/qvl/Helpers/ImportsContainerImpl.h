@@ -117,3 +117,18 @@ private:
 };
 
 }  // namespace qvl
+
+// Forwards the storing IImportsContainer slots to ImportsContainerImpl<Class>;
+// the class writes OnImportsLoaded and OnShutdown itself.
+#define QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                       \
+    int SetImport(const char* property, ::qvl::IObject* object) override                           \
+    {                                                                                              \
+        return ::qvl::ImportsContainerImpl<Class>::SetImport(property, object);                    \
+    }                                                                                              \
+    int ReleaseImports() override { return ::qvl::ImportsContainerImpl<Class>::ReleaseImports(); }
+
+// All four slots, with the default hooks.
+#define QVL_IMPLEMENT_IMPORTS_CONTAINER(Class)                                                     \
+    QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                           \
+    int OnImportsLoaded() override { return ::qvl::ImportsContainerImpl<Class>::OnImportsLoaded(); } \
+    int OnShutdown() override { return ::qvl::ImportsContainerImpl<Class>::OnShutdown(); }

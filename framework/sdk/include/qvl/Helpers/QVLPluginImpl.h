@@ -46,25 +46,3 @@ private:
     int GetVersion(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetVersion(out); } \
     int GetComment(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetComment(out); } \
     int SetMetadata(::qvl::ISimpleMap* map) override { return ::qvl::QVLPluginImpl::SetMetadata(map); }
-
-// Forwards the storing IImportsContainer slots to ImportsContainerImpl<Class>;
-// the class writes OnImportsLoaded and OnShutdown itself.
-#define QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                       \
-    int SetImport(const char* property, ::qvl::IObject* object) override                           \
-    {                                                                                              \
-        return ::qvl::ImportsContainerImpl<Class>::SetImport(property, object);                    \
-    }                                                                                              \
-    int ReleaseImports() override { return ::qvl::ImportsContainerImpl<Class>::ReleaseImports(); }
-
-// All four slots, with the default hooks.
-#define QVL_IMPLEMENT_IMPORTS_CONTAINER(Class)                                                     \
-    QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                           \
-    int OnImportsLoaded() override { return ::qvl::ImportsContainerImpl<Class>::OnImportsLoaded(); } \
-    int OnShutdown() override { return ::qvl::ImportsContainerImpl<Class>::OnShutdown(); }
-
-// Forwards the IConfigurable slot to ConfigurableImpl<Class>.
-#define QVL_IMPLEMENT_CONFIGURABLE(Class)                                                          \
-    int SetConfig(::qvl::IConfig* config) override                                                 \
-    {                                                                                              \
-        return ::qvl::ConfigurableImpl<Class>::SetConfig(config);                                  \
-    }

@@ -1,0 +1,186 @@
+// End-to-end runs of the real FacetDesk with ModuleHub and demo plug-ins,
+// each in a folder of its own laid out as an installation.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+class Installation {
+public:
+    explicit Installation(const std::string& name) : m_root(fs::path(::testing::TempDir()) / ("facetdesk-" + name))
+    {
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "plugins");
+        const fs::path bin = std::getenv("QVL_BIN_DIR");
+        // Copies, not links: the program finds its modules beside its real path.
+        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
+            fs::copy_file(bin / file, m_root / file, fs::copy_options::overwrite_existing);
+    }
+    ~Installation() { fs::remove_all(m_root); }
+
+    void AddPlugin(const std::string& name, const std::string& as = "")
+    {
+        fs::copy_file(fs::path(QVL_FIXTURE_DIR) / (name + ".qvllib"),
+                      m_root / "plugins" / (as.empty() ? name + ".qvllib" : as));
+    }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        fs::create_directories((m_root / relative).parent_path());
+        std::ofstream(m_root / relative) << text;
+    }
+    const fs::path& Root() const { return m_root; }
+
+    RunResult Run(const std::vector<std::string>& args = {}) const
+    {
+        std::string command = "cd / && '" + (m_root / "FacetDesk").string() + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        command += " 2>&1";
+        RunResult result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, n);
+        int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+private:
+    fs::path m_root;
+};
+
+const char* const kGreeterWiring = R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Config>
+    <id>com.velquor.test.DemoGreeter/1.0</id>
+    <values><key name="Text" value="Hello from the wiring file"/></values>
+  </Config>
+</qvlconfig>
+)";
+
+size_t Find(const std::string& text, const std::string& what)
+{
+    return text.find(what);
+}
+
+}  // namespace
+
+TEST(Launcher, RunsTheApplicationAndLoadsItsImportsLazily)
+{
+    Installation install("ok");
+    install.AddPlugin("DemoApplication");
+    install.AddPlugin("DemoGreeter");
+    install.Write("FacetDesk.qvlconfig.xml", kGreeterWiring);
+    RunResult r = install.Run({"extra", "file.mov"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string& out = r.output;
+    EXPECT_NE(Find(out, "[ModuleHub] Found \"plugins/DemoApplication.qvllib\"\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "[ModuleHub] Found \"libModuleHub.so\"\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "[ModuleHub] Extract exports finished\n"), std::string::npos);
+    EXPECT_NE(Find(out, "Greeting: Hello from the wiring file\n"), std::string::npos) << out;
+    EXPECT_NE(Find(out, "Demo application running with 3 arguments"), std::string::npos) << out;
+    // The greeter's module runs no code before the application asks for it.
+    EXPECT_LT(Find(out, "Demo application running"), Find(out, "Demo greeter loaded")) << out;
+    EXPECT_LT(Find(out, "Found \"plugins/DemoApplication.qvllib\""), Find(out, "Found \"\"")) << out;
+}
+
+TEST(Launcher, FailingStartsSayWhyAndExitWithMinusOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> plugins;
+        std::string wiring;
+        std::vector<std::string> args;
+        std::string expected;
+        int exitCode;
+    } cases[] = {
+        {"missing-export", {"DemoApplication"}, "", {},
+         "Error! No implementations found for required contract \"com.velquor.test.GreeterContract/1.0\"!\n"
+         "Dependencies are not satisfied. See log for details",
+         255},
+        {"link-to-wrong-file", {"DemoApplication", "DemoGreeter"},
+         "<qvlconfig version=\"1\"><link><contract>com.velquor.test.GreeterContract/1.0</contract>"
+         "<filename>demogreeter.qvllib</filename></link></qvlconfig>",
+         {},
+         "Error! Import restricted, but referenced implementation not found for contract "
+         "\"com.velquor.test.GreeterContract/1.0\"!",
+         255},
+        {"missing-wiring-file", {"DemoApplication", "DemoGreeter"}, "", {"-c", "/nonexistent/wiring.xml"},
+         "Configuration problems!\n", 255},
+        {"option-without-value", {"DemoApplication", "DemoGreeter"}, "", {"--qvlconfig"},
+         "Configuration problems!\n", 255},
+        {"wrong-version", {"DemoApplication", "DemoGreeter"}, "<qvlconfig version=\"1.0\"/>", {},
+         "QVL_RETURN_FAIL_IF_FAILED: [src/CXMLConfigurator:58]\nConfiguration problems!\n", 255},
+        {"run-returns-false", {"DemoApplication", "DemoGreeter"}, "", {"--fail"}, "Greeting: ", 255},
+        {"two-proxy-exports", {"DemoApplication", "DemoGreeter", "fixture_proxy_greeter_a", "fixture_proxy_greeter_b"},
+         "", {},
+         "Error! Multiple proxy implementations found for contract \"com.velquor.test.GreeterContract/1.0\"!",
+         255},
+        {"single-beside-many", {"DemoApplication", "DemoGreeter", "fixture_second_greeter", "fixture_many_greeters"},
+         "", {},
+         "Error! Multiple implementation for a single import of contract \"com.velquor.test.GreeterContract/1.0\"!",
+         255},
+        {"not-a-plugin", {"DemoApplication", "DemoGreeter"}, "", {},
+         "Warning! Load and parsing config failed for module \"plugins/x.qvllib\"\n", 0},
+    };
+    for (const Case& c : cases) {
+        Installation install(c.name);
+        for (const std::string& p : c.plugins)
+            install.AddPlugin(p);
+        if (!c.wiring.empty())
+            install.Write("qvlconfig.xml", c.wiring);
+        if (std::string(c.name) == "not-a-plugin")
+            install.Write("plugins/x.qvllib", "just text\n");
+        RunResult r = install.Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << "\n" << r.output;
+    }
+}
+
+TEST(Launcher, SearchStaysBesideTheRealProgramAndFollowsNoFolderLinks)
+{
+    Installation install("search");
+    install.AddPlugin("DemoApplication");
+    install.AddPlugin("DemoGreeter");
+    fs::create_directories(install.Root() / "plugins" / ".hidden");
+    install.AddPlugin("DemoGreeter", ".hidden/Copy.qvllib");
+    fs::create_symlink(install.Root(), install.Root() / "plugins" / "loop");
+    fs::create_directory_symlink("/usr/lib", install.Root() / "plugins" / "outside");
+    // A link to the program elsewhere still searches the real program's folder.
+    fs::path elsewhere = fs::path(::testing::TempDir()) / "facetdesk-link";
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    fs::create_symlink(install.Root() / "FacetDesk", elsewhere / "FacetDesk");
+    std::string command = "cd / && '" + (elsewhere / "FacetDesk").string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        out.append(buffer, n);
+    int status = ::pclose(pipe);
+    fs::remove_all(elsewhere);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("Starting plugins search in folder: " + install.Root().string() + "\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("loop"), std::string::npos) << out;
+    EXPECT_EQ(out.find("outside"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Copy.qvllib"), std::string::npos) << out;
+}

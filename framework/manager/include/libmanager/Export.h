@@ -1,0 +1,2 @@
+#pragma once
+#define MODULEHUB_API __attribute__((visibility("default")))

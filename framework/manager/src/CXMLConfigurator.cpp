@@ -1,0 +1,169 @@
+#include <libmanager/XMLConfigurator.h>
+
+#include <qvl/Result.h>
+#include <qvl/platform/Platform.h>
+
+#include <boost/program_options.hpp>
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace libmanager {
+
+namespace {
+constexpr const char* kFile = "src/CXMLConfigurator";
+
+bool EqualsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+const TiXmlElement* Child(const TiXmlElement* element, const char* name)
+{
+    return element->FirstChildElement(name);
+}
+
+bool LoadFile(TiXmlDocument& document, const std::string& path)
+{
+    return document.LoadFile(path.c_str()) && !document.Error();
+}
+
+std::string StemOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot != 0)
+        name.resize(dot);
+    return name;
+}
+}  // namespace
+
+int CXMLConfigurator::Configure(int argc, char** argv, CLibManager& manager)
+{
+    // The modules and the default wiring file are looked up beside the real
+    // executable, whatever argument 0 says and wherever the process runs.
+    const std::string executable = qvl::platform::ExecutablePath();
+    const std::string folder = qvl::platform::FolderOf(executable);
+    m_modulesPath = folder;
+    m_appPath = folder;
+
+    namespace po = boost::program_options;
+    po::options_description general("General options");
+    general.add_options()("qvlconfig,c", po::value<std::string>(), "QVL config file");
+    std::string configPath;
+    bool configGiven = false;
+    try {
+        po::variables_map values;
+        po::store(po::command_line_parser(argc, argv).options(general).allow_unregistered().run(), values);
+        if (values.count("qvlconfig") != 0) {
+            configPath = values["qvlconfig"].as<std::string>();
+            configGiven = true;
+        }
+    } catch (const std::exception&) {
+        // An option without its value, or given twice: a configuration problem.
+        return qvl::STATUS_FAIL;
+    }
+
+    TiXmlDocument document;
+    bool loaded = false;
+    if (configGiven) {
+        if (!LoadFile(document, configPath))
+            return qvl::STATUS_FAIL;
+        loaded = true;
+        m_configFile = configPath;
+    } else if (!folder.empty()) {
+        const std::string candidates[] = {folder + "/" + StemOf(executable) + ".qvlconfig.xml",
+                                          folder + "/qvlconfig.xml"};
+        for (const std::string& candidate : candidates) {
+            TiXmlDocument attempt;
+            if (LoadFile(attempt, candidate)) {
+                document = attempt;
+                loaded = true;
+                m_configFile = candidate;
+                break;
+            }
+        }
+    }
+    if (loaded)
+        QVL_RETURN_FAIL_IF_FAILED_AT(LoadConfig(document), kFile, 58);
+    return ConfigureInternal(manager);
+}
+
+int CXMLConfigurator::Configure(const char* fileName, CLibManager& manager)
+{
+    if (fileName == nullptr)
+        return qvl::STATUS_FAIL;
+    const std::string folder = qvl::platform::FolderOf(qvl::platform::ExecutablePath());
+    m_modulesPath = folder;
+    m_appPath = folder;
+    TiXmlDocument document;
+    if (!LoadFile(document, fileName))
+        return qvl::STATUS_FAIL;
+    m_configFile = fileName;
+    QVL_RETURN_FAIL_IF_FAILED_AT(LoadConfig(document), kFile, 58);
+    return ConfigureInternal(manager);
+}
+
+int CXMLConfigurator::LoadConfig(TiXmlDocument& document)
+{
+    const TiXmlNode* node = document.FirstChild("qvlconfig");
+    const TiXmlElement* root = node != nullptr ? node->ToElement() : nullptr;
+    QVL_RETURN_FAIL_IF_NULL_AT(root, kFile, 80);
+    const char* version = root->Attribute("version");
+    if (version == nullptr || std::strcmp(version, "1") != 0)
+        return qvl::STATUS_FAIL;
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (EqualsIgnoringCase(child->Value(), "Link"))
+            ParseLinkElement(child);
+        else if (EqualsIgnoringCase(child->Value(), "Config"))
+            ParseConfigElement(child);
+    }
+    return qvl::STATUS_OK;
+}
+
+int CXMLConfigurator::ParseLinkElement(const TiXmlElement* element)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(element, kFile, 139);
+    const TiXmlElement* contract = Child(element, "contract");
+    QVL_RETURN_FAIL_IF_NULL_AT(contract, kFile, 143);
+    Restriction& restriction = m_links[contract->GetText() != nullptr ? contract->GetText() : ""];
+    if (const TiXmlElement* id = Child(element, "id"))
+        restriction.id = id->GetText() != nullptr ? id->GetText() : "";
+    if (const TiXmlElement* filename = Child(element, "filename"))
+        restriction.filename = filename->GetText() != nullptr ? filename->GetText() : "";
+    return qvl::STATUS_OK;
+}
+
+int CXMLConfigurator::ParseConfigElement(const TiXmlElement* element)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(element, kFile, 113);
+    const TiXmlElement* id = Child(element, "id");
+    QVL_RETURN_FAIL_IF_NULL_AT(id, kFile, 117);
+    const TiXmlElement* values = Child(element, "values");
+    QVL_RETURN_FAIL_IF_NULL_AT(values, kFile, 122);
+    TiXmlPrinter printer;
+    printer.SetIndent("\t");
+    printer.SetLineBreak("\n");
+    values->Accept(&printer);
+    m_configs[id->GetText() != nullptr ? id->GetText() : ""] = printer.CStr();
+    return qvl::STATUS_OK;
+}
+
+int CXMLConfigurator::ConfigureInternal(CLibManager& manager)
+{
+    for (const auto& link : m_links)
+        manager.SetImportRestriction(link.first, link.second);
+    for (const auto& config : m_configs)
+        manager.SetModuleConfig(config.first, config.second);
+    manager.SetModulesPath(m_modulesPath);
+    manager.SetAppPath(m_appPath);
+    return qvl::STATUS_OK;
+}
+
+}  // namespace libmanager
