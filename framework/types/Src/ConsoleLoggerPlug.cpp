@@ -14,16 +14,6 @@ namespace qvl {
 namespace {
 constexpr const char* kFile = "Src/ConsoleLoggerPlug";
 
-std::string TimeText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    const size_t length = std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(buffer, length);
-}
-
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
@@ -57,7 +47,14 @@ std::string CBasicLogger::FormatLine(const std::string& time, int level, const c
                                      const char* file, int line, uint32_t threadId, const char* message)
 {
     std::string text;
-    text.reserve(128);
+    AppendLine(text, time, level, source, function, file, line, threadId, message);
+    return text;
+}
+
+void CBasicLogger::AppendLine(std::string& text, const std::string& time, int level, const char* source,
+                              const char* function, const char* file, int line, uint32_t threadId,
+                              const char* message)
+{
     text += time;
     text += ' ';
     text += LevelText(level);
@@ -77,7 +74,20 @@ std::string CBasicLogger::FormatLine(const std::string& time, int level, const c
     }
     text += OrEmpty(message);
     text += '\n';
-    return text;
+}
+
+const std::string& CBasicLogger::TimeTextLocked()
+{
+    const std::time_t now = std::time(nullptr);
+    if (now != m_timeSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        char buffer[32];
+        const size_t length = std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &local);
+        m_timeText.assign(buffer, length);
+        m_timeSecond = now;
+    }
+    return m_timeText;
 }
 
 bool CBasicLogger::ReadChannelSettings(IConfig* config, const std::string& channel, ChannelSettings& settings)
@@ -110,7 +120,7 @@ int CBasicLogger::RegisterLogFile(const char* path)
     return STATUS_OK;
 }
 
-LogChannel& CBasicLogger::ChannelLocked(const std::string& channel, std::string* registerPath)
+LogChannel& CBasicLogger::ChannelLocked(std::string_view channel, std::string* registerPath)
 {
     auto found = m_channels.find(channel);
     if (found != m_channels.end())
@@ -118,7 +128,7 @@ LogChannel& CBasicLogger::ChannelLocked(const std::string& channel, std::string*
     auto record = std::make_unique<LogChannel>();
     record->Settings = m_defaults;
     if (m_config)
-        ReadChannelSettings(m_config.Get(), channel, record->Settings);
+        ReadChannelSettings(m_config.Get(), std::string(channel), record->Settings);
     if (record->Settings.ToFile) {
         std::shared_ptr<std::ofstream>& stream = m_files[record->Settings.Filename];
         if (!stream) {
@@ -131,27 +141,27 @@ LogChannel& CBasicLogger::ChannelLocked(const std::string& channel, std::string*
         *registerPath = record->Settings.Filename;
     }
     LogChannel& result = *record;
-    m_channels.emplace(channel, std::move(record));
+    m_channels.emplace(std::string(channel), std::move(record));
     return result;
 }
 
 int CBasicLogger::Log(const char* channel, int level, const char* source, const char* function, const char* file,
                       int line, const char* message)
 {
-    const std::string name = channel != nullptr ? channel : "Main";
-    Ref<ILogData> record(new CLogData(channel, level, source, function, file, line, message));
+    const std::string_view name = channel != nullptr ? channel : "Main";
     std::string registerPath;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         LogChannel& target = ChannelLocked(name, &registerPath);
         const ChannelSettings& settings = target.Settings;
         if ((settings.ToStdOut || settings.ToFile) && level >= settings.MinLevel) {
-            const std::string text =
-                FormatLine(TimeText(), level, source, function, file, line, platform::GetCurrentThreadId(), message);
+            m_line.clear();
+            AppendLine(m_line, TimeTextLocked(), level, source, function, file, line, platform::GetCurrentThreadId(),
+                       message);
             if (settings.ToStdOut)
-                std::cout << text;
+                std::cout << m_line;
             if (settings.ToFile && target.File && target.File->is_open()) {
-                *target.File << text;
+                *target.File << m_line;
                 if (++target.LinesSinceFlush >= settings.LogFlushThreshold) {
                     target.File->flush();
                     target.LinesSinceFlush = 0;
@@ -162,7 +172,11 @@ int CBasicLogger::Log(const char* channel, int level, const char* source, const 
     // Outside the lock: the service and the receivers may log themselves.
     if (!registerPath.empty())
         RegisterLogFile(registerPath.c_str());
-    FireMessageLogged(record.Get());
+    // The record exists for the receivers; without any it is not made.
+    if (m_events.GetCount() > 0) {
+        Ref<ILogData> record(new CLogData(channel, level, source, function, file, line, message));
+        FireMessageLogged(record.Get());
+    }
     return STATUS_OK;
 }
 

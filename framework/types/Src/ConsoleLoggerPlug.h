@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <ctime>
 
 namespace qvl {
 
@@ -70,18 +72,26 @@ public:
     // The line a record gives, without reading the clock or the thread.
     static std::string FormatLine(const std::string& time, int level, const char* source, const char* function,
                                   const char* file, int line, uint32_t threadId, const char* message);
+    static void AppendLine(std::string& text, const std::string& time, int level, const char* source,
+                           const char* function, const char* file, int line, uint32_t threadId, const char* message);
 
 private:
     // The record of channel, created on first use. The caller holds m_lock.
     // A new channel that writes to a file names it in registerPath.
-    LogChannel& ChannelLocked(const std::string& channel, std::string* registerPath);
+    LogChannel& ChannelLocked(std::string_view channel, std::string* registerPath);
+    // The time text of this second; formatted once a second. The caller
+    // holds m_lock.
+    const std::string& TimeTextLocked();
 
     // Callers on any thread share the tables, counters and streams.
     std::mutex m_lock;
-    std::map<std::string, std::unique_ptr<LogChannel>> m_channels;
+    std::map<std::string, std::unique_ptr<LogChannel>, std::less<>> m_channels;
     std::map<std::string, std::shared_ptr<std::ofstream>> m_files;
     ChannelSettings m_defaults;
     Ref<IConfig> m_config;
+    std::time_t m_timeSecond = -1;
+    std::string m_timeText;
+    std::string m_line;
 };
 
 }  // namespace qvl
