@@ -272,6 +272,15 @@ TEST(Image, CopiesAndHandOvers)
     EXPECT_FALSE(back->IsLockedForRead());
     EXPECT_TRUE(SamePixels(back.Get(), pixels));
 
+    // A hand-over needs the other kind of this library's images.
+    Ref<IImage> notConst = NewImage(1, 1, IF_GRAY, IR_8U);
+    Ref<IImage> refused;
+    EXPECT_EQ(Captured([&] {
+                  EXPECT_EQ(factory->ToImage(reinterpret_cast<IConstImage*>(notConst.Get()), refused.OutParam()), -1);
+              }),
+              "QVL_RETURN_FAIL_IF_NULL: [Src/Image:430]\n");
+    EXPECT_EQ(notConst->GetWidth(), 1);
+
     // Copying a const image goes without locks.
     Ref<IConstImage> frozen;
     factory->CreateConstImageCopy(reinterpret_cast<IConstImage*>(back.Get()), frozen.OutParam());
