@@ -17,10 +17,10 @@ int ConstImage::QueryInterface(const char* id, void** out)
 
 const void* ConstImage::GetData() { return m_valid && !m_buffer.empty() ? m_buffer.data() : nullptr; }
 
-std::vector<uint8_t> ConstImage::TakeBuffer(ImageBase& to)
+PixelBuffer ConstImage::TakeBuffer(ImageBase& to)
 {
     to.TakeDescriptor(*this);
-    std::vector<uint8_t> buffer;
+    PixelBuffer buffer;
     buffer.swap(m_buffer);
     return buffer;
 }

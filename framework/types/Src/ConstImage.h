@@ -21,10 +21,10 @@ public:
     const void* GetData() override;
 
     // Hands the buffer over and leaves this image invalid.
-    std::vector<uint8_t> TakeBuffer(ImageBase& to);
+    PixelBuffer TakeBuffer(ImageBase& to);
 
 private:
-    std::vector<uint8_t> m_buffer;
+    PixelBuffer m_buffer;
 };
 
 }  // namespace qvl

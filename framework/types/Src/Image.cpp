@@ -38,10 +38,14 @@ int OpenCvDepth(int repres)
 }
 }  // namespace
 
-Image::Image(int width, int height, int format, int repres, int orientation)
-    : ImageBase(width, height, format, repres, orientation), m_serial(s_nextSerial++),
-      m_buffer(static_cast<size_t>(BufferBytes(width, height, format, repres)), 0)
+Image::Image(int width, int height, int format, int repres, int orientation, bool zeroFilled)
+    : ImageBase(width, height, format, repres, orientation), m_serial(s_nextSerial++)
 {
+    const size_t bytes = static_cast<size_t>(BufferBytes(width, height, format, repres));
+    if (zeroFilled)
+        m_buffer.assign(bytes, 0);
+    else
+        m_buffer.resize(bytes);
 }
 
 Image::Image(ConstImage& from) : m_serial(s_nextSerial++), m_buffer(from.TakeBuffer(*this)) {}
@@ -185,11 +189,11 @@ int Image::SetOrientation(int orientation)
     return STATUS_OK;
 }
 
-std::vector<uint8_t> Image::TakeBuffer(ImageBase& to)
+PixelBuffer Image::TakeBuffer(ImageBase& to)
 {
     Unlock();
     to.TakeDescriptor(*this);
-    std::vector<uint8_t> buffer;
+    PixelBuffer buffer;
     buffer.swap(m_buffer);
     return buffer;
 }

@@ -16,8 +16,9 @@ class Image : public IImage, public ImageBase, public ObjectImpl {
 public:
     enum LockState { Unlocked = 0, ReadLocked = 1, WriteLocked = 2 };
 
-    // A zero-filled image; the descriptor must have passed BufferBytes.
-    Image(int width, int height, int format, int repres, int orientation);
+    // A zero-filled image, or one whose pixels the caller is about to
+    // write in full; the descriptor must have passed BufferBytes.
+    Image(int width, int height, int format, int repres, int orientation, bool zeroFilled = true);
     // Takes the descriptor and buffer of a const image, which becomes invalid.
     explicit Image(ConstImage& from);
     ~Image();
@@ -38,7 +39,7 @@ public:
 
     // Hands the buffer over and leaves this image invalid; the calling
     // thread's lock, if any, is given up first.
-    std::vector<uint8_t> TakeBuffer(ImageBase& to);
+    PixelBuffer TakeBuffer(ImageBase& to);
 
 private:
     LockState State() const;
@@ -48,7 +49,7 @@ private:
     // new image at a reused address must not inherit a dead image's state.
     const uint64_t m_serial;
     std::shared_mutex m_lock;
-    std::vector<uint8_t> m_buffer;
+    PixelBuffer m_buffer;
 };
 
 }  // namespace qvl

@@ -4,9 +4,31 @@
 #include <qvl/interfaces/IImage.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvl {
+
+// Leaves new bytes uninitialised unless a value is given, so that a buffer
+// about to be overwritten by a copy is not cleared first.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 
 class ImageBase {
 public:

@@ -23,12 +23,18 @@ int ImageFactory::QueryInterface(const char* id, void** out)
 
 int ImageFactory::CreateImage(int width, int height, int format, int repres, int orientation, IImage** out)
 {
+    return NewImage(width, height, format, repres, orientation, true, out);
+}
+
+int ImageFactory::NewImage(int width, int height, int format, int repres, int orientation, bool zeroFilled,
+                           IImage** out)
+{
     QVL_CHECK_PRECOND_AT(out != nullptr, kFile, 333);
     // Unknown formats have no pixel size, and the buffer's size must fit in
     // an int.
     QVL_CHECK_PRECOND_AT(ImageBase::BufferBytes(width, height, format, repres) >= 0, kFile, 335);
     try {
-        Ref<IImage> created(new Image(width, height, format, repres, orientation));
+        Ref<IImage> created(new Image(width, height, format, repres, orientation, zeroFilled));
         *out = created.Detach();
     } catch (const std::bad_alloc&) {
         return STATUS_OUT_OF_MEMORY;
@@ -42,8 +48,10 @@ int ImageFactory::CreateImageCopy(IConstImage* source, IImage** out)
     // A handed-over source has no descriptor left to copy.
     QVL_CHECK_PRECOND_AT(source->GetWidth() >= 0 && source->GetHeight() >= 0, kFile, 354);
     Ref<IImage> copy;
-    QVL_FORWARD_FAILURE_AT(CreateImage(source->GetWidth(), source->GetHeight(), source->GetFormat(),
-                                       source->GetRepres(), source->GetOrientation(), copy.OutParam()),
+    // Packed rows are overwritten in full: the new buffer is not cleared first.
+    const bool packed = source->GetStride() == source->GetWidth() * source->GetPixelSize();
+    QVL_FORWARD_FAILURE_AT(NewImage(source->GetWidth(), source->GetHeight(), source->GetFormat(), source->GetRepres(),
+                                    source->GetOrientation(), !packed, copy.OutParam()),
                            kFile, 358);
     // A lock the calling thread holds already is kept as it is: unlocking it
     // here would hand the caller's pixels to other threads.

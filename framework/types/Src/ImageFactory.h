@@ -16,6 +16,9 @@ public:
     int CreateConstImageCopy(IConstImage* source, IConstImage** out) override;
     int ToConstImage(IImage* image, IConstImage** out) override;
     int ToImage(IConstImage* image, IImage** out) override;
+
+private:
+    int NewImage(int width, int height, int format, int repres, int orientation, bool zeroFilled, IImage** out);
 };
 
 }  // namespace qvl
