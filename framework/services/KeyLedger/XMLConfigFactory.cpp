@@ -1,0 +1,78 @@
+#include "XMLConfigFactory.h"
+
+#include "XmlConfig.h"
+
+#include <qvl/Helpers/Environment.h>
+#include <qvl/PlugDLL.h>
+#include <qvl/interfaces/ICrashDumpServer.h>
+
+namespace config {
+
+namespace {
+constexpr const char* kDefaultAppConfigPath = "config.xml";
+}
+
+CXMLConfigFactory::CXMLConfigFactory() = default;
+CXMLConfigFactory::~CXMLConfigFactory() = default;
+
+int CXMLConfigFactory::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IConfigFactory>(IConfigFactory::IID(), this),
+                                qvl::QueryPart<IConfigFactory>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IConfigFactory>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+}
+
+int CXMLConfigFactory::OnShutdown()
+{
+    m_appConfig.Reset();
+    return qvl::STATUS_OK;
+}
+
+int CXMLConfigFactory::Reserved()
+{
+    return qvl::STATUS_NOT_SUPPORTED;
+}
+
+int CXMLConfigFactory::GetAppConfig(IConfig1** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (!m_appConfig) {
+        std::string path = kDefaultAppConfigPath;
+        qvl::Ref<qvl::IConfig> own = GetConfig();
+        qvl::Ref<qvl::IString> configured;
+        if (own && own->GetString("AppConfigPath", configured.OutParam(), qvl::CONFIG_VALUE) >= 0 && configured &&
+            configured->GetString() != nullptr) {
+            path = configured->GetString();
+            qvl::ExpandEnvironmentReferences(path);
+        }
+        m_appConfig.Reset();
+        OpenConfig(m_appConfig.OutParam(), path.c_str(), nullptr);
+    }
+    QVL_RETURN_EPOINTER_IF_NULL(m_appConfig);
+    *out = m_appConfig.Get();
+    (*out)->AddRef();
+    return qvl::STATUS_OK;
+}
+
+int CXMLConfigFactory::OpenConfig(IConfig1** out, const char* path, const int32_t* version)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_CHECK_PRECOND(path != nullptr);
+    IConfig1* store = new CXmlConfig(path, version);
+    store->AddRef();
+    *out = store;
+
+    // A crash report carries the settings file in use. Once the imports are
+    // released at shutdown there is no service left to tell.
+    qvl::Ref<qvl::ICrashDumpServer> crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer");
+    if (crashReports && crashReports->AddFile(path, "Config File") < 0)
+        QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
+    return qvl::STATUS_OK;
+}
+
+}  // namespace config
+
+QVL_REGISTER_EXPORT(config::CXMLConfigFactory, "com.velquor.general.config.CXMLConfigFactory/1.0");

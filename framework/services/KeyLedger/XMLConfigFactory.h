@@ -1,0 +1,45 @@
+// The one export of KeyLedger: hands out the application's shared settings
+// store and opens stores over other files.
+#pragma once
+
+#include <config/IConfig.h>
+#include <qvl/Helpers/ConfigurableImpl.h>
+#include <qvl/Helpers/ImportsContainerImpl.h>
+#include <qvl/Helpers/QVLPluginImpl.h>
+#include <qvl/Helpers/Singleton.h>
+#include <qvl/InterfacesHelpers/Logger.h>
+
+namespace config {
+
+class CXmlConfig;
+
+class CXMLConfigFactory : public IConfigFactory,
+                          public qvl::IConfigurable,
+                          public qvl::IImportsContainer,
+                          public qvl::Singleton<CXMLConfigFactory, IConfigFactory>,
+                          public qvl::ImportsContainerImpl<CXMLConfigFactory>,
+                          public qvl::ConfigurableImpl<CXMLConfigFactory>,
+                          public qvl::ObjectImpl {
+public:
+    CXMLConfigFactory();
+    ~CXMLConfigFactory() override;
+
+    QVL_IMPLEMENT_OBJECT(CXMLConfigFactory)
+    QVL_IMPLEMENT_IMPORTS_STORAGE(CXMLConfigFactory)
+    QVL_IMPLEMENT_CONFIGURABLE(CXMLConfigFactory)
+    QVL_CLASS_ID("com.velquor.general.config.CXMLConfigFactory/1.0")
+    int QueryInterface(const char* id, void** out) override;
+
+    int OnImportsLoaded() override { return qvl::STATUS_OK; }
+    // The shared store goes; it dies, unsaved, with its last holder.
+    int OnShutdown() override;
+
+    int Reserved() override;
+    int GetAppConfig(IConfig1** out) override;
+    int OpenConfig(IConfig1** out, const char* path, const int32_t* version) override;
+
+private:
+    qvl::Ref<IConfig1> m_appConfig;
+};
+
+}  // namespace config

@@ -1,0 +1,697 @@
+// The settings store and its factory, driven through the plug-in the way the
+// component manager drives it, over files that python3's xml.etree writes.
+#include <config/IConfig.h>
+#include <qvl/interfaces/IPlugin.h>
+
+#include "ServiceTestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using qvl::Ref;
+using svctest::CRecordingCrashDumpServer;
+using svctest::CRecordingLogger;
+
+namespace {
+
+const char* kFactoryId = "com.velquor.general.config.CXMLConfigFactory/1.0";
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string Shell(const std::string& command, int* status = nullptr)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.append(buffer.data(), n);
+    const int rc = ::pclose(pipe);
+    if (status != nullptr)
+        *status = rc;
+    return out;
+}
+
+std::string Text(qvl::IString* s)
+{
+    return s != nullptr && s->GetString() != nullptr ? s->GetString() : "<null>";
+}
+
+class KeyLedgerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string plugin = Env("QVL_BIN_DIR") + "/plugins/KeyLedger.qvllib";
+        s_library = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(s_library, nullptr) << dlerror();
+        using GetExportFn = int (*)(const char*, qvl::IObject**);
+        auto getExport = reinterpret_cast<GetExportFn>(dlsym(s_library, "GetExport"));
+        ASSERT_NE(getExport, nullptr);
+        Ref<qvl::IObject> object;
+        ASSERT_EQ(getExport(kFactoryId, object.OutParam()), 0);
+        s_factory = new Ref<config::IConfigFactory>(qvl::QueryRef<config::IConfigFactory>(object.Get()));
+        s_files = Env("QVL_BIN_DIR") + "/../tests/keyledger-files";
+        Shell("rm -rf '" + s_files + "' && mkdir -p '" + s_files + "'");
+        int status = -1;
+        Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' make '" + s_files + "'", &status);
+        ASSERT_EQ(status, 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_factory;
+        s_factory = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_factory != nullptr && *s_factory);
+        factory = *s_factory;
+        importer = qvl::QueryRef<qvl::IImportsContainer>(factory.Get());
+        ASSERT_TRUE(importer);
+        logger = new CRecordingLogger();
+        crashes = new CRecordingCrashDumpServer();
+        svctest::SetImport(importer.Get(), "String", svctest::Strings().Get());
+        svctest::SetImport(importer.Get(), "CrashDumpServer", crashes.Get());
+        svctest::SetImport(importer.Get(), "Logger", logger.Get());
+        dir = Env("QVL_BIN_DIR") + "/../tests/keyledger-work/" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
+    }
+    void TearDown() override
+    {
+        importer->OnShutdown();
+        importer->ReleaseImports();
+    }
+
+    Ref<config::IConfig1> Open(const std::string& path, const int32_t* version = nullptr)
+    {
+        Ref<config::IConfig1> store;
+        EXPECT_EQ(factory->OpenConfig(store.OutParam(), path.c_str(), version), 0);
+        return store;
+    }
+    static std::string LastError(config::IConfig1* store)
+    {
+        Ref<qvl::IString> text;
+        store->GetLastError(text.OutParam());
+        return Text(text.Get());
+    }
+    static std::string Value(config::IConfig1* store, const char* key, int attribute = 0)
+    {
+        Ref<qvl::IString> text;
+        if (store->GetString(key, text.OutParam(), attribute) != 0)
+            return "<fail>";
+        return Text(text.Get());
+    }
+    static std::string Case(const std::string& name) { return s_files + "/" + name; }
+
+    Ref<config::IConfigFactory> factory;
+    Ref<qvl::IImportsContainer> importer;
+    Ref<CRecordingLogger> logger;
+    Ref<CRecordingCrashDumpServer> crashes;
+    std::string dir;
+
+    static void* s_library;
+    static Ref<config::IConfigFactory>* s_factory;
+    static std::string s_files;
+};
+void* KeyLedgerTest::s_library = nullptr;
+Ref<config::IConfigFactory>* KeyLedgerTest::s_factory = nullptr;
+std::string KeyLedgerTest::s_files;
+
+TEST_F(KeyLedgerTest, ReadsPythonWrittenFile)
+{
+    Ref<config::IConfig1> store = Open(Case("mixed.xml"));
+    ASSERT_EQ(store->Load(), 0) << LastError(store.Get());
+    EXPECT_EQ(Value(store.Get(), "TopLevel"), "root value");
+    EXPECT_EQ(Value(store.Get(), "GUI\\Geometry\\State"), "Fish & Chips <\"quoted\"> 'single'");
+    EXPECT_EQ(Value(store.Get(), "GUI\\Geometry\\State", 1), "0");
+    EXPECT_EQ(Value(store.Get(), "GUI\\Geometry\\State", 2), "100");
+    EXPECT_EQ(Value(store.Get(), "GUI\\Geometry\\State", 3), "50");
+    EXPECT_EQ(Value(store.Get(), "GUI\\Geometry\\Tabs"), "a\tb\nc");
+    EXPECT_EQ(Value(store.Get(), "GUI\\Dup"), "second") << "a later duplicate wins";
+    EXPECT_EQ(Value(store.Get(), "GUI\\Merged"), "yes") << "sections of one name merge";
+    EXPECT_EQ(Value(store.Get(), "Numbers\\EmptyValue"), "");
+    EXPECT_EQ(Value(store.Get(), "Unicode\\Name"), "Smaragd \u00e9\u00e8 \u2713");
+    EXPECT_EQ(Value(store.Get(), "gui\\Dup"), "<fail>") << "names are case-sensitive";
+    EXPECT_EQ(LastError(store.Get()), "Key \"gui\\Dup\" is not presented in config.");
+}
+
+TEST_F(KeyLedgerTest, TypedReadsAndClamps)
+{
+    Ref<config::IConfig1> store = Open(Case("mixed.xml"));
+    ASSERT_EQ(store->Load(), 0);
+    struct {
+        const char* key;
+        int result;
+        bool value;
+    } bools[] = {{"Numbers\\Bool_true", 0, true},  {"Numbers\\Bool_false", 0, false},
+                 {"Numbers\\Bool_True", -1, true}, {"Numbers\\Bool_1", -1, true},
+                 {"Numbers\\Bool_yes", -1, true}};
+    for (const auto& c : bools) {
+        bool out = true;
+        EXPECT_EQ(store->GetBool(c.key, &out, 0), c.result) << c.key;
+        EXPECT_EQ(out, c.value) << c.key;
+    }
+    EXPECT_EQ(LastError(store.Get()), "Cannot treat attribute value \"yes\" as boolean for key \"Numbers\\Bool_yes\"");
+
+    int i = -1;
+    EXPECT_EQ(store->GetInt("Numbers\\Int", &i, 0), 0);
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(store->GetInt("Numbers\\Word", &i, 0), 0);
+    EXPECT_EQ(i, 0);
+    double d = 0;
+    EXPECT_EQ(store->GetDouble("Numbers\\Double", &d, 0), 0);
+    EXPECT_EQ(d, -25.0);
+    float f = 0;
+    EXPECT_EQ(store->GetFloat("Numbers\\Double", &f, 0), 0);
+    EXPECT_EQ(f, -25.0f);
+    EXPECT_EQ(store->GetInt("Numbers\\Int", nullptr, 0), -1);
+
+    // Only a default: the value is missing, the default is there.
+    i = 99;
+    EXPECT_EQ(store->GetInt("Numbers\\OnlyDefault", &i, 0), -1);
+    EXPECT_EQ(i, 99);
+    EXPECT_EQ(LastError(store.Get()), "Value-attribute is not presented for key \"Numbers\\OnlyDefault\" in config.");
+    EXPECT_EQ(store->GetInt("Numbers\\OnlyDefault", &i, 3), 0);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(LastError(store.Get()), "Value-attribute is not presented for key \"Numbers\\OnlyDefault\" in config.")
+        << "a successful read keeps the earlier error";
+
+    // A selector outside 0..3: GetString succeeds without a text, a typed
+    // getter reads nothing.
+    Ref<qvl::IString> untouched;
+    EXPECT_EQ(store->GetString("Numbers\\Int", untouched.OutParam(), 4), 0);
+    EXPECT_FALSE(untouched);
+    EXPECT_EQ(store->GetInt("Numbers\\Int", &i, 4), -1);
+
+    struct {
+        const char* key;
+        int in;
+        int out;
+    } clamps[] = {{"Numbers\\Int", 7, 5}, {"Numbers\\Int", 3, 5}};
+    for (const auto& c : clamps) {
+        int v = c.in;
+        EXPECT_EQ(store->ClampInt(c.key, &v), 0);
+        EXPECT_EQ(v, c.out) << c.in;
+    }
+    for (auto [in, out] : {std::pair<double, double>{-5, 0}, {150, 100}, {50, 50}}) {
+        double v = in;
+        EXPECT_EQ(store->ClampDouble("GUI\\Geometry\\State", &v), 0);
+        EXPECT_EQ(v, out) << in;
+    }
+    float fv = 20;
+    EXPECT_EQ(store->ClampFloat("Numbers\\Double", &fv), 0);
+    EXPECT_EQ(fv, 10.0f);
+    int v = 1;
+    EXPECT_EQ(store->ClampInt("Numbers\\Word", &v), -1) << "no min";
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(store->ClampInt("Numbers\\Word", nullptr), -4);
+}
+
+TEST_F(KeyLedgerTest, SettersKeepBoundsAndWriteText)
+{
+    Ref<config::IConfig1> store = Open(dir + "/config.xml");
+    ASSERT_EQ(store->SetDouble("N\\Third", 1.0 / 3.0), 0);
+    ASSERT_EQ(store->SetDouble("N\\Tenth", 0.1), 0);
+    ASSERT_EQ(store->SetDouble("N\\Hundred", 100), 0);
+    ASSERT_EQ(store->SetInt("N\\Int", -42), 0);
+    ASSERT_EQ(store->SetBool("N\\Flag", true), 0);
+    EXPECT_EQ(Value(store.Get(), "N\\Third"), "0.3333333333333333");
+    EXPECT_EQ(Value(store.Get(), "N\\Tenth"), "0.1");
+    EXPECT_EQ(Value(store.Get(), "N\\Hundred"), "100");
+    EXPECT_EQ(Value(store.Get(), "N\\Int"), "-42");
+    EXPECT_EQ(Value(store.Get(), "N\\Flag"), "true");
+
+    WriteFile(dir + "/bounded.xml",
+              "<config version=\"1.0\"><section name=\"A\"><key name=\"k\" max=\"9\" min=\"1\" default=\"5\" "
+              "value=\"3\" /></section></config>");
+    Ref<config::IConfig1> bounded = Open(dir + "/bounded.xml");
+    ASSERT_EQ(bounded->Load(), 0);
+    ASSERT_EQ(bounded->SetInt("A\\k", 4), 0);
+    ASSERT_EQ(bounded->SaveConfig(), 0);
+    EXPECT_EQ(ReadFile(dir + "/bounded.xml"),
+              "<config version=\"1.0\">\n    <section name=\"A\">\n        <key name=\"k\" value=\"4\" default=\"5\" "
+              "min=\"1\" max=\"9\" />\n    </section>\n</config>\n");
+}
+
+TEST_F(KeyLedgerTest, WrittenLayout)
+{
+    Ref<config::IConfig1> store = Open(dir + "/config.xml");
+    ASSERT_EQ(store->SetString("GUI\\Geometry\\Pos\\X", "10"), 0);
+    ASSERT_EQ(store->SaveConfig(), 0);
+    EXPECT_EQ(ReadFile(dir + "/config.xml"), "<config version=\"1.0\">\n"
+                                             "    <section name=\"GUI\">\n"
+                                             "        <section name=\"Geometry\">\n"
+                                             "            <section name=\"Pos\">\n"
+                                             "                <key name=\"X\" value=\"10\" />\n"
+                                             "            </section>\n"
+                                             "        </section>\n"
+                                             "    </section>\n"
+                                             "</config>\n");
+
+    Ref<config::IConfig1> order = Open(dir + "/order.xml");
+    ASSERT_EQ(order->SetString("A\\a", "2"), 0);
+    ASSERT_EQ(order->SetString("A\\B\\x", "1"), 0);
+    ASSERT_EQ(order->SaveConfig(), 0);
+    EXPECT_EQ(ReadFile(dir + "/order.xml"), "<config version=\"1.0\">\n"
+                                            "    <section name=\"A\">\n"
+                                            "        <section name=\"B\">\n"
+                                            "            <key name=\"x\" value=\"1\" />\n"
+                                            "        </section>\n"
+                                            "        <key name=\"a\" value=\"2\" />\n"
+                                            "    </section>\n"
+                                            "</config>\n");
+}
+
+// What the store writes, read by python's own XML parser and by xmllint,
+// gives back every value the store holds; and the store reads it back.
+TEST_F(KeyLedgerTest, SavedFileReadsBackElsewhere)
+{
+    Ref<config::IConfig1> store = Open(Case("mixed.xml"));
+    ASSERT_EQ(store->Load(), 0);
+    ASSERT_EQ(store->SetString("Edge\\Amp", "a&b<c>\"d\"'e' &#x41; &amp;"), 0);
+    ASSERT_EQ(store->SetString("Edge\\Spaces", "  two  spaces  "), 0);
+    Ref<config::IConfig1> copy = Open(dir + "/config.xml");
+    // Carry every key over by reading and writing through the interface.
+    const char* paths[] = {"TopLevel", "GUI\\Geometry\\State", "GUI\\Geometry\\Tabs", "GUI\\Dup", "GUI\\Merged",
+                           "Numbers\\Int", "Numbers\\Double", "Numbers\\EmptyValue", "Unicode\\Name",
+                           "Edge\\Amp", "Edge\\Spaces"};
+    std::vector<std::string> expected;
+    for (const char* path : paths) {
+        const std::string value = Value(store.Get(), path);
+        ASSERT_EQ(copy->SetString(path, value.c_str()), 0);
+        std::string line = std::string(path) + "\tvalue\t";
+        for (char c : value) {
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                line += hex;
+            } else {
+                line += c;
+            }
+        }
+        expected.push_back(line);
+    }
+    ASSERT_EQ(copy->SaveConfig(), 0) << LastError(copy.Get());
+    std::sort(expected.begin(), expected.end());
+    std::string joined;
+    for (const std::string& line : expected)
+        joined += line + "\n";
+
+    int status = -1;
+    const std::string dumped =
+        Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' dump '" + dir + "/config.xml'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dumped, joined);
+    Shell("xmllint --noout '" + dir + "/config.xml' 2>&1", &status);
+    EXPECT_EQ(status, 0) << "xmllint refuses the written file";
+
+    Ref<config::IConfig1> again = Open(dir + "/config.xml");
+    ASSERT_EQ(again->Load(), 0);
+    for (const char* path : paths)
+        EXPECT_EQ(Value(again.Get(), path), Value(store.Get(), path)) << path;
+}
+
+TEST_F(KeyLedgerTest, VersionChecks)
+{
+    const int32_t v12[] = {1, 2};
+    struct {
+        const char* file;
+        int result;
+        const char* error;
+    } cases[] = {
+        {"version_1_5.xml", 0, ""},
+        {"version_1_2extra.xml", 0, ""},
+        {"version_1_1.xml", -1, "Config of outdated minor version: 1.1 provided, but 1.2 or above expected!"},
+        {"version_2_0.xml", -1, "Config is of different major version: 2.0 provided, but 1.2 expected."},
+        {"version_1.xml", -1, "Version attribute is not correctly specified."},
+        {"version_none.xml", -1, "Root element has no version attribute."},
+    };
+    for (const auto& c : cases) {
+        Ref<config::IConfig1> store = Open(Case("mixed.xml"), v12);
+        ASSERT_EQ(store->Load(), 0);
+        Ref<config::IConfig1> checked = Open(Case(c.file), v12);
+        EXPECT_EQ(checked->Load(), c.result) << c.file;
+        EXPECT_EQ(LastError(checked.Get()), c.error) << c.file;
+        Ref<config::IConfig1> unchecked = Open(Case(c.file));
+        EXPECT_EQ(unchecked->Load(), 0) << c.file;
+        EXPECT_NE(Value(unchecked.Get(), "V\\K"), "<fail>");
+    }
+    // A failed check keeps what an earlier Load read.
+    Ref<config::IConfig1> store = Open(Case("mixed.xml"), v12);
+    ASSERT_EQ(store->Load(), 0);
+    std::string path = Case("version_2_0.xml");
+    Ref<config::IConfig1> other = Open(path, v12);
+    EXPECT_EQ(other->Load(), -1);
+    EXPECT_EQ(Value(store.Get(), "TopLevel"), "root value");
+
+    // Whatever the version read, the saved file says 1.0, so a store that
+    // expects 2.0 refuses it.
+    Ref<config::IConfig1> saved = Open(dir + "/saved.xml");
+    ASSERT_EQ(saved->SetString("K", "1"), 0);
+    ASSERT_EQ(saved->SaveConfig(), 0);
+    const int32_t v20[] = {2, 0};
+    Ref<config::IConfig1> newer = Open(dir + "/saved.xml", v20);
+    EXPECT_EQ(newer->Load(), -1);
+    EXPECT_EQ(LastError(newer.Get()), "Config is of different major version: 1.0 provided, but 2.0 expected.");
+}
+
+TEST_F(KeyLedgerTest, NamelessElementsReportTheirPlace)
+{
+    for (const char* name : {"nameless_key", "nameless_section"}) {
+        std::istringstream pos(ReadFile(Case(std::string(name) + ".pos")));
+        int row = 0;
+        int column = 0;
+        pos >> row >> column;
+        Ref<config::IConfig1> store = Open(Case(std::string(name) + ".xml"));
+        EXPECT_EQ(store->Load(), -1) << name;
+        EXPECT_EQ(LastError(store.Get()), "Failed to parse config, error at row " + std::to_string(row) +
+                                              ", column " + std::to_string(column) + ".")
+            << name;
+    }
+    Ref<config::IConfig1> key = Open(Case("nameless_key.xml"));
+    key->Load();
+    EXPECT_EQ(Value(key.Get(), "Outer\\First"), "1") << "keys before the faulty element stay";
+    Ref<config::IConfig1> section = Open(Case("nameless_section.xml"));
+    section->Load();
+    EXPECT_EQ(Value(section.Get(), "Kept"), "1");
+    EXPECT_EQ(Value(section.Get(), "Outer\\Inside"), "2");
+}
+
+TEST_F(KeyLedgerTest, MissingFileAndEmptySave)
+{
+    const std::string path = dir + "/absent.xml";
+    Ref<config::IConfig1> store = Open(path);
+    EXPECT_EQ(store->Load(), -1);
+    EXPECT_EQ(LastError(store.Get()), "Cannot load file \"" + path + "\".");
+    EXPECT_EQ(Value(store.Get(), "Any"), "<fail>");
+    EXPECT_EQ(store->SaveConfig(), 0);
+    EXPECT_EQ(LastError(store.Get()), "");
+    EXPECT_FALSE(Exists(path));
+    ASSERT_FALSE(logger->entries.empty());
+    EXPECT_EQ(logger->entries.back().message, "Empty values, skipping config saving");
+    EXPECT_EQ(logger->entries.back().level, qvl::LOG_INFO);
+
+    Ref<config::IConfig1> noRoot = Open(Case("no_root.xml"));
+    EXPECT_EQ(noRoot->Load(), -1);
+}
+
+// Keys directly under the root, and paths with empty parts, are written so
+// that they come back as they were.
+TEST_F(KeyLedgerTest, RootLevelKeysSave)
+{
+    Ref<config::IConfig1> store = Open(dir + "/config.xml");
+    const char* paths[] = {"Top", "", "A\\", "\\lead", "A\\\\B", "A\\B\\c"};
+    for (const char* path : paths)
+        ASSERT_EQ(store->SetString(path, path), 0);
+    ASSERT_EQ(store->SaveConfig(), 0) << LastError(store.Get());
+    Ref<config::IConfig1> again = Open(dir + "/config.xml");
+    ASSERT_EQ(again->Load(), 0);
+    for (const char* path : paths)
+        EXPECT_EQ(Value(again.Get(), path), path) << path;
+    int status = -1;
+    Shell("xmllint --noout '" + dir + "/config.xml' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(KeyLedgerTest, SaveLogsUnderTheFactory)
+{
+    Ref<config::IConfig1> store = Open(dir + "/config.xml");
+    ASSERT_EQ(store->SetString("A\\b", "1"), 0);
+    logger->entries.clear();
+    ASSERT_EQ(store->SaveConfig(), 0);
+    ASSERT_EQ(logger->entries.size(), 2u);
+    EXPECT_EQ(logger->entries[0].level, qvl::LOG_TRACE);
+    EXPECT_EQ(logger->entries[0].message, "");
+    EXPECT_EQ(logger->entries[1].message, "Saved document ok");
+    for (const auto& e : logger->entries) {
+        EXPECT_EQ(e.channel, "Main");
+        EXPECT_EQ(e.source, kFactoryId);
+        EXPECT_EQ(e.function, "config::CXmlConfig::SaveConfig");
+    }
+
+    // A folder in place of the file: the write fails, nothing else changes.
+    Ref<config::IConfig1> blocked = Open(dir + "/folder.xml");
+    ::mkdir((dir + "/folder.xml").c_str(), 0755);
+    ASSERT_EQ(blocked->SetString("A\\b", "1"), 0);
+    EXPECT_EQ(blocked->SaveConfig(), -1);
+    EXPECT_EQ(LastError(blocked.Get()), "Cannot save to file " + dir + "/folder.xml.");
+    EXPECT_EQ(logger->entries.back().level, qvl::LOG_ERROR);
+    EXPECT_EQ(logger->entries.back().message, "Cannot save to file " + dir + "/folder.xml.");
+}
+
+std::vector<std::string> List(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save that stops part way (here: the file-size limit, as a full disk
+// would) leaves the old file whole and no stray temporary beside it.
+TEST_F(KeyLedgerTest, InterruptedSaveKeepsOldFile)
+{
+    const std::string path = dir + "/config.xml";
+    Ref<config::IConfig1> store = Open(path);
+    ASSERT_EQ(store->SetString("Old\\Key", "old"), 0);
+    ASSERT_EQ(store->SaveConfig(), 0);
+    const std::string before = ReadFile(path);
+    ::link(path.c_str(), (dir + "/hardlink").c_str());
+
+    ASSERT_EQ(store->SetString("Big\\Key", std::string(64 * 1024, 'x').c_str()), 0);
+    struct rlimit old;
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int result = store->SaveConfig();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(List(dir), (std::vector<std::string>{"config.xml", "hardlink"}));
+
+    // A successful save replaces the file instead of rewriting it in place.
+    ASSERT_EQ(store->SaveConfig(), 0);
+    EXPECT_EQ(ReadFile(dir + "/hardlink"), before);
+    EXPECT_NE(ReadFile(path), before);
+}
+
+TEST_F(KeyLedgerTest, UnreadableFileIsKeptBeforeFirstSave)
+{
+    const std::string path = dir + "/config.xml";
+    const std::string broken = ReadFile(Case("broken.xml"));
+    WriteFile(path, broken);
+    Ref<config::IConfig1> store = Open(path);
+    EXPECT_EQ(store->Load(), -1);
+    ASSERT_EQ(store->SetString("Style\\FontWeight", "50"), 0);
+    logger->entries.clear();
+    ASSERT_EQ(store->SaveConfig(), 0);
+    std::vector<std::string> names = List(dir);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "config.xml");
+    EXPECT_EQ(names[1].rfind("config.xml.unreadable-", 0), 0u) << names[1];
+    EXPECT_EQ(ReadFile(dir + "/" + names[1]), broken);
+    bool logged = false;
+    for (const auto& e : logger->entries)
+        logged = logged || (e.level == qvl::LOG_WARN && e.message.find(names[1]) != std::string::npos);
+    EXPECT_TRUE(logged);
+
+    // One copy only: the next save overwrites the file it wrote itself.
+    ASSERT_EQ(store->SaveConfig(), 0);
+    EXPECT_EQ(List(dir).size(), 2u);
+    Ref<config::IConfig1> again = Open(path);
+    EXPECT_EQ(again->Load(), 0);
+    EXPECT_EQ(Value(again.Get(), "Style\\FontWeight"), "50");
+}
+
+TEST_F(KeyLedgerTest, StoreCreatesFoldersOfItsPath)
+{
+    const std::string path = dir + "/Data/App/config.xml";
+    Ref<config::IConfig1> store = Open(path);
+    struct stat info;
+    EXPECT_EQ(::stat((dir + "/Data/App").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(KeyLedgerTest, FactoryOperations)
+{
+    Ref<config::IConfig1> first;
+    Ref<config::IConfig1> second;
+    ASSERT_EQ(factory->GetAppConfig(first.OutParam()), 0);
+    ASSERT_EQ(factory->GetAppConfig(second.OutParam()), 0);
+    EXPECT_EQ(first.Get(), second.Get());
+    Ref<config::IConfig1> a = Open(dir + "/same.xml");
+    Ref<config::IConfig1> b = Open(dir + "/same.xml");
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(factory->Reserved(), -11);
+    EXPECT_EQ(factory->GetAppConfig(nullptr), -4);
+    EXPECT_EQ(factory->OpenConfig(nullptr, "x.xml", nullptr), -4);
+
+    ASSERT_EQ(crashes->files.size(), 3u);
+    EXPECT_EQ(crashes->files[0], std::make_pair(std::string("config.xml"), std::string("Config File")));
+    EXPECT_EQ(crashes->files[1], std::make_pair(dir + "/same.xml", std::string("Config File")));
+
+    // The crash-report service refusing the file does not fail the open.
+    crashes->result = -1;
+    Ref<config::IConfig1> refused = Open(dir + "/refused.xml");
+    EXPECT_TRUE(refused);
+
+    void* out = nullptr;
+    EXPECT_EQ(first->QueryInterface("com.velquor.general.config.IConfig/1.0", &out), 0);
+    static_cast<qvl::IObjectBase*>(out)->Release();
+    EXPECT_EQ(first->QueryInterface("com.velquor.general.qvl.IConfig/1.0", &out), -3);
+    for (const char* id : {"com.velquor.general.qvl.IConfigurable/1.0", "com.velquor.general.qvl.IImportsContainer/1.0",
+                           "com.velquor.general.config.IConfigFactory/1.0"}) {
+        EXPECT_EQ(factory->QueryInterface(id, &out), 0) << id;
+        static_cast<qvl::IObjectBase*>(out)->Release();
+    }
+
+    // After shutdown a new, empty store; after the imports are gone, opening
+    // still works and tells no one.
+    importer->OnShutdown();
+    Ref<config::IConfig1> third;
+    ASSERT_EQ(factory->GetAppConfig(third.OutParam()), 0);
+    EXPECT_NE(third.Get(), first.Get());
+    importer->ReleaseImports();
+    Ref<config::IConfig1> late;
+    EXPECT_EQ(factory->OpenConfig(late.OutParam(), (dir + "/late.xml").c_str(), nullptr), 0);
+}
+
+TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
+{
+    struct {
+        const char* configured;
+        std::string expected;
+    } cases[] = {
+        {"$KEYLEDGER_TEST_DIR/app.xml", dir + "/app.xml"},
+        {"$KEYLEDGER_TEST_DIR/$KEYLEDGER_TEST_UNSET/app.xml", dir + "//app.xml"},
+        {"$(KEYLEDGER_TEST_DIR)/app.xml", "$(KEYLEDGER_TEST_DIR)/app.xml"},
+    };
+    ::setenv("KEYLEDGER_TEST_DIR", dir.c_str(), 1);
+    ::unsetenv("KEYLEDGER_TEST_UNSET");
+    Ref<qvl::IConfigurable> configurable = qvl::QueryRef<qvl::IConfigurable>(factory.Get());
+    for (const auto& c : cases) {
+        Ref<svctest::CTestConfig> wiring(new svctest::CTestConfig(std::map<std::string, std::string>{{"AppConfigPath", c.configured}}));
+        ASSERT_EQ(configurable->SetConfig(wiring.Get()), 0);
+        importer->OnShutdown();
+        crashes->files.clear();
+        Ref<config::IConfig1> store;
+        ASSERT_EQ(factory->GetAppConfig(store.OutParam()), 0);
+        ASSERT_EQ(crashes->files.size(), 1u);
+        EXPECT_EQ(crashes->files[0].first, c.expected) << c.configured;
+    }
+    Ref<svctest::CTestConfig> none(new svctest::CTestConfig(std::map<std::string, std::string>()));
+    configurable->SetConfig(none.Get());
+    EXPECT_EQ(configurable->SetConfig(nullptr), -4);
+}
+
+}  // namespace
+
+#ifdef QVL_SERVICES_FIXTURE_DIR
+namespace {
+
+// FacetDesk with KeyLedger, LaunchArgs and CrashUplink, twice: the second
+// run reads what the first one wrote, and xmllint accepts the file.
+TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
+{
+    const std::string bin = Env("QVL_BIN_DIR");
+    const std::string root = bin + "/../tests/services-install";
+    Shell("rm -rf '" + root + "' && mkdir -p '" + root + "/plugins' '" + root + "/work'");
+    for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so", "libCrashReporter.so"})
+        Shell("cp '" + bin + "/" + file + "' '" + root + "/'");
+    for (const char* plugin : {"KeyLedger", "LaunchArgs", "CrashUplink"})
+        Shell("cp '" + bin + "/plugins/" + plugin + ".qvllib' '" + root + "/plugins/'");
+    for (const char* plugin : {"ServicesProbe", "ServicesValues"})
+        Shell("cp '" QVL_SERVICES_FIXTURE_DIR "/" + std::string(plugin) + ".qvllib' '" + root + "/plugins/'");
+    WriteFile(root + "/FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Config>
+    <id>com.velquor.general.config.CXMLConfigFactory/1.0</id>
+    <values><key name="AppConfigPath" value="$APPDIR/settings/config.xml"/></values>
+  </Config>
+  <Config>
+    <id>com.velquor.general.qvl.CCrashDumpServer/1.0</id>
+    <values><key name="ReportFolder" value="$APPDIR/crash-reports"/></values>
+  </Config>
+</qvlconfig>
+)");
+    const std::string run = "cd '" + root + "/work' && '" + root +
+                            "/FacetDesk' b.gem ' a.gem ' '--title=R&D <\"1\">' -x b.gem 2>&1";
+    int status = -1;
+    std::string out = Shell(run, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("crash reporting installed: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("load: -1"), std::string::npos) << out;
+    EXPECT_NE(out.find("save: 0"), std::string::npos) << out;
+    out = Shell(run, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("load: 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("runs: 2"), std::string::npos) << out;
+
+    const std::string settings = root + "/settings/config.xml";
+    EXPECT_FALSE(Exists(root + "/work/config.xml"));
+    Shell("xmllint --noout '" + settings + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    const std::string dumped = Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' dump '" + settings + "'");
+    EXPECT_EQ(dumped, "Files\\File0\tvalue\ta.gem\n"
+                      "Files\\File1\tvalue\tb.gem\n"
+                      "Options\\title\tvalue\tR&D <\"1\">\n"
+                      "Options\\x\tvalue\t\n"
+                      "Run\\Count\tvalue\t2\n");
+    struct stat info;
+    EXPECT_EQ(::stat((root + "/crash-reports").c_str(), &info), 0) << "the report folder from the wiring file";
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,156 @@
+// Stand-ins for what the component manager and the neighbouring plug-ins
+// hand the services in their tests: export proxies, a recording logger, a
+// recording crash-report service and a wiring-file configuration.
+#pragma once
+
+#include <qvl/Helpers/Ref.h>
+#include <qvl/interfaces/ICrashDumpServer.h>
+#include <qvl/interfaces/ILogger.h>
+#include <qvl/interfaces/IPlugin.h>
+#include <qvl/interfaces/IString.h>
+
+#include <String.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace svctest {
+
+// What an importer receives for one import: a proxy over the object.
+class CFakeProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
+public:
+    explicit CFakeProxy(qvl::IObject* object) : m_object(object) {}
+    QVL_IMPLEMENT_OBJECT(CFakeProxy)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
+                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetObject(qvl::IObject** out) override
+    {
+        *out = m_object.Get();
+        if (*out != nullptr)
+            (*out)->AddRef();
+        return m_object ? 0 : -1;
+    }
+    bool IsObjectCreated() override { return true; }
+    const char* GetMetadataValue(const char*) override { return nullptr; }
+    const char* GetId() override { return nullptr; }
+    const char* GetName() override { return nullptr; }
+    const char* GetSubname() override { return nullptr; }
+    const char* GetCopyright() override { return nullptr; }
+    const char* GetVersion() override { return nullptr; }
+    const char* GetComment() override { return nullptr; }
+    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
+
+private:
+    qvl::Ref<qvl::IObject> m_object;
+};
+
+inline int SetImport(qvl::IImportsContainer* importer, const char* property, qvl::IObject* object)
+{
+    qvl::Ref<CFakeProxy> proxy(new CFakeProxy(object));
+    return importer->SetImport(property, proxy.Get());
+}
+
+inline qvl::Ref<qvl::IStringFactory> Strings()
+{
+    qvl::Ref<qvl::StringFactory> factory;
+    qvl::StringFactory::GetInstance(&factory);
+    return qvl::Ref<qvl::IStringFactory>(factory.Get());
+}
+
+struct LogEntry {
+    std::string channel;
+    int level;
+    std::string source;
+    std::string function;
+    std::string message;
+};
+
+class CRecordingLogger : public qvl::ILogger, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRecordingLogger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
+    }
+    int Log(const char* channel, int level, const char* source, const char* function, const char*, int,
+            const char* message) override
+    {
+        entries.push_back({channel, level, source, function, message});
+        return 0;
+    }
+    int SetMinLevel(const char*, int) override { return 0; }
+    int GetMinLevel(const char*, int* out) override
+    {
+        *out = 0;
+        return 0;
+    }
+    void SubscribeMessageLogged(qvl::INotifiable3*, uintptr_t, bool) override {}
+
+    std::vector<LogEntry> entries;
+};
+
+class CRecordingCrashDumpServer : public qvl::ICrashDumpServer, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRecordingCrashDumpServer)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ICrashDumpServer>(qvl::ICrashDumpServer::IID(), this),
+                                    qvl::QueryPart<qvl::ICrashDumpServer>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::ICrashDumpServer>(qvl::IObjectBase::IID(), this)});
+    }
+    int AddFile(const char* path, const char* description) override
+    {
+        files.emplace_back(path, description);
+        return result;
+    }
+    int Reserved1() override { return -2; }
+    int Install() override { return 0; }
+    int Reserved2() override { return -2; }
+
+    std::vector<std::pair<std::string, std::string>> files;
+    int result = 0;
+};
+
+// A wiring-file configuration: key -> value only.
+class CTestConfig : public qvl::IConfig, public qvl::ObjectImpl {
+public:
+    explicit CTestConfig(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
+    QVL_IMPLEMENT_OBJECT(CTestConfig)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IConfig>(qvl::IConfig::IID(), this),
+                                    qvl::QueryPart<qvl::IConfig>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IConfig>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetLastError(qvl::IString**) override { return -1; }
+    int GetBool(const char*, bool*, int) override { return -1; }
+    int GetInt(const char*, int*, int) override { return -1; }
+    int GetDouble(const char*, double*, int) override { return -1; }
+    int GetString(const char* key, qvl::IString** out, int attribute) override
+    {
+        auto it = m_values.find(key);
+        if (it == m_values.end() || attribute != 0)
+            return -1;
+        *out = qvl::String::Create(it->second);
+        return 0;
+    }
+    int ClampInt(const char*, int*) override { return -1; }
+    int ClampDouble(const char*, double*) override { return -1; }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+}  // namespace svctest

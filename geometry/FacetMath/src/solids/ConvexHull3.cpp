@@ -1,0 +1,274 @@
+// Incremental convex hull in space. Every point still outside belongs to one triangle
+// (the one it lies farthest above relative to a fixed interior point), and the next
+// point inserted is the one farthest outside in that measure, so each inserted point
+// is a vertex of the final hull and no vertex is ever removed.
+#include "FacetMath/solids/ConvexHull3.h"
+
+#include "FacetMath/numeric/SLU.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+namespace vel {
+namespace {
+
+struct Tri {
+  unsigned v[3];
+  unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
+  Plane3 plane;
+  std::vector<unsigned> points;  // conflict points, the farthest first
+  double key = 0;                // ratio of the farthest conflict point
+  bool alive = true;
+  unsigned mark = 0;
+};
+
+class Hull {
+ public:
+  Hull(const Vector3* p, unsigned n) : p_(p), n_(n) {}
+
+  bool build();
+
+  std::vector<unsigned> order;  // input index of hull vertex k
+  std::vector<Tri> tris;
+
+ private:
+  const Vector3& P(unsigned i) const { return p_[i]; }
+  double ratio(const Tri& t, const Vector3& q) const { return t.plane.value(q) / -t.plane.value(c_); }
+  void setKey(unsigned t);
+  unsigned addTri(unsigned a, unsigned b, unsigned c);
+  bool insert(unsigned t);
+
+  const Vector3* p_;
+  unsigned n_;
+  double eps_ = 0;
+  Vector3 c_;
+  unsigned stamp_ = 0;
+  std::priority_queue<std::pair<double, unsigned>> heap_;
+};
+
+unsigned Hull::addTri(unsigned a, unsigned b, unsigned c) {
+  Tri t;
+  t.v[0] = a, t.v[1] = b, t.v[2] = c;
+  t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
+  t.plane = Plane3(P(a), P(b), P(c));
+  tris.push_back(std::move(t));
+  return unsigned(tris.size() - 1);
+}
+
+void Hull::setKey(unsigned t) {
+  Tri& tri = tris[t];
+  if (tri.points.empty()) return;
+  size_t best = 0;
+  double bestRatio = -1;
+  for (size_t i = 0; i < tri.points.size(); ++i) {
+    const double r = ratio(tri, P(tri.points[i]));
+    if (r > bestRatio) bestRatio = r, best = i;
+  }
+  std::swap(tri.points[0], tri.points[best]);
+  tri.key = bestRatio;
+  heap_.push({bestRatio, t});
+}
+
+bool Hull::build() {
+  if (n_ <= 3) return false;
+  std::vector<unsigned> idx(n_);
+  for (unsigned i = 0; i < n_; ++i) idx[i] = i;
+  unsigned far = 0;
+  double farD = -1;
+  for (unsigned i = 0; i < n_; ++i)
+    if (P(i).qmod() > farD) farD = P(i).qmod(), far = i;
+  if (!std::isfinite(farD)) return false;
+  eps_ = 1e-12 * std::sqrt(farD);
+  std::swap(idx[0], idx[far]);
+  const Vector3 p0 = P(idx[0]);
+  auto pick = [&](unsigned from, auto measure) {
+    unsigned best = from;
+    double bestV = -1;
+    for (unsigned i = from; i < n_; ++i) {
+      const double v = measure(P(idx[i]));
+      if (v > bestV) bestV = v, best = i;
+    }
+    std::swap(idx[from], idx[best]);
+    return bestV;
+  };
+  if (pick(1, [&](const Vector3& q) { return (q - p0).qmod(); }) == 0) return false;
+  const Vector3 d = P(idx[1]) - p0;
+  if (pick(2, [&](const Vector3& q) { return (d % (q - p0)).qmod(); }) < eps_ * eps_) return false;
+  Vector3 m = d % (P(idx[2]) - p0);
+  m /= m.length();
+  if (pick(3, [&](const Vector3& q) { return std::fabs(m * (q - p0)); }) < eps_) return false;
+  if (m * (P(idx[3]) - p0) > 0) std::swap(idx[1], idx[2]);
+  order.assign(idx.begin(), idx.begin() + 4);
+
+  // Triangle k is the face opposite vertex k, each with its neighbours.
+  static const unsigned faces[4][3] = {{2, 1, 3}, {3, 0, 2}, {0, 3, 1}, {1, 2, 0}};
+  for (auto& f : faces) {
+    const unsigned t = addTri(order[f[0]], order[f[1]], order[f[2]]);
+    tris[t].nb[0] = f[2], tris[t].nb[1] = f[0], tris[t].nb[2] = f[1];
+  }
+  SLU3S s;
+  const Plane3 &q0 = tris[0].plane, &q1 = tris[1].plane, &q2 = tris[2].plane, &q3 = tris[3].plane;
+  s.a11 = q0.norm.x - q3.norm.x, s.a12 = q0.norm.y - q3.norm.y, s.a13 = q0.norm.z - q3.norm.z;
+  s.a21 = q1.norm.x - q3.norm.x, s.a22 = q1.norm.y - q3.norm.y, s.a23 = q1.norm.z - q3.norm.z;
+  s.a31 = q2.norm.x - q3.norm.x, s.a32 = q2.norm.y - q3.norm.y, s.a33 = q2.norm.z - q3.norm.z;
+  s.b1 = q3.dist - q0.dist, s.b2 = q3.dist - q1.dist, s.b3 = q3.dist - q2.dist;
+  double cx, cy, cz;
+  if (!s.gauss(cx, cy, cz)) return false;
+  c_ = Vector3(cx, cy, cz);
+  for (const Tri& t : tris)
+    if (!(t.plane.value(c_) < 0)) return false;
+
+  for (unsigned i = 4; i < n_; ++i) {
+    const Vector3& q = P(idx[i]);
+    unsigned best = cNoIndex;
+    double bestR = 1e-12;
+    for (unsigned t = 0; t < 4; ++t) {
+      const double r = ratio(tris[t], q);
+      if (r > bestR) bestR = r, best = t;
+    }
+    if (best != cNoIndex && tris[best].plane.value(q) > eps_) tris[best].points.push_back(idx[i]);
+  }
+  for (unsigned t = 0; t < 4; ++t) setKey(t);
+
+  while (!heap_.empty()) {
+    const auto top = heap_.top();
+    heap_.pop();
+    Tri& t = tris[top.second];
+    if (!t.alive || t.points.empty() || t.key != top.first) continue;
+    insert(top.second);
+  }
+  return true;
+}
+
+bool Hull::insert(unsigned start) {
+  const unsigned apex = tris[start].points.front();
+  const Vector3& q = P(apex);
+  // The faces the apex sees, reached from the start face across shared edges.
+  ++stamp_;
+  std::vector<unsigned> visible{start}, stack{start};
+  tris[start].mark = stamp_;
+  while (!stack.empty()) {
+    const unsigned t = stack.back();
+    stack.pop_back();
+    for (unsigned j = 0; j < 3; ++j) {
+      const unsigned u = tris[t].nb[j];
+      if (tris[u].mark == stamp_) continue;
+      if (tris[u].plane.value(q) > eps_) {
+        tris[u].mark = stamp_;
+        visible.push_back(u);
+        stack.push_back(u);
+      }
+    }
+  }
+  // The horizon: edges of visible faces whose neighbour stays.
+  struct HorizonEdge {
+    unsigned a, b, outside, outsideEdge;
+  };
+  std::vector<HorizonEdge> horizon;
+  std::unordered_map<unsigned, unsigned> byStart;
+  for (unsigned t : visible)
+    for (unsigned j = 0; j < 3; ++j) {
+      const unsigned u = tris[t].nb[j];
+      if (tris[u].mark == stamp_) continue;
+      const unsigned a = tris[t].v[j], b = tris[t].v[(j + 1) % 3];
+      unsigned k = 0;
+      while (k < 3 && tris[u].nb[k] != t) ++k;
+      if (k == 3 || !byStart.emplace(a, unsigned(horizon.size())).second) {
+        // Not a simple horizon (rounding near coplanar faces): the point is dropped.
+        tris[start].points.erase(tris[start].points.begin());
+        setKey(start);
+        return false;
+      }
+      horizon.push_back({a, b, u, k});
+    }
+  order.push_back(apex);
+  std::vector<unsigned> moved;
+  for (unsigned t : visible) {
+    tris[t].alive = false;
+    for (size_t i = 0; i < tris[t].points.size(); ++i)
+      if (tris[t].points[i] != apex) moved.push_back(tris[t].points[i]);
+    std::vector<unsigned>().swap(tris[t].points);
+  }
+  const unsigned first = unsigned(tris.size());
+  for (const HorizonEdge& h : horizon) {
+    const unsigned t = addTri(h.a, h.b, apex);
+    tris[t].nb[0] = h.outside;
+    tris[h.outside].nb[h.outsideEdge] = t;
+  }
+  for (unsigned i = 0; i < horizon.size(); ++i) {
+    const unsigned t = first + i;
+    auto next = byStart.find(horizon[i].b);
+    if (next == byStart.end()) return false;
+    tris[t].nb[1] = first + next->second;           // b -> apex
+    tris[first + next->second].nb[2] = t;           // apex -> b in the next one
+  }
+  for (unsigned i : moved) {
+    const Vector3& r = P(i);
+    unsigned best = cNoIndex;
+    double bestH = eps_;
+    for (unsigned t = first; t < tris.size(); ++t) {
+      const double h = tris[t].plane.value(r);
+      if (h > bestH) bestH = h, best = t;
+    }
+    if (best != cNoIndex) tris[best].points.push_back(i);
+  }
+  for (unsigned t = first; t < tris.size(); ++t) setKey(t);
+  return true;
+}
+
+bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::vector<const Tri*>& out, Hull& h) {
+  if (!points || !h.build()) return false;
+  order = h.order;
+  for (const Tri& t : h.tris)
+    if (t.alive) out.push_back(&t);
+  return true;
+}
+
+}  // namespace
+
+VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out) {
+  Hull h(points, n);
+  std::vector<unsigned> order;
+  std::vector<const Tri*> tris;
+  if (!hull(points, n, order, tris, h)) return out.clear();
+  std::vector<unsigned> number(n, cNoIndex);
+  for (unsigned k = 0; k < order.size(); ++k) number[order[k]] = k;
+  out.clear();
+  out.resizeVertexes(unsigned(order.size()), false);
+  for (unsigned k = 0; k < order.size(); ++k) out.vertexes[k] = points[order[k]];
+  out.resizeFaces(unsigned(tris.size()), false);
+  for (unsigned f = 0; f < tris.size(); ++f) {
+    const unsigned loop[3] = {number[tris[f]->v[0]], number[tris[f]->v[1]], number[tris[f]->v[2]]};
+    out.faces[f].copyFrom(loop, 3);
+    out.faces[f].plane = tris[f]->plane;
+  }
+  out.initEdges();
+  return out;
+}
+
+VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out) {
+  Hull h(points, n);
+  std::vector<unsigned> order;
+  std::vector<const Tri*> tris;
+  out.count = 0;
+  if (!hull(points, n, order, tris, h)) return out;
+  out.resize(unsigned(tris.size()));
+  for (unsigned f = 0; f < tris.size(); ++f) out.items[f] = tris[f]->plane;
+  return out;
+}
+
+bool isConvex(const VelPolyhedron& p) {
+  if (p.nFaces == 0) return false;
+  double extent = 0;
+  for (unsigned i = 0; i < p.nVertexes; ++i) extent = std::max(extent, std::sqrt(p.vertexes[i].qmod()));
+  const double tol = 1e-9 * std::max(extent, 1.0);
+  for (unsigned f = 0; f < p.nFaces; ++f)
+    for (unsigned i = 0; i < p.nVertexes; ++i)
+      if (p.faces[f].plane.value(p.vertexes[i]) > tol) return false;
+  return true;
+}
+
+}  // namespace vel
