@@ -36,9 +36,6 @@ fs::path Install()
             fs::copy_file(bin / file, dir / file);
         fs::copy(bin / "plugins", dir / "plugins", fs::copy_options::recursive);
         fs::copy_file(fs::path(QVL_FIXTURE_DIR) / "ShellTestDriver.qvllib", dir / "plugins" / "ShellTestDriver.qvllib");
-        if (!fs::exists(dir / "plugins" / "CoreTypes.qvllib"))
-            fs::copy_file(fs::path(QVL_FIXTURE_DIR) / "ShellTestValues.qvllib",
-                          dir / "plugins" / "ShellTestValues.qvllib");
         return dir;
     }();
     return root;

@@ -38,12 +38,9 @@ public:
         const fs::path bin = std::getenv("QVL_BIN_DIR");
         for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
             fs::copy_file(bin / file, m_root / file, fs::copy_options::overwrite_existing);
-        // Every plug-in the build has made, the real services among them.
+        // Every plug-in the build has made: the real value types, logger and
+        // services among them.
         fs::copy(bin / "plugins", m_root / "plugins", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        // The value types and logger are the real ones once CoreTypes is
-        // built; until then stand-ins take their place.
-        if (!fs::exists(m_root / "plugins" / "CoreTypes.qvllib"))
-            AddFixture("ShellTestValues");
         AddFixture("ShellTestDriver");
         std::string wiring = R"(<?xml version="1.0"?>
 <qvlconfig version="1">
