@@ -228,7 +228,7 @@ public:
 };
 }  // namespace
 
-TEST(Collection, SerialisationReportsFailuresAndRefusesNullItems)
+TEST(Collection, SerialisationReportsFailuresAndKeepsNullItems)
 {
     Fixture f;
     CTraceSerializer serializer;
@@ -246,8 +246,9 @@ TEST(Collection, SerialisationReportsFailuresAndRefusesNullItems)
     f.list->InsertAt(1, nullptr);
     serializer.trace.clear();
     serializer.failElements = 0;
-    printed = Captured([&] { EXPECT_EQ(serializable->Serialize(&serializer), -1); });
-    EXPECT_EQ(serializer.trace, "");  // nothing half-written
+    EXPECT_EQ(serializable->Serialize(&serializer), 0);
+    // The null item is not an element; its position is written apart.
+    EXPECT_EQ(serializer.trace, "[Values obj obj obj obj][NullPositions]");
     Ref<IString> format;
     EXPECT_EQ(serializable->GetFormatId(format.OutParam()), 0);
     EXPECT_STREQ(format->GetString(), "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0");

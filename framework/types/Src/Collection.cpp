@@ -187,14 +187,27 @@ int Collection::GetFormatId(IString** out)
 int Collection::Serialize(ISerializer* serializer)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(serializer, kFile, 26);
-    // An array of objects cannot hold a null item; writing a shorter array
-    // would shift every later item on reading, so such a list is refused.
-    for (IObject* item : m_items)
-        QVL_RETURN_FAIL_IF_AT(item == nullptr, kFile, 28);
+    // An array of objects cannot hold a null item: "Values" holds the other
+    // items and the positions of the null ones are written apart, so the
+    // list reads back as it was.
     QVL_RETURN_FAIL_IF_FAILED_AT(serializer->BeginArray("Values"), kFile, 29);
-    for (IObject* item : m_items)
+    bool hasNull = false;
+    for (IObject* item : m_items) {
+        if (item == nullptr) {
+            hasNull = true;
+            continue;
+        }
         QVL_RETURN_FAIL_IF_FAILED_AT(serializer->WriteObjectElement(item), kFile, 31);
+    }
     QVL_RETURN_FAIL_IF_FAILED_AT(serializer->EndArray(), kFile, 32);
+    if (!hasNull)
+        return STATUS_OK;
+    QVL_RETURN_FAIL_IF_FAILED_AT(serializer->BeginArray(kNullPositions), kFile, 35);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] == nullptr)
+            QVL_RETURN_FAIL_IF_FAILED_AT(serializer->WriteIntElement(static_cast<int32_t>(i)), kFile, 38);
+    }
+    QVL_RETURN_FAIL_IF_FAILED_AT(serializer->EndArray(), kFile, 40);
     return STATUS_OK;
 }
 
@@ -251,6 +264,17 @@ int CollectionFactory::Deserialize(IDeserializer* source, IObject** out)
         collection->Add(object.Get());
     }
     source->EndArray();
+    // Null items, by their position in the whole list, in rising order; a
+    // document without them has none.
+    if (source->BeginArray(Collection::kNullPositions, &count) >= 0) {
+        for (int i = 0; i < count; ++i) {
+            int32_t position = 0;
+            QVL_RETURN_FAIL_IF_FAILED_AT(source->ReadIntElement(&position), kFactoryFile, 68);
+            QVL_RETURN_FAIL_IF_AT(position < 0 || position > collection->GetCount(), kFactoryFile, 69);
+            collection->InsertAt(position, nullptr);
+        }
+        source->EndArray();
+    }
     *out = collection.Detach();
     return STATUS_OK;
 }

@@ -49,6 +49,8 @@ public:
     virtual void FireUpdated(IObject* item);
 
     static constexpr const char* kFormatId = "com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0";
+    // The positions of null items, written apart from "Values".
+    static constexpr const char* kNullPositions = "NullPositions";
 
 private:
     void Raise(const char* event, IObject* item);

@@ -29,6 +29,8 @@ protected:
     ~ISerializer() = default;
 };
 
+struct IDeserializable;
+
 struct IDeserializer : IObjectBase {
     QVL_INTERFACE_ID("com.velquor.general.qvl.IDeserializer/1.0")
     virtual int ReadBool(const char* name, bool* out) = 0;
@@ -37,7 +39,8 @@ struct IDeserializer : IObjectBase {
     virtual int ReadDouble(const char* name, double* out) = 0;
     virtual int ReadString(const char* name, IString** out) = 0;
     virtual int ReadObject(const char* name, IObject** out) = 0;
-    virtual int ReadObjectData(const char* name, IObject* object) = 0;
+    // Rebuilds the member with the given deserializer, without its "serid".
+    virtual int ReadObjectData(const char* name, IDeserializable* deserializer, IObject** out) = 0;
     virtual int BeginArray(const char* name, int* count) = 0;
     virtual int ReadBoolElement(bool* out) = 0;
     virtual int ReadIntElement(int32_t* out) = 0;
@@ -45,11 +48,23 @@ struct IDeserializer : IObjectBase {
     virtual int ReadDoubleElement(double* out) = 0;
     virtual int ReadStringElement(IString** out) = 0;
     virtual int ReadObjectElement(IObject** out) = 0;
-    virtual int ReadObjectDataElement(IObject* object) = 0;
+    virtual int ReadObjectDataElement(IDeserializable* deserializer, IObject** out) = 0;
     virtual int EndArray() = 0;
 
 protected:
     ~IDeserializer() = default;
+};
+
+// Adds what a deserializer factory may ask while it rebuilds an object read
+// through its "serid": the identifier as the data gives it.
+struct IDeserializer1 : IDeserializer {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.IDeserializer/1.1")
+    virtual int GetCurrentFormatId(IString** out) = 0;
+    virtual int GetCurrentFormatName(IString** out) = 0;
+    virtual int GetCurrentFormatVersion(IString** out) = 0;
+
+protected:
+    ~IDeserializer1() = default;
 };
 
 struct ISerializable : IObjectBase {
@@ -82,12 +97,33 @@ protected:
 
 struct IStringDeserializer : IObject {
     QVL_INTERFACE_ID("com.velquor.general.qvl.IStringDeserializer/1.0")
-    virtual int BeginDocument() = 0;
-    virtual int EndDocument() = 0;
+    // Parses the text given by SetString and unwraps its envelope.
+    virtual int Load() = 0;
+    // Forgets the read position.
+    virtual int Reset() = 0;
     virtual int SetString(IString* text) = 0;
 
 protected:
     ~IStringDeserializer() = default;
+};
+
+// The envelope switches of a serializer; set before BeginDocument.
+struct ICompessableSerializer : IObject {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.ICompessableSerializer/1.0")
+    virtual int SetCompressed(bool compressed) = 0;
+    virtual int SetEncrypted(bool encrypted) = 0;
+    virtual int SetKey(const char* key) = 0;
+
+protected:
+    ~ICompessableSerializer() = default;
+};
+
+struct ICompessableDeserializer : IObject {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.ICompessableDeserializer/1.0")
+    virtual int SetKey(const char* key) = 0;
+
+protected:
+    ~ICompessableDeserializer() = default;
 };
 
 struct ISerializerFactory : IObject {
@@ -97,6 +133,15 @@ struct ISerializerFactory : IObject {
 
 protected:
     ~ISerializerFactory() = default;
+};
+
+// Finds the deserializer factory of a format identifier ("name/version").
+struct IDeserializableCollection : IObject {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.IDeserializableCollection/1.0")
+    virtual int GetDeserializer(const char* formatId, IDeserializable** out) = 0;
+
+protected:
+    ~IDeserializableCollection() = default;
 };
 
 }  // namespace qvl

@@ -1,0 +1,61 @@
+// Path and folder helpers. Paths use "/" as separator; failures are reported
+// through the bool results, never by exceptions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Every "/" becomes "\" (for settings keys and texts of the stored formats).
+void ToBackslashes(std::string& text);
+
+namespace FileSystem {
+
+extern const std::string kSeparator;
+
+void AssignPath(std::string& target, const char* source);
+void AssignPath(std::string& target, const std::string& source);
+// directory + "/" (unless empty or already there) + name + "." + extension
+// (the dot unless it is there, nothing for an empty extension).
+std::string MakePath(const std::string& directory, const std::string& name, const std::string& extension);
+// The part before the last "/"; "/" for an entry of the root; "" without one.
+std::string GetDirectory(const std::string& path);
+std::string GetFileName(const std::string& path);
+std::string GetExtension(const std::string& path);
+std::string GetTitle(const std::string& path);
+void SplitPath(const std::string& path, std::string* directory, std::string* name, std::string* extension);
+
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+bool ChangeDirectory(const std::string& path);
+bool MakeDirectory(const std::string& path);
+bool RemoveDirectory(const std::string& path);
+bool RemoveDirectory(const char* path);
+bool RemoveFile(const std::string& path);
+bool RemoveFile(const char* path);
+bool Delete(const std::string& path, bool recursive);
+// Removes everything in the folder and the folder; a folder that does not
+// exist counts as removed. Symbolic links are removed, never followed.
+bool DeleteTree(const char* directory);
+bool CreateDirectories(const std::string& path);
+// Completes a relative path against the base folder (the current folder when
+// base is empty) and removes "." and ".." steps; false, path unchanged, when
+// the base is not a folder.
+bool MakeFullPath(std::string& path, const std::string& base);
+bool GetCurrentDirectory(std::string& path);
+// The file of a module handle from dlopen (null: the program itself).
+bool GetModulePath(std::string& path, void* module);
+bool GetExecutablePath(std::string& path);
+// With number 0 a new empty file with a unique name is created in the
+// temporary folder (mkstemp); otherwise the name is prefix, the number in
+// hexadecimal and ".tmp" inside the user's private temporary folder.
+bool MakeTempFileName(std::string& path, const char* prefix, unsigned number);
+// Names of the folder's entries in name order, filtered by a wildcard.
+bool ListDirectory(const std::string& directory, std::vector<std::string>& names, const char* pattern = nullptr);
+
+// "*" any run, "?" one character, "\x" the character x; letters compare
+// without case. 1 match, 0 mismatch, 2 mismatch after the text ran out under
+// a "*". Linear in pattern times text.
+int MatchWildcard(const char* pattern, const char* text);
+bool Matches(const std::string& path, const std::string& pattern);
+
+}  // namespace FileSystem

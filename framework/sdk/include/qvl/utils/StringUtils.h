@@ -1,0 +1,39 @@
+// Text helpers over the standard 8-bit and 16-bit strings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvl {
+struct IString;
+namespace utils {
+
+// The object's text; empty for a null object or a null text.
+std::string ToStdString(IString* text);
+
+}  // namespace utils
+}  // namespace qvl
+
+// Pieces between the occurrences of the delimiter, empty pieces kept. An
+// empty delimiter gives the text itself as the one piece.
+std::vector<std::string> SplitString(std::string text, std::string delimiter);
+
+// Characters drawn with rand() from "0123456789abcdefghijklmnopqrstuvwxyz";
+// the generator is not seeded here.
+std::string GenerateRandomString(unsigned length);
+
+bool StartsWith(const std::string& text, const std::string& prefix);
+bool EndsWith(const std::string& text, const std::string& suffix);
+
+// One 16-bit unit per byte, by sign extension (0xE9 becomes 0xFFE9); no code
+// page is applied. ToNarrowString keeps the low 8 bits, so it restores every
+// byte that ToWideString widened.
+std::u16string ToWideString(const std::string& text);
+std::string ToNarrowString(const std::u16string& text);
+
+// Replaces every occurrence of search (the replacement is taken up to its
+// first NUL). After a replacement the search resumes at the inserted text, so
+// "a///b" with "//" -> "/" gives "a/b"; when the replacement itself holds the
+// search text it resumes after it instead, so the call always ends. An empty
+// search text leaves the text unchanged.
+std::string ReplaceAll(std::string text, std::string search, std::string replacement);

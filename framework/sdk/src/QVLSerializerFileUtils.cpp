@@ -1,0 +1,45 @@
+#include <qvl/utils/QVLSerializerFileUtils.h>
+#include <qvl/utils/QVLSerializerUtils.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace QVLSerializerFileUtils {
+
+using namespace qvl;
+
+int SaveToFile(ISerializer* serializer, IObject* object, const char* path)
+{
+    QVL_CHECK_PRECOND(object != nullptr && path != nullptr);
+    if (Ref<ICompessableSerializer> compressible = QueryRef<ICompessableSerializer>(serializer))
+        compressible->SetCompressed(false);
+    Ref<IStringSerializer> document = QueryRef<IStringSerializer>(serializer);
+    QVL_RETURN_EPOINTER_IF_NULL(document);
+    QVL_FORWARD_FAILURE(document->BeginDocument());
+    QVL_FORWARD_FAILURE(serializer->WriteObject("data", object));
+    QVL_FORWARD_FAILURE(document->Finish());
+    Ref<IString> text;
+    document->GetString(text.OutParam());
+    // Opened only now, so a failed write never leaves a half document behind.
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    if (!file)
+        return STATUS_FILE_ERROR;
+    if (text && text->GetString() != nullptr)
+        file << text->GetString();
+    file.close();
+    return file ? STATUS_OK : STATUS_FILE_ERROR;
+}
+
+int LoadFromFile(IDeserializer* deserializer, IStringFactory* strings, const char* path, IObject** out)
+{
+    QVL_CHECK_PRECOND(deserializer != nullptr && strings != nullptr && path != nullptr && out != nullptr);
+    std::ifstream file(path, std::ios::in);
+    if (!file)
+        return STATUS_FILE_ERROR;
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Ref<IString> text;
+    strings->CreateString(content.c_str(), text.OutParam());
+    return QVLSerializerUtils::DeserializeFromString(text.Get(), deserializer, "data", out);
+}
+
+}  // namespace QVLSerializerFileUtils

@@ -1,0 +1,95 @@
+#include <qvl/utils/StringUtils.h>
+
+#include <qvl/interfaces/IString.h>
+
+#include <cstdlib>
+
+namespace qvl {
+namespace utils {
+
+std::string ToStdString(IString* text)
+{
+    if (text == nullptr || text->GetString() == nullptr)
+        return std::string();
+    return std::string(text->GetString());
+}
+
+}  // namespace utils
+}  // namespace qvl
+
+std::vector<std::string> SplitString(std::string text, std::string delimiter)
+{
+    std::vector<std::string> pieces;
+    if (delimiter.empty()) {
+        pieces.push_back(std::move(text));
+        return pieces;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t found = text.find(delimiter, start);
+        if (found == std::string::npos)
+            break;
+        pieces.push_back(text.substr(start, found - start));
+        start = found + delimiter.size();
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::string GenerateRandomString(unsigned length)
+{
+    static const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string result;
+    result.reserve(length);
+    for (unsigned i = 0; i < length; ++i)
+        result.push_back(kAlphabet[std::rand() % 36]);
+    return result;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return suffix.size() <= text.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::u16string ToWideString(const std::string& text)
+{
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (char c : text)
+        wide.push_back(static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))));
+    return wide;
+}
+
+std::string ToNarrowString(const std::u16string& text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (char16_t c : text)
+        narrow.push_back(static_cast<char>(c & 0xFF));
+    return narrow;
+}
+
+std::string ReplaceAll(std::string text, std::string search, std::string replacement)
+{
+    replacement.resize(std::char_traits<char>::length(replacement.c_str()));
+    if (search.empty())
+        return text;
+    // Re-examining the inserted text is what collapses runs ("a///b" -> "a/b");
+    // it only terminates when the replacement cannot produce a match by itself.
+    const bool resumeAfter = replacement.find(search) != std::string::npos;
+    size_t position = 0;
+    for (;;) {
+        const size_t found = text.find(search, position);
+        if (found == std::string::npos)
+            break;
+        text.replace(found, search.size(), replacement);
+        position = resumeAfter ? found + replacement.size() : found;
+    }
+    return text;
+}

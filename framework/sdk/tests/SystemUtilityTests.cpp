@@ -1,0 +1,318 @@
+// System and file-system helpers, on scratch folders made per test.
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/Utilities.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class Scratch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qvl-fs-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+
+    std::string Path(const std::string& relative) const { return root + "/" + relative; }
+    void Touch(const std::string& relative, const std::string& content = "x") const
+    {
+        std::ofstream(Path(relative)) << content;
+    }
+    void Folder(const std::string& relative) const { ASSERT_EQ(mkdir(Path(relative).c_str(), 0755), 0); }
+    void Link(const std::string& target, const std::string& relative) const
+    {
+        ASSERT_EQ(symlink(target.c_str(), Path(relative).c_str()), 0);
+    }
+    static bool Exists(const std::string& path)
+    {
+        struct stat status;
+        return lstat(path.c_str(), &status) == 0;
+    }
+
+    std::string root;
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+}  // namespace
+
+TEST(Utilities, ExecutablePathsAndNames)
+{
+    EXPECT_EQ(Utilities::GetExecutableName(), "QvlSdkTests");
+    const std::string folder = Utilities::GetModuleDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(Utilities::GetModuleFilePath(), folder + "QvlSdkTests");
+    EXPECT_TRUE(Utilities::IsRelativePath("data/x.jpg"));
+    EXPECT_FALSE(Utilities::IsRelativePath("/data/x.jpg"));
+}
+
+TEST_F(Scratch, AppTempFolderIsPrivateAndNeverSomeoneElsesLink)
+{
+    setenv("TMPDIR", root.c_str(), 1);
+    const std::string expected = root + "/QvlSdkTests-" + std::to_string(geteuid()) + "/";
+
+    // A link planted at the predictable name must not be used.
+    Folder("elsewhere");
+    Link(Path("elsewhere"), "QvlSdkTests-" + std::to_string(geteuid()));
+    std::string folder = Utilities::GetAppTempDirectory();
+    EXPECT_NE(folder, expected);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(folder.compare(0, root.size(), root), 0);
+
+    // Our own folder, left open by an earlier run, is closed again.
+    ASSERT_EQ(unlink(expected.substr(0, expected.size() - 1).c_str()), 0);
+    ASSERT_EQ(mkdir(expected.c_str(), 0777), 0);
+    chmod(expected.c_str(), 0777);
+    EXPECT_EQ(Utilities::GetAppTempDirectory(), expected);
+    EXPECT_EQ(ModeOf(expected), 0700u);
+    unsetenv("TMPDIR");
+}
+
+TEST_F(Scratch, CreateDirectoryRecursive)
+{
+    EXPECT_TRUE(Utilities::CreateDirectoryRecursive(Path("a/b/c/")));
+    EXPECT_TRUE(Scratch::Exists(Path("a/b/c")));
+    EXPECT_TRUE(Utilities::CreateDirectoryRecursive(Path("a/b/c")));
+    Touch("file");
+    errno = 0;
+    EXPECT_FALSE(Utilities::CreateDirectoryRecursive(Path("file")));
+    EXPECT_EQ(errno, EEXIST);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Utilities::CreateDirectoryRecursive(""));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FALSE_IF: ["), std::string::npos);
+}
+
+TEST_F(Scratch, RemovalsNeverFollowLinksOutOfTheTree)
+{
+    Folder("outside");
+    Touch("outside/keep");
+    Folder("tree");
+    Folder("tree/sub");
+    Touch("tree/sub/file");
+    Touch("tree/top");
+    Link(Path("outside"), "tree/sub/link-to-folder");
+    Link(Path("outside/keep"), "tree/link-to-file");
+
+    EXPECT_TRUE(Utilities::RemoveDirectoryRecursive(Path("tree"), false));
+    EXPECT_TRUE(Scratch::Exists(Path("tree")));
+    EXPECT_FALSE(Scratch::Exists(Path("tree/sub")));
+    EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+    EXPECT_TRUE(Utilities::RemoveDirectoryRecursive(Path("tree/"), true));
+    EXPECT_FALSE(Scratch::Exists(Path("tree")));
+
+    // The folder named may not be a link either.
+    Link(Path("outside"), "alias");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Utilities::RemoveDirectoryRecursive(Path("alias"), true));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+
+    Folder("flat");
+    Touch("flat/a");
+    Link(Path("outside"), "flat/b");
+    EXPECT_TRUE(Utilities::RemoveFlatDirectory(Path("flat")));
+    EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+    Folder("nested");
+    Folder("nested/sub");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Utilities::RemoveFlatDirectory(Path("nested")));
+    testing::internal::GetCapturedStdout();
+
+    Folder("deep");
+    Folder("deep/x");
+    Touch("deep/x/y");
+    Link(Path("outside"), "deep/x/z");
+    EXPECT_TRUE(FileSystem::DeleteTree(Path("deep").c_str()));
+    EXPECT_FALSE(Scratch::Exists(Path("deep")));
+    EXPECT_TRUE(Scratch::Exists(Path("outside/keep")));
+    EXPECT_TRUE(FileSystem::DeleteTree(Path("never-there").c_str()));
+}
+
+TEST(Utilities, SingleInstanceSeesASecondProcess)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    // The child runs the same executable.
+    EXPECT_FALSE(Utilities::IsSingleInstance());
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+TEST_F(Scratch, PrimaryDisplayFromFakeDeviceTree)
+{
+    EXPECT_EQ(sizeof(Utilities::DisplayDevice), 424u);
+    const std::string drm = Path("drm"), nvidia = Path("nvidia");
+    std::system(("mkdir -p " + drm + "/card0/device " + drm + "/card0-HDMI-A-1 " + Path("pci/0000:01:00.0") + " " +
+                 drm + "/card1 " + drm + "/card1-DP-1 " + nvidia + "/gpus/0000:01:00.0")
+                    .c_str());
+    auto write = [](const std::string& path, const std::string& text) { std::ofstream(path) << text << "\n"; };
+    write(drm + "/card0/device/vendor", "0x8086");
+    write(drm + "/card0/device/device", "0x1234");
+    write(drm + "/card0/device/boot_vga", "0");
+    write(drm + "/card0-HDMI-A-1/status", "connected");
+    write(Path("pci/0000:01:00.0/vendor"), "0x10de");
+    write(Path("pci/0000:01:00.0/device"), "0x2504");
+    write(Path("pci/0000:01:00.0/boot_vga"), "1");
+    symlink(Path("pci/0000:01:00.0").c_str(), (drm + "/card1/device").c_str());
+    write(drm + "/card1-DP-1/status", "disconnected");
+    write(nvidia + "/gpus/0000:01:00.0/information", "Model: \t\t NVIDIA GeForce RTX 3060\nIRQ: 5");
+
+    Utilities::DisplayDevice device;
+    // The primary board shows nothing: no device is both.
+    EXPECT_EQ(Utilities::internal::FindPrimaryDisplayDeviceIn(drm, nvidia, &device), -11);
+    write(drm + "/card1-DP-1/status", "connected");
+    ASSERT_EQ(Utilities::internal::FindPrimaryDisplayDeviceIn(drm, nvidia, &device), 0);
+    EXPECT_STREQ(device.DeviceName, "card1");
+    EXPECT_STREQ(device.DeviceString, "NVIDIA GeForce RTX 3060");
+    EXPECT_EQ(device.StateFlags, 5u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Utilities::internal::FindPrimaryDisplayDeviceIn(drm, nvidia, nullptr), -4);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(Utilities, NumbersAndAngles)
+{
+    EXPECT_EQ(Utilities::IntToString(-12), "-12");
+    EXPECT_EQ(Utilities::UIntToString(UINT_MAX), "4294967295");
+    EXPECT_EQ(Utilities::DoubleToString(2.0 / 3, 3u), "0.667");
+    EXPECT_EQ(Utilities::DoubleToString(0.5, 2u), "0.5");
+    EXPECT_EQ(Utilities::DoubleToString(1.25, "%.1f"), "1.2");
+    struct Case {
+        double in, out;
+    } normal[] = {{540, 180}, {-540, -180}, {190, -170}, {-190, 170}, {180, 180}, {-180, -180}};
+    for (const Case& c : normal)
+        EXPECT_EQ(Utilities::NormalizeAngle(c.in), c.out) << c.in;
+    EXPECT_EQ(Utilities::AlignAngleTurn(10, 725), 730);
+    EXPECT_EQ(Utilities::AlignAngleTurn(350, 0), -10);
+    EXPECT_EQ(Utilities::Round(2.5), 3);
+    EXPECT_EQ(Utilities::Round(-2.5), -2);
+    EXPECT_EQ(Utilities::Round(-2.6), -3);
+    EXPECT_DOUBLE_EQ(Utilities::RadToDeg(Utilities::DegToRad(33)), 33);
+    {
+        qvl::ScopeGuard guard([] { throw std::runtime_error("clean-up failed"); });
+    }
+}
+
+TEST(FileSystem, PathText)
+{
+    struct MakeCase {
+        const char *directory, *name, *extension, *expected;
+    } makes[] = {
+        {"/data", "scan", "avi", "/data/scan.avi"},
+        {"/data/", "scan", ".avi", "/data/scan.avi"},
+        {"", "scan", "", "scan"},
+    };
+    for (const MakeCase& c : makes)
+        EXPECT_EQ(FileSystem::MakePath(c.directory, c.name, c.extension), c.expected);
+    EXPECT_EQ(FileSystem::GetDirectory("/name"), "/");
+    EXPECT_EQ(FileSystem::GetDirectory("/a/name"), "/a");
+    EXPECT_EQ(FileSystem::GetDirectory("name"), "");
+    EXPECT_EQ(FileSystem::GetFileName("/a/"), "");
+    EXPECT_EQ(FileSystem::GetExtension("a.tar.gz"), "gz");
+    EXPECT_EQ(FileSystem::GetExtension("name."), "");
+    EXPECT_EQ(FileSystem::GetExtension("/dir.d/name"), "");
+    EXPECT_EQ(FileSystem::GetExtension(".cfg"), "cfg");
+    EXPECT_EQ(FileSystem::GetTitle("a.tar.gz"), "a.tar");
+    std::string directory, name, extension;
+    FileSystem::SplitPath("/x/y.z", &directory, &name, &extension);
+    EXPECT_EQ(directory + "|" + name + "|" + extension, "/x|y|z");
+    FileSystem::SplitPath("/x/y.z", nullptr, &name, nullptr);
+    EXPECT_EQ(name, "y.z");
+    std::string text = "VK/1.0/Image";
+    ToBackslashes(text);
+    EXPECT_EQ(text, "VK\\1.0\\Image");
+
+    std::string full = "b/../c/./d";
+    ASSERT_TRUE(FileSystem::MakeFullPath(full, "/tmp"));
+    EXPECT_EQ(full, "/tmp/c/d");
+    std::string unchanged = "x";
+    EXPECT_FALSE(FileSystem::MakeFullPath(unchanged, "/no/such/folder"));
+    EXPECT_EQ(unchanged, "x");
+    EXPECT_TRUE(FileSystem::MakeDirectory(""));
+    EXPECT_FALSE(FileSystem::RemoveDirectory(""));
+    EXPECT_FALSE(FileSystem::ChangeDirectory(""));
+    EXPECT_FALSE(FileSystem::RemoveFile(static_cast<const char*>(nullptr)));
+}
+
+TEST(FileSystem, WildcardsMatchWithoutBlowingUp)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"*.avi", "CLIP.AVI", true},  {"*.*", "README", false}, {"?", "", false},
+        {"*", "", true},              {"abc*", "abc", true},    {"abc**", "abc", true},
+        {"a?c", "abc", true},         {"a?c", "ac", false},     {"*b*", "abc", true},
+        {"*.xml", "Config.XML", true}, {"a\\*", "a*", true},    {"a\\*", "ab", false},
+        {"a\\", "a", false},          {"**x", "yx", true},      {"*a*b", "xaxxb", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSystem::Matches(c.text, c.pattern), c.matches) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(FileSystem::MatchWildcard("*.*", "README"), 2);
+    EXPECT_EQ(FileSystem::MatchWildcard("x", "y"), 0);
+
+    // Many stars against a long text that almost matches: exponential
+    // backtracking would not finish.
+    const std::string text(20000, 'a');
+    EXPECT_FALSE(FileSystem::Matches(text, "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"));
+    EXPECT_TRUE(FileSystem::Matches(text + "b", "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b"));
+}
+
+TEST_F(Scratch, ListingsTemporaryNamesAndFolderChains)
+{
+    Touch("b.txt");
+    Touch("Config.XML");
+    Touch("a.xml");
+    Folder("sub");
+    std::vector<std::string> names{"stale"};
+    ASSERT_TRUE(FileSystem::ListDirectory(root, names));
+    EXPECT_EQ(names, (std::vector<std::string>{"Config.XML", "a.xml", "b.txt", "sub"}));
+    ASSERT_TRUE(FileSystem::ListDirectory(root, names, "*.xml"));
+    EXPECT_EQ(names, (std::vector<std::string>{"Config.XML", "a.xml"}));
+    EXPECT_FALSE(FileSystem::ListDirectory(Path("none"), names));
+    EXPECT_TRUE(names.empty());
+
+    EXPECT_TRUE(FileSystem::CreateDirectories(Path("p/q/r")));
+    EXPECT_TRUE(FileSystem::IsDirectory(Path("p/q/r")));
+    EXPECT_FALSE(FileSystem::IsFile(Path("p/q/r")));
+
+    setenv("TMPDIR", root.c_str(), 1);
+    std::string first, second;
+    ASSERT_TRUE(FileSystem::MakeTempFileName(first, "qvl", 0));
+    ASSERT_TRUE(FileSystem::MakeTempFileName(second, "qvl", 0));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(FileSystem::IsFile(first));
+    EXPECT_EQ(ModeOf(first), 0600u);
+    EXPECT_EQ(first.compare(0, root.size() + 4, root + "/qvl"), 0);
+    std::string numbered;
+    ASSERT_TRUE(FileSystem::MakeTempFileName(numbered, "qvlx", 0x1A));
+    const std::string own = root + "/qvl-" + std::to_string(geteuid());
+    EXPECT_EQ(numbered, own + "/qvl1A.tmp");
+    EXPECT_EQ(ModeOf(own), 0700u);
+    unsetenv("TMPDIR");
+}

@@ -1,0 +1,323 @@
+// Reading documents: envelopes, reads, nested objects, hostile input, and
+// the helper library's one-call serializer utilities over the real codec.
+#include "CodecTestSupport.h"
+
+#include <qvl/utils/QVLCloneUtils.h>
+#include <qvl/utils/QVLSerializerFileUtils.h>
+#include <qvl/utils/QVLSerializerUtils.h>
+#include <qvl/utils/TextEncoding.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace codectest;
+
+namespace {
+
+std::string Compressed(const std::string& text)
+{
+    uLongf length = compressBound(text.size());
+    std::string packed(length, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    packed.resize(length);
+    return Base64Encode(packed);
+}
+
+std::string CompressedEnvelope(const std::string& data, const std::string& size)
+{
+    return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Compressed(data) + R"(","Size":)" + size + "}";
+}
+
+// A state nested depth levels deep through "child".
+std::string NestedStates(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"serid":"com.velquor.test.CTestState/1.1","index":)" + std::to_string(i) + R"(,"child":)";
+    text += "null";
+    text.append(depth, '}');
+    return R"({"obj":)" + text + "}";
+}
+
+Ref<CTestState> SampleState()
+{
+    Ref<CTestState> state(new CTestState);
+    state->index = 42;
+    state->zoom = 0.1;
+    state->title = "Stone \"7\"\n5 \xC2\xB5m";
+    state->visible = true;
+    state->points = {1e-7, 2.5, -3};
+    state->child = new CTestState;
+    state->child->index = 9;
+    return state;
+}
+
+}  // namespace
+
+TEST_F(Codec, PlainJsonAndEnvelopeVersions)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    int32_t value = 0;
+    ASSERT_EQ(Load(d, R"({"activeViewIndex":1})"), 0);
+    EXPECT_EQ(d->ReadInt("activeViewIndex", &value), 0);
+    EXPECT_EQ(value, 1);
+    ASSERT_EQ(Load(d, R"({"FormatVer":null,"x":2})"), 0);
+    EXPECT_EQ(d->ReadInt("x", &value), 0);
+    EXPECT_EQ(Load(d, R"([1,2])"), 0);
+    for (const char* bad : {R"({"FormatVer":"1.1","Data":{}})", R"({"FormatVer":"1.00","Data":{}})",
+                            R"({"FormatVer":1.0,"Data":{}})", R"({"FormatVer":"1.0"})", "", "null", "123",
+                            "{", R"({"a":1} x)", R"({"FormatVer":"1.0","Compressed":true,"Data":{}})",
+                            R"({"FormatVer":"1.0","Compressed":true,"Data":"","Size":0})"})
+        EXPECT_EQ(Load(d, bad), -1) << bad;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("x", &value), -1) << "a failed Load leaves nothing to read";
+    testing::internal::GetCapturedStdout();
+    // "Compressed" counts only as the boolean true.
+    EXPECT_EQ(Load(d, R"({"FormatVer":"1.0","Compressed":1,"Data":{"x":3}})"), 0);
+    EXPECT_EQ(d->ReadInt("x", &value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(Load(d, R"({"FormatVer":"1.0","Compressed":false,"Data":{"x":4}})"), 0);
+}
+
+TEST_F(Codec, ReadsFollowTheirRules)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    ASSERT_EQ(Load(d, R"({"b":1,"t":true,"i":5,"s":"x","n":null,"a":[1,null,"y"],"dup":1,"dup":2})"), 0);
+    bool flag = true;
+    EXPECT_EQ(d->ReadBool("b", &flag), 0);
+    EXPECT_FALSE(flag) << "only the boolean true reads as true";
+    EXPECT_EQ(d->ReadBool("t", &flag), 0);
+    EXPECT_TRUE(flag);
+    double number = 0;
+    EXPECT_EQ(d->ReadDouble("i", &number), 0);
+    EXPECT_EQ(number, 5.0);
+    int32_t value = 0;
+    EXPECT_EQ(d->ReadInt("dup", &value), 0);
+    EXPECT_EQ(value, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("n", &value), -1);
+    EXPECT_EQ(d->ReadInt("missing", &value), -1);
+    EXPECT_EQ(d->ReadInt(nullptr, &value), -4);
+    int count = 0;
+    EXPECT_EQ(d->BeginArray("missing", &count), -1);
+    EXPECT_EQ(d->ReadInt("i", &value), 0) << "a failed BeginArray changes nothing";
+    ASSERT_EQ(d->BeginArray("a", &count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(d->ReadIntElement(&value), 0);
+    EXPECT_EQ(d->ReadIntElement(&value), -1) << "null element";
+    Ref<IString> text;
+    EXPECT_EQ(d->ReadStringElement(text.OutParam()), 0) << "the null element was passed";
+    EXPECT_STREQ(text->GetString(), "y");
+    EXPECT_EQ(d->ReadStringElement(text.OutParam()), -1) << "beyond the count";
+    EXPECT_EQ(d->EndArray(), 0);
+    EXPECT_EQ(d->EndArray(), -1);
+    EXPECT_EQ(d->ReadIntElement(&value), -1) << "no open array";
+    Ref<IString> id;
+    EXPECT_EQ(QueryRef<IDeserializer1>(d.Get())->GetCurrentFormatId(id.OutParam()), -1);
+    QueryRef<IStringDeserializer>(d.Get())->Reset();
+    const std::string before = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("i", &value), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: [Src/RapidJSONDeserializer:"),
+              std::string::npos);
+}
+
+TEST_F(Codec, ObjectsRoundTripWithTheirVersionFromTheData)
+{
+    Ref<CTestState> state = SampleState();
+    Ref<ISerializer> s = NewSerializer(true);
+    QueryRef<ICompessableSerializer>(s.Get())->SetEncrypted(true);
+    QueryRef<ICompessableSerializer>(s.Get())->SetKey("a key");
+    Begin(s);
+    ASSERT_EQ(s->WriteObject("obj", static_cast<ITestState*>(state.Get())), 0);
+    const std::string text = Finish(s);
+
+    Ref<IDeserializer> d = NewDeserializer();
+    ASSERT_EQ(Load(d, text, "a key"), 0);
+    Ref<IObject> object;
+    ASSERT_EQ(d->ReadObject("obj", object.OutParam()), 0);
+    CTestState* read = static_cast<CTestState*>(QueryRef<ITestState>(object.Get()).Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->index, 42);
+    EXPECT_EQ(read->zoom, 0.1);
+    EXPECT_EQ(read->title, state->title);
+    EXPECT_TRUE(read->visible);
+    EXPECT_EQ(read->points, state->points);
+    ASSERT_TRUE(read->child);
+    EXPECT_EQ(read->child->index, 9);
+
+    // Written as 1.0, rebuilt by the 1.1 factory, which sees "1.0".
+    w->state->seenVersions.clear();
+    ASSERT_EQ(Load(d, R"({"o":{"serid":"com.velquor.test.CTestState/1.0","index":1}})"), 0);
+    ASSERT_EQ(d->ReadObject("o", object.OutParam()), 0);
+    EXPECT_EQ(w->state->seenVersions, std::vector<std::string>{"1.0"});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadObject("o", nullptr), -4);
+    ASSERT_EQ(Load(d, R"({"o":{"serid":"com.velquor.test.Unknown/1.0"}})"), 0);
+    EXPECT_EQ(d->ReadObject("o", object.OutParam()), -1);
+    testing::internal::GetCapturedStdout();
+
+    // ReadObjectData uses the given factory and no "serid".
+    ASSERT_EQ(Load(d, R"({"o":{"index":8}})"), 0);
+    ASSERT_EQ(d->ReadObjectData("o", w->state.Get(), object.OutParam()), 0);
+    EXPECT_EQ(static_cast<CTestState*>(QueryRef<ITestState>(object.Get()).Get())->index, 8);
+}
+
+TEST_F(Codec, EncryptionNeedsTheRightKey)
+{
+    Ref<ISerializer> s = NewSerializer(false);
+    QueryRef<ICompessableSerializer>(s.Get())->SetEncrypted(true);
+    QueryRef<ICompessableSerializer>(s.Get())->SetKey("right");
+    Begin(s);
+    s->WriteString("secret", "value");
+    const std::string text = Finish(s);
+    EXPECT_EQ(text.find("value"), std::string::npos);
+    Ref<IDeserializer> d = NewDeserializer();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Load(d, text), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"),
+              std::string::npos);
+    EXPECT_EQ(Load(d, text, "wrong"), -1);
+    ASSERT_EQ(Load(d, text, "right"), 0);
+    Ref<IString> value;
+    ASSERT_EQ(d->ReadString("secret", value.OutParam()), 0);
+    EXPECT_STREQ(value->GetString(), "value");
+}
+
+TEST_F(Codec, HostileEnvelopesFailCleanly)
+{
+    const std::string data = R"({"x":1})";
+    Ref<IDeserializer> d = NewDeserializer();
+    ASSERT_EQ(Load(d, CompressedEnvelope(data, "7")), 0);
+    const std::string sizes[] = {"6", "8", "4294967295", "4294967296", "-7", "7.0", "\"7\"", "null"};
+    for (const std::string& size : sizes)
+        EXPECT_EQ(Load(d, CompressedEnvelope(data, size)), -1) << size;
+    // A large document whose "Size" asks for far more than it can inflate to.
+    const std::string big = "{\"a\":\"" + std::string(1 << 20, 'a') + "\"}";
+    EXPECT_EQ(Load(d, CompressedEnvelope(big, "4000000000")), -1);
+    EXPECT_EQ(Load(d, CompressedEnvelope(big, std::to_string(big.size()))), 0);
+
+    std::string truncated = CompressedEnvelope(big, std::to_string(big.size()));
+    truncated.erase(60, 200);
+    EXPECT_EQ(Load(d, truncated), -1);
+    EXPECT_EQ(Load(d, R"({"FormatVer":"1.0","Compressed":true,"Data":"!!!!","Size":7})"), -1);
+    EXPECT_EQ(Load(d, CompressedEnvelope("{\"x\":", "5")), -1) << "inflates, does not parse";
+
+    // Deep nesting costs heap, not stack.
+    const int depth = 300000;
+    const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+    EXPECT_EQ(Load(d, arrays), 0);
+    std::string objects;
+    for (int i = 0; i < depth; ++i)
+        objects += "{\"a\":";
+    objects += "1" + std::string(depth, '}');
+    EXPECT_EQ(Load(d, objects), 0);
+    EXPECT_EQ(Load(d, CompressedEnvelope(objects, std::to_string(objects.size()))), 0);
+    EXPECT_EQ(Load(d, std::string(depth, '[')), -1);
+}
+
+TEST_F(Codec, NumbersAreConvertedExactlyAndSafely)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    // Long digit runs once read out of bounds inside the JSON library.
+    const std::string zeros = "0." + std::string(400, '0');
+    ASSERT_EQ(Load(d, "{\"z\":" + zeros + ",\"w\":" + zeros + "1e300,\"tiny\":1e-999,\"sub\":4.9e-324,"
+                      "\"big\":18446744073709551615,\"neg\":-9223372036854775808,\"i\":-7,\"frac\":0.1}"),
+              0);
+    double value = -1;
+    EXPECT_EQ(d->ReadDouble("z", &value), 0);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(d->ReadDouble("w", &value), 0);
+    EXPECT_EQ(value, 1e-101);
+    EXPECT_EQ(d->ReadDouble("tiny", &value), 0);
+    EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(d->ReadDouble("sub", &value), 0);
+    EXPECT_EQ(value, 5e-324);
+    EXPECT_EQ(d->ReadDouble("big", &value), 0);
+    EXPECT_EQ(value, 18446744073709551615.0);
+    EXPECT_EQ(d->ReadDouble("frac", &value), 0);
+    EXPECT_EQ(value, 0.1);
+    int32_t integer = 0;
+    EXPECT_EQ(d->ReadInt("i", &integer), 0);
+    EXPECT_EQ(integer, -7);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("big", &integer), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Load(d, R"({"x":1e999})"), -1);
+    EXPECT_EQ(Load(d, R"({"x":-1e400})"), -1);
+    EXPECT_EQ(Load(d, R"({"x":01})"), -1);
+}
+
+TEST_F(Codec, NestedObjectsAreBoundedInDepth)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    Ref<IObject> object;
+    ASSERT_EQ(Load(d, NestedStates(200)), 0);
+    EXPECT_EQ(d->ReadObject("obj", object.OutParam()), 0);
+    w->state->requireChild = true;
+    ASSERT_EQ(Load(d, NestedStates(100000)), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadObject("obj", object.OutParam()), -1);
+    testing::internal::GetCapturedStdout();
+    w->state->requireChild = false;
+    // The read position is back where it was.
+    int32_t index = 0;
+    EXPECT_EQ(Load(d, NestedStates(3)), 0);
+    ASSERT_EQ(d->ReadObject("obj", object.OutParam()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("index", &index), -1) << "the root has no index";
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Codec, StringFileAndCloneUtilities)
+{
+    Ref<CTestState> state = SampleState();
+    IObject* object = static_cast<ITestState*>(state.Get());
+    Ref<IString> text;
+    ASSERT_EQ(QVLSerializerUtils::SerializeToString(object, w->factory.Get(), text.OutParam()), 0);
+    EXPECT_EQ(std::string(text->GetString()).rfind(R"({"FormatVer":"1.0","Data":{"obj":{"serid":)", 0), 0u);
+    Ref<IObject> back;
+    ASSERT_EQ(QVLSerializerUtils::DeserializeFromString(text.Get(), w->factory.Get(), back.OutParam()), 0);
+    EXPECT_EQ(static_cast<CTestState*>(QueryRef<ITestState>(back.Get()).Get())->title, state->title);
+
+    Ref<IObject> copy;
+    ASSERT_EQ(CloneSerializable(object, w->factory.Get(), copy.OutParam()), 0);
+    EXPECT_NE(copy.Get(), object);
+    Ref<IString> copyText;
+    QVLSerializerUtils::SerializeToString(copy.Get(), w->factory.Get(), copyText.OutParam());
+    EXPECT_STREQ(copyText->GetString(), text->GetString());
+
+    char path[] = "/tmp/qvl-codec-file-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Ref<ISerializer> s;
+    w->factory->CreateSerializer(s.OutParam());  // compressed by default: the file is not
+    ASSERT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, path), 0);
+    std::stringstream content;
+    content << std::ifstream(path).rdbuf();
+    EXPECT_EQ(content.str().rfind(R"({"FormatVer":"1.0","Data":{"data":{"serid":)", 0), 0u);
+    Ref<IStringFactory> strings;
+    StringFactory::CreateInterface(strings.OutParam());
+    ASSERT_EQ(QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path, back.OutParam()), 0);
+    EXPECT_EQ(static_cast<CTestState*>(QueryRef<ITestState>(back.Get()).Get())->index, 42);
+
+    testing::internal::CaptureStdout();
+    // Member names differ between the two kinds of helper.
+    Ref<IString> fileText = Ref<IString>::Adopt(String::Create(content.str()));
+    EXPECT_EQ(QVLSerializerUtils::DeserializeFromString(fileText.Get(), w->factory.Get(), back.OutParam()), -4);
+    std::ofstream(path) << text->GetString();
+    EXPECT_EQ(QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path, back.OutParam()), -4);
+    std::ofstream(path, std::ios::trunc).close();
+    EXPECT_EQ(QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path, back.OutParam()), -1);
+    std::remove(path);
+    EXPECT_EQ(QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path, back.OutParam()), -9);
+    EXPECT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, "/no/such/folder/x"), -9);
+    EXPECT_EQ(CloneSerializable(object, nullptr, copy.OutParam()), -7);
+    EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr), text.OutParam()), -7);
+    testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,228 @@
+// Writing documents, the factory and the deserializable collection.
+#include "CodecTestSupport.h"
+#include "VersionNumber.h"
+
+#include <qvl/PlugDLL.h>
+
+#include <dlfcn.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+using namespace codectest;
+
+TEST_F(Codec, EnvelopeIsCompressedByDefault)
+{
+    Ref<ISerializer> s;
+    ASSERT_EQ(w->factory->CreateSerializer(s.OutParam()), 0);
+    Begin(s);
+    s->WriteInt("activeViewIndex", 1);
+    const std::string text = Finish(s);
+    // {"activeViewIndex":1} is 21 bytes.
+    EXPECT_EQ(text.rfind("{\"FormatVer\":\"1.0\",\"Compressed\":true,\"Data\":\"", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 12), "\",\"Size\":21}");
+
+    Ref<ISerializer> plain = NewSerializer(false);
+    Begin(plain);
+    plain->WriteInt("activeViewIndex", 1);
+    EXPECT_EQ(Finish(plain), R"({"FormatVer":"1.0","Data":{"activeViewIndex":1}})");
+}
+
+TEST_F(Codec, DoublesAreShortestRoundTripAndNeverInvalid)
+{
+    const double values[] = {3.14159265, 0.5, 2.0, 0.1, 1.0 / 3, -0.0, 1e-7, 123456.789,
+                             DBL_MAX, DBL_MIN, 5e-324, -2.5e300, 1e21, 100, 6.02214076e23};
+    Ref<ISerializer> s = NewSerializer();
+    Begin(s);
+    s->BeginArray("v");
+    for (double v : values)
+        s->WriteDoubleElement(v);
+    s->EndArray();
+    s->WriteDouble("nan", std::numeric_limits<double>::quiet_NaN());
+    s->WriteDouble("inf", std::numeric_limits<double>::infinity());
+    s->WriteDouble("minf", -std::numeric_limits<double>::infinity());
+    const std::string text = Finish(s);
+    EXPECT_NE(text.find("3.14159265,0.5,2,0.1,0.3333333333333333,-0.0,"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("nan":null,"inf":null,"minf":null)"), std::string::npos) << text;
+
+    Ref<IDeserializer> d = NewDeserializer();
+    ASSERT_EQ(Load(d, text), 0);
+    int count = 0;
+    ASSERT_EQ(d->BeginArray("v", &count), 0);
+    ASSERT_EQ(count, static_cast<int>(std::size(values)));
+    for (double v : values) {
+        double read = 0;
+        ASSERT_EQ(d->ReadDoubleElement(&read), 0);
+        EXPECT_EQ(read, v);
+        EXPECT_EQ(std::signbit(read), std::signbit(v));
+    }
+    d->EndArray();
+    double nan = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadDouble("nan", &nan), -1);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Codec, TextsAreEscapedOnlyWhereJsonNeedsIt)
+{
+    Ref<ISerializer> s = NewSerializer();
+    Begin(s);
+    s->WriteString("t", "line\n\"quoted\"\t/\x01\xC2\xB5\\");
+    EXPECT_EQ(Finish(s), "{\"FormatVer\":\"1.0\",\"Data\":{\"t\":\"line\\n\\\"quoted\\\"\\t/\\u0001\xC2\xB5\\\\\"}}");
+}
+
+TEST_F(Codec, ObjectsCarryTheirIdentifierFirst)
+{
+    Ref<CTestState> state(new CTestState);
+    state->index = 3;
+    state->title = "t";
+    state->formatId = "com.velquor.vk.client.CViewTabState/1.0";
+    Ref<ISerializer> s = NewSerializer();
+    Begin(s);
+    ASSERT_EQ(s->WriteObject("obj", static_cast<ITestState*>(state.Get())), 0);
+    ASSERT_EQ(s->WriteObjectData("data", static_cast<ITestState*>(state.Get())), 0);
+    s->WriteInt("same", 1);
+    s->WriteInt("same", 2);
+    const std::string members = R"("index":3,"zoom":1,"title":"t","visible":false,"points":[])";
+    EXPECT_EQ(Finish(s), R"({"FormatVer":"1.0","Data":{"obj":{"serid":"com.velquor.vk.client.CViewTabState/1.0",)" +
+                             members + R"(},"data":{)" + members + R"(},"same":1,"same":2}})");
+}
+
+TEST_F(Codec, WriteFailuresAreReported)
+{
+    Ref<ISerializer> s = NewSerializer();
+    Ref<IString> notSerializable = Ref<IString>::Adopt(String::Create("x"));
+    Ref<CTestState> failing(new CTestState);
+    failing->failSerialize = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(s->WriteInt("early", 1), -1);  // before BeginDocument
+    Begin(s);
+    EXPECT_EQ(s->WriteObject("o", nullptr), -4);
+    EXPECT_EQ(s->WriteObjectData(nullptr, static_cast<ITestState*>(failing.Get())), -4);
+    EXPECT_EQ(s->WriteObject("o", notSerializable.Get()), -1);
+    EXPECT_EQ(s->WriteObject("o", static_cast<ITestState*>(failing.Get())), -1);
+    EXPECT_EQ(s->WriteIntElement(1), -1);  // no array open
+    EXPECT_EQ(s->EndArray(), -1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: [Src/RapidJSONSerializer:"), std::string::npos) << printed;
+
+    // Encryption without a key: -1 and no output.
+    Ref<ISerializer> e = NewSerializer();
+    QueryRef<ICompessableSerializer>(e.Get())->SetEncrypted(true);
+    Begin(e);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Finish(e, -1), "");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF: [Src/RapidJSONSerializer:"),
+              std::string::npos);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QueryRef<ICompessableSerializer>(e.Get())->SetKey(nullptr), -7);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Codec, FlagsDecideTheMembersAtBeginAndTheDataAtFinish)
+{
+    Ref<ISerializer> s = NewSerializer(false);
+    Begin(s);
+    s->WriteInt("a", 1);
+    QueryRef<ICompessableSerializer>(s.Get())->SetCompressed(true);
+    const std::string text = Finish(s);
+    EXPECT_EQ(text.find("Compressed"), std::string::npos);
+    EXPECT_NE(text.find("\"Size\":7"), std::string::npos) << text;
+    EXPECT_EQ(Load(NewDeserializer(), text), 0) << "no flag: Data is taken as it stands";
+}
+
+TEST_F(Codec, FactoryAnswersItsInterfaces)
+{
+    void* p = nullptr;
+    EXPECT_EQ(w->factory->QueryInterface("com.velquor.general.qvl.IImportsContainer/1.0", &p), 0);
+    static_cast<IObjectBase*>(p)->Release();
+    EXPECT_EQ(w->factory->CreateSerializer(nullptr), -4);
+    EXPECT_EQ(w->factory->CreateDeserializer(nullptr), -4);
+    Ref<ISerializer> s;
+    w->factory->CreateSerializer(s.OutParam());
+    for (const char* id : {"com.velquor.general.qvl.IStringSerializer/1.0", "com.velquor.general.qvl.IUserDataContainer/1.0",
+                           "com.velquor.general.qvl.ICompessableSerializer/1.0", "com.velquor.general.qvl.IObject/1.0"}) {
+        EXPECT_EQ(s->QueryInterface(id, &p), 0) << id;
+        static_cast<IObjectBase*>(p)->Release();
+    }
+    EXPECT_EQ(s->QueryInterface("com.velquor.general.qvl.IString/1.0", &p), -3);
+    Ref<IDeserializer> d = NewDeserializer();
+    for (const char* id : {"com.velquor.general.qvl.IDeserializer/1.1", "com.velquor.general.qvl.IStringDeserializer/1.0",
+                           "com.velquor.general.qvl.ICompessableDeserializer/1.0"}) {
+        EXPECT_EQ(d->QueryInterface(id, &p), 0) << id;
+        static_cast<IObjectBase*>(p)->Release();
+    }
+}
+
+TEST(VersionText, ParsesTheVersionPattern)
+{
+    netvole::VersionNumber v;
+    netvole::ParseVersionText("2.0.3-beta.1+exp", v);
+    EXPECT_EQ(v.major, 2);
+    EXPECT_EQ(v.minor, 0);
+    EXPECT_EQ(v.patch, 3);
+    EXPECT_EQ(v.preRelease, "beta.1");
+    EXPECT_EQ(v.build, "exp");
+    netvole::ParseVersionText("1.2", v);
+    EXPECT_EQ(v.minor, 2);
+    EXPECT_EQ(v.patch, 0);
+    for (const char* bad : {"1", "v1.0", "1.0 ", "", "99999999999.0"})
+        EXPECT_THROW(netvole::ParseVersionText(bad, v), netvole::bad_format_exception) << bad;
+    EXPECT_EQ(netvole::ParseVersionOrZero(std::string(100000, '1') + ".0").major, 0);
+}
+
+TEST_F(Codec, CollectionChoosesByExactThenMajorVersion)
+{
+    auto choose = [this](const char* id) -> IObject* {
+        Ref<IDeserializable> found;
+        if (w->collection->GetDeserializer(id, found.OutParam()) != 0)
+            return nullptr;
+        return found.Get();
+    };
+    const int requestsBefore = w->stateProxy->objectRequests;
+    EXPECT_EQ(choose("com.velquor.test.CTestState/1.1"), static_cast<IDeserializable*>(w->state.Get()));
+    EXPECT_EQ(choose("com.velquor.test.CTestState/1.0"), static_cast<IDeserializable*>(w->state.Get()));
+    EXPECT_EQ(w->stateProxy->objectRequests, requestsBefore + 2);
+    EXPECT_EQ(choose("com.velquor.test.CTestState/2.0"), nullptr);
+    EXPECT_EQ(choose("com.velquor.test.Versioned/1.1"), static_cast<IDeserializable*>(w->versioned11.Get()));
+    EXPECT_EQ(choose("com.velquor.test.Versioned/1.5"), static_cast<IDeserializable*>(w->versioned10.Get()));
+    // No minor number: major 0, as an unparsable version.
+    EXPECT_EQ(choose("com.velquor.test.Zero/7"), static_cast<IDeserializable*>(w->zero.Get()));
+    EXPECT_EQ(choose("com.velquor.test.Zero"), static_cast<IDeserializable*>(w->zero.Get()));
+    EXPECT_EQ(choose("com.velquor.test.Versioned/7"), nullptr);
+    EXPECT_EQ(choose("no serid"), nullptr);
+    EXPECT_EQ(choose("com.velquor.test.Plain/1.0"), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(choose("com.velquor.test.Broken/1.0"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_FAILED: [CDeserializableCollection:"),
+              std::string::npos);
+    Ref<IDeserializable> unused;
+    EXPECT_EQ(w->collection->GetDeserializer("com.velquor.test.CTestState/1.1", nullptr), -4);
+
+    // After the first shutdown pass nothing is found any more (in a child
+    // process: the singleton serves the other tests).
+    EXPECT_EXIT(
+        {
+            w->collection->OnShutdown();
+            std::exit(choose("com.velquor.test.CTestState/1.1") == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(JsonCodecPlugin, ExportsBothObjects)
+{
+    void* library = dlopen(JSONCODEC_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto getExport = reinterpret_cast<int (*)(const char*, IObject**)>(dlsym(library, "GetExport"));
+    ASSERT_NE(getExport, nullptr);
+    Ref<IObject> factory, collection;
+    ASSERT_EQ(getExport("com.velquor.general.serializers.jsonserializer/1.1", factory.OutParam()), 0);
+    ASSERT_EQ(getExport("com.velquor.general.qvl.GenericDeserializableCollectionImplementation/1.0",
+                        collection.OutParam()), 0);
+    EXPECT_TRUE(QueryRef<ISerializerFactory>(factory.Get()));
+    EXPECT_TRUE(QueryRef<IDeserializableCollection>(collection.Get()));
+    EXPECT_TRUE(QueryRef<IImportsContainer>(collection.Get()));
+    factory.Reset();
+    collection.Reset();
+}

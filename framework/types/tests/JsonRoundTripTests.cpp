@@ -1,0 +1,162 @@
+// The value types through the real JSON serializer, with the component
+// manager wiring CoreTypes and JsonCodec from their manifests: null values
+// come back as null values, and simple maps keep objects as JSON text.
+#include "TestSupport.h"
+
+#include <libmanager/LibManager.h>
+
+#include <qvl/interfaces/ICollection.h>
+#include <qvl/interfaces/IMap.h>
+#include <qvl/interfaces/IPlugin.h>
+#include <qvl/interfaces/ISimpleMap.h>
+#include <qvl/interfaces/IVariant.h>
+#include <qvl/utils/QVLSerializerUtils.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace qvl;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One manager for the suite, as in a process: libraries once loaded stay
+// loaded, so a second manager would find them wired by the first.
+class JsonRoundTrip : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = fs::path(::testing::TempDir()) / "coretypes-json";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path plugins = fs::path(std::getenv("QVL_BIN_DIR")) / "plugins";
+        for (const char* plugin : {"CoreTypes.qvllib", "JsonCodec.qvllib"})
+            fs::copy_file(plugins / plugin, folder / plugin);
+        manager = new libmanager::CLibManager;
+        manager->SetModulesPath(folder.string());
+        coretest::Captured([&] { ASSERT_TRUE(manager->AddModules()); });
+    }
+    static void TearDownTestSuite()
+    {
+        coretest::Captured([&] { delete manager; });
+        manager = nullptr;
+        fs::remove_all(folder);
+    }
+    void SetUp() override
+    {
+        serializers = Exported<ISerializerFactory>("com.velquor.serializers.JSONSerializerContract/1.0");
+        variants = Exported<IVariantFactory>("com.velquor.general.qvl.VariantContract/1.0");
+        ASSERT_TRUE(serializers);
+        ASSERT_TRUE(variants);
+    }
+
+    template <class I>
+    Ref<I> Exported(const char* contract)
+    {
+        ICollection* proxies = manager->GetExportProxy(contract, false);
+        if (proxies == nullptr || proxies->GetCount() == 0)
+            return Ref<I>();
+        Ref<IExportProxy> proxy = proxies->GetItemRef<IExportProxy>(0);
+        Ref<IObject> object;
+        if (!proxy || proxy->GetObject(object.OutParam()) < 0)
+            return Ref<I>();
+        return QueryRef<I>(object.Get());
+    }
+
+    Ref<IObject> RoundTrip(IObject* object, std::string* text = nullptr)
+    {
+        Ref<IString> written;
+        EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, serializers.Get(), written.OutParam()), 0);
+        if (!written)
+            return Ref<IObject>();
+        if (text != nullptr)
+            *text = written->GetString();
+        Ref<IObject> read;
+        EXPECT_EQ(QVLSerializerUtils::DeserializeFromString(written.Get(), serializers.Get(), read.OutParam()), 0)
+            << written->GetString();
+        return read;
+    }
+
+    static inline fs::path folder;
+    static inline libmanager::CLibManager* manager = nullptr;
+    Ref<ISerializerFactory> serializers;
+    Ref<IVariantFactory> variants;
+};
+
+}  // namespace
+
+TEST_F(JsonRoundTrip, NullValuesOfMapsArraysAndCollectionsComeBack)
+{
+    Ref<IMapFactory> maps = Exported<IMapFactory>("com.velquor.general.qvl.MapContract/1.0");
+    Ref<IMap> map;
+    maps->CreateMap(map.OutParam());
+    map->SetValue("empty", nullptr);
+    map->SetValue("one", variants->CreateInt(1).Get());
+    Ref<IMap> mapBack = QueryRef<IMap>(RoundTrip(map.Get()).Get());
+    ASSERT_TRUE(mapBack);
+    Ref<IObject> value;
+    EXPECT_EQ(mapBack->GetValue("empty", value.OutParam()), 102);
+    EXPECT_FALSE(value);
+    EXPECT_EQ(mapBack->GetValue("one", value.OutParam()), 102);
+    EXPECT_TRUE(value);
+
+    Ref<IFactory> arrays = Exported<IFactory>("com.velquor.general.qvl.VariantArray/1.0");
+    Ref<IVariantArray> array = arrays->CreateRef<IVariantArray>();
+    array->AddInt(1);
+    array->Add(nullptr);
+    array->AddDouble(0.5);
+    Ref<IVariantArray> arrayBack = QueryRef<IVariantArray>(RoundTrip(array.Get()).Get());
+    ASSERT_TRUE(arrayBack);
+    int count = 0;
+    arrayBack->GetCount(&count);
+    ASSERT_EQ(count, 3);
+    Ref<IVariant> item;
+    arrayBack->GetAt(1, item.OutParam());
+    EXPECT_FALSE(item);
+    double half = 0;
+    arrayBack->GetAt(2, item.OutParam());
+    ASSERT_TRUE(item);
+    item->GetDouble(&half);
+    EXPECT_EQ(half, 0.5);
+
+    Ref<ICollectionFactory> collections = Exported<ICollectionFactory>("com.velquor.general.qvl.CollectionContract/1.1");
+    Ref<ICollection> list;
+    collections->CreateCollection(list.OutParam());
+    list->Add(nullptr);
+    list->Add(variants->CreateInt(2));
+    list->Add(nullptr);
+    Ref<ICollection> listBack = QueryRef<ICollection>(RoundTrip(list.Get()).Get());
+    ASSERT_TRUE(listBack);
+    ASSERT_EQ(listBack->GetCount(), 3);
+    EXPECT_FALSE(listBack->GetItemRef<IObject>(0));
+    EXPECT_TRUE(listBack->GetItemRef<IVariant>(1));
+    EXPECT_FALSE(listBack->GetItemRef<IObject>(2));
+}
+
+TEST_F(JsonRoundTrip, SimpleMapKeepsObjectsAsJsonText)
+{
+    Ref<IFactory> factory = Exported<IFactory>("com.velquor.general.qvl.SimpleMapContract/1.2");
+    ASSERT_TRUE(factory);
+    Ref<ISimpleMap5> map = factory->CreateRef<ISimpleMap5>();
+    Ref<INamedVariantFactory> named = Exported<INamedVariantFactory>("com.velquor.general.qvl.NamedVariantContract/1.0");
+    Ref<INamedVariant> width;
+    named->CreateNamedInt("width", 640, width.OutParam());
+    ASSERT_EQ(map->SetObject("param", width.Get()), 0);
+    // The text is the serializer's document, as it writes it.
+    Ref<IString> text;
+    EXPECT_EQ(map->GetString("param", text.OutParam()), 102);
+    EXPECT_EQ(std::string(text->GetString()).rfind("{\"FormatVer\":\"1.0\"", 0), 0u) << text->GetString();
+    Ref<IObject> back;
+    ASSERT_EQ(map->GetObject("param", back.OutParam()), 0);
+    EXPECT_TRUE(QueryRef<IEquatable>(width.Get())->Equals(back.Get()));
+
+    // The map itself, with a text that holds a section separator.
+    map->SetString("A\\b", "x y");
+    Ref<ISimpleMap> mapBack = QueryRef<ISimpleMap>(RoundTrip(map.Get()).Get());
+    ASSERT_TRUE(mapBack);
+    Ref<IString> value;
+    EXPECT_EQ(mapBack->GetString("A\\b", value.OutParam()), 102);
+    EXPECT_STREQ(value->GetString(), "x y");
+    // No text, no document: the read fails.
+    coretest::Captured([&] { EXPECT_LT(map->GetObject("absent", back.OutParam()), 0); });
+}

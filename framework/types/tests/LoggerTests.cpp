@@ -1,0 +1,383 @@
+#include "ConsoleLoggerPlug.h"
+#include <qvl/interfaces/ICrashDumpServer.h>
+#include <qvl/interfaces/ILibManager.h>
+#include "String.h"
+#include "TestSupport.h"
+
+#include <qvl/interfaces/IPlugin.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace qvl;
+using namespace coretest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A configuration from key texts; absent keys are refused.
+class MapConfig : public IConfig, public ObjectImpl {
+public:
+    explicit MapConfig(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
+    QVL_IMPLEMENT_OBJECT(MapConfig)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<IConfig>(IConfig::IID(), this), QueryPart<IConfig>(IObject::IID(), this),
+                                        QueryPart<IConfig>(IObjectBase::IID(), this)});
+    }
+    int GetLastError(IString**) override { return -1; }
+    int GetBool(const char* key, bool* out, int) override
+    {
+        auto v = m_values.find(key);
+        if (v == m_values.end())
+            return -1;
+        *out = v->second == "true";
+        return 0;
+    }
+    int GetInt(const char* key, int* out, int) override
+    {
+        auto v = m_values.find(key);
+        if (v == m_values.end())
+            return -1;
+        *out = std::atoi(v->second.c_str());
+        return 0;
+    }
+    int GetDouble(const char*, double*, int) override { return -1; }
+    int GetString(const char* key, IString** out, int) override
+    {
+        auto v = m_values.find(key);
+        if (v == m_values.end())
+            return -1;
+        *out = String::Create(v->second);
+        return 0;
+    }
+    int ClampInt(const char*, int*) override { return 0; }
+    int ClampDouble(const char*, double*) override { return 0; }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+// Keeps every record the logger announces.
+class RecordKeeper : public INotifiable3, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(RecordKeeper)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<INotifiable3>(INotifiable3::IID(), this),
+                                        QueryPart<INotifiable3>(IObject::IID(), this),
+                                        QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+    }
+    int Notify(IObject*, const char*, const char* eventName, IObject* argument, uintptr_t) override
+    {
+        if (std::string(eventName) == "MessageLogged")
+            records.push_back(QueryRef<ILogData>(argument));
+        return 0;
+    }
+    std::vector<Ref<ILogData>> records;
+};
+
+class TempDir {
+public:
+    TempDir()
+    {
+        path = fs::temp_directory_path() / ("coretypes-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string File(const char* name) const { return (path / name).string(); }
+    fs::path path;
+
+private:
+    static inline int s_count = 0;
+};
+
+std::string Contents(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Lines without their time stamp ("YYYY-MM-DD HH:MM:SS ").
+std::string Untimed(const std::string& text)
+{
+    std::stringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        const bool stamped = line.size() >= 20 && line[4] == '-' && line[13] == ':' && line[19] == ' ';
+        out += (stamped ? line.substr(20) : line) + "\n";
+    }
+    return out;
+}
+
+Ref<CBasicLogger> NewLogger(std::map<std::string, std::string> config = {})
+{
+    Ref<CBasicLogger> logger(new CBasicLogger);
+    if (!config.empty()) {
+        Ref<IConfig> held(new MapConfig(std::move(config)));
+        EXPECT_EQ(logger->SetConfig(held.Get()), 0);
+    }
+    return logger;
+}
+
+}  // namespace
+
+TEST(Logger, LineFormats)
+{
+    const std::string time = "2017-03-03 09:05:01";
+    const struct {
+        int level;
+        const char* function;
+        const char* file;
+        const char* line;
+    } cases[] = {
+        {4, "F", "C:\\src\\Viewer.cpp", "2017-03-03 09:05:01 WARN  [X] M\n"},
+        {1, "F", "C:\\src\\Viewer.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [Viewer.cpp:120] [ThreadID=4242] M\n"},
+        {1, "F", "/home/a/b.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [b.cpp:120] [ThreadID=4242] M\n"},
+        {1, "F", "C:b.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [b.cpp:120] [ThreadID=4242] M\n"},
+        {1, "F", "src/", "2017-03-03 09:05:01 TRACE [X] [F] [.:120] [ThreadID=4242] M\n"},
+        {1, "F", "plain.cpp", "2017-03-03 09:05:01 TRACE [X] [F] [plain.cpp:120] [ThreadID=4242] M\n"},
+        {2, "F", "x", "2017-03-03 09:05:01 DEBUG [X] M\n"},
+        {3, "F", "x", "2017-03-03 09:05:01 INFO  [X] M\n"},
+        {5, "F", "x", "2017-03-03 09:05:01 ERROR [X] M\n"},
+        {6, "F", "x", "2017-03-03 09:05:01 FATAL [X] M\n"},
+        {0, "F", "x", "2017-03-03 09:05:01       [X] M\n"},
+        {7, "F", "x", "2017-03-03 09:05:01       [X] M\n"},
+        {-3, "F", "x", "2017-03-03 09:05:01       [X] M\n"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(CBasicLogger::FormatLine(time, c.level, "X", c.function, c.file, 120, 4242, "M"), c.line);
+    EXPECT_EQ(CBasicLogger::FormatLine(time, 1, nullptr, nullptr, nullptr, -5, 1, nullptr),
+              "2017-03-03 09:05:01 TRACE [] [] [:-5] [ThreadID=1] \n");
+}
+
+TEST(Logger, ConsoleFilterAndEvents)
+{
+    Ref<CBasicLogger> logger = NewLogger();
+    Ref<RecordKeeper> keeper(new RecordKeeper);
+    logger->SubscribeMessageLogged(keeper.Get(), 0, true);
+    const std::string printed = Captured([&] {
+        logger->Log("Main", 3, "S", "F", "f.cpp", 1, "at the level");
+        logger->Log("Main", 2, "S", "F", "f.cpp", 1, "below");
+        logger->Log("Main", 7, "S", "F", "f.cpp", 1, "odd level");
+        logger->Log("Quiet", 6, nullptr, nullptr, nullptr, 0, nullptr);
+    });
+    EXPECT_EQ(Untimed(printed), "INFO  [S] at the level\n      [S] odd level\nFATAL [] \n");
+    ASSERT_EQ(keeper->records.size(), 4u);
+    EXPECT_STREQ(keeper->records[1]->GetMessage(), "below");
+    EXPECT_STREQ(keeper->records[1]->GetChannel(), "Main");
+    EXPECT_EQ(keeper->records[1]->GetLevel(), 2);
+    EXPECT_EQ(keeper->records[3]->GetSource(), nullptr);
+    EXPECT_EQ(keeper->records[3]->GetFunction(), nullptr);
+    EXPECT_EQ(keeper->records[3]->GetFile(), nullptr);
+    EXPECT_EQ(keeper->records[3]->GetMessage(), nullptr);
+
+    // Silent channel: nothing written, every record announced.
+    logger->SetMinLevel("Main", 1);
+    int level = 0;
+    logger->GetMinLevel("Main", &level);
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(Captured([] { EXPECT_EQ(CBasicLogger().GetMinLevel("Main", nullptr), -4); }),
+              "QVL_RETURN_EPOINTER_IF_NULL: [Src/ConsoleLoggerPlug:76]\n");
+    logger->SubscribeMessageLogged(keeper.Get(), 0, false);
+}
+
+TEST(Logger, ChannelSettingsFromConfiguration)
+{
+    TempDir dir;
+    ::setenv("CORETYPES_TEST_DIR", dir.path.c_str(), 1);
+    ::setenv("CORETYPES_SELF", "$CORETYPES_SELF", 1);
+    Ref<CBasicLogger> logger = NewLogger({
+        {"Default\\ToFile", "true"},
+        {"Default\\ToStdOut", "false"},
+        {"Default\\Filename", "$CORETYPES_TEST_DIR/log.txt"},
+        {"Main\\MinLevel", "2"},
+        {"Quick\\LogFlushThreshold", "1"},
+        {"Own\\Filename", "$CORETYPES_TEST_DIR/own$CORETYPES_SELF.txt"},
+        {"Own\\LogFlushThreshold", "0"},
+        {"Console\\ToStdOut", "true"},
+        {"Console\\ToFile", "false"},
+    });
+    const std::string shared = dir.File("log.txt");
+    {
+        std::ofstream previous(shared);
+        previous << "previous run\n";
+    }
+    int level = 0;
+    logger->GetMinLevel("Main", &level);
+    EXPECT_EQ(level, 2);
+    // Creating the channel empties the previous run's file at once.
+    EXPECT_EQ(Contents(shared), "");
+
+    logger->Log("Main", 2, "A", nullptr, nullptr, 0, "one");
+    logger->Log("Other", 2, "A", nullptr, nullptr, 0, "filtered");
+    logger->Log("Other", 3, "A", nullptr, nullptr, 0, "two");
+    EXPECT_EQ(Contents(shared), "");  // below the flush threshold of 200
+    logger->Log("Quick", 3, "B", nullptr, nullptr, 0, "three");
+    // The quick channel flushes its own line, and with it the shared stream.
+    EXPECT_EQ(Untimed(Contents(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
+
+    logger->Log("Own", 3, "C", nullptr, nullptr, 0, "own line");
+    // A variable that names itself is expanded a bounded number of times.
+    EXPECT_EQ(Untimed(Contents(dir.File("own$CORETYPES_SELF.txt"))), "INFO  [C] own line\n");
+
+    EXPECT_EQ(Untimed(Captured([&] { logger->Log("Console", 4, "D", nullptr, nullptr, 0, "shown"); })),
+              "WARN  [D] shown\n");
+
+    // A second configuration changes the defaults of later channels only.
+    Ref<IConfig> second(new MapConfig(std::map<std::string, std::string>{{"Default\\MinLevel", "5"}}));
+    logger->SetConfig(second.Get());
+    logger->GetMinLevel("Other", &level);
+    EXPECT_EQ(level, 3);
+    logger->GetMinLevel("Later", &level);
+    EXPECT_EQ(level, 5);
+    logger.Reset();  // closing flushes the rest
+    EXPECT_EQ(Untimed(Contents(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
+}
+
+TEST(Logger, FlushThresholdCountsEachChannel)
+{
+    TempDir dir;
+    const std::string file = dir.File("t.txt");
+    Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"},
+                                          {"Default\\ToStdOut", "false"},
+                                          {"Default\\Filename", file},
+                                          {"Default\\LogFlushThreshold", "2"}});
+    logger->Log("A", 3, "s", nullptr, nullptr, 0, "a1");
+    logger->Log("B", 3, "s", nullptr, nullptr, 0, "b1");
+    EXPECT_EQ(Contents(file), "");
+    logger->Log("A", 3, "s", nullptr, nullptr, 0, "a2");
+    EXPECT_EQ(Untimed(Contents(file)), "INFO  [s] a1\nINFO  [s] b1\nINFO  [s] a2\n");
+}
+
+TEST(Logger, UnopenableFileDropsLinesQuietly)
+{
+    Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", "/nonexistent-dir/x/log.txt"}});
+    // Without a crash-report service the look-up says so; the line still shows.
+    EXPECT_EQ(Untimed(Captured([&] { EXPECT_EQ(logger->Log("Main", 3, "s", nullptr, nullptr, 0, "console"), 0); })),
+              "INFO  [s] console\nLibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
+}
+
+// Many threads log at once; the run is also made under TSan.
+TEST(Logger, ConcurrentLoggingKeepsEveryLineWhole)
+{
+    TempDir dir;
+    const std::string file = dir.File("stress.txt");
+    Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"},
+                                          {"Default\\ToStdOut", "false"},
+                                          {"Default\\Filename", file},
+                                          {"Default\\LogFlushThreshold", "7"}});
+    Ref<RecordKeeper> keeper(new RecordKeeper);
+    constexpr int kThreads = 6;
+    constexpr int kLines = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string channel = "C" + std::to_string(t % 3);
+            for (int i = 0; i < kLines; ++i) {
+                logger->Log(channel.c_str(), 3, "stress", nullptr, nullptr, 0, ("t" + std::to_string(t)).c_str());
+                int level = 0;
+                logger->GetMinLevel(("N" + std::to_string(i % 5)).c_str(), &level);
+                if (i % 50 == 0)
+                    logger->SetMinLevel(channel.c_str(), 3);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    logger.Reset();
+    std::stringstream in(Contents(file));
+    std::string line;
+    std::map<std::string, int> perThread;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        ASSERT_EQ(line.substr(19, 16), " INFO  [stress] ") << line;
+        ++perThread[line.substr(35)];
+    }
+    EXPECT_EQ(lines, kThreads * kLines);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(perThread["t" + std::to_string(t)], kLines);
+}
+
+namespace {
+
+class FakeManager : public ILibManager, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(FakeManager)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<ILibManager>(ILibManager::IID(), this),
+                                        QueryPart<ILibManager>(IObject::IID(), this),
+                                        QueryPart<ILibManager>(IObjectBase::IID(), this)});
+    }
+    int GeneralPluginsVersionsListing(IString** out) override
+    {
+        *out = String::Create("/plugins/CoreTypes.qvllib\n  an.Export/1.0 for a.Contract/1.0 ()\n");
+        return 0;
+    }
+};
+
+class FakeCrashServer : public ICrashDumpServer, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(FakeCrashServer)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<ICrashDumpServer>(ICrashDumpServer::IID(), this),
+                                        QueryPart<ICrashDumpServer>(IObject::IID(), this),
+                                        QueryPart<ICrashDumpServer>(IObjectBase::IID(), this)});
+    }
+    int AddFile(const char* path, const char* description) override
+    {
+        files.push_back(std::string(path) + "|" + description);
+        return result;
+    }
+    int Reserved1() override { return 0; }
+    int Install() override { return 0; }
+    int Reserved2() override { return 0; }
+    std::vector<std::string> files;
+    int result = 0;
+};
+
+}  // namespace
+
+// The imports are those of the process's one logger.
+TEST(Logger, StartUpListingAndLogFileRegistration)
+{
+    Ref<CBasicLogger> logger;
+    CBasicLogger::GetInstance(&logger);
+    TempDir dir;
+    Ref<IConfig> config(new MapConfig({{"Main\\MinLevel", "2"},
+                                       {"Files\\ToFile", "true"},
+                                       {"Files\\ToStdOut", "false"},
+                                       {"Files\\Filename", dir.File("f.txt")}}));
+    logger->SetConfig(config.Get());
+    Ref<FakeManager> manager(new FakeManager);
+    Ref<FakeCrashServer> crash(new FakeCrashServer);
+    logger->SetImport("LibManager", Ref<IObject>(new FakeProxy(manager.Get())).Get());
+    logger->SetImport("CrashDumpServer", Ref<IObject>(new FakeProxy(crash.Get())).Get());
+    EXPECT_EQ(Untimed(Captured([&] { EXPECT_EQ(logger->OnImportsLoaded(), 0); })),
+              "DEBUG [com.velquor.general.qvl.BasicLogger/1.0] Printing installed plugins version...\n"
+              "DEBUG [com.velquor.general.qvl.BasicLogger/1.0] /plugins/CoreTypes.qvllib\n"
+              "  an.Export/1.0 for a.Contract/1.0 ()\n\n");
+
+    logger->Log("Files", 3, "s", nullptr, nullptr, 0, "x");
+    logger->Log("Files", 3, "s", nullptr, nullptr, 0, "y");
+    ASSERT_EQ(crash->files.size(), 1u);
+    EXPECT_EQ(crash->files[0], dir.File("f.txt") + "|Log File");
+    crash->result = -1;
+    Ref<IConfig> refusing(new MapConfig({{"Refused\\ToFile", "true"},
+                                         {"Refused\\ToStdOut", "false"},
+                                         {"Refused\\Filename", dir.File("r.txt")}}));
+    logger->SetConfig(refusing.Get());
+    EXPECT_EQ(Captured([&] { logger->Log("Refused", 3, "s", nullptr, nullptr, 0, "z"); }),
+              "QVL_FORWARD_FAILURE: [Src/ConsoleLoggerPlug:169]\n");
+    logger->ReleaseImports();
+    EXPECT_EQ(Captured([&] { EXPECT_EQ(logger->OnImportsLoaded(), 0); }),
+              "LibManager: NULL object proxy returned for \"LibManager\".\n");
+}
