@@ -737,3 +737,47 @@ TEST_F(StereoOutTest, GLErrorsAreLoggedNotFailed)
 }
 
 }  // namespace
+
+#ifdef QVL_STEREO_FIXTURE_DIR
+namespace {
+
+std::string Shell(const std::string& command, int* status)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    *status = ::pclose(pipe);
+    return out;
+}
+
+// FacetDesk with the real component manager, CoreTypes' logger, DualOut and
+// DualModeSwitch, and a stand-in application that draws one anaglyph frame.
+TEST(StereoOutUnderFacetDesk, ImportsAreWiredAndTheFrameDraws)
+{
+    const std::string bin = std::getenv("QVL_BIN_DIR");
+    const std::string root = bin + "/../tests/stereo-install";
+    int status = -1;
+    std::string copy = "rm -rf '" + root + "' && mkdir -p '" + root + "/plugins' && cp '" + bin + "/FacetDesk' '" +
+                       bin + "'/*.so '" + root + "/'";
+    for (const char* plugin : {"CoreTypes", "JsonCodec", "DualOut", "DualModeSwitch"})
+        copy += " && cp '" + bin + "/plugins/" + plugin + ".qvllib' '" + root + "/plugins/'";
+    copy += " && cp '" QVL_STEREO_FIXTURE_DIR "/StereoProbe.qvllib' '" + root + "/plugins/'";
+    Shell(copy, &status);
+    ASSERT_EQ(0, status);
+    const std::string out = Shell("cd '" + root + "' && ./FacetDesk 2>&1", &status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("mode: 0")) << out;
+    EXPECT_NE(std::string::npos, out.find("render: 0")) << out;
+    EXPECT_NE(std::string::npos, out.find("pixel: 200 100 100")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("WARN  [com.velquor.vk.COpenGLStereoOutClass/1.1] OpenGL Error: invalid enumerant"))
+        << out;
+}
+
+}  // namespace
+#endif
