@@ -10,5 +10,7 @@ set(FACETMATH_SOLIDS_SOURCES
   src/solids/PolyhedronCut.cpp
   src/solids/PolyhedronSection.cpp)
 set(FACETMATH_SOLIDS_TESTS
+  tests/solids/CgalSolidsTest.cpp
+  tests/solids/PointsHullTest.cpp
   tests/solids/SectionCutTest.cpp)
 set(FACETMATH_SOLIDS_BENCH)
