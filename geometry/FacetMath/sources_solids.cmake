@@ -13,4 +13,5 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CgalSolidsTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionCutTest.cpp)
-set(FACETMATH_SOLIDS_BENCH)
+set(FACETMATH_SOLIDS_BENCH
+  tests/solids/SolidsBench.cpp)

@@ -1,0 +1,78 @@
+// 3D hull beside qhull, and sections per second of a 60k-face solid.
+#include "FacetMath/VelPolygonArray.h"
+#include "FacetMath/solids/ConvexHull3.h"
+#include "FacetMath/solids/PolyhedronSection.h"
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libqhull_r/qhull_ra.h>
+}
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<vel::Vector3> cloud(unsigned n, bool onSphere) {
+  std::mt19937 rng(3);
+  std::normal_distribution<double> g;
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<vel::Vector3> p(n);
+  for (auto& q : p) {
+    if (onSphere) {
+      q = vel::Vector3(g(rng), g(rng), g(rng));
+      q /= q.length();
+    } else {
+      q = vel::Vector3(u(rng), u(rng), u(rng));
+    }
+  }
+  return p;
+}
+
+void BM_Hull3_FacetMath(benchmark::State& state) {
+  const auto p = cloud(unsigned(state.range(0)), false);
+  vel::VelPolyhedron hull;
+  for (auto _ : state) {
+    vel::convexHull(p.data(), unsigned(p.size()), hull);
+    benchmark::DoNotOptimize(hull.nFaces);
+  }
+}
+BENCHMARK(BM_Hull3_FacetMath)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_Hull3_Qhull(benchmark::State& state) {
+  const auto p = cloud(unsigned(state.range(0)), false);
+  std::vector<double> coords;
+  for (auto& q : p) coords.insert(coords.end(), {q.x, q.y, q.z});
+  for (auto _ : state) {
+    qhT qh_qh;
+    qhT* qh = &qh_qh;
+    QHULL_LIB_CHECK
+    qh_zero(qh, nullptr);
+    const int err = qh_new_qhull(qh, 3, int(p.size()), coords.data(), False, const_cast<char*>("qhull Qt"), nullptr,
+                                 nullptr);
+    benchmark::DoNotOptimize(err);
+    qh_freeqhull(qh, !qh_ALL);
+    int curlong, totlong;
+    qh_memfreeshort(qh, &curlong, &totlong);
+  }
+}
+BENCHMARK(BM_Hull3_Qhull)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SectionsOf60kFaces(benchmark::State& state) {
+  const auto p = cloud(30002, true);
+  vel::VelPolyhedron solid;
+  vel::convexHull(p.data(), unsigned(p.size()), solid);
+  vel::VelPolygon3Array contours;
+  double z = -0.9;
+  for (auto _ : state) {
+    vel::intersectPolyhedronPlane(solid, vel::Plane3(vel::Vector3(0.1, 0.2, 1), z), contours);
+    z = z > 0.9 ? -0.9 : z + 0.01;
+  }
+  state.counters["faces"] = solid.nFaces;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SectionsOf60kFaces)->Unit(benchmark::kMillisecond);
+
+}  // namespace
