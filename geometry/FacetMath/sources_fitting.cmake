@@ -1,0 +1,15 @@
+# Fitting, moments, enclosing and inscribed figures: sources, tests and benchmarks
+# (paths relative to this folder). Extra libraries for the tests or the benchmark go
+# to FACETMATH_TEST_LIBS / FACETMATH_BENCH_LIBS with list(APPEND ...).
+set(FACETMATH_FITTING_SOURCES
+  src/fitting/Moments.cpp
+  src/fitting/LineFitting.cpp
+  src/fitting/RoundFitting.cpp
+  src/fitting/MinCircles.cpp
+  src/fitting/EnclosingPolygons.cpp)
+set(FACETMATH_FITTING_TESTS
+  tests/fitting/MomentsTest.cpp
+  tests/fitting/FittingTest.cpp
+  tests/fitting/EnclosingTest.cpp
+  tests/fitting/FittingCgalTest.cpp)
+set(FACETMATH_FITTING_BENCH)

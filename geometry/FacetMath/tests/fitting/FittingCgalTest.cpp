@@ -1,0 +1,59 @@
+// Least circles and rectangles against CGAL's exact-predicate versions. All CGAL use
+// of the fitting tests lives in this file: its headers are slow to compile.
+#include "FacetMath/fitting/EnclosingCircles.h"
+#include "FacetMath/fitting/EnclosingPolygons.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Min_circle_2.h>
+#include <CGAL/Min_circle_2_traits_2.h>
+#include <CGAL/convex_hull_2.h>
+#include <CGAL/min_quadrilateral_2.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <vector>
+
+using namespace vel;
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CPoint = K::Point_2;
+
+TEST(FittingCgal, MinCircleAndRectangle) {
+  std::mt19937 gen(2026);
+  std::normal_distribution<double> g(0, 1);
+  for (unsigned n : {3u, 20u, 500u, 5000u}) {
+    std::vector<Vector2> p;
+    std::vector<CPoint> cp;
+    for (unsigned i = 0; i < n; ++i) {
+      p.emplace_back(3 * g(gen) + 7, g(gen) - 2);
+      cp.emplace_back(p.back().x, p.back().y);
+    }
+    CGAL::Min_circle_2<CGAL::Min_circle_2_traits_2<K>> mc(cp.begin(), cp.end(), true);
+    double r = std::sqrt(CGAL::to_double(mc.circle().squared_radius()));
+    auto c = minCircleAroundPoints(p.data(), n);
+    ASSERT_EQ(c.status, 0);
+    EXPECT_NEAR(c.value.r, r, 1e-9 * r);
+    EXPECT_NEAR(c.value.o.x, CGAL::to_double(mc.circle().center().x()), 1e-7);
+
+    std::vector<CPoint> hull;
+    CGAL::convex_hull_2(cp.begin(), cp.end(), std::back_inserter(hull));
+    std::vector<K::Point_2> rect;
+    CGAL::min_rectangle_2(hull.begin(), hull.end(), std::back_inserter(rect));
+    double area = 0;
+    for (size_t k = 0; k < rect.size(); ++k) {
+      const CPoint &a = rect[k], &b = rect[(k + 1) % rect.size()];
+      area += a.x() * b.y() - b.x() * a.y();
+    }
+    area = std::fabs(area) / 2;
+    auto mr = minRectangleAroundPoints(p.data(), n, Area);
+    ASSERT_EQ(mr.status, 0);
+    EXPECT_NEAR(4 * mr.value.a * mr.value.b, area, 1e-9 * area);
+  }
+}
+
+}  // namespace
