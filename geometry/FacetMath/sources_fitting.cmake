@@ -12,4 +12,5 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/FittingTest.cpp
   tests/fitting/EnclosingTest.cpp
   tests/fitting/FittingCgalTest.cpp)
-set(FACETMATH_FITTING_BENCH)
+set(FACETMATH_FITTING_BENCH
+  tests/fitting/FittingBench.cpp)

@@ -1,0 +1,51 @@
+// Least enclosing circle of 10^5 points beside CGAL's Min_circle_2, and the least
+// rectangle beside CGAL's min_rectangle_2 on the same hull.
+#include "FacetMath/fitting/EnclosingCircles.h"
+#include "FacetMath/fitting/EnclosingPolygons.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Min_circle_2.h>
+#include <CGAL/Min_circle_2_traits_2.h>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+
+std::vector<vel::Vector2> cloud(unsigned n) {
+  std::mt19937 gen(100000);
+  std::normal_distribution<double> g(0, 1);
+  std::vector<vel::Vector2> p;
+  for (unsigned i = 0; i < n; ++i) p.emplace_back(g(gen), 0.5 * g(gen));
+  return p;
+}
+
+void BM_MinCircleAroundPoints(benchmark::State& state) {
+  auto p = cloud(unsigned(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(vel::minCircleAroundPoints(p.data(), unsigned(p.size())));
+}
+BENCHMARK(BM_MinCircleAroundPoints)->Arg(100000);
+
+void BM_CgalMinCircle2(benchmark::State& state) {
+  auto p = cloud(unsigned(state.range(0)));
+  std::vector<K::Point_2> cp;
+  for (auto& q : p) cp.emplace_back(q.x, q.y);
+  for (auto _ : state) {
+    CGAL::Min_circle_2<CGAL::Min_circle_2_traits_2<K>> mc(cp.begin(), cp.end(), true);
+    benchmark::DoNotOptimize(mc.circle());
+  }
+}
+BENCHMARK(BM_CgalMinCircle2)->Arg(100000);
+
+void BM_MinRectangleAroundPoints(benchmark::State& state) {
+  auto p = cloud(unsigned(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(vel::minRectangleAroundPoints(p.data(), unsigned(p.size()), vel::Area));
+}
+BENCHMARK(BM_MinRectangleAroundPoints)->Arg(100000);
+
+}  // namespace
