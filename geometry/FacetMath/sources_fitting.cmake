@@ -7,12 +7,14 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/RoundFitting.cpp
   src/fitting/MinCircles.cpp
   src/fitting/EnclosingPolygons.cpp
-  src/fitting/NearestPoint.cpp)
+  src/fitting/NearestPoint.cpp
+  src/fitting/InscribedCircles.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
   tests/fitting/EnclosingTest.cpp
   tests/fitting/NearestPointTest.cpp
+  tests/fitting/InscribedCirclesTest.cpp
   tests/fitting/FittingCgalTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)
