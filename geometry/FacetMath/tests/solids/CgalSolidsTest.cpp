@@ -6,10 +6,12 @@
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/Intersect3.h"
 #include "FacetMath/solids/PolyhedronCut.h"
+#include "FacetMath/solids/PolyhedronIntersection.h"
 #include "FacetMath/solids/PolyhedronSection.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_slicer.h>
 #include <CGAL/Side_of_triangle_mesh.h>
@@ -225,6 +227,29 @@ TEST_P(CgalSolidsTest, InsideTestsMatchSideOfTriangleMesh) {
     const Vector3 q(u(rng) * scale, u(rng) * scale, u(rng) * scale * (lattice() ? 0.6 : 1.0));
     const bool ref = side(K::Point_3(q.x, q.y, q.z)) != CGAL::ON_UNBOUNDED_SIDE;
     EXPECT_EQ(vel::isInside(p, q), ref) << q.x << " " << q.y << " " << q.z;
+  }
+}
+
+Triangles shifted(Triangles m, const Vector3& s) {
+  for (auto& p : m.v) p += s;
+  return m;
+}
+
+// Common solids of random convex pairs and of two offset staircases against the volume
+// of CGAL's corefinement.
+TEST(CgalSolidsPairs, IntersectionVolumesMatchCorefinement) {
+  std::vector<std::pair<Triangles, Triangles>> pairs;
+  for (unsigned seed = 10; seed < 16; ++seed)
+    pairs.emplace_back(randomConvex(60, seed), shifted(randomConvex(60, seed + 100), Vector3(0.3, -0.2, 0.1)));
+  pairs.emplace_back(staircase(5), shifted(staircase(5), Vector3(1.5, 0.5, 0.25)));
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const VelPolyhedron a = toPolyhedron(pairs[i].first), b = toPolyhedron(pairs[i].second);
+    VelPolyhedron out;
+    ASSERT_TRUE(vel::intersectPolyhedrons(a, b, out));
+    Mesh ma = toMesh(pairs[i].first), mb = toMesh(pairs[i].second), mc;
+    ASSERT_TRUE(PMP::corefine_and_compute_intersection(ma, mb, mc));
+    const double ref = CGAL::to_double(PMP::volume(mc));
+    EXPECT_NEAR(loopVolume(out), ref, 1e-9 * (1 + ref)) << i;
   }
 }
 
