@@ -8,13 +8,16 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MinCircles.cpp
   src/fitting/EnclosingPolygons.cpp
   src/fitting/NearestPoint.cpp
-  src/fitting/InscribedCircles.cpp)
+  src/fitting/InscribedCircles.cpp
+  src/fitting/MinSpheres.cpp
+  src/fitting/MinSpherePlanes.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
   tests/fitting/EnclosingTest.cpp
   tests/fitting/NearestPointTest.cpp
   tests/fitting/InscribedCirclesTest.cpp
+  tests/fitting/EnclosingSpheresTest.cpp
   tests/fitting/FittingCgalTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)

@@ -6,6 +6,7 @@
 
 #include "FacetMath/VelArray.h"
 #include "FacetMath/fitting/EnclosingCircles.h"
+#include "FacetMath/fitting/EnclosingSpheres.h"
 #include "FacetMath/fitting/Moments.h"
 #include "FacetMath/numeric/HMatrix.h"
 #include "FacetMath/numeric/LeastSquares.h"
@@ -288,6 +289,10 @@ Def<Vector2> nearestPoint(const Vector2* points, unsigned n, NormType t) {
 }
 
 Def<Vector3> nearestPoint(const Plane3* planes, unsigned n, NormType t) {
+  if (t == NormInf) {
+    Def<Sphere3> s = minSphereAroundPlanes(planes, n);
+    return s ? Def<Vector3>(s.value.o) : Def<Vector3>(Vector3(), s.status);
+  }
   if (t == Norm1) {
     unsigned i, j, k;
     return nearestPointNorm1(planes, n, i, j, k);
@@ -297,6 +302,10 @@ Def<Vector3> nearestPoint(const Plane3* planes, unsigned n, NormType t) {
 }
 
 Def<Vector3> nearestPoint(const Line3* lines, unsigned n, NormType t) {
+  if (t == NormInf) {
+    Def<Sphere3> s = minSphereAroundLines(lines, n);
+    return s ? Def<Vector3>(s.value.o) : Def<Vector3>(Vector3(), s.status);
+  }
   if (t == Norm2) return nearestPointNorm2(lines, n);
   return notOffered<Vector3>();
 }

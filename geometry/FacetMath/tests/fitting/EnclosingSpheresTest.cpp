@@ -1,0 +1,203 @@
+// Smallest spheres around points and spheres and meeting lines and planes. The
+// largest distance is a convex function of the centre, so a centre that no small move
+// improves is the optimum; containment is checked for every defined result.
+#include "FacetMath/fitting/EnclosingSpheres.h"
+#include "FacetMath/fitting/NearestPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace vel;
+
+namespace {
+
+// No move of length h in 26 directions lowers f below f(c) by more than tol.
+void expectLocalMinimum(const std::function<double(const Vector3&)>& f, const Vector3& c, double h, double tol) {
+  double at = f(c);
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      for (int z = -1; z <= 1; ++z) {
+        if (!x && !y && !z) continue;
+        Vector3 d(x, y, z);
+        d.normalize(h);
+        EXPECT_LE(at, f(c + d) + tol);
+      }
+}
+
+TEST(MinSphere, PointsSmallCases) {
+  Vector3 cube[8];
+  for (int i = 0; i < 8; ++i) cube[i] = Vector3(i & 1 ? 3 : 1, i & 2 ? 3 : 1, i & 4 ? 3 : 1);
+  auto s = minSphereAroundPoints(cube, 8);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.o.x, 2, 1e-12);
+  EXPECT_NEAR(s.value.r, std::sqrt(3.0), 1e-12);
+  Vector3 same[3] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+  EXPECT_EQ(minSphereAroundPoints(same, 3).value.r, 0);
+  EXPECT_EQ(minSphereAroundPoints(same, 0).status, DefUndefined);
+  Vector3 flat[4] = {{0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {2, -1, 0}};
+  s = minSphereAroundPoints(flat, 4);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.o.x, 2, 1e-12);
+  EXPECT_NEAR(s.value.o.z, 0, 1e-12);
+  EXPECT_NEAR(s.value.r, 2, 1e-12);
+}
+
+TEST(MinSphere, RandomPointsAreHeldAndOptimal) {
+  std::mt19937 gen(201);
+  std::normal_distribution<double> g(0, 1);
+  for (int trial = 0; trial < 30; ++trial) {
+    unsigned n = 5 + 40 * trial;
+    std::vector<Vector3> p;
+    for (unsigned i = 0; i < n; ++i) {
+      Vector3 d(g(gen), g(gen), g(gen));
+      if (trial % 3 == 0) d.normalize();  // all on a sphere: many ties
+      p.push_back(Vector3(5, -2, 1) + d);
+    }
+    auto s = minSphereAroundPoints(p.data(), n);
+    ASSERT_EQ(s.status, 0);
+    auto far = [&](const Vector3& c) {
+      double m = 0;
+      for (auto& q : p) m = std::max(m, (q - c).length());
+      return m;
+    };
+    EXPECT_LE(far(s.value.o), s.value.r * (1 + 1e-9));
+    expectLocalMinimum(far, s.value.o, 1e-5, 1e-12);
+  }
+}
+
+TEST(MinSphere, Spheres) {
+  Sphere3 nested[3] = {Sphere3(Vector3(0, 0, 0), 5), Sphere3(Vector3(1, 1, 1), 1), Sphere3(Vector3(-1, 0, 2), 2)};
+  auto s = minSphereAroundSpheres(nested, 3);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_EQ(s.value.r, 5);
+  Sphere3 two[2] = {Sphere3(Vector3(0, 0, 0), 1), Sphere3(Vector3(0, 6, 0), 2)};
+  s = minSphereAroundSpheres(two, 2);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.r, 4.5, 1e-12);
+  EXPECT_NEAR(s.value.o.y, 3.5, 1e-12);
+  std::mt19937 gen(202);
+  std::uniform_real_distribution<double> u(-5, 5), rad(0, 1.5);
+  for (int trial = 0; trial < 30; ++trial) {
+    std::vector<Sphere3> sp;
+    for (int i = 0; i < 15; ++i) sp.emplace_back(Vector3(u(gen), u(gen), u(gen)), rad(gen));
+    auto r = minSphereAroundSpheres(sp.data(), 15);
+    if (r.status != 0) continue;  // refusing is allowed, a wrong sphere is not
+    auto far = [&](const Vector3& c) {
+      double m = 0;
+      for (auto& q : sp) m = std::max(m, (q.o - c).length() + q.r);
+      return m;
+    };
+    EXPECT_LE(far(r.value.o), r.value.r * (1 + 1e-9));
+  }
+}
+
+TEST(MinSphere, Lines) {
+  Line3 skew[2] = {Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)), Line3(Vector3(0, 1, 0), Vector3(0, 0, 2))};
+  auto s = minSphereAroundLines(skew, 2);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.o.z, 1, 1e-12);
+  EXPECT_NEAR(s.value.r, 1, 1e-12);
+  EXPECT_EQ(minSphereAroundLines(skew, 1).status, DefUndefined);
+  std::mt19937 gen(203);
+  std::normal_distribution<double> g(0, 1);
+  int defined = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<Line3> l;
+    for (int i = 0; i < 3 + trial % 8; ++i) {
+      Vector3 d(g(gen), g(gen), g(gen));
+      d.normalize();
+      l.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)));
+    }
+    auto r = minSphereAroundLines(l.data(), unsigned(l.size()));
+    if (r.status != 0) continue;
+    ++defined;
+    auto far = [&](const Vector3& c) {
+      double m = 0;
+      for (auto& q : l) m = std::max(m, (q.project(c) - c).length());
+      return m;
+    };
+    EXPECT_LE(far(r.value.o), r.value.r * (1 + 1e-9) + 1e-12);
+  }
+  EXPECT_GT(defined, 20);
+}
+
+std::vector<Plane3> boxFaces(const Vector3& lo, const Vector3& hi) {
+  return {Plane3(Vector3(1, 0, 0), -hi.x), Plane3(Vector3(-1, 0, 0), lo.x), Plane3(Vector3(0, 1, 0), -hi.y),
+          Plane3(Vector3(0, -1, 0), lo.y), Plane3(Vector3(0, 0, 1), -hi.z), Plane3(Vector3(0, 0, -1), lo.z)};
+}
+
+TEST(MinSphere, PlanesOfBoxesAndTetrahedra) {
+  // Faces of an axis-aligned box: a solution exists though no four faces form a
+  // tetrahedron. The radius is half the longest side.
+  auto box = boxFaces(Vector3(-1, 2, 0), Vector3(5, 3, 1));
+  auto s = minSphereAroundPlanes(box.data(), 6);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.r, 3, 1e-12);
+  EXPECT_NEAR(s.value.o.x, 2, 1e-12);
+  auto np = nearestPoint(box.data(), 6, NormInf);
+  ASSERT_EQ(np.status, 0);
+  EXPECT_NEAR(np.value.x, 2, 1e-12);
+  // Regular tetrahedron: its insphere.
+  double k = 1 / std::sqrt(3.0);
+  Plane3 tet[4] = {Plane3(Vector3(k, k, k), -k), Plane3(Vector3(k, -k, -k), -k), Plane3(Vector3(-k, k, -k), -k),
+                   Plane3(Vector3(-k, -k, k), -k)};
+  s = minSphereAroundPlanes(tet, 4);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.r, k, 1e-12);
+  EXPECT_NEAR(s.value.o.qmod(), 0, 1e-24);
+  Plane3 three[3] = {Plane3(Vector3(1, 0, 0), -1), Plane3(Vector3(0, 1, 0), -2), Plane3(Vector3(0, 0, 1), -3)};
+  s = minSphereAroundPlanes(three, 3);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.value.o.z, 3, 1e-15);
+  EXPECT_EQ(s.value.r, 0);
+}
+
+// Facet planes of a round brilliant (table, crown, girdle, pavilion): the smallest
+// sphere that meets every facet plane is a local minimum of the largest distance.
+TEST(MinSphere, PlanesOfABrilliant) {
+  std::vector<Plane3> facets;
+  facets.emplace_back(Vector3(0, 0, 1), -0.16);  // table
+  for (int i = 0; i < 16; ++i) {
+    double a = 2 * M_PI * i / 16;
+    Vector3 side(std::cos(a), std::sin(a), 0);
+    Vector3 crown = side * std::cos(0.6) + Vector3(0, 0, std::sin(0.6));
+    Vector3 pavilion = side * std::cos(0.71) - Vector3(0, 0, std::sin(0.71));
+    facets.emplace_back(crown, -0.52);
+    facets.emplace_back(side, -0.5);
+    facets.emplace_back(pavilion, -0.33);
+  }
+  auto s = minSphereAroundPlanes(facets.data(), unsigned(facets.size()));
+  ASSERT_EQ(s.status, 0);
+  auto far = [&](const Vector3& c) {
+    double m = 0;
+    for (auto& p : facets) m = std::max(m, std::fabs(p.value(c)));
+    return m;
+  };
+  EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12);
+  expectLocalMinimum(far, s.value.o, 1e-6, 1e-13);
+  std::mt19937 gen(205);
+  std::normal_distribution<double> g(0, 1);
+  for (int trial = 0; trial < 30; ++trial) {
+    std::vector<Plane3> pl;
+    for (int i = 0; i < 6 + trial; ++i) {
+      Vector3 n(g(gen), g(gen), g(gen));
+      n.normalize();
+      pl.emplace_back(n, g(gen));
+    }
+    auto r = minSphereAroundPlanes(pl.data(), unsigned(pl.size()));
+    ASSERT_EQ(r.status, 0);
+    auto f = [&](const Vector3& c) {
+      double m = 0;
+      for (auto& p : pl) m = std::max(m, std::fabs(p.value(c)));
+      return m;
+    };
+    EXPECT_NEAR(f(r.value.o), r.value.r, 1e-12);
+    expectLocalMinimum(f, r.value.o, 1e-6, 1e-13);
+  }
+}
+
+}  // namespace
