@@ -19,6 +19,12 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/SectionCutTest.cpp)
 set(FACETMATH_SOLIDS_BENCH
   tests/solids/SolidsBench.cpp)
+# CGAL is the reference of the section, cut, inside and intersection tests and sits
+# beside the intersection benchmark; qhull beside the hull benchmark (its programs
+# rbox and qconvex serve the hull tests).
+find_package(CGAL REQUIRED)
+list(APPEND FACETMATH_TEST_LIBS CGAL::CGAL)
+list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
 
 # The mesh check tool and the fuzzer of the "POL1" reader need the library target,
 # which exists only after this list is read: they are added at the end of the folder.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -123,31 +124,123 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
   }
 }
 
-// The section of S by the plane as directed 2D segments in the plane's projection.
-void solidSection(const VelPolyhedron& S, const Plane3& P, OList& out) {
-  std::vector<double> values(S.nVertexes);
-  for (unsigned i = 0; i < S.nVertexes; ++i) values[i] = P.value(S.vertexes[i]);
-  std::vector<char> flagged(S.nFaces, 0);
-  for (unsigned e = 0; e < S.nEdges; ++e) {
-    const Edge& edge = S.edges[e];
-    if (edge.vertex0 >= S.nVertexes || edge.vertex1 >= S.nVertexes) continue;
-    const double s0 = values[edge.vertex0], s1 = values[edge.vertex1];
-    if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
-      if (edge.face0 < S.nFaces) flagged[edge.face0] = 1;
-      if (edge.face1 < S.nFaces) flagged[edge.face1] = 1;
+// The edges of a solid in a bounding-box tree, so that the edges a plane meets (or
+// comes within 1e-9 of) are found without visiting every edge. The faces flagged and
+// their order are those of a scan over all edges.
+class SectionFinder {
+ public:
+  explicit SectionFinder(const VelPolyhedron& S) : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0) {
+    for (unsigned e = 0; e < S.nEdges; ++e)
+      if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) order_.push_back(e);
+    if (!order_.empty()) build(0, unsigned(order_.size()));
+  }
+
+  // The section of S by the plane as directed 2D segments in the plane's projection.
+  void section(const Plane3& P, OList& out) {
+    ++stamp_;
+    plane_ = &P;
+    flagged_.clear();
+    if (!nodes_.empty()) query(0);
+    std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
+    flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
+    const Projection pr(P.norm);
+    for (unsigned f : flagged_) {
+      const Vector3 w = P.norm % S_.faces[f].plane.norm;
+      if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps) continue;
+      const Face& face = S_.faces[f];
+      for (unsigned j = 0; j < face.count; ++j)
+        if (face.index[j] < S_.nVertexes) value(face.index[j]);
+      faceChords(S_, face, values_, pr(w), pr, out);
     }
   }
-  const Projection pr(P.norm);
-  for (unsigned f = S.nFaces; f-- > 0;) {
-    if (!flagged[f]) continue;
-    const Vector3 w = P.norm % S.faces[f].plane.norm;
-    if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps) continue;
-    faceChords(S, S.faces[f], values, pr(w), pr, out);
+
+ private:
+  struct Node {
+    Vector3 lo, hi;
+    unsigned begin, end;  // edges of a leaf
+    unsigned left = 0, right = 0;
+  };
+
+  double value(unsigned v) {
+    if (stamps_[v] != stamp_) {
+      stamps_[v] = stamp_;
+      values_[v] = plane_->value(S_.vertexes[v]);
+    }
+    return values_[v];
   }
-}
+
+  unsigned build(unsigned begin, unsigned end) {
+    Node n;
+    n.lo = n.hi = S_.vertexes[S_.edges[order_[begin]].vertex0];
+    for (unsigned i = begin; i < end; ++i)
+      for (unsigned v : {S_.edges[order_[i]].vertex0, S_.edges[order_[i]].vertex1}) {
+        const Vector3& p = S_.vertexes[v];
+        n.lo = Vector3(std::min(n.lo.x, p.x), std::min(n.lo.y, p.y), std::min(n.lo.z, p.z));
+        n.hi = Vector3(std::max(n.hi.x, p.x), std::max(n.hi.y, p.y), std::max(n.hi.z, p.z));
+      }
+    n.begin = begin;
+    n.end = end;
+    const unsigned at = unsigned(nodes_.size());
+    nodes_.push_back(n);
+    if (end - begin > 8) {
+      const Vector3 size = n.hi - n.lo;
+      const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+      auto mid = [&](unsigned e) {
+        const Vector3 c = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
+        return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+      };
+      const unsigned half = begin + (end - begin) / 2;
+      std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
+                       [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
+      const unsigned l = build(begin, half), r = build(half, end);
+      nodes_[at].left = l;
+      nodes_[at].right = r;
+    }
+    return at;
+  }
+
+  void query(unsigned i) {
+    const Node& n = nodes_[i];
+    const Vector3& N = plane_->norm;
+    double lo = plane_->dist, hi = plane_->dist, scale = std::fabs(plane_->dist);
+    for (int k = 0; k < 3; ++k) {
+      const double c = k == 0 ? N.x : k == 1 ? N.y : N.z;
+      const double a = c * (k == 0 ? n.lo.x : k == 1 ? n.lo.y : n.lo.z);
+      const double b = c * (k == 0 ? n.hi.x : k == 1 ? n.hi.y : n.hi.z);
+      lo += std::min(a, b);
+      hi += std::max(a, b);
+      scale += std::max(std::fabs(a), std::fabs(b));
+    }
+    // A margin for the rounding of the vertex values, which are summed differently.
+    const double margin = cEps + 1e-12 * scale;
+    if (lo > margin || hi < -margin) return;
+    if (n.left == 0) {
+      for (unsigned k = n.begin; k < n.end; ++k) {
+        const Edge& edge = S_.edges[order_[k]];
+        const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
+        if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
+          if (edge.face0 < S_.nFaces) flagged_.push_back(edge.face0);
+          if (edge.face1 < S_.nFaces) flagged_.push_back(edge.face1);
+        }
+      }
+      return;
+    }
+    query(n.left);
+    query(n.right);
+  }
+
+  const VelPolyhedron& S_;
+  std::vector<double> values_;
+  std::vector<unsigned> stamps_;
+  unsigned stamp_ = 0;
+  const Plane3* plane_ = nullptr;
+  std::vector<unsigned> order_, flagged_;
+  std::vector<Node> nodes_;
+};
 
 // Faces of `current` clipped by the solid `other`.
 void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vector<Gran>& faces) {
+  SectionFinder finder(other);
   for (unsigned k = 0; k < current.nFaces; ++k) {
     const Face& F = current.faces[k];
     if (F.count < 2) continue;
@@ -156,10 +249,38 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
     if (!inRange) continue;
     const Plane3& P = F.plane;
     OList section, polygon, kept;
-    solidSection(other, P, section);
+    finder.section(P, section);
     const Projection pr(P.norm);
     for (unsigned j = 0; j < F.count; ++j)
       polygon.append(new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
+    // A face that no chord comes near lies wholly inside or wholly outside: a ray from
+    // one of its corners decides, with no contour to build.
+    Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
+    for (unsigned j = 1; j < F.count; ++j) {
+      const Vector2 q = pr(current.vertexes[F.index[j]]);
+      lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+      hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+    }
+    bool near = false;
+    unsigned crossings = 0;
+    const Vector2 q = pr(current.vertexes[F.index[0]]);
+    for (const SL::KelpItem* it = section.first; it && !near; it = it->next) {
+      const Otrezok* c = static_cast<const Otrezok*>(it);
+      near = std::max(c->a.x, c->b.x) > lo.x - cEps && std::min(c->a.x, c->b.x) < hi.x + cEps &&
+             std::max(c->a.y, c->b.y) > lo.y - cEps && std::min(c->a.y, c->b.y) < hi.y + cEps;
+      if ((c->a.y > q.y) != (c->b.y > q.y) &&
+          c->a.x + (q.y - c->a.y) * (c->b.x - c->a.x) / (c->b.y - c->a.y) > q.x)
+        ++crossings;
+    }
+    if (!near) {
+      if (crossings % 2) {
+        Gran g;
+        g.plane = P;
+        for (unsigned j = 0; j < F.count; ++j) g.points.push_back(current.vertexes[F.index[j]]);
+        faces.push_back(std::move(g));
+      }
+      continue;
+    }
     while (section.first) {
       OList contour, piece;
       extractContour(section, contour);
@@ -213,11 +334,18 @@ bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t) {
 std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked) {
   std::vector<std::unique_ptr<Gran>> R;
   std::vector<std::unique_ptr<Gran>> C;
-  for (Gran& g : faces) {
-    bool twin = false;
-    for (const Gran& p : parked) twin |= twins(g.plane, p.plane);
-    (twin ? C : R).push_back(std::make_unique<Gran>(std::move(g)));
-  }
+  // Parked planes sorted by the normal's x, so that twins are looked for in a window.
+  std::vector<std::pair<double, size_t>> byX;
+  for (size_t i = 0; i < parked.size(); ++i) byX.emplace_back(parked[i].plane.norm.x, i);
+  std::sort(byX.begin(), byX.end());
+  auto hasTwin = [&](const Plane3& plane) {
+    auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(plane.norm.x - cEps, size_t(0)));
+    for (; it != byX.end() && it->first < plane.norm.x + cEps; ++it)
+      if (twins(plane, parked[it->second].plane)) return true;
+    return false;
+  };
+  for (Gran& g : faces)
+    (hasTwin(g.plane) ? C : R).push_back(std::make_unique<Gran>(std::move(g)));
   if (C.empty()) {
     for (Gran& g : parked) R.push_back(std::make_unique<Gran>(std::move(g)));
     return R;

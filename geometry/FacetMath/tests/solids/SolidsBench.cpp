@@ -1,7 +1,12 @@
 // 3D hull beside qhull, and sections per second of a 60k-face solid.
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/solids/ConvexHull3.h"
+#include "FacetMath/solids/PolyhedronIntersection.h"
 #include "FacetMath/solids/PolyhedronSection.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Surface_mesh.h>
 
 #include <benchmark/benchmark.h>
 
@@ -74,5 +79,52 @@ void BM_SectionsOf60kFaces(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SectionsOf60kFaces)->Unit(benchmark::kMillisecond);
+
+// Two round solids of 10k and 60k triangles, the second shifted so that they overlap.
+struct Pair {
+  vel::VelPolyhedron a, b;
+  Pair() {
+    auto pa = cloud(5002, true), pb = cloud(30002, true);
+    for (auto& q : pb) q += vel::Vector3(0.5, 0.3, 0.1);
+    vel::convexHull(pa.data(), unsigned(pa.size()), a);
+    vel::convexHull(pb.data(), unsigned(pb.size()), b);
+  }
+};
+
+void BM_Intersection_FacetMath(benchmark::State& state) {
+  const Pair pair;
+  vel::VelPolyhedron out;
+  for (auto _ : state) {
+    vel::intersectPolyhedrons(pair.a, pair.b, out);
+    benchmark::DoNotOptimize(out.nFaces);
+  }
+  state.counters["facesA"] = pair.a.nFaces;
+  state.counters["facesB"] = pair.b.nFaces;
+}
+BENCHMARK(BM_Intersection_FacetMath)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+
+Mesh toMesh(const vel::VelPolyhedron& p) {
+  Mesh m;
+  std::vector<Mesh::Vertex_index> v;
+  for (unsigned i = 0; i < p.nVertexes; ++i)
+    v.push_back(m.add_vertex(Kernel::Point_3(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z)));
+  for (unsigned f = 0; f < p.nFaces; ++f) m.add_face(v[p.faces[f][0]], v[p.faces[f][1]], v[p.faces[f][2]]);
+  return m;
+}
+
+void BM_Intersection_CgalCorefinement(benchmark::State& state) {
+  const Pair pair;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Mesh a = toMesh(pair.a), b = toMesh(pair.b), out;
+    state.ResumeTiming();
+    CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(a, b, out);
+    benchmark::DoNotOptimize(out.number_of_faces());
+  }
+}
+BENCHMARK(BM_Intersection_CgalCorefinement)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
