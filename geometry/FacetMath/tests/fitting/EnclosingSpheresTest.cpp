@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <random>
 #include <vector>
@@ -197,6 +200,60 @@ TEST(MinSphere, PlanesOfABrilliant) {
     };
     EXPECT_NEAR(f(r.value.o), r.value.r, 1e-12);
     expectLocalMinimum(f, r.value.o, 1e-6, 1e-13);
+  }
+}
+
+// scipy's linprog solves min r subject to -r <= n.c + d <= r; the radii must agree.
+// All problems go through one file (one python start), the command line is fixed;
+// Debian's own python3 carries python3-scipy. Empty when it cannot run.
+std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problems) {
+  std::string path = ::testing::TempDir() + "fitting_planes.txt";
+  {
+    std::ofstream f(path);
+    f.precision(17);
+    for (size_t k = 0; k < problems.size(); ++k)
+      for (auto& p : problems[k]) f << k << ' ' << p.norm.x << ' ' << p.norm.y << ' ' << p.norm.z << ' ' << p.dist << '\n';
+  }
+  std::string cmd =
+      "/usr/bin/python3 -c \"import sys,numpy as np\nfrom scipy.optimize import linprog\n"
+      "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
+      "for k in range(int(Q[:,0].max())+1):\n"
+      " P=Q[Q[:,0]==k][:,1:];N=P[:,:3];d=P[:,3];o=-np.ones((len(P),1))\n"
+      " A=np.vstack([np.hstack([N,o]),np.hstack([-N,o])]);b=np.concatenate([-d,d])\n"
+      " r=linprog([0,0,0,1],A_ub=A,b_ub=b,bounds=[(None,None)]*4,method='highs')\n"
+      " print(repr(r.x[3]) if r.status==0 else -1)\" " + path + " 2>/dev/null";
+  std::vector<double> radii;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[128];
+    while (std::fgets(buf, sizeof buf, pipe)) radii.push_back(std::atof(buf));
+    pclose(pipe);
+  }
+  std::remove(path.c_str());
+  if (radii.size() != problems.size()) radii.clear();
+  return radii;
+}
+
+TEST(MinSphere, PlanesAgainstScipyLinprog) {
+  std::mt19937 gen(206);
+  std::normal_distribution<double> g(0, 1);
+  std::vector<std::vector<Plane3>> problems;
+  problems.push_back(boxFaces(Vector3(0, 0, 0), Vector3(1, 2, 3)));
+  for (int trial = 0; trial < 12; ++trial) {
+    std::vector<Plane3> pl;
+    if (trial % 4 == 0) pl = boxFaces(Vector3(-1, 0, 0), Vector3(1, 2, 5));
+    for (int i = 0; i < 5 + 7 * trial; ++i) {
+      Vector3 n(g(gen), g(gen), g(gen));
+      n.normalize();
+      pl.emplace_back(n, g(gen));
+    }
+    problems.push_back(pl);
+  }
+  auto ref = linprogRadii(problems);
+  if (ref.empty()) GTEST_SKIP() << "python3 with scipy is not available";
+  for (size_t k = 0; k < problems.size(); ++k) {
+    auto s = minSphereAroundPlanes(problems[k].data(), unsigned(problems[k].size()));
+    ASSERT_EQ(s.status, 0) << k;
+    EXPECT_NEAR(s.value.r, ref[k], 1e-7 * (1 + ref[k])) << k;
   }
 }
 

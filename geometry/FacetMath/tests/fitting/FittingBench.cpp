@@ -1,11 +1,14 @@
-// Least enclosing circle of 10^5 points beside CGAL's Min_circle_2, and the least
-// rectangle beside CGAL's min_rectangle_2 on the same hull.
+// Least enclosing circle and sphere of 10^5 points beside CGAL's Min_circle_2 and
+// Min_sphere_d, and the least rectangle of the same cloud.
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/fitting/EnclosingPolygons.h"
+#include "FacetMath/fitting/EnclosingSpheres.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Min_circle_2.h>
 #include <CGAL/Min_circle_2_traits_2.h>
+#include <CGAL/Min_sphere_annulus_d_traits_3.h>
+#include <CGAL/Min_sphere_d.h>
 
 #include <benchmark/benchmark.h>
 
@@ -47,5 +50,30 @@ void BM_MinRectangleAroundPoints(benchmark::State& state) {
     benchmark::DoNotOptimize(vel::minRectangleAroundPoints(p.data(), unsigned(p.size()), vel::Area));
 }
 BENCHMARK(BM_MinRectangleAroundPoints)->Arg(100000);
+
+std::vector<vel::Vector3> cloud3(unsigned n) {
+  std::mt19937 gen(100001);
+  std::normal_distribution<double> g(0, 1);
+  std::vector<vel::Vector3> p;
+  for (unsigned i = 0; i < n; ++i) p.emplace_back(g(gen), 0.5 * g(gen), 2 * g(gen));
+  return p;
+}
+
+void BM_MinSphereAroundPoints(benchmark::State& state) {
+  auto p = cloud3(unsigned(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(vel::minSphereAroundPoints(p.data(), unsigned(p.size())));
+}
+BENCHMARK(BM_MinSphereAroundPoints)->Arg(100000);
+
+void BM_CgalMinSphereD(benchmark::State& state) {
+  auto p = cloud3(unsigned(state.range(0)));
+  std::vector<K::Point_3> cp;
+  for (auto& q : p) cp.emplace_back(q.x, q.y, q.z);
+  for (auto _ : state) {
+    CGAL::Min_sphere_d<CGAL::Min_sphere_annulus_d_traits_3<K>> ms(cp.begin(), cp.end());
+    benchmark::DoNotOptimize(ms.squared_radius());
+  }
+}
+BENCHMARK(BM_CgalMinSphereD)->Arg(100000);
 
 }  // namespace

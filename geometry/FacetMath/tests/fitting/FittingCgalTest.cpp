@@ -2,10 +2,13 @@
 // of the fitting tests lives in this file: its headers are slow to compile.
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/fitting/EnclosingPolygons.h"
+#include "FacetMath/fitting/EnclosingSpheres.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Min_circle_2.h>
 #include <CGAL/Min_circle_2_traits_2.h>
+#include <CGAL/Min_sphere_annulus_d_traits_3.h>
+#include <CGAL/Min_sphere_d.h>
 #include <CGAL/convex_hull_2.h>
 #include <CGAL/min_quadrilateral_2.h>
 
@@ -53,6 +56,27 @@ TEST(FittingCgal, MinCircleAndRectangle) {
     auto mr = minRectangleAroundPoints(p.data(), n, Area);
     ASSERT_EQ(mr.status, 0);
     EXPECT_NEAR(4 * mr.value.a * mr.value.b, area, 1e-9 * area);
+  }
+}
+
+TEST(FittingCgal, MinSphere) {
+  using K3 = CGAL::Exact_predicates_inexact_constructions_kernel;
+  using MinSphere = CGAL::Min_sphere_d<CGAL::Min_sphere_annulus_d_traits_3<K3>>;
+  std::mt19937 gen(2027);
+  std::normal_distribution<double> g(0, 1);
+  for (unsigned n : {4u, 30u, 3000u}) {
+    std::vector<Vector3> p;
+    std::vector<K3::Point_3> cp;
+    for (unsigned i = 0; i < n; ++i) {
+      p.emplace_back(2 * g(gen) + 1, g(gen), 0.5 * g(gen) - 3);
+      cp.emplace_back(p.back().x, p.back().y, p.back().z);
+    }
+    MinSphere ms(cp.begin(), cp.end());
+    double r = std::sqrt(CGAL::to_double(ms.squared_radius()));
+    auto s = minSphereAroundPoints(p.data(), n);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.r, r, 1e-9 * r);
+    EXPECT_NEAR(s.value.o.x, CGAL::to_double(ms.center().x()), 1e-6);
   }
 }
 
