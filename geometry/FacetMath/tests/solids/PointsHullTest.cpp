@@ -221,3 +221,49 @@ TEST(ConvexHull3Test, DegenerateInputGivesEmptyHull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces) {
+  VelPolyhedron cube, out;
+  makeParallelepiped(cube, 1, 1, 1);
+  convexHull(cube.vertexes, 8, out);
+  EXPECT_EQ(out.nFaces, 12u);
+  VelArray<Plane3> planes;
+  convexHull(cube.vertexes, 8, planes);
+  EXPECT_EQ(planes.count, 12u);
+  convexHull(cube, out);
+  EXPECT_EQ(out.nFaces, 6u);
+  EXPECT_EQ(std::vector<unsigned>(out.faces[5].index, out.faces[5].index + 4),
+            std::vector<unsigned>(cube.faces[5].index, cube.faces[5].index + 4));
+  // The top face (z = 1: 1, 5, 7, 3) as four triangles about an extra middle vertex 8.
+  VelPolyhedron split;
+  split.resizeVertexes(9, false);
+  std::copy(cube.vertexes, cube.vertexes + 8, split.vertexes);
+  split.vertexes[8] = Vector3(0, 0, 1);
+  split.resizeFaces(9, false);
+  for (unsigned f = 0; f < 5; ++f) split.faces[f] = cube.faces[f];
+  const unsigned top[4] = {1, 5, 7, 3};
+  for (unsigned k = 0; k < 4; ++k) {
+    const unsigned tri[3] = {top[k], top[(k + 1) % 4], 8};
+    split.faces[5 + k].copyFrom(tri, 3);
+    split.faces[5 + k].calcPlane(split.vertexes);
+  }
+  split.initEdges();
+  convexHull(split, out);
+  EXPECT_EQ(out.nVertexes, 8u);
+  ASSERT_EQ(out.nFaces, 7u);  // five squares kept whole, the top as two triangles
+  unsigned squares = 0;
+  for (unsigned f = 0; f < out.nFaces; ++f) squares += out.faces[f].count == 4;
+  EXPECT_EQ(squares, 5u);
+  EXPECT_NEAR(out.volume(), 8.0, 1e-12);
+  EXPECT_TRUE(isConvex(out));
+  EXPECT_TRUE(isConvex(VelPolyhedron()));
+  VelPolyhedron bad = cube;
+  bad.edges[0].face1 = 17;
+  EXPECT_FALSE(isConvex(bad));
+  // A prism over a U-shaped outline is not convex.
+  EXPECT_FALSE(isConvex(solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0)));
+}
+
+}  // namespace
