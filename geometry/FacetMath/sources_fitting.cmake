@@ -10,7 +10,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/NearestPoint.cpp
   src/fitting/InscribedCircles.cpp
   src/fitting/MinSpheres.cpp
-  src/fitting/MinSpherePlanes.cpp)
+  src/fitting/MinSpherePlanes.cpp
+  src/fitting/MinEllipse.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp

@@ -1,6 +1,7 @@
 // Least circles, triangles, rectangles and parallelograms around points, checked
 // against OpenCV's minEnclosingCircle, minAreaRect and minEnclosingTriangle.
 #include "FacetMath/fitting/EnclosingCircles.h"
+#include "FacetMath/fitting/EnclosingEllipses.h"
 #include "FacetMath/fitting/EnclosingPolygons.h"
 
 #include <opencv2/imgproc.hpp>
@@ -240,6 +241,46 @@ TEST(MinTriangleAndParallelogram, SmallCases) {
       for (int k = 0; k < 4; ++k)
         EXPECT_GE(sign * cross(out[(k + 1) % 4] - out[k], q - out[k]), -1e-9 * (1 + area));
   }
+}
+
+TEST(MinEllipse, SmallCasesAndContainment) {
+  Vector2 eq[3] = {{1, 0}, {-0.5, std::sqrt(3.0) / 2}, {-0.5, -std::sqrt(3.0) / 2}};
+  auto e = minEllipseAroundPoints(eq, 3, Area);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_NEAR(e.value.a, 1, 1e-12);
+  EXPECT_NEAR(e.value.b, 1, 1e-12);
+  Vector2 rect[4] = {{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
+  e = minEllipseAroundPoints(rect, 4, Area);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_NEAR(std::max(e.value.a, e.value.b), 2 * std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(std::min(e.value.a, e.value.b), std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(e.value.o.x, 0, 1e-12);
+  Vector2 two[2] = {{0, 0}, {4, 0}};
+  e = minEllipseAroundPoints(two, 2, Area);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_EQ(e.value.a, 2);
+  EXPECT_EQ(e.value.b, 0);
+  Vector2 line[3] = {{0, 0}, {1, 1}, {3, 3}};
+  e = minEllipseAroundPoints(line, 3, Area);
+  EXPECT_EQ(e.status, DefUndefined);
+  EXPECT_NEAR(e.value.a, 1.5 * std::sqrt(2.0), 1e-12);
+  EXPECT_EQ(minEllipseAroundPoints(line, 3, Perimeter).status, DefNotOffered);
+  // Random clouds: a defined ellipse holds every point.
+  std::mt19937 gen(122);
+  int defined = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    auto p = randomPoints(gen, 5 + trial * 7, trial % 3);
+    auto r = minEllipseAroundPoints(p.data(), unsigned(p.size()), Area);
+    if (r.status != 0) continue;
+    ++defined;
+    double ang = r.value.spin.getAngle();
+    Vector2 d(std::cos(ang), std::sin(ang)), m(-d.y, d.x);
+    for (auto& q : p) {
+      double u = d * (q - r.value.o) / r.value.a, v = m * (q - r.value.o) / r.value.b;
+      EXPECT_LE(u * u + v * v, 1 + 1e-8);
+    }
+  }
+  EXPECT_GT(defined, 50);
 }
 
 }  // namespace
