@@ -11,7 +11,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/InscribedCircles.cpp
   src/fitting/MinSpheres.cpp
   src/fitting/MinSpherePlanes.cpp
-  src/fitting/MinEllipse.cpp)
+  src/fitting/MinEllipse.cpp
+  src/fitting/InscribedPolygons.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
@@ -19,6 +20,7 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/NearestPointTest.cpp
   tests/fitting/InscribedCirclesTest.cpp
   tests/fitting/EnclosingSpheresTest.cpp
+  tests/fitting/InscribedPolygonsTest.cpp
   tests/fitting/FittingCgalTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)

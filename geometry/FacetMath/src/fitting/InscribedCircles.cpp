@@ -3,24 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "fitting/EdgeLines.h"
+
 namespace vel {
 
 namespace {
-
-// Outward unit normal lines of the edges; false at a zero-length edge.
-bool edgeLinesOf(const PolygonRef& poly, Line2* out) {
-  const unsigned n = poly.count;
-  for (unsigned i = 0; i < n; ++i) {
-    const Vector2& p = poly[i];
-    const Vector2& q = poly[i + 1 == n ? 0 : i + 1];
-    Vector2 d = q - p;
-    double len2 = d.qmod();
-    if (len2 == 0) return false;
-    Vector2 nrm = Vector2(d.y, -d.x) / std::sqrt(len2);
-    out[i] = Line2(nrm, -std::max(nrm * p, nrm * q));
-  }
-  return true;
-}
 
 struct InnerCircle {
   Vector2 o;
