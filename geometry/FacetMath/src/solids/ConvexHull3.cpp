@@ -5,6 +5,8 @@
 #include "FacetMath/solids/ConvexHull3.h"
 
 #include "FacetMath/numeric/SLU.h"
+#include "FacetMath/solids/PolyhedronBuilders.h"
+#include "FacetMath/solids/PolyhedronCut.h"
 
 #include <algorithm>
 #include <array>
@@ -384,6 +386,136 @@ VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out) {
   result.initEdges();
   swap(result, out);
   return out;
+}
+
+}  // namespace vel
+
+// The simplified hulls rebuild the hull as a box cut by its distinct face planes.
+namespace vel {
+namespace {
+
+// Drops a plane when a later one lies within the distance tolerance and the angle.
+void removeNearDuplicates(std::vector<Plane3>& planes, double distance, double cosine) {
+  std::vector<Plane3> kept;
+  for (size_t j = 0; j < planes.size(); ++j) {
+    bool dropped = false;
+    for (size_t k = j + 1; k < planes.size() && !dropped; ++k)
+      dropped = std::fabs(planes[j].dist - planes[k].dist) <= distance && planes[j].norm * planes[k].norm >= cosine;
+    if (!dropped) kept.push_back(planes[j]);
+  }
+  planes.swap(kept);
+}
+
+double faceArea(const VelPolyhedron& p, unsigned f) {
+  const Face& face = p.faces[f];
+  if (face.count < 3) return 0;
+  Vector3 s(0, 0, 0);
+  for (unsigned k = 0; k < face.count; ++k) s += p.vertexes[face.index[k]] % p.vertexes[face.index[(k + 1) % face.count]];
+  return std::fabs(s * face.plane.norm) / (2 * face.plane.norm.length());
+}
+
+// The box of half-size a cut by the planes in order (negative sides kept).
+bool cutBox(double a, const std::vector<Plane3>& planes, VelPolyhedron& out) {
+  VelPolyhedron work, next;
+  makeParallelepiped(work, a, a, a);
+  CutBuffer buffer;
+  for (const Plane3& plane : planes) {
+    unsigned index;
+    if (!cutPolyhedron(work, plane, next, index, false, &buffer)) return false;
+    swap(work, next);
+  }
+  swap(work, out);
+  return true;
+}
+
+// Vertexes met by two edges only leave the loops; faces left with fewer than three
+// entries and vertexes no face uses go.
+void removeDegreeTwoVertexes(VelPolyhedron& p) {
+  std::vector<unsigned> degree(p.nVertexes, 0);
+  for (unsigned e = 0; e < p.nEdges; ++e) {
+    if (p.edges[e].vertex0 < p.nVertexes) ++degree[p.edges[e].vertex0];
+    if (p.edges[e].vertex1 < p.nVertexes) ++degree[p.edges[e].vertex1];
+  }
+  std::vector<std::vector<unsigned>> loops;
+  std::vector<Plane3> planes;
+  for (unsigned f = 0; f < p.nFaces; ++f) {
+    std::vector<unsigned> loop;
+    for (unsigned k = 0; k < p.faces[f].count; ++k)
+      if (degree[p.faces[f].index[k]] != 2) loop.push_back(p.faces[f].index[k]);
+    if (loop.size() < 3) continue;
+    loops.push_back(std::move(loop));
+    planes.push_back(p.faces[f].plane);
+  }
+  std::vector<unsigned> number(p.nVertexes, cNoIndex);
+  std::vector<Vector3> v;
+  for (auto& loop : loops)
+    for (unsigned& i : loop) {
+      if (number[i] == cNoIndex) number[i] = unsigned(v.size()), v.push_back(p.vertexes[i]);
+      i = number[i];
+    }
+  VelPolyhedron r;
+  r.resizeVertexes(unsigned(v.size()), false);
+  std::copy(v.begin(), v.end(), r.vertexes);
+  r.resizeFaces(unsigned(loops.size()), false);
+  for (unsigned f = 0; f < loops.size(); ++f) {
+    r.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
+    r.faces[f].plane = planes[f];
+  }
+  r.initEdges();
+  swap(r, p);
+}
+
+VelPolyhedron& simplifiedFromPlanes(std::vector<Plane3> planes, const Vector3* v, unsigned n, VelPolyhedron& out) {
+  removeNearDuplicates(planes, 1e-4, std::cos(0.00017453292519943296));
+  if (planes.empty() || n == 0) return out.clear();
+  double a = 0;
+  for (unsigned i = 0; i < n; ++i) a = std::max({a, std::fabs(v[i].x), std::fabs(v[i].y), std::fabs(v[i].z)});
+  a *= 1.2;
+  VelPolyhedron solid;
+  if (!cutBox(a, planes, solid)) return out.clear();
+  while (solid.nFaces > 4) {
+    std::vector<Plane3> others;
+    bool small = false;
+    for (unsigned f = solid.nFaces; f-- > 0;) {
+      if (faceArea(solid, f) < 1e-6)
+        small = true;
+      else
+        others.push_back(solid.faces[f].plane);
+    }
+    if (!small) break;
+    VelPolyhedron fresh;
+    if (!cutBox(a, others, fresh)) break;
+    const bool fewer = fresh.nFaces < solid.nFaces;
+    swap(solid, fresh);
+    if (!fewer) break;
+  }
+  removeDegreeTwoVertexes(solid);
+  swap(solid, out);
+  return out;
+}
+
+}  // namespace
+
+VelPolyhedron& convexHull_Simplified(const VelPolyhedron& in, VelPolyhedron& out) {
+  VelPolyhedron hull;
+  convexHull(in, hull);
+  if (hull.nFaces == 0) return out.clear();
+  if (hull.nVertexes == in.nVertexes && hull.nFaces == in.nFaces) {
+    swap(hull, out);
+    return out;
+  }
+  std::vector<Plane3> planes;
+  for (unsigned f = 0; f < hull.nFaces; ++f) planes.push_back(hull.faces[f].plane);
+  return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
+}
+
+VelPolyhedron& convexHullTri_Simplified(const VelPolyhedron& in, VelPolyhedron& out) {
+  VelPolyhedron hull;
+  convexHull(in.vertexes, in.nVertexes, hull);
+  if (hull.nFaces == 0) return out.clear();
+  std::vector<Plane3> planes;
+  for (unsigned f = 0; f < hull.nFaces; ++f) planes.push_back(hull.faces[f].plane);
+  return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
 }
 
 }  // namespace vel

@@ -267,3 +267,31 @@ TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvexHull3Test, SimplifiedHullsDropSliversAndMergeCoplanarTriangles) {
+  VelPolyhedron cube, out;
+  makeParallelepiped(cube, 1, 1, 1);
+  convexHullTri_Simplified(cube, out);  // twelve triangles, six distinct planes
+  EXPECT_EQ(out.nFaces, 6u);
+  EXPECT_EQ(out.nVertexes, 8u);
+  EXPECT_NEAR(out.volume(), 8.0, 1e-9);
+  convexHull_Simplified(cube, out);
+  EXPECT_EQ(out.nFaces, 6u);
+  // A corner cut off by a sliver of a triangle: the sliver goes, the cube stays.
+  std::vector<Vector3> pts(cube.vertexes, cube.vertexes + 8);
+  pts[7] = Vector3(1, 1, 1 - 1e-7);
+  pts.push_back(Vector3(1 - 1e-7, 1, 1));
+  pts.push_back(Vector3(1, 1 - 1e-7, 1));
+  VelPolyhedron cut;
+  convexHull(pts.data(), unsigned(pts.size()), cut);
+  convexHullTri_Simplified(cut, out);
+  EXPECT_EQ(out.nFaces, 6u);
+  EXPECT_TRUE(isConvex(out));
+  VelPolyhedron flat;
+  convexHull_Simplified(flat, out);
+  EXPECT_EQ(out.nFaces, 0u);
+}
+
+}  // namespace
