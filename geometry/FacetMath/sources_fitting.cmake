@@ -12,7 +12,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MinSpheres.cpp
   src/fitting/MinSpherePlanes.cpp
   src/fitting/MinEllipse.cpp
-  src/fitting/InscribedPolygons.cpp)
+  src/fitting/InscribedPolygons.cpp
+  src/fitting/InscribedSolids.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
@@ -21,6 +22,7 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/InscribedCirclesTest.cpp
   tests/fitting/EnclosingSpheresTest.cpp
   tests/fitting/InscribedPolygonsTest.cpp
+  tests/fitting/InscribedSolidsTest.cpp
   tests/fitting/FittingCgalTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)
