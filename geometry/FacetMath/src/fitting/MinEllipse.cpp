@@ -1,10 +1,14 @@
 #include <cmath>
+#include <vector>
 
 #include "FacetMath/Spin2.h"
 #include "FacetMath/fitting/EnclosingEllipses.h"
 #include "FacetMath/numeric/Func1Search.h"
 #include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/SLU.h"
+#include "FacetMath/planar/Constructions.h"
+#include "FacetMath/planar/Extents.h"
+#include "fitting/VertexPolytope.h"
 
 namespace vel {
 
@@ -262,6 +266,87 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, FigurePropert
   r.spin = Spin2(phi, false);
   r.o = E.c;
   return Def<Ellipse2>(r);
+}
+
+Conform2 operator*(const Conform2& f, const Conform2& g) {
+  Spin2 spin = f.spin * g.spin;
+  double q = spin.c * spin.c + spin.s * spin.s;
+  if (std::fabs(q - 1) > 1e-14) {
+    double len = std::sqrt(q);
+    spin = Spin2::fromCosSin(spin.c / len, spin.s / len);
+  }
+  return Conform2(f.scale * g.scale, spin, f.spin(g.shift) * f.scale + f.shift);
+}
+
+// The unknown is the similarity T(x, y) = (k x + s y + tx, k y - s x + ty) that maps the
+// points into the fixed ellipse of semi-axes ratio and 1; the largest scale k^2 + s^2
+// gives the smallest ellipse. Each cut keeps the farthest point's image inside the
+// tangent of the fixed ellipse at its nearest point.
+Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, double ratio) {
+  if (!(ratio >= 1e-6 && ratio <= 0.99)) return Def<Ellipse2>();
+  VelPolygon poly(p, n);
+  Def<Conform2> S = toStandardPosition(poly);
+  if (!S) return Def<Ellipse2>();
+  VertexPolytope<4> P;
+  P.initSimplex(10);
+  for (int id : P.order())
+    for (int k = 1; k < 4; ++k) P.at(id).coor[k] -= 2;
+  const double* V = nullptr;
+  for (unsigned cuts = 0;; ++cuts) {
+    int best = -1;
+    double top = -1;
+    for (int id : P.order()) {
+      const double* x = P.at(id).coor;
+      double q = x[0] * x[0] + x[1] * x[1];
+      if (q > top) {
+        top = q;
+        best = id;
+      }
+    }
+    if (best < 0) return Def<Ellipse2>();
+    V = P.at(best).coor;
+    auto image = [&](const Vector2& x) {
+      return Vector2(V[0] * x.x + V[1] * x.y + V[2], V[0] * x.y - V[1] * x.x + V[3]);
+    };
+    unsigned far = 0;
+    double wMax = -1;
+    for (unsigned i = 0; i < n; ++i) {
+      Vector2 t = image(poly[i]);
+      double w = (t.x / ratio) * (t.x / ratio) + t.y * t.y;
+      if (w > wMax) {
+        wMax = w;
+        far = i;
+      }
+    }
+    Vector2 q;
+    Def<double> delta = distanceToEllipse(ratio, 1, image(poly[far]), q);
+    if (!delta) return Def<Ellipse2>();
+    if (delta.value < 1e-8) break;
+    if (cuts == 1000) return Def<Ellipse2>();
+    Vector2 g(q.x / (ratio * ratio), q.y);
+    double len = g.length();
+    if (len > 0) g /= len;
+    const Vector2& x = poly[far];
+    const double row[4] = {g.x * x.x + g.y * x.y, g.x * x.y - g.y * x.x, g.x, g.y};
+    P.cut(row, -(g * q));
+  }
+  double scale = std::sqrt(V[0] * V[0] + V[1] * V[1]);
+  if (!(scale > 0)) return Def<Ellipse2>();
+  Conform2 R(scale, Spin2(std::atan2(V[1], -V[0]), false), Vector2(-V[2], -V[3]));
+  Conform2 O = R * S.value;
+  Ellipse2 e;
+  e.a = ratio / O.scale;
+  e.b = 1 / O.scale;
+  e.spin = ~O.spin;
+  e.o = e.spin(O.shift) * (-1 / O.scale);
+  // A figure reported as found holds every point.
+  double ang = e.spin.getAngle();
+  Vector2 d(std::cos(ang), std::sin(ang)), m(-d.y, d.x);
+  for (unsigned i = 0; i < n; ++i) {
+    double u = d * (p[i] - e.o) / e.a, v = m * (p[i] - e.o) / e.b;
+    if (u * u + v * v > 1 + 1e-6) return Def<Ellipse2>();
+  }
+  return Def<Ellipse2>(e);
 }
 
 }  // namespace vel

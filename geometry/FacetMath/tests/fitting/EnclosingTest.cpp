@@ -283,4 +283,32 @@ TEST(MinEllipse, SmallCasesAndContainment) {
   EXPECT_GT(defined, 50);
 }
 
+TEST(MinEllipse, FixedRatio) {
+  Vector2 sq[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (double bad : {1.0, 0.995, 1e-7, -0.5, 0.0}) EXPECT_EQ(minEllipseAroundPoints(sq, 4, bad).status, DefUndefined);
+  std::mt19937 gen(123);
+  for (int trial = 0; trial < 8; ++trial) {
+    std::vector<Vector2> p(sq, sq + 4);
+    if (trial > 0) p = randomPoints(gen, 10 + 10 * trial, trial % 3);
+    for (double ratio : {0.5, 0.2}) {
+      auto e = minEllipseAroundPoints(p.data(), unsigned(p.size()), ratio);
+      ASSERT_EQ(e.status, 0) << trial;
+      EXPECT_NEAR(e.value.a / e.value.b, ratio, 1e-12);
+      double ang = e.value.spin.getAngle();
+      Vector2 d(std::cos(ang), std::sin(ang)), m(-d.y, d.x);
+      double far = 0;
+      for (auto& q : p) {
+        double u = d * (q - e.value.o) / e.value.a, v = m * (q - e.value.o) / e.value.b;
+        far = std::max(far, u * u + v * v);
+      }
+      EXPECT_LE(far, 1 + 1e-6);
+      // Tight: some point lies on the boundary, else a smaller ellipse would do.
+      EXPECT_GE(far, 1 - 1e-5);
+      // Never smaller in area than the least-area ellipse.
+      auto free = minEllipseAroundPoints(p.data(), unsigned(p.size()), Area);
+      if (free.status == 0) EXPECT_GE(e.value.a * e.value.b, free.value.a * free.value.b * (1 - 1e-6));
+    }
+  }
+}
+
 }  // namespace
