@@ -8,6 +8,7 @@ set(FACETMATH_SOLIDS_SOURCES
   src/solids/PolyhedronBuilders.cpp
   src/solids/PolyhedronCheck.cpp
   src/solids/PolyhedronDistance.cpp
+  src/solids/PolyhedronDoctor.cpp
   src/solids/PolyhedronIntersection.cpp
   src/solids/PlaneCrossings.cpp
   src/solids/PolyhedronCut.cpp

@@ -5,6 +5,7 @@
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
+#include "FacetMath/solids/PolyhedronDoctor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -444,6 +445,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
       result.faces[f].plane = planes[f];
     }
     result.initEdges();
+    // Pieces of the two passes meet along lines that each side may have split at other
+    // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together.
+    doctorPolyhedron(result, result);
   }
   swap(result, out);
   return true;

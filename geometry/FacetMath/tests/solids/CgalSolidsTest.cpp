@@ -250,6 +250,8 @@ TEST(CgalSolidsPairs, IntersectionVolumesMatchCorefinement) {
     ASSERT_TRUE(PMP::corefine_and_compute_intersection(ma, mb, mc));
     const double ref = CGAL::to_double(PMP::volume(mc));
     EXPECT_NEAR(loopVolume(out), ref, 1e-9 * (1 + ref)) << i;
+    for (unsigned e = 0; e < out.nEdges; ++e)
+      ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces) << "open result " << i;
   }
 }
 

@@ -191,3 +191,75 @@ TEST(PolyStreamTest, DamagedStreamsAreRefused) {
 }
 
 }  // namespace
+
+#include "FacetMath/solids/PolyhedronDoctor.h"
+
+namespace {
+
+bool isClosed(const VelPolyhedron& p) {
+  for (unsigned e = 0; e < p.nEdges; ++e)
+    if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces) return false;
+  return p.nEdges > 0;
+}
+
+TEST(PolyhedronDoctorTest, RepairsOpenSplitAndDoubledSurfaces) {
+  const VelPolyhedron cube = solidtest::unitCube();
+  struct Case {
+    const char* name;
+    VelPolyhedron in;
+    unsigned faces;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"closed", cube, 6});
+  VelPolyhedron open = cube;
+  open.resizeFaces(5, true);
+  open.initEdges();
+  cases.push_back({"missing face", open, 6});
+  // A vertex on the top front edge, used by the top face only (a T-junction).
+  VelPolyhedron t = cube;
+  t.resizeVertexes(9, true);
+  t.vertexes[8] = Vector3(0.5, 0, 1);
+  const unsigned top[5] = {4, 8, 5, 6, 7};
+  t.faces[1].copyFrom(top, 5);
+  t.initEdges();
+  cases.push_back({"t-junction", t, 6});
+  // The bottom face twice, once the other way round: both go, the hole is closed.
+  VelPolyhedron doubled = cube;
+  doubled.resizeFaces(7, true);
+  const unsigned back[4] = {0, 1, 2, 3};
+  doubled.faces[6].copyFrom(back, 4);
+  doubled.faces[6].calcPlane(doubled.vertexes);
+  doubled.initEdges();
+  cases.push_back({"back to back", doubled, 6});
+  // A duplicate vertex: welded.
+  VelPolyhedron twin = cube;
+  twin.resizeVertexes(9, true);
+  twin.vertexes[8] = twin.vertexes[6];
+  twin.faces[1][2] = 8;
+  twin.initEdges();
+  cases.push_back({"twin vertex", twin, 6});
+  for (const Case& c : cases) {
+    VelPolyhedron out;
+    doctorPolyhedron(c.in, out);
+    EXPECT_EQ(out.nFaces, c.faces) << c.name;
+    EXPECT_TRUE(isClosed(out)) << c.name;
+    EXPECT_NEAR(out.volume(), 1.0, 1e-12) << c.name;
+    DbgPolyhedronErrorHandler h;
+    h.setTolerance(H::VertexPlaneTolerance, 1e-9);
+    EXPECT_TRUE(checkPolyhedron(out, h)) << c.name;
+  }
+}
+
+// More than 65,535 faces pass whole: indices are 32-bit.
+TEST(PolyhedronDoctorTest, LargeMeshKeepsAllFaces) {
+  VelPolyhedron big, out;
+  makeEllipsoid(big, 40000, 3, 2, 1);
+  ASSERT_GT(big.nFaces, 65535u);
+  doctorPolyhedron(big, out);
+  EXPECT_EQ(out.nFaces, big.nFaces);
+  EXPECT_EQ(out.nVertexes, big.nVertexes);
+  EXPECT_TRUE(isClosed(out));
+  EXPECT_NEAR(out.volume(), big.volume(), 1e-9 * big.volume());
+}
+
+}  // namespace
