@@ -13,7 +13,10 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MinSpherePlanes.cpp
   src/fitting/MinEllipse.cpp
   src/fitting/InscribedPolygons.cpp
-  src/fitting/InscribedSolids.cpp)
+  src/fitting/InscribedSolids.cpp
+  src/fitting/InnerObject.cpp
+  src/fitting/InnerFixEllipse.cpp
+  src/fitting/InnerPolygon.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "FacetMath/fitting/InnerFixEllipse.h"
 #include "fitting/EdgeLines.h"
 
 namespace vel {
@@ -194,6 +195,18 @@ Def<Circle2> maxCircleInConvexPolygon(const PolygonRef& polygon) {
   }
   unsigned a, b, c;
   return maxCircleInConvexPolygon(l.data(), n, a, b, c);
+}
+
+Def<Ellipse2> maxEllipseInConvexPolygon(const PolygonRef& polygon, double ratio) {
+  if (!(ratio >= 1e-6 && ratio <= 0.99)) return Def<Ellipse2>();
+  Conform2 t;
+  if (!InnerFixEllipse(ratio, 1).maxInConvexPolygon(polygon, t)) return Def<Ellipse2>();
+  Ellipse2 e;
+  e.a = t.scale * ratio;
+  e.b = t.scale;
+  e.spin = t.spin;
+  e.o = t.shift;
+  return Def<Ellipse2>(e);
 }
 
 }  // namespace vel

@@ -1,4 +1,5 @@
 // Largest circles inside convex polygons against GEOS's MaximumInscribedCircle.
+#include "FacetMath/fitting/InnerPolygon.h"
 #include "FacetMath/fitting/InscribedCircles.h"
 #include "FacetMath/planar/Hull2.h"
 
@@ -86,6 +87,57 @@ TEST(InscribedCircle, SquareTriangleAndRefusals) {
   Vector2 straight[5] = {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}};
   EXPECT_EQ(maxCircleInConvexPolygon_NlogN(PolygonRef(straight, 5)).status, DefUndefined);
   EXPECT_EQ(maxCircleInConvexPolygon(PolygonRef(sq, 2)).status, DefUndefined);
+}
+
+// Every boundary point of the ellipse lies inside the polygon.
+void expectEllipseInside(const PolygonRef& p, const Ellipse2& e, double tol) {
+  double ang = e.spin.getAngle();
+  Vector2 d(std::cos(ang), std::sin(ang)), m(-d.y, d.x);
+  for (int k = 0; k < 360; ++k) {
+    Vector2 q = e.o + d * (e.a * std::cos(k * M_PI / 180)) + m * (e.b * std::sin(k * M_PI / 180));
+    for (unsigned i = 0; i < p.count; ++i) {
+      Vector2 dd = p[(i + 1) % p.count] - p[i];
+      EXPECT_GE(cross(dd, q - p[i]) / dd.length(), -tol);
+    }
+  }
+}
+
+TEST(InscribedEllipse, FixedRatio) {
+  Vector2 sq[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  auto e = maxEllipseInConvexPolygon(PolygonRef(sq, 4), 0.5);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_NEAR(e.value.b, std::sqrt(1.6), 1e-5);
+  EXPECT_NEAR(e.value.a, e.value.b / 2, 1e-12);
+  EXPECT_NEAR(e.value.o.x, 1, 1e-5);
+  EXPECT_NEAR(std::fabs(std::sin(2 * e.value.spin.getAngle())), 1, 1e-4);  // an eighth turn
+  expectEllipseInside(PolygonRef(sq, 4), e.value, 1e-6);
+  for (double bad : {0.995, 1e-7, -0.5}) EXPECT_EQ(maxEllipseInConvexPolygon(PolygonRef(sq, 4), bad).status, DefUndefined);
+  std::mt19937 gen(131);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int trial = 0; trial < 5; ++trial) {
+    std::vector<Vector2> pts;
+    for (int i = 0; i < 25; ++i) pts.emplace_back(3 * u(gen), u(gen));
+    VelPolygon hull;
+    convexHull_NlogN(pts.data(), 25, hull);
+    auto r = maxEllipseInConvexPolygon(hull, 0.3);
+    ASSERT_EQ(r.status, 0);
+    expectEllipseInside(hull, r.value, 1e-6);
+  }
+}
+
+TEST(InscribedEllipse, InnerPolygonCopy) {
+  Vector2 sq[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  Vector2 unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Conform2 t;
+  ASSERT_TRUE(InnerPolygon(unit, 4).maxInConvexPolygon(PolygonRef(sq, 4), t));
+  EXPECT_NEAR(t.scale, 2, 1e-6);
+  for (auto& p : unit) {
+    Vector2 q = t(p);
+    EXPECT_GE(q.x, -1e-6);
+    EXPECT_LE(q.x, 2 + 1e-6);
+    EXPECT_GE(q.y, -1e-6);
+    EXPECT_LE(q.y, 2 + 1e-6);
+  }
 }
 
 }  // namespace

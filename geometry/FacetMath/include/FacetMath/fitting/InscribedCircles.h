@@ -17,4 +17,8 @@ FACETMATH_API Def<Circle2> maxCircleInConvexPolygon(const Line2* lines, unsigned
                                                     unsigned& second, unsigned& third);
 FACETMATH_API Def<Circle2> maxCircleInConvexPolygon(const PolygonRef& polygon);
 
+// The largest ellipse with a / b = ratio, ratio in [1e-6, 0.99] (DefUndefined
+// otherwise), within 1e-7 of the polygon's larger extent.
+FACETMATH_API Def<Ellipse2> maxEllipseInConvexPolygon(const PolygonRef& polygon, double ratio);
+
 }  // namespace vel
