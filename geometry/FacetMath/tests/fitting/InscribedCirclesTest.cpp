@@ -138,6 +138,17 @@ TEST(InscribedEllipse, InnerPolygonCopy) {
     EXPECT_GE(q.y, -1e-6);
     EXPECT_LE(q.y, 2 + 1e-6);
   }
+  // A long thin triangle fits best along the square's diagonal.
+  Vector2 thin[3] = {{0, 0}, {10, 0}, {5, 0.5}};
+  auto c = maxPolygonInConvexPolygon(PolygonRef(sq, 4), PolygonRef(thin, 3));
+  ASSERT_EQ(c.status, 0);
+  Vector2 a = c.value(thin[0]), b = c.value(thin[1]);
+  EXPECT_GT((b - a).length(), 2.2);  // longer than a side of the square
+  for (auto& p : thin) {
+    Vector2 q = c.value(p);
+    EXPECT_GE(std::min(q.x, q.y), -1e-6);
+    EXPECT_LE(std::max(q.x, q.y), 2 + 1e-6);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A polygon's vertexes (not owned) as the shape of the inner-object search.
 #pragma once
 
+#include "FacetMath/Def.h"
 #include "FacetMath/fitting/InnerObject.h"
 
 namespace vel {
@@ -14,5 +15,9 @@ class FACETMATH_API InnerPolygon : public InnerObject {
   const Vector2* points;
   unsigned count;
 };
+
+// The similarity placing the largest turned and scaled copy of inner inside the convex
+// outer polygon: an inner point p goes to the result's image of p.
+FACETMATH_API Def<Conform2> maxPolygonInConvexPolygon(const PolygonRef& outer, const PolygonRef& inner);
 
 }  // namespace vel
