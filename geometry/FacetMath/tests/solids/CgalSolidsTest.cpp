@@ -18,6 +18,7 @@
 #include <CGAL/Surface_mesh.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -101,6 +102,67 @@ Triangles staircase(int n) {
   return m;
 }
 
+// Marching tetrahedra over a voxel field of two overlapping balls (values -1 inside,
+// +1 outside, so every vertex is an edge midpoint with half-integer coordinates): each
+// grid cube is split into the six tetrahedra about its main diagonal, which fit across
+// neighbouring cubes, and the surface is a closed manifold.
+Triangles marchingTetrahedra() {
+  const int n = 9;
+  auto inside = [](int i, int j, int k) {
+    const double a = (i - 3.2) * (i - 3.2) + (j - 4.1) * (j - 4.1) + (k - 4.0) * (k - 4.0);
+    const double b = (i - 5.6) * (i - 5.6) + (j - 4.3) * (j - 4.3) + (k - 3.7) * (k - 3.7);
+    return a < 6.5 || b < 5.0;
+  };
+  Triangles m;
+  std::map<std::tuple<int, int, int>, unsigned> index;
+  auto midpoint = [&](const std::array<int, 3>& p, const std::array<int, 3>& q) {
+    auto key = std::make_tuple(p[0] + q[0], p[1] + q[1], p[2] + q[2]);
+    auto found = index.find(key);
+    if (found != index.end()) return found->second;
+    m.v.push_back(Vector3(0.5 * std::get<0>(key), 0.5 * std::get<1>(key), 0.5 * std::get<2>(key)));
+    return index[key] = unsigned(m.v.size() - 1);
+  };
+  auto P = [](const std::array<int, 3>& p) { return Vector3(p[0], p[1], p[2]); };
+  const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k)
+        for (auto& perm : perms) {
+          std::array<std::array<int, 3>, 4> t;
+          t[0] = {i, j, k};
+          for (int s = 1; s < 4; ++s) {
+            t[s] = t[s - 1];
+            if (s < 3) t[s][perm[s - 1]] += 1;
+          }
+          t[3] = {i + 1, j + 1, k + 1};
+          std::vector<int> in, out;
+          for (int s = 0; s < 4; ++s) (inside(t[s][0], t[s][1], t[s][2]) ? in : out).push_back(s);
+          if (in.empty() || out.empty()) continue;
+          Vector3 ci(0, 0, 0), co(0, 0, 0);
+          for (int s : in) ci += P(t[s]) / double(in.size());
+          for (int s : out) co += P(t[s]) / double(out.size());
+          auto emit = [&](unsigned a, unsigned b, unsigned c) {
+            const Vector3 nrm = (m.v[b] - m.v[a]) % (m.v[c] - m.v[a]);
+            if (nrm * (co - ci) < 0) std::swap(b, c);
+            m.t.push_back({a, b, c});
+          };
+          if (in.size() == 1 || out.size() == 1) {
+            const int lone = in.size() == 1 ? in[0] : out[0];
+            std::vector<unsigned> v;
+            for (int s = 0; s < 4; ++s)
+              if (s != lone) v.push_back(midpoint(t[lone], t[s]));
+            emit(v[0], v[1], v[2]);
+          } else {
+            // Two inside, two outside: the four midpoints form a parallelogram.
+            const unsigned a = midpoint(t[in[0]], t[out[0]]), b = midpoint(t[in[0]], t[out[1]]);
+            const unsigned c = midpoint(t[in[1]], t[out[1]]), d = midpoint(t[in[1]], t[out[0]]);
+            emit(a, b, c);
+            emit(a, c, d);
+          }
+        }
+  return m;
+}
+
 // A random convex solid, triangulated.
 Triangles randomConvex(unsigned n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -147,7 +209,9 @@ std::vector<Plane3> planesFor(bool lattice) {
 
 class CgalSolidsTest : public ::testing::TestWithParam<int> {
  protected:
-  Triangles mesh() const { return GetParam() < 0 ? staircase(6) : randomConvex(200, unsigned(GetParam())); }
+  Triangles mesh() const {
+    return GetParam() == -1 ? staircase(6) : GetParam() == -2 ? marchingTetrahedra() : randomConvex(200, unsigned(GetParam()));
+  }
   bool lattice() const { return GetParam() < 0; }
 };
 
@@ -158,9 +222,11 @@ TEST_P(CgalSolidsTest, SectionsMatchPolygonMeshSlicer) {
   CGAL::Polygon_mesh_slicer<Mesh, K> slicer(cm);
   for (const Plane3& plane : planesFor(lattice())) {
     // Planes that hold whole faces: the slicer reports the outlines of those faces as
-    // well, unlike a section; their sections are checked by area below.
-    const bool axisAligned = plane.norm.qmod() == 1 && std::fabs(plane.norm.x + plane.norm.y + plane.norm.z) == 1;
-    if (lattice() && axisAligned && plane.dist == std::floor(plane.dist)) continue;
+    // well, unlike a section; such sections are checked by area and by the cut volumes.
+    bool holdsFace = false;
+    for (auto& t : m.t)
+      holdsFace |= plane.value(m.v[t[0]]) == 0 && plane.value(m.v[t[1]]) == 0 && plane.value(m.v[t[2]]) == 0;
+    if (holdsFace) continue;
     vel::VelPolygon3Array contours;
     ASSERT_TRUE(vel::intersectPolyhedronPlane(p, plane, contours));
     std::vector<std::vector<K::Point_3>> polylines;
@@ -255,6 +321,6 @@ TEST(CgalSolidsPairs, IntersectionVolumesMatchCorefinement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, CgalSolidsTest, ::testing::Values(-1, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Meshes, CgalSolidsTest, ::testing::Values(-1, -2, 1, 2, 3));
 
 }  // namespace
