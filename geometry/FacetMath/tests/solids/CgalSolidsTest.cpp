@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
@@ -262,6 +263,30 @@ TEST(CgalSolidsLattice, SectionOnFacePlanesHasTheColumnArea) {
       for (int j = 0; j < 6; ++j) columns += 1 + (i + 2 * j) / 3 >= z;
     EXPECT_DOUBLE_EQ(area, columns) << z;
   }
+}
+
+// On meshes with vertexes and faces on the planes, the section is the same for any
+// order of the faces (contours compared as cyclic sequences, in any order).
+TEST_P(CgalSolidsTest, SectionsDoNotDependOnFaceOrder) {
+  Triangles m = mesh();
+  const VelPolyhedron p = toPolyhedron(m);
+  auto loops = [](const VelPolyhedron& q, const Plane3& plane) {
+    vel::VelPolygon3Array contours;
+    EXPECT_TRUE(vel::intersectPolyhedronPlane(q, plane, contours));
+    std::vector<std::vector<std::array<double, 3>>> out;
+    for (unsigned i = 0; i < contours.count; ++i) {
+      std::vector<std::array<double, 3>> c;
+      for (const Vector3& v : contours[i]) c.push_back({v.x, v.y, v.z});
+      std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+      out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::mt19937 rng(11);
+  std::shuffle(m.t.begin(), m.t.end(), rng);
+  const VelPolyhedron q = toPolyhedron(m);
+  for (const Plane3& plane : planesFor(lattice())) EXPECT_EQ(loops(p, plane), loops(q, plane)) << plane.dist;
 }
 
 TEST_P(CgalSolidsTest, CutVolumesMatchClip) {
