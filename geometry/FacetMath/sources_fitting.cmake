@@ -16,7 +16,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/InscribedSolids.cpp
   src/fitting/InnerObject.cpp
   src/fitting/InnerFixEllipse.cpp
-  src/fitting/InnerPolygon.cpp)
+  src/fitting/InnerPolygon.cpp
+  src/fitting/ThinnestCylinder.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp

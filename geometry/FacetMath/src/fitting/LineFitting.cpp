@@ -10,6 +10,7 @@
 #include "FacetMath/planar/Hull2.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "fitting/MomentFigures.h"
+#include "fitting/ThinnestCylinder.h"
 
 namespace vel {
 
@@ -230,6 +231,10 @@ Def<Line2> approximateLine(const Segment2* segments, unsigned n, NormType t) {
 }
 
 Def<Line3> approximateLine(const Vector3* points, unsigned n, NormType t) {
+  if (t == NormInf) {
+    double radius = 0;
+    return minCylinderAxisAroundPoints(points, n, &radius);
+  }
   if (t == Norm2) return lineByMoment(momentAboutCenter2(points, n));
   return notOffered<Line3>();
 }

@@ -247,4 +247,50 @@ TEST(PolygonFigures, EllipseAndRectangleOfPolygon) {
   EXPECT_EQ(approximateRectangle(PolygonRef(r, 2)).status, DefUndefined);
 }
 
+// The thinnest cylinder's radius is the least, over axis directions, of the smallest
+// circle around the projected points: OpenCV's minEnclosingCircle over a fine set of
+// directions bounds it from above. The support search may give up (undefined) when a
+// rebuild does not thicken the cylinder, and its Newton refinement can stop a little
+// short of the optimum (0.2% seen here); a defined axis must come within 1%.
+TEST(LineFit, MaxNormLineInSpaceIsTheThinnestCylinder) {
+  std::mt19937 gen(106);
+  std::normal_distribution<double> g(0, 1);
+  int defined = 0;
+  for (int trial = 0; trial < 6; ++trial) {
+    std::vector<Vector3> p;
+    for (int i = 0; i < 25 + 10 * trial; ++i) p.emplace_back(4 * g(gen), 0.6 * g(gen), 0.4 * g(gen) + 1);
+    auto l = approximateLine(p.data(), unsigned(p.size()), NormInf);
+    if (l.status != 0) continue;
+    ++defined;
+    double got = 0;
+    for (auto& q : p) got = std::max(got, (l.value.project(q) - q).length());
+    double sampled = cUnset;
+    for (int a = 0; a < 60; ++a)
+      for (int b = 0; b < 60; ++b) {
+        // Directions near the long x axis, where the optimum lies.
+        Vector3 d(1, (a - 30) * 0.01, (b - 30) * 0.01);
+        d.normalize();
+        Vector3 e1 = d.perpendicular(), e2 = d % e1;
+        std::vector<cv::Point2f> q;
+        for (auto& x : p) q.emplace_back(float(x * e1), float(x * e2));
+        cv::Point2f c;
+        float r;
+        cv::minEnclosingCircle(q, c, r);
+        sampled = std::min(sampled, double(r));
+      }
+    EXPECT_LE(got, sampled * (1 + 1e-2)) << trial;
+  }
+  EXPECT_GE(defined, 3);
+  Vector3 line[3] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+  auto l = approximateLine(line, 3, NormInf);
+  ASSERT_EQ(l.status, 0);
+  EXPECT_NEAR(std::fabs(l.value.dir.x), 1 / std::sqrt(3.0), 1e-12);
+  Vector3 tri[3] = {{0, 0, 0}, {4, 0, 0}, {1, 2, 0}};
+  l = approximateLine(tri, 3, NormInf);
+  ASSERT_EQ(l.status, 0);
+  EXPECT_NEAR(std::fabs(l.value.dir.x), 1, 1e-12);  // parallel to the longest side
+  EXPECT_NEAR((l.value.project(tri[2]) - tri[2]).length(), 1, 1e-12);
+  EXPECT_EQ(approximateLine(tri, 0, NormInf).status, DefUndefined);
+}
+
 }  // namespace
