@@ -12,6 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fitting/VertexPolytope.h"
+
+#include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -75,5 +79,32 @@ void BM_CgalMinSphereD(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CgalMinSphereD)->Arg(100000);
+
+// 1,000 cuts of the six-dimensional polytope by planes tangent to a ball, as the
+// cutting-plane searches make them; the vertex count after the cuts is reported.
+void BM_PolytopeCuts6(benchmark::State& state) {
+  std::mt19937 gen(134);
+  std::normal_distribution<double> g(0, 1);
+  std::vector<std::array<double, 7>> rows(1000);
+  for (auto& r : rows) {
+    double len = 0;
+    for (int k = 0; k < 6; ++k) len += (r[k] = g(gen)) * r[k];
+    len = std::sqrt(len);
+    for (int k = 0; k < 6; ++k) r[k] /= len;
+    r[6] = -1;  // keeps x.n < 1
+  }
+  size_t vertexes = 0;
+  for (auto _ : state) {
+    vel::VertexPolytope<6> P;
+    P.initSimplex(14);
+    for (int id : P.order())
+      for (int k = 0; k < 6; ++k) P.at(id).coor[k] -= 2;
+    for (auto& r : rows) P.cut(r.data(), r[6]);
+    vertexes = P.order().size();
+  }
+  state.counters["cuts_per_s"] = benchmark::Counter(1000.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["vertexes"] = double(vertexes);
+}
+BENCHMARK(BM_PolytopeCuts6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
