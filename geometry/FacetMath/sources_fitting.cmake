@@ -17,7 +17,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/InnerObject.cpp
   src/fitting/InnerFixEllipse.cpp
   src/fitting/InnerPolygon.cpp
-  src/fitting/ThinnestCylinder.cpp)
+  src/fitting/ThinnestCylinder.cpp
+  src/fitting/EnclosingSolids.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp

@@ -1,6 +1,7 @@
 // Smallest spheres around points and spheres and meeting lines and planes. The
 // largest distance is a convex function of the centre, so a centre that no small move
 // improves is the optimum; containment is checked for every defined result.
+#include "FacetMath/fitting/EnclosingSolids.h"
 #include "FacetMath/fitting/EnclosingSpheres.h"
 #include "FacetMath/fitting/NearestPoint.h"
 
@@ -255,6 +256,49 @@ TEST(MinSphere, PlanesAgainstScipyLinprog) {
     ASSERT_EQ(s.status, 0) << k;
     EXPECT_NEAR(s.value.r, ref[k], 1e-7 * (1 + ref[k])) << k;
   }
+}
+
+// Points on a turned ellipsoid: the least-volume ellipsoid is that ellipsoid.
+TEST(MinEllipsoid, PointsOnAnEllipsoid) {
+  std::mt19937 gen(202);
+  std::normal_distribution<double> g(0, 1);
+  Spin3 turn(Vector3(1, 2, 3), 0.7);
+  std::vector<Vector3> p;
+  for (int i = 0; i < 400; ++i) {
+    Vector3 d(g(gen), g(gen), g(gen));
+    d.normalize();
+    p.push_back(turn(Vector3(3 * d.x, 2 * d.y, d.z)) + Vector3(5, -1, 2));
+  }
+  auto e = minEllipsoidAroundPoints(p.data(), 400, Volume);
+  ASSERT_EQ(e.status, 0);
+  double ax[3] = {e.value.a, e.value.b, e.value.c};
+  std::sort(ax, ax + 3);
+  EXPECT_NEAR(ax[0], 1, 2e-2);
+  EXPECT_NEAR(ax[1], 2, 4e-2);
+  EXPECT_NEAR(ax[2], 3, 6e-2);
+  EXPECT_NEAR(e.value.o.x, 5, 2e-2);
+  // Every point inside within the search's tolerance.
+  Spin3 inv = ~e.value.spin;
+  for (auto& q : p) {
+    Vector3 l = inv(q - e.value.o);
+    double f = std::pow(l.x / e.value.a, 2) + std::pow(l.y / e.value.b, 2) + std::pow(l.z / e.value.c, 2);
+    EXPECT_LE(f, 1.0002);
+  }
+  EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 400, Area).status, DefNotOffered);
+  EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 0, Volume).status, DefUndefined);
+}
+
+TEST(MinCylinder, AroundPoints) {
+  std::vector<Vector3> p;
+  for (int i = 0; i <= 10; ++i)
+    for (int k = 0; k < 12; ++k)
+      p.emplace_back(2 * std::cos(k * M_PI / 6) + 1, 2 * std::sin(k * M_PI / 6), i * 0.5 - 1);
+  auto c = minCylinderAroundPoints(p.data(), unsigned(p.size()));
+  ASSERT_EQ(c.status, 0);
+  EXPECT_NEAR(c.value.r, 2, 1e-6);
+  EXPECT_NEAR(c.value.h, 2.5, 1e-6);
+  EXPECT_NEAR(c.value.o.x, 1, 1e-6);
+  EXPECT_NEAR(c.value.o.z, 1.5, 1e-6);
 }
 
 }  // namespace
