@@ -7,6 +7,9 @@
 #include "FacetMath/numeric/EigenSolvers.h"
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Extents.h"
+#include "FacetMath/PolyhedronTopology.h"
+#include "FacetMath/planar/Hull2.h"
+#include "fitting/Calipers.h"
 #include "fitting/ThinnestCylinder.h"
 #include "fitting/VertexPolytope.h"
 
@@ -145,6 +148,110 @@ Def<Cylinder3> minCylinderAroundPoints(const Vector3* points, unsigned n) {
   c.o = p0 + d * ((lo + hi) / 2);
   c.spin = Spin3(Vector3(0, 0, 1), d);
   return Def<Cylinder3>(c);
+}
+
+namespace {
+
+class ProductCost : public Func2::MathFunc2<double, double, double> {
+ public:
+  double operator()(double w, double h) const override { return w * h; }
+};
+
+// Half the surface of a box of sides w, h and depth.
+class HalfSurfaceCost : public Func2::MathFunc2<double, double, double> {
+ public:
+  explicit HalfSurfaceCost(double d) : depth(d) {}
+  double operator()(double w, double h) const override { return (w + h) * depth + w * h; }
+  double depth;
+};
+
+double absSum(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
+
+struct BoxSearch {
+  const VelPolyhedron& solid;
+  bool byVolume;
+  double best = cUnset;
+  Parallelepiped3 box;
+  std::vector<Vector2> flat;
+
+  void tryAxis(const Vector3& n, double lo, double hi) {
+    Vector3 p = n.perpendicular(), q = n % p;
+    flat.resize(solid.nVertexes);
+    for (unsigned i = 0; i < solid.nVertexes; ++i) flat[i] = Vector2(p * solid.vertexes[i], q * solid.vertexes[i]);
+    VelPolygon hull;
+    convexHull_NlogN(flat.data(), solid.nVertexes, hull);
+    double depth = hi - lo;
+    ProductCost product;
+    HalfSurfaceCost surface(depth);
+    Vector2 u, v;
+    double u0, u1, v0, v1;
+    rectangleByCalipers(hull, byVolume ? static_cast<const Func2::MathFunc2<double, double, double>&>(product)
+                                       : surface,
+                        u, u0, u1, v, v0, v1);
+    double w = u1 - u0, h = v1 - v0;
+    double cost = byVolume ? depth * w * h : surface(w, h);
+    if (!(cost < best)) return;
+    best = cost;
+    Vector3 U = p * u.x + q * u.y, V = p * v.x + q * v.y;
+    box.a = w / 2;
+    box.b = h / 2;
+    box.c = depth / 2;
+    box.spin = Spin3(U, V, n);
+    box.o = (U * (u0 + u1) + V * (v0 + v1) + n * (lo + hi)) / 2;
+  }
+};
+
+}  // namespace
+
+Def<Parallelepiped3> minParallelepipedAroundConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop) {
+  if (prop != Area && prop != Volume) return Def<Parallelepiped3>(Parallelepiped3(), DefNotOffered);
+  if (solid.nFaces < 4 || solid.nVertexes < 4) return Def<Parallelepiped3>();
+  BoxSearch search{solid, prop == Volume};
+  const Vector3* X = solid.vertexes;
+  for (unsigned f = 0; f < solid.nFaces; ++f) {
+    const Vector3& n = solid.faces[f].plane.norm;
+    double lo = cUnset, hi = -cUnset;
+    for (unsigned i = 0; i < solid.nVertexes; ++i) {
+      lo = std::min(lo, n * X[i]);
+      hi = std::max(hi, n * X[i]);
+    }
+    search.tryAxis(n, lo, hi);
+  }
+  // Axes through two edges whose perpendicular planes support the solid from both sides.
+  for (unsigned v = solid.nFaces; v-- > 2;) {
+    const Face& fv = solid.faces[v];
+    for (unsigned j = 0; j < fv.count; ++j) {
+      unsigned a = neighborFace(solid, v, j);
+      if (a == cNoIndex || a >= v) continue;
+      Vector3 d1 = fv.plane.norm % solid.faces[a].plane.norm;
+      if (absSum(d1) < 1e-8) continue;
+      d1.normalize();
+      for (unsigned i = v; i-- > 1;) {
+        const Face& fi = solid.faces[i];
+        for (unsigned k = 0; k < fi.count; ++k) {
+          unsigned b = neighborFace(solid, i, k);
+          if (b == cNoIndex || b >= i) continue;
+          Vector3 d2 = fi.plane.norm % solid.faces[b].plane.norm;
+          if (absSum(d2) < 1e-8) continue;
+          d2.normalize();
+          Vector3 axis = d1 % d2;
+          if (absSum(axis) < 1e-8) continue;
+          axis.normalize();
+          double P = axis * X[fv[j]], Q = axis * X[fi[k]];
+          if (P > Q) {
+            axis = -axis;
+            P = -P;
+            Q = -Q;
+          }
+          if (d1 * (axis % fv.plane.norm) >= 0 && d1 * (axis % solid.faces[a].plane.norm) <= 0 &&
+              d2 * (axis % fi.plane.norm) <= 0 && d2 * (axis % solid.faces[b].plane.norm) >= 0)
+            search.tryAxis(axis, P, Q);
+        }
+      }
+    }
+  }
+  if (search.best == cUnset) return Def<Parallelepiped3>();
+  return Def<Parallelepiped3>(search.box);
 }
 
 }  // namespace vel

@@ -3,6 +3,8 @@
 // improves is the optimum; containment is checked for every defined result.
 #include "FacetMath/fitting/EnclosingSolids.h"
 #include "FacetMath/fitting/EnclosingSpheres.h"
+#include "FacetMath/solids/ConvexHull3.h"
+#include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/fitting/NearestPoint.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,43 @@ TEST(MinEllipsoid, PointsOnAnEllipsoid) {
   }
   EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 400, Area).status, DefNotOffered);
   EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 0, Volume).status, DefUndefined);
+}
+
+TEST(MinBox, AroundConvexSolids) {
+  // A turned box is its own smallest box, by volume and by surface.
+  VelPolyhedron box;
+  makeParallelepiped(box, 3, 2, 1);
+  Spin3 turn(Vector3(1, -2, 0.5), 0.9);
+  for (unsigned i = 0; i < box.nVertexes; ++i) box.vertexes[i] = turn(box.vertexes[i]);
+  box.calcPlanes();
+  for (FigureProperty f : {Volume, Area}) {
+    auto b = minParallelepipedAroundConvexPolyhedron(box, f);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_NEAR(b.value.a * b.value.b * b.value.c, 6, 1e-9);
+    EXPECT_NEAR(b.value.o.qmod(), 0, 1e-18);
+  }
+  EXPECT_EQ(minParallelepipedAroundConvexPolyhedron(box, Perimeter).status, DefNotOffered);
+  // Random hull: every vertex inside, and no larger than the axis-parallel box.
+  std::mt19937 gen(2022);
+  std::normal_distribution<double> g(0, 1);
+  std::vector<Vector3> p;
+  for (int i = 0; i < 80; ++i) p.emplace_back(3 * g(gen), g(gen), 0.5 * g(gen));
+  VelPolyhedron hull;
+  convexHull(p.data(), 80, hull);
+  auto b = minParallelepipedAroundConvexPolyhedron(hull, Volume);
+  ASSERT_EQ(b.status, 0);
+  Spin3 inv = ~b.value.spin;
+  Vector3 lo(cUnset, cUnset, cUnset), hi(-cUnset, -cUnset, -cUnset);
+  for (unsigned i = 0; i < hull.nVertexes; ++i) {
+    Vector3 l = inv(hull.vertexes[i] - b.value.o);
+    EXPECT_LE(std::fabs(l.x), b.value.a + 1e-9);
+    EXPECT_LE(std::fabs(l.y), b.value.b + 1e-9);
+    EXPECT_LE(std::fabs(l.z), b.value.c + 1e-9);
+    const Vector3& x = hull.vertexes[i];
+    lo = Vector3(std::min(lo.x, x.x), std::min(lo.y, x.y), std::min(lo.z, x.z));
+    hi = Vector3(std::max(hi.x, x.x), std::max(hi.y, x.y), std::max(hi.z, x.z));
+  }
+  EXPECT_LE(8 * b.value.a * b.value.b * b.value.c, (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z) + 1e-9);
 }
 
 TEST(MinCylinder, AroundPoints) {
