@@ -5,8 +5,12 @@
 #include "FacetMath/solids/ConvexHull3.h"
 
 #include "FacetMath/numeric/SLU.h"
+#include "FacetMath/solids/PolyhedronBuilders.h"
+#include "FacetMath/solids/PolyhedronCut.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <queue>
 #include <unordered_map>
@@ -261,14 +265,257 @@ VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>
 }
 
 bool isConvex(const VelPolyhedron& p) {
-  if (p.nFaces == 0) return false;
-  double extent = 0;
-  for (unsigned i = 0; i < p.nVertexes; ++i) extent = std::max(extent, std::sqrt(p.vertexes[i].qmod()));
-  const double tol = 1e-9 * std::max(extent, 1.0);
-  for (unsigned f = 0; f < p.nFaces; ++f)
-    for (unsigned i = 0; i < p.nVertexes; ++i)
-      if (p.faces[f].plane.value(p.vertexes[i]) > tol) return false;
+  for (unsigned i = 0; i < p.nEdges; ++i) {
+    const Edge& e = p.edges[i];
+    if (e.vertex0 >= p.nVertexes || e.vertex1 >= p.nVertexes || e.face0 >= p.nFaces || e.face1 >= p.nFaces)
+      return false;
+    const Vector3 c = p.faces[e.face0].plane.norm % p.faces[e.face1].plane.norm;
+    if (c.qmod() < 1e-20) continue;  // coplanar neighbours
+    if ((p.vertexes[e.vertex1] - p.vertexes[e.vertex0]) * c < 0) return false;
+  }
   return true;
+}
+
+namespace {
+
+std::uint64_t pairKey(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) | b; }
+
+// Hull triangles with their vertexes as input indices and a directed-edge index.
+struct HullMesh {
+  std::vector<std::array<unsigned, 3>> tri;  // input indices
+  std::vector<Plane3> plane;
+  std::unordered_map<std::uint64_t, unsigned> edgeTri;  // directed edge -> triangle
+};
+
+}  // namespace
+
+VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out) {
+  Hull h(in.vertexes, in.nVertexes);
+  std::vector<unsigned> order;
+  std::vector<const Tri*> tris;
+  if (!hull(in.vertexes, in.nVertexes, order, tris, h)) return out.clear();
+  HullMesh m;
+  for (const Tri* t : tris) {
+    const unsigned k = unsigned(m.tri.size());
+    m.tri.push_back({t->v[0], t->v[1], t->v[2]});
+    m.plane.push_back(t->plane);
+    for (unsigned j = 0; j < 3; ++j) m.edgeTri[pairKey(t->v[j], t->v[(j + 1) % 3])] = k;
+  }
+  // Input faces whose every directed edge is a hull edge are candidates to stay whole.
+  std::vector<char> linked(in.nFaces, 0);
+  bool allLinked = true;
+  for (unsigned f = 0; f < in.nFaces; ++f) {
+    const Face& face = in.faces[f];
+    bool all = face.count >= 3;
+    for (unsigned k = 0; k < face.count && all; ++k)
+      all = m.edgeTri.count(pairKey(face.index[k], face.index[(k + 1) % face.count])) > 0;
+    linked[f] = all;
+    allLinked &= all;
+  }
+  if (allLinked && in.nFaces > 0) {
+    if (&out != &in) out = in;
+    return out;
+  }
+  // For each such face, the hull triangles enclosed by its loop (reached across edges
+  // that are not on the loop) are replaced by the face when they use only its vertexes.
+  std::vector<unsigned> owner(m.tri.size(), cNoIndex);
+  std::vector<std::pair<unsigned, std::vector<unsigned>>> kept;  // face, its triangles
+  for (unsigned f = 0; f < in.nFaces; ++f) {
+    if (!linked[f]) continue;
+    const Face& face = in.faces[f];
+    std::unordered_map<std::uint64_t, char> boundary;
+    std::unordered_map<unsigned, char> vertexes;
+    for (unsigned k = 0; k < face.count; ++k) {
+      boundary[pairKey(face.index[k], face.index[(k + 1) % face.count])] = 1;
+      vertexes[face.index[k]] = 1;
+    }
+    std::vector<unsigned> region, stack{m.edgeTri[pairKey(face.index[0], face.index[1 % face.count])]};
+    std::unordered_map<unsigned, char> seen{{stack[0], 1}};
+    bool ok = true;
+    while (!stack.empty() && ok) {
+      const unsigned t = stack.back();
+      stack.pop_back();
+      if (owner[t] != cNoIndex) ok = false;
+      region.push_back(t);
+      for (unsigned j = 0; j < 3 && ok; ++j) {
+        const unsigned a = m.tri[t][j], b = m.tri[t][(j + 1) % 3];
+        if (!vertexes.count(a)) ok = false;
+        if (boundary.count(pairKey(a, b))) continue;
+        auto across = m.edgeTri.find(pairKey(b, a));
+        if (across == m.edgeTri.end()) {
+          ok = false;
+        } else if (!seen.count(across->second)) {
+          seen[across->second] = 1;
+          stack.push_back(across->second);
+        }
+      }
+      if (region.size() > m.tri.size()) ok = false;
+    }
+    if (!ok) continue;
+    for (unsigned t : region) owner[t] = f;
+    kept.emplace_back(f, std::move(region));
+  }
+  std::vector<unsigned> number(in.nVertexes, cNoIndex);
+  for (unsigned k = 0; k < order.size(); ++k) number[order[k]] = k;
+  VelPolyhedron result;
+  result.resizeVertexes(unsigned(order.size()), false);
+  for (unsigned k = 0; k < order.size(); ++k) result.vertexes[k] = in.vertexes[order[k]];
+  unsigned nFaces = unsigned(kept.size());
+  for (unsigned t = 0; t < m.tri.size(); ++t) nFaces += owner[t] == cNoIndex;
+  result.resizeFaces(nFaces, false);
+  unsigned f = 0;
+  for (auto& k : kept) {
+    const Face& face = in.faces[k.first];
+    Face& o = result.faces[f++];
+    o.resize(face.count, false);
+    for (unsigned j = 0; j < face.count; ++j) o.index[j] = number[face.index[j]];
+    // The plane of the best-conditioned triangle of the face.
+    double best = -1;
+    for (unsigned t : k.second) {
+      const Vector3 &a = in.vertexes[m.tri[t][0]], &b = in.vertexes[m.tri[t][1]], &c = in.vertexes[m.tri[t][2]];
+      const double q = ((a - b) % (b - c)).qmod();
+      if (q > best) best = q, o.plane = m.plane[t];
+    }
+  }
+  for (unsigned t = 0; t < m.tri.size(); ++t) {
+    if (owner[t] != cNoIndex) continue;
+    const unsigned loop[3] = {number[m.tri[t][0]], number[m.tri[t][1]], number[m.tri[t][2]]};
+    result.faces[f].copyFrom(loop, 3);
+    result.faces[f++].plane = m.plane[t];
+  }
+  result.initEdges();
+  swap(result, out);
+  return out;
+}
+
+}  // namespace vel
+
+// The simplified hulls rebuild the hull as a box cut by its distinct face planes.
+namespace vel {
+namespace {
+
+// Drops a plane when a later one lies within the distance tolerance and the angle.
+void removeNearDuplicates(std::vector<Plane3>& planes, double distance, double cosine) {
+  std::vector<Plane3> kept;
+  for (size_t j = 0; j < planes.size(); ++j) {
+    bool dropped = false;
+    for (size_t k = j + 1; k < planes.size() && !dropped; ++k)
+      dropped = std::fabs(planes[j].dist - planes[k].dist) <= distance && planes[j].norm * planes[k].norm >= cosine;
+    if (!dropped) kept.push_back(planes[j]);
+  }
+  planes.swap(kept);
+}
+
+double faceArea(const VelPolyhedron& p, unsigned f) {
+  const Face& face = p.faces[f];
+  if (face.count < 3) return 0;
+  Vector3 s(0, 0, 0);
+  for (unsigned k = 0; k < face.count; ++k) s += p.vertexes[face.index[k]] % p.vertexes[face.index[(k + 1) % face.count]];
+  return std::fabs(s * face.plane.norm) / (2 * face.plane.norm.length());
+}
+
+// The box of half-size a cut by the planes in order (negative sides kept).
+bool cutBox(double a, const std::vector<Plane3>& planes, VelPolyhedron& out) {
+  VelPolyhedron work, next;
+  makeParallelepiped(work, a, a, a);
+  CutBuffer buffer;
+  for (const Plane3& plane : planes) {
+    unsigned index;
+    if (!cutPolyhedron(work, plane, next, index, false, &buffer)) return false;
+    swap(work, next);
+  }
+  swap(work, out);
+  return true;
+}
+
+// Vertexes met by two edges only leave the loops; faces left with fewer than three
+// entries and vertexes no face uses go.
+void removeDegreeTwoVertexes(VelPolyhedron& p) {
+  std::vector<unsigned> degree(p.nVertexes, 0);
+  for (unsigned e = 0; e < p.nEdges; ++e) {
+    if (p.edges[e].vertex0 < p.nVertexes) ++degree[p.edges[e].vertex0];
+    if (p.edges[e].vertex1 < p.nVertexes) ++degree[p.edges[e].vertex1];
+  }
+  std::vector<std::vector<unsigned>> loops;
+  std::vector<Plane3> planes;
+  for (unsigned f = 0; f < p.nFaces; ++f) {
+    std::vector<unsigned> loop;
+    for (unsigned k = 0; k < p.faces[f].count; ++k)
+      if (degree[p.faces[f].index[k]] != 2) loop.push_back(p.faces[f].index[k]);
+    if (loop.size() < 3) continue;
+    loops.push_back(std::move(loop));
+    planes.push_back(p.faces[f].plane);
+  }
+  std::vector<unsigned> number(p.nVertexes, cNoIndex);
+  std::vector<Vector3> v;
+  for (auto& loop : loops)
+    for (unsigned& i : loop) {
+      if (number[i] == cNoIndex) number[i] = unsigned(v.size()), v.push_back(p.vertexes[i]);
+      i = number[i];
+    }
+  VelPolyhedron r;
+  r.resizeVertexes(unsigned(v.size()), false);
+  std::copy(v.begin(), v.end(), r.vertexes);
+  r.resizeFaces(unsigned(loops.size()), false);
+  for (unsigned f = 0; f < loops.size(); ++f) {
+    r.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
+    r.faces[f].plane = planes[f];
+  }
+  r.initEdges();
+  swap(r, p);
+}
+
+VelPolyhedron& simplifiedFromPlanes(std::vector<Plane3> planes, const Vector3* v, unsigned n, VelPolyhedron& out) {
+  removeNearDuplicates(planes, 1e-4, std::cos(0.00017453292519943296));
+  if (planes.empty() || n == 0) return out.clear();
+  double a = 0;
+  for (unsigned i = 0; i < n; ++i) a = std::max({a, std::fabs(v[i].x), std::fabs(v[i].y), std::fabs(v[i].z)});
+  a *= 1.2;
+  VelPolyhedron solid;
+  if (!cutBox(a, planes, solid)) return out.clear();
+  while (solid.nFaces > 4) {
+    std::vector<Plane3> others;
+    bool small = false;
+    for (unsigned f = solid.nFaces; f-- > 0;) {
+      if (faceArea(solid, f) < 1e-6)
+        small = true;
+      else
+        others.push_back(solid.faces[f].plane);
+    }
+    if (!small) break;
+    VelPolyhedron fresh;
+    if (!cutBox(a, others, fresh)) break;
+    const bool fewer = fresh.nFaces < solid.nFaces;
+    swap(solid, fresh);
+    if (!fewer) break;
+  }
+  removeDegreeTwoVertexes(solid);
+  swap(solid, out);
+  return out;
+}
+
+}  // namespace
+
+VelPolyhedron& convexHull_Simplified(const VelPolyhedron& in, VelPolyhedron& out) {
+  VelPolyhedron hull;
+  convexHull(in, hull);
+  if (hull.nFaces == 0) return out.clear();
+  if (hull.nVertexes == in.nVertexes && hull.nFaces == in.nFaces) {
+    swap(hull, out);
+    return out;
+  }
+  std::vector<Plane3> planes;
+  for (unsigned f = 0; f < hull.nFaces; ++f) planes.push_back(hull.faces[f].plane);
+  return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
+}
+
+VelPolyhedron& convexHullTri_Simplified(const VelPolyhedron& in, VelPolyhedron& out) {
+  VelPolyhedron hull;
+  convexHull(in.vertexes, in.nVertexes, hull);
+  if (hull.nFaces == 0) return out.clear();
+  std::vector<Plane3> planes;
+  for (unsigned f = 0; f < hull.nFaces; ++f) planes.push_back(hull.faces[f].plane);
+  return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
 }
 
 }  // namespace vel

@@ -2,6 +2,7 @@
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronCut.h"
+#include "FacetMath/solids/PolyhedronIntersection.h"
 #include "FacetMath/solids/PolyhedronSection.h"
 #include "SolidFixtures.h"
 
@@ -217,6 +218,53 @@ TEST(CutTest, ClipByConvexPolyhedron) {
   three.resizeFaces(3, false);
   ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(box, three, out, false));
   EXPECT_EQ(out.nFaces, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+vel::VelPolyhedron box(double x0, double y0, double z0, double x1, double y1, double z1) {
+  VelPolyhedron p;
+  makeParallelepiped(p, (x1 - x0) / 2, (y1 - y0) / 2, (z1 - z0) / 2);
+  translate(p, Vector3((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
+  return p;
+}
+
+bool closed(const VelPolyhedron& p) {
+  for (unsigned e = 0; e < p.nEdges; ++e)
+    if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces) return false;
+  return true;
+}
+
+TEST(PolyhedronIntersectionTest, Boxes) {
+  struct Case {
+    const char* name;
+    VelPolyhedron a, b;
+    double volume;
+    unsigned faces;
+  };
+  const std::vector<Case> cases = {
+      {"disjoint", box(0, 0, 0, 1, 1, 1), box(2, 0, 0, 3, 1, 1), 0.0, 0},
+      {"inside", box(0, 0, 0, 3, 3, 3), box(1, 1, 1, 2, 2, 2), 1.0, 6},
+      {"identical", box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1), 1.0, 6},
+      {"half overlap", box(0, 0, 0, 1, 1, 1), box(0.5, 0, 0, 1.5, 1, 1), 0.5, 6},
+      {"corner", box(0, 0, 0, 2, 2, 2), box(1, 1, 1, 3, 3, 3), 1.0, 6},
+  };
+  for (const Case& c : cases) {
+    VelPolyhedron out;
+    ASSERT_TRUE(intersectPolyhedrons(c.a, c.b, out)) << c.name;
+    EXPECT_EQ(out.nFaces, c.faces) << c.name;
+    EXPECT_NEAR(out.volume(), c.volume, 1e-12) << c.name;
+    EXPECT_TRUE(closed(out)) << c.name;
+  }
+  // The output may be one of the inputs.
+  VelPolyhedron a = box(0, 0, 0, 1, 1, 1);
+  ASSERT_TRUE(intersectPolyhedrons(a, box(0.5, 0, 0, 1.5, 1, 1), a));
+  EXPECT_NEAR(a.volume(), 0.5, 1e-12);
+  VelPolyhedron empty, out;
+  ASSERT_TRUE(intersectPolyhedrons(empty, a, out));
+  EXPECT_EQ(out.nVertexes, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+# Fitting, moments, enclosing and inscribed figures: sources, tests and benchmarks
+# (paths relative to this folder). Extra libraries for the tests or the benchmark go
+# to FACETMATH_TEST_LIBS / FACETMATH_BENCH_LIBS with list(APPEND ...).
+set(FACETMATH_FITTING_SOURCES
+  src/fitting/Moments.cpp
+  src/fitting/LineFitting.cpp
+  src/fitting/RoundFitting.cpp
+  src/fitting/MinCircles.cpp
+  src/fitting/EnclosingPolygons.cpp
+  src/fitting/NearestPoint.cpp
+  src/fitting/InscribedCircles.cpp
+  src/fitting/MinSpheres.cpp
+  src/fitting/MinSpherePlanes.cpp
+  src/fitting/MinEllipse.cpp
+  src/fitting/InscribedPolygons.cpp
+  src/fitting/InscribedSolids.cpp
+  src/fitting/InnerObject.cpp
+  src/fitting/InnerFixEllipse.cpp
+  src/fitting/InnerPolygon.cpp
+  src/fitting/ThinnestCylinder.cpp
+  src/fitting/EnclosingSolids.cpp)
+set(FACETMATH_FITTING_TESTS
+  tests/fitting/MomentsTest.cpp
+  tests/fitting/FittingTest.cpp
+  tests/fitting/EnclosingTest.cpp
+  tests/fitting/NearestPointTest.cpp
+  tests/fitting/InscribedCirclesTest.cpp
+  tests/fitting/EnclosingSpheresTest.cpp
+  tests/fitting/InscribedPolygonsTest.cpp
+  tests/fitting/InscribedSolidsTest.cpp
+  tests/fitting/FittingCgalTest.cpp)
+set(FACETMATH_FITTING_BENCH
+  tests/fitting/FittingBench.cpp)

@@ -1,0 +1,17 @@
+// Solids from principal moments, used by the polyhedron fits.
+#pragma once
+
+#include "FacetMath/fitting/Moments.h"
+
+namespace vel {
+
+// The uniform solid ellipsoid / box with the same second moments; undefined when a
+// moment is 0 (flat or linear body) or the semi-axes leave the range of doubles.
+Def<Ellipsoid3> makeEllipsoidByMoment(const Moment3& m);
+Def<Parallelepiped3> makeParallelepipedByMoment(const Moment3& m);
+
+// L2 line and plane through the centre of the moments.
+Def<Line3> lineByMoment(const Def<Moment3>& m);
+Def<Plane3> planeByMoment(const Def<Moment3>& m);
+
+}  // namespace vel

@@ -1,0 +1,140 @@
+// 3D hull beside qhull, sections per second of a 60k-face solid, and the intersection
+// of a 10k-face and a 60k-face solid beside CGAL's corefinement.
+//
+// Measured on the development machine (RelWithDebInfo): hull of 10^6 points 74 ms
+// against qhull's 315 ms; 580 sections per second; the intersection 3.4 s against
+// CGAL's 0.12 s. The intersection works face by face: every face that comes near the
+// other surface needs that solid's whole section by its plane, chained into contours,
+// so its cost grows as F * sqrt(F), while corefinement only visits pairs of triangles
+// whose boxes meet. Faces away from the other surface are settled by one ray and the
+// edges a plane meets are found through a box tree; reaching the 2x goal would need a
+// local, corefinement-like method instead of the face-by-face one.
+#include "FacetMath/VelPolygonArray.h"
+#include "FacetMath/solids/ConvexHull3.h"
+#include "FacetMath/solids/PolyhedronIntersection.h"
+#include "FacetMath/solids/PolyhedronSection.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libqhull_r/qhull_ra.h>
+}
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<vel::Vector3> cloud(unsigned n, bool onSphere) {
+  std::mt19937 rng(3);
+  std::normal_distribution<double> g;
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<vel::Vector3> p(n);
+  for (auto& q : p) {
+    if (onSphere) {
+      q = vel::Vector3(g(rng), g(rng), g(rng));
+      q /= q.length();
+    } else {
+      q = vel::Vector3(u(rng), u(rng), u(rng));
+    }
+  }
+  return p;
+}
+
+void BM_Hull3_FacetMath(benchmark::State& state) {
+  const auto p = cloud(unsigned(state.range(0)), false);
+  vel::VelPolyhedron hull;
+  for (auto _ : state) {
+    vel::convexHull(p.data(), unsigned(p.size()), hull);
+    benchmark::DoNotOptimize(hull.nFaces);
+  }
+}
+BENCHMARK(BM_Hull3_FacetMath)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_Hull3_Qhull(benchmark::State& state) {
+  const auto p = cloud(unsigned(state.range(0)), false);
+  std::vector<double> coords;
+  for (auto& q : p) coords.insert(coords.end(), {q.x, q.y, q.z});
+  for (auto _ : state) {
+    qhT qh_qh;
+    qhT* qh = &qh_qh;
+    QHULL_LIB_CHECK
+    qh_zero(qh, nullptr);
+    const int err = qh_new_qhull(qh, 3, int(p.size()), coords.data(), False, const_cast<char*>("qhull Qt"), nullptr,
+                                 nullptr);
+    benchmark::DoNotOptimize(err);
+    qh_freeqhull(qh, !qh_ALL);
+    int curlong, totlong;
+    qh_memfreeshort(qh, &curlong, &totlong);
+  }
+}
+BENCHMARK(BM_Hull3_Qhull)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SectionsOf60kFaces(benchmark::State& state) {
+  const auto p = cloud(30002, true);
+  vel::VelPolyhedron solid;
+  vel::convexHull(p.data(), unsigned(p.size()), solid);
+  vel::VelPolygon3Array contours;
+  double z = -0.9;
+  for (auto _ : state) {
+    vel::intersectPolyhedronPlane(solid, vel::Plane3(vel::Vector3(0.1, 0.2, 1), z), contours);
+    z = z > 0.9 ? -0.9 : z + 0.01;
+  }
+  state.counters["faces"] = solid.nFaces;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SectionsOf60kFaces)->Unit(benchmark::kMillisecond);
+
+// Two round solids of 10k and 60k triangles, the second shifted so that they overlap.
+struct Pair {
+  vel::VelPolyhedron a, b;
+  Pair() {
+    auto pa = cloud(5002, true), pb = cloud(30002, true);
+    for (auto& q : pb) q += vel::Vector3(0.5, 0.3, 0.1);
+    vel::convexHull(pa.data(), unsigned(pa.size()), a);
+    vel::convexHull(pb.data(), unsigned(pb.size()), b);
+  }
+};
+
+void BM_Intersection_FacetMath(benchmark::State& state) {
+  const Pair pair;
+  vel::VelPolyhedron out;
+  for (auto _ : state) {
+    vel::intersectPolyhedrons(pair.a, pair.b, out);
+    benchmark::DoNotOptimize(out.nFaces);
+  }
+  state.counters["facesA"] = pair.a.nFaces;
+  state.counters["facesB"] = pair.b.nFaces;
+}
+BENCHMARK(BM_Intersection_FacetMath)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+
+Mesh toMesh(const vel::VelPolyhedron& p) {
+  Mesh m;
+  std::vector<Mesh::Vertex_index> v;
+  for (unsigned i = 0; i < p.nVertexes; ++i)
+    v.push_back(m.add_vertex(Kernel::Point_3(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z)));
+  for (unsigned f = 0; f < p.nFaces; ++f) m.add_face(v[p.faces[f][0]], v[p.faces[f][1]], v[p.faces[f][2]]);
+  return m;
+}
+
+void BM_Intersection_CgalCorefinement(benchmark::State& state) {
+  const Pair pair;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Mesh a = toMesh(pair.a), b = toMesh(pair.b), out;
+    state.ResumeTiming();
+    CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(a, b, out);
+    benchmark::DoNotOptimize(out.number_of_faces());
+  }
+}
+BENCHMARK(BM_Intersection_CgalCorefinement)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
