@@ -1,0 +1,121 @@
+#include "CaseFileLoader.h"
+
+#include "CaseFileFactory.h"
+#include "CaseFileFormats.h"
+
+#include <qvl/interfaces/IUserDataContainer.h>
+#include <qvl/utils/QVLSerializerFileUtils.h>
+
+#include <filesystem>
+
+using namespace qvl;
+namespace fs = std::filesystem;
+
+int CCaseFileLoader::QueryInterface(const char* id, void** out)
+{
+    return QueryFromTable(id, out,
+                          {QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoaderInternal::IID(), this),
+                           QueryPart<vk::ICaseFileLoaderInternal>(vk::ICaseFileLoader::IID(), this),
+                           QueryPart<vk::ICaseFileLoaderInternal>(IObject::IID(), this),
+                           QueryPart<vk::ICaseFileLoaderInternal>(IObjectBase::IID(), this),
+                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+                           QueryPart<vk::ICaseFileLoader1>(vk::ICaseFileLoader1::IID(), this)});
+}
+
+void CCaseFileLoader::Clear()
+{
+    m_numbers.clear();
+    m_projectFolder.clear();
+}
+
+void CCaseFileLoader::ReportMissing(const std::string& path)
+{
+    CCaseFileLoader* loader = Peek();
+    if (loader != nullptr)
+        loader->m_missing.push_back(path);
+    QVL_LOG_WARN(CCaseFileFactory) << "Cannot load the data file \"" << path << "\" of the project.";
+}
+
+int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out)
+{
+    QVL_CHECK_PRECOND(path != nullptr);
+    Clear();
+    m_missing.clear();
+    struct Cleanup {
+        CCaseFileLoader* self;
+        ~Cleanup() { self->Clear(); }
+    } cleanup{this};
+    try {
+        m_projectFolder = fs::absolute(fs::path(path)).parent_path().string();
+        Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
+        QVL_RETURN_FAIL_IF_NULL(serializers);
+        Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
+        QVL_RETURN_FAIL_IF_NULL(strings);
+        Ref<IDeserializer> deserializer;
+        QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(deserializer);
+        Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(deserializer.Get());
+        QVL_RETURN_NOINTERFACE_IF_NULL(userData);
+        userData->SetUserData(CCaseFileFormats::kLoaderKey, static_cast<vk::ICaseFileLoaderInternal*>(this));
+        Ref<IObject> object;
+        const int status = QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings.Get(), path,
+                                                               object.OutParam());
+        userData->SetUserData(CCaseFileFormats::kLoaderKey, nullptr);
+        QVL_FORWARD_FAILURE(status);
+        Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(object.Get());
+        QVL_RETURN_NOINTERFACE_IF_NULL(project);
+        QVL_FORWARD_FAILURE(project->SetFileName(path));
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        *out = project.Detach();
+        return m_missing.empty() ? STATUS_OK : 1;
+    } catch (const fs::filesystem_error&) {
+        return STATUS_FILE_ERROR;
+    }
+}
+
+int CCaseFileLoader::GetMissingFiles(ICollection** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    Ref<ICollection2> list = CCaseFileFactory::NewCollection();
+    QVL_RETURN_FAIL_IF_NULL(list);
+    for (const std::string& path : m_missing) {
+        Ref<IString> text;
+        QVL_FORWARD_FAILURE(CCaseFileFactory::NewString(path, text.OutParam()));
+        list->Add(text.Get());
+    }
+    *out = list.Detach();
+    return STATUS_OK;
+}
+
+int CCaseFileLoader::RegisterData(int id, vk::IData* data)
+{
+    for (auto& entry : m_numbers) {
+        if (entry.first == id) {
+            entry.second = data;
+            return STATUS_OK;
+        }
+    }
+    m_numbers.emplace_back(id, Ref<vk::IData>(data));
+    return STATUS_OK;
+}
+
+int CCaseFileLoader::GetDataById(int id, vk::IData** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    for (auto& entry : m_numbers) {
+        if (entry.first == id) {
+            *out = entry.second.Get();
+            if (*out != nullptr)
+                (*out)->AddRef();
+            return STATUS_OK;
+        }
+    }
+    return STATUS_FAIL;
+}
+
+int CCaseFileLoader::GetProjectFolder(IString** out)
+{
+    Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
+    QVL_RETURN_FAIL_IF_NULL(strings);
+    return strings->CreateString(m_projectFolder.c_str(), out);
+}

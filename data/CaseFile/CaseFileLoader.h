@@ -1,0 +1,43 @@
+// Reads project files: the project tree with its data items loaded again
+// from their files, the links rebuilt by the numbers of the items.
+#pragma once
+
+#include <qvl/Helpers/ImportsContainerImpl.h>
+#include <qvl/Helpers/Singleton.h>
+#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/interfaces/ISerializer.h>
+#include <vk/ICaseFile.h>
+#include <vk/IData.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CCaseFileLoader : public vk::ICaseFileLoaderInternal,
+                        public vk::ICaseFileLoader1,
+                        public qvl::IImportsContainer,
+                        public qvl::Singleton<CCaseFileLoader, vk::ICaseFileLoaderInternal>,
+                        public qvl::ImportsContainerImpl<CCaseFileLoader>,
+                        public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CCaseFileLoader)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CCaseFileLoader)
+    QVL_CLASS_ID("com.velquor.vk.CCaseFileFactory/1.0")
+    int QueryInterface(const char* id, void** out) override;
+
+    int LoadProject(const char* path, qvl::IObject* unused, vk::ICaseFile** out) override;
+    int GetMissingFiles(qvl::ICollection** out) override;
+    int RegisterData(int id, vk::IData* data) override;
+    int GetDataById(int id, vk::IData** out) override;
+    int GetProjectFolder(qvl::IString** out) override;
+
+    // A data file of the project being read that could not be opened.
+    static void ReportMissing(const std::string& path);
+
+private:
+    void Clear();
+
+    std::vector<std::pair<int, qvl::Ref<vk::IData>>> m_numbers;
+    std::string m_projectFolder;
+    std::vector<std::string> m_missing;
+};

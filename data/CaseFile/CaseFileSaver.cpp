@@ -1,0 +1,118 @@
+#include "CaseFileSaver.h"
+
+#include "CaseFileFormats.h"
+
+#include <qvl/interfaces/IUserDataContainer.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qvl;
+namespace fs = std::filesystem;
+
+int CCaseFileSaver::QueryInterface(const char* id, void** out)
+{
+    return QueryFromTable(id, out,
+                          {QueryPart<vk::ICaseFileSaverInternal>(vk::ICaseFileSaverInternal::IID(), this),
+                           QueryPart<vk::ICaseFileSaverInternal>(vk::ICaseFileSaver::IID(), this),
+                           QueryPart<vk::ICaseFileSaverInternal>(IObject::IID(), this),
+                           QueryPart<vk::ICaseFileSaverInternal>(IObjectBase::IID(), this),
+                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
+}
+
+void CCaseFileSaver::Clear()
+{
+    m_numbers.clear();
+    m_nextNumber = 0;
+    m_projectFolder.clear();
+}
+
+int CCaseFileSaver::WriteText(const std::string& path, const std::string& text)
+{
+    const fs::path target(path);
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return STATUS_FILE_ERROR;
+    bool ok = true;
+    size_t written = 0;
+    while (ok && written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    // Project files are readable like any document the user saves.
+    ok = ok && chmod(temp.c_str(), 0644) == 0;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        return STATUS_FILE_ERROR;
+    }
+    return STATUS_OK;
+}
+
+int CCaseFileSaver::SaveProject(const char* path, vk::ICaseFile* project)
+{
+    QVL_CHECK_PRECOND(path != nullptr && project != nullptr);
+    Clear();
+    struct Cleanup {
+        CCaseFileSaver* self;
+        ~Cleanup() { self->Clear(); }
+    } cleanup{this};
+    try {
+        m_projectFolder = fs::absolute(fs::path(path)).parent_path().string();
+        Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
+        QVL_RETURN_FAIL_IF_NULL(serializers);
+        Ref<ISerializer> serializer;
+        QVL_FORWARD_FAILURE(serializers->CreateSerializer(serializer.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(serializer);
+        Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(serializer.Get());
+        QVL_RETURN_NOINTERFACE_IF_NULL(userData);
+        if (Ref<ICompessableSerializer> compressible = QueryRef<ICompessableSerializer>(serializer.Get()))
+            compressible->SetCompressed(false);
+        Ref<IStringSerializer> document = QueryRef<IStringSerializer>(serializer.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(document);
+        userData->SetUserData(CCaseFileFormats::kSaverKey, static_cast<vk::ICaseFileSaverInternal*>(this));
+        struct Detach {
+            IUserDataContainer* userData;
+            ~Detach() { userData->SetUserData(CCaseFileFormats::kSaverKey, nullptr); }
+        } detach{userData.Get()};
+        QVL_FORWARD_FAILURE(document->BeginDocument());
+        QVL_FORWARD_FAILURE(serializer->WriteObject("data", project));
+        QVL_FORWARD_FAILURE(document->Finish());
+        Ref<IString> text;
+        QVL_FORWARD_FAILURE(document->GetString(text.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(text);
+        return WriteText(path, text->GetString() != nullptr ? text->GetString() : "");
+    } catch (const fs::filesystem_error&) {
+        return STATUS_FILE_ERROR;
+    }
+}
+
+int CCaseFileSaver::GetDataId(vk::IData* data, int* id)
+{
+    QVL_CHECK_PRECOND(id != nullptr);
+    for (auto& entry : m_numbers) {
+        if (entry.first.Get() == data) {
+            *id = entry.second;
+            return STATUS_OK;
+        }
+    }
+    m_numbers.emplace_back(Ref<vk::IData>(data), m_nextNumber);
+    *id = m_nextNumber++;
+    return STATUS_OK;
+}
+
+int CCaseFileSaver::GetProjectFolder(IString** out)
+{
+    Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
+    QVL_RETURN_FAIL_IF_NULL(strings);
+    return strings->CreateString(m_projectFolder.c_str(), out);
+}

@@ -1,0 +1,44 @@
+#include "DataLinkDeserializer.h"
+
+#include "DataLink.h"
+
+#include <vk/IData.h>
+
+using namespace qvl;
+
+Ref<ICollection2> CDataLinkDeserializer::NewCollection()
+{
+    Ref<ICollectionFactory> factory = GetImport<ICollectionFactory>("CollectionFactory");
+    if (!factory)
+        return Ref<ICollection2>();
+    Ref<ICollection> created;
+    if (factory->CreateCollection(created.OutParam()) < 0)
+        return Ref<ICollection2>();
+    return QueryRef<ICollection2>(created.Get());
+}
+
+int CDataLinkDeserializer::Deserialize(IDeserializer* reader, IObject** out)
+{
+    QVL_CHECK_PRECOND(reader != nullptr);
+    Ref<vk::ICaseFileLoaderInternal> loader = CCaseFileFormats::LoaderOf(reader);
+    QVL_RETURN_NOINTERFACE_IF_NULL(loader);
+    Ref<CDataLink> link(new CDataLink());
+    Ref<ICollection2> items = NewCollection();
+    QVL_RETURN_FAIL_IF_NULL(items);
+    int count = 0;
+    if (reader->BeginArray("links", &count) >= 0) {
+        for (int i = 0; i < count; ++i) {
+            int32_t id = -1;
+            reader->ReadIntElement(&id);
+            Ref<vk::IData> item;
+            // A number that names no loaded item (its file was missing) is left out.
+            if (loader->GetDataById(id, item.OutParam()) >= 0 && item)
+                items->Add(item.Get());
+        }
+        reader->EndArray();
+    }
+    link->SetItems(items.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = static_cast<vk::IDataLink*>(link.Detach());
+    return STATUS_OK;
+}

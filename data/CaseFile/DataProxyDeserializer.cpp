@@ -1,0 +1,138 @@
+#include "DataProxyDeserializer.h"
+
+#include "CaseFileLoader.h"
+#include "DataLinkDeserializer.h"
+#include "DataProxy.h"
+#include "ProjectPaths.h"
+
+#include <vk/IDataServer.h>
+#include <vk/IStorageHosts.h>
+
+#include <filesystem>
+
+using namespace qvl;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
+
+Ref<vk::IDataServer2> OpenItemsServer(bool hasStorageHosts)
+{
+    if (!hasStorageHosts)
+        return Ref<vk::IDataServer2>();
+    Ref<vk::IStorageHosts> hosts = CDataProxyDeserializer::GetImport<vk::IStorageHosts>("StorageHosts");
+    if (!hosts)
+        return Ref<vk::IDataServer2>();
+    Ref<vk::IDataServer> server;
+    if (hosts->GetGenericServer(server.OutParam()) < 0)
+        return Ref<vk::IDataServer2>();
+    return QueryRef<vk::IDataServer2>(server.Get());
+}
+
+}  // namespace
+
+Ref<vk::IData> CDataProxyDeserializer::FindOpen(const std::string& path)
+{
+    Ref<CDataProxyDeserializer> self;
+    GetInstance(&self);
+    Ref<vk::IDataServer2> server = OpenItemsServer(self && self->m_hasStorageHosts);
+    Ref<vk::IData> found;
+    if (server)
+        server->FindLoadedData(path.c_str(), found.OutParam());
+    return found;
+}
+
+Ref<vk::IData> CDataProxyDeserializer::FindOpenMulti(ICollection* paths)
+{
+    Ref<CDataProxyDeserializer> self;
+    GetInstance(&self);
+    Ref<vk::IDataServer2> server = OpenItemsServer(self && self->m_hasStorageHosts);
+    Ref<vk::IData> found;
+    if (server)
+        server->FindLoadedMultiData(paths, found.OutParam());
+    return found;
+}
+
+int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
+{
+    QVL_CHECK_PRECOND(reader != nullptr);
+    try {
+        Ref<vk::ICaseFileLoaderInternal> loader = CCaseFileFormats::LoaderOf(reader);
+        QVL_RETURN_NOINTERFACE_IF_NULL(loader);
+        Ref<IString> folderText;
+        QVL_FORWARD_FAILURE(loader->GetProjectFolder(folderText.OutParam()));
+        QVL_RETURN_NOINTERFACE_IF_NULL(folderText);
+        const fs::path folder = Text(folderText.Get());
+
+        bool multiple = false;
+        reader->ReadBool("multipleFiles", &multiple);
+        Ref<IString> name;
+        QVL_FORWARD_FAILURE(reader->ReadString("name", name.OutParam()));
+        int32_t id = -1;
+        QVL_FORWARD_FAILURE(reader->ReadInt("id", &id));
+
+        Ref<vk::IData> item;
+        // An item written under one number more than once (held by two
+        // folders) is loaded once and keeps its identity.
+        loader->GetDataById(id, item.OutParam());
+        bool opened = false;
+        std::vector<std::string> missing;
+        if (!item && multiple) {
+            Ref<ICollection2> paths = CDataLinkDeserializer::NewCollection();
+            QVL_RETURN_FAIL_IF_NULL(paths);
+            int count = 0;
+            QVL_FORWARD_FAILURE(reader->BeginArray("paths", &count));
+            for (int i = 0; i < count; ++i) {
+                Ref<IString> stored;
+                QVL_FORWARD_FAILURE(reader->ReadStringElement(stored.OutParam()));
+                std::string resolved;
+                if (!CProjectPaths::Resolve(folder, Text(stored.Get()), &resolved)) {
+                    missing.push_back((folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
+                    continue;
+                }
+                Ref<IString> path;
+                QVL_FORWARD_FAILURE(Strings()->CreateString(resolved.c_str(), path.OutParam()));
+                paths->Add(path.Get());
+            }
+            QVL_FORWARD_FAILURE(reader->EndArray());
+            if (missing.empty()) {
+                item = FindOpenMulti(paths.Get());
+                opened = static_cast<bool>(item);
+                Ref<vk::IIntakeHub4> hub = IntakeHub();
+                if (!item && hub && hub->LoadMultiData(paths.Get(), item.OutParam()) < 0)
+                    item.Reset();
+                if (!item)
+                    missing.push_back(paths->GetCount() > 0 ? Text(paths->GetItemRef<IString>(0).Get()) : "");
+            }
+        } else if (!item) {
+            Ref<IString> stored;
+            QVL_FORWARD_FAILURE(reader->ReadString("path", stored.OutParam()));
+            std::string resolved;
+            if (!CProjectPaths::Resolve(folder, Text(stored.Get()), &resolved)) {
+                missing.push_back((folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
+            } else {
+                item = FindOpen(resolved);
+                opened = static_cast<bool>(item);
+                Ref<vk::IIntakeHub4> hub = IntakeHub();
+                if (!item && hub && hub->LoadData(resolved.c_str(), item.OutParam()) < 0)
+                    item.Reset();
+                if (!item)
+                    missing.push_back(resolved);
+            }
+        }
+        for (const std::string& path : missing)
+            CCaseFileLoader::ReportMissing(path);
+        if (item) {
+            if (!opened)
+                item->SetName(Text(name.Get()).c_str());
+            loader->RegisterData(id, item.Get());
+        }
+        Ref<CDataProxy> proxy(new CDataProxy(item.Get(), -1));
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        *out = static_cast<vk::IDataProxy*>(proxy.Detach());
+        return STATUS_OK;
+    } catch (const fs::filesystem_error&) {
+        return STATUS_FILE_ERROR;
+    }
+}

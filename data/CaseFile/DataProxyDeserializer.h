@@ -1,0 +1,40 @@
+// Reads a data proxy of a project file and opens its data item.
+#pragma once
+
+#include "CaseFileFormats.h"
+#include "DeserializerBase.h"
+
+#include <vk/IData.h>
+#include <vk/ILoaders.h>
+
+#include <string>
+
+class CDataProxyDeserializer : public CDeserializerBase<CDataProxyDeserializer> {
+public:
+    CASEFILE_DESERIALIZER(CDataProxyDeserializer)
+    QVL_CLASS_ID("com.velquor.vk.CDataProxyDeserializer/1.0")
+    static constexpr const char* kFormatId = CCaseFileFormats::kProxyFormat;
+
+    int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override;
+
+    int SetImport(const char* property, qvl::IObject* object) override
+    {
+        if (property != nullptr && std::string(property) == "StorageHosts")
+            m_hasStorageHosts = object != nullptr;
+        return CDeserializerBase<CDataProxyDeserializer>::SetImport(property, object);
+    }
+    int ReleaseImports() override
+    {
+        m_hasStorageHosts = false;
+        return CDeserializerBase<CDataProxyDeserializer>::ReleaseImports();
+    }
+
+    static qvl::Ref<vk::IIntakeHub4> IntakeHub() { return GetImport<vk::IIntakeHub4>("IntakeHub"); }
+    // The item already open from this file, asked of the registry's
+    // in-memory server when the optional "StorageHosts" import is there.
+    static qvl::Ref<vk::IData> FindOpen(const std::string& path);
+    static qvl::Ref<vk::IData> FindOpenMulti(qvl::ICollection* paths);
+
+private:
+    bool m_hasStorageHosts = false;
+};

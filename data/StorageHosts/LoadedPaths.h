@@ -1,0 +1,12 @@
+// Whether two file names name the same file: forward and backward slashes
+// alike, relative names taken from the current folder, "." and ".." and
+// symbolic links resolved. Letter case counts.
+#pragma once
+
+#include <string>
+
+class CLoadedPaths {
+public:
+    static bool Same(const char* a, const char* b);
+    static std::string Canonical(const std::string& path);
+};
