@@ -179,6 +179,11 @@ TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsWhatExistsAndNamesTheRest)
               AsTest(raw->GetItemRef<vk::IData>(0).Get())->files);
     EXPECT_EQ(root->GetItemRef<vk::IData>(0).Get(), raw->GetItemRef<vk::IData>(1).Get());
     EXPECT_EQ(fs::canonical(work / "abs" / "x.stl").string(), AsTest(raw->GetItemRef<vk::IData>(2).Get())->files[0]);
+    Ref<ICollection2> again = DataOf(SubFoldersOf(project.Get())->GetItemRef<vk::IDataFolder>(1).Get());
+    ASSERT_EQ(1, again->GetCount());
+    EXPECT_EQ(root->GetItemRef<vk::IData>(0).Get(), again->GetItemRef<vk::IData>(0).Get());
+    EXPECT_EQ(1, std::count(wiring.hub->loads.begin(), wiring.hub->loads.end(),
+                            fs::canonical(work / "proj" / "clip.mp4").string()));
 
     Ref<ICollection2> links;
     project->GetLinks(links.OutParam());
@@ -250,6 +255,30 @@ TEST_F(ProjectFileTest, FailedWritesReportAndLeaveTheOldFile)
     EXPECT_TRUE(modified);
     for (const auto& entry : fs::directory_iterator(work / "p"))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".p.qvlprj.")) << entry.path();
+}
+
+TEST_F(ProjectFileTest, UnreadableFilesFailTheLoad)
+{
+    Ref<vk::ICaseFile> project;
+    EXPECT_EQ(-9, Load(work / "none.qvlprj", &project));
+    File("broken.qvlprj", "{ \"FormatVer\": \"1.0\", \"Data\": ");
+    EXPECT_LT(Load(work / "broken.qvlprj", &project), 0);
+    File("other.qvlprj", "{ \"FormatVer\": \"1.0\", \"Data\": { \"data\": "
+                         "{ \"serid\": \"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0\", "
+                         "\"Values\": [] } } }");
+    EXPECT_LT(Load(work / "other.qvlprj", &project), 0);
+    EXPECT_FALSE(project);
+}
+
+TEST_F(ProjectFileTest, ASecondSaveKeepsTheFilePermissions)
+{
+    Ref<vk::ICaseFile> project = NewProject();
+    const fs::path path = work / "p.qvlprj";
+    ASSERT_EQ(0, Save(project.Get(), path));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(0, Save(project.Get(), path));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+              fs::status(path).permissions() & fs::perms::all);
 }
 
 TEST_F(ProjectFileTest, ReadOnlyFolderIsAFailure)

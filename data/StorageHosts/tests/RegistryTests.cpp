@@ -145,6 +145,7 @@ TEST_F(RegistryTest, DeletedDataReachesSubscribersAsAPair)
     Ref<CTestServer> server(new CTestServer("T"));
     hosts->AddServer(server->Server(), nullptr);
     struct PairCatcher : CRecorder {
+        QVL_IMPLEMENT_OBJECT(PairCatcher)
         int Notify(IObject* s, const char* i, const char* e, IObject* a, uintptr_t c) override
         {
             if (std::string(e) == "DataDeleted")
@@ -379,4 +380,30 @@ TEST_F(RegistryTest, MovesOfItemsAndFolders)
     ASSERT_EQ(0, hosts->MoveFolderAt(f3.Get(), homeFolder, 0));
     EXPECT_EQ(f3.Get(), FoldersOf(home.Get())->GetItemRef<vk::IDataFolder>(0).Get());
     EXPECT_EQ(-7, hosts->MoveFolder(nullptr, homeFolder));
+}
+
+TEST_F(RegistryTest, BuiltInServersAreMadeOnFirstUse)
+{
+    Ref<vk::IDataServer> generic = Generic();
+    ASSERT_TRUE(generic);
+    EXPECT_EQ((std::vector<std::string>{"DataServerAdded:null"}), Selections());
+    Ref<vk::IDataServer> again, atZero;
+    recorder->events.clear();
+    hosts->GetGenericServer(again.OutParam());
+    EXPECT_EQ(generic.Get(), again.Get());
+    EXPECT_TRUE(recorder->events.empty());
+    hosts->GetServer(0, atZero.OutParam());
+    EXPECT_EQ(generic.Get(), atZero.Get());
+
+    Ref<vk::IDataServer> local;
+    ASSERT_EQ(0, hosts->GetLocalStorageServer(local.OutParam()));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(2, hosts->GetServerCount());
+    recorder->events.clear();
+    QueryRef<vk::ILocalStorageDataServer3>(local.Get())->AddRootFolder("/stones");
+    EXPECT_EQ((std::vector<std::string>{"DataServerUpdated:null"}), recorder->events);
+    bool active = true;
+    hosts->IsServerActive(local.Get(), &active);
+    EXPECT_FALSE(active);
+    EXPECT_EQ(-4, hosts->GetGenericServer(nullptr));
 }
