@@ -3,6 +3,7 @@
 #include <Collection.h>
 #include <ImageFactory.h>
 
+#include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,6 +15,8 @@ using BufferPool::CBufferPool;
 using qvl::Ref;
 
 namespace {
+
+using testing_support::FixedProxy;
 
 Ref<qvl::IImageFactory> Plain()
 {
@@ -144,36 +147,6 @@ public:
 private:
     int m_w, m_h, m_stride;
     std::vector<uint8_t> m_bytes;
-};
-
-// An export proxy that hands out a fixed object.
-class FixedProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    FixedProxy(const char* id, qvl::IObject* object) : m_id(id), m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(FixedProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                             qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_object).Detach();
-        return m_object ? 0 : -1;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return m_id; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    const char* m_id;
-    Ref<qvl::IObject> m_object;
 };
 
 }  // namespace
@@ -378,8 +351,8 @@ TEST(BufferPool, FindsTheWrappedFactoryBesideItsOwnExport)
     Ref<qvl::IImageFactory> plain = Plain();
     for (int layout = 0; layout < 3; ++layout) {
         Ref<qvl::ICollection> factories(new qvl::Collection());
-        Ref<qvl::IExportProxy> self(new FixedProxy("com.velquor.general.CBufferPool/1.0", static_cast<BufferPool::IBufferPool1*>(pool.Get())));
-        Ref<qvl::IExportProxy> other(new FixedProxy("com.velquor.general.qvl.ImageFactory/1.0", plain.Get()));
+        Ref<qvl::IExportProxy> self(new FixedProxy(static_cast<BufferPool::IBufferPool1*>(pool.Get()), "com.velquor.general.CBufferPool/1.0"));
+        Ref<qvl::IExportProxy> other(new FixedProxy(plain.Get(), "com.velquor.general.qvl.ImageFactory/1.0"));
         if (layout == 1)
             factories->Add(other.Get());
         factories->Add(self.Get());

@@ -7,6 +7,7 @@
 #include <ImageFactory.h>
 #include <SimpleMapFactory.h>
 
+#include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 using qvl::Ref;
@@ -14,32 +15,7 @@ using namespace vk::server;
 
 namespace {
 
-class Proxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit Proxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(Proxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return "com.velquor.test.Proxy/1.0"; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    Ref<qvl::IObject> m_object;
-};
+using testing_support::FixedProxy;
 
 class Counter : public qvl::INotifiable3, public qvl::ObjectImpl {
 public:
@@ -67,9 +43,9 @@ protected:
         CFramePileFactory2::GetInstance(&m_v2);
         for (qvl::IImportsContainer* factory : {static_cast<qvl::IImportsContainer*>(m_v1.Get()),
                                                 static_cast<qvl::IImportsContainer*>(m_v2.Get())}) {
-            factory->SetImport("CollectionFactory", Ref<qvl::IObject>(new Proxy(collections.Get())).Get());
+            factory->SetImport("CollectionFactory", Ref<qvl::IObject>(new FixedProxy(collections.Get())).Get());
             factory->SetImport("SimpleMap",
-                               Ref<qvl::IObject>(new Proxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
+                               Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
         }
         qvl::ImageFactory images;
         images.AddRef();

@@ -9,6 +9,7 @@
 #include <SimpleMapFactory.h>
 #include <String.h>
 
+#include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,42 +20,13 @@ using qvl::Ref;
 
 namespace {
 
+using testing_support::FixedProxy;
+using testing_support::ProxyOf;
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-class Proxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit Proxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(Proxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return "com.velquor.test.Proxy/1.0"; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    Ref<qvl::IObject> m_object;
-};
-
-Ref<qvl::IObject> ProxyOf(qvl::IObject* object)
-{
-    return Ref<qvl::IObject>(new Proxy(object));
 }
 
 class PictureDataTest : public ::testing::Test {

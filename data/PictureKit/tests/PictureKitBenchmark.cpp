@@ -5,6 +5,7 @@
 #include <ImageFactory.h>
 #include <SimpleMapFactory.h>
 
+#include <FixedProxy.h>
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 
@@ -13,32 +14,7 @@
 
 namespace {
 
-class Proxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit Proxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(Proxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return "com.velquor.bench.Proxy/1.0"; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-};
+using testing_support::FixedProxy;
 
 struct Files {
     std::string jpeg = "bench_4000x3000.jpg";
@@ -57,9 +33,9 @@ struct Files {
         qvl::Ref<qvl::CSimpleMapFactory> maps;
         qvl::CSimpleMapFactory::GetInstance(&maps);
         kit->SetImport("ImageFactory",
-                       qvl::Ref<qvl::IObject>(new Proxy(qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
+                       qvl::Ref<qvl::IObject>(new FixedProxy(qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
         kit->SetImport("SimpleMapFactory",
-                       qvl::Ref<qvl::IObject>(new Proxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
+                       qvl::Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
         kit->OnImportsLoaded();
     }
 };

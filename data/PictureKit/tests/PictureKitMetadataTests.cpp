@@ -6,6 +6,7 @@
 #include <SimpleMapFactory.h>
 #include <String.h>
 
+#include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,39 +21,13 @@ using qvl::Ref;
 
 namespace {
 
+using testing_support::FixedProxy;
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
-
-class Proxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit Proxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(Proxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                             qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return "com.velquor.test.Proxy/1.0"; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    Ref<qvl::IObject> m_object;
-};
 
 std::string Output(const std::string& command)
 {
@@ -96,12 +71,12 @@ protected:
         qvl::StringFactory::GetInstance(&strings);
         Ref<CJSONSerializerFactory> json;
         CJSONSerializerFactory::GetInstance(&json);
-        json->SetImport("String", Ref<qvl::IObject>(new Proxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
-        s_kit->SetImport("ImageFactory", Ref<qvl::IObject>(new Proxy(Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
-        s_kit->SetImport("SimpleMapFactory", Ref<qvl::IObject>(new Proxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
-        s_kit->SetImport("StringFactory", Ref<qvl::IObject>(new Proxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
+        json->SetImport("String", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
+        s_kit->SetImport("ImageFactory", Ref<qvl::IObject>(new FixedProxy(Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
+        s_kit->SetImport("SimpleMapFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
+        s_kit->SetImport("StringFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
         s_kit->SetImport("SerializerFactory",
-                         Ref<qvl::IObject>(new Proxy(static_cast<qvl::ISerializerFactory*>(json.Get()))).Get());
+                         Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::ISerializerFactory*>(json.Get()))).Get());
         ASSERT_EQ(0, s_kit->OnImportsLoaded());
     }
     static void TearDownTestSuite()

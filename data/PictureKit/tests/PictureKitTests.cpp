@@ -5,6 +5,7 @@
 #include <ImageFactory.h>
 #include <SimpleMapFactory.h>
 
+#include <FixedProxy.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -20,40 +21,13 @@ using qvl::Ref;
 
 namespace {
 
+using testing_support::FixedProxy;
+
 std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
-
-// An export proxy that hands out a fixed object.
-class FixedProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit FixedProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(FixedProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                             qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return "com.velquor.test.Fixed/1.0"; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    Ref<qvl::IObject> m_object;
-};
 
 struct Kind {
     int format;
