@@ -364,3 +364,27 @@ TEST(TransformsMap, MatrixAndScaleOfSimpleRecords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PelluxReader, ReadsOnlyWholeRegularFilesFromItsOwnFolder)
+{
+    // Without the libraries in its folder the reader is not ready and both
+    // reads refuse before any call could reach them.
+    PictureKit::PelluxTagProbeWrapper missing("/nonexistent-folder");
+    EXPECT_FALSE(missing.IsReady());
+    cv::Mat pixels;
+    int w = 0, h = 0, c = 0;
+    EXPECT_EQ(-1, missing.ReadAllJPG("x.jpg", nullptr, "", &w, &h, &c, pixels));
+    // A relative folder would bring back the search for a file of that name.
+    PictureKit::PelluxTagProbeWrapper relative("build/bin");
+    EXPECT_FALSE(relative.IsReady());
+    PictureKit::PelluxTagProbeWrapper found(Env("QVL_BIN_DIR"));
+    EXPECT_TRUE(found.IsReady());
+    // No pipes, devices or folders: they would block or never end.
+    EXPECT_TRUE(PictureKit::PelluxTagProbeWrapper::ReadFile("/dev/zero").empty());
+    EXPECT_TRUE(PictureKit::PelluxTagProbeWrapper::ReadFile("/").empty());
+    EXPECT_TRUE(PictureKit::PelluxTagProbeWrapper::ReadFile(nullptr).empty());
+}
+
+}  // namespace
