@@ -1,0 +1,172 @@
+#include "FramePileFactory.h"
+#include "FramePileFactory2.h"
+
+#include <vk/IMetadataContainer.h>
+
+#include <Collection.h>
+#include <ImageFactory.h>
+#include <SimpleMapFactory.h>
+
+#include <FixedProxy.h>
+#include <gtest/gtest.h>
+
+using qvl::Ref;
+using namespace vk::server;
+
+namespace {
+
+using testing_support::FixedProxy;
+
+class Counter : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(Counter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject*, uintptr_t) override
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
+};
+
+class FramePileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        Ref<qvl::IObject> collections(static_cast<qvl::ICollectionFactory*>(new qvl::CollectionFactory()));
+        CFramePileFactory::GetInstance(&m_v1);
+        CFramePileFactory2::GetInstance(&m_v2);
+        for (qvl::IImportsContainer* factory : {static_cast<qvl::IImportsContainer*>(m_v1.Get()),
+                                                static_cast<qvl::IImportsContainer*>(m_v2.Get())}) {
+            factory->SetImport("CollectionFactory", Ref<qvl::IObject>(new FixedProxy(collections.Get())).Get());
+            factory->SetImport("SimpleMap",
+                               Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
+        }
+        qvl::ImageFactory images;
+        images.AddRef();
+        for (auto* image : {&m_left, &m_right})
+            ASSERT_EQ(0, images.CreateImage(4, 3, qvl::IF_RGB, qvl::IR_8U, 0, image->OutParam()));
+        ASSERT_EQ(0, images.CreateConstImageCopy(reinterpret_cast<qvl::IConstImage*>(m_left.Get()),
+                                                 m_frozen.OutParam()));
+    }
+    static int Entries(qvl::ISimpleMap* map)
+    {
+        Ref<qvl::ISimpleMapIterator> it;
+        map->GetIterator(it.OutParam());
+        int count = 0;
+        for (; it->GetValue() != nullptr; it->Next())
+            ++count;
+        return count;
+    }
+    static Ref<qvl::ISimpleMap> MetadataOf(qvl::IObject* pile)
+    {
+        Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(pile);
+        Ref<qvl::ISimpleMap> map;
+        EXPECT_EQ(0, container->GetMetadata(map.OutParam()));
+        return map;
+    }
+
+    Ref<CFramePileFactory> m_v1;
+    Ref<CFramePileFactory2> m_v2;
+    Ref<qvl::IImage> m_left, m_right;
+    Ref<qvl::IConstImage> m_frozen;
+};
+
+TEST_F(FramePileTest, StereoAndMonoStacksShareTheirImages)
+{
+    Ref<IFramePile> stereo, mono;
+    ASSERT_EQ(0, m_v2->CreateStereoStack(m_left.Get(), m_right.Get(), nullptr, stereo.OutParam()));
+    ASSERT_EQ(0, m_v2->CreateStack(m_left.Get(), nullptr, mono.OutParam()));
+    bool isStereo = false;
+    EXPECT_EQ(0, stereo->IsStereo(&isStereo));
+    EXPECT_TRUE(isStereo);
+    EXPECT_EQ(0, mono->IsStereo(&isStereo));
+    EXPECT_FALSE(isStereo);
+    Ref<qvl::IImage> left, right;
+    ASSERT_EQ(0, stereo->GetStereoPair(left.OutParam(), right.OutParam()));
+    EXPECT_EQ(m_left.Get(), left.Get());
+    EXPECT_EQ(m_right.Get(), right.Get());
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, stereo->GetStereoPair(1, left.OutParam(), right.OutParam()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, mono->GetStereoPair(left.OutParam(), right.OutParam()));
+    Ref<qvl::IImageBase> base;
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, stereo->GetImageBase(2, base.OutParam()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, stereo->GetImageBase(-1, base.OutParam()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, stereo->GetImageBase(0, nullptr));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, stereo->GetImage(0, nullptr));
+    EXPECT_EQ(qvl::STATUS_NOT_SUPPORTED, stereo->GetRecordedHardwareAttributes(nullptr));
+    void* other = nullptr;
+    EXPECT_EQ(qvl::STATUS_NO_INTERFACE, stereo->QueryInterface(IConstFramePile::IID(), &other));
+}
+
+TEST_F(FramePileTest, KindsOfImagesAreChecked)
+{
+    Ref<IConstFramePile> frozen;
+    EXPECT_EQ(0, m_v2->CreateConstStack(m_frozen.Get(), nullptr, frozen.OutParam()));
+    void* other = nullptr;
+    EXPECT_EQ(qvl::STATUS_NO_INTERFACE, frozen->QueryInterface(IFramePile::IID(), &other));
+    Ref<IConstFramePile> wrong;
+    EXPECT_EQ(qvl::STATUS_NO_INTERFACE,
+              m_v2->CreateConstStack(reinterpret_cast<qvl::IConstImage*>(m_left.Get()), nullptr, wrong.OutParam()));
+    Ref<IFramePile> none;
+    EXPECT_EQ(qvl::STATUS_NO_INTERFACE, m_v2->CreateStack(nullptr, nullptr, none.OutParam()));
+    Ref<qvl::ICollection> empty(new qvl::Collection());
+    EXPECT_EQ(0, m_v2->CreateStackFromCollection(empty.Get(), nullptr, none.OutParam()));
+    EXPECT_EQ(0, none->GetCount());
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, m_v2->CreateStackFromCollection(empty.Get(), nullptr, nullptr));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, m_v2->CopyStack(nullptr, none.OutParam()));
+}
+
+TEST_F(FramePileTest, MetadataIsSharedAndCopiesTakeASnapshot)
+{
+    Ref<qvl::CSimpleMapFactory> maps;
+    qvl::CSimpleMapFactory::GetInstance(&maps);
+    Ref<qvl::IObject> object;
+    maps->CreateObject(object.OutParam());
+    Ref<qvl::ISimpleMap> mine = qvl::QueryRef<qvl::ISimpleMap>(object.Get());
+    mine->SetString("before", "1");
+    Ref<IFramePile> pile;
+    ASSERT_EQ(0, m_v2->CreateStack(m_left.Get(), mine.Get(), pile.OutParam()));
+    EXPECT_EQ(mine.Get(), MetadataOf(pile.Get()).Get());
+    Ref<IFramePile> copy;
+    ASSERT_EQ(0, m_v2->CopyStack(pile.Get(), copy.OutParam()));
+    mine->SetString("after", "2");
+    Ref<qvl::ISimpleMap> copied = MetadataOf(copy.Get());
+    EXPECT_NE(mine.Get(), copied.Get());
+    EXPECT_EQ(1, Entries(copied.Get()));
+    EXPECT_EQ(m_left.Get(), copy->GetImage(0).Get());
+    // Events: once per SetMetadata and NotifyMetadataUpdated; a null map is refused.
+    Ref<Counter> counter(new Counter());
+    Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(pile.Get());
+    container->MetadataUpdatedEvent(counter.Get(), 0, true);
+    EXPECT_EQ(0, container->SetMetadata(mine.Get()));
+    EXPECT_EQ(0, container->NotifyMetadataUpdated());
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, container->SetMetadata(nullptr));
+    EXPECT_EQ(2, counter->count);
+    container->MetadataUpdatedEvent(counter.Get(), 0, false);
+    Ref<IFramePile> own;
+    ASSERT_EQ(0, m_v2->CreateStack(m_left.Get(), nullptr, own.OutParam()));
+    EXPECT_TRUE(MetadataOf(own.Get()));
+}
+
+TEST_F(FramePileTest, VersionOneRecordsTwentySevenEntries)
+{
+    RecordedHardwareAttributes attributes;
+    Ref<IFramePile> pile;
+    ASSERT_EQ(0, m_v1->CreateStack(m_left.Get(), &attributes, pile.OutParam()));
+    Ref<qvl::ISimpleMap> map = MetadataOf(pile.Get());
+    EXPECT_EQ(27, Entries(map.Get()));
+    double magn = 0;
+    EXPECT_GE(map->GetDouble("BasisRight\\Magn", &magn), 0);
+    EXPECT_EQ(1.0, magn);
+    Ref<IFramePile> copy;
+    ASSERT_EQ(0, m_v1->CopyStack(pile.Get(), copy.OutParam()));
+    EXPECT_EQ(0, Entries(MetadataOf(copy.Get()).Get()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, RecordedHardwareAttributesToMap(nullptr, map.Get()));
+}
+
+}  // namespace

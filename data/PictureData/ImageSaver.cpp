@@ -1,0 +1,43 @@
+#include "ImageSaver.h"
+
+#include <vk/IMetadataContainer.h>
+#include <vk/IPictureData.h>
+
+namespace vk {
+
+int CImageSaver::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this),
+                                qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+}
+
+int CImageSaver::SaveData(const char* path, IData* data)
+{
+    QVL_CHECK_PRECOND(path != nullptr);
+    qvl::Ref<IPictureData> picture = qvl::QueryRef<IPictureData>(data);
+    QVL_CHECK_PRECOND(picture);
+    qvl::Ref<PictureKit::IPictureKit2> kit = GetImport<PictureKit::IPictureKit2>("ImageUtils");
+    QVL_RETURN_FAIL_IF_NULL(kit.Get());
+    qvl::Ref<qvl::IConstImage> image;
+    picture->GetImage(image.OutParam());
+    QVL_RETURN_FAIL_IF_NULL(image.Get());
+    QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
+    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
+    if (!container)
+        return qvl::STATUS_OK;
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    container->GetMetadata(metadata.OutParam());
+    if (!metadata)
+        return qvl::STATUS_OK;
+    // The picture is written: a format that carries no metadata (bmp) or a
+    // metadata write that fails must not turn the save into a failure.
+    const int status = kit->WriteImageMetadata(path, metadata.Get(), true, false, "");
+    if (status < 0)
+        QVL_LOG_WARN(CImageSaver) << "Saved \"" << path << "\" without its metadata (" << status << ")";
+    return qvl::STATUS_OK;
+}
+
+}  // namespace vk

@@ -1,0 +1,20 @@
+// A still image as a data item.
+#pragma once
+
+#include <qvl/interfaces/IImage.h>
+
+namespace vk {
+
+struct IPictureData : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.IPictureData/1.0")
+    // The held image itself, not a copy.
+    virtual int GetImage(qvl::IConstImage** out) = 0;
+    // Fires Updated: for whoever changed the image's pixels.
+    virtual int Update() = 0;
+    virtual void UpdatedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
+
+protected:
+    ~IPictureData() = default;
+};
+
+}  // namespace vk

@@ -1,0 +1,303 @@
+// The system's metadata inside image files: the whole map as serializer text
+// in XMP, the device entries as an item document in the EXIF user comment.
+#include "PictureKit.h"
+
+#include "QvlException.h"
+#include "TextPath.h"
+
+#include <exiv2/exiv2.hpp>
+#include <tinyxml.h>
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace PictureKit {
+
+namespace {
+
+constexpr const char* kXmpKey = "Xmp.velquor.vk";
+constexpr const char* kCommentKey = "Exif.Photo.UserComment";
+constexpr const char* kCommentCharset = "charset=Ascii ";
+constexpr const char* kSimpleMapFormat = "com.velquor.general.qvl.GenericSimpleMapImplementationFormat/";
+
+std::string Base64(const std::string& bytes)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        out += alphabet[v >> 18];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        out += alphabet[v >> 18];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// Rebuilds the "metadata" member only when the text names the simple map's
+// format: the text comes from a file and must not choose which of the
+// system's deserializers runs.
+class CSimpleMapOnly : public qvl::IDeserializable, public qvl::ObjectImpl {
+public:
+    explicit CSimpleMapOnly(qvl::IDeserializable* mapDeserializer) : m_map(mapDeserializer) {}
+    QVL_IMPLEMENT_OBJECT(CSimpleMapOnly)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
+                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this)});
+    }
+    int GetFormatId(qvl::IString** out) override { return m_map->GetFormatId(out); }
+    int Deserialize(qvl::IDeserializer* source, qvl::IObject** out) override
+    {
+        qvl::Ref<qvl::IString> serid;
+        if (source->ReadString("serid", serid.OutParam()) < 0 || !serid || serid->GetString() == nullptr ||
+            std::strncmp(serid->GetString(), kSimpleMapFormat, std::strlen(kSimpleMapFormat)) != 0)
+            return qvl::STATUS_FAIL;
+        return m_map->Deserialize(source, out);
+    }
+
+private:
+    qvl::Ref<qvl::IDeserializable> m_map;
+};
+
+qvl::Ref<qvl::ISimpleMap> NewMap()
+{
+    qvl::Ref<qvl::IFactory> factory = CPictureKit::GetSimpleMapFactory();
+    PK_POINTER(factory.Get());
+    qvl::Ref<qvl::IObject> object;
+    PK_CALL(factory->CreateObject(object.OutParam()));
+    qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(object.Get());
+    PK_POINTER(map.Get());
+    return map;
+}
+
+}  // namespace
+
+int CPictureKit::ReadImageMetadata(const char* path, qvl::ISimpleMap** metadata)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(path);
+    QVL_RETURN_EPOINTER_IF_NULL(metadata);
+    return RunInternalFunction([&] { ReadImageMetadataInternal(path, metadata, true, ""); });
+}
+
+int CPictureKit::ReadImageMetadata(const char* path, qvl::ISimpleMap** metadata, const char* key)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(path);
+    QVL_RETURN_EPOINTER_IF_NULL(metadata);
+    QVL_RETURN_EPOINTER_IF_NULL(key);
+    return RunInternalFunction([&] { ReadImageMetadataInternal(path, metadata, true, key); });
+}
+
+int CPictureKit::WriteImageMetadata(const char* path, qvl::ISimpleMap* metadata)
+{
+    return WriteImageMetadata(path, metadata, true, false, "");
+}
+
+int CPictureKit::WriteImageMetadata(const char* path, qvl::ISimpleMap* metadata, bool compressed, bool encrypted,
+                                    const char* key)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(path);
+    QVL_RETURN_EPOINTER_IF_NULL(metadata);
+    QVL_RETURN_EPOINTER_IF_NULL(key);
+    qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(metadata);
+    QVL_RETURN_EPOINTER_IF_NULL(map.Get());
+    return RunInternalFunction([&] { WriteImageMetadataInternal(path, metadata, compressed, encrypted, key); });
+}
+
+void CPictureKit::ReadMetadataOfImage(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed)
+{
+    // The pixels are what the caller came for: damaged or unreadable
+    // metadata is logged and leaves an empty map.
+    try {
+        ReadImageMetadataInternal(path, out, pelluxAllowed, "");
+        return;
+    } catch (const std::exception& e) {
+        QVL_LOG_WARN(CPictureKit) << "Cannot read the metadata of \"" << path << "\": " << e.what();
+    }
+    try {
+        *out = NewMap().Detach();
+    } catch (const std::exception&) {
+        *out = nullptr;
+    }
+}
+
+qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::string& path, const char* key)
+{
+    Utf8ToWide(path);
+    std::string text;
+    {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        PK_POINTER(image.get());
+        image->readMetadata();
+        Exiv2::XmpData& xmp = image->xmpData();
+        auto found = xmp.findKey(Exiv2::XmpKey(kXmpKey));
+        if (found != xmp.end())
+            text = found->toString();
+        if (text.empty()) {
+            Exiv2::ExifData& exif = image->exifData();
+            auto comment = exif.findKey(Exiv2::ExifKey(kCommentKey));
+            if (comment != exif.end())
+                text = comment->toString();
+        }
+    }
+    if (text.empty())
+        return qvl::Ref<qvl::ISimpleMap>();
+    qvl::Ref<qvl::ISerializerFactory> factory = GetSerializerFactory();
+    PK_POINTER(factory.Get());
+    qvl::Ref<qvl::IDeserializer> deserializer;
+    PK_CALL(factory->CreateDeserializer(deserializer.OutParam()));
+    PK_POINTER(deserializer.Get());
+    if (qvl::Ref<qvl::ICompessableDeserializer> keyed = qvl::QueryRef<qvl::ICompessableDeserializer>(deserializer.Get()))
+        keyed->SetKey(key);
+    qvl::Ref<qvl::IStringDeserializer> refStringDeserializer = qvl::QueryRef<qvl::IStringDeserializer>(deserializer.Get());
+    PK_POINTER(refStringDeserializer.Get());
+    qvl::Ref<qvl::IStringFactory> strings = GetStringFactory();
+    PK_POINTER(strings.Get());
+    qvl::Ref<qvl::IString> refSerialization;
+    PK_CALL(strings->CreateString(text.c_str(), refSerialization.OutParam()));
+    PK_CALL(refStringDeserializer->SetString(refSerialization.Get()));
+    qvl::Ref<qvl::IObject> object;
+    qvl::Ref<qvl::IDeserializable> mapDeserializer = qvl::QueryRef<qvl::IDeserializable>(GetSimpleMapFactory().Get());
+    if (mapDeserializer && refStringDeserializer->Load() >= 0) {
+        qvl::Ref<CSimpleMapOnly> only(new CSimpleMapOnly(mapDeserializer.Get()));
+        deserializer->ReadObjectData("metadata", only.Get(), object.OutParam());
+        refStringDeserializer->Reset();
+    }
+    qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(object.Get());
+    if (!map)
+        QVL_LOG_INFO(CPictureKit) << "Cannot deserialize VK metadata as qvl::ISimpleMap!";
+    return map;
+}
+
+void CPictureKit::ReadImageMetadataInternal(const std::string& path, qvl::ISimpleMap** out_ppMetadata,
+                                            bool pelluxAllowed, const char* key)
+{
+    PK_PRECOND(out_ppMetadata != nullptr);
+    qvl::Ref<qvl::ISimpleMap> map = NewMap();
+    if (qvl::Ref<qvl::ISimpleMap> own = ReadImageVKMetadataInternal(path, key)) {
+        *out_ppMetadata = own.Detach();
+        return;
+    }
+    std::shared_ptr<QuobeTagProbeWrapper> refQuobeTagProbe = GetQuobeReader();
+    PK_POINTER(refQuobeTagProbe.get());
+    const bool quobeRead = refQuobeTagProbe->ReadMetadata(path.c_str(), map.Get(), "Quobe/1.0") >= 0;
+    if (!quobeRead)
+        QVL_LOG_INFO(CPictureKit) << "Can't read Quobe metadata, continue without it";
+    if (!quobeRead && pelluxAllowed) {
+        std::shared_ptr<PelluxTagProbeWrapper> pellux = GetPelluxReader();
+        if (!pellux || pellux->ReadMetadata(path.c_str(), map.Get(), "") < 0)
+            QVL_LOG_INFO(CPictureKit) << "Can't read Pellux metadata, continue without it";
+    }
+    *out_ppMetadata = map.Detach();
+}
+
+std::string CPictureKit::SerializeImageMetadata(qvl::ISimpleMap* metadata, bool compressed, bool encrypted,
+                                                const char* key)
+{
+    qvl::Ref<qvl::ISerializerFactory> factory = GetSerializerFactory();
+    PK_POINTER(factory.Get());
+    qvl::Ref<qvl::ISerializer> refSerializer;
+    PK_CALL(factory->CreateSerializer(refSerializer.OutParam()));
+    PK_POINTER(refSerializer.Get());
+    if (qvl::Ref<qvl::ICompessableSerializer> envelope = qvl::QueryRef<qvl::ICompessableSerializer>(refSerializer.Get())) {
+        envelope->SetCompressed(compressed);
+        envelope->SetEncrypted(encrypted);
+        envelope->SetKey(key);
+    }
+    qvl::Ref<qvl::IStringSerializer> refStringSerializer = qvl::QueryRef<qvl::IStringSerializer>(refSerializer.Get());
+    PK_POINTER(refStringSerializer.Get());
+    qvl::ISimpleMap* in_pMetadata = metadata;
+    PK_CALL(refStringSerializer->BeginDocument());
+    PK_CALL(refSerializer->WriteObject("metadata", in_pMetadata));
+    PK_CALL(refStringSerializer->Finish());
+    qvl::Ref<qvl::IString> refSerialization;
+    PK_CALL(refStringSerializer->GetString(refSerialization.OutParam()));
+    PK_POINTER(refSerialization.Get());
+    return refSerialization->GetString() != nullptr ? refSerialization->GetString() : "";
+}
+
+std::string CPictureKit::BuildQuobeUserComment(qvl::ISimpleMap* metadata)
+{
+    qvl::Ref<qvl::ISimpleMap1> whole = qvl::QueryRef<qvl::ISimpleMap1>(metadata);
+    qvl::Ref<qvl::ISimpleMap> subMap;
+    if (!whole || whole->GetSubMap("Quobe/1.0", subMap.OutParam()) != qvl::STATUS_KEY_FOUND || !subMap)
+        return std::string();
+    qvl::Ref<qvl::ISimpleMap4> devices = qvl::QueryRef<qvl::ISimpleMap4>(subMap.Get());
+    if (!devices)
+        return std::string();
+    std::map<std::string, std::pair<std::string, int>> items;
+    qvl::Ref<qvl::ISimpleMapIterator> it;
+    if (devices->GetIteratorNoSubMaps(it.OutParam()) < 0 || !it)
+        return std::string();
+    for (; it->GetValue() != nullptr; it->Next()) {
+        const char* name = it->GetKey();
+        if (name == nullptr || *name == '\0')
+            continue;
+        int kind = 0;
+        qvl::Ref<qvl::ISimpleMap> own;
+        if (devices->GetSubMap(name, own.OutParam()) == qvl::STATUS_KEY_FOUND && own) {
+            int type = 0;
+            if (own->GetInt("Type", &type) == 0)
+                kind = type;
+        }
+        items[name] = {it->GetValue(), kind};
+    }
+    if (items.empty())
+        return std::string();
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    auto* root = new TiXmlElement("MovieMetaData");
+    root->SetAttribute("version", 1);
+    document.LinkEndChild(root);
+    for (const auto& item : items) {
+        auto* element = new TiXmlElement(item.first.c_str());
+        const std::string& text = item.second.first;
+        if (item.second.second == 1) {
+            element->SetAttribute("encoding", "base64");
+            element->LinkEndChild(new TiXmlText(Base64(text).c_str()));
+        } else {
+            auto* node = new TiXmlText(text.c_str());
+            node->SetCDATA(item.second.second == 2);
+            element->LinkEndChild(node);
+        }
+        root->LinkEndChild(element);
+    }
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\n");
+    if (!document.Accept(&printer))
+        PK_RAISE(qvl::STATUS_FAIL, "metadata save failed");
+    return Base64(printer.CStr());
+}
+
+void CPictureKit::WriteImageMetadataInternal(const std::string& path, qvl::ISimpleMap* metadata, bool compressed,
+                                             bool encrypted, const char* key)
+{
+    qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(metadata);
+    PK_POINTER(map.Get());
+    const std::string comment = BuildQuobeUserComment(map.Get());
+    const std::string xmpText = SerializeImageMetadata(map.Get(), compressed, encrypted, key);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    PK_POINTER(image.get());
+    image->readMetadata();
+    // The comment belongs to the camera or the user unless there are device
+    // entries to keep there.
+    if (!comment.empty())
+        image->exifData()[kCommentKey] = std::string(kCommentCharset) + comment;
+    image->xmpData()[kXmpKey] = xmpText;
+    image->writeMetadata();
+}
+
+}  // namespace PictureKit

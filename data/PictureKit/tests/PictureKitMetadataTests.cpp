@@ -1,0 +1,188 @@
+#include "PictureKit.h"
+
+#include <CvReference.h>
+#include <ImageFactory.h>
+#include <JSONSerializerFactory.h>
+#include <SimpleMapFactory.h>
+#include <String.h>
+
+#include <FixedProxy.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using PictureKit::CPictureKit;
+using qvl::Ref;
+
+namespace {
+
+using testing_support::FixedProxy;
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string Output(const std::string& command)
+{
+    std::string text;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::array<char, 4096> buffer;
+    size_t got = 0;
+    while (pipe && (got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        text.append(buffer.data(), got);
+    return text;
+}
+
+// Exiv2's own reading of one key: its value as the command-line tool prints it.
+std::string Exiv2Value(const std::string& file, const std::string& key)
+{
+    std::string line = Output("exiv2 -q -Pv -K " + key + " '" + file + "' 2>/dev/null");
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+class PictureKitMetadataTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = Env("QVL_TEST_OUTPUT") + "-metadata";
+        cvref::Raw picture;
+        picture.width = 6;
+        picture.height = 4;
+        picture.channels = 3;
+        picture.sampleBytes = 1;
+        picture.bytes.assign(6 * 4 * 3, 77);
+        ASSERT_EQ(0, std::system(("mkdir -p '" + s_folder + "'").c_str()));
+        for (const char* name : {"plain.jpg", "plain.png", "plain.ppm"})
+            ASSERT_TRUE(cvref::Encode(picture, s_folder + "/" + name));
+        CPictureKit::GetInstance(&s_kit);
+        s_kit->SetLibraryFolder(Env("QVL_BIN_DIR"));
+        Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        Ref<qvl::StringFactory> strings;
+        qvl::StringFactory::GetInstance(&strings);
+        Ref<CJSONSerializerFactory> json;
+        CJSONSerializerFactory::GetInstance(&json);
+        json->SetImport("String", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
+        s_kit->SetImport("ImageFactory", Ref<qvl::IObject>(new FixedProxy(Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
+        s_kit->SetImport("SimpleMapFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
+        s_kit->SetImport("StringFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
+        s_kit->SetImport("SerializerFactory",
+                         Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::ISerializerFactory*>(json.Get()))).Get());
+        ASSERT_EQ(0, s_kit->OnImportsLoaded());
+    }
+    static void TearDownTestSuite()
+    {
+        s_kit->OnShutdown();
+        s_kit->ReleaseImports();
+        s_kit = nullptr;
+    }
+    static std::string Copy(const char* from, const std::string& to)
+    {
+        const std::string path = s_folder + "/" + to;
+        std::ifstream in(s_folder + "/" + from, std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        return path;
+    }
+    static Ref<qvl::ISimpleMap> NewMap()
+    {
+        Ref<qvl::IObject> object;
+        Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        maps->CreateObject(object.OutParam());
+        return qvl::QueryRef<qvl::ISimpleMap>(object.Get());
+    }
+    static std::string Text(qvl::ISimpleMap* map, const char* key)
+    {
+        Ref<qvl::IString> text;
+        if (map->GetString(key, text.OutParam()) < 0 || !text)
+            return "<absent>";
+        return text->GetString();
+    }
+
+    static std::string s_folder;
+    static Ref<CPictureKit> s_kit;
+};
+std::string PictureKitMetadataTest::s_folder;
+Ref<CPictureKit> PictureKitMetadataTest::s_kit;
+
+TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
+{
+    for (const char* source : {"plain.jpg", "plain.png"}) {
+        const std::string path = Copy(source, std::string("round_") + source);
+        Ref<qvl::ISimpleMap> map = NewMap();
+        map->SetString("VK/1.0\\Name", "left pavilion");
+        map->SetDouble("CommonSettings/1.0\\Image\\MicronsInPixels", 2.5);
+        map->SetString("Quobe/1.0\\Stage", "A");
+        map->SetInt("Quobe/1.0\\Stage\\Type", 1);
+        ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get())) << source;
+        Ref<qvl::ISimpleMap> read;
+        ASSERT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), read.OutParam()));
+        EXPECT_EQ("left pavilion", Text(read.Get(), "VK/1.0\\Name"));
+        EXPECT_EQ("A", Text(read.Get(), "Quobe/1.0\\Stage"));
+        double microns = 0;
+        EXPECT_GE(read->GetDouble("CommonSettings/1.0\\Image\\MicronsInPixels", &microns), 0);
+        EXPECT_EQ(2.5, microns);
+        EXPECT_FALSE(Exiv2Value(path, "Xmp.velquor.vk").empty()) << source;
+        // The device entry as the item document: <Stage encoding="base64">QQ==</Stage>.
+        const std::string comment = Exiv2Value(path, "Exif.Photo.UserComment");
+        ASSERT_EQ(0u, comment.rfind("charset=Ascii ", 0)) << comment;
+        const std::string document =
+            Output("printf '%s' '" + comment.substr(14) + "' | base64 -d");
+        EXPECT_NE(std::string::npos, document.find("<Stage encoding=\"base64\">QQ==</Stage>")) << document;
+        EXPECT_NE(std::string::npos, document.find("<MovieMetaData version=\"1\">")) << document;
+    }
+}
+
+TEST_F(PictureKitMetadataTest, SavingKeepsTheCameraCommentWithoutDeviceEntries)
+{
+    const std::string path = Copy("plain.jpg", "camera.jpg");
+    ASSERT_EQ(0, std::system(("exiv2 -q -M'set Exif.Photo.UserComment charset=Ascii taken at noon' '" + path + "'").c_str()));
+    Ref<qvl::ISimpleMap> map = NewMap();
+    map->SetString("VK/1.0\\Name", "x");
+    ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get()));
+    EXPECT_EQ("charset=Ascii taken at noon", Exiv2Value(path, "Exif.Photo.UserComment"));
+    EXPECT_FALSE(Exiv2Value(path, "Xmp.velquor.vk").empty());
+}
+
+TEST_F(PictureKitMetadataTest, OnlyTheSimpleMapIsRebuiltFromAFile)
+{
+    const std::string path = Copy("plain.jpg", "foreign.jpg");
+    Ref<qvl::ISimpleMap> map = NewMap();
+    map->SetString("VK/1.0\\Name", "x");
+    ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get(), false, false, ""));
+    std::string text = Exiv2Value(path, "Xmp.velquor.vk");
+    const std::string format = "GenericSimpleMapImplementationFormat";
+    const size_t at = text.find(format);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, format.size(), "GenericCollectionImplementationFormat");
+    std::ofstream(s_folder + "/foreign.cmd") << "reg velquor VelquorNamespace/\nset Xmp.velquor.vk XmpText " << text << "\n";
+    ASSERT_EQ(0, std::system(("exiv2 -q -m '" + s_folder + "/foreign.cmd' '" + path + "'").c_str()));
+    Ref<qvl::ISimpleMap> read;
+    ASSERT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), read.OutParam()));
+    EXPECT_EQ("<absent>", Text(read.Get(), "VK/1.0\\Name"));
+}
+
+TEST_F(PictureKitMetadataTest, UnreadableMetadataCostsNoPixels)
+{
+    // Exiv2 knows no PPM: reading metadata fails, reading the picture not.
+    const std::string path = s_folder + "/plain.ppm";
+    Ref<qvl::ISimpleMap> alone;
+    EXPECT_EQ(qvl::STATUS_FAIL, s_kit->ReadImageMetadata(path.c_str(), alone.OutParam()));
+    Ref<qvl::IImage> image;
+    Ref<qvl::ISimpleMap> metadata;
+    ASSERT_EQ(0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                             qvl::IF_RGB, qvl::IO_TOPLEFT));
+    EXPECT_EQ(6, image->GetWidth());
+    EXPECT_TRUE(metadata);
+}
+
+}  // namespace
