@@ -1,7 +1,8 @@
 #include "ConsoleLoggerPlug.h"
 
 #include "LogData.h"
-#include "ServiceInterfaces.h"
+#include <qvl/interfaces/ICrashDumpServer.h>
+#include <qvl/interfaces/ILibManager.h>
 
 #include <qvl/Helpers/Environment.h>
 #include <qvl/platform/Platform.h>

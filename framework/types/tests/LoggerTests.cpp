@@ -1,5 +1,6 @@
 #include "ConsoleLoggerPlug.h"
-#include "ServiceInterfaces.h"
+#include <qvl/interfaces/ICrashDumpServer.h>
+#include <qvl/interfaces/ILibManager.h>
 #include "String.h"
 #include "TestSupport.h"
 
@@ -336,6 +337,9 @@ public:
         files.push_back(std::string(path) + "|" + description);
         return result;
     }
+    int Reserved1() override { return 0; }
+    int Install() override { return 0; }
+    int Reserved2() override { return 0; }
     std::vector<std::string> files;
     int result = 0;
 };

@@ -302,3 +302,43 @@ TEST(VariantArray, IndexingAndNullItems)
         EXPECT_LT(status, 0) << failAt;
     }
 }
+
+namespace {
+// A named variant whose reads fail, for the typed wrappers.
+class FailingNamed : public INamedVariant, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(FailingNamed)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<INamedVariant>(INamedVariant::IID(), this)});
+    }
+    int GetName(IString** out) override
+    {
+        *out = String::Create("stray");  // filled in spite of the failure
+        return -1;
+    }
+    int GetValue(IVariant**) override { return -5; }
+    int SetValue(IVariant*) override { return 0; }
+};
+}  // namespace
+
+TEST(NamedVariant, TypedWrappersReportFailuresAndReturnNothing)
+{
+    Ref<FailingNamed> named(new FailingNamed);
+    Ref<IString> name;
+    Ref<IVariant> value;
+    EXPECT_EQ(Captured([&] {
+                  name = named->GetNameRef();
+                  value = named->GetValueRef();
+              }),
+              "QVL_RETURN_NULL_IF_FAILED: [qvl/interfaces/IVariant:26]\n"
+              "QVL_RETURN_NULL_IF_FAILED: [qvl/interfaces/IVariant:33]\n");
+    EXPECT_FALSE(name);
+    EXPECT_FALSE(value);
+    // Named variants compare false against one whose reads fail.
+    Ref<INamedVariantFactory> factory;
+    CNamedVariantFactory::CreateInterface(factory.OutParam());
+    Ref<INamedVariant> real;
+    factory->CreateNamedInt("stray", 1, real.OutParam());
+    Captured([&] { EXPECT_FALSE(QueryRef<IEquatable>(real.Get())->Equals(named.Get())); });
+}
