@@ -7,6 +7,7 @@
 #include <qvl/Helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/Result.h>
+#include <qvl/interfaces/ISimpleMap.h>
 
 #include <vector>
 
@@ -14,7 +15,13 @@ namespace clipsource {
 
 class StandInFramePile : public vk::server::IConstFramePile1, public qvl::ObjectImpl {
 public:
-    explicit StandInFramePile(std::vector<qvl::Ref<qvl::IConstImage>> images) : m_images(std::move(images)) {}
+    explicit StandInFramePile(std::vector<qvl::Ref<qvl::IConstImage>> images, qvl::ISimpleMap* metadata = nullptr)
+        : m_images(std::move(images)), m_metadata(metadata)
+    {
+    }
+
+    // The frame's metadata map, shared, not copied (null when the frame has none).
+    qvl::ISimpleMap* Metadata() const { return m_metadata.Get(); }
 
     QVL_IMPLEMENT_OBJECT(StandInFramePile)
     int QueryInterface(const char* id, void** out) override
@@ -72,6 +79,7 @@ public:
 
 private:
     std::vector<qvl::Ref<qvl::IConstImage>> m_images;
+    qvl::Ref<qvl::ISimpleMap> m_metadata;
 };
 
 }  // namespace clipsource
