@@ -167,7 +167,19 @@ int VideoReader::ScanPackets()
 int VideoReader::Prime()
 {
     QVL_FORWARD_FAILURE_AT(SeekTo(0), kFile, 30);
-    QVL_FORWARD_FAILURE_AT(DecodeTo(0), kFile, 31);
+    // The first picture is frame 0 whatever time it carries: some containers
+    // (AVI with B-frames) start their pictures a frame after the stream's
+    // start time, and every later index counts from the first picture.
+    bool got = false;
+    QVL_FORWARD_FAILURE_AT(ReceiveOne(m_decoded, &got), kFile, 31);
+    QVL_RETURN_FAIL_IF_AT(!got, kFile, 32);
+    if (m_decoded->best_effort_timestamp != AV_NOPTS_VALUE)
+        m_start = m_decoded->best_effort_timestamp;
+    av_frame_unref(m_frame);
+    av_frame_move_ref(m_frame, m_decoded);
+    m_currentIndex = 0;
+    m_lastDecodedIndex = 0;
+    m_positionKnown = true;
     return 0;
 }
 
@@ -258,17 +270,20 @@ int VideoReader::DecodeTo(int64_t index)
             return r;
         if (!got)
             return -1;  // the stream ended before the frame
+        // Best-effort time: the picture's own presentation time, else what
+        // the decoder infers from decoding times. Without either, count on
+        // from a known position.
         int64_t decoded;
         const int64_t ts = m_decoded->best_effort_timestamp;
         if (ts != AV_NOPTS_VALUE) {
             decoded = IndexOf(ts);
-            m_positionKnown = true;
         } else if (m_positionKnown) {
             decoded = m_lastDecodedIndex + 1;
         } else {
             av_frame_unref(m_decoded);
             return kOvershoot;  // no way to tell which frame this is
         }
+        m_positionKnown = true;
         m_lastDecodedIndex = decoded;
         if (decoded < index) {
             av_frame_unref(m_decoded);

@@ -186,3 +186,27 @@ TEST_F(VideoReaderTest, DumpedFramesEqualWhatFfmpegSelects)
 }
 
 }  // namespace
+
+namespace {
+
+// AVI with B-frames: the packets carry decoding times only.
+TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesStillGiveExactFrames)
+{
+    const std::string avi = cliptest::IndexMovie("no_pts.avi", 160, 96, 60, 25, "-c:v mpeg4 -qscale:v 1 -bf 2 -g 12");
+    ASSERT_FALSE(avi.empty());
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(avi.c_str(), false));
+    ASSERT_EQ(60u, reader.GetFrameCount());
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < 60; ++i)
+        order.push_back(i);
+    for (uint32_t i = 60; i-- > 0;)
+        order.push_back(i);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 80; ++i)
+        order.push_back(rng() % 60);
+    for (uint32_t index : order)
+        ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
+}
+
+}  // namespace
