@@ -1,5 +1,6 @@
-// The application shell's legacy plug-in interface: a plug-in that the shell
-// initialises once with the application object.
+// The plug-ins that the application shell starts when its event loop first
+// runs: legacy plug-ins, initialised once with the application object, and
+// GUI plug-ins, initialised and uninitialised by the main window.
 #pragma once
 
 #include <qvl/interfaces/IObject.h>
@@ -13,6 +14,15 @@ struct IPlugin : qvl::IObject {
 
 protected:
     ~IPlugin() = default;
+};
+
+struct IGUIPlugin : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.client.IGUIPlugin/1.0")
+    virtual int Initialize() = 0;
+    virtual int Uninitialize() = 0;
+
+protected:
+    ~IGUIPlugin() = default;
 };
 
 }  // namespace client

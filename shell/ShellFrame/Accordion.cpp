@@ -1,0 +1,71 @@
+#include "Accordion.h"
+
+#include "AccordionItem.h"
+#include "AccordionPanelHeader.h"
+
+#include <QFrame>
+#include <QMetaProperty>
+#include <QToolBox>
+#include <QVBoxLayout>
+
+Accordion::Accordion(QWidget* parent) : QTreeWidget(parent)
+{
+    setIndentation(0);
+    setAnimated(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setHeaderHidden(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+}
+
+CAccordionItem* Accordion::AddPanel(const QString& title, int order, QWidget* widget, bool expanded)
+{
+    if (widget == nullptr)
+        return nullptr;
+    auto* child = new QTreeWidgetItem(0);
+    child->setDisabled(true);
+    QWidget* content = widget;
+    if (widget->layout() == nullptr) {
+        auto* frame = new QFrame(this);
+        auto* layout = new QVBoxLayout(frame);
+        layout->addWidget(widget);
+        QRect extent(0, 0, 1, 1);
+        for (QWidget* w : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            extent = extent.united(w->geometry());
+        widget->setMinimumHeight(extent.height());
+        content = frame;
+    }
+    auto* item = new CAccordionItem;
+    item->setData(0, CAccordionItem::kOrderRole, order);
+    addTopLevelItem(item);
+    setItemWidget(item, 0, new AccordionPanelHeader(title, this, item));
+    if (expanded)
+        item->setExpanded(true);
+    item->addChild(child);
+    setItemWidget(child, 0, content);
+    return item;
+}
+
+Accordion* Accordion::FromToolBox(QToolBox* toolBox, int order)
+{
+    if (toolBox == nullptr)
+        return nullptr;
+    auto* accordion = new Accordion(qobject_cast<QWidget*>(toolBox->parent()));
+    while (toolBox->count() > 0) {
+        QWidget* page = toolBox->widget(0);
+        const QString title = toolBox->itemText(0);
+        toolBox->removeItem(0);
+        page->setProperty("accordionPanel", true);
+        page->setStyleSheet("*[accordionPanel=\"true\"] { background: palette(window); }");
+        accordion->AddPanel(title, order, page, false);
+    }
+    const QMetaObject& meta = QWidget::staticMetaObject;
+    for (int i = 0; i < meta.propertyCount(); ++i) {
+        QMetaProperty property = meta.property(i);
+        if (property.isWritable() && QLatin1String(property.name()) != QLatin1String("styleSheet"))
+            property.write(accordion, property.read(toolBox));
+    }
+    return accordion;
+}

@@ -1,0 +1,16 @@
+// The top-level row of one accordion panel: sorted by the panel's order,
+// carrying the panel's name for the dock tab's accordion.
+#pragma once
+
+#include <QObject>
+#include <QTreeWidgetItem>
+
+class CAccordionItem : public QObject, public QTreeWidgetItem {
+    Q_OBJECT
+public:
+    static constexpr int kOrderRole = Qt::UserRole;
+    static constexpr int kNameRole = Qt::UserRole + 10;
+
+    CAccordionItem() : QTreeWidgetItem(0) {}
+    bool operator<(const QTreeWidgetItem& other) const override;
+};

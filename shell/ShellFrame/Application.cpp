@@ -1,0 +1,428 @@
+#include "Application.h"
+
+#include "AccordionWrapper.h"
+#include "AppSettings.h"
+#include "AppTempFolder.h"
+#include "MainFrame.h"
+#include "OnlyRedrawEventFilter.h"
+
+#include <vk/IViewTabsArea.h>
+
+#include <qvl/helpers/Connect.h>
+
+#include <qvl/platform/Platform.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include <qvl/interfaces/ICrashDumpServer.h>
+
+namespace {
+const char* const kSource = "CApplication";
+
+qvl::Ref<qvl::IString> MakeString(const std::string& text)
+{
+    qvl::Ref<qvl::IStringFactory> factory = CApplication::GetImport<qvl::IStringFactory>("StringFactory");
+    if (!factory)
+        return qvl::Ref<qvl::IString>();
+    return factory->CreateString(text.c_str());
+}
+}  // namespace
+
+CApplication::CApplication() : m_redrawOnlyFilter(new COnlyRedrawEventFilter) {}
+
+CApplication::~CApplication()
+{
+    DisconnectStorageHosts();
+    m_panelVisibility.clear();
+    m_dockTabs.clear();
+    if (m_stdOut.redirected && m_stdOut.savedFd >= 0) {
+        std::cout.flush();
+        std::fflush(stdout);
+        ::dup2(m_stdOut.savedFd, STDOUT_FILENO);
+        ::close(m_stdOut.savedFd);
+    }
+}
+
+qvl::Ref<CApplication> CApplication::GetInstanceRef()
+{
+    qvl::Ref<CApplication> instance;
+    GetInstance(&instance);
+    return instance;
+}
+
+int CApplication::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+         qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<qvl::IImportsContainer>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+         qvl::QueryPart<vk::IVKClientApplication>(vk::IApplication::IID(), this),
+         qvl::QueryPart<vk::IVKClientApplication>(vk::IVKClientApplication::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication2::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication3::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication4::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication5::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication6::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication7::IID(), this),
+         qvl::QueryPart<vk::IApplication8>(vk::IApplication8::IID(), this),
+         qvl::QueryPart<qvl::IApplication>(qvl::IApplication::IID(), this)});
+}
+
+bool CApplication::IsImportSet(const std::string& property)
+{
+    CApplication* self = Peek();
+    if (self == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(self->m_setImportsLock);
+    return self->m_setImports.count(property) != 0;
+}
+
+int CApplication::SetImport(const char* property, qvl::IObject* object)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_setImportsLock);
+        if (object != nullptr)
+            m_setImports.insert(property != nullptr ? property : "");
+        else
+            m_setImports.erase(property != nullptr ? property : "");
+    }
+    return ImportsContainerImpl<CApplication>::SetImport(property, object);
+}
+
+std::string CApplication::WiringFilePath()
+{
+    // The component manager takes "-c"/"--qvlconfig" from the command line,
+    // else the program's own wiring file, else "qvlconfig.xml" beside it.
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(cmdline, arg, '\0');)
+        args.push_back(arg);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "-c" || a == "--qvlconfig") && i + 1 < args.size())
+            return args[i + 1];
+        if (a.rfind("--qvlconfig=", 0) == 0)
+            return a.substr(12);
+        if (a.size() > 2 && a.rfind("-c", 0) == 0)
+            return a.substr(2);
+    }
+    const std::string exe = qvl::platform::ExecutablePath();
+    const std::string folder = qvl::platform::FolderOf(exe);
+    std::string stem = exe.substr(folder.size() + (folder.empty() ? 0 : 1));
+    const std::string own = folder + "/" + stem + ".qvlconfig.xml";
+    if (QFile::exists(QString::fromStdString(own)))
+        return own;
+    return folder + "/qvlconfig.xml";
+}
+
+int CApplication::OnImportsLoaded()
+{
+    // A crash reporter that cannot be installed must not cost the
+    // application the rest of its start: it is logged and start-up goes on.
+    // The wiring file attached is the one the component manager read.
+    if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer")) {
+        const int installed = crashReports->Install();
+        if (installed < 0)
+            QVL_LOG_ERROR(CApplication) << "Crash reports could not be installed (" << installed << ")";
+        if (crashReports->AddFile(WiringFilePath().c_str(), "Config file") < 0)
+            QVL_LOG_ERROR(CApplication) << "The wiring file could not be added to crash reports";
+    }
+    if (AppTempFolder::IsSingleInstance())
+        AppTempFolder::Clear(AppTempFolder::Path(), false);
+    ConnectStorageHosts();
+    return qvl::STATUS_OK;
+}
+
+void CApplication::DisconnectStorageHosts()
+{
+    for (auto& connection : m_storageHostsConnections)
+        connection->Disconnect();
+    m_storageHostsConnections.clear();
+    m_storageHosts.Reset();
+}
+
+void CApplication::ConnectStorageHosts()
+{
+    DisconnectStorageHosts();
+    m_storageHosts = GetImport<vk::IStorageHosts4>("StorageHosts");
+    if (!m_storageHosts)
+        return;
+    // The handlers close data in views, which live on the GUI thread: they
+    // are delivered there, never on the thread that raised the event.
+    qvl::Ref<qvl::IConnection> deleted, removed;
+    if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataDeleted, this,
+                                         &CApplication::OnDataDeleted, qvl::DELIVERY_OWNER_THREAD,
+                                         deleted.OutParam()) >= 0)
+        m_storageHostsConnections.push_back(deleted);
+    if (qvl::Connect<vk::IStorageHosts4>(m_storageHosts.Get(), &vk::IStorageHosts4::DataServerRemoved, this,
+                                         &CApplication::OnDataServerRemoved, qvl::DELIVERY_OWNER_THREAD,
+                                         removed.OutParam()) >= 0)
+        m_storageHostsConnections.push_back(removed);
+}
+
+void CApplication::OnDataDeleted(qvl::NotifyData& data)
+{
+    if (!m_storageHosts)
+        return;
+    m_lastStorageEventThread = qvl::platform::GetCurrentThreadId();
+    qvl::Ref<vk::IDataAndServerPair> pair = qvl::QueryRef<vk::IDataAndServerPair>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(pair, kSource, __LINE__);
+    vk::IData* deleted = nullptr;
+    pair->GetData(&deleted);
+    qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(reinterpret_cast<qvl::IObject*>(deleted));
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(deleted, kSource, __LINE__);
+    CloseData(deleted);
+}
+
+void CApplication::OnDataServerRemoved(qvl::NotifyData& data)
+{
+    if (!m_storageHosts)
+        return;
+    m_lastStorageEventThread = qvl::platform::GetCurrentThreadId();
+    void* server = nullptr;
+    QVL_ASSERT_AND_RETURN_IF_AT(data.argument == nullptr ||
+                                    data.argument->QueryInterface("com.velquor.vk.IDataServer/1.0", &server) < 0,
+                                kSource, __LINE__);
+    qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(static_cast<qvl::IObject*>(server));
+    CloseDataContainer(static_cast<vk::IDataServer*>(server));
+}
+
+int CApplication::OnShutdown()
+{
+    return qvl::STATUS_OK;
+}
+
+int CApplication::ReleaseImports()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_setImportsLock);
+        m_setImports.clear();
+    }
+    DisconnectStorageHosts();
+    ImportsContainerImpl<CApplication>::ReleaseImports();
+    if (AppTempFolder::IsSingleInstance())
+        AppTempFolder::Clear(AppTempFolder::Path(), true);
+    return qvl::STATUS_OK;
+}
+
+// Opening and closing data need the view tabs, views, layers and data
+// servers, which come with their own subsystems.
+int CApplication::OpenData(vk::IData* data, qvl::IObject*)
+{
+    return OpenData(data, static_cast<vk::ICommandLineParameters*>(nullptr));
+}
+
+int CApplication::OpenData(vk::IData* data, vk::ICommandLineParameters*)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::CreateDataViewForData(vk::IData* data, vk::IDataView** out)
+{
+    return CreateDataViewForData(data, nullptr, out);
+}
+
+int CApplication::CreateDataViewForData(vk::IData* data, vk::ICommandLineParameters*, vk::IDataView** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::CreateDataViewLayer(vk::IData* data, vk::IDataViewLayer** out)
+{
+    return CreateDataViewLayer(data, nullptr, out);
+}
+
+int CApplication::CreateDataViewLayer(vk::IData* data, vk::ICommandLineParameters*, vk::IDataViewLayer** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::CreateDataView(vk::IDataView** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::OpenDataInView(vk::IData* data, vk::IDataView* view)
+{
+    return OpenDataInView(data, nullptr, view);
+}
+
+int CApplication::OpenDataInView(vk::IData* data, vk::ICommandLineParameters*, vk::IDataView* view)
+{
+    QVL_CHECK_PRECOND_AT(data != nullptr && view != nullptr, kSource, __LINE__);
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::CloseData(vk::IData* data)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::CloseDataContainer(vk::IDataServer* server)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(server, kSource, __LINE__);
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int CApplication::GetViewTabsArea(vk::IViewTabsArea** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = GetImport<vk::IViewTabsArea>("ViewTabsArea").Detach();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetStorageHosts(vk::IStorageHosts4** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = GetImport<vk::IStorageHosts4>("StorageHosts").Detach();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetConfigFactory(config::IConfigFactory** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = nullptr;
+    qvl::Ref<qvl::IObject> factory = GetImport<qvl::IObject>("ConfigFactory");
+    if (factory) {
+        void* typed = nullptr;
+        if (factory->QueryInterface("com.velquor.general.config.IConfigFactory/1.0", &typed) >= 0)
+            *out = static_cast<config::IConfigFactory*>(typed);
+    }
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetDataConverters(qvl::ICollection** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = GetImportCollection("DataConverters").Detach();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetUsingComplexViewBuilders(bool* out)
+{
+    QVL_CHECK_PRECOND_AT(out != nullptr, kSource, __LINE__);
+    *out = m_complexViewBuilders;
+    return qvl::STATUS_OK;
+}
+
+int CApplication::SetUsingComplexViewBuilders(bool use)
+{
+    m_complexViewBuilders = use;
+    return qvl::STATUS_OK;
+}
+
+int CApplication::TogglePanelsDisplay()
+{
+    if (VKServerMainFrame* window = VKServerMainFrame::Instance())
+        window->OnPanelsDisplayToggle();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::InstallRedrawOnlyFilter()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installEventFilter(m_redrawOnlyFilter.get());
+    return qvl::STATUS_OK;
+}
+
+int CApplication::RemoveRedrawOnlyFilter()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeEventFilter(m_redrawOnlyFilter.get());
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetMainWindow(QMainWindow** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
+    *out = VKServerMainFrame::Instance();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::Reserved()
+{
+    return qvl::STATUS_OK;
+}
+
+int CApplication::SetAppTitle(const char* title)
+{
+    m_title = title != nullptr ? title : "";
+    if (VKServerMainFrame* window = VKServerMainFrame::Instance())
+        window->setWindowTitle(QString::fromStdString(m_title));
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetAppTitle(qvl::IString** out)
+{
+    qvl::Ref<qvl::IString> text = MakeString(m_title);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = text.Detach();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::SetHelpLink(const char* link)
+{
+    m_helpLink = link != nullptr ? link : "";
+    if (VKServerMainFrame* window = VKServerMainFrame::Instance())
+        window->SetHelpLink(m_helpLink.c_str());
+    return qvl::STATUS_OK;
+}
+
+int CApplication::GetHelpLink(qvl::IString** out)
+{
+    qvl::Ref<qvl::IString> text = MakeString(m_helpLink);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = text.Detach();
+    return qvl::STATUS_OK;
+}
+
+int CApplication::RaiseAppEvent(vk::IAppEvent* event)
+{
+    FireAppEventRaised(event);
+    return qvl::STATUS_OK;
+}
+
+void CApplication::FireAppEventRaised(vk::IAppEvent* event)
+{
+    // The event is a plain IObjectBase: listeners get it as the argument.
+    m_events.Fire(vk::IVKClientApplication::IID(), "AppEventRaised",
+                  static_cast<vk::IVKClientApplication*>(this), reinterpret_cast<qvl::IObject*>(event));
+}
+
+void CApplication::FireApplicationGUIClosing(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IVKClientApplication::IID(), "ApplicationGUIClosing",
+                  static_cast<vk::IVKClientApplication*>(this), argument);
+}
+
+int CApplication::SetAppIcon(const char* path)
+{
+    VKServerMainFrame* window = VKServerMainFrame::Instance();
+    if (window == nullptr)
+        return qvl::STATUS_FAIL;
+    window->setWindowIcon(QIcon(QString::fromUtf8(path != nullptr ? path : "")));
+    return qvl::STATUS_OK;
+}

@@ -1,0 +1,187 @@
+// The life of the graphical application: Run and the settings it applies.
+#include "Application.h"
+
+#include "AppSettings.h"
+#include "MainFrame.h"
+#include "NativeQVLFilter.h"
+#include "OsgNotifyHandler.h"
+#include "QVLMessageFilter.h"
+#include "ThreadMessagePump.h"
+
+#include <qvl/Helpers/Environment.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <osg/Notify>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include <vk/ILaunchArgs.h>
+#include <qvl/interfaces/ICrashDumpServer.h>
+
+namespace {
+
+std::string& FontWeightText()
+{
+    static std::string weight = "normal";
+    return weight;
+}
+
+struct DockTabEntry {
+    int side;
+    int order;
+    const char* id;
+    const char* title;
+    const char* icon;
+};
+
+const DockTabEntry kStandardTabs[] = {
+    {1, -2, "com.velquor.vk.client.tabs.services/1.0", "Services", ":/VKServerMainFrame/Resources/panel_services.png"},
+    {1, -1, "com.velquor.vk.client.tabs.data/1.0", "Data", ":/VKServerMainFrame/Resources/panel_data.png"},
+    {0, -5, "com.velquor.vk.client.view.data/1.0", "View", ":/VKServerMainFrame/Resources/panel_view2.png"},
+    {0, -4, "com.velquor.vk.client.tabs.hardware/1.0", "Hardware", ":/VKServerMainFrame/Resources/panel_hardware.png"},
+    {0, -3, "com.velquor.vk.client.tabs.processing/1.0", "Processing",
+     ":/VKServerMainFrame/Resources/panel_processing.png"},
+    {0, -2, "com.velquor.vk.client.tabs.information/1.0", "Info", ":/VKServerMainFrame/Resources/panel_info.png"},
+    {0, -1, "com.velquor.vk.client.tools.data/1.0", "Tools", ":/VKServerMainFrame/Resources/panel_tools.png"},
+    {0, 0, "com.velquor.vk.client.tabs.secondary_display/1.0", "Secondary Display",
+     ":/VKServerMainFrame/Resources/panel_secondary_display2.png"},
+};
+
+bool ReadConfigString(qvl::IConfig* config, const char* key, std::string* out)
+{
+    qvl::Ref<qvl::IString> text;
+    if (config->GetString(key, text.OutParam(), qvl::CONFIG_VALUE) < 0 || !text || text->GetString() == nullptr)
+        return false;
+    *out = text->GetString();
+    return true;
+}
+
+}  // namespace
+
+const char* CApplication::FontWeight()
+{
+    return FontWeightText().c_str();
+}
+
+void CApplication::ExpandEnvironmentVariables(std::string& text)
+{
+    qvl::ExpandEnvironmentReferences(text);
+}
+
+bool CApplication::Run(int argc, char** argv)
+{
+    auto application = std::make_shared<QApplication>(argc, argv);
+    // The GUI thread's framework message queue; its messages reach the native
+    // filters, which turn notifications into Qt events.
+    auto pump = std::make_unique<CThreadMessagePump>();
+    auto nativeFilter = std::make_unique<CNativeQVLFilter>();
+    application->installNativeEventFilter(nativeFilter.get());
+    application->installEventFilter(new QVLMessageFilter);
+    Q_INIT_RESOURCE(ShellFrame);
+
+    LoadConfig();
+    auto* window = new VKServerMainFrame(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ApplySettings();
+
+    osg::setNotifyLevel(osg::INFO);
+    osg::setNotifyHandler(new OsgNotifyHandler(m_osgLogPath));
+
+    qvl::Ref<vk::ILaunchArgs> parser = GetImport<vk::ILaunchArgs>("CommandLineParamsParser");
+    if (parser && parser->Parse(argc, argv) < 0) {
+        parser.Reset();
+        delete window;
+        application->removeNativeEventFilter(nativeFilter.get());
+        nativeFilter.reset();
+        pump.reset();
+        application.reset();
+        return false;
+    }
+
+    AddDockTab(0, vk::kTabGeneralRight, "General");
+    AddDockTab(1, vk::kTabGeneralLeft, "General");
+    for (const DockTabEntry& tab : kStandardTabs)
+        RegisterDockTab(tab.side, tab.order, tab.id, tab.title, QIcon(tab.icon));
+
+    window->show();
+    application->exec();
+    // Accordions that outlive the window go with their dock tabs; the
+    // windows they lived in are gone.
+    m_dockTabs.clear();
+    pump.reset();
+    application.reset();
+    SaveStyleSettings();
+    nativeFilter.reset();
+    return true;
+}
+
+int CApplication::LoadConfig()
+{
+    CAppSettings::Instance().Load();
+    return qvl::STATUS_OK;
+}
+
+void CApplication::RedirectStdOut(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        std::cout.flush();
+        std::fflush(stdout);
+        if (!m_stdOut.redirected) {
+            m_stdOut.redirected = true;
+            m_stdOut.savedFd = ::dup(STDOUT_FILENO);
+        }
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+    if (auto crashReports = GetImport<qvl::ICrashDumpServer>("CrashDumpServer"))
+        crashReports->AddFile(path.c_str(), "StdOut Log File");
+}
+
+int CApplication::ApplySettings()
+{
+    if (qvl::Ref<qvl::IConfig> config = GetConfig()) {
+        std::string text;
+        if (ReadConfigString(config, "AppTitle", &text))
+            SetAppTitle(text.c_str());
+        if (ReadConfigString(config, "HelpLink", &text))
+            SetHelpLink(text.c_str());
+        if (ReadConfigString(config, "AppIcon", &text)) {
+            ExpandEnvironmentVariables(text);
+            SetAppIcon(text.c_str());
+        }
+        if (ReadConfigString(config, "OSGLogPath", &text)) {
+            ExpandEnvironmentVariables(text);
+            m_osgLogPath = text;
+        }
+        if (ReadConfigString(config, "StdOutLogPath", &text)) {
+            ExpandEnvironmentVariables(text);
+            if (!text.empty())
+                RedirectStdOut(text);
+        }
+    }
+    std::string weight;
+    if (CAppSettings::Instance().GetString("Style\\FontWeight", &weight))
+        FontWeightText() = weight;
+    QFile sheet(QString(":qdarkstyle/%1").arg(QString::fromStdString(FontWeightText())));
+    if (sheet.exists() && sheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qApp->setStyleSheet(QTextStream(&sheet).readAll());
+    } else {
+        std::cout << "Unable to set stylesheet, file not found" << std::endl;
+    }
+    return qvl::STATUS_OK;
+}
+
+int CApplication::SaveStyleSettings()
+{
+    CAppSettings::Instance().SetString("Style\\FontWeight", FontWeightText());
+    CAppSettings::Instance().Save();
+    return qvl::STATUS_OK;
+}

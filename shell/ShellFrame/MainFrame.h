@@ -1,0 +1,91 @@
+// The application's one top-level window: menus, the central tab widget,
+// the docks that the host adds, the start and orderly stop of the GUI
+// plug-ins, the box for logged errors and the saved window geometry.
+#pragma once
+
+#include "ColorTabWidget.h"
+#include "ErrorMessageBox.h"
+#include "MainFrameForm.h"
+
+#include <vk/IViewTabsArea.h>
+#include <vk/client/IPlugin.h>
+
+#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/interfaces/IApplicationEventsListener.h>
+#include <qvl/interfaces/ILogger.h>
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+
+Q_DECLARE_METATYPE(qvl::Ref<qvl::ILogData>)
+
+class VKServerMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit VKServerMainFrame(QWidget* parent);
+    ~VKServerMainFrame() override;
+
+    // The process's main window, null before it is built and after it goes.
+    static VKServerMainFrame* Instance();
+
+    void SetHelpLink(const char* link);
+    void RestoreGeometry();
+    void SaveGeometry();
+    CColorTabWidget* TabWidget() const { return m_tabWidget.data(); }
+    // The error box currently open, if any.
+    ErrorMessageBox* OpenErrorBox() const { return m_errorBox.data(); }
+
+signals:
+    void PluginsInit();
+    void ErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData);
+
+public slots:
+    void on_action_Full_Screen_triggered();
+    void on_actionOnline_help_triggered();
+    void PluginsInitialize();
+    void PluginsInitializeLegacy();
+    void PluginsInitializeNew();
+    void InitializeAppEventsListenerPlugins();
+    void OnErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData);
+    void OnPanelsDisplayToggle();
+    void OnTabCloseRequested(int index);
+    void OnCurrentTabChanged(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    using ErrorKey = std::tuple<std::string, std::string, int>;
+    void OnLogged(qvl::NotifyData& data);
+    void OnTabAdded(qvl::NotifyData& data);
+    void OnTabRemoved(qvl::NotifyData& data);
+    void OnTabActivated(qvl::NotifyData& data);
+    void OnTabTitleChanged(qvl::NotifyData& data);
+    void OnTabColorChanged(qvl::NotifyData& data);
+    void OnTabIconTypeChanged(qvl::NotifyData& data);
+    // The page that shows a tab, and the tab of a page index.
+    QWidget* PageOf(vk::IViewTab* tab) const;
+    qvl::Ref<vk::IViewTab> TabAt(int index) const;
+
+    Ui_VKServerMainFrameClass* m_ui;
+    qvl::NotifyRef<vk::IViewTabsArea9> m_tabsArea;
+    QPointer<CColorTabWidget> m_tabWidget;
+    std::vector<qvl::Ref<vk::client::IPlugin>> m_legacyPlugins;
+    std::vector<qvl::Ref<vk::client::IGUIPlugin>> m_guiPlugins;
+    std::vector<qvl::Ref<qvl::IApplicationEventsListenerPlugin>> m_listeners;
+    qvl::NotifyRef<qvl::ILogger> m_logger;
+    std::set<ErrorKey> m_suppressedErrors;
+    QPointer<ErrorMessageBox> m_errorBox;
+    std::vector<ErrorKey> m_errorBoxKeys;
+    QString m_helpLink;
+    QIcon m_tabMarkFilled;
+    QIcon m_tabMarkEmpty;
+    bool m_pluginsInitialized = false;
+};

@@ -1,0 +1,288 @@
+// The Qt helpers of the plug-in SDK: background worker with its progress
+// dialog, the download helper against a local HTTP server, and the widget
+// helpers.
+#include "TestApplication.h"
+
+#include <qvl/Utils/BackgroundWorker.h>
+#include <qvl/Utils/QtDownload.h>
+#include <qvl/Utils/QtUtils.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+ProgressDialog* OpenProgressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ProgressDialog*>(w); d != nullptr && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(BackgroundWorker, ReturnsTheTaskResultOrMinusOneForAnException)
+{
+    TestApplication();
+    struct Case {
+        std::function<int(IProgressReporter*)> task;
+        int expected;
+    } cases[] = {
+        {[](IProgressReporter*) { return 5; }, 5},
+        {[](IProgressReporter*) { return -101; }, -101},
+        {[](IProgressReporter*) -> int { throw std::runtime_error("disk gone"); }, -1},
+        {std::function<int(IProgressReporter*)>(), -1},
+    };
+    for (const Case& c : cases) {
+        CBackgroundWorker worker;
+        EXPECT_EQ(worker.Run(c.task), c.expected);
+        EXPECT_EQ(OpenProgressDialog(), nullptr) << "the dialog goes with the task";
+    }
+}
+
+TEST(BackgroundWorker, RefusesToRunOffTheGuiThread)
+{
+    TestApplication();
+    CBackgroundWorker worker;
+    std::atomic<bool> called{false};
+    int result = 0;
+    std::thread([&] { result = worker.Run([&](IProgressReporter*) { called = true; return 0; }); }).join();
+    EXPECT_EQ(result, -7);
+    EXPECT_FALSE(called);
+}
+
+TEST(BackgroundWorker, ShowsProgressAndPassesCancelToTheTask)
+{
+    TestApplication();
+    CBackgroundWorker worker;
+    int cancelledSignals = 0;
+    QObject::connect(&worker, &CBackgroundWorker::cancelled, [&] { ++cancelledSignals; });
+    QString seenText;
+    int seenMaximum = 0;
+    QString buttonText;
+    bool buttonEnabled = true;
+    QTimer::singleShot(300, [&] {
+        ProgressDialog* dialog = OpenProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        seenText = dialog->findChild<QLabel*>()->text();
+        seenMaximum = dialog->GetMaximumProgress();
+        dialog->findChild<QPushButton*>()->click();
+        buttonText = dialog->findChild<QPushButton*>()->text();
+        buttonEnabled = dialog->findChild<QPushButton*>()->isEnabled();
+        dialog->accept();  // cannot close the dialog
+        EXPECT_TRUE(dialog->isVisible());
+    });
+    const int result = worker.Run([](IProgressReporter* reporter) {
+        reporter->SetText("Uploading files...");
+        reporter->SetMaximumProgress(3);
+        reporter->SetProgress(1);
+        for (int i = 0; i < 500 && !reporter->IsCancelled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return reporter->IsCancelled() ? 42 : 0;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(seenText, "Uploading files...");
+    EXPECT_EQ(seenMaximum, 3);
+    EXPECT_EQ(buttonText, "Canceling...");
+    EXPECT_FALSE(buttonEnabled);
+    EXPECT_EQ(cancelledSignals, 1);
+    worker.SetText("after the run");  // no dialog any more: nothing happens
+}
+
+namespace {
+
+// Answers every request with one canned response, optionally slowly.
+class TinyHttpServer : public QObject {
+public:
+    TinyHttpServer(int status, QByteArray body, bool trickle = false)
+        : m_status(status), m_body(std::move(body)), m_trickle(trickle)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Not Found") +
+                                  "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                                  "\r\nConnection: close\r\n\r\n";
+                socket->write(head);
+                if (m_trickle)
+                    socket->write(m_body.left(16));  // the rest never comes
+                else
+                    socket->write(m_body);
+                socket->flush();
+            });
+        });
+    }
+    QUrl Url() const { return QUrl(QString("http://127.0.0.1:%1/file.bin").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+    int m_status;
+    QByteArray m_body;
+    bool m_trickle;
+};
+
+struct DownloadOutcome {
+    bool finished = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    bool written = false;
+    qint64 lastReceived = -2;
+    qint64 lastTotal = -2;
+};
+
+DownloadOutcome Download(QtDownload& download, const QUrl& url, const QString& target,
+                         std::function<void(QtDownload&)> whileRunning = nullptr)
+{
+    DownloadOutcome outcome;
+    QObject::connect(&download, &QtDownload::finished, [&](QNetworkReply::NetworkError e, bool ok) {
+        outcome.finished = true;
+        outcome.error = e;
+        outcome.written = ok;
+    });
+    QObject::connect(&download, &QtDownload::progress, [&](qint64 r, qint64 t) {
+        outcome.lastReceived = r;
+        outcome.lastTotal = t;
+    });
+    download.SetUrl(url);
+    download.SetTarget(target);
+    download.doDownload();
+    if (whileRunning)
+        ProcessUntil([&] { return outcome.finished; }, 300);
+    if (whileRunning)
+        whileRunning(download);
+    EXPECT_TRUE(ProcessUntil([&] { return outcome.finished; }));
+    download.disconnect();
+    return outcome;
+}
+
+}  // namespace
+
+TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
+{
+    TestApplication();
+    QTemporaryDir dir;
+    const QByteArray body(5000, 'x');
+    TinyHttpServer server(200, body);
+    QtDownload download;
+    const QString target = dir.path() + "/a/b/file.bin";
+    DownloadOutcome outcome = Download(download, server.Url(), target);
+    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.lastReceived, 5000);
+    EXPECT_EQ(outcome.lastTotal, 5000);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+
+    // The same object fetches the next file with its own finished signal.
+    DownloadOutcome second = Download(download, server.Url(), dir.path() + "/second.bin");
+    EXPECT_TRUE(second.written);
+}
+
+TEST(QtDownload, HttpErrorLeavesTheTargetAlone)
+{
+    TestApplication();
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/kept.bin";
+    {
+        QFile f(target);
+        f.open(QIODevice::WriteOnly);
+        f.write("earlier");
+    }
+    TinyHttpServer server(404, "missing");
+    QtDownload download;
+    DownloadOutcome outcome = Download(download, server.Url(), target);
+    EXPECT_EQ(outcome.error, QNetworkReply::ContentNotFoundError);
+    EXPECT_FALSE(outcome.written);
+    QFile f(target);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), "earlier");
+}
+
+TEST(QtDownload, AbortEndsWithCancellation)
+{
+    TestApplication();
+    QTemporaryDir dir;
+    TinyHttpServer server(200, QByteArray(100000, 'y'), /*trickle=*/true);
+    QtDownload download;
+    DownloadOutcome outcome =
+        Download(download, server.Url(), dir.path() + "/never.bin", [](QtDownload& d) { d.Abort(); });
+    EXPECT_EQ(outcome.error, QNetworkReply::OperationCanceledError);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/never.bin"));
+}
+
+TEST(QtDownload, ShortWriteIsNotReportedAsSuccess)
+{
+    TestApplication();
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/big.bin";
+    TinyHttpServer server(200, QByteArray(64 * 1024, 'z'));
+    QtDownload download;
+    // A file-size limit below the body makes the write fall short, as a full
+    // disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    DownloadOutcome outcome;
+    bool limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    outcome = Download(download, server.Url(), target);
+    if (limited)
+        setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(outcome.error, QNetworkReply::NoError);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(QFile::exists(target)) << "no truncated file passes for the download";
+}
+
+TEST(QtUtils, FindsMenuActionsByNameInChildOrder)
+{
+    TestApplication();
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu("File");
+    QMenu* recent = file->addMenu("Recent");
+    QAction* exit = file->addAction("Exit");
+    exit->setObjectName("action_Exit");
+    QAction* nested = recent->addAction("One");
+    nested->setObjectName("recent_one");
+    QMenu* view = window.menuBar()->addMenu("View");
+    view->addAction(exit);
+    EXPECT_EQ(QtUtils::FindMenuAction(&window, "recent_one"), nested);
+    EXPECT_EQ(QtUtils::FindMenuAction(&window, "action_Exit"), exit);
+    EXPECT_EQ(QtUtils::FindMenuAction(&window, "missing"), nullptr);
+    EXPECT_EQ(QtUtils::FindMenuAction(nullptr, "action_Exit"), nullptr);
+}
+
+TEST(QtUtils, ScreenOfWidgetOnASingleScreen)
+{
+    TestApplication();
+    int screen = 99;
+    EXPECT_EQ(QtUtils::GetScreenOfWidget(nullptr, &screen), -7);
+    EXPECT_EQ(screen, 99);
+    QWidget widget;
+    widget.setGeometry(10, 10, 200, 100);
+    EXPECT_EQ(QtUtils::GetScreenOfWidget(&widget, &screen), 0);
+    if (QGuiApplication::screens().size() == 1) {
+        EXPECT_EQ(screen, 0);
+    }
+}

@@ -1,0 +1,290 @@
+// End-to-end runs of the real FacetDesk with ModuleHub, ShellFrame, every
+// plug-in that the build has produced and small test plug-ins, each run in a
+// folder of its own laid out as an installation. A driver plug-in plays the
+// user and reports what it sees; every run is bounded by a time-out.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+class Installation {
+public:
+    explicit Installation(const std::string& name, const std::string& extraConfig = "") : m_root(fs::path(::testing::TempDir()) / ("shellframe-" + name))
+    {
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "plugins");
+        fs::create_directories(m_root / "config");
+        fs::create_directories(m_root / "tmp");
+        const fs::path bin = std::getenv("QVL_BIN_DIR");
+        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
+            fs::copy_file(bin / file, m_root / file, fs::copy_options::overwrite_existing);
+        // Every plug-in the build has made: the real value types, logger and
+        // services among them.
+        fs::copy(bin / "plugins", m_root / "plugins", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        AddFixture("ShellTestDriver");
+        std::string wiring = R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Config>
+    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
+    <values>
+      <key name="AppTitle" value="FacetDesk under test"/>
+      <key name="HelpLink" value="https://example.com/help"/>
+      <key name="OSGLogPath" value="$APPDIR/osg-test.log"/>
+      %EXTRA%
+    </values>
+  </Config>
+</qvlconfig>
+)";
+        wiring.replace(wiring.find("%EXTRA%"), 7, extraConfig);
+        Write("FacetDesk.qvlconfig.xml", wiring);
+    }
+    ~Installation() { fs::remove_all(m_root); }
+
+    void AddFixture(const std::string& name)
+    {
+        fs::copy_file(fs::path(QVL_FIXTURE_DIR) / (name + ".qvllib"), m_root / "plugins" / (name + ".qvllib"),
+                      fs::copy_options::overwrite_existing);
+    }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        fs::create_directories((m_root / relative).parent_path());
+        std::ofstream(m_root / relative) << text;
+    }
+    const fs::path& Root() const { return m_root; }
+
+    RunResult Run(const std::string& scenario, const std::string& extraEnv = "") const
+    {
+        const std::string root = m_root.string();
+        std::string command = "cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
+                              "/tmp' SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv +
+                              " timeout -k 5 40 ./FacetDesk 2>&1";
+        RunResult result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+private:
+    fs::path m_root;
+};
+
+// The REPORT lines of a run that start with `key`, without the key.
+std::vector<std::string> Reports(const std::string& output, const std::string& key)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string head = "REPORT " + key + " ";
+        if (line.rfind(head, 0) == 0)
+            found.push_back(line.substr(head.size()));
+        else if (line == "REPORT " + key)
+            found.push_back("");
+    }
+    return found;
+}
+
+std::string Report(const std::string& output, const std::string& key)
+{
+    auto all = Reports(output, key);
+    return all.empty() ? std::string("<missing>") : all.front();
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Distinct colours in a region: drawn content has many, an empty area few.
+int DistinctColours(const QImage& image, const Rect& r)
+{
+    std::set<QRgb> colours;
+    for (int y = r.y; y < r.y + r.h && y < image.height(); y += 2)
+        for (int x = r.x; x < r.x + r.w && x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+}  // namespace
+
+TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
+{
+    Installation install("structure");
+    const fs::path artifacts = QVL_ARTIFACT_DIR;
+    fs::create_directories(artifacts);
+    const fs::path shot = artifacts / "shellframe-main-window.png";
+    fs::remove(shot);
+    RunResult r = install.Run("structure", "SHELL_TEST_SCREENSHOT='" + shot.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "menus"), "menuFile|menuView|menuHelp") << r.output;
+    EXPECT_EQ(Report(r.output, "stylesheet"), "1 bold=0");
+    // Other GUI plug-ins of the build may add pages of their own.
+    EXPECT_NE(("|" + Report(r.output, "tabs com.velquor.vk.client.dock.left/1.0") + "|").find("|General|"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(Report(r.output, "tabs com.velquor.vk.client.dock.right/1.0").rfind("Hardware", 0), 0u)
+        << "the hardware page stands before the general one" << r.output;
+    EXPECT_NE(r.output.find("REPORT uninitialized"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(install.Root() / "osg-test.log")) << "the OSG log goes where the wiring file says";
+
+    // The screenshot: the window's size, drawn docks on both sides and the
+    // dark tab area between them.
+    std::istringstream window(Report(r.output, "window"));
+    int width = 0, height = 0;
+    window >> width >> height;
+    ASSERT_EQ(Report(r.output, "screenshot").rfind("saved=1", 0), 0u) << r.output;
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), width);
+    EXPECT_EQ(image.height(), height);
+    std::map<std::string, Rect> docks;
+    for (const std::string& line : Reports(r.output, "dock")) {
+        std::istringstream in(line);
+        std::string name, visible;
+        Rect rect;
+        in >> name >> visible >> rect.x >> rect.y >> rect.w >> rect.h;
+        EXPECT_EQ(visible, "visible=1") << line;
+        docks[name] = rect;
+    }
+    ASSERT_EQ(docks.count("com.velquor.vk.client.dock.left/1.0"), 1u) << r.output;
+    ASSERT_EQ(docks.count("com.velquor.vk.client.dock.right/1.0"), 1u) << r.output;
+    const Rect left = docks["com.velquor.vk.client.dock.left/1.0"];
+    const Rect right = docks["com.velquor.vk.client.dock.right/1.0"];
+    EXPECT_LT(left.x + left.w, right.x);
+    EXPECT_GT(DistinctColours(image, left), 8) << "the left dock shows its tab and panel";
+    EXPECT_GT(DistinctColours(image, right), 8) << "the right dock shows its tab and panel";
+    const Rect centre{left.x + left.w + 20, left.y + 40, right.x - (left.x + left.w) - 40, left.h / 2};
+    ASSERT_GT(centre.w, 0);
+    const QColor background(image.pixel(centre.x + centre.w / 2, centre.y + centre.h / 2));
+    EXPECT_LT(background.lightness(), 80) << "the dark style is applied";
+}
+
+TEST(ShellFrameEndToEnd, FailingPluginGivesOneErrorBoxThatCollectsTheBurst)
+{
+    Installation install("errors");
+    install.AddFixture("ShellFailingPlugin");
+    RunResult r = install.Run("errors");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    const std::string box = Report(r.output, "errorbox");
+    EXPECT_EQ(box.rfind("title=Error text=", 0), 0u) << box;
+    EXPECT_NE(box.find("Camera 1 is not connected|"), std::string::npos) << box;
+    EXPECT_NE(box.find("Camera 3 is not connected|"), std::string::npos) << box;
+    EXPECT_NE(box.find("Plugin initialization failed! Class id: \"com.velquor.test.ShellFailingPlugin/1.0\"."),
+              std::string::npos)
+        << box;
+    // A plug-in that failed to start is never uninitialised.
+    EXPECT_EQ(r.output.find("FAILING PLUGIN UNINITIALIZED"), std::string::npos) << r.output;
+}
+
+TEST(ShellFrameEndToEnd, VetoingListenerKeepsTheWindowOpen)
+{
+    Installation install("veto");
+    install.AddFixture("ShellVetoListener");
+    RunResult r = install.Run("veto");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "after-veto"), "visible=1") << r.output;
+    const size_t veto = r.output.find("LISTENER VETOES");
+    const size_t allow = r.output.find("LISTENER ALLOWS");
+    ASSERT_NE(veto, std::string::npos) << r.output;
+    ASSERT_NE(allow, std::string::npos) << r.output;
+    // The vetoed close took nothing down: plug-ins are uninitialised only
+    // after the second, accepted close.
+    const size_t uninitialized = r.output.find("REPORT uninitialized");
+    EXPECT_GT(uninitialized, allow) << r.output;
+    EXPECT_EQ(r.output.find("REPORT uninitialized", uninitialized + 1), std::string::npos) << r.output;
+}
+
+TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndMinimisedNeverComesBack)
+{
+    Installation install("geometry");
+    RunResult first = install.Run("geometry-save");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    // The geometry lives in the settings store's file beside the program.
+    std::ifstream settingsFile(install.Root() / "config.xml");
+    const std::string settings((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("<key name=\"Width\" value=\"1150\" />"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<key name=\"FontWeight\" value=\"normal\" />"), std::string::npos) << settings;
+    RunResult second = install.Run("geometry-report");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(Report(second.output, "geometry"), "140 90 1150 720 state=0 visible=1") << second.output;
+
+    RunResult minimised = install.Run("geometry-minimised");
+    ASSERT_EQ(minimised.exitCode, 0) << minimised.output;
+    EXPECT_NE(Report(minimised.output, "geometry").find("state=1"), std::string::npos) << minimised.output;
+    RunResult after = install.Run("geometry-report");
+    ASSERT_EQ(after.exitCode, 0) << after.output;
+    EXPECT_EQ(Report(after.output, "geometry"), "140 90 1150 720 state=0 visible=1") << after.output;
+}
+
+TEST(ShellFrameEndToEnd, WorkerThreadNotificationReachesTheGuiThread)
+{
+    Installation install("delivery");
+    RunResult r = install.Run("delivery");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "delivered"), "3 gui=3") << r.output;
+}
+
+TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
+{
+    Installation install("stdout", R"(<key name="StdOutLogPath" value="$APPDIR/stdout.log"/>)");
+    RunResult r = install.Run("structure");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream file(install.Root() / "stdout.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Both C and C++ writers of every plug-in land in the file.
+    EXPECT_NE(log.find("REPORT initialized structure"), std::string::npos) << log;
+    EXPECT_NE(log.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << log;
+    EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
+}
+
+TEST(ShellFrameEndToEnd, FontWeightPicksTheStyleSheetAndIsWrittenBack)
+{
+    struct Case {
+        const char* weight;
+        const char* stylesheet;
+        bool complaint;
+    } cases[] = {
+        {"bold", "1 bold=1", false},
+        {"heavy", "0 bold=0", true},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("weight-") + c.weight);
+        install.Write("config.xml", std::string("<config version=\"1.0\">\n    <section name=\"Style\">\n"
+                                                "        <key name=\"FontWeight\" value=\"") +
+                                        c.weight + "\" />\n    </section>\n</config>\n");
+        RunResult r = install.Run("structure");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Report(r.output, "stylesheet"), c.stylesheet) << c.weight;
+        EXPECT_EQ(r.output.find("Unable to set stylesheet, file not found\n") != std::string::npos, c.complaint)
+            << r.output;
+        std::ifstream file(install.Root() / "config.xml");
+        const std::string settings((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(settings.find(std::string("<key name=\"FontWeight\" value=\"") + c.weight + "\" />"),
+                  std::string::npos)
+            << settings;
+    }
+}

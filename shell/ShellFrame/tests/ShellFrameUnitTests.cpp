@@ -1,0 +1,740 @@
+// The shell's classes in process: docks and accordions of the application
+// host, the panel wrappers, the event filters and notification delivery, the
+// error box, the help link and the temporary folder.
+#include "TestApplication.h"
+#include "TestProxy.h"
+
+#include "AccordionWrapper.h"
+#include "Application.h"
+#include "ErrorMessageBox.h"
+#include "MainFrame.h"
+#include "NativeQVLFilter.h"
+#include "OnlyRedrawEventFilter.h"
+#include "AppTempFolder.h"
+#include "KeyEvent.h"
+#include "MouseEvent.h"
+#include "MouseWheelEvent.h"
+#include "QQVLEvent.h"
+#include "QVLMessageFilter.h"
+#include "ThreadMessagePump.h"
+#include "VkAccordion.h"
+
+#include <String.h>
+
+#include <qvl/helpers/Connect.h>
+#include <qvl/interfaces/ICrashDumpServer.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace shelltest {
+
+// A GUI-side object with one event, and a receiver that records where its
+// notifications ran.
+struct IUnitSource : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.test.IUnitSource/1.0")
+    virtual void SubscribePing(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
+
+protected:
+    ~IUnitSource() = default;
+};
+
+class CUnitSource : public IUnitSource, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CUnitSource)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<IUnitSource>(IUnitSource::IID(), this),
+                                    qvl::QueryPart<IUnitSource>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<IUnitSource>(qvl::IObjectBase::IID(), this)});
+    }
+    QVL_IMPLEMENT_EVENT(IUnitSource, SubscribePing, "Ping")
+    void Ping() { m_events.Fire(IUnitSource::IID(), "Ping", this, nullptr); }
+};
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void Open(const QUrl& url) { opened << url.toString(); }
+};
+
+struct Receiver {
+    std::atomic<int> calls{0};
+    std::atomic<uint32_t> thread{0};
+    void OnPing(qvl::NotifyData&)
+    {
+        thread = qvl::platform::GetCurrentThreadId();
+        ++calls;
+    }
+};
+
+class CLogRecord : public qvl::ILogData, public qvl::ObjectImpl {
+public:
+    CLogRecord(int level, std::string message, std::string file, int line)
+        : m_level(level), m_message(std::move(message)), m_file(std::move(file)), m_line(line)
+    {
+    }
+    QVL_IMPLEMENT_OBJECT(CLogRecord)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ILogData>(qvl::ILogData::IID(), this),
+                                    qvl::QueryPart<qvl::ILogData>(qvl::IObject::IID(), this)});
+    }
+    const char* GetChannel() override { return "Main"; }
+    int GetLevel() override { return m_level; }
+    const char* GetSource() override { return "test"; }
+    const char* GetFunction() override { return "test"; }
+    const char* GetFile() override { return m_file.c_str(); }
+    int GetLine() override { return m_line; }
+    const char* GetMessage() override { return m_message.c_str(); }
+
+private:
+    int m_level;
+    std::string m_message, m_file;
+    int m_line;
+};
+
+// A crash-report service whose installation fails, as when a reporter is
+// already installed, and that records the files it is given.
+class CFailingCrashReports : public qvl::ICrashDumpServer, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFailingCrashReports)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ICrashDumpServer>(qvl::ICrashDumpServer::IID(), this),
+                                    qvl::QueryPart<qvl::ICrashDumpServer>(qvl::IObject::IID(), this)});
+    }
+    int AddFile(const char* path, const char* description) override
+    {
+        files.push_back(std::string(description) + ": " + path);
+        return 0;
+    }
+    int Reserved1() override { return 0; }
+    int Install() override { return -7; }
+    int Reserved2() override { return 0; }
+    std::vector<std::string> files;
+};
+
+
+// A data server registry that only raises its events.
+class CFakeStorageHosts : public vk::IStorageHosts4, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFakeStorageHosts)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IStorageHosts4>(vk::IStorageHosts4::IID(), this),
+                                    qvl::QueryPart<vk::IStorageHosts4>(qvl::IObject::IID(), this)});
+    }
+    void RaiseDataDeleted(qvl::IObject* pair)
+    {
+        m_events.Fire(vk::IStorageHosts4::IID(), "DataDeleted", this, pair);
+    }
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts4, DataDeleted, "DataDeleted")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerRemoved, "DataServerRemoved")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, NewDataSelected, "NewDataSelected")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerAdded, "DataServerAdded")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerUpdated, "DataServerUpdated")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerActivated, "DataServerActivated")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerDeactivated, "DataServerDeactivated")
+    QVL_IMPLEMENT_EVENT(vk::IStorageHosts3, NewCaseFileSelected, "NewCaseFileSelected")
+    int GetSelectedData(vk::IData**) override { return -2; }
+    int SelectData(vk::IData*) override { return -2; }
+    int AddServer(vk::IDataServer*, int*) override { return -2; }
+    int RemoveServer(vk::IDataServer*) override { return -2; }
+    int GetServer(int, vk::IDataServer**) override { return -2; }
+    int GetServerCount() override { return 0; }
+    int GetActiveServer(vk::IDataServer**) override { return -2; }
+    int ActivateServer(int) override { return -2; }
+    int GetGenericServer(vk::IDataServer**) override { return -2; }
+    int GetLocalStorageServer(vk::IDataServer**) override { return -2; }
+    int GetActiveServers(qvl::ICollection**) override { return -2; }
+    int IsServerActive(vk::IDataServer*, bool*) override { return -2; }
+    int ActivateServerObj(vk::IDataServer*) override { return -2; }
+    int DeactivateServerObj(vk::IDataServer*) override { return -2; }
+    int DeactivateServer(int) override { return -2; }
+    int DeactivateAllServers() override { return -2; }
+    int LoadDataWithProxy(const char*, qvl::IExportProxy*, vk::IData**) override { return -2; }
+    int LoadDataWithLoader2(const char*, vk::IDataLoader2*, vk::IData**) override { return -2; }
+    int LoadDataWithLoader(const char*, vk::IDataLoader*, vk::IData**) override { return -2; }
+    int LoadDataAs(const char*, const char*, vk::IData**) override { return -2; }
+    int LoadData(const char*, vk::IData**) override { return -2; }
+    int LoadMultiWithLoader2(qvl::ICollection*, vk::IMultiDataLoader2*, vk::IData**) override { return -2; }
+    int LoadMultiWithLoader(qvl::ICollection*, vk::IMultiDataLoader*, vk::IData**) override { return -2; }
+    int LoadMultiDataAs(qvl::ICollection*, const char*, vk::IData**) override { return -2; }
+    int LoadMultiData(qvl::ICollection*, vk::IData**) override { return -2; }
+    int GetSelectedProject(vk::ICaseFile**) override { return -2; }
+    int SelectProject(vk::ICaseFile*) override { return -2; }
+    int MoveData(vk::IData*, vk::IDataFolder*) override { return -2; }
+    int MoveDataAt(vk::IData*, vk::IDataFolder*, int) override { return -2; }
+    int MoveFolder(vk::IDataFolder*, vk::IDataFolder*) override { return -2; }
+    int MoveFolderAt(vk::IDataFolder*, vk::IDataFolder*, int) override { return -2; }
+    int GetServerOfData(vk::IData*, vk::IDataServer**) override { return -2; }
+    int GetServerOfProject(vk::ICaseFile*, vk::IDataServer**) override { return -2; }
+    int GetServerOfFolder(vk::IDataFolder*, vk::IDataServer**) override { return -2; }
+    int GetProjectOfData(vk::IData*, vk::ICaseFile**) override { return -2; }
+    int GetProjectOfFolder(vk::IDataFolder*, vk::ICaseFile**) override { return -2; }
+    int FindData(vk::IData*, vk::IDataServer**, vk::ICaseFile**) override { return -2; }
+    int FindFolder(vk::IDataFolder*, vk::IDataServer**, vk::ICaseFile**) override { return -2; }
+};
+
+class CPair : public vk::IDataAndServerPair, public qvl::ObjectImpl {
+public:
+    explicit CPair(qvl::IObject* data) : m_data(data) {}
+    QVL_IMPLEMENT_OBJECT(CPair)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDataAndServerPair>(vk::IDataAndServerPair::IID(), this),
+                                    qvl::QueryPart<vk::IDataAndServerPair>(qvl::IObject::IID(), this)});
+    }
+    int GetData(vk::IData** out) override
+    {
+        *out = reinterpret_cast<vk::IData*>(qvl::Ref<qvl::IObject>(m_data).Detach());
+        return 0;
+    }
+    int GetServer(vk::IDataServer** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
+
+private:
+    qvl::Ref<qvl::IObject> m_data;
+};
+
+}  // namespace shelltest
+
+namespace {
+
+// A main window with the standard dock tabs, as Run builds it.
+class ShellWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        m_app = CApplication::GetInstanceRef();
+        m_window = new VKServerMainFrame(nullptr);
+        m_app->AddDockTab(0, vk::kTabGeneralRight, "General");
+        m_app->AddDockTab(1, vk::kTabGeneralLeft, "General");
+        m_app->RegisterDockTab(0, -4, "com.velquor.vk.client.tabs.hardware/1.0", "Hardware", QIcon());
+        m_app->RegisterDockTab(0, -2, "com.velquor.vk.client.tabs.information/1.0", "Info", QIcon());
+    }
+    void TearDown() override
+    {
+        m_panels.clear();
+        delete m_window;
+        for (const char* id : {vk::kTabGeneralRight, vk::kTabGeneralLeft, "com.velquor.vk.client.tabs.hardware/1.0",
+                               "com.velquor.vk.client.tabs.information/1.0", "com.velquor.test.unregistered/1.0"})
+            m_app->RegisterDockTab(0, 0, id, "x", QIcon());
+        QCoreApplication::processEvents();
+    }
+    qvl::Ref<vk::IAccordion> Accordion(const char* id)
+    {
+        qvl::Ref<vk::IAccordion> accordion;
+        EXPECT_EQ(m_app->GetAccordion(id, accordion.OutParam()), 0) << id;
+        return accordion;
+    }
+    QTabWidget* Tabs(const char* dock)
+    {
+        auto* d = m_window->findChild<QDockWidget*>(dock);
+        return d != nullptr ? qobject_cast<QTabWidget*>(d->widget()) : nullptr;
+    }
+    QStringList Titles(QTabWidget* tabs)
+    {
+        QStringList titles;
+        for (int i = 0; tabs != nullptr && i < tabs->count(); ++i)
+            titles << tabs->tabText(i);
+        return titles;
+    }
+    qvl::Ref<vk::IPanelDialog> Panel(vk::IAccordion* accordion, const char* id, int order = 0)
+    {
+        qvl::Ref<vk::IPanelDialog> panel;
+        EXPECT_EQ(accordion->AddDialog(id, id, order, new QLabel(id), false, panel.OutParam()), 0);
+        m_panels.push_back(panel);
+        return panel;
+    }
+
+    qvl::Ref<CApplication> m_app;
+    VKServerMainFrame* m_window = nullptr;
+    std::vector<qvl::Ref<vk::IPanelDialog>> m_panels;
+};
+
+}  // namespace
+
+TEST_F(ShellWindow, AccordionPagesStandInOrderWithTheLowerOrderCurrent)
+{
+    qvl::Ref<vk::IAccordion> general = Accordion(vk::kTabGeneralRight);
+    qvl::Ref<vk::IAccordion> hardware = Accordion("com.velquor.vk.client.tabs.hardware/1.0");
+    qvl::Ref<vk::IAccordion> info = Accordion("com.velquor.vk.client.tabs.information/1.0");
+    QTabWidget* right = Tabs(vk::kRightDockName);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(Titles(right), QStringList({"Hardware", "Info", "General"}));
+    EXPECT_EQ(right->currentIndex(), 0);
+    EXPECT_EQ(Accordion("com.velquor.vk.client.tabs.hardware/1.0").Get(), hardware.Get()) << "asked twice, one page";
+    // An unregistered tab gets a page of its own, placed like general right.
+    Accordion("com.velquor.test.unregistered/1.0");
+    EXPECT_EQ(Titles(right), QStringList({"Hardware", "Info", "General", "General"}));
+    // The dock is in the View menu with its shortcut.
+    auto* dock = m_window->findChild<QDockWidget*>(vk::kRightDockName);
+    EXPECT_EQ(dock->toggleViewAction()->shortcut(), QKeySequence("Shift+F6"));
+    bool visible = false;
+    EXPECT_EQ(m_app->IsDockVisible(vk::kRightDockName, &visible), 0);
+    EXPECT_EQ(m_app->SetDockVisible(vk::kLeftDockName, false), -1) << "no left dock yet";
+}
+
+TEST_F(ShellWindow, PanelsFollowTheirWrappersAndTheirStoredVisibility)
+{
+    qvl::Ref<vk::IAccordion> left = Accordion(vk::kTabGeneralLeft);
+    QWidget* widget = nullptr;
+    ASSERT_EQ(left->GetWidget(&widget), 0);
+    auto* accordion = qobject_cast<CVkAccordion*>(widget);
+    ASSERT_NE(accordion, nullptr);
+
+    qvl::Ref<vk::IPanelDialog> second = Panel(left, "p.second", 2);
+    qvl::Ref<vk::IPanelDialog> first = Panel(left, "p.first", 1);
+    qvl::Ref<vk::IPanelDialog> panel;
+    EXPECT_EQ(left->AddDialog("t", "p.null", 0, nullptr, false, panel.OutParam()), -1);
+    EXPECT_EQ(left->AddDialog("t", "p.noout", 0, new QLabel("x"), false, nullptr), -4);
+    EXPECT_EQ(accordion->topLevelItemCount(), 2) << "neither call leaves a panel behind";
+    EXPECT_EQ(accordion->topLevelItem(0)->data(0, Qt::UserRole + 10).toString(), "p.first");
+
+    EXPECT_EQ(m_app->SetPanelVisible("p.second", false), 0);
+    bool visible = true;
+    m_app->IsPanelVisible("p.second", &visible);
+    EXPECT_FALSE(visible);
+    EXPECT_TRUE(accordion->topLevelItem(1)->isHidden());
+    // Added again, a hidden panel comes back hidden.
+    m_panels.clear();
+    second.Reset();
+    EXPECT_EQ(accordion->topLevelItemCount(), 1);
+    second = Panel(left, "p.second", 2);
+    EXPECT_TRUE(accordion->topLevelItem(1)->isHidden());
+    m_app->SetPanelVisible("p.second", true);
+    EXPECT_FALSE(accordion->topLevelItem(1)->isHidden());
+    m_app->IsPanelVisible("p.never-set", &visible);
+    EXPECT_TRUE(visible);
+
+    // The last panel gone, the page goes; the next request makes a new one.
+    QTabWidget* tabs = Tabs(vk::kLeftDockName);
+    EXPECT_EQ(tabs->count(), 1);
+    m_panels.clear();
+    first.Reset();
+    second.Reset();
+    ProcessUntil([&] { return tabs->count() == 0; }, 1000);
+    EXPECT_EQ(tabs->count(), 0);
+    left.Reset();
+    qvl::Ref<vk::IAccordion> again = Accordion(vk::kTabGeneralLeft);
+    EXPECT_EQ(tabs->count(), 1);
+}
+
+TEST_F(ShellWindow, PanelsToggleShowsAllUnlessAllAreShown)
+{
+    Accordion(vk::kTabGeneralRight);
+    Accordion(vk::kTabGeneralLeft);
+    m_window->show();
+    m_app->SetDockVisible(vk::kLeftDockName, false);
+    bool left = true, right = false;
+    m_app->TogglePanelsDisplay();
+    m_app->IsDockVisible(vk::kLeftDockName, &left);
+    m_app->IsDockVisible(vk::kRightDockName, &right);
+    EXPECT_TRUE(left && right);
+    m_app->TogglePanelsDisplay();
+    m_app->IsDockVisible(vk::kLeftDockName, &left);
+    m_app->IsDockVisible(vk::kRightDockName, &right);
+    EXPECT_FALSE(left || right);
+}
+
+TEST_F(ShellWindow, HelpLinkOpensOnlyWebAddresses)
+{
+    shelltest::UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "file", "javascript", "smb"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+    struct Case {
+        const char* link;
+        bool enabled;
+        bool opens;
+    } cases[] = {
+        {"", false, false},
+        {"https://example.com/help", true, true},
+        {"HTTP://example.com/help", true, true},
+        {"file:///bin/sh", true, false},
+        {"javascript:alert(1)", true, false},
+        {"smb://server/share/tool.exe", true, false},
+        {"http:///no-host", true, false},
+    };
+    QAction* action = m_window->findChild<QAction*>("actionOnline_help");
+    ASSERT_NE(action, nullptr);
+    for (const Case& c : cases) {
+        catcher.opened.clear();
+        m_window->SetHelpLink(c.link);
+        EXPECT_EQ(action->isEnabled(), c.enabled) << c.link;
+        action->trigger();
+        EXPECT_EQ(catcher.opened.size(), c.opens ? 1 : 0) << c.link;
+    }
+    for (const char* scheme : {"http", "https", "file", "javascript", "smb"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
+{
+    auto error = [](const char* text, int line) {
+        return qvl::Ref<qvl::ILogData>(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
+    };
+    int boxes = 0;
+    QString text;
+    QTimer::singleShot(100, [&] {
+        // Two more errors while the first box is open join it.
+        m_window->OnErrorLogged(error("second", 2));
+        m_window->OnErrorLogged(error("third", 3));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible())
+                ++boxes;
+        ErrorMessageBox* box = m_window->OpenErrorBox();
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->findChild<QCheckBox*>()->setChecked(true);
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_window->OnErrorLogged(error("first", 1));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text, "first\n\nsecond\n\nthird");
+    EXPECT_EQ(m_window->OpenErrorBox(), nullptr);
+    // Suppressed: the same error opens nothing; the same text from another
+    // line does.
+    bool opened = false;
+    QTimer::singleShot(100, [&] {
+        if (ErrorMessageBox* box = m_window->OpenErrorBox()) {
+            opened = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    m_window->OnErrorLogged(error("second", 2));
+    EXPECT_FALSE(opened);
+    m_window->OnErrorLogged(error("second", 99));
+    EXPECT_TRUE(opened);
+}
+
+TEST(EventFilters, ThreadMessageBecomesEventAndReachesItsSubscriberOnTheGuiThread)
+{
+    QApplication* app = TestApplication();
+    CThreadMessagePump pump;
+    CNativeQVLFilter native;
+    QVLMessageFilter messages;
+    app->installNativeEventFilter(&native);
+    app->installEventFilter(&messages);
+
+    qvl::Ref<shelltest::CUnitSource> source(new shelltest::CUnitSource);
+    shelltest::Receiver receiver;
+    qvl::Ref<qvl::IConnection> connection;
+    ASSERT_EQ(qvl::Connect<shelltest::IUnitSource>(source.Get(), &shelltest::IUnitSource::SubscribePing, &receiver,
+                                                   &shelltest::Receiver::OnPing, qvl::DELIVERY_OWNER_THREAD,
+                                                   connection.OutParam()),
+              0);
+    std::thread([source] { source->Ping(); }).join();
+    EXPECT_EQ(receiver.calls, 0) << "nothing runs on the firing thread";
+    EXPECT_TRUE(ProcessUntil([&] { return receiver.calls == 1; }));
+    EXPECT_EQ(receiver.thread, qvl::platform::GetCurrentThreadId());
+
+    // A record with no subscriber left is dropped without a trace; a null
+    // record is consumed.
+    std::thread([source] { source->Ping(); }).join();
+    connection.Reset();
+    qvl::platform::PostThreadMessage(qvl::platform::GetCurrentThreadId(), qvl::kNotificationMessage, 0, 0);
+    ProcessUntil([] { return false; }, 200);
+    EXPECT_EQ(receiver.calls, 1);
+
+    app->removeEventFilter(&messages);
+    app->removeNativeEventFilter(&native);
+}
+
+TEST(EventFilters, OtherNativeMessagesPassAndNotificationEventsNeverReachTheApplication)
+{
+    TestApplication();
+    CNativeQVLFilter native;
+    qvl::platform::ThreadMessage other;
+    other.message = 1234;
+    long result = 0;
+    EXPECT_FALSE(native.nativeEventFilter(CNativeQVLFilter::kThreadMessageType, &other, &result));
+    qvl::platform::ThreadMessage note;
+    note.message = qvl::kNotificationMessage;
+    EXPECT_FALSE(native.nativeEventFilter("xcb_generic_event_t", &note, &result));
+    QVLMessageFilter filter;
+    QQVLEvent event(note);
+    EXPECT_TRUE(filter.eventFilter(qApp, &event)) << "consumed, null record does nothing";
+    QEvent paint(QEvent::Paint);
+    EXPECT_FALSE(filter.eventFilter(qApp, &paint));
+}
+
+TEST(EventFilters, RedrawOnlyFilterSwallowsInputButNotPaintOrNotifications)
+{
+    TestApplication();
+    COnlyRedrawEventFilter filter;
+    QObject target;
+    const QEvent::Type swallowed[] = {QEvent::MouseButtonPress, QEvent::KeyPress, QEvent::Close, QEvent::Quit,
+                                      QEvent::Wheel, QEvent::Drop, QEvent::ContextMenu, QEvent::Shortcut,
+                                      QEvent::TouchBegin};
+    for (QEvent::Type type : swallowed) {
+        QEvent e(type);
+        EXPECT_TRUE(filter.eventFilter(&target, &e)) << type;
+    }
+    const QEvent::Type passed[] = {QEvent::MouseMove, QEvent::Paint, QEvent::Timer, QEvent::UpdateRequest,
+                                   QEvent::HoverMove, QQVLEvent::kType};
+    for (QEvent::Type type : passed) {
+        QEvent e(type);
+        EXPECT_FALSE(filter.eventFilter(&target, &e)) << type;
+    }
+    // Installing twice and removing once leaves no filtering.
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    EXPECT_EQ(app->InstallRedrawOnlyFilter(), 0);
+    EXPECT_EQ(app->InstallRedrawOnlyFilter(), 0);
+    EXPECT_EQ(app->RemoveRedrawOnlyFilter(), 0);
+    QWidget widget;
+    bool closed = widget.close();
+    EXPECT_TRUE(closed);
+}
+
+TEST(AppTempFolder, IsPrivateAndClearingNeverFollowsLinks)
+{
+    TestApplication();
+    const std::string folder = AppTempFolder::Path();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.find(std::to_string(getuid())), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const fs::path outside = fs::path(::testing::TempDir()) / "shellframe-outside";
+    fs::create_directories(outside / "deep");
+    std::ofstream(outside / "precious.txt") << "keep";
+    std::ofstream(outside / "deep" / "also.txt") << "keep";
+    fs::create_directories(fs::path(folder) / "sub");
+    std::ofstream(fs::path(folder) / "sub" / "scratch.tmp") << "x";
+    fs::create_directory_symlink(outside, fs::path(folder) / "link-to-outside");
+    fs::create_symlink(outside / "precious.txt", fs::path(folder) / "sub" / "file-link");
+
+    EXPECT_TRUE(AppTempFolder::Clear(folder, false));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+    EXPECT_TRUE(fs::exists(outside / "deep" / "also.txt"));
+    fs::remove_all(outside);
+
+    // Somebody else's link where our folder belongs is not used.
+    const std::string saved = getenv("TMPDIR");
+    const fs::path trap = fs::path(::testing::TempDir()) / "shellframe-trap";
+    fs::remove_all(trap);
+    fs::create_directories(trap / "target");
+    const std::string name = fs::path(folder.substr(0, folder.size() - 1)).filename();
+    fs::create_directory_symlink(trap / "target", trap / name);
+    setenv("TMPDIR", trap.c_str(), 1);
+    EXPECT_EQ(AppTempFolder::Path(), "");
+    setenv("TMPDIR", saved.c_str(), 1);
+    fs::remove_all(trap);
+}
+
+TEST(AppEvents, RecordsAnswerTheirChainAndKeepOneHandledFlag)
+{
+    qvl::Ref<shelltest::CUnitSource> sender(new shelltest::CUnitSource);
+    const int x = 10, y = 20, left = 1, ctrl = 2, delta = 120, zero = 0;
+    {
+        qvl::Ref<CMouseWheelEvent> wheel(new CMouseWheelEvent(sender.Get(), &x, &y, &zero, &delta, &left, &ctrl));
+        EXPECT_EQ(sender->GetRefCount(), 2) << "the event holds its sender";
+        qvl::Ref<vk::IMouseEvent> asMouse = qvl::QueryRef<vk::IMouseEvent>(wheel.Get());
+        ASSERT_TRUE(asMouse);
+        int kind = -1, px = 0, py = 0, buttons = 0, d = 0;
+        EXPECT_EQ(asMouse->GetEventKind(&kind), 0);
+        EXPECT_EQ(kind, 0);
+        EXPECT_EQ(asMouse->GetPosition(&px, &py), 0);
+        EXPECT_EQ(px * 1000 + py, 10020);
+        EXPECT_EQ(asMouse->GetButtons(&buttons), 0);
+        EXPECT_EQ(buttons, 1);
+        EXPECT_EQ(wheel->GetDelta(&d), 0);
+        EXPECT_EQ(d, 120);
+        // Handled through one path is handled through the other.
+        static_cast<AppEventBase*>(wheel.Get())->SetHandled();
+        EXPECT_TRUE(asMouse->IsHandled());
+        void* out = nullptr;
+        EXPECT_EQ(wheel->QueryInterface("com.velquor.vk.client.IMouseEvent/2", &out), -3);
+        EXPECT_EQ(wheel->QueryInterface("com.velquor.vk.client.IKeyEvent/1.0", &out), -3);
+        EXPECT_EQ(wheel->QueryInterface(vk::IAppEvent::IID(), nullptr), -3);
+    }
+    EXPECT_EQ(sender->GetRefCount(), 1) << "released exactly once";
+
+    qvl::Ref<CMouseEvent> bare(new CMouseEvent(nullptr, nullptr, nullptr, nullptr, nullptr, 4));
+    int px = 7, py = 8, buttons = 9;
+    EXPECT_EQ(bare->GetPosition(&px, &py), -1);
+    EXPECT_EQ(px * 10 + py, 78) << "outputs untouched";
+    EXPECT_EQ(bare->GetButtons(&buttons), 0);
+    EXPECT_EQ(buttons, 0);
+    EXPECT_EQ(bare->GetButtons(nullptr), -7);
+    qvl::IObject* noSender = reinterpret_cast<qvl::IObject*>(1);
+    EXPECT_EQ(bare->GetSender(&noSender), 0);
+    EXPECT_EQ(noSender, nullptr);
+
+    qvl::Ref<CKeyEvent> key(new CKeyEvent(nullptr, Qt::Key_A, 6, 1, true));
+    EXPECT_EQ(key->GetKey(nullptr), -4);
+    bool repeat = false;
+    EXPECT_EQ(key->IsAutoRepeat(&repeat), 0);
+    EXPECT_TRUE(repeat);
+}
+
+TEST(AppEvents, QtStatesMapToTheirBits)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    } modifiers[] = {
+        {Qt::ControlModifier | Qt::AltModifier, 6},
+        {Qt::ShiftModifier, 1},
+        {Qt::MetaModifier, 0},
+        {Qt::KeypadModifier | Qt::ShiftModifier, 1},
+    };
+    for (const Case& c : modifiers)
+        EXPECT_EQ(AppEventBase::Modifiers(c.modifiers), c.expected);
+    EXPECT_EQ(AppEventBase::Buttons(Qt::RightButton), 2) << "left released, right still held";
+    EXPECT_EQ(AppEventBase::Buttons(Qt::LeftButton | Qt::MiddleButton | Qt::BackButton), 5);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::ControlModifier | Qt::AltModifier);
+    qvl::Ref<CKeyEvent> key = CKeyEvent::FromQt(nullptr, release);
+    int kind = 0, mods = 0, code = 0;
+    key->GetEventKind(&kind);
+    key->GetModifiers(&mods);
+    key->GetKey(&code);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(mods, 6);
+    EXPECT_EQ(code, Qt::Key_Escape);
+}
+
+TEST(ApplicationImports, FailingCrashReporterIsLoggedAndStartUpGoesOn)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CFailingCrashReports> reports(new shelltest::CFailingCrashReports);
+    qvl::Ref<shelltest::CProxy> proxy(new shelltest::CProxy(reports.Get()));
+    app->SetImport("CrashDumpServer", proxy.Get());
+    // Left-overs of an earlier run in the application's temporary folder.
+    const std::string folder = AppTempFolder::Path();
+    std::ofstream(folder + "left-over.tmp") << "x";
+
+    EXPECT_EQ(app->OnImportsLoaded(), 0);
+    ASSERT_EQ(reports->files.size(), 1u);
+    EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
+    EXPECT_FALSE(fs::exists(folder + "left-over.tmp")) << "the start went on past the crash reporter";
+    app->SetImport("CrashDumpServer", nullptr);
+}
+
+TEST(ApplicationImports, DataServerEventsAreHandledOnTheGuiThread)
+{
+    QApplication* qt = TestApplication();
+    CThreadMessagePump pump;
+    CNativeQVLFilter native;
+    QVLMessageFilter messages;
+    qt->installNativeEventFilter(&native);
+    qt->installEventFilter(&messages);
+
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<shelltest::CFakeStorageHosts> hosts(new shelltest::CFakeStorageHosts);
+    qvl::Ref<shelltest::CProxy> proxy(new shelltest::CProxy(hosts.Get()));
+    app->SetImport("StorageHosts", proxy.Get());
+    ASSERT_EQ(app->OnImportsLoaded(), 0);
+
+    qvl::Ref<shelltest::CUnitSource> data(new shelltest::CUnitSource);
+    qvl::Ref<shelltest::CPair> pair(new shelltest::CPair(data.Get()));
+    uint32_t raisingThread = 0;
+    std::thread([&] {
+        raisingThread = qvl::platform::GetCurrentThreadId();
+        hosts->RaiseDataDeleted(pair.Get());
+    }).join();
+    EXPECT_EQ(app->LastStorageEventThread(), 0u) << "nothing ran on the raising thread";
+    EXPECT_TRUE(ProcessUntil([&] { return app->LastStorageEventThread() != 0; }, 2000));
+    EXPECT_EQ(app->LastStorageEventThread(), qvl::platform::GetCurrentThreadId());
+    EXPECT_NE(app->LastStorageEventThread(), raisingThread);
+
+    app->SetImport("StorageHosts", nullptr);
+    app->OnImportsLoaded();
+    qt->removeEventFilter(&messages);
+    qt->removeNativeEventFilter(&native);
+}
+
+TEST(ApplicationImports, QueryTableAndTextGetters)
+{
+    TestApplication();
+    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    struct Case {
+        const char* id;
+        void* expected;
+    } cases[] = {
+        {"com.velquor.general.qvl.IObject/1.0", static_cast<qvl::IImportsContainer*>(app.Get())},
+        {"com.velquor.vk.client.IApplication/1.0", static_cast<vk::IVKClientApplication*>(app.Get())},
+        {"com.velquor.vk.client.IApplication/2.6", static_cast<vk::IApplication8*>(app.Get())},
+        {"com.velquor.vk.client.IApplication/2.0", static_cast<vk::IApplication8*>(app.Get())},
+        {"com.velquor.general.qvl.IApplication/1.0", static_cast<qvl::IApplication*>(app.Get())},
+        {"com.velquor.shellframe.IApplication/1.0", nullptr},
+    };
+    for (const Case& c : cases) {
+        void* out = nullptr;
+        const int status = app->QueryInterface(c.id, &out);
+        EXPECT_EQ(status, c.expected != nullptr ? 0 : -3) << c.id;
+        EXPECT_EQ(out, c.expected) << c.id;
+        // Every face starts with its IObjectBase: the reference goes back through it.
+        qvl::Ref<qvl::IObjectBase>::Adopt(static_cast<qvl::IObjectBase*>(out));
+    }
+    EXPECT_EQ(app->GetConfigFactory(nullptr), -4);
+
+    qvl::Ref<qvl::IStringFactory> strings;
+    qvl::StringFactory::CreateInterface(strings.OutParam());
+    app->SetImport("StringFactory", qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(strings.Get())).Get());
+    qvl::Ref<qvl::IString> title;
+    EXPECT_EQ(app->GetAppTitle(title.OutParam()), 0);
+    ASSERT_TRUE(title);
+    EXPECT_STREQ(title->GetString(), "") << "no title set yet";
+    app->SetAppTitle("Inspection");
+    app->GetAppTitle(title.OutParam());
+    EXPECT_STREQ(title->GetString(), "Inspection");
+    EXPECT_EQ(app->GetHelpLink(nullptr), -4);
+    app->SetImport("StringFactory", nullptr);
+}
+
+TEST_F(ShellWindow, FullScreenTogglesItsEscapeShortcut)
+{
+    QAction* action = m_window->findChild<QAction*>("action_Full_Screen");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcuts(), QList<QKeySequence>({QKeySequence("Alt+Return"), QKeySequence("Alt+Enter"),
+                                                         QKeySequence(Qt::Key_F11)}));
+    m_window->show();
+    action->trigger();
+    EXPECT_EQ(action->shortcuts().size(), 4);
+    EXPECT_EQ(action->shortcuts().back(), QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowFullScreen);
+    action->trigger();
+    EXPECT_EQ(action->shortcuts().size(), 3);
+    EXPECT_FALSE(m_window->windowState() & Qt::WindowFullScreen);
+}
+
+TEST(Docks, MinimumWidthFollowsTheFont)
+{
+    const std::pair<int, int> cases[] = {{6, 336}, {7, 380}, {10, 508}, {0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CApplication::DockMinimumWidth(c.first), c.second) << c.first;
+}
+
+#include "ShellFrameUnitTests.moc"

@@ -1,0 +1,39 @@
+// What the component manager hands an importer in the in-process tests: an
+// export proxy over an object made by the test.
+#pragma once
+
+#include <qvl/interfaces/IPlugin.h>
+
+namespace shelltest {
+
+// What the component manager hands an importer: a proxy over the object.
+class CProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
+public:
+    explicit CProxy(qvl::IObject* object) : m_object(object) {}
+    QVL_IMPLEMENT_OBJECT(CProxy)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
+                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
+    }
+    int GetObject(qvl::IObject** out) override
+    {
+        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
+        return 0;
+    }
+    bool IsObjectCreated() override { return true; }
+    const char* GetMetadataValue(const char*) override { return nullptr; }
+    const char* GetId() override { return ""; }
+    const char* GetName() override { return ""; }
+    const char* GetSubname() override { return ""; }
+    const char* GetCopyright() override { return ""; }
+    const char* GetVersion() override { return ""; }
+    const char* GetComment() override { return ""; }
+    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
+
+private:
+    qvl::Ref<qvl::IObject> m_object;
+};
+
+}  // namespace shelltest
