@@ -210,3 +210,28 @@ TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesStillGiveExactFrames)
 }
 
 }  // namespace
+
+namespace {
+
+// A movie with frame 30 cut out (its neighbours keep their times): asking for
+// it must fail rather than hand out a neighbour as frame 30.
+TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
+{
+    const std::string gap = cliptest::WorkDir() + "/gap.mp4";
+    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -i '" + m_movie +
+                               "' -vf \"select=not(eq(n\\,30))\" -vsync passthrough -c:v libx264 -qp 1 -bf 3 '" + gap +
+                               "'"));
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(gap.c_str(), false));
+    for (uint32_t index : {28u, 29u, 30u, 31u, 30u, 45u, 30u, 12u}) {
+        if (index == 30) {
+            qvl::Ref<qvl::IConstImage> image;
+            EXPECT_EQ(-1, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+            EXPECT_FALSE(image);
+        } else {
+            EXPECT_EQ(static_cast<int>(index), ReadIndex(reader, index));
+        }
+    }
+}
+
+}  // namespace
