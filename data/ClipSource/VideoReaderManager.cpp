@@ -201,7 +201,7 @@ int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
     bool finished = false;
     {
         QReadLocker guard(&m_lock);
-        finished = m_watcher && m_watcher->isFinished();
+        finished = m_watcher && m_watcher->future().isFinished();
     }
     if (finished) {
         CollectPrefetch();
@@ -235,11 +235,13 @@ int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
 int VideoReaderManager::CollectPrefetch()
 {
     QWriteLocker guard(&m_lock);
-    if (!m_watcher || !m_watcher->isFinished())
+    // The future's own state: the watcher learns of the end only through
+    // its thread's event loop, which may not have run yet.
+    if (!m_watcher || !m_watcher->future().isFinished())
         return 0;
     VideoResult result;
     try {
-        result = m_watcher->result();
+        result = m_watcher->future().result();
     } catch (...) {
         return -1;
     }

@@ -94,7 +94,7 @@ void BM_PlayComposedStereo(benchmark::State& state)
     double seconds = 0, steadySeconds = 0;
     unsigned steadyFrames = 0;
     for (auto _ : state) {
-        clipsource::CVideoDataMovie video(Movie(), false, f.images.Get(), f.collections.Get());
+        clipsource::CVideoDataMovie video(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr, f.images.Get(), f.collections.Get());
         clipsource::PlaybackView view;
         view.splitType = clipsource::SplitSideBySide;
         view.play = true;
@@ -126,6 +126,35 @@ void BM_PlayComposedStereo(benchmark::State& state)
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reader alone, frame after frame into pooled images: the decoding and
+// conversion part of playback.
+void BM_ReaderSequential(benchmark::State& state)
+{
+    if (Movie().empty()) {
+        state.SkipWithError("cannot make the movie");
+        return;
+    }
+    Factories f;
+    double seconds = 0;
+    for (auto _ : state) {
+        videoserializer::VideoReader reader(f.images.Get(), f.collections.Get());
+        reader.Open(Movie().c_str(), false);
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t i = 0; i < reader.GetFrameCount(); ++i) {
+            qvl::Ref<qvl::IConstImage> image;
+            if (reader.ReadFrame(i, f.images.Get(), image.OutParam()) != 0) {
+                state.SkipWithError("frame failed");
+                break;
+            }
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
+}
+BENCHMARK(BM_ReaderSequential)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OpenToFirstFrame(benchmark::State& state)
 {
