@@ -1,0 +1,135 @@
+#include "FrameBlockBuffer.h"
+
+#include <Collection.h>
+#include <ImageFactory.h>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+// A block as the reader hands it over: ascending indices, one small image each.
+struct Block {
+    std::vector<int32_t> indices;
+    qvl::Ref<qvl::ICollection> images;
+};
+
+Block MakeBlock(std::vector<int32_t> indices)
+{
+    qvl::Ref<qvl::ImageFactory> factory;
+    qvl::ImageFactory::GetInstance(&factory);
+    Block block{std::move(indices), {}};
+    block.images = qvl::Ref<qvl::ICollection>(new qvl::Collection());
+    for (size_t i = 0; i < block.indices.size(); ++i) {
+        qvl::Ref<qvl::IImage> image;
+        factory->CreateImage(1, 1, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, image.OutParam());
+        qvl::Ref<qvl::IConstImage> frozen;
+        factory->ToConstImage(image.Get(), frozen.OutParam());
+        block.images->Add(frozen.Get());
+    }
+    return block;
+}
+
+std::vector<int32_t> Range(int32_t from, int32_t to)
+{
+    std::vector<int32_t> v(static_cast<size_t>(to - from + 1));
+    std::iota(v.begin(), v.end(), from);
+    return v;
+}
+
+std::vector<int64_t> Range64(int64_t from, int64_t to, int64_t step = 1)
+{
+    std::vector<int64_t> v;
+    for (int64_t i = from; step > 0 ? i <= to : i >= to; i += step)
+        v.push_back(i);
+    return v;
+}
+
+void Store(FrameBlockBuffer& buffer, const std::vector<int32_t>& indices, int direction, bool init)
+{
+    Block block = MakeBlock(indices);
+    buffer.StoreBlock(block.indices, block.images.Get(), direction, init);
+}
+
+TEST(FrameBlockBuffer, FillScrollAndTurnRound)
+{
+    FrameBlockBuffer buffer(25, 75, 999);
+    qvl::Ref<qvl::IConstImage> image;
+    EXPECT_FALSE(buffer.Lookup(5, image.OutParam()));  // nothing in mode 0
+    EXPECT_EQ(0, buffer.GetState());
+
+    Store(buffer, Range(25, 99), FrameBlockBuffer::ModeBackward, true);
+    Store(buffer, Range(100, 174), FrameBlockBuffer::ModeForward, true);
+    EXPECT_EQ(Range64(100, 174), buffer.Indices(FrameBlockBuffer::ModeForward));
+    EXPECT_EQ(Range64(99, 25, -1), buffer.Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ(FrameBlockBuffer::ModeForward, buffer.GetMode());
+    EXPECT_EQ(0, buffer.GetCursorPosition());
+    EXPECT_EQ(3, buffer.GetState());
+
+    ASSERT_TRUE(buffer.Lookup(101, image.OutParam()));
+    EXPECT_EQ(1, buffer.GetCursorPosition());
+    uint64_t start = 0, count = 0;
+    ASSERT_TRUE(buffer.GetPrefetchRequest(1000, &start, &count));
+    EXPECT_EQ(175u, start);
+    EXPECT_EQ(12u, count);
+
+    Store(buffer, Range(175, 186), FrameBlockBuffer::ModeForward, false);
+    EXPECT_EQ(Range64(112, 186), buffer.Indices(FrameBlockBuffer::ModeForward));
+    std::vector<int64_t> back = Range64(111, 37, -1);
+    EXPECT_EQ(back, buffer.Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ(75, buffer.GetCursorPosition());  // frame 101 left the block
+    EXPECT_EQ(1, buffer.GetState());
+
+    ASSERT_TRUE(buffer.Lookup(103, image.OutParam()));  // found behind
+    EXPECT_FALSE(buffer.GetPrefetchRequest(1000, &start, &count));
+
+    buffer.Clear();
+    EXPECT_EQ(0, buffer.GetState());
+    EXPECT_FALSE(buffer.Lookup(150, image.OutParam()));
+}
+
+TEST(FrameBlockBuffer, BackwardPlayWrapsPastFrameZero)
+{
+    FrameBlockBuffer buffer(5, 4, 9);
+    Store(buffer, Range(1, 4), FrameBlockBuffer::ModeBackward, true);
+    EXPECT_EQ((std::vector<int64_t>{4, 3, 2, 1}), buffer.Indices(FrameBlockBuffer::ModeBackward));
+    uint64_t start = 0, count = 0;
+    ASSERT_TRUE(buffer.GetPrefetchRequest(10, &start, &count));
+    EXPECT_EQ(10u, start);  // the frame count: the block that ends with frame 0
+    EXPECT_EQ(3u, count);
+    Store(buffer, {8, 9, 0}, FrameBlockBuffer::ModeBackward, false);
+    EXPECT_EQ((std::vector<int64_t>{1, 0, 9, 8}), buffer.Indices(FrameBlockBuffer::ModeBackward));
+    EXPECT_EQ((std::vector<int64_t>{2, 3, 4, -1}), buffer.Indices(FrameBlockBuffer::ModeForward));
+}
+
+TEST(FrameBlockBuffer, WholeMovieAsksForNothingAndSizeChangesAtNextStore)
+{
+    FrameBlockBuffer buffer(25, 10, 9);
+    Store(buffer, Range(0, 9), FrameBlockBuffer::ModeForward, true);
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_TRUE(buffer.Lookup(3, image.OutParam()));
+    uint64_t start = 0, count = 0;
+    EXPECT_FALSE(buffer.GetPrefetchRequest(10, &start, &count));
+    buffer.SetFpsAndBlockSize(25, 4);
+    EXPECT_EQ(10u, buffer.Indices(FrameBlockBuffer::ModeForward).size());
+    Store(buffer, Range(2, 5), FrameBlockBuffer::ModeForward, false);
+    EXPECT_EQ(4u, buffer.Indices(FrameBlockBuffer::ModeForward).size());
+    EXPECT_EQ(4u, buffer.Indices(FrameBlockBuffer::ModeBackward).size());
+}
+
+TEST(FrameBlockBuffer, PrefetchSizesFollowTheShareConsumed)
+{
+    struct Case {
+        int64_t consumed;
+        uint64_t forward, backward;
+    } cases[] = {
+        {0, 12, 56}, {7, 18, 56}, {13, 25, 56}, {19, 50, 56}, {30, 48, 60}, {50, 63, 63}, {60, 71, 71}, {25, 71, 71},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.forward, FrameBlockBuffer::ForwardPrefetchSize(c.consumed, 25, 75)) << c.consumed;
+        EXPECT_EQ(c.backward, FrameBlockBuffer::BackwardPrefetchSize(c.consumed, 25, 75)) << c.consumed;
+    }
+}
+
+}  // namespace

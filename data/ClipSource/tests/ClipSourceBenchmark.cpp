@@ -1,0 +1,180 @@
+// Playing a full-HD stereo movie (3840x1080 side-by-side H.264) to composed
+// stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
+// threads (the practical limit), and the time from opening to the first pair.
+#include "StandInImagePool.h"
+#include "VideoDataMovie.h"
+
+#include <Collection.h>
+#include <ImageFactory.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const int kFrames = 400;
+
+const std::string& Movie()
+{
+    static const std::string path = [] {
+        const std::string p = "/tmp/clipsource_bench_sbs_3840x1080_400.mp4";
+        struct stat st {};
+        if (stat(p.c_str(), &st) != 0) {
+            const std::string command =
+                "ffmpeg -v error -y -f lavfi -i testsrc2=size=3840x1080:rate=25 -frames:v " + std::to_string(kFrames) +
+                " -c:v libx264 -preset veryfast -bf 3 -g 50 -pix_fmt yuv420p '" + p + "'";
+            if (std::system(command.c_str()) != 0)
+                return std::string();
+        }
+        return p;
+    }();
+    return path;
+}
+
+double PeakResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+struct Factories {
+    Factories()
+    {
+        qvl::Ref<qvl::ImageFactory> factory;
+        qvl::ImageFactory::GetInstance(&factory);
+        // The pool's limit as an open movie raises it.
+        images = new clipsource::StandInImagePool(factory.Get(), 422415564u);
+        qvl::CollectionFactory::GetInstance(&collections);
+    }
+    qvl::Ref<clipsource::StandInImagePool> images;
+    qvl::Ref<qvl::CollectionFactory> collections;
+};
+
+void BM_FfmpegReference(benchmark::State& state)
+{
+    if (Movie().empty()) {
+        state.SkipWithError("cannot make the movie");
+        return;
+    }
+    const std::string command = "ffmpeg -v error -threads 4 -i '" + Movie() + "' -pix_fmt bgra -f null -";
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("ffmpeg failed");
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
+}
+BENCHMARK(BM_FfmpegReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlayComposedStereo(benchmark::State& state)
+{
+    if (Movie().empty()) {
+        state.SkipWithError("cannot make the movie");
+        return;
+    }
+    Factories f;
+    double seconds = 0, steadySeconds = 0;
+    unsigned steadyFrames = 0;
+    for (auto _ : state) {
+        clipsource::CVideoDataMovie video(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr, f.images.Get(), f.collections.Get());
+        clipsource::PlaybackView view;
+        view.splitType = clipsource::SplitSideBySide;
+        view.play = true;
+        view.fps = 25;
+        video.SetPlaybackView(view);
+        const auto start = std::chrono::steady_clock::now();
+        auto steadyStart = start;
+        // Past the first two blocks read at the start the read-ahead runs on its own.
+        const unsigned steadyFrom = static_cast<unsigned>(video.GetFrameCount()) / 2;
+        for (unsigned i = 0; i < static_cast<unsigned>(video.GetFrameCount()); ++i) {
+            if (i == steadyFrom)
+                steadyStart = std::chrono::steady_clock::now();
+            qvl::Ref<vk::server::IConstFramePile> pair;
+            if (video.GetFrames(i, true, clipsource::FramePair, pair.OutParam()) != 0) {
+                state.SkipWithError("frame failed");
+                break;
+            }
+            benchmark::DoNotOptimize(pair.Get());
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        steadySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyStart).count();
+        steadyFrames += static_cast<unsigned>(video.GetFrameCount()) - steadyFrom;
+    }
+    state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
+    state.counters["steady_fps"] = steadyFrames / steadySeconds;
+    state.counters["reused_images"] = static_cast<double>(f.images->GetReuseCount());
+    state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reader alone, frame after frame into pooled images: the decoding and
+// conversion part of playback.
+void BM_ReaderSequential(benchmark::State& state)
+{
+    if (Movie().empty()) {
+        state.SkipWithError("cannot make the movie");
+        return;
+    }
+    Factories f;
+    double seconds = 0;
+    for (auto _ : state) {
+        videoserializer::VideoReader reader(f.images.Get(), f.collections.Get());
+        reader.Open(Movie().c_str(), false);
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t i = 0; i < reader.GetFrameCount(); ++i) {
+            qvl::Ref<qvl::IConstImage> image;
+            if (reader.ReadFrame(i, f.images.Get(), image.OutParam()) != 0) {
+                state.SkipWithError("frame failed");
+                break;
+            }
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
+}
+BENCHMARK(BM_ReaderSequential)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OpenToFirstFrame(benchmark::State& state)
+{
+    if (Movie().empty()) {
+        state.SkipWithError("cannot make the movie");
+        return;
+    }
+    Factories f;
+    for (auto _ : state) {
+        clipsource::CVideoDataMovie video(Movie(), false, f.images.Get(), f.collections.Get());
+        clipsource::PlaybackView view;
+        view.splitType = clipsource::SplitSideBySide;
+        video.SetPlaybackView(view);
+        qvl::Ref<vk::server::IConstFramePile> pair;
+        if (video.GetFrames(0, true, clipsource::FramePair, pair.OutParam()) != 0)
+            state.SkipWithError("frame failed");
+    }
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

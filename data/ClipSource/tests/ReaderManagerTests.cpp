@@ -1,0 +1,130 @@
+#include "TestMovies.h"
+#include "VideoReaderManager.h"
+
+#include <Collection.h>
+#include <ImageFactory.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+using videoserializer::VideoReaderManager;
+
+namespace {
+
+class ReaderManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvl::ImageFactory::GetInstance(&m_images);
+        qvl::CollectionFactory::GetInstance(&m_collections);
+        m_movie = cliptest::IndexMovie("long.mp4", 160, 96, 200, 25);
+        ASSERT_FALSE(m_movie.empty());
+    }
+
+    static std::string LogDir()
+    {
+        const std::string dir = cliptest::WorkDir() + "/logs";
+        cliptest::Run("mkdir -p '" + dir + "'");
+        return dir;
+    }
+
+    qvl::Ref<VideoReaderManager> Open(bool profiling = false)
+    {
+        qvl::Ref<VideoReaderManager> manager(new VideoReaderManager(m_images.Get(), m_collections.Get(), profiling));
+        manager->SetProfileFolder(LogDir());
+        EXPECT_EQ(0, manager->Open(m_movie, false));
+        return manager;
+    }
+
+    static int Read(VideoReaderManager& manager, bool forward, uint32_t index)
+    {
+        qvl::Ref<qvl::IConstImage> image;
+        const int r = manager.ReadFrame(forward, index, image.OutParam());
+        if (r < 0 || !image)
+            return -2;
+        return cliptest::DecodeIndex(image.Get());
+    }
+
+    qvl::Ref<qvl::ImageFactory> m_images;
+    qvl::Ref<qvl::CollectionFactory> m_collections;
+    std::string m_movie;
+};
+
+TEST(ReaderManagerBlockSize, FollowsFrameRateLengthAndFreeMemory)
+{
+    struct Case {
+        int fps;
+        uint64_t frames;
+        double freeGiB;
+        int64_t size;
+    } cases[] = {{25, 1000, 4.0, 75}, {25, 1000, 1.6, 25}, {25, 40, 4.0, 40}, {25, 1000, 2.5, 50},
+                 {25, 1000, 3.0, 50}, {0, 1000, 4.0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.size, VideoReaderManager::ComputeReadBlockSize(c.fps, c.frames, c.freeGiB)) << c.freeGiB;
+}
+
+TEST_F(ReaderManagerTest, PlayingEveryFrameExactInBothDirectionsAndAfterJumps)
+{
+    qvl::Ref<VideoReaderManager> manager = Open();
+    ASSERT_EQ(200u, manager->GetFrameCount());
+    manager->SetPlayState(true, false, 0);
+    for (uint32_t i = 0; i < 200; ++i)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i)) << i;
+    for (uint32_t i = 200; i-- > 0;)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, false, i)) << i;
+    std::mt19937 rng(5);
+    for (int n = 0; n < 20; ++n) {
+        const uint32_t from = rng() % 200;
+        const bool forward = (rng() & 1) != 0;
+        for (uint32_t k = 0; k < 15; ++k) {
+            const uint32_t index = forward ? (from + k) % 200 : (from + 200 - k) % 200;
+            ASSERT_EQ(static_cast<int>(index), Read(*manager, forward, index)) << from << " " << k;
+        }
+    }
+    EXPECT_EQ(0, manager->ClearBlocks());
+    EXPECT_EQ(0, manager->GetBuffer()->GetState());
+}
+
+TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
+{
+    qvl::Ref<VideoReaderManager> manager = Open(true);
+    for (uint32_t index : {10u, 150u, 10u, 3u})
+        EXPECT_EQ(static_cast<int>(index), Read(*manager, true, index));
+    EXPECT_EQ(0, manager->GetBuffer()->GetState());
+    ASSERT_EQ(4u, manager->GetProfileRecords().size());
+    for (const auto& record : manager->GetProfileRecords()) {
+        EXPECT_EQ(1u, record.count);
+        EXPECT_TRUE(record.sync);
+    }
+    qvl::Ref<qvl::IConstImage> image;
+    EXPECT_EQ(-1, manager->ReadFrame(true, 200, image.OutParam()));  // past the end, nothing under the cursor
+}
+
+TEST_F(ReaderManagerTest, ProfileGoesToTheLogFolder)
+{
+    std::string path;
+    {
+        qvl::Ref<VideoReaderManager> manager = Open(true);
+        manager->SetPlayState(true, false, 0);
+        for (uint32_t i = 100; i < 110; ++i)
+            ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i));
+        path = manager->ProfilePath();
+    }
+    EXPECT_EQ(LogDir() + "/long.mp4_profile.txt", path);
+    std::ifstream file(path);
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("---- session: "));
+    EXPECT_NE(std::string::npos, text.str().find("block reading info (ms):"));
+    EXPECT_NE(std::string::npos, text.str().find("block: 0 \t render: 100 \t index: 99 \t"));
+    EXPECT_NE(std::string::npos, text.str().find("direction forward \t init \t{"));
+    EXPECT_NE(std::string::npos, text.str().find("block: 1 \t render: 100 \t index: 100 \t"));
+    std::ifstream besideMovie(m_movie + "_profile.txt");
+    EXPECT_FALSE(besideMovie.good());
+}
+
+}  // namespace

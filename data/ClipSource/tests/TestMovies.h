@@ -1,0 +1,20 @@
+// Index-coded test movies, made once per test run by the generator script.
+#pragma once
+
+#include <qvl/interfaces/IImage.h>
+
+#include <string>
+
+namespace cliptest {
+
+// Folder for this run's movies and dumps.
+std::string WorkDir();
+// Makes (once) a movie of the given size and length; empty on failure.
+std::string IndexMovie(const std::string& name, int width, int height, int frames, int fps,
+                       const std::string& extraArgs = std::string());
+// The frame number coded in a decoded RGBA image stored bottom row first; -1
+// when the code blocks do not read cleanly.
+int DecodeIndex(qvl::IConstImage* image);
+int Run(const std::string& command);
+
+}  // namespace cliptest

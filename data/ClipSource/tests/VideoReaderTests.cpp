@@ -1,0 +1,237 @@
+#include "TestMovies.h"
+#include "VideoReader.h"
+
+#include <Collection.h>
+#include <ImageFactory.h>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+using videoserializer::VideoReader;
+using videoserializer::VideoResult;
+
+namespace {
+
+class VideoReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvl::ImageFactory::GetInstance(&m_images);
+        qvl::CollectionFactory::GetInstance(&m_collections);
+        m_movie = cliptest::IndexMovie("bframes.mp4", 160, 96, 60, 25);
+        ASSERT_FALSE(m_movie.empty());
+    }
+
+    int ReadIndex(VideoReader& reader, uint32_t index)
+    {
+        qvl::Ref<qvl::IConstImage> image;
+        if (reader.ReadFrame(index, m_images.Get(), image.OutParam()) < 0)
+            return -2;
+        return cliptest::DecodeIndex(image.Get());
+    }
+
+    qvl::Ref<qvl::ImageFactory> m_images;
+    qvl::Ref<qvl::CollectionFactory> m_collections;
+    std::string m_movie;
+};
+
+TEST_F(VideoReaderTest, OpensOnFrameZeroWithTheStreamFigures)
+{
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(m_movie.c_str(), false));
+    EXPECT_EQ(60u, reader.GetFrameCount());
+    EXPECT_DOUBLE_EQ(25.0, reader.GetFps());
+    EXPECT_EQ(160, reader.GetWidth());
+    EXPECT_EQ(96, reader.GetOutputHeight());
+    EXPECT_EQ(512, reader.GetTicksPerFrame());  // time base 1/12800 at 25 fps
+    EXPECT_EQ(2, reader.GetDelay());            // first decoding timestamp two frames before zero
+    EXPECT_EQ(0, reader.GetCurrentIndex());
+
+    qvl::Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, reader.ReadFrame(0, m_images.Get(), image.OutParam()));
+    EXPECT_EQ(qvl::IF_RGBA, image->GetFormat());
+    EXPECT_EQ(qvl::IR_8U, image->GetRepres());
+    EXPECT_EQ(qvl::IO_BOTTOMLEFT, image->GetOrientation());
+    EXPECT_EQ(0, cliptest::DecodeIndex(image.Get()));
+}
+
+TEST_F(VideoReaderTest, EveryFrameExactForwardBackwardAndAtRandom)
+{
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(m_movie.c_str(), false));
+    std::vector<uint32_t> forward(60);
+    std::iota(forward.begin(), forward.end(), 0u);
+    std::vector<uint32_t> backward(forward.rbegin(), forward.rend());
+    std::vector<uint32_t> random;
+    std::mt19937 rng(17);
+    for (int i = 0; i < 150; ++i)
+        random.push_back(rng() % 60);
+    // Steps that stand still, step forward into the last frames, and jump.
+    std::vector<uint32_t> mixed = {5, 5, 6, 57, 58, 59, 59, 0, 1, 30, 29, 12, 13, 14, 58};
+    for (const auto* order : {&forward, &backward, &random, &mixed}) {
+        for (uint32_t index : *order)
+            ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
+    }
+    qvl::Ref<qvl::IConstImage> image;
+    EXPECT_EQ(-7, reader.ReadFrame(60, m_images.Get(), image.OutParam()));
+}
+
+TEST_F(VideoReaderTest, BlocksWrapAndKeepAscendingOrder)
+{
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(m_movie.c_str(), false));
+    struct Case {
+        uint64_t start, count;
+        bool forward;
+        std::vector<int> indices;
+    } cases[] = {
+        {2, 5, false, {57, 58, 59, 0, 1, 2}},
+        {4, 5, false, {0, 1, 2, 3, 4}},
+        {10, 5, false, {6, 7, 8, 9, 10}},
+        {58, 4, true, {58, 59, 0, 1}},
+        {60, 2, true, {0, 1}},  // the frame count stands for frame 0
+        {3, 3, true, {3, 4, 5}},
+    };
+    cases[0].indices = {58, 59, 0, 1, 2};
+    for (const Case& c : cases) {
+        VideoResult result = reader.ReadBlock(c.start, c.count, c.forward, 60);
+        ASSERT_EQ(0, result.code) << c.start;
+        ASSERT_EQ(c.indices.size(), result.indices.size());
+        ASSERT_EQ(static_cast<int>(c.indices.size()), result.images->GetCount());
+        for (size_t j = 0; j < c.indices.size(); ++j) {
+            EXPECT_EQ(c.indices[j], result.indices[j]) << c.start << " entry " << j;
+            qvl::Ref<qvl::IObject> item;
+            result.images->GetItem(static_cast<int>(j), item.OutParam());
+            qvl::Ref<qvl::IConstImage> image = qvl::QueryRef<qvl::IConstImage>(item.Get());
+            EXPECT_EQ(c.indices[j], cliptest::DecodeIndex(image.Get())) << c.start << " entry " << j;
+        }
+    }
+}
+
+TEST_F(VideoReaderTest, HalfHeightAndWidthsOffTheEightPixelGrid)
+{
+    const std::string odd = cliptest::IndexMovie("odd.mp4", 170, 90, 20, 25);
+    ASSERT_FALSE(odd.empty());
+    struct Case {
+        std::string path;
+        bool half;
+        int width, height;
+    } cases[] = {{m_movie, true, 160, 48}, {odd, false, 170, 90}, {odd, true, 170, 45}};
+    for (const Case& c : cases) {
+        VideoReader reader(m_images.Get(), m_collections.Get());
+        ASSERT_EQ(0, reader.Open(c.path.c_str(), c.half));
+        for (uint32_t index : {3u, 4u, 0u, 19u}) {
+            qvl::Ref<qvl::IConstImage> image;
+            ASSERT_EQ(0, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+            EXPECT_EQ(c.width, image->GetWidth());
+            EXPECT_EQ(c.height, image->GetHeight());
+            if (!c.half) {
+                EXPECT_EQ(static_cast<int>(index), cliptest::DecodeIndex(image.Get()));
+            }
+        }
+    }
+}
+
+TEST_F(VideoReaderTest, FindsTheVideoBehindOtherStreamsAndRefusesWhatIsNoMovie)
+{
+    const std::string dir = cliptest::WorkDir();
+    const std::string audioFirst = dir + "/audio_first.mp4";
+    const std::string audioOnly = dir + "/audio_only.m4a";
+    const std::string text = dir + "/not_a_movie.mp4";
+    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -i '" + m_movie +
+                               "' -map 0:a -map 1:v -c:v copy -c:a aac -shortest '" + audioFirst + "'"));
+    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a aac '" +
+                               audioOnly + "'"));
+    ASSERT_EQ(0, cliptest::Run("echo 'plain text' > '" + text + "'"));
+
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(audioFirst.c_str(), false));
+    EXPECT_EQ(17, ReadIndex(reader, 17));
+    EXPECT_EQ(-1, reader.Open(audioOnly.c_str(), false));
+    EXPECT_EQ(-1, reader.Open(text.c_str(), false));
+    EXPECT_EQ(-1, reader.Open((dir + "/missing.mp4").c_str(), false));
+    EXPECT_EQ(-4, reader.Open(nullptr, false));
+    // A reader is opened again over what an earlier movie left.
+    ASSERT_EQ(0, reader.Open(m_movie.c_str(), false));
+    EXPECT_EQ(33, ReadIndex(reader, 33));
+}
+
+TEST_F(VideoReaderTest, DumpedFramesEqualWhatFfmpegSelects)
+{
+    const std::string dir = cliptest::WorkDir() + "/dump";
+    ASSERT_EQ(0, cliptest::Run("mkdir -p '" + dir + "'"));
+    const char* tool = std::getenv("CLIPSOURCE_DUMP");
+    ASSERT_NE(nullptr, tool);
+    ASSERT_EQ(0, cliptest::Run(std::string(tool) + " '" + m_movie + "' '" + dir + "' 0 13 37 59 21"));
+    for (int index : {0, 13, 37, 59, 21}) {
+        const std::string reference = dir + "/ffmpeg_" + std::to_string(index) + ".png";
+        ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -i '" + m_movie + "' -vf \"select=eq(n\\," +
+                                   std::to_string(index) + ")\" -vsync 0 -frames:v 1 -pix_fmt rgba -sws_flags bicubic '" +
+                                   reference + "'"));
+        cv::Mat ours = cv::imread(dir + "/frame_" + std::to_string(index) + ".png", cv::IMREAD_COLOR);
+        cv::Mat theirs = cv::imread(reference, cv::IMREAD_COLOR);
+        ASSERT_FALSE(ours.empty());
+        ASSERT_FALSE(theirs.empty());
+        ASSERT_EQ(ours.size(), theirs.size());
+        cv::Mat diff;
+        cv::absdiff(ours, theirs, diff);
+        double worst = 0;
+        cv::minMaxLoc(diff.reshape(1), nullptr, &worst);
+        EXPECT_EQ(0.0, worst) << "frame " << index;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// AVI with B-frames: the packets carry decoding times only.
+TEST_F(VideoReaderTest, PacketsWithoutPresentationTimesStillGiveExactFrames)
+{
+    const std::string avi = cliptest::IndexMovie("no_pts.avi", 160, 96, 60, 25, "-c:v mpeg4 -qscale:v 1 -bf 2 -g 12");
+    ASSERT_FALSE(avi.empty());
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(avi.c_str(), false));
+    ASSERT_EQ(60u, reader.GetFrameCount());
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < 60; ++i)
+        order.push_back(i);
+    for (uint32_t i = 60; i-- > 0;)
+        order.push_back(i);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 80; ++i)
+        order.push_back(rng() % 60);
+    for (uint32_t index : order)
+        ASSERT_EQ(static_cast<int>(index), ReadIndex(reader, index)) << "frame " << index;
+}
+
+}  // namespace
+
+namespace {
+
+// A movie with frame 30 cut out (its neighbours keep their times): asking for
+// it must fail rather than hand out a neighbour as frame 30.
+TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
+{
+    const std::string gap = cliptest::WorkDir() + "/gap.mp4";
+    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -i '" + m_movie +
+                               "' -vf \"select=not(eq(n\\,30))\" -vsync passthrough -c:v libx264 -qp 1 -bf 3 '" + gap +
+                               "'"));
+    VideoReader reader(m_images.Get(), m_collections.Get());
+    ASSERT_EQ(0, reader.Open(gap.c_str(), false));
+    for (uint32_t index : {28u, 29u, 30u, 31u, 30u, 45u, 30u, 12u}) {
+        if (index == 30) {
+            qvl::Ref<qvl::IConstImage> image;
+            EXPECT_EQ(-1, reader.ReadFrame(index, m_images.Get(), image.OutParam()));
+            EXPECT_FALSE(image);
+        } else {
+            EXPECT_EQ(static_cast<int>(index), ReadIndex(reader, index));
+        }
+    }
+}
+
+}  // namespace
