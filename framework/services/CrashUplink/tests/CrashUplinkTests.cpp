@@ -178,6 +178,9 @@ TEST(CrashUplinkCrash, HelperLeavesCompleteReport)
         char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(plugin.c_str()),
                         const_cast<char*>(reports.c_str()), const_cast<char*>(config.c_str()),
                         const_cast<char*>(log.c_str()), const_cast<char*>(mode), nullptr};
+        // The null write must really happen: an undefined-behaviour check
+        // that halts first would leave no signal to report.
+        ::setenv("UBSAN_OPTIONS", "halt_on_error=0", 1);
         pid_t child = 0;
         ASSERT_EQ(::posix_spawn(&child, helper.c_str(), nullptr, nullptr, argv, environ), 0);
         int status = 0;

@@ -1,0 +1,622 @@
+#include "OpenGLStereoOut.h"
+
+#include "BitmapFont.h"
+#include "OpenGLStereoOutClass.h"
+
+#include <qvl/ScopeGuard.h>
+#include <qvl/interfaces/ICollection.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace stereoout {
+namespace {
+
+const char* const kSetViewPortScope = "stereoout::COpenGLStereoOut::SetViewPort";
+const char* const kProjectionScope = "stereoout::COpenGLStereoOut::SetProjectionMatrix";
+const char* const kAddImageListScope = "stereoout::COpenGLStereoOut::AddImageList";
+const char* const kRenderLayerScope = "stereoout::COpenGLStereoOut::RenderLayer";
+
+// Setter mode of each view mode.
+int SetterModeOf(int viewMode)
+{
+    switch (viewMode) {
+    case VIEW_MODE_ANAGLYPH:
+        return stereomodesetter::SETTER_MODE_ANAGLYPH;
+    case VIEW_MODE_ROW_INTERLACED:
+        return stereomodesetter::SETTER_MODE_STENCIL_ROWS;
+    case VIEW_MODE_QUAD_BUFFER:
+        return stereomodesetter::SETTER_MODE_QUAD_BUFFER;
+    default:
+        return stereomodesetter::SETTER_MODE_MONO;
+    }
+}
+
+// The left (entry 0) and right (entry 1) pictures of a layer.
+struct LayerImages {
+    qvl::Ref<qvl::IImageBase> left;
+    qvl::Ref<qvl::IImageBase> right;
+};
+
+int ReadLayerImages(qvl::ICollection* layer, LayerImages* images)
+{
+    const int count = layer->GetCount();
+    QVL_RETURN_FAIL_IF(count <= 0);
+    qvl::Ref<ILayerRenderingData> entries[2];
+    for (int j = 0; j < 2 && j < count; ++j)
+        entries[j] = layer->GetItemRef<ILayerRenderingData>(j);
+    QVL_RETURN_FAIL_IF(!entries[0] && !entries[1]);
+    if (entries[0])
+        QVL_FORWARD_FAILURE(entries[0]->GetImage(images->left.OutParam()));
+    if (entries[1])
+        QVL_FORWARD_FAILURE(entries[1]->GetImage(images->right.OutParam()));
+    QVL_RETURN_FAIL_IF(!images->left && !images->right);
+    return qvl::STATUS_OK;
+}
+
+// Pixels of an image kind: const images give them freely, mutable images
+// under their read lock, which the caller releases with Unlock.
+const void* PixelsOf(qvl::IImageBase* image, qvl::Ref<qvl::IImage>* locked)
+{
+    if (qvl::Ref<qvl::IConstImage> constImage = qvl::QueryRef<qvl::IConstImage>(image))
+        return constImage->GetData();
+    if (qvl::Ref<qvl::IImage> mutableImage = qvl::QueryRef<qvl::IImage>(image)) {
+        mutableImage->LockForRead();
+        *locked = mutableImage;
+        return mutableImage->GetConstData();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+COpenGLStereoOut::~COpenGLStereoOut()
+{
+    CBitmapFont::Delete(m_nFont20Base);
+    CBitmapFont::Delete(m_nFont11Base);
+    m_setter.Reset();
+    m_externalRenderers.clear();
+    m_texturePairs.clear();
+}
+
+int COpenGLStereoOut::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IStereoOut2>(IStereoOut2::IID(), this),
+                                qvl::QueryPart<IStereoOut2>(IStereoOut::IID(), this),
+                                qvl::QueryPart<IStereoOut2>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IStereoOut2>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<IBasic2DRenderer>(IBasic2DRenderer::IID(), this)});
+}
+
+int COpenGLStereoOut::SetStereoMode(int mode)
+{
+    QVL_RETURN_FAIL_IF_NULL(m_setter);
+    if (mode < VIEW_MODE_MONO || mode > VIEW_MODE_OVER_UNDER)
+        return qvl::STATUS_NOT_SUPPORTED;
+    QVL_FORWARD_FAILURE(m_setter->SetMode(SetterModeOf(mode)));
+    m_nStereoMode = mode;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::GetStereoMode(int* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_FAIL_IF_NULL(m_setter);
+    int setterMode = 0;
+    QVL_FORWARD_FAILURE(m_setter->GetMode(&setterMode));
+    *out = VIEW_MODE_MONO;
+    switch (setterMode) {
+    case stereomodesetter::SETTER_MODE_MONO:
+        *out = m_nStereoMode;
+        break;
+    case stereomodesetter::SETTER_MODE_ANAGLYPH:
+        *out = VIEW_MODE_ANAGLYPH;
+        break;
+    case stereomodesetter::SETTER_MODE_STENCIL_ROWS:
+        *out = VIEW_MODE_ROW_INTERLACED;
+        break;
+    case stereomodesetter::SETTER_MODE_QUAD_BUFFER:
+        *out = VIEW_MODE_QUAD_BUFFER;
+        break;
+    default:
+        break;
+    }
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::SetViewPort(unsigned x, unsigned y, unsigned width, unsigned height)
+{
+    QVL_RETURN_NOINTERFACE_IF_NULL(m_setter);
+    m_fViewportX = static_cast<float>(x);
+    m_fViewportY = static_cast<float>(y);
+    m_fViewportWidth = static_cast<float>(width);
+    m_fViewportHeight = static_cast<float>(height);
+    glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height));
+    STEREO_CHECK_GL(kSetViewPortScope);
+    int mode = 0;
+    QVL_FORWARD_FAILURE(GetStereoMode(&mode));
+    if (mode == VIEW_MODE_ROW_INTERLACED)
+        QVL_FORWARD_FAILURE(m_setter->SetRowParity(static_cast<int>(x), static_cast<int>(y),
+                                                   static_cast<int>(width), static_cast<int>(height)));
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::SetCanvasShift(float dx, float dy)
+{
+    m_fCanvasShiftX = dx;
+    m_fCanvasShiftY = dy;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::GetCanvasShift(float* dx, float* dy)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(dx);
+    QVL_RETURN_EPOINTER_IF_NULL(dy);
+    *dx = m_fCanvasShiftX;
+    *dy = m_fCanvasShiftY;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::SetScale(float scale)
+{
+    QVL_CHECK_PRECOND(scale > 0.0f);
+    m_fScale = scale;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::GetScale(float* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = m_fScale;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::Render(qvl::IObject* imageList, int listKind)
+{
+    QVL_FORWARD_FAILURE(BeginFrame());
+    qvl::ScopeGuard close([this] { EndFrame(); });
+    QVL_FORWARD_FAILURE(AddImageList(imageList, listKind));
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::AddExternalRenderer(IExternalRenderer* renderer, int order)
+{
+    QVL_CHECK_PRECOND(renderer != nullptr);
+    // Equal orders run in the order of registration.
+    m_externalRenderers.emplace_hint(m_externalRenderers.upper_bound(order), order,
+                                     qvl::Ref<IExternalRenderer>(renderer));
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::RemoveExternalRenderer(IExternalRenderer* renderer)
+{
+    QVL_CHECK_PRECOND(renderer != nullptr);
+    for (auto it = m_externalRenderers.begin(); it != m_externalRenderers.end(); ++it) {
+        if (it->second.Get() == renderer) {
+            qvl::Ref<IExternalRenderer> released = std::move(it->second);
+            m_externalRenderers.erase(it);
+            break;
+        }
+    }
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::BeginFrame()
+{
+    m_bFrameOpen = false;
+    QVL_RETURN_EPOINTER_IF_NULL(m_setter);
+    if (std::fabs(m_fViewportWidth * m_fViewportHeight) < 1e-6f)
+        QVL_FORWARD_FAILURE(qvl::STATUS_NOT_SUPPORTED);
+    // The data view puts the pictures in eye order itself.
+    QVL_FORWARD_FAILURE(m_setter->BeginFrame(false));
+    m_bFrameOpen = true;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::EndFrame()
+{
+    m_bFrameOpen = false;
+    QVL_RETURN_EPOINTER_IF_NULL(m_setter);
+    QVL_FORWARD_FAILURE(m_setter->EndFrame());
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::GetHorizontalShift(float* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_fHorizontalShift;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::SetHorizontalShift(float shift)
+{
+    m_fHorizontalShift = shift;
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::SetProjectionMatrix(float width, float height)
+{
+    QVL_CHECK_PRECOND(width * height != 0.0f);
+    glLoadIdentity();
+    STEREO_CHECK_GL(kProjectionScope);
+    glOrtho(-width / 2, width / 2, -height / 2, height / 2, -10000, 10000);
+    STEREO_CHECK_GL(kProjectionScope);
+    return qvl::STATUS_OK;
+}
+
+std::vector<COpenGLStereoOut::EyePass> COpenGLStereoOut::BuildPasses(int listKind, int viewMode,
+                                                                     const float viewport[4], float shift)
+{
+    const float x = viewport[0], y = viewport[1], w = viewport[2], h = viewport[3];
+    const float halfW = listKind == LIST_MONO_BOTH ? w / 2 : w;
+    switch (listKind) {
+    case LIST_MONO_LEFT:
+        return {{0, listKind, x, y, halfW, h, PASS_MONO_LEFT, 0}};
+    case LIST_MONO_RIGHT:
+        return {{0, listKind, x, y, halfW, h, PASS_MONO_RIGHT, 0}};
+    case LIST_MONO_BOTH:
+        return {{0, listKind, x, y, halfW, h, PASS_MONO_LEFT, 0},
+                {0, listKind, x + halfW, y, halfW, h, PASS_MONO_RIGHT, 0}};
+    case LIST_STEREO:
+        switch (viewMode) {
+        case VIEW_MODE_MONO:
+            // A stereo list in a mono view shows its left pictures, unshifted;
+            // asking the setter for separate eyes here would fail every frame.
+            return {{0, listKind, x, y, w, h, PASS_STEREO_LEFT, 0}};
+        case VIEW_MODE_SIDE_BY_SIDE:
+            return {{0, listKind, x, y, w / 2, h, PASS_STEREO_LEFT, shift},
+                    {0, listKind, x + w / 2, y, w / 2, h, PASS_STEREO_RIGHT, -shift}};
+        case VIEW_MODE_OVER_UNDER:
+            return {{0, listKind, x, y + h / 2, w, h / 2, PASS_STEREO_LEFT, shift},
+                    {0, listKind, x, y, w, h / 2, PASS_STEREO_RIGHT, -shift}};
+        default:
+            return {{stereomodesetter::EYE_LEFT, listKind, x, y, w, h, PASS_STEREO_LEFT, shift},
+                    {stereomodesetter::EYE_RIGHT, listKind, x, y, w, h, PASS_STEREO_RIGHT, -shift}};
+        }
+    default:
+        return {};
+    }
+}
+
+int COpenGLStereoOut::AddImageList(qvl::IObject* imageList, int listKind)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(imageList);
+    qvl::Ref<qvl::ICollection> list = qvl::QueryRef<qvl::ICollection>(imageList);
+    QVL_RETURN_EPOINTER_IF_NULL(list);
+    QVL_FORWARD_FAILURE(ReconcileTextures(list.Get()));
+    QVL_CHECK_PRECOND(m_bFrameOpen);
+
+    glEnable(GL_BLEND);
+    STEREO_CHECK_GL(kAddImageListScope);
+
+    // The model-view matrix is restored first, then the projection, on every
+    // exit.
+    bool projectionPushed = false;
+    glMatrixMode(GL_MODELVIEW);
+    STEREO_CHECK_GL(kAddImageListScope);
+    glPushMatrix();
+    STEREO_CHECK_GL(kAddImageListScope);
+    qvl::ScopeGuard restore([&projectionPushed] {
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_modelview>");
+        if (projectionPushed) {
+            glMatrixMode(GL_PROJECTION);
+            glPopMatrix();
+            STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_projection>");
+        }
+    });
+    glLoadIdentity();
+    STEREO_CHECK_GL(kAddImageListScope);
+    glScalef(m_fScale, m_fScale, 1.0f);
+    STEREO_CHECK_GL(kAddImageListScope);
+    glTranslatef(m_fCanvasShiftX, m_fCanvasShiftY, 0.0f);
+    STEREO_CHECK_GL(kAddImageListScope);
+
+    glMatrixMode(GL_PROJECTION);
+    STEREO_CHECK_GL(kAddImageListScope);
+    glPushMatrix();
+    STEREO_CHECK_GL(kAddImageListScope);
+    projectionPushed = true;
+
+    const float width = listKind == LIST_MONO_BOTH ? m_fViewportWidth / 2 : m_fViewportWidth;
+    QVL_FORWARD_FAILURE(SetProjectionMatrix(width, m_fViewportHeight));
+
+    int viewMode = 0;
+    QVL_FORWARD_FAILURE(GetStereoMode(&viewMode));
+    const float viewport[4] = {m_fViewportX, m_fViewportY, m_fViewportWidth, m_fViewportHeight};
+    const std::vector<EyePass> passes = BuildPasses(listKind, viewMode, viewport, m_fHorizontalShift);
+
+    QVL_FORWARD_FAILURE(DrawLayers(list.Get(), passes));
+    QVL_FORWARD_FAILURE(DrawOverlays(passes));
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::DrawLayers(qvl::ICollection* list, const std::vector<EyePass>& passes)
+{
+    for (int i = 0; i < list->GetCount(); ++i) {
+        qvl::Ref<qvl::ICollection> layer = list->GetItemRef<qvl::ICollection>(i);
+        QVL_RETURN_EPOINTER_IF_NULL(layer);
+        for (int j = 0; j < layer->GetCount(); ++j) {
+            qvl::Ref<ILayerRenderingData> entry = layer->GetItemRef<ILayerRenderingData>(j);
+            if (!entry)
+                continue;
+            qvl::Ref<qvl::IImageBase> image;
+            QVL_FORWARD_FAILURE(entry->GetImage(image.OutParam()));
+            QVL_RETURN_EPOINTER_IF_NULL(image);
+            uint8_t opacity = 255;
+            QVL_FORWARD_FAILURE(entry->GetOpacity(&opacity));
+            RectF rect{};
+            QVL_FORWARD_FAILURE(entry->GetImageRect(&rect));
+            // Entry j belongs to pass j; a list kind with fewer passes than a
+            // layer has entries leaves the surplus entries undrawn.
+            if (static_cast<size_t>(j) >= passes.size())
+                continue;
+            const EyePass& pass = passes[static_cast<size_t>(j)];
+            QVL_FORWARD_FAILURE(m_setter->SelectEye(pass.eye));
+            glViewport(static_cast<GLint>(pass.x), static_cast<GLint>(pass.y), static_cast<GLsizei>(pass.width),
+                       static_cast<GLsizei>(pass.height));
+            STEREO_CHECK_GL(kAddImageListScope);
+            float rotation = 0.0f;
+            if (qvl::Ref<ILayerRenderingData1> rotated = qvl::QueryRef<ILayerRenderingData1>(entry.Get()))
+                QVL_FORWARD_FAILURE(rotated->GetRotation(&rotation));
+
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            STEREO_CHECK_GL(kAddImageListScope);
+            qvl::ScopeGuard pop([] {
+                glMatrixMode(GL_MODELVIEW);
+                glPopMatrix();
+                STEREO_CHECK_GL("stereoout::COpenGLStereoOut::AddImageList::<lambda_restore_entry>");
+            });
+            glTranslatef(pass.shift, 0.0f, 0.0f);
+            STEREO_CHECK_GL(kAddImageListScope);
+            const size_t texture =
+                (pass.passKind == PASS_STEREO_LEFT || pass.passKind == PASS_MONO_LEFT) ? 0 : 1;
+            QVL_FORWARD_FAILURE(RenderLayer(static_cast<size_t>(i), texture, image.Get(), rect, opacity, rotation));
+        }
+    }
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::DrawOverlays(const std::vector<EyePass>& passes)
+{
+    glPushAttrib(GL_CURRENT_BIT | GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    qvl::ScopeGuard pop([] { glPopAttrib(); });
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const EyePass& pass : passes) {
+        QVL_FORWARD_FAILURE(m_setter->SelectEye(pass.eye));
+        glViewport(static_cast<GLint>(pass.x), static_cast<GLint>(pass.y), static_cast<GLsizei>(pass.width),
+                   static_cast<GLsizei>(pass.height));
+        STEREO_CHECK_GL(kAddImageListScope);
+        const float rect[4] = {pass.x, pass.y, pass.width, pass.height};
+        // A copy: a renderer may remove itself while it runs.
+        const std::multimap<int, qvl::Ref<IExternalRenderer>> renderers = m_externalRenderers;
+        for (const auto& entry : renderers) {
+            if (entry.second->RenderOverlays(static_cast<IBasic2DRenderer*>(this), pass.listKind, pass.passKind,
+                                             rect) < 0)
+                QVL_LOG(COpenGLStereoOutClass, "Main", qvl::LOG_ERROR) << "External render is failed";
+        }
+    }
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::RenderLayer(size_t layer, size_t texture, qvl::IImageBase* image, const RectF& rect,
+                                  uint8_t opacity, float rotation)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(image);
+    QVL_CHECK_PRECOND(layer < m_texturePairs.size());
+    const C2TexturesContainer& pair = *m_texturePairs[layer];
+    const std::vector<GLuint> names = pair.GetTextures();
+    const GLuint name = texture < names.size() ? names[texture] : 0;
+    QVL_RETURN_FAIL_IF(name == 0);
+    const int width = pair.GetWidth(texture);
+    const int height = pair.GetHeight(texture);
+    QVL_CHECK_PRECOND(image->GetWidth() == width && image->GetHeight() == height);
+    // The upload reads width * height RGBA pixels of 8 bits.
+    QVL_CHECK_PRECOND(image->GetPixelSize() == 4 && image->GetStride() == width * 4);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    STEREO_CHECK_GL(kRenderLayerScope);
+    qvl::ScopeGuard restore([] {
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        STEREO_CHECK_GL("stereoout::COpenGLStereoOut::RenderLayer::<lambda_restore>");
+    });
+    glRotatef(rotation, 0.0f, 0.0f, 1.0f);
+    STEREO_CHECK_GL(kRenderLayerScope);
+
+    glPushAttrib(GL_ENABLE_BIT);
+    qvl::ScopeGuard popAttributes([] { glPopAttrib(); });
+    glEnable(GL_BLEND);
+    STEREO_CHECK_GL(kRenderLayerScope);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    STEREO_CHECK_GL(kRenderLayerScope);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glDisable(GL_LIGHTING);
+    STEREO_CHECK_GL(kRenderLayerScope);
+
+    qvl::Ref<qvl::IImage> locked;
+    const void* pixels = PixelsOf(image, &locked);
+    qvl::ScopeGuard unlock([&locked] {
+        if (locked)
+            locked->Unlock();
+    });
+    QVL_RETURN_EPOINTER_IF_NULL(pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pair.GetFormat(), GL_UNSIGNED_BYTE, pixels);
+    STEREO_CHECK_GL(kRenderLayerScope);
+
+    glColor4f(1.0f, 1.0f, 1.0f, static_cast<float>(opacity) / 255.0f);
+    const float su = static_cast<float>(width) / static_cast<float>(pair.GetTextureWidth(texture));
+    const float sv = static_cast<float>(height) / static_cast<float>(pair.GetTextureHeight(texture));
+    const bool topDown = image->GetOrientation() == qvl::IO_TOPLEFT;
+    static const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (const auto& corner : corners) {
+        const float u = corner[0];
+        const float v = corner[1];
+        const float t = topDown ? 1.0f - v : v;
+        glTexCoord2f(u * su, t * sv);
+        glVertex2f(rect.x + u * rect.width, rect.y + v * rect.height);
+    }
+    glEnd();
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::ReconcileTextures(qvl::ICollection* list)
+{
+    const int layers = list->GetCount();
+    struct Sizes {
+        int w0, h0, w1, h1;
+    };
+    std::vector<Sizes> sizes;
+    sizes.reserve(static_cast<size_t>(std::max(layers, 0)));
+    for (int i = 0; i < layers; ++i) {
+        qvl::Ref<qvl::ICollection> layer = list->GetItemRef<qvl::ICollection>(i);
+        QVL_RETURN_EPOINTER_IF_NULL(layer);
+        LayerImages images;
+        QVL_FORWARD_FAILURE(ReadLayerImages(layer.Get(), &images));
+        qvl::IImageBase* left = images.left ? images.left.Get() : images.right.Get();
+        qvl::IImageBase* right = images.right ? images.right.Get() : images.left.Get();
+        sizes.push_back({left->GetWidth(), left->GetHeight(), right->GetWidth(), right->GetHeight()});
+    }
+
+    if (static_cast<size_t>(layers) == m_texturePairs.size()) {
+        bool same = true;
+        for (size_t i = 0; i < sizes.size() && same; ++i) {
+            const C2TexturesContainer& pair = *m_texturePairs[i];
+            same = sizes[i].w0 == pair.GetWidth(0) && sizes[i].h0 == pair.GetHeight(0) &&
+                   sizes[i].w1 == pair.GetWidth(1) && sizes[i].h1 == pair.GetHeight(1);
+        }
+        if (same)
+            return qvl::STATUS_OK;
+    }
+
+    m_texturePairs.clear();
+    for (const Sizes& s : sizes) {
+        qvl::Ref<C2TexturesContainer> pair(new C2TexturesContainer());
+        QVL_FORWARD_FAILURE(pair->CreateTextures(s.w0, s.h0, s.w1, s.h1));
+        m_texturePairs.push_back(pair);
+    }
+    return qvl::STATUS_OK;
+}
+
+// Immediate 2D drawing.
+
+int COpenGLStereoOut::SetColor4f(float r, float g, float b, float a)
+{
+    glColor4f(r, g, b, a);
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::SetColor3f(float r, float g, float b)
+{
+    glColor3f(r, g, b);
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::Reserved()
+{
+    return qvl::STATUS_NOT_IMPLEMENTED;
+}
+
+int COpenGLStereoOut::FillRect(float x, float y, float width, float height)
+{
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + width, y);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + width, y + height);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y + height);
+    glEnd();
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::DrawRect(float x, float y, float width, float height)
+{
+    glPushAttrib(GL_POLYGON_BIT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + width, y);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + width, y + height);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y + height);
+    glEnd();
+    glPopAttrib();
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::DrawLines(const float* coordinates, unsigned count)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(coordinates);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_LINES);
+    // A last coordinate without a partner is ignored.
+    for (unsigned i = 0; i + 1 < count; i += 2)
+        glVertex2f(coordinates[i], coordinates[i + 1]);
+    glEnd();
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::DrawText(float x, float y, const char* text)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(text);
+    glRasterPos2f(x, y);
+    glDisable(GL_TEXTURE_2D);
+    if (m_nFont11Base == 0)
+        return qvl::STATUS_OK;
+    const std::string codes = CBitmapFont::MapText(text);
+    if (codes.empty())
+        return qvl::STATUS_OK;
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(m_nFont11Base - CBitmapFont::kFirstCode);
+    glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
+    glPopAttrib();
+    return qvl::STATUS_OK;
+}
+
+int COpenGLStereoOut::DrawCircle(float cx, float cy, float radius)
+{
+    float step = 1.0f / (2.0f * radius);
+    if (!(step >= 0.002f))
+        step = 0.002f;
+    if (step > 0.2f)
+        step = 0.2f;
+    if (radius == 0.0f)
+        step = 0.2f;
+    std::vector<float> points;
+    float t = 0.0f;
+    for (;;) {
+        const float next = t + step;
+        points.push_back(cx + radius * std::cos(t));
+        points.push_back(cy + radius * std::sin(t));
+        points.push_back(cx + radius * std::cos(next));
+        points.push_back(cy + radius * std::sin(next));
+        if (static_cast<double>(next) < 6.283185307179586)
+            t = next;
+        else
+            break;
+    }
+    QVL_FORWARD_FAILURE(DrawLines(points.data(), static_cast<unsigned>(points.size())));
+    return qvl::STATUS_OK;
+}
+
+}  // namespace stereoout
