@@ -325,6 +325,10 @@ TEST_F(IntakeHubModule, SavesFallBackByPriorityAndByData)
     Ref<ICollection> savers;
     ASSERT_EQ(0, internal->GetSaverProxiesForData(static_cast<vk::IFileData*>(both.Get()), savers.OutParam()));
     EXPECT_EQ((std::vector<std::string>{"RawSaver", "PictureSaver", "PictureSaver"}), Ids(savers.Get()));
+    // Equal priorities ("+0100" is 100) keep the order of the interface keys.
+    Ref<CProbeData> stereo(new CProbeData("stereo", "", {"com.velquor.vk.IStereoImage/1.1", PICTURE}));
+    ASSERT_EQ(0, internal->GetSaverProxiesForData(static_cast<vk::IFileData*>(stereo.Get()), savers.OutParam()));
+    EXPECT_EQ((std::vector<std::string>{"PictureSaver", "StereoLoader"}), Ids(savers.Get()));
     ASSERT_EQ(0, internal->GetSaverProxiesForData(static_cast<vk::IFileData*>(model.Get()), savers.OutParam()));
     EXPECT_EQ(0, savers->GetCount());
 }
