@@ -110,6 +110,8 @@ int CDataFolder::QueryInterface(const char* id, void** out)
                            QueryPart<vk::IDataFolder2>(vk::IDataFolder::IID(), this),
                            QueryPart<vk::IDataFolder2>(IObject::IID(), this),
                            QueryPart<vk::IDataFolder2>(IObjectBase::IID(), this),
+                           QueryPart<vk::IDataFolderGUI1>(vk::IDataFolderGUI1::IID(), this),
+                           QueryPart<vk::IDataFolderGUI1>(vk::IDataFolderGUI::IID(), this),
                            QueryPart<ISerializable>(ISerializable::IID(), this),
                            QueryPart<IModifiable>(IModifiable::IID(), this),
                            QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
@@ -437,6 +439,45 @@ int CDataFolder::DeleteAllSubFoldersAndDataRecursively()
     return STATUS_OK;
 }
 
+int CDataFolder::GetIcon(QIcon** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_hasIcon ? &m_icon : nullptr;
+    return STATUS_OK;
+}
+
+int CDataFolder::SetIcon(QIcon* icon)
+{
+    if (icon == nullptr) {
+        m_hasIcon = false;
+        return STATUS_OK;
+    }
+    m_icon = *icon;
+    m_hasIcon = true;
+    FireIconUpdated(nullptr);
+    return STATUS_OK;
+}
+
+int CDataFolder::IsVisible(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_visible;
+    return STATUS_OK;
+}
+
+int CDataFolder::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return STATUS_OK;
+    m_visible = visible;
+    Ref<IVariantFactory> variants = CCaseFileFactory::Variants();
+    Ref<IVariant> argument;
+    if (variants)
+        variants->CreateBool(visible, argument.OutParam());
+    FireVisibleChanged(argument.Get());
+    return STATUS_OK;
+}
+
 int CDataFolder::SetModified(bool value)
 {
     if (value == m_modified)
@@ -473,6 +514,14 @@ void CDataFolder::FireNameChanged(IObject* argument)
 void CDataFolder::FireDeletionRequested(IObject* argument)
 {
     m_events.Fire(vk::IDataFolder2::IID(), "DeletionRequested", static_cast<vk::IDataFolder2*>(this), argument);
+}
+void CDataFolder::FireIconUpdated(IObject* argument)
+{
+    m_events.Fire(vk::IDataFolderGUI::IID(), "IconUpdated", static_cast<vk::IDataFolderGUI1*>(this), argument);
+}
+void CDataFolder::FireVisibleChanged(IObject* argument)
+{
+    m_events.Fire(vk::IDataFolderGUI1::IID(), "VisibleChanged", static_cast<vk::IDataFolderGUI1*>(this), argument);
 }
 void CDataFolder::FireModified(IObject* argument)
 {

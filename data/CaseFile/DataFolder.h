@@ -10,6 +10,8 @@
 #include <vk/IDataFolder.h>
 #include <vk/IMenu.h>
 
+#include <QIcon>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +52,7 @@ private:
 };
 
 class CDataFolder : public vk::IDataFolder2,
+                    public vk::IDataFolderGUI1,
                     public qvl::IModifiable,
                     public qvl::ISerializable,
                     public qvl::IUserDataContainer,
@@ -83,6 +86,13 @@ public:
     int RequestDeletion() override;
     QVL_IMPLEMENT_EVENT(vk::IDataFolder2, DeletionRequested, "DeletionRequested")
     int DeleteAllSubFoldersAndDataRecursively() override;
+    // IDataFolderGUI, IDataFolderGUI1
+    int GetIcon(QIcon** out) override;
+    int SetIcon(QIcon* icon) override;
+    QVL_IMPLEMENT_EVENT(vk::IDataFolderGUI, IconUpdated, "IconUpdated")
+    int IsVisible(bool* out) override;
+    int SetVisible(bool visible) override;
+    QVL_IMPLEMENT_EVENT(vk::IDataFolderGUI1, VisibleChanged, "VisibleChanged")
     // qvl::IModifiable
     int SetModified(bool value) override;
     int IsModified(bool* out) override;
@@ -95,6 +105,8 @@ public:
     virtual void FireDataRemoved(qvl::IObject* argument);
     virtual void FireNameChanged(qvl::IObject* argument);
     virtual void FireDeletionRequested(qvl::IObject* argument);
+    virtual void FireIconUpdated(qvl::IObject* argument);
+    virtual void FireVisibleChanged(qvl::IObject* argument);
     virtual void FireModified(qvl::IObject* argument);
     virtual void OnTreeChanged(qvl::NotifyData& data);
     virtual void OnDataRemoved(vk::IData* item);
@@ -126,8 +138,11 @@ private:
     bool m_new = true;
     bool m_nameEdited = false;
     bool m_modified = false;
+    QIcon m_icon;
+    bool m_hasIcon = false;
     CFolderMenu m_menu;
     bool m_isProject;
+    bool m_visible = true;
 
     static int s_deletionLevel;
 };

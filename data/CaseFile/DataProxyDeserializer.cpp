@@ -112,13 +112,17 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             if (!CProjectPaths::Resolve(folder, Text(stored.Get()), &resolved)) {
                 missing.push_back((folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
             } else {
-                item = FindOpen(resolved);
+                item = CCaseFileLoader::FindOpened(resolved);
+                if (!item)
+                    item = FindOpen(resolved);
                 opened = static_cast<bool>(item);
                 Ref<vk::IIntakeHub4> hub = IntakeHub();
                 if (!item && hub && hub->LoadData(resolved.c_str(), item.OutParam()) < 0)
                     item.Reset();
                 if (!item)
                     missing.push_back(resolved);
+                else
+                    CCaseFileLoader::RememberOpened(resolved, item.Get());
             }
         }
         for (const std::string& path : missing)

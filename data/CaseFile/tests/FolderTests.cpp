@@ -129,6 +129,33 @@ TEST_F(FolderTest, RenameEventsAndFlags)
     EXPECT_TRUE(recorder->events.empty());
 }
 
+TEST_F(FolderTest, IconAndVisibility)
+{
+    Ref<vk::IDataFolder> folder = NewFolder("f");
+    Ref<vk::IDataFolderGUI1> gui = QueryRef<vk::IDataFolderGUI1>(folder.Get());
+    ASSERT_TRUE(gui);
+    recorder->withSender = false;
+    gui->IconUpdated(recorder.Get(), 0, true);
+    gui->VisibleChanged(recorder.Get(), 0, true);
+    folder->Updated(recorder.Get(), 0, true);
+    QIcon* icon = reinterpret_cast<QIcon*>(1);
+    gui->GetIcon(&icon);
+    EXPECT_EQ(nullptr, icon);
+    QIcon given;
+    gui->SetIcon(&given);
+    gui->GetIcon(&icon);
+    EXPECT_NE(nullptr, icon);
+    gui->SetIcon(nullptr);
+    gui->GetIcon(&icon);
+    EXPECT_EQ(nullptr, icon);
+    bool visible = false;
+    gui->IsVisible(&visible);
+    EXPECT_TRUE(visible);
+    gui->SetVisible(true);
+    gui->SetVisible(false);
+    EXPECT_EQ((std::vector<std::string>{"IconUpdated:null", "VisibleChanged"}), recorder->events);
+}
+
 TEST_F(FolderTest, ContainmentAndSearch)
 {
     Ref<vk::ICaseFile> root = NewProject();

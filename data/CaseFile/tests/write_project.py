@@ -44,6 +44,8 @@ project = {
     "folders": {"serid": COLLECTION, "Values": [
         folder("Raw", [proxy("Pair", 3, paths=["raw\\a.jpg", "raw\\b.jpg"]), shared,
                        proxy("Scan", 4, absolute)]),
+        # The same file under another number and another spelling.
+        folder("Again", [proxy("Clip again", 5, ".\\raw\\..\\clip.mp4")]),
     ]},
     "links": {"serid": COLLECTION, "Values": [
         {"serid": "com.velquor.vk.CDataLinkFormat/1.0", "links": [0, 2]},

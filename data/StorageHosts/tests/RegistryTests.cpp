@@ -145,6 +145,7 @@ TEST_F(RegistryTest, DeletedDataReachesSubscribersAsAPair)
     Ref<CTestServer> server(new CTestServer("T"));
     hosts->AddServer(server->Server(), nullptr);
     struct PairCatcher : CRecorder {
+        QVL_IMPLEMENT_OBJECT(PairCatcher)
         int Notify(IObject* s, const char* i, const char* e, IObject* a, uintptr_t c) override
         {
             if (std::string(e) == "DataDeleted")

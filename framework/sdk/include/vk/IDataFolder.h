@@ -4,6 +4,8 @@
 
 #include <qvl/interfaces/ICollection.h>
 
+class QIcon;
+
 namespace vk {
 
 struct IData;
@@ -38,6 +40,29 @@ struct IDataFolder2 : IDataFolder {
 
 protected:
     ~IDataFolder2() = default;
+};
+
+// How a folder shows in the panels: its icon and whether it is visible.
+struct IDataFolderGUI : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.IDataFolderGUI/1.0")
+    // The folder's own icon object, or null when none is set.
+    virtual int GetIcon(QIcon** out) = 0;
+    // Copies the icon; null clears it without an event.
+    virtual int SetIcon(QIcon* icon) = 0;
+    virtual void IconUpdated(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
+
+protected:
+    ~IDataFolderGUI() = default;
+};
+
+struct IDataFolderGUI1 : IDataFolderGUI {
+    QVL_INTERFACE_ID("com.velquor.vk.IDataFolderGUI/1.1")
+    virtual int IsVisible(bool* out) = 0;
+    virtual int SetVisible(bool visible) = 0;
+    virtual void VisibleChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
+
+protected:
+    ~IDataFolderGUI1() = default;
 };
 
 }  // namespace vk
