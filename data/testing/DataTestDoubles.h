@@ -146,6 +146,7 @@ public:
                               {QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
                                QueryPart<vk::IIntakeHub4>(vk::IIntakeHub3::IID(), this),
                                QueryPart<vk::IIntakeHub4>(vk::IIntakeHub2::IID(), this),
+                               QueryPart<vk::IIntakeHub4>(vk::IIntakeHub1::IID(), this),
                                QueryPart<vk::IIntakeHub4>(vk::IIntakeHub::IID(), this),
                                QueryPart<vk::IIntakeHub4>(IObject::IID(), this),
                                QueryPart<vk::IIntakeHub4>(IObjectBase::IID(), this)});
@@ -156,7 +157,7 @@ public:
         if (!std::filesystem::is_regular_file(path))
             return -1;
         Ref<CTestData> item(new CTestData(std::filesystem::path(path).filename().string(), {path}));
-        m_events.Fire(vk::IIntakeHub::IID(), "DataLoaded", static_cast<vk::IIntakeHub4*>(this), item->Data());
+        m_events.Fire(vk::IIntakeHub2::IID(), "DataLoaded", static_cast<vk::IIntakeHub4*>(this), item->Data());
         *out = item->Data();
         (*out)->AddRef();
         return 0;
@@ -172,8 +173,19 @@ public:
             fileData->SetFileName(path);
         return 0;
     }
-    QVL_IMPLEMENT_EVENT(vk::IIntakeHub, DataLoaded, "DataLoaded")
-    QVL_IMPLEMENT_EVENT(vk::IIntakeHub, DataLoadedMulti, "DataLoadedMulti")
+    int GetLastFolder(IString** out) override
+    {
+        *out = String::Create(lastFolder);
+        return 0;
+    }
+    int SetLastFolder(const char* folder) override
+    {
+        lastFolder = folder;
+        return 0;
+    }
+    QVL_IMPLEMENT_EVENT(vk::IIntakeHub1, LastFolderUpdated, "LastFolderUpdated")
+    QVL_IMPLEMENT_EVENT(vk::IIntakeHub2, DataLoaded, "DataLoaded")
+    QVL_IMPLEMENT_EVENT(vk::IIntakeHub2, DataLoadedMulti, "DataLoadedMulti")
     int LoadDataWithLoader(const char* path, vk::IDataLoader*, vk::IData** out) override { return LoadData(path, out); }
     int LoadDataAs(const char* path, const char*, vk::IData** out) override { return LoadData(path, out); }
     int LoadMultiWithLoader(ICollection* paths, vk::IMultiDataLoader*, vk::IData** out) override
@@ -205,7 +217,8 @@ public:
     std::vector<std::string> loads;
     std::vector<std::vector<std::string>> multiLoads;
     std::vector<std::string> saves;
-    // False: answers only version 1.1, as an older aggregator would.
+    std::string lastFolder;
+    // False: answers only version 1.0, as an older aggregator would.
     bool answerLater = true;
 };
 
