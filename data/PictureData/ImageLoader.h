@@ -1,7 +1,8 @@
 // Opens jpg, tif, png, Camera Raw and bmp files as image data items.
 #pragma once
 
-#include <vk/IDataLoader.h>
+#include <vk/IData.h>
+#include <vk/ILoaders.h>
 
 #include <PictureKit/IPictureKit.h>
 #include <qvl/Helpers/ImportsContainerImpl.h>

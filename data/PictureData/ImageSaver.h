@@ -1,7 +1,8 @@
 // Writes the image of an image data item as jpg, tif, png or bmp.
 #pragma once
 
-#include <vk/IDataLoader.h>
+#include <vk/IData.h>
+#include <vk/ILoaders.h>
 
 #include <PictureKit/IPictureKit.h>
 #include <qvl/Helpers/ImportsContainerImpl.h>

@@ -44,6 +44,10 @@ public:
         AddFixture("ShellTestDriver");
         std::string wiring = R"(<?xml version="1.0"?>
 <qvlconfig version="1">
+  <Link>
+    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
+    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
+  </Link>
   <Config>
     <id>com.velquor.vk.server.CApplicationClass/1.3</id>
     <values>
