@@ -2,47 +2,35 @@
 // from, a metadata map, and the image itself, which it never changes.
 #pragma once
 
+#include "ItemBasics.h"
+
 #include <vk/IData.h>
 #include <vk/IMetadataContainer.h>
 #include <vk/IPictureData.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/InterfacesHelpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
-
-#include <string>
 
 namespace vk {
 
-class CBasicImage : public IPictureData, public IFileData, public IMetadataContainer, public qvl::ObjectImpl {
+class CBasicImage : public IPictureData, public IFileData, public IMetadataContainer, public qvl::IUserDataContainer, public qvl::UserDataContainerImpl, public qvl::ObjectImpl {
 public:
     // metadata: the object's first, empty map; may be null.
     CBasicImage(qvl::IConstImage* image, qvl::ISimpleMap* metadata);
 
     QVL_IMPLEMENT_OBJECT(CBasicImage)
+    QVL_IMPLEMENT_USER_DATA_CONTAINER()
     int QueryInterface(const char* id, void** out) override;
     QVL_IMPLEMENT_EVENT(IPictureData, UpdatedEvent, "Updated")
     QVL_IMPLEMENT_EVENT(IMetadataContainer, MetadataUpdatedEvent, "MetadataUpdated")
+    PICTUREDATA_IMPLEMENT_ITEM("Mono")
 
-    int GetImage(qvl::IConstImage** out) override;
+    int GetImage(qvl::IConstImage** out) override { return HandOut(m_image.Get(), out); }
     int Update() override;
 
-    int GetName(qvl::IString** out) override;
-    int SetName(const char* name) override;
-    int GetType(qvl::IString** out) override;
-    int HasFileName(bool* out) override;
-    int GetFileName(qvl::IString** out) override;
-    int SetFileName(const char* path) override;
-
-    int GetMetadata(qvl::ISimpleMap** out) override;
-    int NotifyMetadataUpdated() override;
-    int SetMetadata(qvl::ISimpleMap* map) override;
-
 private:
+    CItemBasics m_item;
     qvl::Ref<qvl::IConstImage> m_image;
-    qvl::Ref<qvl::ISimpleMap> m_metadata;
-    std::string m_name = "Image";
-    std::string m_fileName;
-    bool m_hasFileName = false;
 };
 
 }  // namespace vk

@@ -1,19 +1,10 @@
 #include "ImageLoader.h"
 
-#include "BasicImage.h"
-
-#include <string>
+#include "BasicImageFactory.h"
+#include "BasicRAWImageFactory.h"
+#include "ItemFiles.h"
 
 namespace vk {
-
-namespace {
-// The last element of the path, extension included.
-std::string LastElement(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-}  // namespace
 
 int CImageLoader::QueryInterface(const char* id, void** out)
 {
@@ -36,22 +27,26 @@ int CImageLoader::LoadData(const char* path, IData** out)
     QVL_FORWARD_FAILURE(
         kit->ReadImageWithFactory(path, factory.Get(), read.OutParam(), nullptr, qvl::IF_RGB, qvl::IO_BOTTOMLEFT));
     qvl::Ref<qvl::IConstImage> image;
-    qvl::IImage* unique = read.Detach();  // the factory freezes only an image referenced once
-    QVL_FORWARD_FAILURE(factory->ToConstImage(qvl::Ref<qvl::IImage>::Adopt(unique).Get(), image.OutParam()));
-    // 16-bit pictures are RAW images, which this loader does not make.
-    QVL_RETURN_FAIL_IF(image->GetRepres() != qvl::IR_8U);
-    qvl::Ref<CBasicImage> data(new CBasicImage(image.Get(), nullptr));
+    QVL_FORWARD_FAILURE(FreezeImage(factory.Get(), read, &image));
+    qvl::Ref<IFileData> data;
+    if (image->GetRepres() == qvl::IR_8U)
+        data = CBasicImageFactory::Make(image.Get()).Get();
+    else if (image->GetRepres() == qvl::IR_16U)
+        data = CBasicRAWImageFactory::Make(image.Get()).Get();
+    else
+        return qvl::STATUS_FAIL;
     data->SetName(LastElement(path).c_str());
     data->SetFileName(path);
     // The pixels are what the user opened: metadata that cannot be read is
     // reported and the image opens without it.
+    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data.Get());
     qvl::Ref<qvl::ISimpleMap> metadata;
     const int status = kit->ReadImageMetadata(path, metadata.OutParam(), "");
     if (status < 0)
         QVL_LOG_WARN(CImageLoader) << "Opening \"" << path << "\" without its metadata (" << status << ")";
-    else if (metadata)
-        data->SetMetadata(metadata.Get());
-    *out = qvl::Ref<IFileData>(static_cast<IFileData*>(data.Get())).Detach();
+    else if (metadata && container)
+        container->SetMetadata(metadata.Get());
+    *out = data.Detach();
     return qvl::STATUS_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "ImageSaver.h"
 
-#include <vk/IMetadataContainer.h>
+#include "ItemFiles.h"
+
 #include <vk/IPictureData.h>
 
 namespace vk {
@@ -25,16 +26,9 @@ int CImageSaver::SaveData(const char* path, IData* data)
     picture->GetImage(image.OutParam());
     QVL_RETURN_FAIL_IF_NULL(image.Get());
     QVL_FORWARD_FAILURE(kit->WriteImage(path, image.Get(), 95));
-    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
-    if (!container)
-        return qvl::STATUS_OK;
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    container->GetMetadata(metadata.OutParam());
-    if (!metadata)
-        return qvl::STATUS_OK;
     // The picture is written: a format that carries no metadata (bmp) or a
     // metadata write that fails must not turn the save into a failure.
-    const int status = kit->WriteImageMetadata(path, metadata.Get(), true, false, "");
+    const int status = WriteItemMetadata(kit.Get(), path, data, true);
     if (status < 0)
         QVL_LOG_WARN(CImageSaver) << "Saved \"" << path << "\" without its metadata (" << status << ")";
     return qvl::STATUS_OK;

@@ -1,6 +1,11 @@
 #include "BasicImage.h"
+#include "BasicRAWImage.h"
+#include "BasicStereoImageFactory.h"
+#include "Bit16ImageSaver.h"
 #include "ImageLoader.h"
 #include "ImageSaver.h"
+#include "StereoImage16BitSaver.h"
+#include "StereoImageLoader.h"
 
 #include <CvReference.h>
 #include <ImageFactory.h>
@@ -66,6 +71,16 @@ protected:
         Ref<vk::CImageSaver> saver;
         vk::CImageSaver::GetInstance(&saver);
         saver->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
+        Ref<vk::C16bitImageSaver> saver16;
+        vk::C16bitImageSaver::GetInstance(&saver16);
+        saver16->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
+        Ref<vk::CStereoImageLoader> stereo;
+        vk::CStereoImageLoader::GetInstance(&stereo);
+        stereo->SetImport("Image", ProxyOf(images.Get()).Get());
+        stereo->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
+        Ref<vk::CStereoImage16BitSaver> stereo16;
+        vk::CStereoImage16BitSaver::GetInstance(&stereo16);
+        stereo16->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
     }
 
     static std::string s_folder;
@@ -133,6 +148,278 @@ TEST_F(PictureDataTest, SavingToBmpKeepsThePictureWhenMetadataCannotGoThere)
     EXPECT_STREQ("kept", note->GetString());
     EXPECT_EQ(qvl::STATUS_PRECONDITION, saver->SaveData(nullptr, data.Get()));
     EXPECT_EQ(qvl::STATUS_PRECONDITION, saver->SaveData("x.png", nullptr));
+}
+
+// A picture of 16-bit samples, OpenCV's channel order, rows top first.
+cvref::Raw Picture16(int width, int height, int seed)
+{
+    cvref::Raw raw;
+    raw.width = width;
+    raw.height = height;
+    raw.channels = 3;
+    raw.sampleBytes = 2;
+    for (int i = 0; i < width * height * 3; ++i) {
+        const uint16_t value = uint16_t(i * 2741 + seed * 977 + 13);
+        raw.bytes.push_back(uint8_t(value & 0xff));
+        raw.bytes.push_back(uint8_t(value >> 8));
+    }
+    return raw;
+}
+
+// The image's pixels as OpenCV holds them: top row first, blue first.
+cvref::Raw AsOpenCv(qvl::IConstImage* image)
+{
+    cvref::Raw raw;
+    raw.width = image->GetWidth();
+    raw.height = image->GetHeight();
+    raw.channels = 3;
+    raw.sampleBytes = image->GetRepres() == qvl::IR_16U ? 2 : 1;
+    const size_t row = size_t(raw.width) * 3 * raw.sampleBytes;
+    const auto* data = static_cast<const uint8_t*>(image->GetData());
+    for (int y = 0; y < raw.height; ++y) {
+        const int source = image->GetOrientation() == qvl::IO_BOTTOMLEFT ? raw.height - 1 - y : y;
+        const uint8_t* at = data + size_t(source) * image->GetStride();
+        raw.bytes.insert(raw.bytes.end(), at, at + row);
+    }
+    cvref::SwapRedBlue(&raw);
+    return raw;
+}
+
+// Columns [from, from + width) of a picture.
+cvref::Raw Columns(const cvref::Raw& picture, int from, int width)
+{
+    cvref::Raw part = picture;
+    part.width = width;
+    part.bytes.clear();
+    const size_t pixel = size_t(picture.channels) * picture.sampleBytes;
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* row = &picture.bytes[(size_t(y) * picture.width + from) * pixel];
+        part.bytes.insert(part.bytes.end(), row, row + width * pixel);
+    }
+    return part;
+}
+
+TEST_F(PictureDataTest, SixteenBitPngOpensAsRawImageAndSavesWithItsSixteenBits)
+{
+    const cvref::Raw truth = Picture16(5, 3, 1);  // odd width: rows are not 4-byte multiples
+    const std::string path = s_folder + "/raw16.png";
+    ASSERT_TRUE(cvref::Encode(truth, path));
+    Ref<vk::CImageLoader> loader;
+    vk::CImageLoader::GetInstance(&loader);
+    Ref<vk::IData> data;
+    ASSERT_EQ(0, loader->LoadData(path.c_str(), data.OutParam()));
+    Ref<vk::server::IRAWPictureData> raw = qvl::QueryRef<vk::server::IRAWPictureData>(data.Get());
+    ASSERT_TRUE(raw);
+    Ref<qvl::IString> name;
+    data->GetName(name.OutParam());
+    EXPECT_STREQ("raw16.png", name->GetString());
+    Ref<qvl::IConstImage> samples;
+    ASSERT_EQ(0, raw->GetRawImage(samples.OutParam()));
+    ASSERT_EQ(qvl::IR_16U, samples->GetRepres());
+    EXPECT_TRUE(AsOpenCv(samples.Get()).bytes == truth.bytes);
+
+    // As png the 16-bit saver writes the samples themselves; the 8-bit one refuses RAW-less data.
+    Ref<vk::C16bitImageSaver> saver16;
+    vk::C16bitImageSaver::GetInstance(&saver16);
+    const std::string out = s_folder + "/raw16-saved.png";
+    ASSERT_EQ(0, saver16->SaveData(out.c_str(), data.Get()));
+    cvref::Raw written;
+    ASSERT_TRUE(cvref::Decode(out, &written));
+    EXPECT_EQ(2, written.sampleBytes);
+    EXPECT_TRUE(written.bytes == truth.bytes);
+    Ref<vk::IData> eightBit;
+    ASSERT_EQ(0, loader->LoadData((s_folder + "/picture.png").c_str(), eightBit.OutParam()));
+    EXPECT_FALSE(qvl::QueryRef<vk::server::IRAWPictureData>(eightBit.Get()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, saver16->SaveData(out.c_str(), eightBit.Get()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, saver16->SaveData(nullptr, data.Get()));
+}
+
+TEST_F(PictureDataTest, SideBySideFilesOpenAsStereoItemsByTheirSampleWidth)
+{
+    Ref<vk::CStereoImageLoader> loader;
+    vk::CStereoImageLoader::GetInstance(&loader);
+    struct Case {
+        const char* file;
+        cvref::Raw picture;
+        bool raw;
+    };
+    cvref::Raw eight = s_truth;
+    eight.width = 6;
+    eight.bytes.resize(6 * 3 * 3);
+    const Case cases[] = {{"pair16.pns", Picture16(6, 3, 2), true}, {"pair8.pns", eight, false}};
+    for (const Case& c : cases) {
+        const std::string path = s_folder + "/" + c.file;
+        ASSERT_TRUE(cvref::Encode(c.picture, path + ".png"));
+        ASSERT_EQ(0, std::rename((path + ".png").c_str(), path.c_str()));
+        Ref<vk::IData> data;
+        ASSERT_EQ(0, loader->LoadData(path.c_str(), data.OutParam())) << c.file;
+        Ref<qvl::IString> name, type;
+        data->GetName(name.OutParam());
+        data->GetType(type.OutParam());
+        EXPECT_STREQ(c.file, name->GetString());
+        EXPECT_STREQ("Stereo", type->GetString());
+        EXPECT_TRUE(qvl::QueryRef<vk::IStereoImage>(data.Get()));
+        EXPECT_FALSE(qvl::QueryRef<vk::IPictureData>(data.Get()));
+        Ref<vk::server::IStereoRAWPictureData> raw = qvl::QueryRef<vk::server::IStereoRAWPictureData>(data.Get());
+        ASSERT_EQ(c.raw, bool(raw)) << c.file;
+        Ref<qvl::IConstImage> left, right;
+        if (c.raw) {
+            raw->GetLeftRawImage(left.OutParam());
+            raw->GetRightRawImage(right.OutParam());
+        } else {
+            Ref<vk::IStereoImage> pair = qvl::QueryRef<vk::IStereoImage>(data.Get());
+            pair->GetLeftImage(left.OutParam());
+            pair->GetRightImage(right.OutParam());
+        }
+        ASSERT_TRUE(left && right);
+        EXPECT_TRUE(AsOpenCv(left.Get()).bytes == Columns(c.picture, 0, 3).bytes) << c.file;
+        EXPECT_TRUE(AsOpenCv(right.Get()).bytes == Columns(c.picture, 3, 3).bytes) << c.file;
+        if (!c.raw)
+            continue;
+        // Written back with its 16 bits, the pair is the picture it came from.
+        Ref<vk::CStereoImage16BitSaver> saver;
+        vk::CStereoImage16BitSaver::GetInstance(&saver);
+        const std::string out = s_folder + "/saved16.pns";
+        ASSERT_EQ(0, saver->SaveData(out.c_str(), data.Get()));
+        ASSERT_EQ(0, std::rename(out.c_str(), (out + ".png").c_str()));
+        cvref::Raw written;
+        ASSERT_TRUE(cvref::Decode(out + ".png", &written));
+        EXPECT_TRUE(written.bytes == c.picture.bytes);
+    }
+    cvref::Raw odd = Picture16(5, 2, 3);
+    ASSERT_TRUE(cvref::Encode(odd, s_folder + "/odd.png"));
+    ASSERT_EQ(0, std::rename((s_folder + "/odd.png").c_str(), (s_folder + "/odd.pns").c_str()));
+    Ref<vk::IData> none;
+    EXPECT_LT(loader->LoadData((s_folder + "/odd.pns").c_str(), none.OutParam()), 0);
+    EXPECT_FALSE(none);
+}
+
+// A converter that halves every sample into an 8-bit image and counts its calls.
+class CHalvingConverter : public vk::IRawConverterAlgorithm, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CHalvingConverter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IRawConverterAlgorithm>(IID(), this),
+                                             qvl::QueryPart<vk::IRawConverterAlgorithm>(qvl::IObject::IID(), this)});
+    }
+    QVL_IMPLEMENT_EVENT(vk::IRawConverterAlgorithm, ParamsUpdatedEvent, "ParamsUpdated")
+    int Convert(qvl::IConstImage* raw, qvl::IConstImage** display) override
+    {
+        ++conversions;
+        if (fail)
+            return qvl::STATUS_FAIL;
+        Ref<qvl::IImage> image;
+        m_images.CreateImage(raw->GetWidth(), raw->GetHeight(), raw->GetFormat(), qvl::IR_8U, raw->GetOrientation(),
+                             image.OutParam());
+        return m_images.ToConstImage(Ref<qvl::IImage>::Adopt(image.Detach()).Get(), display);
+    }
+    int ConvertStack(vk::server::IConstFramePile*, vk::server::IConstFramePile**) override
+    {
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    void ChangeParams() { m_events.Fire(IID(), "ParamsUpdated", static_cast<IRawConverterAlgorithm*>(this), nullptr); }
+
+    int conversions = 0;
+    bool fail = false;
+
+private:
+    qvl::ImageFactory m_images;
+};
+
+// Counts the events it receives, by name.
+struct EventCounter {
+    std::vector<std::string> names;
+    void OnUpdated(qvl::NotifyData&) { names.push_back("Updated"); }
+    void OnConverter(qvl::NotifyData&) { names.push_back("RawConverterUpdated"); }
+};
+
+TEST_F(PictureDataTest, RawImageConvertsOnlyWhenItsConverterChanges)
+{
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    Ref<qvl::IImage> samples;
+    ASSERT_EQ(0, images->CreateImage(4, 2, qvl::IF_RGB, qvl::IR_16U, qvl::IO_BOTTOMLEFT, samples.OutParam()));
+    Ref<qvl::IConstImage> raw;
+    ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(samples.Detach()).Get(), raw.OutParam()));
+    Ref<CHalvingConverter> first(new CHalvingConverter), second(new CHalvingConverter);
+    Ref<vk::CBasicRAWImage> image(new vk::CBasicRAWImage(raw.Get(), nullptr, first.Get()));
+    EXPECT_EQ(1, first->conversions);
+    Ref<qvl::IConstImage> shown, again, samplesBack;
+    ASSERT_EQ(0, image->GetImage(shown.OutParam()));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(qvl::IR_8U, shown->GetRepres());
+    image->GetRawImage(samplesBack.OutParam());
+    EXPECT_EQ(raw.Get(), samplesBack.Get());
+    image->Update();
+    image->GetImage(again.OutParam());
+    EXPECT_EQ(shown.Get(), again.Get());
+    EXPECT_EQ(1, first->conversions);
+
+    EventCounter counter;
+    Ref<qvl::IConnection> updated, converter;
+    qvl::Connect<vk::IPictureData>(image.Get(), &vk::IPictureData::UpdatedEvent, &counter, &EventCounter::OnUpdated,
+                                   qvl::DELIVERY_DIRECT, updated.OutParam());
+    qvl::Connect<vk::server::IImagePipeline>(image.Get(), &vk::server::IImagePipeline::RawConverterUpdatedEvent,
+                                             &counter, &EventCounter::OnConverter, qvl::DELIVERY_DIRECT,
+                                             converter.OutParam());
+    image->SetRawConverter(second.Get());
+    EXPECT_EQ((std::vector<std::string>{"RawConverterUpdated", "Updated"}), counter.names);
+    counter.names.clear();
+    first->ChangeParams();  // no longer this image's converter
+    EXPECT_EQ(1, first->conversions);
+    EXPECT_TRUE(counter.names.empty());
+    second->ChangeParams();
+    EXPECT_EQ(2, second->conversions);
+    EXPECT_EQ(std::vector<std::string>{"Updated"}, counter.names);
+    Ref<vk::IRawConverterAlgorithm> held;
+    image->GetRawConverter(held.OutParam());
+    EXPECT_EQ(static_cast<vk::IRawConverterAlgorithm*>(second.Get()), held.Get());
+
+    // Without a converter the last display image stays.
+    image->GetImage(shown.OutParam());
+    EXPECT_EQ(0, image->SetRawConverter(nullptr));
+    image->GetImage(again.OutParam());
+    EXPECT_EQ(shown.Get(), again.Get());
+    EXPECT_EQ(qvl::STATUS_NOT_IMPLEMENTED, image->SetEnhancer(nullptr));
+}
+
+TEST_F(PictureDataTest, StereoFactoryMakesAnUnnamedPairOverTheGivenImages)
+{
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    Ref<qvl::IConstImage> halves[2];
+    for (auto& half : halves) {
+        Ref<qvl::IImage> made;
+        ASSERT_EQ(0, images->CreateImage(3 + (&half - halves), 2, qvl::IF_RGB, qvl::IR_8U, qvl::IO_TOPLEFT,
+                                         made.OutParam()));
+        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), half.OutParam()));
+    }
+    Ref<vk::CBasicStereoImageFactory> factory;
+    vk::CBasicStereoImageFactory::GetInstance(&factory);
+    Ref<vk::IStereoImage1> pair;
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, factory->CreateStereoImage(halves[0].Get(), nullptr, pair.OutParam()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, factory->CreateStereoImage(halves[0].Get(), halves[1].Get(), nullptr));
+    ASSERT_EQ(0, factory->CreateStereoImage(halves[0].Get(), halves[1].Get(), pair.OutParam()));
+    EXPECT_EQ(3, pair->GetWidth());  // the left image describes the pair
+    Ref<qvl::IConstImage> left, right;
+    pair->GetLeftImage(left.OutParam());
+    pair->GetRightImage(right.OutParam());
+    EXPECT_EQ(halves[0].Get(), left.Get());
+    EXPECT_EQ(halves[1].Get(), right.Get());
+    Ref<vk::IData> data = qvl::QueryRef<vk::IData>(pair.Get());
+    Ref<qvl::IString> name;
+    data->GetName(name.OutParam());
+    EXPECT_STREQ("Stereo Image", name->GetString());
+    void* v10 = nullptr;
+    void* v11 = nullptr;
+    ASSERT_EQ(0, pair->QueryInterface("com.velquor.vk.IStereoImage/1.0", &v10));
+    ASSERT_EQ(0, pair->QueryInterface("com.velquor.vk.IStereoImage/1.1", &v11));
+    EXPECT_EQ(v10, v11);
+    pair->Release();
+    pair->Release();
+    // Jps writing goes through the loader's own save operation.
+    Ref<vk::CStereoImageLoader> loader;
+    vk::CStereoImageLoader::GetInstance(&loader);
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, loader->SaveData((s_folder + "/x.jps").c_str(), nullptr));
 }
 
 }  // namespace

@@ -17,4 +17,13 @@ protected:
     ~IPictureData() = default;
 };
 
+// Makes image data items over images that the caller read.
+struct IPictureDataFactory : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.IPictureDataFactory/1.0")
+    virtual int CreatePictureData(qvl::IConstImage* image, IPictureData** out) = 0;
+
+protected:
+    ~IPictureDataFactory() = default;
+};
+
 }  // namespace vk

@@ -1,0 +1,33 @@
+#include "ItemFiles.h"
+
+#include <vk/IMetadataContainer.h>
+
+namespace vk {
+
+std::string LastElement(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::Ref<qvl::IConstImage>* out)
+{
+    // The factory freezes only an image referenced once.
+    qvl::Ref<qvl::IImage> unique = qvl::Ref<qvl::IImage>::Adopt(read.Detach());
+    return factory->ToConstImage(unique.Get(), out->OutParam());
+}
+
+int WriteItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey)
+{
+    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
+    if (!container)
+        return qvl::STATUS_OK;
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    QVL_FORWARD_FAILURE(container->GetMetadata(metadata.OutParam()));
+    if (!metadata)
+        return qvl::STATUS_OK;
+    return withKey ? kit->WriteImageMetadata(path, metadata.Get(), true, false, "")
+                   : kit->WriteImageMetadata(path, metadata.Get());
+}
+
+}  // namespace vk

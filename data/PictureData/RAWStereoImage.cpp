@@ -1,0 +1,91 @@
+#include "RAWStereoImage.h"
+
+namespace vk {
+
+CRAWStereoImage::CRAWStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right,
+                                 qvl::ISimpleMap* metadata, server::IFramePileFactory2* stacks,
+                                 IRawConverterAlgorithm* converter)
+    : m_item(name, metadata), m_leftRaw(left), m_rightRaw(right), m_stacks(stacks)
+{
+    SetRawConverter(converter);
+}
+
+CRAWStereoImage::~CRAWStereoImage()
+{
+    // The converter must stop calling back before the image is gone.
+    m_converter.ReleaseConnections();
+}
+
+int CRAWStereoImage::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
+         qvl::QueryPart<IStereoImage1>(IStereoImage1::IID(), this),
+         qvl::QueryPart<IStereoImage1>(IStereoImage::IID(), this),
+         qvl::QueryPart<server::IStereoRAWPictureData>(server::IStereoRAWPictureData::IID(), this),
+         qvl::QueryPart<server::IImagePipeline>(server::IImagePipeline::IID(), this),
+         qvl::QueryPart<IFileData>(IFileData::IID(), this), qvl::QueryPart<IFileData>(IData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
+                                qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
+}
+
+int CRAWStereoImage::GetLeftImage(qvl::IConstImage** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    return HandOut(m_leftDisplay.Get(), out);
+}
+
+int CRAWStereoImage::GetRightImage(qvl::IConstImage** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    return HandOut(m_rightDisplay.Get(), out);
+}
+
+int CRAWStereoImage::SetRawConverter(IRawConverterAlgorithm* converter)
+{
+    m_converter = converter;  // drops the connections to the previous one
+    if (converter != nullptr)
+        m_converter.Connect(&IRawConverterAlgorithm::ParamsUpdatedEvent, this, &CRAWStereoImage::OnParamsUpdated);
+    ConvertPair();
+    m_events.Fire(server::IImagePipeline::IID(), "RawConverterUpdated", static_cast<server::IImagePipeline*>(this),
+                  nullptr);
+    Update();
+    return qvl::STATUS_OK;
+}
+
+int CRAWStereoImage::GetRawConverter(IRawConverterAlgorithm** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = qvl::Ref<IRawConverterAlgorithm>(m_converter.Get()).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CRAWStereoImage::ConvertPair()
+{
+    // A conversion that fails keeps the last pair shown.
+    QVL_CHECK_PRECOND(m_converter);
+    QVL_CHECK_PRECOND(m_leftRaw && m_rightRaw);
+    QVL_RETURN_FAIL_IF_NULL(m_stacks.Get());
+    qvl::Ref<server::IConstFramePile> input, output;
+    QVL_FORWARD_FAILURE(
+        m_stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
+    QVL_FORWARD_FAILURE(m_converter->ConvertStack(input.Get(), output.OutParam()));
+    // Both halves or neither: a short stack must not leave a mixed pair.
+    qvl::Ref<qvl::IConstImage> left, right;
+    QVL_FORWARD_FAILURE(output->GetConstImage(0, left.OutParam()));
+    QVL_FORWARD_FAILURE(output->GetConstImage(1, right.OutParam()));
+    m_leftDisplay = left;
+    m_rightDisplay = right;
+    return qvl::STATUS_OK;
+}
+
+void CRAWStereoImage::OnParamsUpdated(qvl::NotifyData&)
+{
+    ConvertPair();
+    Update();
+}
+
+}  // namespace vk

@@ -1,0 +1,38 @@
+// Writes the 16-bit samples of a RAW stereo item side by side, as pns.
+#pragma once
+
+#include <vk/IData.h>
+#include <vk/ILoaders.h>
+
+#include <PictureKit/IPictureKit.h>
+#include <qvl/Helpers/ImportsContainerImpl.h>
+#include <qvl/Helpers/Singleton.h>
+#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/ObjectImpl.h>
+
+namespace vk {
+
+class CStereoImage16BitSaver : public IDataSaver,
+             public qvl::IImportsContainer,
+             public qvl::Singleton<CStereoImage16BitSaver, IDataSaver>,
+             public qvl::ImportsContainerImpl<CStereoImage16BitSaver>,
+             public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CStereoImage16BitSaver)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CStereoImage16BitSaver)
+    QVL_CLASS_ID("com.velquor.vk.CStereoImage16BitSaver/1.0")
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this),
+                                    qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
+                                    qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    }
+
+    static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }
+
+    int SaveData(const char* path, IData* data) override;
+};
+
+}  // namespace vk
