@@ -1,4 +1,6 @@
 #include "BasicImage.h"
+#include "BasicRAWStereoImageFactory.h"
+#include "FramePileFactory2.h"
 #include "BasicRAWImage.h"
 #include "BasicStereoImageFactory.h"
 #include "Bit16ImageSaver.h"
@@ -7,6 +9,7 @@
 #include "StereoImage16BitSaver.h"
 #include "StereoImageLoader.h"
 
+#include <Collection.h>
 #include <CvReference.h>
 #include <ImageFactory.h>
 #include <JSONSerializerFactory.h>
@@ -314,9 +317,17 @@ public:
                              image.OutParam());
         return m_images.ToConstImage(Ref<qvl::IImage>::Adopt(image.Detach()).Get(), display);
     }
-    int ConvertStack(vk::server::IConstFramePile*, vk::server::IConstFramePile**) override
+    int ConvertStack(vk::server::IConstFramePile* input, vk::server::IConstFramePile** output) override
     {
-        return qvl::STATUS_NOT_IMPLEMENTED;
+        if (fail || input->GetCount() != 2)
+            return qvl::STATUS_FAIL;
+        Ref<qvl::IConstImage> halves[2];
+        for (int i = 0; i < 2; ++i)
+            Convert(input->GetConstImage(i).Get(), halves[i].OutParam());
+        conversions -= 1;  // one stack conversion
+        Ref<vk::server::CFramePileFactory2> stacks;
+        vk::server::CFramePileFactory2::GetInstance(&stacks);
+        return stacks->CreateConstStereoStack(halves[0].Get(), halves[1].Get(), nullptr, output);
     }
     void ChangeParams() { m_events.Fire(IID(), "ParamsUpdated", static_cast<IRawConverterAlgorithm*>(this), nullptr); }
 
@@ -420,6 +431,85 @@ TEST_F(PictureDataTest, StereoFactoryMakesAnUnnamedPairOverTheGivenImages)
     Ref<vk::CStereoImageLoader> loader;
     vk::CStereoImageLoader::GetInstance(&loader);
     EXPECT_EQ(qvl::STATUS_PRECONDITION, loader->SaveData((s_folder + "/x.jps").c_str(), nullptr));
+}
+
+// Makes halving converters, under an export identifier of its own.
+class CConverterExport : public qvl::IFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CConverterExport)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IFactory>(IID(), this),
+                                             qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateObject(qvl::IObject** out) override
+    {
+        made.push_back(Ref<CHalvingConverter>(new CHalvingConverter));
+        *out = Ref<qvl::IObject>(static_cast<vk::IRawConverterAlgorithm*>(made.back().Get())).Detach();
+        return qvl::STATUS_OK;
+    }
+    std::vector<Ref<CHalvingConverter>> made;
+};
+
+TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
+{
+    Ref<qvl::IObject> collections(static_cast<qvl::ICollectionFactory*>(new qvl::CollectionFactory()));
+    Ref<qvl::CSimpleMapFactory> maps;
+    qvl::CSimpleMapFactory::GetInstance(&maps);
+    Ref<vk::server::CFramePileFactory2> stacks;
+    vk::server::CFramePileFactory2::GetInstance(&stacks);
+    stacks->SetImport("CollectionFactory", ProxyOf(collections.Get()).Get());
+    stacks->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+
+    Ref<CConverterExport> linear(new CConverterExport), gamma(new CConverterExport);
+    Ref<qvl::Collection> exports(new qvl::Collection);
+    exports->Add(Ref<qvl::IObject>(new FixedProxy(linear.Get(), "com.velquor.vk.LinearRawConverterAlgorithm/1.0")).Get());
+    exports->Add(Ref<qvl::IObject>(new FixedProxy(gamma.Get(), "com.velquor.vk.GammaRawConverterAlgorithm/1.0")).Get());
+    Ref<vk::CBasicRAWStereoImageFactory> factory;
+    vk::CBasicRAWStereoImageFactory::GetInstance(&factory);
+    factory->SetImport("RawConverters", static_cast<qvl::ICollection*>(exports.Get()));
+    factory->SetImport("FramePileFactory", ProxyOf(static_cast<vk::server::IFramePileFactory2*>(stacks.Get())).Get());
+    factory->SetImport("SimpleMapFactory", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    Ref<qvl::IConstImage> halves[2];
+    for (int i = 0; i < 2; ++i) {
+        Ref<qvl::IImage> made;
+        ASSERT_EQ(0, images->CreateImage(3 + i, 2, qvl::IF_RGB, qvl::IR_16U, qvl::IO_BOTTOMLEFT, made.OutParam()));
+        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), halves[i].OutParam()));
+    }
+    Ref<vk::IStereoImage1> first, second;
+    ASSERT_EQ(0, factory->CreateStereoImage(halves[0].Get(), halves[1].Get(), first.OutParam()));
+    ASSERT_EQ(0, factory->CreateStereoImage(halves[0].Get(), halves[1].Get(), second.OutParam()));
+    // Each pair has a Gamma converter of its own, though Gamma is not the first export.
+    EXPECT_TRUE(linear->made.empty());
+    ASSERT_EQ(2u, gamma->made.size());
+    Ref<qvl::IConstImage> left, right;
+    first->GetLeftImage(left.OutParam());
+    first->GetRightImage(right.OutParam());
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(qvl::IR_8U, left->GetRepres());
+    EXPECT_EQ(3, left->GetWidth());  // index 0 of the converted stack is the left half
+    EXPECT_EQ(4, right->GetWidth());
+    EXPECT_EQ(3, first->GetWidth());
+
+    // A failed conversion keeps the pair shown; a good one replaces both halves.
+    CHalvingConverter* converter = gamma->made[0].Get();
+    converter->fail = true;
+    converter->ChangeParams();
+    Ref<qvl::IConstImage> kept;
+    first->GetLeftImage(kept.OutParam());
+    EXPECT_EQ(left.Get(), kept.Get());
+    converter->fail = false;
+    converter->ChangeParams();
+    first->GetLeftImage(kept.OutParam());
+    EXPECT_NE(left.Get(), kept.Get());
+    Ref<vk::server::IStereoRAWPictureData> raw = qvl::QueryRef<vk::server::IStereoRAWPictureData>(first.Get());
+    Ref<qvl::IConstImage> rawLeft;
+    raw->GetLeftRawImage(rawLeft.OutParam());
+    EXPECT_EQ(halves[0].Get(), rawLeft.Get());
+    factory->ReleaseImports();
+    stacks->ReleaseImports();
 }
 
 }  // namespace
