@@ -18,6 +18,7 @@
 namespace {
 
 const char* kProjectFilter = "QVL Project Files (*.qvlprj)";
+const char* kDataViewId = "com.velquor.vk.client.IDataView/3.0";
 
 std::string Text(qvl::IString* text)
 {
@@ -238,7 +239,6 @@ void CDataLoaderPlugin::ApplySelectedProject(qvl::IObject* project)
 
 void CDataLoaderPlugin::ApplyActiveTab(bool hasActiveTab)
 {
-    m_hasActiveTab = hasActiveTab;
     if (m_openToLayerAction)
         m_openToLayerAction->setEnabled(hasActiveTab);
 }
@@ -389,14 +389,37 @@ int CDataLoaderPlugin::OpenLoadedData(vk::IData* data, bool toLayer)
 {
     qvl::Ref<vk::IApplication> application = Application();
     QVL_CHECK_PRECOND(data && application);
-    int result = application->OpenData(data, nullptr);
-    if (toLayer && m_hasActiveTab)
-        QVL_LOG_WARN(CDataLoaderPlugin) << "Opening into the active view is not available; opened in a new view";
-    if (result == qvl::STATUS_NOT_IMPLEMENTED) {
-        QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot open data in a view yet";
+    qvl::Ref<vk::IViewTab> tab;
+    if (toLayer) {
+        qvl::Ref<vk::IViewTabsArea> area;
+        QVL_FORWARD_FAILURE(application->GetViewTabsArea(area.OutParam()));
+        if (area)
+            QVL_FORWARD_FAILURE(area->GetActiveTab(tab.OutParam()));
+    }
+    if (!tab) {
+        const int result = application->OpenData(data, nullptr);
+        if (result == qvl::STATUS_NOT_IMPLEMENTED) {
+            QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot open data in a new view yet";
+            return qvl::STATUS_OK;
+        }
+        QVL_FORWARD_FAILURE(result);
         return qvl::STATUS_OK;
     }
-    QVL_FORWARD_FAILURE(result);
+    qvl::Ref<qvl::IObject> active;
+    QVL_FORWARD_FAILURE(tab->GetActiveView(active.OutParam()));
+    // The view is handed on as the application's view interface, untouched.
+    void* view = nullptr;
+    if (active)
+        active->QueryInterface(kDataViewId, &view);
+    QVL_RETURN_EPOINTER_IF_NULL(view);
+    qvl::Ref<qvl::IObject> viewRef = qvl::Ref<qvl::IObject>::Adopt(static_cast<qvl::IObject*>(view));
+    qvl::Ref<vk::IApplication5> application5 = qvl::QueryRef<vk::IApplication5>(application.Get());
+    if (!application5) {
+        QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot add data to a view";
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    if (application5->OpenDataInView(data, static_cast<vk::IDataView*>(view)) < 0)
+        QVL_LOG_WARN(CDataLoaderPlugin) << "The application did not add the data to the active view";
     return qvl::STATUS_OK;
 }
 

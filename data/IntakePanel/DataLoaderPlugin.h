@@ -136,5 +136,4 @@ private:
     QPointer<QAction> m_openToLayerAction;
     QStringList m_openFilters;
     qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
-    bool m_hasActiveTab = false;
 };

@@ -168,6 +168,83 @@ public:
     int SetFileName(const char*) override { return 0; }
 };
 
+// A project that records what the save road does to it.
+class CTestProject : public vk::ICaseFile, public qvl::IModifiable, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CTestProject)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ICaseFile>(vk::ICaseFile::IID(), this),
+                                             qvl::QueryPart<vk::ICaseFile>(qvl::IObject::IID(), this),
+                                             qvl::QueryPart<qvl::IModifiable>(qvl::IModifiable::IID(), this)});
+    }
+    int IsDefault(bool* out) override
+    {
+        *out = current;
+        return 0;
+    }
+    int SetDefault(bool value) override
+    {
+        current = value;
+        return 0;
+    }
+    int GetLinks(qvl::ICollection2**) override { return -2; }
+    int ContainsData(vk::IData*, bool*, bool) override { return -2; }
+    int ContainsFolder(vk::IDataFolder*, bool*, bool) override { return -2; }
+    int FindFolderOfData(vk::IData*, vk::IDataFolder**) override { return -2; }
+    int FindParentFolder(vk::IDataFolder*, vk::IDataFolder**) override { return -2; }
+    void Updated(qvl::INotifiable3*, uintptr_t, bool) override {}
+    int HasLink(qvl::ICollection*, bool*) override { return -2; }
+    int RemoveLink(qvl::ICollection*) override { return -2; }
+    int FindLink(qvl::ICollection*, vk::IDataLink**) override { return -2; }
+    int GetLinksWith(vk::IData*, qvl::ICollection**) override { return -2; }
+    int RemoveLinksWith(vk::IData*) override { return -2; }
+    int GetAutoUnlink(bool*) override { return -2; }
+    int SetAutoUnlink(bool) override { return -2; }
+    int GetFileName(qvl::IString** out) override
+    {
+        *out = file.empty() ? nullptr : qvl::String::Create(file);
+        return 0;
+    }
+    int SetFileName(const char* path) override
+    {
+        file = path;
+        return 0;
+    }
+    int SetModified(bool value) override
+    {
+        modified = value;
+        return 0;
+    }
+    int IsModified(bool* out) override
+    {
+        *out = modified;
+        return 0;
+    }
+    void Modified(qvl::INotifiable3*, uintptr_t, bool) override {}
+
+    std::string file;
+    bool current = false;
+    bool modified = true;
+};
+
+class CTestProjectSaver : public vk::ICaseFileSaver, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CTestProjectSaver)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ICaseFileSaver>(vk::ICaseFileSaver::IID(), this),
+                                             qvl::QueryPart<vk::ICaseFileSaver>(qvl::IObject::IID(), this)});
+    }
+    int SaveProject(const char* path, vk::ICaseFile*) override
+    {
+        saves.push_back(path);
+        return fail ? -9 : 0;
+    }
+    std::vector<std::string> saves;
+    bool fail = false;
+};
+
 class FileMenu : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -394,6 +471,32 @@ TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
     m_plugin->ApplySelectedData(photo.Get(), lists.Get());
     EXPECT_EQ(m_plugin->PlanSave(&path), CDataLoaderPlugin::SAVE_SKIPPED);
     EXPECT_EQ(hub->saves, (std::vector<std::string>{"/d/b.png", "/d/b.png"}));
+}
+
+TEST_F(FileMenu, ProjectSaveReportsFailureAndKeepsTheProjectAsItWas)
+{
+    ASSERT_EQ(m_plugin->InstallMenuItems(&m_window, true), 0);
+    Ref<CTestProject> project(new CTestProject());
+    Ref<CTestProjectSaver> saver(new CTestProjectSaver());
+    m_plugin->ApplySelectedProject(static_cast<vk::ICaseFile*>(project.Get()));
+    EXPECT_TRUE(m_plugin->SaveProjectAction()->isEnabled());
+    EXPECT_TRUE(m_plugin->SaveProjectAsAction()->isEnabled());
+
+    saver->fail = true;
+    EXPECT_LT(m_plugin->SaveProjectWith(saver.Get(), "/d/stone.qvlprj"), 0);
+    EXPECT_TRUE(project->modified);
+    EXPECT_EQ(project->file, "");
+
+    saver->fail = false;
+    EXPECT_EQ(m_plugin->SaveProjectWith(saver.Get(), "/d/stone.qvlprj"), 0);
+    EXPECT_FALSE(project->modified);
+    EXPECT_EQ(project->file, "/d/stone.qvlprj");
+    EXPECT_EQ(saver->saves.size(), 2u);
+
+    m_plugin->ApplySelectedProject(nullptr);
+    EXPECT_FALSE(m_plugin->SaveProjectAction()->isEnabled());
+    EXPECT_LT(m_plugin->SaveProjectWith(saver.Get(), "/d/other.qvlprj"), 0);
+    EXPECT_EQ(saver->saves.size(), 2u);
 }
 
 }  // namespace
