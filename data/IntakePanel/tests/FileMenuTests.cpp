@@ -112,6 +112,19 @@ private:
     bool m_withOptions;
 };
 
+// A first-generation loader: the only kind a filter entry names explicitly.
+class CFirstLoader : public vk::IDataLoader, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFirstLoader)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IDataLoader>(vk::IDataLoader::IID(), this),
+                                             qvl::QueryPart<vk::IDataLoader>(qvl::IObject::IID(), this)});
+    }
+    int LoadData(const char*, vk::IData**) override { return -1; }
+    int SaveData(const char*, vk::IData*) override { return -1; }
+};
+
 // The aggregator's save road: records the paths, fails on request.
 class CSavingHub : public vk::IIntakeHub, public qvl::ObjectImpl {
 public:
@@ -365,13 +378,14 @@ TEST_F(FileMenu, FiltersComeFromLoaderMetadataAndChooseTheirLoader)
 {
     Ref<CTestHubInternal> hub(new CTestHubInternal());
     Ref<CTestLoader> loader(new CTestLoader(false));
+    Ref<CFirstLoader> first(new CFirstLoader());
     Ref<qvl::IObject> notLoader(new CTestData("x"));
     hub->loaders = {
         Ref<qvl::IExportProxy>(new MetadataProxy(notLoader.Get(), {{"description", "Images"},
                                                                    {"formats", "PNG (*.png);;JPEG (*.jpg)"}})),
         Ref<qvl::IExportProxy>(new MetadataProxy(loader.Get(), {{"description", "Stereo images"},
                                                                 {"formats", "JPEG Stereoscopic (*.jps)"}})),
-        Ref<qvl::IExportProxy>(new MetadataProxy(loader.Get(), {{"formats", "PNG (*.png)"}})),
+        Ref<qvl::IExportProxy>(new MetadataProxy(first.Get(), {{"formats", "PNG (*.png)"}})),
     };
     Ref<qvl::ICollection> proxies;
     hub->GetLoaderProxies(proxies.OutParam());
@@ -387,6 +401,10 @@ TEST_F(FileMenu, FiltersComeFromLoaderMetadataAndChooseTheirLoader)
     EXPECT_FALSE(chosen);
     EXPECT_EQ(m_plugin->ChooseLoaderByFilter(filters[1], hub.Get(), &chosen), 0);
     EXPECT_FALSE(chosen);
+    EXPECT_EQ(m_plugin->ChooseLoaderByFilter(filters[2], hub.Get(), &chosen), 0);
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(m_plugin->ChooseLoaderByFilter(filters[3], hub.Get(), &chosen), 0);
+    EXPECT_EQ(chosen.Get(), static_cast<vk::IDataLoader*>(first.Get()));
     EXPECT_EQ(m_plugin->ChooseLoaderByFilter("Gone (*.gif)", hub.Get(), &chosen), -1);
 }
 
