@@ -75,10 +75,16 @@ int CDataLoaderPlugin::Initialize()
     }
     qvl::Ref<vk::IApplication> application = Application();
     qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
+    const int found = application ? application->GetViewTabsArea(area.OutParam()) : qvl::STATUS_PRECONDITION;
+    // An application without view tabs still gets the rest of the File menu;
+    // only "Open to layer..." has nothing to act on.
+    if (found < 0 || !area) {
+        QVL_LOG_WARN(CDataLoaderPlugin) << "No view tabs area (result " << found
+                                        << "): \"Open to layer...\" stays disabled";
+        UpdateOpenToLayerAction();
+        return qvl::STATUS_OK;
+    }
     m_tabsArea = area.Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
     m_tabsArea.Connect(&vk::IViewTabsArea::ViewActivated, this, &CDataLoaderPlugin::OnViewActivated, 0,
                        qvl::DELIVERY_OWNER_THREAD);
     UpdateOpenToLayerAction();
