@@ -582,7 +582,10 @@ void CDataLoaderPlugin::OnSaveDataClicked()
         SaveData(path);
         break;
     case SAVE_SKIPPED:
-        QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data is modifiable and not modified";
+        if (qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get()))
+            QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data is modifiable and not modified";
+        else
+            QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data cannot report changes to its file";
         break;
     case SAVE_ASK_PATH:
         OnSaveAsDataClicked();
