@@ -1,0 +1,708 @@
+#include "DataLoaderPlugin.h"
+
+#include "FileDialogText.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <qvl/interfaces/IModifiable.h>
+#include <vk/IDataFolder.h>
+#include <vk/IDataServer.h>
+#include <vk/IViewTab.h>
+
+namespace {
+
+const char* kProjectFilter = "QVL Project Files (*.qvlprj)";
+const char* kDataViewId = "com.velquor.vk.client.IDataView/3.0";
+
+std::string Text(qvl::IString* text)
+{
+    return text && text->GetString() ? std::string(text->GetString()) : std::string();
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// The data's file name, empty when it has none.
+std::string FileNameOf(vk::IData* data)
+{
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data);
+    bool has = false;
+    if (!file || file->HasFileName(&has) < 0 || !has)
+        return std::string();
+    qvl::Ref<qvl::IString> name;
+    file->GetFileName(name.OutParam());
+    return Text(name.Get());
+}
+
+}  // namespace
+
+int CDataLoaderPlugin::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this)});
+}
+
+int CDataLoaderPlugin::Initialize()
+{
+    qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
+    if (hub) {
+        qvl::Ref<qvl::ICollection> loaders;
+        hub->GetLoaderProxies(loaders.OutParam());
+        m_openFilters = BuildFilterList(loaders.Get());
+    }
+    m_storageHosts = StorageHosts().Get();
+    QVL_RETURN_FAIL_IF_NULL(m_storageHosts.Get());
+    m_storageHosts.Connect(&vk::IStorageHosts::NewDataSelected, this, &CDataLoaderPlugin::OnNewDataSelected, 0,
+                           qvl::DELIVERY_OWNER_THREAD);
+    m_storageHosts.Connect(&vk::IStorageHosts3::NewCaseFileSelected, this,
+                           &CDataLoaderPlugin::OnNewCaseFileSelected, 0, qvl::DELIVERY_OWNER_THREAD);
+    QVL_FORWARD_FAILURE(InitGui());
+    QVL_FORWARD_FAILURE(CreateFileDialogs());
+    if (LaunchArgs()) {
+        connect(this, &CDataLoaderPlugin::LoadingFromCommandLineRequested, this,
+                &CDataLoaderPlugin::OnLoadingFromCommandLineRequested, Qt::QueuedConnection);
+        emit LoadingFromCommandLineRequested();
+    }
+    qvl::Ref<vk::IApplication> application = Application();
+    qvl::Ref<vk::IViewTabsArea> area;
+    const int found = application ? application->GetViewTabsArea(area.OutParam()) : qvl::STATUS_PRECONDITION;
+    // An application without view tabs still gets the rest of the File menu;
+    // only "Open to layer..." has nothing to act on.
+    if (found < 0 || !area) {
+        QVL_LOG_WARN(CDataLoaderPlugin) << "No view tabs area (result " << found
+                                        << "): \"Open to layer...\" stays disabled";
+        UpdateOpenToLayerAction();
+        return qvl::STATUS_OK;
+    }
+    m_tabsArea = area.Get();
+    m_tabsArea.Connect(&vk::IViewTabsArea::ViewActivated, this, &CDataLoaderPlugin::OnViewActivated, 0,
+                       qvl::DELIVERY_OWNER_THREAD);
+    UpdateOpenToLayerAction();
+    return qvl::STATUS_OK;
+}
+
+int CDataLoaderPlugin::Uninitialize()
+{
+    m_storageHosts.ReleaseConnections();
+    m_storageHosts = nullptr;
+    m_savers.clear();
+    m_selectedData.Reset();
+    m_selectedProject.Reset();
+    m_tabsArea.ReleaseConnections();
+    m_tabsArea = nullptr;
+    return qvl::STATUS_OK;
+}
+
+QMainWindow* CDataLoaderPlugin::MainWindow()
+{
+    qvl::Ref<vk::IApplication> application = Application();
+    QMainWindow* window = nullptr;
+    if (application)
+        application->GetMainWindow(&window);
+    return window;
+}
+
+int CDataLoaderPlugin::InitGui()
+{
+    QVL_CHECK_PRECOND(Application());
+    QMainWindow* window = MainWindow();
+    QVL_RETURN_FAIL_IF_NULL(window);
+    const bool withProjects = CaseFileLoader() && CaseFileSaver();
+    if (!withProjects)
+        QVL_LOG_INFO(CDataLoaderPlugin) << "No project loader & saver found, skipping add to the menu";
+    return InstallMenuItems(window, withProjects);
+}
+
+int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
+{
+    QVL_RETURN_FAIL_IF_NULL(window);
+    QMenuBar* bar = window->menuBar();
+    QVL_RETURN_FAIL_IF_NULL(bar);
+    QMenu* menu = bar->findChild<QMenu*>("menuFile");
+    QVL_RETURN_FAIL_IF_NULL(menu);
+
+    QList<QAction*> items;
+    auto make = [&](const char* text, const QKeySequence& shortcut, void (CDataLoaderPlugin::*slot)(),
+                    bool enabled) {
+        QAction* action = new QAction(QString::fromUtf8(text), window);
+        action->setShortcut(shortcut);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+        items.append(action);
+        return action;
+    };
+    make("Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &CDataLoaderPlugin::OnLoadDataClicked, true);
+    m_openToLayerAction = make("Open to layer...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O),
+                               &CDataLoaderPlugin::OnLoadDataToLayerClicked, false);
+    if (withProjects)
+        make("Open project...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+             &CDataLoaderPlugin::OnLoadProjectClicked, true);
+    m_saveAction = make("Save", QKeySequence(Qt::CTRL | Qt::Key_S), &CDataLoaderPlugin::OnSaveDataClicked, false);
+    m_saveAsAction = make("Save As...", QKeySequence(), &CDataLoaderPlugin::OnSaveAsDataClicked, false);
+    if (withProjects) {
+        m_saveProjectAction = make("Save Project", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                                   &CDataLoaderPlugin::OnSaveProjectClicked, false);
+        m_saveProjectAsAction =
+            make("Save Project As...", QKeySequence(), &CDataLoaderPlugin::OnSaveProjectAsClicked, false);
+    }
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    menu->insertActions(first, items);
+    // Without a first item both calls append.
+    menu->insertSeparator(first);
+    return qvl::STATUS_OK;
+}
+
+int CDataLoaderPlugin::CreateFileDialogs()
+{
+    QVL_CHECK_PRECOND(Application());
+    QMainWindow* window = MainWindow();
+    m_openDialog = new QFileDialog(window, "Select data file to open");
+    m_openDialog->setNameFilters(m_openFilters);
+    m_openDialog->setFileMode(QFileDialog::ExistingFiles);
+    m_saveDialog = new QFileDialog(window, "Select file to save data");
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    return qvl::STATUS_OK;
+}
+
+QStringList CDataLoaderPlugin::BuildFilterList(qvl::ICollection* loaderProxies)
+{
+    std::vector<CFileDialogText::LoaderFormats> loaders;
+    const int count = loaderProxies ? loaderProxies->GetCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        qvl::Ref<qvl::IObject> item;
+        loaderProxies->GetItem(i, item.OutParam());
+        qvl::Ref<qvl::IExportProxy> proxy = qvl::QueryRef<qvl::IExportProxy>(item.Get());
+        const char* description = proxy ? proxy->GetMetadataValue("description") : nullptr;
+        const char* formats = proxy ? proxy->GetMetadataValue("formats") : nullptr;
+        loaders.emplace_back(description ? description : "", formats ? formats : "");
+    }
+    QStringList filters;
+    for (const std::string& filter : CFileDialogText::BuildFilterList(loaders))
+        filters << QString::fromStdString(filter);
+    return filters;
+}
+
+void CDataLoaderPlugin::RestoreLastFolder(QFileDialog* dialog)
+{
+    qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
+    qvl::Ref<qvl::IString> folder;
+    if (hub && dialog && hub->GetLastFolder(folder.OutParam()) >= 0)
+        dialog->setDirectory(QString::fromUtf8(Text(folder.Get()).c_str()));
+}
+
+void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
+{
+    qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
+    if (!hub || !dialog)
+        return;
+    QString folder = dialog->directory().path();
+    if (!folder.endsWith('/'))
+        folder += '/';
+    hub->SetLastFolder(Utf8(folder).c_str());
+}
+
+void CDataLoaderPlugin::ApplySelectedData(qvl::IObject* data, vk::IIntakeHubInternal* hub)
+{
+    m_selectedData.Reset();
+    m_savers.clear();
+    m_selectedData = qvl::QueryRef<vk::IData>(data);
+    if (m_selectedData && hub) {
+        qvl::Ref<qvl::ICollection> savers;
+        hub->GetSaverProxiesForData(m_selectedData.Get(), savers.OutParam());
+        for (int i = 0; savers && i < savers->GetCount(); ++i) {
+            qvl::Ref<qvl::IObject> item;
+            savers->GetItem(i, item.OutParam());
+            if (qvl::Ref<qvl::IExportProxy> proxy = qvl::QueryRef<qvl::IExportProxy>(item.Get()))
+                m_savers.push_back(proxy);
+        }
+    }
+    const bool canSave = !m_savers.empty();
+    if (m_saveAction)
+        m_saveAction->setEnabled(canSave);
+    if (m_saveAsAction)
+        m_saveAsAction->setEnabled(canSave);
+}
+
+void CDataLoaderPlugin::ApplySelectedProject(qvl::IObject* project)
+{
+    m_selectedProject = qvl::QueryRef<vk::ICaseFile>(project);
+    const bool selected = static_cast<bool>(m_selectedProject);
+    if (m_saveProjectAction)
+        m_saveProjectAction->setEnabled(selected);
+    if (m_saveProjectAsAction)
+        m_saveProjectAsAction->setEnabled(selected);
+}
+
+void CDataLoaderPlugin::ApplyActiveTab(bool hasActiveTab)
+{
+    if (m_openToLayerAction)
+        m_openToLayerAction->setEnabled(hasActiveTab);
+}
+
+void CDataLoaderPlugin::OnNewDataSelected(qvl::NotifyData& data)
+{
+    ApplySelectedData(data.argument, HubInternal().Get());
+}
+
+void CDataLoaderPlugin::OnNewCaseFileSelected(qvl::NotifyData& data)
+{
+    ApplySelectedProject(data.argument);
+}
+
+void CDataLoaderPlugin::OnViewActivated(qvl::NotifyData&)
+{
+    UpdateOpenToLayerAction();
+}
+
+// The data view and cooperative-session interfaces are not part of the SDK
+// yet: a layer can be added while the tabs area has an active tab.
+void CDataLoaderPlugin::UpdateOpenToLayerAction()
+{
+    qvl::Ref<vk::IViewTab> tab;
+    if (m_tabsArea)
+        m_tabsArea->GetActiveTab(tab.OutParam());
+    ApplyActiveTab(static_cast<bool>(tab));
+}
+
+// ---- Opening data and projects
+
+void CDataLoaderPlugin::OnLoadDataClicked()
+{
+    OnLoadDataInternal(false);
+}
+
+void CDataLoaderPlugin::OnLoadDataToLayerClicked()
+{
+    OnLoadDataInternal(true);
+}
+
+void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
+{
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_openDialog.data());
+    RestoreLastFolder(m_openDialog);
+    if (m_openDialog->exec() != QDialog::Accepted)
+        return;
+    std::vector<std::string> paths;
+    for (const QString& file : m_openDialog->selectedFiles())
+        paths.push_back(Utf8(file));
+    if (paths.empty())
+        return;
+    const QString filter = m_openDialog->selectedNameFilter();
+    if (paths.size() == 1) {
+        if (LoadOneFile(paths.front(), filter, toLayer) < 0)
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data file \"" << paths.front()
+                                             << "\". See log for details.";
+    } else {
+        if (!CFileDialogText::HaveSameSuffix(paths)) {
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
+            return;
+        }
+        if (LoadSeveralFiles(paths, filter, toLayer) < 0)
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files! See log for details.";
+    }
+    StoreLastFolder(m_openDialog);
+}
+
+int CDataLoaderPlugin::ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,
+                                            qvl::Ref<vk::IDataLoader>* loader)
+{
+    QVL_CHECK_PRECOND(loader);
+    loader->Reset();
+    const int index = m_openFilters.indexOf(filter);
+    if (index < 0)
+        return qvl::STATUS_FAIL;
+    if (index == 0 || !hub)
+        return qvl::STATUS_OK;
+    qvl::Ref<qvl::ICollection> proxies;
+    hub->GetLoaderProxies(proxies.OutParam());
+    qvl::Ref<qvl::IObject> item;
+    if (!proxies || proxies->GetItem(index - 1, item.OutParam()) < 0)
+        return qvl::STATUS_OK;
+    qvl::Ref<qvl::IExportProxy> proxy = qvl::QueryRef<qvl::IExportProxy>(item.Get());
+    qvl::Ref<qvl::IObject> object;
+    if (proxy)
+        proxy->GetObject(object.OutParam());
+    *loader = qvl::QueryRef<vk::IDataLoader>(object.Get());
+    return qvl::STATUS_OK;
+}
+
+int CDataLoaderPlugin::LoadOneFile(const std::string& path, const QString& filter, bool toLayer)
+{
+    qvl::Ref<vk::IDataLoader> loader;
+    QVL_FORWARD_FAILURE(ChooseLoaderByFilter(filter, HubInternal().Get(), &loader));
+    qvl::Ref<vk::IStorageHosts2> hosts = qvl::QueryRef<vk::IStorageHosts2>(StorageHosts().Get());
+    qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
+    qvl::Ref<vk::IData> data;
+    int result = qvl::STATUS_FAIL;
+    if (hosts)
+        result = loader ? hosts->LoadDataWithLoader(path.c_str(), loader.Get(), data.OutParam())
+                        : hosts->LoadData(path.c_str(), data.OutParam());
+    else if (hub)
+        result = loader ? hub->LoadDataWithLoader(path.c_str(), loader.Get(), data.OutParam())
+                        : hub->LoadData(path.c_str(), data.OutParam());
+    QVL_FORWARD_FAILURE(result);
+    return OpenLoadedData(data.Get(), toLayer);
+}
+
+int CDataLoaderPlugin::LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer)
+{
+    qvl::Ref<vk::IDataLoader> loader;
+    QVL_FORWARD_FAILURE(ChooseLoaderByFilter(filter, HubInternal().Get(), &loader));
+    qvl::Ref<qvl::ICollectionFactory> collections = CollectionFactory();
+    qvl::Ref<qvl::IStringFactory> strings = StringFactory();
+    QVL_RETURN_FAIL_IF_NULL(collections.Get());
+    QVL_RETURN_FAIL_IF_NULL(strings.Get());
+    qvl::Ref<qvl::ICollection> list;
+    QVL_FORWARD_FAILURE(collections->CreateCollection(list.OutParam()));
+    for (const std::string& path : paths) {
+        qvl::Ref<qvl::IString> text;
+        QVL_FORWARD_FAILURE(strings->CreateString(path.c_str(), text.OutParam()));
+        list->Add(text.Get());
+    }
+    qvl::Ref<vk::IStorageHosts2> hosts = qvl::QueryRef<vk::IStorageHosts2>(StorageHosts().Get());
+    qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
+    QVL_RETURN_FAIL_IF(!hosts && !hub);
+    qvl::Ref<vk::IData> data;
+    int result = qvl::STATUS_FAIL;
+    if (loader) {
+        qvl::Ref<vk::IMultiDataLoader> multi = qvl::QueryRef<vk::IMultiDataLoader>(loader.Get());
+        qvl::Ref<vk::IMultiDataLoader2> multi2 = qvl::QueryRef<vk::IMultiDataLoader2>(loader.Get());
+        if (multi)
+            result = hosts ? hosts->LoadMultiWithLoader(list.Get(), multi.Get(), data.OutParam())
+                           : hub->LoadMultiWithLoader(list.Get(), multi.Get(), data.OutParam());
+        else if (multi2)
+            result = hosts ? hosts->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam())
+                           : hub->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam());
+    } else {
+        result = hosts ? hosts->LoadMultiData(list.Get(), data.OutParam())
+                       : hub->LoadMultiData(list.Get(), data.OutParam());
+    }
+    QVL_FORWARD_FAILURE(result);
+    return OpenLoadedData(data.Get(), toLayer);
+}
+
+int CDataLoaderPlugin::OpenLoadedData(vk::IData* data, bool toLayer)
+{
+    qvl::Ref<vk::IApplication> application = Application();
+    QVL_CHECK_PRECOND(data && application);
+    qvl::Ref<vk::IViewTab> tab;
+    if (toLayer) {
+        qvl::Ref<vk::IViewTabsArea> area;
+        QVL_FORWARD_FAILURE(application->GetViewTabsArea(area.OutParam()));
+        if (area)
+            QVL_FORWARD_FAILURE(area->GetActiveTab(tab.OutParam()));
+    }
+    if (!tab) {
+        const int result = application->OpenData(data, nullptr);
+        if (result == qvl::STATUS_NOT_IMPLEMENTED) {
+            QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot open data in a new view yet";
+            return qvl::STATUS_OK;
+        }
+        QVL_FORWARD_FAILURE(result);
+        return qvl::STATUS_OK;
+    }
+    qvl::Ref<qvl::IObject> active;
+    QVL_FORWARD_FAILURE(tab->GetActiveView(active.OutParam()));
+    // The view is handed on as the application's view interface, untouched.
+    void* view = nullptr;
+    if (active)
+        active->QueryInterface(kDataViewId, &view);
+    QVL_RETURN_EPOINTER_IF_NULL(view);
+    qvl::Ref<qvl::IObject> viewRef = qvl::Ref<qvl::IObject>::Adopt(static_cast<qvl::IObject*>(view));
+    qvl::Ref<vk::IApplication5> application5 = qvl::QueryRef<vk::IApplication5>(application.Get());
+    if (!application5) {
+        QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot add data to a view";
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    if (application5->OpenDataInView(data, static_cast<vk::IDataView*>(view)) < 0)
+        QVL_LOG_WARN(CDataLoaderPlugin) << "The application did not add the data to the active view";
+    return qvl::STATUS_OK;
+}
+
+void CDataLoaderPlugin::OnLoadProjectClicked()
+{
+    QMainWindow* window = MainWindow();
+    QVL_ASSERT_AND_RETURN_IF_NULL(window);
+    QFileDialog dialog(window, "Select project file to open", QString(), kProjectFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    RestoreLastFolder(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    LoadProject(Utf8(dialog.selectedFiles().first()));
+    StoreLastFolder(&dialog);
+}
+
+int CDataLoaderPlugin::LoadProject(const std::string& path)
+{
+    qvl::Ref<vk::ICaseFileLoader> loader = CaseFileLoader();
+    qvl::Ref<vk::ICaseFile> project;
+    if (!loader || loader->LoadProject(path.c_str(), nullptr, project.OutParam()) < 0 || !project) {
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error loading project from " << path;
+        return qvl::STATUS_FAIL;
+    }
+    qvl::Ref<vk::IStorageHosts3> hosts = StorageHosts();
+    if (!hosts) {
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Wrong data servers version";
+        return qvl::STATUS_FAIL;
+    }
+    qvl::Ref<vk::IDataServer> generic;
+    hosts->GetGenericServer(generic.OutParam());
+    qvl::Ref<vk::IDataServer3> server = qvl::QueryRef<vk::IDataServer3>(generic.Get());
+    QVL_RETURN_FAIL_IF_NULL(server.Get());
+    qvl::Ref<qvl::ICollection> projects;
+    QVL_FORWARD_FAILURE(server->GetProjects(projects.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(projects.Get());
+    projects->Add(project.Get());
+    qvl::Ref<vk::IData> selected;
+    hosts->GetSelectedData(selected.OutParam());
+    if (!selected)
+        hosts->SelectProject(project.Get());
+    return qvl::STATUS_OK;
+}
+
+// ---- The command line
+
+void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
+{
+    disconnect(this, &CDataLoaderPlugin::LoadingFromCommandLineRequested, nullptr, nullptr);
+    qvl::Ref<vk::IApplication4> application = qvl::QueryRef<vk::IApplication4>(Application().Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(application.Get());
+    qvl::Ref<vk::IStorageHosts3> hosts = StorageHosts();
+    QVL_ASSERT_AND_RETURN_IF_NULL(hosts.Get());
+    qvl::Ref<vk::IDataServer> generic;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(hosts->GetGenericServer(generic.OutParam()));
+    qvl::Ref<vk::IGenericDataServer> server = qvl::QueryRef<vk::IGenericDataServer>(generic.Get());
+    qvl::Ref<vk::ILaunchArgs> args = LaunchArgs();
+    QVL_ASSERT_AND_RETURN_IF_NULL(args.Get());
+    qvl::Ref<vk::ICommandLineParameters> parameters;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(args->GetParameters(parameters.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(parameters.Get());
+    qvl::Ref<qvl::ICollection> positional;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(parameters->GetPositionalArguments(positional.OutParam()));
+    std::vector<std::string> paths;
+    for (int i = 0; positional && i < positional->GetCount(); ++i) {
+        qvl::Ref<qvl::IObject> item;
+        positional->GetItem(i, item.OutParam());
+        paths.push_back(Text(qvl::QueryRef<qvl::IString>(item.Get()).Get()));
+    }
+    if (paths.empty())
+        return;
+    auto openData = [&](vk::IData* data) -> int {
+        QVL_RETURN_FAIL_IF_NULL(server.Get());
+        QVL_FORWARD_FAILURE(server->AddData(data));
+        const int result = application->OpenData(data, parameters.Get());
+        if (result == qvl::STATUS_NOT_IMPLEMENTED) {
+            QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot open data in a view yet";
+            return qvl::STATUS_OK;
+        }
+        return result;
+    };
+    const int result = LoadPaths(paths, HubInternal().Get(), parameters.Get(), openData,
+                                 [this](const std::string& path) { return LoadProject(path); });
+    QVL_ASSERT_AND_RETURN_IF_FAILED(result);
+}
+
+int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,
+                                 qvl::IObject* options, const std::function<int(vk::IData*)>& openData,
+                                 const std::function<int(const std::string&)>& openProject)
+{
+    QVL_RETURN_FAIL_IF_NULL(hub);
+    int opened = 0;
+    for (const std::string& path : paths) {
+        const std::string extension = CFileDialogText::GetFileExtension(path);
+        if (extension == "qvlprj") {
+            openProject(path);
+            continue;
+        }
+        qvl::Ref<qvl::IExportProxy> proxy;
+        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+        if (!proxy)
+            continue;
+        qvl::Ref<qvl::IObject> object;
+        proxy->GetObject(object.OutParam());
+        qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
+        qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
+        qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
+        if (!loader1 && !loader2) {
+            QVL_LOG_WARN(CDataLoaderPlugin) << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "")
+                                            << "\" for file \"" << path << "\".";
+            continue;
+        }
+        // Each file is its own item: a loader that refuses several files at
+        // once still loads every one of them.
+        qvl::Ref<vk::IData> data;
+        int result = loader3   ? loader3->LoadDataWithOptions(path.c_str(), options, data.OutParam())
+                     : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
+                               : loader1->LoadData(path.c_str(), data.OutParam());
+        if (result < 0 || !data) {
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load file \"" << path << "\".";
+            continue;
+        }
+        QVL_FORWARD_FAILURE(openData(data.Get()));
+        ++opened;
+    }
+    return opened;
+}
+
+// ---- Saving data
+
+CDataLoaderPlugin::SaveStep CDataLoaderPlugin::PlanSave(std::string* path)
+{
+    if (!m_selectedData)
+        return SAVE_NOTHING_SELECTED;
+    *path = FileNameOf(m_selectedData.Get());
+    if (path->empty())
+        return SAVE_ASK_PATH;
+    // Data that cannot tell whether it changed is taken as unchanged: writing
+    // it again would re-encode a lossy file over itself for nothing.
+    qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get());
+    bool modified = false;
+    if (modifiable)
+        modifiable->IsModified(&modified);
+    return modified ? SAVE_TO_FILE : SAVE_SKIPPED;
+}
+
+void CDataLoaderPlugin::OnSaveDataClicked()
+{
+    std::string path;
+    switch (PlanSave(&path)) {
+    case SAVE_NOTHING_SELECTED:
+        QVL_ASSERT_AND_RETURN_IF(true);
+    case SAVE_TO_FILE:
+        SaveData(path);
+        break;
+    case SAVE_SKIPPED:
+        if (qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get()))
+            QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data is modifiable and not modified";
+        else
+            QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data cannot report changes to its file";
+        break;
+    case SAVE_ASK_PATH:
+        OnSaveAsDataClicked();
+        break;
+    }
+}
+
+void CDataLoaderPlugin::OnSaveAsDataClicked()
+{
+    QVL_ASSERT_AND_RETURN_IF(!m_selectedData || m_savers.empty() || !m_saveDialog);
+    const char* formats = m_savers.front()->GetMetadataValue("formats");
+    m_saveDialog->setNameFilter(QString::fromUtf8(formats ? formats : ""));
+    qvl::Ref<qvl::IString> name;
+    if (m_selectedData->GetName(name.OutParam()) >= 0 && name) {
+        QString filter = m_saveDialog->selectedNameFilter();
+        if (filter.isEmpty() && !m_saveDialog->nameFilters().isEmpty())
+            filter = m_saveDialog->nameFilters().first();
+        m_saveDialog->selectFile(
+            QString::fromStdString(CFileDialogText::SuggestSaveName(Text(name.Get()), Utf8(filter))));
+    }
+    RestoreLastFolder(m_saveDialog);
+    if (m_saveDialog->exec() != QDialog::Accepted || m_saveDialog->selectedFiles().isEmpty())
+        return;
+    SaveData(Utf8(m_saveDialog->selectedFiles().first()));
+    StoreLastFolder(m_saveDialog);
+}
+
+void CDataLoaderPlugin::SaveData(const std::string& path)
+{
+    SaveDataWith(IntakeHub().Get(), path);
+}
+
+int CDataLoaderPlugin::SaveDataWith(vk::IIntakeHub* hub, const std::string& path)
+{
+    QVL_CHECK_PRECOND(m_selectedData && !path.empty());
+    QVL_RETURN_FAIL_IF_NULL(hub);
+    if (hub->SaveData(path.c_str(), m_selectedData.Get()) < 0) {
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot save data to file \"" << path << "\". See log for details.";
+        return qvl::STATUS_FAIL;
+    }
+    if (qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get()))
+        modifiable->SetModified(false);
+    // The file last written is the one a later "Save" writes to.
+    if (qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(m_selectedData.Get()))
+        file->SetFileName(path.c_str());
+    return qvl::STATUS_OK;
+}
+
+// ---- Saving projects
+
+void CDataLoaderPlugin::OnSaveProjectClicked()
+{
+    if (!m_selectedProject)
+        return;
+    qvl::Ref<qvl::IString> file;
+    m_selectedProject->GetFileName(file.OutParam());
+    const std::string path = Text(file.Get());
+    if (!path.empty())
+        SaveProject(path);
+    else
+        OnSaveProjectAsClicked();
+}
+
+void CDataLoaderPlugin::OnSaveProjectAsClicked()
+{
+    if (!m_selectedProject)
+        return;
+    QMainWindow* window = MainWindow();
+    QVL_ASSERT_AND_RETURN_IF_NULL(window);
+    QFileDialog dialog(window, "Select file to save project", QString(), kProjectFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    RestoreLastFolder(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = dialog.selectedFiles().first();
+    qvl::Ref<vk::IDataFolder> folder = qvl::QueryRef<vk::IDataFolder>(m_selectedProject.Get());
+    qvl::Ref<qvl::IString> file;
+    m_selectedProject->GetFileName(file.OutParam());
+    bool nameSet = true;
+    if (folder)
+        folder->IsNameEdited(&nameSet);
+    if (folder && !nameSet && Text(file.Get()).empty())
+        folder->SetName(Utf8(QFileInfo(chosen).baseName()).c_str());
+    SaveProject(Utf8(chosen));
+    StoreLastFolder(&dialog);
+}
+
+int CDataLoaderPlugin::SaveProject(const std::string& path)
+{
+    return SaveProjectWith(CaseFileSaver().Get(), path);
+}
+
+int CDataLoaderPlugin::SaveProjectWith(vk::ICaseFileSaver* saver, const std::string& path)
+{
+    QVL_CHECK_PRECOND(m_selectedProject && !path.empty());
+    QVL_RETURN_FAIL_IF_NULL(saver);
+    // A failed write is a failure: the project keeps its file name, its
+    // current-project mark and its modified state.
+    if (saver->SaveProject(path.c_str(), m_selectedProject.Get()) < 0) {
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Error saving project in " << path;
+        return qvl::STATUS_FAIL;
+    }
+    m_selectedProject->SetFileName(path.c_str());
+    bool current = false;
+    if (m_selectedProject->IsDefault(&current) >= 0 && current) {
+        qvl::Ref<vk::IStorageHosts3> hosts = StorageHosts();
+        qvl::Ref<vk::IDataServer> owner;
+        if (hosts)
+            hosts->GetServerOfProject(m_selectedProject.Get(), owner.OutParam());
+        if (qvl::Ref<vk::IDataServer3> server = qvl::QueryRef<vk::IDataServer3>(owner.Get())) {
+            m_selectedProject->SetDefault(false);
+            qvl::Ref<vk::ICaseFile> fresh;
+            server->GetCurrentProject(fresh.OutParam());
+        }
+    }
+    if (qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedProject.Get()))
+        modifiable->SetModified(false);
+    return qvl::STATUS_OK;
+}
