@@ -113,8 +113,13 @@ public:
         } else {
             return 0;
         }
-        if (m_refCount.load() == 0)
+        if (m_refCount.load() == 0) {
+            // Nobody holds the connection: it is the most derived object.
+            _Pragma("GCC diagnostic push")
+            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")
             delete this;
+            _Pragma("GCC diagnostic pop")
+        }
         return 0;
     }
 
@@ -186,8 +191,13 @@ public:
             m_connection.Reset();
             m_redirector.Reset();
         }
-        if (m_refCount.load() == 0)
+        if (m_refCount.load() == 0) {
+            // Nobody holds the connection: it is the most derived object.
+            _Pragma("GCC diagnostic push")
+            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")
             delete this;
+            _Pragma("GCC diagnostic pop")
+        }
         return 0;
     }
 
