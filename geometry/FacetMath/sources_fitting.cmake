@@ -19,7 +19,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/InnerPolygon.cpp
   src/fitting/ThinnestCylinder.cpp
   src/fitting/EnclosingSolids.cpp
-  src/fitting/MaxCircleInPolygon.cpp)
+  src/fitting/MaxCircleInPolygon.cpp
+  src/fitting/MaxPolygonNR.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
@@ -30,6 +31,7 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/InscribedPolygonsTest.cpp
   tests/fitting/InscribedSolidsTest.cpp
   tests/fitting/FittingCgalTest.cpp
-  tests/fitting/MaxCircleInPolygonTest.cpp)
+  tests/fitting/MaxCircleInPolygonTest.cpp
+  tests/fitting/MaxPolygonNRTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)
