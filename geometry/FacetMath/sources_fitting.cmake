@@ -20,7 +20,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/ThinnestCylinder.cpp
   src/fitting/EnclosingSolids.cpp
   src/fitting/MaxCircleInPolygon.cpp
-  src/fitting/MaxPolygonNR.cpp)
+  src/fitting/MaxPolygonNR.cpp
+  src/fitting/MaxEllipseByArea.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
@@ -32,6 +33,7 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/InscribedSolidsTest.cpp
   tests/fitting/FittingCgalTest.cpp
   tests/fitting/MaxCircleInPolygonTest.cpp
-  tests/fitting/MaxPolygonNRTest.cpp)
+  tests/fitting/MaxPolygonNRTest.cpp
+  tests/fitting/MaxEllipseByAreaTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)
