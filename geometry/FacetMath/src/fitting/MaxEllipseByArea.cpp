@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "FacetMath/Line2.h"
@@ -174,23 +176,23 @@ Def<EllipseForm> maxInellipseOfLines(std::vector<Edge>& ed) {
   if (n == 3) return inellipseOf3Lines(ed[0].line, ed[1].line, ed[2].line);
   // Drop lines whose neighbours already close the polygon across them.
   std::vector<double> key(n);
-  std::vector<bool> alive(n, true);
-  for (unsigned i = 0; i < n; ++i) key[i] = pseudoAngle(ed, i);
-  unsigned remaining = n, top = 0;
-  for (;;) {
-    top = n;
-    for (unsigned i = 0; i < n; ++i)
-      if (alive[i] && (top == n || key[i] < key[top])) top = i;
-    if (!(key[top] < 1.999999)) break;
+  std::set<std::pair<double, unsigned>> heap;
+  for (unsigned i = 0; i < n; ++i) heap.emplace(key[i] = pseudoAngle(ed, i), i);
+  unsigned remaining = n, top = heap.begin()->second;
+  while (heap.begin()->first < 1.999999) {
     if (remaining < 4) return Def<EllipseForm>();
-    alive[top] = false;
+    top = heap.begin()->second;
+    heap.erase(heap.begin());
     --remaining;
     unsigned p = ed[top].prev, q = ed[top].next;
     ed[p].next = q;
     ed[q].prev = p;
-    key[p] = pseudoAngle(ed, p);
-    key[q] = pseudoAngle(ed, q);
+    for (unsigned k : {p, q}) {
+      heap.erase({key[k], k});
+      heap.emplace(key[k] = pseudoAngle(ed, k), k);
+    }
   }
+  top = heap.begin()->second;
   unsigned L1 = ed[top].next, L2 = ed[L1].next, L3 = ed[L2].next;
   Def<EllipseForm> E;
   std::vector<unsigned> active;

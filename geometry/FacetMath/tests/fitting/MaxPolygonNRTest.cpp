@@ -62,14 +62,26 @@ void checkBySearch(const std::vector<Vector2>& outer, const std::vector<Vector2>
   double lo = 1e300, hi = -1e300;
   for (const Vector2& p : outer) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
   double grid = 0;
+  Vector2 at;
+  auto largestAt = [&](const Vector2& s) {
+    if (!fits(s, grid)) return false;
+    double a = grid, b = hi - lo;
+    for (int it = 0; it < 40; ++it) (fits(s, (a + b) / 2) ? a : b) = (a + b) / 2;
+    if (!(a > grid * (1 + 1e-12))) return false;
+    grid = a;
+    at = s;
+    return true;
+  };
   const int steps = 30;
   for (int i = 0; i <= steps; ++i)
-    for (int j = 0; j <= steps; ++j) {
-      Vector2 s(lo + (hi - lo) * i / steps, lo + (hi - lo) * j / steps);
-      if (!fits(s, grid)) continue;
-      double a = grid, b = hi - lo;
-      for (int it = 0; it < 30; ++it) (fits(s, (a + b) / 2) ? a : b) = (a + b) / 2;
-      grid = a;
+    for (int j = 0; j <= steps; ++j) largestAt(Vector2(lo + (hi - lo) * i / steps, lo + (hi - lo) * j / steps));
+  // Pattern search from the best grid shift.
+  for (double h = (hi - lo) / steps; h > 1e-7 * (hi - lo); h /= 2)
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          if ((dx || dy) && largestAt(at + Vector2(dx * h, dy * h))) moved = true;
     }
   EXPECT_GE(t.value.scale, grid * (1 - 1e-6));
 }
