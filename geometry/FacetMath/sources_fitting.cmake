@@ -18,7 +18,10 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/InnerFixEllipse.cpp
   src/fitting/InnerPolygon.cpp
   src/fitting/ThinnestCylinder.cpp
-  src/fitting/EnclosingSolids.cpp)
+  src/fitting/EnclosingSolids.cpp
+  src/fitting/MaxCircleInPolygon.cpp
+  src/fitting/MaxPolygonNR.cpp
+  src/fitting/MaxEllipseByArea.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
@@ -28,6 +31,9 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/EnclosingSpheresTest.cpp
   tests/fitting/InscribedPolygonsTest.cpp
   tests/fitting/InscribedSolidsTest.cpp
-  tests/fitting/FittingCgalTest.cpp)
+  tests/fitting/FittingCgalTest.cpp
+  tests/fitting/MaxCircleInPolygonTest.cpp
+  tests/fitting/MaxPolygonNRTest.cpp
+  tests/fitting/MaxEllipseByAreaTest.cpp)
 set(FACETMATH_FITTING_BENCH
   tests/fitting/FittingBench.cpp)
