@@ -14,11 +14,28 @@ function(qvl_add_subdirectories)
   endforeach()
 endfunction()
 
+# Test sources that include CGAL are compiled lighter (-O1, no debug
+# information): they are references, and at -O2 with -g they dominate a cold
+# build. Benchmarks keep full optimisation, so that the reference is fair.
+function(qvl_lighten_reference_sources target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE)
+    if(path MATCHES "\\.cpp$" AND EXISTS ${path})
+      file(STRINGS ${path} cgal REGEX "#include <CGAL/" LIMIT_COUNT 1)
+      if(cgal)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-O1;-g0")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB])
 # One GoogleTest executable, registered with CTest under its own name.
 function(qvl_add_test name)
   cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_lighten_reference_sources [[${name}]])")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${QVL_BIN_DIR}")
