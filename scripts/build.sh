@@ -2,8 +2,6 @@
 # Configures and builds FacetDesk into build/ (build/bin holds the program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Cache hits across clones in other folders (CI builds a fresh clone).
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build build
