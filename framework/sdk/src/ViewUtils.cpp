@@ -116,46 +116,57 @@ int GetLayerIndex(vk::IDataView2* view, vk::IDataViewLayer* layer)
     return -1;
 }
 
-Ref<vk::IViewTab> FindViewTabOfDataView(vk::IViewTabsArea* area, vk::IDataView2* view)
+namespace {
+
+// Calls visit(tab, view) for every view of every tab, in order, until it
+// answers true; views without IDataView/3.0 come as null.
+template <typename Visit>
+void VisitViews(vk::IViewTabsArea* area, Visit visit)
 {
-    if (area == nullptr || view == nullptr)
-        return {};
     for (int t = 0; t < area->GetTabsCount(); ++t) {
         Ref<vk::IViewTab> tab;
         area->GetTab(t, tab.OutParam());
-        if (!tab)
-            continue;
-        for (int v = 0; v < tab->GetViewsCount(); ++v) {
-            if (ViewAt(tab.Get(), v).Get() == view)
-                return tab;
+        for (int v = 0; tab && v < tab->GetViewsCount(); ++v) {
+            if (visit(tab, ViewAt(tab.Get(), v)))
+                return;
         }
     }
-    return {};
+}
+
+}  // namespace
+
+Ref<vk::IViewTab> FindViewTabOfDataView(vk::IViewTabsArea* area, vk::IDataView2* view)
+{
+    Ref<vk::IViewTab> found;
+    if (area == nullptr || view == nullptr)
+        return found;
+    VisitViews(area, [&](const Ref<vk::IViewTab>& tab, const Ref<vk::IDataView2>& candidate) {
+        if (candidate.Get() == view)
+            found = tab;
+        return bool(found);
+    });
+    return found;
 }
 
 Ref<vk::IDataView2> FindDataViewOfLayer(vk::IViewTabsArea* area, vk::IDataViewLayer* layer)
 {
+    Ref<vk::IDataView2> found;
     if (area == nullptr || layer == nullptr)
-        return {};
-    for (int t = 0; t < area->GetTabsCount(); ++t) {
-        Ref<vk::IViewTab> tab;
-        area->GetTab(t, tab.OutParam());
-        if (!tab)
-            continue;
-        for (int v = 0; v < tab->GetViewsCount(); ++v) {
-            Ref<vk::IDataView2> view = ViewAt(tab.Get(), v);
-            if (!view)
-                continue;
-            Ref<qvl::ICollection> layers;
-            if (view->GetLayers(layers.OutParam()) < 0 || !layers)
-                return {};
-            for (int i = 0; i < layers->GetCount(); ++i) {
-                if (ItemAs<vk::IDataViewLayer>(layers.Get(), i).Get() == layer)
-                    return view;
-            }
+        return found;
+    VisitViews(area, [&](const Ref<vk::IViewTab>&, const Ref<vk::IDataView2>& view) {
+        if (!view)
+            return false;
+        // A view that cannot list its layers ends the search empty-handed.
+        Ref<qvl::ICollection> layers;
+        if (view->GetLayers(layers.OutParam()) < 0 || !layers)
+            return true;
+        for (int i = 0; i < layers->GetCount() && !found; ++i) {
+            if (ItemAs<vk::IDataViewLayer>(layers.Get(), i).Get() == layer)
+                found = view;
         }
-    }
-    return {};
+        return bool(found);
+    });
+    return found;
 }
 
 std::vector<Ref<vk::IData>> GetUniqueDataOfViewTab(vk::IViewTab* tab)
