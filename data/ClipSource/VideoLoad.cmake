@@ -57,10 +57,9 @@ if(QVL_FUZZ_CXX)
   set(flm_make ${CMAKE_CURRENT_SOURCE_DIR}/tests/make_flm.py)
   add_test(NAME FlmReaderFuzz
     COMMAND sh -c "rm -rf '${flm_corpus}' && mkdir -p '${flm_corpus}' && \
-'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '${flm_corpus}/a.flm' gray raw 8 4 3 numbers && \
-'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '${flm_corpus}/b.flm' color raw 6 5 2 && \
-'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '${flm_corpus}/c.flm' color jpeg 16 8 2 numbers && \
-'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '${flm_corpus}/d.flm' gray jpeg 8 8 2 && \
+'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '${flm_corpus}/a.flm' gray raw 8 4 3 numbers + \
+'${flm_corpus}/b.flm' color raw 6 5 2 + '${flm_corpus}/c.flm' color jpeg 16 8 2 numbers + \
+'${flm_corpus}/d.flm' gray jpeg 8 8 2 && \
 rm -f '${flm_corpus}'/*.png && \
 '${flm_fuzzer}' -max_total_time=10 -rss_limit_mb=2048 -max_len=8192 '${flm_corpus}'")
   set_tests_properties(FlmReaderFuzz PROPERTIES LABELS fuzz TIMEOUT 120)

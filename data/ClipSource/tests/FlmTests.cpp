@@ -22,14 +22,34 @@ using flmreadwrite::FLMReader;
 
 namespace {
 
-std::string MakeFlm(const std::string& name, const std::string& args)
+// Every file the tests read, written by one run of the script (starting
+// python with OpenCV is the slow part).
+const std::vector<std::pair<std::string, std::string>>& FlmFiles()
 {
-    const char* python = std::getenv("CLIPSOURCE_PYTHON");
-    const char* data = std::getenv("QVL_TEST_DATA");
-    const std::string path = cliptest::WorkDir() + "/" + name;
-    const std::string command = std::string(python && *python ? python : "/usr/bin/python3") + " '" +
-                                (data ? data : ".") + "/make_flm.py' '" + path + "' " + args;
-    return cliptest::Run(command) == 0 ? path : std::string();
+    static const std::vector<std::pair<std::string, std::string>> files = {
+        {"gray_raw.flm", "gray raw 9 5 3"},
+        {"color_raw.flm", "color raw 7 4 3 numbers"},
+        {"color_jpeg.flm", "color jpeg 32 16 4 numbers"},
+        {"gray_jpeg.flm", "gray jpeg 24 8 2"},
+        {"big_payload.flm", "color jpeg 16 8 1"},
+        {"colours_raw.flm", "color raw 32 16 1"},
+        {"colours_jpeg.flm", "color jpeg 32 16 1"},
+    };
+    return files;
+}
+
+std::string MakeFlm(const std::string& name)
+{
+    static const bool made = [] {
+        const char* python = std::getenv("CLIPSOURCE_PYTHON");
+        const char* data = std::getenv("QVL_TEST_DATA");
+        std::string command = std::string(python && *python ? python : "/usr/bin/python3") + " '" +
+                              (data ? data : ".") + "/make_flm.py'";
+        for (const auto& file : FlmFiles())
+            command += " '" + cliptest::WorkDir() + "/" + file.first + "' " + file.second + " +";
+        return cliptest::Run(command) == 0;
+    }();
+    return made ? cliptest::WorkDir() + "/" + name : std::string();
 }
 
 cv::Mat Expected(const std::string& flm, int frame, bool colour)
@@ -46,19 +66,18 @@ TEST(FlmReader, ReadsScriptWrittenFilesInBothOutputModes)
 {
     struct Case {
         const char* name;
-        const char* args;
         bool colour, jpeg, numbers;
         double tolerance;
     };
     const Case cases[] = {
-        {"gray_raw.flm", "gray raw 9 5 3", false, false, false, 0},
-        {"color_raw.flm", "color raw 7 4 3 numbers", true, false, true, 0},
-        {"color_jpeg.flm", "color jpeg 32 16 4 numbers", true, true, true, 1},
-        {"gray_jpeg.flm", "gray jpeg 24 8 2", false, true, false, 1},
+        {"gray_raw.flm", false, false, false, 0},
+        {"color_raw.flm", true, false, true, 0},
+        {"color_jpeg.flm", true, true, true, 1},
+        {"gray_jpeg.flm", false, true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = MakeFlm(c.name, c.args);
+        const std::string path = MakeFlm(c.name);
         ASSERT_FALSE(path.empty());
         auto reader = FLMReader::Open(path.c_str());
         ASSERT_TRUE(reader);
@@ -212,7 +231,7 @@ TEST(FlmReader, CutAndOversizedPayloadsFailOnlyTheirFrame)
 
     // A JPEG payload of 16 x 8 pixels in a file that says 8 x 4: the buffer
     // made for the header's size is never written.
-    const std::string big = MakeFlm("big_payload.flm", "color jpeg 16 8 1");
+    const std::string big = MakeFlm("big_payload.flm");
     ASSERT_FALSE(big.empty());
     std::ifstream in(big, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -307,8 +326,7 @@ TEST(ConvertArrayToImage, RawAndJpegColourFramesShowTheSameColours)
 {
     for (const char* payload : {"raw", "jpeg"}) {
         SCOPED_TRACE(payload);
-        const std::string path = MakeFlm(std::string("colours_") + payload + ".flm",
-                                         std::string("color ") + payload + " 32 16 1");
+        const std::string path = MakeFlm(std::string("colours_") + payload + ".flm");
         auto reader = FLMReader::Open(path.c_str());
         ASSERT_TRUE(reader);
         auto buffer = std::make_shared<clipsource::FrameBuffer>(32, 16, false);

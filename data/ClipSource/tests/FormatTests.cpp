@@ -211,9 +211,9 @@ TEST(PngProbe, ReportsDepthTimesChannelsAndSurvivesDamage)
     };
     const Case cases[] = {
         {"gray8.png", "-size 5x4 gradient: -depth 8 -define png:color-type=0", 8, 1},
-        {"rgba16.png", "-size 5x4 gradient: -alpha on -depth 16 -define png:color-type=6", 64, 4},
-        {"rgb16.png", "-size 5x4 gradient:red-blue -depth 16 -define png:color-type=2", 48, 3},
-        {"palette.png", "-size 5x4 gradient:red-blue -depth 8 -define png:color-type=3", 8, 1},
+        {"rgba16.png", "-size 5x4 gradient: -alpha on -depth 16 -define png:color-type=6 -define png:bit-depth=16", 64, 4},
+        {"rgb16.png", "-size 5x4 gradient:red-blue -depth 16 -define png:color-type=2 -define png:bit-depth=16", 48, 3},
+        {"palette.png", "-size 5x4 gradient:red-blue -define png:color-type=3 -define png:bit-depth=8", 8, 1},
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.name;

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes an FLM frame file and, beside it, the pictures its frames must show.
 
-usage: make_flm.py OUT.flm gray|color raw|jpeg WIDTH HEIGHT FRAMES [numbers]
+usage: make_flm.py OUT.flm gray|color raw|jpeg WIDTH HEIGHT FRAMES [numbers] [+ OUT2.flm ...]
+
+Several files may be written by one run, their arguments separated by "+".
 
 The file: a 16-byte little-endian header (flags: 1 colour, 2 frame numbers,
 4 extension block; frame count; width; height), for JPEG payloads the
@@ -37,10 +39,10 @@ def frame_pixels(i, width, height):
     return img
 
 
-def main():
-    out, kind, payload, width, height, frames = sys.argv[1:7]
+def write_file(args):
+    out, kind, payload, width, height, frames = args[:6]
     width, height, frames = int(width), int(height), int(frames)
-    numbers = len(sys.argv) > 7 and sys.argv[7] == "numbers"
+    numbers = len(args) > 6 and args[6] == "numbers"
     colour = kind == "color"
     jpeg = payload == "jpeg"
     flags = (1 if colour else 0) | (2 if numbers else 0) | (4 if jpeg else 0)
@@ -66,6 +68,17 @@ def main():
                 f.write(np.ascontiguousarray(img).tobytes())
                 shown = img
             cv2.imwrite("%s.%d.png" % (out, i), shown)
+
+
+def main():
+    spec = []
+    for arg in sys.argv[1:] + ["+"]:
+        if arg == "+":
+            if spec:
+                write_file(spec)
+            spec = []
+        else:
+            spec.append(arg)
 
 
 if __name__ == "__main__":
