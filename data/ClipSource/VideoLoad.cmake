@@ -5,6 +5,7 @@
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgcodecs imgproc)
+find_package(Qt5 REQUIRED COMPONENTS Gui)
 
 set(CLIPSOURCE_FORMAT_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/NaturalCompare.cpp
@@ -16,16 +17,19 @@ set(CLIPSOURCE_FORMAT_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ConvertArrayToImage.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConvertArrayToImage.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/StereoLayout.cpp)
 target_sources(ClipSourceObjects PRIVATE ${CLIPSOURCE_FORMAT_SOURCES})
 target_include_directories(ClipSourceObjects SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(ClipSourceObjects PRIVATE JPEG::JPEG PNG::PNG ${OpenCV_LIBS})
+# Qt Gui for the keyboard state read while a video is loaded.
+target_link_libraries(ClipSourceObjects PRIVATE JPEG::JPEG PNG::PNG ${OpenCV_LIBS} Qt5::Gui)
 
 find_program(CLIPSOURCE_CONVERT NAMES convert-im6.q16 convert PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(CLIPSOURCE_FFMPEG ffmpeg PATHS /usr/bin NO_DEFAULT_PATH)
 target_sources(ClipSourceTests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/FormatTests.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmTests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/StereoLayoutTests.cpp)
 target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")
 
