@@ -18,18 +18,33 @@ set(CLIPSOURCE_FORMAT_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ConvertArrayToImage.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/StereoLayout.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/StereoLayout.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/VideoDataImage.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/VideoDataImageFormats.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/VideoDataFLM.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/VideoDataSaverToFolderJPGSet.cpp)
 target_sources(ClipSourceObjects PRIVATE ${CLIPSOURCE_FORMAT_SOURCES})
 target_include_directories(ClipSourceObjects SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+target_include_directories(ClipSourceObjects PUBLIC ${CMAKE_SOURCE_DIR}/data/PictureKit/include)
+find_package(TBB REQUIRED)
 # Qt Gui for the keyboard state read while a video is loaded.
-target_link_libraries(ClipSourceObjects PRIVATE JPEG::JPEG PNG::PNG ${OpenCV_LIBS} Qt5::Gui)
+target_link_libraries(ClipSourceObjects PRIVATE JPEG::JPEG PNG::PNG ${OpenCV_LIBS} Qt5::Gui TBB::tbb)
+
+# The saver's export, registered after those of PluginExports.cpp.
+target_sources(ClipSource PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/SaverExports.cpp)
 
 find_program(CLIPSOURCE_CONVERT NAMES convert-im6.q16 convert PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(CLIPSOURCE_FFMPEG ffmpeg PATHS /usr/bin NO_DEFAULT_PATH)
 target_sources(ClipSourceTests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/FormatTests.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmTests.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/StereoLayoutTests.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/StereoLayoutTests.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/LoaderTests.cpp)
+# The loader's tests read and write image files through the real utilities.
+target_link_libraries(ClipSourceTests PRIVATE PictureKitObjects JsonCodecCore)
+target_include_directories(ClipSourceTests PRIVATE ${CMAKE_SOURCE_DIR}/data/PictureKit
+  ${CMAKE_SOURCE_DIR}/framework/services/JsonCodec/Src)
+add_dependencies(ClipSourceTests JpgSerializer SideDataCodec)
 target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")
 
