@@ -1,5 +1,7 @@
 #include "ConvertArrayToImage.h"
 
+#include "VideoDataLoader.h"
+
 #include <qvl/Helpers/Ref.h>
 #include <qvl/Result.h>
 
@@ -11,6 +13,7 @@ namespace clipsource {
 int ConvertArrayToImage(qvl::IImageFactory* factory, const std::shared_ptr<FrameBuffer>& source,
                         qvl::IConstImage** out)
 {
+    ::qvl::internal::HPFTimer<vk::CVideoDataLoader> timer("ConvertArrayToImage");
     QVL_RETURN_EPOINTER_IF_NULL(source.get());
     const int width = source->Width();
     const int height = source->Height();

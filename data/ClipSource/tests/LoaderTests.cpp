@@ -271,6 +271,84 @@ TEST_F(VideoLoading, BitmapAndSixteenBitSets)
     EXPECT_FALSE(converter);
 }
 
+// A converter that tells which export made it.
+class FakeConverter : public vk::IRawConverterAlgorithm, public qvl::ObjectImpl {
+public:
+    explicit FakeConverter(std::string maker) : maker(std::move(maker)) {}
+    QVL_IMPLEMENT_OBJECT(FakeConverter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IRawConverterAlgorithm>(IRawConverterAlgorithm::IID(), this),
+                                    qvl::QueryPart<vk::IRawConverterAlgorithm>(qvl::IObject::IID(), this)});
+    }
+    int Convert(qvl::IConstImage*, qvl::IConstImage**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int ConvertStack(vk::server::IConstFramePile*, vk::server::IConstFramePile**) override
+    {
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
+    void ParamsUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
+    const std::string maker;
+};
+
+class FakeConverterFactory : public qvl::IFactory, public qvl::ObjectImpl {
+public:
+    explicit FakeConverterFactory(std::string maker) : m_maker(std::move(maker)) {}
+    QVL_IMPLEMENT_OBJECT(FakeConverterFactory)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IFactory>(qvl::IFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this)});
+    }
+    int CreateObject(qvl::IObject** out) override
+    {
+        *out = qvl::Ref<qvl::IObject>(static_cast<vk::IRawConverterAlgorithm*>(new FakeConverter(m_maker))).Detach();
+        return 0;
+    }
+
+private:
+    std::string m_maker;
+};
+
+TEST_F(VideoLoading, RawVideosGetTheirConverterFromTheGammaExportWhenInstalled)
+{
+    const char* const gamma = "com.velquor.vk.GammaRawConverterAlgorithm/1.0";
+    struct Case {
+        std::vector<std::pair<std::string, bool>> exports;  // id, is a factory
+        std::string maker;                                  // "" for no converter
+    };
+    const std::vector<Case> cases = {
+        {{{"com.velquor.vk.CurveRawConverter/1.0", true}, {gamma, true}}, gamma},
+        {{{gamma, true}, {"com.velquor.vk.CurveRawConverter/1.0", true}}, gamma},
+        {{{"com.velquor.vk.CurveRawConverter/1.0", true}, {"com.velquor.vk.Other/1.0", true}},
+         "com.velquor.vk.CurveRawConverter/1.0"},
+        {{{gamma, false}}, ""},
+        {{}, ""},
+    };
+    Ref<vk::CVideoDataLoader> loader;
+    vk::CVideoDataLoader::GetInstance(&loader);
+    int result = 0;
+    Ref<vk::IVideoData7> deep = Load(Set("png16/p2.png"), nullptr, &result);
+    ASSERT_EQ(result, 0);
+    Ref<vk::server::IImagePipeline> pipeline = qvl::QueryRef<vk::server::IImagePipeline>(deep.Get());
+    for (const Case& c : cases) {
+        Ref<qvl::ICollection> exports(new qvl::Collection());
+        for (const auto& e : c.exports) {
+            Ref<qvl::IObject> object = e.second ? Ref<qvl::IObject>(static_cast<qvl::IFactory*>(new FakeConverterFactory(e.first)))
+                                                : Ref<qvl::IObject>(new qvl::Collection());
+            exports->Add(Ref<qvl::IObject>(new testing_support::FixedProxy(object.Get(), e.first.c_str())).Get());
+        }
+        loader->SetImport("RawConverters", exports.Get());
+        ASSERT_EQ(clipsource::SetUpRawConverter(static_cast<vk::IVideoData*>(deep.Get())), 0);
+        Ref<vk::IRawConverterAlgorithm> converter;
+        pipeline->GetRawConverter(converter.OutParam());
+        auto* fake = dynamic_cast<FakeConverter*>(converter.Get());
+        EXPECT_EQ(fake != nullptr ? fake->maker : std::string(), c.maker);
+    }
+    loader->SetImport("RawConverters", nullptr);
+}
+
 TEST_F(VideoLoading, FlmFilesShowTheirPixelsUpright)
 {
     int result = 0;
@@ -360,6 +438,9 @@ TEST_F(VideoLoading, SavedSetHoldsEveryFrameAndTheVideoKeepsItsController)
     Ref<vk::IVideoData7> video = Load(Set("jpg/f1.jpg"), nullptr, &result);
     ASSERT_EQ(result, 0);
     video->SetCacheMode(2);
+    Ref<qvl::ISimpleMap> frameMap;
+    ASSERT_EQ(video->GetFrameMetadata(7, frameMap.OutParam()), 0);
+    frameMap->SetString("Stone/1.0\\Note", "seventh frame");
     Ref<qvl::IObject> before;
     video->GetController(before.OutParam());
 
@@ -378,6 +459,12 @@ TEST_F(VideoLoading, SavedSetHoldsEveryFrameAndTheVideoKeepsItsController)
         EXPECT_LE(cv::norm(written, cv::imdecode(encoded, cv::IMREAD_COLOR), cv::NORM_INF), 3) << path;
     }
     EXPECT_FALSE(FileSystem::IsFile(folder + "/image12.jpg"));
+    Ref<qvl::ISimpleMap> read;
+    ASSERT_GE(s_kit->ReadImageMetadata((folder + "/image07.jpg").c_str(), read.OutParam()), 0);
+    ASSERT_TRUE(read);
+    Ref<qvl::IString> note;
+    EXPECT_GE(read->GetString("Stone/1.0\\Note", note.OutParam()), 0);
+    EXPECT_EQ(Text(note.Get()), "seventh frame");
     Ref<qvl::IObject> after;
     video->GetController(after.OutParam());
     EXPECT_EQ(after.Get(), before.Get());
