@@ -19,7 +19,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -485,6 +489,38 @@ TEST_F(VideoLoading, SavedSetHoldsEveryFrameAndTheVideoKeepsItsController)
     ASSERT_TRUE(Shell("touch '" + blocked + "'"));
     EXPECT_EQ(saver->SaveData((blocked + "/set").c_str(), video.Get()), -1);
     EXPECT_EQ(saver->SaveData(nullptr, video.Get()), -7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClipSourceSaverExport, IsServedByThePlugInAfterTheLoader)
+{
+    const std::string plugin = Env("QVL_BIN_DIR") + "/plugins/ClipSource.qvllib";
+    void* handle = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    using GetExportFn = int (*)(const char*, qvl::IObject**);
+    auto getExport = reinterpret_cast<GetExportFn>(dlsym(handle, "GetExport"));
+    ASSERT_NE(getExport, nullptr);
+    qvl::IObject* first = nullptr;
+    qvl::IObject* second = nullptr;
+    ASSERT_EQ(getExport("com.velquor.vk.CVideoDataSaverToFolderJPGSet/1.0", &first), 0);
+    ASSERT_EQ(getExport("com.velquor.vk.CVideoDataSaverToFolderJPGSet/1.0", &second), 0);
+    Ref<qvl::IObject> a = Ref<qvl::IObject>::Adopt(first), b = Ref<qvl::IObject>::Adopt(second);
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_TRUE(qvl::QueryRef<vk::IDataSaverToFolder>(a.Get()));
+    EXPECT_TRUE(qvl::QueryRef<qvl::IImportsContainer>(a.Get()));
+
+    std::ifstream in(plugin, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t loader = bytes.find("<id>com.velquor.vk.CVideoDataLoader/1.0</id>");
+    const size_t saver = bytes.find("<id>com.velquor.vk.CVideoDataSaverToFolderJPGSet/1.0</id>");
+    ASSERT_NE(saver, std::string::npos);
+    EXPECT_LT(loader, saver);
+    EXPECT_NE(bytes.find("<formats>JPG file set (*.jpg)</formats>"), std::string::npos);
+    a.Reset();
+    b.Reset();
 }
 
 }  // namespace
