@@ -524,3 +524,47 @@ TEST(ClipSourceSaverExport, IsServedByThePlugInAfterTheLoader)
 }
 
 }  // namespace
+
+namespace {
+
+// The sample that FacetDesk opens when started without a file.
+TEST_F(VideoLoading, StereoSampleMovieLoadsSideBySideWithADisparity)
+{
+    const std::string sample = cliptest::WorkDir() + "/sample/stereo-sample_SBS.mp4";
+    ASSERT_TRUE(Shell("bash '" + Env("QVL_SOURCE_DIR") + "/scripts/make-stereo-sample.sh' '" + sample + "'"));
+    int result = 0;
+    Ref<vk::IVideoData7> video = Load(sample, nullptr, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(video->GetFrameCount(), 150);
+    int width = 0, height = 0, split = -1;
+    video->GetFrameSize(&width, &height);
+    video->GetSplitType(&split, nullptr);
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 360);
+    EXPECT_EQ(split, vk::VIDEO_SPLIT_SIDE_BY_SIDE);
+    // A quarter period in (frame 19 of 25 per second, 3 s period), the right
+    // view is the left one shifted by the largest disparity, 12 pixels.
+    cliptest::AttachController(video.Get());
+    Ref<vk::server::IConstFramePile> pair;
+    ASSERT_EQ(video->GetFrames(19, true, vk::VIDEO_FRAME_PAIR, pair.OutParam()), 0);
+    ASSERT_EQ(pair->GetCount(), 2);
+    Ref<qvl::IConstImage> left, right;
+    pair->GetConstImage(0, left.OutParam());
+    pair->GetConstImage(1, right.OutParam());
+    cv::Mat l, r;
+    cv::cvtColor(Shown(left.Get()), l, cv::COLOR_RGBA2GRAY);
+    cv::cvtColor(Shown(right.Get()), r, cv::COLOR_RGBA2GRAY);
+    int best = -1;
+    double bestDifference = 1e9;
+    for (int shift = 0; shift <= 30; ++shift) {
+        const double difference =
+            cv::norm(l(cv::Rect(shift, 40, 400, 280)), r(cv::Rect(0, 40, 400, 280)), cv::NORM_L1);
+        if (difference < bestDifference) {
+            bestDifference = difference;
+            best = shift;
+        }
+    }
+    EXPECT_NEAR(best, 12, 1);
+}
+
+}  // namespace
