@@ -20,7 +20,9 @@ set(SHELL_TABS_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ViewCellsTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTabTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTabsAreaTests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/FileDropTests.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/FileDropTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/LinkedBuilderTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DragDropRecordTests.cpp)
 # The tabs' tests wire the real serializer, data server registry and loader
 # aggregator in-process.
 set(SHELL_TABS_TEST_LIBS JsonCodecCore StorageHostsCore CaseFileCore IntakeHubCore CoreTypesObjects Qt5::Test)
