@@ -7,6 +7,7 @@
 #include "Application.h"
 
 #include <qvl/utils/QVLSerializerUtils.h>
+#include <vk/utils/ViewUtils.h>
 
 #include <QBoxLayout>
 #include <QVariant>
@@ -809,7 +810,7 @@ void CViewTab::OnActiveViewLayersSelected(qvl::NotifyData& data)
     FireLayersSelected(message.Get());
     if (m_applying)
         return;
-    const int index = viewtabs::GetViewIndexInTab(this, view.Get());
+    const int index = ViewUtils::GetDataViewIndex(this, view.Get());
     if (index < 0)
         return;
     qvl::Ref<qvl::ICollection2> layers;
@@ -819,7 +820,7 @@ void CViewTab::OnActiveViewLayersSelected(qvl::NotifyData& data)
     qvl::Ref<qvl::ICollection> indexes;
     QVL_ASSERT_AND_RETURN_IF_FAILED(collections->CreateCollection(indexes.OutParam()));
     qvl::Ref<qvl::IVariantFactory> variants = CApplication::GetImport<qvl::IVariantFactory>("VariantFactory");
-    if (!viewtabs::GetLayersIndexes(view.Get(), layers.Get(), variants.Get(), indexes.Get()) ||
+    if (!GetLayersIndexes(view.Get(), layers.Get(), variants.Get(), indexes.Get()) ||
         indexes->GetCount() == 0)
         return;
     PublishTabState([&](vk::IViewTabState1* state) {

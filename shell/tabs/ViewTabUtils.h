@@ -14,15 +14,6 @@ namespace viewtabs {
 qvl::IObjectBase* Identity(qvl::IObjectBase* object);
 bool SameObject(qvl::IObjectBase* a, qvl::IObjectBase* b);
 
-// The first slot of the tab that holds the view; -1 when none does.
-int GetViewIndexInTab(vk::IViewTab* tab, qvl::IObjectBase* view);
-
-// Appends, as int variants, the index in the view's layer list of each of
-// the given layers that the view holds. False when an argument is missing or
-// the view cannot list its layers.
-bool GetLayersIndexes(vk::IDataView2* view, qvl::ICollection* layers, qvl::IVariantFactory* variants,
-                      qvl::ICollection* out);
-
 // The argument of the layer events a tab raises: the view and its layers.
 qvl::Ref<qvl::IObject> MakeLayerMessage(qvl::IObject* view, vk::IDataViewLayer* layer);
 qvl::Ref<qvl::IObject> MakeLayerMessage(qvl::IObject* view, qvl::ICollection* layers);

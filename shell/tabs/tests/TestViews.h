@@ -282,7 +282,7 @@ public:
         return 0;
     }
 
-    TABSTEST_STUB(int Reserved())
+    TABSTEST_STUB(int GetData(vk::IData**))
     TABSTEST_STUB(int GetLayersCount(int*))
     TABSTEST_STUB(int GetLayersLocked(bool*))
     TABSTEST_STUB(int SetLayersLocked(bool))
