@@ -97,6 +97,11 @@ int CViewWidget::AddPanel(const char* name, const char* id, int weight, QWidget*
     return m_panels->AddPanel(name, id, weight, panel);
 }
 
+int CViewWidget::AddPanel(QString name, QString id, int weight, QWidget* panel)
+{
+    return AddPanel(name.toUtf8().constData(), id.toUtf8().constData(), weight, panel);
+}
+
 bool CViewWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress && !m_selected) {

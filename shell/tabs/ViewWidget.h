@@ -21,8 +21,11 @@ public:
     QPoint GetPosition() const { return m_position; }
     bool IsFree() const;
     void ClearContent(bool deleteContent);
-    void SetContentWidget(QWidget* widget, bool deleteOld);
+    // Invokable: a data view's widget reaches its cell through Qt's meta
+    // objects (full screen takes it out and puts it back, panels go in).
+    Q_INVOKABLE void SetContentWidget(QWidget* widget, bool deleteOld);
     int AddPanel(const char* name, const char* id, int weight, QWidget* panel);
+    Q_INVOKABLE int AddPanel(QString name, QString id, int weight, QWidget* panel);
     QFrame* Selector() const { return m_selector.data(); }
     CViewPanelWidget* PanelContainer() const { return m_panels.data(); }
 

@@ -75,11 +75,13 @@ TEST(ViewCells, FreeCellsSkipOccupiedAndFullScreenCells)
     EXPECT_FALSE(grid.SetWidgetAt(new QLabel, QPoint(-1, 0)));
     EXPECT_FALSE(grid.SetWidgetAt(nullptr, QPoint(5, 0)));
 
-    // A view taken out for full screen keeps its cell.
+    // A view taken out for full screen keeps its cell; the view's widget
+    // reaches its cell through the meta-object system.
     QPointer<QGLWidget> content = new QGLWidget;
     CViewWidget* cell = grid.GetViewWidgetAt(QPoint(0, 1));
     cell->SetContentWidget(content, true);
-    cell->SetContentWidget(nullptr, false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(cell, "SetContentWidget", Qt::DirectConnection,
+                                          Q_ARG(QWidget*, nullptr), Q_ARG(bool, false)));
     ASSERT_TRUE(content);
     content->setParent(nullptr);
     EXPECT_FALSE(cell->IsFree());
@@ -141,6 +143,13 @@ TEST(ViewCells, PanelsStandByWeightAndTheContainerStaysSmall)
         ASSERT_EQ(cell.AddPanel(a.name, "id", a.weight, panel), 0);
     }
     EXPECT_EQ(cell.AddPanel("none", "id", 1, nullptr), qvl::STATUS_NULL_POINTER);
+    int invokedResult = -1;
+    auto* invoked = new QLabel("invoked");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&cell, "AddPanel", Qt::DirectConnection, Q_RETURN_ARG(int, invokedResult),
+                                          Q_ARG(QString, "five"), Q_ARG(QString, "id"), Q_ARG(int, 5),
+                                          Q_ARG(QWidget*, invoked)));
+    EXPECT_EQ(invokedResult, 0);
+    delete invoked;
     QStringList order;
     for (int i = 0; i < panels->layout()->count(); ++i)
         order << panels->layout()->itemAt(i)->widget()->objectName();
