@@ -5,6 +5,7 @@
 #include "ViewTabState.h"
 
 #include "Application.h"
+#include "views/DataViewWidget.h"
 
 #include <qvl/utils/QVLSerializerUtils.h>
 #include <vk/utils/ViewUtils.h>
@@ -69,14 +70,19 @@ int CViewTab::CreateEmptyView(qvl::Ref<vk::IDataView>* out)
 
 void CViewTab::RecordCell(QWidget* widget, const QPoint& cell)
 {
-    if (widget != nullptr)
+    if (auto* viewWidget = qobject_cast<CDataViewWidget*>(widget))
+        viewWidget->SetViewLocation(cell);
+    else if (widget != nullptr)
         widget->setProperty(kCellProperty, cell);
 }
 
 QPoint CViewTab::RecordedCell(QWidget* widget)
 {
+    if (auto* viewWidget = qobject_cast<CDataViewWidget*>(widget))
+        return viewWidget->ViewLocation();
     if (widget == nullptr)
         return QPoint(-1, -1);
+    // Widgets of other views (test stand-ins) carry their cell as a property.
     const QVariant cell = widget->property(kCellProperty);
     return cell.isValid() ? cell.toPoint() : QPoint(-1, -1);
 }

@@ -1,6 +1,6 @@
 #include "ViewTabUtils.h"
 
-#include "TabLayerMessage.h"
+#include "views/DataViewLayerMessage.h"
 
 namespace viewtabs {
 
@@ -23,12 +23,14 @@ bool SameObject(qvl::IObjectBase* a, qvl::IObjectBase* b)
 
 qvl::Ref<qvl::IObject> MakeLayerMessage(qvl::IObject* view, vk::IDataViewLayer* layer)
 {
-    return qvl::Ref<qvl::IObject>(CTabLayerMessage::ForLayer(view, layer).Get());
+    qvl::Ref<CDataViewLayerMessage> message(new CDataViewLayerMessage(view, layer));
+    return qvl::Ref<qvl::IObject>(static_cast<vk::IDataViewLayerMessage1*>(message.Get()));
 }
 
 qvl::Ref<qvl::IObject> MakeLayerMessage(qvl::IObject* view, qvl::ICollection* layers)
 {
-    return qvl::Ref<qvl::IObject>(CTabLayerMessage::ForLayers(view, layers).Get());
+    qvl::Ref<CDataViewLayerMessage> message(new CDataViewLayerMessage(view, static_cast<qvl::IObject*>(layers)));
+    return qvl::Ref<qvl::IObject>(static_cast<vk::IDataViewLayerMessage1*>(message.Get()));
 }
 
 }  // namespace viewtabs

@@ -8,7 +8,6 @@ set(SHELL_TABS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DragDropDataFactory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkedDataViewBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MultiViewWidget.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TabLayerMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewPanelWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewTab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewTabUtils.cpp
@@ -22,7 +21,8 @@ set(SHELL_TABS_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTabsAreaTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/FileDropTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/LinkedBuilderTests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/DragDropRecordTests.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/DragDropRecordTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/RealViewTabTests.cpp)
 # The tabs' tests wire the real serializer, data server registry and loader
 # aggregator in-process.
 set(SHELL_TABS_TEST_LIBS JsonCodecCore StorageHostsCore CaseFileCore IntakeHubCore CoreTypesObjects Qt5::Test)
