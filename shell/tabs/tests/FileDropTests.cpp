@@ -7,6 +7,7 @@
 
 #include "tabs/DataViewLocation.h"
 #include "tabs/ViewTabsArea.h"
+#include "views/DataViewWidget.h"
 
 #include <IntakeHub.h>
 
@@ -109,6 +110,7 @@ protected:
         hoststest::Import<CStorageHosts>("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
         tabs.Import("StorageHosts", static_cast<vk::IStorageHosts4*>(hoststest::Hosts().Get()));
         tabs.Import("IntakeHub", static_cast<vk::IIntakeHub4*>(hub.Get()));
+        tabs.Import("ViewTabsArea", static_cast<vk::IViewTabsArea9*>(area.Get()));
         qvl::Ref<tabstest::CTestView> view(new tabstest::CTestView);
         ASSERT_EQ(area->AddTab(view->View()), 0);
     }
@@ -149,7 +151,8 @@ TEST_F(FileDrops, DroppedFilesAreLoadedOnceThroughTheRegistry)
 {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(File("pavilion.stone")))});
-    area->LoadFilesToView(PathsOf(mime).Get(), Cell(0, 1).Get());
+    // The data view widget's drop handling hands the files to the tabs area.
+    CDataViewWidget::DropMimeData(&mime, false, QPoint(0, 1));
     ASSERT_EQ(loader->loaded.size(), 1u);
     EXPECT_EQ(fs::path(loader->loaded[0]).filename(), "pavilion.stone");
 
