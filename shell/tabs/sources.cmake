@@ -27,3 +27,7 @@ set(SHELL_TABS_TEST_SOURCES
 # aggregator in-process.
 set(SHELL_TABS_TEST_LIBS JsonCodecCore StorageHostsCore CaseFileCore IntakeHubCore CoreTypesObjects Qt5::Test)
 find_package(Qt5 REQUIRED COMPONENTS Test)
+
+qvl_add_benchmark(ViewTabsBenchmark
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTabsBenchmark.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/TestViews.cpp
+  LIBS ShellFrameCore CoreTypesObjects CoreValues JsonCodecCore Qt5::Widgets Qt5::OpenGL)

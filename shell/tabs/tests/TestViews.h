@@ -104,6 +104,8 @@ class CTestView : public vk::IInternalDataView,
                   public qvl::ObjectImpl {
 public:
     CTestView() : m_widget(new QGLWidget) {}
+    // A view shown by the given widget, which the view owns until a cell does.
+    explicit CTestView(QWidget* widget) : m_widget(widget) {}
     ~CTestView() { delete m_widget.data(); }
 
     QVL_IMPLEMENT_OBJECT(CTestView)
