@@ -394,3 +394,50 @@ TEST_F(ViewTab, LayerEventsOfViewsAreRelayedAndSelectionIsPublished)
     EXPECT_EQ(events->events, std::vector<std::string>({"LayerSelected", "LayersSelected"}))
         << "an empty selection publishes nothing";
 }
+
+TEST_F(ViewTab, InactiveTabsTakeOnlyTheLayoutOfAState)
+{
+    Place();
+    qvl::Ref<qvl::IString> text = Remote(2, 1);
+    tab->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, "StateChanged", text.Get(), 0});
+    EXPECT_EQ(tab->GetViewsCount(), 4);
+    qvl::Ref<qvl::IObject> active;
+    tab->GetActiveView(active.OutParam());
+    EXPECT_EQ(active.Get(), nullptr) << "the active view of the state waits for an active tab";
+    int index = 0;
+    State()->GetActiveViewIndex(&index);
+    EXPECT_EQ(index, 1) << "the state is kept";
+
+    events->Clear();
+    qvl::Ref<qvl::IString> empty = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(""));
+    tab->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, "StateChanged", empty.Get(), 0});
+    qvl::Ref<qvl::IString> junk = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create("{\"obj\": 3}"));
+    tab->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, "StateChanged", junk.Get(), 0});
+    tab->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, "StateChanged", nullptr, 0});
+    EXPECT_TRUE(events->events.empty());
+}
+
+TEST(ViewTabWithSharedSession, OnlyTheCooperativePluginAppliesPublishedStates)
+{
+    TabsWiring wiring;
+    qvl::Ref<CTestData> session(new CTestData);
+    wiring.Import("SharedSession", session.Get());
+    qvl::Ref<CViewTab> tab(new CViewTab);
+    qvl::Ref<CTestView> main(new CTestView), other(new CTestView);
+    tab->PlaceView(main->View());
+    tab->PlaceView(other->View());
+    qvl::Ref<CEventLog> events(new CEventLog);
+    tab->StateChanged(events.Get(), 0, true);
+    ASSERT_EQ(tab->ActivateView(other->View()), 0);
+    qvl::Ref<qvl::IObject> active;
+    tab->GetActiveView(active.OutParam());
+    EXPECT_EQ(active.Get(), static_cast<qvl::IObject*>(other->View())) << "a call from code takes effect at once";
+    EXPECT_EQ(events->Count("StateChanged"), 1);
+    int index = 5;
+    qvl::Ref<vk::IViewTabState> state;
+    tab->GetState(state.OutParam());
+    state->GetActiveViewIndex(&index);
+    EXPECT_EQ(index, -1) << "nothing came back, so nothing was applied";
+    tab->SetViewLayoutType(2);
+    EXPECT_EQ(tab->GetViewsCount(), 4) << "the layout call itself changes the layout";
+}
