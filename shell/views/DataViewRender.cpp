@@ -153,8 +153,8 @@ int CDataViewWidget::RenderDataView(const vk::RectF& frame)
     } else if (monoOption == 1) {
         addPass(2, 5 - i, whole);
     } else if (monoOption == 2) {
-        addPass(3, 4 + i, invert ? right : left);
-        addPass(3, 5 - i, invert ? left : right);
+        addPass(3, 4 + i, left);
+        addPass(3, 5 - i, right);
     }
     for (const Pass& pass : passes)
         QVL_RETURN_FAIL_IF_NULL(pass.context);
