@@ -8,6 +8,9 @@
 #include "tabs/DataViewLocation.h"
 #include "tabs/ViewTabsArea.h"
 #include "views/DataViewWidget.h"
+#include "ColorTabWidget.h"
+
+#include <QDropEvent>
 
 #include <IntakeHub.h>
 
@@ -186,4 +189,26 @@ TEST_F(FileDrops, FilesNoLoaderTakesAreReportedAndOpenNothing)
     qvl::Ref<qvl::ICollection> none(new qvl::Collection);
     EXPECT_EQ(area->LoadFiles(none.Get()), qvl::STATUS_PRECONDITION);
     EXPECT_EQ(area->LoadFilesToView(PathsOf(mime).Get(), nullptr), qvl::STATUS_PRECONDITION);
+}
+
+TEST_F(FileDrops, FilesDroppedOnTheTabBarAreLoadedAsNewData)
+{
+    CColorTabWidget tabBar;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(File("girdle.stone")))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tabBar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(tabs.Logged("CColorTabWidget::dragEnterEvent: accepted"));
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tabBar, &drop);
+    ASSERT_EQ(loader->loaded.size(), 1u);
+    EXPECT_EQ(fs::path(loader->loaded[0]).filename(), "girdle.stone");
+
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(QString::fromStdString(work.string()))});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tabBar, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_TRUE(tabs.Logged("CColorTabWidget::dragEnterEvent: ignored"));
 }
