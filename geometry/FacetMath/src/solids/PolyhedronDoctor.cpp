@@ -303,22 +303,40 @@ bool weldVertexes(Record& r) {
 
 // Faces whose loops are the same cycle run the other way lie back to back: both go.
 void dropBackToBackPairs(Record& r) {
-  auto canonical = [](std::vector<unsigned> v, bool reverse) {
-    if (reverse) std::reverse(v.begin(), v.end());
-    if (!v.empty()) std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
-    return v;
+  // A loop is found by its smallest vertex and that vertex's two neighbours in the
+  // loop; the same cycle run the other way has the neighbours swapped.
+  auto at = [](const std::vector<unsigned>& v) {
+    return std::size_t(std::min_element(v.begin(), v.end()) - v.begin());
   };
-  std::map<std::vector<unsigned>, std::vector<std::size_t>> byCycle;
+  auto signature = [](unsigned m, unsigned next, unsigned prev) {
+    return (std::uint64_t(m) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(next) << 32) ^ prev;
+  };
+  auto sameReversed = [](const std::vector<unsigned>& x, std::size_t i, const std::vector<unsigned>& y, std::size_t j) {
+    if (x.size() != y.size()) return false;
+    const std::size_t n = x.size();
+    for (std::size_t k = 0; k < n; ++k)
+      if (x[(i + k) % n] != y[(j + n - k) % n]) return false;
+    return true;
+  };
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> open;
   std::vector<char> gone(r.loops.size(), 0);
   for (std::size_t i = 0; i < r.loops.size(); ++i) {
-    if (r.loops[i].size() < 3) continue;
-    auto found = byCycle.find(canonical(r.loops[i], true));
-    if (found != byCycle.end() && !found->second.empty()) {
-      gone[i] = gone[found->second.back()] = 1;
-      found->second.pop_back();
-    } else {
-      byCycle[canonical(r.loops[i], false)].push_back(i);
-    }
+    const std::vector<unsigned>& v = r.loops[i];
+    if (v.size() < 3) continue;
+    const std::size_t m = at(v), n = v.size();
+    const unsigned next = v[(m + 1) % n], prev = v[(m + n - 1) % n];
+    auto found = open.find(signature(v[m], prev, next));
+    bool paired = false;
+    if (found != open.end())
+      for (std::size_t c = found->second.size(); c-- > 0 && !paired;) {
+        const std::size_t j = found->second[c];
+        if (sameReversed(v, m, r.loops[j], at(r.loops[j]))) {
+          gone[i] = gone[j] = 1;
+          found->second.erase(found->second.begin() + long(c));
+          paired = true;
+        }
+      }
+    if (!paired) open[signature(v[m], next, prev)].push_back(i);
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < r.loops.size(); ++i)

@@ -27,18 +27,39 @@ std::vector<Step> collectSteps(const unsigned* loop, unsigned n, unsigned nVerte
   for (std::size_t k = 0; k < v.size(); ++k) {
     const unsigned a = v[k], b = v[(k + 1) % v.size()];
     if (a == b) continue;
-    auto back = where.find(key(b, a));
-    if (back != where.end()) {
-      steps[back->second].first = steps[back->second].second;  // marked as cancelled
-      where.erase(back);
-      continue;
+    // Small loops are searched directly; long ones through a table.
+    if (v.size() <= 32) {
+      auto back = std::find(steps.begin(), steps.end(), Step(b, a));
+      if (back != steps.end()) {
+        back->first = back->second;  // marked as cancelled
+        continue;
+      }
+    } else {
+      auto back = where.find(key(b, a));
+      if (back != where.end()) {
+        steps[back->second].first = steps[back->second].second;
+        where.erase(back);
+        continue;
+      }
+      where[key(a, b)] = steps.size();
     }
-    where[key(a, b)] = steps.size();
     steps.emplace_back(a, b);
   }
   steps.erase(std::remove_if(steps.begin(), steps.end(), [](const Step& s) { return s.first == s.second; }),
               steps.end());
   return steps;
+}
+
+// Steps that already run around one loop through distinct vertexes, the usual face:
+// chaining them would give the same loop.
+bool isSimpleLoop(const std::vector<Step>& steps) {
+  if (steps.size() < 2 || steps.size() > 64) return false;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (steps[k].second != steps[(k + 1) % steps.size()].first) return false;
+    for (std::size_t j = 0; j < k; ++j)
+      if (steps[j].first == steps[k].first) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -55,9 +76,13 @@ void buildSolid(const vel::VelPolyhedron& p, VertList& solid) {
     const vel::Face& face = p.faces[f];
     if (face.count == 0 || !face.index) continue;
     std::vector<Step> steps = collectSteps(face.index, face.count, p.nVertexes);
-    std::list<solidloops::Chain<unsigned>> chains;
     std::vector<std::vector<Step>> loops;
-    solidloops::splitIntoLoops(chains, loops, steps);
+    if (isSimpleLoop(steps)) {
+      loops.push_back(std::move(steps));
+    } else {
+      std::list<solidloops::Chain<unsigned>> chains;
+      solidloops::splitIntoLoops(chains, loops, steps);
+    }
     for (const auto& loop : loops) {
       Side* s = new Side();
       s->plane = face.plane;

@@ -73,18 +73,21 @@ bool distinctNeighbours(const Side* s, Side* n[3]) {
   return n[0] != n[1] && n[1] != n[2] && n[0] != n[2];
 }
 
-// The bones met at each vertex, kept up to date by the passes that move ends.
+// The bones met at each vertex, kept up to date by the passes that move ends. The
+// vertexes' ids are set to their places in the list.
 class Incidence {
  public:
-  explicit Incidence(const VertList& solid) {
+  explicit Incidence(const VertList& solid) : at(std::size_t(solid.verts.count)) {
+    std::int64_t n = 0;
+    for (SL::KelpItem* i = solid.verts.first; i; i = i->next) i->id = n++;
     for (const SL::KelpItem* i = solid.bones.first; i; i = i->next) {
       Bone* b = const_cast<Bone*>(static_cast<const Bone*>(i));
-      at[b->a].push_back(b);
-      if (b->b != b->a) at[b->b].push_back(b);
+      at[std::size_t(b->a->id)].push_back(b);
+      if (b->b != b->a) at[std::size_t(b->b->id)].push_back(b);
     }
   }
   std::vector<Bone*> bonesAt(Vert* v) {
-    std::vector<Bone*>& list = at[v];
+    std::vector<Bone*>& list = at[std::size_t(v->id)];
     std::vector<Bone*> live;
     for (Bone* b : list)
       if (!gone.count(b) && (b->a == v || b->b == v) && std::find(live.begin(), live.end(), b) == live.end())
@@ -92,12 +95,12 @@ class Incidence {
     list = live;
     return live;
   }
-  void add(Vert* v, Bone* b) { at[v].push_back(b); }
+  void add(Vert* v, Bone* b) { at[std::size_t(v->id)].push_back(b); }
 
   std::unordered_set<const void*> gone;
 
  private:
-  std::unordered_map<Vert*, std::vector<Bone*>> at;
+  std::vector<std::vector<Bone*>> at;
 };
 
 }  // namespace
@@ -169,11 +172,6 @@ void VertList::removeDegenerateSides() {
 
 void VertList::removeDegreeTwoVertices() {
   Incidence inc(*this);
-  for (SL::KelpItem* i = verts.first; i; i = i->next) i->id = 0;
-  for (SL::KelpItem* i = bones.first; i; i = i->next) {
-    ++static_cast<Bone*>(i)->a->id;
-    ++static_cast<Bone*>(i)->b->id;
-  }
   for (SL::KelpItem* i = verts.first; i;) {
     Vert* v = static_cast<Vert*>(i);
     i = i->next;
