@@ -132,3 +132,17 @@ void buildSolid(const vel::VelPolyhedron& p, VertList& solid) {
   }
   if (doubled) solid.removeDegenerateSides();
 }
+
+void buildSolid(const vel::POLYHEDRON& p, VertList& solid) {
+  vel::VelPolyhedron indexed;
+  p.toVelPolyhedron(indexed);
+  buildSolid(indexed, solid);
+}
+
+vel::POLYHEDRON* makePOLYHEDRON(VertList& solid) {
+  vel::VelPolyhedron indexed;
+  solid.toPolyhedron(indexed);
+  vel::POLYHEDRON* record = new vel::POLYHEDRON();
+  record->assign(indexed);
+  return record;
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 using namespace vel;
@@ -34,7 +35,9 @@ void expectSound(VertList& solid, const char* what, bool allowBridges = false) {
   for (unsigned e = 0; e < p.nEdges; ++e) {
     EXPECT_LT(p.edges[e].face0, p.nFaces) << what;
     EXPECT_LT(p.edges[e].face1, p.nFaces) << what;
-    if (!allowBridges) EXPECT_NE(p.edges[e].face0, p.edges[e].face1) << what;
+    if (!allowBridges) {
+      EXPECT_NE(p.edges[e].face0, p.edges[e].face1) << what;
+    }
   }
   for (const SL::KelpItem* i = solid.sides.first; i; i = i->next) {
     const Side* s = static_cast<const Side*>(i);
@@ -71,6 +74,14 @@ TEST(VertListTest, BoxAndItsPolyhedron) {
   EXPECT_EQ(p.faces[2].plane, Plane3(Vector3(0, 0, -1), -3));
   DbgPolyhedronErrorHandler h;
   EXPECT_TRUE(checkPolyhedron(p, h));
+  // Through the compact record and back: the same solid.
+  std::unique_ptr<POLYHEDRON> record(makePOLYHEDRON(box));
+  ASSERT_EQ(record->nFaces, 6u);
+  EXPECT_EQ(record->faces[0].loop[4], record->faces[0].loop[0]);
+  VertList again;
+  buildSolid(*record, again);
+  EXPECT_EQ(counts(again), (Counts{8, 12, 6}));
+  expectSound(again, "record");
   box.box(0, 1, 1);
   EXPECT_EQ(counts(box), (Counts{0, 0, 0}));
 }

@@ -12,6 +12,7 @@
 #include "FacetMath/Conform3.h"
 #include "FacetMath/VelPolygon.h"
 #include "FacetMath/VelPolyhedron.h"
+#include "FacetMath/solids/LegacyPolyhedron.h"
 
 class Bone;
 class Side;
@@ -120,6 +121,9 @@ FACETMATH_API unsigned removeLoops(vel::VelPolygon& polygon);
 
 // The indexed polyhedron as a linked solid (faces back to back are removed).
 FACETMATH_API void buildSolid(const vel::VelPolyhedron& p, VertList& solid);
+FACETMATH_API void buildSolid(const vel::POLYHEDRON& p, VertList& solid);
+// A new record of the solid, owned by the caller; 32-bit indices, so any size fits.
+FACETMATH_API vel::POLYHEDRON* makePOLYHEDRON(VertList& solid);
 
 namespace vel {
 // The YZ outline of the polyhedron under the transform, simplified at 1e-5.
