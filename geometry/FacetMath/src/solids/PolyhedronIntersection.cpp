@@ -693,9 +693,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
       result.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
       result.faces[f].plane = planes[f];
     }
-    result.initEdges();
     // Pieces of the two passes meet along lines that each side may have split at other
-    // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together.
+    // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
+    // and builds the edge table.
     doctorPolyhedron(result, result);
   }
   swap(result, out);
