@@ -229,6 +229,42 @@ TEST(VertListTest, CleanupPasses) {
   expectSound(solid, "sliver");
 }
 
+// A triangle lying back to back on the top face, sharing one of its edges: it is cut
+// out of the face, which keeps the notch; one covering the whole face stays.
+TEST(VertListTest, BackToBackTriangleIsCutOut) {
+  for (bool notch : {true, false}) {
+    VelPolyhedron p = solidtest::unitCube();
+    p.resizeVertexes(9, true);
+    p.vertexes[8] = Vector3(0.5, 0.5, 1);
+    p.resizeFaces(7, true);
+    const unsigned flap[3] = {5, 4, 8};
+    const unsigned whole[4] = {5, 4, 7, 6};
+    // Right after the top face, so that the builder pairs their common edge.
+    p.faces[6] = p.faces[2];
+    p.faces[2].copyFrom(notch ? flap : whole, notch ? 3 : 4);
+    p.faces[2].plane = Plane3(Vector3(0, 0, -1), 1);
+    p.faces[1].plane = Plane3(Vector3(0, 0, 1), -1);
+    VertList solid;
+    buildSolid(p, solid);
+    if (!notch) {
+      // Back to back over all its edges: the builder removes both faces.
+      EXPECT_EQ(solid.sides.count, 5);
+      continue;
+    }
+    ASSERT_EQ(solid.sides.count, 7);
+    solid.dissolveBackToBack(1e-9);
+    ASSERT_EQ(solid.sides.count, 6);
+    VelPolyhedron out;
+    solid.toPolyhedron(out);
+    unsigned top = out.nFaces;
+    for (unsigned f = 0; f < out.nFaces; ++f)
+      if (out.faces[f].plane.norm == Vector3(0, 0, 1)) top = f;
+    ASSERT_LT(top, out.nFaces);
+    EXPECT_EQ(out.faces[top].count, 5u);
+    EXPECT_NEAR(std::fabs(out.faceArea(top).value), 0.75, 1e-12);
+  }
+}
+
 TEST(VertListTest, OutlineAndLoops) {
   VelPolyhedron cube;
   makeParallelepiped(cube, 1, 1, 1);
