@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace clipsource {
@@ -78,6 +79,11 @@ public:
                                 qvl::IConstImage** out);
     static uint32_t CacheLimitOf(int mode);
 
+    // Announces a new current frame to the video's subscribers.
+    virtual void FireFrameChanged(qvl::IObject* argument) { (void)argument; }
+    // The last frame index read ahead for this video by the controller's tasks.
+    std::shared_ptr<std::atomic<int>> ReadAheadIndex() const { return m_readAheadIndex; }
+
 protected:
     std::mutex& SourceMutex() { return m_sourceMutex; }
     qvl::IImageFactory* Images() const { return m_images.Get(); }
@@ -102,6 +108,7 @@ private:
     std::mutex m_viewMutex;
     PlaybackView m_view;
     std::atomic<uint64_t> m_sourceReads{0};
+    std::shared_ptr<std::atomic<int>> m_readAheadIndex = std::make_shared<std::atomic<int>>(-1);
 };
 
 }  // namespace clipsource

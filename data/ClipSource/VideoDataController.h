@@ -1,0 +1,119 @@
+// Playback position of one video: the ordered list of its frame indices with
+// a current item, the view state that says how it is played, and the manual
+// mode flag of the video controls. The video is held weakly.
+#pragma once
+
+#include "KelpListModified.h"
+
+#include <vk/ILaunchArgs.h>
+#include <vk/IVideoDataController.h>
+#include <vk/IVideoDataViewState.h>
+
+#include <qvl/Helpers/Ref.h>
+#include <qvl/Helpers/Singleton.h>
+#include <qvl/ObjectImpl.h>
+
+#include <QRunnable>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace vk {
+
+class VideoDataFrame : public KelpItem {
+public:
+    explicit VideoDataFrame(int key)
+    {
+        m_pPrev = nullptr;
+        m_pNext = nullptr;
+        m_nKey = key;
+    }
+};
+
+class CVideoDataController : public IVideoDataController3, public KelpListModified, public qvl::ObjectImpl {
+public:
+    CVideoDataController(IVideoData* video, ICommandLineParameters* options);
+    ~CVideoDataController() override;
+
+    QVL_IMPLEMENT_OBJECT(CVideoDataController)
+    int QueryInterface(const char* id, void** out) override;
+
+    int GetCurrentFrame(bool colour, server::IConstFramePile** out) override;
+    int GetFrameNumber() override;
+    int GetFrameIndex() override;
+    bool StepForward(bool notifyVideo) override { return StepForward(notifyVideo, true); }
+    bool StepBackward(bool notifyVideo) override { return StepBackward(notifyVideo, true); }
+    int GetViewState(IVideoDataViewState** out) override;
+    int SetViewState(IVideoDataViewState* state) override;
+    QVL_IMPLEMENT_EVENT(IVideoDataController, SettingsStateChangedEvent, "SettingsStateChanged")
+    QVL_IMPLEMENT_EVENT(IVideoDataController, FrameNumberChangedEvent, "FrameNumberChanged")
+    QVL_IMPLEMENT_EVENT(IVideoDataController, FrameIndexChangedEvent, "FrameIndexChanged")
+    int GetFrame(bool colour, int frameMode, server::IConstFramePile** out) override;
+    int GetShiftedFrameIndex() override;
+    int SetManualMode(bool manual) override;
+    int GetManualMode(bool* out) override;
+    QVL_IMPLEMENT_EVENT(IVideoDataController2, ManualModeChangedEvent, "ManualModeChanged")
+    bool StepForward(bool notifyVideo, bool fireEvent) override;
+    bool StepBackward(bool notifyVideo, bool fireEvent) override;
+
+    void FireFrameIndexChanged(qvl::IObject* argument);
+    void FireFrameNumberChanged(qvl::IObject* argument);
+    void FireSettingsStateChanged(qvl::IObject* argument);
+    void FireManualModeChanged(qvl::IObject* argument);
+
+private:
+    // The play-range settings of the held state, read once per operation.
+    struct Range {
+        bool round = false;
+        int splitType = -1;
+        int shift = 0;
+    };
+    int InitialViewState(IVideoData3* video, ICommandLineParameters* options);
+    Range HeldRange();
+    int FrameNumberLocked() const;
+    // Key of the current item, pulled into the range in which the partner
+    // of a frames-shift frame exists; *fit receives the key to stand on.
+    int CorrectedIndexLocked(const Range& range, int* fit) const;
+    KelpItem* ItemOfKeyLocked(int key) const;
+    bool Step(bool forward, bool notifyVideo, bool fireEvent);
+    void FireIndex();
+    void NotifyVideo();
+
+    qvl::WeakRef<IVideoData3> m_video;
+    qvl::Ref<IVideoDataViewState> m_state;
+    bool m_manualMode = false;
+    // Used when the video keeps no read-ahead index of its own.
+    std::shared_ptr<std::atomic<int>> m_ownReadAheadIndex = std::make_shared<std::atomic<int>>(-1);
+    mutable std::mutex m_lock;  // current item, m_bHalf, m_state
+};
+
+// Reads one frame ahead of an image-set video on the shared pool, so that it
+// is in the video's frame cache when playback reaches it.
+class ForestallReader : public QRunnable {
+public:
+    // lastIndex: the video's own last read-ahead index, shared by the tasks
+    // of that video only.
+    ForestallReader(IVideoData3* video, int index, bool colour, int frameMode,
+                    std::shared_ptr<std::atomic<int>> lastIndex);
+    void run() override;
+
+private:
+    qvl::WeakRef<IVideoData3> m_video;
+    int m_index;
+    bool m_colour;
+    int m_frameMode;
+    std::shared_ptr<std::atomic<int>> m_lastIndex;
+};
+
+class CVideoDataControllerFactory : public IVideoDataControllerFactory1,
+                                    public qvl::Singleton<CVideoDataControllerFactory, IVideoDataControllerFactory1>,
+                                    public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CVideoDataControllerFactory)
+    int QueryInterface(const char* id, void** out) override;
+    int CreateController(IVideoData* video, IVideoDataController** out) override;
+    int CreateController(IVideoData* video, ICommandLineParameters* options, IVideoDataController** out) override;
+};
+
+}  // namespace vk
