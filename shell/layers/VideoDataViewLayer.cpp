@@ -168,8 +168,10 @@ int CVideoDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
 
     const int count = m_controller->GetFrameNumber();
     int target = next->GetBaseFrame();
-    if (target >= count)
+    if (target >= count) {
         target = count - 1;
+        next->SetBaseFrame(target, false);
+    }
     if (target >= 0 && m_controller->GetFrameIndex() != target)
         Seek(target);
     next->SetController(m_controller.Get());

@@ -19,7 +19,8 @@ target_include_directories(ShellFrameCore PUBLIC ${CMAKE_SOURCE_DIR}/data/Pictur
 # serializer; the test program is defined after this file is read.
 function(shell_layers_link_tests)
   if(TARGET ShellFrameTests)
-    target_link_libraries(ShellFrameTests PUBLIC PictureKitObjects FramePileObjects CoreTypesObjects JsonCodecCore)
+    target_link_libraries(ShellFrameTests PUBLIC PictureKitObjects FramePileObjects CoreTypesObjects JsonCodecCore
+                          ClipSourceObjects)
   endif()
 endfunction()
 cmake_language(DEFER CALL shell_layers_link_tests)

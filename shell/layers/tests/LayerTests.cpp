@@ -10,7 +10,13 @@
 #include "layers/LayerStateFactories.h"
 #include "layers/PictureDataViewLayer.h"
 #include "layers/StereoPictureDataViewLayer.h"
+#include "layers/VideoDataViewLayer.h"
 #include "layers/VideoStreamDataViewLayer.h"
+#include "VideoTestDouble.h"
+
+#include <VideoDataController.h>
+#include <VideoDataLoader.h>
+#include <VideoDataState.h>
 
 #include <vk/client/IDataViewLayerFactory.h>
 
@@ -31,8 +37,9 @@ using qvl::Ref;
 
 namespace {
 
-const char* const kImports[] = {"StringFactory", "VariantFactory", "Collection", "SerializerFactory",
-                                "ImageUtils",    "ImagePool",      "FramePileFactory", "ViewLayersFactories"};
+const char* const kImports[] = {"StringFactory",    "VariantFactory",      "Collection",
+                                "SerializerFactory", "ImageUtils",          "ImagePool",
+                                "FramePileFactory",  "ViewLayersFactories", "VideoDataControllerFactory"};
 
 // Wires the application object's imports to the real services for one test.
 class LayerTest : public ::testing::Test {
@@ -91,6 +98,19 @@ protected:
         app->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
         app->SetImport("ImagePool", ProxyOf(images.Get()).Get());
         app->SetImport("FramePileFactory", ProxyOf(static_cast<vk::server::IFramePileFactory2*>(piles.Get())).Get());
+        // The video data plug-in's controllers and view states.
+        Ref<vk::CVideoDataStateFactory> videoStates;
+        vk::CVideoDataStateFactory::GetInstance(&videoStates);
+        deserializers->factories[vk::CVideoDataState::kFormatId] = static_cast<qvl::IDeserializable*>(videoStates.Get());
+        Ref<vk::CVideoDataLoader> loader;
+        vk::CVideoDataLoader::GetInstance(&loader);
+        loader->SetImport("VideoStateFactory",
+                          ProxyOf(static_cast<vk::IVideoDataStateFactory*>(videoStates.Get())).Get());
+        loader->SetImport("StringFactory", ProxyOf(strings.Get()).Get());
+        Ref<vk::CVideoDataControllerFactory> controllers;
+        vk::CVideoDataControllerFactory::GetInstance(&controllers);
+        app->SetImport("VideoDataControllerFactory",
+                       ProxyOf(static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get())).Get());
         pluginFactories = new qvl::Collection;
         app->SetImport("ViewLayersFactories", pluginFactories.Get());
     }
@@ -745,4 +765,191 @@ TEST_F(LayerTest, MessagesCarryOneLayerOrASharedCollection)
     Ref<qvl::IString> title;
     EXPECT_LT(a->GetTitle(title.OutParam()), 0);
     EXPECT_EQ(-7, a->GetTitle(nullptr));
+}
+
+namespace {
+
+Ref<vk::IVideoDataViewState> ControllerState(CVideoDataViewLayer* layer)
+{
+    Ref<qvl::IObject> controller;
+    layer->GetController(controller.OutParam());
+    Ref<vk::IVideoDataViewState> state;
+    if (Ref<vk::IVideoDataController> c = qvl::QueryRef<vk::IVideoDataController>(controller.Get()))
+        c->GetViewState(state.OutParam());
+    return state;
+}
+
+Ref<vk::IVideoDataController2> ControllerOf(CVideoDataViewLayer* layer)
+{
+    Ref<qvl::IObject> controller;
+    layer->GetController(controller.OutParam());
+    return qvl::QueryRef<vk::IVideoDataController2>(controller.Get());
+}
+
+// Applies a state as one read back from a stored or received text would be.
+void Apply(CVideoDataViewLayer* layer, bool play, int fps, int baseFrame = -1)
+{
+    Ref<vk::IVideoDataViewState> state = ControllerState(layer);
+    state->SetPlay(play);
+    state->SetFps(fps);
+    if (baseFrame >= 0)
+        state->SetBaseFrame(baseFrame, false);
+    ASSERT_EQ(0, layer->ApplyState(qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()).Get()));
+}
+
+int ShownFrame(CVideoDataViewLayer* layer, int code, int* eye = nullptr)
+{
+    Ref<CContext> context(new CContext(code));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{};
+    if (layer->Render(context.Get(), out.OutParam(), &rect, nullptr) != 0 || !out)
+        return -1;
+    out->LockForRead();
+    const auto* bytes = static_cast<const uint8_t*>(out->GetConstData());
+    const int frame = bytes[0];
+    if (eye != nullptr)
+        *eye = bytes[1];
+    out->Unlock();
+    return frame;
+}
+
+}  // namespace
+
+TEST_F(LayerTest, VideoClockFollowsTheAppliedStateWithinASaneRate)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    EXPECT_EQ(-1, layer->PlaybackInterval());
+    struct Step {
+        bool play;
+        int fps;
+        int interval;
+    } steps[] = {{true, 30, 33}, {true, 30, 33}, {true, 20, 50}, {true, 25, 40},
+                 // A rate from another station beyond what the clock can do.
+                 {true, 5000, 1000 / CVideoDataViewLayer::kMaxFps},
+                 {true, 0, 0xFFFFFF}, {false, 25, -1}};
+    for (const Step& s : steps) {
+        Apply(layer.Get(), s.play, s.fps);
+        EXPECT_EQ(s.interval, layer->PlaybackInterval()) << s.fps;
+    }
+}
+
+TEST_F(LayerTest, VideoSeeksTheShortWayRoundAndAnnouncesOnlyTheEnd)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    video->round = true;
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
+    ASSERT_TRUE(controller);
+    Ref<CRecorder> recorder(new CRecorder);
+    controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
+    struct Case {
+        int from, to, expected;
+    } cases[] = {{0, 2, 2}, {2, 98, 98}, {98, 10, 10}, {10, 60, 60}, {60, 5000, 99}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.from, controller->GetFrameIndex());
+        recorder->events.clear();
+        Apply(layer.Get(), false, 25, c.to);
+        EXPECT_EQ(c.expected, controller->GetFrameIndex()) << c.to;
+        EXPECT_EQ(1u, recorder->events.size()) << c.to;
+        bool manual = true;
+        controller->GetManualMode(&manual);
+        EXPECT_FALSE(manual);
+        EXPECT_EQ(c.expected, ShownFrame(layer.Get(), 4)) << c.to;
+    }
+    controller->FrameIndexChangedEvent(recorder.Get(), 0, false);
+}
+
+TEST_F(LayerTest, VideoBouncesAtTheEndsUnlessItLoops)
+{
+    for (bool round : {false, true}) {
+        Ref<CVideo> video(new CVideo(images.Get(), 5));
+        video->round = round;
+        Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+        Apply(layer.Get(), true, 25);
+        std::vector<int> shown;
+        for (int tick = 0; tick < 10; ++tick) {
+            layer->Tick();
+            shown.push_back(ControllerOf(layer.Get())->GetFrameIndex());
+        }
+        const std::vector<int> expected =
+            round ? std::vector<int>{1, 2, 3, 4, 0, 1, 2, 3, 4, 0} : std::vector<int>{1, 2, 3, 4, 4, 3, 2, 1, 0, 0};
+        EXPECT_EQ(expected, shown) << round;
+        layer->OnViewDeactivated();
+        EXPECT_EQ(-1, layer->PlaybackInterval());
+    }
+}
+
+TEST_F(LayerTest, VideoPassesPickTheEyeAndFramesShiftTextsNameBoth)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    video->round = true;
+    video->split = vk::VIDEO_SPLIT_FRAMES_SHIFT;
+    video->shift = 10;
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Apply(layer.Get(), false, 25, 95);
+    for (int code : {1, 3, 4, 2, 5}) {
+        int eye = -1;
+        ShownFrame(layer.Get(), code, &eye);
+        EXPECT_EQ(code == 2 || code == 5 ? vk::VIDEO_FRAME_RIGHT : vk::VIDEO_FRAME_LEFT, eye) << code;
+    }
+    Ref<qvl::IString> text;
+    layer->GetFrameText(false, text.OutParam());
+    EXPECT_STREQ("96:6", text->GetString());
+    layer->GetFrameText(true, text.OutParam());
+    EXPECT_STREQ("6:96", text->GetString());
+    EXPECT_EQ(0, layer->GetFrameText(false, nullptr));
+}
+
+TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveController)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    video->round = true;
+    Ref<CVideoDataViewLayer> a(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<CVideoDataViewLayer> b(new CVideoDataViewLayer(video->Video(), nullptr));
+    Apply(a.Get(), false, 25, 10);
+    Apply(b.Get(), false, 25, 20);
+    ASSERT_EQ(0, a->OnAttachedToView(nullptr));
+    Ref<qvl::IObject> active;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(10, ShownFrame(a.Get(), 1));
+        EXPECT_EQ(20, ShownFrame(b.Get(), 1));
+    }
+    video->GetController(active.OutParam());
+    EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    // Another view's layer leaving does not take the active view's controller away.
+    ASSERT_EQ(0, b->OnDetachedFromView(nullptr));
+    video->GetController(active.OutParam());
+    EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    // Leaving a view stops its playback but keeps the frames the other view uses.
+    Apply(b.Get(), true, 25);
+    ASSERT_EQ(0, b->OnViewDeactivated());
+    EXPECT_EQ(-1, b->PlaybackInterval());
+    EXPECT_EQ(0, video->clearCacheCalls.load());
+}
+
+TEST_F(LayerTest, VideoLayerWithoutAControllerStaysAnEmptyLayer)
+{
+    app->SetImport("VideoDataControllerFactory", nullptr);
+    Ref<CVideo> video(new CVideo(images.Get(), 10));
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<qvl::IObject> controller;
+    EXPECT_EQ(0, layer->GetController(controller.OutParam()));
+    EXPECT_FALSE(controller);
+    EXPECT_EQ(-4, layer->GetController(nullptr));
+    Ref<CContext> context(new CContext(1));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{};
+    EXPECT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_FALSE(out);
+    EXPECT_EQ(-4, layer->Play());
+    Ref<qvl::IString> text;
+    layer->GetFrameText(false, text.OutParam());
+    EXPECT_STREQ("", text->GetString());
+
+    // The factory makes a video layer for a video, before the stream layer.
+    Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory);
+    Ref<vk::IDataViewLayer> made;
+    ASSERT_EQ(0, factory->CreateLayer(video->Video(), made.OutParam()));
+    EXPECT_TRUE(IsA(made.Get(), vk::IVideoDataViewLayer1::IID()));
 }
