@@ -19,26 +19,7 @@ CPictureDataViewLayer::~CPictureDataViewLayer()
 
 int CPictureDataViewLayer::QueryInterface(const char* id, void** out)
 {
-    const int status = qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObjectBase::IID(), this)});
-    return status == qvl::STATUS_NO_INTERFACE ? QueryBase(id, out) : status;
-}
-
-void CPictureDataViewLayer::ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
-{
-    if (connect)
-        m_events.Subscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver, cookie);
-    else
-        m_events.Unsubscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver);
-}
-
-void CPictureDataViewLayer::FireImageRectChanged(qvl::IObject* argument)
-{
-    m_events.Fire(vk::ISingleImageViewLayer::IID(), "ImageRectChanged",
-                  static_cast<vk::ISingleImageViewLayer*>(this), argument);
+    return QuerySingleImage(id, out);
 }
 
 int CPictureDataViewLayer::SetPictureData(vk::IPictureData* picture)
@@ -110,30 +91,6 @@ int CPictureDataViewLayer::EnsurePlacement()
     vk::RectF rect{0, 0, 0, 0};
     QVL_FORWARD_FAILURE(GetImageRect(nullptr, &rect));
     SetLastPlacement(rect, static_cast<float>(m_image->GetWidth()), static_cast<float>(m_image->GetHeight()));
-    return qvl::STATUS_OK;
-}
-
-int CPictureDataViewLayer::ImageToCanvas(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    if (CBaseDataViewLayerImpl::ImageToCanvas(point, result) < 0) {
-        QVL_FORWARD_FAILURE(EnsurePlacement());
-        QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::ImageToCanvas(point, result));
-    }
-    *out = vk::PointF{result[0], result[1]};
-    return qvl::STATUS_OK;
-}
-
-int CPictureDataViewLayer::CanvasToImage(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    if (CBaseDataViewLayerImpl::CanvasToImage(point, result) < 0) {
-        QVL_FORWARD_FAILURE(EnsurePlacement());
-        QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::CanvasToImage(point, result));
-    }
-    *out = vk::PointF{result[0], result[1]};
     return qvl::STATUS_OK;
 }
 

@@ -2,15 +2,14 @@
 // per pixel, and follows the picture's changes.
 #pragma once
 
-#include "BaseDataViewLayerImpl.h"
+#include "SingleImageLayerImpl.h"
 #include "BaseOnlyLayerState.h"
 
 #include <vk/IPictureData.h>
-#include <vk/client/ISingleImageViewLayer.h>
 
 #include <qvl/Helpers/NotifyRef.h>
 
-class CPictureDataViewLayer : public vk::ISingleImageViewLayer, public CBaseDataViewLayerImpl {
+class CPictureDataViewLayer : public CSingleImageLayerImpl {
 public:
     CPictureDataViewLayer();
     ~CPictureDataViewLayer() override;
@@ -20,10 +19,6 @@ public:
 
     // vk::ISingleImageViewLayer
     int GetImageRect(vk::IContext* context, vk::RectF* out) override;
-    int ImageToCanvas(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    int CanvasToImage(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    void ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override;
-    virtual void FireImageRectChanged(qvl::IObject* argument);
 
     int GetData(vk::IData** out) override;
     int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) override;
@@ -37,8 +32,8 @@ public:
 
 private:
     void OnPictureUpdated(qvl::NotifyData& data);
-    // Fills the base's placement from the image when nothing was rendered yet.
-    int EnsurePlacement();
+    // Measures the image itself when nothing was rendered yet.
+    int EnsurePlacement() override;
 
     qvl::NotifyRef<vk::IPictureData> m_picture;
     qvl::Ref<qvl::IImage> m_image;

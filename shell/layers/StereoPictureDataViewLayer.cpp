@@ -24,26 +24,7 @@ CStereoPictureDataViewLayer::~CStereoPictureDataViewLayer()
 
 int CStereoPictureDataViewLayer::QueryInterface(const char* id, void** out)
 {
-    const int status = qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObjectBase::IID(), this)});
-    return status == qvl::STATUS_NO_INTERFACE ? QueryBase(id, out) : status;
-}
-
-void CStereoPictureDataViewLayer::ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
-{
-    if (connect)
-        m_events.Subscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver, cookie);
-    else
-        m_events.Unsubscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver);
-}
-
-void CStereoPictureDataViewLayer::FireImageRectChanged(qvl::IObject* argument)
-{
-    m_events.Fire(vk::ISingleImageViewLayer::IID(), "ImageRectChanged",
-                  static_cast<vk::ISingleImageViewLayer*>(this), argument);
+    return QuerySingleImage(id, out);
 }
 
 int CStereoPictureDataViewLayer::SetStereoImage(vk::IStereoImage1* image)
@@ -118,24 +99,6 @@ int CStereoPictureDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* 
     QVL_CHECK_PRECOND(context != nullptr && out != nullptr);
     qvl::Ref<qvl::IImageBase> image;
     GetRenderImage(context, image.OutParam(), out);
-    return qvl::STATUS_OK;
-}
-
-int CStereoPictureDataViewLayer::ImageToCanvas(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::ImageToCanvas(point, result));
-    *out = vk::PointF{result[0], result[1]};
-    return qvl::STATUS_OK;
-}
-
-int CStereoPictureDataViewLayer::CanvasToImage(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::CanvasToImage(point, result));
-    *out = vk::PointF{result[0], result[1]};
     return qvl::STATUS_OK;
 }
 

@@ -2,15 +2,14 @@
 // passes, the right image in the others.
 #pragma once
 
-#include "BaseDataViewLayerImpl.h"
+#include "SingleImageLayerImpl.h"
 #include "BaseOnlyLayerState.h"
 
 #include <vk/IStereoImage.h>
-#include <vk/client/ISingleImageViewLayer.h>
 
 #include <qvl/Helpers/NotifyRef.h>
 
-class CStereoPictureDataViewLayer : public vk::ISingleImageViewLayer, public CBaseDataViewLayerImpl {
+class CStereoPictureDataViewLayer : public CSingleImageLayerImpl {
 public:
     CStereoPictureDataViewLayer();
     ~CStereoPictureDataViewLayer() override;
@@ -20,10 +19,6 @@ public:
 
     // vk::ISingleImageViewLayer
     int GetImageRect(vk::IContext* context, vk::RectF* out) override;
-    int ImageToCanvas(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    int CanvasToImage(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    void ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override;
-    virtual void FireImageRectChanged(qvl::IObject* argument);
 
     int GetData(vk::IData** out) override;
     int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) override;

@@ -66,28 +66,11 @@ CVideoDataViewLayer::~CVideoDataViewLayer()
 
 int CVideoDataViewLayer::QueryInterface(const char* id, void** out)
 {
-    const int status = qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<vk::IVideoDataViewLayer1>(vk::IVideoDataViewLayer1::IID(), this),
-         qvl::QueryPart<vk::IVideoDataViewLayer1>(vk::IVideoDataViewLayer::IID(), this)});
-    return status == qvl::STATUS_NO_INTERFACE ? QueryBase(id, out) : status;
-}
-
-void CVideoDataViewLayer::ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
-{
-    if (connect)
-        m_events.Subscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver, cookie);
-    else
-        m_events.Unsubscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver);
-}
-
-void CVideoDataViewLayer::FireImageRectChanged(qvl::IObject* argument)
-{
-    m_events.Fire(vk::ISingleImageViewLayer::IID(), "ImageRectChanged",
-                  static_cast<vk::ISingleImageViewLayer*>(this), argument);
+    const int status =
+        qvl::QueryFromTable(id, out,
+                            {qvl::QueryPart<vk::IVideoDataViewLayer1>(vk::IVideoDataViewLayer1::IID(), this),
+                             qvl::QueryPart<vk::IVideoDataViewLayer1>(vk::IVideoDataViewLayer::IID(), this)});
+    return status == qvl::STATUS_NO_INTERFACE ? QuerySingleImage(id, out) : status;
 }
 
 void CVideoDataViewLayer::OnRawDataUpdated(qvl::NotifyData&) { FireUpdated(nullptr); }
@@ -252,24 +235,6 @@ int CVideoDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* out)
     QVL_CHECK_PRECOND(context != nullptr && out != nullptr);
     qvl::Ref<qvl::IImageBase> image;
     return GetRenderImage(context, image.OutParam(), out);
-}
-
-int CVideoDataViewLayer::ImageToCanvas(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::ImageToCanvas(point, result));
-    *out = vk::PointF{result[0], result[1]};
-    return qvl::STATUS_OK;
-}
-
-int CVideoDataViewLayer::CanvasToImage(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::CanvasToImage(point, result));
-    *out = vk::PointF{result[0], result[1]};
-    return qvl::STATUS_OK;
 }
 
 int CVideoDataViewLayer::GetFrameText(bool swapped, qvl::IString** out)

@@ -3,12 +3,11 @@
 // stereo settings; the layer owns the playback clock.
 #pragma once
 
-#include "BaseDataViewLayerImpl.h"
+#include "SingleImageLayerImpl.h"
 
 #include <vk/IVideoData.h>
 #include <vk/IVideoDataController.h>
 #include <vk/IVideoDataViewState.h>
-#include <vk/client/ISingleImageViewLayer.h>
 #include <vk/client/IVideoDataViewLayer.h>
 
 #include <qvl/Helpers/NotifyRef.h>
@@ -17,9 +16,8 @@
 #include <QObject>
 
 class CVideoDataViewLayer : public QObject,
-                            public vk::ISingleImageViewLayer,
                             public vk::IVideoDataViewLayer1,
-                            public CBaseDataViewLayerImpl {
+                            public CSingleImageLayerImpl {
 public:
     CVideoDataViewLayer(vk::IVideoData* video, qvl::IObject* options);
     ~CVideoDataViewLayer() override;
@@ -29,13 +27,9 @@ public:
 
     // vk::ISingleImageViewLayer
     int GetImageRect(vk::IContext* context, vk::RectF* out) override;
-    int ImageToCanvas(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    int CanvasToImage(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    void ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override;
     // vk::IVideoDataViewLayer1
     int GetFrameText(bool swapped, qvl::IString** out) override;
     int GetController(qvl::IObject** out) override;
-    virtual void FireImageRectChanged(qvl::IObject* argument);
 
     int OnAttachedToView(qvl::IObject* view) override;
     int OnDetachedFromView(qvl::IObject* view) override;

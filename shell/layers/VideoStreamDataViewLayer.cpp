@@ -38,26 +38,7 @@ CVideoStreamDataViewLayer::~CVideoStreamDataViewLayer()
 
 int CVideoStreamDataViewLayer::QueryInterface(const char* id, void** out)
 {
-    const int status = qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObjectBase::IID(), this)});
-    return status == qvl::STATUS_NO_INTERFACE ? QueryBase(id, out) : status;
-}
-
-void CVideoStreamDataViewLayer::ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
-{
-    if (connect)
-        m_events.Subscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver, cookie);
-    else
-        m_events.Unsubscribe(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", receiver);
-}
-
-void CVideoStreamDataViewLayer::FireImageRectChanged(qvl::IObject* argument)
-{
-    m_events.Fire(vk::ISingleImageViewLayer::IID(), "ImageRectChanged",
-                  static_cast<vk::ISingleImageViewLayer*>(this), argument);
+    return QuerySingleImage(id, out);
 }
 
 int CVideoStreamDataViewLayer::SetVideoStream(vk::IVideoStream* stream)
@@ -164,24 +145,6 @@ int CVideoStreamDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImage
     // The render pass converts into the display format itself, through the
     // pool, and hands an image of that format on unchanged.
     *out = qvl::Ref<qvl::IImageBase>(image.Get()).Detach();
-    return qvl::STATUS_OK;
-}
-
-int CVideoStreamDataViewLayer::ImageToCanvas(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::ImageToCanvas(point, result));
-    *out = vk::PointF{result[0], result[1]};
-    return qvl::STATUS_OK;
-}
-
-int CVideoStreamDataViewLayer::CanvasToImage(vk::IContext*, vk::PointF point, vk::PointF* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    float result[2];
-    QVL_FORWARD_FAILURE(CBaseDataViewLayerImpl::CanvasToImage(point, result));
-    *out = vk::PointF{result[0], result[1]};
     return qvl::STATUS_OK;
 }
 

@@ -2,14 +2,13 @@
 // for each, stamps its arrival and reports a change of the physical scale.
 #pragma once
 
-#include "BaseDataViewLayerImpl.h"
+#include "SingleImageLayerImpl.h"
 #include "BaseOnlyLayerState.h"
 
-#include <vk/client/ISingleImageViewLayer.h>
 
 #include <qvl/Helpers/NotifyRef.h>
 
-class CVideoStreamDataViewLayer : public vk::ISingleImageViewLayer, public CBaseDataViewLayerImpl {
+class CVideoStreamDataViewLayer : public CSingleImageLayerImpl {
 public:
     CVideoStreamDataViewLayer();
     ~CVideoStreamDataViewLayer() override;
@@ -19,10 +18,6 @@ public:
 
     // vk::ISingleImageViewLayer
     int GetImageRect(vk::IContext* context, vk::RectF* out) override;
-    int ImageToCanvas(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    int CanvasToImage(vk::IContext* context, vk::PointF point, vk::PointF* out) override;
-    void ImageRectChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override;
-    virtual void FireImageRectChanged(qvl::IObject* argument);
 
     int OnAttachedToView(qvl::IObject* view) override;
     int OnDetachedFromView(qvl::IObject* view) override;

@@ -3,6 +3,7 @@ set(SHELL_LAYERS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BaseDataViewLayerState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LayerStateFactories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BaseDataViewLayerImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleImageLayerImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureDataViewLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StereoPictureDataViewLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoStreamDataViewLayer.cpp
