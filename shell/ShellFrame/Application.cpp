@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "views/DataView.h"
+
 #include "AccordionWrapper.h"
 #include "AppSettings.h"
 #include "AppTempFolder.h"
@@ -267,7 +269,9 @@ int CApplication::CreateDataView(vk::IDataView** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    return qvl::STATUS_NOT_IMPLEMENTED;
+    qvl::Ref<CDataView> view(new CDataView());
+    *out = qvl::Ref<vk::IDataView>(static_cast<vk::IInternalDataView*>(view.Get())).Detach();
+    return qvl::STATUS_OK;
 }
 
 int CApplication::OpenDataInView(vk::IData* data, vk::IDataView* view)

@@ -229,4 +229,15 @@ protected:
     ~IInternalDataView() = default;
 };
 
+// The optional secondary display (contract
+// "com.velquor.vk.contract.SecondaryDisplayContract/1.0"): which view it shows.
+struct ISecondaryDisplay : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.ISecondaryDisplay/1.0")
+    // The view shown there (as any of its interfaces), or null.
+    virtual int GetDataView(qvl::IObject** out) = 0;
+
+protected:
+    ~ISecondaryDisplay() = default;
+};
+
 }  // namespace vk
