@@ -9,7 +9,6 @@ set(SHELL_LAYERS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VideoStreamDataViewLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoDataViewLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DummyViewLayer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DataViewLayerMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataViewLayerFactory.cpp)
 set(SHELL_LAYERS_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/LayerTests.cpp)

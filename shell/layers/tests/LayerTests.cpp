@@ -5,7 +5,7 @@
 
 #include "layers/BaseOnlyLayerState.h"
 #include "layers/DataViewLayerFactory.h"
-#include "layers/DataViewLayerMessage.h"
+#include "views/DataViewLayerMessage.h"
 #include "layers/DummyViewLayer.h"
 #include "layers/LayerStateFactories.h"
 #include "layers/PictureDataViewLayer.h"
