@@ -11,7 +11,8 @@ set(SHELL_LAYERS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DummyViewLayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataViewLayerFactory.cpp)
 set(SHELL_LAYERS_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/tests/LayerTests.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/LayerTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/LayerViewTests.cpp)
 # The image utilities' and the image pool's interfaces (headers only).
 target_include_directories(ShellFrameCore PUBLIC ${CMAKE_SOURCE_DIR}/data/PictureKit/include
                                                  ${CMAKE_SOURCE_DIR}/data/BufferPool/include)
@@ -20,7 +21,7 @@ target_include_directories(ShellFrameCore PUBLIC ${CMAKE_SOURCE_DIR}/data/Pictur
 function(shell_layers_link_tests)
   if(TARGET ShellFrameTests)
     target_link_libraries(ShellFrameTests PUBLIC PictureKitObjects FramePileObjects CoreTypesObjects JsonCodecCore
-                          ClipSourceObjects)
+                          ClipSourceObjects PictureDataObjects)
   endif()
 endfunction()
 cmake_language(DEFER CALL shell_layers_link_tests)
