@@ -22,6 +22,10 @@ function(shell_layers_link_tests)
   if(TARGET ShellFrameTests)
     target_link_libraries(ShellFrameTests PUBLIC PictureKitObjects FramePileObjects CoreTypesObjects JsonCodecCore
                           ClipSourceObjects PictureDataObjects)
+    # The image pool's own source, as its tests build it.
+    target_sources(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool/BufferPool.cpp)
+    target_include_directories(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool
+                                                       ${CMAKE_SOURCE_DIR}/data/testing)
   endif()
 endfunction()
 cmake_language(DEFER CALL shell_layers_link_tests)

@@ -1,6 +1,8 @@
 // The data view layers against the real image utilities, frame piles and
 // JSON serializer, with data items and pass contexts made by the test.
 #include "LayerTestDoubles.h"
+
+#include <DeserializableCollection.h>
 #include "../../ShellFrame/tests/TestApplication.h"
 
 #include "layers/BaseOnlyLayerState.h"
@@ -118,6 +120,14 @@ protected:
     {
         for (const char* name : kImports)
             app->SetImport(name, nullptr);
+        // The codec is shared with the other tests of this program: give it
+        // back its own index of the exported deserializers.
+        Ref<CJSONSerializerFactory> json;
+        CJSONSerializerFactory::GetInstance(&json);
+        Ref<CDeserializableCollection> index;
+        CDeserializableCollection::GetInstance(&index);
+        json->SetImport("DeserializersCollection",
+                        ProxyOf(static_cast<qvl::IDeserializableCollection*>(index.Get())).Get());
     }
 
     // An image whose every byte is a function of its position.
