@@ -931,6 +931,17 @@ TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveControlle
     ASSERT_EQ(0, b->OnDetachedFromView(nullptr));
     video->GetController(active.OutParam());
     EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    // Play and Pause act on the video through the layer's own controller.
+    Ref<CRecorder> recorder(new CRecorder);
+    b->OnPlayEvent(recorder.Get(), 1, true);
+    b->OnPauseEvent(recorder.Get(), 2, true);
+    ASSERT_EQ(0, b->Play());
+    ASSERT_EQ(0, b->Pause());
+    EXPECT_EQ((std::vector<std::string>{"OnPlay", "OnPause"}), recorder->events);
+    video->GetController(active.OutParam());
+    EXPECT_EQ(ControllerOf(b.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    b->OnPlayEvent(recorder.Get(), 0, false);
+    b->OnPauseEvent(recorder.Get(), 0, false);
     // Leaving a view stops its playback but keeps the frames the other view uses.
     Apply(b.Get(), true, 25);
     ASSERT_EQ(0, b->OnViewDeactivated());
