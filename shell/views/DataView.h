@@ -47,7 +47,7 @@ public:
     int Activate() override;
     int Deactivate() override;
     int GetWidget(QWidget** out) override;
-    int Reserved() override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    int GetData(vk::IData**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
     // vk::IDataView1
     int GetTitle(qvl::IString** out) override;
     QVL_IMPLEMENT_EVENT(vk::IDataView1, TitleChanged, "TitleChanged")

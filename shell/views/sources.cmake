@@ -56,8 +56,12 @@ cmake_language(DEFER CALL shell_views_wire_tests)
 if(TARGET DualOut AND TARGET DualModeSwitch)
   qvl_add_benchmark(ViewsBenchmark
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ViewsBenchmark.cpp
-    LIBS ShellFrameCore CoreTypesObjects JsonCodecCore Qt5::OpenGL Qt5::Test OpenGL::GL ${CMAKE_DL_LIBS})
+    LIBS ShellFrameCore CoreTypesObjects JsonCodecCore Qt5::OpenGL Qt5::Test OpenGL::GL GTest::gtest ${CMAKE_DL_LIBS})
   if(TARGET ViewsBenchmark)
+    if(TARGET FramePileObjects)
+      target_link_libraries(ViewsBenchmark PRIVATE FramePileObjects)
+      target_compile_definitions(ViewsBenchmark PRIVATE SHELL_VIEWS_HAVE_FRAME_PILES=1)
+    endif()
     target_include_directories(ViewsBenchmark PRIVATE ${CMAKE_SOURCE_DIR}/stereo/testing
                                                       ${CMAKE_SOURCE_DIR}/framework/services/testing
                                                       ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -490,3 +490,38 @@ TEST(OSGCameraRTITest, BuiltFromTraitsAndResizedBeforeAnyViewerDrew)
     osg::ref_ptr<COSGCameraRTI> single = new COSGCameraRTI(*traits);
     EXPECT_EQ(single->getDrawBuffer(), static_cast<GLenum>(GL_FRONT));
 }
+
+TEST_F(DataViewTest, FittingUsesTheFitRectangleAndNeverDividesByZero)
+{
+    qvl::Ref<CDataView> view = NewView();
+    auto a = MakeLayer("A");
+    view->AddLayer(a->AsLayer());
+    view->Widget()->resize(500, 500);
+    float rect[4] = {};
+    EXPECT_EQ(view->GetFitRect(rect), qvl::STATUS_PRECONDITION);
+    const float fit[4] = {100, 100, 200, 100};
+    ASSERT_EQ(view->SetFitRect(fit), 0);
+    ASSERT_EQ(view->GetFitRect(rect), 0);
+    EXPECT_EQ(std::vector<float>(rect, rect + 4), std::vector<float>(fit, fit + 4));
+
+    float scale = 0.0f, shift[2] = {0.0f, 0.0f};
+    ASSERT_EQ(view->FitToWindow(), 0);  // ratios 0.4 and 0.2: the larger fits
+    view->GetScale(&scale);
+    view->GetCanvasShift(shift);
+    EXPECT_FLOAT_EQ(scale, 2.5f);
+    EXPECT_FLOAT_EQ(shift[0], -200.0f);
+    EXPECT_FLOAT_EQ(shift[1], -150.0f);
+    ASSERT_EQ(view->FillWindow(), 0);
+    view->GetScale(&scale);
+    EXPECT_FLOAT_EQ(scale, 5.0f);
+
+    // Content without width: the height decides instead of a division by 0.
+    const float flat[4] = {0, 0, 0, 100};
+    view->SetFitRect(flat);
+    ASSERT_EQ(view->FillWindow(), 0);
+    view->GetScale(&scale);
+    EXPECT_TRUE(std::isfinite(scale));
+    EXPECT_FLOAT_EQ(scale, 5.0f);
+    view->SetFitRect(nullptr);
+    EXPECT_EQ(view->GetFitRect(rect), qvl::STATUS_PRECONDITION);
+}

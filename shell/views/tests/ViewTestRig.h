@@ -28,6 +28,8 @@
 #endif
 
 #include <qvl/helpers/Connect.h>
+
+#include <QWindow>
 #include <qvl/utils/QVLSerializerUtils.h>
 
 #include <cstring>
@@ -607,6 +609,20 @@ inline qvl::Ref<CRecorder> Listen(CDataView* view)
 inline qvl::Ref<CDataView> NewView()
 {
     return qvl::Ref<CDataView>(new CDataView());
+}
+
+// Shows the view's widget at the given size and lets it make its stereo
+// output; null when the window never came up.
+inline CDataViewWidget* ShowWidget(CDataView* view, int width, int height)
+{
+    CDataViewWidget* widget = view->Widget();
+    widget->resize(width, height);
+    widget->show();
+    if (!ProcessUntil([widget] { return widget->isVisible() && widget->windowHandle() != nullptr &&
+                                        widget->windowHandle()->isExposed(); }))
+        return nullptr;
+    widget->updateGL();
+    return widget->StereoOut() != nullptr ? widget : nullptr;
 }
 
 }  // namespace viewtest

@@ -36,8 +36,9 @@ struct IDataView : qvl::IObject {
     virtual int Activate() = 0;
     virtual int Deactivate() = 0;
     virtual int GetWidget(QWidget** out) = 0;
-    // Not implemented: always -2.
-    virtual int Reserved() = 0;
+    // The view's single data object; the data views show layers instead and
+    // answer -2 here.
+    virtual int GetData(IData** out) = 0;
 
 protected:
     ~IDataView() = default;
