@@ -10,6 +10,7 @@
 
 #include <vk/IData.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/IDataViewLayerState.h>
 
 #include <qvl/helpers/Connect.h>
 
@@ -739,13 +740,9 @@ int CDataView::CopyLayersFrom(vk::IDataView* source, bool copyStates)
         QVL_RETURN_FAIL_IF_NULL(copy);
         AddLayer(copy.Get());
         if (copyStates) {
-            // Layer states are declared with the layers; every state is an
-            // object whose interface chain starts at qvl::IObject.
-            vk::IDataViewLayerState* state = nullptr;
-            layer->GetState(&state);
-            copy->SetState(state);
-            if (state != nullptr)
-                reinterpret_cast<qvl::IObjectBase*>(state)->Release();
+            qvl::Ref<vk::IDataViewLayerState> state;
+            layer->GetState(state.OutParam());
+            copy->SetState(state.Get());
         }
     }
     return qvl::STATUS_OK;

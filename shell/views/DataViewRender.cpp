@@ -9,6 +9,7 @@
 
 #include <vk/IData.h>
 #include <vk/IMetadataContainer.h>
+#include <vk/IVideoData.h>
 #include <vk/server/IFramePileFactory.h>
 #include <vk/stereo/ILayerRenderingData.h>
 
@@ -18,17 +19,6 @@
 #include <ctime>
 
 namespace viewrender {
-
-// The current frame of a live stream, as the render core reads it for its
-// time stamps (the stream hands out its frame as an image stack).
-struct ILiveStream : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.IVideoStream/1.0")
-    virtual void FrameChangedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
-    virtual int GetCurrentFrame(qvl::IObject** out) = 0;
-
-protected:
-    ~ILiveStream() = default;
-};
 
 long ClockMs()
 {
@@ -243,12 +233,12 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
             if (m_logFrameTimestamps) {
                 qvl::Ref<vk::IData> data;
                 base->GetData(data.OutParam());
-                qvl::Ref<viewrender::ILiveStream> stream = qvl::QueryRef<viewrender::ILiveStream>(data.Get());
+                qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(data.Get());
                 if (stream) {
-                    qvl::Ref<qvl::IObject> current;
+                    qvl::Ref<vk::server::IConstFramePile> current;
                     stream->GetCurrentFrame(current.OutParam());
                     if (current)
-                        *liveFrame = current;
+                        *liveFrame = qvl::Ref<qvl::IObject>(current.Get());
                 }
             }
             *beforeRender = ClockMs();
