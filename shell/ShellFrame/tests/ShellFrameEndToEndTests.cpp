@@ -76,12 +76,12 @@ public:
     }
     const fs::path& Root() const { return m_root; }
 
-    RunResult Run(const std::string& scenario, const std::string& extraEnv = "") const
+    RunResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
     {
         const std::string root = m_root.string();
         std::string command = "cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
                               "/tmp' SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv +
-                              " timeout -k 5 40 ./FacetDesk 2>&1";
+                              " timeout -k 5 40 ./FacetDesk " + args + " 2>&1";
         RunResult result;
         FILE* pipe = ::popen(command.c_str(), "r");
         char buffer[4096];
@@ -250,6 +250,19 @@ TEST(ShellFrameEndToEnd, WorkerThreadNotificationReachesTheGuiThread)
     RunResult r = install.Run("delivery");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "delivered"), "3 gui=3") << r.output;
+}
+
+TEST(ShellFrameEndToEnd, AStereoMovieNamedOnTheCommandLineOpensInANewTab)
+{
+    Installation install("opened");
+    const fs::path movie = install.Root() / "stone_SBS.mp4";
+    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x120:rate=10:duration=1 -c:v mpeg4 '" +
+                             movie.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    RunResult r = install.Run("opened", "", "'" + movie.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "opened"), "tabs=1 title=stone_SBS.mp4 [Video] views=1 layers=1 selected=stone_SBS.mp4 [Video]")
+        << r.output;
 }
 
 TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
