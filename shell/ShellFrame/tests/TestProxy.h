@@ -4,12 +4,18 @@
 
 #include <qvl/interfaces/IPlugin.h>
 
+#include <map>
+#include <string>
+
 namespace shelltest {
 
 // What the component manager hands an importer: a proxy over the object.
 class CProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
 public:
-    explicit CProxy(qvl::IObject* object) : m_object(object) {}
+    explicit CProxy(qvl::IObject* object, std::map<std::string, std::string> metadata = {})
+        : m_object(object), m_metadata(std::move(metadata))
+    {
+    }
     QVL_IMPLEMENT_OBJECT(CProxy)
     int QueryInterface(const char* id, void** out) override
     {
@@ -23,7 +29,11 @@ public:
         return 0;
     }
     bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
+    const char* GetMetadataValue(const char* key) override
+    {
+        auto found = m_metadata.find(key);
+        return found != m_metadata.end() ? found->second.c_str() : nullptr;
+    }
     const char* GetId() override { return ""; }
     const char* GetName() override { return ""; }
     const char* GetSubname() override { return ""; }
@@ -34,6 +44,7 @@ public:
 
 private:
     qvl::Ref<qvl::IObject> m_object;
+    std::map<std::string, std::string> m_metadata;
 };
 
 }  // namespace shelltest

@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "tabs/ViewTab.h"
+#include "tabs/DataViewState.h"
 #include "tabs/ViewTabState.h"
 
 #include <Collection.h>
@@ -88,6 +89,10 @@ struct TabsWiring {
         qvl::Ref<CViewTabStateFactory> tabStates = Instance<CViewTabStateFactory>();
         exports->Add(qvl::Ref<CMetadataProxy>(new CMetadataProxy(static_cast<qvl::IDeserializable*>(tabStates.Get()),
                                                                  vk::kViewTabStateSerId))
+                         .Get());
+        qvl::Ref<CDataViewStateFactory> viewStates = Instance<CDataViewStateFactory>();
+        exports->Add(qvl::Ref<CMetadataProxy>(new CMetadataProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
+                                                                 vk::kDataViewStateSerId))
                          .Get());
         deserializers->SetImport("Deserializers", exports.Get());
         auto json = Instance<CJSONSerializerFactory>();
