@@ -1,41 +1,161 @@
 #include "VideoData.h"
 
+#include "VideoDataLoader.h"
+
+#include <vk/server/IFramePileFactory.h>
+
 #include <qvl/Result.h>
+#include <qvl/helpers/Connect.h>
+#include <qvl/interfaces/IVariant.h>
 
 #include <cstring>
 
 namespace clipsource {
 
+using vk::CVideoDataLoader;
+using vk::server::IConstFramePile;
+using StackRef = qvl::Ref<IConstFramePile>;
+
 namespace {
 
-bool IsSixteenBit(qvl::IConstImage* image)
+int NewString(const std::string& text, qvl::IString** out)
 {
-    return image != nullptr && image->GetRepres() == qvl::IR_16U;
+    qvl::Ref<qvl::IStringFactory> strings = CVideoDataLoader::Strings();
+    QVL_RETURN_FAIL_IF_NULL(strings);
+    return strings->CreateString(text.c_str(), out);
 }
 
-qvl::Ref<vk::server::IConstFramePile> MakeStack(std::vector<qvl::Ref<qvl::IConstImage>> images,
-                                                qvl::ISimpleMap* metadata)
+qvl::Ref<qvl::ISimpleMap> MetadataOf(IConstFramePile* stack)
 {
-    return qvl::Ref<vk::server::IConstFramePile>(new StandInFramePile(std::move(images), metadata));
-}
-
-qvl::Ref<qvl::ISimpleMap> MetadataOf(vk::server::IConstFramePile* stack)
-{
-    auto* pile = dynamic_cast<StandInFramePile*>(stack);
-    return qvl::Ref<qvl::ISimpleMap>(pile != nullptr ? pile->Metadata() : nullptr);
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(stack);
+    if (!container)
+        return {};
+    qvl::Ref<qvl::ISimpleMap> map;
+    container->GetMetadata(map.OutParam());
+    return qvl::Ref<qvl::ISimpleMap>(qvl::QueryRef<qvl::ISimpleMap1>(map).Get());
 }
 
 }  // namespace
 
-CVideoData::CVideoData(qvl::IImageFactory* images) : m_images(images), m_cache(new framecache::FrameCache())
+CVideoData::CVideoData() : m_cache(new framecache::FrameCache())
 {
-    m_cache->SetLimit(CacheLimitOf(m_cacheMode));
+    m_cache->SetLimit(CacheLimitOf(1));
 }
 
 CVideoData::~CVideoData()
 {
     m_cache->Clear();
+    std::map<unsigned, FrameMetadata> maps;
+    {
+        std::lock_guard<std::mutex> guard(m_frameMetadataMutex);
+        maps.swap(m_frameMetadata);
+    }
+    for (auto& entry : maps)
+        if (entry.second.subscription)
+            entry.second.subscription->Disconnect();
+    maps.clear();
+    m_firstController.Reset();
+    m_currentController.Reset();
+    if (m_converterSubscription)
+        m_converterSubscription->Disconnect();
+    m_converterSubscription.Reset();
+    m_converter.Reset();
 }
+
+int CVideoData::QueryInterface(const char* id, void** out)
+{
+    using P = vk::IVideoData7;
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<P>(vk::IVideoData7::IID(), this), qvl::QueryPart<P>(vk::IVideoData6::IID(), this),
+         qvl::QueryPart<P>(vk::IVideoData5::IID(), this), qvl::QueryPart<P>(vk::IVideoData4::IID(), this),
+         qvl::QueryPart<P>(vk::IVideoData3::IID(), this), qvl::QueryPart<P>(vk::IVideoData2::IID(), this),
+         qvl::QueryPart<P>(vk::IVideoData1::IID(), this), qvl::QueryPart<P>(vk::IVideoData::IID(), this),
+         qvl::QueryPart<P>(vk::IFileData::IID(), this), qvl::QueryPart<P>(vk::IData::IID(), this),
+         qvl::QueryPart<P>(qvl::IObject::IID(), this), qvl::QueryPart<P>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
+         qvl::QueryPart<vk::IMetadataContainer>(vk::IMetadataContainer::IID(), this),
+         qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream1::IID(), this),
+         qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream::IID(), this),
+         qvl::QueryPart<vk::IRAWVideoStream>(vk::IRAWVideoStream::IID(), this),
+         qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
+         qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+}
+
+// --- identity ---------------------------------------------------------------
+
+int CVideoData::GetName(qvl::IString** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    std::string name;
+    {
+        std::lock_guard<std::mutex> guard(m_identityMutex);
+        name = m_name;
+    }
+    return NewString(name, out);
+}
+
+int CVideoData::SetName(const char* name)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(name);
+    std::lock_guard<std::mutex> guard(m_identityMutex);
+    m_name = name;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::GetType(qvl::IString** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    return NewString("Video", out);
+}
+
+int CVideoData::HasFileName(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    std::lock_guard<std::mutex> guard(m_identityMutex);
+    *out = m_hasFileName;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::GetFileName(qvl::IString** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(m_identityMutex);
+        path = m_fileName;
+    }
+    return NewString(path, out);
+}
+
+int CVideoData::SetFileName(const char* path)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(path);
+    std::lock_guard<std::mutex> guard(m_identityMutex);
+    m_fileName = path;
+    m_hasFileName = true;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::IsMultiFile(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = false;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::GetFileNames(qvl::ICollection** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = nullptr;
+    return qvl::STATUS_OK;
+}
+
+// --- settings ---------------------------------------------------------------
 
 uint32_t CVideoData::CacheLimitOf(int mode)
 {
@@ -59,281 +179,381 @@ void CVideoData::SetCacheMode(int mode)
     m_cacheMode = mode;
 }
 
-int CVideoData::ClearCache()
+void CVideoData::SelectCacheMode()
 {
-    return m_cache->Clear();
+    int width = 0, height = 0;
+    GetFrameSize(&width, &height);
+    const int64_t bytes = int64_t(GetFrameCount()) * int64_t(width) * int64_t(height) * int64_t(3);
+    const uint64_t size = uint64_t(bytes);
+    SetCacheMode(size >= 536870912u ? 3 : size >= 214748364u ? 2 : 1);
 }
 
-int CVideoData::GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**)
+int CVideoData::ClearCache() { return m_cache->Clear(); }
+
+int CVideoData::SetSplitType(int type, bool fromMetadata)
 {
-    return qvl::STATUS_NOT_IMPLEMENTED;
+    m_splitType = type;
+    m_splitTypeFromMetadata = fromMetadata;
+    return qvl::STATUS_OK;
 }
 
-void CVideoData::SetPlaybackView(const PlaybackView& view)
+int CVideoData::SetHalfTime(bool halfTime, bool fromMetadata)
 {
-    std::lock_guard<std::mutex> guard(m_viewMutex);
-    m_view = view;
+    m_halfTime = halfTime;
+    m_halfTimeFromMetadata = fromMetadata;
+    return qvl::STATUS_OK;
 }
 
-PlaybackView CVideoData::GetPlaybackView()
+int CVideoData::SetRound(bool round, bool fromMetadata)
 {
-    std::lock_guard<std::mutex> guard(m_viewMutex);
-    return m_view;
+    m_round = round;
+    m_roundFromMetadata = fromMetadata;
+    return qvl::STATUS_OK;
 }
 
-int CVideoData::GetShiftedFrameIndex(unsigned index)
+int CVideoData::SetFramesShift(int shift, bool fromMetadata)
 {
-    const int count = GetFrameCount();
-    if (count <= 0)
-        return -1;
-    const int shift = GetPlaybackView().framesShift % count;
-    return static_cast<int>((static_cast<int64_t>(index) + shift + count) % count);
+    m_framesShift = shift;
+    m_framesShiftFromMetadata = fromMetadata;
+    return qvl::STATUS_OK;
 }
 
-int CVideoData::ReadFresh(unsigned index, bool colour, qvl::IConstImage** image, qvl::ISimpleMap** metadata)
+int CVideoData::SetFPS(int fps)
 {
-    ++m_sourceReads;
-    QVL_FORWARD_FAILURE(colour ? getColorDataInternal(index, image) : getRawDataInternal(index, image));
-    // A frame without metadata is still a frame.
-    if (metadata != nullptr && GetFrameMetadataInternal(index, metadata) < 0)
-        *metadata = nullptr;
-    return 0;
+    m_fps = fps;
+    return qvl::STATUS_OK;
 }
 
-int CVideoData::GetFrame(unsigned index, bool colour, qvl::IConstImage** image, qvl::ISimpleMap** metadata)
-{
-    QVL_CHECK_PRECOND(static_cast<int64_t>(index) < GetFrameCount());
-    qvl::Ref<qvl::IConstImage> frame;
-    qvl::Ref<qvl::ISimpleMap> map;
-    {
-        // Sources read one frame at a time: the read-ahead may be in here too.
-        std::lock_guard<std::mutex> guard(m_sourceMutex);
-        QVL_FORWARD_FAILURE(ReadFresh(index, colour, frame.OutParam(), map.OutParam()));
-    }
-    QVL_RETURN_EPOINTER_IF_NULL(frame.Get());
-    // A 16-bit frame needs the RAW converter, which this video does not have yet.
-    QVL_RETURN_FAIL_IF_NULL(IsSixteenBit(frame.Get()) ? nullptr : frame.Get());
-    if (metadata != nullptr)
-        *metadata = qvl::Ref<qvl::ISimpleMap>(map).Detach();
-    if (image == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *image = frame.Detach();
-    return 0;
-}
+namespace {
 
-int CVideoData::GetFrameInternal(bool useCache, unsigned index, bool colour, qvl::ISimpleMap** metadata,
-                                 vk::server::IConstFramePile** stack, bool* fromCache)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(stack);
-    *fromCache = false;
-    qvl::Ref<vk::server::IConstFramePile> found;
-    qvl::Ref<qvl::ISimpleMap> map;
-    if (useCache && m_cache->Get(index, found.OutParam()) >= 0 && found) {
-        QVL_RETURN_FAIL_IF(found->GetCount() == 0);
-        *fromCache = true;
-        map = MetadataOf(found.Get());
-    } else {
-        std::lock_guard<std::mutex> guard(m_sourceMutex);
-        qvl::Ref<qvl::IConstImage> image;
-        QVL_FORWARD_FAILURE(ReadFresh(index, colour, image.OutParam(), map.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(image.Get());
-        found = MakeStack({image}, map.Get());
-    }
-    if (metadata == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *metadata = map.Detach();
-    *stack = found.Detach();
-    return 0;
-}
-
-int CVideoData::GetFrames(unsigned index, bool colour, int frameMode, vk::server::IConstFramePile** out)
-{
-    QVL_CHECK_PRECOND(static_cast<int64_t>(index) < GetFrameCount());
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    const int split = GetPlaybackView().splitType;
-    bool useCache = true;
-    if (split != m_lastSplitType.load()) {
-        // A cached stack means something else under another layout.
-        QVL_FORWARD_FAILURE(ClearCache());
-        m_lastSplitType = split;
-        useCache = false;
-    }
-    switch (split) {
-    case SplitMono:
-        return GetMonoFrame(useCache, index, colour, frameMode, out);
-    case SplitSideBySide:
-    case SplitOverUnder:
-        return GetFramesSideBySideOrOverUnder(useCache, index, colour, frameMode, split, out);
-    case SplitFramesShift: {
-        const int partner = GetShiftedFrameIndex(index);
-        QVL_RETURN_FAIL_IF(partner < 0);
-        return GetFramesShiftFrames(useCache, index, static_cast<unsigned>(partner), colour, frameMode, out);
-    }
-    default:
-        return qvl::STATUS_FAIL;
-    }
-}
-
-// One frame as a one-image stack, from the cache or fresh (then cached).
-int CVideoData::ReadSingle(bool useCache, unsigned index, bool colour, qvl::Ref<vk::server::IConstFramePile>* stack,
-                           qvl::Ref<qvl::IConstImage>* image, qvl::Ref<qvl::ISimpleMap>* metadata)
-{
-    bool fromCache = false;
-    QVL_FORWARD_FAILURE(GetFrameInternal(useCache, index, colour, metadata->OutParam(), stack->OutParam(), &fromCache));
-    QVL_RETURN_FAIL_IF((*stack)->GetCount() != 1);
-    QVL_FORWARD_FAILURE((*stack)->GetConstImage(0, image->OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(image->Get());
-    QVL_RETURN_FAIL_IF_NULL(IsSixteenBit(image->Get()) ? nullptr : image->Get());  // no RAW converter
-    if (!fromCache)
-        m_cache->Put(index, stack->Get());
-    return 0;
-}
-
-int CVideoData::GetMonoFrame(bool useCache, unsigned index, bool colour, int frameMode,
-                             vk::server::IConstFramePile** out)
-{
-    qvl::Ref<vk::server::IConstFramePile> stack;
-    qvl::Ref<qvl::IConstImage> image;
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    QVL_FORWARD_FAILURE(ReadSingle(useCache, index, colour, &stack, &image, &metadata));
-    if (frameMode == FramePair)
-        stack = MakeStack({image, image}, metadata.Get());
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *out = stack.Detach();
-    return 0;
-}
-
-int CVideoData::HalfRects(int w, int h, int orientation, int splitType, Rect* left, Rect* right)
-{
-    QVL_CHECK_PRECOND(splitType == SplitSideBySide || splitType == SplitOverUnder);
-    QVL_RETURN_EPOINTER_IF_NULL(left);
-    QVL_RETURN_EPOINTER_IF_NULL(right);
-    if (splitType == SplitSideBySide) {
-        *left = {0, 0, w / 2 - 1, h - 1};
-        *right = {w / 2, 0, 2 * (w / 2) - 1, h - 1};
-    } else {
-        // The left image is the upper half of the picture as shown, wherever
-        // that lies in memory.
-        const int h2 = h / 2;
-        const int off = orientation != qvl::IO_TOPLEFT ? h2 : 0;
-        *left = {0, off, w - 1, h2 + off - 1};
-        *right = {0, h2 - off, w - 1, 2 * h2 - off - 1};
-    }
-    return 0;
-}
-
-int CVideoData::ExtractImageRect(qvl::IImageFactory* images, qvl::IConstImage* source, const Rect& r,
-                                 qvl::IConstImage** out)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(source);
-    QVL_RETURN_EPOINTER_IF_NULL(images);
-    QVL_CHECK_PRECOND(0 <= r.left && r.left < r.right && r.right <= source->GetWidth() - 1 && 0 <= r.top &&
-                      r.top < r.bottom && r.bottom <= source->GetHeight() - 1);
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    qvl::Ref<qvl::IImage> target;
-    QVL_FORWARD_FAILURE(images->CreateImage(w, h, source->GetFormat(), source->GetRepres(), source->GetOrientation(),
-                                            target.OutParam()));
-    const int b = qvl::GetImageRepresentationBytes(source->GetRepres()) *
-                  qvl::GetImageFormatChannelsCount(source->GetFormat());
-    const auto* from = static_cast<const uint8_t*>(source->GetData());
-    QVL_RETURN_FAIL_IF_NULL(from);
-    target->LockForWrite();
-    auto* to = static_cast<uint8_t*>(target->GetData());
-    const int toStride = target->GetStride();
-    const int fromStride = source->GetStride();
-    if (to != nullptr) {
-        for (int row = r.top; row <= r.bottom; ++row)
-            std::memcpy(to + static_cast<size_t>(row - r.top) * toStride,
-                        from + static_cast<size_t>(row) * fromStride + static_cast<size_t>(r.left) * b,
-                        static_cast<size_t>(b) * w);
-    }
-    target->Unlock();
-    QVL_RETURN_FAIL_IF_NULL(to);
-    qvl::Ref<qvl::IConstImage> frozen;
-    QVL_FORWARD_FAILURE(images->ToConstImage(target.Get(), frozen.OutParam()));
-    if (out != nullptr)
-        *out = frozen.Detach();
-    return 0;
-}
-
-int CVideoData::GetFramesSideBySideOrOverUnder(bool useCache, unsigned index, bool colour, int frameMode,
-                                               int splitType, vk::server::IConstFramePile** out)
+template <class T>
+int GetPair(T value, bool fromMetadata, T* out, bool* outFromMetadata)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_CHECK_PRECOND(splitType == SplitSideBySide || splitType == SplitOverUnder);
-    qvl::Ref<vk::server::IConstFramePile> stack;
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    bool fromCache = false;
-    QVL_FORWARD_FAILURE(GetFrameInternal(useCache, index, colour, metadata.OutParam(), stack.OutParam(), &fromCache));
-    qvl::Ref<qvl::IConstImage> left, right;
-    qvl::Ref<vk::server::IConstFramePile> pair;
-    if (fromCache) {
-        QVL_RETURN_FAIL_IF(stack->GetCount() != 2);
-        stack->GetConstImage(0, left.OutParam());
-        stack->GetConstImage(1, right.OutParam());
-        QVL_RETURN_EPOINTER_IF_NULL(left.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(right.Get());
-        pair = stack;
-    } else {
-        QVL_RETURN_FAIL_IF(stack->GetCount() != 1);
-        qvl::Ref<qvl::IConstImage> whole;
-        stack->GetConstImage(0, whole.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(whole.Get());
-        QVL_RETURN_FAIL_IF_NULL(IsSixteenBit(whole.Get()) ? nullptr : whole.Get());  // no RAW converter
-        Rect l{}, r{};
-        QVL_FORWARD_FAILURE(
-            HalfRects(whole->GetWidth(), whole->GetHeight(), whole->GetOrientation(), splitType, &l, &r));
-        QVL_FORWARD_FAILURE(ExtractImageRect(m_images.Get(), whole.Get(), l, left.OutParam()));
-        QVL_FORWARD_FAILURE(ExtractImageRect(m_images.Get(), whole.Get(), r, right.OutParam()));
-        QVL_RETURN_EPOINTER_IF_NULL(left.Get());
-        QVL_RETURN_EPOINTER_IF_NULL(right.Get());
-        pair = MakeStack({left, right}, metadata.Get());
-        m_cache->Put(index, pair.Get());
-    }
-    qvl::Ref<vk::server::IConstFramePile> result;
-    switch (frameMode) {
-    case FrameLeft:
-        result = MakeStack({left}, metadata.Get());
-        break;
-    case FrameRight:
-        result = MakeStack({right}, metadata.Get());
-        break;
-    case FramePair:
-        result = pair;
-        break;
-    default:
-        return qvl::STATUS_FAIL;
-    }
-    *out = result.Detach();
-    return 0;
+    *out = value;
+    if (outFromMetadata != nullptr)
+        *outFromMetadata = fromMetadata;
+    return qvl::STATUS_OK;
 }
 
-int CVideoData::GetFramesShiftFrames(bool useCache, unsigned index, unsigned partnerIndex, bool colour,
-                                     int frameMode, vk::server::IConstFramePile** out)
+}  // namespace
+
+int CVideoData::GetSplitType(int* type, bool* fromMetadata)
 {
-    if (frameMode < FrameLeft || frameMode > FramePair)
-        return qvl::STATUS_FAIL;
-    qvl::Ref<vk::server::IConstFramePile> leftStack, rightStack;
-    qvl::Ref<qvl::IConstImage> left, right;
-    qvl::Ref<qvl::ISimpleMap> leftMeta, rightMeta;
-    if (frameMode == FrameLeft || frameMode == FramePair)
-        QVL_FORWARD_FAILURE(ReadSingle(useCache, index, colour, &leftStack, &left, &leftMeta));
-    if (frameMode == FrameRight || frameMode == FramePair)
-        QVL_FORWARD_FAILURE(ReadSingle(useCache, partnerIndex, colour, &rightStack, &right, &rightMeta));
-    qvl::Ref<vk::server::IConstFramePile> result;
-    if (frameMode == FrameLeft)
-        result = leftStack;
-    else if (frameMode == FrameRight)
-        result = rightStack;
+    return GetPair(m_splitType, m_splitTypeFromMetadata, type, fromMetadata);
+}
+
+int CVideoData::GetHalfTime(bool* halfTime, bool* fromMetadata)
+{
+    return GetPair(m_halfTime, m_halfTimeFromMetadata, halfTime, fromMetadata);
+}
+
+int CVideoData::GetRound(bool* round, bool* fromMetadata)
+{
+    return GetPair(m_round, m_roundFromMetadata, round, fromMetadata);
+}
+
+int CVideoData::GetFramesShift(int* shift, bool* fromMetadata)
+{
+    return GetPair(m_framesShift, m_framesShiftFromMetadata, shift, fromMetadata);
+}
+
+int CVideoData::SetInvertedFrames(bool inverted, bool fromMetadata)
+{
+    m_invertedFrames = inverted;
+    m_invertedFramesFromMetadata = fromMetadata;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::GetInvertedFrames(bool* inverted, bool* fromMetadata)
+{
+    return GetPair(m_invertedFrames, m_invertedFramesFromMetadata, inverted, fromMetadata);
+}
+
+int CVideoData::GetSourceFormat(int* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_sourceFormat;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::SetSourceFormat(int format)
+{
+    m_sourceFormat = format;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::GetMonoFramesShift(int* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_monoFramesShift;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::SetMonoFramesShift(int shift)
+{
+    m_monoFramesShift = shift;
+    return qvl::STATUS_OK;
+}
+
+// --- controller -------------------------------------------------------------
+
+int CVideoData::GetController(qvl::IObject** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    std::shared_lock<std::shared_mutex> guard(m_controllerLock);
+    *out = m_currentController ? qvl::Ref<qvl::IObject>(m_currentController.Get()).Detach() : nullptr;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::SetController(qvl::IObject* controller)
+{
+    std::unique_lock<std::shared_mutex> guard(m_controllerLock);
+    if (controller != nullptr) {
+        if (!m_firstController)
+            m_firstController = controller;
+        m_currentController = qvl::QueryRef<vk::IVideoDataController2>(controller);
+        return qvl::STATUS_OK;
+    }
+    QVL_RETURN_EPOINTER_IF_NULL(m_firstController.Get());
+    m_currentController = qvl::QueryRef<vk::IVideoDataController2>(m_firstController);
+    return qvl::STATUS_OK;
+}
+
+qvl::Ref<vk::IVideoDataController2> CVideoData::CurrentController()
+{
+    std::shared_lock<std::shared_mutex> guard(m_controllerLock);
+    return m_currentController;
+}
+
+int CVideoData::GetCurrentFrame(IConstFramePile** out)
+{
+    qvl::Ref<vk::IVideoDataController2> controller = CurrentController();
+    QVL_RETURN_EPOINTER_IF_NULL(controller);
+    return controller->GetCurrentFrame(true, out);
+}
+
+int CVideoData::SetPlaying(bool playing)
+{
+    qvl::Ref<vk::IVideoDataController2> controller = CurrentController();
+    QVL_RETURN_EPOINTER_IF_NULL(controller);
+    qvl::Ref<vk::IVideoDataViewState> state;
+    QVL_FORWARD_FAILURE(controller->GetViewState(state.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(state);
+    state->SetPlay(playing);
+    QVL_FORWARD_FAILURE(controller->SetViewState(state.Get()));
+    if (playing)
+        FireOnPlay(nullptr);
     else
-        // The pair's combined metadata comes with the metadata plug-ins; until then the pair has none.
-        result = MakeStack({left, right}, nullptr);
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *out = result.Detach();
-    return 0;
+        FireOnPause(nullptr);
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::Play() { return SetPlaying(true); }
+
+int CVideoData::Pause() { return SetPlaying(false); }
+
+int CVideoData::IsPlaying(bool* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<vk::IVideoDataController2> controller = CurrentController();
+    QVL_RETURN_EPOINTER_IF_NULL(controller);
+    qvl::Ref<vk::IVideoDataViewState> state;
+    QVL_FORWARD_FAILURE(controller->GetViewState(state.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(state);
+    *out = state->GetPlay();
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::GetCurrentRawFrame(IConstFramePile** out)
+{
+    qvl::Ref<vk::IVideoDataController2> controller = CurrentController();
+    QVL_RETURN_FAIL_IF_NULL(controller);
+    const int index = controller->GetFrameIndex();
+    QVL_RETURN_FAIL_IF(index < 0);
+    return GetRawFrame(unsigned(index), true, out);
+}
+
+int CVideoData::ViewSplitType(vk::IVideoDataController1* controller)
+{
+    qvl::Ref<vk::IVideoDataViewState> state;
+    if (controller->GetViewState(state.OutParam()) < 0 || !state)
+        return -1;
+    return state->GetSplitType();
+}
+
+// --- metadata ---------------------------------------------------------------
+
+int CVideoData::GetMetadata(qvl::ISimpleMap**) { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CVideoData::NotifyMetadataUpdated()
+{
+    FireMetadataUpdated(nullptr);
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::SetMetadata(qvl::ISimpleMap*) { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CVideoData::GetFrameMetadata(unsigned index, qvl::ISimpleMap** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    std::lock_guard<std::mutex> guard(m_frameMetadataMutex);
+    auto found = m_frameMetadata.find(index);
+    if (found != m_frameMetadata.end()) {
+        *out = qvl::Ref<qvl::ISimpleMap>(found->second.map.Get()).Detach();
+        return qvl::STATUS_OK;
+    }
+    qvl::Ref<qvl::ISimpleMap> map;
+    GetFrameMetadataInternal(index, map.OutParam());
+    if (!map) {
+        qvl::Ref<qvl::IFactory> maps = CVideoDataLoader::SimpleMaps();
+        QVL_RETURN_FAIL_IF_NULL(maps);
+        qvl::Ref<qvl::IObject> created;
+        maps->CreateObject(created.OutParam());
+        map = qvl::Ref<qvl::ISimpleMap>(qvl::QueryRef<qvl::ISimpleMap1>(created).Get());
+    }
+    FrameMetadata entry;
+    entry.map = qvl::QueryRef<qvl::ISimpleMap5>(map);
+    QVL_RETURN_FAIL_IF_NULL(entry.map);
+    entry.map->SetBatchUpdatingMode(false);
+    qvl::Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(map);
+    QVL_RETURN_FAIL_IF_NULL(userData);
+    qvl::Ref<qvl::IVariantFactory> variants = CVideoDataLoader::Variants();
+    if (variants) {
+        qvl::Ref<qvl::IVariant> frameIndex;
+        variants->CreateInt(int(index), frameIndex.OutParam());
+        userData->SetUserData("FrameIndex", frameIndex.Get());
+    }
+    qvl::Connect<qvl::ISimpleMap5>(entry.map.Get(), &qvl::ISimpleMap5::SubscribeChanged, this,
+                                   &CVideoData::OnFrameMetadataMapChanged, 0, qvl::DELIVERY_DIRECT,
+                                   entry.subscription.OutParam());
+    *out = qvl::Ref<qvl::ISimpleMap>(entry.map.Get()).Detach();
+    m_frameMetadata.emplace(index, std::move(entry));
+    return qvl::STATUS_OK;
+}
+
+void CVideoData::OnFrameMetadataMapChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(data.sender);
+    if (!userData)
+        return;
+    qvl::Ref<qvl::IObject> frameIndex;
+    userData->GetUserData("FrameIndex", frameIndex.OutParam());
+    FireFrameMetadataChanged(frameIndex.Get());
+}
+
+// --- RAW converter ----------------------------------------------------------
+
+int CVideoData::SetRawConverter(vk::IRawConverterAlgorithm* converter)
+{
+    {
+        std::unique_lock<std::shared_mutex> guard(m_converterLock);
+        if (m_converterSubscription)
+            m_converterSubscription->Disconnect();
+        m_converterSubscription.Reset();
+        m_converter = converter;
+        if (converter != nullptr)
+            qvl::Connect<vk::IRawConverterAlgorithm>(converter, &vk::IRawConverterAlgorithm::ParamsUpdatedEvent, this,
+                                                     &CVideoData::OnRawConverterParamsUpdated, 0,
+                                                     qvl::DELIVERY_DIRECT, m_converterSubscription.OutParam());
+    }
+    ClearCache();
+    FireRawDataUpdated(nullptr);
+    FireRawConverterUpdated(nullptr);
+    return qvl::STATUS_OK;
+}
+
+void CVideoData::OnRawConverterParamsUpdated(qvl::NotifyData&)
+{
+    ClearCache();
+    FireRawDataUpdated(nullptr);
+}
+
+int CVideoData::GetRawConverter(vk::IRawConverterAlgorithm** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    std::shared_lock<std::shared_mutex> guard(m_converterLock);
+    *out = qvl::Ref<vk::IRawConverterAlgorithm>(m_converter).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::SetEnhancer(qvl::IObject*) { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CVideoData::GetEnhancer(qvl::IObject**) { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CVideoData::IsRaw(bool* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = false;
+    return qvl::STATUS_OK;
+}
+
+int CVideoData::ConvertStack(StackRef* stack, qvl::Ref<qvl::ISimpleMap>* metadata)
+{
+    qvl::Ref<vk::IRawConverterAlgorithm> converter;
+    {
+        std::shared_lock<std::shared_mutex> guard(m_converterLock);
+        converter = m_converter;
+    }
+    QVL_RETURN_FAIL_IF_NULL(converter);
+    StackRef converted;
+    QVL_FORWARD_FAILURE(converter->ConvertStack(stack->Get(), converted.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(converted);
+    QVL_RETURN_FAIL_IF(converted->GetCount() != (*stack)->GetCount());
+    if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(converted.Get()))
+        *metadata = map;
+    *stack = converted;
+    return qvl::STATUS_OK;
+}
+
+// --- events -----------------------------------------------------------------
+
+void CVideoData::FireFrameMetadataChanged(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IVideoData7::IID(), "FrameMetadataChanged", static_cast<vk::IVideoData7*>(this), argument);
+}
+
+void CVideoData::FireMetadataUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IMetadataContainer::IID(), "MetadataUpdated", static_cast<vk::IMetadataContainer*>(this),
+                  argument);
+}
+
+void CVideoData::FireFrameChanged(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IVideoStream1::IID(), "FrameChanged", static_cast<vk::IVideoStream1*>(this), argument);
+}
+
+void CVideoData::FireOnPlay(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IVideoStream1::IID(), "OnPlay", static_cast<vk::IVideoStream1*>(this), argument);
+}
+
+void CVideoData::FireOnPause(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IVideoStream1::IID(), "OnPause", static_cast<vk::IVideoStream1*>(this), argument);
+}
+
+void CVideoData::FireRAWFrameChanged(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IRAWVideoStream::IID(), "RAWFrameChanged", static_cast<vk::IRAWVideoStream*>(this), argument);
+}
+
+void CVideoData::FireRawConverterUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::server::IImagePipeline::IID(), "RawConverterUpdated",
+                  static_cast<vk::server::IImagePipeline*>(this), argument);
+}
+
+void CVideoData::FireEnhancerUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::server::IImagePipeline::IID(), "EnhancerUpdated",
+                  static_cast<vk::server::IImagePipeline*>(this), argument);
+}
+
+void CVideoData::FireRawDataUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IRawVideoData::IID(), "RawDataUpdated", static_cast<vk::IRawVideoData*>(this), argument);
 }
 
 }  // namespace clipsource

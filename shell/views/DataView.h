@@ -47,7 +47,13 @@ public:
     int Activate() override;
     int Deactivate() override;
     int GetWidget(QWidget** out) override;
-    int GetData(vk::IData**) override { return qvl::STATUS_NOT_IMPLEMENTED; }
+    // A data view shows layers, not one data object of its own.
+    int GetData(vk::IData** out) override
+    {
+        if (out != nullptr)
+            *out = nullptr;
+        return qvl::STATUS_NOT_IMPLEMENTED;
+    }
     // vk::IDataView1
     int GetTitle(qvl::IString** out) override;
     QVL_IMPLEMENT_EVENT(vk::IDataView1, TitleChanged, "TitleChanged")

@@ -1,7 +1,7 @@
 // Playing a full-HD stereo movie (3840x1080 side-by-side H.264) to composed
 // stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
 // threads (the practical limit), and the time from opening to the first pair.
-#include "StandInImagePool.h"
+#include "ClipSourceWiring.h"
 #include "VideoDataMovie.h"
 
 #include <Collection.h>
@@ -54,14 +54,27 @@ double PeakResidentMiB()
 struct Factories {
     Factories()
     {
-        qvl::Ref<qvl::ImageFactory> factory;
-        qvl::ImageFactory::GetInstance(&factory);
-        // The pool's limit as an open movie raises it.
-        images = new clipsource::StandInImagePool(factory.Get(), 422415564u);
+        images = cliptest::Wire().pool;
         qvl::CollectionFactory::GetInstance(&collections);
     }
-    qvl::Ref<clipsource::StandInImagePool> images;
+    qvl::Ref<BufferPool::CBufferPool> images;
     qvl::Ref<qvl::CollectionFactory> collections;
+};
+
+// A movie with a controller whose view plays it side by side at 25 fps.
+struct Playing {
+    explicit Playing(bool play)
+        : video(new clipsource::CVideoDataMovie(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr))
+    {
+        controller = cliptest::AttachController(video.Get());
+        cliptest::ChangeView(controller.Get(), [&](vk::IVideoDataViewState* state) {
+            state->SetSplitType(clipsource::SplitSideBySide, false);
+            state->SetPlay(play);
+            state->SetFps(25);
+        });
+    }
+    qvl::Ref<clipsource::CVideoDataMovie> video;
+    qvl::Ref<vk::IVideoDataController3> controller;
 };
 
 void BM_FfmpegReference(benchmark::State& state)
@@ -94,12 +107,8 @@ void BM_PlayComposedStereo(benchmark::State& state)
     double seconds = 0, steadySeconds = 0;
     unsigned steadyFrames = 0;
     for (auto _ : state) {
-        clipsource::CVideoDataMovie video(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr, f.images.Get(), f.collections.Get());
-        clipsource::PlaybackView view;
-        view.splitType = clipsource::SplitSideBySide;
-        view.play = true;
-        view.fps = 25;
-        video.SetPlaybackView(view);
+        Playing playing(true);
+        clipsource::CVideoDataMovie& video = *playing.video;
         const auto start = std::chrono::steady_clock::now();
         auto steadyStart = start;
         // Past the first two blocks read at the start the read-ahead runs on its own.
@@ -122,7 +131,9 @@ void BM_PlayComposedStereo(benchmark::State& state)
     }
     state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
     state.counters["steady_fps"] = steadyFrames / steadySeconds;
-    state.counters["reused_images"] = static_cast<double>(f.images->GetReuseCount());
+    int pooled = 0;
+    f.images->GetPoolSize(&pooled);
+    state.counters["pool_MiB"] = pooled / 1048576.0;
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -164,12 +175,9 @@ void BM_OpenToFirstFrame(benchmark::State& state)
     }
     Factories f;
     for (auto _ : state) {
-        clipsource::CVideoDataMovie video(Movie(), false, f.images.Get(), f.collections.Get());
-        clipsource::PlaybackView view;
-        view.splitType = clipsource::SplitSideBySide;
-        video.SetPlaybackView(view);
+        Playing playing(false);
         qvl::Ref<vk::server::IConstFramePile> pair;
-        if (video.GetFrames(0, true, clipsource::FramePair, pair.OutParam()) != 0)
+        if (playing.video->GetFrames(0, true, clipsource::FramePair, pair.OutParam()) != 0)
             state.SkipWithError("frame failed");
     }
 }

@@ -1,5 +1,5 @@
 #include "FrameCache.h"
-#include "StandInFramePile.h"
+#include "ClipSourceWiring.h"
 
 #include <ImageFactory.h>
 
@@ -14,15 +14,23 @@ qvl::Ref<vk::server::IConstFramePile> Stack(int images, int width, int height)
 {
     qvl::Ref<qvl::ImageFactory> factory;
     qvl::ImageFactory::GetInstance(&factory);
-    std::vector<qvl::Ref<qvl::IConstImage>> list;
+    qvl::Ref<qvl::CollectionFactory> collections;
+    qvl::CollectionFactory::GetInstance(&collections);
+    qvl::Ref<qvl::ICollection> list;
+    collections->CreateCollection(list.OutParam());
     for (int i = 0; i < images; ++i) {
         qvl::Ref<qvl::IImage> image;
         factory->CreateImage(width, height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, image.OutParam());
         qvl::Ref<qvl::IConstImage> frozen;
         factory->ToConstImage(image.Get(), frozen.OutParam());
-        list.push_back(frozen);
+        list->Add(frozen.Get());
     }
-    return qvl::Ref<vk::server::IConstFramePile>(new clipsource::StandInFramePile(list));
+    cliptest::Wire();
+    qvl::Ref<vk::server::CFramePileFactory2> stacks;
+    vk::server::CFramePileFactory2::GetInstance(&stacks);
+    qvl::Ref<vk::server::IConstFramePile> stack;
+    stacks->CreateConstStackFromCollection(list.Get(), nullptr, stack.OutParam());
+    return stack;
 }
 
 struct CacheFixture : ::testing::Test {

@@ -1,3 +1,4 @@
+#include "ClipSourceWiring.h"
 #include "TestMovies.h"
 #include "VideoData.h"
 #include "VideoDataMovie.h"
@@ -8,7 +9,12 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <qvl/helpers/Connect.h>
+#include <qvl/interfaces/IVariant.h>
+
+#include <set>
 #include <thread>
+#include <vector>
 
 using clipsource::CVideoData;
 using clipsource::Rect;
@@ -131,15 +137,15 @@ TEST(StereoHalves, RectangleCopyAndBounds)
 class MemoryVideo : public CVideoData {
 public:
     MemoryVideo(int frames, int width, int height, int repres = qvl::IR_8U)
-        : CVideoData(Factory().Get()), m_frames(frames), m_width(width), m_height(height), m_repres(repres)
+        : m_frames(frames), m_width(width), m_height(height), m_repres(repres)
     {
     }
     int GetFrameCount() override { return m_frames; }
-    bool GetFrameSize(int* w, int* h) override
+    int GetFrameSize(int* w, int* h) override
     {
         *w = m_width;
         *h = m_height;
-        return true;
+        return 1;
     }
     int getColorDataInternal(unsigned index, qvl::IConstImage** out) override
     {
@@ -148,77 +154,324 @@ public:
         return 0;
     }
     int getRawDataInternal(unsigned index, qvl::IConstImage** out) override { return getColorDataInternal(index, out); }
+    int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) override
+    {
+        ++metadataReads;
+        if (withMetadata.count(index) == 0)
+            return -7;
+        qvl::Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        qvl::Ref<qvl::IObject> created;
+        maps->CreateObject(created.OutParam());
+        qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(created);
+        map->SetString("CommonSettings/1.0\\Image\\MicronsInPixels", "2.5");
+        map->SetString("VK/1.0\\Image\\Transform", ("t" + std::to_string(index)).c_str());
+        *out = map.Detach();
+        return 0;
+    }
+    std::set<unsigned> withMetadata;
+    int metadataReads = 0;
 
 private:
     int m_frames, m_width, m_height, m_repres;
 };
 
-qvl::Ref<vk::server::IConstFramePile> Frames(CVideoData& video, unsigned index, int mode, int* result)
+qvl::Ref<vk::server::IConstFramePile> Frames(CVideoData* video, unsigned index, int mode, int* result)
 {
     qvl::Ref<vk::server::IConstFramePile> stack;
-    *result = video.GetFrames(index, true, mode, stack.OutParam());
+    *result = video->GetFrames(index, true, mode, stack.OutParam());
     return stack;
+}
+
+int FirstByte(vk::server::IConstFramePile* stack, int i)
+{
+    qvl::Ref<qvl::IConstImage> image;
+    stack->GetConstImage(i, image.OutParam());
+    return image ? static_cast<const uint8_t*>(image->GetData())[0] : -1;
+}
+
+void SetSplit(vk::IVideoDataController* controller, int split, int shift = 0)
+{
+    ASSERT_EQ(0, cliptest::ChangeView(controller, [&](vk::IVideoDataViewState* state) {
+        state->SetSplitType(split, false);
+        state->SetMonoFramesShift(shift, false);
+    }));
+}
+
+// Records the events of one interface event operation.
+class EventLog : public qvl::ObjectImpl, public qvl::IObject {
+public:
+    QVL_IMPLEMENT_OBJECT(EventLog)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this)});
+    }
+    void On(qvl::NotifyData& data)
+    {
+        names.push_back(data.eventName);
+        qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
+        int v = -100;
+        if (value)
+            value->GetInt(&v);
+        values.push_back(v);
+    }
+    std::vector<std::string> names;
+    std::vector<int> values;
+};
+
+TEST(VideoDataObject, NewObjectDefaultsAndSettings)
+{
+    cliptest::Wire();
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(3, 8, 6));
+    int split = -5, shift = -5, format = -5, mono = -5;
+    bool meta = true, half = true, round = false, inverted = true;
+    EXPECT_EQ(0, video->GetSplitType(&split, &meta));
+    EXPECT_EQ(1, split);
+    EXPECT_FALSE(meta);
+    video->GetHalfTime(&half, nullptr);
+    video->GetRound(&round, nullptr);
+    video->GetFramesShift(&shift, nullptr);
+    video->GetInvertedFrames(&inverted, nullptr);
+    video->GetSourceFormat(&format);
+    video->GetMonoFramesShift(&mono);
+    EXPECT_FALSE(half);
+    EXPECT_TRUE(round);
+    EXPECT_EQ(0, shift);
+    EXPECT_FALSE(inverted);
+    EXPECT_EQ(0, format);
+    EXPECT_EQ(0, mono);
+    EXPECT_EQ(20, video->GetFPS());
+    EXPECT_EQ(1, video->GetCacheMode());
+    EXPECT_EQ(-4, video->GetSplitType(nullptr, &meta));
+    EXPECT_EQ(-7, video->GetSourceFormat(nullptr));
+
+    qvl::Ref<qvl::IString> text;
+    ASSERT_EQ(0, video->GetType(text.OutParam()));
+    EXPECT_STREQ("Video", text->GetString());
+    EXPECT_EQ(-4, video->SetName(nullptr));
+    video->SetFileName("/movies/a.mp4");
+    bool has = false;
+    video->HasFileName(&has);
+    EXPECT_TRUE(has);
+
+    // Interfaces: the listed ones answer, a newer video version does not.
+    EXPECT_TRUE(qvl::QueryRef<vk::IVideoStream1>(video.Get()));
+    EXPECT_TRUE(qvl::QueryRef<vk::IRawVideoData>(video.Get()));
+    EXPECT_TRUE(qvl::QueryRef<vk::server::IImagePipeline>(video.Get()));
+    EXPECT_TRUE(qvl::QueryRef<qvl::IUserDataContainer>(video.Get()));
+    void* none = nullptr;
+    EXPECT_EQ(-3, video->QueryInterface("com.velquor.vk.IVideoData/1.8", &none));
+    EXPECT_EQ(-2, video->GetMetadata(nullptr));
+    EXPECT_EQ(-2, video->SetEnhancer(nullptr));
+}
+
+TEST(VideoDataObject, CacheModeFollowsTheSizeOfTheWholeVideo)
+{
+    cliptest::Wire();
+    // n frames of one pixel: n x 3 bytes.
+    const struct {
+        int frames, mode;
+    } cases[] = {{71582787, 1}, {71582788, 2}, {178956970, 2}, {178956971, 3}};
+    for (const auto& c : cases) {
+        qvl::Ref<MemoryVideo> video(new MemoryVideo(c.frames, 1, 1));
+        video->SelectCacheMode();
+        EXPECT_EQ(c.mode, video->GetCacheMode()) << c.frames;
+    }
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(4, 8, 6));
+    auto controller = cliptest::AttachController(video.Get());
+    SetSplit(controller.Get(), clipsource::SplitMono);
+    int r = 0;
+    Frames(video.Get(), 1, clipsource::FramePair, &r);
+    EXPECT_EQ(1u, video->GetFrameCache()->GetCount());
+    video->SetCacheMode(4);  // no limit of its own: the cache keeps nothing
+    EXPECT_EQ(4, video->GetCacheMode());
+    EXPECT_EQ(0u, video->GetFrameCache()->GetCount());
+}
+
+TEST(VideoDataObject, FrameMetadataMapsAreSharedAndAnnounceChanges)
+{
+    cliptest::Wire();
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(10, 8, 6));
+    video->withMetadata = {5};
+    qvl::Ref<qvl::ISimpleMap> first, second, empty;
+    ASSERT_EQ(0, video->GetFrameMetadata(5, first.OutParam()));
+    ASSERT_EQ(0, video->GetFrameMetadata(5, second.OutParam()));
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(1, video->metadataReads);
+    // A frame without metadata of its own still gets a map.
+    ASSERT_EQ(0, video->GetFrameMetadata(3, empty.OutParam()));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(-7, video->GetFrameMetadata(3, nullptr));
+
+    qvl::Ref<EventLog> log(new EventLog());
+    qvl::Ref<qvl::IConnection> connection;
+    ASSERT_EQ(0, qvl::Connect<vk::IVideoData7>(video.Get(), &vk::IVideoData7::FrameMetadataChangedEvent, log.Get(),
+                                               &EventLog::On, 0, qvl::DELIVERY_DIRECT, connection.OutParam()));
+    first->SetString("Note", "changed");
+    empty->SetString("Note", "changed");
+    ASSERT_EQ(2u, log->values.size());
+    EXPECT_EQ(5, log->values[0]);
+    EXPECT_EQ(3, log->values[1]);
+    connection->Disconnect();
+}
+
+TEST(VideoDataObject, ControllerFallbackPlayPauseAndConverter)
+{
+    cliptest::Wire();
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(10, 8, 6));
+    EXPECT_EQ(-4, video->SetController(nullptr));
+    EXPECT_EQ(-4, video->Play());
+    qvl::Ref<vk::CVideoDataControllerFactory> factory;
+    vk::CVideoDataControllerFactory::GetInstance(&factory);
+    qvl::Ref<vk::IVideoDataController> a, b;
+    factory->CreateController(video.Get(), a.OutParam());
+    factory->CreateController(video.Get(), b.OutParam());
+    video->SetController(a.Get());
+    video->SetController(b.Get());
+    video->SetController(nullptr);
+    qvl::Ref<qvl::IObject> current;
+    video->GetController(current.OutParam());
+    EXPECT_EQ(qvl::QueryRef<qvl::IObject>(a).Get(), current.Get());
+
+    qvl::Ref<EventLog> log(new EventLog());
+    qvl::Ref<qvl::IConnection> play, pause, raw, converter;
+    qvl::Connect<vk::IVideoStream1>(video.Get(), &vk::IVideoStream1::OnPlayEvent, log.Get(), &EventLog::On, 0,
+                                    qvl::DELIVERY_DIRECT, play.OutParam());
+    qvl::Connect<vk::IVideoStream1>(video.Get(), &vk::IVideoStream1::OnPauseEvent, log.Get(), &EventLog::On, 0,
+                                    qvl::DELIVERY_DIRECT, pause.OutParam());
+    qvl::Connect<vk::IRawVideoData>(video.Get(), &vk::IRawVideoData::RawDataUpdatedEvent, log.Get(), &EventLog::On,
+                                    0, qvl::DELIVERY_DIRECT, raw.OutParam());
+    qvl::Connect<vk::server::IImagePipeline>(video.Get(), &vk::server::IImagePipeline::RawConverterUpdatedEvent,
+                                             log.Get(), &EventLog::On, 0, qvl::DELIVERY_DIRECT,
+                                             converter.OutParam());
+    bool playing = false;
+    ASSERT_EQ(0, video->Play());
+    video->IsPlaying(&playing);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(0, video->Pause());
+    video->IsPlaying(&playing);
+    EXPECT_FALSE(playing);
+
+    SetSplit(a.Get(), clipsource::SplitMono);
+    int r = 0;
+    Frames(video.Get(), 0, clipsource::FramePair, &r);
+    EXPECT_EQ(1u, video->GetFrameCache()->GetCount());
+    EXPECT_EQ(0, video->SetRawConverter(nullptr));
+    EXPECT_EQ(0u, video->GetFrameCache()->GetCount());
+    qvl::Ref<vk::IRawConverterAlgorithm> none;
+    EXPECT_EQ(0, video->GetRawConverter(none.OutParam()));
+    EXPECT_FALSE(none);
+    const std::vector<std::string> expected = {"OnPlay", "OnPause", "RawDataUpdated", "RawConverterUpdated"};
+    EXPECT_EQ(expected, log->names);
+    for (auto* c : {play.Get(), pause.Get(), raw.Get(), converter.Get()})
+        c->Disconnect();
 }
 
 TEST(VideoFramePath, LayoutsCacheAndReadsFromTheSource)
 {
-    MemoryVideo video(10, 8, 6);
-    clipsource::PlaybackView view;
-    view.splitType = clipsource::SplitMono;
-    video.SetPlaybackView(view);
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(10, 8, 6));
+    auto controller = cliptest::AttachController(video.Get());
+    SetSplit(controller.Get(), clipsource::SplitMono);
     int r = 0;
-    auto mono = Frames(video, 3, clipsource::FramePair, &r);
+    auto mono = Frames(video.Get(), 3, clipsource::FramePair, &r);
     ASSERT_EQ(0, r);
     qvl::Ref<qvl::IConstImage> a, b;
     mono->GetConstImage(0, a.OutParam());
     mono->GetConstImage(1, b.OutParam());
     EXPECT_EQ(a.Get(), b.Get());
     for (int mode : {0, 1, 5})
-        EXPECT_EQ(1, Frames(video, 3, mode, &r)->GetCount());
-    EXPECT_EQ(1u, video.GetSourceReads());
+        EXPECT_EQ(1, Frames(video.Get(), 3, mode, &r)->GetCount());
+    EXPECT_EQ(1u, video->GetSourceReads());
 
-    view.splitType = clipsource::SplitSideBySide;  // another layout: the cache is emptied
-    video.SetPlaybackView(view);
-    auto pair = Frames(video, 3, clipsource::FramePair, &r);
+    SetSplit(controller.Get(), clipsource::SplitSideBySide);  // another layout: the cache is emptied
+    auto pair = Frames(video.Get(), 3, clipsource::FramePair, &r);
     ASSERT_EQ(0, r);
-    EXPECT_EQ(2u, video.GetSourceReads());
+    EXPECT_EQ(2u, video->GetSourceReads());
     ASSERT_EQ(2, pair->GetCount());
     pair->GetConstImage(0, a.OutParam());
     EXPECT_EQ(4, a->GetWidth());
     EXPECT_EQ(6, a->GetHeight());
-    Frames(video, 4, 5, &r);
+    Frames(video.Get(), 4, 5, &r);
     EXPECT_EQ(-1, r);
-    EXPECT_EQ(2u, Frames(video, 4, clipsource::FramePair, &r)->GetCount());  // stored despite the bad mode
-    EXPECT_EQ(3u, video.GetSourceReads());
+    EXPECT_EQ(2, Frames(video.Get(), 4, clipsource::FramePair, &r)->GetCount());  // stored despite the bad mode
+    EXPECT_EQ(3u, video->GetSourceReads());
 
-    view.splitType = clipsource::SplitFramesShift;
-    view.framesShift = 2;
-    video.SetPlaybackView(view);
-    auto shifted = Frames(video, 9, clipsource::FramePair, &r);
+    // Frames-shift: the partner is that of the controller's current frame.
+    SetSplit(controller.Get(), clipsource::SplitFramesShift, 2);
+    controller->StepBackward(false);  // round: from key 0 to key 9
+    ASSERT_EQ(9, controller->GetFrameIndex());
+    auto shifted = Frames(video.Get(), 9, clipsource::FramePair, &r);
     ASSERT_EQ(0, r);
-    shifted->GetConstImage(1, b.OutParam());
-    EXPECT_EQ(1, static_cast<const uint8_t*>(b->GetData())[0]);  // partner wraps: 9 + 2 -> 1
-    const uint64_t reads = video.GetSourceReads();
-    Frames(video, 9, clipsource::FramePair, &r);
-    EXPECT_EQ(reads, video.GetSourceReads());
-    EXPECT_EQ(2u, video.GetFrameCache()->GetCount());
+    EXPECT_EQ(9, FirstByte(shifted.Get(), 0));
+    EXPECT_EQ(1, FirstByte(shifted.Get(), 1));  // 9 + 2 wraps to 1
+    const uint64_t reads = video->GetSourceReads();
+    Frames(video.Get(), 9, clipsource::FramePair, &r);
+    EXPECT_EQ(reads, video->GetSourceReads());
+    EXPECT_EQ(2u, video->GetFrameCache()->GetCount());
 
-    EXPECT_EQ(-7, video.GetFrames(10, true, 2, shifted.OutParam()));
-    EXPECT_EQ(-4, video.GetFrames(1, true, 2, nullptr));
-    view.splitType = 7;
-    video.SetPlaybackView(view);
-    Frames(video, 1, 2, &r);
+    EXPECT_EQ(-7, video->GetFrames(10, true, 2, shifted.OutParam()));
+    EXPECT_EQ(-4, video->GetFrames(1, true, 2, nullptr));
+    SetSplit(controller.Get(), 7);
+    Frames(video.Get(), 1, 2, &r);
     EXPECT_EQ(-1, r);
+}
+
+// The text under key in the metadata of a stack; empty when absent.
+std::string MetadataText(vk::server::IConstFramePile* stack, const char* key)
+{
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(stack);
+    qvl::Ref<qvl::ISimpleMap> map;
+    if (container)
+        container->GetMetadata(map.OutParam());
+    qvl::Ref<qvl::IString> text;
+    if (!map || map->GetString(key, text.OutParam()) < 0 || !text)
+        return "";
+    return text->GetString();
+}
+
+TEST(VideoFramePath, FramesShiftPairCarriesTheGeometryOfEachEye)
+{
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(10, 8, 6));
+    video->withMetadata = {0, 3};
+    auto controller = cliptest::AttachController(video.Get());
+    const char* microns = "CommonSettings/1.0\\Image\\MicronsInPixels";
+    int r = 0;
+    SetSplit(controller.Get(), clipsource::SplitFramesShift, 3);
+    auto both = Frames(video.Get(), 0, clipsource::FramePair, &r);
+    ASSERT_EQ(0, r);
+    EXPECT_EQ(3, FirstByte(both.Get(), 1));
+    EXPECT_EQ("2.5", MetadataText(both.Get(), microns));
+    EXPECT_EQ("t0", MetadataText(both.Get(), "VK/1.0\\Image\\Transform\\Left"));
+    EXPECT_EQ("t3", MetadataText(both.Get(), "VK/1.0\\Image\\Transform\\Right"));
+    SetSplit(controller.Get(), clipsource::SplitFramesShift, 2);
+    auto one = Frames(video.Get(), 0, clipsource::FramePair, &r);
+    ASSERT_EQ(0, r);
+    EXPECT_EQ(2, FirstByte(one.Get(), 1));
+    // A frame without metadata of its own has an empty map: only the left
+    // eye's geometry comes across.
+    EXPECT_EQ("2.5", MetadataText(one.Get(), microns));
+    EXPECT_EQ("t0", MetadataText(one.Get(), "VK/1.0\\Image\\Transform\\Left"));
+    EXPECT_EQ("", MetadataText(one.Get(), "VK/1.0\\Image\\Transform\\Right"));
 }
 
 TEST(VideoFramePath, SixteenBitFramesNeedAConverter)
 {
-    MemoryVideo video(2, 8, 6, qvl::IR_16U);
+    qvl::Ref<MemoryVideo> video(new MemoryVideo(2, 8, 6, qvl::IR_16U));
+    auto controller = cliptest::AttachController(video.Get());
     int r = 0;
-    Frames(video, 0, clipsource::FramePair, &r);
+    Frames(video.Get(), 0, clipsource::FramePair, &r);
     EXPECT_EQ(-1, r);
     qvl::Ref<qvl::IConstImage> image;
-    EXPECT_EQ(-1, video.GetFrame(0, true, image.OutParam(), nullptr));
+    EXPECT_EQ(-1, video->GetFrame(0, true, image.OutParam(), nullptr));
+    // Only RAW image sets hand out unconverted stacks.
+    qvl::Ref<vk::server::IConstFramePile> raw;
+    EXPECT_EQ(-11, video->GetRawFrame(0, true, raw.OutParam()));
+}
+
+qvl::Ref<clipsource::CVideoDataMovie> OpenMovie(const std::string& path)
+{
+    cliptest::Wire();
+    return qvl::Ref<clipsource::CVideoDataMovie>(new clipsource::CVideoDataMovie(path, false));
 }
 
 TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
@@ -227,22 +480,24 @@ TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
         const char* name;
         int width, height, split;
     } cases[] = {{"sbs.mp4", 320, 96, clipsource::SplitSideBySide}, {"ou.mp4", 160, 192, clipsource::SplitOverUnder}};
-    qvl::Ref<qvl::CollectionFactory> collections;
-    qvl::CollectionFactory::GetInstance(&collections);
     for (const Case& c : cases) {
         const std::string path = cliptest::IndexMovie(c.name, c.width, c.height, 80, 25);
         ASSERT_FALSE(path.empty());
-        clipsource::CVideoDataMovie video(path, false, Factory().Get(), collections.Get());
-        ASSERT_EQ(80, video.GetFrameCount());
-        EXPECT_EQ(25, video.GetFPS());
-        clipsource::PlaybackView view;
-        view.splitType = c.split;
-        view.play = true;
-        view.fps = 25;
-        video.SetPlaybackView(view);
+        auto video = OpenMovie(path);
+        ASSERT_EQ(80, video->GetFrameCount());
+        EXPECT_EQ(25, video->GetFPS());
+        qvl::Ref<qvl::IString> name;
+        video->GetName(name.OutParam());
+        EXPECT_STREQ(c.name, name->GetString());
+        auto controller = cliptest::AttachController(video.Get());
+        ASSERT_EQ(0, cliptest::ChangeView(controller.Get(), [&](vk::IVideoDataViewState* state) {
+            state->SetSplitType(c.split, false);
+            state->SetPlay(true);
+            state->SetFps(25);
+        }));
         for (unsigned i = 0; i < 80; ++i) {
             int r = 0;
-            auto pair = Frames(video, i, clipsource::FramePair, &r);
+            auto pair = Frames(video.Get(), i, clipsource::FramePair, &r);
             ASSERT_EQ(0, r) << i;
             qvl::Ref<qvl::IConstImage> left;
             pair->GetConstImage(0, left.OutParam());
@@ -250,21 +505,20 @@ TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
         }
         // Whole frames on one thread while the stereo path reads on another:
         // the source mutex keeps the reader to one caller at a time.
-        view.play = false;
-        video.SetPlaybackView(view);
-        video.ClearCache();
+        cliptest::ChangeView(controller.Get(), [](vk::IVideoDataViewState* state) { state->SetPlay(false); });
+        video->ClearCache();
         bool wholeExact = true, pairsExact = true;
         std::thread whole([&] {
             for (unsigned i = 0; i < 80; i += 3) {
                 qvl::Ref<qvl::IConstImage> image;
-                if (video.GetFrame(i, true, image.OutParam(), nullptr) != 0 ||
+                if (video->GetFrame(i, true, image.OutParam(), nullptr) != 0 ||
                     cliptest::DecodeIndex(image.Get()) != static_cast<int>(i))
                     wholeExact = false;
             }
         });
         for (unsigned i = 79; i < 80; i -= 2) {
             int r = 0;
-            auto pair = Frames(video, i, clipsource::FramePair, &r);
+            auto pair = Frames(video.Get(), i, clipsource::FramePair, &r);
             qvl::Ref<qvl::IConstImage> left;
             if (r != 0 || pair->GetConstImage(0, left.OutParam()) != 0 ||
                 cliptest::DecodeIndex(left.Get()) != static_cast<int>(i))
@@ -273,11 +527,48 @@ TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
         whole.join();
         EXPECT_TRUE(wholeExact);
         EXPECT_TRUE(pairsExact);
+        // A movie hands out no unconverted frames.
+        qvl::Ref<qvl::IConstImage> image;
+        EXPECT_EQ(-2, video->GetFrame(0, false, image.OutParam(), nullptr));
     }
-    clipsource::CVideoDataMovie missing(cliptest::WorkDir() + "/none.mp4", false, Factory().Get(), collections.Get());
-    EXPECT_EQ(0, missing.GetFrameCount());
+    auto missing = OpenMovie(cliptest::WorkDir() + "/none.mp4");
+    EXPECT_EQ(0, missing->GetFrameCount());
     int w = 0, h = 0;
-    EXPECT_FALSE(missing.GetFrameSize(&w, &h));
+    EXPECT_EQ(0, missing->GetFrameSize(&w, &h));
+    EXPECT_EQ(-7, missing->SetFPS(30));
+    EXPECT_EQ(20, missing->GetFPS());
+    EXPECT_EQ(-4, missing->GetMetadata(nullptr));
+}
+
+TEST(MovieVideo, OpenMoviesRaiseThePoolLimitAndGiveItBack)
+{
+    const std::string path = cliptest::IndexMovie("sbs.mp4", 320, 96, 80, 25);
+    ASSERT_FALSE(path.empty());
+    auto& pool = cliptest::Wire().pool;
+    auto limit = [&] {
+        int bytes = 0;
+        pool->GetMaxPoolSize(&bytes);
+        return static_cast<uint32_t>(bytes);
+    };
+    pool->SetMaxPoolSize(83886080);
+    {
+        auto first = OpenMovie(path);
+        EXPECT_EQ(422415564u, limit());
+        {
+            auto second = OpenMovie(path);
+            EXPECT_EQ(630082764u, limit());
+        }
+        EXPECT_EQ(422415564u, limit());
+    }
+    EXPECT_EQ(83886080u, limit());
+    // Closed first-opened first, the limit stays raised by one movie's share.
+    auto first = OpenMovie(path);
+    auto second = OpenMovie(path);
+    first.Reset();
+    EXPECT_EQ(422415564u, limit());
+    second.Reset();
+    EXPECT_EQ(214748364u, limit());
+    pool->SetMaxPoolSize(83886080);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// Wires the plug-in's imports as the component manager would, with the real
+// value types, image stacks and image pool, so that videos, controllers and
+// view states made in a test meet what they meet in the running system.
+#pragma once
+
+#include "VideoDataController.h"
+#include "VideoDataLoader.h"
+#include "VideoDataState.h"
+
+#include <BufferPool.h>
+#include <Collection.h>
+#include <FixedProxy.h>
+#include <FramePileFactory.h>
+#include <FramePileFactory2.h>
+#include <ImageFactory.h>
+#include <SimpleMapFactory.h>
+#include <String.h>
+#include <VariantFactory.h>
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/interfaces/ILogger.h>
+
+#include <atomic>
+
+namespace cliptest {
+
+// Counts entries instead of writing them: the frame path logs every frame.
+class CountingLogger : public qvl::ILogger, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CountingLogger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::ILogger>(qvl::ILogger::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
+    }
+    int Log(const char*, int, const char*, const char*, const char*, int, const char*) override
+    {
+        ++entries;
+        return 0;
+    }
+    int SetMinLevel(const char*, int) override { return 0; }
+    int GetMinLevel(const char*, int* out) override
+    {
+        *out = 0;
+        return 0;
+    }
+    void SubscribeMessageLogged(qvl::INotifiable3*, uintptr_t, bool) override {}
+    std::atomic<long> entries{0};
+};
+
+struct Wiring {
+    qvl::Ref<BufferPool::CBufferPool> pool;
+    qvl::Ref<CountingLogger> logger;
+};
+
+inline void SetImport(qvl::IImportsContainer* container, const char* property, qvl::IObject* object)
+{
+    container->SetImport(property, qvl::Ref<qvl::IObject>(new testing_support::FixedProxy(object)).Get());
+}
+
+// The plug-in's imports, set once per process; what the tests look at.
+inline Wiring& Wire()
+{
+    static Wiring wiring = [] {
+        Wiring w;
+        qvl::Ref<qvl::ImageFactory> images;
+        qvl::ImageFactory::GetInstance(&images);
+        qvl::Ref<qvl::CollectionFactory> collections;
+        qvl::CollectionFactory::GetInstance(&collections);
+        qvl::Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        qvl::Ref<qvl::VariantFactory> variants;
+        qvl::VariantFactory::GetInstance(&variants);
+        qvl::Ref<qvl::StringFactory> strings;
+        qvl::StringFactory::GetInstance(&strings);
+        qvl::Ref<vk::server::CFramePileFactory2> stacks;
+        vk::server::CFramePileFactory2::GetInstance(&stacks);
+        qvl::Ref<vk::server::CFramePileFactory> stacksV1;
+        vk::server::CFramePileFactory::GetInstance(&stacksV1);
+        // Both stack factories: the newer one takes its stacks' own maps from the older.
+        for (qvl::IImportsContainer* f : {static_cast<qvl::IImportsContainer*>(stacks.Get()),
+                                          static_cast<qvl::IImportsContainer*>(stacksV1.Get())}) {
+            SetImport(f, "CollectionFactory", static_cast<qvl::ICollectionFactory*>(collections.Get()));
+            SetImport(f, "SimpleMap", static_cast<qvl::IFactory*>(maps.Get()));
+        }
+        w.pool = new BufferPool::CBufferPool();
+        w.pool->SetImageFactory(images.Get());
+        w.logger = new CountingLogger();
+        qvl::Ref<vk::CVideoDataStateFactory> states;
+        vk::CVideoDataStateFactory::GetInstance(&states);
+        qvl::Ref<vk::CVideoDataControllerFactory> controllers;
+        vk::CVideoDataControllerFactory::GetInstance(&controllers);
+
+        qvl::Ref<vk::CVideoDataLoader> loader;
+        vk::CVideoDataLoader::GetInstance(&loader);
+        qvl::IImportsContainer* c = loader.Get();
+        SetImport(c, "Logger", w.logger.Get());
+        SetImport(c, "StringFactory", strings.Get());
+        SetImport(c, "CollectionFactory", static_cast<qvl::ICollectionFactory*>(collections.Get()));
+        SetImport(c, "SimpleMapFactory", static_cast<qvl::IFactory*>(maps.Get()));
+        SetImport(c, "VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
+        SetImport(c, "ImageFactory", images.Get());
+        SetImport(c, "ImagePoolFactory", static_cast<BufferPool::IBufferPool1*>(w.pool.Get()));
+        SetImport(c, "FramePileFactory", static_cast<vk::server::IFramePileFactory2*>(stacks.Get()));
+        SetImport(c, "VideoStateFactory", static_cast<vk::IVideoDataStateFactory*>(states.Get()));
+        SetImport(c, "VideoDataControllerFactory", static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get()));
+        return w;
+    }();
+    return wiring;
+}
+
+// A controller for the video, set as its controller.
+inline qvl::Ref<vk::IVideoDataController3> AttachController(vk::IVideoData* video)
+{
+    Wire();
+    qvl::Ref<vk::CVideoDataControllerFactory> factory;
+    vk::CVideoDataControllerFactory::GetInstance(&factory);
+    qvl::Ref<vk::IVideoDataController> controller;
+    factory->CreateController(video, controller.OutParam());
+    video->SetController(controller.Get());
+    return qvl::QueryRef<vk::IVideoDataController3>(controller);
+}
+
+// Changes the view state of the controller through a copy, as a view does.
+template <class Change>
+inline int ChangeView(vk::IVideoDataController* controller, Change change)
+{
+    qvl::Ref<vk::IVideoDataViewState> state;
+    const int r = controller->GetViewState(state.OutParam());
+    if (r < 0 || !state)
+        return r < 0 ? r : -1;
+    change(state.Get());
+    return controller->SetViewState(state.Get());
+}
+
+}  // namespace cliptest
