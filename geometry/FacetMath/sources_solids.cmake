@@ -12,12 +12,17 @@ set(FACETMATH_SOLIDS_SOURCES
   src/solids/PolyhedronIntersection.cpp
   src/solids/PlaneCrossings.cpp
   src/solids/PolyhedronCut.cpp
-  src/solids/PolyhedronSection.cpp)
+  src/solids/PolyhedronSection.cpp
+  src/solids/SolidBuild.cpp
+  src/solids/SolidCleanup.cpp
+  src/solids/SolidOutline.cpp
+  src/solids/VertList.cpp)
 set(FACETMATH_SOLIDS_TESTS
   tests/solids/CgalSolidsTest.cpp
   tests/solids/CheckStreamTest.cpp
   tests/solids/PointsHullTest.cpp
-  tests/solids/SectionCutTest.cpp)
+  tests/solids/SectionCutTest.cpp
+  tests/solids/VertListTest.cpp)
 set(FACETMATH_SOLIDS_BENCH
   tests/solids/SolidsBench.cpp)
 # CGAL is the reference of the section, cut, inside and intersection tests and sits

@@ -8,7 +8,11 @@
 #include "MainFrame.h"
 #include "OnlyRedrawEventFilter.h"
 
+#include "layers/DataViewLayerFactory.h"
+
+#include <vk/ILaunchArgs.h>
 #include <vk/IViewTabsArea.h>
+#include <vk/client/IDataViewLayer.h>
 
 #include <qvl/helpers/Connect.h>
 
@@ -196,11 +200,19 @@ int CApplication::CreateDataViewLayer(vk::IData* data, vk::IDataViewLayer** out)
     return CreateDataViewLayer(data, nullptr, out);
 }
 
-int CApplication::CreateDataViewLayer(vk::IData* data, vk::ICommandLineParameters*, vk::IDataViewLayer** out)
+int CApplication::CreateDataViewLayer(vk::IData* data, vk::ICommandLineParameters* options, vk::IDataViewLayer** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
-    return qvl::STATUS_NOT_IMPLEMENTED;
+    qvl::Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
+    qvl::Ref<vk::IDataViewLayer> layer;
+    if (options == nullptr)
+        QVL_FORWARD_FAILURE_AT(factory->CreateLayer(data, layer.OutParam()), kSource, __LINE__);
+    else
+        QVL_FORWARD_FAILURE_AT(factory->CreateLayerEx(data, options, layer.OutParam()), kSource, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(layer.Get(), kSource, __LINE__);
+    *out = layer.Detach();
+    return qvl::STATUS_OK;
 }
 
 int CApplication::CreateDataView(vk::IDataView** out)

@@ -1,6 +1,8 @@
 // ShellFrame's export table: the application host, the tabs area, the
-// drag-and-drop record factory and the linked data view builder.
+// drag-and-drop record factory, the linked data view builder and the
+// deserializer factories of the layer states.
 #include "Application.h"
+#include "layers/LayerStateFactories.h"
 
 #include "tabs/DragDropDataFactory.h"
 #include "tabs/LinkedDataViewBuilder.h"
@@ -12,3 +14,8 @@ QVL_REGISTER_EXPORT(CApplication, "com.velquor.vk.server.CApplicationClass/1.3")
 QVL_REGISTER_EXPORT(CViewTabsArea, "com.velquor.vk.client.ViewTabsArea/1.4");
 QVL_REGISTER_EXPORT(CDragDropDataFactory, "com.velquor.vk.CDragDropDataFactory/1.0");
 QVL_REGISTER_EXPORT(CLinkedDataViewBuilder, "com.velquor.vk.CLinkedDataViewBuilder/1.0");
+QVL_REGISTER_EXPORT(CVideoStreamDataViewLayerStateFactory,
+                    "com.velquor.vk.client.CMicroscopeDataViewLayerStateFactory/1.0");
+QVL_REGISTER_EXPORT(CPictureDataViewLayerStateFactory, "com.velquor.vk.client.CPictureDataViewLayerStateFactory/1.0");
+QVL_REGISTER_EXPORT(CStereoPictureDataViewLayerStateFactory,
+                    "com.velquor.vk.client.CStereoPictureDataViewLayerStateFactory/1.0");

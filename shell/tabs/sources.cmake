@@ -22,7 +22,8 @@ set(SHELL_TABS_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/FileDropTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/LinkedBuilderTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DragDropRecordTests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/RealViewTabTests.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/RealViewTabTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ViewUtilsTests.cpp)
 # The tabs' tests wire the real serializer, data server registry and loader
 # aggregator in-process.
 set(SHELL_TABS_TEST_LIBS JsonCodecCore StorageHostsCore CaseFileCore IntakeHubCore CoreTypesObjects Qt5::Test)

@@ -290,7 +290,16 @@ public:
     TABSTEST_STUB(int SetLayersLocked(bool))
     TABSTEST_STUB(int InsertLayerBefore(vk::IDataViewLayer*, vk::IDataViewLayer*))
     TABSTEST_STUB(int InsertLayerAfter(vk::IDataViewLayer*, vk::IDataViewLayer*))
-    TABSTEST_STUB(int RemoveLayer(vk::IDataViewLayer*))
+    int RemoveLayer(vk::IDataViewLayer* layer) override
+    {
+        for (auto it = layers.begin(); it != layers.end(); ++it) {
+            if (it->Get() == layer) {
+                layers.erase(it);
+                return 0;
+            }
+        }
+        return -1;
+    }
     TABSTEST_STUB(int MoveLayerUp(vk::IDataViewLayer*))
     TABSTEST_STUB(int MoveLayerDown(vk::IDataViewLayer*))
     TABSTEST_STUB(int SetLayerVisible(vk::IDataViewLayer*, bool))

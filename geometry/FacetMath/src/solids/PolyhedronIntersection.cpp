@@ -131,9 +131,15 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
 class SectionFinder {
  public:
   explicit SectionFinder(const VelPolyhedron& S) : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0) {
+    centres_.resize(S.nEdges);
     for (unsigned e = 0; e < S.nEdges; ++e)
-      if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) order_.push_back(e);
+      if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) {
+        order_.push_back(e);
+        centres_[e] = S.vertexes[S.edges[e].vertex0] + S.vertexes[S.edges[e].vertex1];
+      }
     if (!order_.empty()) build(0, unsigned(order_.size()));
+    centres_.clear();
+    centres_.shrink_to_fit();
   }
 
   // The section of S by the plane as directed 2D segments in the plane's projection.
@@ -170,33 +176,47 @@ class SectionFinder {
     return values_[v];
   }
 
+  // Leaves take their boxes from their edges, inner nodes from their children; the
+  // split follows the spread of the edge midpoints.
   unsigned build(unsigned begin, unsigned end) {
     Node n;
-    n.lo = n.hi = S_.vertexes[S_.edges[order_[begin]].vertex0];
-    for (unsigned i = begin; i < end; ++i)
-      for (unsigned v : {S_.edges[order_[i]].vertex0, S_.edges[order_[i]].vertex1}) {
-        const Vector3& p = S_.vertexes[v];
-        n.lo = Vector3(std::min(n.lo.x, p.x), std::min(n.lo.y, p.y), std::min(n.lo.z, p.z));
-        n.hi = Vector3(std::max(n.hi.x, p.x), std::max(n.hi.y, p.y), std::max(n.hi.z, p.z));
-      }
     n.begin = begin;
     n.end = end;
     const unsigned at = unsigned(nodes_.size());
     nodes_.push_back(n);
-    if (end - begin > 8) {
-      const Vector3 size = n.hi - n.lo;
-      const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
-      auto mid = [&](unsigned e) {
-        const Vector3 c = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
-        return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
-      };
-      const unsigned half = begin + (end - begin) / 2;
-      std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
-                       [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
-      const unsigned l = build(begin, half), r = build(half, end);
-      nodes_[at].left = l;
-      nodes_[at].right = r;
+    if (end - begin <= 8) {
+      Vector3 lo = S_.vertexes[S_.edges[order_[begin]].vertex0], hi = lo;
+      for (unsigned i = begin; i < end; ++i)
+        for (unsigned v : {S_.edges[order_[i]].vertex0, S_.edges[order_[i]].vertex1}) {
+          const Vector3& p = S_.vertexes[v];
+          lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+          hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+      nodes_[at].lo = lo;
+      nodes_[at].hi = hi;
+      return at;
     }
+    Vector3 clo = centres_[order_[begin]], chi = clo;
+    for (unsigned i = begin + 1; i < end; ++i) {
+      const Vector3& c = centres_[order_[i]];
+      clo = Vector3(std::min(clo.x, c.x), std::min(clo.y, c.y), std::min(clo.z, c.z));
+      chi = Vector3(std::max(chi.x, c.x), std::max(chi.y, c.y), std::max(chi.z, c.z));
+    }
+    const Vector3 size = chi - clo;
+    const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+    auto mid = [&](unsigned e) {
+      const Vector3& c = centres_[e];
+      return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+    };
+    const unsigned half = begin + (end - begin) / 2;
+    std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
+                     [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
+    const unsigned l = build(begin, half), r = build(half, end);
+    const Node &L = nodes_[l], &R = nodes_[r];
+    nodes_[at].lo = Vector3(std::min(L.lo.x, R.lo.x), std::min(L.lo.y, R.lo.y), std::min(L.lo.z, R.lo.z));
+    nodes_[at].hi = Vector3(std::max(L.hi.x, R.hi.x), std::max(L.hi.y, R.hi.y), std::max(L.hi.z, R.hi.z));
+    nodes_[at].left = l;
+    nodes_[at].right = r;
     return at;
   }
 
@@ -236,18 +256,226 @@ class SectionFinder {
   unsigned stamp_ = 0;
   const Plane3* plane_ = nullptr;
   std::vector<unsigned> order_, flagged_;
+  std::vector<Vector3> centres_;
   std::vector<Node> nodes_;
 };
 
-// Faces of `current` clipped by the solid `other`.
+// Boxes of the faces of a solid in a tree, to tell which faces of the other solid come
+// near its surface at all.
+class FaceBoxTree {
+ public:
+  explicit FaceBoxTree(const VelPolyhedron& S) {
+    for (unsigned f = 0; f < S.nFaces; ++f) {
+      const Face& face = S.faces[f];
+      Box b{Vector3(1e300, 1e300, 1e300), Vector3(-1e300, -1e300, -1e300)};
+      bool any = false;
+      for (unsigned j = 0; j < face.count; ++j)
+        if (face.index[j] < S.nVertexes) {
+          b.grow(S.vertexes[face.index[j]]);
+          any = true;
+        }
+      if (any) {
+        boxes_.push_back(b);
+        faceOf_.push_back(f);
+      }
+    }
+    order_.resize(boxes_.size());
+    for (unsigned i = 0; i < order_.size(); ++i) order_[i] = i;
+    if (!boxes_.empty()) build(0, unsigned(boxes_.size()));
+  }
+
+  // Whether test(face) holds for a face whose box comes within margin of [lo, hi].
+  template <class Test>
+  bool any(const Vector3& lo, const Vector3& hi, double margin, Test test) const {
+    if (nodes_.empty()) return false;
+    unsigned stack[128];
+    unsigned depth = 0;
+    stack[depth++] = 0;
+    while (depth) {
+      const Node& n = nodes_[stack[--depth]];
+      if (!n.box.overlaps(lo, hi, margin)) continue;
+      if (n.left == 0) {
+        for (unsigned i = n.begin; i < n.end; ++i)
+          if (boxes_[order_[i]].overlaps(lo, hi, margin) && test(faceOf_[order_[i]])) return true;
+        continue;
+      }
+      stack[depth++] = n.left;
+      stack[depth++] = n.right;
+    }
+    return false;
+  }
+
+ private:
+  struct Box {
+    Vector3 lo, hi;
+    void grow(const Vector3& p) {
+      lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+      hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    bool overlaps(const Vector3& l, const Vector3& h, double m) const {
+      return lo.x <= h.x + m && l.x <= hi.x + m && lo.y <= h.y + m && l.y <= hi.y + m && lo.z <= h.z + m &&
+             l.z <= hi.z + m;
+    }
+  };
+  struct Node {
+    Box box;
+    unsigned begin, end;
+    unsigned left = 0, right = 0;
+  };
+
+  unsigned build(unsigned begin, unsigned end) {
+    Node n;
+    n.box = boxes_[order_[begin]];
+    for (unsigned i = begin + 1; i < end; ++i) {
+      n.box.grow(boxes_[order_[i]].lo);
+      n.box.grow(boxes_[order_[i]].hi);
+    }
+    n.begin = begin;
+    n.end = end;
+    const unsigned at = unsigned(nodes_.size());
+    nodes_.push_back(n);
+    if (end - begin > 8) {
+      const Vector3 size = n.box.hi - n.box.lo;
+      const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+      auto mid = [&](unsigned i) {
+        const Vector3 c = boxes_[i].lo + boxes_[i].hi;
+        return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+      };
+      const unsigned half = begin + (end - begin) / 2;
+      std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
+                       [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
+      const unsigned l = build(begin, half), r = build(half, end);
+      nodes_[at].left = l;
+      nodes_[at].right = r;
+    }
+    return at;
+  }
+
+  std::vector<Box> boxes_;
+  std::vector<unsigned> faceOf_;
+  std::vector<unsigned> order_;
+  std::vector<Node> nodes_;
+};
+
+double segmentPointDistance(const Vector2& a, const Vector2& b, const Vector2& p) {
+  const Vector2 d = b - a;
+  const double L = d.qmod();
+  double t = L > 0 ? ((p - a) * d) / L : 0;
+  t = std::min(1.0, std::max(0.0, t));
+  return (a + d * t - p).length();
+}
+
+// Whether the segment a-b comes within margin of the closed polygon (inside or near
+// its boundary).
+bool segmentNearPolygon(const Vector2& a, const Vector2& b, const std::vector<Vector2>& poly, double margin) {
+  const std::size_t n = poly.size();
+  bool inside = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector2& p = poly[i];
+    const Vector2& q = poly[(i + 1) % n];
+    if ((p.y > a.y) != (q.y > a.y) && a.x < p.x + (a.y - p.y) * (q.x - p.x) / (q.y - p.y)) inside = !inside;
+    const double d1 = (b - a) % (p - a), d2 = (b - a) % (q - a);
+    const double d3 = (q - p) % (a - p), d4 = (q - p) % (b - p);
+    if (((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0)))
+      return true;
+    if (std::min({segmentPointDistance(a, b, p), segmentPointDistance(a, b, q), segmentPointDistance(p, q, a),
+                  segmentPointDistance(p, q, b)}) <= margin)
+      return true;
+  }
+  return inside;
+}
+
+// Union-find over face numbers.
+unsigned findRoot(std::vector<unsigned>& parent, unsigned f) {
+  while (parent[f] != f) f = parent[f] = parent[parent[f]];
+  return f;
+}
+
+// Faces of `current` clipped by the solid `other`. Only faces near the other surface
+// need its section: the others lie wholly inside or outside, the same for every face
+// reached from them without coming near, so one face of each such group decides.
 void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vector<Gran>& faces) {
   SectionFinder finder(other);
+  const FaceBoxTree tree(other);
+  double extent = 0;
+  for (unsigned v = 0; v < current.nVertexes; ++v)
+    extent = std::max({extent, std::fabs(current.vertexes[v].x), std::fabs(current.vertexes[v].y),
+                       std::fabs(current.vertexes[v].z)});
+  // Generous: a face wrongly called near only takes the full path.
+  const double margin = 1e-6 * (1 + extent);
+  std::vector<char> near(current.nFaces, 1);
   for (unsigned k = 0; k < current.nFaces; ++k) {
     const Face& F = current.faces[k];
     if (F.count < 2) continue;
+    Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+    bool inRange = true;
+    for (unsigned j = 0; j < F.count && inRange; ++j) {
+      inRange = F.index[j] < current.nVertexes;
+      if (!inRange) break;
+      const Vector3& p = current.vertexes[F.index[j]];
+      lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+      hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    if (!inRange) continue;
+    // Near when the section of a face of other by this face's plane comes within the
+    // margin of the face itself (in the plane's projection, which only shortens).
+    const Plane3& P = F.plane;
+    const Projection pr(P.norm);
+    std::vector<Vector2> polygon;
+    for (unsigned j = 0; j < F.count; ++j) polygon.push_back(pr(current.vertexes[F.index[j]]));
+    near[k] = tree.any(lo, hi, margin, [&](unsigned g) {
+      const Face& G = other.faces[g];
+      Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
+      Vector3 chord[2];
+      unsigned points = 0;
+      bool touching = false;
+      auto take = [&](const Vector3& p) {
+        clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
+        chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
+        if (points < 2) chord[points] = p;
+        ++points;
+      };
+      for (unsigned j = 0; j < G.count; ++j) {
+        const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
+        if (p >= other.nVertexes || q >= other.nVertexes) return true;
+        const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
+        if (std::fabs(sp) <= margin) {
+          take(other.vertexes[p]);
+          touching = true;
+        }
+        if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
+          const double t = sp / (sp - sq);
+          take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
+        }
+      }
+      if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
+            lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
+        return false;
+      // A vertex on the plane or a face of other crossing it more than once: the box
+      // test decides.
+      if (touching || points != 2) return true;
+      return segmentNearPolygon(pr(chord[0]), pr(chord[1]), polygon, margin);
+    });
+  }
+  std::vector<unsigned> parent(current.nFaces);
+  for (unsigned k = 0; k < current.nFaces; ++k) parent[k] = k;
+  for (unsigned e = 0; e < current.nEdges; ++e) {
+    const Edge& edge = current.edges[e];
+    if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces) continue;
+    if (near[edge.face0] || near[edge.face1]) continue;
+    parent[findRoot(parent, edge.face0)] = findRoot(parent, edge.face1);
+  }
+  // Per group: -1 undecided, 0 outside, 1 inside.
+  std::vector<signed char> inside(current.nFaces, -1);
+
+  // The full clip of one face; returns 1 when the face was kept whole without a
+  // contour, 0 when it was dropped that way, 2 when it was clipped.
+  auto clipFace = [&](unsigned k) -> int {
+    const Face& F = current.faces[k];
+    if (F.count < 2) return 2;
     bool inRange = true;
     for (unsigned j = 0; j < F.count; ++j) inRange &= F.index[j] < current.nVertexes;
-    if (!inRange) continue;
+    if (!inRange) return 2;
     const Plane3& P = F.plane;
     OList section, polygon, kept;
     finder.section(P, section);
@@ -280,7 +508,7 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         for (unsigned j = 0; j < F.count; ++j) g.points.push_back(current.vertexes[F.index[j]]);
         faces.push_back(std::move(g));
       }
-      continue;
+      return crossings % 2 ? 1 : 0;
     }
     while (section.first) {
       OList contour, piece;
@@ -296,6 +524,27 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
     buildFaceContours(contours, kept);
     for (const SL::KelpItem* it = contours.first; it; it = it->next)
       faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+    return 2;
+  };
+  for (unsigned k = 0; k < current.nFaces; ++k) {
+    const Face& F = current.faces[k];
+    if (F.count < 2) continue;
+    if (near[k]) {
+      clipFace(k);
+      continue;
+    }
+    signed char& group = inside[findRoot(parent, k)];
+    if (group < 0) {
+      const int status = clipFace(k);
+      if (status != 2) group = static_cast<signed char>(status);
+      continue;
+    }
+    if (group == 1) {
+      Gran g;
+      g.plane = F.plane;
+      for (unsigned j = 0; j < F.count; ++j) g.points.push_back(current.vertexes[F.index[j]]);
+      faces.push_back(std::move(g));
+    }
   }
 }
 
@@ -444,9 +693,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
       result.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
       result.faces[f].plane = planes[f];
     }
-    result.initEdges();
     // Pieces of the two passes meet along lines that each side may have split at other
-    // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together.
+    // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
+    // and builds the edge table.
     doctorPolyhedron(result, result);
   }
   swap(result, out);

@@ -7,7 +7,9 @@
 #include "FacetMath/solids/Intersect3.h"
 #include "FacetMath/solids/PolyhedronCut.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
+#include "FacetMath/solids/PolyhedronDoctor.h"
 #include "FacetMath/solids/PolyhedronSection.h"
+#include "FacetMath/solids/VertList.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
@@ -15,6 +17,7 @@
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_slicer.h>
 #include <CGAL/Side_of_triangle_mesh.h>
+#include <CGAL/convex_hull_2.h>
 #include <CGAL/Surface_mesh.h>
 #include <gtest/gtest.h>
 
@@ -344,6 +347,108 @@ TEST(CgalSolidsPairs, IntersectionVolumesMatchCorefinement) {
     for (unsigned e = 0; e < out.nEdges; ++e)
       ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces) << "open result " << i;
   }
+}
+
+// The linked solid cut by the same planes, one after the other from a fresh copy and
+// then all in sequence: volumes against CGAL's clip, every edge between two faces.
+TEST_P(CgalSolidsTest, LinkedSolidCutsMatchClip) {
+  const Triangles m = mesh();
+  const VelPolyhedron p = toPolyhedron(m);
+  Mesh all = toMesh(m);
+  VertList sequence, pool;
+  buildSolid(p, sequence);
+  for (const Plane3& plane : planesFor(lattice())) {
+    const K::Plane_3 cp(plane.norm.x, plane.norm.y, plane.norm.z, plane.dist);
+    Mesh cm = toMesh(m);
+    PMP::clip(cm, cp, CGAL::parameters::clip_volume(true));
+    PMP::clip(all, cp, CGAL::parameters::clip_volume(true));
+    for (int pass = 0; pass < 2; ++pass) {
+      VertList solid;
+      if (pass == 0) buildSolid(p, solid);
+      VertList& s = pass == 0 ? solid : sequence;
+      s.cut(plane, &pool);
+      VelPolyhedron out;
+      s.toPolyhedron(out);
+      const Mesh& ref = pass == 0 ? cm : all;
+      const double v = ref.number_of_faces() ? CGAL::to_double(PMP::volume(ref)) : 0.0;
+      EXPECT_NEAR(loopVolume(out), v, 1e-9 * (1 + std::fabs(v))) << plane.dist << " pass " << pass;
+      for (unsigned e = 0; e < out.nEdges; ++e)
+        ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces &&
+                    out.edges[e].face0 != out.edges[e].face1)
+            << "open cut " << plane.dist << " pass " << pass;
+    }
+  }
+}
+
+// The outline of a turned convex solid is the convex hull of its projected vertexes.
+TEST(CgalSolidsOutline, ConvexOutlineIsTheHullOfTheProjection) {
+  using P2 = K::Point_2;
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    const VelPolyhedron p = toPolyhedron(randomConvex(150, seed));
+    const vel::Conform3 t(vel::Spin3(Vector3(1, seed, 2), 0.3 * seed), Vector3(0.5, -1, 2), 1.5);
+    vel::VelPolygon out;
+    vel::projectPolyhedronYZ(p, t, out);
+    std::vector<P2> pts, hull;
+    for (unsigned i = 0; i < p.nVertexes; ++i) {
+      const Vector3 q = t(p.vertexes[i]);
+      pts.emplace_back(q.y, q.z);
+    }
+    CGAL::convex_hull_2(pts.begin(), pts.end(), std::back_inserter(hull));
+    double area = 0;
+    for (size_t i = 0; i < hull.size(); ++i) {
+      const P2& a = hull[i];
+      const P2& b = hull[(i + 1) % hull.size()];
+      area += a.x() * b.y() - a.y() * b.x();
+    }
+    area /= 2;
+    ASSERT_GE(out.count, 3u) << seed;
+    EXPECT_NEAR(std::fabs(out.area()), area, 1e-4 * area) << seed;
+    EXPECT_LE(out.count, hull.size()) << seed;
+    // Every outline point is a hull point.
+    for (const vel::Vector2& q : out) {
+      double best = 1e300;
+      for (const P2& h : hull) best = std::min(best, std::hypot(h.x() - q.x, h.y() - q.y));
+      EXPECT_LT(best, 1e-9) << seed;
+    }
+  }
+}
+
+// Squares of the staircase taken out (both triangles of a square): the doctor closes every hole
+// and the volume is CGAL's volume of the whole surface; a marching-tetrahedra surface
+// with single triangles missing comes out closed.
+TEST(CgalSolidsDoctor, HolesInLatticeSurfacesAreClosed) {
+  Triangles m = staircase(6);
+  const double whole = CGAL::to_double(PMP::volume(toMesh(m)));
+  Triangles holed = m;
+  holed.t.clear();
+  // Only squares facing up go, so that holes of neighbouring squares stay flat (a
+  // bent hole is closed by triangles across its bend, which changes the volume).
+  unsigned up = 0;
+  for (size_t i = 0; i + 1 < m.t.size(); i += 2) {
+    const auto& t = m.t[i];
+    const bool facesUp = ((m.v[t[1]] - m.v[t[0]]) % (m.v[t[2]] - m.v[t[0]])).z > 0;
+    if (facesUp && up++ % 3 == 1) continue;
+    holed.t.push_back(m.t[i]);
+    holed.t.push_back(m.t[i + 1]);
+  }
+  ASSERT_LT(holed.t.size(), m.t.size());
+  VelPolyhedron out;
+  vel::doctorPolyhedron(toPolyhedron(holed), out);
+  EXPECT_NEAR(loopVolume(out), whole, 1e-9 * whole);
+  for (unsigned e = 0; e < out.nEdges; ++e)
+    ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces) << "open";
+
+  Triangles mt = marchingTetrahedra();
+  Triangles gaps = mt;
+  gaps.t.clear();
+  for (size_t i = 0; i < mt.t.size(); ++i)
+    if (i % 41 != 5) gaps.t.push_back(mt.t[i]);
+  vel::doctorPolyhedron(toPolyhedron(gaps), out);
+  for (unsigned e = 0; e < out.nEdges; ++e)
+    ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces) << "open";
+  const double ref = CGAL::to_double(PMP::volume(toMesh(mt)));
+  // Each gap is a flat triangle filled by itself.
+  EXPECT_NEAR(loopVolume(out), ref, 1e-9 * ref);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, CgalSolidsTest, ::testing::Values(-1, -2, 1, 2, 3));

@@ -258,6 +258,23 @@ TEST(PolyhedronIntersectionTest, Boxes) {
     EXPECT_NEAR(out.volume(), c.volume, 1e-12) << c.name;
     EXPECT_TRUE(closed(out)) << c.name;
   }
+  // Solids of many faces wholly inside the other: every face follows its group.
+  VelPolyhedron fine, big;
+  makeEllipsoid(fine, 400, 0.6, 0.5, 0.4);
+  makeEllipsoid(big, 400, 3, 3, 3);
+  const VelPolyhedron unit = box(-1, -1, -1, 1, 1, 1);
+  using Pair = std::pair<const VelPolyhedron*, const VelPolyhedron*>;
+  for (const Pair& pair : {Pair(&fine, &unit), Pair(&unit, &big)}) {
+    for (int order = 0; order < 2; ++order) {
+      VelPolyhedron out;
+      const VelPolyhedron& x = order ? *pair.second : *pair.first;
+      const VelPolyhedron& y = order ? *pair.first : *pair.second;
+      ASSERT_TRUE(intersectPolyhedrons(x, y, out));
+      EXPECT_EQ(out.nFaces, pair.first->nFaces);
+      EXPECT_NEAR(out.volume(), pair.first->volume(), 1e-12);
+      EXPECT_TRUE(closed(out));
+    }
+  }
   // The output may be one of the inputs.
   VelPolyhedron a = box(0, 0, 0, 1, 1, 1);
   ASSERT_TRUE(intersectPolyhedrons(a, box(0.5, 0, 0, 1.5, 1, 1), a));

@@ -1,6 +1,9 @@
-// Repair of a polyhedron's surface: the half-edges of all faces are paired, edges split
-// on one side only are stitched, faces lying back to back are removed and holes are
-// closed with new faces. Indices are 32-bit throughout.
+// Repair of a polyhedron's surface: the half-edges of all faces are paired, holes are
+// closed with triangles cut from their boundaries, edges split on one side only are
+// stitched by putting the missing vertexes into the other side's loop, and the surface
+// is rebuilt through the linked solid (faces back to back dissolved, slivers absorbed
+// into coplanar neighbours, vertexes between two collinear edges dropped). Indices are
+// 32-bit throughout, so no size limit applies beyond memory.
 #pragma once
 
 #include "FacetMath/VelPolyhedron.h"
@@ -8,8 +11,10 @@
 namespace vel {
 
 // out is replaced by the repaired polyhedron (out may be in). Vertexes closer than
-// 1e-9 in every coordinate are welded; loop entries not below the vertex count are
-// dropped from their loops; faces left with fewer than three distinct vertexes go.
+// 1e-9 in every coordinate are welded first; loop entries not below the vertex count
+// are dropped from their loops; two faces running round the same cycle in opposite
+// directions both go. Vertexes no edge meets are left out. An input without faces
+// comes out unchanged.
 FACETMATH_API void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out);
 
 }  // namespace vel

@@ -1,0 +1,38 @@
+// The layers have no imports of their own: they reach the framework services
+// through the application object's imports, looked up on every use.
+#pragma once
+
+#include "ShellFrame/Application.h"
+
+#include <qvl/Helpers/Ref.h>
+#include <qvl/interfaces/IString.h>
+#include <qvl/interfaces/IVariant.h>
+
+namespace layers {
+
+template <class I>
+qvl::Ref<I> AppImport(const char* property)
+{
+    return CApplication::GetImport<I>(property);
+}
+
+// A new string through the application's string factory; null without one.
+inline qvl::Ref<qvl::IString> MakeString(const std::string& text)
+{
+    qvl::Ref<qvl::IString> out;
+    if (qvl::Ref<qvl::IStringFactory> strings = AppImport<qvl::IStringFactory>("StringFactory"))
+        strings->CreateString(text.c_str(), out.OutParam());
+    return out;
+}
+
+inline int MakeString(const std::string& text, qvl::IString** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<qvl::IStringFactory> strings = AppImport<qvl::IStringFactory>("StringFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(strings.Get());
+    return strings->CreateString(text.c_str(), out);
+}
+
+inline qvl::Ref<qvl::IVariantFactory> Variants() { return AppImport<qvl::IVariantFactory>("VariantFactory"); }
+
+}  // namespace layers

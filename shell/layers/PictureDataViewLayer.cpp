@@ -1,0 +1,132 @@
+#include "PictureDataViewLayer.h"
+
+#include "LayerImports.h"
+#include "SingleImagePlacement.h"
+
+#include <vk/IMetadataContainer.h>
+#include <vk/server/IFramePileFactory.h>
+
+#include <PictureKit/IPictureKit.h>
+
+CPictureDataViewLayer::CPictureDataViewLayer() : m_state(new CPictureDataViewLayerState()) { ConnectOwnState(); }
+
+CPictureDataViewLayer::~CPictureDataViewLayer()
+{
+    m_state.Reset();
+    m_image.Reset();
+    m_picture = nullptr;
+}
+
+int CPictureDataViewLayer::QueryInterface(const char* id, void** out)
+{
+    return QuerySingleImage(id, out);
+}
+
+int CPictureDataViewLayer::SetPictureData(vk::IPictureData* picture)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(picture);
+    m_picture = picture;
+    m_picture.Connect(&vk::IPictureData::UpdatedEvent, this, &CPictureDataViewLayer::OnPictureUpdated,
+                      qvl::DELIVERY_OWNER_THREAD);
+    UpdateImage();
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::UpdateImage()
+{
+    qvl::Ref<qvl::IConstImage> source;
+    if (m_picture)
+        m_picture->GetImage(source.OutParam());
+    m_image.Reset();
+    QVL_RETURN_EPOINTER_IF_NULL(source.Get());
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    // Always a copy: later changes to the picture show only when it says so.
+    qvl::Ref<qvl::IImage> converted;
+    const int status = kit->ConvertToImage(pool.Get(), source.Get(), qvl::IF_RGBA, converted.OutParam());
+    if (status >= 0)
+        m_image = converted;
+    return status;
+}
+
+void CPictureDataViewLayer::OnPictureUpdated(qvl::NotifyData&)
+{
+    UpdateImage();
+    FireUpdated(nullptr);
+}
+
+int CPictureDataViewLayer::GetData(vk::IData** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = qvl::QueryRef<vk::IData>(m_picture.Get()).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::GetImageRect(vk::IContext*, vk::RectF* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_RETURN_FAIL_IF_NULL(m_image.Get());
+    *out = layers::CentredRect(m_image->GetWidth(), m_image->GetHeight());
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect)
+{
+    QVL_CHECK_PRECOND(imageRect != nullptr);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = nullptr;
+    // No image yet (or its conversion failed): nothing to draw this pass.
+    if (!m_image)
+        return qvl::STATUS_OK;
+    QVL_FORWARD_FAILURE(GetImageRect(context, imageRect));
+    *out = qvl::Ref<qvl::IImageBase>(m_image.Get()).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::EnsurePlacement()
+{
+    vk::RectF rect{0, 0, 0, 0};
+    QVL_FORWARD_FAILURE(GetImageRect(nullptr, &rect));
+    SetLastPlacement(rect, static_cast<float>(m_image->GetWidth()), static_cast<float>(m_image->GetHeight()));
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(state);
+    m_state = state;
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<vk::IDataViewLayerState1>(m_state).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CPictureDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(m_picture.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL(m_image.Get());
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    if (qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(m_picture.Get())) {
+        qvl::Ref<qvl::ISimpleMap> map;
+        if (container->GetMetadata(map.OutParam()) >= 0 && qvl::QueryRef<qvl::ISimpleMap1>(map.Get()))
+            metadata = map;
+    }
+    qvl::Ref<vk::server::IFramePileFactory2> piles =
+        layers::AppImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(piles.Get());
+    // The pile holds a read-only copy of the shown image.
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    qvl::Ref<qvl::IConstImage> image;
+    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), m_image.Get(), qvl::IF_RGBA, image.OutParam()));
+    return piles->CreateConstStack(image.Get(), metadata.Get(), out);
+}

@@ -1,0 +1,41 @@
+// Shows one still picture, centred on the canvas origin at one canvas unit
+// per pixel, and follows the picture's changes.
+#pragma once
+
+#include "SingleImageLayerImpl.h"
+#include "BaseOnlyLayerState.h"
+
+#include <vk/IPictureData.h>
+
+#include <qvl/Helpers/NotifyRef.h>
+
+class CPictureDataViewLayer : public CSingleImageLayerImpl {
+public:
+    CPictureDataViewLayer();
+    ~CPictureDataViewLayer() override;
+
+    QVL_IMPLEMENT_OBJECT(CPictureDataViewLayer)
+    int QueryInterface(const char* id, void** out) override;
+
+    // vk::ISingleImageViewLayer
+    int GetImageRect(vk::IContext* context, vk::RectF* out) override;
+
+    int GetData(vk::IData** out) override;
+    int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) override;
+    int ApplyState(vk::IDataViewLayerState1* state) override;
+    int GetStateObject(vk::IDataViewLayerState1** out) override;
+    int GetCurrentFrame(vk::server::IConstFramePile** out) override;
+
+    // Called once by the layer factory.
+    int SetPictureData(vk::IPictureData* picture);
+    int UpdateImage();
+
+private:
+    void OnPictureUpdated(qvl::NotifyData& data);
+    // Measures the image itself when nothing was rendered yet.
+    int EnsurePlacement() override;
+
+    qvl::NotifyRef<vk::IPictureData> m_picture;
+    qvl::Ref<qvl::IImage> m_image;
+    qvl::Ref<vk::IDataViewLayerState1> m_state;
+};

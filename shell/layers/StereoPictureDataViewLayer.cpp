@@ -1,0 +1,142 @@
+#include "StereoPictureDataViewLayer.h"
+
+#include "LayerFrameCodes.h"
+#include "LayerImports.h"
+#include "SingleImagePlacement.h"
+
+#include <vk/IMetadataContainer.h>
+#include <vk/server/IFramePileFactory.h>
+
+#include <PictureKit/IPictureKit.h>
+
+CStereoPictureDataViewLayer::CStereoPictureDataViewLayer() : m_state(new CStereoPictureDataViewLayerState())
+{
+    ConnectOwnState();
+}
+
+CStereoPictureDataViewLayer::~CStereoPictureDataViewLayer()
+{
+    m_state.Reset();
+    m_right.Reset();
+    m_left.Reset();
+    m_stereo = nullptr;
+}
+
+int CStereoPictureDataViewLayer::QueryInterface(const char* id, void** out)
+{
+    return QuerySingleImage(id, out);
+}
+
+int CStereoPictureDataViewLayer::SetStereoImage(vk::IStereoImage1* image)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(image);
+    m_stereo = image;
+    m_stereo.Connect(&vk::IStereoImage1::UpdatedEvent, this, &CStereoPictureDataViewLayer::OnStereoImageUpdated,
+                     qvl::DELIVERY_OWNER_THREAD);
+    UpdateImages();
+    return qvl::STATUS_OK;
+}
+
+int CStereoPictureDataViewLayer::UpdateImages()
+{
+    QVL_RETURN_EPOINTER_IF_NULL(m_stereo.Get());
+    qvl::Ref<qvl::IConstImage> left;
+    qvl::Ref<qvl::IConstImage> right;
+    QVL_FORWARD_FAILURE(m_stereo->GetLeftImage(left.OutParam()));
+    QVL_FORWARD_FAILURE(m_stereo->GetRightImage(right.OutParam()));
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    m_left.Reset();
+    QVL_RETURN_EPOINTER_IF_NULL(left.Get());
+    QVL_FORWARD_FAILURE(kit->ConvertToImage(pool.Get(), left.Get(), qvl::IF_RGBA, m_left.OutParam()));
+    m_right.Reset();
+    QVL_RETURN_EPOINTER_IF_NULL(right.Get());
+    QVL_FORWARD_FAILURE(kit->ConvertToImage(pool.Get(), right.Get(), qvl::IF_RGBA, m_right.OutParam()));
+    return qvl::STATUS_OK;
+}
+
+void CStereoPictureDataViewLayer::OnStereoImageUpdated(qvl::NotifyData&)
+{
+    UpdateImages();
+    FireUpdated(nullptr);
+}
+
+int CStereoPictureDataViewLayer::GetData(vk::IData** out)
+{
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = qvl::QueryRef<vk::IData>(m_stereo.Get()).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CStereoPictureDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* rect)
+{
+    QVL_CHECK_PRECOND(rect != nullptr);
+    QVL_RETURN_EPOINTER_IF_NULL(context);
+    if (out != nullptr)
+        *out = nullptr;
+    int frame = 0;
+    if (context->GetFrame(&frame) < 0)
+        return qvl::STATUS_FAIL;
+    const layers::Eye eye = layers::EyeOfFrame(frame);
+    QVL_CONDITION_CHECK_AT_("QVL_RETURN_EPOINTER_IF", eye == layers::Eye::None, qvl::STATUS_NULL_POINTER, __FILE__,
+                            __LINE__);
+    qvl::IImage* image = eye == layers::Eye::Left ? m_left.Get() : m_right.Get();
+    // An eye whose conversion failed (or that never had an image) draws
+    // nothing until the next update brings one.
+    if (image == nullptr)
+        return qvl::STATUS_OK;
+    *rect = layers::CentredRect(image->GetWidth(), image->GetHeight());
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = qvl::Ref<qvl::IImageBase>(image).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CStereoPictureDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* out)
+{
+    QVL_CHECK_PRECOND(context != nullptr && out != nullptr);
+    qvl::Ref<qvl::IImageBase> image;
+    GetRenderImage(context, image.OutParam(), out);
+    return qvl::STATUS_OK;
+}
+
+int CStereoPictureDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(state);
+    m_state = state;
+    return qvl::STATUS_OK;
+}
+
+int CStereoPictureDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<vk::IDataViewLayerState1>(m_state).Detach();
+    return qvl::STATUS_OK;
+}
+
+int CStereoPictureDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(m_stereo.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_EPOINTER_IF_NULL(m_left.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(m_right.Get());
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    if (qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(m_stereo.Get())) {
+        qvl::Ref<qvl::ISimpleMap> map;
+        if (container->GetMetadata(map.OutParam()) >= 0 && qvl::QueryRef<qvl::ISimpleMap1>(map.Get()))
+            metadata = map;
+    }
+    qvl::Ref<vk::server::IFramePileFactory2> piles =
+        layers::AppImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(piles.Get());
+    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
+    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
+    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
+    qvl::Ref<qvl::IConstImage> left;
+    qvl::Ref<qvl::IConstImage> right;
+    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), m_left.Get(), qvl::IF_RGBA, left.OutParam()));
+    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), m_right.Get(), qvl::IF_RGBA, right.OutParam()));
+    return piles->CreateConstStereoStack(left.Get(), right.Get(), metadata.Get(), out);
+}

@@ -1,0 +1,976 @@
+// The data view layers against the real image utilities, frame piles and
+// JSON serializer, with data items and pass contexts made by the test.
+#include "LayerTestDoubles.h"
+
+#include <DeserializableCollection.h>
+#include "../../ShellFrame/tests/TestApplication.h"
+
+#include "layers/BaseOnlyLayerState.h"
+#include "layers/DataViewLayerFactory.h"
+#include "views/DataViewLayerMessage.h"
+#include "layers/DummyViewLayer.h"
+#include "layers/LayerStateFactories.h"
+#include "layers/PictureDataViewLayer.h"
+#include "layers/StereoPictureDataViewLayer.h"
+#include "layers/VideoDataViewLayer.h"
+#include "layers/VideoStreamDataViewLayer.h"
+#include "VideoTestDouble.h"
+
+#include <VideoDataController.h>
+#include <VideoDataLoader.h>
+#include <VideoDataState.h>
+
+#include <vk/client/IDataViewLayerFactory.h>
+
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
+#include <qvl/utils/QVLSerializerUtils.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <thread>
+
+using namespace layertest;
+using qvl::Ref;
+
+namespace {
+
+const char* const kImports[] = {"StringFactory",    "VariantFactory",      "Collection",
+                                "SerializerFactory", "ImageUtils",          "ImagePool",
+                                "FramePileFactory",  "ViewLayersFactories", "VideoDataControllerFactory"};
+
+// Wires the application object's imports to the real services for one test.
+class LayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        app = CApplication::GetInstanceRef();
+        Ref<qvl::IStringFactory> strings;
+        qvl::StringFactory::CreateInterface(strings.OutParam());
+        Ref<qvl::VariantFactory> variants;
+        qvl::VariantFactory::GetInstance(&variants);
+        Ref<qvl::CollectionFactory> collections;
+        qvl::CollectionFactory::GetInstance(&collections);
+        Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+
+        Ref<CJSONSerializerFactory> json;
+        CJSONSerializerFactory::GetInstance(&json);
+        deserializers = new CDeserializers;
+        Ref<CPictureDataViewLayerStateFactory> picture;
+        CPictureDataViewLayerStateFactory::GetInstance(&picture);
+        Ref<CStereoPictureDataViewLayerStateFactory> stereo;
+        CStereoPictureDataViewLayerStateFactory::GetInstance(&stereo);
+        Ref<CVideoStreamDataViewLayerStateFactory> stream;
+        CVideoStreamDataViewLayerStateFactory::GetInstance(&stream);
+        deserializers->factories[CPictureDataViewLayerState::FormatId()] = picture.Get();
+        deserializers->factories[CStereoPictureDataViewLayerState::FormatId()] = stereo.Get();
+        deserializers->factories[CVideoStreamDataViewLayerState::FormatId()] = stream.Get();
+        json->SetImport("String", ProxyOf(strings.Get()).Get());
+        json->SetImport("DeserializersCollection", ProxyOf(deserializers.Get()).Get());
+
+        images = new qvl::ImageFactory();
+        Ref<PictureKit::CPictureKit> kit;
+        PictureKit::CPictureKit::GetInstance(&kit);
+        kit->SetImport("ImageFactory", ProxyOf(images.Get()).Get());
+        static const bool kitReady = [&] {
+            const char* bin = std::getenv("QVL_BIN_DIR");
+            kit->SetLibraryFolder(bin != nullptr ? bin : "");
+            return kit->OnImportsLoaded() == 0;
+        }();
+        ASSERT_TRUE(kitReady);
+
+        Ref<vk::server::CFramePileFactory2> piles;
+        vk::server::CFramePileFactory2::GetInstance(&piles);
+        piles->SetImport("CollectionFactory", ProxyOf(static_cast<qvl::ICollectionFactory*>(collections.Get())).Get());
+        piles->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+        Ref<vk::server::CFramePileFactory> piles1;
+        vk::server::CFramePileFactory::GetInstance(&piles1);
+        piles1->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
+
+        app->SetImport("StringFactory", ProxyOf(strings.Get()).Get());
+        app->SetImport("VariantFactory", ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
+        app->SetImport("Collection", ProxyOf(static_cast<qvl::ICollectionFactory*>(collections.Get())).Get());
+        app->SetImport("SerializerFactory", ProxyOf(static_cast<qvl::ISerializerFactory*>(json.Get())).Get());
+        app->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
+        app->SetImport("ImagePool", ProxyOf(images.Get()).Get());
+        app->SetImport("FramePileFactory", ProxyOf(static_cast<vk::server::IFramePileFactory2*>(piles.Get())).Get());
+        // The video data plug-in's controllers and view states.
+        Ref<vk::CVideoDataStateFactory> videoStates;
+        vk::CVideoDataStateFactory::GetInstance(&videoStates);
+        deserializers->factories[vk::CVideoDataState::kFormatId] = static_cast<qvl::IDeserializable*>(videoStates.Get());
+        Ref<vk::CVideoDataLoader> loader;
+        vk::CVideoDataLoader::GetInstance(&loader);
+        loader->SetImport("VideoStateFactory",
+                          ProxyOf(static_cast<vk::IVideoDataStateFactory*>(videoStates.Get())).Get());
+        loader->SetImport("StringFactory", ProxyOf(strings.Get()).Get());
+        Ref<vk::CVideoDataControllerFactory> controllers;
+        vk::CVideoDataControllerFactory::GetInstance(&controllers);
+        app->SetImport("VideoDataControllerFactory",
+                       ProxyOf(static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get())).Get());
+        pluginFactories = new qvl::Collection;
+        app->SetImport("ViewLayersFactories", pluginFactories.Get());
+    }
+    void TearDown() override
+    {
+        for (const char* name : kImports)
+            app->SetImport(name, nullptr);
+        // The codec is shared with the other tests of this program: give it
+        // back its own index of the exported deserializers.
+        Ref<CJSONSerializerFactory> json;
+        CJSONSerializerFactory::GetInstance(&json);
+        Ref<CDeserializableCollection> index;
+        CDeserializableCollection::GetInstance(&index);
+        json->SetImport("DeserializersCollection",
+                        ProxyOf(static_cast<qvl::IDeserializableCollection*>(index.Get())).Get());
+    }
+
+    // An image whose every byte is a function of its position.
+    Ref<qvl::IConstImage> MakeImage(int width, int height, int format = qvl::IF_RGB, int seed = 0)
+    {
+        Ref<qvl::IImage> image;
+        EXPECT_EQ(0, images->CreateImage(width, height, format, qvl::IR_8U, qvl::IO_TOPLEFT, image.OutParam()));
+        image->LockForWrite();
+        auto* bytes = static_cast<uint8_t*>(image->GetData());
+        const int channels = qvl::GetImageFormatChannelsCount(format);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width * channels; ++x)
+                bytes[y * image->GetStride() + x] = static_cast<uint8_t>(x * 7 + y * 13 + seed);
+        image->Unlock();
+        Ref<qvl::IConstImage> frozen;
+        EXPECT_EQ(0, images->ToConstImage(image.Get(), frozen.OutParam()));
+        return frozen;
+    }
+
+    Ref<CPictureDataViewLayer> PictureLayer(qvl::IConstImage* image)
+    {
+        Ref<CPictureDataViewLayer> layer(new CPictureDataViewLayer());
+        picture = new CPicture(image);
+        EXPECT_EQ(0, layer->SetPictureData(picture.Get()));
+        return layer;
+    }
+
+    Ref<CApplication> app;
+    Ref<CDeserializers> deserializers;
+    Ref<qvl::IImageFactory> images;
+    Ref<qvl::ICollection2> pluginFactories;
+    Ref<CPicture> picture;
+};
+
+// Records the events of one object in order.
+class CRecorder : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRecorder)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject* argument, uintptr_t) override
+    {
+        events.push_back(name);
+        threads.push_back(qvl::platform::GetCurrentThreadId());
+        double value = 0;
+        if (Ref<qvl::IVariant> variant = qvl::QueryRef<qvl::IVariant>(argument))
+            variant->GetDouble(&value);
+        values.push_back(value);
+        return 0;
+    }
+    std::vector<std::string> events;
+    std::vector<uint32_t> threads;
+    std::vector<double> values;
+};
+
+template <class F>
+bool PumpUntil(F&& done, int rounds = 500)
+{
+    for (int i = 0; i < rounds && !done(); ++i) {
+        qvl::PumpNotificationMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+std::string Serialized(qvl::IObject* state)
+{
+    Ref<qvl::ISerializerFactory> json = CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::IString> text;
+    EXPECT_EQ(0, QVLSerializerUtils::SerializeToString(state, json.Get(), text.OutParam()));
+    return text ? text->GetString() : "";
+}
+
+Ref<vk::IDataViewLayerState1> Deserialized(const std::string& text)
+{
+    Ref<qvl::ISerializerFactory> json = CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::IString> string = Ref<qvl::IString>::Adopt(qvl::String::Create(text));
+    Ref<qvl::IObject> object;
+    QVLSerializerUtils::DeserializeFromString(string.Get(), json.Get(), object.OutParam());
+    return qvl::QueryRef<vk::IDataViewLayerState1>(object.Get());
+}
+
+void ExpectState(vk::IDataViewLayerState1* state, uint8_t opacity, float x, float y, bool visible)
+{
+    ASSERT_TRUE(state);
+    uint8_t o = 0;
+    float shift[2] = {0, 0};
+    bool v = !visible;
+    state->GetOpacity(&o);
+    state->GetRectShift(shift);
+    state->GetVisible(&v);
+    EXPECT_EQ(opacity, o);
+    EXPECT_FLOAT_EQ(x, shift[0]);
+    EXPECT_FLOAT_EQ(y, shift[1]);
+    EXPECT_EQ(visible, v);
+}
+
+}  // namespace
+
+TEST_F(LayerTest, StatesRoundTripThroughTheSerializerUnderTheirOwnFormat)
+{
+    struct Case {
+        Ref<vk::IDataViewLayerState1> state;
+        std::string serid;
+    } cases[] = {{new CPictureDataViewLayerState, "com.velquor.vk.client.CPictureDataViewLayerState/1.1"},
+                 {new CStereoPictureDataViewLayerState, "com.velquor.vk.client.CStereoPictureDataViewLayerState/1.1"},
+                 {new CVideoStreamDataViewLayerState, "com.velquor.vk.client.CMicroscopeDataViewLayerState/1.1"}};
+    for (auto& c : cases) {
+        ExpectState(c.state.Get(), 255, 0, 0, true);
+        const float shift[2] = {3.9f, -2.5f};
+        ASSERT_EQ(c.state.Get(), c.state->SetRectShift(shift));
+        ASSERT_EQ(c.state.Get(), c.state->SetOpacity(17));
+        c.state->SetVisible(false);
+        EXPECT_EQ(nullptr, c.state->SetRectShift(nullptr));
+        const std::string text = Serialized(c.state.Get());
+        EXPECT_NE(std::string::npos, text.find(c.serid)) << text;
+        for (const char* key : {"\"base_opacity\"", "\"base_rectshift_x\"", "\"base_rectshift_y\"", "\"base_visible\""})
+            EXPECT_NE(std::string::npos, text.find(key)) << text;
+        Ref<vk::IDataViewLayerState1> back = Deserialized(text);
+        // Fractions of the shift are kept: a layer does not creep by whole
+        // units each time its state travels.
+        ExpectState(back.Get(), 17, 3.9f, -2.5f, false);
+        EXPECT_EQ(c.serid, Serialized(back.Get()).find(c.serid) != std::string::npos ? c.serid : "") << c.serid;
+
+        Ref<vk::IDataViewLayerState> copy;
+        ASSERT_EQ(0, c.state->Clone(copy.OutParam()));
+        ASSERT_NE(static_cast<vk::IDataViewLayerState*>(c.state.Get()), copy.Get());
+        copy->SetOpacity(3);
+        uint8_t opacity = 0;
+        c.state->GetOpacity(&opacity);
+        EXPECT_EQ(17, opacity);
+    }
+}
+
+TEST_F(LayerTest, StatesKeepTheLowByteOfAStoredOpacityAndReadWholeNumberShifts)
+{
+    Ref<vk::IDataViewLayerState1> state(new CPictureDataViewLayerState);
+    std::string text = Serialized(state.Get());
+    text = std::regex_replace(text, std::regex("\"base_opacity\"\\s*:\\s*255"), "\"base_opacity\":300");
+    text = std::regex_replace(text, std::regex("\"base_rectshift_x\"\\s*:\\s*[-0-9.eE]+"), "\"base_rectshift_x\":10");
+    Ref<vk::IDataViewLayerState1> back = Deserialized(text);
+    ExpectState(back.Get(), 44, 10, 0, true);
+}
+
+TEST_F(LayerTest, StateFactoriesAnswerTheirFormatAndRefuseNullArguments)
+{
+    Ref<CPictureDataViewLayerStateFactory> factory;
+    CPictureDataViewLayerStateFactory::GetInstance(&factory);
+    Ref<qvl::IString> id;
+    ASSERT_EQ(0, factory->GetFormatId(id.OutParam()));
+    EXPECT_STREQ("com.velquor.vk.client.CPictureDataViewLayerState/1.1", id->GetString());
+    EXPECT_EQ(-4, factory->GetFormatId(nullptr));
+    Ref<qvl::ISerializerFactory> json = CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::IDeserializer> in;
+    json->CreateDeserializer(in.OutParam());
+    EXPECT_EQ(-4, factory->Deserialize(in.Get(), nullptr));
+    Ref<qvl::IObject> out;
+    EXPECT_EQ(-4, factory->Deserialize(nullptr, out.OutParam()));
+    EXPECT_TRUE(qvl::QueryRef<vk::IPictureDataViewLayerStateFactory>(static_cast<qvl::IDeserializable*>(factory.Get())));
+}
+
+TEST_F(LayerTest, PictureIsCentredConvertedToFourChannelsAndShiftedByItsState)
+{
+    struct Case {
+        int w, h;
+        vk::RectF rect;
+    } cases[] = {{640, 480, {-320, -240, 640, 480}}, {5, 3, {-2, -1, 5, 3}}, {1, 1, {0, 0, 1, 1}}};
+    for (const Case& c : cases) {
+        Ref<qvl::IConstImage> source = MakeImage(c.w, c.h);
+        Ref<CPictureDataViewLayer> layer = PictureLayer(source.Get());
+        Ref<CContext> context(new CContext(4));
+        Ref<qvl::IImage> out;
+        vk::RectF rect{}, clip{};
+        ASSERT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, &clip));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(c.rect.x, rect.x);
+        EXPECT_EQ(c.rect.y, rect.y);
+        EXPECT_EQ(c.rect.width, rect.width);
+        EXPECT_EQ(c.rect.height, rect.height);
+        EXPECT_EQ(qvl::IF_RGBA, out->GetFormat());
+        // Every pixel is the source's, with an opaque alpha added.
+        out->LockForRead();
+        const auto* rgba = static_cast<const uint8_t*>(out->GetConstData());
+        const auto* rgb = static_cast<const uint8_t*>(source->GetData());
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const uint8_t* p = rgba + y * out->GetStride() + x * 4;
+                const uint8_t* q = rgb + y * source->GetStride() + x * 3;
+                wrong += p[0] != q[0] || p[1] != q[1] || p[2] != q[2] || p[3] != 255;
+            }
+        out->Unlock();
+        EXPECT_EQ(0, wrong) << c.w << "x" << c.h;
+
+        // The state's shift moves the image and clip rectangles.
+        Ref<vk::IDataViewLayerState> state;
+        ASSERT_EQ(0, layer->GetState(state.OutParam()));
+        const float shift[2] = {10, -5};
+        ASSERT_EQ(0, layer->SetState(state->SetRectShift(shift)));
+        ASSERT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, &clip));
+        EXPECT_EQ(c.rect.x + 10, rect.x);
+        EXPECT_EQ(c.rect.y - 5, rect.y);
+        EXPECT_EQ(c.rect.x + 10, clip.x);
+        EXPECT_EQ(c.rect.y - 5, clip.y);
+        EXPECT_EQ(c.rect.width, clip.width);
+    }
+}
+
+TEST_F(LayerTest, FractionalShiftSurvivesOpacityAndVisibilityChanges)
+{
+    Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(8, 8).Get());
+    Ref<vk::IDataViewLayerState> state;
+    ASSERT_EQ(0, layer->GetState(state.OutParam()));
+    const float shift[2] = {2.5f, -1.25f};
+    ASSERT_EQ(0, layer->SetState(state->SetRectShift(shift)));
+    ASSERT_EQ(0, layer->SetOpacity(100));
+    ASSERT_EQ(0, layer->SetVisible(false));
+    ASSERT_EQ(0, layer->GetState(state.OutParam()));
+    ExpectState(qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()).Get(), 100, 2.5f, -1.25f, false);
+}
+
+TEST_F(LayerTest, OpacityChangesAreRaisedPublishedAndAppliedBack)
+{
+    Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(4, 4).Get());
+    Ref<CRecorder> recorder(new CRecorder);
+    layer->AlphaChanged(recorder.Get(), 1, true);
+    layer->Updated(recorder.Get(), 2, true);
+    layer->StateChanged(recorder.Get(), 3, true);
+    EXPECT_EQ(0, layer->SetOpacity(255));
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_EQ(0, layer->SetOpacity(100));
+    // The state comes straight back (no cooperative session): it is applied,
+    // and "Updated" raised, while "StateChanged" is still being delivered.
+    EXPECT_EQ((std::vector<std::string>{"AlphaChanged", "Updated", "StateChanged"}), recorder->events);
+    uint8_t opacity = 0;
+    layer->GetOpacity(&opacity);
+    EXPECT_EQ(100, opacity);
+    Ref<vk::IDataViewLayerState1> live;
+    layer->GetStateObject(live.OutParam());
+    ExpectState(live.Get(), 100, 0, 0, true);
+
+    recorder->events.clear();
+    EXPECT_EQ(1, layer->SetRotation(0));
+    EXPECT_EQ(1, layer->SetRotation(0));
+    EXPECT_EQ((std::vector<std::string>{"Updated", "Updated"}), recorder->events);
+    layer->AlphaChanged(recorder.Get(), 0, false);
+    layer->Updated(recorder.Get(), 0, false);
+    layer->StateChanged(recorder.Get(), 0, false);
+}
+
+TEST_F(LayerTest, CooperativeStatesOfAnotherKindOrEmptyChangeNothing)
+{
+    Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(4, 4).Get());
+    Ref<CRecorder> recorder(new CRecorder);
+    layer->Updated(recorder.Get(), 1, true);
+    Ref<vk::IDataViewLayerState1> live;
+    layer->GetStateObject(live.OutParam());
+
+    Ref<vk::IDataViewLayerState1> foreign(new CStereoPictureDataViewLayerState);
+    foreign->SetOpacity(7);
+    for (const std::string& text : {std::string(), Serialized(foreign.Get())}) {
+        Ref<qvl::IString> string = Ref<qvl::IString>::Adopt(qvl::String::Create(text));
+        qvl::NotifyData data{nullptr, coop::ICooperable::IID(), "StateChanged", string.Get(), 0};
+        layer->SetCooperativeState(data);
+    }
+    Ref<vk::IDataViewLayerState1> after;
+    layer->GetStateObject(after.OutParam());
+    EXPECT_EQ(live.Get(), after.Get());
+    uint8_t opacity = 0;
+    layer->GetOpacity(&opacity);
+    EXPECT_EQ(255, opacity);
+    EXPECT_TRUE(recorder->events.empty());
+
+    // A state of the layer's own kind is taken.
+    Ref<vk::IDataViewLayerState1> own(new CPictureDataViewLayerState);
+    own->SetOpacity(9);
+    Ref<qvl::IString> string = Ref<qvl::IString>::Adopt(qvl::String::Create(Serialized(own.Get())));
+    layer->SetCooperativeState(qvl::NotifyData{nullptr, coop::ICooperable::IID(), "StateChanged", string.Get(), 0});
+    layer->GetOpacity(&opacity);
+    EXPECT_EQ(9, opacity);
+    EXPECT_EQ((std::vector<std::string>{"Updated"}), recorder->events);
+    layer->Updated(recorder.Get(), 0, false);
+}
+
+TEST_F(LayerTest, ImageAndCanvasPointsMapOverTheWholeRenderedWidth)
+{
+    struct Case {
+        int w, h;
+        float rotation;
+    } cases[] = {{1, 1, 0}, {1, 7, 0}, {640, 480, 0}, {640, 480, 30}, {5, 3, -90}};
+    for (const Case& c : cases) {
+        Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(c.w, c.h).Get());
+        layer->SetRotation(c.rotation);
+        const vk::RectF rect = {static_cast<float>(-(c.w / 2)), static_cast<float>(-(c.h / 2)), float(c.w),
+                                float(c.h)};
+        vk::PointF out{};
+        // Before any render the layer measures its own image.
+        ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{0, 0}, &out));
+        if (c.rotation == 0) {
+            EXPECT_FLOAT_EQ(rect.x, out.x);
+            EXPECT_FLOAT_EQ(rect.y, out.y);
+            ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{float(c.w), float(c.h)}, &out));
+            EXPECT_FLOAT_EQ(rect.x + rect.width, out.x);
+            EXPECT_FLOAT_EQ(rect.y + rect.height, out.y);
+            // One pixel step is one canvas unit at one unit per pixel.
+            vk::PointF next{};
+            layer->ImageToCanvas(nullptr, vk::PointF{1, 1}, &next);
+            layer->ImageToCanvas(nullptr, vk::PointF{0, 0}, &out);
+            EXPECT_FLOAT_EQ(1.0f, next.x - out.x);
+        } else {
+            // Rotation turns about the image centre.
+            const double t = c.rotation * M_PI / 180;
+            const vk::PointF p{0, 0};
+            ASSERT_EQ(0, layer->ImageToCanvas(nullptr, p, &out));
+            const double dx = p.x - c.w / 2.0, dy = p.y - c.h / 2.0;
+            EXPECT_NEAR(rect.x + c.w / 2.0 + dx * std::cos(t) - dy * std::sin(t), out.x, 1e-3);
+            EXPECT_NEAR(rect.y + c.h / 2.0 + dx * std::sin(t) + dy * std::cos(t), out.y, 1e-3);
+        }
+        for (vk::PointF p : {vk::PointF{0.5f, 0.25f}, vk::PointF{float(c.w) - 0.5f, 0}, vk::PointF{3, 2}}) {
+            vk::PointF canvas{}, back{};
+            ASSERT_EQ(0, layer->ImageToCanvas(nullptr, p, &canvas));
+            ASSERT_EQ(0, layer->CanvasToImage(nullptr, canvas, &back));
+            EXPECT_TRUE(std::isfinite(canvas.x) && std::isfinite(canvas.y));
+            EXPECT_NEAR(p.x, back.x, 1e-3);
+            EXPECT_NEAR(p.y, back.y, 1e-3);
+        }
+    }
+}
+
+TEST_F(LayerTest, LayersWithNothingToDrawRenderNothingAndSucceed)
+{
+    Ref<CContext> context(new CContext(1));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{1, 2, 3, 4};
+    Ref<CPictureDataViewLayer> empty(new CPictureDataViewLayer());
+    EXPECT_EQ(0, empty->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_FALSE(out);
+    EXPECT_EQ(0, rect.width);
+    vk::PointF point{};
+    EXPECT_LT(empty->ImageToCanvas(nullptr, vk::PointF{0, 0}, &point), 0);
+
+    Ref<CStream> stream(new CStream);
+    Ref<CVideoStreamDataViewLayer> live(new CVideoStreamDataViewLayer());
+    ASSERT_EQ(0, live->SetVideoStream(stream.Get()));
+    EXPECT_EQ(0, live->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_FALSE(out);
+    EXPECT_LT(live->ImageToCanvas(nullptr, vk::PointF{0, 0}, &point), 0);
+    EXPECT_EQ(-4, empty->Render(nullptr, out.OutParam(), &rect, nullptr));
+}
+
+TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
+{
+    Ref<qvl::IConstImage> left = MakeImage(1001, 600, qvl::IF_RGB, 0);
+    Ref<qvl::IConstImage> right = MakeImage(1001, 600, qvl::IF_RGB, 1);
+    Ref<CStereo> stereo(new CStereo(left.Get(), right.Get()));
+    Ref<CStereoPictureDataViewLayer> pair(new CStereoPictureDataViewLayer());
+    ASSERT_EQ(0, pair->SetStereoImage(stereo.Get()));
+
+    Ref<CStream> stream(new CStream);
+    Ref<vk::server::IFramePileFactory2> piles =
+        CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    ASSERT_EQ(0, piles->CreateConstStereoStack(left.Get(), right.Get(), nullptr, stream->pile.OutParam()));
+    Ref<CVideoStreamDataViewLayer> live(new CVideoStreamDataViewLayer());
+    ASSERT_EQ(0, live->SetVideoStream(stream.Get()));
+
+    const uint8_t leftFirst = static_cast<const uint8_t*>(left->GetData())[0];
+    const uint8_t rightFirst = static_cast<const uint8_t*>(right->GetData())[0];
+    struct Case {
+        int frame;
+        int result;
+        int firstByte;
+    } cases[] = {{1, 0, leftFirst}, {3, 0, leftFirst}, {4, 0, leftFirst}, {2, 0, rightFirst}, {5, 0, rightFirst}};
+    for (const Case& c : cases) {
+        for (CBaseDataViewLayerImpl* layer : {static_cast<CBaseDataViewLayerImpl*>(pair.Get()),
+                                              static_cast<CBaseDataViewLayerImpl*>(live.Get())}) {
+            Ref<CContext> context(new CContext(c.frame));
+            Ref<qvl::IImage> out;
+            vk::RectF rect{};
+            ASSERT_EQ(c.result, layer->Render(context.Get(), out.OutParam(), &rect, nullptr)) << c.frame;
+            ASSERT_TRUE(out);
+            EXPECT_EQ(-500, rect.x);
+            EXPECT_EQ(-300, rect.y);
+            EXPECT_EQ(1001, rect.width);
+            out->LockForRead();
+            EXPECT_EQ(c.firstByte, static_cast<const uint8_t*>(out->GetConstData())[0]) << c.frame;
+            out->Unlock();
+        }
+    }
+    Ref<CContext> none(new CContext(0));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{7, 7, 7, 7};
+    EXPECT_EQ(-4, pair->Render(none.Get(), out.OutParam(), &rect, nullptr));
+    rect = vk::RectF{7, 7, 7, 7};
+    EXPECT_EQ(0, pair->GetImageRect(none.Get(), &rect));
+    EXPECT_EQ(7, rect.x);
+
+    // The stereo layer hands both images out as one pile with the item's metadata.
+    stereo->metadata->SetString("Note", "kept");
+    Ref<vk::server::IConstFramePile> frame;
+    ASSERT_EQ(0, pair->GetCurrentFrame(frame.OutParam()));
+    EXPECT_EQ(2, frame->GetCount());
+    Ref<qvl::ISimpleMap> map;
+    qvl::QueryRef<vk::IMetadataContainer>(frame.Get())->GetMetadata(map.OutParam());
+    ASSERT_TRUE(map);
+    Ref<qvl::IString> note;
+    EXPECT_GE(map->GetString("Note", note.OutParam()), 0);
+}
+
+TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
+{
+    Ref<CStream> stream(new CStream);
+    Ref<vk::server::IFramePileFactory2> piles =
+        CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<qvl::IConstImage> image = MakeImage(16, 8);
+    Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
+    ASSERT_EQ(0, layer->SetVideoStream(stream.Get()));
+    layer->SetOwnerThreadId(qvl::platform::GetCurrentThreadId());
+    Ref<CRecorder> recorder(new CRecorder);
+    layer->Updated(recorder.Get(), 1, true);
+    layer->FrameChangedEvent(recorder.Get(), 2, true);
+    layer->MicronsInPixelsUpdated(recorder.Get(), 3, true);
+
+    // Scale from the frames' zoom against the camera's calibration.
+    stream->metadata->SetDouble("Hardware\\MicronsInPixelReference", 2.0);
+    stream->metadata->SetDouble("Hardware\\ReferenceZoom", 4.0);
+    const double zooms[] = {4.0, 4.0 / 1.0000025, 4.0 / 1.00001};
+    size_t expected = 0;
+    for (double zoom : zooms) {
+        Ref<qvl::IObject> mapObject;
+        Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        static_cast<qvl::IFactory*>(maps.Get())->CreateObject(mapObject.OutParam());
+        Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(mapObject.Get());
+        map->SetDouble("VK/1.0\\Optics\\Zoom", zoom);
+        ASSERT_EQ(0, piles->CreateConstStack(image.Get(), map.Get(), stream->pile.OutParam()));
+        ASSERT_TRUE(qvl::platform::CreateThreadMessageQueue());  // as the GUI thread has one
+        std::thread worker([&] { stream->FireFrame(); });
+        worker.join();
+        expected += 2;
+        ASSERT_TRUE(PumpUntil([&] { return recorder->events.size() >= expected; }));
+        PumpUntil([] { return false; }, 3);
+        expected = recorder->events.size();
+    }
+    std::vector<std::string> events = recorder->events;
+    EXPECT_EQ((std::vector<std::string>{"Updated", "FrameChanged", "MicronsInPixelsUpdated", "Updated",
+                                        "FrameChanged", "Updated", "FrameChanged", "MicronsInPixelsUpdated"}),
+              events);
+    for (uint32_t thread : recorder->threads)
+        EXPECT_EQ(qvl::platform::GetCurrentThreadId(), thread);
+    // Micrometres per pixel at the reference zoom, scaled by the zoom ratio.
+    EXPECT_NEAR(2.0, recorder->values[2], 1e-9);
+    EXPECT_NEAR(2.00002, recorder->values[7], 1e-9);
+
+    Ref<qvl::ISimpleMap> stamped;
+    qvl::QueryRef<vk::IMetadataContainer>(stream->pile.Get())->GetMetadata(stamped.OutParam());
+    int stamp = -1;
+    const int found = stamped->GetInt(CVideoStreamDataViewLayer::kFrameTimeKey, &stamp);
+    EXPECT_TRUE(found >= 0 && found != qvl::STATUS_KEY_ABSENT) << found;
+
+    layer->Updated(recorder.Get(), 0, false);
+    layer->FrameChangedEvent(recorder.Get(), 0, false);
+    layer->MicronsInPixelsUpdated(recorder.Get(), 0, false);
+}
+
+TEST_F(LayerTest, MicronsPerPixelComeFromTheItemThenTheFrame)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, double>> item, frame;
+        int result;
+        double value;
+    } cases[] = {
+        {"item scale", {{"CommonSettings/1.0\\Image\\MicronsInPixels", 2.5}}, {}, 0, 2.5},
+        {"item scale zero wins",
+         {{"CommonSettings/1.0\\Image\\MicronsInPixels", 0}, {"Hardware\\MicronsInPixelReference", 2},
+          {"Hardware\\ReferenceZoom", 4}},
+         {{"Zoom", 1}},
+         -1,
+         -1.0},
+        {"frame scale", {}, {{"CommonSettings/1.0\\Image\\MicronsInPixels", 3}}, 0, 3},
+        {"calibration", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {{"Zoom", 1}}, 0,
+         8},
+        {"calibration, long keys",
+         {{"VK/1.0\\Hardware\\Calibration\\MicronsInPixelReference", 1.5},
+          {"VK/1.0\\Hardware\\Calibration\\ReferenceZoom", 2}},
+         {{"VK/1.0\\Optics\\Zoom", 6}},
+         0,
+         0.5},
+        {"no zoom", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {}, -1, -1.0},
+        {"zero zoom", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {{"Zoom", 0}}, -1,
+         -1.0},
+        {"no calibration", {}, {{"Zoom", 2}}, -1, -1.0},
+    };
+    Ref<vk::server::IFramePileFactory2> piles =
+        CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<qvl::IConstImage> image = MakeImage(4, 4);
+    for (const Case& c : cases) {
+        Ref<CStream> stream(new CStream);
+        for (auto& entry : c.item)
+            stream->metadata->SetDouble(entry.first, entry.second);
+        Ref<qvl::CSimpleMapFactory> maps;
+        qvl::CSimpleMapFactory::GetInstance(&maps);
+        Ref<qvl::IObject> mapObject;
+        static_cast<qvl::IFactory*>(maps.Get())->CreateObject(mapObject.OutParam());
+        Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(mapObject.Get());
+        for (auto& entry : c.frame)
+            map->SetDouble(entry.first, entry.second);
+        ASSERT_EQ(0, piles->CreateConstStack(image.Get(), map.Get(), stream->pile.OutParam()));
+        Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
+        layer->SetVideoStream(stream.Get());
+        double value = 99;
+        EXPECT_EQ(c.result, layer->GetMicronsInPixel(&value)) << c.name;
+        EXPECT_NEAR(c.value, value, 1e-12) << c.name;
+    }
+}
+
+TEST_F(LayerTest, StreamPlaybackNeedsTheSecondStreamVersion)
+{
+    Ref<CStream> old(new CStream(false));
+    Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
+    EXPECT_EQ(-4, layer->Play());
+    layer->SetVideoStream(old.Get());
+    EXPECT_EQ(-11, layer->Play());
+    EXPECT_EQ(0, layer->OnAttachedToView(nullptr));
+    Ref<CStream> full(new CStream(true));
+    layer->SetVideoStream(full.Get());
+    EXPECT_EQ(0, layer->OnAttachedToView(nullptr));
+    EXPECT_EQ(1, full->plays);
+}
+
+namespace {
+
+// A plug-in layer factory that answers with a placeholder layer or fails.
+class CPluginFactory : public vk::IDataViewLayerFactory1, public qvl::ObjectImpl {
+public:
+    explicit CPluginFactory(int result) : result(result) {}
+    QVL_IMPLEMENT_OBJECT(CPluginFactory)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDataViewLayerFactory1>(vk::IDataViewLayerFactory1::IID(), this),
+                                    qvl::QueryPart<vk::IDataViewLayerFactory1>(qvl::IObject::IID(), this)});
+    }
+    int CreateLayer(vk::IData* data, vk::IDataViewLayer** out) override { return CreateLayerEx(data, nullptr, out); }
+    int CreateLayerEx(vk::IData* data, qvl::IObject*, vk::IDataViewLayer** out) override
+    {
+        ++calls;
+        if (result < 0)
+            return result;
+        Ref<CDummyViewLayer> layer(new CDummyViewLayer);
+        layer->SetData(data);
+        *out = static_cast<vk::IDataViewLayer2*>(layer.Detach());
+        return result;
+    }
+    int result;
+    int calls = 0;
+};
+
+bool IsA(vk::IDataViewLayer* layer, const char* id)
+{
+    Ref<qvl::IObject> answered;
+    return layer != nullptr && layer->QueryInterface(id, reinterpret_cast<void**>(answered.OutParam())) >= 0;
+}
+
+}  // namespace
+
+TEST_F(LayerTest, FactoryAsksPluginFactoriesInOrderThenPicksByInterface)
+{
+    Ref<CPicture> item(new CPicture(MakeImage(4, 4).Get()));
+    Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory);
+    Ref<vk::IDataViewLayer> layer;
+
+    // No plug-in factory: the picture layer.
+    ASSERT_EQ(0, factory->CreateLayer(item->Data(), layer.OutParam()));
+    EXPECT_TRUE(IsA(layer.Get(), vk::ISingleImageViewLayer::IID()));
+    ASSERT_EQ(0, factory->CreateLayerEx(item->Data(), nullptr, layer.OutParam()));
+    EXPECT_TRUE(IsA(layer.Get(), vk::ISingleImageViewLayer::IID()));
+
+    Ref<CPluginFactory> failing(new CPluginFactory(-1)), first(new CPluginFactory(0)), second(new CPluginFactory(0)),
+        other(new CPluginFactory(0));
+    pluginFactories->Add(Ref<qvl::IObject>(new CProxy(other.Get(), {{"interface", "com.velquor.test.IOther/1.0"}})).Get());
+    pluginFactories->Add(Ref<qvl::IObject>(new CProxy(failing.Get(), {{"interface", vk::IPictureData::IID()}})).Get());
+    pluginFactories->Add(Ref<qvl::IObject>(new CProxy(first.Get(), {})).Get());
+    pluginFactories->Add(Ref<qvl::IObject>(new CProxy(first.Get(), {{"interface", vk::IData::IID()}})).Get());
+    pluginFactories->Add(Ref<qvl::IObject>(new CProxy(second.Get(), {{"interface", vk::IData::IID()}})).Get());
+    ASSERT_EQ(0, factory->CreateLayer(item->Data(), layer.OutParam()));
+    EXPECT_FALSE(IsA(layer.Get(), vk::ISingleImageViewLayer::IID()));
+    EXPECT_EQ(0, other->calls);
+    EXPECT_EQ(1, failing->calls);
+    EXPECT_EQ(1, first->calls);
+    EXPECT_EQ(0, second->calls);
+    Ref<qvl::IString> title;
+    ASSERT_EQ(0, layer->GetTitle(title.OutParam()));
+    EXPECT_STREQ("! stone [Mono]", title->GetString());
+
+    // Data of no known kind: -1 and the output untouched.
+    pluginFactories->Clear();
+    Ref<CProxy> unknown(new CProxy(nullptr));
+    vk::IDataViewLayer* untouched = reinterpret_cast<vk::IDataViewLayer*>(0x1);
+    EXPECT_EQ(-1, factory->CreateLayer(reinterpret_cast<vk::IData*>(static_cast<qvl::IExportProxy*>(unknown.Get())),
+                                       &untouched));
+    EXPECT_EQ(reinterpret_cast<vk::IDataViewLayer*>(0x1), untouched);
+    EXPECT_EQ(-4, factory->CreateLayer(nullptr, layer.OutParam()));
+
+    // Streams and stereo pictures get their own layers; the application host
+    // makes layers through the same factory.
+    Ref<CStream> stream(new CStream);
+    Ref<vk::IDataViewLayer> made;
+    ASSERT_EQ(0, app->CreateDataViewLayer(static_cast<vk::IData*>(stream.Get()), made.OutParam()));
+    EXPECT_TRUE(IsA(made.Get(), vk::IMeasuredDataViewLayer::IID()));
+    EXPECT_EQ(-4, app->CreateDataViewLayer(nullptr, made.OutParam()));
+}
+
+TEST_F(LayerTest, MessagesCarryOneLayerOrASharedCollection)
+{
+    Ref<CDummyViewLayer> a(new CDummyViewLayer), b(new CDummyViewLayer);
+    Ref<CDummyViewLayer> sender(new CDummyViewLayer);
+    Ref<CDataViewLayerMessage> one(new CDataViewLayerMessage(static_cast<vk::IDataViewLayer2*>(sender.Get()),
+                                                            static_cast<vk::IDataViewLayer*>(a.Get())));
+    Ref<qvl::IObject> layer;
+    ASSERT_EQ(0, one->GetLayer(layer.OutParam()));
+    EXPECT_EQ(static_cast<qvl::IObject*>(static_cast<vk::IDataViewLayer2*>(a.Get())), layer.Get());
+    Ref<qvl::ICollection2> layers;
+    ASSERT_EQ(0, one->GetLayers(layers.OutParam()));
+    EXPECT_EQ(1, layers->GetCount());
+
+    Ref<qvl::ICollection2> shared(new qvl::Collection);
+    Ref<CDataViewLayerMessage> many(new CDataViewLayerMessage(nullptr, static_cast<qvl::IObject*>(shared.Get())));
+    ASSERT_EQ(0, many->GetLayer(layer.OutParam()));
+    EXPECT_FALSE(layer);
+    shared->Add(static_cast<vk::IDataViewLayer2*>(a.Get()));
+    ASSERT_EQ(0, many->GetLayer(layer.OutParam()));
+    EXPECT_TRUE(layer);
+    shared->Add(static_cast<vk::IDataViewLayer2*>(b.Get()));
+    ASSERT_EQ(0, many->GetLayer(layer.OutParam()));
+    EXPECT_FALSE(layer);
+    EXPECT_EQ(-4, many->GetLayers(nullptr));
+    EXPECT_EQ(-4, many->GetSender(nullptr));
+
+    Ref<qvl::IString> title;
+    EXPECT_LT(a->GetTitle(title.OutParam()), 0);
+    EXPECT_EQ(-7, a->GetTitle(nullptr));
+}
+
+namespace {
+
+Ref<vk::IVideoDataViewState> ControllerState(CVideoDataViewLayer* layer)
+{
+    Ref<qvl::IObject> controller;
+    layer->GetController(controller.OutParam());
+    Ref<vk::IVideoDataViewState> state;
+    if (Ref<vk::IVideoDataController> c = qvl::QueryRef<vk::IVideoDataController>(controller.Get()))
+        c->GetViewState(state.OutParam());
+    return state;
+}
+
+Ref<vk::IVideoDataController2> ControllerOf(CVideoDataViewLayer* layer)
+{
+    Ref<qvl::IObject> controller;
+    layer->GetController(controller.OutParam());
+    return qvl::QueryRef<vk::IVideoDataController2>(controller.Get());
+}
+
+// Applies a state as one read back from a stored or received text would be.
+void Apply(CVideoDataViewLayer* layer, bool play, int fps, int baseFrame = -1)
+{
+    Ref<vk::IVideoDataViewState> state = ControllerState(layer);
+    state->SetPlay(play);
+    state->SetFps(fps);
+    if (baseFrame >= 0)
+        state->SetBaseFrame(baseFrame, false);
+    ASSERT_EQ(0, layer->ApplyState(qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()).Get()));
+}
+
+int ShownFrame(CVideoDataViewLayer* layer, int code, int* eye = nullptr)
+{
+    Ref<CContext> context(new CContext(code));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{};
+    if (layer->Render(context.Get(), out.OutParam(), &rect, nullptr) != 0 || !out)
+        return -1;
+    out->LockForRead();
+    const auto* bytes = static_cast<const uint8_t*>(out->GetConstData());
+    const int frame = bytes[0];
+    if (eye != nullptr)
+        *eye = bytes[1];
+    out->Unlock();
+    return frame;
+}
+
+}  // namespace
+
+TEST_F(LayerTest, VideoClockFollowsTheAppliedStateWithinASaneRate)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    EXPECT_EQ(-1, layer->PlaybackInterval());
+    struct Step {
+        bool play;
+        int fps;
+        int interval;
+    } steps[] = {{true, 30, 33}, {true, 30, 33}, {true, 20, 50}, {true, 25, 40},
+                 // A rate from another station beyond what the clock can do.
+                 {true, 5000, 1000 / CVideoDataViewLayer::kMaxFps},
+                 {true, 0, 0xFFFFFF}, {false, 25, -1}};
+    for (const Step& s : steps) {
+        Apply(layer.Get(), s.play, s.fps);
+        EXPECT_EQ(s.interval, layer->PlaybackInterval()) << s.fps;
+    }
+}
+
+TEST_F(LayerTest, VideoSeeksTheShortWayRoundAndAnnouncesOnlyTheEnd)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    video->round = true;
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
+    ASSERT_TRUE(controller);
+    Ref<CRecorder> recorder(new CRecorder);
+    controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
+    struct Case {
+        int from, to, expected;
+    } cases[] = {{0, 2, 2}, {2, 98, 98}, {98, 10, 10}, {10, 60, 60}, {60, 5000, 99}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.from, controller->GetFrameIndex());
+        recorder->events.clear();
+        Apply(layer.Get(), false, 25, c.to);
+        EXPECT_EQ(c.expected, controller->GetFrameIndex()) << c.to;
+        EXPECT_EQ(1u, recorder->events.size()) << c.to;
+        bool manual = true;
+        controller->GetManualMode(&manual);
+        EXPECT_FALSE(manual);
+        EXPECT_EQ(c.expected, ShownFrame(layer.Get(), 4)) << c.to;
+    }
+    controller->FrameIndexChangedEvent(recorder.Get(), 0, false);
+}
+
+TEST_F(LayerTest, VideoBouncesAtTheEndsUnlessItLoops)
+{
+    for (bool round : {false, true}) {
+        Ref<CVideo> video(new CVideo(images.Get(), 5));
+        video->round = round;
+        Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+        Apply(layer.Get(), true, 25);
+        std::vector<int> shown;
+        for (int tick = 0; tick < 10; ++tick) {
+            layer->Tick();
+            shown.push_back(ControllerOf(layer.Get())->GetFrameIndex());
+        }
+        const std::vector<int> expected =
+            round ? std::vector<int>{1, 2, 3, 4, 0, 1, 2, 3, 4, 0} : std::vector<int>{1, 2, 3, 4, 4, 3, 2, 1, 0, 0};
+        EXPECT_EQ(expected, shown) << round;
+        layer->OnViewDeactivated();
+        EXPECT_EQ(-1, layer->PlaybackInterval());
+    }
+}
+
+TEST_F(LayerTest, VideoPassesPickTheEyeAndFramesShiftTextsNameBoth)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    video->round = true;
+    video->split = vk::VIDEO_SPLIT_FRAMES_SHIFT;
+    video->shift = 10;
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Apply(layer.Get(), false, 25, 95);
+    for (int code : {1, 3, 4, 2, 5}) {
+        int eye = -1;
+        ShownFrame(layer.Get(), code, &eye);
+        EXPECT_EQ(code == 2 || code == 5 ? vk::VIDEO_FRAME_RIGHT : vk::VIDEO_FRAME_LEFT, eye) << code;
+    }
+    Ref<qvl::IString> text;
+    layer->GetFrameText(false, text.OutParam());
+    EXPECT_STREQ("96:6", text->GetString());
+    layer->GetFrameText(true, text.OutParam());
+    EXPECT_STREQ("6:96", text->GetString());
+    EXPECT_EQ(0, layer->GetFrameText(false, nullptr));
+}
+
+TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveController)
+{
+    Ref<CVideo> video(new CVideo(images.Get(), 100));
+    video->round = true;
+    Ref<CVideoDataViewLayer> a(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<CVideoDataViewLayer> b(new CVideoDataViewLayer(video->Video(), nullptr));
+    Apply(a.Get(), false, 25, 10);
+    Apply(b.Get(), false, 25, 20);
+    ASSERT_EQ(0, a->OnAttachedToView(nullptr));
+    Ref<qvl::IObject> active;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(10, ShownFrame(a.Get(), 1));
+        EXPECT_EQ(20, ShownFrame(b.Get(), 1));
+    }
+    video->GetController(active.OutParam());
+    EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    // Another view's layer leaving does not take the active view's controller away.
+    ASSERT_EQ(0, b->OnDetachedFromView(nullptr));
+    video->GetController(active.OutParam());
+    EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    // Play and Pause act on the video through the layer's own controller.
+    Ref<CRecorder> recorder(new CRecorder);
+    b->OnPlayEvent(recorder.Get(), 1, true);
+    b->OnPauseEvent(recorder.Get(), 2, true);
+    ASSERT_EQ(0, b->Play());
+    ASSERT_EQ(0, b->Pause());
+    EXPECT_EQ((std::vector<std::string>{"OnPlay", "OnPause"}), recorder->events);
+    video->GetController(active.OutParam());
+    EXPECT_EQ(ControllerOf(b.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
+    b->OnPlayEvent(recorder.Get(), 0, false);
+    b->OnPauseEvent(recorder.Get(), 0, false);
+    // Leaving a view stops its playback but keeps the frames the other view uses.
+    Apply(b.Get(), true, 25);
+    ASSERT_EQ(0, b->OnViewDeactivated());
+    EXPECT_EQ(-1, b->PlaybackInterval());
+    EXPECT_EQ(0, video->clearCacheCalls.load());
+}
+
+TEST_F(LayerTest, VideoLayerWithoutAControllerStaysAnEmptyLayer)
+{
+    app->SetImport("VideoDataControllerFactory", nullptr);
+    Ref<CVideo> video(new CVideo(images.Get(), 10));
+    Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
+    Ref<qvl::IObject> controller;
+    EXPECT_EQ(0, layer->GetController(controller.OutParam()));
+    EXPECT_FALSE(controller);
+    EXPECT_EQ(-4, layer->GetController(nullptr));
+    Ref<CContext> context(new CContext(1));
+    Ref<qvl::IImage> out;
+    vk::RectF rect{};
+    EXPECT_EQ(0, layer->Render(context.Get(), out.OutParam(), &rect, nullptr));
+    EXPECT_FALSE(out);
+    EXPECT_EQ(-4, layer->Play());
+    Ref<qvl::IString> text;
+    layer->GetFrameText(false, text.OutParam());
+    EXPECT_STREQ("", text->GetString());
+
+    // The factory makes a video layer for a video, before the stream layer.
+    Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory);
+    Ref<vk::IDataViewLayer> made;
+    ASSERT_EQ(0, factory->CreateLayer(video->Video(), made.OutParam()));
+    EXPECT_TRUE(IsA(made.Get(), vk::IVideoDataViewLayer1::IID()));
+}

@@ -1,0 +1,151 @@
+// The view utilities walk a real tabs area whose tabs hold test views, and
+// ask the real data server registry who still holds a data object.
+#include "TabsWiring.h"
+
+#include "../../../data/StorageHosts/tests/StorageHostsWiring.h"
+
+#include "tabs/ViewTabsArea.h"
+
+#include <qvl/interfaces/IVariant.h>
+#include <vk/utils/ViewUtils.h>
+
+#include <map>
+
+namespace {
+
+using qvl::Ref;
+using tabstest::CTestLayer;
+using tabstest::CTestView;
+
+class ViewUtilsWalk : public ::testing::Test {
+protected:
+    tabstest::TabsWiring tabs;
+    hoststest::Wiring hosts;
+    Ref<CViewTabsArea> area{new CViewTabsArea};
+    Ref<datatest::CTestData> movie = datatest::Item("movie"), image = datatest::Item("image");
+    std::map<std::string, Ref<CTestView>> views;
+
+    void SetUp() override
+    {
+        tabs.Import("ViewTabsArea", static_cast<vk::IViewTabsArea*>(area.Get()));
+        tabs.Import("StorageHosts", static_cast<vk::IStorageHosts4*>(hoststest::Hosts().Get()));
+    }
+    vk::IApplication* App() { return static_cast<vk::IApplication8*>(tabs.app.Get()); }
+
+    // A new tab whose views show the given data, one list of data per view.
+    Ref<vk::IViewTab> AddTab(const std::string& name, std::vector<std::vector<vk::IData*>> shown)
+    {
+        Ref<vk::IViewTab> tab;
+        for (size_t v = 0; v < shown.size(); ++v) {
+            Ref<CTestView> view(new CTestView);
+            for (size_t i = 0; i < shown[v].size(); ++i)
+                view->layers.emplace_back(new CTestLayer(name + std::to_string(v) + "." + std::to_string(i), shown[v][i]));
+            views[name + std::to_string(v)] = view;
+            if (v == 0) {
+                EXPECT_EQ(area->AddTab(view->View()), 0);
+                area->GetTab(area->GetTabsCount() - 1, tab.OutParam());
+                qvl::QueryRef<vk::IViewTab3>(tab.Get())->SetViewLayoutType(static_cast<int>(shown.size()));
+            } else {
+                EXPECT_EQ(tab->SetView(static_cast<int>(v), view->View()), 0);
+            }
+        }
+        return tab;
+    }
+    size_t Layers(const std::string& view) { return views[view]->layers.size(); }
+};
+
+TEST_F(ViewUtilsWalk, ClosingDataRemovesEveryLayerShowingItAndKeepsTheViews)
+{
+    Ref<vk::IViewTab> first = AddTab("a", {{movie->Data(), image->Data(), movie->Data()}, {image->Data()}});
+    Ref<vk::IViewTab> second = AddTab("b", {{movie->Data()}});
+
+    EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), false, nullptr), 0);
+    EXPECT_EQ(Layers("a0"), 1u);
+    EXPECT_EQ(Layers("a1"), 1u);
+    EXPECT_EQ(Layers("b0"), 0u);
+    EXPECT_EQ(area->GetTabsCount(), 2) << "a tab stays while it has a view, even an empty one";
+    EXPECT_EQ(second->GetViewsCount(), 1);
+}
+
+TEST_F(ViewUtilsWalk, DataThatAServerStillHoldsStaysOpen)
+{
+    AddTab("a", {{movie->Data()}});
+    Ref<vk::IDataServer> generic;
+    ASSERT_EQ(hoststest::Hosts()->GetGenericServer(generic.OutParam()), 0);
+    ASSERT_EQ(qvl::QueryRef<vk::IGenericDataServer>(generic.Get())->AddData(movie->Data()), 0);
+
+    EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), true, nullptr), -7) << "the check needs the registry";
+    EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), true, hoststest::Hosts().Get()), 0);
+    EXPECT_EQ(Layers("a0"), 1u) << "held by the in-memory server";
+    EXPECT_EQ(tabs.app->CloseData(movie->Data()), 0);
+    EXPECT_EQ(Layers("a0"), 1u) << "the host checks ownership too";
+    EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), false, nullptr), 0);
+    EXPECT_EQ(Layers("a0"), 0u);
+
+    EXPECT_EQ(ViewUtils::CloseData(nullptr, movie->Data(), false, nullptr), -4);
+    EXPECT_EQ(ViewUtils::CloseData(App(), nullptr, false, nullptr), -4);
+}
+
+TEST_F(ViewUtilsWalk, ServersWithoutProjectsCloseTheirWholeDataList)
+{
+    AddTab("a", {{movie->Data(), image->Data()}});
+    Ref<hoststest::CTestServer> plain(new hoststest::CTestServer("plain"));
+    plain->items.push_back(movie);
+    EXPECT_EQ(ViewUtils::CloseDataContainer(App(), plain->Server(), false, nullptr), 0);
+    EXPECT_EQ(Layers("a0"), 1u);
+
+    // The in-memory server keeps what it is given in its current project,
+    // which is walked as a folder.
+    Ref<vk::IDataServer> generic;
+    ASSERT_EQ(hoststest::Hosts()->GetGenericServer(generic.OutParam()), 0);
+    ASSERT_EQ(qvl::QueryRef<vk::IGenericDataServer>(generic.Get())->AddData(image->Data()), 0);
+    EXPECT_EQ(ViewUtils::CloseDataContainer(App(), generic.Get(), false, nullptr), 0);
+    EXPECT_EQ(Layers("a0"), 0u);
+    EXPECT_EQ(ViewUtils::CloseDataContainer(App(), nullptr, false, nullptr), -4);
+}
+
+TEST_F(ViewUtilsWalk, LookupsFindViewsLayersAndData)
+{
+    Ref<vk::IViewTab> tab = AddTab("a", {{movie->Data(), image->Data()}, {}, {movie->Data()}, {}});
+    AddTab("b", {{image->Data()}});
+    auto view2 = [&](const std::string& name) { return static_cast<vk::IDataView2*>(views[name]->View()); };
+
+    EXPECT_EQ(ViewUtils::GetDataViewIndex(tab.Get(), views["a2"]->View()), 2);
+    EXPECT_EQ(ViewUtils::GetDataViewIndex(tab.Get(), views["b0"]->View()), -1);
+    EXPECT_EQ(ViewUtils::GetDataViewIndex(nullptr, views["a2"]->View()), -1);
+    vk::IDataViewLayer* second = views["a0"]->layers[1].Get();
+    EXPECT_EQ(ViewUtils::GetLayerIndex(view2("a0"), second), 1);
+    EXPECT_EQ(ViewUtils::GetLayerIndex(view2("a1"), second), -1);
+
+    EXPECT_EQ(ViewUtils::FindViewTabOfDataView(area.Get(), view2("a2")).Get(), tab.Get());
+    EXPECT_EQ(ViewUtils::FindDataViewOfLayer(area.Get(), views["b0"]->layers[0].Get()).Get(), view2("b0"));
+
+    std::vector<Ref<vk::IData>> unique = ViewUtils::GetUniqueDataOfViewTab(tab.Get());
+    ASSERT_EQ(unique.size(), 2u);
+    EXPECT_EQ(unique[0].Get(), movie->Data()) << "in the order first met";
+    EXPECT_EQ(unique[1].Get(), image->Data());
+
+    int last = -1;
+    EXPECT_EQ(ViewUtils::GetLastNonEmptyViewIndex(tab.Get(), &last), 0);
+    EXPECT_EQ(last, 2);
+
+    // The indexes of the given layers that the view holds, in the given order.
+    Ref<qvl::ICollection> asked(new qvl::Collection), indexes(new qvl::Collection);
+    asked->Add(views["b0"]->layers[0].Get());
+    asked->Add(views["a0"]->layers[1].Get());
+    asked->Add(views["a0"]->layers[0].Get());
+    ASSERT_TRUE(GetLayersIndexes(view2("a0"), asked.Get(), qvl::VariantFactory::Instance().Get(), indexes.Get()));
+    ASSERT_EQ(indexes->GetCount(), 2);
+    int found[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i)
+        indexes->GetItemRef<qvl::IVariant>(i)->GetInt(&found[i]);
+    EXPECT_EQ(found[0], 1);
+    EXPECT_EQ(found[1], 0);
+
+    EXPECT_EQ(ViewUtils::ForEachLayerOfViewTab(tab.Get()), 0);
+    EXPECT_EQ(Layers("a0") + Layers("a2"), 0u);
+    EXPECT_EQ(ViewUtils::GetLastNonEmptyViewIndex(tab.Get(), &last), 0);
+    EXPECT_EQ(last, 0);
+}
+
+}  // namespace
