@@ -105,52 +105,6 @@ int CDataView::PublishState(qvl::ISerializable* state)
     return qvl::STATUS_OK;
 }
 
-namespace {
-
-// Reads the "obj" member of a state text only when it declares the data view
-// state's own format: a text from another station never picks the class
-// that rebuilds it.
-class CExpectedViewState : public qvl::IDeserializable, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CExpectedViewState)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetFormatId(qvl::IString** out) override { return statesupport::MakeFormatId(vk::kDataViewStateSerId, out); }
-    int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override
-    {
-        QVL_CHECK_PRECOND(reader != nullptr && out != nullptr);
-        qvl::Ref<qvl::IString> serid;
-        QVL_FORWARD_FAILURE(reader->ReadString("serid", serid.OutParam()));
-        QVL_RETURN_FAIL_IF(!serid || serid->GetString() == nullptr ||
-                           std::strcmp(serid->GetString(), vk::kDataViewStateSerId) != 0);
-        qvl::Ref<CDataViewStateFactory> factory;
-        QVL_FORWARD_FAILURE(CDataViewStateFactory::GetInstance(&factory));
-        return factory->Deserialize(reader, out);
-    }
-};
-
-int ReadViewState(qvl::IString* text, qvl::IObject** out)
-{
-    qvl::Ref<qvl::ISerializerFactory> serializers = viewimports::Serializers();
-    QVL_RETURN_EPOINTER_IF_NULL(serializers);
-    qvl::Ref<qvl::IDeserializer> reader;
-    QVL_FORWARD_FAILURE(serializers->CreateDeserializer(reader.OutParam()));
-    qvl::Ref<qvl::IStringDeserializer> document = qvl::QueryRef<qvl::IStringDeserializer>(reader.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(document);
-    QVL_FORWARD_FAILURE(document->SetString(text));
-    QVL_FORWARD_FAILURE(document->Load());
-    qvl::Ref<CExpectedViewState> expected(new CExpectedViewState());
-    QVL_FORWARD_FAILURE(reader->ReadObjectData("obj", expected.Get(), out));
-    return qvl::STATUS_OK;
-}
-
-}  // namespace
-
 void CDataView::OnOwnStateChanged(qvl::NotifyData& data)
 {
     SetCooperativeState(data);
@@ -163,8 +117,11 @@ void CDataView::SetCooperativeState(const qvl::NotifyData& data)
     QVL_ASSERT_AND_RETURN_IF_NULL(text);
     if (text->GetString() == nullptr || text->GetString()[0] == '\0')
         return;
+    qvl::Ref<CDataViewStateFactory> factory;
+    CDataViewStateFactory::GetInstance(&factory);
     qvl::Ref<qvl::IObject> object;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(ReadViewState(text.Get(), object.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(statesupport::ReadStateText(
+        text.Get(), vk::kDataViewStateSerId, static_cast<qvl::IDeserializable*>(factory.Get()), object.OutParam()));
     qvl::Ref<vk::IDataViewState1> state = qvl::QueryRef<vk::IDataViewState1>(object.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(state);
     // The factory above made it: values out of a view's range are refused.

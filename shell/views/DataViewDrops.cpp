@@ -5,8 +5,10 @@
 #include "ViewImports.h"
 #include "tabs/DataViewLocation.h"
 
+#include <vk/IDragDropData.h>
 #include <vk/IViewTabsArea.h>
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -35,16 +37,54 @@ int ViewDragAction(const QMouseEvent* event)
     return -1;
 }
 
+// A location of the tabs' drag-and-drop factory naming the cell, or one of
+// the same class made here when the factory is not wired.
+qvl::Ref<vk::IDataViewLocation> CellLocation(QPoint cell)
+{
+    qvl::Ref<vk::IDataViewLocation> location;
+    if (auto factory = CApplication::GetImport<vk::IDragDropDataFactory>("DragDropDataFactory"))
+        factory->CreateDataViewLocation(location.OutParam());
+    else
+        location = qvl::Ref<vk::IDataViewLocation>(new CDataViewLocation());
+    if (location) {
+        const int at[2] = {cell.x(), cell.y()};
+        location->SetLocation(at);
+    }
+    return location;
+}
+
 }  // namespace
 
 bool CDataViewWidget::StartViewDrag(QMouseEvent* event)
 {
-    if (ViewDragAction(event) < 0)
+    const int action = ViewDragAction(event);
+    if (action < 0)
         return false;
+    // Only the first move beyond the start-drag distance starts the drag;
+    // the press and the small moves before it are taken without effect.
     if (m_dragPhase != 0)
         return true;
-    // The drag record and its location come from the drag-and-drop factory
-    // of the tabs; without it no drag starts and the gesture stays taken.
+    qvl::Ref<vk::IDragDropDataFactory> factory =
+        CApplication::GetImport<vk::IDragDropDataFactory>("DragDropDataFactory");
+    if (!factory)
+        return true;
+    qvl::Ref<vk::IDataViewLocation> location;
+    qvl::Ref<vk::IDragDropData> record;
+    factory->CreateDataViewLocation(location.OutParam());
+    factory->CreateDragDropData(record.OutParam());
+    if (!location || !record)
+        return true;
+    const int cell[2] = {m_viewLocation.x(), m_viewLocation.y()};
+    location->SetLocation(cell);
+    record->SetSource(location.Get());
+    record->SetDropAction(action);
+    auto* mime = new QMimeData();
+    mime->setProperty(vk::kDragDropDataProperty, QVariant::fromValue(static_cast<void*>(record.Get())));
+    QDrag* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    // The record lives while the drag runs: this frame holds it.
+    drag->exec(Qt::MoveAction);
+    delete drag;
     return true;
 }
 
@@ -62,7 +102,7 @@ void CDataViewWidget::dragEnterEvent(QDragEnterEvent* event)
         return;
     }
     const QMimeData* mime = event->mimeData();
-    if ((mime != nullptr && mime->property("dragDropData").isValid()) || IsAcceptableFileDrop(mime)) {
+    if ((mime != nullptr && mime->property(vk::kDragDropDataProperty).isValid()) || IsAcceptableFileDrop(mime)) {
         SHELL_VIEW_LOG(qvl::LOG_DEBUG, kDragEnterScope) << "CDataViewWidget::dragEnterEvent: accepted";
         event->acceptProposedAction();
         return;
@@ -75,6 +115,23 @@ void CDataViewWidget::dropEvent(QDropEvent* event)
 {
     QVL_ASSERT_AND_RETURN_IF(m_viewLocation.x() < 0 || m_viewLocation.y() < 0);
     const QMimeData* mime = event->mimeData();
+    if (mime != nullptr && mime->property(vk::kDragDropDataProperty).isValid()) {
+        const QVariant carried = mime->property(vk::kDragDropDataProperty);
+        // Records travel as the address of their vk::IDragDropData part.
+        auto* record = static_cast<vk::IDragDropData*>(carried.value<void*>());
+        QVL_ASSERT_AND_RETURN_IF_NULL(record);
+        qvl::Ref<vk::IDataViewLocation> target = CellLocation(m_viewLocation);
+        record->SetTarget(target.Get());
+        event->setDropAction(Qt::MoveAction);
+        qvl::Ref<CApplication> application = CApplication::GetInstanceRef();
+        qvl::Ref<vk::IViewTabsArea> area;
+        if (application)
+            application->GetViewTabsArea(area.OutParam());
+        if (qvl::Ref<vk::IViewTabsArea5> tabs = qvl::QueryRef<vk::IViewTabsArea5>(area.Get()))
+            tabs->DropData(record);
+        event->accept();
+        return;
+    }
     if (mime != nullptr && mime->hasUrls() && DropMimeData(mime, false, m_viewLocation) >= 0)
         return;
     event->ignore();
@@ -127,9 +184,8 @@ int CDataViewWidget::DropMimeData(const QMimeData* mime, bool asNewData, QPoint 
         QVL_FORWARD_FAILURE(tabs->LoadFiles(list.Get()));
         return qvl::STATUS_OK;
     }
-    qvl::Ref<CDataViewLocation> location(new CDataViewLocation());
-    const int cell[2] = {viewLocation.x(), viewLocation.y()};
-    location->SetLocation(cell);
-    QVL_FORWARD_FAILURE(tabs->LoadFilesToView(list.Get(), static_cast<vk::IDataViewLocation*>(location.Get())));
+    qvl::Ref<vk::IDataViewLocation> location = CellLocation(viewLocation);
+    QVL_RETURN_FAIL_IF_NULL(location);
+    QVL_FORWARD_FAILURE(tabs->LoadFilesToView(list.Get(), location.Get()));
     return qvl::STATUS_OK;
 }

@@ -269,8 +269,9 @@ void CDataViewWidget::wheelEvent(QWheelEvent* event)
         return;
     int buttons = AppEventBase::Buttons(event->buttons());
     int modifiers = AppEventBase::Modifiers(event->modifiers());
-    int x = event->pos().x();
-    int y = event->pos().y();
+    const QPoint at = event->position().toPoint();
+    int x = at.x();
+    int y = at.y();
     m_lastPointer[0] = static_cast<float>(x);
     m_lastPointer[1] = static_cast<float>(y);
     int deltaX = 0;

@@ -69,6 +69,7 @@ public:
     int AddOptionPanel(const char* name, const char* id, int weight, QWidget* panel);
     void SetViewLocation(QPoint location);
     QPoint ViewLocation() const { return m_viewLocation; }
+    QPoint GetViewLocation() const { return m_viewLocation; }
     int RemoveCachedLayerRendering(qvl::IObject* layer);
     int RemoveCachedOverlayRendering(qvl::IObject* overlay);
     void SetLogFrameTimestamps(bool on) { m_logFrameTimestamps = on; }

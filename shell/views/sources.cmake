@@ -29,7 +29,8 @@ set(SHELL_VIEWS_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/ViewStateTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/DataViewTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ViewRenderTests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/ViewInputTests.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ViewInputTests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ViewDropTests.cpp)
 
 # What the views' tests need beside the shell: the value types, the JSON
 # codec, the image stacks and the stereo output plug-ins they load.

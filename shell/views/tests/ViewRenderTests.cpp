@@ -313,3 +313,91 @@ TEST_F(ViewRenderTest, WidgetHasStencilBitsForRowInterlace)
     // the stencil buffer.
     EXPECT_GT(widget->StencilBits(), 0);
 }
+
+#ifdef SHELL_VIEWS_HAVE_FRAME_PILES
+#include <ServiceTestDoubles.h>
+#include <vk/IMetadataContainer.h>
+#include <vk/IVideoData.h>
+
+namespace {
+
+// A live stream whose current frame carries the capture time stamps.
+class CLiveData : public vk::IData, public vk::IVideoStream, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CLiveData)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IData>(vk::IData::IID(), this),
+                                    qvl::QueryPart<vk::IVideoStream>(vk::IVideoStream::IID(), this),
+                                    qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetName(qvl::IString** out) override
+    {
+        *out = qvl::String::Create("live");
+        return 0;
+    }
+    int SetName(const char*) override { return 0; }
+    int GetType(qvl::IString** out) override
+    {
+        *out = qvl::String::Create("Video");
+        return 0;
+    }
+    QVL_IMPLEMENT_EVENT(vk::IVideoStream, FrameChangedEvent, "FrameChanged")
+    int GetCurrentFrame(vk::server::IConstFramePile** out) override
+    {
+        *out = qvl::Ref<vk::server::IConstFramePile>(frame.Get()).Detach();
+        return 0;
+    }
+    qvl::Ref<vk::server::IConstFramePile> frame;
+};
+
+}  // namespace
+
+TEST_F(ViewRenderTest, LiveFramesGetRenderTimesAndOneLogLinePerStage)
+{
+    SetState(false, 0, false);
+    qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    wiring.Set("Logger", logger.Get());
+    qvl::Ref<qvl::ISimpleMap> metadata = TheServices().simpleMaps->CreateRef<qvl::ISimpleMap>();
+    metadata->SetInt("frameIndex", 17);
+    metadata->SetInt("timeBeforeCaptured", -1000000);  // far before this frame: dt is large
+    qvl::Ref<qvl::IConstImage> picture;
+    qvl::Ref<qvl::IImage> captured = SolidPicture(4, 4, kRed);  // unique: it gives its pixels away
+    TheServices().images->ToConstImage(captured.Get(), picture.OutParam());
+    qvl::Ref<CLiveData> live(new CLiveData());
+    ASSERT_GE(TheServices().stacks->CreateConstStack(picture.Get(), metadata.Get(), live->frame.OutParam()), 0);
+    a->data = qvl::Ref<vk::IData>(static_cast<vk::IData*>(live.Get()));
+
+    view->SetLogFrameTimestamps(true);
+    a->FireUpdated();
+    Frame();
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(live->frame.Get());
+    ASSERT_TRUE(container);
+    qvl::Ref<qvl::ISimpleMap> written;
+    container->GetMetadata(written.OutParam());
+    int before = -1, after = -1;
+    EXPECT_GE(written->GetInt("BeforeRenderTime", &before), 0);
+    EXPECT_GE(written->GetInt("AfterSendToStereoOutTime", &after), 0);
+    EXPECT_LE(before, after);
+    std::vector<std::string> lines;
+    for (const auto& entry : logger->entries)
+        if (entry.function == "LogVKFrameTimestamps")
+            lines.push_back(entry.message);
+    ASSERT_EQ(lines.size(), 19u + 3u);
+    EXPECT_EQ(lines[0].rfind("timeBeforeCaptured -1000000", 0), 0u);
+    EXPECT_EQ(lines[19].rfind("GetFrame times for frame 17: left = ", 0), 0u);
+    EXPECT_EQ(lines[20].rfind("Frame 17: dt0 = ", 0), 0u);
+    EXPECT_NE(lines[20].find(" MUCH200"), std::string::npos);
+    EXPECT_EQ(lines[21].rfind("ShortLog1 for #17: before captured = -1000000", 0), 0u);
+
+    // Without the switch nothing is written.
+    view->SetLogFrameTimestamps(false);
+    logger->entries.clear();
+    a->FireUpdated();
+    Frame();
+    for (const auto& entry : logger->entries)
+        EXPECT_NE(entry.function, "LogVKFrameTimestamps");
+}
+#endif

@@ -24,6 +24,7 @@
 #include <vk/stereo/IStereoModeSetter.h>
 
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES
+#include <FramePileFactory.h>
 #include <FramePileFactory2.h>
 #endif
 
@@ -155,9 +156,14 @@ struct Services {
         qvl::ImageFactory::CreateInterface(images.OutParam());
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES
         vk::server::CFramePileFactory2::CreateInterface(stacks.OutParam());
-        if (auto imports = qvl::QueryRef<qvl::IImportsContainer>(stacks.Get())) {
-            imports->SetImport("CollectionFactory", proxy(collections.Get()).Get());
-            imports->SetImport("SimpleMap", proxy(simpleMaps.Get()).Get());
+        // The stacks take their empty metadata maps from the first factory version.
+        qvl::Ref<vk::server::IFramePileFactory> first;
+        vk::server::CFramePileFactory::CreateInterface(first.OutParam());
+        for (qvl::IObject* factory : {static_cast<qvl::IObject*>(stacks.Get()), static_cast<qvl::IObject*>(first.Get())}) {
+            if (auto imports = qvl::QueryRef<qvl::IImportsContainer>(factory)) {
+                imports->SetImport("CollectionFactory", proxy(collections.Get()).Get());
+                imports->SetImport("SimpleMap", proxy(simpleMaps.Get()).Get());
+            }
         }
 #endif
     }
@@ -193,7 +199,7 @@ inline stereotest::StereoOutRig* StereoPlugins()
 
 constexpr const char* kImports[] = {"StringFactory", "VariantFactory",   "Collection",
                                     "SimpleMapFactory", "SerializerFactory", "ConfigFactory",
-                                    "StereoOut", "LayerRenderingDataFactory", "FramePileFactory"};
+                                    "StereoOut", "LayerRenderingDataFactory", "FramePileFactory", "Logger"};
 
 // Wires the host's imports for one test and takes them away after it, so
 // that the shell's own tests see the host as they expect it.
@@ -427,7 +433,7 @@ public:
     };
     std::string title;
     vk::RectF rect;
-    qvl::Ref<CTestData> data;
+    qvl::Ref<vk::IData> data;
     qvl::Ref<qvl::IImage> leftPicture;
     qvl::Ref<qvl::IImage> rightPicture;
     bool fail = false;

@@ -1,0 +1,127 @@
+// Drops on a data view: which file drops are taken, refusal while the
+// view's layers are locked, and records getting the cell dropped on.
+#include "ViewTestRig.h"
+
+#include <tabs/DragDropData.h>
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <vk/IDragDropData.h>
+
+#include <gtest/gtest.h>
+
+using namespace viewtest;
+
+namespace {
+
+class ViewDropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        for (const char* name : {"a.JPG", "b.jpg", "c.jpg", "a.tar.gz", "b.tar.gz", "plain"})
+            QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
+        QDir(folder.path()).mkdir("sub");
+    }
+    QMimeData* Files(std::initializer_list<const char*> names)
+    {
+        auto* mime = new QMimeData();
+        QList<QUrl> urls;
+        for (const char* name : names)
+            urls.push_back(QUrl::fromLocalFile(folder.filePath(name)));
+        mime->setUrls(urls);
+        owned.emplace_back(mime);
+        return mime;
+    }
+
+    Wiring wiring{false};
+    QTemporaryDir folder;
+    std::vector<std::unique_ptr<QMimeData>> owned;
+};
+
+}  // namespace
+
+TEST_F(ViewDropTest, FileDropsNeedExistingFilesOfOneCompleteSuffix)
+{
+    struct Case {
+        std::initializer_list<const char*> files;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"b.jpg", "c.jpg"}, true},
+        {{"a.JPG", "b.jpg"}, false},  // suffixes compared case-sensitively
+        {{"a.tar.gz", "b.tar.gz"}, true},
+        {{"plain", "b.jpg"}, true},   // files before the first suffix may have none
+        {{"b.jpg", "plain"}, false},
+        {{"b.jpg", "sub"}, false},    // a folder
+        {{"b.jpg", "gone.jpg"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDataViewWidget::IsAcceptableFileDrop(Files(c.files)), c.accepted) << *c.files.begin();
+    EXPECT_FALSE(CDataViewWidget::IsAcceptableFileDrop(nullptr));
+    EXPECT_FALSE(CDataViewWidget::IsAcceptableFileDrop(owned.emplace_back(new QMimeData()).get()));
+    EXPECT_EQ(CDataViewWidget::DropMimeData(nullptr, false, QPoint(0, 0)), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(CDataViewWidget::DropMimeData(owned.back().get(), false, QPoint(0, 0)), qvl::STATUS_FAIL);
+}
+
+TEST_F(ViewDropTest, LockedLayersRefuseEveryDragAtEntry)
+{
+    qvl::Ref<CDataView> view = NewView();
+    CDataViewWidget* widget = view->Widget();
+    QMimeData* files = Files({"b.jpg", "c.jpg"});
+    {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+    }
+    view->SetLayersLocked(true);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+}
+
+TEST_F(ViewDropTest, DroppedRecordGetsTheCellAsItsTarget)
+{
+    qvl::Ref<CDataView> view = NewView();
+    CDataViewWidget* widget = view->Widget();
+    qvl::Ref<CDragDropData> record(new CDragDropData());
+    QMimeData mime;
+    mime.setProperty(vk::kDragDropDataProperty,
+                     QVariant::fromValue(static_cast<void*>(static_cast<vk::IDragDropData*>(record.Get()))));
+
+    // Without a cell the drop does nothing.
+    {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &drop);
+        qvl::Ref<qvl::IObject> target;
+        record->GetTarget(target.OutParam());
+        EXPECT_FALSE(target);
+    }
+    widget->SetViewLocation(QPoint(1, 0));
+    widget->SetViewLocation(QPoint(-1, 2));  // refused: the cell stays
+    EXPECT_EQ(widget->GetViewLocation(), QPoint(1, 0));
+    // A drop follows the entry the view accepted.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    qvl::Ref<qvl::IObject> target;
+    record->GetTarget(target.OutParam());
+    qvl::Ref<vk::IDataViewLocation> location = qvl::QueryRef<vk::IDataViewLocation>(target.Get());
+    ASSERT_TRUE(location);
+    int cell[2] = {};
+    location->GetLocation(cell);
+    EXPECT_EQ(cell[0], 1);
+    EXPECT_EQ(cell[1], 0);
+    EXPECT_TRUE(drop.isAccepted());
+}
