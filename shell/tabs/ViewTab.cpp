@@ -2,6 +2,7 @@
 
 #include "MultiViewWidget.h"
 #include "ViewTabUtils.h"
+#include "StateSupport.h"
 #include "ViewTabState.h"
 
 #include "Application.h"
@@ -842,11 +843,13 @@ void CViewTab::SetCooperativeState(const qvl::NotifyData& notification)
     QVL_ASSERT_AND_RETURN_IF(!text || text->GetString() == nullptr);
     if (text->GetString()[0] == '\0')
         return;
-    qvl::Ref<qvl::ISerializerFactory> serializers =
-        CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    // A text from another station is read only as a tab state, through the
+    // tab state factory: it never chooses the class that rebuilds it.
+    qvl::Ref<CViewTabStateFactory> factory;
+    CViewTabStateFactory::GetInstance(&factory);
     qvl::Ref<qvl::IObject> object;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(
-        QVLSerializerUtils::DeserializeFromString(text.Get(), serializers.Get(), object.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(statesupport::ReadStateText(
+        text.Get(), vk::kViewTabStateSerId, static_cast<qvl::IDeserializable*>(factory.Get()), object.OutParam()));
     qvl::Ref<vk::IViewTabState> state = qvl::QueryRef<vk::IViewTabState>(object.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
     QVL_ASSERT_AND_RETURN_IF_FAILED(ApplyState(state.Get()));
