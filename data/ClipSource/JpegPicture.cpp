@@ -1,0 +1,107 @@
+#include "JpegPicture.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg's default error exit ends the process, and throwing through its C
+// frames is undefined: the exit jumps back to the probe instead.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf back;
+};
+
+void ErrorExit(j_common_ptr info)
+{
+    longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
+}
+
+void Silent(j_common_ptr) {}
+
+struct HeaderValues {
+    int width;
+    int height;
+    int components;
+};
+
+// Nothing with a destructor lives in this frame: the error exit jumps across it.
+bool ReadHeader(FILE* file, const unsigned char* data, size_t size, HeaderValues* values)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorExit;
+    errors.base.output_message = Silent;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    if (file != nullptr)
+        jpeg_stdio_src(&info, file);
+    else
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    values->width = static_cast<int>(info.image_width);
+    values->height = static_cast<int>(info.image_height);
+    values->components = info.num_components;
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+}  // namespace
+
+bool JpegPicture::Open(const char* path)
+{
+    if (path != nullptr)
+        m_path = path;
+    if (m_path.empty())
+        return false;
+    FILE* file = std::fopen(m_path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    HeaderValues values{};
+    const bool read = ReadHeader(file, nullptr, 0, &values);
+    std::fclose(file);
+    if (!read)
+        return false;
+    m_width = values.width;
+    m_height = values.height;
+    m_components = values.components;
+    m_valid = true;
+    return true;
+}
+
+bool JpegPicture::GetInfo(int* width, int* height, int* components, int* channels) const
+{
+    if (!m_valid)
+        return false;
+    if (width != nullptr)
+        *width = m_width;
+    if (height != nullptr)
+        *height = m_height;
+    if (components != nullptr)
+        *components = m_components;
+    if (channels != nullptr)
+        *channels = m_components;
+    return true;
+}
+
+bool JpegPicture::ProbeMemory(const unsigned char* data, size_t size, int* width, int* height, int* components)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    HeaderValues values{};
+    if (!ReadHeader(nullptr, data, size, &values))
+        return false;
+    if (width != nullptr)
+        *width = values.width;
+    if (height != nullptr)
+        *height = values.height;
+    if (components != nullptr)
+        *components = values.components;
+    return true;
+}
