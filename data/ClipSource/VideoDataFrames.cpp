@@ -3,6 +3,7 @@
 #include "VideoData.h"
 
 #include "RowsImage.h"
+#include "SplitFrameImage.h"
 #include "VideoDataLoader.h"
 
 #include <vk/server/IFramePileFactory.h>
@@ -317,6 +318,14 @@ int CVideoData::CutHalves(qvl::IConstImage* whole, int splitType, ImageRef* left
 {
     Rect l{}, r{};
     QVL_FORWARD_FAILURE(HalfRects(whole->GetWidth(), whole->GetHeight(), whole->GetOrientation(), splitType, &l, &r));
+    auto* split = dynamic_cast<SplitFrameImage*>(whole);
+    if (split != nullptr && splitType == SplitSideBySide) {
+        // Decoded as its two halves already.
+        QVL_CHECK_PRECOND(l.left < l.right);
+        *left = ImageRef(split->Left());
+        *right = ImageRef(split->Right());
+        return qvl::STATUS_OK;
+    }
     if (l.left == 0 && l.right == whole->GetWidth() - 1 && r.left == 0 && r.right == whole->GetWidth() - 1) {
         // Over-under: each half is a band of whole rows, shown in place.
         const int h = whole->GetHeight();
