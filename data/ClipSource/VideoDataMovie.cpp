@@ -155,6 +155,7 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     const int fps = state->GetFps();
     if (!(m_readerManager->GetFps() == double(fps)))
         m_readerManager->SetFps(fps);
+    m_readerManager->SetSplitHalves(state->GetSplitType() == SplitSideBySide);
     const bool sync = state->GetSyncPlay();
     m_readerManager->SetPlayState(state->GetPlay() || sync, sync, uint32_t(state->GetSyncFramesCount()));
     qvl::Ref<qvl::IConstImage> image;

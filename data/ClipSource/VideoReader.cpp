@@ -1,5 +1,7 @@
 #include "VideoReader.h"
 
+#include "SplitFrameImage.h"
+
 #include <qvl/Result.h>
 
 extern "C" {
@@ -49,6 +51,8 @@ void VideoReader::ReleaseState()
     av_frame_free(&m_frame);
     av_frame_free(&m_decoded);
     sws_freeContext(m_sws);
+    sws_freeContext(m_swsHalf);
+    m_swsHalf = nullptr;
     m_sws = nullptr;
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_format);
@@ -331,12 +335,55 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
     return ConvertCurrentFrame(factory, out);
 }
 
+bool VideoReader::CanSplit() const
+{
+    // Planar 4:2:0 at its stored size, halves on a 32-pixel grid: each half
+    // converts from its own columns exactly as it would inside the whole.
+    const AVPixelFormat format = static_cast<AVPixelFormat>(m_frame->format);
+    return m_splitHalves.load() && !m_half && m_frame->width == m_width && m_frame->height == m_height &&
+           m_width % 64 == 0 && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P);
+}
+
+int VideoReader::ConvertCurrentFrameToHalves(qvl::IImageFactory* factory, qvl::IConstImage** out)
+{
+    const int half = m_width / 2;
+    m_swsHalf = sws_getCachedContext(m_swsHalf, half, m_height, static_cast<AVPixelFormat>(m_frame->format), half,
+                                     m_height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_swsHalf, kFile, 90);
+    qvl::Ref<qvl::IConstImage> halves[2];
+    for (int side = 0; side < 2; ++side) {
+        qvl::Ref<qvl::IImage> output;
+        QVL_FORWARD_FAILURE_AT(factory->CreateImage(half, m_height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT,
+                                                    output.OutParam()),
+                               kFile, 91);
+        output->LockForWrite();
+        uint8_t* data = static_cast<uint8_t*>(output->GetData());
+        const int stride = output->GetStride();
+        int status = -1;
+        if (data != nullptr) {
+            const uint8_t* source[4] = {m_frame->data[0] + side * half, m_frame->data[1] + side * half / 2,
+                                        m_frame->data[2] + side * half / 2, nullptr};
+            uint8_t* planes[4] = {data + static_cast<size_t>(m_height - 1) * stride, nullptr, nullptr, nullptr};
+            int strides[4] = {-stride, 0, 0, 0};
+            if (sws_scale(m_swsHalf, source, m_frame->linesize, 0, m_frame->height, planes, strides) == m_height)
+                status = 0;
+        }
+        output->Unlock();
+        QVL_RETURN_FAIL_IF_AT(status < 0, kFile, 92);
+        QVL_FORWARD_FAILURE_AT(factory->ToConstImage(output.Get(), halves[side].OutParam()), kFile, 93);
+    }
+    *out = qvl::Ref<qvl::IConstImage>(new clipsource::SplitFrameImage(halves[0].Get(), halves[1].Get())).Detach();
+    return 0;
+}
+
 int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstImage** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(factory, kFile, 80);
     QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 81);
     QVL_RETURN_NOINTERFACE_IF_NULL_AT(m_frame, kFile, 82);
     QVL_RETURN_FAIL_IF_AT(m_frame->data[0] == nullptr, kFile, 83);
+    if (CanSplit())
+        return ConvertCurrentFrameToHalves(factory, out);
     const int outHeight = GetOutputHeight();
     m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
                                  m_width, outHeight, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
@@ -351,16 +398,17 @@ int VideoReader::ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstIma
     int status = 0;
     if (data == nullptr) {
         status = -1;
-    } else if (m_width % 8 == 0) {
+    } else if (m_width % 16 == 0) {
         // Rows are stored bottom up: the scaler writes them so at once.
         uint8_t* planes[4] = {data + static_cast<size_t>(outHeight - 1) * stride, nullptr, nullptr, nullptr};
         int strides[4] = {-stride, 0, 0, 0};
         if (sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides) != outHeight)
             status = -1;
     } else {
-        // The scaler wants rows padded to 8 pixels; only the visible part is copied out.
+        // The scaler writes whole groups of 16 pixels (a row 8 pixels off that grid
+        // gets 8 more written past its end); only the visible part is copied out.
         if (!m_scratch) {
-            r = factory->CreateImage((m_width + 7) & ~7, outHeight, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT,
+            r = factory->CreateImage((m_width + 15) & ~15, outHeight, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT,
                                      m_scratch.OutParam());
             if (r < 0) {
                 output->Unlock();

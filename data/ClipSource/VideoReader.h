@@ -18,6 +18,7 @@
 #include <qvl/interfaces/IImage.h>
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -54,6 +55,10 @@ public:
     int GetDelay() const { return m_delay; }
     // -1 while no decoded frame is held.
     int64_t GetCurrentIndex() const { return m_currentIndex; }
+    // Side-by-side playback: decode each frame straight into its two halves
+    // (a SplitFrameImage) where the frame allows it.
+    void SetSplitHalves(bool split) { m_splitHalves = split; }
+    bool GetSplitHalves() const { return m_splitHalves.load(); }
 
 private:
     void ReleaseState();
@@ -66,6 +71,8 @@ private:
     int64_t TimestampOf(int64_t index) const;
     int64_t IndexOf(int64_t timestamp) const;
     int ConvertCurrentFrame(qvl::IImageFactory* factory, qvl::IConstImage** out);
+    bool CanSplit() const;
+    int ConvertCurrentFrameToHalves(qvl::IImageFactory* factory, qvl::IConstImage** out);
 
     qvl::WeakRef<qvl::IImageFactory> m_imageFactory;
     qvl::WeakRef<qvl::ICollectionFactory> m_collectionFactory;
@@ -78,6 +85,8 @@ private:
     AVFrame* m_decoded = nullptr;  // scratch for pictures on the way there
     AVPacket* m_packet = nullptr;
     SwsContext* m_sws = nullptr;
+    SwsContext* m_swsHalf = nullptr;
+    std::atomic<bool> m_splitHalves{false};
 
     std::string m_path;
     bool m_half = false;

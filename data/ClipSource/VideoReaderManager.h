@@ -59,6 +59,12 @@ public:
 
     void SetFps(double fps);
     void SetPlayState(bool play, bool syncPlay, uint32_t syncFramesCount);
+    // Side-by-side playback: frames come as their two halves (see VideoReader).
+    void SetSplitHalves(bool split)
+    {
+        if (m_reader)
+            m_reader->SetSplitHalves(split);
+    }
     // 1 (or 0 while paused) with the frame; 0 from the playing path means no
     // frame was handed out; negative on failure.
     int ReadFrame(bool forward, uint32_t index, qvl::IConstImage** out);

@@ -1,5 +1,5 @@
-// Playing a full-HD stereo movie (3840x1080 side-by-side H.264) to composed
-// stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
+// Playing a full-HD stereo movie (argument 0: 3840x1080 side-by-side, 1:
+// 1920x2160 over-under H.264) to composed stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
 // threads (the practical limit), and the time from opening to the first pair;
 // the reader alone and the reader manager's read-ahead alone show where the
 // time goes. CLIPSOURCE_TRACE=1 prints the resident size while playing.
@@ -22,22 +22,34 @@ namespace {
 
 const int kFrames = 400;
 
-const std::string& Movie()
+std::string MakeMovie(const std::string& p, const char* size)
 {
-    static const std::string path = [] {
-        const std::string p = "/tmp/clipsource_bench_sbs_3840x1080_400.mp4";
-        struct stat st {};
-        if (stat(p.c_str(), &st) != 0) {
-            const std::string command =
-                "ffmpeg -v error -y -f lavfi -i testsrc2=size=3840x1080:rate=25 -frames:v " + std::to_string(kFrames) +
-                " -c:v libx264 -preset veryfast -bf 3 -g 50 -pix_fmt yuv420p '" + p + "'";
-            if (std::system(command.c_str()) != 0)
-                return std::string();
-        }
-        return p;
-    }();
-    return path;
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) {
+        const std::string command = std::string("ffmpeg -v error -y -f lavfi -i testsrc2=size=") + size +
+                                    ":rate=25 -frames:v " + std::to_string(kFrames) +
+                                    " -c:v libx264 -preset veryfast -bf 3 -g 50 -pix_fmt yuv420p '" + p + "'";
+        if (std::system(command.c_str()) != 0)
+            return std::string();
+    }
+    return p;
 }
+
+// Layout 0: side-by-side 3840x1080; layout 1: over-under 1920x2160.
+const std::string& Movie(int layout = 0)
+{
+    static const std::string paths[2] = {
+        [] {
+            return MakeMovie("/tmp/clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080");
+        }(),
+        [] {
+            return MakeMovie("/tmp/clipsource_bench_ou_1920x2160_400.mp4", "1920x2160");
+        }(),
+    };
+    return paths[layout == 1 ? 1 : 0];
+}
+
+int SplitOf(int layout) { return layout == 1 ? clipsource::SplitOverUnder : clipsource::SplitSideBySide; }
 
 double StatusMiB(const char* field)
 {
@@ -83,15 +95,15 @@ struct Factories {
 
 // A movie with a controller whose view plays it side by side at 25 fps.
 struct Playing {
-    explicit Playing(bool play)
-        : video(new clipsource::CVideoDataMovie(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr))
+    explicit Playing(bool play, int layout = 0)
+        : video(new clipsource::CVideoDataMovie(Movie(layout), std::getenv("CLIPSOURCE_PROFILE") != nullptr))
     {
         controller = cliptest::AttachController(video.Get());
         // For trying other block budgets: CLIPSOURCE_BLOCK_BYTES=<bytes>.
         if (const char* bytes = std::getenv("CLIPSOURCE_BLOCK_BYTES"))
             video->GetReaderManager()->SetBlockByteLimit(std::strtoull(bytes, nullptr, 10));
         cliptest::ChangeView(controller.Get(), [&](vk::IVideoDataViewState* state) {
-            state->SetSplitType(clipsource::SplitSideBySide, false);
+            state->SetSplitType(SplitOf(layout), false);
             state->SetPlay(play);
             state->SetFps(25);
         });
@@ -102,11 +114,12 @@ struct Playing {
 
 void BM_FfmpegReference(benchmark::State& state)
 {
-    if (Movie().empty()) {
+    if (Movie(static_cast<int>(state.range(0))).empty()) {
         state.SkipWithError("cannot make the movie");
         return;
     }
-    const std::string command = "ffmpeg -v error -threads 4 -i '" + Movie() + "' -pix_fmt bgra -f null -";
+    const std::string command =
+        "ffmpeg -v error -threads 4 -i '" + Movie(static_cast<int>(state.range(0))) + "' -pix_fmt bgra -f null -";
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -118,11 +131,11 @@ void BM_FfmpegReference(benchmark::State& state)
     }
     state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
 }
-BENCHMARK(BM_FfmpegReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FfmpegReference)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlayComposedStereo(benchmark::State& state)
 {
-    if (Movie().empty()) {
+    if (Movie(static_cast<int>(state.range(0))).empty()) {
         state.SkipWithError("cannot make the movie");
         return;
     }
@@ -130,7 +143,7 @@ void BM_PlayComposedStereo(benchmark::State& state)
     double seconds = 0, steadySeconds = 0, blockFrames = 0, cachedFrames = 0;
     unsigned steadyFrames = 0;
     for (auto _ : state) {
-        Playing playing(true);
+        Playing playing(true, static_cast<int>(state.range(0)));
         clipsource::CVideoDataMovie& video = *playing.video;
         const auto start = std::chrono::steady_clock::now();
         auto steadyStart = start;
@@ -166,7 +179,7 @@ void BM_PlayComposedStereo(benchmark::State& state)
     state.counters["cached_frames"] = cachedFrames;
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
-BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlayComposedStereo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Times reading every frame once per iteration. run(readFrame) prepares a
 // reader and hands readFrame the frame count and one frame's read; only
