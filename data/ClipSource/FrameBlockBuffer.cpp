@@ -151,7 +151,9 @@ bool FrameBlockBuffer::GetPrefetchRequest(uint64_t frameCount, uint64_t* start, 
         const int64_t v = last->index - 1;
         *start = static_cast<uint64_t>(v > 0 ? v : v + static_cast<int64_t>(frameCount));
     }
-    *count = size;
+    // A block keeps no more frames than its size: more would be read only to
+    // be dropped at once.
+    *count = std::min<uint64_t>(size, m_blockSize);
     return true;
 }
 

@@ -78,6 +78,9 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
     qvl::Ref<qvl::IImageFactory> images(pool.Get());
     qvl::Ref<videoserializer::VideoReaderManager> manager(
         new videoserializer::VideoReaderManager(images.Get(), CVideoDataLoader::Collections().Get(), m_profile));
+    // The decoded frames of the blocks stay within what this movie adds to
+    // the pool, so that the pool can hand their buffers out again.
+    manager->SetBlockByteLimit(kPoolRaise);
     if (manager->Open(path, halfHeight) < 0) {
         CLIPSOURCE_WARN << "Can't open video file " << path;
         return;

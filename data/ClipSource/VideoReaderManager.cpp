@@ -53,7 +53,7 @@ int VideoReaderManager::Open(const std::string& path, bool halfHeight)
     QVL_FORWARD_FAILURE_AT(m_reader->Open(path.c_str(), halfHeight), kFile, 3);
     m_frameCount = static_cast<uint32_t>(m_reader->GetFrameCount());
     m_fps = m_reader->GetFps();
-    m_blockSize = ComputeReadBlockSize(static_cast<int>(m_fps), m_frameCount, FreeMemoryGiB());
+    m_blockSize = CappedBlockSize(ComputeReadBlockSize(static_cast<int>(m_fps), m_frameCount, FreeMemoryGiB()));
     m_buffer.reset(new FrameBlockBuffer(static_cast<int>(m_fps), static_cast<uint64_t>(m_blockSize),
                                         m_frameCount - 1));
     return 0;
@@ -81,6 +81,23 @@ int64_t VideoReaderManager::ComputeReadBlockSize(int fps, uint64_t frames, doubl
     return std::max<int64_t>(1, size);
 }
 
+int64_t VideoReaderManager::CappedBlockSize(int64_t size) const
+{
+    const uint64_t frameBytes = uint64_t(std::max(0, GetFrameWidth())) * 4u * uint64_t(std::max(0, GetFrameHeight()));
+    if (m_blockByteLimit == 0 || frameBytes == 0)
+        return size;
+    // Both blocks and a read-ahead in flight hold decoded frames at once,
+    // and the frames of the read-ahead after it are decoded while they do.
+    const int64_t fitting = int64_t(m_blockByteLimit / (4u * frameBytes));
+    return std::max<int64_t>(std::min<int64_t>(size, kMinCappedBlock), std::min(size, fitting));
+}
+
+void VideoReaderManager::SetBlockByteLimit(uint64_t bytes)
+{
+    m_blockByteLimit = bytes;
+    UpdateBlockSize();
+}
+
 uint64_t VideoReaderManager::PlayableFrameCount() const
 {
     return m_playing ? m_frameCount : std::min<uint64_t>(m_frameCount, m_syncFramesCount);
@@ -88,7 +105,8 @@ uint64_t VideoReaderManager::PlayableFrameCount() const
 
 void VideoReaderManager::UpdateBlockSize()
 {
-    const int64_t size = ComputeReadBlockSize(static_cast<int>(m_fps), PlayableFrameCount(), FreeMemoryGiB());
+    const int64_t size =
+        CappedBlockSize(ComputeReadBlockSize(static_cast<int>(m_fps), PlayableFrameCount(), FreeMemoryGiB()));
     if (size != m_blockSize) {
         m_blockSize = size;
         if (m_buffer)
@@ -136,15 +154,26 @@ int VideoReaderManager::ReadFrame(bool forward, uint32_t index, qvl::IConstImage
         return m_buffer->Lookup(index, out) ? 1 : 0;
     }
     if (m_buffer->Lookup(index, out)) {
-        uint64_t start = 0, count = 0;
-        if (m_buffer->GetPrefetchRequest(PlayableFrameCount(), &start, &count))
-            StartPrefetch(start, count);
+        // A finished read-ahead is merged first, so that the next one is
+        // asked for from the blocks as they now stand and the decoder does
+        // not wait for another frame to be shown.
+        if (PrefetchFinished()) {
+            CollectPrefetch();
+            DropWatcher();
+            qvl::Ref<qvl::IConstImage> again;
+            m_buffer->Lookup(index, again.OutParam());
+        }
+        KeepReadingAhead();
         return 1;
     }
     if (WaitForPrefetch()) {
         QVL_RETURN_FAIL_IF_FAILED_AT(CollectPrefetch(), kFile, 12);
-        if (m_buffer->Lookup(index, out))
+        DropWatcher();
+        if (m_buffer->Lookup(index, out)) {
+            // The decoder goes on with the next block while this frame is shown.
+            KeepReadingAhead();
             return 1;
+        }
     }
     UpdateBlockSize();
     QVL_FORWARD_FAILURE_AT(ReadBlockSync(m_direction, index, static_cast<uint64_t>(m_blockSize), false), kFile, 13);
@@ -153,11 +182,14 @@ int VideoReaderManager::ReadFrame(bool forward, uint32_t index, qvl::IConstImage
 
 int VideoReaderManager::ReadAroundSync(bool forward, uint32_t index, int64_t size)
 {
-    int64_t other = forward ? static_cast<int64_t>(index) - 1 : static_cast<int64_t>(index) + 1;
-    if (other < 0)
-        other += m_frameCount;
-    QVL_FORWARD_FAILURE_AT(ReadBlockSync(!forward, static_cast<uint64_t>(other), static_cast<uint64_t>(size), true),
-                           kFile, 20);
+    const int64_t other = forward ? static_cast<int64_t>(index) - 1 : static_cast<int64_t>(index) + 1;
+    // At the first (or, backward, the last) frame there is nothing behind the
+    // play position: reading the other end of the movie there would cost a
+    // seek and the decoding of a whole group of pictures before the first
+    // frame shows. Turning round past the end reads those frames when needed.
+    if (other >= 0 && other < static_cast<int64_t>(m_frameCount))
+        QVL_FORWARD_FAILURE_AT(
+            ReadBlockSync(!forward, static_cast<uint64_t>(other), static_cast<uint64_t>(size), true), kFile, 20);
     QVL_FORWARD_FAILURE_AT(ReadBlockSync(forward, index, static_cast<uint64_t>(size), true), kFile, 21);
     return 0;
 }
@@ -192,6 +224,19 @@ int VideoReaderManager::ReadSingleFrame(uint32_t index, qvl::IConstImage** out)
     QVL_RETURN_FAIL_IF_NULL_AT(image.Get(), kFile, 42);
     *out = image.Detach();
     return 0;
+}
+
+void VideoReaderManager::KeepReadingAhead()
+{
+    uint64_t start = 0, count = 0;
+    if (m_buffer->GetPrefetchRequest(PlayableFrameCount(), &start, &count))
+        StartPrefetch(start, count);
+}
+
+bool VideoReaderManager::PrefetchFinished()
+{
+    QReadLocker guard(&m_lock);
+    return m_watcher && m_watcher->future().isFinished();
 }
 
 int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
@@ -259,18 +304,27 @@ int VideoReaderManager::CollectPrefetch()
     return 0;
 }
 
-void VideoReaderManager::DropWatcher()
+void VideoReaderManager::DropWatcher(bool inFinishedSignal)
 {
     QWriteLocker guard(&m_lock);
-    if (m_watcher)
+    if (!m_watcher)
+        return;
+    // The watcher's future holds the block's images: let go of them now.
+    // A thread without an event loop never runs a deferred delete, so the
+    // watcher goes at once unless it is the one emitting.
+    m_watcher->disconnect(this);
+    m_watcher->setFuture(QFuture<VideoResult>());
+    if (inFinishedSignal)
         m_watcher->deleteLater();
+    else
+        delete m_watcher.data();
     m_watcher = nullptr;
 }
 
 void VideoReaderManager::OnFinishReading()
 {
     CollectPrefetch();
-    DropWatcher();
+    DropWatcher(true);
 }
 
 bool VideoReaderManager::WaitForPrefetch()

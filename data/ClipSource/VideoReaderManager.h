@@ -73,10 +73,19 @@ public:
 
     // Frames per block for a frame rate, a length and the free memory in GiB.
     static int64_t ComputeReadBlockSize(int fps, uint64_t frames, double freeGiB);
+    // Bytes of decoded frames that both blocks and a read-ahead may hold
+    // together; 0 for no limit. Big frames then come in shorter blocks.
+    void SetBlockByteLimit(uint64_t bytes);
+    uint64_t GetBlockByteLimit() const { return m_blockByteLimit; }
+    // Blocks never shrink below this many frames for the limit.
+    static constexpr int64_t kMinCappedBlock = 2;
     static double FreeMemoryGiB();
 
 private:
     uint64_t PlayableFrameCount() const;
+    int64_t CappedBlockSize(int64_t size) const;
+    bool PrefetchFinished();
+    void KeepReadingAhead();
     void UpdateBlockSize();
     int ReadAroundSync(bool forward, uint32_t index, int64_t size);
     int ReadBlockSync(bool forward, uint64_t start, uint64_t count, bool init);
@@ -85,7 +94,7 @@ private:
     int CollectPrefetch();
     void OnFinishReading();
     bool WaitForPrefetch();
-    void DropWatcher();
+    void DropWatcher(bool inFinishedSignal = false);
     void WriteProfile();
     static int64_t Now();
 
@@ -110,6 +119,7 @@ private:
     std::vector<ProfileRecord> m_records;
     int64_t m_prefetchStartTime = 0;
     std::string m_profileFolder;
+    uint64_t m_blockByteLimit = 0;
 };
 
 }  // namespace videoserializer

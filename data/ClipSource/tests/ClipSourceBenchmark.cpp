@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -35,6 +36,23 @@ const std::string& Movie()
     }();
     return path;
 }
+
+double StatusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+double ResidentMiB() { return StatusMiB("VmRSS:"); }
 
 double PeakResidentMiB()
 {
@@ -67,6 +85,8 @@ struct Playing {
         : video(new clipsource::CVideoDataMovie(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr))
     {
         controller = cliptest::AttachController(video.Get());
+        if (std::getenv("CLIPSOURCE_BIGPOOL") != nullptr)
+            cliptest::Wire().pool->SetMaxPoolSize(1500000000);
         cliptest::ChangeView(controller.Get(), [&](vk::IVideoDataViewState* state) {
             state->SetSplitType(clipsource::SplitSideBySide, false);
             state->SetPlay(play);
@@ -104,7 +124,7 @@ void BM_PlayComposedStereo(benchmark::State& state)
         return;
     }
     Factories f;
-    double seconds = 0, steadySeconds = 0;
+    double seconds = 0, steadySeconds = 0, blockFrames = 0, cachedFrames = 0;
     unsigned steadyFrames = 0;
     for (auto _ : state) {
         Playing playing(true);
@@ -116,6 +136,9 @@ void BM_PlayComposedStereo(benchmark::State& state)
         for (unsigned i = 0; i < static_cast<unsigned>(video.GetFrameCount()); ++i) {
             if (i == steadyFrom)
                 steadyStart = std::chrono::steady_clock::now();
+            if (std::getenv("CLIPSOURCE_TRACE") != nullptr && i % 50 == 0)
+                std::fprintf(stderr, "frame %u rss %.0f MiB cache %llu\n", i, ResidentMiB(),
+                             static_cast<unsigned long long>(video.GetFrameCache()->GetCount()));
             qvl::Ref<vk::server::IConstFramePile> pair;
             if (video.GetFrames(i, true, clipsource::FramePair, pair.OutParam()) != 0) {
                 state.SkipWithError("frame failed");
@@ -128,15 +151,19 @@ void BM_PlayComposedStereo(benchmark::State& state)
         seconds += elapsed;
         steadySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyStart).count();
         steadyFrames += static_cast<unsigned>(video.GetFrameCount()) - steadyFrom;
+        blockFrames = static_cast<double>(video.GetReaderManager()->GetBlockSize());
+        cachedFrames = static_cast<double>(video.GetFrameCache()->GetCount());
     }
     state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
     state.counters["steady_fps"] = steadyFrames / steadySeconds;
     int pooled = 0;
     f.images->GetPoolSize(&pooled);
     state.counters["pool_MiB"] = pooled / 1048576.0;
+    state.counters["block_frames"] = blockFrames;
+    state.counters["cached_frames"] = cachedFrames;
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
-BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The reader alone, frame after frame into pooled images: the decoding and
 // conversion part of playback.

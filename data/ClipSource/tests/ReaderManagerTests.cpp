@@ -88,6 +88,30 @@ TEST_F(ReaderManagerTest, PlayingEveryFrameExactInBothDirectionsAndAfterJumps)
     EXPECT_EQ(0, manager->GetBuffer()->GetState());
 }
 
+TEST_F(ReaderManagerTest, ByteLimitShortensBlocksOfBigFrames)
+{
+    qvl::Ref<VideoReaderManager> manager(new VideoReaderManager(m_images.Get(), m_collections.Get(), false));
+    const uint64_t frameBytes = 160u * 96u * 4u;
+    // Two blocks, a read-ahead and the next one's frames, five frames each.
+    manager->SetBlockByteLimit(4 * 5 * frameBytes);
+    ASSERT_EQ(0, manager->Open(m_movie, false));
+    EXPECT_EQ(5, manager->GetBlockSize());
+    manager->SetPlayState(true, false, 0);
+    for (uint32_t i = 0; i < 200; ++i) {
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, true, i)) << i;
+        for (int direction : {FrameBlockBuffer::ModeForward, FrameBlockBuffer::ModeBackward})
+            ASSERT_LE(manager->GetBuffer()->Indices(direction).size(), 5u) << i;
+    }
+    for (uint32_t i = 200; i-- > 150;)
+        ASSERT_EQ(static_cast<int>(i), Read(*manager, false, i)) << i;
+    // Too small a limit still leaves blocks of two frames; none leaves the
+    // block size to the frame rate and the free memory.
+    manager->SetBlockByteLimit(frameBytes);
+    EXPECT_EQ(2, manager->GetBlockSize());
+    manager->SetBlockByteLimit(0);
+    EXPECT_LT(5, manager->GetBlockSize());
+}
+
 TEST_F(ReaderManagerTest, PausedReadsSingleFramesWithoutKeepingThem)
 {
     qvl::Ref<VideoReaderManager> manager = Open(true);
