@@ -113,3 +113,40 @@ function(qvl_add_plugin name)
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map
     -Wl,--exclude-libs,ALL -Wl,--undefined=GetExport -Wl,--no-undefined)
 endfunction()
+
+# qvl_add_fuzzer(Name SOURCES file... [FLAGS compiler-and-linker-args...] [DEPENDS files-or-targets...]
+#                [SEED shell-command] [OPTIONS libfuzzer-options...] [LABELS label...] [ENV VAR=value...])
+# Builds ${CMAKE_BINARY_DIR}/tests/Name with clang's libFuzzer and sanitizers
+# from the few sources it needs (a sanitized gcc build cannot be linked into
+# it) and adds a test that fuzzes for a bounded time. SEED fills the corpus
+# folder, named @CORPUS@ in the command, before the run.
+function(qvl_add_fuzzer name)
+  if(NOT QVL_FUZZ_CXX)
+    return()
+  endif()
+  cmake_parse_arguments(FZ "" "SEED" "SOURCES;FLAGS;DEPENDS;OPTIONS;LABELS;ENV" ${ARGN})
+  set(fuzzer ${CMAKE_BINARY_DIR}/tests/${name})
+  add_custom_command(OUTPUT ${fuzzer}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
+    COMMAND ${QVL_FUZZ_CXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
+            ${FZ_SOURCES} ${FZ_FLAGS} -o ${fuzzer}
+    DEPENDS ${FZ_SOURCES} ${FZ_DEPENDS}
+    COMMENT "Building ${name} with libFuzzer"
+    VERBATIM)
+  add_custom_target(${name}Build ALL DEPENDS ${fuzzer})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  set(seed "true")
+  if(FZ_SEED)
+    string(REPLACE "@CORPUS@" "${corpus}" seed "${FZ_SEED}")
+  endif()
+  string(JOIN " " options -max_total_time=10 -rss_limit_mb=2048 ${FZ_OPTIONS})
+  add_test(NAME ${name}
+    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && ${seed} && '${fuzzer}' ${options} '${corpus}'")
+  if(NOT FZ_LABELS)
+    set(FZ_LABELS fuzz)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${FZ_LABELS}" TIMEOUT 120)
+  if(FZ_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${FZ_ENV}")
+  endif()
+endfunction()

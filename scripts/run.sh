@@ -4,6 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 if [ -f build/bin/plugins/ShellFrame.qvllib ]; then
+  # Without a file named, the stereo sample movie shows the main job at once.
+  if [ $# -eq 0 ]; then
+    set -- "$(bash scripts/make-stereo-sample.sh)"
+  fi
   exec build/bin/FacetDesk "$@"
 fi
 # Until the application shell is built, FacetDesk runs the small demo

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "views/DataView.h"
+
 #include "AccordionWrapper.h"
 #include "AppSettings.h"
 #include "AppTempFolder.h"
@@ -169,33 +171,6 @@ void CApplication::ConnectStorageHosts()
         m_storageHostsConnections.push_back(removed);
 }
 
-void CApplication::OnDataDeleted(qvl::NotifyData& data)
-{
-    if (!m_storageHosts)
-        return;
-    m_lastStorageEventThread = qvl::platform::GetCurrentThreadId();
-    qvl::Ref<vk::IDataAndServerPair> pair = qvl::QueryRef<vk::IDataAndServerPair>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(pair, kSource, __LINE__);
-    vk::IData* deleted = nullptr;
-    pair->GetData(&deleted);
-    qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(reinterpret_cast<qvl::IObject*>(deleted));
-    QVL_ASSERT_AND_RETURN_IF_NULL_AT(deleted, kSource, __LINE__);
-    CloseData(deleted);
-}
-
-void CApplication::OnDataServerRemoved(qvl::NotifyData& data)
-{
-    if (!m_storageHosts)
-        return;
-    m_lastStorageEventThread = qvl::platform::GetCurrentThreadId();
-    void* server = nullptr;
-    QVL_ASSERT_AND_RETURN_IF_AT(data.argument == nullptr ||
-                                    data.argument->QueryInterface("com.velquor.vk.IDataServer/1.0", &server) < 0,
-                                kSource, __LINE__);
-    qvl::Ref<qvl::IObject> held = qvl::Ref<qvl::IObject>::Adopt(static_cast<qvl::IObject*>(server));
-    CloseDataContainer(static_cast<vk::IDataServer*>(server));
-}
-
 int CApplication::OnShutdown()
 {
     return qvl::STATUS_OK;
@@ -216,29 +191,6 @@ int CApplication::ReleaseImports()
 
 // Opening and closing data need the view tabs, views, layers and data
 // servers, which come with their own subsystems.
-int CApplication::OpenData(vk::IData* data, qvl::IObject*)
-{
-    return OpenData(data, static_cast<vk::ICommandLineParameters*>(nullptr));
-}
-
-int CApplication::OpenData(vk::IData* data, vk::ICommandLineParameters*)
-{
-    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
-
-int CApplication::CreateDataViewForData(vk::IData* data, vk::IDataView** out)
-{
-    return CreateDataViewForData(data, nullptr, out);
-}
-
-int CApplication::CreateDataViewForData(vk::IData* data, vk::ICommandLineParameters*, vk::IDataView** out)
-{
-    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
-
 int CApplication::CreateDataViewLayer(vk::IData* data, vk::IDataViewLayer** out)
 {
     return CreateDataViewLayer(data, nullptr, out);
@@ -255,30 +207,9 @@ int CApplication::CreateDataView(vk::IDataView** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
-
-int CApplication::OpenDataInView(vk::IData* data, vk::IDataView* view)
-{
-    return OpenDataInView(data, nullptr, view);
-}
-
-int CApplication::OpenDataInView(vk::IData* data, vk::ICommandLineParameters*, vk::IDataView* view)
-{
-    QVL_CHECK_PRECOND_AT(data != nullptr && view != nullptr, kSource, __LINE__);
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
-
-int CApplication::CloseData(vk::IData* data)
-{
-    QVL_RETURN_EPOINTER_IF_NULL_AT(data, kSource, __LINE__);
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
-
-int CApplication::CloseDataContainer(vk::IDataServer* server)
-{
-    QVL_RETURN_EPOINTER_IF_NULL_AT(server, kSource, __LINE__);
-    return qvl::STATUS_NOT_IMPLEMENTED;
+    qvl::Ref<CDataView> view(new CDataView());
+    *out = qvl::Ref<vk::IDataView>(static_cast<vk::IInternalDataView*>(view.Get())).Detach();
+    return qvl::STATUS_OK;
 }
 
 int CApplication::GetViewTabsArea(vk::IViewTabsArea** out)

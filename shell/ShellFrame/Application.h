@@ -31,6 +31,11 @@ class COnlyRedrawEventFilter;
 class CVkAccordion;
 class QTabWidget;
 
+namespace vk {
+struct ITabBuilder;
+struct IViewBuilder;
+}  // namespace vk
+
 class CApplication : public vk::IVKClientApplication,
                      public vk::IApplication8,
                      public qvl::IApplication,
@@ -144,6 +149,10 @@ public:
     // The storage hosts' "DataDeleted" and "DataServerRemoved": they touch
     // views, so they run on the GUI thread whatever thread raised them.
     void OnDataDeleted(qvl::NotifyData& data);
+    // The first tab builder that can build a tab for the data (none once one
+    // fails), and the first view builder that says it is the default.
+    qvl::Ref<vk::ITabBuilder> FindTabBuilder(vk::IData* data);
+    qvl::Ref<vk::IViewBuilder> FindDefaultViewBuilder();
     void OnDataServerRemoved(qvl::NotifyData& data);
     // Thread of the last storage-hosts event handled (for diagnostics).
     uint32_t LastStorageEventThread() const { return m_lastStorageEventThread; }

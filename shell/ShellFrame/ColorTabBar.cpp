@@ -7,7 +7,6 @@
 CColorTabBar::CColorTabBar(QWidget* parent) : QTabBar(parent)
 {
     connect(this, &QTabBar::tabMoved, this, &CColorTabBar::changeColors);
-    connect(this, &QTabBar::tabCloseRequested, this, &CColorTabBar::removeColor);
 }
 
 void CColorTabBar::SetTabColor(int index, const QColor& color)
@@ -20,17 +19,44 @@ void CColorTabBar::SetTabColor(int index, const QColor& color)
 
 void CColorTabBar::changeColors(int from, int to)
 {
-    const QColor fromColor = m_colors.value(from);
-    const QColor toColor = m_colors.value(to);
-    SetTabColor(to, fromColor);
-    SetTabColor(from, toColor);
+    // A tab moved over several places takes its colour along, and the tabs it
+    // passed each move one place back with theirs.
+    if (from == to)
+        return;
+    const QColor moved = m_colors.value(from);
+    const int step = from < to ? 1 : -1;
+    for (int i = from; i != to; i += step)
+        SetTabColor(i, m_colors.value(i + step));
+    SetTabColor(to, moved);
 }
 
 void CColorTabBar::removeColor(int index)
 {
-    for (int i = index + 1; i < count(); ++i)
-        SetTabColor(i - 1, m_colors.value(i));
-    m_colors.remove(count() - 1);
+    // Runs once the tab is gone, whoever removed it (a close request or the
+    // owner's code): every later colour moves one place down.
+    QMap<int, QColor> shifted;
+    for (auto it = m_colors.cbegin(); it != m_colors.cend(); ++it) {
+        if (it.key() < index)
+            shifted.insert(it.key(), it.value());
+        else if (it.key() > index)
+            shifted.insert(it.key() - 1, it.value());
+    }
+    m_colors.swap(shifted);
+}
+
+void CColorTabBar::tabInserted(int index)
+{
+    QMap<int, QColor> shifted;
+    for (auto it = m_colors.cbegin(); it != m_colors.cend(); ++it)
+        shifted.insert(it.key() < index ? it.key() : it.key() + 1, it.value());
+    m_colors.swap(shifted);
+    QTabBar::tabInserted(index);
+}
+
+void CColorTabBar::tabRemoved(int index)
+{
+    removeColor(index);
+    QTabBar::tabRemoved(index);
 }
 
 void CColorTabBar::mouseReleaseEvent(QMouseEvent* event)

@@ -17,6 +17,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
 
 private slots:
     void changeColors(int from, int to);

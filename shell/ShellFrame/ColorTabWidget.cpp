@@ -2,6 +2,13 @@
 
 #include "ColorTabBar.h"
 
+#include "Application.h"
+#include "views/DataViewWidget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
 CColorTabWidget::CColorTabWidget(QWidget* parent) : QTabWidget(parent)
 {
     m_bar = new CColorTabBar;
@@ -13,4 +20,22 @@ void CColorTabWidget::SetTabColor(int index, const QColor& color)
 {
     if (m_bar)
         m_bar->SetTabColor(index, color);
+}
+
+void CColorTabWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->dropAction() != Qt::IgnoreAction && CDataViewWidget::IsAcceptableFileDrop(event->mimeData())) {
+        event->acceptProposedAction();
+        QVL_LOG_DEBUG(CApplication) << "CColorTabWidget::dragEnterEvent: accepted";
+        return;
+    }
+    QVL_LOG_DEBUG(CApplication) << "CColorTabWidget::dragEnterEvent: ignored";
+    event->ignore();
+}
+
+void CColorTabWidget::dropEvent(QDropEvent* event)
+{
+    // Files dropped on the tab bar open as new data, each set in a new tab.
+    if (CDataViewWidget::DropMimeData(event->mimeData(), true, QPoint(0, 0)) < 0)
+        event->ignore();
 }

@@ -15,6 +15,10 @@ public:
     void SetTabColor(int index, const QColor& color);
     CColorTabBar* ColorBar() const { return m_bar.data(); }
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     QPointer<CColorTabBar> m_bar;
 };

@@ -1,6 +1,8 @@
 // Playing a full-HD stereo movie (3840x1080 side-by-side H.264) to composed
 // stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
-// threads (the practical limit), and the time from opening to the first pair.
+// threads (the practical limit), and the time from opening to the first pair;
+// the reader alone and the reader manager's read-ahead alone show where the
+// time goes. CLIPSOURCE_TRACE=1 prints the resident size while playing.
 #include "ClipSourceWiring.h"
 #include "VideoDataMovie.h"
 
@@ -85,8 +87,9 @@ struct Playing {
         : video(new clipsource::CVideoDataMovie(Movie(), std::getenv("CLIPSOURCE_PROFILE") != nullptr))
     {
         controller = cliptest::AttachController(video.Get());
-        if (std::getenv("CLIPSOURCE_BIGPOOL") != nullptr)
-            cliptest::Wire().pool->SetMaxPoolSize(1500000000);
+        // For trying other block budgets: CLIPSOURCE_BLOCK_BYTES=<bytes>.
+        if (const char* bytes = std::getenv("CLIPSOURCE_BLOCK_BYTES"))
+            video->GetReaderManager()->SetBlockByteLimit(std::strtoull(bytes, nullptr, 10));
         cliptest::ChangeView(controller.Get(), [&](vk::IVideoDataViewState* state) {
             state->SetSplitType(clipsource::SplitSideBySide, false);
             state->SetPlay(play);
@@ -163,7 +166,35 @@ void BM_PlayComposedStereo(benchmark::State& state)
     state.counters["cached_frames"] = cachedFrames;
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
-BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayComposedStereo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Times reading every frame once per iteration. run(readFrame) prepares a
+// reader and hands readFrame the frame count and one frame's read; only
+// readFrame's loop is timed.
+template <class Run>
+void TimeEveryFrame(benchmark::State& state, Run run)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        const bool ok = run([&](uint32_t frames, auto read) {
+            const auto start = std::chrono::steady_clock::now();
+            for (uint32_t i = 0; i < frames; ++i) {
+                qvl::Ref<qvl::IConstImage> image;
+                if (!read(i, image.OutParam()) || !image)
+                    return false;
+            }
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(elapsed);
+            seconds += elapsed;
+            return true;
+        });
+        if (!ok) {
+            state.SkipWithError("frame failed");
+            return;
+        }
+    }
+    state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
+}
 
 // The reader alone, frame after frame into pooled images: the decoding and
 // conversion part of playback.
@@ -174,25 +205,40 @@ void BM_ReaderSequential(benchmark::State& state)
         return;
     }
     Factories f;
-    double seconds = 0;
-    for (auto _ : state) {
+    TimeEveryFrame(state, [&](auto&& readFrame) {
         videoserializer::VideoReader reader(f.images.Get(), f.collections.Get());
         reader.Open(Movie().c_str(), false);
-        const auto start = std::chrono::steady_clock::now();
-        for (uint32_t i = 0; i < reader.GetFrameCount(); ++i) {
-            qvl::Ref<qvl::IConstImage> image;
-            if (reader.ReadFrame(i, f.images.Get(), image.OutParam()) != 0) {
-                state.SkipWithError("frame failed");
-                break;
-            }
-        }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-    }
-    state.counters["fps"] = kFrames * static_cast<double>(state.iterations()) / seconds;
+        return readFrame(reader.GetFrameCount(), [&](uint32_t i, qvl::IConstImage** image) {
+            return reader.ReadFrame(i, f.images.Get(), image) == 0;
+        });
+    });
 }
 BENCHMARK(BM_ReaderSequential)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The reader manager playing the movie forward, without composing: the
+// read-ahead alone.
+void BM_ManagerPlay(benchmark::State& state)
+{
+    if (Movie().empty()) {
+        state.SkipWithError("cannot make the movie");
+        return;
+    }
+    Factories f;
+    // The limit an open movie gives the pool.
+    f.images->SetMaxPoolSize(static_cast<int>(clipsource::CVideoDataMovie::kPoolFirstLimit));
+    TimeEveryFrame(state, [&](auto&& readFrame) {
+        qvl::Ref<videoserializer::VideoReaderManager> manager(
+            new videoserializer::VideoReaderManager(f.images.Get(), f.collections.Get(), false));
+        manager->SetBlockByteLimit(clipsource::CVideoDataMovie::kPoolRaise);
+        manager->Open(Movie(), false);
+        manager->SetPlayState(true, false, 0);
+        return readFrame(manager->GetFrameCount(), [&](uint32_t i, qvl::IConstImage** image) {
+            return manager->ReadFrame(true, i, image) >= 0;
+        });
+    });
+    f.images->SetMaxPoolSize(83886080);
+}
+BENCHMARK(BM_ManagerPlay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OpenToFirstFrame(benchmark::State& state)
 {

@@ -1,0 +1,93 @@
+// A tab of real data views, made by the application host, under Xvfb: the
+// layout table keeps its views in their inSlots, and the grabbed 2 x 2 tab
+// shows the selection frames of the application style sheet.
+#include "TabsWiring.h"
+
+#include "tabs/MultiViewWidget.h"
+#include "tabs/ViewTabsArea.h"
+#include "tabs/ViewWidget.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTextStream>
+
+using namespace tabstest;
+
+TEST(TabOfRealViews, LayoutTableKeepsSlotsAndTheGrabShowsTheSelectionFrames)
+{
+    TabsWiring wiring;
+    CViewTab::SetViewMaker(nullptr);
+    QApplication* app = TestApplication();
+    Q_INIT_RESOURCE(ShellFrame);
+    QFile sheet(":qdarkstyle/normal");
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString previousSheet = app->styleSheet();
+    app->setStyleSheet(QTextStream(&sheet).readAll());
+
+    qvl::Ref<CViewTabsArea> area(new CViewTabsArea);
+    qvl::Ref<vk::IDataView> first;
+    ASSERT_EQ(CViewTab::CreateEmptyView(&first), 0) << "the host makes a real view";
+    ASSERT_EQ(area->AddTab(first.Get()), 0);
+    qvl::Ref<vk::IViewTab> tab;
+    area->GetTab(0, tab.OutParam());
+    qvl::Ref<vk::IViewTab11> tab11 = qvl::QueryRef<vk::IViewTab11>(tab.Get());
+    qvl::Ref<CEventLog> events(new CEventLog);
+    tab11->ViewLayoutChanged(events.Get(), 0, true);
+    tab11->ViewAdded(events.Get(), 0, true);
+    QWidget* page = nullptr;
+    tab->GetWidget(&page);
+    page->resize(1200, 900);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+
+    std::vector<qvl::IObject*> atFour;
+    for (int layout : {1, 2, 4, 1, 4}) {
+        events->Clear();
+        int before = 0;
+        tab11->GetViewLayoutType(&before);
+        ASSERT_EQ(tab11->SetViewLayoutType(layout), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(events->Count("ViewLayoutChanged"), layout == before ? 0 : 1) << layout;
+        EXPECT_EQ(tab->GetViewsCount(), layout == 1 && before == 1 ? 1 : 4) << layout;
+        EXPECT_EQ(tab->GetVisibleViewsCount(), std::min(layout, tab->GetViewsCount()));
+        std::vector<qvl::IObject*> inSlots;
+        for (int i = 0; i < tab->GetViewsCount(); ++i) {
+            qvl::Ref<qvl::IObject> view;
+            tab->GetView(i, view.OutParam());
+            inSlots.push_back(view.Get());
+        }
+        EXPECT_EQ(inSlots[0], static_cast<qvl::IObject*>(first.Get()));
+        if (layout == 4 && atFour.empty())
+            atFour = inSlots;
+        else if (layout == 4)
+            EXPECT_EQ(inSlots, atFour) << "every view back in its slot";
+    }
+
+    // The active view's cell is framed in the selection colour, the others
+    // in the frame colour.
+    auto* grid = qobject_cast<MultiViewWidget*>([&] {
+        QWidget* w = nullptr;
+        qvl::QueryRef<vk::IViewTab6>(tab.Get())->GetLayoutWidget(&w);
+        return w;
+    }());
+    ASSERT_NE(grid, nullptr);
+    qvl::Ref<qvl::IObject> lower;
+    tab->GetView(3, lower.OutParam());
+    tab->ActivateView(lower.Get());
+    QTest::qWait(50);
+    const QImage picture = page->grab().toImage();
+    for (int index = 0; index < 4; ++index) {
+        CViewWidget* cell = grid->GetViewWidgetAtIndex(index);
+        EXPECT_EQ(cell->IsSelected(), index == 3);
+        const QRect frame(cell->Selector()->mapTo(page, QPoint(0, 0)), cell->Selector()->size());
+        const QColor expected(index == 3 ? "#94A7BF" : "#585856");
+        for (const QPoint& p : {frame.topLeft() + QPoint(frame.width() / 2, 0),
+                                frame.topLeft() + QPoint(frame.width() / 2, 1),
+                                frame.topLeft() + QPoint(0, frame.height() / 2),
+                                frame.bottomLeft() + QPoint(frame.width() / 2, 0)})
+            EXPECT_EQ(QColor(picture.pixel(p)).name(), expected.name())
+                << "cell " << index << " at " << p.x() << "," << p.y();
+    }
+    area->RemoveAllTabs();
+    app->setStyleSheet(previousSheet);
+}
