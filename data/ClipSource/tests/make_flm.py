@@ -71,14 +71,14 @@ def write_file(args):
 
 
 def main():
-    spec = []
+    args = []
     for arg in sys.argv[1:] + ["+"]:
         if arg == "+":
-            if spec:
-                write_file(spec)
-            spec = []
+            if args:
+                write_file(args)
+            args = []
         else:
-            spec.append(arg)
+            args.append(arg)
 
 
 if __name__ == "__main__":
