@@ -49,37 +49,19 @@ target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")
 
 # The FLM reader meets bytes from files of any origin: fuzz it for a bounded time.
-if(QVL_FUZZ_CXX)
-  set(flm_fuzzer ${CMAKE_BINARY_DIR}/tests/FlmReaderFuzz)
-  set(flm_fuzz_sources
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmReaderFuzz.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.cpp)
-  set(flm_fuzz_includes)
-  foreach(dir ${OpenCV_INCLUDE_DIRS})
-    list(APPEND flm_fuzz_includes -isystem ${dir})
-  endforeach()
-  add_custom_command(OUTPUT ${flm_fuzzer}
-    COMMAND ${QVL_FUZZ_CXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
-            -I${CMAKE_CURRENT_SOURCE_DIR} ${flm_fuzz_includes}
-            ${flm_fuzz_sources} -o ${flm_fuzzer} -ljpeg -lopencv_imgcodecs -lopencv_imgproc -lopencv_core
-    DEPENDS ${flm_fuzz_sources} ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.h ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.h
-            ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.h ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.h
-            ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.h
-    COMMENT "Building the FLM reader fuzzer")
-  add_custom_target(FlmReaderFuzz ALL DEPENDS ${flm_fuzzer})
-  find_program(CLIPSOURCE_FUZZ_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
-  set(flm_corpus ${CMAKE_CURRENT_BINARY_DIR}/flm-fuzz-corpus)
-  set(flm_make ${CMAKE_CURRENT_SOURCE_DIR}/tests/make_flm.py)
-  add_test(NAME FlmReaderFuzz
-    COMMAND sh -c "rm -rf '${flm_corpus}' && mkdir -p '${flm_corpus}' && \
-'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '${flm_corpus}/a.flm' gray raw 8 4 3 numbers + \
-'${flm_corpus}/b.flm' color raw 6 5 2 + '${flm_corpus}/c.flm' color jpeg 16 8 2 numbers + \
-'${flm_corpus}/d.flm' gray jpeg 8 8 2 && \
-rm -f '${flm_corpus}'/*.png && \
-'${flm_fuzzer}' -max_total_time=10 -rss_limit_mb=2048 -max_len=8192 '${flm_corpus}'")
-  set_tests_properties(FlmReaderFuzz PROPERTIES LABELS fuzz TIMEOUT 120)
-endif()
+set(flm_fuzz_flags -I${CMAKE_CURRENT_SOURCE_DIR} -ljpeg -lopencv_imgcodecs -lopencv_imgproc -lopencv_core)
+foreach(dir ${OpenCV_INCLUDE_DIRS})
+  list(APPEND flm_fuzz_flags -isystem ${dir})
+endforeach()
+find_program(CLIPSOURCE_FUZZ_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(flm_make ${CMAKE_CURRENT_SOURCE_DIR}/tests/make_flm.py)
+qvl_add_fuzzer(FlmReaderFuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/FlmReaderFuzz.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.cpp ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.cpp ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.cpp
+  FLAGS ${flm_fuzz_flags}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/FLMReader.h ${CMAKE_CURRENT_SOURCE_DIR}/FLMFrame.h
+          ${CMAKE_CURRENT_SOURCE_DIR}/FLMHeader.h ${CMAKE_CURRENT_SOURCE_DIR}/JpegOcv.h
+          ${CMAKE_CURRENT_SOURCE_DIR}/JpegPicture.h
+  SEED "'${CLIPSOURCE_FUZZ_PYTHON}' '${flm_make}' '@CORPUS@/a.flm' gray raw 8 4 3 numbers + '@CORPUS@/b.flm' color raw 6 5 2 + '@CORPUS@/c.flm' color jpeg 16 8 2 numbers + '@CORPUS@/d.flm' gray jpeg 8 8 2 && rm -f '@CORPUS@'/*.png"
+  OPTIONS -max_len=8192)

@@ -48,27 +48,11 @@ function(facetmath_solids_extras)
   set_tests_properties(FacetMathMeshCheckCube PROPERTIES PASS_REGULAR_EXPRESSION "VelPolyhedron::check: OK")
   set_tests_properties(FacetMathMeshCheckCube FacetMathMeshCheckOpenBox PROPERTIES LABELS geometry)
 
-  find_program(FACETMATH_CLANG14 clang++-14)
-  if(FACETMATH_CLANG14)
-    set(fuzz ${CMAKE_BINARY_DIR}/tests/PolyStreamFuzz)
-    set(fuzzSources
-      ${CMAKE_CURRENT_SOURCE_DIR}/tests/solids/PolyStreamFuzz.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/src/solids/LegacyPolyhedron.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/Library.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/VelPolyhedron.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/Face.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/Vectors.cpp)
-    add_custom_command(OUTPUT ${fuzz}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
-      COMMAND ${FACETMATH_CLANG14} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
-              -I${CMAKE_CURRENT_SOURCE_DIR}/include -I${CMAKE_CURRENT_SOURCE_DIR}/src ${fuzzSources} -o ${fuzz}
-      DEPENDS ${fuzzSources}
-      COMMENT "Building the POL1 reader fuzzer")
-    add_custom_target(PolyStreamFuzzer ALL DEPENDS ${fuzz})
-    add_test(NAME PolyStreamFuzz
-             COMMAND sh -c "mkdir -p corpus && ${fuzz} -max_total_time=10 -rss_limit_mb=2048 corpus"
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(PolyStreamFuzz PROPERTIES LABELS geometry TIMEOUT 120)
-  endif()
+  set(fm ${CMAKE_CURRENT_SOURCE_DIR})
+  qvl_add_fuzzer(PolyStreamFuzz
+    SOURCES ${fm}/tests/solids/PolyStreamFuzz.cpp ${fm}/src/solids/LegacyPolyhedron.cpp ${fm}/src/frame/Library.cpp
+            ${fm}/src/frame/VelPolyhedron.cpp ${fm}/src/frame/Face.cpp ${fm}/src/frame/Vectors.cpp
+    FLAGS -I${fm}/include -I${fm}/src
+    LABELS geometry)
 endfunction()
 cmake_language(DEFER CALL facetmath_solids_extras)
