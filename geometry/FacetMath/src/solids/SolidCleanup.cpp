@@ -193,7 +193,7 @@ void VertList::removeDegreeTwoVertices() {
     eraseBone(*this, e2, &inc.gone);
     dropVert(*this, v, nullptr);
     for (Side* s : faces)
-      if (s && s->count == 2 && !inc.gone.count(s)) dissolveTwoEdgeSide(*this, s, &inc.gone);
+      if (s && !inc.gone.count(s) && s->count == 2) dissolveTwoEdgeSide(*this, s, &inc.gone);
   }
   for (SL::KelpItem* i = sides.first; i;) {
     Side* s = static_cast<Side*>(i);
@@ -247,6 +247,7 @@ void VertList::collapseSmallTriangles(double tolerance) {
     if (!keepsTurn) continue;
     Vert* keep = loop[0]->start();
     Vert* merged[2] = {loop[1]->start(), loop[2]->start()};
+    if (keep == merged[0] || keep == merged[1] || merged[0] == merged[1]) continue;
     s->init();
     for (BonePtr* p : loop) {
       p->setOwner(nullptr);
@@ -292,14 +293,19 @@ void VertList::dissolveBackToBack(double tolerance) {
         n->init();
         for (BonePtr* p : loop) p->setOwner(nullptr);
         for (BonePtr* q : other) q->setOwner(nullptr);
-        std::unordered_set<Bone*> erased;
-        for (BonePtr* p : loop) {
-          BonePtr* q = nullptr;
+        // The partners are found before any bone goes, so that no freed bone is read.
+        BonePtr* partner[3] = {nullptr, nullptr, nullptr};
+        for (std::size_t j = 0; j < 3; ++j)
           for (BonePtr* c : other)
-            if (c->start() == p->end() && c->end() == p->start()) q = c;
-          if (!q) continue;
+            if (c->start() == loop[j]->end() && c->end() == loop[j]->start()) partner[j] = c;
+        std::unordered_set<Bone*> erased;
+        for (std::size_t j = 0; j < 3; ++j) {
+          BonePtr* p = loop[j];
+          BonePtr* q = partner[j];
+          if (!q || erased.count(p->bone) || erased.count(q->bone)) continue;
           if (q->bone == p->bone) {
-            if (erased.insert(p->bone).second) eraseBone(*this, p->bone);
+            erased.insert(p->bone);
+            eraseBone(*this, p->bone);
             continue;
           }
           substitute(otherOf(q), p);

@@ -358,3 +358,59 @@ TEST(PolyhedronDoctorTest, TriangleSoupIsWelded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged surfaces (faces missing or turned, stray vertexes put into loops, twin
+// vertexes) through the doctor and every pass of the linked solid: the results index
+// only what exists. Triangles with a repeated vertex and sides meeting themselves
+// once freed items that were read again.
+TEST(PolyhedronDoctorTest, DamagedSurfacesStayConsistent) {
+  VelPolyhedron e;
+  makeEllipsoid(e, 30, 1, 1, 1);
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-1, 1);
+    VelPolyhedron p;
+    p.resizeVertexes(e.nVertexes + 5, false);
+    std::copy(e.vertexes, e.vertexes + e.nVertexes, p.vertexes);
+    for (unsigned i = 0; i < 5; ++i) p.vertexes[e.nVertexes + i] = e.vertexes[rng() % e.nVertexes];
+    std::vector<std::vector<unsigned>> loops;
+    for (unsigned f = 0; f < e.nFaces; ++f) {
+      if (rng() % 6 == 0) continue;
+      std::vector<unsigned> loop(e.faces[f].index, e.faces[f].index + 3);
+      if (rng() % 10 == 0) std::swap(loop[0], loop[1]);
+      if (rng() % 8 == 0) loop.insert(loop.begin() + 1, unsigned(rng() % p.nVertexes));
+      loops.push_back(loop);
+    }
+    p.resizeFaces(unsigned(loops.size()), false);
+    for (unsigned f = 0; f < loops.size(); ++f) {
+      p.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
+      p.faces[f].calcPlane(p.vertexes);
+    }
+    VelPolyhedron out;
+    doctorPolyhedron(p, out);
+    auto consistent = [](const VelPolyhedron& q) {
+      for (unsigned k = 0; k < q.nEdges; ++k)
+        if (q.edges[k].vertex0 >= q.nVertexes || q.edges[k].vertex1 >= q.nVertexes || q.edges[k].face0 >= q.nFaces)
+          return false;
+      for (unsigned f = 0; f < q.nFaces; ++f)
+        for (unsigned k = 0; k < q.faces[f].count; ++k)
+          if (q.faces[f][k] >= q.nVertexes) return false;
+      return true;
+    };
+    ASSERT_TRUE(consistent(out)) << seed;
+    VertList solid, pool;
+    buildSolid(out, solid);
+    solid.cut(Plane3(Vector3(u(rng), u(rng), u(rng)).normalize(), 0.2 * u(rng)), &pool);
+    solid.collapseSmallTriangles(0.1);
+    solid.dissolveBackToBack(1e-9);
+    solid.removeDegenerateSides();
+    solid.removeDegreeTwoVertices();
+    VelPolyhedron q;
+    solid.toPolyhedron(q);
+    ASSERT_TRUE(consistent(q)) << seed;
+  }
+}
+
+}  // namespace
