@@ -70,16 +70,20 @@ std::string DefaultFolder()
     return base + "/FacetDesk/crash-reports";
 }
 
-// A stack of its own, so that a stack overflow still gets its report.
+// A stack of its own, so that a stack overflow still gets its report. One
+// that is already set up is kept only when it is large enough for the
+// report writer: a smaller one (a sanitizer runtime sets up its own) would
+// overflow half-way through a report.
 void EnsureAlternateStack()
 {
+    constexpr size_t kSize = 256 * 1024;
     stack_t current;
-    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kSize)
         return;
-    static char* memory = new char[256 * 1024];
+    static char* memory = new char[kSize];
     stack_t stack = {};
     stack.ss_sp = memory;
-    stack.ss_size = 256 * 1024;
+    stack.ss_size = kSize;
     ::sigaltstack(&stack, nullptr);
 }
 

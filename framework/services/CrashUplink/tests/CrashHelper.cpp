@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,12 @@ __attribute__((noinline)) void Crash(bool fault)
         ::raise(SIGSEGV);
         return;
     }
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // A page that may not be touched: the store faults in the hardware,
+    // with no sanitizer check of its own in between (a null store would be
+    // reported, and its signal handlers reinstalled, by UBSan first).
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    volatile int* forbidden = static_cast<volatile int*>(page);
+    *forbidden = 1;
 }
 
 }  // namespace
