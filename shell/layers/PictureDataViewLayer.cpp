@@ -2,9 +2,8 @@
 
 #include "LayerImports.h"
 #include "SingleImagePlacement.h"
+#include "StillFrame.h"
 
-#include <vk/IMetadataContainer.h>
-#include <vk/server/IFramePileFactory.h>
 
 #include <PictureKit/IPictureKit.h>
 
@@ -111,22 +110,6 @@ int CPictureDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
 int CPictureDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(m_picture.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_RETURN_EPOINTER_IF_NULL(m_image.Get());
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    if (qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(m_picture.Get())) {
-        qvl::Ref<qvl::ISimpleMap> map;
-        if (container->GetMetadata(map.OutParam()) >= 0 && qvl::QueryRef<qvl::ISimpleMap1>(map.Get()))
-            metadata = map;
-    }
-    qvl::Ref<vk::server::IFramePileFactory2> piles =
-        layers::AppImport<vk::server::IFramePileFactory2>("FramePileFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(piles.Get());
-    // The pile holds a read-only copy of the shown image.
-    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
-    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
-    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
-    qvl::Ref<qvl::IConstImage> image;
-    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), m_image.Get(), qvl::IF_RGBA, image.OutParam()));
-    return piles->CreateConstStack(image.Get(), metadata.Get(), out);
+    return layers::MakeStillFrame(m_picture.Get(), m_image.Get(), nullptr, out);
 }

@@ -3,9 +3,8 @@
 #include "LayerFrameCodes.h"
 #include "LayerImports.h"
 #include "SingleImagePlacement.h"
+#include "StillFrame.h"
 
-#include <vk/IMetadataContainer.h>
-#include <vk/server/IFramePileFactory.h>
 
 #include <PictureKit/IPictureKit.h>
 
@@ -119,24 +118,7 @@ int CStereoPictureDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
 int CStereoPictureDataViewLayer::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(m_stereo.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_RETURN_EPOINTER_IF_NULL(m_left.Get());
     QVL_RETURN_EPOINTER_IF_NULL(m_right.Get());
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    if (qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(m_stereo.Get())) {
-        qvl::Ref<qvl::ISimpleMap> map;
-        if (container->GetMetadata(map.OutParam()) >= 0 && qvl::QueryRef<qvl::ISimpleMap1>(map.Get()))
-            metadata = map;
-    }
-    qvl::Ref<vk::server::IFramePileFactory2> piles =
-        layers::AppImport<vk::server::IFramePileFactory2>("FramePileFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(piles.Get());
-    qvl::Ref<PictureKit::IPictureKit3> kit = layers::AppImport<PictureKit::IPictureKit3>("ImageUtils");
-    QVL_RETURN_EPOINTER_IF_NULL(kit.Get());
-    qvl::Ref<qvl::IImageFactory> pool = layers::AppImport<qvl::IImageFactory>("ImagePool");
-    qvl::Ref<qvl::IConstImage> left;
-    qvl::Ref<qvl::IConstImage> right;
-    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), m_left.Get(), qvl::IF_RGBA, left.OutParam()));
-    QVL_FORWARD_FAILURE(kit->GetConstImageInFormat(pool.Get(), m_right.Get(), qvl::IF_RGBA, right.OutParam()));
-    return piles->CreateConstStereoStack(left.Get(), right.Get(), metadata.Get(), out);
+    return layers::MakeStillFrame(m_stereo.Get(), m_left.Get(), m_right.Get(), out);
 }
