@@ -226,18 +226,7 @@ void CDataViewWidget::DispatchMouseEvent(CQMouseEventData* record)
     const vk::RectF rect = GetInputPassRect();
     int buttons = AppEventBase::Buttons(Qt::MouseButtons(record->buttons));
     int modifiers = AppEventBase::Modifiers(Qt::KeyboardModifiers(record->modifiers));
-    qvl::Ref<vk::IDataViewState> state = viewrender::StateOf(view.Get());
-    bool stereo = false;
-    if (state)
-        state->GetStereo(&stereo);
-    int mode = 0;
-    view->GetStereoMode(&mode);
-    // Each eye is squeezed into half the widget: stretch the position by two
-    // about the centre of the half the pointer is in.
-    if (stereo && mode == 4)
-        x = static_cast<int>(std::trunc(2.0 * x - (rect.x + rect.width * 0.5)));
-    else if (stereo && mode == 5)
-        y = static_cast<int>(std::trunc(2.0 * y - (rect.y + rect.height * 0.5)));
+    UnfoldStereoPosition(view.Get(), rect, &x, &y);
 
     qvl::Ref<CMouseEvent> event(new CMouseEvent(view.Get(), &x, &y, &buttons, &modifiers, kind));
     qvl::Ref<CDataViewContext> context = CreateRenderContext(GetImageListKind(), GetInputFrame(rect), rect);
@@ -256,6 +245,22 @@ void CDataViewWidget::DispatchMouseEvent(CQMouseEventData* record)
         QVL_ASSERT_AND_RETURN_IF_NULL(layer);
         layer->OnMouseEvent(event.Get(), context.Get());
     }
+}
+
+// In the folded stereo modes each eye is squeezed into half the widget:
+// stretch the position by two about the centre of the half the pointer is in.
+void CDataViewWidget::UnfoldStereoPosition(vk::IInternalDataView* view, const vk::RectF& rect, int* x, int* y)
+{
+    qvl::Ref<vk::IDataViewState> state = viewrender::StateOf(view);
+    bool stereo = false;
+    if (state)
+        state->GetStereo(&stereo);
+    int mode = 0;
+    view->GetStereoMode(&mode);
+    if (stereo && mode == 4)
+        *x = static_cast<int>(std::trunc(2.0 * *x - (rect.x + rect.width * 0.5)));
+    else if (stereo && mode == 5)
+        *y = static_cast<int>(std::trunc(2.0 * *y - (rect.y + rect.height * 0.5)));
 }
 
 void CDataViewWidget::wheelEvent(QWheelEvent* event)
@@ -277,16 +282,7 @@ void CDataViewWidget::wheelEvent(QWheelEvent* event)
     int deltaX = 0;
     int delta = event->angleDelta().y();
     const vk::RectF rect = GetInputPassRect();
-    qvl::Ref<vk::IDataViewState> state = viewrender::StateOf(view.Get());
-    bool stereo = false;
-    if (state)
-        state->GetStereo(&stereo);
-    int mode = 0;
-    view->GetStereoMode(&mode);
-    if (stereo && mode == 4)
-        x = static_cast<int>(std::trunc(2.0 * x - (rect.x + rect.width * 0.5)));
-    else if (stereo && mode == 5)
-        y = static_cast<int>(std::trunc(2.0 * y - (rect.y + rect.height * 0.5)));
+    UnfoldStereoPosition(view.Get(), rect, &x, &y);
     qvl::Ref<CMouseWheelEvent> wheel(new CMouseWheelEvent(view.Get(), &x, &y, &deltaX, &delta, &buttons, &modifiers));
     qvl::Ref<CDataViewContext> context = CreateRenderContext(GetImageListKind(), GetInputFrame(rect), rect);
     QVL_ASSERT_AND_RETURN_IF_NULL(context);

@@ -135,6 +135,7 @@ private:
     void DispatchMouseEvent(CQMouseEventData* record);
     void DispatchKeyEvent(QKeyEvent* event, int kind);
     vk::RectF GetInputPassRect();
+    void UnfoldStereoPosition(vk::IInternalDataView* view, const vk::RectF& rect, int* x, int* y);
     int GetInputFrame(const vk::RectF& rect);
     qvl::Ref<CDataViewContext> CreateInputContext();
 
