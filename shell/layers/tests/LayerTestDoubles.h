@@ -22,6 +22,8 @@
 #include <String.h>
 #include <VariantFactory.h>
 
+#include "../../ShellFrame/tests/TestProxy.h"
+
 #include <qvl/interfaces/IPlugin.h>
 
 #include <map>
@@ -31,45 +33,7 @@
 namespace layertest {
 
 using qvl::Ref;
-
-// An export handle with metadata, over a fixed object.
-class CProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CProxy(qvl::IObject* object, std::map<std::string, std::string> metadata = {})
-        : m_object(object), m_metadata(std::move(metadata))
-    {
-    }
-    QVL_IMPLEMENT_OBJECT(CProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(m_object).Detach();
-        return m_object ? 0 : -1;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char* key) override
-    {
-        auto found = m_metadata.find(key);
-        return found == m_metadata.end() ? nullptr : found->second.c_str();
-    }
-    const char* GetId() override { return ""; }
-    const char* GetName() override { return ""; }
-    const char* GetSubname() override { return ""; }
-    const char* GetCopyright() override { return ""; }
-    const char* GetVersion() override { return ""; }
-    const char* GetComment() override { return ""; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    Ref<qvl::IObject> m_object;
-    std::map<std::string, std::string> m_metadata;
-};
+using shelltest::CProxy;
 
 inline Ref<qvl::IObject> ProxyOf(qvl::IObject* object) { return Ref<qvl::IObject>(new CProxy(object)); }
 

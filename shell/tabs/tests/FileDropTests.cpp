@@ -46,48 +46,6 @@ public:
     std::vector<std::string> loaded;
 };
 
-class CLoaderProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CLoaderProxy(qvl::IObject* loader) : m_loader(loader) {}
-    QVL_IMPLEMENT_OBJECT(CLoaderProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_loader).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char* key) override
-    {
-        const std::string k(key);
-        if (k == "formats")
-            return "Stones (*.stone)";
-        if (k == "description")
-            return "Stones";
-        if (k == "interfaces")
-            return "com.velquor.vk.IFileData/1.0";
-        if (k == "id")
-            return "com.velquor.test.StoneLoader/1.0";
-        return nullptr;
-    }
-    const char* GetId() override { return "com.velquor.test.StoneLoader/1.0"; }
-    const char* GetName() override { return "Stones"; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_loader;
-};
-
 class FileDrops : public ::testing::Test {
 protected:
     tabstest::TabsWiring tabs;
@@ -103,7 +61,16 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
         work = pattern;
         qvl::Ref<qvl::ICollection> loaders(new qvl::Collection);
-        loaders->Add(qvl::Ref<CLoaderProxy>(new CLoaderProxy(static_cast<vk::IDataLoader2*>(loader.Get()))).Get());
+        // The loader's handle carries the manifest metadata the aggregator
+        // chooses loaders by.
+        loaders->Add(qvl::Ref<shelltest::CProxy>(
+                         new shelltest::CProxy(static_cast<vk::IDataLoader2*>(loader.Get()),
+                                               {{"formats", "Stones (*.stone)"},
+                                                {"description", "Stones"},
+                                                {"interfaces", "com.velquor.vk.IFileData/1.0"},
+                                                {"id", "com.velquor.test.StoneLoader/1.0"},
+                                                {"name", "Stones"}}))
+                         .Get());
         hub->SetImport("DataLoaders2", loaders.Get());
         svctest::SetImport(hub.Get(), "CollectionFactory",
                            static_cast<qvl::ICollectionFactory*>(tabstest::Instance<qvl::CollectionFactory>().Get()));

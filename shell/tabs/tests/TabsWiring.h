@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ShellFrame/tests/TestApplication.h"
+#include "ShellFrame/tests/TestProxy.h"
 #include "TestViews.h"
 
 #include "../../../framework/services/testing/ServiceTestDoubles.h"
@@ -25,41 +26,6 @@
 #include <vector>
 
 namespace tabstest {
-
-// An export handle with the manifest metadata the serializer looks for.
-class CMetadataProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    CMetadataProxy(qvl::IObject* object, std::string serid) : m_object(object), m_serid(std::move(serid)) {}
-    QVL_IMPLEMENT_OBJECT(CMetadataProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char* key) override
-    {
-        return std::string(key) == "serid" ? m_serid.c_str() : nullptr;
-    }
-    const char* GetId() override { return nullptr; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-    std::string m_serid;
-};
 
 template <class T>
 qvl::Ref<T> Instance()
@@ -87,12 +53,12 @@ struct TabsWiring {
         auto deserializers = Instance<CDeserializableCollection>();
         qvl::Ref<qvl::ICollection> exports(new qvl::Collection);
         qvl::Ref<CViewTabStateFactory> tabStates = Instance<CViewTabStateFactory>();
-        exports->Add(qvl::Ref<CMetadataProxy>(new CMetadataProxy(static_cast<qvl::IDeserializable*>(tabStates.Get()),
-                                                                 vk::kViewTabStateSerId))
+        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(tabStates.Get()),
+                                                                       {{"serid", vk::kViewTabStateSerId}}))
                          .Get());
         qvl::Ref<CDataViewStateFactory> viewStates = Instance<CDataViewStateFactory>();
-        exports->Add(qvl::Ref<CMetadataProxy>(new CMetadataProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
-                                                                 vk::kDataViewStateSerId))
+        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
+                                                                       {{"serid", vk::kDataViewStateSerId}}))
                          .Get());
         deserializers->SetImport("Deserializers", exports.Get());
         auto json = Instance<CJSONSerializerFactory>();

@@ -3,6 +3,7 @@
 // QLabel images of the same size in the same run. A switch is complete when
 // every widget of the new page has painted.
 #include "TestViews.h"
+#include "../../ShellFrame/tests/TestProxy.h"
 
 #include "../../../framework/services/testing/ServiceTestDoubles.h"
 
@@ -65,38 +66,6 @@ qvl::Ref<T> Instance()
     return instance;
 }
 
-class CSeridProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CSeridProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(CSeridProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char* key) override
-    {
-        return std::string(key) == "serid" ? vk::kViewTabStateSerId : nullptr;
-    }
-    const char* GetId() override { return nullptr; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-};
-
 // The host's imports that tabs need to publish and apply their states.
 void WireHost()
 {
@@ -107,8 +76,9 @@ void WireHost()
     svctest::SetImport(host, "Collection",
                        static_cast<qvl::ICollectionFactory*>(Instance<qvl::CollectionFactory>().Get()));
     qvl::Ref<qvl::ICollection> exports(new qvl::Collection);
-    exports->Add(qvl::Ref<CSeridProxy>(
-                     new CSeridProxy(static_cast<qvl::IDeserializable*>(Instance<CViewTabStateFactory>().Get())))
+    exports->Add(qvl::Ref<shelltest::CProxy>(
+                     new shelltest::CProxy(static_cast<qvl::IDeserializable*>(Instance<CViewTabStateFactory>().Get()),
+                                          {{"serid", vk::kViewTabStateSerId}}))
                      .Get());
     auto deserializers = Instance<CDeserializableCollection>();
     deserializers->SetImport("Deserializers", exports.Get());

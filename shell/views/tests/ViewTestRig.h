@@ -111,19 +111,6 @@ public:
     qvl::Ref<CMemoryConfig> config{new CMemoryConfig()};
 };
 
-// An export handle with manifest metadata, for the codec's deserializer index.
-class CMetadataProxy : public shelltest::CProxy {
-public:
-    CMetadataProxy(qvl::IObject* object, const char* serid) : shelltest::CProxy(object), m_serid(serid) {}
-    const char* GetMetadataValue(const char* key) override
-    {
-        return std::strcmp(key, "serid") == 0 ? m_serid.c_str() : nullptr;
-    }
-
-private:
-    std::string m_serid;
-};
-
 // Everything the views import, made once per process.
 struct Services {
     Services()
@@ -145,12 +132,13 @@ struct Services {
         CViewTabStateFactory::GetInstance(&tabStates);
         qvl::Ref<CDataViewStateFactory> viewStates;
         CDataViewStateFactory::GetInstance(&viewStates);
-        exports->Add(qvl::Ref<CMetadataProxy>(new CMetadataProxy(static_cast<qvl::IDeserializable*>(tabStates.Get()),
-                                                                 vk::kViewTabStateSerId))
+        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(
+                                                     static_cast<qvl::IDeserializable*>(tabStates.Get()),
+                                                     {{"serid", vk::kViewTabStateSerId}}))
                          .Get());
-        exports->Add(qvl::Ref<CMetadataProxy>(new CMetadataProxy(
-                                                  static_cast<qvl::IDeserializable*>(viewStates.Get()),
-                                                  vk::kDataViewStateSerId))
+        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(
+                                                     static_cast<qvl::IDeserializable*>(viewStates.Get()),
+                                                     {{"serid", vk::kDataViewStateSerId}}))
                          .Get());
         index->SetImport("Deserializers", exports.Get());
         qvl::ImageFactory::CreateInterface(images.OutParam());
