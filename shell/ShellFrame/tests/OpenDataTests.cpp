@@ -55,7 +55,7 @@ public:
 class OpenDataInView : public ::testing::Test {
 protected:
     tabstest::TabsWiring wiring;
-    Ref<tabstest::CTestData> data{new tabstest::CTestData};
+    Ref<datatest::CTestData> data = datatest::Item("stone");
     Ref<CRecordingBuilder> unnamed{new CRecordingBuilder(true, false)};
     Ref<CRecordingBuilder> other{new CRecordingBuilder(true, true)};
     Ref<CRecordingBuilder> plain{new CRecordingBuilder(true, false)};
@@ -88,12 +88,12 @@ protected:
 
 TEST_F(OpenDataInView, TheDefaultBuilderGoesFirstOnlyWhileComplexBuildersAreOn)
 {
-    ASSERT_EQ(wiring.app->OpenDataInView(data.Get(), view.Get()), 0);
+    ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), view.Get()), 0);
     EXPECT_EQ(other->built, 1) << "the default builder, whatever its interface";
     EXPECT_EQ(plain->asked + unnamed->asked, 0);
 
     wiring.app->SetUsingComplexViewBuilders(false);
-    ASSERT_EQ(wiring.app->OpenDataInView(data.Get(), view.Get()), 0);
+    ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), view.Get()), 0);
     EXPECT_EQ(other->asked, 0) << "the data is not a video";
     EXPECT_EQ(unnamed->asked, 0) << "a builder without an interface is never asked";
     EXPECT_EQ(plain->built, 1);
@@ -112,12 +112,12 @@ TEST_F(OpenDataInView, OptionsSetTheInvertModeAndStereo)
                  {{{"invert", "false"}}, false}};
     for (const Case& c : cases) {
         Ref<cliptest::FakeOptions> options(new cliptest::FakeOptions(c.options));
-        ASSERT_EQ(wiring.app->OpenDataInView(data.Get(), options.Get(), view.Get()), 0);
+        ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), options.Get(), view.Get()), 0);
         EXPECT_EQ(Invert(), c.invert) << c.options.begin()->second;
     }
 
     Ref<cliptest::FakeOptions> stereo(new cliptest::FakeOptions(std::map<std::string, std::string>{{"stereo", ""}}));
-    ASSERT_EQ(wiring.app->OpenDataInView(data.Get(), stereo.Get(), view.Get()), 0);
+    ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), stereo.Get(), view.Get()), 0);
     Ref<vk::IDataViewState> state;
     qvl::QueryRef<vk::IDataView2>(view.Get())->GetState(state.OutParam());
     bool on = false;

@@ -32,17 +32,17 @@ TEST(DragDropRecords, AcceptOnlyDataForDataAndViewsOrCellsForEnds)
     record->GetData(got.OutParam());
     EXPECT_EQ(got.Get(), nullptr);
 
-    qvl::Ref<CTestData> data(new CTestData);
+    qvl::Ref<datatest::CTestData> data = datatest::Item("data");
     qvl::Ref<CTestView> view(new CTestView);
     struct Case {
         const char* what;
         std::function<int()> call;
         int expected;
     } cases[] = {
-        {"data item as data", [&] { return record->SetData(data.Get()); }, 0},
+        {"data item as data", [&] { return record->SetData(data->Data()); }, 0},
         {"view as data", [&] { return record->SetData(view->View()); }, -1},
         {"cell as source", [&] { return record->SetSource(cell.Get()); }, 0},
-        {"data item as source", [&] { return record->SetSource(data.Get()); }, -1},
+        {"data item as source", [&] { return record->SetSource(data->Data()); }, -1},
         {"view as target", [&] { return record->SetTarget(view->View()); }, 0},
         {"no target", [&] { return record->SetTarget(nullptr); }, qvl::STATUS_PRECONDITION},
         {"no source", [&] { return record->SetSource(nullptr); }, 0},
@@ -51,7 +51,7 @@ TEST(DragDropRecords, AcceptOnlyDataForDataAndViewsOrCellsForEnds)
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
     record->GetData(got.OutParam());
-    EXPECT_EQ(got.Get(), static_cast<qvl::IObject*>(data.Get())) << "a refused data item keeps the old one";
+    EXPECT_EQ(got.Get(), static_cast<qvl::IObject*>(data->Data())) << "a refused data item keeps the old one";
     record->GetTarget(got.OutParam());
     EXPECT_EQ(got.Get(), static_cast<qvl::IObject*>(view->View())) << "a null target keeps the old one";
     record->GetSource(got.OutParam());

@@ -3,6 +3,8 @@
 // an OpenGL widget like a real view's, and which can be told to fail.
 #pragma once
 
+#include "../../../data/testing/DataTestDoubles.h"
+
 #include <vk/IData.h>
 #include <vk/client/IDataView.h>
 
@@ -23,21 +25,6 @@ namespace tabstest {
 
 #define TABSTEST_STUB(signature) signature override { return -2; }
 #define TABSTEST_EVENT(Iface, Name) QVL_IMPLEMENT_EVENT(vk::Iface, Name, #Name)
-
-class CTestData : public vk::IData, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CTestData)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IData>(vk::IData::IID(), this),
-                                    qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this)});
-    }
-    TABSTEST_STUB(int GetName(qvl::IString**))
-    TABSTEST_STUB(int SetName(const char*))
-    TABSTEST_STUB(int GetType(qvl::IString**))
-};
 
 // A layer whose state is a number; the state travels as an opaque object.
 class CTestLayer : public vk::IDataViewLayer, public qvl::ObjectImpl {
@@ -63,7 +50,7 @@ public:
     }
     int GetState(vk::IDataViewLayerState** out) override
     {
-        qvl::Ref<qvl::IObject> state(new CTestData);
+        qvl::Ref<qvl::IObject> state(datatest::Item("state")->Data());
         stateSerial = ++serials;
         *out = reinterpret_cast<vk::IDataViewLayerState*>(state.Detach());
         ++getStates;

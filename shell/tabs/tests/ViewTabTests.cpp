@@ -420,8 +420,8 @@ TEST_F(ViewTab, InactiveTabsTakeOnlyTheLayoutOfAState)
 TEST(ViewTabWithSharedSession, OnlyTheCooperativePluginAppliesPublishedStates)
 {
     TabsWiring wiring;
-    qvl::Ref<CTestData> session(new CTestData);
-    wiring.Import("SharedSession", session.Get());
+    qvl::Ref<datatest::CTestData> session = datatest::Item("session");
+    wiring.Import("SharedSession", session->Data());
     qvl::Ref<CViewTab> tab(new CViewTab);
     qvl::Ref<CTestView> main(new CTestView), other(new CTestView);
     tab->PlaceView(main->View());

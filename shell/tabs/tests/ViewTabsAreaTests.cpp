@@ -166,22 +166,22 @@ TEST_F(TabsArea, AddingAndRemovingTabsMovesTheActivationAsTheUserExpects)
 
 TEST_F(TabsArea, FindDataReportsTheFirstTabShowingIt)
 {
-    qvl::Ref<CTestData> shown(new CTestData), nowhere(new CTestData);
+    qvl::Ref<datatest::CTestData> shown = datatest::Item("shown"), nowhere = datatest::Item("nowhere");
     AddTab();
     qvl::Ref<vk::IViewTab> second = AddTab();
     AddTab();
-    views[1]->AddLayer(new CTestLayer("x", shown.Get()));
-    views[2]->AddLayer(new CTestLayer("y", shown.Get()));
+    views[1]->AddLayer(new CTestLayer("x", shown->Data()));
+    views[2]->AddLayer(new CTestLayer("y", shown->Data()));
     bool found = false;
     qvl::Ref<vk::IViewTab> tab;
     qvl::Ref<vk::IDataView> view;
     qvl::Ref<vk::IDataViewLayer> layer;
-    ASSERT_EQ(area->FindData(shown.Get(), &found, tab.OutParam(), view.OutParam(), layer.OutParam()), 0);
+    ASSERT_EQ(area->FindData(shown->Data(), &found, tab.OutParam(), view.OutParam(), layer.OutParam()), 0);
     EXPECT_TRUE(found);
     EXPECT_EQ(tab.Get(), second.Get());
     EXPECT_EQ(layer.Get(), views[1]->layers[0].Get());
     tab.Reset();
-    ASSERT_EQ(area->FindData(nowhere.Get(), &found, tab.OutParam(), view.OutParam(), layer.OutParam()), 0);
+    ASSERT_EQ(area->FindData(nowhere->Data(), &found, tab.OutParam(), view.OutParam(), layer.OutParam()), 0);
     EXPECT_FALSE(found);
     EXPECT_EQ(tab.Get(), nullptr);
     EXPECT_EQ(area->FindData(nullptr, &found, tab.OutParam(), view.OutParam(), layer.OutParam()),
@@ -315,9 +315,9 @@ TEST_F(TabsArea, AFailedDropChangesNothing)
 TEST_F(TabsArea, RecordsThatAreNeitherDataNorViewDropsAreRefused)
 {
     AddTab();
-    qvl::Ref<CTestData> data(new CTestData);
+    qvl::Ref<datatest::CTestData> data = datatest::Item("data");
     qvl::Ref<CDragDropData> both(new CDragDropData);
-    both->SetData(data.Get());
+    both->SetData(data->Data());
     both->SetSource(Cell(0, 0).Get());
     both->SetTarget(Cell(0, 1).Get());
     EXPECT_EQ(area->DropData(both.Get()), -1);

@@ -5,6 +5,7 @@
 
 #include "../../ShellFrame/tests/TestApplication.h"
 #include "../../ShellFrame/tests/TestProxy.h"
+#include "../../../data/testing/DataTestDoubles.h"
 #include "Application.h"
 #include "views/DataView.h"
 #include "views/DataViewWidget.h"
@@ -251,37 +252,13 @@ inline qvl::Ref<qvl::IImage> SolidPicture(int width, int height, Rgba colour)
     return image;
 }
 
-// A data item that is only its own identity.
-class CTestData : public vk::IData, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CTestData)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IData>(vk::IData::IID(), this),
-                                    qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetName(qvl::IString** out) override
-    {
-        *out = qvl::String::Create("data");
-        return 0;
-    }
-    int SetName(const char*) override { return 0; }
-    int GetType(qvl::IString** out) override
-    {
-        *out = qvl::String::Create("Mono");
-        return 0;
-    }
-};
-
 // A layer that shows a solid left picture for frames 1 and 4 and a solid
 // right picture for frames 2 and 5 over a canvas rectangle, and records what
 // the view asks of it.
 class CTestLayer : public vk::IDataViewLayer6, public qvl::ObjectImpl {
 public:
     CTestLayer(std::string title, vk::RectF rect, Rgba left, Rgba right)
-        : title(std::move(title)), rect(rect), data(new CTestData())
+        : title(std::move(title)), rect(rect), data(datatest::Item("data")->Data())
     {
         const int w = static_cast<int>(rect.width);
         const int h = static_cast<int>(rect.height);
