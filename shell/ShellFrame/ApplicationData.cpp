@@ -2,7 +2,7 @@
 // the storage hosts report deleted data or a removed data server.
 #include "Application.h"
 
-#include <qvl/helpers/Connect.h>
+#include <qvl/Helpers/ExportProxy.h>
 #include <qvl/platform/Platform.h>
 #include <qvl/utils/StringUtils.h>
 #include <vk/ICaseFile.h>
@@ -44,15 +44,6 @@ bool HasOption(vk::ICommandLineParameters* options, const char* name)
     return options->HasOption(name, &present) >= 0 && present;
 }
 
-template <typename I>
-Ref<I> ProviderOf(qvl::IObject* item)
-{
-    Ref<qvl::IExportProxy> proxy = qvl::QueryRef<qvl::IExportProxy>(item);
-    Ref<qvl::IObject> provider;
-    if (proxy)
-        proxy->GetObject(provider.OutParam());
-    return qvl::QueryRef<I>(provider.Get());
-}
 }  // namespace
 
 int CApplication::OpenData(vk::IData* data, qvl::IObject*)
@@ -66,7 +57,7 @@ Ref<vk::ITabBuilder> CApplication::FindTabBuilder(vk::IData* data)
     for (int i = 0; builders && i < builders->GetCount(); ++i) {
         Ref<qvl::IObject> item;
         builders->GetItem(i, item.OutParam());
-        Ref<vk::ITabBuilder> builder = ProviderOf<vk::ITabBuilder>(item.Get());
+        Ref<vk::ITabBuilder> builder = qvl::ProvidedObject<vk::ITabBuilder>(item.Get());
         if (!builder)
             continue;
         bool can = false;
@@ -84,7 +75,7 @@ Ref<vk::IViewBuilder> CApplication::FindDefaultViewBuilder()
     for (int i = 0; builders && i < builders->GetCount(); ++i) {
         Ref<qvl::IObject> item;
         builders->GetItem(i, item.OutParam());
-        Ref<vk::IViewBuilder2> builder = ProviderOf<vk::IViewBuilder2>(item.Get());
+        Ref<vk::IViewBuilder2> builder = qvl::ProvidedObject<vk::IViewBuilder2>(item.Get());
         bool isDefault = false;
         if (builder && (builder->IsDefaultBuilder(&isDefault), isDefault))
             return Ref<vk::IViewBuilder>(builder.Get());
@@ -156,11 +147,9 @@ int CApplication::OpenDataInView(vk::IData* data, vk::ICommandLineParameters* op
         builders->GetItem(i, item.OutParam());
         Ref<qvl::IExportProxy> proxy = qvl::QueryRef<qvl::IExportProxy>(item.Get());
         const char* served = proxy ? proxy->GetMetadataValue("interface") : nullptr;
-        void* answer = nullptr;
-        if (served == nullptr || *served == '\0' || data->QueryInterface(served, &answer) < 0)
+        if (served == nullptr || *served == '\0' || !qvl::AnswersInterface(data, served))
             continue;
-        static_cast<qvl::IObjectBase*>(answer)->Release();
-        Ref<vk::IViewBuilder> builder = ProviderOf<vk::IViewBuilder>(item.Get());
+        Ref<vk::IViewBuilder> builder = qvl::ProvidedObject<vk::IViewBuilder>(item.Get());
         if (!builder)
             continue;
         bool can = false;

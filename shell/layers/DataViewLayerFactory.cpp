@@ -7,6 +7,7 @@
 #include "VideoStreamDataViewLayer.h"
 
 #include <qvl/interfaces/ICollection.h>
+#include <qvl/Helpers/ExportProxy.h>
 #include <qvl/interfaces/IPlugin.h>
 
 namespace {
@@ -47,12 +48,9 @@ qvl::Ref<vk::IDataViewLayer> CDataViewLayerFactory::FromPluginFactories(vk::IDat
         const char* handled = proxy ? proxy->GetMetadataValue("interface") : nullptr;
         if (handled == nullptr)
             continue;
-        qvl::Ref<qvl::IObject> answered;
-        if (data->QueryInterface(handled, reinterpret_cast<void**>(answered.OutParam())) < 0 || !answered)
+        if (!qvl::AnswersInterface(data, handled))
             continue;
-        qvl::Ref<qvl::IObject> object;
-        proxy->GetObject(object.OutParam());
-        qvl::Ref<vk::IDataViewLayerFactory1> factory = qvl::QueryRef<vk::IDataViewLayerFactory1>(object.Get());
+        qvl::Ref<vk::IDataViewLayerFactory1> factory = qvl::ProvidedObject<vk::IDataViewLayerFactory1>(proxy.Get());
         if (!factory)
             continue;
         qvl::Ref<vk::IDataViewLayer> layer;

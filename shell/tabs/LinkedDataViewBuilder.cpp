@@ -1,5 +1,6 @@
 #include "LinkedDataViewBuilder.h"
 
+#include <qvl/Helpers/ExportProxy.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
 #include <vk/IStorageHosts.h>
@@ -119,11 +120,9 @@ int CLinkedDataViewBuilder::BuildViewForData(vk::IData* data, vk::ICommandLinePa
 
     if (qvl::Ref<qvl::ICollection> builders = GetImportCollection("ViewBuilders")) {
         for (int b = 0; b < builders->GetCount(); ++b) {
-            qvl::Ref<qvl::IExportProxy> proxy = builders->GetItemRef<qvl::IExportProxy>(b);
-            qvl::Ref<qvl::IObject> object;
-            if (!proxy || proxy->GetObject(object.OutParam()) < 0 || !object)
-                continue;
-            qvl::Ref<vk::IViewBuilder2> builder = qvl::QueryRef<vk::IViewBuilder2>(object.Get());
+            qvl::Ref<qvl::IObject> item;
+            builders->GetItem(b, item.OutParam());
+            qvl::Ref<vk::IViewBuilder2> builder = qvl::ProvidedObject<vk::IViewBuilder2>(item.Get());
             if (!builder)
                 continue;
             bool accepts = false;
