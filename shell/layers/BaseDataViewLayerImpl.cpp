@@ -1,6 +1,7 @@
 #include "BaseDataViewLayerImpl.h"
 
 #include "LayerImports.h"
+#include "tabs/StateSupport.h"
 
 #include <vk/IMetadataContainer.h>
 #include <vk/server/IFramePile.h>
@@ -414,6 +415,39 @@ std::string FormatIdOf(qvl::IObject* state)
     return id && id->GetString() != nullptr ? id->GetString() : std::string();
 }
 
+// Reads a state into a copy of a layer's own state object.
+class CLoadIntoCopy : public qvl::IDeserializable, public qvl::ObjectImpl {
+public:
+    explicit CLoadIntoCopy(vk::IDataViewLayerState1* own) : m_own(own) {}
+    QVL_IMPLEMENT_OBJECT(CLoadIntoCopy)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
+                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetFormatId(qvl::IString** out) override
+    {
+        qvl::Ref<qvl::ISerializable> serializable = qvl::QueryRef<qvl::ISerializable>(m_own.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(serializable.Get());
+        return serializable->GetFormatId(out);
+    }
+    int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override
+    {
+        QVL_CHECK_PRECOND(m_own && reader != nullptr && out != nullptr);
+        qvl::Ref<vk::IDataViewLayerState> copy;
+        QVL_FORWARD_FAILURE(m_own->Clone(copy.OutParam()));
+        QVL_RETURN_EPOINTER_IF_NULL(copy.Get());
+        QVL_FORWARD_FAILURE(copy->Load(reader));
+        *out = qvl::Ref<qvl::IObject>(copy.Get()).Detach();
+        return qvl::STATUS_OK;
+    }
+
+private:
+    qvl::Ref<vk::IDataViewLayerState1> m_own;
+};
+
 }  // namespace
 
 int CBaseDataViewLayerImpl::OnMasterStateChanged(qvl::IString* text)
@@ -424,23 +458,21 @@ int CBaseDataViewLayerImpl::OnMasterStateChanged(qvl::IString* text)
     if (text->GetString() == nullptr || text->GetString()[0] == '\0')
         return qvl::STATUS_OK;
 
-    qvl::Ref<qvl::ISerializerFactory> serializers = layers::AppImport<qvl::ISerializerFactory>("SerializerFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(serializers.Get());
-    qvl::Ref<qvl::IObject> object;
-    QVL_FORWARD_FAILURE(QVLSerializerUtils::DeserializeFromString(text, serializers.Get(), object.OutParam()));
-    qvl::Ref<vk::IDataViewLayerState1> state = qvl::QueryRef<vk::IDataViewLayerState1>(object.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(state.Get());
-
-    // A state may come from another station: only the kind of state this
-    // layer keeps is taken.
+    // A state may come from another station: it is read only as the kind of
+    // state this layer keeps, into a copy of its own state object, so the
+    // text never chooses the class that rebuilds it.
     qvl::Ref<vk::IDataViewLayerState1> own;
     GetStateObject(own.OutParam());
     const std::string expected = FormatIdOf(own.Get());
-    const std::string received = FormatIdOf(state.Get());
-    if (expected.empty() || received != expected) {
-        QVL_LOG_WARN(CApplication) << "Ignored a layer state of format [" << received << "]";
+    qvl::Ref<qvl::IObject> object;
+    qvl::Ref<CLoadIntoCopy> loader(new CLoadIntoCopy(own.Get()));
+    if (expected.empty() ||
+        statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()) < 0) {
+        QVL_LOG_WARN(CApplication) << "Ignored a layer state that is not of format [" << expected << "]";
         return qvl::STATUS_OK;
     }
+    qvl::Ref<vk::IDataViewLayerState1> state = qvl::QueryRef<vk::IDataViewLayerState1>(object.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(state.Get());
 
     if (ApplyState(state.Get()) < 0) {
         QVL_LOG_WARN(CApplication) << "Cannot load layer data state";
