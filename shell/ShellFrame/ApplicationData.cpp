@@ -76,8 +76,11 @@ Ref<vk::IViewBuilder> CApplication::FindDefaultViewBuilder()
         Ref<qvl::IObject> item;
         builders->GetItem(i, item.OutParam());
         Ref<vk::IViewBuilder2> builder = qvl::ProvidedObject<vk::IViewBuilder2>(item.Get());
+        if (!builder)
+            continue;
         bool isDefault = false;
-        if (builder && (builder->IsDefaultBuilder(&isDefault), isDefault))
+        builder->IsDefaultBuilder(&isDefault);
+        if (isDefault)
             return Ref<vk::IViewBuilder>(builder.Get());
     }
     return {};
