@@ -4,9 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 if [ -f build/bin/plugins/ShellFrame.qvllib ]; then
-  # Without a file named, the stereo sample movie shows the main job at once.
+  # Without a file named, the stereo sample movie plays: the main job at once.
   if [ $# -eq 0 ]; then
-    set -- "$(bash scripts/make-stereo-sample.sh)"
+    set -- "$(bash scripts/make-stereo-sample.sh)" --play
   fi
   exec build/bin/FacetDesk "$@"
 fi
