@@ -313,8 +313,9 @@ int VideoReader::ReadFrame(uint32_t index, qvl::IImageFactory* factory, qvl::ICo
     const int64_t wanted = index;
     if (wanted != c) {
         int r = kOvershoot;
-        if (c >= 0 && wanted == c + 1 && !m_drained &&
-            static_cast<uint64_t>(wanted) + m_delay + 1 <= m_frameCount)
+        // The next frame comes straight from the decoder, up to the last
+        // one: past the end of the input it still gives out the pictures it holds.
+        if (c >= 0 && wanted == c + 1)
             r = DecodeTo(wanted);
         // A seek lands on the key frame before the target; when the decoder
         // still comes out past it (or cannot tell where it is), start further

@@ -68,20 +68,7 @@ double StatusMiB(const char* field)
 
 double ResidentMiB() { return StatusMiB("VmRSS:"); }
 
-double PeakResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
+double PeakResidentMiB() { return StatusMiB("VmHWM:"); }
 
 struct Factories {
     Factories()
@@ -153,8 +140,9 @@ void BM_PlayComposedStereo(benchmark::State& state)
             if (i == steadyFrom)
                 steadyStart = std::chrono::steady_clock::now();
             if (std::getenv("CLIPSOURCE_TRACE") != nullptr && i % 50 == 0)
-                std::fprintf(stderr, "frame %u rss %.0f MiB cache %llu\n", i, ResidentMiB(),
-                             static_cast<unsigned long long>(video.GetFrameCache()->GetCount()));
+                std::fprintf(stderr, "frame %u at %.3f s rss %.0f MiB cache %llu\n", i,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                             ResidentMiB(), static_cast<unsigned long long>(video.GetFrameCache()->GetCount()));
             qvl::Ref<vk::server::IConstFramePile> pair;
             if (video.GetFrames(i, true, clipsource::FramePair, pair.OutParam()) != 0) {
                 state.SkipWithError("frame failed");

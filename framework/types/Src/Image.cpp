@@ -42,7 +42,7 @@ Image::Image(int width, int height, int format, int repres, int orientation, boo
     : ImageBase(width, height, format, repres, orientation), m_serial(s_nextSerial++)
 {
     const size_t bytes = static_cast<size_t>(BufferBytes(width, height, format, repres));
-    if (zeroFilled)
+    if (zeroFilled && !pixelmemory::ComesZeroed(bytes))
         m_buffer.assign(bytes, 0);
     else
         m_buffer.resize(bytes);

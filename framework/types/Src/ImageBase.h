@@ -3,21 +3,48 @@
 
 #include <qvl/interfaces/IImage.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace qvl {
 
-// Leaves new bytes uninitialised unless a value is given, so that a buffer
-// about to be overwritten by a copy is not cleared first.
+// Pixel memory. Frame-sized buffers get a mapping of their own that starts
+// on a huge-page boundary, and the kernel is asked to back it with huge
+// pages: a video frame's first use then costs a few page faults instead of
+// thousands, and its memory goes back to the system when the image dies.
+// Such a buffer comes zeroed.
+namespace pixelmemory {
+constexpr size_t kMappedFrom = size_t(4) << 20;
+void* Map(size_t bytes);
+void Unmap(void* data, size_t bytes);
+inline bool ComesZeroed(size_t bytes) { return bytes >= kMappedFrom; }
+}  // namespace pixelmemory
+
+// Takes frame-sized buffers from their own mappings and leaves new bytes
+// uninitialised unless a value is given, so that a buffer about to be
+// overwritten by a copy is not cleared first.
 template <class T>
-struct DefaultInitAllocator : std::allocator<T> {
+struct PixelAllocator : std::allocator<T> {
     template <class U>
     struct rebind {
-        using other = DefaultInitAllocator<U>;
+        using other = PixelAllocator<U>;
     };
     using std::allocator<T>::allocator;
+    T* allocate(size_t n)
+    {
+        if (pixelmemory::ComesZeroed(n * sizeof(T)))
+            return static_cast<T*>(pixelmemory::Map(n * sizeof(T)));
+        return std::allocator<T>::allocate(n);
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (pixelmemory::ComesZeroed(n * sizeof(T)))
+            pixelmemory::Unmap(p, n * sizeof(T));
+        else
+            std::allocator<T>::deallocate(p, n);
+    }
     template <class U, class... Args>
     void construct(U* p, Args&&... args)
     {
@@ -28,7 +55,7 @@ struct DefaultInitAllocator : std::allocator<T> {
     }
 };
 
-using PixelBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+using PixelBuffer = std::vector<uint8_t, PixelAllocator<uint8_t>>;
 
 class ImageBase {
 public:

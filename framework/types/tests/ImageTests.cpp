@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -286,4 +287,41 @@ TEST(Image, CopiesAndHandOvers)
     factory->CreateConstImageCopy(reinterpret_cast<IConstImage*>(back.Get()), frozen.OutParam());
     ASSERT_EQ(factory->CreateImageCopy(frozen.Get(), copy.OutParam()), 0);
     EXPECT_TRUE(SamePixels(copy.Get(), pixels));
+}
+
+TEST(Image, FrameSizedBuffersComeZeroedAndSurviveHandOvers)
+{
+    auto factory = Factory();
+    // A small buffer, which the heap hands out again, and sizes below, at and
+    // above the one from which buffers get a mapping of their own, with rows
+    // off every alignment.
+    const struct {
+        int width, height, format;
+    } sizes[] = {{64, 64, IF_RGBA},     {1023, 1024, IF_RGBA}, {1024, 1024, IF_RGBA},
+                 {1921, 1081, IF_RGBA}, {3840, 1080, IF_RGB}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        for (int round = 0; round < 2; ++round) {
+            // The second round's buffer may take the first one's memory, pattern and all.
+            Ref<IImage> image = NewImage(size.width, size.height, size.format, IR_8U);
+            image->LockForRead();
+            const auto* data = static_cast<const uint8_t*>(image->GetConstData());
+            const size_t bytes = size_t(image->GetStride()) * image->GetHeight();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(std::count(data, data + bytes, uint8_t(0)), static_cast<std::ptrdiff_t>(bytes));
+            image->Unlock();
+            const cv::Mat pixels = Fill(image.Get());
+
+            Ref<IConstImage> frozen;
+            ASSERT_EQ(factory->ToConstImage(image.Get(), frozen.OutParam()), 0);
+            image.Reset();
+            Ref<IImage> thawed;
+            ASSERT_EQ(factory->ToImage(frozen.Get(), thawed.OutParam()), 0);
+            EXPECT_TRUE(SamePixels(thawed.Get(), pixels));
+            Ref<IImage> copy;
+            ASSERT_EQ(factory->CreateImageCopy(reinterpret_cast<IConstImage*>(thawed.Get()), copy.OutParam()), 0);
+            thawed.Reset();
+            EXPECT_TRUE(SamePixels(copy.Get(), pixels));
+        }
+    }
 }
