@@ -2,7 +2,7 @@
 // 1920x2160 over-under H.264) to composed stereo pairs, beside ffmpeg decoding the same movie to BGRA with four
 // threads (the practical limit), and the time from opening to the first pair;
 // the reader alone and the reader manager's read-ahead alone show where the
-// time goes. CLIPSOURCE_TRACE=1 prints the resident size while playing.
+// time goes. CLIPSOURCE_TRACE=1 prints the time and resident size while playing.
 #include "ClipSourceWiring.h"
 #include "VideoDataMovie.h"
 
