@@ -3,6 +3,8 @@
 // saved and read back, the item reached again through the registry.
 #include "../../testing/DataTestDoubles.h"
 
+#include "ManagerTestSupport.h"
+
 #include <libmanager/LibManager.h>
 #include <vk/ICaseFile.h>
 #include <vk/IDataFolder.h>
@@ -13,24 +15,8 @@
 #include <memory>
 
 using namespace qvl;
+using managertest::Exported;
 namespace fs = std::filesystem;
-
-namespace {
-
-template <class I>
-Ref<I> Exported(libmanager::CLibManager& manager, const char* contract)
-{
-    ICollection* proxies = manager.GetExportProxy(contract, false);
-    if (proxies == nullptr || proxies->GetCount() == 0)
-        return Ref<I>();
-    Ref<IExportProxy> proxy = proxies->GetItemRef<IExportProxy>(0);
-    Ref<IObject> object;
-    if (!proxy || proxy->GetObject(object.OutParam()) < 0)
-        return Ref<I>();
-    return QueryRef<I>(object.Get());
-}
-
-}  // namespace
 
 TEST(CaseFileModule, ProjectsUnderTheComponentManager)
 {

@@ -3,6 +3,8 @@
 // come back as null values, and simple maps keep objects as JSON text.
 #include "TestSupport.h"
 
+#include "ManagerTestSupport.h"
+
 #include <libmanager/LibManager.h>
 
 #include <qvl/interfaces/ICollection.h>
@@ -53,14 +55,7 @@ protected:
     template <class I>
     Ref<I> Exported(const char* contract)
     {
-        ICollection* proxies = manager->GetExportProxy(contract, false);
-        if (proxies == nullptr || proxies->GetCount() == 0)
-            return Ref<I>();
-        Ref<IExportProxy> proxy = proxies->GetItemRef<IExportProxy>(0);
-        Ref<IObject> object;
-        if (!proxy || proxy->GetObject(object.OutParam()) < 0)
-            return Ref<I>();
-        return QueryRef<I>(object.Get());
+        return managertest::Exported<I>(*manager, contract);
     }
 
     Ref<IObject> RoundTrip(IObject* object, std::string* text = nullptr)

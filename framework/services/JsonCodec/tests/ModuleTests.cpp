@@ -1,6 +1,8 @@
 // The plug-in under the real component manager, beside CoreTypes: nested
 // value objects of CoreTypes are written and rebuilt, their deserializers
 // found through the manifests' "serid".
+#include "ManagerTestSupport.h"
+
 #include <libmanager/LibManager.h>
 
 #include <qvl/interfaces/ICollection.h>
@@ -15,24 +17,8 @@
 #include <memory>
 
 using namespace qvl;
+using managertest::Exported;
 namespace fs = std::filesystem;
-
-namespace {
-
-template <class I>
-Ref<I> Exported(libmanager::CLibManager& manager, const char* contract)
-{
-    ICollection* proxies = manager.GetExportProxy(contract, false);
-    if (proxies == nullptr || proxies->GetCount() == 0)
-        return Ref<I>();
-    Ref<IExportProxy> proxy = proxies->GetItemRef<IExportProxy>(0);
-    Ref<IObject> object;
-    if (!proxy || proxy->GetObject(object.OutParam()) < 0)
-        return Ref<I>();
-    return QueryRef<I>(object.Get());
-}
-
-}  // namespace
 
 TEST(JsonCodecModule, RebuildsCoreTypesValuesUnderTheComponentManager)
 {
