@@ -1,5 +1,7 @@
 // Text helpers, base64 and Blowfish (checked against coreutils and
 // pycryptodome), and the collection and user-data helpers.
+#include "ReferenceProgram.h"
+
 #include <qvl/utils/QVLCollectionUtils.h>
 #include <qvl/utils/QVLUserDataUtils.h>
 #include <qvl/utils/StringUtils.h>
@@ -12,27 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 
 using namespace qvl;
+using sdktest::Hex;
+using sdktest::RunWithInput;
 
 namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
-}
 
 std::string Unhex(const std::string& hex)
 {
@@ -53,24 +44,7 @@ std::string RandomBytes(std::mt19937& random, size_t length)
 // Runs a shell command with the given standard input; returns its output.
 std::string RunCommand(const std::string& command, const std::string& input)
 {
-    char inputPath[] = "/tmp/qvl-utility-test-XXXXXX";
-    const int fd = mkstemp(inputPath);
-    if (fd < 0)
-        throw std::runtime_error("mkstemp");
-    FILE* file = fdopen(fd, "wb");
-    fwrite(input.data(), 1, input.size(), file);
-    fclose(file);
-    FILE* pipe = popen((command + " < " + inputPath).c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    std::remove(inputPath);
-    if (status != 0)
-        throw std::runtime_error("command failed: " + command);
-    return output;
+    return RunWithInput(command, input, "command failed: " + command);
 }
 
 std::string Encrypt(const std::string& key, const std::string& plain, int mode, BlowfishBlock chain = {})

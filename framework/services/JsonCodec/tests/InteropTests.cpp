@@ -2,51 +2,22 @@
 // zlib and base64 with pycryptodome's Blowfish), byte for byte where the
 // format is fixed.
 #include "CodecTestSupport.h"
+#include "ReferenceProgram.h"
 
 #include <qvl/utils/QVLSerializerUtils.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <unistd.h>
 
 using namespace codectest;
+using sdktest::Hex;
 
 namespace {
 
 std::string Reference(const std::string& arguments, const std::string& input)
 {
-    char inputPath[] = "/tmp/qvl-codec-interop-XXXXXX";
-    const int fd = mkstemp(inputPath);
-    if (fd < 0)
-        throw std::runtime_error("mkstemp");
-    FILE* file = fdopen(fd, "wb");
-    fwrite(input.data(), 1, input.size(), file);
-    fclose(file);
-    const std::string command = "/usr/bin/python3 " + std::string(std::getenv("QVL_TEST_DATA")) +
-                                "/envelope_reference.py " + arguments + " < " + inputPath;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    std::remove(inputPath);
-    if (status != 0)
-        throw std::runtime_error("reference failed: " + arguments);
-    return output;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += kDigits[c >> 4];
-        hex += kDigits[c & 15];
-    }
-    return hex;
+    const std::string command =
+        "/usr/bin/python3 " + std::string(std::getenv("QVL_TEST_DATA")) + "/envelope_reference.py " + arguments;
+    return sdktest::RunWithInput(command, input, "reference failed: " + arguments);
 }
 
 struct Flags {

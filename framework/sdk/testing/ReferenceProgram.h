@@ -1,0 +1,48 @@
+// What the tests that check bytes against an independent program share:
+// running the program on given input, and writing bytes as its arguments.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace sdktest {
+
+// The standard output of a shell command run with input as its standard
+// input; throws failure when the command does not end with status 0.
+inline std::string RunWithInput(const std::string& command, const std::string& input, const std::string& failure)
+{
+    char inputPath[] = "/tmp/qvl-test-input-XXXXXX";
+    const int fd = mkstemp(inputPath);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp");
+    FILE* file = fdopen(fd, "wb");
+    fwrite(input.data(), 1, input.size(), file);
+    fclose(file);
+    FILE* pipe = popen((command + " < " + inputPath).c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    size_t n;
+    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    std::remove(inputPath);
+    if (status != 0)
+        throw std::runtime_error(failure);
+    return output;
+}
+
+// Upper-case hexadecimal, as the reference programs print it.
+inline std::string Hex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+}  // namespace sdktest
