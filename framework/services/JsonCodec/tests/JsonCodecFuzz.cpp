@@ -1,6 +1,7 @@
 // Fuzzes the deserializer with whole documents: envelope unwrapping
 // (base64, Blowfish, zlib), parsing, and reads that rebuild nested objects
 // through a factory that follows whatever the data holds.
+#include "CodecTestProxy.h"
 #include "JSONSerializerFactory.h"
 #include "RapidJSONDeserializer.h"
 
@@ -13,36 +14,6 @@
 using namespace qvl;
 
 namespace {
-
-class FuzzProxy : public IExportProxy, public ObjectImpl {
-public:
-    explicit FuzzProxy(IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(FuzzProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return QueryFromTable(id, out,
-                              {QueryPart<IExportProxy>(IExportProxy::IID(), this),
-                               QueryPart<IExportProxy>(IObject::IID(), this)});
-    }
-    int GetObject(IObject** out) override
-    {
-        *out = m_object.Get();
-        (*out)->AddRef();
-        return 0;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return ""; }
-    const char* GetName() override { return ""; }
-    const char* GetSubname() override { return ""; }
-    const char* GetCopyright() override { return ""; }
-    const char* GetVersion() override { return ""; }
-    const char* GetComment() override { return ""; }
-    int GetMetadataKeys(ICollection**) override { return -2; }
-
-private:
-    Ref<IObject> m_object;
-};
 
 // Rebuilds any "serid" by reading a bit of everything, nested objects included.
 class FuzzFactory : public IDeserializable, public IDeserializableCollection, public ObjectImpl {
@@ -114,7 +85,7 @@ FuzzFactory* Wire()
     CJSONSerializerFactory::GetInstance(&factory);
     Ref<IStringFactory> strings;
     StringFactory::CreateInterface(strings.OutParam());
-    factory->SetImport("String", new FuzzProxy(strings.Get()));
+    factory->SetImport("String", codectest::Proxy(strings.Get(), {}));
     FuzzFactory* fuzz = new FuzzFactory;
     fuzz->AddRef();
     return fuzz;
