@@ -6,6 +6,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./ViewsBenchmark
 #include "ViewTestRig.h"
 
+#include <BareQuads.h>
+
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -90,57 +92,9 @@ void BareOpenGL(benchmark::State& state)
         return;
     }
     scene.widget->makeCurrent();
-    GLuint textures[2];
-    glGenTextures(2, textures);
-    for (GLuint texture : textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPictureWidth, kPictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    qvl::IImage* pictures[2] = {scene.bottom->leftPicture.Get(), scene.top->leftPicture.Get()};
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        for (int k = 0; k < 2; ++k) {
-            glBindTexture(GL_TEXTURE_2D, textures[k]);
-            pictures[k]->LockForRead();
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, kPictureHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                            pictures[k]->GetConstData());
-            pictures[k]->Unlock();
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 1);
-            glVertex2f(-1, -1);
-            glTexCoord2f(1, 1);
-            glVertex2f(1, -1);
-            glTexCoord2f(1, 0);
-            glVertex2f(1, 1);
-            glTexCoord2f(0, 0);
-            glVertex2f(-1, 1);
-            glEnd();
-        }
-        glFinish();
-        scene.widget->swapBuffers();
-    }
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glDeleteTextures(2, textures);
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("items/s = frames/s");
+    stereotest::BareFrame frame{kPictureWidth, kPictureHeight, kWindowWidth, kWindowHeight, true, {}};
+    frame.quads = {{nullptr, scene.bottom->leftPicture.Get()}, {nullptr, scene.top->leftPicture.Get()}};
+    stereotest::RunBareFrames(state, frame, [&] { scene.widget->swapBuffers(); });
 }
 
 BENCHMARK(BareOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,7 @@
 // uploads and draws the same two textures. Each frame ends with glFinish and
 // the swap, as a view's repaint does. Run under a real X server, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./DualOutBenchmark
+#include "BareQuads.h"
 #include "StereoOutRig.h"
 
 #include <benchmark/benchmark.h>
@@ -75,47 +76,9 @@ void BareOpenGL(benchmark::State& state)
         return;
     }
     scene.window.MakeCurrent();
-    GLuint textures[2];
-    glGenTextures(2, textures);
-    for (GLuint texture : textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kPictureWidth, kPictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
-    glViewport(0, 0, kWindowWidth, kWindowHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const void* pixels[2] = {scene.left->GetData(), scene.right->GetData()};
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        for (int k = 0; k < 2; ++k) {
-            glBindTexture(GL_TEXTURE_2D, textures[k]);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPictureWidth, kPictureHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                            pixels[k]);
-            const float x0 = k == 0 ? -1.0f : 0.0f;
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 1);
-            glVertex2f(x0, -1);
-            glTexCoord2f(1, 1);
-            glVertex2f(x0 + 1, -1);
-            glTexCoord2f(1, 0);
-            glVertex2f(x0 + 1, 1);
-            glTexCoord2f(0, 0);
-            glVertex2f(x0, 1);
-            glEnd();
-        }
-        glFinish();
-        scene.window.Swap();
-    }
-    glDisable(GL_TEXTURE_2D);
-    glDeleteTextures(2, textures);
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("items/s = frames/s");
+    stereotest::BareFrame frame{kPictureWidth, kPictureHeight, kWindowWidth, kWindowHeight, false, {}};
+    frame.quads = {{scene.left->GetData(), nullptr, -1.0f, 0.0f}, {scene.right->GetData(), nullptr, 0.0f, 1.0f}};
+    stereotest::RunBareFrames(state, frame, [&] { scene.window.Swap(); });
 }
 
 BENCHMARK(BareOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
