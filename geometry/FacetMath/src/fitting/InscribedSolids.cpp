@@ -145,16 +145,7 @@ bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp
   for (int id : P.order())
     for (int k = 0; k < 6; ++k) P.at(id).coor[k] += shift[k];
   for (unsigned iter = 0; iter < 800; ++iter) {
-    int best = -1;
-    double top = -1;
-    for (int id : P.order()) {
-      const double* x = P.at(id).coor;
-      double q = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-      if (q > top) {
-        top = q;
-        best = id;
-      }
-    }
+    const int best = P.largestLeading(3);
     if (best < 0) return false;
     const double* x = P.at(best).coor;
     Vector3 A(x[0], x[1], x[2]), c(x[3], x[4], x[5]);
