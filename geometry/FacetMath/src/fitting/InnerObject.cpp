@@ -23,16 +23,7 @@ bool InnerObject::maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) c
     x[3] -= 2;
   }
   for (unsigned cuts = 0;; ++cuts) {
-    int best = -1;
-    double top = -1;
-    for (int id : P.order()) {
-      const double* x = P.at(id).coor;
-      double q = x[0] * x[0] + x[1] * x[1];
-      if (q > top) {
-        top = q;
-        best = id;
-      }
-    }
+    const int best = P.largestLeading(2);
     if (best < 0) return false;
     const double u = P.at(best).coor[0], v = P.at(best).coor[1];
     const double sx = P.at(best).coor[2], sy = P.at(best).coor[3];

@@ -6,6 +6,7 @@
 
 #include "FacetMath/numeric/Func1Search.h"
 #include "FacetMath/planar/Extents.h"
+#include "fitting/SphereExchange.h"
 #include "fitting/VertexPolytope.h"
 
 namespace vel {
@@ -13,11 +14,6 @@ namespace vel {
 namespace {
 
 bool solidEnough(const VelPolyhedron& s) { return s.nFaces >= 4 && s.nVertexes >= 4; }
-
-struct V4 {
-  Vector3 v;
-  double w;
-};
 
 }  // namespace
 
@@ -54,14 +50,7 @@ Def<Sphere3> maxSphereInConvexPolyhedron(const VelPolyhedron& solid) {
     double t = (r + worst) / V[F];
     c -= t * Z[F].v;
     r -= t * Z[F].w;
-    for (int k = 0; k < 4; ++k) {
-      if (k == F) continue;
-      double f = V[k] / V[F];
-      V4 z{Z[k].v - f * Z[F].v, Z[k].w - f * Z[F].w};
-      double len = std::sqrt(z.v.qmod() + z.w * z.w);
-      if (len > 0) z = V4{z.v / len, z.w / len};
-      Z[k] = z;
-    }
+    pivotEdges(Z, V, F);
   }
   return Def<Sphere3>();
 }
@@ -145,16 +134,7 @@ bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp
   for (int id : P.order())
     for (int k = 0; k < 6; ++k) P.at(id).coor[k] += shift[k];
   for (unsigned iter = 0; iter < 800; ++iter) {
-    int best = -1;
-    double top = -1;
-    for (int id : P.order()) {
-      const double* x = P.at(id).coor;
-      double q = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-      if (q > top) {
-        top = q;
-        best = id;
-      }
-    }
+    const int best = P.largestLeading(3);
     if (best < 0) return false;
     const double* x = P.at(best).coor;
     Vector3 A(x[0], x[1], x[2]), c(x[3], x[4], x[5]);

@@ -10,18 +10,12 @@
 #include "FacetMath/planar/Hull2.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "fitting/MomentFigures.h"
+#include "fitting/NotOffered.h"
 #include "fitting/ThinnestCylinder.h"
 
 namespace vel {
 
 namespace {
-
-template <class T>
-Def<T> notOffered() {
-  Def<T> r;
-  r.status = DefNotOffered;
-  return r;
-}
 
 Def<Line2> lineByMoment2(const Def<Moment2>& m) {
   if (!m) return Def<Line2>();

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "FacetMath/Vector3.h"
 #include "FacetMath/fitting/EnclosingCircles.h"
+#include "fitting/EnclosingSearch.h"
 
 namespace vel {
 
@@ -55,15 +55,7 @@ Disc discOf3(const Vector2& a, const Vector2& b, const Vector2& c) {
 // the safety net behind the exchange search, which can stop on a circle that does
 // not hold every point.
 Circle2 welzlCircle(const Vector2* p, unsigned n) {
-  std::vector<unsigned> order(n);
-  for (unsigned i = 0; i < n; ++i) order[i] = i;
-  std::uint64_t s = 0x9E3779B97F4A7C15ull;
-  for (unsigned i = n; i > 1; --i) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    std::swap(order[i - 1], order[s % i]);
-  }
+  const std::vector<unsigned> order = scrambledOrder(n);
   auto P = [&](unsigned i) -> const Vector2& { return p[order[i]]; };
   Disc d{P(0), 0};
   for (unsigned i = 1; i < n; ++i) {
@@ -86,15 +78,8 @@ Circle2 exchangeCircle(const Vector2* p, unsigned n, unsigned f) {
   Vector2 o = (p[0] + p[f]) / 2;
   double R2 = (p[f] - p[0]).qmod() / 4;
   for (;;) {
-    unsigned j = 0;
-    double b = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      double d = (p[i] - o).qmod();
-      if (d > b) {
-        b = d;
-        j = i;
-      }
-    }
+    double b;
+    unsigned j = farthestPoint(p, n, o, b);
     if (R2 >= b || j == slot[0] || j == slot[1] || (used == 3 && j == slot[2])) break;
     const Vector2 M = p[j];
     unsigned w = 0;
@@ -150,15 +135,7 @@ Def<Circle2> minCircleAroundPoints(const Vector2* p, unsigned n) {
     Vector2 m = (p[0] + p[1]) / 2;
     return Def<Circle2>(Circle2(m, (p[0] - m).length()));
   }
-  unsigned f = 0;
-  double far = 0;
-  for (unsigned i = 1; i < n; ++i) {
-    double d = (p[i] - p[0]).qmod();
-    if (d > far) {
-      far = d;
-      f = i;
-    }
-  }
+  unsigned f = farthestPoint(p, n, p[0]);
   if (f == 0) return Def<Circle2>(Circle2(p[0], 0));
   Circle2 c = exchangeCircle(p, n, f);
   if (holdsPoints(p, n, c)) return Def<Circle2>(c);

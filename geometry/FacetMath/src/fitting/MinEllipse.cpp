@@ -293,16 +293,7 @@ Def<Ellipse2> minEllipseAroundPoints(const Vector2* p, unsigned n, double ratio)
     for (int k = 1; k < 4; ++k) P.at(id).coor[k] -= 2;
   const double* V = nullptr;
   for (unsigned cuts = 0;; ++cuts) {
-    int best = -1;
-    double top = -1;
-    for (int id : P.order()) {
-      const double* x = P.at(id).coor;
-      double q = x[0] * x[0] + x[1] * x[1];
-      if (q > top) {
-        top = q;
-        best = id;
-      }
-    }
+    const int best = P.largestLeading(2);
     if (best < 0) return Def<Ellipse2>();
     V = P.at(best).coor;
     auto image = [&](const Vector2& x) {

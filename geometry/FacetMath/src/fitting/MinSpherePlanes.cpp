@@ -7,15 +7,11 @@
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
 #include "FacetMath/solids/Intersect3.h"
+#include "fitting/SphereExchange.h"
 
 namespace vel {
 
 namespace {
-
-struct V4 {
-  Vector3 v;
-  double w;
-};
 
 V4 exchangeDirection(const Plane3& p1, const Plane3& p2, const Plane3& p3) {
   Vector3 u = (p1.norm - p3.norm) % (p2.norm - p3.norm);
@@ -141,14 +137,7 @@ Def<Sphere3> minSphereAroundPlanes(const Plane3* planes, unsigned n) {
     double s = (Q - r) / V[W];
     c += s * Z[W].v;
     r += s * Z[W].w;
-    for (int k = 0; k < 4; ++k) {
-      if (k == W) continue;
-      double f = V[k] / V[W];
-      V4 z{Z[k].v - f * Z[W].v, Z[k].w - f * Z[W].w};
-      double len = std::sqrt(z.v.qmod() + z.w * z.w);
-      if (len > 0) z = V4{z.v / len, z.w / len};
-      Z[k] = z;
-    }
+    pivotEdges(Z, V, W);
   }
   return Def<Sphere3>();
 }

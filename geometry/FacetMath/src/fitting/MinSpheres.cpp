@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "FacetMath/fitting/EnclosingSpheres.h"
@@ -8,6 +7,7 @@
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/planar/Constructions.h"
 #include "FacetMath/solids/Intersect3.h"
+#include "fitting/EnclosingSearch.h"
 
 namespace vel {
 
@@ -92,15 +92,7 @@ struct PointPolicy {
 // Move-to-front construction in a fixed scrambled order: the safety net behind the
 // exchange search, which can stop on a sphere that misses a point.
 Ball welzlBall(const Vector3* p, unsigned n) {
-  std::vector<unsigned> order(n);
-  for (unsigned i = 0; i < n; ++i) order[i] = i;
-  std::uint64_t s = 0x9E3779B97F4A7C15ull;
-  for (unsigned i = n; i > 1; --i) {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    std::swap(order[i - 1], order[s % i]);
-  }
+  const std::vector<unsigned> order = scrambledOrder(n);
   auto in = [](const Ball& b, const Vector3& q) { return (q - b.o).qmod() <= b.r2 * (1 + 1e-13); };
   auto through3 = [](const Vector3& a, const Vector3& b, const Vector3& c) {
     Ball t;
@@ -139,15 +131,7 @@ Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n) {
     Vector3 m = (p[0] + p[1]) / 2;
     return Def<Sphere3>(Sphere3(m, (p[0] - m).length()));
   }
-  unsigned a = 0;
-  double far = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    double d = (p[i] - p[0]).qmod();
-    if (d > far) {
-      far = d;
-      a = i;
-    }
-  }
+  unsigned a = farthestPoint(p, n, p[0]);
   if (a == 0) return Def<Sphere3>(Sphere3(p[0], 0));
   PointPolicy policy{p};
   Support S{{0, a, 0, 0}, 2};
@@ -155,15 +139,8 @@ Def<Sphere3> minSphereAroundPoints(const Vector3* p, unsigned n) {
   // Each accepted step strictly grows the sphere over a finite family of support
   // sets; the cap only guards against rounding that keeps it growing by ulps.
   for (unsigned step = 0; step < 4 * n + 100; ++step) {
-    unsigned m = 0;
-    double w = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      double d = (p[i] - cur.o).qmod();
-      if (d > w) {
-        w = d;
-        m = i;
-      }
-    }
+    double w;
+    unsigned m = farthestPoint(p, n, cur.o, w);
     if (cur.r2 >= w || S.has(m)) break;
     Ball trial;
     Support next;

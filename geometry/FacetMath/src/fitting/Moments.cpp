@@ -102,39 +102,59 @@ bool hasLoop(const VelPolyhedron& poly, unsigned face) {
   return face < poly.nFaces && poly.faces[face].count >= 3;
 }
 
-}  // namespace
-
-// ---- centres of mass ----
-
-Def<Vector2> centerOfMass(const Vector2* p, unsigned n) {
-  if (n == 0) return Def<Vector2>();
-  Vector2 s(0, 0);
+// Centres and moments of point sets and rod sets read the same in the plane and in
+// space; zero is the origin of the vector type, whose default is unset.
+template <class V>
+Def<V> meanOf(const V* p, unsigned n, V s) {
+  if (n == 0) return Def<V>();
   for (unsigned i = 0; i < n; ++i) s += p[i];
-  return Def<Vector2>(s / double(n));
+  return Def<V>(s / double(n));
 }
 
-Def<Vector2> centerOfMass(const Vector2* p, double* w, unsigned n) {
-  Vector2 s(0, 0);
+template <class V>
+Def<V> meanOf(const V* p, const double* w, unsigned n, V s) {
   double m = 0;
   for (unsigned i = 0; i < n; ++i) {
     s += w[i] * p[i];
     m += w[i];
   }
-  if (m == 0) return Def<Vector2>();
-  return Def<Vector2>(s / m);
+  if (m == 0) return Def<V>();
+  return Def<V>(s / m);
 }
 
-Def<Vector2> centerOfMass(const Segment2* s, unsigned n) {
-  Vector2 c(0, 0);
+// Rods of uniform density: each weighs its length.
+template <class Seg, class V>
+Def<V> rodsCentre(const Seg* s, unsigned n, V c) {
   double m = 0;
   for (unsigned i = 0; i < n; ++i) {
     double len = (s[i].b - s[i].a).length();
     c += (s[i].a + s[i].b) * len;
     m += len;
   }
-  if (m == 0) return Def<Vector2>();
-  return Def<Vector2>(c / (2 * m));
+  if (m == 0) return Def<V>();
+  return Def<V>(c / (2 * m));
 }
+
+// Integral of the squared value of a line or plane along uniform rods.
+template <class Seg, class Surface>
+double rodsSquareMoment(const Seg* s, unsigned n, const Surface& l) {
+  double sum = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    double f = l.value(s[i].a), g = l.value(s[i].b);
+    sum += (s[i].b - s[i].a).length() * (f * f + f * g + g * g) / 3;
+  }
+  return sum;
+}
+
+}  // namespace
+
+// ---- centres of mass ----
+
+Def<Vector2> centerOfMass(const Vector2* p, unsigned n) { return meanOf(p, n, Vector2(0, 0)); }
+
+Def<Vector2> centerOfMass(const Vector2* p, double* w, unsigned n) { return meanOf(p, w, n, Vector2(0, 0)); }
+
+Def<Vector2> centerOfMass(const Segment2* s, unsigned n) { return rodsCentre(s, n, Vector2(0, 0)); }
 
 Def<Vector2> centerOfMass(const PolygonRef& poly) {
   unsigned n = poly.count;
@@ -152,35 +172,11 @@ Def<Vector2> centerOfMass(const PolygonRef& poly) {
   return Def<Vector2>(Vector2(x / (3 * a), y / (3 * a)));
 }
 
-Def<Vector3> centerOfMass(const Vector3* p, unsigned n) {
-  if (n == 0) return Def<Vector3>();
-  Vector3 s(0, 0, 0);
-  for (unsigned i = 0; i < n; ++i) s += p[i];
-  return Def<Vector3>(s / double(n));
-}
+Def<Vector3> centerOfMass(const Vector3* p, unsigned n) { return meanOf(p, n, Vector3(0, 0, 0)); }
 
-Def<Vector3> centerOfMass(const Vector3* p, double* w, unsigned n) {
-  Vector3 s(0, 0, 0);
-  double m = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    s += w[i] * p[i];
-    m += w[i];
-  }
-  if (m == 0) return Def<Vector3>();
-  return Def<Vector3>(s / m);
-}
+Def<Vector3> centerOfMass(const Vector3* p, double* w, unsigned n) { return meanOf(p, w, n, Vector3(0, 0, 0)); }
 
-Def<Vector3> centerOfMass(const Segment3* s, unsigned n) {
-  Vector3 c(0, 0, 0);
-  double m = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    double len = (s[i].b - s[i].a).length();
-    c += (s[i].a + s[i].b) * len;
-    m += len;
-  }
-  if (m == 0) return Def<Vector3>();
-  return Def<Vector3>(c / (2 * m));
-}
+Def<Vector3> centerOfMass(const Segment3* s, unsigned n) { return rodsCentre(s, n, Vector3(0, 0, 0)); }
 
 Def<Vector3> centerOfMass(const VelPolyhedron& poly, unsigned face) { return poly.faceCenterOfMass(face); }
 
@@ -210,12 +206,7 @@ Def<double> momentAboutLine(const Vector2* p, double* w, unsigned n, const Line2
 
 Def<double> momentAboutLine(const Segment2* s, unsigned n, const Line2& l, NormType t) {
   if (t != Norm2) return Def<double>(cUnset, DefNotOffered);
-  double sum = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    double f = l.norm * s[i].a + l.dist, g = l.norm * s[i].b + l.dist;
-    sum += (s[i].b - s[i].a).length() * (f * f + f * g + g * g) / 3;
-  }
-  return Def<double>(sum);
+  return Def<double>(rodsSquareMoment(s, n, l));
 }
 
 Def<double> momentAboutLine(const PolygonRef& poly, const Line2& l, NormType t) {
@@ -254,12 +245,7 @@ Def<double> momentAboutPlane(const Vector3* p, double* w, unsigned n, const Plan
 
 Def<double> momentAboutPlane(const Segment3* s, unsigned n, const Plane3& pl, NormType t) {
   if (t != Norm2) return Def<double>(cUnset, DefNotOffered);
-  double sum = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    double f = pl.value(s[i].a), g = pl.value(s[i].b);
-    sum += (s[i].b - s[i].a).length() * (f * f + f * g + g * g) / 3;
-  }
-  return Def<double>(sum);
+  return Def<double>(rodsSquareMoment(s, n, pl));
 }
 
 Def<double> momentAboutPlane(const VelPolyhedron& poly, unsigned face, const Plane3& pl, NormType t) {

@@ -12,18 +12,12 @@
 #include "FacetMath/numeric/LeastSquares.h"
 #include "FacetMath/numeric/OrderStatistics.h"
 #include "FacetMath/solids/Intersect3.h"
+#include "fitting/NotOffered.h"
 #include "numeric/HouseholderLeastSquares.h"
 
 namespace vel {
 
 namespace {
-
-template <class T>
-Def<T> notOffered() {
-  Def<T> r;
-  r.status = DefNotOffered;
-  return r;
-}
 
 double sumOfValues(const Line2* lines, unsigned n, const Vector2& p) {
   double s = 0;

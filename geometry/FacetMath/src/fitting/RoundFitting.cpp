@@ -11,6 +11,7 @@
 #include "FacetMath/numeric/Polynomials.h"
 #include "FacetMath/planar/Constructions.h"
 #include "fitting/MomentFigures.h"
+#include "fitting/NotOffered.h"
 
 namespace vel {
 
@@ -141,9 +142,7 @@ Def<Circle2> approximateCircle(const Vector2* points, unsigned n, NormType t) {
     if (!c.ok) return Def<Circle2>();
     return Def<Circle2>(Circle2(c.o, c.r));
   }
-  Def<Circle2> r;
-  r.status = DefNotOffered;
-  return r;
+  return notOffered<Circle2>();
 }
 
 Def<Circle2> approximateCircle(const PolygonRef& polygon) {
@@ -166,11 +165,7 @@ Def<Rectangle2> approximateRectangle(const PolygonRef& polygon) {
 }
 
 Def<Sphere3> approximateSphere(const Vector3* points, unsigned n, NormType t) {
-  if (t != Norm2) {
-    Def<Sphere3> r;
-    r.status = DefNotOffered;
-    return r;
-  }
+  if (t != Norm2) return notOffered<Sphere3>();
   Round<Vector3> s = geometricFit(points, n);
   if (!s.ok) return Def<Sphere3>();
   return Def<Sphere3>(Sphere3(s.o, s.r));

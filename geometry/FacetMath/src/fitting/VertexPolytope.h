@@ -28,6 +28,24 @@ class VertexPolytope {
   const Vertex& at(int id) const { return store_[id]; }
   Vertex& at(int id) { return store_[id]; }
   bool empty() const { return order_.empty(); }
+
+  // The vertex whose first m coordinates have the largest sum of squares (the scale
+  // part of the unknowns in the searches), or -1 for an empty polytope. Ties keep the
+  // first in list order.
+  int largestLeading(unsigned m) const {
+    int best = -1;
+    double top = -1;
+    for (int id : order_) {
+      const double* x = store_[id].coor;
+      double q = 0;
+      for (unsigned k = 0; k < m; ++k) q += x[k] * x[k];
+      if (q > top) {
+        top = q;
+        best = id;
+      }
+    }
+    return best;
+  }
   unsigned nextFace() const { return nextFace_; }
 
   // Vertex k < D at size * e_k, vertex D at the origin.

@@ -36,6 +36,43 @@ RandPoint2::~RandPoint2() = default;
 RandVector3::~RandVector3() = default;
 RandPoint3::~RandPoint3() = default;
 
+namespace {
+
+// The pseudo and quasi generators differ only in where their uniform values come
+// from; these turn uniform values into the samples. Callers draw the values in a
+// fixed order before the call, so a sequence never depends on argument evaluation.
+
+// Box-Muller: u in (0, 1] gives the radius, v in [0, 1) the angle; x gets the sine.
+Vector2 normalPair(double u, double v) {
+  double r = std::sqrt(-2 * std::log(u)), t = c2Pi * v;
+  return Vector2(r * std::sin(t), r * std::cos(t));
+}
+
+Vector2 onCircle(double v) {
+  double t = c2Pi * v;
+  return Vector2(std::cos(t), std::sin(t));
+}
+
+// Archimedes: a uniform height on the cylinder keeps the area on the sphere.
+Vector3 onSphere(double h, double v) {
+  double z = 2 * h - 1, t = c2Pi * v, rho = std::sqrt(1 - z * z);
+  return Vector3(rho * std::cos(t), rho * std::sin(t), z);
+}
+
+template <class Gen>
+Vector2 inSquare(Gen& x, Gen& y) {
+  double px = 2 * x() - 1;
+  return Vector2(px, 2 * y() - 1);
+}
+
+template <class Gen>
+Vector3 inCube(Gen& x, Gen& y, Gen& z) {
+  double px = 2 * x() - 1, py = 2 * y() - 1;
+  return Vector3(px, py, 2 * z() - 1);
+}
+
+}  // namespace
+
 // The second value of each Box-Muller pair stays with the object that drew it, so
 // generators on different threads never share state.
 double PseudoNormalRand::operator()() {
@@ -44,10 +81,10 @@ double PseudoNormalRand::operator()() {
     return cached;
   }
   double u = rand(), v = rand();
-  double r = std::sqrt(-2 * std::log(1 - u)), t = c2Pi * v;
-  cached = r * std::sin(t);
+  Vector2 pair = normalPair(1 - u, v);
+  cached = pair.x;
   hasCached = true;
-  return r * std::cos(t);
+  return pair.y;
 }
 
 double QuasiNormalRand::operator()() {
@@ -55,64 +92,43 @@ double QuasiNormalRand::operator()() {
     hasCached = false;
     return cached;
   }
-  double r = std::sqrt(-2 * std::log(radius()));
-  double t = c2Pi * angle();
-  cached = r * std::sin(t);
+  double u = radius(), v = angle();
+  Vector2 pair = normalPair(u, v);
+  cached = pair.x;
   hasCached = true;
-  return r * std::cos(t);
+  return pair.y;
 }
 
-Vector2 PseudoRandVector2::operator()() {
-  double t = c2Pi * rand();
-  return Vector2(std::cos(t), std::sin(t));
-}
+Vector2 PseudoRandVector2::operator()() { return onCircle(rand()); }
 
-Vector2 QuasiRandVector2::operator()() {
-  double t = c2Pi * rand();
-  return Vector2(std::cos(t), std::sin(t));
-}
+Vector2 QuasiRandVector2::operator()() { return onCircle(rand()); }
 
-Vector2 PseudoRandPoint2::operator()() {
-  double px = 2 * x() - 1;
-  return Vector2(px, 2 * y() - 1);
-}
+Vector2 PseudoRandPoint2::operator()() { return inSquare(x, y); }
 
-Vector2 QuasiRandPoint2::operator()() {
-  double px = 2 * x() - 1;
-  return Vector2(px, 2 * y() - 1);
-}
+Vector2 QuasiRandPoint2::operator()() { return inSquare(x, y); }
 
 Vector2 PseudoNormalRandPoint2::operator()() {
   double u = rand(), v = rand();
-  double r = std::sqrt(-2 * std::log(1 - u)), t = c2Pi * v;
-  return Vector2(r * std::sin(t), r * std::cos(t));
+  return normalPair(1 - u, v);
 }
 
 Vector2 QuasiNormalRandPoint2::operator()() {
-  double r = std::sqrt(-2 * std::log(radius()));
-  double t = c2Pi * angle();
-  return Vector2(r * std::sin(t), r * std::cos(t));
+  double u = radius(), v = angle();
+  return normalPair(u, v);
 }
 
 Vector3 PseudoRandVector3::operator()() {
   double u = rand(), v = rand();
-  double z = 2 * u - 1, t = c2Pi * v, rho = std::sqrt(1 - z * z);
-  return Vector3(rho * std::cos(t), rho * std::sin(t), z);
+  return onSphere(u, v);
 }
 
 Vector3 QuasiRandVector3::operator()() {
-  double z = 2 * height() - 1, t = c2Pi * angle(), rho = std::sqrt(1 - z * z);
-  return Vector3(rho * std::cos(t), rho * std::sin(t), z);
+  double h = height(), v = angle();
+  return onSphere(h, v);
 }
 
-Vector3 PseudoRandPoint3::operator()() {
-  double px = 2 * x() - 1, py = 2 * y() - 1;
-  return Vector3(px, py, 2 * z() - 1);
-}
+Vector3 PseudoRandPoint3::operator()() { return inCube(x, y, z); }
 
-Vector3 QuasiRandPoint3::operator()() {
-  double px = 2 * x() - 1, py = 2 * y() - 1;
-  return Vector3(px, py, 2 * z() - 1);
-}
+Vector3 QuasiRandPoint3::operator()() { return inCube(x, y, z); }
 
 }  // namespace vel

@@ -27,27 +27,32 @@ VelPolyhedron& VelPolyhedron::clear() {
   return *this;
 }
 
+namespace {
+
+// Vertexes and edges live in plain arrays of the library's allocator: the new array
+// takes the leading entries when asked and default values after them. The old one is
+// given back only once the new one exists.
+template <class T>
+void resizePlainArray(T*& items, unsigned& count, unsigned n, bool keep) {
+  if (n == count) return;
+  T* fresh = n ? velAllocateArray<T>(n) : nullptr;
+  unsigned kept = keep ? std::min(n, count) : 0;
+  std::copy(items, items + kept, fresh);
+  std::fill(fresh + kept, fresh + n, T());
+  velDeallocate(items);
+  items = fresh;
+  count = n;
+}
+
+}  // namespace
+
 VelPolyhedron& VelPolyhedron::resizeVertexes(unsigned n, bool keep) {
-  if (n == nVertexes) return *this;
-  Vector3* fresh = n ? velAllocateArray<Vector3>(n) : nullptr;
-  unsigned kept = keep ? std::min(n, nVertexes) : 0;
-  std::copy(vertexes, vertexes + kept, fresh);
-  std::fill(fresh + kept, fresh + n, Vector3());
-  velDeallocate(vertexes);
-  vertexes = fresh;
-  nVertexes = n;
+  resizePlainArray(vertexes, nVertexes, n, keep);
   return *this;
 }
 
 VelPolyhedron& VelPolyhedron::resizeEdges(unsigned n, bool keep) {
-  if (n == nEdges) return *this;
-  Edge* fresh = n ? velAllocateArray<Edge>(n) : nullptr;
-  unsigned kept = keep ? std::min(n, nEdges) : 0;
-  std::copy(edges, edges + kept, fresh);
-  std::fill(fresh + kept, fresh + n, Edge());
-  velDeallocate(edges);
-  edges = fresh;
-  nEdges = n;
+  resizePlainArray(edges, nEdges, n, keep);
   return *this;
 }
 

@@ -38,6 +38,14 @@ double widthAlong(const V* points, unsigned n, Project project, unsigned& iMin, 
   return hi - lo;
 }
 
+// Widens [lo, hi] to hold v; a value that raises hi cannot also lower lo.
+void stretch(double v, double& lo, double& hi) {
+  if (v > hi)
+    hi = v;
+  else if (v < lo)
+    lo = v;
+}
+
 Vector2 leftNormal(const Vector2& a, const Vector2& b) {
   Vector2 n(a.y - b.y, b.x - a.x);
   const double l = n.length();
@@ -56,14 +64,8 @@ Def<Segment2> dimensions(const Vector2* points, unsigned n) {
   Vector2 a = points[0], b = a;
   for (unsigned i = 1; i < n; ++i) {
     const Vector2& p = points[i];
-    if (p.x > b.x)
-      b.x = p.x;
-    else if (p.x < a.x)
-      a.x = p.x;
-    if (p.y > b.y)
-      b.y = p.y;
-    else if (p.y < a.y)
-      a.y = p.y;
+    stretch(p.x, a.x, b.x);
+    stretch(p.y, a.y, b.y);
   }
   return Def<Segment2>(Segment2(a, b));
 }
@@ -73,18 +75,9 @@ Def<Segment3> dimensions(const Vector3* points, unsigned n) {
   Vector3 a = points[0], b = a;
   for (unsigned i = 1; i < n; ++i) {
     const Vector3& p = points[i];
-    if (p.x > b.x)
-      b.x = p.x;
-    else if (p.x < a.x)
-      a.x = p.x;
-    if (p.y > b.y)
-      b.y = p.y;
-    else if (p.y < a.y)
-      a.y = p.y;
-    if (p.z > b.z)
-      b.z = p.z;
-    else if (p.z < a.z)
-      a.z = p.z;
+    stretch(p.x, a.x, b.x);
+    stretch(p.y, a.y, b.y);
+    stretch(p.z, a.z, b.z);
   }
   return Def<Segment3>(Segment3(a, b));
 }
@@ -112,26 +105,32 @@ double diameterOfPoints(const Vector3* points, unsigned n, const Vector3& dir, u
   return widthAlong(points, n, [&dir](const Vector3& p) { return p * dir; }, iMin, iMax);
 }
 
-double minDiameter(const Vector2* points, unsigned n, const Vector2& dir, double range, double tol, Vector2& outDir,
-                   unsigned& i1, unsigned& i2) {
+namespace {
+
+using GoldenSearch = void (*)(double, double, const Func1::MathFunc1<double, double>&, double, double&, double&);
+
+// The extreme indexes are those of the last turn the search evaluated.
+double searchDiameter(GoldenSearch search, const Vector2* points, unsigned n, const Vector2& dir, double range,
+                      double tol, Vector2& outDir, unsigned& i1, unsigned& i2) {
   const DiameterFunc f(points, n, dir);
   double x, fx;
-  Func1::minimumGoldenRatio(-range, range, f, tol, x, fx);
+  search(-range, range, f, tol, x, fx);
   outDir = turned(dir, x);
   i1 = f.iMin;
   i2 = f.iMax;
   return fx;
 }
 
+}  // namespace
+
+double minDiameter(const Vector2* points, unsigned n, const Vector2& dir, double range, double tol, Vector2& outDir,
+                   unsigned& i1, unsigned& i2) {
+  return searchDiameter(Func1::minimumGoldenRatio, points, n, dir, range, tol, outDir, i1, i2);
+}
+
 double maxDiameter(const Vector2* points, unsigned n, const Vector2& dir, double range, double tol, Vector2& outDir,
                    unsigned& i1, unsigned& i2) {
-  const DiameterFunc f(points, n, dir);
-  double x, fx;
-  Func1::maximumGoldenRatio(-range, range, f, tol, x, fx);
-  outDir = turned(dir, x);
-  i1 = f.iMin;
-  i2 = f.iMax;
-  return fx;
+  return searchDiameter(Func1::maximumGoldenRatio, points, n, dir, range, tol, outDir, i1, i2);
 }
 
 double maxConvexPolygonDiameter(const PolygonRef& polygon, unsigned& i1, unsigned& i2) {

@@ -1,6 +1,7 @@
 #include "FacetMath/planar/Intersect2.h"
 
 #include "FacetMath/VelPolygon.h"
+#include "frame/SegmentCut.h"
 
 #include <cmath>
 
@@ -105,17 +106,7 @@ Def<Segment2> cutSegment(const Segment2& segment, const Line2& line) {
 }
 
 bool cutSegment(const Segment2& segment, const Line2& line, Segment2& removed, Segment2& kept) {
-  const Def<Segment2> k = cutSegment(segment, line);
-  if (k.status != DefOk) return false;
-  if (k.value.a != segment.a) {
-    removed = Segment2(segment.a, k.value.a);
-    kept = k.value;
-    return true;
-  }
-  if (k.value.b == segment.b) return false;
-  removed = Segment2(k.value.b, segment.b);
-  kept = k.value;
-  return true;
+  return splitByKeptPart(segment, cutSegment(segment, line), removed, kept);
 }
 
 Def<Segment2> intersectCircleLine(const Circle2& circle, const Line2& line) {

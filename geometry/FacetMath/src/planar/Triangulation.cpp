@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace vel {
@@ -455,6 +456,31 @@ void readSplits(const std::vector<unsigned>& split, unsigned n, VelArray<Triangl
   }
 }
 
+// Dynamic programme over the sub-polygons j .. d, shortest first. A triangle j, j + 1,
+// j + 2 scores base(j); a longer sub-polygon takes the value and the split k that
+// pick(j, d, cell) finds from the cells of shorter ones. The best splits are read out.
+template <class Base, class Pick>
+void triangulateBySpans(unsigned n, Base base, Pick pick, VelArray<TriangleIndices>& out) {
+  const size_t cells = size_t(n - 2) * (n - 1) / 2;
+  std::vector<double> cell(cells);
+  std::vector<unsigned> split(cells);
+  for (unsigned span = 2; span < n; ++span) {
+    for (unsigned d = n - 1; d >= span; --d) {
+      const unsigned j = d - span;
+      const size_t at = cellIndex(j, d);
+      if (span == 2) {
+        cell[at] = base(j);
+        split[at] = j + 1;
+        continue;
+      }
+      const std::pair<double, unsigned> best = pick(j, d, cell);
+      cell[at] = best.first;
+      split[at] = best.second;
+    }
+  }
+  readSplits(split, n, out);
+}
+
 inline double doubleArea3(const Vector3& a, const Vector3& b, const Vector3& c) {
   const Vector3 x = (b - a) % (c - a);
   return std::sqrt(x * x);
@@ -518,38 +544,26 @@ void triangulateOptimal(const Vector2* p, unsigned n, const TriangleQuality& q, 
     out.append(TriangleIndices{0, 1, 2});
     return;
   }
-  const size_t cells = size_t(n - 2) * (n - 1) / 2;
-  std::vector<double> cell(cells);
-  std::vector<unsigned> split(cells);
-  for (unsigned span = 2; span < n; ++span) {
-    for (unsigned d = n - 1; d >= span; --d) {
-      const unsigned j = d - span;
-      const size_t at = cellIndex(j, d);
-      if (span == 2) {
-        cell[at] = q(j, j + 1, j + 2);
-        split[at] = j + 1;
-        continue;
+  auto base = [&](unsigned j) { return q(j, j + 1, j + 2); };
+  auto pick = [&](unsigned j, unsigned d, const std::vector<double>& cell) {
+    double best = 0;
+    unsigned bestK = j + 1;
+    for (unsigned k = j + 1; k < d; ++k) {
+      double sc;
+      if (k == j + 1)
+        sc = r(q(j, j + 1, d), cell[cellIndex(j + 1, d)]);
+      else if (k == d - 1)
+        sc = r(q(j, d - 1, d), cell[cellIndex(j, d - 1)]);
+      else
+        sc = r(q(j, k, d), r(cell[cellIndex(j, k)], cell[cellIndex(k, d)]));
+      if (k == j + 1 || sc > best) {
+        best = sc;
+        bestK = k;
       }
-      double best = 0;
-      unsigned bestK = j + 1;
-      for (unsigned k = j + 1; k < d; ++k) {
-        double sc;
-        if (k == j + 1)
-          sc = r(q(j, j + 1, d), cell[cellIndex(j + 1, d)]);
-        else if (k == d - 1)
-          sc = r(q(j, d - 1, d), cell[cellIndex(j, d - 1)]);
-        else
-          sc = r(q(j, k, d), r(cell[cellIndex(j, k)], cell[cellIndex(k, d)]));
-        if (k == j + 1 || sc > best) {
-          best = sc;
-          bestK = k;
-        }
-      }
-      cell[at] = best;
-      split[at] = bestK;
     }
-  }
-  readSplits(split, n, out);
+    return std::make_pair(best, bestK);
+  };
+  triangulateBySpans(n, base, pick, out);
 }
 
 bool triangulate(const PolygonRef& polygon, VelArray<TriangleIndices>& out, TriangulationMode mode, bool optimal) {
@@ -691,40 +705,28 @@ VelArray<TriangleIndices>& triangulate(const Polygon3Ref& polygon, VelArray<Tria
     out.append(TriangleIndices{0, 1, 2});
     return out;
   }
-  const size_t cells = size_t(n - 2) * (n - 1) / 2;
-  std::vector<double> cell(cells);
-  std::vector<unsigned> split(cells);
-  for (unsigned span = 2; span < n; ++span) {
-    for (unsigned d = n - 1; d >= span; --d) {
-      const unsigned j = d - span;
-      const size_t at = cellIndex(j, d);
-      if (span == 2) {
-        cell[at] = doubleArea3(p[j], p[j + 1], p[j + 2]);
-        split[at] = j + 1;
-        continue;
+  auto base = [p](unsigned j) { return doubleArea3(p[j], p[j + 1], p[j + 2]); };
+  auto pick = [p](unsigned j, unsigned d, const std::vector<double>& cell) {
+    double best = std::numeric_limits<double>::infinity();
+    unsigned bestK = j + 1;
+    for (unsigned k = j + 1; k < d; ++k) {
+      double sum;
+      if (k == j + 1)
+        sum = cell[cellIndex(j + 1, d)];
+      else if (k == d - 1)
+        sum = cell[cellIndex(j, d - 1)];
+      else
+        sum = cell[cellIndex(j, k)] + cell[cellIndex(k, d)];
+      if (!(sum < best)) continue;
+      const double w = sum + doubleArea3(p[j], p[k], p[d]);
+      if (w < best) {
+        best = w;
+        bestK = k;
       }
-      double best = std::numeric_limits<double>::infinity();
-      unsigned bestK = j + 1;
-      for (unsigned k = j + 1; k < d; ++k) {
-        double sum;
-        if (k == j + 1)
-          sum = cell[cellIndex(j + 1, d)];
-        else if (k == d - 1)
-          sum = cell[cellIndex(j, d - 1)];
-        else
-          sum = cell[cellIndex(j, k)] + cell[cellIndex(k, d)];
-        if (!(sum < best)) continue;
-        const double w = sum + doubleArea3(p[j], p[k], p[d]);
-        if (w < best) {
-          best = w;
-          bestK = k;
-        }
-      }
-      cell[at] = best;
-      split[at] = bestK;
     }
-  }
-  readSplits(split, n, out);
+    return std::make_pair(best, bestK);
+  };
+  triangulateBySpans(n, base, pick, out);
   return out;
 }
 

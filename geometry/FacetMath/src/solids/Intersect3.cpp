@@ -4,6 +4,7 @@
 #include "FacetMath/Spin3.h"
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/solids/PolyhedronDistance.h"
+#include "frame/SegmentCut.h"
 
 #include <cmath>
 
@@ -111,17 +112,7 @@ Def<Segment3> cutSegment(const Segment3& segment, const Plane3& plane) {
 }
 
 bool cutSegment(const Segment3& segment, const Plane3& plane, Segment3& removed, Segment3& kept) {
-  const Def<Segment3> K = cutSegment(segment, plane);
-  if (!K.isDefined()) return false;
-  if (K.value.a != segment.a) {
-    removed = Segment3(segment.a, K.value.a);
-    kept = K.value;
-    return true;
-  }
-  if (K.value.b == segment.b) return false;
-  removed = Segment3(K.value.b, segment.b);
-  kept = K.value;
-  return true;
+  return splitByKeptPart(segment, cutSegment(segment, plane), removed, kept);
 }
 
 Def<Segment3> intersectSphereLine(const Sphere3& sphere, const Line3& line) {

@@ -120,6 +120,20 @@ class HoleBridging {
 
   double turn(const Vector3& a, const Vector3& b, const Vector3& c) const { return n_ * ((b - a) % (c - b)); }
 
+  // The nearest point of segment i of the loop to x may be an end of it; then the
+  // neighbouring segment at that end is taken instead when it turns less toward x.
+  size_t segmentFacing(const std::vector<unsigned>& loop, size_t i, const Vector3& x) const {
+    const size_t n = loop.size();
+    const Vector3 &a = P(loop[i]), &b = P(loop[(i + 1) % n]);
+    const Vector3 &s = P(loop[(i + n - 1) % n]), &t = P(loop[(i + 2) % n]);
+    if ((x - a) * (b - a) < 0) {
+      if (turn(a, b, x) - turn(s, a, x) < 0) return (i + n - 1) % n;
+    } else if ((x - b) * (a - b) < 0) {
+      if (turn(a, b, x) - turn(b, t, x) < 0) return (i + 1) % n;
+    }
+    return i;
+  }
+
   static void rotate(std::vector<unsigned>& v, size_t first) {
     std::rotate(v.begin(), v.begin() + long(first), v.end());
   }
@@ -141,14 +155,7 @@ class HoleBridging {
     }
     if (b.kind == 1) {
       const unsigned H = hole[b.hole];
-      size_t i = b.outer;
-      const Vector3 &a = P(outer[i]), &bb = P(outer[(i + 1) % no]), &h = P(H);
-      const Vector3 &s = P(outer[(i + no - 1) % no]), &t = P(outer[(i + 2) % no]);
-      if ((h - a) * (bb - a) < 0) {
-        if (turn(a, bb, h) - turn(s, a, h) < 0) i = (i + no - 1) % no;
-      } else if ((h - bb) * (a - bb) < 0) {
-        if (turn(a, bb, h) - turn(bb, t, h) < 0) i = (i + 1) % no;
-      }
+      const size_t i = segmentFacing(outer, b.outer, P(H));
       // The chosen edge becomes the outer list's last segment: a -> b with b = first.
       rotate(outer, (i + 1) % no);
       const unsigned A = outer.back(), B = outer.front();
@@ -161,14 +168,7 @@ class HoleBridging {
     }
     // Outer vertex V toward the hole edge p -> q.
     const unsigned V = outer[b.outer];
-    size_t j = b.hole;
-    const Vector3 &p = P(hole[j]), &q = P(hole[(j + 1) % nh]), &v = P(V);
-    const Vector3 &r = P(hole[(j + nh - 1) % nh]), &w = P(hole[(j + 2) % nh]);
-    if ((v - p) * (q - p) < 0) {
-      if (turn(p, q, v) - turn(r, p, v) < 0) j = (j + nh - 1) % nh;
-    } else if ((v - q) * (p - q) < 0) {
-      if (turn(p, q, v) - turn(q, w, v) < 0) j = (j + 1) % nh;
-    }
+    const size_t j = segmentFacing(hole, b.hole, P(V));
     // The hole rotated to start at q: q ... p; entered as V -> q ... p -> V.
     rotate(hole, (j + 1) % nh);
     const unsigned Q = hole.front(), Pp = hole.back();

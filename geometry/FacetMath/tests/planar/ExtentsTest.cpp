@@ -9,10 +9,9 @@
 
 using namespace vel;
 using planar_test::Points;
+using planar_test::view;
 
 namespace {
-
-PolygonRef view(const Points& p) { return PolygonRef(p.data(), unsigned(p.size())); }
 
 // Box [0,a] x [0,b] x [0,c] with outward faces.
 void makeBox(VelPolyhedron& poly, double a, double b, double c) {

@@ -1,7 +1,10 @@
-// Shared inputs of the planar tests: fixed shapes and seeded random polygons.
+// Shared inputs and small helpers of the planar tests: fixed shapes, seeded random
+// polygons, and views and areas of point lists.
 #pragma once
 
 #include "FacetMath/Vector2.h"
+#include "FacetMath/VelPolygon.h"
+#include "FacetMath/VelPolygonArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,17 @@ inline Points curledStrip() {
   return p;
 }
 inline Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
+inline Points moved(Points p, double dx, double dy, double scale = 1) {
+  for (vel::Vector2& v : p) v = vel::Vector2(v.x * scale + dx, v.y * scale + dy);
+  return p;
+}
+inline vel::PolygonRef view(const Points& p) { return vel::PolygonRef(p.data(), unsigned(p.size())); }
+
+inline double totalArea(const vel::VelPolygonArray& a) {
+  double s = 0;
+  for (unsigned i = 0; i < a.count; ++i) s += a[i].area();
+  return s;
+}
 
 // Star-shaped counter-clockwise polygon around the origin: one jittered angle per
 // sector of 2pi/n (so every gap is below pi), random radii in [rmin, 1].

@@ -7,18 +7,12 @@
 
 using namespace vel;
 using planar_test::Points;
+using planar_test::totalArea;
+using planar_test::view;
 
 namespace {
 
-PolygonRef view(const Points& p) { return PolygonRef(p.data(), unsigned(p.size())); }
-
 Points points(const VelPolygon& p) { return Points(p.begin(), p.end()); }
-
-double totalArea(const VelPolygonArray& a) {
-  double s = 0;
-  for (unsigned i = 0; i < a.count; ++i) s += a[i].area();
-  return s;
-}
 
 // A far square on the negative side of the line, as a GEOS half-plane.
 Points halfPlane(const Line2& l) {

@@ -7,21 +7,11 @@
 
 using namespace vel;
 using planar_test::Points;
+using planar_test::moved;
+using planar_test::totalArea;
+using planar_test::view;
 
 namespace {
-
-PolygonRef view(const Points& p) { return PolygonRef(p.data(), unsigned(p.size())); }
-
-double totalArea(const VelPolygonArray& a) {
-  double s = 0;
-  for (unsigned i = 0; i < a.count; ++i) s += a[i].area();
-  return s;
-}
-
-Points moved(Points p, double dx, double dy, double scale = 1) {
-  for (Vector2& v : p) v = Vector2(v.x * scale + dx, v.y * scale + dy);
-  return p;
-}
 
 // Whether two edges of the loops overlap along a common line (a shared stretch of
 // boundary, whose treatment is left open).

@@ -5,6 +5,7 @@
 
 using namespace vel;
 using planar_test::Points;
+using planar_test::moved;
 
 namespace {
 
@@ -26,11 +27,6 @@ std::vector<Segment2> segments(const OList& l) {
   std::vector<Segment2> r;
   for (SL::KelpItem* it = l.first; it; it = it->next) r.push_back(*static_cast<Otrezok*>(it));
   return r;
-}
-
-Points moved(Points p, double dx, double dy) {
-  for (Vector2& v : p) v = v + Vector2(dx, dy);
-  return p;
 }
 
 }  // namespace

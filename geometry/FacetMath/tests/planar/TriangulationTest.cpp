@@ -10,6 +10,7 @@
 
 using namespace vel;
 using planar_test::Points;
+using planar_test::view;
 
 namespace {
 
@@ -24,8 +25,6 @@ std::vector<Tri> tris(const VelArray<TriangleIndices>& t) {
   for (const TriangleIndices& x : t) r.emplace_back(x.a, x.b, x.c);
   return r;
 }
-
-PolygonRef view(const Points& p) { return PolygonRef(p.data(), unsigned(p.size())); }
 
 double twiceArea(const Points& p, const TriangleIndices& t) { return (p[t.b] - p[t.a]) % (p[t.c] - p[t.a]); }
 
