@@ -232,7 +232,8 @@ int CBufferPool::CreateConstImageCopy(qvl::IConstImage* source, qvl::IConstImage
     return qvl::STATUS_OK;
 }
 
-int CBufferPool::ToConstImage(qvl::IImage* image, qvl::IConstImage** out)
+template <class From, class To>
+int CBufferPool::Convert(From* image, To** out, int (qvl::IImageFactory::*convert)(From*, To**))
 {
     QVL_CHECK_PRECOND(image != nullptr);
     QVL_CHECK_PRECOND(out != nullptr);
@@ -240,26 +241,21 @@ int CBufferPool::ToConstImage(qvl::IImage* image, qvl::IConstImage** out)
         RemoveFromPool(image);
     qvl::Ref<qvl::IImageFactory> factory = Factory();
     QVL_RETURN_FAIL_IF_NULL(factory.Get());
-    qvl::Ref<qvl::IConstImage> frozen;
-    QVL_FORWARD_FAILURE(factory->ToConstImage(image, frozen.OutParam()));
-    *out = qvl::Ref<qvl::IConstImage>(frozen).Detach();
-    AddToPool(std::move(frozen));
+    qvl::Ref<To> converted;
+    QVL_FORWARD_FAILURE((factory.Get()->*convert)(image, converted.OutParam()));
+    *out = qvl::Ref<To>(converted).Detach();
+    AddToPool(std::move(converted));
     return qvl::STATUS_OK;
+}
+
+int CBufferPool::ToConstImage(qvl::IImage* image, qvl::IConstImage** out)
+{
+    return Convert(image, out, &qvl::IImageFactory::ToConstImage);
 }
 
 int CBufferPool::ToImage(qvl::IConstImage* image, qvl::IImage** out)
 {
-    QVL_CHECK_PRECOND(image != nullptr);
-    QVL_CHECK_PRECOND(out != nullptr);
-    if (image->GetRefCount() > 1)
-        RemoveFromPool(image);
-    qvl::Ref<qvl::IImageFactory> factory = Factory();
-    QVL_RETURN_FAIL_IF_NULL(factory.Get());
-    qvl::Ref<qvl::IImage> thawed;
-    QVL_FORWARD_FAILURE(factory->ToImage(image, thawed.OutParam()));
-    *out = qvl::Ref<qvl::IImage>(thawed).Detach();
-    AddToPool(std::move(thawed));
-    return qvl::STATUS_OK;
+    return Convert(image, out, &qvl::IImageFactory::ToImage);
 }
 
 int CBufferPool::GetMaxPoolSize(int* out)

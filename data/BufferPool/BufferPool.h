@@ -78,6 +78,10 @@ private:
     bool RemoveOldestFree();
     void RemoveFromPool(const void* identity);
     qvl::Ref<qvl::IImageFactory> Factory();
+    // Freezes or thaws through the wrapped factory; the result replaces the
+    // image in the pool.
+    template <class From, class To>
+    int Convert(From* image, To** out, int (qvl::IImageFactory::*convert)(From*, To**));
 
     qvl::Ref<qvl::IImageFactory> m_imageFactory;
     std::list<Entry> m_images;

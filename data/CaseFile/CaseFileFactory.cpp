@@ -51,10 +51,11 @@ Ref<IFactory> CCaseFileFactory::MenuItems()
     return GetImport<IFactory>("MenuItemFactory");
 }
 
-Ref<ICollection2> CCaseFileFactory::NewCollection()
+Ref<ICollection2> CCaseFileFactory::NewCollection() { return NewCollectionFrom(Collections().Get()); }
+
+Ref<ICollection2> CCaseFileFactory::NewCollectionFrom(ICollectionFactory* factory)
 {
-    Ref<ICollectionFactory> factory = Collections();
-    if (!factory)
+    if (factory == nullptr)
         return Ref<ICollection2>();
     Ref<ICollection> created;
     if (factory->CreateCollection(created.OutParam()) < 0)

@@ -50,6 +50,8 @@ public:
 
     // A new empty collection from the "CollectionFactory" import, or null.
     static qvl::Ref<qvl::ICollection2> NewCollection();
+    // A new empty collection from the given factory; null without one.
+    static qvl::Ref<qvl::ICollection2> NewCollectionFrom(qvl::ICollectionFactory* factory);
     // A new string from the "StringFactory" import; the factory's result.
     static int NewString(const std::string& text, qvl::IString** out);
 

@@ -9,6 +9,26 @@ using namespace qvl;
 
 int CDataFolder::s_deletionLevel = 0;
 
+namespace {
+
+// The first of the sub-folders that holds the item at any depth, asked with
+// the folder call that looks for that kind of item; empty when none does.
+template <class T>
+Ref<vk::IDataFolder> SubFolderHolding(ICollection2* subFolders, T* item,
+                                      int (vk::IDataFolder::*contains)(T*, bool*, bool))
+{
+    const int folders = subFolders != nullptr ? subFolders->GetCount() : 0;
+    for (int i = 0; i < folders; ++i) {
+        Ref<vk::IDataFolder> sub = subFolders->GetItemRef<vk::IDataFolder>(i);
+        bool inSub = false;
+        if (sub && (sub.Get()->*contains)(item, &inSub, false) >= 0 && inSub)
+            return sub;
+    }
+    return Ref<vk::IDataFolder>();
+}
+
+}  // namespace
+
 // ---- menu part --------------------------------------------------------------
 
 int32_t CFolderMenu::AddRef() { return static_cast<vk::IDataFolder2*>(m_owner)->AddRef(); }
@@ -242,17 +262,8 @@ int CDataFolder::ContainsData(vk::IData* data, bool* found, bool directOnly)
             return STATUS_OK;
         }
     }
-    if (directOnly || !m_subFolders)
-        return STATUS_OK;
-    const int folders = m_subFolders->GetCount();
-    for (int i = 0; i < folders; ++i) {
-        Ref<vk::IDataFolder> sub = m_subFolders->GetItemRef<vk::IDataFolder>(i);
-        bool inSub = false;
-        if (sub && sub->ContainsData(data, &inSub, false) >= 0 && inSub) {
-            *found = true;
-            return STATUS_OK;
-        }
-    }
+    if (!directOnly && SubFolderHolding(m_subFolders.Get(), data, &vk::IDataFolder::ContainsData))
+        *found = true;
     return STATUS_OK;
 }
 
@@ -275,16 +286,8 @@ int CDataFolder::ContainsFolder(vk::IDataFolder* folder, bool* found, bool direc
             return STATUS_OK;
         }
     }
-    if (directOnly)
-        return STATUS_OK;
-    for (int i = 0; i < folders; ++i) {
-        Ref<vk::IDataFolder> sub = m_subFolders->GetItemRef<vk::IDataFolder>(i);
-        bool inSub = false;
-        if (sub && sub->ContainsFolder(folder, &inSub, false) >= 0 && inSub) {
-            *found = true;
-            return STATUS_OK;
-        }
-    }
+    if (!directOnly && SubFolderHolding(m_subFolders.Get(), folder, &vk::IDataFolder::ContainsFolder))
+        *found = true;
     return STATUS_OK;
 }
 
@@ -300,13 +303,8 @@ int CDataFolder::FindFolderOfData(vk::IData* data, vk::IDataFolder** out)
         (*out)->AddRef();
         return STATUS_OK;
     }
-    const int folders = m_subFolders ? m_subFolders->GetCount() : 0;
-    for (int i = 0; i < folders; ++i) {
-        Ref<vk::IDataFolder> sub = m_subFolders->GetItemRef<vk::IDataFolder>(i);
-        bool inSub = false;
-        if (sub && sub->ContainsData(data, &inSub, false) >= 0 && inSub)
-            return sub->FindFolderOfData(data, out);
-    }
+    if (Ref<vk::IDataFolder> sub = SubFolderHolding(m_subFolders.Get(), data, &vk::IDataFolder::ContainsData))
+        return sub->FindFolderOfData(data, out);
     QVL_RETURN_FAIL_IF_NULL(static_cast<vk::IDataFolder*>(nullptr));
 }
 
@@ -320,13 +318,8 @@ int CDataFolder::FindParentFolder(vk::IDataFolder* folder, vk::IDataFolder** out
         (*out)->AddRef();
         return STATUS_OK;
     }
-    const int folders = m_subFolders ? m_subFolders->GetCount() : 0;
-    for (int i = 0; i < folders; ++i) {
-        Ref<vk::IDataFolder> sub = m_subFolders->GetItemRef<vk::IDataFolder>(i);
-        bool inSub = false;
-        if (sub && sub->ContainsFolder(folder, &inSub, false) >= 0 && inSub)
-            return sub->FindParentFolder(folder, out);
-    }
+    if (Ref<vk::IDataFolder> sub = SubFolderHolding(m_subFolders.Get(), folder, &vk::IDataFolder::ContainsFolder))
+        return sub->FindParentFolder(folder, out);
     QVL_RETURN_FAIL_IF_NULL(static_cast<vk::IDataFolder*>(nullptr));
 }
 

@@ -1,5 +1,6 @@
 #include "DataLinkDeserializer.h"
 
+#include "CaseFileFactory.h"
 #include "DataLink.h"
 
 #include <vk/IData.h>
@@ -8,13 +9,7 @@ using namespace qvl;
 
 Ref<ICollection2> CDataLinkDeserializer::NewCollection()
 {
-    Ref<ICollectionFactory> factory = GetImport<ICollectionFactory>("CollectionFactory");
-    if (!factory)
-        return Ref<ICollection2>();
-    Ref<ICollection> created;
-    if (factory->CreateCollection(created.OutParam()) < 0)
-        return Ref<ICollection2>();
-    return QueryRef<ICollection2>(created.Get());
+    return CCaseFileFactory::NewCollectionFrom(GetImport<ICollectionFactory>("CollectionFactory").Get());
 }
 
 int CDataLinkDeserializer::Deserialize(IDeserializer* reader, IObject** out)

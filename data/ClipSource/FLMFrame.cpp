@@ -31,40 +31,42 @@ bool FLMFrame::SeekToPayload(int handle) const
     return ::lseek(handle, static_cast<off_t>(m_offset), SEEK_SET) == static_cast<off_t>(m_offset);
 }
 
-bool FLMGrayScaleFrame::Read(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
-                             std::vector<unsigned char>& buffer)
+template <class Convert>
+bool FLMFrame::ReadInMode(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
+                          std::vector<unsigned char>& buffer, int ownMode, size_t ownChannels, Convert convert)
 {
     if (out == nullptr || !SeekToPayload(handle))
         return false;
-    if (outputMode == 0)
+    if (outputMode == ownMode)
         return ReadData(handle, header.width, header.height, m_size, out, buffer);
-    if (outputMode != 1)
+    if (outputMode != 0 && outputMode != 1)
         return false;
     const size_t n = PixelCount(header);
-    std::vector<unsigned char> gray(n);
-    if (!ReadData(handle, header.width, header.height, m_size, gray.data(), buffer))
+    std::vector<unsigned char> own(n * ownChannels);
+    if (!ReadData(handle, header.width, header.height, m_size, own.data(), buffer))
         return false;
     for (size_t i = 0; i < n; ++i)
-        out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = gray[i];
+        convert(own.data(), out, i);
     return true;
+}
+
+bool FLMGrayScaleFrame::Read(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
+                             std::vector<unsigned char>& buffer)
+{
+    return ReadInMode(handle, header, out, outputMode, buffer, 0, 1,
+                      [](const unsigned char* gray, unsigned char* colour, size_t i) {
+                          colour[3 * i] = colour[3 * i + 1] = colour[3 * i + 2] = gray[i];
+                      });
 }
 
 bool FLMColorFrame::Read(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
                          std::vector<unsigned char>& buffer)
 {
-    if (out == nullptr || !SeekToPayload(handle))
-        return false;
-    if (outputMode == 1)
-        return ReadData(handle, header.width, header.height, m_size, out, buffer);
-    if (outputMode != 0)
-        return false;
-    const size_t n = PixelCount(header);
-    std::vector<unsigned char> colour(n * 3);
-    if (!ReadData(handle, header.width, header.height, m_size, colour.data(), buffer))
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned char>((colour[3 * i] + colour[3 * i + 1] + colour[3 * i + 2]) / 3);
-    return true;
+    return ReadInMode(handle, header, out, outputMode, buffer, 1, 3,
+                      [](const unsigned char* colour, unsigned char* gray, size_t i) {
+                          const unsigned char* pixel = colour + 3 * i;
+                          gray[i] = static_cast<unsigned char>((pixel[0] + pixel[1] + pixel[2]) / 3);
+                      });
 }
 
 bool BMPFLMGrayScaleFrame::ReadData(int handle, int, int, int size, unsigned char* out, std::vector<unsigned char>&)

@@ -7,6 +7,7 @@
 #include "FLMHeader.h"
 #include "JpegOcv.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
 
     virtual bool Read(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
                       std::vector<unsigned char>& buffer) = 0;
+    // The payload as stored, decoded into width x height pixels of the
+    // frame's own kind (gray or colour).
+    virtual bool ReadData(int handle, int width, int height, int size, unsigned char* out,
+                          std::vector<unsigned char>& buffer) = 0;
 
     int64_t GetOffset() const { return m_offset; }
     int32_t GetNumber() const { return m_number; }
@@ -26,6 +31,12 @@ public:
 
 protected:
     bool SeekToPayload(int handle) const;
+    // Reads the frame for output mode 0 (gray) or 1 (colour): straight when
+    // the mode is the frame's own, else through pixels of its own kind
+    // (ownChannels each) that convert(own, out, i) turns into pixel i of out.
+    template <class Convert>
+    bool ReadInMode(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
+                    std::vector<unsigned char>& buffer, int ownMode, size_t ownChannels, Convert convert);
 
     int64_t m_offset;
     int32_t m_number;
@@ -37,8 +48,6 @@ public:
     using FLMFrame::FLMFrame;
     bool Read(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
               std::vector<unsigned char>& buffer) override;
-    virtual bool ReadData(int handle, int width, int height, int size, unsigned char* out,
-                          std::vector<unsigned char>& buffer) = 0;
 };
 
 class FLMColorFrame : public FLMFrame {
@@ -46,8 +55,6 @@ public:
     using FLMFrame::FLMFrame;
     bool Read(int handle, const FLMHeader& header, unsigned char* out, int outputMode,
               std::vector<unsigned char>& buffer) override;
-    virtual bool ReadData(int handle, int width, int height, int size, unsigned char* out,
-                          std::vector<unsigned char>& buffer) = 0;
 };
 
 class BMPFLMGrayScaleFrame : public FLMGrayScaleFrame {

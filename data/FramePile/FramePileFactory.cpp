@@ -69,57 +69,48 @@ int CFramePileFactory::CreateConstStackFromCollection(qvl::ICollection* images,
 
 int CFramePileFactory::CreateStack(qvl::IImage* image, const RecordedHardwareAttributes* attributes, IFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {image}, images.OutParam()));
-    return CreateStackFromCollection(images.Get(), attributes, out);
+    return StackOfImages(this, {image}, attributes, out, &CFramePileFactory::CreateStackFromCollection);
 }
 
 int CFramePileFactory::CreateStereoStack(qvl::IImage* left, qvl::IImage* right,
                                          const RecordedHardwareAttributes* attributes, IFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {left, right}, images.OutParam()));
-    return CreateStackFromCollection(images.Get(), attributes, out);
+    return StackOfImages(this, {left, right}, attributes, out, &CFramePileFactory::CreateStackFromCollection);
 }
 
 int CFramePileFactory::CreateConstStack(qvl::IConstImage* image, const RecordedHardwareAttributes* attributes,
                                         IConstFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {image}, images.OutParam()));
-    return CreateConstStackFromCollection(images.Get(), attributes, out);
+    return StackOfImages(this, {image}, attributes, out, &CFramePileFactory::CreateConstStackFromCollection);
 }
 
 int CFramePileFactory::CreateConstStereoStack(qvl::IConstImage* left, qvl::IConstImage* right,
                                               const RecordedHardwareAttributes* attributes, IConstFramePile** out)
 {
+    return StackOfImages(this, {left, right}, attributes, out, &CFramePileFactory::CreateConstStackFromCollection);
+}
+
+template <class Source, class Out, class Make>
+int CFramePileFactory::Copy(Source* source, Out** out, Make make)
+{
+    QVL_CHECK_PRECOND(source != nullptr);
+    QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {left, right}, images.OutParam()));
-    return CreateConstStackFromCollection(images.Get(), attributes, out);
+    QVL_FORWARD_FAILURE(ImagesOf(source, images.OutParam()));
+    RecordedHardwareAttributes attributes;
+    const bool recorded = source->GetRecordedHardwareAttributes(&attributes) >= 0;
+    QVL_FORWARD_FAILURE((this->*make)(images.Get(), recorded ? &attributes : nullptr, out));
+    return qvl::STATUS_OK;
 }
 
 int CFramePileFactory::CopyStack(IFramePile* source, IFramePile** out)
 {
-    QVL_CHECK_PRECOND(source != nullptr);
-    QVL_CHECK_PRECOND(out != nullptr);
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(ImagesOf(source, images.OutParam()));
-    RecordedHardwareAttributes attributes;
-    const bool recorded = source->GetRecordedHardwareAttributes(&attributes) >= 0;
-    QVL_FORWARD_FAILURE(CreateStackFromCollection(images.Get(), recorded ? &attributes : nullptr, out));
-    return qvl::STATUS_OK;
+    return Copy(source, out, &CFramePileFactory::CreateStackFromCollection);
 }
 
 int CFramePileFactory::CopyConstStack(IConstFramePile* source, IConstFramePile** out)
 {
-    QVL_CHECK_PRECOND(source != nullptr);
-    QVL_CHECK_PRECOND(out != nullptr);
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(ImagesOf(source, images.OutParam()));
-    RecordedHardwareAttributes attributes;
-    const bool recorded = source->GetRecordedHardwareAttributes(&attributes) >= 0;
-    QVL_FORWARD_FAILURE(CreateConstStackFromCollection(images.Get(), recorded ? &attributes : nullptr, out));
-    return qvl::STATUS_OK;
+    return Copy(source, out, &CFramePileFactory::CreateConstStackFromCollection);
 }
 
 }  // namespace server

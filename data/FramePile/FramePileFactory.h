@@ -41,6 +41,10 @@ public:
                                        IConstFramePile** out) override;
     int CopyStack(IFramePile* source, IFramePile** out) override;
     int CopyConstStack(IConstFramePile* source, IConstFramePile** out) override;
+
+private:
+    template <class Source, class Out, class Make>
+    int Copy(Source* source, Out** out, Make make);
 };
 
 }  // namespace server

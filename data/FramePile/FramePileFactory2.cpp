@@ -28,32 +28,24 @@ int CFramePileFactory2::CreateConstStackFromCollection(qvl::ICollection* images,
 
 int CFramePileFactory2::CreateStack(qvl::IImage* image, qvl::ISimpleMap* metadata, IFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {image}, images.OutParam()));
-    return CreateStackFromCollection(images.Get(), metadata, out);
+    return StackOfImages(this, {image}, metadata, out, &CFramePileFactory2::CreateStackFromCollection);
 }
 
 int CFramePileFactory2::CreateStereoStack(qvl::IImage* left, qvl::IImage* right, qvl::ISimpleMap* metadata,
                                           IFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {left, right}, images.OutParam()));
-    return CreateStackFromCollection(images.Get(), metadata, out);
+    return StackOfImages(this, {left, right}, metadata, out, &CFramePileFactory2::CreateStackFromCollection);
 }
 
 int CFramePileFactory2::CreateConstStack(qvl::IConstImage* image, qvl::ISimpleMap* metadata, IConstFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {image}, images.OutParam()));
-    return CreateConstStackFromCollection(images.Get(), metadata, out);
+    return StackOfImages(this, {image}, metadata, out, &CFramePileFactory2::CreateConstStackFromCollection);
 }
 
 int CFramePileFactory2::CreateConstStereoStack(qvl::IConstImage* left, qvl::IConstImage* right,
                                                qvl::ISimpleMap* metadata, IConstFramePile** out)
 {
-    qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(CollectionOf(Collections().Get(), {left, right}, images.OutParam()));
-    return CreateConstStackFromCollection(images.Get(), metadata, out);
+    return StackOfImages(this, {left, right}, metadata, out, &CFramePileFactory2::CreateConstStackFromCollection);
 }
 
 template <class Source, class Out, class Make>

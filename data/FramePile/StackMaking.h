@@ -31,6 +31,16 @@ int StackFromCollection(qvl::ICollection* images, qvl::ISimpleMap* metadata, Out
     return qvl::STATUS_OK;
 }
 
+// A stack of the given images, made by the factory's from-collection call.
+template <class Factory, class Metadata, class Out>
+int StackOfImages(Factory* factory, std::initializer_list<qvl::IObject*> images, Metadata metadata, Out** out,
+                  int (Factory::*make)(qvl::ICollection*, Metadata, Out**))
+{
+    qvl::Ref<qvl::ICollection> collection;
+    QVL_FORWARD_FAILURE(CollectionOf(Factory::Collections().Get(), images, collection.OutParam()));
+    return (factory->*make)(collection.Get(), metadata, out);
+}
+
 // The source stack's images, in order, in a new collection.
 template <class Source>
 int ImagesOf(Source* source, qvl::ICollection** out)

@@ -1,6 +1,7 @@
 #include "FileDialogText.h"
 
-#include <cctype>
+#include "LoaderMetadata.h"
+
 #include <regex>
 
 std::vector<std::string> CFileDialogText::ParseFormatExtensions(const std::string& formats)
@@ -41,16 +42,7 @@ std::vector<std::string> CFileDialogText::BuildFilterList(const std::vector<Load
     return filters;
 }
 
-std::string CFileDialogText::GetFileExtension(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return std::string();
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
+std::string CFileDialogText::GetFileExtension(const std::string& path) { return intake::PathExtension(path); }
 
 static std::string SuffixOf(const std::string& path)
 {

@@ -39,13 +39,9 @@ int CImageLoader::LoadData(const char* path, IData** out)
     data->SetFileName(path);
     // The pixels are what the user opened: metadata that cannot be read is
     // reported and the image opens without it.
-    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data.Get());
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    const int status = kit->ReadImageMetadata(path, metadata.OutParam(), "");
+    const int status = ReadItemMetadata(kit.Get(), path, data.Get(), true);
     if (status < 0)
         QVL_LOG_WARN(CImageLoader) << "Opening \"" << path << "\" without its metadata (" << status << ")";
-    else if (metadata && container)
-        container->SetMetadata(metadata.Get());
     *out = data.Detach();
     return qvl::STATUS_OK;
 }

@@ -17,6 +17,17 @@ int FreezeImage(qvl::IImageFactory* factory, qvl::Ref<qvl::IImage>& read, qvl::R
     return factory->ToConstImage(unique.Get(), out->OutParam());
 }
 
+int ReadItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey)
+{
+    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    const int status = withKey ? kit->ReadImageMetadata(path, metadata.OutParam(), "")
+                               : kit->ReadImageMetadata(path, metadata.OutParam());
+    if (status >= 0 && metadata && container)
+        container->SetMetadata(metadata.Get());
+    return status;
+}
+
 int WriteItemMetadata(PictureKit::IPictureKit2* kit, const char* path, IData* data, bool withKey)
 {
     qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data);

@@ -30,13 +30,9 @@ int CStereoImageLoader::LoadData(const char* path, IData** out)
         return qvl::STATUS_FAIL;
     data->SetFileName(path);
     // As for single images: the pair opens even when its metadata cannot be read.
-    qvl::Ref<IMetadataContainer> container = qvl::QueryRef<IMetadataContainer>(data.Get());
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    const int status = kit->ReadImageMetadata(path, metadata.OutParam());
+    const int status = ReadItemMetadata(kit.Get(), path, data.Get(), false);
     if (status < 0)
         QVL_LOG_WARN(CStereoImageLoader) << "Opening \"" << path << "\" without its metadata (" << status << ")";
-    else if (metadata && container)
-        container->SetMetadata(metadata.Get());
     *out = data.Detach();
     return qvl::STATUS_OK;
 }

@@ -36,6 +36,20 @@ bool MultiFileNames(vk::IFileData* item, bool* failed, Ref<ICollection>* names)
     return true;
 }
 
+// The first open project that holds the item at any depth, asked with the
+// project call that looks for that kind of item; empty when none does.
+template <class T>
+Ref<vk::ICaseFile> ProjectHolding(ICollection2* projects, T* item, int (vk::ICaseFile::*contains)(T*, bool*, bool))
+{
+    for (int i = 0; item != nullptr && projects != nullptr && i < projects->GetCount(); ++i) {
+        Ref<vk::ICaseFile> project = projects->GetItemRef<vk::ICaseFile>(i);
+        bool found = false;
+        if (project && (project.Get()->*contains)(item, &found, false) >= 0 && found)
+            return project;
+    }
+    return Ref<vk::ICaseFile>();
+}
+
 }  // namespace
 
 CGenericDataServer::CGenericDataServer()
@@ -327,26 +341,14 @@ int CGenericDataServer::GetProjects(ICollection** out)
 int CGenericDataServer::ContainsData(vk::IData* data, bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    *out = false;
-    for (int i = 0; data != nullptr && m_projects && i < m_projects->GetCount() && !*out; ++i) {
-        Ref<vk::ICaseFile> project = m_projects->GetItemRef<vk::ICaseFile>(i);
-        bool found = false;
-        if (project && project->ContainsData(data, &found, false) >= 0 && found)
-            *out = true;
-    }
+    *out = static_cast<bool>(ProjectHolding(m_projects.Get(), data, &vk::ICaseFile::ContainsData));
     return STATUS_OK;
 }
 
 int CGenericDataServer::ContainsFolder(vk::IDataFolder* folder, bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    *out = false;
-    for (int i = 0; folder != nullptr && m_projects && i < m_projects->GetCount() && !*out; ++i) {
-        Ref<vk::ICaseFile> project = m_projects->GetItemRef<vk::ICaseFile>(i);
-        bool found = false;
-        if (project && project->ContainsFolder(folder, &found, false) >= 0 && found)
-            *out = true;
-    }
+    *out = static_cast<bool>(ProjectHolding(m_projects.Get(), folder, &vk::ICaseFile::ContainsFolder));
     return STATUS_OK;
 }
 
@@ -364,29 +366,21 @@ int CGenericDataServer::ContainsProject(vk::ICaseFile* project, bool* out)
 int CGenericDataServer::GetProjectOfData(vk::IData* data, vk::ICaseFile** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    for (int i = 0; data != nullptr && m_projects && i < m_projects->GetCount(); ++i) {
-        Ref<vk::ICaseFile> project = m_projects->GetItemRef<vk::ICaseFile>(i);
-        bool found = false;
-        if (project && project->ContainsData(data, &found, false) >= 0 && found) {
-            *out = project.Detach();
-            return STATUS_OK;
-        }
-    }
-    return STATUS_FAIL;
+    Ref<vk::ICaseFile> project = ProjectHolding(m_projects.Get(), data, &vk::ICaseFile::ContainsData);
+    if (!project)
+        return STATUS_FAIL;
+    *out = project.Detach();
+    return STATUS_OK;
 }
 
 int CGenericDataServer::GetProjectOfFolder(vk::IDataFolder* folder, vk::ICaseFile** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    for (int i = 0; folder != nullptr && m_projects && i < m_projects->GetCount(); ++i) {
-        Ref<vk::ICaseFile> project = m_projects->GetItemRef<vk::ICaseFile>(i);
-        bool found = false;
-        if (project && project->ContainsFolder(folder, &found, false) >= 0 && found) {
-            *out = project.Detach();
-            return STATUS_OK;
-        }
-    }
-    return STATUS_FAIL;
+    Ref<vk::ICaseFile> project = ProjectHolding(m_projects.Get(), folder, &vk::ICaseFile::ContainsFolder);
+    if (!project)
+        return STATUS_FAIL;
+    *out = project.Detach();
+    return STATUS_OK;
 }
 
 void CGenericDataServer::FireDataAdded(IObject* argument)

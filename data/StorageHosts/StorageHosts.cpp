@@ -21,10 +21,39 @@ private:
     bool m_value = true;
 };
 
+// Where in the collection the object stands, or -1.
 template <class I>
-bool SameObject(IObject* item, I* wanted)
+int PlaceOf(ICollection2* items, I* wanted)
 {
-    return QueryRef<I>(item).Get() == wanted;
+    for (int i = 0; i < items->GetCount(); ++i) {
+        Ref<IObject> item;
+        items->GetItem(i, item.OutParam());
+        if (QueryRef<I>(item.Get()).Get() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+// Gives the caller a reference of its own to what the registry holds.
+template <class T>
+int HandOutHeld(T* held, T** out)
+{
+    if (out == nullptr)
+        return STATUS_NULL_POINTER;
+    *out = held;
+    if (*out != nullptr)
+        (*out)->AddRef();
+    return STATUS_OK;
+}
+
+// Gives the caller the reference that was made for it.
+template <class T>
+int HandOver(Ref<T>& made, T** out)
+{
+    if (out == nullptr)
+        return STATUS_NULL_POINTER;
+    *out = made.Detach();
+    return STATUS_OK;
 }
 
 }  // namespace
@@ -226,10 +255,7 @@ int CStorageHosts::GetActiveServers(ICollection** out)
         if (record->active)
             active->Add(record->server.Get());
     }
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = active.Detach();
-    return STATUS_OK;
+    return HandOver(active, out);
 }
 
 int CStorageHosts::IsServerActive(vk::IDataServer* server, bool* out)
@@ -277,36 +303,18 @@ int CStorageHosts::GetGenericServer(vk::IDataServer** out)
             QVL_FORWARD_FAILURE(projects->GetCurrentProject(current.OutParam()));
         }
     }
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = m_genericServer.Get();
-    if (*out != nullptr)
-        (*out)->AddRef();
-    return STATUS_OK;
+    return HandOutHeld(m_genericServer.Get(), out);
 }
 
 int CStorageHosts::GetLocalStorageServer(vk::IDataServer** out)
 {
     CreateBuiltInServer("LocalDataServerFactory", &m_localStorageServer);
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = m_localStorageServer.Get();
-    if (*out != nullptr)
-        (*out)->AddRef();
-    return STATUS_OK;
+    return HandOutHeld(m_localStorageServer.Get(), out);
 }
 
 // ---- selection --------------------------------------------------------------
 
-int CStorageHosts::GetSelectedData(vk::IData** out)
-{
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = m_selectedData.Get();
-    if (*out != nullptr)
-        (*out)->AddRef();
-    return STATUS_OK;
-}
+int CStorageHosts::GetSelectedData(vk::IData** out) { return HandOutHeld(m_selectedData.Get(), out); }
 
 int CStorageHosts::SelectData(vk::IData* data) { return SelectDataKeepingProject(data, false); }
 
@@ -335,15 +343,7 @@ int CStorageHosts::SelectDataKeepingProject(vk::IData* data, bool keepProject)
     return STATUS_OK;
 }
 
-int CStorageHosts::GetSelectedProject(vk::ICaseFile** out)
-{
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = m_selectedProject.Get();
-    if (*out != nullptr)
-        (*out)->AddRef();
-    return STATUS_OK;
-}
+int CStorageHosts::GetSelectedProject(vk::ICaseFile** out) { return HandOutHeld(m_selectedProject.Get(), out); }
 
 int CStorageHosts::SelectProject(vk::ICaseFile* project)
 {
@@ -429,10 +429,7 @@ int CStorageHosts::GetServerOfData(vk::IData* data, vk::IDataServer** out)
     Ref<vk::ICaseFile> project;
     QVL_FORWARD_FAILURE(FindData(data, server.OutParam(), project.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(server);
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = server.Detach();
-    return STATUS_OK;
+    return HandOver(server, out);
 }
 
 int CStorageHosts::GetProjectOfData(vk::IData* data, vk::ICaseFile** out)
@@ -441,10 +438,7 @@ int CStorageHosts::GetProjectOfData(vk::IData* data, vk::ICaseFile** out)
     Ref<vk::ICaseFile> project;
     QVL_FORWARD_FAILURE(FindData(data, server.OutParam(), project.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(project);
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = project.Detach();
-    return STATUS_OK;
+    return HandOver(project, out);
 }
 
 int CStorageHosts::GetServerOfFolder(vk::IDataFolder* folder, vk::IDataServer** out)
@@ -453,10 +447,7 @@ int CStorageHosts::GetServerOfFolder(vk::IDataFolder* folder, vk::IDataServer** 
     Ref<vk::ICaseFile> project;
     QVL_FORWARD_FAILURE(FindFolder(folder, server.OutParam(), project.OutParam()));
     QVL_RETURN_FAIL_IF(!server || !project);
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = server.Detach();
-    return STATUS_OK;
+    return HandOver(server, out);
 }
 
 int CStorageHosts::GetProjectOfFolder(vk::IDataFolder* folder, vk::ICaseFile** out)
@@ -464,10 +455,7 @@ int CStorageHosts::GetProjectOfFolder(vk::IDataFolder* folder, vk::ICaseFile** o
     Ref<vk::IDataServer> server;
     Ref<vk::ICaseFile> project;
     QVL_FORWARD_FAILURE(FindFolder(folder, server.OutParam(), project.OutParam()));
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = project.Detach();
-    return STATUS_OK;
+    return HandOver(project, out);
 }
 
 int CStorageHosts::GetServerOfProject(vk::ICaseFile* project, vk::IDataServer** out)
@@ -486,26 +474,24 @@ int CStorageHosts::GetServerOfProject(vk::ICaseFile* project, vk::IDataServer** 
 
 // ---- loads ------------------------------------------------------------------
 
-int CStorageHosts::FindLoadedInGenericServer(const char* path, vk::IData** out)
+Ref<vk::IDataServer2> CStorageHosts::GenericServerLoads()
 {
     Ref<vk::IDataServer> server;
     if (GetGenericServer(server.OutParam()) < 0)
-        return STATUS_FAIL;
-    Ref<vk::IDataServer2> loaded = QueryRef<vk::IDataServer2>(server.Get());
-    if (!loaded)
-        return STATUS_FAIL;
-    return loaded->FindLoadedData(path, out);
+        return Ref<vk::IDataServer2>();
+    return QueryRef<vk::IDataServer2>(server.Get());
+}
+
+int CStorageHosts::FindLoadedInGenericServer(const char* path, vk::IData** out)
+{
+    Ref<vk::IDataServer2> loaded = GenericServerLoads();
+    return loaded ? loaded->FindLoadedData(path, out) : STATUS_FAIL;
 }
 
 int CStorageHosts::FindLoadedMultiInGenericServer(ICollection* paths, vk::IData** out)
 {
-    Ref<vk::IDataServer> server;
-    if (GetGenericServer(server.OutParam()) < 0)
-        return STATUS_FAIL;
-    Ref<vk::IDataServer2> loaded = QueryRef<vk::IDataServer2>(server.Get());
-    if (!loaded)
-        return STATUS_FAIL;
-    return loaded->FindLoadedMultiData(paths, out);
+    Ref<vk::IDataServer2> loaded = GenericServerLoads();
+    return loaded ? loaded->FindLoadedMultiData(paths, out) : STATUS_FAIL;
 }
 
 int CStorageHosts::AddDataToGenericServer(vk::IData* data)
@@ -521,21 +507,14 @@ int CStorageHosts::Load(const char* path, ICollection* paths, const HubLoad& loa
     const int reuse = paths != nullptr ? FindLoadedMultiInGenericServer(paths, found.OutParam())
                                        : (path != nullptr ? FindLoadedInGenericServer(path, found.OutParam())
                                                           : STATUS_FAIL);
-    if (reuse >= 0 && found) {
-        if (out == nullptr)
-            return STATUS_NULL_POINTER;
-        *out = found.Detach();
-        return STATUS_OK;
-    }
+    if (reuse >= 0 && found)
+        return HandOver(found, out);
     Ref<vk::IIntakeHub> hub = GetImport<vk::IIntakeHub>("IntakeHub");
     QVL_RETURN_FAIL_IF_NULL(hub);
     Ref<vk::IData> loaded;
     QVL_FORWARD_FAILURE(load(hub.Get(), loaded.OutParam()));
     QVL_FORWARD_FAILURE(AddDataToGenericServer(loaded.Get()));
-    if (out == nullptr)
-        return STATUS_NULL_POINTER;
-    *out = loaded.Detach();
-    return STATUS_OK;
+    return HandOver(loaded, out);
 }
 
 template <class I>
@@ -614,12 +593,9 @@ int CStorageHosts::MoveDataAt(vk::IData* data, vk::IDataFolder* target, int inde
     Ref<ICollection2> targetItems;
     QVL_FORWARD_FAILURE(target->GetData(targetItems.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(targetItems);
-    for (int i = 0; i < targetItems->GetCount(); ++i) {
-        Ref<IObject> item;
-        targetItems->GetItem(i, item.OutParam());
-        if (SameObject<vk::IData>(item.Get(), data))
-            return targetItems->Move(i, index);
-    }
+    const int present = PlaceOf(targetItems.Get(), data);
+    if (present >= 0)
+        return targetItems->Move(present, index);
     Ref<vk::IDataServer> server;
     Ref<vk::ICaseFile> project;
     QVL_FORWARD_FAILURE(FindData(data, server.OutParam(), project.OutParam()));
@@ -638,14 +614,8 @@ int CStorageHosts::MoveDataAt(vk::IData* data, vk::IDataFolder* target, int inde
         targetItems->Remove(data);
         QVL_FORWARD_FAILURE(removed);
     }
-    if (data == m_selectedData.Get()) {
-        Ref<vk::ICaseFile> selectProject = QueryRef<vk::ICaseFile>(target);
-        if (!selectProject) {
-            QVL_FORWARD_FAILURE(GetProjectOfData(data, selectProject.OutParam()));
-            QVL_RETURN_FAIL_IF_NULL(selectProject);
-        }
-        QVL_FORWARD_FAILURE(SelectProject(selectProject.Get()));
-    }
+    if (data == m_selectedData.Get())
+        return SelectProjectAfterMove(data, target);
     return STATUS_OK;
 }
 
@@ -665,12 +635,9 @@ int CStorageHosts::MoveFolderAt(vk::IDataFolder* folder, vk::IDataFolder* target
     Ref<ICollection2> targetFolders;
     QVL_FORWARD_FAILURE(target->GetSubFolders(targetFolders.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(targetFolders);
-    for (int i = 0; i < targetFolders->GetCount(); ++i) {
-        Ref<IObject> item;
-        targetFolders->GetItem(i, item.OutParam());
-        if (SameObject<vk::IDataFolder>(item.Get(), folder))
-            return targetFolders->Move(i, index);
-    }
+    const int present = PlaceOf(targetFolders.Get(), folder);
+    if (present >= 0)
+        return targetFolders->Move(present, index);
     // A folder moved into itself or below itself would leave the tree.
     bool inside = false;
     QVL_FORWARD_FAILURE(folder->ContainsFolder(target, &inside, false));
@@ -697,14 +664,19 @@ int CStorageHosts::MoveFolderAt(vk::IDataFolder* folder, vk::IDataFolder* target
         QVL_FORWARD_FAILURE(inserted);
     }
     bool holdsSelected = false;
-    if (m_selectedData && target->ContainsData(m_selectedData.Get(), &holdsSelected, false) >= 0 && holdsSelected) {
-        Ref<vk::ICaseFile> selectProject = QueryRef<vk::ICaseFile>(target);
-        if (!selectProject) {
-            QVL_FORWARD_FAILURE(GetProjectOfData(m_selectedData.Get(), selectProject.OutParam()));
-            QVL_RETURN_FAIL_IF_NULL(selectProject);
-        }
-        QVL_FORWARD_FAILURE(SelectProject(selectProject.Get()));
+    if (m_selectedData && target->ContainsData(m_selectedData.Get(), &holdsSelected, false) >= 0 && holdsSelected)
+        return SelectProjectAfterMove(m_selectedData.Get(), target);
+    return STATUS_OK;
+}
+
+int CStorageHosts::SelectProjectAfterMove(vk::IData* selected, vk::IDataFolder* target)
+{
+    Ref<vk::ICaseFile> selectProject = QueryRef<vk::ICaseFile>(target);
+    if (!selectProject) {
+        QVL_FORWARD_FAILURE(GetProjectOfData(selected, selectProject.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(selectProject);
     }
+    QVL_FORWARD_FAILURE(SelectProject(selectProject.Get()));
     return STATUS_OK;
 }
 

@@ -106,10 +106,15 @@ public:
 private:
     using HubLoad = std::function<int(vk::IIntakeHub*, vk::IData**)>;
     int Load(const char* path, qvl::ICollection* paths, const HubLoad& load, vk::IData** out);
+    // The generic server's index of loaded files; empty when it has none.
+    qvl::Ref<vk::IDataServer2> GenericServerLoads();
     int FindLoadedInGenericServer(const char* path, vk::IData** out);
     int FindLoadedMultiInGenericServer(qvl::ICollection* paths, vk::IData** out);
     int AddDataToGenericServer(vk::IData* data);
     int SelectDataKeepingProject(vk::IData* data, bool keepProject);
+    // The selected item was moved into the target: the project now holding
+    // it becomes the selected one (the target itself when it is a project).
+    int SelectProjectAfterMove(vk::IData* selected, vk::IDataFolder* target);
     int CreateBuiltInServer(const char* factoryImport, qvl::Ref<vk::IDataServer>* field);
     int IndexOf(vk::IDataServer* server);
     bool ServerHolds(vk::IDataServer* server, vk::IData* data);
