@@ -303,9 +303,9 @@ int CDataFolder::FindFolderOfData(vk::IData* data, vk::IDataFolder** out)
         (*out)->AddRef();
         return STATUS_OK;
     }
-    if (Ref<vk::IDataFolder> sub = SubFolderHolding(m_subFolders.Get(), data, &vk::IDataFolder::ContainsData))
-        return sub->FindFolderOfData(data, out);
-    QVL_RETURN_FAIL_IF_NULL(static_cast<vk::IDataFolder*>(nullptr));
+    Ref<vk::IDataFolder> sub = SubFolderHolding(m_subFolders.Get(), data, &vk::IDataFolder::ContainsData);
+    QVL_RETURN_FAIL_IF_NULL(sub.Get());
+    return sub->FindFolderOfData(data, out);
 }
 
 int CDataFolder::FindParentFolder(vk::IDataFolder* folder, vk::IDataFolder** out)
@@ -318,9 +318,9 @@ int CDataFolder::FindParentFolder(vk::IDataFolder* folder, vk::IDataFolder** out
         (*out)->AddRef();
         return STATUS_OK;
     }
-    if (Ref<vk::IDataFolder> sub = SubFolderHolding(m_subFolders.Get(), folder, &vk::IDataFolder::ContainsFolder))
-        return sub->FindParentFolder(folder, out);
-    QVL_RETURN_FAIL_IF_NULL(static_cast<vk::IDataFolder*>(nullptr));
+    Ref<vk::IDataFolder> sub = SubFolderHolding(m_subFolders.Get(), folder, &vk::IDataFolder::ContainsFolder);
+    QVL_RETURN_FAIL_IF_NULL(sub.Get());
+    return sub->FindParentFolder(folder, out);
 }
 
 int CDataFolder::GetName(IString** out)
