@@ -89,8 +89,9 @@ TEST(TabColours, ColoursFollowTheirTabsThroughMovesAndRemovals)
             bool present = false;
             for (int t = 0; t < tabs.count(); ++t)
                 present = present || tabs.tabText(t) == text;
-            if (present)
+            if (present) {
                 EXPECT_EQ(colourOf(text), colours[i]) << when << " tab " << text.toStdString();
+            }
         }
         EXPECT_FALSE(tabs.ColorBar()->GetTabColor(tabs.count()).isValid()) << when;
     };

@@ -57,10 +57,11 @@ TEST(TabOfRealViews, LayoutTableKeepsSlotsAndTheGrabShowsTheSelectionFrames)
             inSlots.push_back(view.Get());
         }
         EXPECT_EQ(inSlots[0], static_cast<qvl::IObject*>(first.Get()));
-        if (layout == 4 && atFour.empty())
+        if (layout == 4 && atFour.empty()) {
             atFour = inSlots;
-        else if (layout == 4)
+        } else if (layout == 4) {
             EXPECT_EQ(inSlots, atFour) << "every view back in its slot";
+        }
     }
 
     // The active view's cell is framed in the selection colour, the others

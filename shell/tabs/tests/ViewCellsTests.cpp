@@ -169,7 +169,7 @@ TEST(ViewCells, RowDividersOfShownColumnsMoveTogether)
     grid.SetLayoutType(4);
     grid.resize(1000, 800);
     grid.show();
-    QTest::qWaitForWindowExposed(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     auto* left = qobject_cast<CCustomSplitter*>(grid.widget(0));
     auto* right = qobject_cast<CCustomSplitter*>(grid.widget(1));
     ASSERT_TRUE(left && right);
@@ -196,7 +196,7 @@ TEST(ViewCells, SelectionFrameShowsTheStyleSheetBorders)
     grid.SetLayoutType(4);
     grid.resize(900, 700);
     grid.show();
-    QTest::qWaitForWindowExposed(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.SelectViewAt(3);
     QCoreApplication::processEvents();
     const QImage picture = grid.grab().toImage();

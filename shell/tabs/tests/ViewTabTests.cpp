@@ -135,10 +135,11 @@ TEST_F(ViewTab, LayoutTableKeepsSlotsAndRaisesOneLayoutEventPerChange)
         EXPECT_EQ(ViewAt(0), first.Get());
         for (int i = 0; i < tab->GetVisibleViewsCount(); ++i)
             EXPECT_EQ(tab->Layout()->PositionToIndex(CViewTab::RecordedCell(ViewAt(i)->Widget())), i);
-        if (s.layout == 4 && atFour.empty())
+        if (s.layout == 4 && atFour.empty()) {
             atFour = Slots();
-        else if (s.layout == 4)
+        } else if (s.layout == 4) {
             EXPECT_EQ(Slots(), atFour) << "back at four views every view is in its old slot";
+        }
         if (s.layout == 1 && s.views == 4) {
             EXPECT_EQ(ViewAt(1), atFour[2]) << "the left column stays in front";
             EXPECT_EQ(ViewAt(2), atFour[1]);

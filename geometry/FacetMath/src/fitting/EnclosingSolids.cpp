@@ -206,7 +206,7 @@ struct BoxSearch {
 Def<Parallelepiped3> minParallelepipedAroundConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop) {
   if (prop != Area && prop != Volume) return Def<Parallelepiped3>(Parallelepiped3(), DefNotOffered);
   if (solid.nFaces < 4 || solid.nVertexes < 4) return Def<Parallelepiped3>();
-  BoxSearch search{solid, prop == Volume};
+  BoxSearch search{solid, prop == Volume, cUnset, Parallelepiped3(), {}};
   const Vector3* X = solid.vertexes;
   for (unsigned f = 0; f < solid.nFaces; ++f) {
     const Vector3& n = solid.faces[f].plane.norm;

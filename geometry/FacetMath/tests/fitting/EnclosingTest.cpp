@@ -108,7 +108,9 @@ TEST(MinCircle, AroundCircles) {
     auto got = minCircleAroundCircles(c.data(), 12);
     if (got.status != 0) continue;
     for (auto& q : c) EXPECT_LE((q.o - got.value.o).length() + q.r, got.value.r * (1 + 1e-9));
-    if (trial % 2 == 0) EXPECT_NEAR(got.value.r, minCircleAroundPoints(centres.data(), 12).value.r, 1e-9);
+    if (trial % 2 == 0) {
+      EXPECT_NEAR(got.value.r, minCircleAroundPoints(centres.data(), 12).value.r, 1e-9);
+    }
   }
 }
 
@@ -206,7 +208,9 @@ TEST(MinTriangle, AgainstOpenCv) {
       double area = std::fabs(cross(out[1] - out[0], out[2] - out[0])) / 2;
       // OpenCV builds the triangle in float: a thin cloud 1000 units out costs it
       // about 1e-3 of the area.
-      if (ref > 0) EXPECT_NEAR(area, ref, (kind == 2 ? 1e-3 : 1e-5) * ref) << kind << " " << n;
+      if (ref > 0) {
+        EXPECT_NEAR(area, ref, (kind == 2 ? 1e-3 : 1e-5) * ref) << kind << " " << n;
+      }
       // Every point inside (the triangle may come in either orientation).
       double sign = cross(out[1] - out[0], out[2] - out[0]) > 0 ? 1 : -1;
       for (auto& q : p)
@@ -306,7 +310,9 @@ TEST(MinEllipse, FixedRatio) {
       EXPECT_GE(far, 1 - 1e-5);
       // Never smaller in area than the least-area ellipse.
       auto free = minEllipseAroundPoints(p.data(), unsigned(p.size()), Area);
-      if (free.status == 0) EXPECT_GE(e.value.a * e.value.b, free.value.a * free.value.b * (1 - 1e-6));
+      if (free.status == 0) {
+        EXPECT_GE(e.value.a * e.value.b, free.value.a * free.value.b * (1 - 1e-6));
+      }
     }
   }
 }
