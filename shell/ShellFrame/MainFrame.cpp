@@ -376,53 +376,53 @@ void VKServerMainFrame::OnTabActivated(qvl::NotifyData& data)
     Quietly(m_tabWidget, [&] { m_tabWidget->setCurrentWidget(page); });
 }
 
-void VKServerMainFrame::OnTabTitleChanged(qvl::NotifyData& data)
+template <class TTab, class Show>
+void VKServerMainFrame::ShowTabChange(qvl::NotifyData& data, Show show)
 {
-    qvl::Ref<vk::IViewTab1> tab = qvl::QueryRef<vk::IViewTab1>(data.argument);
+    qvl::Ref<TTab> tab = qvl::QueryRef<TTab>(data.argument);
     QVL_ASSERT_AND_RETURN_IF_NULL(tab);
     QWidget* page = PageOf(tab.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(page);
     const int index = m_tabWidget ? m_tabWidget->indexOf(page) : -1;
     QVL_ASSERT_AND_RETURN_IF(index < 0);
-    const QString title = TitleOf(tab.Get());
-    if (m_tabWidget->tabText(index) != title)
-        m_tabWidget->setTabText(index, title);
+    show(tab.Get(), index);
+}
+
+void VKServerMainFrame::OnTabTitleChanged(qvl::NotifyData& data)
+{
+    ShowTabChange<vk::IViewTab1>(data, [this](vk::IViewTab1* tab, int index) {
+        const QString title = TitleOf(tab);
+        if (m_tabWidget->tabText(index) != title)
+            m_tabWidget->setTabText(index, title);
+    });
 }
 
 void VKServerMainFrame::OnTabColorChanged(qvl::NotifyData& data)
 {
-    qvl::Ref<vk::IViewTab1> tab = qvl::QueryRef<vk::IViewTab1>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
-    QWidget* page = PageOf(tab.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(page);
-    const int index = m_tabWidget ? m_tabWidget->indexOf(page) : -1;
-    QVL_ASSERT_AND_RETURN_IF(index < 0);
-    double red = 0, green = 0, blue = 0;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(tab->GetColor(&red, &green, &blue));
-    QColor color;
-    auto inRange = [](double c) { return c >= 0.0 && c <= 1.0; };
-    if (inRange(red) && inRange(green) && inRange(blue))
-        color = QColor(int(red * 255), int(green * 255), int(blue * 255), 255);
-    m_tabWidget->SetTabColor(index, color);
+    ShowTabChange<vk::IViewTab1>(data, [this](vk::IViewTab1* tab, int index) {
+        double red = 0, green = 0, blue = 0;
+        QVL_ASSERT_AND_RETURN_IF_FAILED(tab->GetColor(&red, &green, &blue));
+        QColor color;
+        auto inRange = [](double c) { return c >= 0.0 && c <= 1.0; };
+        if (inRange(red) && inRange(green) && inRange(blue))
+            color = QColor(int(red * 255), int(green * 255), int(blue * 255), 255);
+        m_tabWidget->SetTabColor(index, color);
+    });
 }
 
 void VKServerMainFrame::OnTabIconTypeChanged(qvl::NotifyData& data)
 {
-    qvl::Ref<vk::IViewTab11> tab = qvl::QueryRef<vk::IViewTab11>(data.argument);
-    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
-    QWidget* page = PageOf(tab.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(page);
-    const int index = m_tabWidget ? m_tabWidget->indexOf(page) : -1;
-    QVL_ASSERT_AND_RETURN_IF(index < 0);
-    int type = -1;
-    if (tab->GetIconType(&type) < 0)
-        return;
-    if (type == 0)
-        m_tabWidget->setTabIcon(index, QIcon());
-    else if (type == 1)
-        m_tabWidget->setTabIcon(index, m_tabMarkFilled);
-    else if (type == 2)
-        m_tabWidget->setTabIcon(index, m_tabMarkEmpty);
+    ShowTabChange<vk::IViewTab11>(data, [this](vk::IViewTab11* tab, int index) {
+        int type = -1;
+        if (tab->GetIconType(&type) < 0)
+            return;
+        if (type == 0)
+            m_tabWidget->setTabIcon(index, QIcon());
+        else if (type == 1)
+            m_tabWidget->setTabIcon(index, m_tabMarkFilled);
+        else if (type == 2)
+            m_tabWidget->setTabIcon(index, m_tabMarkEmpty);
+    });
 }
 
 void VKServerMainFrame::OnTabCloseRequested(int index)

@@ -70,6 +70,10 @@ private:
     void OnTabTitleChanged(qvl::NotifyData& data);
     void OnTabColorChanged(qvl::NotifyData& data);
     void OnTabIconTypeChanged(qvl::NotifyData& data);
+    // Calls show(tab, index) with the tab that an event of the tabs area names
+    // and the index of its page in the tab bar; asserts when it has none.
+    template <class TTab, class Show>
+    void ShowTabChange(qvl::NotifyData& data, Show show);
     // The page that shows a tab, and the tab of a page index.
     QWidget* PageOf(vk::IViewTab* tab) const;
     qvl::Ref<vk::IViewTab> TabAt(int index) const;

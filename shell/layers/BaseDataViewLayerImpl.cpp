@@ -115,9 +115,7 @@ int CBaseDataViewLayerImpl::GetTitle(qvl::IString** out)
     qvl::Ref<qvl::IString> type;
     QVL_FORWARD_FAILURE(data->GetName(name.OutParam()));
     QVL_FORWARD_FAILURE(data->GetType(type.OutParam()));
-    const std::string title = std::string(name && name->GetString() ? name->GetString() : "") + " [" +
-                              (type && type->GetString() ? type->GetString() : "") + "]";
-    return layers::MakeString(title, out);
+    return layers::MakeString(layers::NameAndType(name.Get(), type.Get()), out);
 }
 
 #define LAYER_EVENT(Method, Iface, Name)                                                            \

@@ -38,7 +38,5 @@ int CDummyViewLayer::GetTitle(qvl::IString** out)
     qvl::Ref<qvl::IString> type;
     data->GetName(name.OutParam());
     data->GetType(type.OutParam());
-    const std::string title = "! " + std::string(name && name->GetString() ? name->GetString() : "") + " [" +
-                              (type && type->GetString() ? type->GetString() : "") + "]";
-    return layers::MakeString(title, out);
+    return layers::MakeString("! " + layers::NameAndType(name.Get(), type.Get()), out);
 }

@@ -24,4 +24,13 @@ inline Eye EyeOfFrame(int frame)
     }
 }
 
+// The eye of the pass that context draws; None without a context or a frame.
+inline Eye EyeOfContext(vk::IContext* context)
+{
+    int frame = 0;
+    if (context == nullptr || context->GetFrame(&frame) < 0)
+        return Eye::None;
+    return EyeOfFrame(frame);
+}
+
 }  // namespace layers

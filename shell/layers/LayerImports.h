@@ -8,6 +8,8 @@
 #include <qvl/interfaces/IString.h>
 #include <qvl/interfaces/IVariant.h>
 
+#include <string>
+
 namespace layers {
 
 template <class I>
@@ -31,6 +33,14 @@ inline int MakeString(const std::string& text, qvl::IString** out)
     qvl::Ref<qvl::IStringFactory> strings = AppImport<qvl::IStringFactory>("StringFactory");
     QVL_RETURN_EPOINTER_IF_NULL(strings.Get());
     return strings->CreateString(text.c_str(), out);
+}
+
+// "name [type]", as a layer's title names its data item; a missing text
+// stands empty.
+inline std::string NameAndType(qvl::IString* name, qvl::IString* type)
+{
+    return std::string(name != nullptr && name->GetString() != nullptr ? name->GetString() : "") + " [" +
+           (type != nullptr && type->GetString() != nullptr ? type->GetString() : "") + "]";
 }
 
 inline qvl::Ref<qvl::IVariantFactory> Variants() { return AppImport<qvl::IVariantFactory>("VariantFactory"); }

@@ -203,10 +203,7 @@ int CVideoDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase**
     qvl::internal::HPFTimer<CApplication> timer("CVideoDataViewLayer::GetRenderImage");
     if (out != nullptr)
         *out = nullptr;
-    int frame = 0;
-    if (context == nullptr || context->GetFrame(&frame) < 0)
-        return qvl::STATUS_FAIL;
-    const layers::Eye eye = layers::EyeOfFrame(frame);
+    const layers::Eye eye = layers::EyeOfContext(context);
     if (eye == layers::Eye::None)
         return qvl::STATUS_FAIL;
     // A layer whose construction found no controller stays an empty layer.
@@ -223,11 +220,7 @@ int CVideoDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase**
     qvl::Ref<qvl::IConstImage> image;
     pile->GetConstImage(0, image.OutParam());
     QVL_RETURN_EPOINTER_IF_NULL(image.Get());
-    *rect = layers::CentredRect(image->GetWidth(), image->GetHeight());
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *out = image.Detach();
-    return qvl::STATUS_OK;
+    return layers::HandOutCentred(image, rect, out);
 }
 
 int CVideoDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* out)

@@ -108,20 +108,13 @@ int CVideoStreamDataViewLayer::GetStreamFrame(vk::IContext* context, qvl::IConst
     const int count = pile->GetCount();
     if (count < 1)
         return qvl::STATUS_FAIL;
-    int frame = 0;
-    if (context == nullptr || context->GetFrame(&frame) < 0)
-        return qvl::STATUS_FAIL;
-    const layers::Eye eye = layers::EyeOfFrame(frame);
+    const layers::Eye eye = layers::EyeOfContext(context);
     if (eye == layers::Eye::None)
         return qvl::STATUS_FAIL;
     qvl::Ref<qvl::IConstImage> image;
     QVL_FORWARD_FAILURE(pile->GetConstImage(eye == layers::Eye::Right && count >= 2 ? 1 : 0, image.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(image.Get());
-    *rect = layers::CentredRect(image->GetWidth(), image->GetHeight());
-    if (out == nullptr)
-        return qvl::STATUS_NULL_POINTER;
-    *out = image.Detach();
-    return qvl::STATUS_OK;
+    return layers::HandOutCentred(image, rect, out);
 }
 
 int CVideoStreamDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* out)

@@ -166,13 +166,9 @@ int CDataViewWidget::GetInputFrame(const vk::RectF& rect)
     qvl::Ref<vk::IInternalDataView> view = View();
     if (!view)
         return 0;
-    qvl::Ref<vk::IDataViewState> state = viewrender::StateOf(view.Get());
     bool stereo = false;
     int option = 0;
-    if (state) {
-        state->GetStereo(&stereo);
-        state->GetMonoOption(&option);
-    }
+    viewrender::ReadStereoAndMonoOption(view.Get(), &stereo, &option);
     if (stereo) {
         int mode = 0;
         view->GetStereoMode(&mode);

@@ -42,6 +42,16 @@ qvl::Ref<vk::IDataViewState> StateOf(vk::IInternalDataView* view)
     return copy;
 }
 
+void ReadStereoAndMonoOption(vk::IInternalDataView* view, bool* stereo, int* option)
+{
+    *stereo = false;
+    *option = 0;
+    if (qvl::Ref<vk::IDataViewState> state = StateOf(view)) {
+        state->GetStereo(stereo);
+        state->GetMonoOption(option);
+    }
+}
+
 }  // namespace viewrender
 
 using viewrender::ClockMs;
@@ -51,13 +61,9 @@ int CDataViewWidget::GetImageListKind()
     qvl::Ref<vk::IInternalDataView> view = View();
     if (!view)
         return 1;
-    qvl::Ref<vk::IDataViewState> state = viewrender::StateOf(view.Get());
     bool stereo = false;
     int option = 0;
-    if (state) {
-        state->GetStereo(&stereo);
-        state->GetMonoOption(&option);
-    }
+    viewrender::ReadStereoAndMonoOption(view.Get(), &stereo, &option);
     if (stereo)
         return 4;
     return option >= 0 && option <= 2 ? option + 1 : 0;

@@ -30,6 +30,9 @@ namespace viewrender {
 // The view state as the widget reads it: the live object of this module's
 // views, a copy of any other view's.
 qvl::Ref<vk::IDataViewState> StateOf(vk::IInternalDataView* view);
+// Whether view shows stereo, and its mono option, as its state says them
+// (false and 0 without a state).
+void ReadStereoAndMonoOption(vk::IInternalDataView* view, bool* stereo, int* option);
 }
 
 class CDataViewWidget : public QGLWidget, public stereoout::IExternalRenderer, public qvl::ObjectImpl {

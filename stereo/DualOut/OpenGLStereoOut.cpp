@@ -69,6 +69,22 @@ const void* PixelsOf(qvl::IImageBase* image, qvl::Ref<qvl::IImage>* locked)
     return nullptr;
 }
 
+// One rectangle as a quad, the texture spread over it corner to corner; the
+// caller chooses filled or outlined.
+void Quad(float x, float y, float width, float height)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x, y);
+    glTexCoord2f(1, 0);
+    glVertex2f(x + width, y);
+    glTexCoord2f(1, 1);
+    glVertex2f(x + width, y + height);
+    glTexCoord2f(0, 1);
+    glVertex2f(x, y + height);
+    glEnd();
+}
+
 }  // namespace
 
 COpenGLStereoOut::~COpenGLStereoOut()
@@ -533,16 +549,7 @@ int COpenGLStereoOut::Reserved()
 int COpenGLStereoOut::FillRect(float x, float y, float width, float height)
 {
     glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x, y);
-    glTexCoord2f(1, 0);
-    glVertex2f(x + width, y);
-    glTexCoord2f(1, 1);
-    glVertex2f(x + width, y + height);
-    glTexCoord2f(0, 1);
-    glVertex2f(x, y + height);
-    glEnd();
+    Quad(x, y, width, height);
     return qvl::STATUS_OK;
 }
 
@@ -550,16 +557,7 @@ int COpenGLStereoOut::DrawRect(float x, float y, float width, float height)
 {
     glPushAttrib(GL_POLYGON_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x, y);
-    glTexCoord2f(1, 0);
-    glVertex2f(x + width, y);
-    glTexCoord2f(1, 1);
-    glVertex2f(x + width, y + height);
-    glTexCoord2f(0, 1);
-    glVertex2f(x, y + height);
-    glEnd();
+    Quad(x, y, width, height);
     glPopAttrib();
     return qvl::STATUS_OK;
 }

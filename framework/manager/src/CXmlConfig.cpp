@@ -11,11 +11,6 @@ namespace libmanager {
 
 namespace {
 constexpr const char* kFile = "src/CXmlConfig";
-const char* const kAttributeNames[4] = {"value", "min", "max", "default"};
-const char* const kMissingTexts[4] = {"Value-attribute is not presented for key ",
-                                      "Min-attribute is not presented for key ",
-                                      "Max-attribute is not presented for key ",
-                                      "Default-attribute is not presented for key "};
 }  // namespace
 
 int CXmlConfig::QueryInterface(const char* id, void** out)
@@ -38,11 +33,11 @@ bool CXmlConfig::Text(const char* key, int attribute, std::string& out)
     const std::string path = key != nullptr ? key : "";
     auto it = m_keys.find(path);
     if (it == m_keys.end()) {
-        m_lastError = "Key \"" + path + "\" is not presented in config.";
+        m_lastError = qvl::configkeys::MissingKey(path);
         return false;
     }
     if (!it->second.present[attribute]) {
-        m_lastError = std::string(kMissingTexts[attribute]) + "\"" + path + "\" in config.";
+        m_lastError = qvl::configkeys::MissingAttribute(attribute, path);
         return false;
     }
     out = it->second.text[attribute];
@@ -62,65 +57,68 @@ int CXmlConfig::GetString(const char* key, qvl::IString** out, int attribute)
     return qvl::STATUS_OK;
 }
 
-int CXmlConfig::GetInt(const char* key, int* out, int attribute)
+// line: where a missing key or attribute reports.
+template <class T, class Convert>
+int CXmlConfig::ReadAs(const char* key, int attribute, T* out, int line, Convert convert)
 {
     if (out == nullptr || attribute < 0 || attribute > 3)
         return qvl::STATUS_FAIL;
     std::string text;
-    QVL_RETURN_FAIL_IF_FAILED_AT(Text(key, attribute, text) ? 0 : -1, kFile, 355);
-    *out = std::atoi(text.c_str());
-    return qvl::STATUS_OK;
+    QVL_RETURN_FAIL_IF_FAILED_AT(Text(key, attribute, text) ? 0 : -1, kFile, line);
+    return convert(text, out) ? qvl::STATUS_OK : qvl::STATUS_FAIL;
+}
+
+int CXmlConfig::GetInt(const char* key, int* out, int attribute)
+{
+    return ReadAs(key, attribute, out, 355, [](const std::string& text, int* value) {
+        *value = std::atoi(text.c_str());
+        return true;
+    });
 }
 
 int CXmlConfig::GetDouble(const char* key, double* out, int attribute)
 {
-    if (out == nullptr || attribute < 0 || attribute > 3)
-        return qvl::STATUS_FAIL;
-    std::string text;
-    QVL_RETURN_FAIL_IF_FAILED_AT(Text(key, attribute, text) ? 0 : -1, kFile, 339);
-    *out = std::atof(text.c_str());
-    return qvl::STATUS_OK;
+    return ReadAs(key, attribute, out, 339, [](const std::string& text, double* value) {
+        *value = std::atof(text.c_str());
+        return true;
+    });
 }
 
 int CXmlConfig::GetBool(const char* key, bool* out, int attribute)
 {
-    if (out == nullptr || attribute < 0 || attribute > 3)
-        return qvl::STATUS_FAIL;
-    std::string text;
-    QVL_RETURN_FAIL_IF_FAILED_AT(Text(key, attribute, text) ? 0 : -1, kFile, 371);
-    if (text == "true" || text == "false") {
-        *out = text == "true";
-        return qvl::STATUS_OK;
-    }
-    m_lastError = "Cannot treat attribute value \"" + text + "\" as boolean for key \"" +
-                  std::string(key != nullptr ? key : "") + "\"";
-    return qvl::STATUS_FAIL;
+    return ReadAs(key, attribute, out, 371, [&](const std::string& text, bool* value) {
+        return qvl::configkeys::ParseBool(text, key != nullptr ? key : "", value, &m_lastError);
+    });
 }
 
-int CXmlConfig::ClampInt(const char* key, int* value)
+namespace {
+
+// lines: where a null value, and a failed read of the lower and of the upper
+// limit, report.
+template <class T, class Get>
+int Clamp(const char* key, T* value, Get get, const int (&lines)[3])
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(value, kFile, 449);
-    int low = 0, high = 0;
-    QVL_RETURN_FAIL_IF_FAILED_AT(GetInt(key, &low, qvl::CONFIG_MIN), kFile, 454);
-    QVL_RETURN_FAIL_IF_FAILED_AT(GetInt(key, &high, qvl::CONFIG_MAX), kFile, 455);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(value, kFile, lines[0]);
+    T low = 0, high = 0;
+    QVL_RETURN_FAIL_IF_FAILED_AT(get(key, &low, qvl::CONFIG_MIN), kFile, lines[1]);
+    QVL_RETURN_FAIL_IF_FAILED_AT(get(key, &high, qvl::CONFIG_MAX), kFile, lines[2]);
     if (*value < low)
         *value = low;
     if (*value > high)
         *value = high;
     return qvl::STATUS_OK;
+}
+
+}  // namespace
+
+int CXmlConfig::ClampInt(const char* key, int* value)
+{
+    return Clamp(key, value, [this](const char* k, int* v, int a) { return GetInt(k, v, a); }, {449, 454, 455});
 }
 
 int CXmlConfig::ClampDouble(const char* key, double* value)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(value, kFile, 432);
-    double low = 0, high = 0;
-    QVL_RETURN_FAIL_IF_FAILED_AT(GetDouble(key, &low, qvl::CONFIG_MIN), kFile, 437);
-    QVL_RETURN_FAIL_IF_FAILED_AT(GetDouble(key, &high, qvl::CONFIG_MAX), kFile, 438);
-    if (*value < low)
-        *value = low;
-    if (*value > high)
-        *value = high;
-    return qvl::STATUS_OK;
+    return Clamp(key, value, [this](const char* k, double* v, int a) { return GetDouble(k, v, a); }, {432, 437, 438});
 }
 
 int CXmlConfig::SetString(const char* key, const char* text)
@@ -160,13 +158,7 @@ bool CXmlConfig::Collect(const TiXmlElement* element, const std::string& prefix)
             m_errorColumn = key->Column();
             return false;
         }
-        Key record;
-        for (int a = 0; a < 4; ++a) {
-            const char* text = key->Attribute(kAttributeNames[a]);
-            record.present[a] = text != nullptr;
-            record.text[a] = text != nullptr ? text : "";
-        }
-        m_keys[prefix + name] = record;
+        m_keys[prefix + name] = qvl::configkeys::ReadKey(*key);
     }
     for (const TiXmlElement* section = element->FirstChildElement("section"); section != nullptr;
          section = section->NextSiblingElement("section")) {
@@ -191,8 +183,7 @@ int CXmlConfig::Parse(const std::string& text)
     }
     m_keys.clear();
     if (!Collect(document.RootElement(), "")) {
-        m_lastError = "Failed to parse config, error at row " + std::to_string(m_errorRow) + ", column " +
-                      std::to_string(m_errorColumn) + ".";
+        m_lastError = qvl::configkeys::ParseFailure(m_errorRow, m_errorColumn);
         return qvl::STATUS_FAIL;
     }
     m_lastError.clear();

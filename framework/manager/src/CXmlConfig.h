@@ -4,6 +4,7 @@
 
 #include <qvl/Helpers/Ref.h>
 #include <qvl/interfaces/IPlugin.h>
+#include <qvl/utils/ConfigKeys.h>
 
 #include <map>
 #include <string>
@@ -32,12 +33,12 @@ public:
     virtual int Parse(const std::string& text);
 
 private:
-    struct Key {
-        std::string text[4];  // value, min, max, default: as selected by the attribute
-        bool present[4] = {false, false, false, false};
-    };
+    using Key = qvl::configkeys::KeyTexts;
     bool Collect(const TiXmlElement* element, const std::string& prefix);
     bool Text(const char* key, int attribute, std::string& out);
+    // The typed getters: the selected text of a key, converted.
+    template <class T, class Convert>
+    int ReadAs(const char* key, int attribute, T* out, int line, Convert convert);
 
     std::map<std::string, Key> m_keys;
     std::string m_lastError;

@@ -3,37 +3,47 @@
 namespace qvl {
 namespace internal {
 
+namespace {
+
+// Calls visit(i) for each character of text outside template brackets (the
+// brackets themselves excluded) until visit returns true.
+template <class Visit>
+void WalkOutsideTemplates(const std::string& text, Visit visit)
+{
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && visit(i))
+            return;
+    }
+}
+
+}  // namespace
+
 std::string FunctionName(const char* prettyFunction)
 {
     std::string text(prettyFunction != nullptr ? prettyFunction : "");
     // Cut the argument list: the first '(' outside template brackets.
-    int depth = 0;
     size_t open = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '<')
-            ++depth;
-        else if (c == '>')
-            --depth;
-        else if (c == '(' && depth == 0) {
-            open = i;
-            break;
-        }
-    }
+    WalkOutsideTemplates(text, [&](size_t i) {
+        if (text[i] != '(')
+            return false;
+        open = i;
+        return true;
+    });
     if (open != std::string::npos)
         text.resize(open);
     // Drop the return type: the last blank outside template brackets.
-    depth = 0;
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '<')
-            ++depth;
-        else if (c == '>')
-            --depth;
-        else if (c == ' ' && depth == 0)
+    WalkOutsideTemplates(text, [&](size_t i) {
+        if (text[i] == ' ')
             start = i + 1;
-    }
+        return false;
+    });
     return text.substr(start);
 }
 

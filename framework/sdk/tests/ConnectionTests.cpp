@@ -25,6 +25,12 @@ std::string Line(const char* macro, const char* file, int line)
     return std::string(macro) + ": [" + file + ":" + std::to_string(line) + "]\n";
 }
 
+// The connection most tests make: target records every Ping of source.
+int ConnectPing(ITestSource* source, CRecorder* target, uintptr_t cookie, int32_t mode, IConnection** out)
+{
+    return Connect<ITestSource>(source, &ITestSource::SubscribePing, target, &CRecorder::OnEvent, cookie, mode, out);
+}
+
 }  // namespace
 
 TEST(Connect, NullArgumentsAreReportedWithTheirLines)
@@ -64,9 +70,7 @@ TEST(Connect, DirectDeliveryAndDisconnectOnRelease)
     Ref<CRecorder> target(new CRecorder);
     Ref<CTestSource> argument(new CTestSource);
     Ref<IConnection> handle;
-    ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                   &CRecorder::OnEvent, 42, DELIVERY_DIRECT, handle.OutParam()),
-              0);
+    ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 42, DELIVERY_DIRECT, handle.OutParam()), 0);
     source->Ping(argument.Get());
     ASSERT_EQ(target->calls.size(), 1u);
     const Received& r = target->calls[0];
@@ -80,9 +84,7 @@ TEST(Connect, DirectDeliveryAndDisconnectOnRelease)
 
     // A second connection is independent of the first.
     Ref<IConnection> second;
-    ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                   &CRecorder::OnEvent, 0, DELIVERY_DIRECT, second.OutParam()),
-              0);
+    ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 0, DELIVERY_DIRECT, second.OutParam()), 0);
     source->Ping();
     EXPECT_EQ(target->calls.size(), 3u);
 
@@ -104,9 +106,7 @@ TEST(Connect, SourceDestroyedWhileHandleIsHeld)
     Ref<IConnection> handle;
     {
         Ref<CTestSource> source(new CTestSource);
-        ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                       &CRecorder::OnEvent, 0, DELIVERY_DIRECT, handle.OutParam()),
-                  0);
+        ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 0, DELIVERY_DIRECT, handle.OutParam()), 0);
     }
     EXPECT_TRUE(target->calls.empty());
     handle->Disconnect();  // must not touch the destroyed source
@@ -120,9 +120,7 @@ TEST(Connect, HandleWithoutHolderLivesUntilTheSourceGoes)
     Ref<CRecorder> target(new CRecorder);
     auto* source = new CTestSource;
     source->AddRef();
-    ASSERT_EQ(Connect<ITestSource>(source, &ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent,
-                                   0, DELIVERY_DIRECT, nullptr),
-              0);
+    ASSERT_EQ(ConnectPing(source, target.Get(), 0, DELIVERY_DIRECT, nullptr), 0);
     source->Ping();
     source->Ping();
     EXPECT_EQ(target->calls.size(), 2u);
@@ -136,9 +134,7 @@ TEST(Connect, HandleReleasedInsideItsOwnNotification)
     Ref<CRecorder> later(new CRecorder);
     Ref<IConnection> handle;
     target->onNotify = [&] { handle.Reset(); };
-    ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                   &CRecorder::OnEvent, 0, DELIVERY_DIRECT, handle.OutParam()),
-              0);
+    ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 0, DELIVERY_DIRECT, handle.OutParam()), 0);
     source->SubscribePing(later.Get(), 0, true);
     source->Ping();
     source->Ping();
@@ -152,9 +148,7 @@ TEST(Delivery, OwnerThreadModeDefersToThePump)
     Ref<CTestSource> source(new CTestSource);
     Ref<CRecorder> target(new CRecorder);
     Ref<IConnection> handle;
-    ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                   &CRecorder::OnEvent, 9, DELIVERY_OWNER_THREAD, handle.OutParam()),
-              0);
+    ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 9, DELIVERY_OWNER_THREAD, handle.OutParam()), 0);
     source->Ping();
     EXPECT_TRUE(target->calls.empty());
     PumpNotificationMessages();
@@ -169,9 +163,7 @@ TEST(Delivery, WorkerFiresOwnerThreadReceivesInOrderWithArgumentAlive)
     Ref<CTestSource> source(new CTestSource);
     Ref<CRecorder> target(new CRecorder);
     Ref<IConnection> handle;
-    ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                   &CRecorder::OnEvent, 0, DELIVERY_OWNER_THREAD, handle.OutParam()),
-              0);
+    ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 0, DELIVERY_OWNER_THREAD, handle.OutParam()), 0);
     int live = LiveObjects();
     std::vector<IObject*> arguments;
     std::thread worker([&] {
@@ -200,9 +192,7 @@ TEST(Delivery, ExpiredSenderOrDisconnectedHandleDropsTheNotification)
         Ref<IConnection> handle;
         auto* source = new CTestSource;
         source->AddRef();
-        ASSERT_EQ(Connect<ITestSource>(source, &ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent,
-                                       0, DELIVERY_OWNER_THREAD, handle.OutParam()),
-                  0);
+        ASSERT_EQ(ConnectPing(source, target.Get(), 0, DELIVERY_OWNER_THREAD, handle.OutParam()), 0);
         std::thread([&] { source->Ping(); source->Release(); }).join();
         PumpNotificationMessages();
         EXPECT_TRUE(target->calls.empty());
@@ -210,9 +200,7 @@ TEST(Delivery, ExpiredSenderOrDisconnectedHandleDropsTheNotification)
     {
         Ref<CTestSource> source(new CTestSource);
         Ref<IConnection> handle;
-        ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                       &CRecorder::OnEvent, 0, DELIVERY_OWNER_THREAD, handle.OutParam()),
-                  0);
+        ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 0, DELIVERY_OWNER_THREAD, handle.OutParam()), 0);
         source->Ping();
         handle.Reset();
         PumpNotificationMessages();
@@ -225,9 +213,7 @@ TEST(Delivery, PostToAThreadWithoutQueueIsDroppedWithoutLeak)
     Ref<CTestSource> source(new CTestSource);
     Ref<CRecorder> target(new CRecorder);
     Ref<IConnection> handle;
-    ASSERT_EQ(Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
-                                   &CRecorder::OnEvent, 0, DELIVERY_OWNER_THREAD, handle.OutParam()),
-              0);
+    ASSERT_EQ(ConnectPing(source.Get(), target.Get(), 0, DELIVERY_OWNER_THREAD, handle.OutParam()), 0);
     source->Ping();  // no queue on this thread: the record is released at once
     EXPECT_TRUE(target->calls.empty());
 }
@@ -246,9 +232,7 @@ TEST(Delivery, ConcurrentFireDeliveryAndDestruction)
     for (int w = 0; w < 4; ++w) {
         sources[w] = new CTestSource;
         sources[w]->AddRef();
-        ASSERT_EQ(Connect<ITestSource>(sources[w], &ITestSource::SubscribePing, target.Get(),
-                                       &CRecorder::OnEvent, 0, DELIVERY_OWNER_THREAD, handles[w].OutParam()),
-                  0);
+        ASSERT_EQ(ConnectPing(sources[w], target.Get(), 0, DELIVERY_OWNER_THREAD, handles[w].OutParam()), 0);
     }
     std::atomic<int> finished{0};
     for (int w = 0; w < 4; ++w) {

@@ -4,6 +4,7 @@
 #include "XmlDocumentWriter.h"
 
 #include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/interfaces/IPlugin.h>
 
 #include <cerrno>
 #include <climits>
@@ -55,12 +56,7 @@ double ToDouble(const std::string& text)
     return strtod_l(text.c_str(), nullptr, CLocale());
 }
 
-const char* const kAttributeNames[] = {"Value", "Min", "Max", "Default"};
-
-std::string Quoted(const char* text)
-{
-    return std::string("\"") + text + "\"";
-}
+using qvl::configkeys::Quoted;
 
 }  // namespace
 
@@ -101,22 +97,19 @@ const std::string* CXmlConfig::FindText(const char* key, int attribute, bool* no
     *noText = false;
     auto it = m_keys.find(key);
     if (it == m_keys.end()) {
-        m_lastError = "Key " + Quoted(key) + " is not presented in config.";
+        m_lastError = qvl::configkeys::MissingKey(key);
         return nullptr;
     }
     const KeyEntry& entry = it->second;
-    const bool present[] = {entry.hasValue, entry.hasMin, entry.hasMax, entry.hasDefault};
-    const std::string* texts[] = {&entry.value, &entry.min, &entry.max, &entry.defaultValue};
     if (attribute < 0 || attribute > 3) {
         *noText = true;
         return nullptr;
     }
-    if (!present[attribute]) {
-        m_lastError = std::string(kAttributeNames[attribute]) + "-attribute is not presented for key " +
-                      Quoted(key) + " in config.";
+    if (!entry.present[attribute]) {
+        m_lastError = qvl::configkeys::MissingAttribute(attribute, key);
         return nullptr;
     }
-    return texts[attribute];
+    return &entry.text[attribute];
 }
 
 int CXmlConfig::GetString(const char* key, qvl::IString** out, int attribute)
@@ -149,56 +142,47 @@ int CXmlConfig::ReadText(const char* key, int attribute, std::string* out)
     return qvl::STATUS_OK;
 }
 
-int CXmlConfig::GetBool(const char* key, bool* out, int attribute)
+// convert turns the text into the value, or returns false when it cannot.
+template <class T, class Convert>
+int CXmlConfig::ReadAs(const char* key, int attribute, T* out, Convert convert)
 {
     if (out == nullptr)
         return qvl::STATUS_FAIL;
     std::string text;
     if (ReadText(key, attribute, &text) < 0)
         return qvl::STATUS_FAIL;
-    if (text == "false") {
-        *out = false;
-        return qvl::STATUS_OK;
-    }
-    if (text == "true") {
-        *out = true;
-        return qvl::STATUS_OK;
-    }
-    m_lastError = "Cannot treat attribute value " + Quoted(text.c_str()) + " as boolean for key " + Quoted(key);
-    return qvl::STATUS_FAIL;
+    return convert(text, out) ? qvl::STATUS_OK : qvl::STATUS_FAIL;
+}
+
+int CXmlConfig::GetBool(const char* key, bool* out, int attribute)
+{
+    return ReadAs(key, attribute, out, [&](const std::string& text, bool* value) {
+        return qvl::configkeys::ParseBool(text, key, value, &m_lastError);
+    });
 }
 
 int CXmlConfig::GetInt(const char* key, int* out, int attribute)
 {
-    if (out == nullptr)
-        return qvl::STATUS_FAIL;
-    std::string text;
-    if (ReadText(key, attribute, &text) < 0)
-        return qvl::STATUS_FAIL;
-    *out = ToInt(text);
-    return qvl::STATUS_OK;
+    return ReadAs(key, attribute, out, [](const std::string& text, int* value) {
+        *value = ToInt(text);
+        return true;
+    });
 }
 
 int CXmlConfig::GetDouble(const char* key, double* out, int attribute)
 {
-    if (out == nullptr)
-        return qvl::STATUS_FAIL;
-    std::string text;
-    if (ReadText(key, attribute, &text) < 0)
-        return qvl::STATUS_FAIL;
-    *out = ToDouble(text);
-    return qvl::STATUS_OK;
+    return ReadAs(key, attribute, out, [](const std::string& text, double* value) {
+        *value = ToDouble(text);
+        return true;
+    });
 }
 
 int CXmlConfig::GetFloat(const char* key, float* out, int attribute)
 {
-    if (out == nullptr)
-        return qvl::STATUS_FAIL;
-    std::string text;
-    if (ReadText(key, attribute, &text) < 0)
-        return qvl::STATUS_FAIL;
-    *out = static_cast<float>(ToDouble(text));
-    return qvl::STATUS_OK;
+    return ReadAs(key, attribute, out, [](const std::string& text, float* value) {
+        *value = static_cast<float>(ToDouble(text));
+        return true;
+    });
 }
 
 int CXmlConfig::SetBool(const char* key, bool value)
@@ -225,8 +209,8 @@ int CXmlConfig::SetString(const char* key, const char* value)
 {
     QVL_CHECK_PRECOND(key != nullptr && value != nullptr);
     KeyEntry& entry = m_keys[key];
-    entry.value = value;
-    entry.hasValue = true;
+    entry.text[qvl::CONFIG_VALUE] = value;
+    entry.present[qvl::CONFIG_VALUE] = true;
     return qvl::STATUS_OK;
 }
 
@@ -271,10 +255,10 @@ int CXmlConfig::Load()
         return qvl::STATUS_FAIL;
     };
     if (!m_document.LoadFile(m_path.c_str()))
-        return refuse("Cannot load file " + Quoted(m_path.c_str()) + ".");
+        return refuse("Cannot load file " + Quoted(m_path) + ".");
     const TiXmlElement* root = m_document.RootElement();
     if (root == nullptr)
-        return refuse("Config file " + Quoted(m_path.c_str()) + " holds no root element.");
+        return refuse("Config file " + Quoted(m_path) + " holds no root element.");
 
     if (m_hasExpectedVersion) {
         const char* version = root->Attribute("version");
@@ -294,8 +278,7 @@ int CXmlConfig::Load()
 
     m_keys.clear();
     if (!ParseSection(root, std::string())) {
-        return refuse("Failed to parse config, error at row " + std::to_string(m_errorRow) + ", column " +
-                      std::to_string(m_errorColumn) + ".");
+        return refuse(qvl::configkeys::ParseFailure(m_errorRow, m_errorColumn));
     }
     m_lastError.clear();
     m_fileUnreadable = false;
@@ -314,21 +297,7 @@ bool CXmlConfig::ParseSection(const TiXmlElement* element, const std::string& pr
             m_errorColumn = element->Column();
             return false;
         }
-        KeyEntry entry;
-        const struct {
-            const char* attribute;
-            std::string* text;
-            bool* present;
-        } fields[] = {{"value", &entry.value, &entry.hasValue},
-                      {"min", &entry.min, &entry.hasMin},
-                      {"max", &entry.max, &entry.hasMax},
-                      {"default", &entry.defaultValue, &entry.hasDefault}};
-        for (const auto& field : fields) {
-            const char* text = key->Attribute(field.attribute);
-            *field.present = text != nullptr;
-            *field.text = text != nullptr ? text : "";
-        }
-        m_keys[prefix + name] = entry;
+        m_keys[prefix + name] = qvl::configkeys::ReadKey(*key);
     }
     for (const TiXmlElement* section = element->FirstChildElement("section"); section != nullptr;
          section = section->NextSiblingElement("section")) {
@@ -410,14 +379,11 @@ bool CXmlConfig::BuildDocument()
         const KeyEntry& entry = item.second;
         TiXmlElement key("key");
         key.SetAttribute("name", name);
-        if (entry.hasValue)
-            key.SetAttribute("value", entry.value);
-        if (entry.hasDefault)
-            key.SetAttribute("default", entry.defaultValue);
-        if (entry.hasMin)
-            key.SetAttribute("min", entry.min);
-        if (entry.hasMax)
-            key.SetAttribute("max", entry.max);
+        // The order in which saved files have always carried the attributes.
+        for (int a : {qvl::CONFIG_VALUE, qvl::CONFIG_DEFAULT, qvl::CONFIG_MIN, qvl::CONFIG_MAX}) {
+            if (entry.present[a])
+                key.SetAttribute(qvl::configkeys::kAttributes[a], entry.text[a]);
+        }
         if (section->InsertEndChild(key) == nullptr)
             return false;
     }
@@ -440,12 +406,12 @@ bool CXmlConfig::KeepUnreadableFile()
     for (int n = 2; std::filesystem::exists(copy, error); ++n)
         copy = m_path + ".unreadable-" + stamp + "-" + std::to_string(n);
     if (!std::filesystem::copy_file(m_path, copy, error)) {
-        m_lastError = "Cannot keep a copy of the unreadable file " + Quoted(m_path.c_str()) + ": " + error.message();
+        m_lastError = "Cannot keep a copy of the unreadable file " + Quoted(m_path) + ": " + error.message();
         QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
         return false;
     }
-    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path.c_str())
-                                    << " could not be read; it was kept as " << Quoted(copy.c_str())
+    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path)
+                                    << " could not be read; it was kept as " << Quoted(copy)
                                     << " before saving over it";
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <config/IConfig.h>
 #include <qvl/ObjectImpl.h>
+#include <qvl/utils/ConfigKeys.h>
 
 #include <tinyxml.h>
 
@@ -14,16 +15,9 @@
 
 namespace config {
 
-struct KeyEntry {
-    std::string value;
-    std::string max;
-    std::string min;
-    std::string defaultValue;
-    bool hasValue = false;
-    bool hasMax = false;
-    bool hasMin = false;
-    bool hasDefault = false;
-};
+// A key's value, min, max and default texts, as the attribute selector
+// counts them.
+using KeyEntry = qvl::configkeys::KeyTexts;
 
 class CXmlConfig : public IConfig1, public qvl::ObjectImpl {
 public:
@@ -62,6 +56,9 @@ private:
     // The selected text of a key, or null with the last error set.
     const std::string* FindText(const char* key, int attribute, bool* noText);
     int ReadText(const char* key, int attribute, std::string* out);
+    // The typed getters: the selected text of a key, converted.
+    template <class T, class Convert>
+    int ReadAs(const char* key, int attribute, T* out, Convert convert);
     bool KeepUnreadableFile();
     bool WriteFileReplacing(const std::string& text);
 

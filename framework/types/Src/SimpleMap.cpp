@@ -111,37 +111,40 @@ int SimpleMap::SetInt(const char* key, int value) { return SetString(key, Format
 
 int SimpleMap::SetDouble(const char* key, double value) { return SetString(key, FormatDouble(value).c_str()); }
 
-int SimpleMap::GetString(const char* key, IString** out)
+// keyLine and outLine: where the null checks of the two arguments report.
+template <class T, class Read>
+int SimpleMap::ReadEntry(const char* key, T* out, int keyLine, int outLine, Read read)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(key, kFile, 133);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 134);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(key, kFile, keyLine);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, outLine);
     auto found = m_entries.find(key);
     if (found == m_entries.end())
         return STATUS_KEY_ABSENT;
-    *out = String::Create(found->second);
-    return STATUS_KEY_FOUND;
+    return read(found->second, out);
+}
+
+int SimpleMap::GetString(const char* key, IString** out)
+{
+    return ReadEntry(key, out, 133, 134, [](const std::string& text, IString** value) {
+        *value = String::Create(text);
+        return STATUS_KEY_FOUND;
+    });
 }
 
 int SimpleMap::GetInt(const char* key, int* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(key, kFile, 152);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 153);
-    auto found = m_entries.find(key);
-    if (found == m_entries.end())
-        return STATUS_KEY_ABSENT;
-    *out = ParseInt(found->second.c_str());
-    return STATUS_OK;
+    return ReadEntry(key, out, 152, 153, [](const std::string& text, int* value) {
+        *value = ParseInt(text.c_str());
+        return STATUS_OK;
+    });
 }
 
 int SimpleMap::GetDouble(const char* key, double* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(key, kFile, 171);
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kFile, 172);
-    auto found = m_entries.find(key);
-    if (found == m_entries.end())
-        return STATUS_KEY_ABSENT;
-    *out = ParseDouble(found->second.c_str());
-    return STATUS_OK;
+    return ReadEntry(key, out, 171, 172, [](const std::string& text, double* value) {
+        *value = ParseDouble(text.c_str());
+        return STATUS_OK;
+    });
 }
 
 int SimpleMap::HasKey(const char* key, bool* out)

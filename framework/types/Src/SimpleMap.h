@@ -62,6 +62,9 @@ public:
 
 private:
     void ReportChange();
+    // The getters: finds the entry of key and hands its text to read.
+    template <class T, class Read>
+    int ReadEntry(const char* key, T* out, int keyLine, int outLine, Read read);
 
     Entries m_entries;
     bool m_batchMode = true;

@@ -7,6 +7,48 @@
 
 namespace qvl {
 
+namespace internal {
+
+// The connections that a notifying reference has made from its object.
+class OwnedConnections {
+public:
+    // line: where a failed connection reports, as the reference's diagnostics
+    // have always named it.
+    template <class TIface, class TSource, class TTarget, class R>
+    int Connect(TSource* source, EventOperation<TIface> operation, TTarget* target,
+                R (TTarget::*method)(NotifyData&), int32_t mode, uintptr_t cookie, int line)
+    {
+        Ref<IConnection> connection;
+        int status = qvl::Connect<TIface>(source, operation, target, method, cookie, mode, connection.OutParam());
+        QVL_RETURN_FAIL_IF_FAILED_AT(status, "qvl/Helpers/NotifyRef", line);
+        m_connections.push_back(connection);
+        return STATUS_OK;
+    }
+
+    int Release()
+    {
+        std::vector<Ref<IConnection>> released;
+        released.swap(m_connections);
+        for (auto& c : released)
+            c.Reset();  // oldest first
+        return STATUS_OK;
+    }
+    // Forgets the connections without releasing them: their holder moved on.
+    void Clear() { m_connections.clear(); }
+    // The object has died: the connections forget their source.
+    void DetachAll()
+    {
+        for (auto& c : m_connections)
+            c->Detach();
+    }
+    size_t Count() const { return m_connections.size(); }
+
+private:
+    std::vector<Ref<IConnection>> m_connections;
+};
+
+}  // namespace internal
+
 template <class T>
 class NotifyRef {
 public:
@@ -25,7 +67,7 @@ public:
             ReleaseConnections();
             m_pointer = std::move(other.m_pointer);
             m_connections = std::move(other.m_connections);
-            other.m_connections.clear();
+            other.m_connections.Clear();
         }
         return *this;
     }
@@ -57,27 +99,15 @@ public:
     int Connect(internal::EventOperation<TIface> operation, TTarget* target,
                 R (TTarget::*method)(NotifyData&), int32_t mode = DELIVERY_DIRECT, uintptr_t cookie = 0)
     {
-        Ref<IConnection> connection;
-        int status = qvl::Connect<TIface>(m_pointer.Get(), operation, target, method, cookie, mode,
-                                          connection.OutParam());
-        QVL_RETURN_FAIL_IF_FAILED_AT(status, "qvl/Helpers/NotifyRef", 33);
-        m_connections.push_back(connection);
-        return STATUS_OK;
+        return m_connections.Connect<TIface>(m_pointer.Get(), operation, target, method, mode, cookie, 33);
     }
 
-    int ReleaseConnections()
-    {
-        std::vector<Ref<IConnection>> released;
-        released.swap(m_connections);
-        for (auto& c : released)
-            c.Reset();  // oldest first
-        return STATUS_OK;
-    }
-    size_t GetConnectionCount() const { return m_connections.size(); }
+    int ReleaseConnections() { return m_connections.Release(); }
+    size_t GetConnectionCount() const { return m_connections.Count(); }
 
 private:
     Ref<T> m_pointer;
-    std::vector<Ref<IConnection>> m_connections;
+    internal::OwnedConnections m_connections;
 };
 
 // A weak reference with connections: when the object dies, the connections
@@ -122,34 +152,17 @@ public:
     int Connect(internal::EventOperation<TIface> operation, TTarget* target,
                 R (TTarget::*method)(NotifyData&), int32_t mode = DELIVERY_DIRECT, uintptr_t cookie = 0)
     {
-        Ref<IConnection> connection;
-        int status = qvl::Connect<TIface>(m_watch.Get(), operation, target, method, cookie, mode,
-                                          connection.OutParam());
-        QVL_RETURN_FAIL_IF_FAILED_AT(status, "qvl/Helpers/NotifyRef", 203);
-        m_connections.push_back(connection);
-        return STATUS_OK;
+        return m_connections.Connect<TIface>(m_watch.Get(), operation, target, method, mode, cookie, 203);
     }
 
-    int ReleaseConnections()
-    {
-        std::vector<Ref<IConnection>> released;
-        released.swap(m_connections);
-        for (auto& c : released)
-            c.Reset();
-        return STATUS_OK;
-    }
-    size_t GetConnectionCount() const { return m_connections.size(); }
+    int ReleaseConnections() { return m_connections.Release(); }
+    size_t GetConnectionCount() const { return m_connections.Count(); }
 
 private:
-    static void OnDestroyed(void* self, T*)
-    {
-        auto* me = static_cast<NotifyWeakRef*>(self);
-        for (auto& c : me->m_connections)
-            c->Detach();
-    }
+    static void OnDestroyed(void* self, T*) { static_cast<NotifyWeakRef*>(self)->m_connections.DetachAll(); }
 
     internal::WeakWatch<T> m_watch;
-    std::vector<Ref<IConnection>> m_connections;
+    internal::OwnedConnections m_connections;
 };
 
 }  // namespace qvl

@@ -28,6 +28,19 @@ inline int QueryConnectionParts(IConnection* connection, INotifiable3* notifiabl
 template <class TSource>
 using EventOperation = void (TSource::*)(INotifiable3*, uintptr_t, bool);
 
+// Ends a connection that nobody holds, once one of its ends has gone: it
+// stays at count 0 and is then always the most derived object.
+template <class TConnection>
+void DeleteIfUnheld(TConnection* connection, const std::atomic<int32_t>& count)
+{
+    if (count.load() == 0) {
+        _Pragma("GCC diagnostic push")
+        _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")
+        delete connection;
+        _Pragma("GCC diagnostic pop")
+    }
+}
+
 // Turns a notification into a call of a member function of the target.
 template <class TTarget, class R>
 class MethodRedirector2 : public INotifiable3, public ObjectImpl {
@@ -67,10 +80,7 @@ public:
     ~SingleConnection()
     {
         SourceHalf();
-        if (m_target != nullptr)
-            m_target->Unsubscribe(this);
-        m_target = nullptr;
-        m_receiver.Reset();
+        TargetHalf();
     }
 
     QVL_IMPLEMENT_OBJECT(SingleConnection)
@@ -92,10 +102,7 @@ public:
     void Disconnect() override
     {
         SourceHalf();
-        if (m_target != nullptr)
-            m_target->Unsubscribe(this);
-        m_target = nullptr;
-        m_receiver.Reset();
+        TargetHalf();
     }
     void Detach() override { m_source = nullptr; }
 
@@ -105,21 +112,12 @@ public:
             SourceHalf();
             m_target = nullptr;
         } else if (m_source != nullptr && cookie == reinterpret_cast<uintptr_t>(m_source)) {
-            if (m_target != nullptr)
-                m_target->Unsubscribe(this);
-            m_target = nullptr;
-            m_receiver.Reset();
+            TargetHalf();
             m_source = nullptr;
         } else {
             return 0;
         }
-        if (m_refCount.load() == 0) {
-            // Nobody holds the connection: it is the most derived object.
-            _Pragma("GCC diagnostic push")
-            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")
-            delete this;
-            _Pragma("GCC diagnostic pop")
-        }
+        DeleteIfUnheld(this, m_refCount);
         return 0;
     }
 
@@ -133,6 +131,13 @@ private:
         m_receiver.Reset();
         m_eventOperation = nullptr;
         m_source = nullptr;
+    }
+    void TargetHalf()
+    {
+        if (m_target != nullptr)
+            m_target->Unsubscribe(this);
+        m_target = nullptr;
+        m_receiver.Reset();
     }
 
     Ref<INotifiable3> m_receiver;
@@ -191,13 +196,7 @@ public:
             m_connection.Reset();
             m_redirector.Reset();
         }
-        if (m_refCount.load() == 0) {
-            // Nobody holds the connection: it is the most derived object.
-            _Pragma("GCC diagnostic push")
-            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")
-            delete this;
-            _Pragma("GCC diagnostic pop")
-        }
+        DeleteIfUnheld(this, m_refCount);
         return 0;
     }
 
