@@ -15,6 +15,7 @@
 
 #include <qvl/utils/FileSystem.h>
 
+#include <ShellAndFiles.h>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -30,11 +31,7 @@ namespace {
 
 using qvl::Ref;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using qvltest::Env;
 
 bool Shell(const std::string& command)
 {

@@ -14,6 +14,7 @@
 #include <ImageFactory.h>
 #include <JSONSerializerFactory.h>
 #include <PictureKit.h>
+#include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 #include <String.h>
 
@@ -31,11 +32,7 @@ namespace {
 using testing_support::FixedProxy;
 using testing_support::ProxyOf;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using qvltest::Env;
 
 class PictureDataTest : public ::testing::Test {
 protected:

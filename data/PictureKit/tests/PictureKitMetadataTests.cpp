@@ -3,17 +3,16 @@
 #include <CvReference.h>
 #include <ImageFactory.h>
 #include <JSONSerializerFactory.h>
+#include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 #include <String.h>
 
 #include <FixedProxy.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
 using PictureKit::CPictureKit;
@@ -23,27 +22,13 @@ namespace {
 
 using testing_support::FixedProxy;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string Output(const std::string& command)
-{
-    std::string text;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while (pipe && (got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-        text.append(buffer.data(), got);
-    return text;
-}
+using qvltest::Env;
+using qvltest::Shell;
 
 // Exiv2's own reading of one key: its value as the command-line tool prints it.
 std::string Exiv2Value(const std::string& file, const std::string& key)
 {
-    std::string line = Output("exiv2 -q -Pv -K " + key + " '" + file + "' 2>/dev/null");
+    std::string line = Shell("exiv2 -q -Pv -K " + key + " '" + file + "' 2>/dev/null");
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();
     return line;
@@ -136,7 +121,7 @@ TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
         const std::string comment = Exiv2Value(path, "Exif.Photo.UserComment");
         ASSERT_EQ(0u, comment.rfind("charset=Ascii ", 0)) << comment;
         const std::string document =
-            Output("printf '%s' '" + comment.substr(14) + "' | base64 -d");
+            Shell("printf '%s' '" + comment.substr(14) + "' | base64 -d");
         EXPECT_NE(std::string::npos, document.find("<Stage encoding=\"base64\">QQ==</Stage>")) << document;
         EXPECT_NE(std::string::npos, document.find("<MovieMetaData version=\"1\">")) << document;
     }
