@@ -8,8 +8,8 @@
 #include "VideoDataSaverToFolderJPGSet.h"
 #include "VideoLoading.h"
 
-#include <JSONSerializerFactory.h>
 #include <PictureKit.h>
+#include <PictureKitWiring.h>
 
 #include <vk/IVideoData.h>
 
@@ -54,21 +54,9 @@ protected:
     {
         cliptest::Wire();
         PictureKit::CPictureKit::GetInstance(&s_kit);
-        s_kit->SetLibraryFolder(Env("QVL_BIN_DIR"));
         Ref<qvl::ImageFactory> images;
         qvl::ImageFactory::GetInstance(&images);
-        Ref<qvl::CSimpleMapFactory> maps;
-        qvl::CSimpleMapFactory::GetInstance(&maps);
-        Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        Ref<CJSONSerializerFactory> json;
-        CJSONSerializerFactory::GetInstance(&json);
-        cliptest::SetImport(json.Get(), "String", static_cast<qvl::IStringFactory*>(strings.Get()));
-        cliptest::SetImport(s_kit.Get(), "ImageFactory", images.Get());
-        cliptest::SetImport(s_kit.Get(), "SimpleMapFactory", static_cast<qvl::IFactory*>(maps.Get()));
-        cliptest::SetImport(s_kit.Get(), "StringFactory", static_cast<qvl::IStringFactory*>(strings.Get()));
-        cliptest::SetImport(s_kit.Get(), "SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
-        ASSERT_EQ(0, s_kit->OnImportsLoaded());
+        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
         Ref<vk::CVideoDataLoader> loader;
         vk::CVideoDataLoader::GetInstance(&loader);
         cliptest::SetImport(loader.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));

@@ -2,10 +2,9 @@
 
 #include <CvReference.h>
 #include <ImageFactory.h>
-#include <JSONSerializerFactory.h>
+#include <PictureKitWiring.h>
 #include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
-#include <String.h>
 
 #include <FixedProxy.h>
 #include <gtest/gtest.h>
@@ -19,8 +18,6 @@ using PictureKit::CPictureKit;
 using qvl::Ref;
 
 namespace {
-
-using testing_support::FixedProxy;
 
 using qvltest::Env;
 using qvltest::Shell;
@@ -49,20 +46,8 @@ protected:
         for (const char* name : {"plain.jpg", "plain.png", "plain.ppm"})
             ASSERT_TRUE(cvref::Encode(picture, s_folder + "/" + name));
         CPictureKit::GetInstance(&s_kit);
-        s_kit->SetLibraryFolder(Env("QVL_BIN_DIR"));
-        Ref<qvl::CSimpleMapFactory> maps;
-        qvl::CSimpleMapFactory::GetInstance(&maps);
-        Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        Ref<CJSONSerializerFactory> json;
-        CJSONSerializerFactory::GetInstance(&json);
-        json->SetImport("String", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
-        s_kit->SetImport("ImageFactory", Ref<qvl::IObject>(new FixedProxy(Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
-        s_kit->SetImport("SimpleMapFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
-        s_kit->SetImport("StringFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
-        s_kit->SetImport("SerializerFactory",
-                         Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::ISerializerFactory*>(json.Get()))).Get());
-        ASSERT_EQ(0, s_kit->OnImportsLoaded());
+        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(),
+                                                     Env("QVL_BIN_DIR")));
     }
     static void TearDownTestSuite()
     {
