@@ -8,13 +8,14 @@
 #include "VideoDataSaverToFolderJPGSet.h"
 #include "VideoLoading.h"
 
-#include <JSONSerializerFactory.h>
 #include <PictureKit.h>
+#include <PictureKitWiring.h>
 
 #include <vk/IVideoData.h>
 
 #include <qvl/utils/FileSystem.h>
 
+#include <ShellAndFiles.h>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -30,11 +31,7 @@ namespace {
 
 using qvl::Ref;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using qvltest::Env;
 
 bool Shell(const std::string& command)
 {
@@ -57,21 +54,9 @@ protected:
     {
         cliptest::Wire();
         PictureKit::CPictureKit::GetInstance(&s_kit);
-        s_kit->SetLibraryFolder(Env("QVL_BIN_DIR"));
         Ref<qvl::ImageFactory> images;
         qvl::ImageFactory::GetInstance(&images);
-        Ref<qvl::CSimpleMapFactory> maps;
-        qvl::CSimpleMapFactory::GetInstance(&maps);
-        Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        Ref<CJSONSerializerFactory> json;
-        CJSONSerializerFactory::GetInstance(&json);
-        cliptest::SetImport(json.Get(), "String", static_cast<qvl::IStringFactory*>(strings.Get()));
-        cliptest::SetImport(s_kit.Get(), "ImageFactory", images.Get());
-        cliptest::SetImport(s_kit.Get(), "SimpleMapFactory", static_cast<qvl::IFactory*>(maps.Get()));
-        cliptest::SetImport(s_kit.Get(), "StringFactory", static_cast<qvl::IStringFactory*>(strings.Get()));
-        cliptest::SetImport(s_kit.Get(), "SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
-        ASSERT_EQ(0, s_kit->OnImportsLoaded());
+        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
         Ref<vk::CVideoDataLoader> loader;
         vk::CVideoDataLoader::GetInstance(&loader);
         cliptest::SetImport(loader.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));

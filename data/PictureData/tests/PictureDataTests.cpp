@@ -14,6 +14,8 @@
 #include <ImageFactory.h>
 #include <JSONSerializerFactory.h>
 #include <PictureKit.h>
+#include <PictureKitWiring.h>
+#include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 #include <String.h>
 
@@ -31,11 +33,7 @@ namespace {
 using testing_support::FixedProxy;
 using testing_support::ProxyOf;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using qvltest::Env;
 
 class PictureDataTest : public ::testing::Test {
 protected:
@@ -51,22 +49,10 @@ protected:
             s_truth.bytes.push_back(uint8_t(i * 11 + 5));
         ASSERT_TRUE(cvref::Encode(s_truth, s_folder + "/picture.png"));
 
-        Ref<qvl::CSimpleMapFactory> maps;
-        qvl::CSimpleMapFactory::GetInstance(&maps);
-        Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        Ref<CJSONSerializerFactory> json;
-        CJSONSerializerFactory::GetInstance(&json);
-        json->SetImport("String", ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get());
         Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
         Ref<PictureKit::CPictureKit> kit;
         PictureKit::CPictureKit::GetInstance(&kit);
-        kit->SetLibraryFolder(Env("QVL_BIN_DIR"));
-        kit->SetImport("ImageFactory", ProxyOf(images.Get()).Get());
-        kit->SetImport("SimpleMapFactory", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
-        kit->SetImport("StringFactory", ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get());
-        kit->SetImport("SerializerFactory", ProxyOf(static_cast<qvl::ISerializerFactory*>(json.Get())).Get());
-        ASSERT_EQ(0, kit->OnImportsLoaded());
+        ASSERT_EQ(0, testing_support::WirePictureKit(kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
         Ref<vk::CImageLoader> loader;
         vk::CImageLoader::GetInstance(&loader);
         loader->SetImport("Image", ProxyOf(images.Get()).Get());

@@ -2,18 +2,16 @@
 
 #include <CvReference.h>
 #include <ImageFactory.h>
-#include <JSONSerializerFactory.h>
+#include <PictureKitWiring.h>
+#include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
-#include <String.h>
 
 #include <FixedProxy.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
 using PictureKit::CPictureKit;
@@ -21,29 +19,13 @@ using qvl::Ref;
 
 namespace {
 
-using testing_support::FixedProxy;
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string Output(const std::string& command)
-{
-    std::string text;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while (pipe && (got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-        text.append(buffer.data(), got);
-    return text;
-}
+using qvltest::Env;
+using qvltest::Shell;
 
 // Exiv2's own reading of one key: its value as the command-line tool prints it.
 std::string Exiv2Value(const std::string& file, const std::string& key)
 {
-    std::string line = Output("exiv2 -q -Pv -K " + key + " '" + file + "' 2>/dev/null");
+    std::string line = Shell("exiv2 -q -Pv -K " + key + " '" + file + "' 2>/dev/null");
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();
     return line;
@@ -64,20 +46,8 @@ protected:
         for (const char* name : {"plain.jpg", "plain.png", "plain.ppm"})
             ASSERT_TRUE(cvref::Encode(picture, s_folder + "/" + name));
         CPictureKit::GetInstance(&s_kit);
-        s_kit->SetLibraryFolder(Env("QVL_BIN_DIR"));
-        Ref<qvl::CSimpleMapFactory> maps;
-        qvl::CSimpleMapFactory::GetInstance(&maps);
-        Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        Ref<CJSONSerializerFactory> json;
-        CJSONSerializerFactory::GetInstance(&json);
-        json->SetImport("String", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
-        s_kit->SetImport("ImageFactory", Ref<qvl::IObject>(new FixedProxy(Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
-        s_kit->SetImport("SimpleMapFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
-        s_kit->SetImport("StringFactory", Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IStringFactory*>(strings.Get()))).Get());
-        s_kit->SetImport("SerializerFactory",
-                         Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::ISerializerFactory*>(json.Get()))).Get());
-        ASSERT_EQ(0, s_kit->OnImportsLoaded());
+        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(),
+                                                     Env("QVL_BIN_DIR")));
     }
     static void TearDownTestSuite()
     {
@@ -136,7 +106,7 @@ TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
         const std::string comment = Exiv2Value(path, "Exif.Photo.UserComment");
         ASSERT_EQ(0u, comment.rfind("charset=Ascii ", 0)) << comment;
         const std::string document =
-            Output("printf '%s' '" + comment.substr(14) + "' | base64 -d");
+            Shell("printf '%s' '" + comment.substr(14) + "' | base64 -d");
         EXPECT_NE(std::string::npos, document.find("<Stage encoding=\"base64\">QQ==</Stage>")) << document;
         EXPECT_NE(std::string::npos, document.find("<MovieMetaData version=\"1\">")) << document;
     }

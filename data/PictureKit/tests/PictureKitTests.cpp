@@ -3,6 +3,7 @@
 
 #include <CvReference.h>
 #include <ImageFactory.h>
+#include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 
 #include <FixedProxy.h>
@@ -23,11 +24,7 @@ namespace {
 
 using testing_support::FixedProxy;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using qvltest::Env;
 
 struct Kind {
     int format;

@@ -1,13 +1,10 @@
 // End-to-end runs of the real FacetDesk with ModuleHub and demo plug-ins,
 // each in a folder of its own laid out as an installation.
+#include "Installation.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,55 +12,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using qvltest::CommandResult;
 
-class Installation {
+// An installation in a scratch folder of its own, with the launcher's demo
+// plug-ins at hand.
+class Installation : public qvltest::Installation {
 public:
-    explicit Installation(const std::string& name) : m_root(fs::path(::testing::TempDir()) / ("facetdesk-" + name))
+    explicit Installation(const std::string& name)
+        : qvltest::Installation(fs::path(::testing::TempDir()) / ("facetdesk-" + name))
     {
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "plugins");
-        const fs::path bin = std::getenv("QVL_BIN_DIR");
-        // Copies, not links: the program finds its modules beside its real path.
-        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
-            fs::copy_file(bin / file, m_root / file, fs::copy_options::overwrite_existing);
     }
-    ~Installation() { fs::remove_all(m_root); }
-
-    void AddPlugin(const std::string& name, const std::string& as = "")
-    {
-        fs::copy_file(fs::path(QVL_FIXTURE_DIR) / (name + ".qvllib"),
-                      m_root / "plugins" / (as.empty() ? name + ".qvllib" : as));
-    }
-    void Write(const std::string& relative, const std::string& text)
-    {
-        fs::create_directories((m_root / relative).parent_path());
-        std::ofstream(m_root / relative) << text;
-    }
-    const fs::path& Root() const { return m_root; }
-
-    RunResult Run(const std::vector<std::string>& args = {}) const
-    {
-        std::string command = "cd / && '" + (m_root / "FacetDesk").string() + "'";
-        for (const std::string& a : args)
-            command += " '" + a + "'";
-        command += " 2>&1";
-        RunResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, n);
-        int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
-private:
-    fs::path m_root;
+    void AddPlugin(const std::string& name, const std::string& as = "") { AddFixture(QVL_FIXTURE_DIR, name, as); }
 };
 
 const char* const kGreeterWiring = R"(<?xml version="1.0"?>
@@ -88,7 +47,7 @@ TEST(Launcher, RunsTheApplicationAndLoadsItsImportsLazily)
     install.AddPlugin("DemoApplication");
     install.AddPlugin("DemoGreeter");
     install.Write("FacetDesk.qvlconfig.xml", kGreeterWiring);
-    RunResult r = install.Run({"extra", "file.mov"});
+    CommandResult r = install.Run({"extra", "file.mov"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string& out = r.output;
     EXPECT_NE(Find(out, "[ModuleHub] Found \"plugins/DemoApplication.qvllib\"\n"), std::string::npos) << out;
@@ -148,7 +107,7 @@ TEST(Launcher, FailingStartsSayWhyAndExitWithMinusOne)
             install.Write("qvlconfig.xml", c.wiring);
         if (std::string(c.name) == "not-a-plugin")
             install.Write("plugins/x.qvllib", "just text\n");
-        RunResult r = install.Run(c.args);
+        CommandResult r = install.Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << "\n" << r.output;
     }
@@ -168,16 +127,10 @@ TEST(Launcher, SearchStaysBesideTheRealProgramAndFollowsNoFolderLinks)
     fs::remove_all(elsewhere);
     fs::create_directories(elsewhere);
     fs::create_symlink(install.Root() / "FacetDesk", elsewhere / "FacetDesk");
-    std::string command = "cd / && '" + (elsewhere / "FacetDesk").string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        out.append(buffer, n);
-    int status = ::pclose(pipe);
+    const CommandResult run = qvltest::RunCommand("cd / && '" + (elsewhere / "FacetDesk").string() + "' 2>&1");
+    const std::string& out = run.output;
     fs::remove_all(elsewhere);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << out;
     EXPECT_NE(out.find("Starting plugins search in folder: " + install.Root().string() + "\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.find("loop"), std::string::npos) << out;

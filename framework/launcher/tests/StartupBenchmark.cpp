@@ -1,5 +1,7 @@
 // Start-up of FacetDesk with 60 plug-ins of realistic manifest size, from
 // exec to the end of Run, beside the time spent reading their manifests.
+#include "Installation.h"
+
 #include <libmanager/Manifest.h>
 
 #include <benchmark/benchmark.h>
@@ -42,25 +44,21 @@ std::string Manifest(int n)
     return m.str();
 }
 
-struct Installation {
-    fs::path root;
+// The program with the demo application and greeter and the plug-ins made
+// for the run, which only carry manifests.
+struct Installation : qvltest::Installation {
     std::vector<std::string> modules;
     Installation()
+        : qvltest::Installation(fs::temp_directory_path() / "facetdesk-startup-bench",
+                                BinDir(QVL_BIN_DIR_DEFAULT))
     {
-        root = fs::temp_directory_path() / "facetdesk-startup-bench";
-        fs::remove_all(root);
-        fs::create_directories(root / "plugins");
-        const fs::path bin = std::getenv("QVL_BIN_DIR") ? std::getenv("QVL_BIN_DIR") : QVL_BIN_DIR_DEFAULT;
-        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
-            fs::copy_file(bin / file, root / file);
         for (const char* p : {"DemoApplication", "DemoGreeter"})
-            fs::copy_file(fs::path(QVL_FIXTURE_DIR) / (std::string(p) + ".qvllib"),
-                          root / "plugins" / (std::string(p) + ".qvllib"));
+            AddFixture(QVL_FIXTURE_DIR, p);
         const fs::path base = fs::path(QVL_FIXTURE_DIR) / "fixture_second_greeter.qvllib";
         for (int n = 0; n < kPlugins; ++n) {
-            fs::path manifest = root / ("manifest" + std::to_string(n) + ".xml");
+            fs::path manifest = Root() / ("manifest" + std::to_string(n) + ".xml");
             std::ofstream(manifest) << Manifest(n);
-            fs::path plugin = root / "plugins" / ("Bench" + std::to_string(n) + ".qvllib");
+            fs::path plugin = Root() / "plugins" / ("Bench" + std::to_string(n) + ".qvllib");
             std::string command = "objcopy --update-section .qvl_plugcfg=" + manifest.string() + " " +
                                   base.string() + " " + plugin.string();
             if (std::system(command.c_str()) != 0)
@@ -69,7 +67,6 @@ struct Installation {
             modules.push_back(plugin.string());
         }
     }
-    ~Installation() { fs::remove_all(root); }
 };
 
 Installation& Install()
@@ -81,7 +78,7 @@ Installation& Install()
 void BM_StartupToRun(benchmark::State& state)
 {
     Installation& install = Install();
-    const std::string program = (install.root / "FacetDesk").string();
+    const std::string program = install.Program().string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -1,13 +1,11 @@
 // A run of the real FacetDesk with CoreTypes, the JSON serializer and a small
 // application that logs, in a folder laid out as an installation.
+#include "Installation.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -30,42 +28,23 @@ const char* const kWiring = R"(<?xml version="1.0"?>
 </qvlconfig>
 )";
 
-std::string Contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 TEST(CoreTypesEndToEnd, WiredLoggerWritesTheListingAndTheLinesToItsFile)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / "facetdesk-coretypes";
-    fs::remove_all(root);
-    fs::create_directories(root / "plugins");
-    const fs::path bin = std::getenv("QVL_BIN_DIR");
-    for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
-        fs::copy_file(bin / file, root / file);
-    for (const char* plugin : {"CoreTypes.qvllib", "JsonCodec.qvllib"})
-        fs::copy_file(bin / "plugins" / plugin, root / "plugins" / plugin);
-    fs::copy_file(fs::path(QVL_E2E_DIR) / "LogWriterApp.qvllib", root / "plugins" / "LogWriterApp.qvllib");
-    std::ofstream(root / "FacetDesk.qvlconfig.xml") << kWiring;
+    qvltest::Installation install(fs::path(::testing::TempDir()) / "facetdesk-coretypes");
+    for (const char* plugin : {"CoreTypes", "JsonCodec"})
+        install.AddPlugin(plugin);
+    install.AddFixture(QVL_E2E_DIR, "LogWriterApp");
+    install.Write("FacetDesk.qvlconfig.xml", kWiring);
 
-    const std::string command = "cd / && '" + (root / "FacetDesk").string() + "' 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    const qvltest::CommandResult run = install.Run();
+    const std::string& output = run.output;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << output;
 
     // Main is at DEBUG: the listing comes first, then the application's
     // lines above TRACE, in the file under $APPDIR and on the console.
-    const std::string log = Contents(root / "log.txt");
+    const std::string log = qvltest::ReadFile((install.Root() / "log.txt").string());
     const struct {
         const char* text;
     } expected[] = {
@@ -86,5 +65,4 @@ TEST(CoreTypesEndToEnd, WiredLoggerWritesTheListingAndTheLinesToItsFile)
         from = at + 1;
     }
     EXPECT_EQ(log.find("trace filtered"), std::string::npos);
-    fs::remove_all(root);
 }

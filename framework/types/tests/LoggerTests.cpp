@@ -2,6 +2,7 @@
 #include <qvl/interfaces/ICrashDumpServer.h>
 #include <qvl/interfaces/ILibManager.h>
 #include "String.h"
+#include "ShellAndFiles.h"
 #include "TestSupport.h"
 
 #include <qvl/interfaces/IPlugin.h>
@@ -95,13 +96,7 @@ private:
     static inline int s_count = 0;
 };
 
-std::string Contents(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qvltest::ReadFile;
 
 // Lines without their time stamp ("YYYY-MM-DD HH:MM:SS ").
 std::string Untimed(const std::string& text)
@@ -212,19 +207,19 @@ TEST(Logger, ChannelSettingsFromConfiguration)
     logger->GetMinLevel("Main", &level);
     EXPECT_EQ(level, 2);
     // Creating the channel empties the previous run's file at once.
-    EXPECT_EQ(Contents(shared), "");
+    EXPECT_EQ(ReadFile(shared), "");
 
     logger->Log("Main", 2, "A", nullptr, nullptr, 0, "one");
     logger->Log("Other", 2, "A", nullptr, nullptr, 0, "filtered");
     logger->Log("Other", 3, "A", nullptr, nullptr, 0, "two");
-    EXPECT_EQ(Contents(shared), "");  // below the flush threshold of 200
+    EXPECT_EQ(ReadFile(shared), "");  // below the flush threshold of 200
     logger->Log("Quick", 3, "B", nullptr, nullptr, 0, "three");
     // The quick channel flushes its own line, and with it the shared stream.
-    EXPECT_EQ(Untimed(Contents(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
+    EXPECT_EQ(Untimed(ReadFile(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
 
     logger->Log("Own", 3, "C", nullptr, nullptr, 0, "own line");
     // A variable that names itself is expanded a bounded number of times.
-    EXPECT_EQ(Untimed(Contents(dir.File("own$CORETYPES_SELF.txt"))), "INFO  [C] own line\n");
+    EXPECT_EQ(Untimed(ReadFile(dir.File("own$CORETYPES_SELF.txt"))), "INFO  [C] own line\n");
 
     EXPECT_EQ(Untimed(Captured([&] { logger->Log("Console", 4, "D", nullptr, nullptr, 0, "shown"); })),
               "WARN  [D] shown\n");
@@ -237,7 +232,7 @@ TEST(Logger, ChannelSettingsFromConfiguration)
     logger->GetMinLevel("Later", &level);
     EXPECT_EQ(level, 5);
     logger.Reset();  // closing flushes the rest
-    EXPECT_EQ(Untimed(Contents(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
+    EXPECT_EQ(Untimed(ReadFile(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
 }
 
 TEST(Logger, FlushThresholdCountsEachChannel)
@@ -250,9 +245,9 @@ TEST(Logger, FlushThresholdCountsEachChannel)
                                           {"Default\\LogFlushThreshold", "2"}});
     logger->Log("A", 3, "s", nullptr, nullptr, 0, "a1");
     logger->Log("B", 3, "s", nullptr, nullptr, 0, "b1");
-    EXPECT_EQ(Contents(file), "");
+    EXPECT_EQ(ReadFile(file), "");
     logger->Log("A", 3, "s", nullptr, nullptr, 0, "a2");
-    EXPECT_EQ(Untimed(Contents(file)), "INFO  [s] a1\nINFO  [s] b1\nINFO  [s] a2\n");
+    EXPECT_EQ(Untimed(ReadFile(file)), "INFO  [s] a1\nINFO  [s] b1\nINFO  [s] a2\n");
 }
 
 TEST(Logger, UnopenableFileDropsLinesQuietly)
@@ -291,7 +286,7 @@ TEST(Logger, ConcurrentLoggingKeepsEveryLineWhole)
     for (auto& thread : threads)
         thread.join();
     logger.Reset();
-    std::stringstream in(Contents(file));
+    std::stringstream in(ReadFile(file));
     std::string line;
     std::map<std::string, int> perThread;
     int lines = 0;

@@ -1,6 +1,7 @@
 // Start-up of the real program to its first painted main window, and the
 // latency of a worker thread's notification to the GUI thread beside a Qt
 // queued call in the same run.
+#include "Installation.h"
 #include "NativeQVLFilter.h"
 #include "QVLMessageFilter.h"
 #include "ThreadMessagePump.h"
@@ -25,20 +26,20 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // An installation of the program with every built plug-in and the driver.
+struct Installation : qvltest::Installation {
+    Installation()
+        : qvltest::Installation(fs::temp_directory_path() / "shellframe-benchmark", BinDir("build/bin"))
+    {
+        fs::create_directories(Root() / "config");
+        AddAllPlugins();
+        AddFixture(QVL_FIXTURE_DIR, "ShellTestDriver");
+    }
+};
+
 fs::path Install()
 {
-    static const fs::path root = [] {
-        const fs::path bin = std::getenv("QVL_BIN_DIR") != nullptr ? std::getenv("QVL_BIN_DIR") : "build/bin";
-        const fs::path dir = fs::temp_directory_path() / "shellframe-benchmark";
-        fs::remove_all(dir);
-        fs::create_directories(dir / "config");
-        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
-            fs::copy_file(bin / file, dir / file);
-        fs::copy(bin / "plugins", dir / "plugins", fs::copy_options::recursive);
-        fs::copy_file(fs::path(QVL_FIXTURE_DIR) / "ShellTestDriver.qvllib", dir / "plugins" / "ShellTestDriver.qvllib");
-        return dir;
-    }();
-    return root;
+    static const Installation install;
+    return install.Root();
 }
 
 void BM_ExecToFirstPaintedMainWindow(benchmark::State& state)

@@ -2,14 +2,13 @@
 // plug-in that the build has produced and small test plug-ins, each run in a
 // folder of its own laid out as an installation. A driver plug-in plays the
 // user and reports what it sees; every run is bounded by a time-out.
+#include "Installation.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,25 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using qvltest::CommandResult;
 
-class Installation {
+// Every plug-in that the build has made, the real value types, logger and
+// services among them, with the driver and a wiring file for the shell.
+class Installation : public qvltest::Installation {
 public:
-    explicit Installation(const std::string& name, const std::string& extraConfig = "") : m_root(fs::path(::testing::TempDir()) / ("shellframe-" + name))
+    explicit Installation(const std::string& name, const std::string& extraConfig = "")
+        : qvltest::Installation(fs::path(::testing::TempDir()) / ("shellframe-" + name))
     {
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "plugins");
-        fs::create_directories(m_root / "config");
-        fs::create_directories(m_root / "tmp");
-        const fs::path bin = std::getenv("QVL_BIN_DIR");
-        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
-            fs::copy_file(bin / file, m_root / file, fs::copy_options::overwrite_existing);
-        // Every plug-in the build has made: the real value types, logger and
-        // services among them.
-        fs::copy(bin / "plugins", m_root / "plugins", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::create_directories(Root() / "config");
+        fs::create_directories(Root() / "tmp");
+        AddAllPlugins();
         AddFixture("ShellTestDriver");
         std::string wiring = R"(<?xml version="1.0"?>
 <qvlconfig version="1">
@@ -62,39 +54,16 @@ public:
         wiring.replace(wiring.find("%EXTRA%"), 7, extraConfig);
         Write("FacetDesk.qvlconfig.xml", wiring);
     }
-    ~Installation() { fs::remove_all(m_root); }
 
-    void AddFixture(const std::string& name)
-    {
-        fs::copy_file(fs::path(QVL_FIXTURE_DIR) / (name + ".qvllib"), m_root / "plugins" / (name + ".qvllib"),
-                      fs::copy_options::overwrite_existing);
-    }
-    void Write(const std::string& relative, const std::string& text)
-    {
-        fs::create_directories((m_root / relative).parent_path());
-        std::ofstream(m_root / relative) << text;
-    }
-    const fs::path& Root() const { return m_root; }
+    void AddFixture(const std::string& name) { qvltest::Installation::AddFixture(QVL_FIXTURE_DIR, name); }
 
-    RunResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
+    CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
     {
-        const std::string root = m_root.string();
-        std::string command = "cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                              "/tmp' SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv +
-                              " timeout -k 5 40 ./FacetDesk " + args + " 2>&1";
-        RunResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, n);
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        const std::string root = Root().string();
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
+                                   "/tmp' SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv +
+                                   " timeout -k 5 40 ./FacetDesk " + args + " 2>&1");
     }
-
-private:
-    fs::path m_root;
 };
 
 // The REPORT lines of a run that start with `key`, without the key.
@@ -141,7 +110,7 @@ TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
     fs::create_directories(artifacts);
     const fs::path shot = artifacts / "shellframe-main-window.png";
     fs::remove(shot);
-    RunResult r = install.Run("structure", "SHELL_TEST_SCREENSHOT='" + shot.string() + "'");
+    CommandResult r = install.Run("structure", "SHELL_TEST_SCREENSHOT='" + shot.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "menus"), "menuFile|menuView|menuHelp") << r.output;
     EXPECT_EQ(Report(r.output, "stylesheet"), "1 bold=0");
@@ -190,7 +159,7 @@ TEST(ShellFrameEndToEnd, FailingPluginGivesOneErrorBoxThatCollectsTheBurst)
 {
     Installation install("errors");
     install.AddFixture("ShellFailingPlugin");
-    RunResult r = install.Run("errors");
+    CommandResult r = install.Run("errors");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     const std::string box = Report(r.output, "errorbox");
@@ -208,7 +177,7 @@ TEST(ShellFrameEndToEnd, VetoingListenerKeepsTheWindowOpen)
 {
     Installation install("veto");
     install.AddFixture("ShellVetoListener");
-    RunResult r = install.Run("veto");
+    CommandResult r = install.Run("veto");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "after-veto"), "visible=1") << r.output;
     const size_t veto = r.output.find("LISTENER VETOES");
@@ -225,21 +194,21 @@ TEST(ShellFrameEndToEnd, VetoingListenerKeepsTheWindowOpen)
 TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndMinimisedNeverComesBack)
 {
     Installation install("geometry");
-    RunResult first = install.Run("geometry-save");
+    CommandResult first = install.Run("geometry-save");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     // The geometry lives in the settings store's file beside the program.
     std::ifstream settingsFile(install.Root() / "config.xml");
     const std::string settings((std::istreambuf_iterator<char>(settingsFile)), std::istreambuf_iterator<char>());
     EXPECT_NE(settings.find("<key name=\"Width\" value=\"1150\" />"), std::string::npos) << settings;
     EXPECT_NE(settings.find("<key name=\"FontWeight\" value=\"normal\" />"), std::string::npos) << settings;
-    RunResult second = install.Run("geometry-report");
+    CommandResult second = install.Run("geometry-report");
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(Report(second.output, "geometry"), "140 90 1150 720 state=0 visible=1") << second.output;
 
-    RunResult minimised = install.Run("geometry-minimised");
+    CommandResult minimised = install.Run("geometry-minimised");
     ASSERT_EQ(minimised.exitCode, 0) << minimised.output;
     EXPECT_NE(Report(minimised.output, "geometry").find("state=1"), std::string::npos) << minimised.output;
-    RunResult after = install.Run("geometry-report");
+    CommandResult after = install.Run("geometry-report");
     ASSERT_EQ(after.exitCode, 0) << after.output;
     EXPECT_EQ(Report(after.output, "geometry"), "140 90 1150 720 state=0 visible=1") << after.output;
 }
@@ -247,7 +216,7 @@ TEST(ShellFrameEndToEnd, GeometrySurvivesRestartAndMinimisedNeverComesBack)
 TEST(ShellFrameEndToEnd, WorkerThreadNotificationReachesTheGuiThread)
 {
     Installation install("delivery");
-    RunResult r = install.Run("delivery");
+    CommandResult r = install.Run("delivery");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "delivered"), "3 gui=3") << r.output;
 }
@@ -259,7 +228,7 @@ TEST(ShellFrameEndToEnd, AStereoMovieNamedOnTheCommandLineOpensInANewTab)
     const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x120:rate=10:duration=1 -c:v mpeg4 '" +
                              movie.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
-    RunResult r = install.Run("opened", "", "'" + movie.string() + "'");
+    CommandResult r = install.Run("opened", "", "'" + movie.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "opened"), "tabs=1 title=stone_SBS.mp4 [Video] views=1 layers=1 selected=stone_SBS.mp4 [Video]")
         << r.output;
@@ -268,7 +237,7 @@ TEST(ShellFrameEndToEnd, AStereoMovieNamedOnTheCommandLineOpensInANewTab)
 TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
 {
     Installation install("stdout", R"(<key name="StdOutLogPath" value="$APPDIR/stdout.log"/>)");
-    RunResult r = install.Run("structure");
+    CommandResult r = install.Run("structure");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::ifstream file(install.Root() / "stdout.log");
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -293,7 +262,7 @@ TEST(ShellFrameEndToEnd, FontWeightPicksTheStyleSheetAndIsWrittenBack)
         install.Write("config.xml", std::string("<config version=\"1.0\">\n    <section name=\"Style\">\n"
                                                 "        <key name=\"FontWeight\" value=\"") +
                                         c.weight + "\" />\n    </section>\n</config>\n");
-        RunResult r = install.Run("structure");
+        CommandResult r = install.Run("structure");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(Report(r.output, "stylesheet"), c.stylesheet) << c.weight;
         EXPECT_EQ(r.output.find("Unable to set stylesheet, file not found\n") != std::string::npos, c.complaint)

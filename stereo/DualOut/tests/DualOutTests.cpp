@@ -3,6 +3,9 @@
 // the frame read back from the back buffer before the swap and compared with
 // the pictures themselves.
 #include "StereoOutRig.h"
+#ifdef QVL_STEREO_FIXTURE_DIR
+#include "Installation.h"
+#endif
 
 #include <QOpenGLFunctions>
 
@@ -741,35 +744,18 @@ TEST_F(StereoOutTest, GLErrorsAreLoggedNotFailed)
 #ifdef QVL_STEREO_FIXTURE_DIR
 namespace {
 
-std::string Shell(const std::string& command, int* status)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    *status = ::pclose(pipe);
-    return out;
-}
-
 // FacetDesk with the real component manager, CoreTypes' logger, DualOut and
 // DualModeSwitch, and a stand-in application that draws one anaglyph frame.
 TEST(StereoOutUnderFacetDesk, ImportsAreWiredAndTheFrameDraws)
 {
-    const std::string bin = std::getenv("QVL_BIN_DIR");
-    const std::string root = bin + "/../tests/stereo-install";
-    int status = -1;
-    std::string copy = "rm -rf '" + root + "' && mkdir -p '" + root + "/plugins' && cp '" + bin + "/FacetDesk' '" +
-                       bin + "'/*.so '" + root + "/'";
+    qvltest::Installation install(qvltest::Installation::BinDir() / "../tests/stereo-install");
+    install.AddAllLibraries();
     for (const char* plugin : {"CoreTypes", "JsonCodec", "DualOut", "DualModeSwitch"})
-        copy += " && cp '" + bin + "/plugins/" + plugin + ".qvllib' '" + root + "/plugins/'";
-    copy += " && cp '" QVL_STEREO_FIXTURE_DIR "/StereoProbe.qvllib' '" + root + "/plugins/'";
-    Shell(copy, &status);
-    ASSERT_EQ(0, status);
-    const std::string out = Shell("cd '" + root + "' && ./FacetDesk 2>&1", &status);
+        install.AddPlugin(plugin);
+    install.AddFixture(QVL_STEREO_FIXTURE_DIR, "StereoProbe");
+    const qvltest::CommandResult run = qvltest::RunCommand("cd '" + install.Root().string() + "' && ./FacetDesk 2>&1");
+    const int status = run.status;
+    const std::string& out = run.output;
     EXPECT_EQ(0, status) << out;
     EXPECT_NE(std::string::npos, out.find("mode: 0")) << out;
     EXPECT_NE(std::string::npos, out.find("render: 0")) << out;

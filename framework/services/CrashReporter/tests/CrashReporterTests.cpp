@@ -2,6 +2,8 @@
 // server (python3's ssl) with a certificate made for this run.
 #include <CrashReporter/CrashReporter.h>
 
+#include "ShellAndFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,25 +23,9 @@ extern char** environ;
 
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
+using qvltest::Env;
+using qvltest::Exists;
+using qvltest::ReadFile;
 
 std::string LastError()
 {

@@ -2,6 +2,7 @@
 // reporter, and a real crash of a helper program with the real reporter.
 #include "CrashDumpServer.h"
 #include "FakeCrashReporter.h"
+#include "ShellAndFiles.h"
 
 #include <CrashReporter/CrashReporter.h>
 
@@ -126,13 +127,8 @@ TEST_F(CrashDumpServerTest, ReservedSlotsAndInterfaces)
     EXPECT_EQ(server->QueryInterface("com.velquor.general.qvl.IString/1.0", &out), -3);
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvltest::ReadFile;
+using qvltest::Shell;
 
 std::vector<std::string> List(const std::string& dir)
 {
@@ -145,18 +141,6 @@ std::vector<std::string> List(const std::string& dir)
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string Shell(const std::string& command, int* status)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer;
-    size_t n;
-    while (pipe != nullptr && (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    *status = pipe != nullptr ? ::pclose(pipe) : -1;
-    return out;
 }
 
 // A helper program installs the service with the real reporter, adds two

@@ -3,7 +3,9 @@
 #include <config/IConfig.h>
 #include <qvl/interfaces/IPlugin.h>
 
+#include "Installation.h"
 #include "ServiceTestDoubles.h"
+#include "ShellAndFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -33,45 +36,14 @@ namespace {
 
 const char* kFactoryId = "com.velquor.general.config.CXMLConfigFactory/1.0";
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qvltest::Env;
+using qvltest::Exists;
+using qvltest::ReadFile;
+using qvltest::Shell;
 
 void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string Shell(const std::string& command, int* status = nullptr)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    const int rc = ::pclose(pipe);
-    if (status != nullptr)
-        *status = rc;
-    return out;
 }
 
 std::string Text(qvl::IString* s)
@@ -645,15 +617,14 @@ namespace {
 // run reads what the first one wrote, and xmllint accepts the file.
 TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
 {
-    const std::string bin = Env("QVL_BIN_DIR");
-    const std::string root = bin + "/../tests/services-install";
-    Shell("rm -rf '" + root + "' && mkdir -p '" + root + "/plugins' '" + root + "/work'");
-    for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so", "libCrashReporter.so"})
-        Shell("cp '" + bin + "/" + file + "' '" + root + "/'");
+    qvltest::Installation install(Env("QVL_BIN_DIR") + "/../tests/services-install");
+    install.AddLibrary("libCrashReporter.so");
     for (const char* plugin : {"KeyLedger", "LaunchArgs", "CrashUplink"})
-        Shell("cp '" + bin + "/plugins/" + plugin + ".qvllib' '" + root + "/plugins/'");
+        install.AddPlugin(plugin);
     for (const char* plugin : {"ServicesProbe", "ServicesValues"})
-        Shell("cp '" QVL_SERVICES_FIXTURE_DIR "/" + std::string(plugin) + ".qvllib' '" + root + "/plugins/'");
+        install.AddFixture(QVL_SERVICES_FIXTURE_DIR, plugin);
+    const std::string root = install.Root().string();
+    std::filesystem::create_directories(root + "/work");
     WriteFile(root + "/FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
 <qvlconfig version="1">
   <Config>
@@ -666,8 +637,8 @@ TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
   </Config>
 </qvlconfig>
 )");
-    const std::string run = "cd '" + root + "/work' && '" + root +
-                            "/FacetDesk' b.gem ' a.gem ' '--title=R&D <\"1\">' -x b.gem 2>&1";
+    const std::string run =
+        install.Command({"b.gem", " a.gem ", "--title=R&D <\"1\">", "-x", "b.gem"}, root + "/work");
     int status = -1;
     std::string out = Shell(run, &status);
     EXPECT_EQ(status, 0) << out;

@@ -2,6 +2,7 @@
 // over blocks that python3's struct.pack makes at test time.
 #include <vk/IExDataSerializer.h>
 
+#include <ShellAndFiles.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -18,11 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using qvltest::Env;
 
 class Library {
 public:

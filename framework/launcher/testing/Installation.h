@@ -1,0 +1,100 @@
+// FacetDesk laid out as an installation in a scratch folder, for tests and
+// benchmarks that run the real program. Everything is copied, not linked:
+// the program looks for its modules beside its own real path, so a link
+// would send it back to the build's folder.
+#pragma once
+
+#include "ShellAndFiles.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qvltest {
+
+class Installation {
+public:
+    // The build's program folder: QVL_BIN_DIR as CTest sets it, or `fallback`.
+    static std::filesystem::path BinDir(const char* fallback = ".")
+    {
+        const char* bin = std::getenv("QVL_BIN_DIR");
+        return bin != nullptr ? bin : fallback;
+    }
+
+    // An installation at `root`, emptied first: the program, the component
+    // manager and the platform layer, and an empty plugins folder.
+    explicit Installation(std::filesystem::path root, std::filesystem::path bin = BinDir())
+        : m_root(std::move(root)), m_bin(std::move(bin))
+    {
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "plugins");
+        for (const char* file : {"FacetDesk", "libModuleHub.so", "libqvlplatform.so"})
+            AddLibrary(file);
+    }
+    ~Installation() { std::filesystem::remove_all(m_root); }
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    // A file of the build's program folder, beside the program.
+    void AddLibrary(const std::string& file) { Copy(m_bin / file, m_root / file); }
+    // Every shared library of the build's program folder, beside the program.
+    void AddAllLibraries()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_bin))
+            if (entry.is_regular_file() && entry.path().extension() == ".so")
+                AddLibrary(entry.path().filename().string());
+    }
+    // A plug-in that the build made, by its name without .qvllib.
+    void AddPlugin(const std::string& name)
+    {
+        Copy(m_bin / "plugins" / (name + ".qvllib"), m_root / "plugins" / (name + ".qvllib"));
+    }
+    // Every plug-in that the build made, its sub-folders included.
+    void AddAllPlugins()
+    {
+        std::filesystem::copy(m_bin / "plugins", m_root / "plugins",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    // A test plug-in from a fixture folder outside the build's program
+    // folder; `as` names its file below plugins/ where given.
+    void AddFixture(const std::filesystem::path& folder, const std::string& name, const std::string& as = "")
+    {
+        Copy(folder / (name + ".qvllib"), m_root / "plugins" / (as.empty() ? name + ".qvllib" : as));
+    }
+    // A text file below the installation, its folders made as needed.
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        std::filesystem::create_directories((m_root / relative).parent_path());
+        std::ofstream(m_root / relative) << text;
+    }
+
+    const std::filesystem::path& Root() const { return m_root; }
+    std::filesystem::path Program() const { return m_root / "FacetDesk"; }
+
+    // The shell command that runs the program from the folder `from` with
+    // the arguments, each quoted, and catches what it prints on both streams.
+    std::string Command(const std::vector<std::string>& args = {}, const std::string& from = "/") const
+    {
+        std::string command = "cd '" + from + "' && '" + Program().string() + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        return command + " 2>&1";
+    }
+    CommandResult Run(const std::vector<std::string>& args = {}, const std::string& from = "/") const
+    {
+        return RunCommand(Command(args, from));
+    }
+
+private:
+    static void Copy(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::filesystem::path m_root;
+    std::filesystem::path m_bin;
+};
+
+}  // namespace qvltest
