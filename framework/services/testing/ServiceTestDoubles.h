@@ -11,6 +11,8 @@
 
 #include <String.h>
 
+#include "../../sdk/testing/ProxyDouble.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -19,43 +21,7 @@
 namespace svctest {
 
 // What an importer receives for one import: a proxy over the object.
-class CFakeProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CFakeProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(CFakeProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = m_object.Get();
-        if (*out != nullptr)
-            (*out)->AddRef();
-        return m_object ? 0 : -1;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return nullptr; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-};
-
-inline int SetImport(qvl::IImportsContainer* importer, const char* property, qvl::IObject* object)
-{
-    qvl::Ref<CFakeProxy> proxy(new CFakeProxy(object));
-    return importer->SetImport(property, proxy.Get());
-}
+using qvltest::SetImport;
 
 inline qvl::Ref<qvl::IStringFactory> Strings()
 {
