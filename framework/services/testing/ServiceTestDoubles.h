@@ -88,7 +88,8 @@ public:
     int result = 0;
 };
 
-// A wiring-file configuration: key -> value only.
+// A wiring-file configuration: key -> value only; a value "true" or "false"
+// also reads as a boolean, anything else does not.
 class CTestConfig : public qvl::IConfig, public qvl::ObjectImpl {
 public:
     explicit CTestConfig(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
@@ -101,21 +102,34 @@ public:
                                     qvl::QueryPart<qvl::IConfig>(qvl::IObjectBase::IID(), this)});
     }
     int GetLastError(qvl::IString**) override { return -1; }
-    int GetBool(const char*, bool*, int) override { return -1; }
+    int GetBool(const char* key, bool* out, int attribute) override
+    {
+        const std::string* value = Value(key, attribute);
+        if (value == nullptr || (*value != "true" && *value != "false"))
+            return -1;
+        *out = *value == "true";
+        return 0;
+    }
     int GetInt(const char*, int*, int) override { return -1; }
     int GetDouble(const char*, double*, int) override { return -1; }
     int GetString(const char* key, qvl::IString** out, int attribute) override
     {
-        auto it = m_values.find(key);
-        if (it == m_values.end() || attribute != 0)
+        const std::string* value = Value(key, attribute);
+        if (value == nullptr)
             return -1;
-        *out = qvl::String::Create(it->second);
+        *out = qvl::String::Create(*value);
         return 0;
     }
     int ClampInt(const char*, int*) override { return -1; }
     int ClampDouble(const char*, double*) override { return -1; }
 
 private:
+    const std::string* Value(const char* key, int attribute) const
+    {
+        auto it = m_values.find(key);
+        return it == m_values.end() || attribute != 0 ? nullptr : &it->second;
+    }
+
     std::map<std::string, std::string> m_values;
 };
 
