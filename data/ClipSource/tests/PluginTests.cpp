@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../framework/services/testing/ServiceTestDoubles.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -29,36 +31,6 @@ const char* const kExports[] = {
 };
 
 std::string PluginPath() { return std::string(std::getenv("QVL_BIN_DIR")) + "/plugins/ClipSource.qvllib"; }
-
-class BoolConfig : public qvl::IConfig, public qvl::ObjectImpl {
-public:
-    explicit BoolConfig(std::map<std::string, bool> values) : m_values(std::move(values)) {}
-    QVL_IMPLEMENT_OBJECT(BoolConfig)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IConfig>(qvl::IConfig::IID(), this),
-                                    qvl::QueryPart<qvl::IConfig>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IConfig>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetLastError(qvl::IString**) override { return -1; }
-    int GetBool(const char* key, bool* out, int attribute) override
-    {
-        auto it = m_values.find(key);
-        if (it == m_values.end() || attribute != 0)
-            return -1;
-        *out = it->second;
-        return 0;
-    }
-    int GetInt(const char*, int*, int) override { return -1; }
-    int GetDouble(const char*, double*, int) override { return -1; }
-    int GetString(const char*, qvl::IString**, int) override { return -1; }
-    int ClampInt(const char*, int*) override { return -1; }
-    int ClampDouble(const char*, double*) override { return -1; }
-
-private:
-    std::map<std::string, bool> m_values;
-};
 
 class ClipSourcePlugin : public ::testing::Test {
 protected:
@@ -116,8 +88,9 @@ TEST_F(ClipSourcePlugin, ConfigurationWithoutProfilingKeyIsAccepted)
 {
     qvl::Ref<qvl::IConfigurable> loader = qvl::QueryRef<qvl::IConfigurable>(Export(kExports[2]));
     ASSERT_TRUE(loader);
-    EXPECT_EQ(0, loader->SetConfig(qvl::Ref<qvl::IConfig>(new BoolConfig({})).Get()));
-    EXPECT_EQ(0, loader->SetConfig(qvl::Ref<qvl::IConfig>(new BoolConfig({{"ToProfile", true}})).Get()));
+    using Values = std::map<std::string, std::string>;
+    EXPECT_EQ(0, loader->SetConfig(qvl::Ref<qvl::IConfig>(new svctest::CTestConfig(Values())).Get()));
+    EXPECT_EQ(0, loader->SetConfig(qvl::Ref<qvl::IConfig>(new svctest::CTestConfig(Values{{"ToProfile", "true"}})).Get()));
     EXPECT_EQ(-4, loader->SetConfig(nullptr));
 }
 

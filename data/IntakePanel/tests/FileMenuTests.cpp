@@ -18,21 +18,13 @@ namespace {
 using datatest::CTestData;
 using qvl::Ref;
 
-// A proxy with manifest metadata and a fixed object.
+// A loader's proxy with its manifest metadata and a fixed object.
 class MetadataProxy : public testing_support::FixedProxy {
 public:
-    MetadataProxy(qvl::IObject* object, std::map<std::string, std::string> metadata)
-        : FixedProxy(object, "com.velquor.test.Loader/1.0"), m_metadata(std::move(metadata))
+    MetadataProxy(qvl::IObject* object, qvltest::ProxyMetadata metadata)
+        : FixedProxy(object, "com.velquor.test.Loader/1.0", std::move(metadata))
     {
     }
-    const char* GetMetadataValue(const char* key) override
-    {
-        auto it = m_metadata.find(key);
-        return it == m_metadata.end() ? nullptr : it->second.c_str();
-    }
-
-private:
-    std::map<std::string, std::string> m_metadata;
 };
 
 Ref<qvl::ICollection2> CollectionOf(const std::vector<Ref<qvl::IExportProxy>>& proxies)

@@ -1,6 +1,8 @@
 // Plug-in object templates, the export table and module isolation.
 #include "TestObjects.h"
 
+#include "../testing/ProxyDouble.h"
+
 #include <qvl/Helpers/ConfigurableImpl.h>
 #include <qvl/Helpers/ImportsContainerImpl.h>
 #include <qvl/Helpers/QVLPluginImpl.h>
@@ -46,38 +48,6 @@ public:
     }
     int OnConfigChanged(IConfig*) override { return configResult; }
     int configResult = 0;
-};
-
-class CFakeProxy : public IExportProxy, public ObjectImpl {
-public:
-    explicit CFakeProxy(IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(CFakeProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return QueryFromTable(id, out,
-                              {QueryPart<IExportProxy>(IExportProxy::IID(), this),
-                               QueryPart<IExportProxy>(IObject::IID(), this),
-                               QueryPart<IExportProxy>(IObjectBase::IID(), this)});
-    }
-    int GetObject(IObject** out) override
-    {
-        *out = m_object.Get();
-        if (*out != nullptr)
-            (*out)->AddRef();
-        return m_object ? 0 : -1;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return nullptr; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(ICollection**) override { return -2; }
-
-private:
-    Ref<IObject> m_object;
 };
 
 // A string map just big enough to carry metadata.
@@ -151,8 +121,8 @@ TEST(ImportsContainer, LookupsSayWhichStepFailed)
     Ref<CImporter> importer;
     CImporter::GetInstance(&importer);
     Ref<CTestSource> plain(new CTestSource);
-    Ref<CFakeProxy> empty(new CFakeProxy(nullptr));
-    Ref<CFakeProxy> good(new CFakeProxy(static_cast<ITestSource*>(plain.Get())));
+    Ref<CProxyDouble> empty(new CProxyDouble(nullptr));
+    Ref<CProxyDouble> good(new CProxyDouble(static_cast<ITestSource*>(plain.Get())));
     importer->SetImport("Plain", static_cast<ITestSource*>(plain.Get()));
     importer->SetImport("Null", nullptr);
     importer->SetImport("Failed", empty.Get());
@@ -183,7 +153,7 @@ TEST(ImportsContainer, LookupsSayWhichStepFailed)
     EXPECT_EQ(printed, Lib("NULL objects collection returned for \"Missing\"."));
 
     // Setting twice releases the first object once.
-    Ref<CFakeProxy> replacement(new CFakeProxy(static_cast<ITestSource*>(plain.Get())));
+    Ref<CProxyDouble> replacement(new CProxyDouble(static_cast<ITestSource*>(plain.Get())));
     int goodCount = good->GetRefCount();
     importer->SetImport("Good", replacement.Get());
     EXPECT_EQ(good->GetRefCount(), goodCount - 1);
@@ -200,7 +170,7 @@ TEST(ImportsContainer, ConcurrentLookupAndRelease)
     Ref<CImporter> importer;
     CImporter::GetInstance(&importer);
     Ref<CTestSource> plain(new CTestSource);
-    Ref<CFakeProxy> proxy(new CFakeProxy(static_cast<ITestSource*>(plain.Get())));
+    Ref<CProxyDouble> proxy(new CProxyDouble(static_cast<ITestSource*>(plain.Get())));
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;
     testing::internal::CaptureStdout();

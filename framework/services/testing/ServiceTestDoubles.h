@@ -11,6 +11,8 @@
 
 #include <String.h>
 
+#include "../../sdk/testing/ProxyDouble.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -19,43 +21,7 @@
 namespace svctest {
 
 // What an importer receives for one import: a proxy over the object.
-class CFakeProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
-public:
-    explicit CFakeProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(CFakeProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = m_object.Get();
-        if (*out != nullptr)
-            (*out)->AddRef();
-        return m_object ? 0 : -1;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return nullptr; }
-    const char* GetName() override { return nullptr; }
-    const char* GetSubname() override { return nullptr; }
-    const char* GetCopyright() override { return nullptr; }
-    const char* GetVersion() override { return nullptr; }
-    const char* GetComment() override { return nullptr; }
-    int GetMetadataKeys(qvl::ICollection**) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
-};
-
-inline int SetImport(qvl::IImportsContainer* importer, const char* property, qvl::IObject* object)
-{
-    qvl::Ref<CFakeProxy> proxy(new CFakeProxy(object));
-    return importer->SetImport(property, proxy.Get());
-}
+using qvltest::SetImport;
 
 inline qvl::Ref<qvl::IStringFactory> Strings()
 {
@@ -122,7 +88,8 @@ public:
     int result = 0;
 };
 
-// A wiring-file configuration: key -> value only.
+// A wiring-file configuration: key -> value only; a value "true" or "false"
+// also reads as a boolean, anything else does not.
 class CTestConfig : public qvl::IConfig, public qvl::ObjectImpl {
 public:
     explicit CTestConfig(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
@@ -135,21 +102,34 @@ public:
                                     qvl::QueryPart<qvl::IConfig>(qvl::IObjectBase::IID(), this)});
     }
     int GetLastError(qvl::IString**) override { return -1; }
-    int GetBool(const char*, bool*, int) override { return -1; }
+    int GetBool(const char* key, bool* out, int attribute) override
+    {
+        const std::string* value = Value(key, attribute);
+        if (value == nullptr || (*value != "true" && *value != "false"))
+            return -1;
+        *out = *value == "true";
+        return 0;
+    }
     int GetInt(const char*, int*, int) override { return -1; }
     int GetDouble(const char*, double*, int) override { return -1; }
     int GetString(const char* key, qvl::IString** out, int attribute) override
     {
-        auto it = m_values.find(key);
-        if (it == m_values.end() || attribute != 0)
+        const std::string* value = Value(key, attribute);
+        if (value == nullptr)
             return -1;
-        *out = qvl::String::Create(it->second);
+        *out = qvl::String::Create(*value);
         return 0;
     }
     int ClampInt(const char*, int*) override { return -1; }
     int ClampDouble(const char*, double*) override { return -1; }
 
 private:
+    const std::string* Value(const char* key, int attribute) const
+    {
+        auto it = m_values.find(key);
+        return it == m_values.end() || attribute != 0 ? nullptr : &it->second;
+    }
+
     std::map<std::string, std::string> m_values;
 };
 

@@ -61,39 +61,15 @@ qvl::Ref<qvl::IObject> Read(const std::shared_ptr<Node>& document, int* status =
 
 }  // namespace coretest
 
-#include <qvl/interfaces/IPlugin.h>
+#include "../../sdk/testing/ProxyDouble.h"
 
 namespace coretest {
 
-// What the component manager hands an importer: a proxy over one object.
-class FakeProxy : public qvl::IExportProxy, public qvl::ObjectImpl {
+// What the component manager hands an importer: a proxy over one object,
+// whose names answer "".
+class FakeProxy : public qvltest::CProxyDouble {
 public:
-    explicit FakeProxy(qvl::IObject* object) : m_object(object) {}
-    QVL_IMPLEMENT_OBJECT(FakeProxy)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IExportProxy>(qvl::IExportProxy::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IExportProxy>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetObject(qvl::IObject** out) override
-    {
-        *out = qvl::Ref<qvl::IObject>(m_object).Detach();
-        return m_object ? 0 : -1;
-    }
-    bool IsObjectCreated() override { return true; }
-    const char* GetMetadataValue(const char*) override { return nullptr; }
-    const char* GetId() override { return ""; }
-    const char* GetName() override { return ""; }
-    const char* GetSubname() override { return ""; }
-    const char* GetCopyright() override { return ""; }
-    const char* GetVersion() override { return ""; }
-    const char* GetComment() override { return ""; }
-    int GetMetadataKeys(qvl::ICollection** out) override { return -2; }
-
-private:
-    qvl::Ref<qvl::IObject> m_object;
+    explicit FakeProxy(qvl::IObject* object) : CProxyDouble(object, {}, "") {}
 };
 
 }  // namespace coretest

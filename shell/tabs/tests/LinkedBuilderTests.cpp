@@ -159,13 +159,9 @@ protected:
     void SetBuilders(bool withCollectionBuilder)
     {
         qvl::Ref<qvl::ICollection> builders(new qvl::Collection);
-        builders->Add(qvl::Ref<svctest::CFakeProxy>(
-                          new svctest::CFakeProxy(static_cast<vk::IViewBuilder2*>(builder.Get())))
-                          .Get());
+        builders->Add(qvltest::ProxyOf(static_cast<vk::IViewBuilder2*>(builder.Get())).Get());
         if (withCollectionBuilder)
-            builders->Add(qvl::Ref<svctest::CFakeProxy>(
-                              new svctest::CFakeProxy(static_cast<vk::IViewBuilder2*>(other.Get())))
-                              .Get());
+            builders->Add(qvltest::ProxyOf(static_cast<vk::IViewBuilder2*>(other.Get())).Get());
         builder->SetImport("ViewBuilders", builders.Get());
     }
     static void Link(vk::ICaseFile* project, std::vector<datatest::CTestData*> items)

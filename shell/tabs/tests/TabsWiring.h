@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ShellFrame/tests/TestApplication.h"
+#include "ShellFrame/tests/EventLog.h"
 #include "ShellFrame/tests/TestProxy.h"
 #include "TestViews.h"
 
@@ -93,37 +94,6 @@ struct TabsWiring {
     }
 };
 
-// Records the events of one object, in order, as "Name" or "Name:tag".
-class CEventLog : public qvl::INotifiable3, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CEventLog)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
-    }
-    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject* argument, uintptr_t) override
-    {
-        events.push_back(name);
-        arguments.emplace_back(argument);
-        return 0;
-    }
-    int Count(const std::string& name) const
-    {
-        int n = 0;
-        for (const auto& e : events)
-            n += e == name ? 1 : 0;
-        return n;
-    }
-    void Clear()
-    {
-        events.clear();
-        arguments.clear();
-    }
-    std::vector<std::string> events;
-    std::vector<qvl::Ref<qvl::IObject>> arguments;
-};
+using shelltest::CEventLog;
 
 }  // namespace tabstest

@@ -13,36 +13,6 @@ using namespace tabstest;
 
 namespace {
 
-// An export configuration holding boolean keys.
-class CBoolConfig : public qvl::IConfig, public qvl::ObjectImpl {
-public:
-    explicit CBoolConfig(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
-    QVL_IMPLEMENT_OBJECT(CBoolConfig)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IConfig>(qvl::IConfig::IID(), this),
-                                    qvl::QueryPart<qvl::IConfig>(qvl::IObject::IID(), this)});
-    }
-    int GetBool(const char* key, bool* out, int) override
-    {
-        auto it = m_values.find(key);
-        if (it == m_values.end() || (it->second != "true" && it->second != "false"))
-            return -1;
-        *out = it->second == "true";
-        return 0;
-    }
-    int GetLastError(qvl::IString**) override { return -1; }
-    int GetInt(const char*, int*, int) override { return -1; }
-    int GetDouble(const char*, double*, int) override { return -1; }
-    int GetString(const char*, qvl::IString**, int) override { return -1; }
-    int ClampInt(const char*, int*) override { return -1; }
-    int ClampDouble(const char*, double*) override { return -1; }
-
-private:
-    std::map<std::string, std::string> m_values;
-};
-
 class TabsArea : public ::testing::Test {
 protected:
     TabsWiring wiring;
@@ -356,7 +326,7 @@ TEST_F(TabsArea, FrameTimestampLoggingFollowsTheConfiguration)
                  {{{"logVKFramesTimestamps", "yes"}}, true},
                  {{{"logVKFramesTimestamps", "false"}}, false}};
     for (const Case& c : cases) {
-        qvl::Ref<CBoolConfig> config(new CBoolConfig(c.config));
+        qvl::Ref<svctest::CTestConfig> config(new svctest::CTestConfig(c.config));
         ASSERT_EQ(area->SetConfig(config.Get()), 0);
         AddTab();
         EXPECT_EQ(views.back()->logTimestamps, c.expected) << "a missing or unreadable key keeps the flag";

@@ -54,18 +54,18 @@ qvl::Ref<qvl::ICollection> ListOf(std::initializer_list<CTestLayer*> layers)
 TEST_F(DataViewTest, FirstLayerIsSelectedAndLaterOnesAreNot)
 {
     qvl::Ref<CDataView> view = NewView();
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     auto a = MakeLayer("A");
     auto b = MakeLayer("B");
     auto c = MakeLayer("C");
     ASSERT_EQ(view->AddLayer(a->AsLayer()), 0);
-    EXPECT_EQ(events->names,
+    EXPECT_EQ(events->events,
               (std::vector<std::string>{"LayerAdded", "TitleChanged", "LayersSelected", "LayerSelected"}));
     EXPECT_EQ(events->arguments[3].Get(), static_cast<qvl::IObject*>(a->AsLayer()));
     EXPECT_EQ(a->attached, 1);
     events->Clear();
     ASSERT_EQ(view->AddLayer(b->AsLayer()), 0);
-    EXPECT_EQ(events->names, (std::vector<std::string>{"LayerAdded", "TitleChanged"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"LayerAdded", "TitleChanged"}));
 
     qvl::Ref<CDataView> other = NewView();
     ASSERT_EQ(other->AddLayerEx(c->AsLayer(), false), 0);
@@ -92,12 +92,12 @@ TEST_F(DataViewTest, InsertionsAndMovesAtTheEdgesOfTheStack)
     EXPECT_EQ(LayersOf(view.Get(), &CDataView::GetLayers),
               (std::vector<vk::IDataViewLayer*>{z->AsLayer(), a->AsLayer(), b->AsLayer(), x->AsLayer(), y->AsLayer()}));
 
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     EXPECT_EQ(view->MoveLayerUp(y->AsLayer()), 0);
     EXPECT_EQ(view->MoveLayerDown(z->AsLayer()), 0);
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
     EXPECT_EQ(view->MoveLayerUp(a->AsLayer()), 0);
-    EXPECT_EQ(events->names, (std::vector<std::string>{"LayerMoved", "TitleChanged"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"LayerMoved", "TitleChanged"}));
     EXPECT_EQ(Title(view.Get()), "Z, B, A, X, Y");
 }
 
@@ -109,24 +109,24 @@ TEST_F(DataViewTest, SelectionEventsFollowTheChange)
     view->AddLayerEx(a->AsLayer(), false);
     view->AddLayerEx(b->AsLayer(), false);
     view->SelectLayer(b->AsLayer());
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
 
     view->SelectLayers(ListOf({a.Get()}).Get(), false);
     EXPECT_EQ(LayersOf(view.Get(), &CDataView::GetSelectedLayers),
               (std::vector<vk::IDataViewLayer*>{a->AsLayer(), b->AsLayer()}));
-    EXPECT_EQ(events->names, (std::vector<std::string>{"LayersSelected", "LayerSelected"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"LayersSelected", "LayerSelected"}));
     EXPECT_EQ(events->arguments[1].Get(), nullptr);  // two selected
 
     events->Clear();
     view->SelectLayers(ListOf({a.Get()}).Get(), true);
-    EXPECT_EQ(events->names, (std::vector<std::string>{"LayerDeselected", "LayersSelected", "LayerSelected"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"LayerDeselected", "LayersSelected", "LayerSelected"}));
     EXPECT_EQ(events->arguments[0].Get(), static_cast<qvl::IObject*>(b->AsLayer()));
     EXPECT_EQ(events->arguments[2].Get(), static_cast<qvl::IObject*>(a->AsLayer()));
     EXPECT_EQ(b->detached, 1);
 
     events->Clear();
     view->SelectLayers(ListOf({a.Get()}).Get(), true);
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
 
     qvl::Ref<vk::IDataViewLayer> current;
     view->GetCurrentLayer(current.OutParam());
@@ -152,11 +152,11 @@ TEST_F(DataViewTest, RemovingLayersSelectsAnotherOrResetsTheCanvas)
     EXPECT_EQ(LayersOf(view.Get(), &CDataView::GetSelectedLayers), (std::vector<vk::IDataViewLayer*>{c->AsLayer()}));
     EXPECT_EQ(a->detached, 1);
 
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     ASSERT_EQ(view->RemoveAllLayers(), 0);
-    EXPECT_EQ(events->Count("LayerDeleted"), 2u);
-    EXPECT_EQ(events->Count("ScaleChanged"), 1u);
-    EXPECT_EQ(events->Count("CanvasShiftChanged"), 1u);
+    EXPECT_EQ(events->Count("LayerDeleted"), 2);
+    EXPECT_EQ(events->Count("ScaleChanged"), 1);
+    EXPECT_EQ(events->Count("CanvasShiftChanged"), 1);
     float scale = 0.0f;
     float now[2] = {1.0f, 1.0f};
     view->GetScale(&scale);
@@ -198,32 +198,32 @@ TEST_F(DataViewTest, LayerThatHidesItselfIsHiddenBeforeItsUpdateIsRaised)
     qvl::Ref<CDataView> view = NewView();
     auto a = MakeLayer("A");
     view->AddLayer(a->AsLayer());
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     a->visible = false;
     a->FireUpdated();
-    EXPECT_EQ(events->names, (std::vector<std::string>{"LayerHidden", "LayerUpdated"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"LayerHidden", "LayerUpdated"}));
     EXPECT_TRUE(LayersOf(view.Get(), &CDataView::GetVisibleLayers).empty());
 
     // Once the widget is gone the handlers do nothing.
     delete view->Widget();
     events->Clear();
     a->FireUpdated();
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
     EXPECT_EQ(view->UpdateView(true), qvl::STATUS_PRECONDITION);
 }
 
 TEST_F(DataViewTest, ScaleIsChangedOnlyWithLayersAndOnlyToUsableValues)
 {
     qvl::Ref<CDataView> view = NewView();
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     EXPECT_EQ(view->SetScale(2.0f), 0);
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
     auto a = MakeLayer("A");
     view->AddLayer(a->AsLayer());
     events->Clear();
     EXPECT_EQ(view->SetScale(2.0f), 0);
-    EXPECT_EQ(events->Count("ScaleChanged"), 1u);
-    EXPECT_EQ(events->Count("StateChanged"), 1u);
+    EXPECT_EQ(events->Count("ScaleChanged"), 1);
+    EXPECT_EQ(events->Count("StateChanged"), 1);
 
     // The canvas mappings divide by the scale: it stays positive and finite.
     events->Clear();
@@ -231,7 +231,7 @@ TEST_F(DataViewTest, ScaleIsChangedOnlyWithLayersAndOnlyToUsableValues)
         EXPECT_EQ(view->SetScale(bad), qvl::STATUS_PRECONDITION) << bad;
     const float badShift[2] = {std::nanf(""), 0.0f};
     EXPECT_EQ(view->SetCanvasShift(badShift), qvl::STATUS_PRECONDITION);
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
     float scale = 0.0f;
     view->GetScale(&scale);
     EXPECT_EQ(scale, 2.0f);
@@ -240,31 +240,31 @@ TEST_F(DataViewTest, ScaleIsChangedOnlyWithLayersAndOnlyToUsableValues)
 TEST_F(DataViewTest, AdoptedStatesRaiseOnlyWhatChanged)
 {
     qvl::Ref<CDataView> view = NewView();
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     qvl::Ref<vk::IDataViewState> same;
     ASSERT_EQ(view->GetState(same.OutParam()), 0);
     ASSERT_EQ(view->SetState(same.Get()), 0);
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
 
     qvl::Ref<vk::IDataViewState1> nudged = qvl::QueryRef<vk::IDataViewState1>(same.Get());
     nudged->SetScale(1.0f + 5e-5f);
     qvl::Ref<vk::IDataViewState> copy;
     nudged->Clone(copy.OutParam());
     ASSERT_EQ(view->SetState(copy.Get()), 0);
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
 
     qvl::Ref<vk::IDataViewState1> changed(new CDataViewState());
     changed->SetInvertMode(true);
     changed->SetMonoOption(2);
     changed->SetScale(3.0f);
     ASSERT_EQ(view->SetState(changed.Get()), 0);
-    EXPECT_EQ(events->names, (std::vector<std::string>{"InvertModeChanged", "MonoFrameChanged", "ScaleChanged"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"InvertModeChanged", "MonoFrameChanged", "ScaleChanged"}));
 }
 
 TEST_F(DataViewTest, CooperativeStatesAreReadOnlyFromTheViewStateFormatWithUsableValues)
 {
     qvl::Ref<CDataView> view = NewView();
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     auto deliver = [&view](const std::string& text) {
         qvl::Ref<qvl::IString> argument = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(text));
         qvl::NotifyData data{nullptr, coop::ICooperable::IID(), "StateChanged", argument.Get(), 0};
@@ -276,7 +276,7 @@ TEST_F(DataViewTest, CooperativeStatesAreReadOnlyFromTheViewStateFormatWithUsabl
     const char* kMembers = "\"stereo\":false,\"mono_option\":1,\"invert_mode\":false,\"scale\":1.0,"
                            "\"shift_x\":0.0,\"shift_y\":0.0";
     deliver("");
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
 
     // Well formed, but naming another format (here the tab state's): refused.
     deliver(document(vk::kViewTabStateSerId, kMembers));
@@ -288,10 +288,10 @@ TEST_F(DataViewTest, CooperativeStatesAreReadOnlyFromTheViewStateFormatWithUsabl
                             "\"stereo\":false,\"mono_option\":0,\"invert_mode\":false,\"scale\":-2.0,"
                             "\"shift_x\":0.0,\"shift_y\":0.0"})
         deliver(document(vk::kDataViewStateSerId, bad));
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
 
     deliver(document(vk::kDataViewStateSerId, kMembers));
-    EXPECT_EQ(events->names, (std::vector<std::string>{"MonoFrameChanged"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"MonoFrameChanged"}));
     EXPECT_EQ(events->IntOf("MonoFrameChanged"), 1);
 }
 
@@ -446,13 +446,13 @@ TEST(SimpleCameraTest, SettersRaiseTheirEventEvenForEqualValues)
 {
     double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     qvl::Ref<CSimpleCamera> camera(new CSimpleCamera(identity, identity));
-    qvl::Ref<CRecorder> events(new CRecorder());
+    qvl::Ref<CEventLog> events(new CEventLog());
     camera->ViewTransformChangedEvent(events.Get(), 0, true);
     camera->ProjectionTransformChangedEvent(events.Get(), 0, true);
     EXPECT_EQ(camera->SetViewMatrix(identity), 0);
     EXPECT_EQ(camera->SetProjectionMatrix(identity), 0);
     EXPECT_EQ(camera->SetViewMatrix(nullptr), qvl::STATUS_PRECONDITION);
-    EXPECT_EQ(events->names, (std::vector<std::string>{"ViewTransformChanged", "ProjectionTransformChanged"}));
+    EXPECT_EQ(events->events, (std::vector<std::string>{"ViewTransformChanged", "ProjectionTransformChanged"}));
 
     qvl::Ref<CSimpleViewport> viewport(new CSimpleViewport(640, 480));
     int rect[4] = {};
@@ -463,7 +463,7 @@ TEST(SimpleCameraTest, SettersRaiseTheirEventEvenForEqualValues)
     viewport->SetViewport(changed);
     viewport->GetViewport(rect);
     EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{10, 10, 320, 240}));
-    EXPECT_EQ(events->Count("ViewportChanged"), 1u);
+    EXPECT_EQ(events->Count("ViewportChanged"), 1);
 }
 
 TEST(OSGCameraRTITest, BuiltFromTraitsAndResizedBeforeAnyViewerDrew)

@@ -297,7 +297,7 @@ TEST_F(ViewRenderTest, RefusedQuadBufferFallsBackToAnaglyphAndTheLastEventNamesI
     if (widget->HasStereoBuffers())
         GTEST_SKIP() << "this display gives quad-buffer stereo";
     SetState(true, 0, false);
-    qvl::Ref<CRecorder> events = Listen(view.Get());
+    qvl::Ref<CEventLog> events = Listen(view.Get());
     ASSERT_EQ(view->SetStereoMode(3), 0);
     int mode = -1;
     view->GetStereoMode(&mode);

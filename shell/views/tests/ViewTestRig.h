@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../ShellFrame/tests/TestApplication.h"
+#include "../../ShellFrame/tests/EventLog.h"
 #include "../../ShellFrame/tests/TestProxy.h"
 #include "../../../data/testing/DataTestDoubles.h"
 #include "Application.h"
@@ -489,64 +490,12 @@ private:
     bool m_newer;
 };
 
-// Records the events of a view: their names and, for value events, the value.
-class CRecorder : public qvl::INotifiable3, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CRecorder)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
-    }
-    int Notify(qvl::IObject*, const char*, const char* eventName, qvl::IObject* argument, uintptr_t) override
-    {
-        names.push_back(eventName);
-        arguments.push_back(qvl::Ref<qvl::IObject>(argument));
-        return 0;
-    }
-    int IntOf(const std::string& name) const
-    {
-        int value = -1000;
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == name)
-                if (auto v = qvl::QueryRef<qvl::IVariant>(arguments[i].Get()))
-                    v->GetInt(&value);
-        }
-        return value;
-    }
-    std::vector<int> IntsOf(const std::string& name) const
-    {
-        std::vector<int> values;
-        for (size_t i = 0; i < names.size(); ++i) {
-            int value = -1000;
-            if (names[i] == name) {
-                if (auto v = qvl::QueryRef<qvl::IVariant>(arguments[i].Get()))
-                    v->GetInt(&value);
-                values.push_back(value);
-            }
-        }
-        return values;
-    }
-    size_t Count(const std::string& name) const
-    {
-        return static_cast<size_t>(std::count(names.begin(), names.end(), name));
-    }
-    void Clear()
-    {
-        names.clear();
-        arguments.clear();
-    }
-
-    std::vector<std::string> names;
-    std::vector<qvl::Ref<qvl::IObject>> arguments;
-};
+using shelltest::CEventLog;
 
 // Listens to every event of the view.
-inline qvl::Ref<CRecorder> Listen(CDataView* view)
+inline qvl::Ref<CEventLog> Listen(CDataView* view)
 {
-    qvl::Ref<CRecorder> recorder(new CRecorder());
+    qvl::Ref<CEventLog> recorder(new CEventLog());
     qvl::INotifiable3* r = recorder.Get();
     vk::IInternalDataView* v = view;
     v->TitleChanged(r, 0, true);
