@@ -28,6 +28,21 @@ namespace datatest {
 
 using namespace qvl;
 
+// The one instance of a plug-in's exported class, and an import set on it.
+template <class T>
+Ref<T> Instance()
+{
+    Ref<T> instance;
+    T::GetInstance(&instance);
+    return instance;
+}
+
+template <class T>
+void Import(const char* property, IObject* object)
+{
+    svctest::SetImport(static_cast<IImportsContainer*>(Instance<T>().Get()), property, object);
+}
+
 inline std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
 
 inline Ref<ICollection2> NewCollection()

@@ -22,20 +22,6 @@ namespace casefiletest {
 using namespace qvl;
 using namespace datatest;
 
-template <class T>
-Ref<T> Instance()
-{
-    Ref<T> instance;
-    T::GetInstance(&instance);
-    return instance;
-}
-
-template <class T>
-void Import(const char* property, IObject* object)
-{
-    svctest::SetImport(static_cast<IImportsContainer*>(Instance<T>().Get()), property, object);
-}
-
 struct Wiring {
     Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger()};
     Ref<CTestHub> hub{new CTestHub()};

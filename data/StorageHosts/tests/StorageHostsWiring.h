@@ -18,20 +18,6 @@ namespace hoststest {
 using namespace qvl;
 using namespace datatest;
 
-template <class T>
-Ref<T> Instance()
-{
-    Ref<T> instance;
-    T::GetInstance(&instance);
-    return instance;
-}
-
-template <class T>
-void Import(const char* property, IObject* object)
-{
-    svctest::SetImport(static_cast<IImportsContainer*>(Instance<T>().Get()), property, object);
-}
-
 // A server of a given type with items of its own and no projects.
 class CTestServer : public vk::IDataServer1, public ObjectImpl {
 public:
