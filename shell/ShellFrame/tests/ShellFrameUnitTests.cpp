@@ -1,6 +1,7 @@
 // The shell's classes in process: docks and accordions of the application
 // host, the panel wrappers, the event filters and notification delivery, the
 // error box, the help link and the temporary folder.
+#include "GuiMessages.h"
 #include "TestApplication.h"
 #include "TestProxy.h"
 
@@ -15,8 +16,6 @@
 #include "MouseEvent.h"
 #include "MouseWheelEvent.h"
 #include "QQVLEvent.h"
-#include "QVLMessageFilter.h"
-#include "ThreadMessagePump.h"
 #include "VkAccordion.h"
 
 #include <String.h>
@@ -438,11 +437,7 @@ TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
 TEST(EventFilters, ThreadMessageBecomesEventAndReachesItsSubscriberOnTheGuiThread)
 {
     QApplication* app = TestApplication();
-    CThreadMessagePump pump;
-    CNativeQVLFilter native;
-    QVLMessageFilter messages;
-    app->installNativeEventFilter(&native);
-    app->installEventFilter(&messages);
+    GuiMessages messages(app);
 
     qvl::Ref<shelltest::CUnitSource> source(new shelltest::CUnitSource);
     shelltest::Receiver receiver;
@@ -464,8 +459,6 @@ TEST(EventFilters, ThreadMessageBecomesEventAndReachesItsSubscriberOnTheGuiThrea
     ProcessUntil([] { return false; }, 200);
     EXPECT_EQ(receiver.calls, 1);
 
-    app->removeEventFilter(&messages);
-    app->removeNativeEventFilter(&native);
 }
 
 TEST(EventFilters, OtherNativeMessagesPassAndNotificationEventsNeverReachTheApplication)
@@ -645,11 +638,7 @@ TEST(ApplicationImports, FailingCrashReporterIsLoggedAndStartUpGoesOn)
 TEST(ApplicationImports, DataServerEventsAreHandledOnTheGuiThread)
 {
     QApplication* qt = TestApplication();
-    CThreadMessagePump pump;
-    CNativeQVLFilter native;
-    QVLMessageFilter messages;
-    qt->installNativeEventFilter(&native);
-    qt->installEventFilter(&messages);
+    GuiMessages messages(qt);
 
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
     qvl::Ref<shelltest::CFakeStorageHosts> hosts(new shelltest::CFakeStorageHosts);
@@ -671,8 +660,6 @@ TEST(ApplicationImports, DataServerEventsAreHandledOnTheGuiThread)
 
     app->SetImport("StorageHosts", nullptr);
     app->OnImportsLoaded();
-    qt->removeEventFilter(&messages);
-    qt->removeNativeEventFilter(&native);
 }
 
 TEST(ApplicationImports, QueryTableAndTextGetters)

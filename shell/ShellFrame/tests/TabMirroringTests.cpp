@@ -1,13 +1,11 @@
 // The main window's pages follow the tabs area's events, and clicks on the
 // tab bar go back to the tabs area.
+#include "GuiMessages.h"
 #include "TestApplication.h"
 #include "TestProxy.h"
 
 #include "Application.h"
 #include "MainFrame.h"
-#include "NativeQVLFilter.h"
-#include "QVLMessageFilter.h"
-#include "ThreadMessagePump.h"
 
 #include <vk/IViewTabsArea.h>
 
@@ -194,11 +192,7 @@ public:
 TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
 {
     QApplication* qt = TestApplication();
-    CThreadMessagePump pump;
-    CNativeQVLFilter native;
-    QVLMessageFilter messages;
-    qt->installNativeEventFilter(&native);
-    qt->installEventFilter(&messages);
+    GuiMessages messages(qt);
 
     qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
     qvl::Ref<shelltest::CFakeTabsArea> area(new shelltest::CFakeTabsArea);
@@ -263,6 +257,4 @@ TEST(TabMirroring, PagesFollowTheTabsAreaAndClicksGoBackToIt)
 
     delete window;
     app->SetImport("ViewTabsArea", nullptr);
-    qt->removeEventFilter(&messages);
-    qt->removeNativeEventFilter(&native);
 }
