@@ -16,6 +16,7 @@
 #include "MouseEvent.h"
 #include "MouseWheelEvent.h"
 #include "QQVLEvent.h"
+#include "QVLMessageFilter.h"
 #include "VkAccordion.h"
 
 #include <String.h>
