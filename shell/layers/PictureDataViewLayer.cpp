@@ -7,11 +7,10 @@
 
 #include <PictureKit/IPictureKit.h>
 
-CPictureDataViewLayer::CPictureDataViewLayer() : m_state(new CPictureDataViewLayerState()) { ConnectOwnState(); }
+CPictureDataViewLayer::CPictureDataViewLayer() { ConnectOwnState(); }
 
 CPictureDataViewLayer::~CPictureDataViewLayer()
 {
-    m_state.Reset();
     m_image.Reset();
     m_picture = nullptr;
 }
@@ -90,20 +89,6 @@ int CPictureDataViewLayer::EnsurePlacement()
     vk::RectF rect{0, 0, 0, 0};
     QVL_FORWARD_FAILURE(GetImageRect(nullptr, &rect));
     SetLastPlacement(rect, static_cast<float>(m_image->GetWidth()), static_cast<float>(m_image->GetHeight()));
-    return qvl::STATUS_OK;
-}
-
-int CPictureDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(state);
-    m_state = state;
-    return qvl::STATUS_OK;
-}
-
-int CPictureDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    *out = qvl::Ref<vk::IDataViewLayerState1>(m_state).Detach();
     return qvl::STATUS_OK;
 }
 

@@ -2,14 +2,13 @@
 // per pixel, and follows the picture's changes.
 #pragma once
 
-#include "SingleImageLayerImpl.h"
-#include "BaseOnlyLayerState.h"
+#include "BaseOnlyStateLayer.h"
 
 #include <vk/IPictureData.h>
 
 #include <qvl/Helpers/NotifyRef.h>
 
-class CPictureDataViewLayer : public CSingleImageLayerImpl {
+class CPictureDataViewLayer : public CBaseOnlyStateLayer<CPictureDataViewLayerState> {
 public:
     CPictureDataViewLayer();
     ~CPictureDataViewLayer() override;
@@ -22,8 +21,6 @@ public:
 
     int GetData(vk::IData** out) override;
     int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) override;
-    int ApplyState(vk::IDataViewLayerState1* state) override;
-    int GetStateObject(vk::IDataViewLayerState1** out) override;
     int GetCurrentFrame(vk::server::IConstFramePile** out) override;
 
     // Called once by the layer factory.
@@ -37,5 +34,4 @@ private:
 
     qvl::NotifyRef<vk::IPictureData> m_picture;
     qvl::Ref<qvl::IImage> m_image;
-    qvl::Ref<vk::IDataViewLayerState1> m_state;
 };

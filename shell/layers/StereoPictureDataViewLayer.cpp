@@ -8,14 +8,10 @@
 
 #include <PictureKit/IPictureKit.h>
 
-CStereoPictureDataViewLayer::CStereoPictureDataViewLayer() : m_state(new CStereoPictureDataViewLayerState())
-{
-    ConnectOwnState();
-}
+CStereoPictureDataViewLayer::CStereoPictureDataViewLayer() { ConnectOwnState(); }
 
 CStereoPictureDataViewLayer::~CStereoPictureDataViewLayer()
 {
-    m_state.Reset();
     m_right.Reset();
     m_left.Reset();
     m_stereo = nullptr;
@@ -98,20 +94,6 @@ int CStereoPictureDataViewLayer::GetImageRect(vk::IContext* context, vk::RectF* 
     QVL_CHECK_PRECOND(context != nullptr && out != nullptr);
     qvl::Ref<qvl::IImageBase> image;
     GetRenderImage(context, image.OutParam(), out);
-    return qvl::STATUS_OK;
-}
-
-int CStereoPictureDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(state);
-    m_state = state;
-    return qvl::STATUS_OK;
-}
-
-int CStereoPictureDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    *out = qvl::Ref<vk::IDataViewLayerState1>(m_state).Detach();
     return qvl::STATUS_OK;
 }
 

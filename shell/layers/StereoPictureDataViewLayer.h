@@ -2,14 +2,13 @@
 // passes, the right image in the others.
 #pragma once
 
-#include "SingleImageLayerImpl.h"
-#include "BaseOnlyLayerState.h"
+#include "BaseOnlyStateLayer.h"
 
 #include <vk/IStereoImage.h>
 
 #include <qvl/Helpers/NotifyRef.h>
 
-class CStereoPictureDataViewLayer : public CSingleImageLayerImpl {
+class CStereoPictureDataViewLayer : public CBaseOnlyStateLayer<CStereoPictureDataViewLayerState> {
 public:
     CStereoPictureDataViewLayer();
     ~CStereoPictureDataViewLayer() override;
@@ -22,8 +21,6 @@ public:
 
     int GetData(vk::IData** out) override;
     int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) override;
-    int ApplyState(vk::IDataViewLayerState1* state) override;
-    int GetStateObject(vk::IDataViewLayerState1** out) override;
     int GetCurrentFrame(vk::server::IConstFramePile** out) override;
 
     // Called once by the layer factory.
@@ -36,5 +33,4 @@ private:
     qvl::NotifyRef<vk::IStereoImage1> m_stereo;
     qvl::Ref<qvl::IImage> m_left;
     qvl::Ref<qvl::IImage> m_right;
-    qvl::Ref<vk::IDataViewLayerState1> m_state;
 };

@@ -25,14 +25,10 @@ void StampFrameTime(qvl::IObject* pile)
 
 }  // namespace
 
-CVideoStreamDataViewLayer::CVideoStreamDataViewLayer() : m_state(new CVideoStreamDataViewLayerState())
-{
-    ConnectOwnState();
-}
+CVideoStreamDataViewLayer::CVideoStreamDataViewLayer() { ConnectOwnState(); }
 
 CVideoStreamDataViewLayer::~CVideoStreamDataViewLayer()
 {
-    m_state.Reset();
     m_stream = nullptr;
 }
 
@@ -138,20 +134,6 @@ int CVideoStreamDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImage
     // The render pass converts into the display format itself, through the
     // pool, and hands an image of that format on unchanged.
     *out = qvl::Ref<qvl::IImageBase>(image.Get()).Detach();
-    return qvl::STATUS_OK;
-}
-
-int CVideoStreamDataViewLayer::ApplyState(vk::IDataViewLayerState1* state)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(state);
-    m_state = state;
-    return qvl::STATUS_OK;
-}
-
-int CVideoStreamDataViewLayer::GetStateObject(vk::IDataViewLayerState1** out)
-{
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    *out = qvl::Ref<vk::IDataViewLayerState1>(m_state).Detach();
     return qvl::STATUS_OK;
 }
 

@@ -2,13 +2,12 @@
 // for each, stamps its arrival and reports a change of the physical scale.
 #pragma once
 
-#include "SingleImageLayerImpl.h"
-#include "BaseOnlyLayerState.h"
+#include "BaseOnlyStateLayer.h"
 
 
 #include <qvl/Helpers/NotifyRef.h>
 
-class CVideoStreamDataViewLayer : public CSingleImageLayerImpl {
+class CVideoStreamDataViewLayer : public CBaseOnlyStateLayer<CVideoStreamDataViewLayerState> {
 public:
     CVideoStreamDataViewLayer();
     ~CVideoStreamDataViewLayer() override;
@@ -24,8 +23,6 @@ public:
     int GetData(vk::IData** out) override;
     int SetRenderedFrame(vk::server::IFramePileBase* stack) override;
     int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) override;
-    int ApplyState(vk::IDataViewLayerState1* state) override;
-    int GetStateObject(vk::IDataViewLayerState1** out) override;
     int GetCurrentFrame(vk::server::IConstFramePile** out) override;
     int Play() override;
     int Pause() override;
@@ -42,6 +39,5 @@ private:
     int GetStreamFrame(vk::IContext* context, qvl::IConstImage** out, vk::RectF* rect);
 
     qvl::NotifyRef<vk::IVideoStream> m_stream;
-    qvl::Ref<vk::IDataViewLayerState1> m_state;
     double m_lastMicronsInPixel = -1.0;
 };
