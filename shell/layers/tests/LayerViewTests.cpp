@@ -75,6 +75,19 @@ std::string WritePng()
     return path;
 }
 
+// The image utilities on `images`, wired into the application as the views
+// reach them; 0 once the kit is ready.
+int WireImageUtils(Wiring& wiring, qvl::IImageFactory* images, qvl::Ref<PictureKit::CPictureKit>* kit)
+{
+    PictureKit::CPictureKit::GetInstance(kit);
+    (*kit)->SetImport("ImageFactory", Services::proxy(images).Get());
+    const char* bin = std::getenv("QVL_BIN_DIR");
+    (*kit)->SetLibraryFolder(bin != nullptr ? bin : "");
+    const int status = (*kit)->OnImportsLoaded();
+    wiring.Set("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit->Get()));
+    return status;
+}
+
 }  // namespace
 
 TEST(LayerInView, PngPictureIsShownPixelExactAtScaleOne)
@@ -87,12 +100,7 @@ TEST(LayerInView, PngPictureIsShownPixelExactAtScaleOne)
     Wiring wiring;
     qvl::Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
     qvl::Ref<PictureKit::CPictureKit> kit;
-    PictureKit::CPictureKit::GetInstance(&kit);
-    kit->SetImport("ImageFactory", Services::proxy(images.Get()).Get());
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    kit->SetLibraryFolder(bin != nullptr ? bin : "");
-    ASSERT_EQ(0, kit->OnImportsLoaded());
-    wiring.Set("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit.Get()));
+    ASSERT_EQ(0, WireImageUtils(wiring, images.Get(), &kit));
     wiring.Set("ImagePool", images.Get());
     qvl::Ref<vk::CImageLoader> loader;
     vk::CImageLoader::GetInstance(&loader);
@@ -226,12 +234,7 @@ TEST(LayerInView, LosslessMoviePlaysAndTheFrameNumberReadBackAdvances)
               static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get()));
 
     qvl::Ref<PictureKit::CPictureKit> kit;
-    PictureKit::CPictureKit::GetInstance(&kit);
-    kit->SetImport("ImageFactory", Services::proxy(images.Get()).Get());
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    kit->SetLibraryFolder(bin != nullptr ? bin : "");
-    ASSERT_EQ(0, kit->OnImportsLoaded());
-    wiring.Set("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit.Get()));
+    ASSERT_EQ(0, WireImageUtils(wiring, images.Get(), &kit));
     wiring.Set("ImagePool", static_cast<BufferPool::IBufferPool1*>(pool.Get()));
     wiring.Set("VideoDataControllerFactory", static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get()));
     // Published layer states come back through the serializer, which finds
