@@ -1,9 +1,11 @@
-// Records the events of one object in order: their names and arguments.
+// Records the events of one object in order: their names, arguments and
+// the threads they arrived on.
 #pragma once
 
 #include <qvl/Helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IVariant.h>
+#include <qvl/platform/Platform.h>
 
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ public:
     {
         events.push_back(name);
         arguments.emplace_back(argument);
+        threads.push_back(qvl::platform::GetCurrentThreadId());
         return 0;
     }
     int Count(const std::string& name) const
@@ -58,14 +61,24 @@ public:
         }
         return values;
     }
+    // The real value carried by the i-th event, 0 where none is.
+    double DoubleAt(size_t i) const
+    {
+        double value = 0;
+        if (auto v = qvl::QueryRef<qvl::IVariant>(arguments.at(i).Get()))
+            v->GetDouble(&value);
+        return value;
+    }
     void Clear()
     {
         events.clear();
         arguments.clear();
+        threads.clear();
     }
 
     std::vector<std::string> events;
     std::vector<qvl::Ref<qvl::IObject>> arguments;
+    std::vector<uint32_t> threads;
 };
 
 }  // namespace shelltest

@@ -3,6 +3,7 @@
 #include "LayerTestDoubles.h"
 
 #include <DeserializableCollection.h>
+#include "../../ShellFrame/tests/EventLog.h"
 #include "../../ShellFrame/tests/TestApplication.h"
 
 #include "layers/BaseOnlyLayerState.h"
@@ -160,32 +161,6 @@ protected:
     Ref<qvl::IImageFactory> images;
     Ref<qvl::ICollection2> pluginFactories;
     Ref<CPicture> picture;
-};
-
-// Records the events of one object in order.
-class CRecorder : public qvl::INotifiable3, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CRecorder)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
-    }
-    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject* argument, uintptr_t) override
-    {
-        events.push_back(name);
-        threads.push_back(qvl::platform::GetCurrentThreadId());
-        double value = 0;
-        if (Ref<qvl::IVariant> variant = qvl::QueryRef<qvl::IVariant>(argument))
-            variant->GetDouble(&value);
-        values.push_back(value);
-        return 0;
-    }
-    std::vector<std::string> events;
-    std::vector<uint32_t> threads;
-    std::vector<double> values;
 };
 
 template <class F>
@@ -357,7 +332,7 @@ TEST_F(LayerTest, FractionalShiftSurvivesOpacityAndVisibilityChanges)
 TEST_F(LayerTest, OpacityChangesAreRaisedPublishedAndAppliedBack)
 {
     Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(4, 4).Get());
-    Ref<CRecorder> recorder(new CRecorder);
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     layer->AlphaChanged(recorder.Get(), 1, true);
     layer->Updated(recorder.Get(), 2, true);
     layer->StateChanged(recorder.Get(), 3, true);
@@ -374,7 +349,7 @@ TEST_F(LayerTest, OpacityChangesAreRaisedPublishedAndAppliedBack)
     layer->GetStateObject(live.OutParam());
     ExpectState(live.Get(), 100, 0, 0, true);
 
-    recorder->events.clear();
+    recorder->Clear();
     EXPECT_EQ(1, layer->SetRotation(0));
     EXPECT_EQ(1, layer->SetRotation(0));
     EXPECT_EQ((std::vector<std::string>{"Updated", "Updated"}), recorder->events);
@@ -386,7 +361,7 @@ TEST_F(LayerTest, OpacityChangesAreRaisedPublishedAndAppliedBack)
 TEST_F(LayerTest, CooperativeStatesOfAnotherKindOrEmptyChangeNothing)
 {
     Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(4, 4).Get());
-    Ref<CRecorder> recorder(new CRecorder);
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     layer->Updated(recorder.Get(), 1, true);
     Ref<vk::IDataViewLayerState1> live;
     layer->GetStateObject(live.OutParam());
@@ -550,7 +525,7 @@ TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
     Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
     ASSERT_EQ(0, layer->SetVideoStream(stream.Get()));
     layer->SetOwnerThreadId(qvl::platform::GetCurrentThreadId());
-    Ref<CRecorder> recorder(new CRecorder);
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     layer->Updated(recorder.Get(), 1, true);
     layer->FrameChangedEvent(recorder.Get(), 2, true);
     layer->MicronsInPixelsUpdated(recorder.Get(), 3, true);
@@ -583,8 +558,8 @@ TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
     for (uint32_t thread : recorder->threads)
         EXPECT_EQ(qvl::platform::GetCurrentThreadId(), thread);
     // Micrometres per pixel at the reference zoom, scaled by the zoom ratio.
-    EXPECT_NEAR(2.0, recorder->values[2], 1e-9);
-    EXPECT_NEAR(2.00002, recorder->values[7], 1e-9);
+    EXPECT_NEAR(2.0, recorder->DoubleAt(2), 1e-9);
+    EXPECT_NEAR(2.00002, recorder->DoubleAt(7), 1e-9);
 
     Ref<qvl::ISimpleMap> stamped;
     qvl::QueryRef<vk::IMetadataContainer>(stream->pile.Get())->GetMetadata(stamped.OutParam());
@@ -851,14 +826,14 @@ TEST_F(LayerTest, VideoSeeksTheShortWayRoundAndAnnouncesOnlyTheEnd)
     Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
     Ref<vk::IVideoDataController2> controller = ControllerOf(layer.Get());
     ASSERT_TRUE(controller);
-    Ref<CRecorder> recorder(new CRecorder);
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     controller->FrameIndexChangedEvent(recorder.Get(), 1, true);
     struct Case {
         int from, to, expected;
     } cases[] = {{0, 2, 2}, {2, 98, 98}, {98, 10, 10}, {10, 60, 60}, {60, 5000, 99}};
     for (const Case& c : cases) {
         ASSERT_EQ(c.from, controller->GetFrameIndex());
-        recorder->events.clear();
+        recorder->Clear();
         Apply(layer.Get(), false, 25, c.to);
         EXPECT_EQ(c.expected, controller->GetFrameIndex()) << c.to;
         EXPECT_EQ(1u, recorder->events.size()) << c.to;
@@ -932,7 +907,7 @@ TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveControlle
     video->GetController(active.OutParam());
     EXPECT_EQ(ControllerOf(a.Get()).Get(), qvl::QueryRef<vk::IVideoDataController2>(active.Get()).Get());
     // Play and Pause act on the video through the layer's own controller.
-    Ref<CRecorder> recorder(new CRecorder);
+    Ref<shelltest::CEventLog> recorder(new shelltest::CEventLog);
     b->OnPlayEvent(recorder.Get(), 1, true);
     b->OnPauseEvent(recorder.Get(), 2, true);
     ASSERT_EQ(0, b->Play());
