@@ -3,10 +3,10 @@
 #pragma once
 
 #include <BufferPool/IBufferPool.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Ref.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 
 #include <cstdint>

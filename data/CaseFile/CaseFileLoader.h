@@ -2,9 +2,9 @@
 // from their files, the links rebuilt by the numbers of the items.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>

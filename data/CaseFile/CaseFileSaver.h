@@ -2,8 +2,8 @@
 // (saved to disk first when it has unsaved changes) and the links by number.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>

@@ -2,8 +2,8 @@
 // that every change below it reaches the root as "Updated".
 #pragma once
 
-#include <qvl/Helpers/NotifyRef.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/interfaces/IModifiable.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <vk/IData.h>

@@ -1,6 +1,6 @@
 #include "DeleteFolderCommand.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <vk/IDataFolder.h>
 
 using namespace qvl;

@@ -5,7 +5,7 @@
 
 #include "VideoDataLoader.h"
 
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 
 #define CLIPSOURCE_LOG(level, scope)                                                                     \
     ::qvl::internal::LogStream<::vk::CVideoDataLoader>("Main", level, std::string(scope), __FILE__, __LINE__) \

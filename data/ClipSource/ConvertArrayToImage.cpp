@@ -2,7 +2,7 @@
 
 #include "VideoDataLoader.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/Result.h>
 
 #include <opencv2/core.hpp>

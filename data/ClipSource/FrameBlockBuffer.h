@@ -5,7 +5,7 @@
 // other block, so that turning round finds the frames just played.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IImage.h>
 

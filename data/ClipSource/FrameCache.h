@@ -4,7 +4,7 @@
 
 #include <vk/server/IFramePile.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IObject.h>
 
 #include <QReadWriteLock>

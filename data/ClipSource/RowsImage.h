@@ -3,7 +3,7 @@
 // the image it shows alive.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IImage.h>
 

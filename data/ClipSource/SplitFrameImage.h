@@ -4,7 +4,7 @@
 // it put together on first use.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IImage.h>
 

@@ -5,7 +5,7 @@
 #include <vk/IMetadataContainer.h>
 #include <vk/IVideoData.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/Result.h>
 
 #include <QGuiApplication>

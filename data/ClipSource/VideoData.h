@@ -17,8 +17,8 @@
 #include <vk/IVideoDataViewState.h>
 #include <vk/server/IRAWPictureData.h>
 
-#include <qvl/Helpers/Ref.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IConnection.h>
 #include <qvl/interfaces/IImage.h>

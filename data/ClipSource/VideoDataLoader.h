@@ -6,10 +6,10 @@
 
 #include <vk/ILoaders.h>
 
-#include <qvl/Helpers/ConfigurableImpl.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IImage.h>

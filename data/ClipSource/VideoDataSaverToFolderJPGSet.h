@@ -8,9 +8,9 @@
 #include <vk/IDataSaverToFolder.h>
 #include <vk/IVideoData.h>
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IPlugin.h>
 

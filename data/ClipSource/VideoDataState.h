@@ -5,8 +5,8 @@
 #include <vk/IVideoDataController.h>
 #include <vk/IVideoDataViewState.h>
 
-#include <qvl/Helpers/Ref.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <qvl/interfaces/IString.h>

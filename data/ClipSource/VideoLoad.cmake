@@ -43,7 +43,7 @@ target_sources(ClipSourceTests PRIVATE
 # The loader's tests read and write image files through the real utilities.
 target_link_libraries(ClipSourceTests PRIVATE PictureKitObjects JsonCodecCore)
 target_include_directories(ClipSourceTests PRIVATE ${CMAKE_SOURCE_DIR}/data/PictureKit
-  ${CMAKE_SOURCE_DIR}/framework/services/JsonCodec/Src)
+  ${CMAKE_SOURCE_DIR}/framework/services/JsonCodec/src)
 add_dependencies(ClipSourceTests JpgSerializer SideDataCodec)
 target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")

@@ -3,7 +3,7 @@
 
 #include "VideoDataImage.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 
 #include "VideoResult.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IImage.h>
 

@@ -2,7 +2,7 @@
 // images that came out, in ascending frame order (a wrapped tail first).
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include <vk/server/IFramePileFactory.h>
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IPlugin.h>
 

@@ -3,7 +3,7 @@
 #include "LoaderMetadata.h"
 
 #include <config/IConfig.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/Result.h>
 #include <vk/IData.h>
 

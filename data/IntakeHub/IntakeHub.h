@@ -3,10 +3,10 @@
 // any of their libraries, and loads and saves data files through them.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/ILogger.h>
 #include <vk/ILoaders.h>
 

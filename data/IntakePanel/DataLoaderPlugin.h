@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/NotifyRef.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ILogger.h>
 #include <vk/ICaseFile.h>

@@ -8,7 +8,7 @@
 #include <vk/IMetadataContainer.h>
 #include <vk/IPictureData.h>
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
 namespace vk {

@@ -9,8 +9,8 @@
 #include <vk/IPictureData.h>
 #include <vk/server/IRAWPictureData.h>
 
-#include <qvl/Helpers/NotifyRef.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
 namespace vk {

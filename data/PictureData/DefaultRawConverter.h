@@ -4,7 +4,7 @@
 
 #include <vk/server/IRAWPictureData.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 
 namespace vk {

@@ -5,9 +5,9 @@
 #include <vk/ILoaders.h>
 
 #include <PictureKit/IPictureKit.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 
 namespace vk {

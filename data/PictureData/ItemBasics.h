@@ -3,7 +3,7 @@
 #pragma once
 
 #include <qvl/Result.h>
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IImage.h>
 #include <qvl/interfaces/ISimpleMap.h>
 #include <qvl/interfaces/IString.h>

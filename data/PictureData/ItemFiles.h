@@ -4,7 +4,7 @@
 #include <vk/IData.h>
 
 #include <PictureKit/IPictureKit.h>
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IImage.h>
 
 #include <string>

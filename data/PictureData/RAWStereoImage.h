@@ -5,12 +5,12 @@
 #include "ItemBasics.h"
 #include "StereoImage.h"
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 
 #include <vk/server/IFramePileFactory.h>
 #include <vk/server/IRAWPictureData.h>
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 
 namespace vk {
 

@@ -7,7 +7,7 @@
 #include <vk/IMetadataContainer.h>
 #include <vk/IStereoImage.h>
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
 namespace vk {

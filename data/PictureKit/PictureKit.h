@@ -6,9 +6,9 @@
 #include "QuobeTagProbeWrapper.h"
 
 #include <PictureKit/IPictureKit.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IPlugin.h>
 #include <qvl/interfaces/ISerializer.h>

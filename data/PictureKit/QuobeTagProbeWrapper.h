@@ -5,7 +5,7 @@
 #include "ITagProbe.h"
 #include "NamedLibrary.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ISimpleMap.h>
 
 #include <memory>

@@ -2,7 +2,7 @@
 // loaded data item lives; new items go to the default project.
 #pragma once
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
 #include <vk/IDataFolder.h>

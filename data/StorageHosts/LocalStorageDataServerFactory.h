@@ -1,9 +1,9 @@
 // Creator of local storage data servers, and holder of the imports they use.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 
 class CLocalStorageDataServerFactory3 : public qvl::IFactory,
                                         public qvl::IImportsContainer,

@@ -1,7 +1,7 @@
 // Makes a new server for a factory and hands out its IObject view.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 template <class TServer, class TPrimary>
 int CreateServer(qvl::IObject** out)

@@ -3,9 +3,9 @@
 // the loader aggregator, and moves of items and folders inside projects.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/NotifyRef.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/Singleton.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
 #include <vk/IDataFolder.h>

@@ -3,7 +3,7 @@
 // store, menu items, and the wiring of the plug-ins' imports.
 #pragma once
 
-#include "../../framework/services/testing/ServiceTestDoubles.h"
+#include "ServiceTestDoubles.h"
 
 #include <config/IConfig.h>
 #include <qvl/interfaces/IModifiable.h>

@@ -3,7 +3,7 @@
 // loaders name the export they could not use.
 #pragma once
 
-#include "../../framework/sdk/testing/ProxyDouble.h"
+#include "ProxyDouble.h"
 
 namespace testing_support {
 

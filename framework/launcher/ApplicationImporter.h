@@ -1,8 +1,8 @@
 // The launcher's one export: it imports the application object.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
 
 class CApplicationImporter : public qvl::IImportsContainer,
                              public qvl::Singleton<CApplicationImporter, qvl::IImportsContainer>,

@@ -4,7 +4,7 @@
 #include "Application.h"
 #include "VkAccordion.h"
 
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 
 CAccordionWrapper::CAccordionWrapper(CVkAccordion* accordion) : m_accordion(accordion) {}
 

@@ -4,7 +4,7 @@
 
 #include <vk/client/IAppEvent.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 #include <qnamespace.h>
 

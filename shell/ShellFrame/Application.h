@@ -8,10 +8,10 @@
 #include <vk/client/IApplication.h>
 #include <vk/IStorageHosts.h>
 
-#include <qvl/Helpers/ConfigurableImpl.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IApplication.h>
 #include <qvl/interfaces/IConnection.h>
 

@@ -2,7 +2,7 @@
 // the storage hosts report deleted data or a removed data server.
 #include "Application.h"
 
-#include <qvl/Helpers/ExportProxy.h>
+#include <qvl/helpers/ExportProxy.h>
 #include <qvl/platform/Platform.h>
 #include <qvl/utils/StringUtils.h>
 #include <vk/ICaseFile.h>

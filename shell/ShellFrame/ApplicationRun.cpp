@@ -8,7 +8,7 @@
 #include "QVLMessageFilter.h"
 #include "ThreadMessagePump.h"
 
-#include <qvl/Helpers/Environment.h>
+#include <qvl/helpers/Environment.h>
 
 #include <QApplication>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IPlugin.h>
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 #include <qvl/interfaces/IApplicationEventsListener.h>
 #include <qvl/interfaces/ILogger.h>
 

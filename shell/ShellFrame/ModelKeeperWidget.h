@@ -2,7 +2,7 @@
 // page exists.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 #include <QWidget>
 

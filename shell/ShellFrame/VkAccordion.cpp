@@ -4,7 +4,7 @@
 #include "AppSettings.h"
 #include "Application.h"
 
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 
 #include <QScrollBar>
 

@@ -17,7 +17,7 @@
 #include <vk/client/IDataViewLayerState.h>
 #include <vk/client/IMeasuredDataViewLayer.h>
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IConnection.h>
 

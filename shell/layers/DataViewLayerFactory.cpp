@@ -7,7 +7,7 @@
 #include "VideoStreamDataViewLayer.h"
 
 #include <qvl/interfaces/ICollection.h>
-#include <qvl/Helpers/ExportProxy.h>
+#include <qvl/helpers/ExportProxy.h>
 #include <qvl/interfaces/IPlugin.h>
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vk/client/IDataViewLayerFactory.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 
 class CDataViewLayerFactory : public vk::IDataViewLayerFactory1, public qvl::ObjectImpl {

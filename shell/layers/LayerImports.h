@@ -4,7 +4,7 @@
 
 #include "ShellFrame/Application.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IString.h>
 #include <qvl/interfaces/IVariant.h>
 

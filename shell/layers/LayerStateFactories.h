@@ -7,7 +7,7 @@
 
 #include <vk/client/ILayerStateFactories.h>
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 
 template <class Self, class State, class IFactory>
 class CLayerStateFactory : public IFactory,

@@ -6,7 +6,7 @@
 
 #include <vk/IPictureData.h>
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 
 class CPictureDataViewLayer : public CBaseOnlyStateLayer<CPictureDataViewLayerState> {
 public:

@@ -4,7 +4,7 @@
 
 #include <vk/client/IContext.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 namespace layers {
 

@@ -6,7 +6,7 @@
 
 #include <vk/IStereoImage.h>
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 
 class CStereoPictureDataViewLayer : public CBaseOnlyStateLayer<CStereoPictureDataViewLayerState> {
 public:

@@ -10,7 +10,7 @@
 #include <vk/IVideoDataViewState.h>
 #include <vk/client/IVideoDataViewLayer.h>
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 
 #include <QBasicTimer>
 #include <QObject>

@@ -5,7 +5,7 @@
 #include "BaseOnlyStateLayer.h"
 
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 
 class CVideoStreamDataViewLayer : public CBaseOnlyStateLayer<CVideoStreamDataViewLayerState> {
 public:

@@ -24,8 +24,8 @@ function(shell_layers_link_tests)
                           ClipSourceObjects PictureDataObjects)
     # The image pool's own source, as its tests build it.
     target_sources(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool/BufferPool.cpp)
-    target_include_directories(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool
-                                                       ${CMAKE_SOURCE_DIR}/data/testing)
+    target_include_directories(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool)
+target_link_libraries(ShellFrameTests PRIVATE DataTestSupport)
   endif()
 endfunction()
 cmake_language(DEFER CALL shell_layers_link_tests)

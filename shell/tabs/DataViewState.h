@@ -4,7 +4,7 @@
 
 #include <vk/client/IViewStates.h>
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
 
 class CDataViewState : public vk::IDataViewState1, public qvl::ISerializable, public qvl::ObjectImpl {

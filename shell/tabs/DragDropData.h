@@ -4,8 +4,8 @@
 
 #include <vk/IDragDropData.h>
 
-#include <qvl/Helpers/Ref.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
 class CDragDropData : public vk::IDragDropData,

@@ -4,9 +4,9 @@
 
 #include <vk/IDragDropData.h>
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
 
 class CDragDropDataFactory : public vk::IDragDropDataFactory,

@@ -1,6 +1,6 @@
 #include "LinkedDataViewBuilder.h"
 
-#include <qvl/Helpers/ExportProxy.h>
+#include <qvl/helpers/ExportProxy.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
 #include <vk/IStorageHosts.h>

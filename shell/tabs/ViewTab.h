@@ -12,8 +12,8 @@
 #include <vk/client/IDataView.h>
 #include <vk/client/IToolbar.h>
 
-#include <qvl/Helpers/NotifyRef.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
 #include <QMutex>

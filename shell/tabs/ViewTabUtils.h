@@ -4,7 +4,7 @@
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IVariant.h>
 
 namespace viewtabs {

@@ -8,11 +8,11 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IDataView.h>
 
-#include <qvl/Helpers/ConfigurableImpl.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/NotifyRef.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/ObjectImpl.h>
 
 #include <QPoint>

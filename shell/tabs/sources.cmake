@@ -31,4 +31,4 @@ find_package(Qt5 REQUIRED COMPONENTS Test)
 
 qvl_add_benchmark(ViewTabsBenchmark
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ViewTabsBenchmark.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/TestViews.cpp
-  LIBS ShellFrameCore CoreTypesObjects CoreValues JsonCodecCore Qt5::Widgets Qt5::OpenGL)
+  LIBS ShellFrameCore CoreTypesObjects CoreValues JsonCodecCore Qt5::Widgets Qt5::OpenGL DataTestSupport)

@@ -7,8 +7,8 @@
 #include <vk/client/ICooperable.h>
 #include <vk/client/IDataView.h>
 
-#include <qvl/Helpers/Ref.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IConnection.h>
 #include <qvl/interfaces/IUserDataContainer.h>

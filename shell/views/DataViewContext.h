@@ -5,7 +5,7 @@
 
 #include <vk/client/IDataView.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 
 class CDataViewContext : public vk::IContext1, public qvl::ObjectImpl {

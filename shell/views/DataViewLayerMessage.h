@@ -5,7 +5,7 @@
 
 #include <vk/client/IDataViewLayer.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 
 class CDataViewLayerMessage : public vk::IDataViewLayerMessage1, public qvl::ObjectImpl {

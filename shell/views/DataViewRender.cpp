@@ -13,7 +13,7 @@
 #include <vk/server/IFramePileFactory.h>
 #include <vk/stereo/ILayerRenderingData.h>
 
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 
 #include <cmath>
 #include <ctime>

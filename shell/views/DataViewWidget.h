@@ -11,7 +11,7 @@
 #include <vk/client/IDataView.h>
 #include <vk/stereo/IStereoOut.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 
 #include <QGLWidget>

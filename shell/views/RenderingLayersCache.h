@@ -3,7 +3,7 @@
 // matches only; the render core decides when the view geometry changed.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 
 #include <QMutex>

@@ -40,9 +40,8 @@ function(shell_views_wire_tests)
     return()
   endif()
   target_link_libraries(ShellFrameTests PRIVATE CoreTypesObjects JsonCodecCore Qt5::Test)
-  target_include_directories(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/stereo/testing
-                                                     ${CMAKE_SOURCE_DIR}/framework/services/testing
-                                                     ${CMAKE_SOURCE_DIR}/shell/views/tests)
+  target_include_directories(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/shell/views/tests)
+target_link_libraries(ShellFrameTests PRIVATE StereoTestSupport ServicesTestSupport)
   if(TARGET FramePileObjects)
     target_link_libraries(ShellFrameTests PRIVATE FramePileObjects)
     target_compile_definitions(ShellFrameTests PRIVATE SHELL_VIEWS_HAVE_FRAME_PILES=1)
@@ -63,9 +62,8 @@ if(TARGET DualOut AND TARGET DualModeSwitch)
       target_link_libraries(ViewsBenchmark PRIVATE FramePileObjects)
       target_compile_definitions(ViewsBenchmark PRIVATE SHELL_VIEWS_HAVE_FRAME_PILES=1)
     endif()
-    target_include_directories(ViewsBenchmark PRIVATE ${CMAKE_SOURCE_DIR}/stereo/testing
-                                                      ${CMAKE_SOURCE_DIR}/framework/services/testing
-                                                      ${CMAKE_CURRENT_LIST_DIR}/tests)
+    target_include_directories(ViewsBenchmark PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
+target_link_libraries(ViewsBenchmark PRIVATE StereoTestSupport ServicesTestSupport)
     set_target_properties(ViewsBenchmark PROPERTIES AUTOMOC ON)
     add_dependencies(ViewsBenchmark DualOut DualModeSwitch)
   endif()

@@ -2,7 +2,7 @@
 // stereo output.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
 #include <vk/stereo/IStereoModeSetter.h>
 

@@ -2,7 +2,7 @@
 // canvas, what it covers and its rotation. A plain value holder.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <vk/stereo/ILayerRenderingData.h>
 
 namespace stereoout {

@@ -8,7 +8,7 @@
 
 #include "2TexturesContainer.h"
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <vk/stereo/ILayerRenderingData.h>
 #include <vk/stereo/IStereoModeSetter.h>

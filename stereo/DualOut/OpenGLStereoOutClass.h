@@ -2,9 +2,9 @@
 // each with a mode setter of its own, and carries the library's logging.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 #include <vk/stereo/IStereoModeSetter.h>
 #include <vk/stereo/IStereoOut.h>
 

@@ -3,7 +3,7 @@
 // swap, RGBA test pictures and the loading of the stereo plug-ins.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IImage.h>
 #include <qvl/interfaces/IObject.h>
 

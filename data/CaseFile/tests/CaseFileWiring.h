@@ -2,7 +2,7 @@
 // JSON codec, the core value types and the test doubles of the neighbours.
 #pragma once
 
-#include "../../testing/DataTestDoubles.h"
+#include "DataTestDoubles.h"
 #include "../../../framework/services/JsonCodec/tests/CodecWiring.h"
 
 #include "CaseFile.h"

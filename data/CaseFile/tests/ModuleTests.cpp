@@ -1,7 +1,7 @@
 // StorageHosts and CaseFile under the real component manager, beside
 // CoreTypes and JsonCodec: a file opened through the registry, its project
 // saved and read back, the item reached again through the registry.
-#include "../../testing/DataTestDoubles.h"
+#include "DataTestDoubles.h"
 
 #include "ManagerTestSupport.h"
 

@@ -1,8 +1,8 @@
 // A plug-in that stands in for the loader aggregator and the settings store
 // beside StorageHosts and CaseFile under the component manager.
-#include "../../testing/DataTestDoubles.h"
+#include "DataTestDoubles.h"
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/PlugDLL.h>
 
 class CIntakeHubDouble : public datatest::CTestHub, public qvl::Singleton<CIntakeHubDouble, vk::IIntakeHub4> {

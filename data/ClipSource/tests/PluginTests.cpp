@@ -4,13 +4,13 @@
 #include <vk/IVideoDataController.h>
 #include <vk/IVideoDataViewState.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IPlugin.h>
 
 #include <gtest/gtest.h>
 
-#include "../../../framework/services/testing/ServiceTestDoubles.h"
+#include "ServiceTestDoubles.h"
 
 #include <dlfcn.h>
 

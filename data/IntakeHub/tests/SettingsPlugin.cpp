@@ -1,8 +1,8 @@
 // The settings store beside the loader aggregator under the component
 // manager: text values in memory, seeded with the folder last used.
-#include "../../testing/DataTestDoubles.h"
+#include "DataTestDoubles.h"
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/PlugDLL.h>
 
 class CIntakeSettings : public datatest::CTestSettings, public qvl::Singleton<CIntakeSettings, config::IConfigFactory> {

@@ -3,7 +3,7 @@
 // test can tell which libraries were loaded.
 #include "ProbeData.h"
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/PlugDLL.h>
 #include <vk/ILoaders.h>
 

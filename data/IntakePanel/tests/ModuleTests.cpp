@@ -1,6 +1,6 @@
 #include <vk/client/IPlugin.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 // with the project factory of CaseFile and the test doubles of the rest.
 #pragma once
 
-#include "../../testing/DataTestDoubles.h"
+#include "DataTestDoubles.h"
 
 #include "CaseFileFactory.h"
 #include "DataLinkDeserializer.h"

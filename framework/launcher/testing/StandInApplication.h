@@ -6,8 +6,8 @@
 // and adds QVL_IMPLEMENT_OBJECT, the IImportsContainer slots and Run.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IApplication.h>
 

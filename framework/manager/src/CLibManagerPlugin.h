@@ -1,7 +1,7 @@
 // ModuleHub's own export: the manager's listing of modules and exports.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ILibManager.h>
 
 namespace libmanager {

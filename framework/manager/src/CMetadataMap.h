@@ -2,7 +2,7 @@
 // metadata.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ISimpleMap.h>
 
 #include <map>

@@ -2,7 +2,7 @@
 // value, limits and default, answered through qvl::IConfig.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IPlugin.h>
 #include <qvl/utils/ConfigKeys.h>
 

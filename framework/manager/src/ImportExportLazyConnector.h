@@ -5,7 +5,7 @@
 
 #include <libmanager/LibManager.h>
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IPlugin.h>
 
 namespace libmanager {

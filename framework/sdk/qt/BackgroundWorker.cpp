@@ -1,4 +1,4 @@
-#include <qvl/Utils/BackgroundWorker.h>
+#include <qvl/utils/BackgroundWorker.h>
 
 #include <qvl/Result.h>
 

@@ -1,4 +1,4 @@
-#include <qvl/Utils/QtDownload.h>
+#include <qvl/utils/QtDownload.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include <qvl/Utils/QtUtils.h>
+#include <qvl/utils/QtUtils.h>
 
 #include <qvl/Result.h>
 

@@ -1,4 +1,4 @@
-#include <qvl/Helpers/Environment.h>
+#include <qvl/helpers/Environment.h>
 
 #include <cstdlib>
 

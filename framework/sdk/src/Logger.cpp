@@ -1,4 +1,4 @@
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 
 namespace qvl {
 namespace internal {

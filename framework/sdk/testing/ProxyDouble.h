@@ -2,7 +2,7 @@
 // without it: an export proxy over an object the test made.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IPlugin.h>
 

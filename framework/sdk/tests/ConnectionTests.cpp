@@ -1,7 +1,7 @@
 // Connections, delivery on the owner thread, weak and notifying references.
 #include "TestObjects.h"
 
-#include <qvl/Helpers/NotifyRef.h>
+#include <qvl/helpers/NotifyRef.h>
 
 #include <thread>
 

@@ -306,7 +306,7 @@ TEST(ScopeGuard, RunsOnceAndSwallowsStandardExceptions)
     EXPECT_EQ(runs, 1);
 }
 
-#include <qvl/Helpers/Environment.h>
+#include <qvl/helpers/Environment.h>
 
 TEST(Environment, ReferencesExpandAndCyclesStop)
 {

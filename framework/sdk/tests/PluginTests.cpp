@@ -1,12 +1,12 @@
 // Plug-in object templates, the export table and module isolation.
 #include "TestObjects.h"
 
-#include "../testing/ProxyDouble.h"
+#include "ProxyDouble.h"
 
-#include <qvl/Helpers/ConfigurableImpl.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/PlugDLL.h>
 
 #include <dlfcn.h>

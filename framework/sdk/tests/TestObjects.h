@@ -1,7 +1,7 @@
 // Small objects the SDK tests fire events from and receive them with.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/helpers/Connect.h>
 
 #include <gtest/gtest.h>

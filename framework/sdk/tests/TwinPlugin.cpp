@@ -1,6 +1,6 @@
 // A test plug-in built twice from this one source: each build must keep its
 // own export table and its own singletons.
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/PlugDLL.h>
 
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include <qvl/utils/StringUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 
 #include <Collection.h>
 #include <String.h>

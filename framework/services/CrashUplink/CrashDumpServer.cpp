@@ -1,7 +1,7 @@
 #include "CrashDumpServer.h"
 
 #include <CrashReporter/CrashReporter.h>
-#include <qvl/Helpers/Environment.h>
+#include <qvl/helpers/Environment.h>
 
 #include <cstdio>
 

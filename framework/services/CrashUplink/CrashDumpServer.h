@@ -3,9 +3,9 @@
 // installation wait in a queue.
 #pragma once
 
-#include <qvl/Helpers/ConfigurableImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "XmlConfig.h"
 
-#include <qvl/Helpers/Environment.h>
+#include <qvl/helpers/Environment.h>
 #include <qvl/PlugDLL.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 

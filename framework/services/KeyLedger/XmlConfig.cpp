@@ -3,7 +3,7 @@
 #include "XMLConfigFactory.h"
 #include "XmlDocumentWriter.h"
 
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IPlugin.h>
 
 #include <cerrno>

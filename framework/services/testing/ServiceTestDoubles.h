@@ -3,7 +3,7 @@
 // recording crash-report service and a wiring-file configuration.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IPlugin.h>
@@ -11,7 +11,7 @@
 
 #include <String.h>
 
-#include "../../sdk/testing/ProxyDouble.h"
+#include "ProxyDouble.h"
 
 #include <map>
 #include <string>

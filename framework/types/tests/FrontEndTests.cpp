@@ -1,10 +1,10 @@
 // The logging front-end of plug-ins, against a logger that keeps its calls.
 #include "TestSupport.h"
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/helpers/Logger.h>
 
 using namespace qvl;
 using namespace coretest;

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "VariantFactory.h"
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 
 #include <cmath>
 #include <limits>

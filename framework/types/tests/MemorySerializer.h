@@ -4,7 +4,7 @@
 // object as the JSON serializer does, and can be told to fail a write.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ISerializer.h>
 
 #include <map>

@@ -2,7 +2,7 @@
 // the threads they arrived on.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IVariant.h>
 #include <qvl/platform/Platform.h>

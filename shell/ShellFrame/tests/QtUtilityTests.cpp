@@ -3,9 +3,9 @@
 // helpers.
 #include "TestApplication.h"
 
-#include <qvl/Utils/BackgroundWorker.h>
-#include <qvl/Utils/QtDownload.h>
-#include <qvl/Utils/QtUtils.h>
+#include <qvl/utils/BackgroundWorker.h>
+#include <qvl/utils/QtDownload.h>
+#include <qvl/utils/QtUtils.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // export proxy over an object made by the test.
 #pragma once
 
-#include "../../../framework/sdk/testing/ProxyDouble.h"
+#include "ProxyDouble.h"
 
 #include <utility>
 

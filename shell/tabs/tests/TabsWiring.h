@@ -9,7 +9,7 @@
 #include "ShellFrame/tests/TestProxy.h"
 #include "TestViews.h"
 
-#include "../../../framework/services/testing/ServiceTestDoubles.h"
+#include "ServiceTestDoubles.h"
 
 #include "Application.h"
 #include "tabs/ViewTab.h"

@@ -10,8 +10,8 @@
 
 #include <String.h>
 
-#include <qvl/Helpers/Ref.h>
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 
 #include <QGLWidget>

@@ -5,7 +5,7 @@
 #include "TestViews.h"
 #include "../../ShellFrame/tests/TestProxy.h"
 
-#include "../../../framework/services/testing/ServiceTestDoubles.h"
+#include "ServiceTestDoubles.h"
 
 #include "Application.h"
 #include "tabs/ViewTab.h"

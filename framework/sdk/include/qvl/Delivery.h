@@ -3,7 +3,7 @@
 // owner thread.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IConnection.h>
 
 #include <string>

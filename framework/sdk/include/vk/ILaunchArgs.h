@@ -2,7 +2,7 @@
 // and the sorted set of distinct positional arguments.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IString.h>
 

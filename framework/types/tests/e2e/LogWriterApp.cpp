@@ -2,8 +2,8 @@
 // statements through the logging front-end and returns.
 #include "StandInApplication.h"
 
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/InterfacesHelpers/Logger.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/PlugDLL.h>
 
 namespace logwriter {

@@ -1,7 +1,7 @@
 // String-to-object maps and their factory.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 namespace qvl {
 

@@ -1,7 +1,7 @@
 // Immutable text objects and their factory.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 namespace qvl {
 

@@ -1,7 +1,7 @@
 // Named objects that any module may attach to an object it does not own.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 namespace qvl {
 

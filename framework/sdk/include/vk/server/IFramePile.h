@@ -2,7 +2,7 @@
 // with one metadata map. The images are shared with whoever made the stack.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IImage.h>
 #include <qvl/interfaces/ISimpleMap.h>

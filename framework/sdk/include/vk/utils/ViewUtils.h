@@ -3,7 +3,7 @@
 // with their projects and folders. They keep nothing between calls.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IVariant.h>
 

@@ -1,7 +1,7 @@
 // Creates variants of the six kinds and rebuilds serialised ones.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <qvl/interfaces/IVariant.h>
 

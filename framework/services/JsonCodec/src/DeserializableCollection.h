@@ -3,9 +3,9 @@
 // manifest metadata "serid", without loading a plug-in before it is needed.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IPlugin.h>
 #include <qvl/interfaces/ISerializer.h>
 

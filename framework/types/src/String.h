@@ -1,7 +1,7 @@
 // The system's immutable text object and its factory.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IString.h>
 
 #include <string>

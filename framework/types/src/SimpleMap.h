@@ -2,7 +2,7 @@
 // change events and user data.
 #pragma once
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISimpleMap.h>
 

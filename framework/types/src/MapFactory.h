@@ -1,7 +1,7 @@
 // Creates object maps and rebuilds serialised ones.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IMap.h>
 #include <qvl/interfaces/ISerializer.h>
 

@@ -2,9 +2,9 @@
 // vector into a read-only parameters object that any plug-in can ask for.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <vk/ILaunchArgs.h>
 #include <vk/client/IPlugin.h>
 

@@ -1,7 +1,7 @@
 // Creates variant arrays and rebuilds serialised ones.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ISerializer.h>
 
 namespace qvl {

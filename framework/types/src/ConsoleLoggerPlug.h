@@ -2,10 +2,10 @@
 // channel, with settings per channel from the export's configuration.
 #pragma once
 
-#include <qvl/Helpers/ConfigurableImpl.h>
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ILogger.h>
 
 #include <fstream>

@@ -1,7 +1,7 @@
 // Helpers over the export proxies that a "many" import hands an importer.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IPlugin.h>
 
 namespace qvl {

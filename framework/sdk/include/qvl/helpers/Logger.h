@@ -3,7 +3,7 @@
 // itself with QVL_CLASS_ID. The timer writes on the "Performance" channel.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/interfaces/ILogger.h>
 
 #include <chrono>

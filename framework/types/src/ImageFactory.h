@@ -1,7 +1,7 @@
 // Creates images, copies them and turns one kind into the other.
 #pragma once
 
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IImage.h>
 
 namespace qvl {

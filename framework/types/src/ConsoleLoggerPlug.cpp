@@ -4,7 +4,7 @@
 #include <qvl/interfaces/ICrashDumpServer.h>
 #include <qvl/interfaces/ILibManager.h>
 
-#include <qvl/Helpers/Environment.h>
+#include <qvl/helpers/Environment.h>
 #include <qvl/platform/Platform.h>
 
 #include <ctime>

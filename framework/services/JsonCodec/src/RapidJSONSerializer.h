@@ -2,7 +2,7 @@
 // {"FormatVer":"1.0"[,"Compressed":true][,"Encrypted":true],"Data":...[,"Size":n]}.
 #pragma once
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
 

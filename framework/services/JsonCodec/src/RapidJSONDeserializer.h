@@ -5,7 +5,7 @@
 
 #include "FormatIdentifier.h"
 
-#include <qvl/InterfacesHelpers/UserDataContainer.h>
+#include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
 

@@ -2,9 +2,9 @@
 // each document.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IPlugin.h>
 #include <qvl/interfaces/ISerializer.h>
 

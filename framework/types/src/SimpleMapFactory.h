@@ -2,8 +2,8 @@
 // that the maps' object values use.
 #pragma once
 
-#include <qvl/Helpers/ImportsContainerImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ISerializer.h>
 
 namespace qvl {

@@ -1,8 +1,8 @@
 // The system's ordered list of objects, with change events, and its factory.
 #pragma once
 
-#include <qvl/Helpers/QVLPluginImpl.h>
-#include <qvl/Helpers/Singleton.h>
+#include <qvl/helpers/QVLPluginImpl.h>
+#include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IPlugin.h>
 

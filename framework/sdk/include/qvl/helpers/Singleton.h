@@ -1,7 +1,7 @@
 // One instance of an exported class per library, created on first use.
 #pragma once
 
-#include <qvl/Helpers/Ref.h>
+#include <qvl/helpers/Ref.h>
 
 namespace qvl {
 
