@@ -328,5 +328,3 @@ int CBufferPool::InitializeInternal()
 }
 
 }  // namespace BufferPool
-
-QVL_REGISTER_EXPORT(BufferPool::CBufferPool, "com.velquor.general.CBufferPool/1.0");

@@ -21,11 +21,7 @@ target_include_directories(ShellFrameCore PUBLIC ${CMAKE_SOURCE_DIR}/data/Pictur
 function(shell_layers_link_tests)
   if(TARGET ShellFrameTests)
     target_link_libraries(ShellFrameTests PUBLIC PictureKitObjects FramePileObjects CoreTypesObjects JsonCodecCore
-                          ClipSourceObjects PictureDataObjects)
-    # The image pool's own source, as its tests build it.
-    target_sources(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool/BufferPool.cpp)
-    target_include_directories(ShellFrameTests PRIVATE ${CMAKE_SOURCE_DIR}/data/BufferPool)
-target_link_libraries(ShellFrameTests PRIVATE DataTestSupport)
+                          ClipSourceObjects PictureDataObjects BufferPoolCore DataTestSupport)
   endif()
 endfunction()
 cmake_language(DEFER CALL shell_layers_link_tests)
