@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ServiceTestDoubles.h"
+#include "SettingsDouble.h"
 
 #include <config/IConfig.h>
 #include <qvl/interfaces/IModifiable.h>
@@ -238,59 +239,8 @@ public:
 };
 
 // The settings store: text values in memory; SaveConfig counts.
-class CTestSettings : public config::IConfig1, public config::IConfigFactory, public ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CTestSettings)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return QueryFromTable(id, out,
-                              {QueryPart<config::IConfig1>(config::IConfig::IID(), this),
-                               QueryPart<config::IConfigFactory>(config::IConfigFactory::IID(), this),
-                               QueryPart<config::IConfig1>(IObject::IID(), this),
-                               QueryPart<config::IConfig1>(IObjectBase::IID(), this)});
-    }
-    int GetLastError(IString**) override { return -1; }
-    int GetBool(const char*, bool*, int) override { return -1; }
-    int GetInt(const char*, int*, int) override { return -1; }
-    int GetDouble(const char*, double*, int) override { return -1; }
-    int GetString(const char* key, IString** out, int attribute) override
-    {
-        auto it = values.find(key);
-        if (it == values.end() || attribute != 0)
-            return -1;
-        *out = String::Create(it->second);
-        return 0;
-    }
-    int SetBool(const char*, bool) override { return -1; }
-    int SetInt(const char*, int) override { return -1; }
-    int SetDouble(const char*, double) override { return -1; }
-    int SetString(const char* key, const char* value) override
-    {
-        values[key] = value;
-        return 0;
-    }
-    int ClampInt(const char*, int*) override { return -1; }
-    int ClampDouble(const char*, double*) override { return -1; }
-    int Load() override { return 0; }
-    int SaveConfig() override
-    {
-        ++saves;
-        return 0;
-    }
-    int GetFloat(const char*, float*, int) override { return -1; }
-    int ClampFloat(const char*, float*) override { return -1; }
-    int Reserved() override { return -11; }
-    int GetAppConfig(config::IConfig1** out) override
-    {
-        *out = this;
-        AddRef();
-        return 0;
-    }
-    int OpenConfig(config::IConfig1**, const char*, const int32_t*) override { return -11; }
-
-    std::map<std::string, std::string> values;
-    int saves = 0;
-};
+// The settings store in memory, shared with the other areas' tests.
+using svctest::CTestSettings;
 
 class CTestMenuItem : public vk::IMenuItem, public ObjectImpl {
 public:

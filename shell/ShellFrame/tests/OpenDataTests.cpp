@@ -4,7 +4,7 @@
 #include "TestProxy.h"
 
 #include "../../tabs/tests/TabsWiring.h"
-#include "../../../data/ClipSource/tests/FakeOptions.h"
+#include <FakeOptions.h>
 
 #include "tabs/ViewTab.h"
 

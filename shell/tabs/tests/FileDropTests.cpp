@@ -3,7 +3,7 @@
 // before from the same file.
 #include "TabsWiring.h"
 
-#include "../../../data/StorageHosts/tests/StorageHostsWiring.h"
+#include <StorageHostsWiring.h>
 
 #include "tabs/DataViewLocation.h"
 #include "tabs/ViewTabsArea.h"

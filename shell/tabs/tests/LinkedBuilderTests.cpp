@@ -3,7 +3,7 @@
 // the host's switch for complex view builders is always on again after it.
 #include "TabsWiring.h"
 
-#include "../../../data/StorageHosts/tests/StorageHostsWiring.h"
+#include <StorageHostsWiring.h>
 
 #include "tabs/LinkedDataViewBuilder.h"
 

@@ -2,7 +2,7 @@
 // ask the real data server registry who still holds a data object.
 #include "TabsWiring.h"
 
-#include "../../../data/StorageHosts/tests/StorageHostsWiring.h"
+#include <StorageHostsWiring.h>
 
 #include "tabs/ViewTabsArea.h"
 
