@@ -10,6 +10,10 @@
 
 #include "layers/DataViewLayerFactory.h"
 
+#include "core/ShellHost.h"
+#include "core/ShellImports.h"
+#include "core/ShellLog.h"
+
 #include <vk/ILaunchArgs.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IDataViewLayer.h>
@@ -41,10 +45,17 @@ qvl::Ref<qvl::IString> MakeString(const std::string& text)
 }
 }  // namespace
 
-CApplication::CApplication() : m_redrawOnlyFilter(new COnlyRedrawEventFilter) {}
+// The host hands the shell core its identity, for the lines the layers,
+// views and tabs log, and itself, for what they ask of the host.
+CApplication::CApplication() : m_redrawOnlyFilter(new COnlyRedrawEventFilter)
+{
+    shellcore::CLogOwner::SetOwner(ClassID(), qvl::internal::TypeName(typeid(CApplication)));
+    shellcore::SetApplication(static_cast<vk::IApplication8*>(this));
+}
 
 CApplication::~CApplication()
 {
+    shellcore::ClearApplication(static_cast<vk::IApplication8*>(this));
     DisconnectStorageHosts();
     m_panelVisibility.clear();
     m_dockTabs.clear();
@@ -101,6 +112,8 @@ int CApplication::SetImport(const char* property, qvl::IObject* object)
         else
             m_setImports.erase(property != nullptr ? property : "");
     }
+    // The layers, views and tabs reach the same imports through the core.
+    shellcore::SetImport(property, object);
     return ImportsContainerImpl<CApplication>::SetImport(property, object);
 }
 
@@ -187,6 +200,7 @@ int CApplication::ReleaseImports()
         m_setImports.clear();
     }
     DisconnectStorageHosts();
+    shellcore::ReleaseImports();
     ImportsContainerImpl<CApplication>::ReleaseImports();
     if (AppTempFolder::IsSingleInstance())
         AppTempFolder::Clear(AppTempFolder::Path(), true);

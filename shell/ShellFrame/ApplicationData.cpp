@@ -17,7 +17,7 @@
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/IViewStates.h>
-#include <vk/utils/ViewUtils.h>
+#include "tabs/ViewUtils.h"
 
 using qvl::Ref;
 

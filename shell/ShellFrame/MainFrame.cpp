@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "Application.h"
-#include "ColorTabWidget.h"
+#include "tabs/ColorTabWidget.h"
 #include "ErrorMessageBox.h"
 #include "ModelKeeperWidget.h"
 

@@ -3,7 +3,7 @@
 // plug-ins, the box for logged errors and the saved window geometry.
 #pragma once
 
-#include "ColorTabWidget.h"
+#include "tabs/ColorTabWidget.h"
 #include "ErrorMessageBox.h"
 #include "MainFrameForm.h"
 

@@ -1,7 +1,7 @@
 #include "BaseDataViewLayerImpl.h"
 
 #include "LayerImports.h"
-#include "tabs/StateSupport.h"
+#include "core/StateSupport.h"
 
 #include <vk/IMetadataContainer.h>
 #include <vk/server/IFramePile.h>
@@ -81,7 +81,7 @@ int CBaseDataViewLayerImpl::QueryBase(const char* id, void** out)
 
 void CBaseDataViewLayerImpl::ConnectOwnState()
 {
-    if (CApplication::GetImport<qvl::IObject>("SharedSession"))
+    if (shellcore::Import<qvl::IObject>("SharedSession"))
         return;
     qvl::Connect<coop::ICooperable>(static_cast<coop::ICooperable*>(this), &coop::ICooperable::StateChanged, this,
                                     &CBaseDataViewLayerImpl::OnOwnStateChanged, 0, qvl::DELIVERY_DIRECT,
@@ -198,7 +198,7 @@ int CBaseDataViewLayerImpl::RenderImage(vk::IContext* context, qvl::IImageBase**
 int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk::RectF* imageRect,
                                    vk::RectF* clipRect)
 {
-    qvl::internal::HPFTimer<CApplication> timer("CBaseDataViewLayerImpl::Render");
+    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render");
     QVL_RETURN_EPOINTER_IF_NULL(context);
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_RETURN_EPOINTER_IF_NULL(imageRect);
@@ -466,14 +466,14 @@ int CBaseDataViewLayerImpl::OnMasterStateChanged(qvl::IString* text)
     qvl::Ref<CLoadIntoCopy> loader(new CLoadIntoCopy(own.Get()));
     if (expected.empty() ||
         statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()) < 0) {
-        QVL_LOG_WARN(CApplication) << "Ignored a layer state that is not of format [" << expected << "]";
+        SHELL_LOG_WARN << "Ignored a layer state that is not of format [" << expected << "]";
         return qvl::STATUS_OK;
     }
     qvl::Ref<vk::IDataViewLayerState1> state = qvl::QueryRef<vk::IDataViewLayerState1>(object.Get());
     QVL_RETURN_EPOINTER_IF_NULL(state.Get());
 
     if (ApplyState(state.Get()) < 0) {
-        QVL_LOG_WARN(CApplication) << "Cannot load layer data state";
+        SHELL_LOG_WARN << "Cannot load layer data state";
         return qvl::STATUS_OK;
     }
     FireUpdated(nullptr);

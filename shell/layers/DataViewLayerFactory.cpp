@@ -42,7 +42,7 @@ int CDataViewLayerFactory::CreateLayer(vk::IData* data, vk::IDataViewLayer** out
 
 qvl::Ref<vk::IDataViewLayer> CDataViewLayerFactory::FromPluginFactories(vk::IData* data, qvl::IObject* options)
 {
-    qvl::Ref<qvl::ICollection> factories = CApplication::GetImportCollection("ViewLayersFactories");
+    qvl::Ref<qvl::ICollection> factories = shellcore::ImportCollection("ViewLayersFactories");
     for (int i = 0; factories && i < factories->GetCount(); ++i) {
         qvl::Ref<qvl::IExportProxy> proxy = factories->GetItemRef<qvl::IExportProxy>(i);
         const char* handled = proxy ? proxy->GetMetadataValue("interface") : nullptr;

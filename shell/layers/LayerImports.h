@@ -1,8 +1,10 @@
 // The layers have no imports of their own: they reach the framework services
-// through the application object's imports, looked up on every use.
+// through the shell core, which holds the imports the application host hands
+// it; an import is looked up on every use.
 #pragma once
 
-#include "ShellFrame/Application.h"
+#include "core/ShellImports.h"
+#include "core/ShellLog.h"
 
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IString.h>
@@ -15,7 +17,7 @@ namespace layers {
 template <class I>
 qvl::Ref<I> AppImport(const char* property)
 {
-    return CApplication::GetImport<I>(property);
+    return shellcore::Import<I>(property);
 }
 
 // A new string through the application's string factory; null without one.
@@ -43,6 +45,6 @@ inline std::string NameAndType(qvl::IString* name, qvl::IString* type)
            (type != nullptr && type->GetString() != nullptr ? type->GetString() : "") + "]";
 }
 
-inline qvl::Ref<qvl::IVariantFactory> Variants() { return AppImport<qvl::IVariantFactory>("VariantFactory"); }
+inline qvl::Ref<qvl::IVariantFactory> Variants() { return shellcore::Variants(); }
 
 }  // namespace layers

@@ -1,6 +1,6 @@
 #include "DragDropDataFactory.h"
 
-#include "DataViewLocation.h"
+#include "views/DataViewLocation.h"
 #include "DragDropData.h"
 
 int CDragDropDataFactory::QueryInterface(const char* id, void** out)

@@ -2,14 +2,15 @@
 
 #include "MultiViewWidget.h"
 #include "ViewTabUtils.h"
-#include "StateSupport.h"
+#include "core/StateSupport.h"
 #include "ViewTabState.h"
 
-#include "Application.h"
+#include "core/ShellHost.h"
+#include "core/ShellLog.h"
 #include "views/DataViewWidget.h"
 
 #include <qvl/utils/QVLSerializerUtils.h>
-#include <vk/utils/ViewUtils.h>
+#include "ViewUtils.h"
 
 #include <QBoxLayout>
 #include <QVariant>
@@ -64,7 +65,7 @@ int CViewTab::CreateEmptyView(qvl::Ref<vk::IDataView>* out)
 {
     if (Maker())
         return Maker()(out);
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<vk::IApplication8> app = shellcore::Application();
     QVL_RETURN_FAIL_IF_NULL(app.Get());
     return app->CreateDataView(out->OutParam());
 }
@@ -131,7 +132,7 @@ CViewTab::CViewTab()
         m_layout.data(), &MultiViewWidget::onViewSelected, m_layout.data(),
         [this](QPoint cell) { OnViewSelected(cell); }, Qt::DirectConnection);
 
-    if (!CApplication::GetImport<qvl::IObject>("SharedSession"))
+    if (!shellcore::Import<qvl::IObject>("SharedSession"))
         qvl::Connect<coop::ICooperable>(static_cast<coop::ICooperable*>(this), &coop::ICooperable::StateChanged,
                                         this, &CViewTab::OnOwnStateChanged, 0, qvl::DELIVERY_DIRECT,
                                         m_selfConnection.OutParam());
@@ -458,7 +459,7 @@ int CViewTab::SetViewLayoutTypeInternal(int type)
     if (type == current)
         return qvl::STATUS_OK;
     m_layout->SetLayoutType(type);
-    QVL_LOG_DEBUG(CApplication) << "SetViewLayoutType: num = " << type;
+    SHELL_LOG_DEBUG << "SetViewLayoutType: num = " << type;
     QVL_FORWARD_FAILURE(RebuildInCellOrder());
     for (QPoint cell = m_layout->FindFreeCellPosition(); m_layout->PositionToIndex(cell) >= 0;
          cell = m_layout->FindFreeCellPosition())
@@ -620,7 +621,7 @@ int CViewTab::GetTitle(qvl::IString** out)
     if (!m_title.empty()) {
         if (out == nullptr)
             return qvl::STATUS_NULL_POINTER;
-        qvl::Ref<qvl::IStringFactory> strings = CApplication::GetImport<qvl::IStringFactory>("StringFactory");
+        qvl::Ref<qvl::IStringFactory> strings = shellcore::Import<qvl::IStringFactory>("StringFactory");
         QVL_RETURN_FAIL_IF_NULL(strings.Get());
         return strings->CreateString(m_title.c_str(), out);
     }
@@ -667,7 +668,7 @@ int CViewTab::SetIconType(int type)
         return qvl::STATUS_OK;
     m_iconType = type;
     qvl::Ref<qvl::IVariant> variant;
-    if (qvl::Ref<qvl::IVariantFactory> variants = CApplication::GetImport<qvl::IVariantFactory>("VariantFactory"))
+    if (qvl::Ref<qvl::IVariantFactory> variants = shellcore::Import<qvl::IVariantFactory>("VariantFactory"))
         variants->CreateInt(type, variant.OutParam());
     FireIconTypeChanged(variant.Get());
     return qvl::STATUS_OK;
@@ -765,7 +766,7 @@ int CViewTab::GetState(vk::IViewTabState** out)
 int CViewTab::SetState(vk::IViewTabState* state)
 {
     qvl::Ref<qvl::ISerializerFactory> serializers =
-        CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+        shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     qvl::Ref<qvl::IString> text;
     QVL_FORWARD_FAILURE(QVLSerializerUtils::SerializeToString(state, serializers.Get(), text.OutParam()));
     FireStateChanged(text.Get());
@@ -822,11 +823,11 @@ void CViewTab::OnActiveViewLayersSelected(qvl::NotifyData& data)
         return;
     qvl::Ref<qvl::ICollection2> layers;
     message->GetLayers(layers.OutParam());
-    qvl::Ref<qvl::ICollectionFactory> collections = CApplication::GetImport<qvl::ICollectionFactory>("Collection");
+    qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
     QVL_ASSERT_AND_RETURN_IF_NULL(collections.Get());
     qvl::Ref<qvl::ICollection> indexes;
     QVL_ASSERT_AND_RETURN_IF_FAILED(collections->CreateCollection(indexes.OutParam()));
-    qvl::Ref<qvl::IVariantFactory> variants = CApplication::GetImport<qvl::IVariantFactory>("VariantFactory");
+    qvl::Ref<qvl::IVariantFactory> variants = shellcore::Import<qvl::IVariantFactory>("VariantFactory");
     if (!GetLayersIndexes(view.Get(), layers.Get(), variants.Get(), indexes.Get()) ||
         indexes->GetCount() == 0)
         return;
@@ -894,7 +895,7 @@ int CViewTab::ApplyState(vk::IViewTabState* state)
     qvl::Ref<qvl::ICollection> layers;
     if (m_activeView->GetLayers(layers.OutParam()) < 0 || !layers)
         return qvl::STATUS_OK;
-    qvl::Ref<qvl::ICollectionFactory> collections = CApplication::GetImport<qvl::ICollectionFactory>("Collection");
+    qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
     QVL_RETURN_FAIL_IF_NULL(collections.Get());
     qvl::Ref<qvl::ICollection> selection;
     QVL_FORWARD_FAILURE(collections->CreateCollection(selection.OutParam()));

@@ -1,7 +1,7 @@
 #include "ViewTabState.h"
 
-#include "Application.h"
-#include "StateSupport.h"
+#include "core/ShellImports.h"
+#include "core/StateSupport.h"
 
 #include <qvl/interfaces/IVariant.h>
 
@@ -118,12 +118,12 @@ int CViewTabState::GetSelectedLayers(int* viewIndex, qvl::ICollection** out)
 {
     QVL_CHECK_PRECOND(viewIndex != nullptr && out != nullptr);
     *viewIndex = m_selectedLayerViewIndex;
-    qvl::Ref<qvl::ICollectionFactory> collections = CApplication::GetImport<qvl::ICollectionFactory>("Collection");
+    qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
     QVL_RETURN_EPOINTER_IF_NULL(collections);
     qvl::Ref<qvl::ICollection> list;
     QVL_FORWARD_FAILURE(collections->CreateCollection(list.OutParam()));
     QVL_RETURN_EPOINTER_IF_NULL(list);
-    qvl::Ref<qvl::IVariantFactory> variants = CApplication::GetImport<qvl::IVariantFactory>("VariantFactory");
+    qvl::Ref<qvl::IVariantFactory> variants = shellcore::Import<qvl::IVariantFactory>("VariantFactory");
     for (int index : m_selectedLayers) {
         qvl::Ref<qvl::IVariant> value = variants ? variants->CreateInt(index) : qvl::Ref<qvl::IVariant>();
         list->Add(value.Get());

@@ -3,12 +3,13 @@
 #include "ViewTab.h"
 #include "ViewTabUtils.h"
 
-#include "Application.h"
+#include "core/ShellHost.h"
+#include "core/ShellLog.h"
 
 #include <vk/IData.h>
 
 // Every line the tabs area writes goes out under the shell's own source.
-#define TABS_TRACE QVL_LOG_TRACE(CApplication)
+#define TABS_TRACE SHELL_LOG_TRACE
 
 CViewTabsArea::~CViewTabsArea()
 {
@@ -262,7 +263,7 @@ int CViewTabsArea::ShowTabBar(bool visible)
         return qvl::STATUS_OK;
     m_tabBarVisible = visible;
     qvl::Ref<qvl::IVariant> value;
-    if (auto variants = CApplication::GetImport<qvl::IVariantFactory>("VariantFactory"))
+    if (auto variants = shellcore::Import<qvl::IVariantFactory>("VariantFactory"))
         variants->CreateBool(visible, value.OutParam());
     TABS_TRACE << "EmitTabBarVisibilityChanged: " << static_cast<void*>(value.Get());
     EmitTabBarVisibilityChanged(value.Get());
@@ -282,7 +283,7 @@ int CViewTabsArea::SetDropEnabled(bool enabled)
         return qvl::STATUS_OK;
     m_dropEnabled = enabled;
     qvl::Ref<qvl::IVariant> value;
-    if (auto variants = CApplication::GetImport<qvl::IVariantFactory>("VariantFactory"))
+    if (auto variants = shellcore::Import<qvl::IVariantFactory>("VariantFactory"))
         variants->CreateBool(enabled, value.OutParam());
     TABS_TRACE << "EmitDropEnabledChanged: " << (enabled ? 1 : 0);
     EmitDropEnabledChanged(value.Get());

@@ -5,7 +5,8 @@
 #include "ViewTab.h"
 #include "ViewTabUtils.h"
 
-#include "Application.h"
+#include "core/ShellHost.h"
+#include "core/ShellLog.h"
 
 #include <vk/IData.h>
 #include <vk/ILoaders.h>
@@ -91,7 +92,7 @@ void Restore(const std::vector<std::pair<vk::IDataView5*, const ViewSnapshot*>>&
 
 }  // namespace viewtabs
 
-#define TABS_TRACE QVL_LOG_TRACE(CApplication)
+#define TABS_TRACE SHELL_LOG_TRACE
 
 int CViewTabsArea::ResolveCell(vk::IViewTab5*, qvl::IObject* location, QPoint* cell)
 {
@@ -125,7 +126,7 @@ int CViewTabsArea::DropData(vk::IDragDropData* record)
 
     if (dataDrop) {
         qvl::Ref<vk::IApplication6> app = qvl::QueryRef<vk::IApplication6>(
-            static_cast<vk::IApplication8*>(CApplication::GetInstanceRef().Get()));
+            shellcore::Application().Get());
         bool complexBuilders = true;
         if (auto userData = qvl::QueryRef<qvl::IUserDataContainer>(record)) {
             qvl::Ref<qvl::IObject> entry;
@@ -160,7 +161,7 @@ int CViewTabsArea::DropDataInView(vk::IData* data, qvl::IObject* target)
     qvl::Ref<vk::IViewTab5> tab = qvl::QueryRef<vk::IViewTab5>(active.Get());
     QVL_RETURN_EPOINTER_IF_NULL(tab.Get());
 
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
+    qvl::Ref<vk::IApplication8> app = shellcore::Application();
     qvl::Ref<qvl::IObject> view(targetView.Get());
     QPoint cell;
     if (!targetView) {
@@ -170,7 +171,8 @@ int CViewTabsArea::DropDataInView(vk::IData* data, qvl::IObject* target)
     }
     if (!view) {
         qvl::Ref<vk::IDataView> created;
-        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(static_cast<vk::IVKClientApplication*>(app.Get()))
+        QVL_RETURN_FAIL_IF_NULL(app.Get());
+        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(app.Get())
                                 ->CreateDataViewForData(data, created.OutParam()));
         ResolveCell(tab.Get(), targetCell.Get(), &cell);
         QVL_FORWARD_FAILURE(tab->SetViewAt(cell, created.Get()));
@@ -263,7 +265,7 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     }
 
     qvl::Ref<qvl::ICollection> pair;
-    if (auto collections = CApplication::GetImport<qvl::ICollectionFactory>("Collection"))
+    if (auto collections = shellcore::Import<qvl::ICollectionFactory>("Collection"))
         collections->CreateCollection(pair.OutParam());
     if (pair) {
         pair->Add(s.Get());
@@ -377,8 +379,8 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
         return qvl::STATUS_OK;
     QVL_CHECK_PRECOND(newView || target != nullptr);
     QVL_CHECK_PRECOND(paths != nullptr && paths->GetCount() > 0);
-    qvl::Ref<vk::IStorageHosts3> registry = CApplication::GetImport<vk::IStorageHosts3>("StorageHosts");
-    qvl::Ref<vk::IIntakeHub1> loaders = CApplication::GetImport<vk::IIntakeHub1>("IntakeHub");
+    qvl::Ref<vk::IStorageHosts3> registry = shellcore::Import<vk::IStorageHosts3>("StorageHosts");
+    qvl::Ref<vk::IIntakeHub1> loaders = shellcore::Import<vk::IIntakeHub1>("IntakeHub");
     QVL_RETURN_FAIL_IF_NULL(qvl::QueryRef<vk::IIntakeHub2>(loaders.Get()).Get());
     QVL_RETURN_FAIL_IF_NULL(registry.Get());
 
@@ -387,17 +389,18 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
         qvl::Ref<qvl::IString> path = paths->GetItemRef<qvl::IString>(0);
         QVL_RETURN_FAIL_IF(!path || path->GetString() == nullptr);
         if (registry->LoadData(path->GetString(), data.OutParam()) < 0 || !data) {
-            QVL_LOG_ERROR(CApplication) << "Cannot load file \"" << path->GetString() << "\".";
+            SHELL_LOG_ERROR << "Cannot load file \"" << path->GetString() << "\".";
             return qvl::STATUS_FAIL;
         }
     } else if (registry->LoadMultiData(paths, data.OutParam()) < 0 || !data) {
-        QVL_LOG_ERROR(CApplication) << "Cannot load data files! See log for details.";
+        SHELL_LOG_ERROR << "Cannot load data files! See log for details.";
         return qvl::STATUS_FAIL;
     }
 
     if (newView) {
-        qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(static_cast<vk::IVKClientApplication*>(app.Get()))
+        qvl::Ref<vk::IApplication8> app = shellcore::Application();
+        QVL_RETURN_FAIL_IF_NULL(app.Get());
+        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(app.Get())
                                 ->OpenData(data.Get(), static_cast<qvl::IObject*>(nullptr)));
     } else {
         QVL_FORWARD_FAILURE(DropDataInView(data.Get(), target));

@@ -6,7 +6,7 @@
 #include "DataViewWidget.h"
 #include "LockingOverlay.h"
 #include "ViewImports.h"
-#include "tabs/DataViewState.h"
+#include "DataViewState.h"
 
 #include <vk/IData.h>
 #include <vk/client/IApplication.h>
@@ -48,7 +48,7 @@ CDataView::CDataView() : QObject(nullptr)
     m_widget = new CDataViewWidget(this, nullptr);
     connect(m_widget.data(), &CDataViewWidget::FPSChanged, this, &CDataView::OnFPSChanged);
 
-    if (!CApplication::GetImport<qvl::IObject>("SharedSession")) {
+    if (!shellcore::Import<qvl::IObject>("SharedSession")) {
         qvl::Connect<coop::ICooperable>(static_cast<coop::ICooperable*>(this), &coop::ICooperable::StateChanged, this,
                                         &CDataView::OnOwnStateChanged, qvl::DELIVERY_DIRECT,
                                         m_selfConnection.OutParam());
@@ -726,8 +726,8 @@ int CDataView::CopyLayersFrom(vk::IDataView* source, bool copyStates)
     QVL_RETURN_FAIL_IF_NULL(from);
     qvl::Ref<qvl::ICollection> layers;
     QVL_FORWARD_FAILURE(from->GetLayers(layers.OutParam()));
-    qvl::Ref<CApplication> application = CApplication::GetInstanceRef();
-    qvl::Ref<vk::IApplication2> host = qvl::QueryRef<vk::IApplication2>(static_cast<vk::IApplication8*>(application.Get()));
+    qvl::Ref<vk::IApplication8> application = shellcore::Application();
+    qvl::Ref<vk::IApplication2> host = qvl::QueryRef<vk::IApplication2>(application.Get());
     for (int i = 0; layers && i < layers->GetCount(); ++i) {
         qvl::Ref<vk::IDataViewLayer> layer = layers->GetItemRef<vk::IDataViewLayer>(i);
         qvl::Ref<vk::IData> data;

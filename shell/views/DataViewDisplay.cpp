@@ -7,8 +7,8 @@
 #include "DataViewWidget.h"
 #include "LockingOverlay.h"
 #include "ViewImports.h"
-#include "tabs/DataViewState.h"
-#include "tabs/StateSupport.h"
+#include "DataViewState.h"
+#include "core/StateSupport.h"
 
 #include <qvl/utils/QVLSerializerUtils.h>
 
@@ -205,7 +205,7 @@ int CDataView::SetStereoMode(int mode)
 
 bool CDataView::IsOnSecondaryDisplay()
 {
-    qvl::Ref<vk::ISecondaryDisplay> display = CApplication::GetImport<vk::ISecondaryDisplay>("SecondaryDisplay");
+    qvl::Ref<vk::ISecondaryDisplay> display = shellcore::Import<vk::ISecondaryDisplay>("SecondaryDisplay");
     if (!display)
         return false;
     qvl::Ref<qvl::IObject> shown;

@@ -3,7 +3,7 @@
 #include "DataViewWidget.h"
 
 #include "ViewImports.h"
-#include "tabs/DataViewLocation.h"
+#include "DataViewLocation.h"
 
 #include <vk/IDragDropData.h>
 #include <vk/IViewTabsArea.h>
@@ -42,7 +42,7 @@ int ViewDragAction(const QMouseEvent* event)
 qvl::Ref<vk::IDataViewLocation> CellLocation(QPoint cell)
 {
     qvl::Ref<vk::IDataViewLocation> location;
-    if (auto factory = CApplication::GetImport<vk::IDragDropDataFactory>("DragDropDataFactory"))
+    if (auto factory = shellcore::Import<vk::IDragDropDataFactory>("DragDropDataFactory"))
         factory->CreateDataViewLocation(location.OutParam());
     else
         location = qvl::Ref<vk::IDataViewLocation>(new CDataViewLocation());
@@ -65,7 +65,7 @@ bool CDataViewWidget::StartViewDrag(QMouseEvent* event)
     if (m_dragPhase != 0)
         return true;
     qvl::Ref<vk::IDragDropDataFactory> factory =
-        CApplication::GetImport<vk::IDragDropDataFactory>("DragDropDataFactory");
+        shellcore::Import<vk::IDragDropDataFactory>("DragDropDataFactory");
     if (!factory)
         return true;
     qvl::Ref<vk::IDataViewLocation> location;
@@ -123,7 +123,7 @@ void CDataViewWidget::dropEvent(QDropEvent* event)
         qvl::Ref<vk::IDataViewLocation> target = CellLocation(m_viewLocation);
         record->SetTarget(target.Get());
         event->setDropAction(Qt::MoveAction);
-        qvl::Ref<CApplication> application = CApplication::GetInstanceRef();
+        qvl::Ref<vk::IApplication8> application = shellcore::Application();
         qvl::Ref<vk::IViewTabsArea> area;
         if (application)
             application->GetViewTabsArea(area.OutParam());
@@ -165,7 +165,7 @@ int CDataViewWidget::DropMimeData(const QMimeData* mime, bool asNewData, QPoint 
     for (const QUrl& url : mime->urls())
         paths.push_back(url.toLocalFile());
     QVL_RETURN_FAIL_IF(paths.isEmpty());
-    qvl::Ref<CApplication> application = CApplication::GetInstanceRef();
+    qvl::Ref<vk::IApplication8> application = shellcore::Application();
     qvl::Ref<vk::IViewTabsArea> area;
     if (application)
         application->GetViewTabsArea(area.OutParam());

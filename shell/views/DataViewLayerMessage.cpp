@@ -1,12 +1,12 @@
 #include "DataViewLayerMessage.h"
 
-#include "Application.h"
+#include "core/ShellImports.h"
 
 namespace {
 
 qvl::Ref<qvl::ICollection2> NewCollection()
 {
-    qvl::Ref<qvl::ICollectionFactory> factory = CApplication::GetImport<qvl::ICollectionFactory>("Collection");
+    qvl::Ref<qvl::ICollectionFactory> factory = shellcore::Import<qvl::ICollectionFactory>("Collection");
     if (!factory)
         return qvl::Ref<qvl::ICollection2>();
     qvl::Ref<qvl::ICollection> created;

@@ -105,7 +105,7 @@ void CDataViewWidget::paintGL()
 
 int CDataViewWidget::RenderDataView(const vk::RectF& frame)
 {
-    QVL_PERF_TIMER(CApplication, timer);
+    SHELL_PERF_TIMER(timer);
     qvl::Ref<vk::IInternalDataView> view = View();
     if (!view)
         return qvl::STATUS_OK;
@@ -155,7 +155,7 @@ int CDataViewWidget::RenderDataView(const vk::RectF& frame)
     for (const Pass& pass : passes)
         QVL_RETURN_FAIL_IF_NULL(pass.context);
 
-    qvl::Ref<qvl::IFactory> records = CApplication::GetImport<qvl::IFactory>("LayerRenderingDataFactory");
+    qvl::Ref<qvl::IFactory> records = shellcore::Import<qvl::IFactory>("LayerRenderingDataFactory");
     QVL_RETURN_FAIL_IF_NULL(records);
     qvl::Ref<qvl::ICollection> imageList = viewimports::NewCollection();
     QVL_RETURN_FAIL_IF_NULL(imageList);
@@ -287,7 +287,7 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
         QVL_FORWARD_FAILURE(m_cache->SetLayerData(target, entries.Get(), key));
         qvl::Ref<vk::IDataViewLayer1> handBack = qvl::QueryRef<vk::IDataViewLayer1>(base.Get());
         qvl::Ref<vk::server::IFramePileFactory2> stacks =
-            CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+            shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
         if (handBack && stacks) {
             qvl::Ref<vk::server::IFramePile> stack;
             if (pictures.size() == 1)

@@ -42,7 +42,7 @@ QWidget* CellOf(QWidget* widget)
 QScreen* ScreenOfMainWindow(QWidget* fallback)
 {
     QMainWindow* window = nullptr;
-    if (qvl::Ref<CApplication> application = CApplication::GetInstanceRef())
+    if (qvl::Ref<vk::IApplication8> application = shellcore::Application())
         application->GetMainWindow(&window);
     QWidget* anchor = window != nullptr ? static_cast<QWidget*>(window) : fallback;
     if (anchor == nullptr)
@@ -115,7 +115,7 @@ void CDataViewWidget::initializeGL()
     if (m_stereoOut)
         return;
     makeCurrent();
-    qvl::Ref<stereoout::IStereoOutClass> outputs = CApplication::GetImport<stereoout::IStereoOutClass>("StereoOut");
+    qvl::Ref<stereoout::IStereoOutClass> outputs = shellcore::Import<stereoout::IStereoOutClass>("StereoOut");
     QVL_ASSERT_AND_RETURN_IF_NULL(outputs);
     outputs->CreateStereoOut(m_stereoOut.OutParam());
     if (!m_stereoOut)

@@ -1,58 +1,23 @@
-// The application host's imports that views use, and the log stream that
-// names its own scope. Every line ShellFrame logs carries the host's
-// identifier as its source.
+// The imports that views use and the host they ask for views, layers and the
+// tabs area, held by the shell core (the application host hands them over),
+// and the log stream that names its own scope. Every line ShellFrame logs
+// carries the host's identifier as its source.
 #pragma once
 
-#include "Application.h"
-
-#include <config/IConfig.h>
-#include <qvl/interfaces/ICollection.h>
-#include <qvl/interfaces/ISerializer.h>
-#include <qvl/interfaces/ISimpleMap.h>
-#include <qvl/interfaces/IVariant.h>
+#include "core/ShellHost.h"
+#include "core/ShellImports.h"
+#include "core/ShellLog.h"
 
 namespace viewimports {
 
-inline qvl::Ref<qvl::IVariantFactory> Variants()
-{
-    return CApplication::GetImport<qvl::IVariantFactory>("VariantFactory");
-}
-inline qvl::Ref<qvl::IStringFactory> Strings()
-{
-    return CApplication::GetImport<qvl::IStringFactory>("StringFactory");
-}
-inline qvl::Ref<qvl::ISerializerFactory> Serializers()
-{
-    return CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
-}
-
-// A new empty collection, or null.
-inline qvl::Ref<qvl::ICollection> NewCollection()
-{
-    qvl::Ref<qvl::ICollectionFactory> factory = CApplication::GetImport<qvl::ICollectionFactory>("Collection");
-    qvl::Ref<qvl::ICollection> created;
-    if (factory)
-        factory->CreateCollection(created.OutParam());
-    return created;
-}
-
-inline qvl::Ref<qvl::ISimpleMap> NewSimpleMap()
-{
-    qvl::Ref<qvl::IFactory> factory = CApplication::GetImport<qvl::IFactory>("SimpleMapFactory");
-    return factory ? factory->CreateRef<qvl::ISimpleMap>() : qvl::Ref<qvl::ISimpleMap>();
-}
-
-inline qvl::Ref<config::IConfig1> AppConfig()
-{
-    qvl::Ref<config::IConfigFactory> factory = CApplication::GetImport<config::IConfigFactory>("ConfigFactory");
-    qvl::Ref<config::IConfig1> config;
-    if (factory)
-        factory->GetAppConfig(config.OutParam());
-    return config;
-}
+using shellcore::AppConfig;
+using shellcore::NewCollection;
+using shellcore::NewSimpleMap;
+using shellcore::Serializers;
+using shellcore::Strings;
+using shellcore::Variants;
 
 }  // namespace viewimports
 
 // A log line of the given level with an explicit scope.
-#define SHELL_VIEW_LOG(level, scope)                                                               \
-    ::qvl::internal::LogStream<CApplication>("Main", level, std::string(scope), __FILE__, __LINE__).Stream()
+#define SHELL_VIEW_LOG(level, scope) SHELL_SCOPE_LOG(level, scope)

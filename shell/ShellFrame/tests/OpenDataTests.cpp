@@ -3,7 +3,9 @@
 // view's state afterwards.
 #include "TestProxy.h"
 
-#include "../../tabs/tests/TabsWiring.h"
+#include "TabsWiring.h"
+
+#include "Application.h"
 #include <FakeOptions.h>
 
 #include "tabs/ViewTab.h"
@@ -54,7 +56,8 @@ public:
 
 class OpenDataInView : public ::testing::Test {
 protected:
-    tabstest::TabsWiring wiring;
+    Ref<CApplication> app = CApplication::GetInstanceRef();
+    tabstest::TabsWiring wiring{static_cast<qvl::IImportsContainer*>(app.Get())};
     Ref<datatest::CTestData> data = datatest::Item("stone");
     Ref<CRecordingBuilder> unnamed{new CRecordingBuilder(true, false)};
     Ref<CRecordingBuilder> other{new CRecordingBuilder(true, true)};
@@ -64,14 +67,14 @@ protected:
     void SetUp() override
     {
         CViewTab::SetViewMaker(nullptr);
-        ASSERT_EQ(wiring.app->CreateDataView(view.OutParam()), 0) << "a real data view";
+        ASSERT_EQ(app->CreateDataView(view.OutParam()), 0) << "a real data view";
         Ref<qvl::ICollection> builders(new qvl::Collection);
         // No "interface": never asked by the search, only as the default.
         builders->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(unnamed.Get())).Get());
         builders->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(other.Get(), {{"interface", "com.velquor.vk.IVideoData/1.0"}})).Get());
         builders->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(plain.Get(), {{"interface", vk::IData::IID()}})).Get());
         // A "many" import is the collection of proxies itself.
-        wiring.app->SetImport("ViewBuilders", builders.Get());
+        app->SetImport("ViewBuilders", builders.Get());
         wiring.properties.push_back("ViewBuilders");
     }
     bool Invert()
@@ -88,23 +91,23 @@ protected:
 
 TEST_F(OpenDataInView, TheDefaultBuilderGoesFirstOnlyWhileComplexBuildersAreOn)
 {
-    ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), view.Get()), 0);
+    ASSERT_EQ(app->OpenDataInView(data->Data(), view.Get()), 0);
     EXPECT_EQ(other->built, 1) << "the default builder, whatever its interface";
     EXPECT_EQ(plain->asked + unnamed->asked, 0);
 
-    wiring.app->SetUsingComplexViewBuilders(false);
-    ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), view.Get()), 0);
+    app->SetUsingComplexViewBuilders(false);
+    ASSERT_EQ(app->OpenDataInView(data->Data(), view.Get()), 0);
     EXPECT_EQ(other->asked, 0) << "the data is not a video";
     EXPECT_EQ(unnamed->asked, 0) << "a builder without an interface is never asked";
     EXPECT_EQ(plain->built, 1);
-    wiring.app->SetUsingComplexViewBuilders(true);
+    app->SetUsingComplexViewBuilders(true);
 }
 
 TEST_F(OpenDataInView, OptionsSetTheInvertModeAndStereo)
 {
     // A default builder that builds the view ends the opening before the
     // options are read.
-    wiring.app->SetUsingComplexViewBuilders(false);
+    app->SetUsingComplexViewBuilders(false);
     struct Case {
         std::map<std::string, std::string> options;
         bool invert;
@@ -112,12 +115,12 @@ TEST_F(OpenDataInView, OptionsSetTheInvertModeAndStereo)
                  {{{"invert", "false"}}, false}};
     for (const Case& c : cases) {
         Ref<cliptest::FakeOptions> options(new cliptest::FakeOptions(c.options));
-        ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), options.Get(), view.Get()), 0);
+        ASSERT_EQ(app->OpenDataInView(data->Data(), options.Get(), view.Get()), 0);
         EXPECT_EQ(Invert(), c.invert) << c.options.begin()->second;
     }
 
     Ref<cliptest::FakeOptions> stereo(new cliptest::FakeOptions(std::map<std::string, std::string>{{"stereo", ""}}));
-    ASSERT_EQ(wiring.app->OpenDataInView(data->Data(), stereo.Get(), view.Get()), 0);
+    ASSERT_EQ(app->OpenDataInView(data->Data(), stereo.Get(), view.Get()), 0);
     Ref<vk::IDataViewState> state;
     qvl::QueryRef<vk::IDataView2>(view.Get())->GetState(state.OutParam());
     bool on = false;
@@ -125,8 +128,8 @@ TEST_F(OpenDataInView, OptionsSetTheInvertModeAndStereo)
     state->GetStereo(&on);
     EXPECT_TRUE(on);
 
-    EXPECT_EQ(wiring.app->OpenDataInView(nullptr, view.Get()), -7);
-    wiring.app->SetUsingComplexViewBuilders(true);
+    EXPECT_EQ(app->OpenDataInView(nullptr, view.Get()), -7);
+    app->SetUsingComplexViewBuilders(true);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The data view layers against the real image utilities, frame piles and
 // JSON serializer, with data items and pass contexts made by the test.
+#include "EventLog.h"
+#include "HostDouble.h"
 #include "LayerTestDoubles.h"
+#include "TestApplication.h"
 
 #include <DeserializableCollection.h>
-#include "../../ShellFrame/tests/EventLog.h"
-#include "../../ShellFrame/tests/TestApplication.h"
 
 #include "layers/BaseOnlyLayerState.h"
 #include "layers/DataViewLayerFactory.h"
-#include "views/DataViewLayerMessage.h"
 #include "layers/DummyViewLayer.h"
 #include "layers/LayerStateFactories.h"
 #include "layers/PictureDataViewLayer.h"
@@ -44,13 +44,12 @@ const char* const kImports[] = {"StringFactory",    "VariantFactory",      "Coll
                                 "SerializerFactory", "ImageUtils",          "ImagePool",
                                 "FramePileFactory",  "ViewLayersFactories", "VideoDataControllerFactory"};
 
-// Wires the application object's imports to the real services for one test.
+// Wires the shell core's imports to the real services for one test.
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         TestApplication();
-        app = CApplication::GetInstanceRef();
         Ref<qvl::IStringFactory> strings;
         qvl::StringFactory::CreateInterface(strings.OutParam());
         Ref<qvl::VariantFactory> variants;
@@ -94,13 +93,13 @@ protected:
         vk::server::CFramePileFactory::GetInstance(&piles1);
         piles1->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
 
-        app->SetImport("StringFactory", ProxyOf(strings.Get()).Get());
-        app->SetImport("VariantFactory", ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
-        app->SetImport("Collection", ProxyOf(static_cast<qvl::ICollectionFactory*>(collections.Get())).Get());
-        app->SetImport("SerializerFactory", ProxyOf(static_cast<qvl::ISerializerFactory*>(json.Get())).Get());
-        app->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
-        app->SetImport("ImagePool", ProxyOf(images.Get()).Get());
-        app->SetImport("FramePileFactory", ProxyOf(static_cast<vk::server::IFramePileFactory2*>(piles.Get())).Get());
+        shelltest::CoreImport("StringFactory", strings.Get());
+        shelltest::CoreImport("VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
+        shelltest::CoreImport("Collection", static_cast<qvl::ICollectionFactory*>(collections.Get()));
+        shelltest::CoreImport("SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
+        shelltest::CoreImport("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit.Get()));
+        shelltest::CoreImport("ImagePool", images.Get());
+        shelltest::CoreImport("FramePileFactory", static_cast<vk::server::IFramePileFactory2*>(piles.Get()));
         // The video data plug-in's controllers and view states.
         Ref<vk::CVideoDataStateFactory> videoStates;
         vk::CVideoDataStateFactory::GetInstance(&videoStates);
@@ -112,15 +111,15 @@ protected:
         loader->SetImport("StringFactory", ProxyOf(strings.Get()).Get());
         Ref<vk::CVideoDataControllerFactory> controllers;
         vk::CVideoDataControllerFactory::GetInstance(&controllers);
-        app->SetImport("VideoDataControllerFactory",
-                       ProxyOf(static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get())).Get());
+        shelltest::CoreImport("VideoDataControllerFactory",
+                              static_cast<vk::IVideoDataControllerFactory1*>(controllers.Get()));
         pluginFactories = new qvl::Collection;
-        app->SetImport("ViewLayersFactories", pluginFactories.Get());
+        shellcore::SetImport("ViewLayersFactories", pluginFactories.Get());
     }
     void TearDown() override
     {
         for (const char* name : kImports)
-            app->SetImport(name, nullptr);
+            shellcore::SetImport(name, nullptr);
         // The codec is shared with the other tests of this program: give it
         // back its own index of the exported deserializers.
         Ref<CJSONSerializerFactory> json;
@@ -156,7 +155,6 @@ protected:
         return layer;
     }
 
-    Ref<CApplication> app;
     Ref<CDeserializers> deserializers;
     Ref<qvl::IImageFactory> images;
     Ref<qvl::ICollection2> pluginFactories;
@@ -175,7 +173,7 @@ bool PumpUntil(F&& done, int rounds = 500)
 
 std::string Serialized(qvl::IObject* state)
 {
-    Ref<qvl::ISerializerFactory> json = CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::ISerializerFactory> json = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     Ref<qvl::IString> text;
     EXPECT_EQ(0, QVLSerializerUtils::SerializeToString(state, json.Get(), text.OutParam()));
     return text ? text->GetString() : "";
@@ -183,7 +181,7 @@ std::string Serialized(qvl::IObject* state)
 
 Ref<vk::IDataViewLayerState1> Deserialized(const std::string& text)
 {
-    Ref<qvl::ISerializerFactory> json = CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::ISerializerFactory> json = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     Ref<qvl::IString> string = Ref<qvl::IString>::Adopt(qvl::String::Create(text));
     Ref<qvl::IObject> object;
     QVLSerializerUtils::DeserializeFromString(string.Get(), json.Get(), object.OutParam());
@@ -260,7 +258,7 @@ TEST_F(LayerTest, StateFactoriesAnswerTheirFormatAndRefuseNullArguments)
     ASSERT_EQ(0, factory->GetFormatId(id.OutParam()));
     EXPECT_STREQ("com.velquor.vk.client.CPictureDataViewLayerState/1.1", id->GetString());
     EXPECT_EQ(-4, factory->GetFormatId(nullptr));
-    Ref<qvl::ISerializerFactory> json = CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::ISerializerFactory> json = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     Ref<qvl::IDeserializer> in;
     json->CreateDeserializer(in.OutParam());
     EXPECT_EQ(-4, factory->Deserialize(in.Get(), nullptr));
@@ -468,7 +466,7 @@ TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
 
     Ref<CStream> stream(new CStream);
     Ref<vk::server::IFramePileFactory2> piles =
-        CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+        shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
     ASSERT_EQ(0, piles->CreateConstStereoStack(left.Get(), right.Get(), nullptr, stream->pile.OutParam()));
     Ref<CVideoStreamDataViewLayer> live(new CVideoStreamDataViewLayer());
     ASSERT_EQ(0, live->SetVideoStream(stream.Get()));
@@ -520,7 +518,7 @@ TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
 {
     Ref<CStream> stream(new CStream);
     Ref<vk::server::IFramePileFactory2> piles =
-        CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+        shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
     Ref<qvl::IConstImage> image = MakeImage(16, 8);
     Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
     ASSERT_EQ(0, layer->SetVideoStream(stream.Get()));
@@ -602,7 +600,7 @@ TEST_F(LayerTest, MicronsPerPixelComeFromTheItemThenTheFrame)
         {"no calibration", {}, {{"Zoom", 2}}, -1, -1.0},
     };
     Ref<vk::server::IFramePileFactory2> piles =
-        CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+        shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
     Ref<qvl::IConstImage> image = MakeImage(4, 4);
     for (const Case& c : cases) {
         Ref<CStream> stream(new CStream);
@@ -712,44 +710,12 @@ TEST_F(LayerTest, FactoryAsksPluginFactoriesInOrderThenPicksByInterface)
     EXPECT_EQ(reinterpret_cast<vk::IDataViewLayer*>(0x1), untouched);
     EXPECT_EQ(-4, factory->CreateLayer(nullptr, layer.OutParam()));
 
-    // Streams and stereo pictures get their own layers; the application host
-    // makes layers through the same factory.
+    // Streams and stereo pictures get their own layers (the application
+    // host makes layers through the same factory: see ShellFrameTests).
     Ref<CStream> stream(new CStream);
     Ref<vk::IDataViewLayer> made;
-    ASSERT_EQ(0, app->CreateDataViewLayer(static_cast<vk::IData*>(stream.Get()), made.OutParam()));
+    ASSERT_EQ(0, factory->CreateLayer(static_cast<vk::IData*>(stream.Get()), made.OutParam()));
     EXPECT_TRUE(IsA(made.Get(), vk::IMeasuredDataViewLayer::IID()));
-    EXPECT_EQ(-4, app->CreateDataViewLayer(nullptr, made.OutParam()));
-}
-
-TEST_F(LayerTest, MessagesCarryOneLayerOrASharedCollection)
-{
-    Ref<CDummyViewLayer> a(new CDummyViewLayer), b(new CDummyViewLayer);
-    Ref<CDummyViewLayer> sender(new CDummyViewLayer);
-    Ref<CDataViewLayerMessage> one(new CDataViewLayerMessage(static_cast<vk::IDataViewLayer2*>(sender.Get()),
-                                                            static_cast<vk::IDataViewLayer*>(a.Get())));
-    Ref<qvl::IObject> layer;
-    ASSERT_EQ(0, one->GetLayer(layer.OutParam()));
-    EXPECT_EQ(static_cast<qvl::IObject*>(static_cast<vk::IDataViewLayer2*>(a.Get())), layer.Get());
-    Ref<qvl::ICollection2> layers;
-    ASSERT_EQ(0, one->GetLayers(layers.OutParam()));
-    EXPECT_EQ(1, layers->GetCount());
-
-    Ref<qvl::ICollection2> shared(new qvl::Collection);
-    Ref<CDataViewLayerMessage> many(new CDataViewLayerMessage(nullptr, static_cast<qvl::IObject*>(shared.Get())));
-    ASSERT_EQ(0, many->GetLayer(layer.OutParam()));
-    EXPECT_FALSE(layer);
-    shared->Add(static_cast<vk::IDataViewLayer2*>(a.Get()));
-    ASSERT_EQ(0, many->GetLayer(layer.OutParam()));
-    EXPECT_TRUE(layer);
-    shared->Add(static_cast<vk::IDataViewLayer2*>(b.Get()));
-    ASSERT_EQ(0, many->GetLayer(layer.OutParam()));
-    EXPECT_FALSE(layer);
-    EXPECT_EQ(-4, many->GetLayers(nullptr));
-    EXPECT_EQ(-4, many->GetSender(nullptr));
-
-    Ref<qvl::IString> title;
-    EXPECT_LT(a->GetTitle(title.OutParam()), 0);
-    EXPECT_EQ(-7, a->GetTitle(nullptr));
 }
 
 namespace {
@@ -926,7 +892,7 @@ TEST_F(LayerTest, ViewsSharingAVideoKeepTheirOwnPositionsCacheAndActiveControlle
 
 TEST_F(LayerTest, VideoLayerWithoutAControllerStaysAnEmptyLayer)
 {
-    app->SetImport("VideoDataControllerFactory", nullptr);
+    shellcore::SetImport("VideoDataControllerFactory", nullptr);
     Ref<CVideo> video(new CVideo(images.Get(), 10));
     Ref<CVideoDataViewLayer> layer(new CVideoDataViewLayer(video->Video(), nullptr));
     Ref<qvl::IObject> controller;

@@ -100,7 +100,7 @@ public:
         Ref<qvl::IConstImage> frozen;
         images->ToConstImage(image.Get(), frozen.OutParam());
         Ref<vk::server::IFramePileFactory2> piles =
-            CApplication::GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
+            shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
         return piles->CreateConstStack(frozen.Get(), nullptr, out);
     }
     int SetSplitType(int, bool) override { return 0; }

@@ -2,7 +2,7 @@
 // follow their tabs however the tabs move or go.
 #include "TabsWiring.h"
 
-#include "ColorTabWidget.h"
+#include "tabs/ColorTabWidget.h"
 #include "tabs/DragDropData.h"
 #include "tabs/DragDropDataFactory.h"
 
@@ -14,6 +14,7 @@ using namespace tabstest;
 
 TEST(DragDropRecords, AcceptOnlyDataForDataAndViewsOrCellsForEnds)
 {
+    TestApplication();
     qvl::Ref<CDragDropDataFactory> factory = Instance<CDragDropDataFactory>();
     qvl::Ref<vk::IDragDropData> record;
     ASSERT_EQ(factory->CreateDragDropData(record.OutParam()), 0);

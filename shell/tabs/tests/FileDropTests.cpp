@@ -5,14 +5,15 @@
 
 #include <StorageHostsWiring.h>
 
-#include "tabs/DataViewLocation.h"
+#include "views/DataViewLocation.h"
 #include "tabs/ViewTabsArea.h"
 #include "views/DataViewWidget.h"
-#include "ColorTabWidget.h"
+#include "tabs/ColorTabWidget.h"
 
 #include <QDropEvent>
 
 #include <IntakeHub.h>
+#include <ScratchFolder.h>
 
 #include <QMimeData>
 #include <QUrl>
@@ -53,13 +54,11 @@ protected:
     qvl::Ref<CStoneLoader> loader{new CStoneLoader};
     qvl::Ref<CIntakeHub> hub = hoststest::Instance<CIntakeHub>();
     qvl::Ref<CViewTabsArea> area{new CViewTabsArea};
-    fs::path work;
+    qvltest::ScratchFolder scratch{"tabs-drops"};
+    const fs::path& work = scratch.Path();
 
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tabs-drops-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        work = pattern;
         qvl::Ref<qvl::ICollection> loaders(new qvl::Collection);
         // The loader's handle carries the manifest metadata the aggregator
         // chooses loaders by.
@@ -89,8 +88,6 @@ protected:
         area->RemoveAllTabs();
         hub->SetImport("DataLoaders2", nullptr);
         hub->OnShutdown();
-        std::error_code ignored;
-        fs::remove_all(work, ignored);
     }
     std::string File(const std::string& name)
     {

@@ -1,7 +1,8 @@
 // The grid of view cells: geometry of the layouts, free cells, the first
-// click that only selects, panel order, linked row dividers and the
-// selection frame drawn by the application style sheet.
-#include "ShellFrame/tests/TestApplication.h"
+// click that only selects, panel order and linked row dividers. (The
+// selection frame drawn by the application style sheet, a resource of
+// ShellFrame, is tested there.)
+#include "TestApplication.h"
 
 #include "tabs/CustomSplitter.h"
 #include "tabs/MultiViewWidget.h"
@@ -181,35 +182,4 @@ TEST(ViewCells, RowDividersOfShownColumnsMoveTogether)
     const QList<int> before = right->sizes();
     emit left->splitterMoved(200, 1);
     EXPECT_EQ(right->sizes(), before) << "a column with a hidden cell does not follow";
-}
-
-TEST(ViewCells, SelectionFrameShowsTheStyleSheetBorders)
-{
-    QApplication* app = TestApplication();
-    Q_INIT_RESOURCE(ShellFrame);
-    QFile sheet(":qdarkstyle/normal");
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString previous = app->styleSheet();
-    app->setStyleSheet(QTextStream(&sheet).readAll());
-
-    MultiViewWidget grid;
-    grid.SetLayoutType(4);
-    grid.resize(900, 700);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    grid.SelectViewAt(3);
-    QCoreApplication::processEvents();
-    const QImage picture = grid.grab().toImage();
-
-    for (int index = 0; index < 4; ++index) {
-        CViewWidget* cell = grid.GetViewWidgetAtIndex(index);
-        const QRect frame(cell->Selector()->mapTo(&grid, QPoint(0, 0)), cell->Selector()->size());
-        const QColor expected(index == 3 ? "#94A7BF" : "#585856");
-        for (const QPoint& p : {frame.topLeft() + QPoint(frame.width() / 2, 0),
-                                frame.topLeft() + QPoint(0, frame.height() / 2),
-                                frame.bottomRight() - QPoint(frame.width() / 2, 0),
-                                frame.topLeft() + QPoint(frame.width() / 2, 1)})
-            EXPECT_EQ(QColor(picture.pixel(p)), expected) << "cell " << index << " at " << p.x() << "," << p.y();
-    }
-    app->setStyleSheet(previous);
 }

@@ -75,7 +75,7 @@ protected:
         state->SetActiveViewIndex(active);
         qvl::Ref<qvl::IString> text;
         QVLSerializerUtils::SerializeToString(static_cast<vk::IViewTabState1*>(state.Get()),
-                                              CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory").Get(),
+                                              shellcore::Import<qvl::ISerializerFactory>("SerializerFactory").Get(),
                                               text.OutParam());
         return text;
     }

@@ -3,7 +3,7 @@
 #include "TabsWiring.h"
 
 #include "tabs/DragDropData.h"
-#include "tabs/DataViewLocation.h"
+#include "views/DataViewLocation.h"
 #include "tabs/MultiViewWidget.h"
 #include "tabs/ViewTabsArea.h"
 

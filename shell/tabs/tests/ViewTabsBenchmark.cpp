@@ -2,12 +2,12 @@
 // picture through OpenGL, beside switching between two pages of four plain
 // QLabel images of the same size in the same run. A switch is complete when
 // every widget of the new page has painted.
+#include "HostDouble.h"
+#include "TestProxy.h"
 #include "TestViews.h"
-#include "../../ShellFrame/tests/TestProxy.h"
 
 #include "ServiceTestDoubles.h"
 
-#include "Application.h"
 #include "tabs/ViewTab.h"
 #include "tabs/ViewTabState.h"
 #include "tabs/ViewTabsArea.h"
@@ -66,15 +66,13 @@ qvl::Ref<T> Instance()
     return instance;
 }
 
-// The host's imports that tabs need to publish and apply their states.
+// The imports that tabs need to publish and apply their states, in the
+// shell core as the host hands them over.
 void WireHost()
 {
-    qvl::Ref<CApplication> app = CApplication::GetInstanceRef();
-    auto* host = static_cast<qvl::IImportsContainer*>(app.Get());
-    svctest::SetImport(host, "StringFactory", svctest::Strings().Get());
-    svctest::SetImport(host, "VariantFactory", qvl::VariantFactory::Instance().Get());
-    svctest::SetImport(host, "Collection",
-                       static_cast<qvl::ICollectionFactory*>(Instance<qvl::CollectionFactory>().Get()));
+    shelltest::CoreImport("StringFactory", svctest::Strings().Get());
+    shelltest::CoreImport("VariantFactory", qvl::VariantFactory::Instance().Get());
+    shelltest::CoreImport("Collection", static_cast<qvl::ICollectionFactory*>(Instance<qvl::CollectionFactory>().Get()));
     qvl::Ref<qvl::ICollection> exports(new qvl::Collection);
     exports->Add(qvl::Ref<shelltest::CProxy>(
                      new shelltest::CProxy(static_cast<qvl::IDeserializable*>(Instance<CViewTabStateFactory>().Get()),
@@ -86,7 +84,7 @@ void WireHost()
     svctest::SetImport(json.Get(), "String", svctest::Strings().Get());
     svctest::SetImport(json.Get(), "DeserializersCollection",
                        static_cast<qvl::IDeserializableCollection*>(deserializers.Get()));
-    svctest::SetImport(host, "SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
+    shelltest::CoreImport("SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
 }
 
 void PaintNow(QWidget* page)

@@ -7,7 +7,7 @@
 #include "tabs/ViewTabsArea.h"
 
 #include <qvl/interfaces/IVariant.h>
-#include <vk/utils/ViewUtils.h>
+#include "tabs/ViewUtils.h"
 
 #include <map>
 
@@ -30,7 +30,7 @@ protected:
         tabs.Import("ViewTabsArea", static_cast<vk::IViewTabsArea*>(area.Get()));
         tabs.Import("StorageHosts", static_cast<vk::IStorageHosts4*>(hoststest::Hosts().Get()));
     }
-    vk::IApplication* App() { return static_cast<vk::IApplication8*>(tabs.app.Get()); }
+    vk::IApplication* App() { return tabs.host.Get(); }
 
     // A new tab whose views show the given data, one list of data per view.
     Ref<vk::IViewTab> AddTab(const std::string& name, std::vector<std::vector<vk::IData*>> shown)
@@ -77,8 +77,6 @@ TEST_F(ViewUtilsWalk, DataThatAServerStillHoldsStaysOpen)
     EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), true, nullptr), -7) << "the check needs the registry";
     EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), true, hoststest::Hosts().Get()), 0);
     EXPECT_EQ(Layers("a0"), 1u) << "held by the in-memory server";
-    EXPECT_EQ(tabs.app->CloseData(movie->Data()), 0);
-    EXPECT_EQ(Layers("a0"), 1u) << "the host checks ownership too";
     EXPECT_EQ(ViewUtils::CloseData(App(), movie->Data(), false, nullptr), 0);
     EXPECT_EQ(Layers("a0"), 0u);
 

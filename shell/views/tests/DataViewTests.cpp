@@ -308,18 +308,6 @@ TEST_F(DataViewTest, StoredStereoModeOutsideTheKnownModesIsIgnored)
     EXPECT_EQ(mode, 4);
 }
 
-TEST_F(DataViewTest, ApplicationMakesViews)
-{
-    qvl::Ref<vk::IApplication3> host = qvl::QueryRef<vk::IApplication3>(static_cast<vk::IApplication8*>(wiring.app.Get()));
-    ASSERT_TRUE(host);
-    qvl::Ref<vk::IDataView> view;
-    ASSERT_EQ(host->CreateDataView(view.OutParam()), 0);
-    EXPECT_TRUE(qvl::QueryRef<vk::IInternalDataView>(view.Get()));
-    EXPECT_TRUE(qvl::QueryRef<coop::ICooperable>(view.Get()));
-    EXPECT_TRUE(qvl::QueryRef<qvl::IUserDataContainer>(view.Get()));
-    EXPECT_EQ(host->CreateDataView(nullptr), qvl::STATUS_NULL_POINTER);
-}
-
 // ------------------------------------------------------------------ cache
 
 TEST(RenderingLayersCacheTest, MatchesKeysReplacesAndForgets)

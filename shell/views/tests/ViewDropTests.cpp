@@ -2,8 +2,6 @@
 // view's layers are locked, and records getting the cell dropped on.
 #include "ViewTestRig.h"
 
-#include <tabs/DragDropData.h>
-
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,6 +17,54 @@
 using namespace viewtest;
 
 namespace {
+
+// A drag-and-drop record as the tabs make them: data or a source, a target
+// and an action.
+class CDragDropData : public vk::IDragDropData, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CDragDropData)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDragDropData>(vk::IDragDropData::IID(), this),
+                                    qvl::QueryPart<vk::IDragDropData>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IDragDropData>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetData(qvl::IObject** out) override { return Get(m_data, out); }
+    int SetData(qvl::IObject* data) override { return Set(m_data, data); }
+    int GetSource(qvl::IObject** out) override { return Get(m_source, out); }
+    int SetSource(qvl::IObject* source) override { return Set(m_source, source); }
+    int GetTarget(qvl::IObject** out) override { return Get(m_target, out); }
+    int SetTarget(qvl::IObject* target) override { return Set(m_target, target); }
+    int GetDropAction(int* out) override
+    {
+        if (out == nullptr)
+            return qvl::STATUS_NULL_POINTER;
+        *out = m_action;
+        return 0;
+    }
+    int SetDropAction(int action) override
+    {
+        m_action = action;
+        return 0;
+    }
+
+private:
+    static int Get(const qvl::Ref<qvl::IObject>& held, qvl::IObject** out)
+    {
+        if (out == nullptr)
+            return qvl::STATUS_NULL_POINTER;
+        *out = qvl::Ref<qvl::IObject>(held).Detach();
+        return 0;
+    }
+    static int Set(qvl::Ref<qvl::IObject>& held, qvl::IObject* object)
+    {
+        held = object;
+        return 0;
+    }
+    qvl::Ref<qvl::IObject> m_data, m_source, m_target;
+    int m_action = vk::DROP_ACTION_COPY;
+};
 
 class ViewDropTest : public ::testing::Test {
 protected:

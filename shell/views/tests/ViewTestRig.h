@@ -1,14 +1,20 @@
-// What the views' tests share: the application host wired with real value
-// types, the JSON codec, image stacks and the stereo output plug-ins; test
-// layers with solid pictures; an overlay and an event recorder.
+// What the views' tests share: the shell core wired with real value types,
+// the JSON codec, image stacks and the stereo output plug-ins, and a double
+// of the application host that makes real views and layers; test layers
+// with solid pictures; an overlay and an event recorder.
 #pragma once
 
-#include "../../ShellFrame/tests/TestApplication.h"
-#include "../../ShellFrame/tests/EventLog.h"
-#include "../../ShellFrame/tests/TestProxy.h"
-#include "../../../data/testing/DataTestDoubles.h"
-#include "Application.h"
+#include "EventLog.h"
+#include "HostDouble.h"
+#include "TestApplication.h"
+#include "TestProxy.h"
+
+#include <DataTestDoubles.h>
+#include <SettingsDouble.h>
+
+#include "layers/DataViewLayerFactory.h"
 #include "views/DataView.h"
+#include "views/DataViewState.h"
 #include "views/DataViewWidget.h"
 
 #include <Collection.h>
@@ -20,9 +26,8 @@
 #include <VariantFactory.h>
 #include <StereoOutRig.h>
 #include <config/IConfig.h>
-#include <tabs/DataViewState.h>
-#include <tabs/ViewTabState.h>
 #include <vk/IData.h>
+#include <vk/ILaunchArgs.h>
 #include <vk/stereo/IStereoModeSetter.h>
 
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES
@@ -37,81 +42,14 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace viewtest {
 
 // The application's settings store, in memory.
-class CMemoryConfig : public config::IConfig1, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CMemoryConfig)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<config::IConfig1>(config::IConfig1::IID(), this),
-                                    qvl::QueryPart<config::IConfig1>(config::IConfig::IID(), this),
-                                    qvl::QueryPart<config::IConfig1>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<config::IConfig1>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetLastError(qvl::IString**) override { return -1; }
-    int GetBool(const char*, bool*, int) override { return -1; }
-    int GetInt(const char* key, int* out, int) override
-    {
-        auto found = values.find(key);
-        if (found == values.end())
-            return -1;
-        *out = std::stoi(found->second);
-        return 0;
-    }
-    int GetDouble(const char*, double*, int) override { return -1; }
-    int GetString(const char*, qvl::IString**, int) override { return -1; }
-    int SetBool(const char* key, bool value) override
-    {
-        values[key] = value ? "true" : "false";
-        return 0;
-    }
-    int SetInt(const char* key, int value) override
-    {
-        values[key] = std::to_string(value);
-        return 0;
-    }
-    int SetDouble(const char*, double) override { return -1; }
-    int SetString(const char* key, const char* value) override
-    {
-        values[key] = value;
-        return 0;
-    }
-    int ClampInt(const char*, int*) override { return -1; }
-    int ClampDouble(const char*, double*) override { return -1; }
-    int Load() override { return 0; }
-    int SaveConfig() override { return 0; }
-    int GetFloat(const char*, float*, int) override { return -1; }
-    int ClampFloat(const char*, float*) override { return -1; }
-
-    std::map<std::string, std::string> values;
-};
-
-class CConfigFactory : public config::IConfigFactory, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CConfigFactory)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<config::IConfigFactory>(config::IConfigFactory::IID(), this),
-                                    qvl::QueryPart<config::IConfigFactory>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<config::IConfigFactory>(qvl::IObjectBase::IID(), this)});
-    }
-    int Reserved() override { return -2; }
-    int GetAppConfig(config::IConfig1** out) override
-    {
-        *out = qvl::Ref<config::IConfig1>(config.Get()).Detach();
-        return 0;
-    }
-    int OpenConfig(config::IConfig1**, const char*, const int32_t*) override { return -2; }
-
-    qvl::Ref<CMemoryConfig> config{new CMemoryConfig()};
-};
+using CMemoryConfig = svctest::CTestSettings;
 
 // Everything the views import, made once per process.
 struct Services {
@@ -130,14 +68,8 @@ struct Services {
         serializers->SetImport("DeserializersCollection",
                                proxy(static_cast<qvl::IDeserializableCollection*>(index.Get())).Get());
         qvl::Ref<qvl::ICollection> exports(new qvl::Collection());
-        qvl::Ref<CViewTabStateFactory> tabStates;
-        CViewTabStateFactory::GetInstance(&tabStates);
         qvl::Ref<CDataViewStateFactory> viewStates;
         CDataViewStateFactory::GetInstance(&viewStates);
-        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(
-                                                     static_cast<qvl::IDeserializable*>(tabStates.Get()),
-                                                     {{"serid", vk::kViewTabStateSerId}}))
-                         .Get());
         exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(
                                                      static_cast<qvl::IDeserializable*>(viewStates.Get()),
                                                      {{"serid", vk::kDataViewStateSerId}}))
@@ -191,22 +123,35 @@ constexpr const char* kImports[] = {"StringFactory", "VariantFactory",   "Collec
                                     "SimpleMapFactory", "SerializerFactory", "ConfigFactory",
                                     "StereoOut", "LayerRenderingDataFactory", "FramePileFactory", "Logger"};
 
-// Wires the host's imports for one test and takes them away after it, so
-// that the shell's own tests see the host as they expect it.
+// Wires the shell core's imports for one test and takes them away after it,
+// with a double of the host that makes real views and layers.
 class Wiring {
 public:
     explicit Wiring(bool withStereoOutput = true)
     {
         TestApplication();
         Services& s = TheServices();
-        config = qvl::Ref<CConfigFactory>(new CConfigFactory());
-        app = CApplication::GetInstanceRef();
+        config = qvl::Ref<CMemoryConfig>(new CMemoryConfig());
+        app = qvl::Ref<shelltest::CHostDouble>(new shelltest::CHostDouble());
+        app->createDataView = [](vk::IDataView** out) {
+            if (out == nullptr)
+                return static_cast<int>(qvl::STATUS_NULL_POINTER);
+            qvl::Ref<CDataView> view(new CDataView());
+            *out = qvl::Ref<vk::IDataView>(static_cast<vk::IInternalDataView*>(view.Get())).Detach();
+            return 0;
+        };
+        app->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters* options,
+                                      vk::IDataViewLayer** out) {
+            qvl::Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
+            return options == nullptr ? factory->CreateLayer(data, out) : factory->CreateLayerEx(data, options, out);
+        };
+        host.reset(new shelltest::HostScope(app.Get()));
         Set("StringFactory", s.strings.Get());
         Set("VariantFactory", s.variants.Get());
         Set("Collection", s.collections.Get());
         Set("SimpleMapFactory", s.simpleMaps.Get());
         Set("SerializerFactory", static_cast<qvl::ISerializerFactory*>(s.serializers.Get()));
-        Set("ConfigFactory", config.Get());
+        Set("ConfigFactory", static_cast<config::IConfigFactory*>(config.Get()));
         if (s.stacks)
             Set("FramePileFactory", s.stacks.Get());
         if (withStereoOutput) {
@@ -219,16 +164,17 @@ public:
     ~Wiring()
     {
         for (const char* property : kImports)
-            app->SetImport(property, nullptr);
+            Unset(property);
     }
-    void Set(const char* property, qvl::IObject* object)
-    {
-        app->SetImport(property, Services::proxy(object).Get());
-    }
-    CMemoryConfig& Config() { return *config->config; }
+    Wiring(const Wiring&) = delete;
+    Wiring& operator=(const Wiring&) = delete;
+    void Set(const char* property, qvl::IObject* object) { shelltest::CoreImport(property, object); }
+    void Unset(const char* property) { shelltest::CoreImport(property, nullptr); }
+    CMemoryConfig& Config() { return *config; }
 
-    qvl::Ref<CApplication> app;
-    qvl::Ref<CConfigFactory> config;
+    qvl::Ref<shelltest::CHostDouble> app;
+    std::unique_ptr<shelltest::HostScope> host;
+    qvl::Ref<CMemoryConfig> config;
 };
 
 struct Rgba {

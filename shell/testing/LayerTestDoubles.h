@@ -1,9 +1,7 @@
 // Stand-ins for what the layers meet in the running program: the services
-// reached through the application object's imports, pass contexts, and
-// data items (picture, stereo picture, live stream).
+// reached through the shell core's imports, pass contexts, and data items
+// (picture, stereo picture, live stream).
 #pragma once
-
-#include "../../ShellFrame/Application.h"
 
 #include <vk/IData.h>
 #include <vk/IMetadataContainer.h>
@@ -22,7 +20,7 @@
 #include <String.h>
 #include <VariantFactory.h>
 
-#include "../../ShellFrame/tests/TestProxy.h"
+#include "TestProxy.h"
 
 #include <qvl/interfaces/IPlugin.h>
 

@@ -1,6 +1,6 @@
 #include "DataViewState.h"
 
-#include "StateSupport.h"
+#include "core/StateSupport.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The deserializer factories of the tab and view states, exported by the
 // shell so that the serializer rebuilds states by their format identifier.
-#include "tabs/DataViewState.h"
+#include "views/DataViewState.h"
 #include "tabs/ViewTabState.h"
 
 #include <qvl/PlugDLL.h>

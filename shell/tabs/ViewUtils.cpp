@@ -1,4 +1,4 @@
-#include <vk/utils/ViewUtils.h>
+#include "ViewUtils.h"
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IString.h>

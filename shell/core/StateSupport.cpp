@@ -1,6 +1,6 @@
 #include "StateSupport.h"
 
-#include "Application.h"
+#include "ShellImports.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/utils/QVLCloneUtils.h>
@@ -42,7 +42,7 @@ int ReadStateText(qvl::IString* text, const char* serid, qvl::IDeserializable* f
 {
     QVL_CHECK_PRECOND(text != nullptr && serid != nullptr && factory != nullptr && out != nullptr);
     qvl::Ref<qvl::ISerializerFactory> serializers =
-        CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+        shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     QVL_RETURN_EPOINTER_IF_NULL(serializers);
     qvl::Ref<qvl::IDeserializer> reader;
     QVL_FORWARD_FAILURE(serializers->CreateDeserializer(reader.OutParam()));
@@ -58,7 +58,7 @@ int ReadStateText(qvl::IString* text, const char* serid, qvl::IDeserializable* f
 int MakeFormatId(const char* serid, qvl::IString** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    qvl::Ref<qvl::IStringFactory> strings = CApplication::GetImport<qvl::IStringFactory>("StringFactory");
+    qvl::Ref<qvl::IStringFactory> strings = shellcore::Import<qvl::IStringFactory>("StringFactory");
     QVL_RETURN_EPOINTER_IF_NULL(strings);
     return strings->CreateString(serid, out);
 }
@@ -68,7 +68,7 @@ int CloneThroughSerializer(qvl::IObject* object, const char* interfaceId, void**
     QVL_RETURN_EPOINTER_IF_NULL(out);
     qvl::Ref<qvl::IObject> self(object);
     qvl::Ref<qvl::ISerializerFactory> serializers =
-        CApplication::GetImport<qvl::ISerializerFactory>("SerializerFactory");
+        shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     qvl::Ref<qvl::IObject> copy;
     QVL_FORWARD_FAILURE(CloneSerializable(object, serializers.Get(), copy.OutParam()));
     void* part = nullptr;

@@ -2,7 +2,7 @@
 
 #include "ColorTabBar.h"
 
-#include "Application.h"
+#include "core/ShellLog.h"
 #include "views/DataViewWidget.h"
 
 #include <QDragEnterEvent>
@@ -26,10 +26,10 @@ void CColorTabWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->dropAction() != Qt::IgnoreAction && CDataViewWidget::IsAcceptableFileDrop(event->mimeData())) {
         event->acceptProposedAction();
-        QVL_LOG_DEBUG(CApplication) << "CColorTabWidget::dragEnterEvent: accepted";
+        SHELL_LOG_DEBUG << "CColorTabWidget::dragEnterEvent: accepted";
         return;
     }
-    QVL_LOG_DEBUG(CApplication) << "CColorTabWidget::dragEnterEvent: ignored";
+    SHELL_LOG_DEBUG << "CColorTabWidget::dragEnterEvent: ignored";
     event->ignore();
 }
 

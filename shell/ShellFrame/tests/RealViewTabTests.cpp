@@ -1,7 +1,10 @@
 // A tab of real data views, made by the application host, under Xvfb: the
 // layout table keeps its views in their inSlots, and the grabbed 2 x 2 tab
-// shows the selection frames of the application style sheet.
+// shows the selection frames of the application style sheet; the grid of
+// view cells shows them too.
 #include "TabsWiring.h"
+
+#include "Application.h"
 
 #include "tabs/MultiViewWidget.h"
 #include "tabs/ViewTabsArea.h"
@@ -15,7 +18,8 @@ using namespace tabstest;
 
 TEST(TabOfRealViews, LayoutTableKeepsSlotsAndTheGrabShowsTheSelectionFrames)
 {
-    TabsWiring wiring;
+    qvl::Ref<CApplication> host = CApplication::GetInstanceRef();
+    TabsWiring wiring{static_cast<qvl::IImportsContainer*>(host.Get())};
     CViewTab::SetViewMaker(nullptr);
     QApplication* app = TestApplication();
     Q_INIT_RESOURCE(ShellFrame);
@@ -91,4 +95,35 @@ TEST(TabOfRealViews, LayoutTableKeepsSlotsAndTheGrabShowsTheSelectionFrames)
     }
     area->RemoveAllTabs();
     app->setStyleSheet(previousSheet);
+}
+
+TEST(ViewCells, SelectionFrameShowsTheStyleSheetBorders)
+{
+    QApplication* app = TestApplication();
+    Q_INIT_RESOURCE(ShellFrame);
+    QFile sheet(":qdarkstyle/normal");
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString previous = app->styleSheet();
+    app->setStyleSheet(QTextStream(&sheet).readAll());
+
+    MultiViewWidget grid;
+    grid.SetLayoutType(4);
+    grid.resize(900, 700);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.SelectViewAt(3);
+    QCoreApplication::processEvents();
+    const QImage picture = grid.grab().toImage();
+
+    for (int index = 0; index < 4; ++index) {
+        CViewWidget* cell = grid.GetViewWidgetAtIndex(index);
+        const QRect frame(cell->Selector()->mapTo(&grid, QPoint(0, 0)), cell->Selector()->size());
+        const QColor expected(index == 3 ? "#94A7BF" : "#585856");
+        for (const QPoint& p : {frame.topLeft() + QPoint(frame.width() / 2, 0),
+                                frame.topLeft() + QPoint(0, frame.height() / 2),
+                                frame.bottomRight() - QPoint(frame.width() / 2, 0),
+                                frame.topLeft() + QPoint(frame.width() / 2, 1)})
+            EXPECT_EQ(QColor(picture.pixel(p)), expected) << "cell " << index << " at " << p.x() << "," << p.y();
+    }
+    app->setStyleSheet(previous);
 }

@@ -3,7 +3,7 @@
 // an OpenGL widget like a real view's, and which can be told to fail.
 #pragma once
 
-#include "../../../data/testing/DataTestDoubles.h"
+#include <DataTestDoubles.h>
 
 #include <vk/IData.h>
 #include <vk/client/IDataView.h>

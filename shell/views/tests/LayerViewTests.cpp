@@ -151,8 +151,8 @@ TEST(LayerInView, PngPictureIsShownPixelExactAtScaleOne)
     EXPECT_EQ(0, wrong) << "first at " << first;
 
     view->RemoveAllLayers();
-    wiring.app->SetImport("ImageUtils", nullptr);
-    wiring.app->SetImport("ImagePool", nullptr);
+    wiring.Unset("ImageUtils");
+    wiring.Unset("ImagePool");
 }
 
 namespace {
@@ -288,9 +288,9 @@ TEST(LayerInView, LosslessMoviePlaysAndTheFrameNumberReadBackAdvances)
 
     view->RemoveAllLayers();
     layer.Reset();
-    wiring.app->SetImport("ImageUtils", nullptr);
-    wiring.app->SetImport("ImagePool", nullptr);
-    wiring.app->SetImport("VideoDataControllerFactory", nullptr);
+    wiring.Unset("ImageUtils");
+    wiring.Unset("ImagePool");
+    wiring.Unset("VideoDataControllerFactory");
     qvl::Ref<CDeserializableCollection> index;
     CDeserializableCollection::GetInstance(&index);
     s.serializers->SetImport("DeserializersCollection",
