@@ -7,6 +7,8 @@
 #include <qvl/utils/QtDownload.h>
 #include <qvl/utils/QtUtils.h>
 
+#include <ScratchFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,7 +18,6 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -178,11 +179,11 @@ DownloadOutcome Download(QtDownload& download, const QUrl& url, const QString& t
 TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
 {
     TestApplication();
-    QTemporaryDir dir;
+    qvltest::ScratchFolder dir{"downloads"};
     const QByteArray body(5000, 'x');
     TinyHttpServer server(200, body);
     QtDownload download;
-    const QString target = dir.path() + "/a/b/file.bin";
+    const QString target = QString::fromStdString(dir.String()) + "/a/b/file.bin";
     DownloadOutcome outcome = Download(download, server.Url(), target);
     EXPECT_EQ(outcome.error, QNetworkReply::NoError);
     EXPECT_TRUE(outcome.written);
@@ -193,15 +194,15 @@ TEST(QtDownload, StoresTheBodyCreatingMissingFolders)
     EXPECT_EQ(file.readAll(), body);
 
     // The same object fetches the next file with its own finished signal.
-    DownloadOutcome second = Download(download, server.Url(), dir.path() + "/second.bin");
+    DownloadOutcome second = Download(download, server.Url(), QString::fromStdString(dir.String()) + "/second.bin");
     EXPECT_TRUE(second.written);
 }
 
 TEST(QtDownload, HttpErrorLeavesTheTargetAlone)
 {
     TestApplication();
-    QTemporaryDir dir;
-    const QString target = dir.path() + "/kept.bin";
+    qvltest::ScratchFolder dir{"downloads"};
+    const QString target = QString::fromStdString(dir.String()) + "/kept.bin";
     {
         QFile f(target);
         f.open(QIODevice::WriteOnly);
@@ -220,21 +221,21 @@ TEST(QtDownload, HttpErrorLeavesTheTargetAlone)
 TEST(QtDownload, AbortEndsWithCancellation)
 {
     TestApplication();
-    QTemporaryDir dir;
+    qvltest::ScratchFolder dir{"downloads"};
     TinyHttpServer server(200, QByteArray(100000, 'y'), /*trickle=*/true);
     QtDownload download;
     DownloadOutcome outcome =
-        Download(download, server.Url(), dir.path() + "/never.bin", [](QtDownload& d) { d.Abort(); });
+        Download(download, server.Url(), QString::fromStdString(dir.String()) + "/never.bin", [](QtDownload& d) { d.Abort(); });
     EXPECT_EQ(outcome.error, QNetworkReply::OperationCanceledError);
     EXPECT_FALSE(outcome.written);
-    EXPECT_FALSE(QFile::exists(dir.path() + "/never.bin"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.String()) + "/never.bin"));
 }
 
 TEST(QtDownload, ShortWriteIsNotReportedAsSuccess)
 {
     TestApplication();
-    QTemporaryDir dir;
-    const QString target = dir.path() + "/big.bin";
+    qvltest::ScratchFolder dir{"downloads"};
+    const QString target = QString::fromStdString(dir.String()) + "/big.bin";
     TinyHttpServer server(200, QByteArray(64 * 1024, 'z'));
     QtDownload download;
     // A file-size limit below the body makes the write fall short, as a full

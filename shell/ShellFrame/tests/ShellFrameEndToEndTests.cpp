@@ -31,7 +31,7 @@ public:
         : qvltest::Installation(fs::path(::testing::TempDir()) / ("shellframe-" + name))
     {
         fs::create_directories(Root() / "config");
-        fs::create_directories(Root() / "tmp");
+        fs::create_directories(TempFolder());
         AddAllPlugins();
         AddFixture("ShellTestDriver");
         std::string wiring = R"(<?xml version="1.0"?>
@@ -55,13 +55,18 @@ public:
         Write("FacetDesk.qvlconfig.xml", wiring);
     }
 
+    // The program's temporary folder: inside the installation, below the
+    // test's own temporary folder.
+    fs::path TempFolder() const { return Root() / "tmp"; }
+
     void AddFixture(const std::string& name) { qvltest::Installation::AddFixture(QVL_FIXTURE_DIR, name); }
 
     CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
     {
         const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv +
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + (Root() / "config").string() +
+                                   "' TMPDIR='" + TempFolder().string() + "' SHELL_TEST_SCENARIO=" + scenario + " " +
+                                   extraEnv +
                                    " timeout -k 5 40 ./FacetDesk " + args + " 2>&1");
     }
 };

@@ -7,10 +7,11 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <vk/IDragDropData.h>
+
+#include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -70,24 +71,25 @@ class ViewDropTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
         for (const char* name : {"a.JPG", "b.jpg", "c.jpg", "a.tar.gz", "b.tar.gz", "plain"})
-            QFile(folder.filePath(name)).open(QIODevice::WriteOnly);
-        QDir(folder.path()).mkdir("sub");
+            QFile(FilePath(name)).open(QIODevice::WriteOnly);
+        QDir(QString::fromStdString(folder.String())).mkdir("sub");
     }
     QMimeData* Files(std::initializer_list<const char*> names)
     {
         auto* mime = new QMimeData();
         QList<QUrl> urls;
         for (const char* name : names)
-            urls.push_back(QUrl::fromLocalFile(folder.filePath(name)));
+            urls.push_back(QUrl::fromLocalFile(FilePath(name)));
         mime->setUrls(urls);
         owned.emplace_back(mime);
         return mime;
     }
 
     Wiring wiring{false};
-    QTemporaryDir folder;
+    QString FilePath(const char* name) const { return QString::fromStdString((folder / name).string()); }
+
+    qvltest::ScratchFolder folder{"view-drops"};
     std::vector<std::unique_ptr<QMimeData>> owned;
 };
 
