@@ -81,8 +81,8 @@ TEST(Manifest, RefusedManifests)
 TEST(Manifest, SectionIsReadFromTheFileWithoutLoadingIt)
 {
     std::string text;
-    ASSERT_TRUE(ReadManifestSection(std::string(QVL_FIXTURE_DIR) + "/DemoGreeter.qvllib", text));
-    EXPECT_NE(text.find("com.velquor.test.DemoGreeter/1.0"), std::string::npos);
+    ASSERT_TRUE(ReadManifestSection(MODULEHUB_LIBRARY, text));
+    EXPECT_NE(text.find("<id>com.velquor.general.qvl.libmanager.LibManager/1.0</id>"), std::string::npos);
     EXPECT_FALSE(ReadManifestSection("/etc/hostname", text));
     EXPECT_FALSE(ReadManifestSection("/nonexistent", text));
 }
