@@ -25,7 +25,7 @@ set(CLIPSOURCE_FORMAT_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/VideoDataSaverToFolderJPGSet.cpp)
 target_sources(ClipSourceObjects PRIVATE ${CLIPSOURCE_FORMAT_SOURCES})
 target_include_directories(ClipSourceObjects SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-target_include_directories(ClipSourceObjects PUBLIC ${CMAKE_SOURCE_DIR}/data/PictureKit/include)
+target_link_libraries(ClipSourceObjects PUBLIC PictureKitInterface)
 find_package(TBB REQUIRED)
 # Qt Gui for the keyboard state read while a video is loaded.
 target_link_libraries(ClipSourceObjects PRIVATE JPEG::JPEG PNG::PNG ${OpenCV_LIBS} Qt5::Gui TBB::tbb)
@@ -42,8 +42,6 @@ target_sources(ClipSourceTests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/LoaderTests.cpp)
 # The loader's tests read and write image files through the real utilities.
 target_link_libraries(ClipSourceTests PRIVATE PictureKitObjects JsonCodecCore)
-target_include_directories(ClipSourceTests PRIVATE ${CMAKE_SOURCE_DIR}/data/PictureKit
-  ${CMAKE_SOURCE_DIR}/framework/services/JsonCodec/src)
 add_dependencies(ClipSourceTests JpgSerializer SideDataCodec)
 target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")

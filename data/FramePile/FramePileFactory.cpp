@@ -2,6 +2,8 @@
 
 #include "StackMaking.h"
 
+#include <FramePile/HardwareAttributesMap.h>
+
 namespace vk {
 namespace server {
 

@@ -1,4 +1,4 @@
-#include <vk/server/RecordedHardwareAttributes.h>
+#include <FramePile/HardwareAttributesMap.h>
 
 #include <qvl/Result.h>
 

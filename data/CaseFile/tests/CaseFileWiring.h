@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DataTestDoubles.h"
-#include "../../../framework/services/JsonCodec/tests/CodecWiring.h"
+#include "ProxyDouble.h"
 
 #include "CaseFile.h"
 #include "CaseFileDeserializer.h"
@@ -15,6 +15,8 @@
 #include "DataLinkDeserializer.h"
 #include "DataProxyDeserializer.h"
 
+#include <DeserializableCollection.h>
+#include <JSONSerializerFactory.h>
 #include <VariantFactory.h>
 
 namespace casefiletest {
@@ -65,12 +67,12 @@ struct Wiring {
         wired = true;
         Ref<CJSONSerializerFactory> json = Instance<CJSONSerializerFactory>();
         Ref<CDeserializableCollection> index = Instance<CDeserializableCollection>();
-        json->SetImport("String", codectest::Proxy(svctest::Strings().Get(), {}).Get());
+        json->SetImport("String", qvltest::ProxyOf(svctest::Strings().Get()).Get());
         json->SetImport("DeserializersCollection",
-                        codectest::Proxy(static_cast<IDeserializableCollection*>(index.Get()), {}).Get());
+                        qvltest::ProxyOf(static_cast<IDeserializableCollection*>(index.Get())).Get());
         Ref<ICollection2> exports = NewCollection();
         auto add = [&](IObject* object, const char* serid) {
-            exports->Add(codectest::Proxy(object, {{"serid", serid}}).Get());
+            exports->Add(qvltest::ProxyOf(object, {{"serid", serid}}).Get());
         };
         add(static_cast<IDeserializable*>(Instance<CollectionFactory>().Get()), Collection::kFormatId);
         add(static_cast<IDeserializable*>(Instance<CCaseFileDeserializer>().Get()), CCaseFileFormats::kProjectFormat);

@@ -4,6 +4,7 @@
 #include "DataTestDoubles.h"
 
 #include "ManagerTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <libmanager/LibManager.h>
 #include <vk/ICaseFile.h>
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 
 TEST(CaseFileModule, ProjectsUnderTheComponentManager)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / "casefile-module";
-    fs::remove_all(folder);
+    const qvltest::ScratchFolder scratch("casefile-module");
+    const fs::path folder = scratch.Path();
     fs::create_directories(folder / "data");
     for (const char* plugin : {CORETYPES_PLUGIN, JSONCODEC_PLUGIN, STORAGEHOSTS_PLUGIN, CASEFILE_PLUGIN, DOUBLE_PLUGIN})
         fs::copy_file(plugin, folder / fs::path(plugin).filename());
@@ -58,5 +59,4 @@ TEST(CaseFileModule, ProjectsUnderTheComponentManager)
         item.Reset();
         items.Reset();
     }
-    fs::remove_all(folder);
 }

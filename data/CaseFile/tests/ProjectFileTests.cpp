@@ -1,5 +1,6 @@
 // Project files: writing, reading back, files written elsewhere, failures.
 #include "CaseFileWiring.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -16,19 +17,6 @@ namespace {
 
 class ProjectFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "casefile-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        work = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(work, ignored);
-    }
-
     std::string File(const std::string& relative, const std::string& content = "data\n")
     {
         fs::path path = work / relative;
@@ -61,7 +49,8 @@ protected:
     }
 
     Wiring wiring;
-    fs::path work;
+    qvltest::ScratchFolder scratch{"casefile"};
+    const fs::path work = scratch.Path();
 };
 
 CTestData* AsTest(vk::IData* data) { return static_cast<CTestData*>(QueryRef<vk::IFileData1>(data).Get()); }

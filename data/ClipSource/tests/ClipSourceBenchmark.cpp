@@ -10,6 +10,7 @@
 #include <ImageFactory.h>
 
 #include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,15 +36,17 @@ std::string MakeMovie(const std::string& p, const char* size)
     return p;
 }
 
-// Layout 0: side-by-side 3840x1080; layout 1: over-under 1920x2160.
+// Layout 0: side-by-side 3840x1080; layout 1: over-under 1920x2160. The
+// movies are made once into the temporary folder (TEST_TMPDIR, else /tmp)
+// and kept there for later runs.
 const std::string& Movie(int layout = 0)
 {
     static const std::string paths[2] = {
         [] {
-            return MakeMovie("/tmp/clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080");
+            return MakeMovie(::testing::TempDir() + "clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080");
         }(),
         [] {
-            return MakeMovie("/tmp/clipsource_bench_ou_1920x2160_400.mp4", "1920x2160");
+            return MakeMovie(::testing::TempDir() + "clipsource_bench_ou_1920x2160_400.mp4", "1920x2160");
         }(),
     };
     return paths[layout == 1 ? 1 : 0];

@@ -1,5 +1,7 @@
 #include "TestMovies.h"
 
+#include "ScratchFolder.h"
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -10,12 +12,8 @@ namespace cliptest {
 
 std::string WorkDir()
 {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/clipsource_tests_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return dir;
+    static const qvltest::ScratchFolder dir("clipsource_tests");
+    return dir.String();
 }
 
 int Run(const std::string& command)

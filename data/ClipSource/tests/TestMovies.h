@@ -7,7 +7,8 @@
 
 namespace cliptest {
 
-// Folder for this run's movies and dumps.
+// Folder for this run's movies and dumps: a scratch folder below the test
+// program's temporary folder, removed when the program ends.
 std::string WorkDir();
 // Makes (once) a movie of the given size and length; empty on failure.
 std::string IndexMovie(const std::string& name, int width, int height, int frames, int fps,

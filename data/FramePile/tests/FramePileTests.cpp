@@ -1,6 +1,7 @@
 #include "FramePileFactory.h"
 #include "FramePileFactory2.h"
 
+#include <FramePile/HardwareAttributesMap.h>
 #include <vk/IMetadataContainer.h>
 
 #include <Collection.h>

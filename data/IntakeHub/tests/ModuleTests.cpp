@@ -2,6 +2,7 @@
 // and small loader and saver plug-ins that leave a marker file when their
 // library is loaded.
 #include "ProbeData.h"
+#include "ScratchFolder.h"
 
 #include <libmanager/LibManager.h>
 #include <qvl/interfaces/ICollection.h>
@@ -75,9 +76,6 @@ class IntakeHubModule : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = fs::path(::testing::TempDir()) / ("intakehub-" + name);
-        fs::remove_all(folder);
         fs::create_directories(folder / "plugins");
         fs::create_directories(folder / "markers");
         fs::create_directories(folder / "data");
@@ -106,7 +104,6 @@ protected:
         internal.Reset();
         manager.reset();
         unsetenv("INTAKE_TEST_MARKERS");
-        fs::remove_all(folder);
     }
 
     std::set<std::string> Loaded() const
@@ -141,7 +138,9 @@ protected:
         return Text(name.Get());
     }
 
-    fs::path folder;
+    // Declared first, so that it goes last.
+    qvltest::ScratchFolder scratch{"intakehub"};
+    const fs::path folder = scratch.Path();
     std::unique_ptr<libmanager::CLibManager> manager;
     Ref<vk::IIntakeHub4> hub;
     Ref<vk::IIntakeHubInternal> internal;

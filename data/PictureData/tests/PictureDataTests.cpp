@@ -15,6 +15,7 @@
 #include <JSONSerializerFactory.h>
 #include <PictureKit.h>
 #include <PictureKitWiring.h>
+#include <ScratchFolder.h>
 #include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 #include <String.h>
@@ -24,6 +25,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using qvl::Ref;
@@ -39,8 +41,8 @@ class PictureDataTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = Env("QVL_TEST_OUTPUT");
-        ASSERT_EQ(0, std::system(("mkdir -p '" + s_folder + "'").c_str()));
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturedata-files");
+        s_folder = s_scratch->String();
         s_truth.width = 7;
         s_truth.height = 3;
         s_truth.channels = 3;
@@ -72,9 +74,13 @@ protected:
         stereo16->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
     }
 
+    static void TearDownTestSuite() { s_scratch.reset(); }
+
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
     static std::string s_folder;
     static cvref::Raw s_truth;
 };
+std::unique_ptr<qvltest::ScratchFolder> PictureDataTest::s_scratch;
 std::string PictureDataTest::s_folder;
 cvref::Raw PictureDataTest::s_truth;
 

@@ -3,6 +3,7 @@
 #include <CvReference.h>
 #include <ImageFactory.h>
 #include <PictureKitWiring.h>
+#include <ScratchFolder.h>
 #include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using PictureKit::CPictureKit;
@@ -35,14 +37,14 @@ class PictureKitMetadataTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = Env("QVL_TEST_OUTPUT") + "-metadata";
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturekit-files-metadata");
+        s_folder = s_scratch->String();
         cvref::Raw picture;
         picture.width = 6;
         picture.height = 4;
         picture.channels = 3;
         picture.sampleBytes = 1;
         picture.bytes.assign(6 * 4 * 3, 77);
-        ASSERT_EQ(0, std::system(("mkdir -p '" + s_folder + "'").c_str()));
         for (const char* name : {"plain.jpg", "plain.png", "plain.ppm"})
             ASSERT_TRUE(cvref::Encode(picture, s_folder + "/" + name));
         CPictureKit::GetInstance(&s_kit);
@@ -54,6 +56,7 @@ protected:
         s_kit->OnShutdown();
         s_kit->ReleaseImports();
         s_kit = nullptr;
+        s_scratch.reset();
     }
     static std::string Copy(const char* from, const std::string& to)
     {
@@ -78,9 +81,11 @@ protected:
         return text->GetString();
     }
 
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
     static std::string s_folder;
     static Ref<CPictureKit> s_kit;
 };
+std::unique_ptr<qvltest::ScratchFolder> PictureKitMetadataTest::s_scratch;
 std::string PictureKitMetadataTest::s_folder;
 Ref<CPictureKit> PictureKitMetadataTest::s_kit;
 

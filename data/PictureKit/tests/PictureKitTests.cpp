@@ -3,6 +3,7 @@
 
 #include <CvReference.h>
 #include <ImageFactory.h>
+#include <ScratchFolder.h>
 #include <ShellAndFiles.h>
 #include <SimpleMapFactory.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,9 +107,8 @@ class PictureKitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = Env("QVL_TEST_OUTPUT");
-        if (s_folder.empty())
-            s_folder = "picturekit-files";
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturekit-files");
+        s_folder = s_scratch->String();
         ASSERT_TRUE(cvref::Run("--version >/dev/null 2>&1 || true"));
         const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
         ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "'").c_str()));
@@ -126,6 +127,7 @@ protected:
         s_kit->OnShutdown();
         s_kit->ReleaseImports();
         s_kit = nullptr;
+        s_scratch.reset();
     }
     static std::string File(const std::string& name) { return s_folder + "/" + name; }
     static cvref::Raw Reference(const std::string& name)
@@ -135,9 +137,11 @@ protected:
         return raw;
     }
 
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
     static std::string s_folder;
     static Ref<CPictureKit> s_kit;
 };
+std::unique_ptr<qvltest::ScratchFolder> PictureKitTest::s_scratch;
 std::string PictureKitTest::s_folder;
 Ref<CPictureKit> PictureKitTest::s_kit;
 

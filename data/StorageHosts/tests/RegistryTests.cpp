@@ -2,6 +2,8 @@
 // selection and moves.
 #include "StorageHostsWiring.h"
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 using namespace hoststest;
@@ -13,9 +15,6 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "hosts-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        work = fs::canonical(pattern);
         auto* r = recorder.Get();
         hosts->NewDataSelected(r, 0, true);
         hosts->DataServerAdded(r, 0, true);
@@ -37,8 +36,6 @@ protected:
         hosts->DataServerDeactivated(r, 0, false);
         hosts->NewCaseFileSelected(r, 0, false);
         hosts->DataDeleted(r, 0, false);
-        std::error_code ignored;
-        fs::remove_all(work, ignored);
     }
 
     std::string File(const std::string& name)
@@ -83,7 +80,8 @@ protected:
     Wiring wiring;
     Ref<vk::IStorageHosts4> hosts = Hosts();
     Ref<CRecorder> recorder{new CRecorder()};
-    fs::path work;
+    qvltest::ScratchFolder scratch{"hosts"};
+    const fs::path work = fs::canonical(scratch.Path());
 };
 
 Ref<ICollection2> ItemsOf(IObject* folder)

@@ -2,6 +2,7 @@
 #include "TestObjects.h"
 
 #include "ProxyDouble.h"
+#include "ScratchFolder.h"
 
 #include <qvl/helpers/ConfigurableImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
@@ -301,15 +302,11 @@ TEST(PlugDLL, TwoPluginsFromOneSourceKeepTheirOwnSingletonsAndTables)
 TEST(PlugDLL, ManifestTravelsInItsOwnSection)
 {
     std::string path = std::string(QVL_TEST_PLUGIN_DIR) + "/SdkTwinA.qvllib";
-    char dump[] = "/tmp/qvl-plugcfg-XXXXXX";
-    int fd = mkstemp(dump);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::string command = "objcopy --dump-section .qvl_plugcfg=" + std::string(dump) + " " + path +
-                          " /dev/null";
+    ScratchFolder scratch("qvl-plugcfg");
+    const std::string dump = (scratch / "plugcfg.xml").string();
+    std::string command = "objcopy --dump-section .qvl_plugcfg=" + dump + " " + path + " /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(dump, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(dump);
     EXPECT_NE(text.find("<plugcfg version=\"1\">"), std::string::npos) << text;
 }

@@ -2,6 +2,8 @@
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,14 +21,6 @@ namespace {
 
 class Scratch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qvl-fs-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
-
     std::string Path(const std::string& relative) const { return root + "/" + relative; }
     void Touch(const std::string& relative, const std::string& content = "x") const
     {
@@ -43,7 +37,8 @@ protected:
         return lstat(path.c_str(), &status) == 0;
     }
 
-    std::string root;
+    qvltest::ScratchFolder scratch{"qvl-fs-test"};
+    const std::string root = scratch.String();
 };
 
 mode_t ModeOf(const std::string& path)

@@ -2,6 +2,7 @@
 // frame beside OpenCV.
 #include "ConsoleLoggerPlug.h"
 #include "ImageFactory.h"
+#include "ScratchFolder.h"
 #include "String.h"
 
 #include <qvl/interfaces/IPlugin.h>
@@ -53,7 +54,12 @@ private:
     std::string m_file;
 };
 
-std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// The run's log files, in a scratch folder removed when the run ends.
+std::string TempFile(const char* name)
+{
+    static const qvltest::ScratchFolder folder("coretypes-bench");
+    return (folder / name).string();
+}
 
 // One INFO line written and one DEBUG line filtered out per iteration.
 void BM_LoggerInfoWithFilteredDebug(benchmark::State& state)

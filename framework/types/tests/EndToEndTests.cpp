@@ -1,13 +1,12 @@
 // A run of the real FacetDesk with CoreTypes, the JSON serializer and a small
 // application that logs, in a folder laid out as an installation.
 #include "Installation.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,7 +31,8 @@ const char* const kWiring = R"(<?xml version="1.0"?>
 
 TEST(CoreTypesEndToEnd, WiredLoggerWritesTheListingAndTheLinesToItsFile)
 {
-    qvltest::Installation install(fs::path(::testing::TempDir()) / "facetdesk-coretypes");
+    const qvltest::ScratchFolder scratch("facetdesk-coretypes");
+    qvltest::Installation install(scratch / "install");
     for (const char* plugin : {"CoreTypes", "JsonCodec"})
         install.AddPlugin(plugin);
     install.AddFixture(QVL_E2E_DIR, "LogWriterApp");

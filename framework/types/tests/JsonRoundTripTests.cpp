@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "ManagerTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <libmanager/LibManager.h>
 
@@ -28,9 +29,8 @@ class JsonRoundTrip : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder = fs::path(::testing::TempDir()) / "coretypes-json";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        scratch = std::make_unique<qvltest::ScratchFolder>("coretypes-json");
+        folder = scratch->Path();
         const fs::path plugins = fs::path(std::getenv("QVL_BIN_DIR")) / "plugins";
         for (const char* plugin : {"CoreTypes.qvllib", "JsonCodec.qvllib"})
             fs::copy_file(plugins / plugin, folder / plugin);
@@ -42,7 +42,7 @@ protected:
     {
         coretest::Captured([&] { delete manager; });
         manager = nullptr;
-        fs::remove_all(folder);
+        scratch.reset();
     }
     void SetUp() override
     {
@@ -72,6 +72,7 @@ protected:
         return read;
     }
 
+    static inline std::unique_ptr<qvltest::ScratchFolder> scratch;
     static inline fs::path folder;
     static inline libmanager::CLibManager* manager = nullptr;
     Ref<ISerializerFactory> serializers;

@@ -2,6 +2,7 @@
 #include <qvl/interfaces/ICrashDumpServer.h>
 #include <qvl/interfaces/ILibManager.h>
 #include "String.h"
+#include "ScratchFolder.h"
 #include "ShellAndFiles.h"
 #include "TestSupport.h"
 
@@ -15,7 +16,6 @@
 
 using namespace qvl;
 using namespace coretest;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -79,21 +79,6 @@ public:
         return 0;
     }
     std::vector<Ref<ILogData>> records;
-};
-
-class TempDir {
-public:
-    TempDir()
-    {
-        path = fs::temp_directory_path() / ("coretypes-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string File(const char* name) const { return (path / name).string(); }
-    fs::path path;
-
-private:
-    static inline int s_count = 0;
 };
 
 using qvltest::ReadFile;
@@ -184,8 +169,8 @@ TEST(Logger, ConsoleFilterAndEvents)
 
 TEST(Logger, ChannelSettingsFromConfiguration)
 {
-    TempDir dir;
-    ::setenv("CORETYPES_TEST_DIR", dir.path.c_str(), 1);
+    qvltest::ScratchFolder dir("coretypes");
+    ::setenv("CORETYPES_TEST_DIR", dir.String().c_str(), 1);
     ::setenv("CORETYPES_SELF", "$CORETYPES_SELF", 1);
     Ref<CBasicLogger> logger = NewLogger({
         {"Default\\ToFile", "true"},
@@ -198,7 +183,7 @@ TEST(Logger, ChannelSettingsFromConfiguration)
         {"Console\\ToStdOut", "true"},
         {"Console\\ToFile", "false"},
     });
-    const std::string shared = dir.File("log.txt");
+    const std::string shared = (dir / "log.txt").string();
     {
         std::ofstream previous(shared);
         previous << "previous run\n";
@@ -219,7 +204,7 @@ TEST(Logger, ChannelSettingsFromConfiguration)
 
     logger->Log("Own", 3, "C", nullptr, nullptr, 0, "own line");
     // A variable that names itself is expanded a bounded number of times.
-    EXPECT_EQ(Untimed(ReadFile(dir.File("own$CORETYPES_SELF.txt"))), "INFO  [C] own line\n");
+    EXPECT_EQ(Untimed(ReadFile((dir / "own$CORETYPES_SELF.txt").string())), "INFO  [C] own line\n");
 
     EXPECT_EQ(Untimed(Captured([&] { logger->Log("Console", 4, "D", nullptr, nullptr, 0, "shown"); })),
               "WARN  [D] shown\n");
@@ -237,8 +222,8 @@ TEST(Logger, ChannelSettingsFromConfiguration)
 
 TEST(Logger, FlushThresholdCountsEachChannel)
 {
-    TempDir dir;
-    const std::string file = dir.File("t.txt");
+    qvltest::ScratchFolder dir("coretypes");
+    const std::string file = (dir / "t.txt").string();
     Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"},
                                           {"Default\\ToStdOut", "false"},
                                           {"Default\\Filename", file},
@@ -261,8 +246,8 @@ TEST(Logger, UnopenableFileDropsLinesQuietly)
 // Many threads log at once; the run is also made under TSan.
 TEST(Logger, ConcurrentLoggingKeepsEveryLineWhole)
 {
-    TempDir dir;
-    const std::string file = dir.File("stress.txt");
+    qvltest::ScratchFolder dir("coretypes");
+    const std::string file = (dir / "stress.txt").string();
     Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"},
                                           {"Default\\ToStdOut", "false"},
                                           {"Default\\Filename", file},
@@ -346,11 +331,11 @@ TEST(Logger, StartUpListingAndLogFileRegistration)
 {
     Ref<CBasicLogger> logger;
     CBasicLogger::GetInstance(&logger);
-    TempDir dir;
+    qvltest::ScratchFolder dir("coretypes");
     Ref<IConfig> config(new MapConfig({{"Main\\MinLevel", "2"},
                                        {"Files\\ToFile", "true"},
                                        {"Files\\ToStdOut", "false"},
-                                       {"Files\\Filename", dir.File("f.txt")}}));
+                                       {"Files\\Filename", (dir / "f.txt").string()}}));
     logger->SetConfig(config.Get());
     Ref<FakeManager> manager(new FakeManager);
     Ref<FakeCrashServer> crash(new FakeCrashServer);
@@ -364,11 +349,11 @@ TEST(Logger, StartUpListingAndLogFileRegistration)
     logger->Log("Files", 3, "s", nullptr, nullptr, 0, "x");
     logger->Log("Files", 3, "s", nullptr, nullptr, 0, "y");
     ASSERT_EQ(crash->files.size(), 1u);
-    EXPECT_EQ(crash->files[0], dir.File("f.txt") + "|Log File");
+    EXPECT_EQ(crash->files[0], (dir / "f.txt").string() + "|Log File");
     crash->result = -1;
     Ref<IConfig> refusing(new MapConfig({{"Refused\\ToFile", "true"},
                                          {"Refused\\ToStdOut", "false"},
-                                         {"Refused\\Filename", dir.File("r.txt")}}));
+                                         {"Refused\\Filename", (dir / "r.txt").string()}}));
     logger->SetConfig(refusing.Get());
     EXPECT_EQ(Captured([&] { logger->Log("Refused", 3, "s", nullptr, nullptr, 0, "z"); }),
               "QVL_FORWARD_FAILURE: [Src/ConsoleLoggerPlug:169]\n");

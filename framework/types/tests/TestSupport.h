@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MemorySerializer.h"
+#include "ProxyDouble.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/IVariant.h>
@@ -58,12 +59,6 @@ public:
 std::shared_ptr<Node> Written(qvl::IObject* object, int* status = nullptr, int failAt = 0);
 // Rebuilds the object of member "Object" of a document written by Written.
 qvl::Ref<qvl::IObject> Read(const std::shared_ptr<Node>& document, int* status = nullptr);
-
-}  // namespace coretest
-
-#include "../../sdk/testing/ProxyDouble.h"
-
-namespace coretest {
 
 // What the component manager hands an importer: a proxy over one object,
 // whose names answer "".

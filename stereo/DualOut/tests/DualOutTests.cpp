@@ -5,6 +5,7 @@
 #include "StereoOutRig.h"
 #ifdef QVL_STEREO_FIXTURE_DIR
 #include "Installation.h"
+#include "ScratchFolder.h"
 #endif
 
 #include <QOpenGLFunctions>
@@ -748,7 +749,8 @@ namespace {
 // DualModeSwitch, and a stand-in application that draws one anaglyph frame.
 TEST(StereoOutUnderFacetDesk, ImportsAreWiredAndTheFrameDraws)
 {
-    qvltest::Installation install(qvltest::Installation::BinDir() / "../tests/stereo-install");
+    const qvltest::ScratchFolder scratch("stereo-install");
+    qvltest::Installation install(scratch / "install");
     install.AddAllLibraries();
     for (const char* plugin : {"CoreTypes", "JsonCodec", "DualOut", "DualModeSwitch"})
         install.AddPlugin(plugin);

@@ -2,6 +2,7 @@
 // server (python3's ssl) with a certificate made for this run.
 #include <CrashReporter/CrashReporter.h>
 
+#include "ScratchFolder.h"
 #include "ShellAndFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,8 +50,9 @@ class UploadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = Env("QVL_BIN_DIR") + "/../tests/crashreporter-upload";
-        std::system(("rm -rf '" + s_dir + "' && mkdir -p '" + s_dir + "/server'").c_str());
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("crashreporter-upload");
+        s_dir = s_scratch->String();
+        std::system(("mkdir -p '" + s_dir + "/server'").c_str());
         const std::string openssl = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
                                     "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
                                     s_dir + "/key.pem' -out '" + s_dir + "/cert.pem' >/dev/null 2>&1";
@@ -73,6 +76,7 @@ protected:
             ::kill(s_server, SIGTERM);
             ::waitpid(s_server, nullptr, 0);
         }
+        s_scratch.reset();
     }
     static std::string Request(int n) { return ReadFile(s_dir + "/server/request-" + std::to_string(n) + ".bin"); }
     static int RequestCount()
@@ -83,10 +87,12 @@ protected:
         return n;
     }
 
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
     static std::string s_dir;
     static std::string s_url;
     static pid_t s_server;
 };
+std::unique_ptr<qvltest::ScratchFolder> UploadTest::s_scratch;
 std::string UploadTest::s_dir;
 std::string UploadTest::s_url;
 pid_t UploadTest::s_server = 0;

@@ -2,6 +2,7 @@
 // reporter, and a real crash of a helper program with the real reporter.
 #include "CrashDumpServer.h"
 #include "FakeCrashReporter.h"
+#include "ScratchFolder.h"
 #include "ShellAndFiles.h"
 
 #include <CrashReporter/CrashReporter.h>
@@ -152,8 +153,9 @@ TEST(CrashUplinkCrash, HelperLeavesCompleteReport)
     const std::string helper = std::string(bin) + "/../tests/CrashUplinkCrashHelper";
     const std::string plugin = std::string(bin) + "/plugins/CrashUplink.qvllib";
     for (const char* mode : {"raise", "fault"}) {
-        const std::string dir = std::string(bin) + "/../tests/crashuplink-" + mode;
-        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/reports'").c_str());
+        const qvltest::ScratchFolder scratch(std::string("crashuplink-") + mode);
+        const std::string dir = scratch.String();
+        std::system(("mkdir -p '" + dir + "/reports'").c_str());
         const std::string config = dir + "/config.xml";
         const std::string log = dir + "/facetdesk & \"log\".txt";
         std::ofstream(config) << "<config version=\"1.0\" />\n";

@@ -1,6 +1,7 @@
 // Reading documents: envelopes, reads, nested objects, hostile input, and
 // the helper library's one-call serializer utilities over the real codec.
 #include "CodecTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <qvl/utils/QVLCloneUtils.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
@@ -291,10 +292,10 @@ TEST_F(Codec, StringFileAndCloneUtilities)
     QVLSerializerUtils::SerializeToString(copy.Get(), w->factory.Get(), copyText.OutParam());
     EXPECT_STREQ(copyText->GetString(), text->GetString());
 
-    char path[] = "/tmp/qvl-codec-file-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    qvltest::ScratchFolder scratch("qvl-codec-file");
+    const std::string file = (scratch / "document").string();
+    const char* path = file.c_str();
+    std::ofstream(path).close();
     Ref<ISerializer> s;
     w->factory->CreateSerializer(s.OutParam());  // compressed by default: the file is not
     ASSERT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, path), 0);

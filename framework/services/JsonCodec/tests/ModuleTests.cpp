@@ -2,6 +2,7 @@
 // value objects of CoreTypes are written and rebuilt, their deserializers
 // found through the manifests' "serid".
 #include "ManagerTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <libmanager/LibManager.h>
 
@@ -22,9 +23,8 @@ namespace fs = std::filesystem;
 
 TEST(JsonCodecModule, RebuildsCoreTypesValuesUnderTheComponentManager)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / "jsoncodec-module";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const qvltest::ScratchFolder scratch("jsoncodec-module");
+    const fs::path folder = scratch.Path();
     fs::copy_file(JSONCODEC_PLUGIN, folder / "JsonCodec.qvllib");
     fs::copy_file(CORETYPES_PLUGIN, folder / "CoreTypes.qvllib");
     {
@@ -71,5 +71,4 @@ TEST(JsonCodecModule, RebuildsCoreTypesValuesUnderTheComponentManager)
         QVLSerializerUtils::SerializeToString(copy.Get(), serializers.Get(), copyText.OutParam());
         EXPECT_STREQ(copyText->GetString(), text->GetString());
     }
-    fs::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 // the same file in the same run.
 #include <config/IConfig.h>
 
+#include "ScratchFolder.h"
 #include "ServiceTestDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,7 @@ struct Plugin {
         svctest::SetImport(importer.Get(), "String", svctest::Strings().Get());
         qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
         svctest::SetImport(importer.Get(), "Logger", logger.Get());
-        path = "/tmp/keyledger-benchmark-" + std::to_string(::getpid()) + ".xml";
+        path = (scratch / "settings.xml").string();
         qvl::Ref<config::IConfig1> store;
         factory->OpenConfig(store.OutParam(), path.c_str(), nullptr);
         for (int s = 0; s < 100; ++s)
@@ -39,8 +40,7 @@ struct Plugin {
                                  ("value & <" + std::to_string(s * k) + ">").c_str());
         store->SaveConfig();
     }
-    ~Plugin() { std::remove(path.c_str()); }
-
+    qvltest::ScratchFolder scratch{"keyledger-benchmark"};
     void* library = nullptr;
     qvl::Ref<config::IConfigFactory> factory;
     std::string path;

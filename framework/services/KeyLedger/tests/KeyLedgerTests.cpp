@@ -4,6 +4,7 @@
 #include <qvl/interfaces/IPlugin.h>
 
 #include "Installation.h"
+#include "ScratchFolder.h"
 #include "ServiceTestDoubles.h"
 #include "ShellAndFiles.h"
 
@@ -64,8 +65,8 @@ protected:
         Ref<qvl::IObject> object;
         ASSERT_EQ(getExport(kFactoryId, object.OutParam()), 0);
         s_factory = new Ref<config::IConfigFactory>(qvl::QueryRef<config::IConfigFactory>(object.Get()));
-        s_files = Env("QVL_BIN_DIR") + "/../tests/keyledger-files";
-        Shell("rm -rf '" + s_files + "' && mkdir -p '" + s_files + "'");
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("keyledger-files");
+        s_files = s_scratch->String();
         int status = -1;
         Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' make '" + s_files + "'", &status);
         ASSERT_EQ(status, 0);
@@ -74,6 +75,7 @@ protected:
     {
         delete s_factory;
         s_factory = nullptr;
+        s_scratch.reset();
     }
 
     void SetUp() override
@@ -87,9 +89,7 @@ protected:
         svctest::SetImport(importer.Get(), "String", svctest::Strings().Get());
         svctest::SetImport(importer.Get(), "CrashDumpServer", crashes.Get());
         svctest::SetImport(importer.Get(), "Logger", logger.Get());
-        dir = Env("QVL_BIN_DIR") + "/../tests/keyledger-work/" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
+        dir = scratch.String();
     }
     void TearDown() override
     {
@@ -118,6 +118,8 @@ protected:
     }
     static std::string Case(const std::string& name) { return s_files + "/" + name; }
 
+    // Declared first, so that it goes last: every store is closed by then.
+    qvltest::ScratchFolder scratch{"keyledger-work"};
     Ref<config::IConfigFactory> factory;
     Ref<qvl::IImportsContainer> importer;
     Ref<CRecordingLogger> logger;
@@ -126,10 +128,12 @@ protected:
 
     static void* s_library;
     static Ref<config::IConfigFactory>* s_factory;
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
     static std::string s_files;
 };
 void* KeyLedgerTest::s_library = nullptr;
 Ref<config::IConfigFactory>* KeyLedgerTest::s_factory = nullptr;
+std::unique_ptr<qvltest::ScratchFolder> KeyLedgerTest::s_scratch;
 std::string KeyLedgerTest::s_files;
 
 TEST_F(KeyLedgerTest, ReadsPythonWrittenFile)
@@ -617,7 +621,8 @@ namespace {
 // run reads what the first one wrote, and xmllint accepts the file.
 TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
 {
-    qvltest::Installation install(Env("QVL_BIN_DIR") + "/../tests/services-install");
+    const qvltest::ScratchFolder scratch("services-install");
+    qvltest::Installation install(scratch / "install");
     install.AddLibrary("libCrashReporter.so");
     for (const char* plugin : {"KeyLedger", "LaunchArgs", "CrashUplink"})
         install.AddPlugin(plugin);

@@ -3,6 +3,7 @@
 #include <vk/ILaunchArgs.h>
 #include <vk/client/IPlugin.h>
 
+#include "ScratchFolder.h"
 #include "ServiceTestDoubles.h"
 
 #include <Collection.h>
@@ -218,7 +219,8 @@ TEST(LaunchArgsFreshModule, GetParametersBeforeParse)
 {
     const char* bin = std::getenv("QVL_BIN_DIR");
     const std::string source = std::string(bin != nullptr ? bin : "") + "/plugins/LaunchArgs.qvllib";
-    const std::string copy = std::string(bin != nullptr ? bin : "") + "/../tests/LaunchArgsFresh.qvllib";
+    const qvltest::ScratchFolder scratch("launchargs-fresh");
+    const std::string copy = (scratch / "LaunchArgsFresh.qvllib").string();
     ASSERT_EQ(std::system(("cp '" + source + "' '" + copy + "'").c_str()), 0);
     void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

@@ -2,6 +2,7 @@
 // over blocks that python3's struct.pack makes at test time.
 #include <vk/IExDataSerializer.h>
 
+#include <ScratchFolder.h>
 #include <ShellAndFiles.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_library = new Library();
-        s_dir = Env("QVL_BIN_DIR") + "/../tests/exd1-blocks";
-        std::system(("rm -rf '" + s_dir + "' && mkdir -p '" + s_dir + "'").c_str());
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("exd1-blocks");
+        s_dir = s_scratch->String();
         s_made = std::system(("python3 '" + Env("QVL_TEST_DATA") + "/tests/exd1_blocks.py' make '" + s_dir + "'")
                                  .c_str()) == 0;
     }
@@ -72,6 +74,7 @@ protected:
     {
         delete s_library;
         s_library = nullptr;
+        s_scratch.reset();
     }
     void SetUp() override
     {
@@ -95,10 +98,12 @@ protected:
     }
 
     static Library* s_library;
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
     static std::string s_dir;
     static bool s_made;
 };
 Library* ExDataTest::s_library = nullptr;
+std::unique_ptr<qvltest::ScratchFolder> ExDataTest::s_scratch;
 std::string ExDataTest::s_dir;
 bool ExDataTest::s_made = false;
 

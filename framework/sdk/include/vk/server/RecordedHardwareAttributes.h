@@ -1,10 +1,7 @@
 // The stereo microscope's state when a frame was recorded.
 #pragma once
 
-#include <qvl/interfaces/ISimpleMap.h>
-
 #include <cstdint>
-#include <string>
 
 namespace vk {
 namespace server {
@@ -36,9 +33,6 @@ struct RecordedHardwareAttributes {
     HardwareBasis BasisLeft;
     HardwareBasis BasisRight;
 };
-
-int BasisToMap(qvl::ISimpleMap* map, const std::string& prefix, const HardwareBasis& basis);
-int RecordedHardwareAttributesToMap(const RecordedHardwareAttributes* attributes, qvl::ISimpleMap* map);
 
 }  // namespace server
 }  // namespace vk
