@@ -10,10 +10,7 @@
 namespace BufferPool {
 
 namespace {
-int Saturated(uint64_t value)
-{
-    return value > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(value);
-}
+int Saturated(uint64_t value) { return value > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(value); }
 }  // namespace
 
 CBufferPool::~CBufferPool()
@@ -185,15 +182,14 @@ int CBufferPool::CreateImageCopy(qvl::IConstImage* source, qvl::IImage** out)
     QVL_CHECK_PRECOND(source != nullptr);
     QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<qvl::IImage> copy;
-    QVL_FORWARD_FAILURE(CreateImage(source->GetWidth(), source->GetHeight(), source->GetFormat(),
-                                    source->GetRepres(), source->GetOrientation(), copy.OutParam()));
+    QVL_FORWARD_FAILURE(CreateImage(source->GetWidth(), source->GetHeight(), source->GetFormat(), source->GetRepres(),
+                                    source->GetOrientation(), copy.OutParam()));
     qvl::Ref<qvl::IImage> sourceImage = qvl::QueryRef<qvl::IImage>(source);
     const bool lockSource = sourceImage && !sourceImage->IsLockedForRead() && !sourceImage->IsLockedForWrite();
     if (lockSource)
         sourceImage->LockForRead();
     copy->LockForWrite();
-    const uint8_t* from =
-        static_cast<const uint8_t*>(sourceImage ? sourceImage->GetConstData() : source->GetData());
+    const uint8_t* from = static_cast<const uint8_t*>(sourceImage ? sourceImage->GetConstData() : source->GetData());
     uint8_t* to = static_cast<uint8_t*>(copy->GetData());
     int status = qvl::STATUS_OK;
     if (from == nullptr || to == nullptr) {
@@ -319,7 +315,8 @@ int CBufferPool::InitializeInternal()
         }
     }
     if (!found) {
-        QVL_LOG_ERROR(CBufferPool) << "No implementation for qvl::IImageFactory provided, cannot initialize image pool!";
+        QVL_LOG_ERROR(CBufferPool)
+            << "No implementation for qvl::IImageFactory provided, cannot initialize image pool!";
         return qvl::STATUS_FAIL;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -56,10 +56,10 @@ CCaseFile::~CCaseFile()
 
 int CCaseFile::QueryInterface(const char* id, void** out)
 {
-    if (QueryFromTable(id, out,
-                       {QueryPart<vk::ICaseFile>(vk::ICaseFile::IID(), this),
-                        QueryPart<vk::ICaseFile>(IObject::IID(), this),
-                        QueryPart<vk::ICaseFile>(IObjectBase::IID(), this)}) >= 0)
+    if (QueryFromTable(
+            id, out,
+            {QueryPart<vk::ICaseFile>(vk::ICaseFile::IID(), this), QueryPart<vk::ICaseFile>(IObject::IID(), this),
+             QueryPart<vk::ICaseFile>(IObjectBase::IID(), this)}) >= 0)
         return STATUS_OK;
     return CDataFolder::QueryInterface(id, out);
 }

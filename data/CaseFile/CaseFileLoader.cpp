@@ -74,8 +74,8 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         QVL_RETURN_NOINTERFACE_IF_NULL(userData);
         userData->SetUserData(CCaseFileFormats::kLoaderKey, static_cast<vk::ICaseFileLoaderInternal*>(this));
         Ref<IObject> object;
-        const int status = QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings.Get(), path,
-                                                               object.OutParam());
+        const int status =
+            QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings.Get(), path, object.OutParam());
         userData->SetUserData(CCaseFileFormats::kLoaderKey, nullptr);
         QVL_FORWARD_FAILURE(status);
         Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(object.Get());

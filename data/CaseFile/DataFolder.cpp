@@ -125,17 +125,16 @@ CDataFolder::~CDataFolder()
 
 int CDataFolder::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<vk::IDataFolder2>(vk::IDataFolder2::IID(), this),
-                           QueryPart<vk::IDataFolder2>(vk::IDataFolder::IID(), this),
-                           QueryPart<vk::IDataFolder2>(IObject::IID(), this),
-                           QueryPart<vk::IDataFolder2>(IObjectBase::IID(), this),
-                           QueryPart<vk::IDataFolderGUI1>(vk::IDataFolderGUI1::IID(), this),
-                           QueryPart<vk::IDataFolderGUI1>(vk::IDataFolderGUI::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this),
-                           QueryPart<IModifiable>(IModifiable::IID(), this),
-                           QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
-                           QueryEntry{vk::IMenu::IID(), static_cast<vk::IMenu*>(&m_menu)}});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::IDataFolder2>(vk::IDataFolder2::IID(), this),
+         QueryPart<vk::IDataFolder2>(vk::IDataFolder::IID(), this), QueryPart<vk::IDataFolder2>(IObject::IID(), this),
+         QueryPart<vk::IDataFolder2>(IObjectBase::IID(), this),
+         QueryPart<vk::IDataFolderGUI1>(vk::IDataFolderGUI1::IID(), this),
+         QueryPart<vk::IDataFolderGUI1>(vk::IDataFolderGUI::IID(), this),
+         QueryPart<ISerializable>(ISerializable::IID(), this), QueryPart<IModifiable>(IModifiable::IID(), this),
+         QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
+         QueryEntry{vk::IMenu::IID(), static_cast<vk::IMenu*>(&m_menu)}});
 }
 
 int CDataFolder::WireCollections()
@@ -174,8 +173,8 @@ void CDataFolder::RewatchChildren(NotifyData* data)
         std::vector<Ref<IConnection>> watch;
         if (sub) {
             Ref<IConnection> c;
-            if (Connect<vk::IDataFolder>(sub.Get(), &vk::IDataFolder::Updated, this, &CDataFolder::OnChildChanged,
-                                         0, DELIVERY_DIRECT, c.OutParam()) >= 0)
+            if (Connect<vk::IDataFolder>(sub.Get(), &vk::IDataFolder::Updated, this, &CDataFolder::OnChildChanged, 0,
+                                         DELIVERY_DIRECT, c.OutParam()) >= 0)
                 watch.push_back(c);
             if (Connect<vk::IDataFolder>(sub.Get(), &vk::IDataFolder::DataRemoved, this,
                                          &CDataFolder::OnDataItemRemoved, 0, DELIVERY_DIRECT, c.OutParam()) >= 0)

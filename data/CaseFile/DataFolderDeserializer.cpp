@@ -36,8 +36,7 @@ int ReadFolderContent(IDeserializer* reader, CDataFolder* folder)
     QVL_RETURN_EPOINTER_IF_NULL(subFolders);
     for (int i = 0; i < subFolders->GetCount(); ++i)
         QVL_RETURN_NOINTERFACE_IF_NULL(subFolders->GetItemRef<vk::IDataFolder2>(i));
-    return folder->SetReadContent(name && name->GetString() ? name->GetString() : "", data.Get(),
-                                  subFolders.Get());
+    return folder->SetReadContent(name && name->GetString() ? name->GetString() : "", data.Get(), subFolders.Get());
 }
 
 }  // namespace casefile

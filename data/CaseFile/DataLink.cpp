@@ -11,11 +11,10 @@ CDataLink::CDataLink() : m_items(CDataLinkDeserializer::NewCollection()) {}
 
 int CDataLink::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<vk::IDataLink>(vk::IDataLink::IID(), this),
-                           QueryPart<vk::IDataLink>(IObject::IID(), this),
-                           QueryPart<vk::IDataLink>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::IDataLink>(vk::IDataLink::IID(), this), QueryPart<vk::IDataLink>(IObject::IID(), this),
+         QueryPart<vk::IDataLink>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int CDataLink::GetItems(ICollection2** out)

@@ -19,11 +19,10 @@ std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr 
 
 int CDataProxy::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ISerializable>(ISerializable::IID(), this),
-                           QueryPart<ISerializable>(IObjectBase::IID(), this),
-                           QueryPart<vk::IDataProxy>(vk::IDataProxy::IID(), this),
-                           QueryPart<vk::IDataProxy>(IObject::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ISerializable>(ISerializable::IID(), this), QueryPart<ISerializable>(IObjectBase::IID(), this),
+         QueryPart<vk::IDataProxy>(vk::IDataProxy::IID(), this), QueryPart<vk::IDataProxy>(IObject::IID(), this)});
 }
 
 int CDataProxy::GetData(vk::IData** out)

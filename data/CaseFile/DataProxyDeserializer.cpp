@@ -88,7 +88,8 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
                 QVL_FORWARD_FAILURE(reader->ReadStringElement(stored.OutParam()));
                 std::string resolved;
                 if (!CProjectPaths::Resolve(folder, Text(stored.Get()), &resolved)) {
-                    missing.push_back((folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
+                    missing.push_back(
+                        (folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
                     continue;
                 }
                 Ref<IString> path;

@@ -20,13 +20,13 @@ public:
     int QueryInterface(const char* id, void** out) override
     {
         using namespace qvl;
-        return QueryFromTable(id, out,
-                              {QueryPart<IDeserializable>(IDeserializable::IID(), this),
-                               QueryPart<IDeserializable>(IObjectBase::IID(), this),
-                               QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                               QueryPart<IImportsContainer>(IObject::IID(), this),
-                               QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
-                               QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IDeserializable>(IDeserializable::IID(), this),
+             QueryPart<IDeserializable>(IObjectBase::IID(), this),
+             QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+             QueryPart<IImportsContainer>(IObject::IID(), this), QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
+             QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
     }
     QVL_IMPLEMENT_QVLPLUGIN()
     int SetImport(const char* property, qvl::IObject* object) override
@@ -51,6 +51,6 @@ public:
 };
 
 // The counting and event operations of a deserializer class.
-#define CASEFILE_DESERIALIZER(Class)                                                               \
-    QVL_IMPLEMENT_OBJECT(Class)                                                                    \
+#define CASEFILE_DESERIALIZER(Class)                                                                                   \
+    QVL_IMPLEMENT_OBJECT(Class)                                                                                        \
     using CDeserializerBase<Class>::QueryInterface;

@@ -18,10 +18,7 @@ uint32_t U32(const unsigned char* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint16_t U16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct Header {
     unsigned char info[40];

@@ -7,6 +7,5 @@
 
 #include <qvl/helpers/Logger.h>
 
-#define CLIPSOURCE_LOG(level, scope)                                                                     \
-    ::qvl::internal::LogStream<::vk::CVideoDataLoader>("Main", level, std::string(scope), __FILE__, __LINE__) \
-        .Stream()
+#define CLIPSOURCE_LOG(level, scope)                                                                                   \
+    ::qvl::internal::LogStream<::vk::CVideoDataLoader>("Main", level, std::string(scope), __FILE__, __LINE__).Stream()

@@ -10,8 +10,7 @@
 
 namespace clipsource {
 
-int ConvertArrayToImage(qvl::IImageFactory* factory, const std::shared_ptr<FrameBuffer>& source,
-                        qvl::IConstImage** out)
+int ConvertArrayToImage(qvl::IImageFactory* factory, const std::shared_ptr<FrameBuffer>& source, qvl::IConstImage** out)
 {
     ::qvl::internal::HPFTimer<vk::CVideoDataLoader> timer("ConvertArrayToImage");
     QVL_RETURN_EPOINTER_IF_NULL(source.get());

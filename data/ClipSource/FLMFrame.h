@@ -71,8 +71,7 @@ public:
                   std::vector<unsigned char>& buffer) override;
 };
 
-using JpegDecodeFunction = bool (*)(int& width, int& height, const unsigned char* data, int size,
-                                    unsigned char* out);
+using JpegDecodeFunction = bool (*)(int& width, int& height, const unsigned char* data, int size, unsigned char* out);
 
 // Reads a JPEG payload into the shared buffer and decodes it into exactly
 // width x height x channels bytes of out.

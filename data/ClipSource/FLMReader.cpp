@@ -21,10 +21,7 @@ FLMReader::FLMReader(int handle) : m_handle(handle)
         throw std::invalid_argument("wrong file handle");
 }
 
-FLMReader::~FLMReader()
-{
-    ::close(m_handle);
-}
+FLMReader::~FLMReader() { ::close(m_handle); }
 
 std::unique_ptr<FLMReader> FLMReader::Open(const char* path)
 {
@@ -49,8 +46,7 @@ bool FLMReader::ReadRecords()
     if (::fstat(m_handle, &info) != 0)
         return false;
     const int64_t fileSize = info.st_size;
-    const int64_t rawSize =
-        static_cast<int64_t>(m_header.width) * m_header.height * (m_header.color ? 3 : 1);
+    const int64_t rawSize = static_cast<int64_t>(m_header.width) * m_header.height * (m_header.color ? 3 : 1);
     for (int32_t i = 0; i < m_header.frameCount; ++i) {
         int32_t number = i;
         if (m_header.frameNumbers) {

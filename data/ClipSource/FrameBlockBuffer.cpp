@@ -186,8 +186,8 @@ void FrameBlockBuffer::Fill(Block& block, int64_t from, const std::vector<int32_
         block[i] = Slot();
 }
 
-void FrameBlockBuffer::Merge(const std::vector<int32_t>& indices,
-                             const std::vector<qvl::Ref<qvl::IConstImage>>& images, int direction)
+void FrameBlockBuffer::Merge(const std::vector<int32_t>& indices, const std::vector<qvl::Ref<qvl::IConstImage>>& images,
+                             int direction)
 {
     Block& primary = BlockOf(direction);
     Block& secondary = OtherOf(direction);

@@ -6,10 +6,7 @@
 
 namespace framecache {
 
-int32_t FrameCache::AddRef()
-{
-    return ++m_refs;
-}
+int32_t FrameCache::AddRef() { return ++m_refs; }
 
 int32_t FrameCache::Release()
 {

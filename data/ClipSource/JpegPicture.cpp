@@ -14,10 +14,7 @@ struct ErrorManager {
     jmp_buf back;
 };
 
-void ErrorExit(j_common_ptr info)
-{
-    longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
-}
+void ErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1); }
 
 void Silent(j_common_ptr) {}
 

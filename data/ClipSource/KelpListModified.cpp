@@ -10,10 +10,7 @@ KelpListModified::KelpListModified()
     m_nKey = 0;
 }
 
-KelpListModified::~KelpListModified()
-{
-    deleteAll();
-}
+KelpListModified::~KelpListModified() { deleteAll(); }
 
 void KelpListModified::Reset()
 {
@@ -21,10 +18,7 @@ void KelpListModified::Reset()
     m_nListSize = 0;
 }
 
-int KelpListModified::getCount() const
-{
-    return m_bHalf ? m_nListSize / 2 + 1 : m_nListSize;
-}
+int KelpListModified::getCount() const { return m_bHalf ? m_nListSize / 2 + 1 : m_nListSize; }
 
 void KelpListModified::computeMiddle()
 {
@@ -166,20 +160,11 @@ KelpItem* KelpListModified::Unlink(KelpItem* item)
     return item;
 }
 
-KelpItem* KelpListModified::removeFirst()
-{
-    return Unlink(m_pFirst);
-}
+KelpItem* KelpListModified::removeFirst() { return Unlink(m_pFirst); }
 
-KelpItem* KelpListModified::removeLast()
-{
-    return Unlink(m_pLast);
-}
+KelpItem* KelpListModified::removeLast() { return Unlink(m_pLast); }
 
-KelpItem* KelpListModified::removeCurrent()
-{
-    return Unlink(m_pCurrent);
-}
+KelpItem* KelpListModified::removeCurrent() { return Unlink(m_pCurrent); }
 
 void KelpListModified::deleteAll()
 {
@@ -385,20 +370,11 @@ void KelpListModified::SwapPositions(KelpItem* a, KelpItem* b)
     m_pCurrent = currentWasA ? b : (currentWasB ? a : current);
 }
 
-void KelpListModified::swapCurrentWithFirst()
-{
-    SwapPositions(m_pCurrent, m_pFirst);
-}
+void KelpListModified::swapCurrentWithFirst() { SwapPositions(m_pCurrent, m_pFirst); }
 
-void KelpListModified::swapCurrentWithLast()
-{
-    SwapPositions(m_pCurrent, m_pLast);
-}
+void KelpListModified::swapCurrentWithLast() { SwapPositions(m_pCurrent, m_pLast); }
 
-void KelpListModified::swapFirstWithLast()
-{
-    SwapPositions(m_pFirst, m_pLast);
-}
+void KelpListModified::swapFirstWithLast() { SwapPositions(m_pFirst, m_pLast); }
 
 void KelpListModified::setAllKeys(int key)
 {

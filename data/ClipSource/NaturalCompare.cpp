@@ -4,10 +4,7 @@ namespace clipsource {
 
 namespace {
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 size_t DigitRun(const std::string& s, size_t from)
 {

@@ -76,10 +76,7 @@ bool HasOption(vk::ICommandLineParameters* options, const char* name)
     return options != nullptr && options->HasOption(name, &has) >= 0 && has;
 }
 
-bool ShiftHeld()
-{
-    return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-}
+bool ShiftHeld() { return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; }
 
 }  // namespace
 
@@ -312,8 +309,9 @@ int StereoLayout::Apply(qvl::IObject* video, int defaultSplitType, qvl::IObject*
         if (container->GetMetadata(metadata.OutParam()) < 0)
             metadata.Reset();
     }
-    qvl::Ref<vk::ICommandLineParameters> parameters =
-        options != nullptr ? qvl::QueryRef<vk::ICommandLineParameters>(options) : qvl::Ref<vk::ICommandLineParameters>();
+    qvl::Ref<vk::ICommandLineParameters> parameters = options != nullptr
+                                                          ? qvl::QueryRef<vk::ICommandLineParameters>(options)
+                                                          : qvl::Ref<vk::ICommandLineParameters>();
 
     StereoSettings s;
     QVL_FORWARD_FAILURE(Decide(metadata.Get(), name->GetString(), defaultSplitType, parameters.Get(), shiftHeld,

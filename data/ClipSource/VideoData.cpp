@@ -37,10 +37,7 @@ qvl::Ref<qvl::ISimpleMap> MetadataOf(IConstFramePile* stack)
 
 }  // namespace
 
-CVideoData::CVideoData() : m_cache(new framecache::FrameCache())
-{
-    m_cache->SetLimit(CacheLimitOf(1));
-}
+CVideoData::CVideoData() : m_cache(new framecache::FrameCache()) { m_cache->SetLimit(CacheLimitOf(1)); }
 
 CVideoData::~CVideoData()
 {
@@ -65,22 +62,27 @@ CVideoData::~CVideoData()
 int CVideoData::QueryInterface(const char* id, void** out)
 {
     using P = vk::IVideoData7;
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<P>(vk::IVideoData7::IID(), this), qvl::QueryPart<P>(vk::IVideoData6::IID(), this),
-         qvl::QueryPart<P>(vk::IVideoData5::IID(), this), qvl::QueryPart<P>(vk::IVideoData4::IID(), this),
-         qvl::QueryPart<P>(vk::IVideoData3::IID(), this), qvl::QueryPart<P>(vk::IVideoData2::IID(), this),
-         qvl::QueryPart<P>(vk::IVideoData1::IID(), this), qvl::QueryPart<P>(vk::IVideoData::IID(), this),
-         qvl::QueryPart<P>(vk::IFileData::IID(), this), qvl::QueryPart<P>(vk::IData::IID(), this),
-         qvl::QueryPart<P>(qvl::IObject::IID(), this), qvl::QueryPart<P>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
-         qvl::QueryPart<vk::IMetadataContainer>(vk::IMetadataContainer::IID(), this),
-         qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream1::IID(), this),
-         qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream::IID(), this),
-         qvl::QueryPart<vk::IRAWVideoStream>(vk::IRAWVideoStream::IID(), this),
-         qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
-         qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
-         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<P>(vk::IVideoData7::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData6::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData5::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData4::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData3::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData2::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData1::IID(), this),
+                                qvl::QueryPart<P>(vk::IVideoData::IID(), this),
+                                qvl::QueryPart<P>(vk::IFileData::IID(), this),
+                                qvl::QueryPart<P>(vk::IData::IID(), this),
+                                qvl::QueryPart<P>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<P>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
+                                qvl::QueryPart<vk::IMetadataContainer>(vk::IMetadataContainer::IID(), this),
+                                qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream1::IID(), this),
+                                qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream::IID(), this),
+                                qvl::QueryPart<vk::IRAWVideoStream>(vk::IRAWVideoStream::IID(), this),
+                                qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
+                                qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
+                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
 }
 
 // --- identity ---------------------------------------------------------------
@@ -454,8 +456,8 @@ int CVideoData::SetRawConverter(vk::IRawConverterAlgorithm* converter)
         m_converter = converter;
         if (converter != nullptr)
             qvl::Connect<vk::IRawConverterAlgorithm>(converter, &vk::IRawConverterAlgorithm::ParamsUpdatedEvent, this,
-                                                     &CVideoData::OnRawConverterParamsUpdated, 0,
-                                                     qvl::DELIVERY_DIRECT, m_converterSubscription.OutParam());
+                                                     &CVideoData::OnRawConverterParamsUpdated, 0, qvl::DELIVERY_DIRECT,
+                                                     m_converterSubscription.OutParam());
     }
     ClearCache();
     FireRawDataUpdated(nullptr);
@@ -547,8 +549,8 @@ void CVideoData::FireRawConverterUpdated(qvl::IObject* argument)
 
 void CVideoData::FireEnhancerUpdated(qvl::IObject* argument)
 {
-    m_events.Fire(vk::server::IImagePipeline::IID(), "EnhancerUpdated",
-                  static_cast<vk::server::IImagePipeline*>(this), argument);
+    m_events.Fire(vk::server::IImagePipeline::IID(), "EnhancerUpdated", static_cast<vk::server::IImagePipeline*>(this),
+                  argument);
 }
 
 void CVideoData::FireRawDataUpdated(qvl::IObject* argument)

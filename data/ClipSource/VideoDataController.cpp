@@ -46,8 +46,7 @@ CVideoDataController::~CVideoDataController()
 
 int CVideoDataController::InitialViewState(IVideoData3* video, ICommandLineParameters* options)
 {
-    qvl::Ref<IVideoDataStateFactory> factory =
-        CVideoDataLoader::GetImport<IVideoDataStateFactory>("VideoStateFactory");
+    qvl::Ref<IVideoDataStateFactory> factory = CVideoDataLoader::GetImport<IVideoDataStateFactory>("VideoStateFactory");
     QVL_RETURN_FAIL_IF_NULL(factory);
     qvl::Ref<IVideoDataViewState1> state;
     QVL_FORWARD_FAILURE(factory->CreateState(state.OutParam()));
@@ -89,14 +88,13 @@ int CVideoDataController::InitialViewState(IVideoData3* video, ICommandLineParam
 
 int CVideoDataController::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IVideoDataController3>(IVideoDataController3::IID(), this),
-         qvl::QueryPart<IVideoDataController3>(IVideoDataController2::IID(), this),
-         qvl::QueryPart<IVideoDataController3>(IVideoDataController1::IID(), this),
-         qvl::QueryPart<IVideoDataController3>(IVideoDataController::IID(), this),
-         qvl::QueryPart<IVideoDataController3>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IVideoDataController3>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IVideoDataController3>(IVideoDataController3::IID(), this),
+                                qvl::QueryPart<IVideoDataController3>(IVideoDataController2::IID(), this),
+                                qvl::QueryPart<IVideoDataController3>(IVideoDataController1::IID(), this),
+                                qvl::QueryPart<IVideoDataController3>(IVideoDataController::IID(), this),
+                                qvl::QueryPart<IVideoDataController3>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IVideoDataController3>(qvl::IObjectBase::IID(), this)});
 }
 
 CVideoDataController::Range CVideoDataController::HeldRange()
@@ -206,10 +204,7 @@ bool CVideoDataController::Step(bool forward, bool notifyVideo, bool fireEvent)
     return moved;
 }
 
-bool CVideoDataController::StepForward(bool notifyVideo, bool fireEvent)
-{
-    return Step(true, notifyVideo, fireEvent);
-}
+bool CVideoDataController::StepForward(bool notifyVideo, bool fireEvent) { return Step(true, notifyVideo, fireEvent); }
 
 bool CVideoDataController::StepBackward(bool notifyVideo, bool fireEvent)
 {
@@ -417,12 +412,11 @@ void ForestallReader::run()
 
 int CVideoDataControllerFactory::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IVideoDataControllerFactory1>(IVideoDataControllerFactory1::IID(), this),
-         qvl::QueryPart<IVideoDataControllerFactory1>(IVideoDataControllerFactory::IID(), this),
-         qvl::QueryPart<IVideoDataControllerFactory1>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IVideoDataControllerFactory1>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IVideoDataControllerFactory1>(IVideoDataControllerFactory1::IID(), this),
+                                qvl::QueryPart<IVideoDataControllerFactory1>(IVideoDataControllerFactory::IID(), this),
+                                qvl::QueryPart<IVideoDataControllerFactory1>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IVideoDataControllerFactory1>(qvl::IObjectBase::IID(), this)});
 }
 
 int CVideoDataControllerFactory::CreateController(IVideoData* video, IVideoDataController** out)

@@ -16,10 +16,7 @@ CVideoDataFLM::CVideoDataFLM(const std::string& path)
 
 CVideoDataFLM::~CVideoDataFLM() = default;
 
-int CVideoDataFLM::GetFrameCount()
-{
-    return m_reader ? m_reader->GetFrameCount() : 0;
-}
+int CVideoDataFLM::GetFrameCount() { return m_reader ? m_reader->GetFrameCount() : 0; }
 
 int CVideoDataFLM::GetFrameSize(int* width, int* height)
 {
@@ -37,27 +34,18 @@ int CVideoDataFLM::ReadFrame(unsigned index, int outputMode, qvl::IConstImage** 
     int width = 0, height = 0;
     int result = GetFrameSize(&width, &height) != 0 ? 0 : -1;
     auto buffer = std::make_shared<FrameBuffer>(width, height, outputMode == 0);
-    if (result == 0 && !(index < static_cast<unsigned>(GetFrameCount()) &&
-                         m_reader->ReadFrame(index, buffer->Data(), outputMode)))
+    if (result == 0 &&
+        !(index < static_cast<unsigned>(GetFrameCount()) && m_reader->ReadFrame(index, buffer->Data(), outputMode)))
         result = -1;
     QVL_FORWARD_FAILURE(result);
     QVL_FORWARD_FAILURE(ConvertArrayToImage(vk::CVideoDataLoader::Images().Get(), buffer, out));
     return 0;
 }
 
-int CVideoDataFLM::getRawDataInternal(unsigned index, qvl::IConstImage** out)
-{
-    return ReadFrame(index, 0, out);
-}
+int CVideoDataFLM::getRawDataInternal(unsigned index, qvl::IConstImage** out) { return ReadFrame(index, 0, out); }
 
-int CVideoDataFLM::getColorDataInternal(unsigned index, qvl::IConstImage** out)
-{
-    return ReadFrame(index, 1, out);
-}
+int CVideoDataFLM::getColorDataInternal(unsigned index, qvl::IConstImage** out) { return ReadFrame(index, 1, out); }
 
-int CVideoDataFLM::GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**)
-{
-    return qvl::STATUS_NOT_SUPPORTED;
-}
+int CVideoDataFLM::GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**) { return qvl::STATUS_NOT_SUPPORTED; }
 
 }  // namespace clipsource

@@ -346,8 +346,8 @@ int CVideoData::CutHalves(qvl::IConstImage* whole, int splitType, ImageRef* left
     return qvl::STATUS_OK;
 }
 
-int CVideoData::GetFramesSideBySideOrOverUnder(bool useCache, unsigned index, bool colour, int frameMode,
-                                               int splitType, IConstFramePile** out)
+int CVideoData::GetFramesSideBySideOrOverUnder(bool useCache, unsigned index, bool colour, int frameMode, int splitType,
+                                               IConstFramePile** out)
 {
     Timer timer("CVideoData::GetFramesSideBySideOrOverUnder");
     QVL_RETURN_EPOINTER_IF_NULL(out);
@@ -445,8 +445,8 @@ int CVideoData::PairMetadata(qvl::ISimpleMap* left, qvl::ISimpleMap* right, bool
     return qvl::STATUS_OK;
 }
 
-int CVideoData::GetFramesShiftFrames(bool useCache, unsigned index, unsigned partnerIndex, bool colour,
-                                     int frameMode, IConstFramePile** out)
+int CVideoData::GetFramesShiftFrames(bool useCache, unsigned index, unsigned partnerIndex, bool colour, int frameMode,
+                                     IConstFramePile** out)
 {
     Timer timer("CVideoData::GetFramesShiftFrames");
     if (frameMode < FrameLeft || frameMode > FramePair)

@@ -15,10 +15,7 @@ namespace clipsource {
 
 namespace {
 
-std::string NameOf(const std::string& path)
-{
-    return FileSystem::GetFileName(path);
-}
+std::string NameOf(const std::string& path) { return FileSystem::GetFileName(path); }
 
 }  // namespace
 
@@ -65,8 +62,8 @@ int CVideoDataImage::OpenFiles(const std::vector<std::string>& paths, std::strin
         finder.Find(GetFileMask(), FileSystem::GetDirectory(opened), 1);
         std::vector<std::string> list = finder.GetFiles();
         const std::string openedName = NameOf(opened);
-        const auto self = std::find_if(list.begin(), list.end(),
-                                       [&](const std::string& p) { return NameOf(p) == openedName; });
+        const auto self =
+            std::find_if(list.begin(), list.end(), [&](const std::string& p) { return NameOf(p) == openedName; });
         if (self == list.end())
             list.push_back(opened);
         std::sort(list.begin(), list.end(), natural);
@@ -93,7 +90,8 @@ int CVideoDataImage::OpenFiles(const std::vector<std::string>& paths, std::strin
     }
     if (!paths.empty()) {
         const int count = GetFrameCount();
-        const std::string name = NameOf(paths[0]) + " (" + std::to_string(count) + (count > 1 ? " images" : " image") + ")";
+        const std::string name =
+            NameOf(paths[0]) + " (" + std::to_string(count) + (count > 1 ? " images" : " image") + ")";
         SetName(name.c_str());
     }
     SetCacheMode(1);
@@ -111,10 +109,7 @@ int CVideoDataImage::OpenFiles(const std::vector<std::string>& paths, std::strin
     return 0;
 }
 
-int CVideoDataImage::GetFrameCount()
-{
-    return static_cast<int>(m_files.size());
-}
+int CVideoDataImage::GetFrameCount() { return static_cast<int>(m_files.size()); }
 
 int CVideoDataImage::GetFrameSize(int* width, int* height)
 {
@@ -148,8 +143,7 @@ int CVideoDataImage::getRawDataInternal(unsigned index, qvl::IConstImage** out)
 
 int CVideoDataImage::CreateMetadataReader(const std::vector<std::string>& files)
 {
-    qvl::Ref<vk::IMetadataFactory2> factory =
-        vk::CVideoDataLoader::GetImport<vk::IMetadataFactory2>("MetadataFactory");
+    qvl::Ref<vk::IMetadataFactory2> factory = vk::CVideoDataLoader::GetImport<vk::IMetadataFactory2>("MetadataFactory");
     QVL_RETURN_EPOINTER_IF_NULL(factory.Get());
     qvl::Ref<qvl::ICollectionFactory> collections = vk::CVideoDataLoader::Collections();
     qvl::Ref<qvl::IStringFactory> strings = vk::CVideoDataLoader::Strings();

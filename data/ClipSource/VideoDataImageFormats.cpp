@@ -13,26 +13,16 @@ bool CVideoDataImageBMP::GetImageInfo(const std::string& path, int* width, int* 
     return BitmapPicture::GetImageInfo(path.c_str(), width, height, bitsPerPixel, channels);
 }
 
-bool CVideoDataImageBMP::CheckFormat(const std::string& path)
-{
-    return BitmapPicture::CheckFormat(path.c_str());
-}
+bool CVideoDataImageBMP::CheckFormat(const std::string& path) { return BitmapPicture::CheckFormat(path.c_str()); }
 
-int CVideoDataImageBMP::GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**)
-{
-    return qvl::STATUS_NOT_SUPPORTED;
-}
+int CVideoDataImageBMP::GetFrameMetadataInternal(unsigned, qvl::ISimpleMap**) { return qvl::STATUS_NOT_SUPPORTED; }
 
-bool CVideoDataImageJPG::GetImageInfo(const std::string&, int* width, int* height, int* bitsPerPixel,
-                                      int* channels)
+bool CVideoDataImageJPG::GetImageInfo(const std::string&, int* width, int* height, int* bitsPerPixel, int* channels)
 {
     return m_jpegInfo.GetInfo(width, height, bitsPerPixel, channels);
 }
 
-bool CVideoDataImageJPG::CheckFormat(const std::string& path)
-{
-    return m_jpegInfo.Open(path.c_str());
-}
+bool CVideoDataImageJPG::CheckFormat(const std::string& path) { return m_jpegInfo.Open(path.c_str()); }
 
 bool CVideoDataImagePNG::GetImageInfo(const std::string& path, int* width, int* height, int* bitsPerPixel,
                                       int* channels)

@@ -162,10 +162,7 @@ int HandOut(qvl::IObject* video, vk::IData** out)
 
 namespace vk {
 
-int CVideoDataLoader::LoadData(const char* path, IData** out)
-{
-    return LoadDataWithOptions(path, nullptr, out);
-}
+int CVideoDataLoader::LoadData(const char* path, IData** out) { return LoadDataWithOptions(path, nullptr, out); }
 
 int CVideoDataLoader::LoadDataWithOptions(const char* path, qvl::IObject* options, IData** out)
 {

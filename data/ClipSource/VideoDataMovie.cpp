@@ -50,8 +50,7 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
 
     // Movie metadata is optional: without a metadata plug-in the movie still plays.
     bool halfHeight = false;
-    qvl::Ref<vk::IMetadataFactory1> metadata =
-        CVideoDataLoader::GetImport<vk::IMetadataFactory1>("MetadataFactory");
+    qvl::Ref<vk::IMetadataFactory1> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory1>("MetadataFactory");
     if (metadata) {
         qvl::Ref<qvl::IObject> reader;
         if (metadata->CreateReader(path.c_str(), reader.OutParam()) < 0) {
@@ -106,10 +105,7 @@ CVideoDataMovie::~CVideoDataMovie()
     m_readerManager.Reset();
 }
 
-int CVideoDataMovie::GetFrameCount()
-{
-    return m_readerManager ? int(m_readerManager->GetFrameCount()) : 0;
-}
+int CVideoDataMovie::GetFrameCount() { return m_readerManager ? int(m_readerManager->GetFrameCount()) : 0; }
 
 int CVideoDataMovie::GetFrameSize(int* width, int* height)
 {

@@ -13,9 +13,9 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
 
-#define SAVER_LOG(level, scope)                                                                          \
-    ::qvl::internal::LogStream<::vk::CVideoDataSaverToFolderJPGSet>("Main", level, std::string(scope),    \
-                                                                    __FILE__, __LINE__)                   \
+#define SAVER_LOG(level, scope)                                                                                        \
+    ::qvl::internal::LogStream<::vk::CVideoDataSaverToFolderJPGSet>("Main", level, std::string(scope), __FILE__,       \
+                                                                    __LINE__)                                          \
         .Stream()
 
 namespace vk {
@@ -52,12 +52,11 @@ private:
 
 int CVideoDataSaverToFolderJPGSet::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IDataSaverToFolder>(IDataSaverToFolder::IID(), this),
-         qvl::QueryPart<IDataSaverToFolder>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IDataSaverToFolder>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IDataSaverToFolder>(IDataSaverToFolder::IID(), this),
+                                qvl::QueryPart<IDataSaverToFolder>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IDataSaverToFolder>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 std::string CVideoDataSaverToFolderJPGSet::FileNameOf(int index, int frameCount)

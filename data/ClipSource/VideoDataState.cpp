@@ -9,15 +9,14 @@ namespace vk {
 
 int CVideoDataState::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IDataViewLayerState1>(IDataViewLayerState1::IID(), this),
-         qvl::QueryPart<IDataViewLayerState1>(IDataViewLayerState::IID(), this),
-         qvl::QueryPart<IVideoDataViewState1>(IVideoDataViewState1::IID(), this),
-         qvl::QueryPart<IVideoDataViewState1>(IVideoDataViewState::IID(), this),
-         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
-         qvl::QueryPart<IDataViewLayerState1>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IDataViewLayerState1>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IDataViewLayerState1>(IDataViewLayerState1::IID(), this),
+                                qvl::QueryPart<IDataViewLayerState1>(IDataViewLayerState::IID(), this),
+                                qvl::QueryPart<IVideoDataViewState1>(IVideoDataViewState1::IID(), this),
+                                qvl::QueryPart<IVideoDataViewState1>(IVideoDataViewState::IID(), this),
+                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
+                                qvl::QueryPart<IDataViewLayerState1>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IDataViewLayerState1>(qvl::IObjectBase::IID(), this)});
 }
 
 int CVideoDataState::Load(qvl::IDeserializer* in)
@@ -330,12 +329,11 @@ int CVideoDataState::Clone(qvl::IObject** out)
 
 int CVideoDataStateFactory::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IVideoDataStateFactory>(IVideoDataStateFactory::IID(), this),
-         qvl::QueryPart<IVideoDataStateFactory>(qvl::IObject::IID(), this),
-         qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-         qvl::QueryPart<IVideoDataStateFactory>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IVideoDataStateFactory>(IVideoDataStateFactory::IID(), this),
+                                qvl::QueryPart<IVideoDataStateFactory>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
+                                qvl::QueryPart<IVideoDataStateFactory>(qvl::IObjectBase::IID(), this)});
 }
 
 int CVideoDataStateFactory::CreateState(IVideoDataViewState1** out)

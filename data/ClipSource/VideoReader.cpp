@@ -125,8 +125,8 @@ int VideoReader::OpenCodec()
     // Some containers only know the length of the whole file.
     if (duration == AV_NOPTS_VALUE && m_format->duration != AV_NOPTS_VALUE && tb.num > 0 && tb.den > 0)
         duration = av_rescale_q(m_format->duration, AVRational{1, AV_TIME_BASE}, tb);
-    QVL_RETURN_FAIL_IF_AT(duration == AV_NOPTS_VALUE || fr.den == 0 || tb.den == 0 || fr.num <= 0 || tb.num <= 0,
-                          kFile, 20);
+    QVL_RETURN_FAIL_IF_AT(duration == AV_NOPTS_VALUE || fr.den == 0 || tb.den == 0 || fr.num <= 0 || tb.num <= 0, kFile,
+                          20);
     const AVRational q = av_mul_q(tb, fr);
     const double framesPerTick = static_cast<double>(q.num) / q.den;
     m_tpf = static_cast<int64_t>(1.0 / framesPerTick);
@@ -354,9 +354,9 @@ int VideoReader::ConvertCurrentFrameToHalves(qvl::IImageFactory* factory, qvl::I
     qvl::Ref<qvl::IConstImage> halves[2];
     for (int side = 0; side < 2; ++side) {
         qvl::Ref<qvl::IImage> output;
-        QVL_FORWARD_FAILURE_AT(factory->CreateImage(half, m_height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT,
-                                                    output.OutParam()),
-                               kFile, 91);
+        QVL_FORWARD_FAILURE_AT(
+            factory->CreateImage(half, m_height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, output.OutParam()),
+            kFile, 91);
         output->LockForWrite();
         uint8_t* data = static_cast<uint8_t*>(output->GetData());
         const int stride = output->GetStride();

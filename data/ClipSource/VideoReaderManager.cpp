@@ -39,8 +39,7 @@ VideoReaderManager::~VideoReaderManager()
 
 int64_t VideoReaderManager::Now()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -54,8 +53,7 @@ int VideoReaderManager::Open(const std::string& path, bool halfHeight)
     m_frameCount = static_cast<uint32_t>(m_reader->GetFrameCount());
     m_fps = m_reader->GetFps();
     m_blockSize = CappedBlockSize(ComputeReadBlockSize(static_cast<int>(m_fps), m_frameCount, FreeMemoryGiB()));
-    m_buffer.reset(new FrameBlockBuffer(static_cast<int>(m_fps), static_cast<uint64_t>(m_blockSize),
-                                        m_frameCount - 1));
+    m_buffer.reset(new FrameBlockBuffer(static_cast<int>(m_fps), static_cast<uint64_t>(m_blockSize), m_frameCount - 1));
     return 0;
 }
 
@@ -188,8 +186,8 @@ int VideoReaderManager::ReadAroundSync(bool forward, uint32_t index, int64_t siz
     // seek and the decoding of a whole group of pictures before the first
     // frame shows. Turning round past the end reads those frames when needed.
     if (other >= 0 && other < static_cast<int64_t>(m_frameCount))
-        QVL_FORWARD_FAILURE_AT(
-            ReadBlockSync(!forward, static_cast<uint64_t>(other), static_cast<uint64_t>(size), true), kFile, 20);
+        QVL_FORWARD_FAILURE_AT(ReadBlockSync(!forward, static_cast<uint64_t>(other), static_cast<uint64_t>(size), true),
+                               kFile, 20);
     QVL_FORWARD_FAILURE_AT(ReadBlockSync(forward, index, static_cast<uint64_t>(size), true), kFile, 21);
     return 0;
 }
@@ -265,10 +263,9 @@ int VideoReaderManager::StartPrefetch(uint64_t start, uint64_t count)
     VideoReader* reader = m_reader.get();
     const bool forward = m_direction;
     const uint64_t frames = PlayableFrameCount();
-    QFuture<VideoResult> future = QtConcurrent::run(QThreadPool::globalInstance(), [reader, start, count, forward,
-                                                                                     frames] {
-        return reader->ReadBlock(start, count, forward, frames);
-    });
+    QFuture<VideoResult> future = QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [reader, start, count, forward, frames] { return reader->ReadBlock(start, count, forward, frames); });
     auto* watcher = new QFutureWatcher<VideoResult>(this);
     QObject::connect(watcher, &QFutureWatcher<VideoResult>::finished, this, [this] { OnFinishReading(); });
     watcher->setFuture(future);

@@ -118,28 +118,27 @@ private:
 
 class CFramePile : public TFramePile<IFramePile1, qvl::IImage> {
 public:
-    using TFramePile::TFramePile;
     using TFramePile::GetImage;
+    using TFramePile::TFramePile;
     int GetImage(int index, qvl::IImage** out) override { return TypedImage(index, out); }
 };
 
 class CConstFramePile : public TFramePile<IConstFramePile1, qvl::IConstImage> {
 public:
-    using TFramePile::TFramePile;
     using TFramePile::GetConstImage;
+    using TFramePile::TFramePile;
     int GetConstImage(int index, qvl::IConstImage** out) override { return TypedImage(index, out); }
 };
 
 template <class IPile, class Image>
 int TFramePile<IPile, Image>::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IPile>(IPile::IID(), this),
-                                qvl::QueryPart<IPile>(IPile::Base::IID(), this),
-                                qvl::QueryPart<IPile>(IFramePileBase::IID(), this),
-                                qvl::QueryPart<IPile>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IPile>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IPile>(IPile::IID(), this), qvl::QueryPart<IPile>(IPile::Base::IID(), this),
+         qvl::QueryPart<IPile>(IFramePileBase::IID(), this), qvl::QueryPart<IPile>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IPile>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this)});
 }
 
 template <class Image>

@@ -16,10 +16,7 @@ qvl::Ref<qvl::ISimpleMap> NewStackMap()
     return qvl::QueryRef<qvl::ISimpleMap>(object.Get());
 }
 
-int NewCollection(qvl::ICollection** out)
-{
-    return CollectionOf(CFramePileFactory::Collections().Get(), {}, out);
-}
+int NewCollection(qvl::ICollection** out) { return CollectionOf(CFramePileFactory::Collections().Get(), {}, out); }
 
 int CollectionOf(qvl::ICollectionFactory* factory, std::initializer_list<qvl::IObject*> items, qvl::ICollection** out)
 {
@@ -56,8 +53,8 @@ int CFramePileFactory::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-int CFramePileFactory::CreateStackFromCollection(qvl::ICollection* images,
-                                                 const RecordedHardwareAttributes* attributes, IFramePile** out)
+int CFramePileFactory::CreateStackFromCollection(qvl::ICollection* images, const RecordedHardwareAttributes* attributes,
+                                                 IFramePile** out)
 {
     return StackFromCollection<CFramePile>(images, MapOf(attributes).Get(), out);
 }

@@ -14,8 +14,7 @@ int CFramePileFactory2::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-int CFramePileFactory2::CreateStackFromCollection(qvl::ICollection* images, qvl::ISimpleMap* metadata,
-                                                  IFramePile** out)
+int CFramePileFactory2::CreateStackFromCollection(qvl::ICollection* images, qvl::ISimpleMap* metadata, IFramePile** out)
 {
     return StackFromCollection<CFramePile>(images, metadata, out);
 }

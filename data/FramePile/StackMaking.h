@@ -15,8 +15,7 @@ qvl::Ref<qvl::ISimpleMap> NewStackMap();
 // A new collection from the version 1.0 factory's collection factory.
 int NewCollection(qvl::ICollection** out);
 // A new collection from the given collection factory, holding the items.
-int CollectionOf(qvl::ICollectionFactory* factory, std::initializer_list<qvl::IObject*> items,
-                 qvl::ICollection** out);
+int CollectionOf(qvl::ICollectionFactory* factory, std::initializer_list<qvl::IObject*> items, qvl::ICollection** out);
 
 // A stack of the collection's images; metadata null keeps the stack's own
 // empty map.

@@ -111,15 +111,9 @@ int CIntakeHub::CollectProxies(const char* first, const char* second, bool failO
     return qvl::STATUS_OK;
 }
 
-int CIntakeHub::GetLoaderProxies(ICollection** out)
-{
-    return CollectProxies("DataLoaders", "DataLoaders2", true, out);
-}
+int CIntakeHub::GetLoaderProxies(ICollection** out) { return CollectProxies("DataLoaders", "DataLoaders2", true, out); }
 
-int CIntakeHub::GetSaverProxies(ICollection** out)
-{
-    return CollectProxies("DataLoaders", "DataSavers", false, out);
-}
+int CIntakeHub::GetSaverProxies(ICollection** out) { return CollectProxies("DataLoaders", "DataSavers", false, out); }
 
 int CIntakeHub::Priority(IExportProxy* proxy)
 {
@@ -273,10 +267,7 @@ int CIntakeHub::LoadByExtension(const char* path, const char* interfaceId, vk::I
     return LoadData(path, proxy.Get(), out);
 }
 
-int CIntakeHub::LoadData(const char* path, vk::IData** out)
-{
-    return LoadByExtension(path, "", out);
-}
+int CIntakeHub::LoadData(const char* path, vk::IData** out) { return LoadByExtension(path, "", out); }
 
 int CIntakeHub::LoadDataAs(const char* path, const char* interfaceId, vk::IData** out)
 {
@@ -360,10 +351,7 @@ int CIntakeHub::LoadMultiByExtension(ICollection* paths, const char* interfaceId
     QVL_RETURN_FAIL_IF(true);
 }
 
-int CIntakeHub::LoadMultiData(ICollection* paths, vk::IData** out)
-{
-    return LoadMultiByExtension(paths, "", out);
-}
+int CIntakeHub::LoadMultiData(ICollection* paths, vk::IData** out) { return LoadMultiByExtension(paths, "", out); }
 
 int CIntakeHub::LoadMultiDataAs(ICollection* paths, const char* interfaceId, vk::IData** out)
 {
@@ -399,8 +387,7 @@ int CIntakeHub::SaveData(const char* path, vk::IData* data)
             continue;
         std::string target = path;
         if (byData) {
-            const std::vector<std::string> extensions =
-                intake::FormatExtensions(proxy->GetMetadataValue("formats"));
+            const std::vector<std::string> extensions = intake::FormatExtensions(proxy->GetMetadataValue("formats"));
             QVL_RETURN_FAIL_IF(extensions.empty());
             target = intake::WithExtension(target, extensions.front());
             if (Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data))

@@ -25,10 +25,7 @@ std::string Text(qvl::IString* text)
     return text && text->GetString() ? std::string(text->GetString()) : std::string();
 }
 
-std::string Utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
+std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The data's file name, empty when it has none.
 std::string FileNameOf(vk::IData* data)
@@ -64,8 +61,8 @@ int CDataLoaderPlugin::Initialize()
     QVL_RETURN_FAIL_IF_NULL(m_storageHosts.Get());
     m_storageHosts.Connect(&vk::IStorageHosts::NewDataSelected, this, &CDataLoaderPlugin::OnNewDataSelected, 0,
                            qvl::DELIVERY_OWNER_THREAD);
-    m_storageHosts.Connect(&vk::IStorageHosts3::NewCaseFileSelected, this,
-                           &CDataLoaderPlugin::OnNewCaseFileSelected, 0, qvl::DELIVERY_OWNER_THREAD);
+    m_storageHosts.Connect(&vk::IStorageHosts3::NewCaseFileSelected, this, &CDataLoaderPlugin::OnNewCaseFileSelected, 0,
+                           qvl::DELIVERY_OWNER_THREAD);
     QVL_FORWARD_FAILURE(InitGui());
     QVL_FORWARD_FAILURE(CreateFileDialogs());
     if (LaunchArgs()) {
@@ -132,8 +129,7 @@ int CDataLoaderPlugin::InstallMenuItems(QMainWindow* window, bool withProjects)
     QVL_RETURN_FAIL_IF_NULL(menu);
 
     QList<QAction*> items;
-    auto make = [&](const char* text, const QKeySequence& shortcut, void (CDataLoaderPlugin::*slot)(),
-                    bool enabled) {
+    auto make = [&](const char* text, const QKeySequence& shortcut, void (CDataLoaderPlugin::*slot)(), bool enabled) {
         QAction* action = new QAction(QString::fromUtf8(text), window);
         action->setShortcut(shortcut);
         action->setEnabled(enabled);
@@ -254,15 +250,9 @@ void CDataLoaderPlugin::OnNewDataSelected(qvl::NotifyData& data)
     ApplySelectedData(data.argument, HubInternal().Get());
 }
 
-void CDataLoaderPlugin::OnNewCaseFileSelected(qvl::NotifyData& data)
-{
-    ApplySelectedProject(data.argument);
-}
+void CDataLoaderPlugin::OnNewCaseFileSelected(qvl::NotifyData& data) { ApplySelectedProject(data.argument); }
 
-void CDataLoaderPlugin::OnViewActivated(qvl::NotifyData&)
-{
-    UpdateOpenToLayerAction();
-}
+void CDataLoaderPlugin::OnViewActivated(qvl::NotifyData&) { UpdateOpenToLayerAction(); }
 
 // The data view and cooperative-session interfaces are not part of the SDK
 // yet: a layer can be added while the tabs area has an active tab.
@@ -276,15 +266,9 @@ void CDataLoaderPlugin::UpdateOpenToLayerAction()
 
 // ---- Opening data and projects
 
-void CDataLoaderPlugin::OnLoadDataClicked()
-{
-    OnLoadDataInternal(false);
-}
+void CDataLoaderPlugin::OnLoadDataClicked() { OnLoadDataInternal(false); }
 
-void CDataLoaderPlugin::OnLoadDataToLayerClicked()
-{
-    OnLoadDataInternal(true);
-}
+void CDataLoaderPlugin::OnLoadDataToLayerClicked() { OnLoadDataInternal(true); }
 
 void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
 {
@@ -300,8 +284,8 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
     const QString filter = m_openDialog->selectedNameFilter();
     if (paths.size() == 1) {
         if (LoadOneFile(paths.front(), filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data file \"" << paths.front()
-                                             << "\". See log for details.";
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load data file \"" << paths.front() << "\". See log for details.";
     } else {
         if (!CFileDialogText::HaveSameSuffix(paths)) {
             QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
@@ -384,8 +368,8 @@ int CDataLoaderPlugin::LoadSeveralFiles(const std::vector<std::string>& paths, c
             result = hosts ? hosts->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam())
                            : hub->LoadMultiWithLoader2(list.Get(), multi2.Get(), data.OutParam());
     } else {
-        result = hosts ? hosts->LoadMultiData(list.Get(), data.OutParam())
-                       : hub->LoadMultiData(list.Get(), data.OutParam());
+        result =
+            hosts ? hosts->LoadMultiData(list.Get(), data.OutParam()) : hub->LoadMultiData(list.Get(), data.OutParam());
     }
     QVL_FORWARD_FAILURE(result);
     return OpenLoadedData(data.Get(), toLayer);
@@ -534,8 +518,9 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
         qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
         qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
         if (!loader1 && !loader2) {
-            QVL_LOG_WARN(CDataLoaderPlugin) << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "")
-                                            << "\" for file \"" << path << "\".";
+            QVL_LOG_WARN(CDataLoaderPlugin)
+                << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "") << "\" for file \""
+                << path << "\".";
             continue;
         }
         // Each file is its own item: a loader that refuses several files at
@@ -613,10 +598,7 @@ void CDataLoaderPlugin::OnSaveAsDataClicked()
     StoreLastFolder(m_saveDialog);
 }
 
-void CDataLoaderPlugin::SaveData(const std::string& path)
-{
-    SaveDataWith(IntakeHub().Get(), path);
-}
+void CDataLoaderPlugin::SaveData(const std::string& path) { SaveDataWith(IntakeHub().Get(), path); }
 
 int CDataLoaderPlugin::SaveDataWith(vk::IIntakeHub* hub, const std::string& path)
 {
@@ -674,10 +656,7 @@ void CDataLoaderPlugin::OnSaveProjectAsClicked()
     StoreLastFolder(&dialog);
 }
 
-int CDataLoaderPlugin::SaveProject(const std::string& path)
-{
-    return SaveProjectWith(CaseFileSaver().Get(), path);
-}
+int CDataLoaderPlugin::SaveProject(const std::string& path) { return SaveProjectWith(CaseFileSaver().Get(), path); }
 
 int CDataLoaderPlugin::SaveProjectWith(vk::ICaseFileSaver* saver, const std::string& path)
 {

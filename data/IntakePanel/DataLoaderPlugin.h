@@ -67,8 +67,7 @@ public:
     int LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub, qvl::IObject* options,
                   const std::function<int(vk::IData*)>& openData,
                   const std::function<int(const std::string&)>& openProject);
-    int ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,
-                             qvl::Ref<vk::IDataLoader>* loader);
+    int ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub, qvl::Ref<vk::IDataLoader>* loader);
 
     QAction* SaveAction() const { return m_saveAction; }
     QAction* SaveAsAction() const { return m_saveAsAction; }

@@ -25,19 +25,13 @@ struct ErrorManager {
     jmp_buf jump;
 };
 
-void OnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 void OnMessage(j_common_ptr) {}  // warnings of damaged data are not printed
 
 }  // namespace
 
-int32_t CJpgSerializer::AddRef()
-{
-    return ++m_refs;
-}
+int32_t CJpgSerializer::AddRef() { return ++m_refs; }
 
 int32_t CJpgSerializer::Release()
 {
@@ -47,10 +41,7 @@ int32_t CJpgSerializer::Release()
     return left;
 }
 
-int32_t CJpgSerializer::GetVersion()
-{
-    return kJpgSerializerMajorVersion;
-}
+int32_t CJpgSerializer::GetVersion() { return kJpgSerializerMajorVersion; }
 
 bool CJpgSerializer::LoadFromMemory(const void* bytes, uint32_t size)
 {

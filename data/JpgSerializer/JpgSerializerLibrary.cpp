@@ -6,10 +6,7 @@
 
 #define JPGSERIALIZER_API __attribute__((visibility("default")))
 
-extern "C" JPGSERIALIZER_API IJpgSerializer* MakeJpgSerializer()
-{
-    return new (std::nothrow) CJpgSerializer();
-}
+extern "C" JPGSERIALIZER_API IJpgSerializer* MakeJpgSerializer() { return new (std::nothrow) CJpgSerializer(); }
 
 extern "C" JPGSERIALIZER_API void GetDllVersion(int* major, int* minor)
 {

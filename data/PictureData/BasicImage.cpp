@@ -2,21 +2,20 @@
 
 namespace vk {
 
-CBasicImage::CBasicImage(qvl::IConstImage* image, qvl::ISimpleMap* metadata)
-    : m_item("Image", metadata), m_image(image)
+CBasicImage::CBasicImage(qvl::IConstImage* image, qvl::ISimpleMap* metadata) : m_item("Image", metadata), m_image(image)
 {
 }
 
 int CBasicImage::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
-                                qvl::QueryPart<IPictureData>(IPictureData::IID(), this),
-                                qvl::QueryPart<IFileData>(IFileData::IID(), this),
-                                qvl::QueryPart<IFileData>(IData::IID(), this),
-                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
+         qvl::QueryPart<IPictureData>(IPictureData::IID(), this), qvl::QueryPart<IFileData>(IFileData::IID(), this),
+         qvl::QueryPart<IFileData>(IData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
 }
 
 int CBasicImage::Update()

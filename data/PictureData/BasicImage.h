@@ -13,7 +13,12 @@
 
 namespace vk {
 
-class CBasicImage : public IPictureData, public IFileData, public IMetadataContainer, public qvl::IUserDataContainer, public qvl::UserDataContainerImpl, public qvl::ObjectImpl {
+class CBasicImage : public IPictureData,
+                    public IFileData,
+                    public IMetadataContainer,
+                    public qvl::IUserDataContainer,
+                    public qvl::UserDataContainerImpl,
+                    public qvl::ObjectImpl {
 public:
     // metadata: the object's first, empty map; may be null.
     CBasicImage(qvl::IConstImage* image, qvl::ISimpleMap* metadata);

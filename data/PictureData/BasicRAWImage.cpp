@@ -16,16 +16,16 @@ CBasicRAWImage::~CBasicRAWImage()
 
 int CBasicRAWImage::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
-                                qvl::QueryPart<IFileData>(IFileData::IID(), this),
-                                qvl::QueryPart<IFileData>(IData::IID(), this),
-                                qvl::QueryPart<server::IImagePipeline>(server::IImagePipeline::IID(), this),
-                                qvl::QueryPart<IPictureData>(IPictureData::IID(), this),
-                                qvl::QueryPart<server::IRAWPictureData>(server::IRAWPictureData::IID(), this),
-                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
+         qvl::QueryPart<IFileData>(IFileData::IID(), this), qvl::QueryPart<IFileData>(IData::IID(), this),
+         qvl::QueryPart<server::IImagePipeline>(server::IImagePipeline::IID(), this),
+         qvl::QueryPart<IPictureData>(IPictureData::IID(), this),
+         qvl::QueryPart<server::IRAWPictureData>(server::IRAWPictureData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
 }
 
 int CBasicRAWImage::Update()

@@ -20,7 +20,9 @@ class CBasicRAWImage : public IPictureData,
                        public IMetadataContainer,
                        public server::IRAWPictureData,
                        public server::IImagePipeline,
-                       public qvl::IUserDataContainer, public qvl::UserDataContainerImpl, public qvl::ObjectImpl {
+                       public qvl::IUserDataContainer,
+                       public qvl::UserDataContainerImpl,
+                       public qvl::ObjectImpl {
 public:
     // converter: this image's own converter, or null to show nothing until one is set.
     CBasicRAWImage(qvl::IConstImage* raw, qvl::ISimpleMap* metadata, IRawConverterAlgorithm* converter);

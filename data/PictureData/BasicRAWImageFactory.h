@@ -11,10 +11,10 @@
 namespace vk {
 
 class CBasicRAWImageFactory : public IPictureDataFactory,
-                           public qvl::IImportsContainer,
-                           public qvl::Singleton<CBasicRAWImageFactory, IPictureDataFactory>,
-                           public qvl::ImportsContainerImpl<CBasicRAWImageFactory>,
-                           public qvl::ObjectImpl {
+                              public qvl::IImportsContainer,
+                              public qvl::Singleton<CBasicRAWImageFactory, IPictureDataFactory>,
+                              public qvl::ImportsContainerImpl<CBasicRAWImageFactory>,
+                              public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CBasicRAWImageFactory)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CBasicRAWImageFactory)

@@ -14,7 +14,7 @@ int CBasicRAWStereoImageFactory::QueryInterface(const char* id, void** out)
 }
 
 qvl::Ref<CRAWStereoImage> CBasicRAWStereoImageFactory::Make(const char* name, qvl::IConstImage* left,
-                                                     qvl::IConstImage* right)
+                                                            qvl::IConstImage* right)
 {
     qvl::Ref<qvl::ISimpleMap> metadata = CreateEmptyMetadata(GetImport<qvl::IFactory>("SimpleMapFactory").Get());
     qvl::Ref<IRawConverterAlgorithm> converter = CreateDefaultRawConverter(GetImportCollection("RawConverters").Get());
@@ -23,8 +23,7 @@ qvl::Ref<CRAWStereoImage> CBasicRAWStereoImageFactory::Make(const char* name, qv
         new CRAWStereoImage(name, left, right, metadata.Get(), stacks.Get(), converter.Get()));
 }
 
-int CBasicRAWStereoImageFactory::CreateStereoImage(qvl::IConstImage* left, qvl::IConstImage* right,
-                                                IStereoImage1** out)
+int CBasicRAWStereoImageFactory::CreateStereoImage(qvl::IConstImage* left, qvl::IConstImage* right, IStereoImage1** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;

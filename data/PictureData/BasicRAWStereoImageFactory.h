@@ -11,10 +11,10 @@
 namespace vk {
 
 class CBasicRAWStereoImageFactory : public IStereoImageFactory,
-                                 public qvl::IImportsContainer,
-                                 public qvl::ObjectImpl,
-                                 public qvl::ImportsContainerImpl<CBasicRAWStereoImageFactory>,
-                                 public qvl::Singleton<CBasicRAWStereoImageFactory, IStereoImageFactory> {
+                                    public qvl::IImportsContainer,
+                                    public qvl::ObjectImpl,
+                                    public qvl::ImportsContainerImpl<CBasicRAWStereoImageFactory>,
+                                    public qvl::Singleton<CBasicRAWStereoImageFactory, IStereoImageFactory> {
 public:
     QVL_IMPLEMENT_OBJECT(CBasicRAWStereoImageFactory)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CBasicRAWStereoImageFactory)

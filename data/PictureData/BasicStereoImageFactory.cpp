@@ -13,15 +13,13 @@ int CBasicStereoImageFactory::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-qvl::Ref<CStereoImage> CBasicStereoImageFactory::Make(const char* name, qvl::IConstImage* left,
-                                                     qvl::IConstImage* right)
+qvl::Ref<CStereoImage> CBasicStereoImageFactory::Make(const char* name, qvl::IConstImage* left, qvl::IConstImage* right)
 {
     qvl::Ref<qvl::ISimpleMap> metadata = CreateEmptyMetadata(GetImport<qvl::IFactory>("SimpleMapFactory").Get());
     return qvl::Ref<CStereoImage>(new CStereoImage(name, left, right, metadata.Get()));
 }
 
-int CBasicStereoImageFactory::CreateStereoImage(qvl::IConstImage* left, qvl::IConstImage* right,
-                                                IStereoImage1** out)
+int CBasicStereoImageFactory::CreateStereoImage(qvl::IConstImage* left, qvl::IConstImage* right, IStereoImage1** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;

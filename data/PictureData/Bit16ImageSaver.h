@@ -13,21 +13,21 @@
 namespace vk {
 
 class C16bitImageSaver : public IDataSaver,
-             public qvl::IImportsContainer,
-             public qvl::Singleton<C16bitImageSaver, IDataSaver>,
-             public qvl::ImportsContainerImpl<C16bitImageSaver>,
-             public qvl::ObjectImpl {
+                         public qvl::IImportsContainer,
+                         public qvl::Singleton<C16bitImageSaver, IDataSaver>,
+                         public qvl::ImportsContainerImpl<C16bitImageSaver>,
+                         public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(C16bitImageSaver)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(C16bitImageSaver)
     QVL_CLASS_ID("com.velquor.vk.C16bitImageSaver/1.0")
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this),
-                                    qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
-                                    qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this), qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
+             qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
+             qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
     }
 
     static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }

@@ -8,11 +8,11 @@ namespace vk {
 
 int CImageSaver::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this),
-                                qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this), qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CImageSaver::SaveData(const char* path, IData* data)

@@ -15,10 +15,7 @@ int NewString(const std::string& text, qvl::IString** out)
 }
 }  // namespace
 
-int CItemBasics::GetName(qvl::IString** out) const
-{
-    return NewString(m_name, out);
-}
+int CItemBasics::GetName(qvl::IString** out) const { return NewString(m_name, out); }
 
 int CItemBasics::SetName(const char* name)
 {
@@ -27,10 +24,7 @@ int CItemBasics::SetName(const char* name)
     return qvl::STATUS_OK;
 }
 
-int CItemBasics::GetType(const char* type, qvl::IString** out) const
-{
-    return NewString(type, out);
-}
+int CItemBasics::GetType(const char* type, qvl::IString** out) const { return NewString(type, out); }
 
 int CItemBasics::HasFileName(bool* out) const
 {
@@ -39,10 +33,7 @@ int CItemBasics::HasFileName(bool* out) const
     return qvl::STATUS_OK;
 }
 
-int CItemBasics::GetFileName(qvl::IString** out) const
-{
-    return NewString(m_fileName, out);
-}
+int CItemBasics::GetFileName(qvl::IString** out) const { return NewString(m_fileName, out); }
 
 int CItemBasics::SetFileName(const char* path)
 {

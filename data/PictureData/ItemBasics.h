@@ -40,22 +40,21 @@ int HandOut(qvl::IConstImage* image, qvl::IConstImage** out);
 
 // The IData, IFileData and IMetadataContainer operations of a class with a
 // CItemBasics m_item, firing MetadataUpdated through MetaIface.
-#define PICTUREDATA_IMPLEMENT_ITEM(TypeText)                                                                \
-    int GetName(qvl::IString** out) override { return m_item.GetName(out); }                               \
-    int SetName(const char* name) override { return m_item.SetName(name); }                                \
-    int GetType(qvl::IString** out) override { return m_item.GetType(TypeText, out); }                     \
-    int HasFileName(bool* out) override { return m_item.HasFileName(out); }                                \
-    int GetFileName(qvl::IString** out) override { return m_item.GetFileName(out); }                       \
-    int SetFileName(const char* path) override { return m_item.SetFileName(path); }                        \
-    int GetMetadata(qvl::ISimpleMap** out) override { return m_item.GetMetadata(out); }                    \
-    int NotifyMetadataUpdated() override                                                                   \
-    {                                                                                                      \
-        m_events.Fire(IMetadataContainer::IID(), "MetadataUpdated", static_cast<IMetadataContainer*>(this), \
-                      nullptr);                                                                            \
-        return qvl::STATUS_OK;                                                                             \
-    }                                                                                                      \
-    int SetMetadata(qvl::ISimpleMap* map) override                                                         \
-    {                                                                                                      \
-        QVL_FORWARD_FAILURE(m_item.SetMetadata(map));                                                      \
-        return NotifyMetadataUpdated();                                                                    \
+#define PICTUREDATA_IMPLEMENT_ITEM(TypeText)                                                                           \
+    int GetName(qvl::IString** out) override { return m_item.GetName(out); }                                           \
+    int SetName(const char* name) override { return m_item.SetName(name); }                                            \
+    int GetType(qvl::IString** out) override { return m_item.GetType(TypeText, out); }                                 \
+    int HasFileName(bool* out) override { return m_item.HasFileName(out); }                                            \
+    int GetFileName(qvl::IString** out) override { return m_item.GetFileName(out); }                                   \
+    int SetFileName(const char* path) override { return m_item.SetFileName(path); }                                    \
+    int GetMetadata(qvl::ISimpleMap** out) override { return m_item.GetMetadata(out); }                                \
+    int NotifyMetadataUpdated() override                                                                               \
+    {                                                                                                                  \
+        m_events.Fire(IMetadataContainer::IID(), "MetadataUpdated", static_cast<IMetadataContainer*>(this), nullptr);  \
+        return qvl::STATUS_OK;                                                                                         \
+    }                                                                                                                  \
+    int SetMetadata(qvl::ISimpleMap* map) override                                                                     \
+    {                                                                                                                  \
+        QVL_FORWARD_FAILURE(m_item.SetMetadata(map));                                                                  \
+        return NotifyMetadataUpdated();                                                                                \
     }

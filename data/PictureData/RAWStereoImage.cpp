@@ -27,7 +27,7 @@ int CRAWStereoImage::QueryInterface(const char* id, void** out)
          qvl::QueryPart<server::IImagePipeline>(server::IImagePipeline::IID(), this),
          qvl::QueryPart<IFileData>(IFileData::IID(), this), qvl::QueryPart<IFileData>(IData::IID(), this),
          qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
          qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
 }
 
@@ -70,8 +70,7 @@ int CRAWStereoImage::ConvertPair()
     QVL_CHECK_PRECOND(m_leftRaw && m_rightRaw);
     QVL_RETURN_FAIL_IF_NULL(m_stacks.Get());
     qvl::Ref<server::IConstFramePile> input, output;
-    QVL_FORWARD_FAILURE(
-        m_stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
+    QVL_FORWARD_FAILURE(m_stacks->CreateConstStereoStack(m_leftRaw.Get(), m_rightRaw.Get(), nullptr, input.OutParam()));
     QVL_FORWARD_FAILURE(m_converter->ConvertStack(input.Get(), output.OutParam()));
     // Both halves or neither: a short stack must not leave a mixed pair.
     qvl::Ref<qvl::IConstImage> left, right;

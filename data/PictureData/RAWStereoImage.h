@@ -19,7 +19,9 @@ class CRAWStereoImage : public IStereoImage1,
                         public server::IImagePipeline,
                         public IMetadataContainer,
                         public server::IStereoRAWPictureData,
-                        public qvl::IUserDataContainer, public qvl::UserDataContainerImpl, public qvl::ObjectImpl {
+                        public qvl::IUserDataContainer,
+                        public qvl::UserDataContainerImpl,
+                        public qvl::ObjectImpl {
 public:
     // stacks: makes the two-image stack that the converter takes; converter
     // may be null (nothing shown until one is set).

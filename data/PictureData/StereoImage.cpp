@@ -2,23 +2,22 @@
 
 namespace vk {
 
-CStereoImage::CStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right,
-                           qvl::ISimpleMap* metadata)
+CStereoImage::CStereoImage(const char* name, qvl::IConstImage* left, qvl::IConstImage* right, qvl::ISimpleMap* metadata)
     : m_item(name, metadata), m_left(left), m_right(right)
 {
 }
 
 int CStereoImage::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
-                                qvl::QueryPart<IStereoImage1>(IStereoImage1::IID(), this),
-                                qvl::QueryPart<IStereoImage1>(IStereoImage::IID(), this),
-                                qvl::QueryPart<IFileData>(IFileData::IID(), this),
-                                qvl::QueryPart<IFileData>(IData::IID(), this),
-                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IMetadataContainer>(IMetadataContainer::IID(), this),
+         qvl::QueryPart<IStereoImage1>(IStereoImage1::IID(), this),
+         qvl::QueryPart<IStereoImage1>(IStereoImage::IID(), this), qvl::QueryPart<IFileData>(IFileData::IID(), this),
+         qvl::QueryPart<IFileData>(IData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IMetadataContainer>(qvl::IObjectBase::IID(), this)});
 }
 
 int CStereoImage::GetLeftImage(qvl::IConstImage** out)

@@ -13,21 +13,21 @@
 namespace vk {
 
 class CStereoImage16BitSaver : public IDataSaver,
-             public qvl::IImportsContainer,
-             public qvl::Singleton<CStereoImage16BitSaver, IDataSaver>,
-             public qvl::ImportsContainerImpl<CStereoImage16BitSaver>,
-             public qvl::ObjectImpl {
+                               public qvl::IImportsContainer,
+                               public qvl::Singleton<CStereoImage16BitSaver, IDataSaver>,
+                               public qvl::ImportsContainerImpl<CStereoImage16BitSaver>,
+                               public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CStereoImage16BitSaver)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CStereoImage16BitSaver)
     QVL_CLASS_ID("com.velquor.vk.CStereoImage16BitSaver/1.0")
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this),
-                                    qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
-                                    qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this), qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
+             qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this),
+             qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
     }
 
     static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }

@@ -15,8 +15,8 @@ int CStereoImageLoader::LoadData(const char* path, IData** out)
     QVL_RETURN_FAIL_IF_NULL(kit.Get());
     QVL_RETURN_FAIL_IF_NULL(factory.Get());
     qvl::Ref<qvl::IImage> readLeft, readRight;
-    QVL_FORWARD_FAILURE(kit->ReadSideBySideImage(path, readLeft.OutParam(), readRight.OutParam(), qvl::IF_RGB,
-                                                 qvl::IO_BOTTOMLEFT));
+    QVL_FORWARD_FAILURE(
+        kit->ReadSideBySideImage(path, readLeft.OutParam(), readRight.OutParam(), qvl::IF_RGB, qvl::IO_BOTTOMLEFT));
     qvl::Ref<qvl::IConstImage> left, right;
     QVL_FORWARD_FAILURE(FreezeImage(factory.Get(), readLeft, &left));
     QVL_FORWARD_FAILURE(FreezeImage(factory.Get(), readRight, &right));

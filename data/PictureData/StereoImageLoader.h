@@ -13,10 +13,10 @@
 namespace vk {
 
 class CStereoImageLoader : public IDataLoader,
-             public qvl::IImportsContainer,
-             public qvl::Singleton<CStereoImageLoader, IDataLoader>,
-             public qvl::ImportsContainerImpl<CStereoImageLoader>,
-             public qvl::ObjectImpl {
+                           public qvl::IImportsContainer,
+                           public qvl::Singleton<CStereoImageLoader, IDataLoader>,
+                           public qvl::ImportsContainerImpl<CStereoImageLoader>,
+                           public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CStereoImageLoader)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CStereoImageLoader)

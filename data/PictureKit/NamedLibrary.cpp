@@ -27,10 +27,7 @@ bool CNamedLibrary::Load()
     return m_handle != nullptr;
 }
 
-void* CNamedLibrary::Symbol(const char* name) const
-{
-    return m_handle != nullptr ? dlsym(m_handle, name) : nullptr;
-}
+void* CNamedLibrary::Symbol(const char* name) const { return m_handle != nullptr ? dlsym(m_handle, name) : nullptr; }
 
 std::string CNamedLibrary::ProgramFolder()
 {

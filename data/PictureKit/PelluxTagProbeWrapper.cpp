@@ -91,8 +91,7 @@ int PelluxTagProbeWrapper::LoadJpeg(const std::vector<uint8_t>& bytes, IJpgSeria
     return 0;
 }
 
-void PelluxTagProbeWrapper::ReadExData(IJpgSerializer* codec, IExDataSerializer* container,
-                                       qvl::ISimpleMap* metadata)
+void PelluxTagProbeWrapper::ReadExData(IJpgSerializer* codec, IExDataSerializer* container, qvl::ISimpleMap* metadata)
 {
     const void* block = nullptr;
     uint32_t size = 0;
@@ -124,8 +123,8 @@ int PelluxTagProbeWrapper::ReadMetadata(const char* fileName, qvl::ISimpleMap* m
     return 0;
 }
 
-int PelluxTagProbeWrapper::ReadAllJPG(const char* fileName, qvl::ISimpleMap* metadata, const std::string&,
-                                      int* width, int* height, int* bytesPerPixel, cv::Mat& image)
+int PelluxTagProbeWrapper::ReadAllJPG(const char* fileName, qvl::ISimpleMap* metadata, const std::string&, int* width,
+                                      int* height, int* bytesPerPixel, cv::Mat& image)
 {
     if (!m_ready || metadata == nullptr || width == nullptr || height == nullptr || bytesPerPixel == nullptr)
         return -1;

@@ -27,8 +27,8 @@ public:
     int ReadMetadata(const char* fileName, qvl::ISimpleMap* metadata, const std::string& prefix);
     // image: 8-bit, one channel for grey pictures, else red, green, blue; rows
     // top first.
-    int ReadAllJPG(const char* fileName, qvl::ISimpleMap* metadata, const std::string& prefix, int* width,
-                   int* height, int* bytesPerPixel, cv::Mat& image);
+    int ReadAllJPG(const char* fileName, qvl::ISimpleMap* metadata, const std::string& prefix, int* width, int* height,
+                   int* bytesPerPixel, cv::Mat& image);
 
     // Outside files larger than this are not read.
     static constexpr uint64_t kMaxFileBytes = 512ull << 20;

@@ -3,7 +3,6 @@
 #include "QvlException.h"
 #include "TextPath.h"
 
-
 #include <exiv2/exiv2.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -155,7 +154,8 @@ int CPictureKit::ConvertImage(int actualFormat, int actualOrientation, qvl::IIma
 int CPictureKit::ConvertToImage(qvl::IImageFactory* factory, qvl::IConstImage* image, int format, qvl::IImage** out)
 {
     QVL_CHECK_PRECOND(image != nullptr && out != nullptr);
-    qvl::Ref<qvl::IImageFactory> chosen = factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
+    qvl::Ref<qvl::IImageFactory> chosen =
+        factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
     if (format == image->GetFormat()) {
         QVL_RETURN_FAIL_IF_NULL(chosen.Get());
         return chosen->CreateImageCopy(image, out);
@@ -210,7 +210,8 @@ int CPictureKit::ConvertToConstImage(qvl::IImageFactory* factory, qvl::IConstIma
                                      qvl::IConstImage** out)
 {
     QVL_CHECK_PRECOND(image != nullptr && out != nullptr);
-    qvl::Ref<qvl::IImageFactory> chosen = factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
+    qvl::Ref<qvl::IImageFactory> chosen =
+        factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
     QVL_RETURN_FAIL_IF_NULL(chosen.Get());
     if (format == image->GetFormat())
         return chosen->CreateConstImageCopy(image, out);

@@ -80,10 +80,9 @@ public:
 
     // Metadata inside image files.
     qvl::Ref<qvl::ISimpleMap> ReadImageVKMetadataInternal(const std::string& path, const char* key);
-    void ReadImageMetadataInternal(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed,
-                                   const char* key);
-    void WriteImageMetadataInternal(const std::string& path, qvl::ISimpleMap* metadata, bool compressed,
-                                    bool encrypted, const char* key);
+    void ReadImageMetadataInternal(const std::string& path, qvl::ISimpleMap** out, bool pelluxAllowed, const char* key);
+    void WriteImageMetadataInternal(const std::string& path, qvl::ISimpleMap* metadata, bool compressed, bool encrypted,
+                                    const char* key);
     std::string SerializeImageMetadata(qvl::ISimpleMap* metadata, bool compressed, bool encrypted, const char* key);
     std::string BuildQuobeUserComment(qvl::ISimpleMap* metadata);
 

@@ -104,7 +104,8 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
 {
     const int in_format = format;
     PK_PRECOND(in_format == qvl::IF_BGR || in_format == qvl::IF_RGB || in_format == qvl::IF_RGBA);
-    qvl::Ref<qvl::IImageFactory> chosen = factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
+    qvl::Ref<qvl::IImageFactory> chosen =
+        factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
     qvl::IImageFactory* in_pFactory = chosen.Get();
     PK_PRECOND(in_pFactory != nullptr);
     Utf8ToWide(path);  // refuses text that is no UTF-8

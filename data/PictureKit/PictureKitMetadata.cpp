@@ -27,7 +27,8 @@ std::string Base64(const std::string& bytes)
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        const uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
         out += alphabet[v >> 18];
         out += alphabet[(v >> 12) & 63];
         out += alphabet[(v >> 6) & 63];
@@ -159,9 +160,11 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
     qvl::Ref<qvl::IDeserializer> deserializer;
     PK_CALL(factory->CreateDeserializer(deserializer.OutParam()));
     PK_POINTER(deserializer.Get());
-    if (qvl::Ref<qvl::ICompessableDeserializer> keyed = qvl::QueryRef<qvl::ICompessableDeserializer>(deserializer.Get()))
+    if (qvl::Ref<qvl::ICompessableDeserializer> keyed =
+            qvl::QueryRef<qvl::ICompessableDeserializer>(deserializer.Get()))
         keyed->SetKey(key);
-    qvl::Ref<qvl::IStringDeserializer> refStringDeserializer = qvl::QueryRef<qvl::IStringDeserializer>(deserializer.Get());
+    qvl::Ref<qvl::IStringDeserializer> refStringDeserializer =
+        qvl::QueryRef<qvl::IStringDeserializer>(deserializer.Get());
     PK_POINTER(refStringDeserializer.Get());
     qvl::Ref<qvl::IStringFactory> strings = GetStringFactory();
     PK_POINTER(strings.Get());
@@ -211,7 +214,8 @@ std::string CPictureKit::SerializeImageMetadata(qvl::ISimpleMap* metadata, bool 
     qvl::Ref<qvl::ISerializer> refSerializer;
     PK_CALL(factory->CreateSerializer(refSerializer.OutParam()));
     PK_POINTER(refSerializer.Get());
-    if (qvl::Ref<qvl::ICompessableSerializer> envelope = qvl::QueryRef<qvl::ICompessableSerializer>(refSerializer.Get())) {
+    if (qvl::Ref<qvl::ICompessableSerializer> envelope =
+            qvl::QueryRef<qvl::ICompessableSerializer>(refSerializer.Get())) {
         envelope->SetCompressed(compressed);
         envelope->SetEncrypted(encrypted);
         envelope->SetKey(key);

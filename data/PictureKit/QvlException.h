@@ -21,20 +21,20 @@ private:
 }  // namespace PictureKit
 
 #define PK_RAISE(status, detail) throw ::PictureKit::CQvlException((status), "src/CPictureKit", __LINE__, (detail))
-#define PK_PRECOND(condition)                                                                        \
-    do {                                                                                             \
-        if (!(condition))                                                                            \
-            PK_RAISE(::PictureKit::PK_FAILED_PRECONDITION,                                           \
-                     std::string("Failed precondition \"") + #condition + "\".");                    \
+#define PK_PRECOND(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            PK_RAISE(::PictureKit::PK_FAILED_PRECONDITION,                                                             \
+                     std::string("Failed precondition \"") + #condition + "\".");                                      \
     } while (false)
-#define PK_POINTER(pointer)                                                                          \
-    do {                                                                                             \
-        if ((pointer) == nullptr)                                                                    \
-            PK_RAISE(-4, std::string("Pointer \"") + #pointer + "\" is null.");                      \
+#define PK_POINTER(pointer)                                                                                            \
+    do {                                                                                                               \
+        if ((pointer) == nullptr)                                                                                      \
+            PK_RAISE(-4, std::string("Pointer \"") + #pointer + "\" is null.");                                        \
     } while (false)
-#define PK_CALL(call)                                                                                \
-    do {                                                                                             \
-        const int pkCallResult_ = (call);                                                            \
-        if (pkCallResult_ != 0)                                                                      \
-            PK_RAISE(pkCallResult_, std::string("Failed call \"") + #call + "\".");                  \
+#define PK_CALL(call)                                                                                                  \
+    do {                                                                                                               \
+        const int pkCallResult_ = (call);                                                                              \
+        if (pkCallResult_ != 0)                                                                                        \
+            PK_RAISE(pkCallResult_, std::string("Failed call \"") + #call + "\".");                                    \
     } while (false)

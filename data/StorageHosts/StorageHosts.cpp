@@ -60,7 +60,8 @@ int HandOver(Ref<T>& made, T** out)
 
 int CStorageHosts::SServerData::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out, {QueryPart<IObject>(IObject::IID(), this), QueryPart<IObject>(IObjectBase::IID(), this)});
+    return QueryFromTable(id, out,
+                          {QueryPart<IObject>(IObject::IID(), this), QueryPart<IObject>(IObjectBase::IID(), this)});
 }
 
 CStorageHosts::~CStorageHosts()
@@ -72,15 +73,15 @@ CStorageHosts::~CStorageHosts()
 
 int CStorageHosts::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<vk::IStorageHosts4>(vk::IStorageHosts4::IID(), this),
-                           QueryPart<vk::IStorageHosts4>(vk::IStorageHosts3::IID(), this),
-                           QueryPart<vk::IStorageHosts4>(vk::IStorageHosts2::IID(), this),
-                           QueryPart<vk::IStorageHosts4>(vk::IStorageHosts1::IID(), this),
-                           QueryPart<vk::IStorageHosts4>(vk::IStorageHosts::IID(), this),
-                           QueryPart<vk::IStorageHosts4>(IObject::IID(), this),
-                           QueryPart<vk::IStorageHosts4>(IObjectBase::IID(), this),
-                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::IStorageHosts4>(vk::IStorageHosts4::IID(), this),
+         QueryPart<vk::IStorageHosts4>(vk::IStorageHosts3::IID(), this),
+         QueryPart<vk::IStorageHosts4>(vk::IStorageHosts2::IID(), this),
+         QueryPart<vk::IStorageHosts4>(vk::IStorageHosts1::IID(), this),
+         QueryPart<vk::IStorageHosts4>(vk::IStorageHosts::IID(), this),
+         QueryPart<vk::IStorageHosts4>(IObject::IID(), this), QueryPart<vk::IStorageHosts4>(IObjectBase::IID(), this),
+         QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
 int CStorageHosts::OnShutdown()
@@ -504,9 +505,9 @@ int CStorageHosts::AddDataToGenericServer(vk::IData* data)
 int CStorageHosts::Load(const char* path, ICollection* paths, const HubLoad& load, vk::IData** out)
 {
     Ref<vk::IData> found;
-    const int reuse = paths != nullptr ? FindLoadedMultiInGenericServer(paths, found.OutParam())
-                                       : (path != nullptr ? FindLoadedInGenericServer(path, found.OutParam())
-                                                          : STATUS_FAIL);
+    const int reuse = paths != nullptr
+                          ? FindLoadedMultiInGenericServer(paths, found.OutParam())
+                          : (path != nullptr ? FindLoadedInGenericServer(path, found.OutParam()) : STATUS_FAIL);
     if (reuse >= 0 && found)
         return HandOver(found, out);
     Ref<vk::IIntakeHub> hub = GetImport<vk::IIntakeHub>("IntakeHub");
@@ -524,11 +525,11 @@ static I* As(vk::IIntakeHub* hub, Ref<I>* holder)
     return holder->Get();
 }
 
-#define CASEFILE_HUB_CALL(Version, call)                                                           \
-    [&](vk::IIntakeHub* hub, vk::IData** item) -> int {                                            \
-        Ref<Version> typed;                                                                        \
-        QVL_RETURN_FAIL_IF_NULL(As<Version>(hub, &typed));                                         \
-        return typed->call;                                                                        \
+#define CASEFILE_HUB_CALL(Version, call)                                                                               \
+    [&](vk::IIntakeHub* hub, vk::IData** item) -> int {                                                                \
+        Ref<Version> typed;                                                                                            \
+        QVL_RETURN_FAIL_IF_NULL(As<Version>(hub, &typed));                                                             \
+        return typed->call;                                                                                            \
     }
 
 int CStorageHosts::LoadDataWithProxy(const char* path, IExportProxy* loader, vk::IData** out)
@@ -553,7 +554,8 @@ int CStorageHosts::LoadDataAs(const char* path, const char* interfaceId, vk::IDa
 
 int CStorageHosts::LoadData(const char* path, vk::IData** out)
 {
-    return Load(path, nullptr, [&](vk::IIntakeHub* hub, vk::IData** item) { return hub->LoadData(path, item); }, out);
+    return Load(
+        path, nullptr, [&](vk::IIntakeHub* hub, vk::IData** item) { return hub->LoadData(path, item); }, out);
 }
 
 int CStorageHosts::LoadMultiWithLoader2(ICollection* paths, vk::IMultiDataLoader2* loader, vk::IData** out)
@@ -682,10 +684,10 @@ int CStorageHosts::SelectProjectAfterMove(vk::IData* selected, vk::IDataFolder* 
 
 // ---- events -----------------------------------------------------------------
 
-#define CASEFILE_RAISE(Method, Iface, Name)                                                        \
-    void CStorageHosts::Method(IObject* argument)                                                  \
-    {                                                                                              \
-        m_events.Fire(Iface::IID(), Name, static_cast<vk::IStorageHosts4*>(this), argument);       \
+#define CASEFILE_RAISE(Method, Iface, Name)                                                                            \
+    void CStorageHosts::Method(IObject* argument)                                                                      \
+    {                                                                                                                  \
+        m_events.Fire(Iface::IID(), Name, static_cast<vk::IStorageHosts4*>(this), argument);                           \
     }
 CASEFILE_RAISE(RaiseNewDataSelected, vk::IStorageHosts, "NewDataSelected")
 CASEFILE_RAISE(RaiseDataServerAdded, vk::IStorageHosts, "DataServerAdded")

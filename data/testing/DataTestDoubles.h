@@ -72,13 +72,12 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestData)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
-                               QueryPart<vk::IFileData1>(vk::IFileData::IID(), this),
-                               QueryPart<vk::IFileData1>(vk::IData::IID(), this),
-                               QueryPart<vk::IFileData1>(IObject::IID(), this),
-                               QueryPart<vk::IFileData1>(IObjectBase::IID(), this),
-                               QueryPart<IModifiable>(IModifiable::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
+             QueryPart<vk::IFileData1>(vk::IFileData::IID(), this), QueryPart<vk::IFileData1>(vk::IData::IID(), this),
+             QueryPart<vk::IFileData1>(IObject::IID(), this), QueryPart<vk::IFileData1>(IObjectBase::IID(), this),
+             QueryPart<IModifiable>(IModifiable::IID(), this)});
     }
     vk::IData* Data() { return static_cast<vk::IFileData1*>(this); }
 
@@ -145,7 +144,8 @@ public:
 
 inline Ref<CTestData> Item(const std::string& name, const std::string& file = "")
 {
-    return Ref<CTestData>(new CTestData(name, file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file}));
+    return Ref<CTestData>(
+        new CTestData(name, file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file}));
 }
 
 // The loader aggregator: "loads" any existing file as a CTestData named as
@@ -158,14 +158,14 @@ public:
         if (!answerLater && std::string(id) != vk::IIntakeHub::IID() && std::string(id) != IObject::IID() &&
             std::string(id) != IObjectBase::IID())
             return -3;
-        return QueryFromTable(id, out,
-                              {QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
-                               QueryPart<vk::IIntakeHub4>(vk::IIntakeHub3::IID(), this),
-                               QueryPart<vk::IIntakeHub4>(vk::IIntakeHub2::IID(), this),
-                               QueryPart<vk::IIntakeHub4>(vk::IIntakeHub1::IID(), this),
-                               QueryPart<vk::IIntakeHub4>(vk::IIntakeHub::IID(), this),
-                               QueryPart<vk::IIntakeHub4>(IObject::IID(), this),
-                               QueryPart<vk::IIntakeHub4>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::IIntakeHub4>(vk::IIntakeHub4::IID(), this),
+             QueryPart<vk::IIntakeHub4>(vk::IIntakeHub3::IID(), this),
+             QueryPart<vk::IIntakeHub4>(vk::IIntakeHub2::IID(), this),
+             QueryPart<vk::IIntakeHub4>(vk::IIntakeHub1::IID(), this),
+             QueryPart<vk::IIntakeHub4>(vk::IIntakeHub::IID(), this), QueryPart<vk::IIntakeHub4>(IObject::IID(), this),
+             QueryPart<vk::IIntakeHub4>(IObjectBase::IID(), this)});
     }
     int LoadData(const char* path, vk::IData** out) override
     {
@@ -224,7 +224,10 @@ public:
         return 0;
     }
     int LoadData(const char* path, IExportProxy*, vk::IData** out) override { return LoadData(path, out); }
-    int LoadDataWithLoader2(const char* path, vk::IDataLoader2*, vk::IData** out) override { return LoadData(path, out); }
+    int LoadDataWithLoader2(const char* path, vk::IDataLoader2*, vk::IData** out) override
+    {
+        return LoadData(path, out);
+    }
     int LoadMultiWithLoader2(ICollection* paths, vk::IMultiDataLoader2*, vk::IData** out) override
     {
         return LoadMultiData(paths, out);
@@ -247,10 +250,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestMenuItem)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<vk::IMenuItem>(vk::IMenuItem::IID(), this),
-                               QueryPart<vk::IMenuItem>(IObject::IID(), this),
-                               QueryPart<vk::IMenuItem>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::IMenuItem>(vk::IMenuItem::IID(), this), QueryPart<vk::IMenuItem>(IObject::IID(), this),
+             QueryPart<vk::IMenuItem>(IObjectBase::IID(), this)});
     }
     int SetName(const char* n) override
     {
@@ -311,10 +314,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CRecorder)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<INotifiable3>(INotifiable3::IID(), this),
-                               QueryPart<INotifiable3>(IObject::IID(), this),
-                               QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
     }
     int Notify(IObject* sender, const char*, const char* eventName, IObject* argument, uintptr_t) override
     {

@@ -24,9 +24,6 @@ private:
 };
 
 // The proxy as the object SetImport takes.
-inline qvl::Ref<qvl::IObject> ProxyOf(qvl::IObject* object)
-{
-    return qvl::Ref<qvl::IObject>(new FixedProxy(object));
-}
+inline qvl::Ref<qvl::IObject> ProxyOf(qvl::IObject* object) { return qvl::Ref<qvl::IObject>(new FixedProxy(object)); }
 
 }  // namespace testing_support

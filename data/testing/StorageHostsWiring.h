@@ -27,11 +27,11 @@ public:
     {
         if (type.empty() && std::string(id) == vk::IDataServer1::IID())
             return -3;
-        return QueryFromTable(id, out,
-                              {QueryPart<vk::IDataServer1>(vk::IDataServer1::IID(), this),
-                               QueryPart<vk::IDataServer1>(vk::IDataServer::IID(), this),
-                               QueryPart<vk::IDataServer1>(IObject::IID(), this),
-                               QueryPart<vk::IDataServer1>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::IDataServer1>(vk::IDataServer1::IID(), this),
+             QueryPart<vk::IDataServer1>(vk::IDataServer::IID(), this),
+             QueryPart<vk::IDataServer1>(IObject::IID(), this), QueryPart<vk::IDataServer1>(IObjectBase::IID(), this)});
     }
     vk::IDataServer* Server() { return static_cast<vk::IDataServer1*>(this); }
     int GetName(IString** out) override

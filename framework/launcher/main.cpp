@@ -43,7 +43,4 @@ int RunApplication(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return RunApplication(argc, argv);
-}
+int main(int argc, char** argv) { return RunApplication(argc, argv); }

@@ -15,15 +15,16 @@ constexpr std::size_t kLineBytes = 77;
 
 int Surface_debugger::AddRef() { return 1; }
 
-bool Surface_debugger::FormatError(char* buffer, int, const double* reference, int,
-                                   ISurfaceDistance64* distance) {
-  // Only objects of this library know their last distance.
-  const auto* own = dynamic_cast<Surface_distance*>(distance);
-  if (!buffer || !reference || !own) return false;
-  const double last = own->LastDistance();
-  std::snprintf(buffer, kLineBytes, "ErrDist Min type %d Dist %g  Base %g Delta %g", 1, last, *reference,
-                std::fabs(std::fabs(last) - std::fabs(*reference)));
-  return true;
+bool Surface_debugger::FormatError(char* buffer, int, const double* reference, int, ISurfaceDistance64* distance)
+{
+    // Only objects of this library know their last distance.
+    const auto* own = dynamic_cast<Surface_distance*>(distance);
+    if (!buffer || !reference || !own)
+        return false;
+    const double last = own->LastDistance();
+    std::snprintf(buffer, kLineBytes, "ErrDist Min type %d Dist %g  Base %g Delta %g", 1, last, *reference,
+                  std::fabs(std::fabs(last) - std::fabs(*reference)));
+    return true;
 }
 
 bool Surface_debugger::Reserved2() { return true; }

@@ -4,11 +4,11 @@
 #include "ISurfaceStation.h"
 
 class Surface_debugger final : public ISurfaceDebuggerSSE {
- public:
-  int AddRef() override;
-  bool FormatError(char* buffer, int unused1, const double* reference, int unused2,
-                   ISurfaceDistance64* distance) override;
-  bool Reserved2() override;
-  bool Reserved3() override;
-  void Release() override;
+public:
+    int AddRef() override;
+    bool FormatError(char* buffer, int unused1, const double* reference, int unused2,
+                     ISurfaceDistance64* distance) override;
+    bool Reserved2() override;
+    bool Reserved3() override;
+    void Release() override;
 };

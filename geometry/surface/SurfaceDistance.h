@@ -16,125 +16,125 @@
 #include <vector>
 
 class Surface_distance final : public ISurfaceDistance64 {
- public:
-  Surface_distance();
-  ~Surface_distance();
-  Surface_distance(const Surface_distance&) = delete;
-  Surface_distance& operator=(const Surface_distance&) = delete;
+public:
+    Surface_distance();
+    ~Surface_distance();
+    Surface_distance(const Surface_distance&) = delete;
+    Surface_distance& operator=(const Surface_distance&) = delete;
 
-  int AddRef() override;
-  int BuildFromPolyhedron(const POLYHEDRON2& poly) override;
-  bool Distances(double* out, const double* points, int count) override;
-  void Release() override;
-  bool ContainsPolyhedron(const POLYHEDRON2& poly) override;
-  bool Inside(unsigned char* out, const double* points, int count) override;
-  void Reserved() override;
-  void SetBox(const double lower[3], const double upper[3]) override;
-  void GetBox(double lower[3], double upper[3]) override;
-  int BuildFromPolyhedronInBox(const POLYHEDRON2& poly) override;
-  int BuildFromWrap(IPolyhedronWrap* wrap) override;
-  int BuildFromWrapInBox(IPolyhedronWrap* wrap) override;
+    int AddRef() override;
+    int BuildFromPolyhedron(const POLYHEDRON2& poly) override;
+    bool Distances(double* out, const double* points, int count) override;
+    void Release() override;
+    bool ContainsPolyhedron(const POLYHEDRON2& poly) override;
+    bool Inside(unsigned char* out, const double* points, int count) override;
+    void Reserved() override;
+    void SetBox(const double lower[3], const double upper[3]) override;
+    void GetBox(double lower[3], double upper[3]) override;
+    int BuildFromPolyhedronInBox(const POLYHEDRON2& poly) override;
+    int BuildFromWrap(IPolyhedronWrap* wrap) override;
+    int BuildFromWrapInBox(IPolyhedronWrap* wrap) override;
 
-  // The most recent value computed by Distances.
-  double LastDistance() const { return lastDistance_; }
+    // The most recent value computed by Distances.
+    double LastDistance() const { return lastDistance_; }
 
-  static constexpr int kCellsPerSide = 27;
-  static constexpr int kBlocksPerSide = 9;
-  static constexpr int kCellCount = kCellsPerSide * kCellsPerSide * kCellsPerSide;
-  static constexpr int kBlockCount = kBlocksPerSide * kBlocksPerSide * kBlocksPerSide;
+    static constexpr int kCellsPerSide = 27;
+    static constexpr int kBlocksPerSide = 9;
+    static constexpr int kCellCount = kCellsPerSide * kCellsPerSide * kCellsPerSide;
+    static constexpr int kBlockCount = kBlocksPerSide * kBlocksPerSide * kBlocksPerSide;
 
- private:
-  // n.q + d = 0 on the plane; u and v are the barycentric weights of V2 and V1 as
-  // affine functions, valid for points of the plane.
-  struct alignas(64) FaceRecord {
-    Vec3 n;
-    double d;
-    Vec3 a;
-    double a0;
-    Vec3 b;
-    double b0;
-  };
-  struct alignas(32) EdgeRecord {
-    Vec3 A, B, D;
-    double invLength2;
-  };
-  struct Cell {
-    Vec3 centre;
-    const FaceRecord** faceBegin;
-    const FaceRecord** faceEnd;
-    const EdgeRecord** edgeBegin;
-    const EdgeRecord** edgeEnd;
-    Cell* next;  // in its block's list of cells that hold faces
-  };
-  struct Block {
-    Vec3 centre;
-    bool hasFaces;
-    Cell* head;
-  };
-  struct Search {
-    double best;
-    const FaceRecord* face;
-    const EdgeRecord* edge;
-    bool outerSide;
-  };
-  using Registrations = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // (cell, element)
+private:
+    // n.q + d = 0 on the plane; u and v are the barycentric weights of V2 and V1 as
+    // affine functions, valid for points of the plane.
+    struct alignas(64) FaceRecord {
+        Vec3 n;
+        double d;
+        Vec3 a;
+        double a0;
+        Vec3 b;
+        double b0;
+    };
+    struct alignas(32) EdgeRecord {
+        Vec3 A, B, D;
+        double invLength2;
+    };
+    struct Cell {
+        Vec3 centre;
+        const FaceRecord** faceBegin;
+        const FaceRecord** faceEnd;
+        const EdgeRecord** edgeBegin;
+        const EdgeRecord** edgeEnd;
+        Cell* next;  // in its block's list of cells that hold faces
+    };
+    struct Block {
+        Vec3 centre;
+        bool hasFaces;
+        Cell* head;
+    };
+    struct Search {
+        double best;
+        const FaceRecord* face;
+        const EdgeRecord* edge;
+        bool outerSide;
+    };
+    using Registrations = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // (cell, element)
 
-  void fitCube(const Vec3& lower, const Vec3& upper);
-  bool cubeUsable() const;
-  void freeGrid();
-  int build(IPolyhedronWrap* wrap, bool fitToVertices);
-  bool makeFaceRecord(const double plane[4], const Vec3& v0, const Vec3& v1, const Vec3& v2, FaceRecord& r) const;
-  void registerEdge(const EdgeRecord& e, std::uint32_t index, Registrations& out) const;
-  void registerFace(const FaceRecord& f, const Vec3 v[3], std::uint32_t index, Registrations& out) const;
-  template <typename Record>
-  void sortIntoCells(const Registrations& registrations, const Record* records,
-                     std::vector<const Record*>& pointers, const Record** Cell::*begin,
-                     const Record** Cell::*end);
+    void fitCube(const Vec3& lower, const Vec3& upper);
+    bool cubeUsable() const;
+    void freeGrid();
+    int build(IPolyhedronWrap* wrap, bool fitToVertices);
+    bool makeFaceRecord(const double plane[4], const Vec3& v0, const Vec3& v1, const Vec3& v2, FaceRecord& r) const;
+    void registerEdge(const EdgeRecord& e, std::uint32_t index, Registrations& out) const;
+    void registerFace(const FaceRecord& f, const Vec3 v[3], std::uint32_t index, Registrations& out) const;
+    template <typename Record>
+    void sortIntoCells(const Registrations& registrations, const Record* records, std::vector<const Record*>& pointers,
+                       const Record** Cell::*begin, const Record** Cell::*end);
 
-  int buildCellCoordinate(double c, int axis) const;
-  Vec3 cellLower(int x, int y, int z) const;
-  bool cellContains(const Vec3& lower, const Vec3& p) const;
-  bool lineCrossesCell(const Vec3& p, const Vec3& d, const Vec3& lower, const double threshold[3]) const;
-  // Whether a point of the face's plane lies in the closed triangle.
-  static bool inTriangle(const FaceRecord& f, const Vec3& q) {
-    const double u = dot(f.a, q) + f.a0;
-    const double v = dot(f.b, q) + f.b0;
-    return u >= 0 && u <= 1 && v >= 0 && u + v <= 1;
-  }
+    int buildCellCoordinate(double c, int axis) const;
+    Vec3 cellLower(int x, int y, int z) const;
+    bool cellContains(const Vec3& lower, const Vec3& p) const;
+    bool lineCrossesCell(const Vec3& p, const Vec3& d, const Vec3& lower, const double threshold[3]) const;
+    // Whether a point of the face's plane lies in the closed triangle.
+    static bool inTriangle(const FaceRecord& f, const Vec3& q)
+    {
+        const double u = dot(f.a, q) + f.a0;
+        const double v = dot(f.b, q) + f.b0;
+        return u >= 0 && u <= 1 && v >= 0 && u + v <= 1;
+    }
 
-  double signedDistance(const Vec3& p, bool& placed) const;
-  void searchBlock(const Block& block, const Vec3& p, Search& s) const;
-  void visitFace(std::size_t index, const Vec3& p, Search& s) const;
-  void visitEdge(std::size_t index, const Vec3& p, Search& s) const;
-  static void measureFace(const FaceRecord& f, const Vec3& p, Search& s);
-  static void measureEdge(const EdgeRecord& e, const Vec3& p, Search& s);
-  double ownCellBound(const Vec3& p) const;
-  double searchedRadius(const Vec3& p, const int block[3]) const;
-  bool inside(const Vec3& p) const;
-  int rayCount(const Vec3& p, int axis, bool& ambiguous) const;
-  int slantedRayCount(const Vec3& p, const Vec3& direction, bool& ambiguous) const;
+    double signedDistance(const Vec3& p, bool& placed) const;
+    void searchBlock(const Block& block, const Vec3& p, Search& s) const;
+    void visitFace(std::size_t index, const Vec3& p, Search& s) const;
+    void visitEdge(std::size_t index, const Vec3& p, Search& s) const;
+    static void measureFace(const FaceRecord& f, const Vec3& p, Search& s);
+    static void measureEdge(const EdgeRecord& e, const Vec3& p, Search& s);
+    double ownCellBound(const Vec3& p) const;
+    double searchedRadius(const Vec3& p, const int block[3]) const;
+    bool inside(const Vec3& p) const;
+    int rayCount(const Vec3& p, int axis, bool& ambiguous) const;
+    int slantedRayCount(const Vec3& p, const Vec3& direction, bool& ambiguous) const;
 
-  Vec3 minCorner_{0, 0, 0};
-  Vec3 maxCorner_{0, 0, 0};
-  double side_ = 0;
-  double h_ = 0;
-  double invH_ = 0;
-  double cellHalfDiagonal_ = 0;
-  bool hasGrid_ = false;
+    Vec3 minCorner_{0, 0, 0};
+    Vec3 maxCorner_{0, 0, 0};
+    double side_ = 0;
+    double h_ = 0;
+    double invH_ = 0;
+    double cellHalfDiagonal_ = 0;
+    bool hasGrid_ = false;
 
-  Cell cells_[kCellCount];
-  Block blocks_[kBlockCount];
-  FaceRecord* faces_ = nullptr;
-  std::size_t faceCount_ = 0;
-  EdgeRecord* edges_ = nullptr;
-  std::size_t edgeCount_ = 0;
-  std::vector<const FaceRecord*> facePointers_;
-  std::vector<const EdgeRecord*> edgePointers_;
-  // An element registered in several cells is measured once per query: the query's
-  // number is stamped on the elements it has measured.
-  mutable std::vector<std::uint32_t> faceStamps_;
-  mutable std::vector<std::uint32_t> edgeStamps_;
-  mutable std::uint32_t queryStamp_ = 0;
+    Cell cells_[kCellCount];
+    Block blocks_[kBlockCount];
+    FaceRecord* faces_ = nullptr;
+    std::size_t faceCount_ = 0;
+    EdgeRecord* edges_ = nullptr;
+    std::size_t edgeCount_ = 0;
+    std::vector<const FaceRecord*> facePointers_;
+    std::vector<const EdgeRecord*> edgePointers_;
+    // An element registered in several cells is measured once per query: the query's
+    // number is stamped on the elements it has measured.
+    mutable std::vector<std::uint32_t> faceStamps_;
+    mutable std::vector<std::uint32_t> edgeStamps_;
+    mutable std::uint32_t queryStamp_ = 0;
 
-  double lastDistance_ = 0;
+    double lastDistance_ = 0;
 };

@@ -4,8 +4,8 @@
 #include <vector>
 
 struct BlockOffset {
-  int dx, dy, dz;
-  double length;  // in blocks
+    int dx, dy, dz;
+    double length;  // in blocks
 };
 
 // Blocks farther than this on any axis are left to the search over all elements.

@@ -4,8 +4,8 @@
 #include "ISurfaceStation.h"
 
 class Surface_station final : public ISSEStation {
- public:
-  int AddRef() override;
-  void Release() override;
-  bool Query(const SurfaceGuid* iid, void** out) override;
+public:
+    int AddRef() override;
+    void Release() override;
+    bool Query(const SurfaceGuid* iid, void** out) override;
 };

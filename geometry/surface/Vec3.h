@@ -5,11 +5,11 @@
 #include <cmath>
 
 struct Vec3 {
-  double x, y, z;
+    double x, y, z;
 
-  static Vec3 from(const double* p) { return {p[0], p[1], p[2]}; }
-  double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
-  double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    static Vec3 from(const double* p) { return {p[0], p[1], p[2]}; }
+    double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+    double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
 };
 
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

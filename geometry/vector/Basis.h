@@ -5,12 +5,12 @@
 #include "Conform.h"
 
 struct VECTOR_API BASIS {
-  CONFORM transform;
-  int flags;
+    CONFORM transform;
+    int flags;
 
-  BASIS();  // the identity
-  BASIS(const SPIN& rotation, const VECTOR& shift, double scale, int flags);
-  BASIS(const CONFORM& transform, int flags);
+    BASIS();  // the identity
+    BASIS(const SPIN& rotation, const VECTOR& shift, double scale, int flags);
+    BASIS(const CONFORM& transform, int flags);
 };
 
 VECTOR_API BASIS operator>>(const BASIS& a, const BASIS& b);

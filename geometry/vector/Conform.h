@@ -6,16 +6,16 @@
 #include "Spin.h"
 
 struct VECTOR_API CONFORM {
-  SPIN rotation;
-  VECTOR shift;
-  double scale;
+    SPIN rotation;
+    VECTOR shift;
+    double scale;
 
-  CONFORM() {}  // left unset
-  CONFORM(const SPIN& rotation, const VECTOR& shift, double scale);
+    CONFORM() {}  // left unset
+    CONFORM(const SPIN& rotation, const VECTOR& shift, double scale);
 
-  CONFORM operator~() const;
-  // The image of a plane.
-  PLANE operator()(const PLANE& plane) const;
+    CONFORM operator~() const;
+    // The image of a plane.
+    PLANE operator()(const PLANE& plane) const;
 };
 
 VECTOR_API CONFORM operator>>(const CONFORM& a, const CONFORM& b);

@@ -6,19 +6,18 @@
 struct SPIN;
 
 struct VECTOR_API MATRIX {
-  VECTOR row[3];
+    VECTOR row[3];
 
-  MATRIX();  // left unset
-  MATRIX(const MATRIX& m);
-  MATRIX(const VECTOR& r0, const VECTOR& r1, const VECTOR& r2);
-  MATRIX(double m00, double m01, double m02, double m10, double m11, double m12, double m20, double m21,
-         double m22);
-  // The rotation matrix of a quaternion.
-  explicit MATRIX(const SPIN& q);
-  MATRIX& operator=(const MATRIX&) = default;
+    MATRIX();  // left unset
+    MATRIX(const MATRIX& m);
+    MATRIX(const VECTOR& r0, const VECTOR& r1, const VECTOR& r2);
+    MATRIX(double m00, double m01, double m02, double m10, double m11, double m12, double m20, double m21, double m22);
+    // The rotation matrix of a quaternion.
+    explicit MATRIX(const SPIN& q);
+    MATRIX& operator=(const MATRIX&) = default;
 
-  // The matrix of cofactors.
-  MATRIX comp() const;
+    // The matrix of cofactors.
+    MATRIX comp() const;
 };
 
 VECTOR_API MATRIX operator*(double k, const MATRIX& m);

@@ -4,12 +4,12 @@
 #include "Vector.h"
 
 struct VECTOR_API PLANE {
-  VECTOR normal;
-  double d;
+    VECTOR normal;
+    double d;
 
-  PLANE();  // left unset
-  PLANE(const VECTOR& normal, double d);
+    PLANE();  // left unset
+    PLANE(const VECTOR& normal, double d);
 
-  // The same plane facing the other way.
-  PLANE operator-() const;
+    // The same plane facing the other way.
+    PLANE operator-() const;
 };

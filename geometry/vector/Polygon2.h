@@ -7,8 +7,8 @@
 // A polygon given by its edge lines in order around it. The library builds no edge list;
 // it only reads the one a caller hands over.
 struct POLYGON2 {
-  LINE2* edges = nullptr;
-  int count = 0;
+    LINE2* edges = nullptr;
+    int count = 0;
 };
 
 // 1 when the edge normals turn consistently counter-clockwise, else 0.

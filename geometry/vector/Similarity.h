@@ -4,11 +4,11 @@
 #include "Conform.h"
 
 struct VECTOR_API SIMILARITY {
-  MATRIX linear;
-  VECTOR shift;
+    MATRIX linear;
+    VECTOR shift;
 
-  SIMILARITY();  // left unset
-  SIMILARITY(const CONFORM& c);
+    SIMILARITY();  // left unset
+    SIMILARITY(const CONFORM& c);
 
-  VECTOR operator()(const VECTOR& p) const;
+    VECTOR operator()(const VECTOR& p) const;
 };

@@ -5,19 +5,19 @@
 #include "Matrix.h"
 
 struct VECTOR_API SPIN {
-  double s, x, y, z;
+    double s, x, y, z;
 
-  SPIN();  // left unset
-  SPIN(const SPIN& q);
-  SPIN(const VECTOR& axis, double angle);
-  SPIN& operator=(const SPIN&) = default;
+    SPIN();  // left unset
+    SPIN(const SPIN& q);
+    SPIN(const VECTOR& axis, double angle);
+    SPIN& operator=(const SPIN&) = default;
 
-  // The conjugate, that is the inverse rotation.
-  SPIN operator~() const;
-  // R v.
-  VECTOR operator()(const VECTOR& v) const;
-  // R^T m R.
-  MATRIX operator()(const MATRIX& m) const;
+    // The conjugate, that is the inverse rotation.
+    SPIN operator~() const;
+    // R v.
+    VECTOR operator()(const VECTOR& v) const;
+    // R^T m R.
+    MATRIX operator()(const MATRIX& m) const;
 };
 
 // Hamilton product; not normalised.

@@ -4,5 +4,5 @@
 #include "Line2.h"
 
 struct TRIANGLE2 {
-  LINE2 edge[3];
+    LINE2 edge[3];
 };

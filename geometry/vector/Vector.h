@@ -8,24 +8,42 @@
 #include <cmath>
 
 struct VECTOR_API VECTOR {
-  double x, y, z;
+    double x, y, z;
 
-  VECTOR() {}  // left unset on purpose, like every record of the library
-  VECTOR(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+    VECTOR() {}  // left unset on purpose, like every record of the library
+    VECTOR(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
 
-  double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
-  double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+    double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-  VECTOR& operator+=(const VECTOR& v) { x += v.x; y += v.y; z += v.z; return *this; }
-  VECTOR& operator-=(const VECTOR& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-  VECTOR& operator*=(double k) { x *= k; y *= k; z *= k; return *this; }
+    VECTOR& operator+=(const VECTOR& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    VECTOR& operator-=(const VECTOR& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    VECTOR& operator*=(double k)
+    {
+        x *= k;
+        y *= k;
+        z *= k;
+        return *this;
+    }
 
-  double abs() const { return std::sqrt(x * x + y * y + z * z); }
+    double abs() const { return std::sqrt(x * x + y * y + z * z); }
 
-  // This vector rescaled to the given length.
-  VECTOR fix(double length) const;
-  // The projection of v onto the direction of this vector.
-  VECTOR project(const VECTOR& v) const;
+    // This vector rescaled to the given length.
+    VECTOR fix(double length) const;
+    // The projection of v onto the direction of this vector.
+    VECTOR project(const VECTOR& v) const;
 };
 
 inline VECTOR operator+(const VECTOR& a, const VECTOR& b) { return VECTOR(a.x + b.x, a.y + b.y, a.z + b.z); }
@@ -37,8 +55,9 @@ inline VECTOR operator/(const VECTOR& a, double k) { return VECTOR(a.x / k, a.y 
 // Dot product.
 inline double operator|(const VECTOR& a, const VECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Cross product a x b.
-inline VECTOR operator&(const VECTOR& a, const VECTOR& b) {
-  return VECTOR(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+inline VECTOR operator&(const VECTOR& a, const VECTOR& b)
+{
+    return VECTOR(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
 VECTOR_API const VECTOR& getZeroVector();

@@ -12,28 +12,32 @@ VECTOR2 VECTOR2::operator+() const { return *this; }
 
 VECTOR2 VECTOR2::operator-() const { return VECTOR2(-x, -y); }
 
-VECTOR2& VECTOR2::operator+=(const VECTOR2& v) {
-  x += v.x;
-  y += v.y;
-  return *this;
+VECTOR2& VECTOR2::operator+=(const VECTOR2& v)
+{
+    x += v.x;
+    y += v.y;
+    return *this;
 }
 
-VECTOR2& VECTOR2::operator-=(const VECTOR2& v) {
-  x -= v.x;
-  y -= v.y;
-  return *this;
+VECTOR2& VECTOR2::operator-=(const VECTOR2& v)
+{
+    x -= v.x;
+    y -= v.y;
+    return *this;
 }
 
-VECTOR2& VECTOR2::operator*=(double k) {
-  x *= k;
-  y *= k;
-  return *this;
+VECTOR2& VECTOR2::operator*=(double k)
+{
+    x *= k;
+    y *= k;
+    return *this;
 }
 
-VECTOR2& VECTOR2::operator/=(double k) {
-  x /= k;
-  y /= k;
-  return *this;
+VECTOR2& VECTOR2::operator/=(double k)
+{
+    x /= k;
+    y /= k;
+    return *this;
 }
 
 double VECTOR2::abs() const { return std::sqrt(x * x + y * y); }
@@ -62,7 +66,8 @@ int operator!=(const VECTOR2& a, const VECTOR2& b) { return (a == b) ? 0 : 1; }
 
 double abs(const VECTOR2& v) { return v.abs(); }
 
-const VECTOR2& getZeroVector2() {
-  static const VECTOR2 zero(0, 0);
-  return zero;
+const VECTOR2& getZeroVector2()
+{
+    static const VECTOR2 zero(0, 0);
+    return zero;
 }

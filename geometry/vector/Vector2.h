@@ -4,25 +4,25 @@
 #include "VectorApi.h"
 
 struct VECTOR_API VECTOR2 {
-  double x, y;
+    double x, y;
 
-  VECTOR2();  // left unset
-  VECTOR2(const VECTOR2& v);
-  VECTOR2(double x, double y);
-  VECTOR2& operator=(const VECTOR2&) = default;
+    VECTOR2();  // left unset
+    VECTOR2(const VECTOR2& v);
+    VECTOR2(double x, double y);
+    VECTOR2& operator=(const VECTOR2&) = default;
 
-  VECTOR2 operator+() const;
-  VECTOR2 operator-() const;
-  VECTOR2& operator+=(const VECTOR2& v);
-  VECTOR2& operator-=(const VECTOR2& v);
-  VECTOR2& operator*=(double k);
-  VECTOR2& operator/=(double k);
+    VECTOR2 operator+() const;
+    VECTOR2 operator-() const;
+    VECTOR2& operator+=(const VECTOR2& v);
+    VECTOR2& operator-=(const VECTOR2& v);
+    VECTOR2& operator*=(double k);
+    VECTOR2& operator/=(double k);
 
-  double abs() const;
-  // This vector rescaled to the given length.
-  VECTOR2 fix(double length) const;
-  // The projection of v onto the direction of this vector.
-  VECTOR2 project(const VECTOR2& v) const;
+    double abs() const;
+    // This vector rescaled to the given length.
+    VECTOR2 fix(double length) const;
+    // The projection of v onto the direction of this vector.
+    VECTOR2 project(const VECTOR2& v) const;
 };
 
 VECTOR_API VECTOR2 operator+(const VECTOR2& a, const VECTOR2& b);

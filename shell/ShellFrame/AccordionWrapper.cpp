@@ -26,15 +26,14 @@ int CAccordionWrapper::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<vk::IAccordion1>(CAccordionWrapper::IID(), this)});
 }
 
-int CAccordionWrapper::AddDialog(const char* title, const char* panelId, int order, QWidget* widget,
-                                 bool expanded, vk::IPanelDialog** out)
+int CAccordionWrapper::AddDialog(const char* title, const char* panelId, int order, QWidget* widget, bool expanded,
+                                 vk::IPanelDialog** out)
 {
     QVL_CHECK_PRECOND_AT(m_accordion, "CAccordionWrapper", __LINE__);
     QVL_LOG(CApplication, "Main", qvl::LOG_DEBUG)
         << "Add \"" << (title ? title : "") << "\" panel [id: \"" << (panelId ? panelId : "") << "\"]";
-    CAccordionItem* item = m_accordion->AddNamedPanel(QString::fromUtf8(title ? title : ""),
-                                                      QString::fromUtf8(panelId ? panelId : ""), order, widget,
-                                                      expanded);
+    CAccordionItem* item = m_accordion->AddNamedPanel(
+        QString::fromUtf8(title ? title : ""), QString::fromUtf8(panelId ? panelId : ""), order, widget, expanded);
     QVL_RETURN_FAIL_IF_NULL_AT(item, "CAccordionWrapper", __LINE__);
     QVL_LOG(CApplication, "Main", qvl::LOG_DEBUG) << "Success";
     bool visible = true;
@@ -55,10 +54,7 @@ int CAccordionWrapper::GetWidget(QWidget** out)
     return qvl::STATUS_OK;
 }
 
-int CAccordionWrapper::GetAccordionWidget(QWidget** out)
-{
-    return GetWidget(out);
-}
+int CAccordionWrapper::GetAccordionWidget(QWidget** out) { return GetWidget(out); }
 
 int CAccordionWrapper::SetPanelVisible(const char* panelId, bool visible)
 {

@@ -76,22 +76,21 @@ qvl::Ref<CApplication> CApplication::GetInstanceRef()
 
 int CApplication::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
-         qvl::QueryPart<vk::IVKClientApplication>(vk::IApplication::IID(), this),
-         qvl::QueryPart<vk::IVKClientApplication>(vk::IVKClientApplication::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication2::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication3::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication4::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication5::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication6::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication7::IID(), this),
-         qvl::QueryPart<vk::IApplication8>(vk::IApplication8::IID(), this),
-         qvl::QueryPart<qvl::IApplication>(qvl::IApplication::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<vk::IVKClientApplication>(vk::IApplication::IID(), this),
+                                qvl::QueryPart<vk::IVKClientApplication>(vk::IVKClientApplication::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication2::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication3::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication4::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication5::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication6::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication7::IID(), this),
+                                qvl::QueryPart<vk::IApplication8>(vk::IApplication8::IID(), this),
+                                qvl::QueryPart<qvl::IApplication>(qvl::IApplication::IID(), this)});
 }
 
 bool CApplication::IsImportSet(const std::string& property)
@@ -188,10 +187,7 @@ void CApplication::ConnectStorageHosts()
         m_storageHostsConnections.push_back(removed);
 }
 
-int CApplication::OnShutdown()
-{
-    return qvl::STATUS_OK;
-}
+int CApplication::OnShutdown() { return qvl::STATUS_OK; }
 
 int CApplication::ReleaseImports()
 {
@@ -317,10 +313,7 @@ int CApplication::GetMainWindow(QMainWindow** out)
     return qvl::STATUS_OK;
 }
 
-int CApplication::Reserved()
-{
-    return qvl::STATUS_OK;
-}
+int CApplication::Reserved() { return qvl::STATUS_OK; }
 
 int CApplication::SetAppTitle(const char* title)
 {
@@ -365,8 +358,8 @@ int CApplication::RaiseAppEvent(vk::IAppEvent* event)
 void CApplication::FireAppEventRaised(vk::IAppEvent* event)
 {
     // The event is a plain IObjectBase: listeners get it as the argument.
-    m_events.Fire(vk::IVKClientApplication::IID(), "AppEventRaised",
-                  static_cast<vk::IVKClientApplication*>(this), reinterpret_cast<qvl::IObject*>(event));
+    m_events.Fire(vk::IVKClientApplication::IID(), "AppEventRaised", static_cast<vk::IVKClientApplication*>(this),
+                  reinterpret_cast<qvl::IObject*>(event));
 }
 
 void CApplication::FireApplicationGUIClosing(qvl::IObject* argument)

@@ -125,10 +125,7 @@ int CApplication::CreateDataViewForData(vk::IData* data, vk::ICommandLineParamet
     return qvl::STATUS_OK;
 }
 
-int CApplication::OpenDataInView(vk::IData* data, vk::IDataView* view)
-{
-    return OpenDataInView(data, nullptr, view);
-}
+int CApplication::OpenDataInView(vk::IData* data, vk::IDataView* view) { return OpenDataInView(data, nullptr, view); }
 
 int CApplication::OpenDataInView(vk::IData* data, vk::ICommandLineParameters* options, vk::IDataView* view)
 {

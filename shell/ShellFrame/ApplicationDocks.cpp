@@ -132,8 +132,9 @@ int CApplication::GetAccordion(const char* dockTabId, vk::IAccordion** out)
     QVL_FORWARD_FAILURE_AT(GetDockTabWidget(tab.side, &tabs), kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(tabs, kSource, __LINE__);
     auto* accordion = new CVkAccordion(tabs, tab.order, QString::fromUtf8(dockTabId));
-    QObject::connect(accordion, &CVkAccordion::empty, accordion,
-                     [](CVkAccordion* a) { GetInstanceRef()->OnAccordionEmpty(a); }, Qt::DirectConnection);
+    QObject::connect(
+        accordion, &CVkAccordion::empty, accordion, [](CVkAccordion* a) { GetInstanceRef()->OnAccordionEmpty(a); },
+        Qt::DirectConnection);
     accordion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tabs->setIconSize(QSize(24, 24));
     int index = 0;
@@ -174,7 +175,8 @@ void CApplication::OnAccordionEmpty(CVkAccordion* accordion)
     accordion->hide();
     if (wrapper) {
         vk::IAccordion1* raw = wrapper.Detach();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [raw] { raw->Release(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [raw] { raw->Release(); }, Qt::QueuedConnection);
     }
 }
 

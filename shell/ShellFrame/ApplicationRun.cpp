@@ -65,15 +65,9 @@ bool ReadConfigString(qvl::IConfig* config, const char* key, std::string* out)
 
 }  // namespace
 
-const char* CApplication::FontWeight()
-{
-    return FontWeightText().c_str();
-}
+const char* CApplication::FontWeight() { return FontWeightText().c_str(); }
 
-void CApplication::ExpandEnvironmentVariables(std::string& text)
-{
-    qvl::ExpandEnvironmentReferences(text);
-}
+void CApplication::ExpandEnvironmentVariables(std::string& text) { qvl::ExpandEnvironmentReferences(text); }
 
 bool CApplication::Run(int argc, char** argv)
 {

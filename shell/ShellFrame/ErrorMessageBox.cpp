@@ -20,7 +20,4 @@ void ErrorMessageBox::AddError(const QString& text)
     setText(this->text() + "\n\n" + text);
 }
 
-bool ErrorMessageBox::IsSuppressChecked() const
-{
-    return m_checkBox->isChecked();
-}
+bool ErrorMessageBox::IsSuppressChecked() const { return m_checkBox->isChecked(); }

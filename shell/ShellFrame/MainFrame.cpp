@@ -40,13 +40,11 @@ void ForEachProvider(const char* property, F&& act)
 }
 }  // namespace
 
-VKServerMainFrame* VKServerMainFrame::Instance()
-{
-    return g_mainWindow;
-}
+VKServerMainFrame* VKServerMainFrame::Instance() { return g_mainWindow; }
 
 VKServerMainFrame::VKServerMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_ui(new Ui_VKServerMainFrameClass),
+    : QMainWindow(parent),
+      m_ui(new Ui_VKServerMainFrameClass),
       m_tabMarkFilled(":/VKServerMainFrame/Resources/orange_circle3.png"),
       m_tabMarkEmpty(":/VKServerMainFrame/Resources/orange_circle3_empty.png")
 {
@@ -132,8 +130,7 @@ void VKServerMainFrame::on_actionOnline_help_triggered()
     const QUrl url(m_helpLink, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        QVL_LOG_WARN(CApplication) << "Online help link is not an http or https address: "
-                                   << m_helpLink.toStdString();
+        QVL_LOG_WARN(CApplication) << "Online help link is not an http or https address: " << m_helpLink.toStdString();
         return;
     }
     QDesktopServices::openUrl(url);
@@ -183,8 +180,7 @@ void VKServerMainFrame::PluginsInitializeNew()
     ForEachProvider("PluginsNew", [&](const qvl::Ref<qvl::IObject>& object, const std::string& id) {
         qvl::Ref<vk::client::IGUIPlugin> plugin = qvl::QueryRef<vk::client::IGUIPlugin>(object.Get());
         if (!plugin) {
-            QVL_LOG_ERROR(CApplication) << "A plugin does not export IGUIPlugin interface! Class id: \"" << id
-                                        << "\".";
+            QVL_LOG_ERROR(CApplication) << "A plugin does not export IGUIPlugin interface! Class id: \"" << id << "\".";
             return;
         }
         QVL_LOG_INFO(CApplication) << "Initializing " << id;
@@ -198,16 +194,16 @@ void VKServerMainFrame::PluginsInitializeNew()
 void VKServerMainFrame::InitializeAppEventsListenerPlugins()
 {
     m_listeners.clear();
-    ForEachProvider("ApplicationEventsListenerPlugins", [&](const qvl::Ref<qvl::IObject>& object,
-                                                            const std::string& id) {
-        auto listener = qvl::QueryRef<qvl::IApplicationEventsListenerPlugin>(object.Get());
-        if (listener)
-            m_listeners.push_back(listener);
-        else
-            QVL_LOG_ERROR(CApplication)
-                << "A plugin does not export qvl::IApplicationEventsListenerPlugin interface! Class id: \"" << id
-                << "\".";
-    });
+    ForEachProvider(
+        "ApplicationEventsListenerPlugins", [&](const qvl::Ref<qvl::IObject>& object, const std::string& id) {
+            auto listener = qvl::QueryRef<qvl::IApplicationEventsListenerPlugin>(object.Get());
+            if (listener)
+                m_listeners.push_back(listener);
+            else
+                QVL_LOG_ERROR(CApplication)
+                    << "A plugin does not export qvl::IApplicationEventsListenerPlugin interface! Class id: \"" << id
+                    << "\".";
+        });
 }
 
 void VKServerMainFrame::closeEvent(QCloseEvent* event)

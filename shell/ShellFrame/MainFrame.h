@@ -23,7 +23,6 @@
 #include <tuple>
 #include <vector>
 
-
 Q_DECLARE_METATYPE(qvl::Ref<qvl::ILogData>)
 
 class VKServerMainFrame : public QMainWindow {

@@ -12,7 +12,4 @@ bool QVLMessageFilter::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void DeliverPostedNotification(intptr_t record)
-{
-    qvl::DeliverNotificationMessage(record);
-}
+void DeliverPostedNotification(intptr_t record) { qvl::DeliverNotificationMessage(record); }

@@ -23,18 +23,15 @@ CVkAccordion::CVkAccordion(QWidget* parent, int order, const QString& name)
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &CVkAccordion::OnRowsRemoved);
 }
 
-CVkAccordion::~CVkAccordion()
-{
-    QVL_LOG_TRACE(CApplication) << "CVKAccordion destructor";
-}
+CVkAccordion::~CVkAccordion() { QVL_LOG_TRACE(CApplication) << "CVKAccordion destructor"; }
 
 CAccordionItem* CVkAccordion::AddPanel(const QString& title, int order, QWidget* widget, bool expanded)
 {
     return AddNamedPanel(title, title, order, widget, expanded);
 }
 
-CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString& name, int order,
-                                            QWidget* widget, bool expanded)
+CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString& name, int order, QWidget* widget,
+                                            bool expanded)
 {
     CAccordionItem* item = Accordion::AddPanel(title, order, widget, expanded);
     if (item == nullptr)
@@ -89,15 +86,9 @@ void CVkAccordion::StoreState(QTreeWidgetItem* item, bool expanded)
         CAppSettings::Instance().SetBool(ExpandedKey(name).c_str(), expanded);
 }
 
-void CVkAccordion::OnItemExpanded(QTreeWidgetItem* item)
-{
-    StoreState(item, true);
-}
+void CVkAccordion::OnItemExpanded(QTreeWidgetItem* item) { StoreState(item, true); }
 
-void CVkAccordion::OnItemCollapsed(QTreeWidgetItem* item)
-{
-    StoreState(item, false);
-}
+void CVkAccordion::OnItemCollapsed(QTreeWidgetItem* item) { StoreState(item, false); }
 
 void CVkAccordion::OnRowsRemoved()
 {

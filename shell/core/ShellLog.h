@@ -55,10 +55,9 @@ private:
 }  // namespace shellcore
 
 // A log line of the given level, named after the enclosing function.
-#define SHELL_LOG(level)                                                                           \
-    ::qvl::internal::LogStream<::shellcore::CLogOwner>("Main", level,                              \
-                                                       ::qvl::internal::FunctionName(__PRETTY_FUNCTION__), \
-                                                       __FILE__, __LINE__)                         \
+#define SHELL_LOG(level)                                                                                               \
+    ::qvl::internal::LogStream<::shellcore::CLogOwner>(                                                                \
+        "Main", level, ::qvl::internal::FunctionName(__PRETTY_FUNCTION__), __FILE__, __LINE__)                         \
         .Stream()
 #define SHELL_LOG_TRACE SHELL_LOG(::qvl::LOG_TRACE)
 #define SHELL_LOG_DEBUG SHELL_LOG(::qvl::LOG_DEBUG)
@@ -66,7 +65,7 @@ private:
 #define SHELL_LOG_WARN SHELL_LOG(::qvl::LOG_WARN)
 #define SHELL_LOG_ERROR SHELL_LOG(::qvl::LOG_ERROR)
 // A log line of the given level with an explicit scope.
-#define SHELL_SCOPE_LOG(level, scope)                                                              \
+#define SHELL_SCOPE_LOG(level, scope)                                                                                  \
     ::qvl::internal::LogStream<::shellcore::CLogOwner>("Main", level, std::string(scope), __FILE__, __LINE__).Stream()
 // Times the enclosing block on the "Performance" channel.
 #define SHELL_PERF_TIMER(variable) ::shellcore::CPerfTimer variable(__func__)

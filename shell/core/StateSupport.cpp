@@ -41,8 +41,7 @@ private:
 int ReadStateText(qvl::IString* text, const char* serid, qvl::IDeserializable* factory, qvl::IObject** out)
 {
     QVL_CHECK_PRECOND(text != nullptr && serid != nullptr && factory != nullptr && out != nullptr);
-    qvl::Ref<qvl::ISerializerFactory> serializers =
-        shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
+    qvl::Ref<qvl::ISerializerFactory> serializers = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     QVL_RETURN_EPOINTER_IF_NULL(serializers);
     qvl::Ref<qvl::IDeserializer> reader;
     QVL_FORWARD_FAILURE(serializers->CreateDeserializer(reader.OutParam()));
@@ -67,8 +66,7 @@ int CloneThroughSerializer(qvl::IObject* object, const char* interfaceId, void**
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
     qvl::Ref<qvl::IObject> self(object);
-    qvl::Ref<qvl::ISerializerFactory> serializers =
-        shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
+    qvl::Ref<qvl::ISerializerFactory> serializers = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     qvl::Ref<qvl::IObject> copy;
     QVL_FORWARD_FAILURE(CloneSerializable(object, serializers.Get(), copy.OutParam()));
     void* part = nullptr;

@@ -63,20 +63,19 @@ CBaseDataViewLayerImpl::~CBaseDataViewLayerImpl()
 int CBaseDataViewLayerImpl::QueryBase(const char* id, void** out)
 {
     using vk::IDataViewLayer6;
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IDataViewLayer6>(IDataViewLayer6::IID(), this),
-         qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer5::IID(), this),
-         qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer4::IID(), this),
-         qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer3::IID(), this),
-         qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer2::IID(), this),
-         qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer1::IID(), this),
-         qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer::IID(), this),
-         qvl::QueryPart<vk::IMeasuredDataViewLayer>(vk::IMeasuredDataViewLayer::IID(), this),
-         qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this),
-         qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream1::IID(), this),
-         qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream::IID(), this),
-         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IDataViewLayer6>(IDataViewLayer6::IID(), this),
+                                qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer5::IID(), this),
+                                qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer4::IID(), this),
+                                qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer3::IID(), this),
+                                qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer2::IID(), this),
+                                qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer1::IID(), this),
+                                qvl::QueryPart<IDataViewLayer6>(vk::IDataViewLayer::IID(), this),
+                                qvl::QueryPart<vk::IMeasuredDataViewLayer>(vk::IMeasuredDataViewLayer::IID(), this),
+                                qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this),
+                                qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream1::IID(), this),
+                                qvl::QueryPart<vk::IVideoStream1>(vk::IVideoStream::IID(), this),
+                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
 }
 
 void CBaseDataViewLayerImpl::ConnectOwnState()
@@ -118,13 +117,13 @@ int CBaseDataViewLayerImpl::GetTitle(qvl::IString** out)
     return layers::MakeString(layers::NameAndType(name.Get(), type.Get()), out);
 }
 
-#define LAYER_EVENT(Method, Iface, Name)                                                            \
-    void CBaseDataViewLayerImpl::Method(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)  \
-    {                                                                                               \
-        if (connect)                                                                                \
-            m_events.Subscribe(Iface::IID(), Name, receiver, cookie);                               \
-        else                                                                                        \
-            m_events.Unsubscribe(Iface::IID(), Name, receiver);                                     \
+#define LAYER_EVENT(Method, Iface, Name)                                                                               \
+    void CBaseDataViewLayerImpl::Method(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)                   \
+    {                                                                                                                  \
+        if (connect)                                                                                                   \
+            m_events.Subscribe(Iface::IID(), Name, receiver, cookie);                                                  \
+        else                                                                                                           \
+            m_events.Unsubscribe(Iface::IID(), Name, receiver);                                                        \
     }
 LAYER_EVENT(TitleChanged, vk::IDataViewLayer, "TitleChanged")
 LAYER_EVENT(Updated, vk::IDataViewLayer, "Updated")
@@ -195,8 +194,7 @@ int CBaseDataViewLayerImpl::RenderImage(vk::IContext* context, qvl::IImageBase**
     return qvl::STATUS_OK;
 }
 
-int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk::RectF* imageRect,
-                                   vk::RectF* clipRect)
+int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk::RectF* imageRect, vk::RectF* clipRect)
 {
     shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render");
     QVL_RETURN_EPOINTER_IF_NULL(context);
@@ -231,8 +229,7 @@ int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk:
     *imageRect = vk::RectF{rect.x + shift[0], rect.y + shift[1], rect.width, rect.height};
     if (clipRect != nullptr)
         *clipRect = vk::RectF{clip.x + shift[0], clip.y + shift[1], clip.width, clip.height};
-    SetLastPlacement(*imageRect, static_cast<float>(converted->GetWidth()),
-                     static_cast<float>(converted->GetHeight()));
+    SetLastPlacement(*imageRect, static_cast<float>(converted->GetWidth()), static_cast<float>(converted->GetHeight()));
     *out = converted.Detach();
     return qvl::STATUS_OK;
 }
@@ -464,8 +461,7 @@ int CBaseDataViewLayerImpl::OnMasterStateChanged(qvl::IString* text)
     const std::string expected = FormatIdOf(own.Get());
     qvl::Ref<qvl::IObject> object;
     qvl::Ref<CLoadIntoCopy> loader(new CLoadIntoCopy(own.Get()));
-    if (expected.empty() ||
-        statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()) < 0) {
+    if (expected.empty() || statesupport::ReadStateText(text, expected.c_str(), loader.Get(), object.OutParam()) < 0) {
         SHELL_LOG_WARN << "Ignored a layer state that is not of format [" << expected << "]";
         return qvl::STATUS_OK;
     }

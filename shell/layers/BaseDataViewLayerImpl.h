@@ -113,8 +113,7 @@ public:
     virtual void FireMicronsInPixelsUpdated(qvl::IObject* argument);
     // The layer's picture for one pass and its rectangles; a null picture
     // means nothing to draw.
-    virtual int RenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect,
-                            vk::RectF* clipRect);
+    virtual int RenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect, vk::RectF* clipRect);
     virtual int GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* imageRect) = 0;
     virtual int ApplyState(vk::IDataViewLayerState1* state) = 0;
     virtual int GetStateObject(vk::IDataViewLayerState1** out) = 0;

@@ -50,8 +50,8 @@ int CBaseDataViewLayerState::Clone(vk::IDataViewLayerState** out)
     QVL_RETURN_EPOINTER_IF_NULL(out);
     qvl::Ref<qvl::ISerializerFactory> serializers = layers::AppImport<qvl::ISerializerFactory>("SerializerFactory");
     qvl::Ref<qvl::IObject> copy;
-    QVL_FORWARD_FAILURE(CloneSerializable(static_cast<vk::IDataViewLayerState1*>(this), serializers.Get(),
-                                          copy.OutParam()));
+    QVL_FORWARD_FAILURE(
+        CloneSerializable(static_cast<vk::IDataViewLayerState1*>(this), serializers.Get(), copy.OutParam()));
     qvl::Ref<vk::IDataViewLayerState> state = qvl::QueryRef<vk::IDataViewLayerState>(copy.Get());
     QVL_RETURN_FAIL_IF_NULL(state.Get());
     *out = state.Detach();

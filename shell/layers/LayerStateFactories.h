@@ -17,11 +17,11 @@ class CLayerStateFactory : public IFactory,
 public:
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<IFactory>(IFactory::IID(), this),
-                                    qvl::QueryPart<IFactory>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<IFactory>(qvl::IObjectBase::IID(), this),
-                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this)});
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<IFactory>(IFactory::IID(), this), qvl::QueryPart<IFactory>(qvl::IObject::IID(), this),
+             qvl::QueryPart<IFactory>(qvl::IObjectBase::IID(), this),
+             qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this)});
     }
     int GetFormatId(qvl::IString** out) override { return layers::MakeString(State::FormatId(), out); }
     int Deserialize(qvl::IDeserializer* in, qvl::IObject** out) override

@@ -4,7 +4,6 @@
 #include "SingleImagePlacement.h"
 #include "StillFrame.h"
 
-
 #include <PictureKit/IPictureKit.h>
 
 CPictureDataViewLayer::CPictureDataViewLayer() { ConnectOwnState(); }
@@ -15,10 +14,7 @@ CPictureDataViewLayer::~CPictureDataViewLayer()
     m_picture = nullptr;
 }
 
-int CPictureDataViewLayer::QueryInterface(const char* id, void** out)
-{
-    return QuerySingleImage(id, out);
-}
+int CPictureDataViewLayer::QueryInterface(const char* id, void** out) { return QuerySingleImage(id, out); }
 
 int CPictureDataViewLayer::SetPictureData(vk::IPictureData* picture)
 {

@@ -2,11 +2,11 @@
 
 int CSingleImageLayerImpl::QuerySingleImage(const char* id, void** out)
 {
-    const int status = qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObjectBase::IID(), this)});
+    const int status =
+        qvl::QueryFromTable(id, out,
+                            {qvl::QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
+                             qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObject::IID(), this),
+                             qvl::QueryPart<vk::ISingleImageViewLayer>(qvl::IObjectBase::IID(), this)});
     return status == qvl::STATUS_NO_INTERFACE ? QueryBase(id, out) : status;
 }
 
@@ -20,8 +20,8 @@ void CSingleImageLayerImpl::ImageRectChanged(qvl::INotifiable3* receiver, uintpt
 
 void CSingleImageLayerImpl::FireImageRectChanged(qvl::IObject* argument)
 {
-    m_events.Fire(vk::ISingleImageViewLayer::IID(), "ImageRectChanged",
-                  static_cast<vk::ISingleImageViewLayer*>(this), argument);
+    m_events.Fire(vk::ISingleImageViewLayer::IID(), "ImageRectChanged", static_cast<vk::ISingleImageViewLayer*>(this),
+                  argument);
 }
 
 int CSingleImageLayerImpl::Map(Mapping mapping, vk::PointF point, vk::PointF* out)

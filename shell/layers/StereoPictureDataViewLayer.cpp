@@ -5,7 +5,6 @@
 #include "SingleImagePlacement.h"
 #include "StillFrame.h"
 
-
 #include <PictureKit/IPictureKit.h>
 
 CStereoPictureDataViewLayer::CStereoPictureDataViewLayer() { ConnectOwnState(); }
@@ -17,10 +16,7 @@ CStereoPictureDataViewLayer::~CStereoPictureDataViewLayer()
     m_stereo = nullptr;
 }
 
-int CStereoPictureDataViewLayer::QueryInterface(const char* id, void** out)
-{
-    return QuerySingleImage(id, out);
-}
+int CStereoPictureDataViewLayer::QueryInterface(const char* id, void** out) { return QuerySingleImage(id, out); }
 
 int CStereoPictureDataViewLayer::SetStereoImage(vk::IStereoImage1* image)
 {

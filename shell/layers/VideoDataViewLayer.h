@@ -15,9 +15,7 @@
 #include <QBasicTimer>
 #include <QObject>
 
-class CVideoDataViewLayer : public QObject,
-                            public vk::IVideoDataViewLayer1,
-                            public CSingleImageLayerImpl {
+class CVideoDataViewLayer : public QObject, public vk::IVideoDataViewLayer1, public CSingleImageLayerImpl {
 public:
     CVideoDataViewLayer(vk::IVideoData* video, qvl::IObject* options);
     ~CVideoDataViewLayer() override;

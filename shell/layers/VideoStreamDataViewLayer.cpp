@@ -27,15 +27,9 @@ void StampFrameTime(qvl::IObject* pile)
 
 CVideoStreamDataViewLayer::CVideoStreamDataViewLayer() { ConnectOwnState(); }
 
-CVideoStreamDataViewLayer::~CVideoStreamDataViewLayer()
-{
-    m_stream = nullptr;
-}
+CVideoStreamDataViewLayer::~CVideoStreamDataViewLayer() { m_stream = nullptr; }
 
-int CVideoStreamDataViewLayer::QueryInterface(const char* id, void** out)
-{
-    return QuerySingleImage(id, out);
-}
+int CVideoStreamDataViewLayer::QueryInterface(const char* id, void** out) { return QuerySingleImage(id, out); }
 
 int CVideoStreamDataViewLayer::SetVideoStream(vk::IVideoStream* stream)
 {

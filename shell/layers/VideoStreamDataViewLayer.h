@@ -4,7 +4,6 @@
 
 #include "BaseOnlyStateLayer.h"
 
-
 #include <qvl/helpers/NotifyRef.h>
 
 class CVideoStreamDataViewLayer : public CBaseOnlyStateLayer<CVideoStreamDataViewLayerState> {

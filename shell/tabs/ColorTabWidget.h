@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTabWidget>
 
-
 class CColorTabWidget : public QTabWidget {
     Q_OBJECT
 public:

@@ -40,12 +40,11 @@ CDragDropData::~CDragDropData()
 
 int CDragDropData::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::IDragDropData>(vk::IDragDropData::IID(), this),
-         qvl::QueryPart<vk::IDragDropData>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::IDragDropData>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IDragDropData>(vk::IDragDropData::IID(), this),
+                                qvl::QueryPart<vk::IDragDropData>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IDragDropData>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
 }
 
 int CDragDropData::GetData(qvl::IObject** out)

@@ -5,14 +5,13 @@
 
 int CDragDropDataFactory::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::IDragDropDataFactory>(vk::IDragDropDataFactory::IID(), this),
-         qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IQVLPlugin::IID(), this),
-         qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IConstQVLPlugin::IID(), this),
-         qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IDragDropDataFactory>(vk::IDragDropDataFactory::IID(), this),
+                                qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IQVLPlugin::IID(), this),
+                                qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IConstQVLPlugin::IID(), this),
+                                qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IDragDropDataFactory>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CDragDropDataFactory::CreateDataViewLocation(vk::IDataViewLocation** out)

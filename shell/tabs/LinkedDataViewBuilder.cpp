@@ -39,14 +39,12 @@ int CLinkedDataViewBuilder::CanBuildViewForDataCollection(qvl::ICollection*, boo
     return qvl::STATUS_OK;
 }
 
-int CLinkedDataViewBuilder::BuildViewForDataCollection(qvl::ICollection*, vk::ICommandLineParameters*,
-                                                       vk::IDataView*)
+int CLinkedDataViewBuilder::BuildViewForDataCollection(qvl::ICollection*, vk::ICommandLineParameters*, vk::IDataView*)
 {
     return qvl::STATUS_NOT_SUPPORTED;
 }
 
-int CLinkedDataViewBuilder::CollectLinked(vk::IData* data, qvl::ICollection* links,
-                                          qvl::Ref<qvl::ICollection2>* out)
+int CLinkedDataViewBuilder::CollectLinked(vk::IData* data, qvl::ICollection* links, qvl::Ref<qvl::ICollection2>* out)
 {
     qvl::Ref<qvl::ICollectionFactory> factory = GetImport<qvl::ICollectionFactory>("CollectionFactory");
     QVL_RETURN_FAIL_IF_NULL(factory.Get());
@@ -84,8 +82,7 @@ int CLinkedDataViewBuilder::CollectLinked(vk::IData* data, qvl::ICollection* lin
     return qvl::STATUS_OK;
 }
 
-int CLinkedDataViewBuilder::BuildViewForData(vk::IData* data, vk::ICommandLineParameters* options,
-                                             vk::IDataView* view)
+int CLinkedDataViewBuilder::BuildViewForData(vk::IData* data, vk::ICommandLineParameters* options, vk::IDataView* view)
 {
     QVL_CHECK_PRECOND(data != nullptr);
     qvl::Ref<vk::IApplication6> app = GetImport<vk::IApplication6>("Application");

@@ -31,10 +31,7 @@ void MultiViewWidget::SetLayoutType(int layoutType)
     RefreshVisibility();
 }
 
-QSize MultiViewWidget::GetGridSize() const
-{
-    return QSize(ColumnsFor(m_layoutType), 2);
-}
+QSize MultiViewWidget::GetGridSize() const { return QSize(ColumnsFor(m_layoutType), 2); }
 
 int MultiViewWidget::PositionToIndex(const QPoint& position) const
 {
@@ -64,10 +61,7 @@ CViewWidget* MultiViewWidget::GetViewWidgetAt(const QPoint& position) const
     return qobject_cast<CViewWidget*>(column->widget(position.y()));
 }
 
-CViewWidget* MultiViewWidget::GetViewWidgetAtIndex(int index) const
-{
-    return GetViewWidgetAt(IndexToPosition(index));
-}
+CViewWidget* MultiViewWidget::GetViewWidgetAtIndex(int index) const { return GetViewWidgetAt(IndexToPosition(index)); }
 
 bool MultiViewWidget::SelectViewAtPosition(const QPoint& position)
 {
@@ -82,10 +76,7 @@ bool MultiViewWidget::SelectViewAtPosition(const QPoint& position)
     return true;
 }
 
-void MultiViewWidget::SelectViewAt(int index)
-{
-    SelectViewAtPosition(IndexToPosition(index));
-}
+void MultiViewWidget::SelectViewAt(int index) { SelectViewAtPosition(IndexToPosition(index)); }
 
 bool MultiViewWidget::SetWidgetAt(QWidget* content, const QPoint& position)
 {
@@ -101,20 +92,14 @@ bool MultiViewWidget::SetWidgetAt(QWidget* content, const QPoint& position)
     return true;
 }
 
-bool MultiViewWidget::ClearWidgetAt(const QPoint& position)
-{
-    return SetWidgetAt(nullptr, position);
-}
+bool MultiViewWidget::ClearWidgetAt(const QPoint& position) { return SetWidgetAt(nullptr, position); }
 
 bool MultiViewWidget::SetWidgetAtIndex(QWidget* content, int index)
 {
     return SetWidgetAt(content, IndexToPosition(index));
 }
 
-bool MultiViewWidget::ClearWidgetAtIndex(int index)
-{
-    return ClearWidgetAt(IndexToPosition(index));
-}
+bool MultiViewWidget::ClearWidgetAtIndex(int index) { return ClearWidgetAt(IndexToPosition(index)); }
 
 void MultiViewWidget::SetSingleWidget(QWidget* content)
 {

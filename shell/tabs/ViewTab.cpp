@@ -56,10 +56,7 @@ private:
     QPointer<QWidget> m_widget;
 };
 
-void CViewTab::SetViewMaker(ViewMaker maker)
-{
-    Maker() = std::move(maker);
-}
+void CViewTab::SetViewMaker(ViewMaker maker) { Maker() = std::move(maker); }
 
 int CViewTab::CreateEmptyView(qvl::Ref<vk::IDataView>* out)
 {
@@ -133,8 +130,8 @@ CViewTab::CViewTab()
         [this](QPoint cell) { OnViewSelected(cell); }, Qt::DirectConnection);
 
     if (!shellcore::Import<qvl::IObject>("SharedSession"))
-        qvl::Connect<coop::ICooperable>(static_cast<coop::ICooperable*>(this), &coop::ICooperable::StateChanged,
-                                        this, &CViewTab::OnOwnStateChanged, 0, qvl::DELIVERY_DIRECT,
+        qvl::Connect<coop::ICooperable>(static_cast<coop::ICooperable*>(this), &coop::ICooperable::StateChanged, this,
+                                        &CViewTab::OnOwnStateChanged, 0, qvl::DELIVERY_DIRECT,
                                         m_selfConnection.OutParam());
 }
 
@@ -156,25 +153,24 @@ CViewTab::~CViewTab()
 
 int CViewTab::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab1::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab2::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab3::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab4::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab5::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab6::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab7::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab8::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab9::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab10::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab11::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(vk::IInternalViewTab::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::IInternalViewTab>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
-         qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab1::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab2::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab3::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab4::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab5::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab6::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab7::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab8::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab9::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab10::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IViewTab11::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(vk::IInternalViewTab::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IInternalViewTab>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
+                                qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this)});
 }
 
 // --- events ---------------------------------------------------------------
@@ -234,10 +230,7 @@ int CViewTab::GetMainView(qvl::IObject** out)
     return GetView(0, out);
 }
 
-int CViewTab::GetViewsCount()
-{
-    return static_cast<int>(m_views.size());
-}
+int CViewTab::GetViewsCount() { return static_cast<int>(m_views.size()); }
 
 int CViewTab::GetVisibleViewsCount()
 {
@@ -384,10 +377,7 @@ int CViewTab::RemoveView(int index)
     return qvl::STATUS_OK;
 }
 
-int CViewTab::RemoveLastView()
-{
-    return RemoveView(GetViewsCount() - 1);
-}
+int CViewTab::RemoveLastView() { return RemoveView(GetViewsCount() - 1); }
 
 int CViewTab::SetViewsCount(int count)
 {
@@ -536,8 +526,8 @@ int CViewTab::ChangeActiveView(qvl::IObject* view)
 {
     const int from = SlotIndexOf(m_activeView.Get());
     const int to = SlotIndexOf(view);
-    if (from == to && (from >= 0 || viewtabs::SameObject(m_activeView.Get(), view) ||
-                       (!m_activeView && view == nullptr)))
+    if (from == to &&
+        (from >= 0 || viewtabs::SameObject(m_activeView.Get(), view) || (!m_activeView && view == nullptr)))
         return qvl::STATUS_OK;
 
     m_activeView = nullptr;
@@ -557,10 +547,7 @@ int CViewTab::ChangeActiveView(qvl::IObject* view)
     return qvl::STATUS_OK;
 }
 
-void CViewTab::OnActiveViewTitleChanged(qvl::NotifyData&)
-{
-    FireTitleChanged(nullptr);
-}
+void CViewTab::OnActiveViewTitleChanged(qvl::NotifyData&) { FireTitleChanged(nullptr); }
 
 int CViewTab::ActivateView(qvl::IObject* view)
 {
@@ -734,20 +721,11 @@ void CViewTab::RelayLayerEvent(qvl::NotifyData& data, void (CViewTab::*fire)(qvl
     (this->*fire)(message.Get());
 }
 
-void CViewTab::OnViewLayerAdded(qvl::NotifyData& data)
-{
-    RelayLayerEvent(data, &CViewTab::FireViewLayerAdded);
-}
+void CViewTab::OnViewLayerAdded(qvl::NotifyData& data) { RelayLayerEvent(data, &CViewTab::FireViewLayerAdded); }
 
-void CViewTab::OnViewLayerDeleted(qvl::NotifyData& data)
-{
-    RelayLayerEvent(data, &CViewTab::FireViewLayerDeleted);
-}
+void CViewTab::OnViewLayerDeleted(qvl::NotifyData& data) { RelayLayerEvent(data, &CViewTab::FireViewLayerDeleted); }
 
-void CViewTab::OnViewLayerMoved(qvl::NotifyData& data)
-{
-    RelayLayerEvent(data, &CViewTab::FireViewLayerMoved);
-}
+void CViewTab::OnViewLayerMoved(qvl::NotifyData& data) { RelayLayerEvent(data, &CViewTab::FireViewLayerMoved); }
 
 // --- tab state and cooperative state ---------------------------------------
 
@@ -765,8 +743,7 @@ int CViewTab::GetState(vk::IViewTabState** out)
 
 int CViewTab::SetState(vk::IViewTabState* state)
 {
-    qvl::Ref<qvl::ISerializerFactory> serializers =
-        shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
+    qvl::Ref<qvl::ISerializerFactory> serializers = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
     qvl::Ref<qvl::IString> text;
     QVL_FORWARD_FAILURE(QVLSerializerUtils::SerializeToString(state, serializers.Get(), text.OutParam()));
     FireStateChanged(text.Get());
@@ -783,10 +760,7 @@ int CViewTab::PublishTabState(const std::function<void(vk::IViewTabState1*)>& ch
     return SetState(state1.Get());
 }
 
-void CViewTab::OnOwnStateChanged(qvl::NotifyData& data)
-{
-    SetCooperativeState(data);
-}
+void CViewTab::OnOwnStateChanged(qvl::NotifyData& data) { SetCooperativeState(data); }
 
 void CViewTab::OnViewSelected(const QPoint& cell)
 {
@@ -828,8 +802,7 @@ void CViewTab::OnActiveViewLayersSelected(qvl::NotifyData& data)
     qvl::Ref<qvl::ICollection> indexes;
     QVL_ASSERT_AND_RETURN_IF_FAILED(collections->CreateCollection(indexes.OutParam()));
     qvl::Ref<qvl::IVariantFactory> variants = shellcore::Import<qvl::IVariantFactory>("VariantFactory");
-    if (!GetLayersIndexes(view.Get(), layers.Get(), variants.Get(), indexes.Get()) ||
-        indexes->GetCount() == 0)
+    if (!GetLayersIndexes(view.Get(), layers.Get(), variants.Get(), indexes.Get()) || indexes->GetCount() == 0)
         return;
     PublishTabState([&](vk::IViewTabState1* state) {
         state->SetActiveViewIndex(index);

@@ -20,8 +20,8 @@ int CViewTabState::Clone(qvl::IObject** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
     void* copy = nullptr;
-    QVL_FORWARD_FAILURE(statesupport::CloneThroughSerializer(static_cast<vk::IViewTabState1*>(this),
-                                                             vk::IViewTabState::IID(), &copy));
+    QVL_FORWARD_FAILURE(
+        statesupport::CloneThroughSerializer(static_cast<vk::IViewTabState1*>(this), vk::IViewTabState::IID(), &copy));
     *out = static_cast<vk::IViewTabState*>(copy);
     return qvl::STATUS_OK;
 }
@@ -132,10 +132,7 @@ int CViewTabState::GetSelectedLayers(int* viewIndex, qvl::ICollection** out)
     return qvl::STATUS_OK;
 }
 
-int CViewTabState::GetFormatId(qvl::IString** out)
-{
-    return statesupport::MakeFormatId(vk::kViewTabStateSerId, out);
-}
+int CViewTabState::GetFormatId(qvl::IString** out) { return statesupport::MakeFormatId(vk::kViewTabStateSerId, out); }
 
 int CViewTabState::Serialize(qvl::ISerializer* writer)
 {

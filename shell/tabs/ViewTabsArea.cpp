@@ -11,29 +11,25 @@
 // Every line the tabs area writes goes out under the shell's own source.
 #define TABS_TRACE SHELL_LOG_TRACE
 
-CViewTabsArea::~CViewTabsArea()
-{
-    ClearAll();
-}
+CViewTabsArea::~CViewTabsArea() { ClearAll(); }
 
 int CViewTabsArea::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::IViewTabsArea9>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(qvl::IObject::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
-         qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea1::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea2::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea3::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea4::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea5::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea6::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea7::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea8::IID(), this),
-         qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea9::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IViewTabsArea9>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea1::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea2::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea3::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea4::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea5::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea6::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea7::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea8::IID(), this),
+                                qvl::QueryPart<vk::IViewTabsArea9>(vk::IViewTabsArea9::IID(), this)});
 }
 
 void CViewTabsArea::ClearAll()
@@ -65,7 +61,7 @@ void CViewTabsArea::Emit(const char* interfaceId, const char* name, qvl::IObject
     m_events.Fire(interfaceId, name, static_cast<vk::IViewTabsArea9*>(this), argument);
 }
 
-#define TABS_AREA_EMIT(Method, Iface, Name)                                                        \
+#define TABS_AREA_EMIT(Method, Iface, Name)                                                                            \
     void CViewTabsArea::Method(qvl::IObject* argument) { Emit(vk::Iface::IID(), Name, argument); }
 TABS_AREA_EMIT(EmitTabAdded, IViewTabsArea, "TabAdded")
 TABS_AREA_EMIT(EmitTabRemoved, IViewTabsArea, "TabRemoved")
@@ -104,10 +100,7 @@ int CViewTabsArea::FindTab(vk::IViewTab* tab) const
     return -1;
 }
 
-int CViewTabsArea::GetTabsCount()
-{
-    return static_cast<int>(m_tabs.size());
-}
+int CViewTabsArea::GetTabsCount() { return static_cast<int>(m_tabs.size()); }
 
 int CViewTabsArea::GetTab(int index, vk::IViewTab** out)
 {
@@ -363,10 +356,7 @@ void CViewTabsArea::OnViewLayerMoved(qvl::NotifyData& data)
     EmitViewLayerMoved(data.argument);
 }
 
-void CViewTabsArea::OnTabIconTypeChanged(qvl::NotifyData& data)
-{
-    EmitTabIconTypeChanged(data.sender);
-}
+void CViewTabsArea::OnTabIconTypeChanged(qvl::NotifyData& data) { EmitTabIconTypeChanged(data.sender); }
 
 void CViewTabsArea::AnnounceLayerSelection(qvl::IObject* message)
 {

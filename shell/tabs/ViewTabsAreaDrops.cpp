@@ -125,8 +125,7 @@ int CViewTabsArea::DropData(vk::IDragDropData* record)
     QVL_RETURN_FAIL_IF(!dataDrop && !viewDrop);
 
     if (dataDrop) {
-        qvl::Ref<vk::IApplication6> app = qvl::QueryRef<vk::IApplication6>(
-            shellcore::Application().Get());
+        qvl::Ref<vk::IApplication6> app = qvl::QueryRef<vk::IApplication6>(shellcore::Application().Get());
         bool complexBuilders = true;
         if (auto userData = qvl::QueryRef<qvl::IUserDataContainer>(record)) {
             qvl::Ref<qvl::IObject> entry;
@@ -172,8 +171,7 @@ int CViewTabsArea::DropDataInView(vk::IData* data, qvl::IObject* target)
     if (!view) {
         qvl::Ref<vk::IDataView> created;
         QVL_RETURN_FAIL_IF_NULL(app.Get());
-        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(app.Get())
-                                ->CreateDataViewForData(data, created.OutParam()));
+        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(app.Get())->CreateDataViewForData(data, created.OutParam()));
         ResolveCell(tab.Get(), targetCell.Get(), &cell);
         QVL_FORWARD_FAILURE(tab->SetViewAt(cell, created.Get()));
         QVL_FORWARD_FAILURE(tab->ActivateView(created.Get()));
@@ -363,10 +361,7 @@ int CViewTabsArea::DropDataViewInDataView(qvl::IObject* source, qvl::IObject* ta
     return qvl::STATUS_OK;
 }
 
-int CViewTabsArea::LoadFiles(qvl::ICollection* paths)
-{
-    return FilesDroppedInternal(paths, true, nullptr);
-}
+int CViewTabsArea::LoadFiles(qvl::ICollection* paths) { return FilesDroppedInternal(paths, true, nullptr); }
 
 int CViewTabsArea::LoadFilesToView(qvl::ICollection* paths, qvl::IObject* target)
 {
@@ -400,8 +395,8 @@ int CViewTabsArea::FilesDroppedInternal(qvl::ICollection* paths, bool newView, q
     if (newView) {
         qvl::Ref<vk::IApplication8> app = shellcore::Application();
         QVL_RETURN_FAIL_IF_NULL(app.Get());
-        QVL_FORWARD_FAILURE(static_cast<vk::IApplication*>(app.Get())
-                                ->OpenData(data.Get(), static_cast<qvl::IObject*>(nullptr)));
+        QVL_FORWARD_FAILURE(
+            static_cast<vk::IApplication*>(app.Get())->OpenData(data.Get(), static_cast<qvl::IObject*>(nullptr)));
     } else {
         QVL_FORWARD_FAILURE(DropDataInView(data.Get(), target));
     }

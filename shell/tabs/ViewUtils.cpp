@@ -20,10 +20,7 @@ namespace {
 const char* const kSource = "ViewUtils";
 
 // Loop bounds are read again at every step: the walks remove what they visit.
-int CollectionCount(qvl::ICollection* collection)
-{
-    return collection != nullptr ? collection->GetCount() : 0;
-}
+int CollectionCount(qvl::ICollection* collection) { return collection != nullptr ? collection->GetCount() : 0; }
 
 template <typename I>
 Ref<I> ItemAs(qvl::ICollection* collection, int index)

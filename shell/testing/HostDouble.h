@@ -19,7 +19,8 @@
 
 namespace shelltest {
 
-#define SHELLTEST_HOST_STUB(signature) signature override { return -2; }
+#define SHELLTEST_HOST_STUB(signature)                                                                                 \
+    signature override { return -2; }
 
 class CHostDouble : public vk::IApplication8, public qvl::ObjectImpl {
 public:

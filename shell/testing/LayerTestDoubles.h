@@ -121,37 +121,40 @@ public:
     Ref<qvl::ISimpleMap> metadata;
 };
 
-#define LAYERTEST_ITEM_OPERATIONS                                                                  \
-    int GetName(qvl::IString** out) override                                                       \
-    {                                                                                              \
-        *out = qvl::String::Create(m_name);                                                        \
-        return 0;                                                                                  \
-    }                                                                                              \
-    int SetName(const char* n) override                                                            \
-    {                                                                                              \
-        m_name = n;                                                                                \
-        return 0;                                                                                  \
-    }                                                                                              \
-    int GetType(qvl::IString** out) override                                                       \
-    {                                                                                              \
-        *out = qvl::String::Create(m_type);                                                        \
-        return 0;                                                                                  \
-    }                                                                                              \
-    int GetMetadata(qvl::ISimpleMap** out) override                                                \
-    {                                                                                              \
-        *out = Ref<qvl::ISimpleMap>(metadata).Detach();                                            \
-        return 0;                                                                                  \
-    }                                                                                              \
-    int NotifyMetadataUpdated() override { return 0; }                                             \
-    int SetMetadata(qvl::ISimpleMap* map) override                                                 \
-    {                                                                                              \
-        metadata = map;                                                                            \
-        return 0;                                                                                  \
-    }                                                                                              \
+#define LAYERTEST_ITEM_OPERATIONS                                                                                      \
+    int GetName(qvl::IString** out) override                                                                           \
+    {                                                                                                                  \
+        *out = qvl::String::Create(m_name);                                                                            \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    int SetName(const char* n) override                                                                                \
+    {                                                                                                                  \
+        m_name = n;                                                                                                    \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    int GetType(qvl::IString** out) override                                                                           \
+    {                                                                                                                  \
+        *out = qvl::String::Create(m_type);                                                                            \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    int GetMetadata(qvl::ISimpleMap** out) override                                                                    \
+    {                                                                                                                  \
+        *out = Ref<qvl::ISimpleMap>(metadata).Detach();                                                                \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    int NotifyMetadataUpdated() override { return 0; }                                                                 \
+    int SetMetadata(qvl::ISimpleMap* map) override                                                                     \
+    {                                                                                                                  \
+        metadata = map;                                                                                                \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
     void MetadataUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
 
 // A still picture.
-class CPicture : public vk::IPictureData, public vk::IData, public vk::IMetadataContainer, public CItemBase,
+class CPicture : public vk::IPictureData,
+                 public vk::IData,
+                 public vk::IMetadataContainer,
+                 public CItemBase,
                  public qvl::ObjectImpl {
 public:
     CPicture(qvl::IConstImage* image, std::string name = "stone", std::string type = "Mono")
@@ -185,13 +188,13 @@ public:
 };
 
 // A stereo still picture.
-class CStereo : public vk::IStereoImage1, public vk::IData, public vk::IMetadataContainer, public CItemBase,
+class CStereo : public vk::IStereoImage1,
+                public vk::IData,
+                public vk::IMetadataContainer,
+                public CItemBase,
                 public qvl::ObjectImpl {
 public:
-    CStereo(qvl::IConstImage* left, qvl::IConstImage* right)
-        : CItemBase("pair", "Stereo"), left(left), right(right)
-    {
-    }
+    CStereo(qvl::IConstImage* left, qvl::IConstImage* right) : CItemBase("pair", "Stereo"), left(left), right(right) {}
     QVL_IMPLEMENT_OBJECT(CStereo)
     int QueryInterface(const char* id, void** out) override
     {
@@ -231,7 +234,10 @@ public:
 };
 
 // A live stream; answers IVideoStream/1.1 only when `full` is set.
-class CStream : public vk::IVideoStream1, public vk::IData, public vk::IMetadataContainer, public CItemBase,
+class CStream : public vk::IVideoStream1,
+                public vk::IData,
+                public vk::IMetadataContainer,
+                public CItemBase,
                 public qvl::ObjectImpl {
 public:
     explicit CStream(bool full = true) : CItemBase("camera", "Live"), full(full) {}

@@ -102,13 +102,15 @@ struct TabsWiring {
         auto deserializers = Instance<CDeserializableCollection>();
         qvl::Ref<qvl::ICollection> exports(new qvl::Collection);
         qvl::Ref<CViewTabStateFactory> tabStates = Instance<CViewTabStateFactory>();
-        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(tabStates.Get()),
-                                                                       {{"serid", vk::kViewTabStateSerId}}))
-                         .Get());
+        exports->Add(
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(tabStates.Get()),
+                                                              {{"serid", vk::kViewTabStateSerId}}))
+                .Get());
         qvl::Ref<CDataViewStateFactory> viewStates = Instance<CDataViewStateFactory>();
-        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
-                                                                       {{"serid", vk::kDataViewStateSerId}}))
-                         .Get());
+        exports->Add(
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
+                                                              {{"serid", vk::kDataViewStateSerId}}))
+                .Get());
         deserializers->SetImport("Deserializers", exports.Get());
         auto json = Instance<CJSONSerializerFactory>();
         svctest::SetImport(json.Get(), "String", svctest::Strings().Get());

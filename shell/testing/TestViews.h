@@ -23,7 +23,8 @@
 
 namespace tabstest {
 
-#define TABSTEST_STUB(signature) signature override { return -2; }
+#define TABSTEST_STUB(signature)                                                                                       \
+    signature override { return -2; }
 #define TABSTEST_EVENT(Iface, Name) QVL_IMPLEMENT_EVENT(vk::Iface, Name, #Name)
 
 // A layer whose state is a number; the state travels as an opaque object.
@@ -99,25 +100,24 @@ public:
     QVL_IMPLEMENT_USER_DATA_CONTAINER()
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(
-            id, out,
-            {qvl::QueryPart<vk::IInternalDataView>(vk::IDataView::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView1::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView2::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView3::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView4::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView5::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView6::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView7::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView8::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView9::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView10::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView11::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IDataView12::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(vk::IInternalDataView::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(qvl::IObject::IID(), this),
-             qvl::QueryPart<vk::IInternalDataView>(qvl::IObjectBase::IID(), this),
-             qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IInternalDataView>(vk::IDataView::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView1::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView2::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView3::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView4::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView5::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView6::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView7::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView8::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView9::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView10::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView11::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IDataView12::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(vk::IInternalDataView::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IInternalDataView>(qvl::IObjectBase::IID(), this),
+                                    qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
     }
     vk::IInternalDataView* View() { return this; }
     QWidget* Widget() const { return m_widget.data(); }

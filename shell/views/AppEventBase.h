@@ -37,13 +37,10 @@ private:
 
 // The events' own values are optional: absent unless given.
 using OptionalInt = std::optional<int>;
-inline OptionalInt FromPointer(const int* p)
-{
-    return p != nullptr ? OptionalInt(*p) : OptionalInt();
-}
+inline OptionalInt FromPointer(const int* p) { return p != nullptr ? OptionalInt(*p) : OptionalInt(); }
 
 // Forwards the IAppEvent operations of the interface chain to AppEventBase.
-#define SHELL_FORWARD_APP_EVENT                                                                    \
-    int GetSender(qvl::IObject** out) override { return AppEventBase::GetSender(out); }           \
-    bool IsHandled() override { return AppEventBase::IsHandled(); }                                \
+#define SHELL_FORWARD_APP_EVENT                                                                                        \
+    int GetSender(qvl::IObject** out) override { return AppEventBase::GetSender(out); }                                \
+    bool IsHandled() override { return AppEventBase::IsHandled(); }                                                    \
     void SetHandled() override { AppEventBase::SetHandled(); }

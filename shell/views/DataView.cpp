@@ -102,26 +102,25 @@ CDataView::~CDataView()
 int CDataView::QueryInterface(const char* id, void** out)
 {
     using namespace vk;
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IInternalDataView>(IDataView::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView1::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView2::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView3::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView4::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView5::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView6::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView7::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView8::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView9::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView10::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView11::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IDataView12::IID(), this),
-         qvl::QueryPart<IInternalDataView>(IInternalDataView::IID(), this),
-         qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this),
-         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
-         qvl::QueryPart<IInternalDataView>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IInternalDataView>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IInternalDataView>(IDataView::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView1::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView2::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView3::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView4::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView5::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView6::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView7::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView8::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView9::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView10::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView11::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IDataView12::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(IInternalDataView::IID(), this),
+                                qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this),
+                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IInternalDataView>(qvl::IObjectBase::IID(), this)});
 }
 
 void CDataView::Fire(const char* interfaceId, const char* event, qvl::IObject* argument)
@@ -278,25 +277,13 @@ int CDataView::CollectLayers(bool LayerRecord::*flag, qvl::ICollection** out, bo
     return qvl::STATUS_OK;
 }
 
-int CDataView::GetLayers(qvl::ICollection** out)
-{
-    return CollectLayers(nullptr, out, false);
-}
+int CDataView::GetLayers(qvl::ICollection** out) { return CollectLayers(nullptr, out, false); }
 
-int CDataView::GetVisibleLayers(qvl::ICollection** out)
-{
-    return CollectLayers(&LayerRecord::visible, out, false);
-}
+int CDataView::GetVisibleLayers(qvl::ICollection** out) { return CollectLayers(&LayerRecord::visible, out, false); }
 
-int CDataView::GetActiveLayers(qvl::ICollection** out)
-{
-    return CollectLayers(&LayerRecord::active, out, false);
-}
+int CDataView::GetActiveLayers(qvl::ICollection** out) { return CollectLayers(&LayerRecord::active, out, false); }
 
-int CDataView::GetSelectedLayers(qvl::ICollection** out)
-{
-    return CollectLayers(&LayerRecord::selected, out, true);
-}
+int CDataView::GetSelectedLayers(qvl::ICollection** out) { return CollectLayers(&LayerRecord::selected, out, true); }
 
 std::unique_ptr<CDataView::LayerRecord> CDataView::MakeRecord(vk::IDataViewLayer* layer)
 {
@@ -314,10 +301,7 @@ std::unique_ptr<CDataView::LayerRecord> CDataView::MakeRecord(vk::IDataViewLayer
     return record;
 }
 
-int CDataView::AddLayer(vk::IDataViewLayer* layer)
-{
-    return AddLayerEx(layer, true);
-}
+int CDataView::AddLayer(vk::IDataViewLayer* layer) { return AddLayerEx(layer, true); }
 
 int CDataView::AddLayerEx(vk::IDataViewLayer* layer, bool selectIfOnly)
 {
@@ -387,20 +371,11 @@ int CDataView::MoveLayer(vk::IDataViewLayer* layer, int step)
     return qvl::STATUS_OK;
 }
 
-int CDataView::MoveLayerUp(vk::IDataViewLayer* layer)
-{
-    return MoveLayer(layer, +1);
-}
+int CDataView::MoveLayerUp(vk::IDataViewLayer* layer) { return MoveLayer(layer, +1); }
 
-int CDataView::MoveLayerDown(vk::IDataViewLayer* layer)
-{
-    return MoveLayer(layer, -1);
-}
+int CDataView::MoveLayerDown(vk::IDataViewLayer* layer) { return MoveLayer(layer, -1); }
 
-int CDataView::RemoveLayer(vk::IDataViewLayer* layer)
-{
-    return RemoveLayerEx(layer, true);
-}
+int CDataView::RemoveLayer(vk::IDataViewLayer* layer) { return RemoveLayerEx(layer, true); }
 
 int CDataView::RemoveLayerEx(vk::IDataViewLayer* layer, bool selectAnother)
 {
@@ -823,7 +798,4 @@ int CDataView::GetOverlays(qvl::ICollection** out)
     return qvl::STATUS_OK;
 }
 
-CDataViewWidget* CDataView::Widget() const
-{
-    return m_widget.data();
-}
+CDataViewWidget* CDataView::Widget() const { return m_widget.data(); }

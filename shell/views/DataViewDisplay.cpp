@@ -105,10 +105,7 @@ int CDataView::PublishState(qvl::ISerializable* state)
     return qvl::STATUS_OK;
 }
 
-void CDataView::OnOwnStateChanged(qvl::NotifyData& data)
-{
-    SetCooperativeState(data);
-}
+void CDataView::OnOwnStateChanged(qvl::NotifyData& data) { SetCooperativeState(data); }
 
 void CDataView::SetCooperativeState(const qvl::NotifyData& data)
 {

@@ -64,8 +64,7 @@ bool CDataViewWidget::StartViewDrag(QMouseEvent* event)
     // the press and the small moves before it are taken without effect.
     if (m_dragPhase != 0)
         return true;
-    qvl::Ref<vk::IDragDropDataFactory> factory =
-        shellcore::Import<vk::IDragDropDataFactory>("DragDropDataFactory");
+    qvl::Ref<vk::IDragDropDataFactory> factory = shellcore::Import<vk::IDragDropDataFactory>("DragDropDataFactory");
     if (!factory)
         return true;
     qvl::Ref<vk::IDataViewLocation> location;

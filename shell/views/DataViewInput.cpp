@@ -105,15 +105,9 @@ void CDataViewWidget::leaveEvent(QEvent*)
     DispatchMouseEvent(record.Get());
 }
 
-void CDataViewWidget::keyPressEvent(QKeyEvent* event)
-{
-    DispatchKeyEvent(event, 1);
-}
+void CDataViewWidget::keyPressEvent(QKeyEvent* event) { DispatchKeyEvent(event, 1); }
 
-void CDataViewWidget::keyReleaseEvent(QKeyEvent* event)
-{
-    DispatchKeyEvent(event, 2);
-}
+void CDataViewWidget::keyReleaseEvent(QKeyEvent* event) { DispatchKeyEvent(event, 2); }
 
 void CDataViewWidget::TrackDrag(QMouseEvent* event)
 {

@@ -20,15 +20,9 @@
 
 namespace viewrender {
 
-long ClockMs()
-{
-    return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000));
-}
+long ClockMs() { return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000)); }
 
-bool Near(double a, double b)
-{
-    return std::fabs(a - b) < 1e-6;
-}
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
 // The view state as the widget reads it every frame: the live object of the
 // views of this module, a copy of any other view's.
@@ -293,8 +287,8 @@ int CDataViewWidget::RenderLayers(vk::IInternalDataView* view, const std::vector
             if (pictures.size() == 1)
                 QVL_FORWARD_FAILURE(stacks->CreateStack(pictures[0].Get(), nullptr, stack.OutParam()));
             else
-                QVL_FORWARD_FAILURE(stacks->CreateStereoStack(pictures[0].Get(), pictures[1].Get(), nullptr,
-                                                              stack.OutParam()));
+                QVL_FORWARD_FAILURE(
+                    stacks->CreateStereoStack(pictures[0].Get(), pictures[1].Get(), nullptr, stack.OutParam()));
             if (stack)
                 QVL_FORWARD_FAILURE(handBack->SetRenderedFrame(stack.Get()));
         }
@@ -349,8 +343,7 @@ int CDataViewWidget::RenderOverlayImages(vk::IInternalDataView* view, const std:
     return qvl::STATUS_OK;
 }
 
-int CDataViewWidget::RenderOverlays(stereoout::IBasic2DRenderer* renderer, int passKind, int frame,
-                                    const float rect[4])
+int CDataViewWidget::RenderOverlays(stereoout::IBasic2DRenderer* renderer, int passKind, int frame, const float rect[4])
 {
     qvl::Ref<vk::IInternalDataView> view = View();
     if (!view)

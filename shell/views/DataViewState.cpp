@@ -112,10 +112,7 @@ int CDataViewState::SetCanvasShift(const float shift[2])
     return qvl::STATUS_OK;
 }
 
-int CDataViewState::GetFormatId(qvl::IString** out)
-{
-    return statesupport::MakeFormatId(vk::kDataViewStateSerId, out);
-}
+int CDataViewState::GetFormatId(qvl::IString** out) { return statesupport::MakeFormatId(vk::kDataViewStateSerId, out); }
 
 int CDataViewState::Serialize(qvl::ISerializer* writer)
 {

@@ -55,7 +55,8 @@ QScreen* ScreenOfMainWindow(QWidget* fallback)
 
 CDataViewWidget::CDataViewWidget(vk::IInternalDataView* view, QWidget* parent)
     : QGLWidget(ViewFormat(g_stereoOffer != StereoOffer::Refused), parent, nullptr, Qt::WindowFlags()),
-      m_view(view), m_cache(new CRenderingLayersCache())
+      m_view(view),
+      m_cache(new CRenderingLayersCache())
 {
     setAutoBufferSwap(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -93,22 +94,15 @@ CDataViewWidget::~CDataViewWidget()
 
 int CDataViewWidget::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<stereoout::IExternalRenderer>(stereoout::IExternalRenderer::IID(), this),
-         qvl::QueryPart<stereoout::IExternalRenderer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<stereoout::IExternalRenderer>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<stereoout::IExternalRenderer>(stereoout::IExternalRenderer::IID(), this),
+                                qvl::QueryPart<stereoout::IExternalRenderer>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<stereoout::IExternalRenderer>(qvl::IObjectBase::IID(), this)});
 }
 
-int CDataViewWidget::StencilBits() const
-{
-    return format().stencil() ? format().stencilBufferSize() : 0;
-}
+int CDataViewWidget::StencilBits() const { return format().stencil() ? format().stencilBufferSize() : 0; }
 
-bool CDataViewWidget::HasStereoBuffers() const
-{
-    return format().stereo();
-}
+bool CDataViewWidget::HasStereoBuffers() const { return format().stereo(); }
 
 void CDataViewWidget::initializeGL()
 {
@@ -171,8 +165,8 @@ int CDataViewWidget::SetFullScreen(bool on)
         QWidget* cell = CellOf(this);
         if (cell != nullptr && parentWidget() != nullptr && parentWidget()->parentWidget() == cell) {
             m_detachedCell = cell;
-            QMetaObject::invokeMethod(cell, "SetContentWidget", Qt::DirectConnection,
-                                      Q_ARG(QWidget*, nullptr), Q_ARG(bool, false));
+            QMetaObject::invokeMethod(cell, "SetContentWidget", Qt::DirectConnection, Q_ARG(QWidget*, nullptr),
+                                      Q_ARG(bool, false));
             setParent(nullptr);
             setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
             setGeometry(screen->geometry());
@@ -307,10 +301,10 @@ int CDataViewWidget::AddOptionPanel(const char* name, const char* id, int weight
         cell = m_detachedCell.data();
     QVL_CHECK_PRECOND(cell != nullptr);
     int result = qvl::STATUS_FAIL;
-    const bool called = QMetaObject::invokeMethod(
-        cell, "AddPanel", Qt::DirectConnection, Q_RETURN_ARG(int, result),
-        Q_ARG(QString, QString::fromUtf8(name != nullptr ? name : "")),
-        Q_ARG(QString, QString::fromUtf8(id != nullptr ? id : "")), Q_ARG(int, weight), Q_ARG(QWidget*, panel));
+    const bool called = QMetaObject::invokeMethod(cell, "AddPanel", Qt::DirectConnection, Q_RETURN_ARG(int, result),
+                                                  Q_ARG(QString, QString::fromUtf8(name != nullptr ? name : "")),
+                                                  Q_ARG(QString, QString::fromUtf8(id != nullptr ? id : "")),
+                                                  Q_ARG(int, weight), Q_ARG(QWidget*, panel));
     QVL_RETURN_FAIL_IF(!called);
     return result;
 }
@@ -337,7 +331,4 @@ int CDataViewWidget::RemoveCachedOverlayRendering(qvl::IObject* overlay)
     return m_cache->RemoveOverlayData(overlay);
 }
 
-void CDataViewWidget::unactiveMouse()
-{
-    setCursor(Qt::BlankCursor);
-}
+void CDataViewWidget::unactiveMouse() { setCursor(Qt::BlankCursor); }

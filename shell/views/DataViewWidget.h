@@ -33,7 +33,7 @@ qvl::Ref<vk::IDataViewState> StateOf(vk::IInternalDataView* view);
 // Whether view shows stereo, and its mono option, as its state says them
 // (false and 0 without a state).
 void ReadStereoAndMonoOption(vk::IInternalDataView* view, bool* stereo, int* option);
-}
+}  // namespace viewrender
 
 class CDataViewWidget : public QGLWidget, public stereoout::IExternalRenderer, public qvl::ObjectImpl {
     Q_OBJECT
@@ -129,9 +129,8 @@ private:
     int RenderLayers(vk::IInternalDataView* view, const std::vector<Pass>& passes, const std::vector<int>& key,
                      bool unchanged, qvl::IFactory* records, qvl::ICollection* imageList,
                      qvl::Ref<qvl::IObject>* liveFrame, long* beforeRender, long* afterRender);
-    int RenderOverlayImages(vk::IInternalDataView* view, const std::vector<Pass>& passes,
-                            const std::vector<int>& key, bool unchanged, qvl::IFactory* records,
-                            qvl::ICollection* imageList);
+    int RenderOverlayImages(vk::IInternalDataView* view, const std::vector<Pass>& passes, const std::vector<int>& key,
+                            bool unchanged, qvl::IFactory* records, qvl::ICollection* imageList);
 
     void TrackDrag(QMouseEvent* event);
     bool StartViewDrag(QMouseEvent* event);

@@ -18,10 +18,10 @@ int CKeyEvent::QueryInterface(const char* id, void** out)
     if (out == nullptr)
         return qvl::STATUS_NO_INTERFACE;
     vk::IKeyEvent2* self = this;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryEntry{vk::IKeyEvent2::IID(), self}, qvl::QueryEntry{vk::IKeyEvent::IID(), self},
-                                qvl::QueryEntry{vk::IAppEvent::IID(), self},
-                                qvl::QueryEntry{qvl::IObjectBase::IID(), self}});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryEntry{vk::IKeyEvent2::IID(), self}, qvl::QueryEntry{vk::IKeyEvent::IID(), self},
+         qvl::QueryEntry{vk::IAppEvent::IID(), self}, qvl::QueryEntry{qvl::IObjectBase::IID(), self}});
 }
 
 int CKeyEvent::GetKey(int* out)

@@ -2,8 +2,12 @@
 
 CMouseEvent::CMouseEvent(qvl::IObject* sender, const int* x, const int* y, const int* buttons, const int* modifiers,
                          int kind)
-    : AppEventBase(sender), m_x(FromPointer(x)), m_y(FromPointer(y)), m_buttons(FromPointer(buttons)),
-      m_modifiers(FromPointer(modifiers)), m_kind(kind)
+    : AppEventBase(sender),
+      m_x(FromPointer(x)),
+      m_y(FromPointer(y)),
+      m_buttons(FromPointer(buttons)),
+      m_modifiers(FromPointer(modifiers)),
+      m_kind(kind)
 {
 }
 
@@ -12,10 +16,10 @@ int CMouseEvent::QueryInterface(const char* id, void** out)
     if (out == nullptr)
         return qvl::STATUS_NO_INTERFACE;
     vk::IMouseEvent* self = this;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryEntry{vk::IMouseEvent::IID(), self},
-                                qvl::QueryEntry{vk::IAppEvent::IID(), self},
-                                qvl::QueryEntry{qvl::IObjectBase::IID(), self}});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryEntry{vk::IMouseEvent::IID(), self}, qvl::QueryEntry{vk::IAppEvent::IID(), self},
+         qvl::QueryEntry{qvl::IObjectBase::IID(), self}});
 }
 
 int CMouseEvent::GetPosition(int* x, int* y)

@@ -2,8 +2,13 @@
 
 CMouseWheelEvent::CMouseWheelEvent(qvl::IObject* sender, const int* x, const int* y, const int* deltaX,
                                    const int* delta, const int* buttons, const int* modifiers)
-    : AppEventBase(sender), m_x(FromPointer(x)), m_y(FromPointer(y)), m_deltaX(FromPointer(deltaX)),
-      m_delta(FromPointer(delta)), m_buttons(FromPointer(buttons)), m_modifiers(FromPointer(modifiers))
+    : AppEventBase(sender),
+      m_x(FromPointer(x)),
+      m_y(FromPointer(y)),
+      m_deltaX(FromPointer(deltaX)),
+      m_delta(FromPointer(delta)),
+      m_buttons(FromPointer(buttons)),
+      m_modifiers(FromPointer(modifiers))
 {
 }
 
@@ -12,11 +17,10 @@ int CMouseWheelEvent::QueryInterface(const char* id, void** out)
     if (out == nullptr)
         return qvl::STATUS_NO_INTERFACE;
     vk::IMouseWheelEvent* self = this;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryEntry{vk::IMouseWheelEvent::IID(), self},
-                                qvl::QueryEntry{vk::IMouseEvent::IID(), self},
-                                qvl::QueryEntry{vk::IAppEvent::IID(), self},
-                                qvl::QueryEntry{qvl::IObjectBase::IID(), self}});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryEntry{vk::IMouseWheelEvent::IID(), self}, qvl::QueryEntry{vk::IMouseEvent::IID(), self},
+         qvl::QueryEntry{vk::IAppEvent::IID(), self}, qvl::QueryEntry{qvl::IObjectBase::IID(), self}});
 }
 
 int CMouseWheelEvent::GetPosition(int* x, int* y)

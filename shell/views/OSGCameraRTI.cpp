@@ -22,10 +22,7 @@ COSGCameraRTI::COSGCameraRTI(const osg::GraphicsContext::Traits& traits)
     attach(osg::Camera::COLOR_BUFFER0, m_image.get(), 0, 0);
 }
 
-COSGCameraRTI::~COSGCameraRTI()
-{
-    m_image = nullptr;
-}
+COSGCameraRTI::~COSGCameraRTI() { m_image = nullptr; }
 
 int COSGCameraRTI::Resize(int width, int height)
 {

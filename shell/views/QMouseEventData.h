@@ -9,8 +9,11 @@
 class CQMouseEventData : public qvl::IObjectBase, public qvl::ObjectImpl {
 public:
     CQMouseEventData(const QMouseEvent& event, int kind)
-        : buttons(static_cast<int>(event.buttons())), modifiers(static_cast<int>(event.modifiers())),
-          x(event.pos().x()), y(event.pos().y()), kind(kind)
+        : buttons(static_cast<int>(event.buttons())),
+          modifiers(static_cast<int>(event.modifiers())),
+          x(event.pos().x()),
+          y(event.pos().y()),
+          kind(kind)
     {
     }
     explicit CQMouseEventData(int kind) : kind(kind) {}

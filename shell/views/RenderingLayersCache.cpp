@@ -22,15 +22,9 @@ int CRenderingLayersCache::SetOverlayData(qvl::IObject* overlay, qvl::IObject* d
     return Store(m_overlays, overlay, data, std::move(key));
 }
 
-int CRenderingLayersCache::RemoveLayerData(qvl::IObject* layer)
-{
-    return SetLayerData(layer, nullptr, Key());
-}
+int CRenderingLayersCache::RemoveLayerData(qvl::IObject* layer) { return SetLayerData(layer, nullptr, Key()); }
 
-int CRenderingLayersCache::RemoveOverlayData(qvl::IObject* overlay)
-{
-    return SetOverlayData(overlay, nullptr, Key());
-}
+int CRenderingLayersCache::RemoveOverlayData(qvl::IObject* overlay) { return SetOverlayData(overlay, nullptr, Key()); }
 
 int CRenderingLayersCache::Clear()
 {

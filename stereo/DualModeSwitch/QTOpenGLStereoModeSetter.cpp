@@ -89,10 +89,7 @@ int CQTOpenGLStereoModeSetter::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<IStereoModeSetter>(qvl::IObjectBase::IID(), this)});
 }
 
-int CQTOpenGLStereoModeSetter::CheckReady() const
-{
-    return m_bReady ? qvl::STATUS_OK : qvl::STATUS_NO_INTERFACE;
-}
+int CQTOpenGLStereoModeSetter::CheckReady() const { return m_bReady ? qvl::STATUS_OK : qvl::STATUS_NO_INTERFACE; }
 
 void CQTOpenGLStereoModeSetter::BuildInterlaceProgram()
 {

@@ -8,11 +8,10 @@ namespace stereomodesetter {
 
 int CQTOpenGLStereoModeSetterClass::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IStereoModeSetterClass>(IStereoModeSetterClass::IID(), this),
-         qvl::QueryPart<IStereoModeSetterClass>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IStereoModeSetterClass>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IStereoModeSetterClass>(IStereoModeSetterClass::IID(), this),
+                                qvl::QueryPart<IStereoModeSetterClass>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IStereoModeSetterClass>(qvl::IObjectBase::IID(), this)});
 }
 
 int CQTOpenGLStereoModeSetterClass::Create(IStereoModeSetter** out)

@@ -14,10 +14,7 @@ const char* const kCreateScope = "C2TexturesContainer::CreateTextures";
 const char* const kDeleteScope = "C2TexturesContainer::DeleteTextures";
 }  // namespace
 
-C2TexturesContainer::~C2TexturesContainer()
-{
-    DeleteTextures();
-}
+C2TexturesContainer::~C2TexturesContainer() { DeleteTextures(); }
 
 int C2TexturesContainer::QueryInterface(const char* id, void** out)
 {
@@ -53,8 +50,8 @@ int C2TexturesContainer::CreateTextures(int leftWidth, int leftHeight, int right
         STEREO_CHECK_GL(kCreateScope);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         STEREO_CHECK_GL(kCreateScope);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureWidths[k], m_textureHeights[k], 0, m_nFormat,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_textureWidths[k], m_textureHeights[k], 0, m_nFormat, GL_UNSIGNED_BYTE,
+                     nullptr);
         STEREO_CHECK_GL(kCreateScope);
         // Edge texels repeat at the border: a blend with a border colour would
         // darken the picture's edges at scales that are not whole numbers.

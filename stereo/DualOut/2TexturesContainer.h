@@ -30,10 +30,7 @@ public:
     GLenum GetFormat() const { return m_nFormat; }
 
 private:
-    static int At(const std::vector<int>& values, size_t index)
-    {
-        return index < values.size() ? values[index] : 0;
-    }
+    static int At(const std::vector<int>& values, size_t index) { return index < values.size() ? values[index] : 0; }
 
     bool m_bCreated = false;
     GLenum m_nFormat = GL_RGBA;

@@ -11,10 +11,7 @@
 namespace stereoout {
 namespace {
 
-bool Drawable(unsigned code)
-{
-    return (code >= 32 && code < 127) || (code >= 160 && code <= 255);
-}
+bool Drawable(unsigned code) { return (code >= 32 && code < 127) || (code >= 160 && code <= 255); }
 
 // Length of the UTF-8 sequence at p and its code point; 0 when p starts no
 // valid sequence.

@@ -98,12 +98,12 @@ COpenGLStereoOut::~COpenGLStereoOut()
 
 int COpenGLStereoOut::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IStereoOut2>(IStereoOut2::IID(), this),
-                                qvl::QueryPart<IStereoOut2>(IStereoOut::IID(), this),
-                                qvl::QueryPart<IStereoOut2>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IStereoOut2>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<IBasic2DRenderer>(IBasic2DRenderer::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IStereoOut2>(IStereoOut2::IID(), this), qvl::QueryPart<IStereoOut2>(IStereoOut::IID(), this),
+         qvl::QueryPart<IStereoOut2>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IStereoOut2>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<IBasic2DRenderer>(IBasic2DRenderer::IID(), this)});
 }
 
 int COpenGLStereoOut::SetStereoMode(int mode)
@@ -149,14 +149,13 @@ int COpenGLStereoOut::SetViewPort(unsigned x, unsigned y, unsigned width, unsign
     m_fViewportY = static_cast<float>(y);
     m_fViewportWidth = static_cast<float>(width);
     m_fViewportHeight = static_cast<float>(height);
-    glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height));
+    glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     STEREO_CHECK_GL(kSetViewPortScope);
     int mode = 0;
     QVL_FORWARD_FAILURE(GetStereoMode(&mode));
     if (mode == VIEW_MODE_ROW_INTERLACED)
-        QVL_FORWARD_FAILURE(m_setter->SetRowParity(static_cast<int>(x), static_cast<int>(y),
-                                                   static_cast<int>(width), static_cast<int>(height)));
+        QVL_FORWARD_FAILURE(m_setter->SetRowParity(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                                                   static_cast<int>(height)));
     return qvl::STATUS_OK;
 }
 
@@ -390,8 +389,7 @@ int COpenGLStereoOut::DrawLayers(qvl::ICollection* list, const std::vector<EyePa
             });
             glTranslatef(pass.shift, 0.0f, 0.0f);
             STEREO_CHECK_GL(kAddImageListScope);
-            const size_t texture =
-                (pass.passKind == PASS_STEREO_LEFT || pass.passKind == PASS_MONO_LEFT) ? 0 : 1;
+            const size_t texture = (pass.passKind == PASS_STEREO_LEFT || pass.passKind == PASS_MONO_LEFT) ? 0 : 1;
             QVL_FORWARD_FAILURE(RenderLayer(static_cast<size_t>(i), texture, image.Get(), rect, opacity, rotation));
         }
     }
@@ -414,8 +412,8 @@ int COpenGLStereoOut::DrawOverlays(const std::vector<EyePass>& passes)
         // A copy: a renderer may remove itself while it runs.
         const std::multimap<int, qvl::Ref<IExternalRenderer>> renderers = m_externalRenderers;
         for (const auto& entry : renderers) {
-            if (entry.second->RenderOverlays(static_cast<IBasic2DRenderer*>(this), pass.listKind, pass.passKind,
-                                             rect) < 0)
+            if (entry.second->RenderOverlays(static_cast<IBasic2DRenderer*>(this), pass.listKind, pass.passKind, rect) <
+                0)
                 QVL_LOG(COpenGLStereoOutClass, "Main", qvl::LOG_ERROR) << "External render is failed";
         }
     }
@@ -541,10 +539,7 @@ int COpenGLStereoOut::SetColor3f(float r, float g, float b)
     return qvl::STATUS_OK;
 }
 
-int COpenGLStereoOut::Reserved()
-{
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
+int COpenGLStereoOut::Reserved() { return qvl::STATUS_NOT_IMPLEMENTED; }
 
 int COpenGLStereoOut::FillRect(float x, float y, float width, float height)
 {

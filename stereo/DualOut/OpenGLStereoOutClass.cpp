@@ -47,10 +47,7 @@ int COpenGLStereoOutClass::CreateStereoOut(IStereoOut** out)
     return qvl::STATUS_OK;
 }
 
-int COpenGLStereoOutClass::CreateStereoOutReserved(void*, IStereoOut**)
-{
-    return qvl::STATUS_NOT_SUPPORTED;
-}
+int COpenGLStereoOutClass::CreateStereoOutReserved(void*, IStereoOut**) { return qvl::STATUS_NOT_SUPPORTED; }
 
 void COpenGLStereoOutClass::CheckGLError(const char* scope, const char* file, int line)
 {

@@ -7,20 +7,18 @@
 #include <algorithm>
 #include <cmath>
 
-namespace EpipolarFit
-{
-namespace
-{
+namespace EpipolarFit {
+namespace {
 
 const float kInitialSigma = 1.0f;
-const float kScaleStep = 1.18920712f; // 2^(1/4)
+const float kScaleStep = 1.18920712f;  // 2^(1/4)
 const float kLargestScaleDivisor = 10.5f;
 const float kReductionSigma = 50.0f;
 const float kResponseThreshold = 0.001f;
 const int kIsotropyDirections = 10;
 const float kIsotropyLimit = 0.5f;
 
-} // namespace
+}  // namespace
 
 bool CBlobDetector::ComputeLevel(float sigma)
 {
@@ -38,15 +36,13 @@ bool CBlobDetector::ComputeLevel(float sigma)
     const int w = m_working.Width(), h = m_working.Height();
     cv::Mat1f l1(h, w), l2(h, w);
     const float norm = sigma * sigma;
-    for (int y = 0; y < h; ++y)
-    {
+    for (int y = 0; y < h; ++y) {
         const float* xx = lxx.Pixels()[y];
         const float* xy = lxy.Pixels()[y];
         const float* yy = lyy.Pixels()[y];
         float* o1 = l1[y];
         float* o2 = l2[y];
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             const float a = (xx[x] + yy[x]) * 0.5f;
             const float d = (xx[x] - yy[x]) * 0.5f;
             const float t = std::sqrt(d * d + xy[x] * xy[x]);
@@ -61,10 +57,9 @@ bool CBlobDetector::ComputeLevel(float sigma)
 
 void CBlobDetector::RotateRings()
 {
-    for (Ring* ring : {&m_first, &m_second})
-    {
-        std::swap((*ring)[2], (*ring)[1]); // 1 -> 2
-        std::swap((*ring)[1], (*ring)[0]); // 0 -> 1, old 2 -> 0
+    for (Ring* ring : {&m_first, &m_second}) {
+        std::swap((*ring)[2], (*ring)[1]);  // 1 -> 2
+        std::swap((*ring)[1], (*ring)[0]);  // 0 -> 1, old 2 -> 0
     }
 }
 
@@ -73,8 +68,7 @@ bool CBlobDetector::IsIsotropic(int x, int y, float sigma, const pvx::CKernel& p
     const int reach = static_cast<int>(std::floor(4.0f * sigma)) + 2;
     const int r = profileKernel.Anchor();
     double sum = 0.0, sumSq = 0.0;
-    for (int k = 0; k < kIsotropyDirections; ++k)
-    {
+    for (int k = 0; k < kIsotropyDirections; ++k) {
         const double theta = k * CV_PI / kIsotropyDirections;
         const float dx = static_cast<float>(std::cos(theta));
         const float dy = static_cast<float>(std::sin(theta));
@@ -106,10 +100,8 @@ bool CBlobDetector::SearchExtrema(float sign, float sigma, float factor, std::ve
     // result does not depend on scheduling.
     std::vector<std::vector<SBlobRecord>> rows(h);
     tbb::parallel_for(tbb::blocked_range<int>(1, h - 1), [&](const tbb::blocked_range<int>& range) {
-        for (int y = range.begin(); y < range.end(); ++y)
-        {
-            for (int x = 1; x < w - 1; ++x)
-            {
+        for (int y = range.begin(); y < range.end(); ++y) {
+            for (int x = 1; x < w - 1; ++x) {
                 const float e1 = sign * m_first[1](y, x);
                 const float e2 = sign * m_second[1](y, x);
                 if (e1 < 0.0f || e2 < 0.0f)
@@ -120,18 +112,14 @@ bool CBlobDetector::SearchExtrema(float sign, float sigma, float factor, std::ve
                     continue;
 
                 bool higher = false, tie = false, negative = false;
-                for (int level = 0; level < 3 && !higher; ++level)
-                {
-                    for (int ny = y - 1; ny <= y + 1 && !higher; ++ny)
-                    {
+                for (int level = 0; level < 3 && !higher; ++level) {
+                    for (int ny = y - 1; ny <= y + 1 && !higher; ++ny) {
                         const float* row = ring[level][ny];
-                        for (int nx = x - 1; nx <= x + 1; ++nx)
-                        {
+                        for (int nx = x - 1; nx <= x + 1; ++nx) {
                             if (level == 1 && nx == x && ny == y)
                                 continue;
                             const float g = sign * row[nx];
-                            if (g > m)
-                            {
+                            if (g > m) {
                                 higher = true;
                                 break;
                             }
@@ -172,15 +160,12 @@ bool CBlobDetector::Detect(const pvx::CImage32f& image, std::vector<SBlobRecord>
     const float largest = std::min(image.Width(), image.Height()) / kLargestScaleDivisor;
     float sigma = kInitialSigma;
     float factor = 1.0f;
-    float previous = 0.0f; // scale of the last level at the current resolution
+    float previous = 0.0f;  // scale of the last level at the current resolution
     int levels = 0;
-    if (largest >= sigma)
-    {
-        for (;;)
-        {
+    if (largest >= sigma) {
+        for (;;) {
             ++levels;
-            if (sigma > kReductionSigma)
-            {
+            if (sigma > kReductionSigma) {
                 pvx::CImage32f blurred = m_working.GaussianBlur(1.0f, 3.0f);
                 if (blurred.Empty())
                     return false;
@@ -201,8 +186,7 @@ bool CBlobDetector::Detect(const pvx::CImage32f& image, std::vector<SBlobRecord>
             RotateRings();
             if (!ComputeLevel(sigma))
                 return false;
-            if (levels >= 3)
-            {
+            if (levels >= 3) {
                 if (!SearchExtrema(+1.0f, previous, factor, dark) || !SearchExtrema(-1.0f, previous, factor, bright))
                     return false;
             }
@@ -221,18 +205,14 @@ bool CBlobDetector::Detect(const pvx::CImage32f& image, std::vector<SBlobRecord>
     return true;
 }
 
-bool DetectBlobKeypoints(const pvx::CImage32f& image, std::vector<SBlobRecord>& dark,
-                         std::vector<SBlobRecord>& bright)
+bool DetectBlobKeypoints(const pvx::CImage32f& image, std::vector<SBlobRecord>& dark, std::vector<SBlobRecord>& bright)
 {
-    try
-    {
+    try {
         CBlobDetector detector;
         return detector.Detect(image, dark, bright);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

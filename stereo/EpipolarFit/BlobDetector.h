@@ -8,27 +8,24 @@
 #include <array>
 #include <vector>
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
-struct SBlobRecord
-{
-    float x = 0.0f;          // pixels of the input image, pixel centres at +0.5
+struct SBlobRecord {
+    float x = 0.0f;  // pixels of the input image, pixel centres at +0.5
     float y = 0.0f;
-    float anisotropy = 1.0f; // sqrt(larger / smaller curvature), at least 1
-    float response = 0.0f;   // the smaller scale-normalised curvature
-    float scale = 0.0f;      // Gaussian sigma in pixels of the input image
+    float anisotropy = 1.0f;  // sqrt(larger / smaller curvature), at least 1
+    float response = 0.0f;    // the smaller scale-normalised curvature
+    float scale = 0.0f;       // Gaussian sigma in pixels of the input image
 };
 
-class CBlobDetector
-{
+class CBlobDetector {
 public:
     // Dark blobs have both curvatures positive, bright ones both negative.
     // Each list is sorted by descending absolute response.
     bool Detect(const pvx::CImage32f& image, std::vector<SBlobRecord>& dark, std::vector<SBlobRecord>& bright);
 
 private:
-    using Ring = std::array<cv::Mat1f, 3>; // 0 newest, 1 middle, 2 oldest level
+    using Ring = std::array<cv::Mat1f, 3>;  // 0 newest, 1 middle, 2 oldest level
 
     bool ComputeLevel(float sigma);
     void RotateRings();
@@ -36,11 +33,10 @@ private:
     bool IsIsotropic(int x, int y, float sigma, const pvx::CKernel& profileKernel) const;
 
     pvx::CImage32f m_working;
-    Ring m_first;  // larger principal curvature
-    Ring m_second; // smaller principal curvature
+    Ring m_first;   // larger principal curvature
+    Ring m_second;  // smaller principal curvature
 };
 
-bool DetectBlobKeypoints(const pvx::CImage32f& image, std::vector<SBlobRecord>& dark,
-                         std::vector<SBlobRecord>& bright);
+bool DetectBlobKeypoints(const pvx::CImage32f& image, std::vector<SBlobRecord>& dark, std::vector<SBlobRecord>& bright);
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

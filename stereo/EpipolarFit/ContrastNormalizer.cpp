@@ -2,10 +2,8 @@
 
 #include <opencv2/core.hpp>
 
-namespace EpipolarFit
-{
-namespace
-{
+namespace EpipolarFit {
+namespace {
 
 const float kRadiusFactor = 3.0f;
 const float kGain = 4.0f;
@@ -13,14 +11,13 @@ const float kMidLevel = 0.5f;
 const float kFloor = 0.6f;
 const float kBlend = 0.8f;
 
-} // namespace
+}  // namespace
 
 bool NormalizeLocalContrast(pvx::CImage32f& image, float sigma, pvx::CImage32f& output)
 {
     if (image.Empty())
         return false;
-    try
-    {
+    try {
         cv::Mat1f& input = image.Pixels();
         input /= 255.0f;
 
@@ -44,11 +41,9 @@ bool NormalizeLocalContrast(pvx::CImage32f& image, float sigma, pvx::CImage32f& 
         o = cv::min(cv::max(o, 0.0f), 255.0f);
         output = pvx::CImage32f(o);
         return true;
-    }
-    catch (const cv::Exception&)
-    {
+    } catch (const cv::Exception&) {
         return false;
     }
 }
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

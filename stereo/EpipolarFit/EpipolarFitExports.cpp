@@ -21,5 +21,4 @@ EpipolarFit::IEpipolarFitManager* CreateEpipolarFitManager()
 {
     return new (std::nothrow) EpipolarFit::CEpipolarFitManager();
 }
-
 }

@@ -15,7 +15,6 @@ EPIPOLARFIT_API void GetEpipolarFitDllVersion(int32_t* major, int32_t* minor);
 
 // A new manager with reference count 0, or null when it cannot be allocated.
 EPIPOLARFIT_API EpipolarFit::IEpipolarFitManager* CreateEpipolarFitManager();
-
 }
 
 using GetEpipolarFitDllVersionFn = void (*)(int32_t*, int32_t*);

@@ -4,24 +4,17 @@
 
 #include <new>
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
 CEpipolarFitManager::~CEpipolarFitManager() = default;
 
-int32_t CEpipolarFitManager::AddRef()
-{
-    return IncrementReference();
-}
+int32_t CEpipolarFitManager::AddRef() { return IncrementReference(); }
 
-int32_t CEpipolarFitManager::Release()
-{
-    return DecrementReference();
-}
+int32_t CEpipolarFitManager::Release() { return DecrementReference(); }
 
 IStereoGeometryCalibrator* CEpipolarFitManager::CreateCalibrator()
 {
     return new (std::nothrow) CStereoGeometryCalibrator();
 }
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

@@ -3,11 +3,9 @@
 #include "IEpipolarFitManager.h"
 #include "SmartObject.h"
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
-class CEpipolarFitManager : public IEpipolarFitManager, public pvx::SmartObject
-{
+class CEpipolarFitManager : public IEpipolarFitManager, public pvx::SmartObject {
 public:
     ~CEpipolarFitManager() override;
     int32_t AddRef() override;
@@ -15,4 +13,4 @@ public:
     IStereoGeometryCalibrator* CreateCalibrator() override;
 };
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

@@ -5,18 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace EpipolarFit
-{
-namespace
-{
+namespace EpipolarFit {
+namespace {
 
-constexpr int kSmallCount = 8; // triangles and other small sets stay on the stack
+constexpr int kSmallCount = 8;  // triangles and other small sets stay on the stack
 
 cv::Point2f Centroid(const cv::Point2f* points, int count)
 {
     double sx = 0.0, sy = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         sx += points[i].x;
         sy += points[i].y;
     }
@@ -33,8 +30,8 @@ float LargestMagnitude(const cv::Point2f* points, int count)
 
 bool AllFinite(const SRotationShiftFit& f)
 {
-    for (float v : {f.angle, f.shiftX, f.shiftY, f.centredShiftX, f.centredShiftY, f.meanError, f.scale,
-                    f.unscaledError})
+    for (float v :
+         {f.angle, f.shiftX, f.shiftY, f.centredShiftX, f.centredShiftY, f.meanError, f.scale, f.unscaledError})
         if (!std::isfinite(v))
             return false;
     return true;
@@ -68,8 +65,7 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     // eigenvector of the smallest eigenvalue of M^T M. A 3 x 3 eigenproblem in
     // double keeps this cheap enough for the triangle search.
     Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const double ax = a[i].x / scaleA, ay = a[i].y / scaleA;
         const double bx = b[i].x / scaleB, by = b[i].y / scaleB;
         const Eigen::Vector3d r0(ax, ay, -bx);
@@ -97,8 +93,7 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     const float k = static_cast<float>(norm * scaleB / scaleA);
 
     double scaledSum = 0.0, unscaledSum = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const cv::Point2f turned(c * a[i].x + s * a[i].y, c * a[i].y - s * a[i].x);
         const cv::Point2f unscaled = turned - b[i];
         const cv::Point2f scaled = turned * k - b[i];
@@ -121,15 +116,14 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FitRotationAndShift(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t mirrorX,
                          int32_t mirrorY, int32_t width, int32_t height, SRotationShiftFit& fit)
 {
     if (count <= 0 || !first || !second)
         return false;
-    if (count <= kSmallCount)
-    {
+    if (count <= kSmallCount) {
         cv::Point2f a[kSmallCount], b[kSmallCount];
         return Fit(first, second, count, mirrorX, mirrorY, width, height, a, b, fit);
     }
@@ -137,13 +131,13 @@ bool FitRotationAndShift(const cv::Point2f* first, const cv::Point2f* second, in
     return Fit(first, second, count, mirrorX, mirrorY, width, height, a.data(), b.data(), fit);
 }
 
-bool FitRotationAndShift(const std::vector<cv::Point2f>& first, const std::vector<cv::Point2f>& second,
-                         int32_t mirrorX, int32_t mirrorY, int32_t width, int32_t height, SRotationShiftFit& fit)
+bool FitRotationAndShift(const std::vector<cv::Point2f>& first, const std::vector<cv::Point2f>& second, int32_t mirrorX,
+                         int32_t mirrorY, int32_t width, int32_t height, SRotationShiftFit& fit)
 {
     if (first.size() != second.size() || first.size() > static_cast<size_t>(INT32_MAX))
         return false;
-    return FitRotationAndShift(first.data(), second.data(), static_cast<int>(first.size()), mirrorX, mirrorY,
-                               width, height, fit);
+    return FitRotationAndShift(first.data(), second.data(), static_cast<int>(first.size()), mirrorX, mirrorY, width,
+                               height, fit);
 }
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

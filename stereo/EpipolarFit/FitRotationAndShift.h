@@ -7,18 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
-struct SRotationShiftFit
-{
-    float angle = 0.0f;         // radians, counter-clockwise as seen on the image
-    float shiftX = 0.0f;        // R * mA - mB
+struct SRotationShiftFit {
+    float angle = 0.0f;   // radians, counter-clockwise as seen on the image
+    float shiftX = 0.0f;  // R * mA - mB
     float shiftY = 0.0f;
-    float centredShiftX = 0.0f; // the same with both centroids taken from the image centre
+    float centredShiftX = 0.0f;  // the same with both centroids taken from the image centre
     float centredShiftY = 0.0f;
-    float meanError = 0.0f;     // mean residual of the fitted transform, scale included
-    float scale = 1.0f;         // the fitted k
+    float meanError = 0.0f;  // mean residual of the fitted transform, scale included
+    float scale = 1.0f;      // the fitted k
     // Mean distance between R * (A - mA) and B - mB without the scale: the
     // score of triangle matching, where both images are taken at one scale.
     float unscaledError = 0.0f;
@@ -30,7 +28,7 @@ struct SRotationShiftFit
 bool FitRotationAndShift(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t mirrorX,
                          int32_t mirrorY, int32_t width, int32_t height, SRotationShiftFit& fit);
 
-bool FitRotationAndShift(const std::vector<cv::Point2f>& first, const std::vector<cv::Point2f>& second,
-                         int32_t mirrorX, int32_t mirrorY, int32_t width, int32_t height, SRotationShiftFit& fit);
+bool FitRotationAndShift(const std::vector<cv::Point2f>& first, const std::vector<cv::Point2f>& second, int32_t mirrorX,
+                         int32_t mirrorY, int32_t width, int32_t height, SRotationShiftFit& fit);
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

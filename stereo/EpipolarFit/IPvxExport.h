@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-class IPvxExport
-{
+class IPvxExport {
 public:
     virtual ~IPvxExport() = default;
     virtual int32_t AddRef() = 0;

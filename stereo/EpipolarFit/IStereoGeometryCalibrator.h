@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
-class IStereoGeometryCalibrator : public IPvxExport
-{
+class IStereoGeometryCalibrator : public IPvxExport {
 public:
     // Homography (nine doubles, row order) mapping the first 8-bit grey image
     // onto the second; positions are taken with pixel centres at +0.5. The
@@ -22,9 +20,9 @@ public:
     // mirrored about the image centre by the two factors first. Points are
     // pairCount (x, y) pairs each. The six outputs are written only on success.
     virtual bool CalibrateFromPointPairs(const int32_t* firstPoints, const int32_t* secondPoints, int32_t pairCount,
-                                         int32_t mirrorX, int32_t mirrorY, int32_t width, int32_t height,
-                                         float* angle, float* shiftX, float* shiftY, float* centredShiftX,
-                                         float* centredShiftY, float* meanError) = 0;
+                                         int32_t mirrorX, int32_t mirrorY, int32_t width, int32_t height, float* angle,
+                                         float* shiftX, float* shiftY, float* centredShiftX, float* centredShiftY,
+                                         float* meanError) = 0;
 };
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

@@ -2,8 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-namespace pvx
-{
+namespace pvx {
 
 bool CImage32f::FromGray8(const uint8_t* data, int32_t width, int32_t height, int32_t stride, CImage32f& image)
 {
@@ -52,4 +51,4 @@ float CImage32f::Sample(float x, float y) const
     return patch(0, 0);
 }
 
-} // namespace pvx
+}  // namespace pvx

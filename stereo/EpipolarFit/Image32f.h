@@ -8,11 +8,9 @@
 
 #include <cstdint>
 
-namespace pvx
-{
+namespace pvx {
 
-class CImage32f
-{
+class CImage32f {
 public:
     CImage32f() = default;
     explicit CImage32f(cv::Mat1f pixels) : m_pixels(std::move(pixels)) {}
@@ -43,4 +41,4 @@ private:
     cv::Mat1f m_pixels;
 };
 
-} // namespace pvx
+}  // namespace pvx

@@ -22,10 +22,8 @@
 #include <mutex>
 #include <tuple>
 
-namespace EpipolarFit
-{
-namespace
-{
+namespace EpipolarFit {
+namespace {
 
 const float kNormalisationDivisor = 25.0f;
 const float kMaxAnisotropy = 2.0f;
@@ -50,18 +48,14 @@ std::vector<cv::KeyPoint> ToKeypoints(const std::vector<SBlobRecord>& records)
 
 void RemoveOverlaps(std::vector<cv::KeyPoint>& keypoints)
 {
-    for (size_t i = 0; i < keypoints.size(); ++i)
-    {
-        for (size_t k = i + 1; k < keypoints.size();)
-        {
+    for (size_t i = 0; i < keypoints.size(); ++i) {
+        for (size_t k = i + 1; k < keypoints.size();) {
             const cv::KeyPoint& a = keypoints[i];
             const cv::KeyPoint& b = keypoints[k];
-            if (b.size <= 2.0f * a.size)
-            {
+            if (b.size <= 2.0f * a.size) {
                 const float c = (a.size + b.size) * 0.5f;
                 const float dx = b.pt.x - a.pt.x, dy = b.pt.y - a.pt.y;
-                if (std::fabs(dx) <= c && std::fabs(dy) <= c && dx * dx + dy * dy <= c * c)
-                {
+                if (std::fabs(dx) <= c && std::fabs(dy) <= c && dx * dx + dy * dy <= c * c) {
                     keypoints.erase(keypoints.begin() + static_cast<std::ptrdiff_t>(k));
                     continue;
                 }
@@ -93,8 +87,7 @@ void ShowKeypoints(const cv::Mat1f& normalised, const SBlobLists& lists)
     const int kWaitMs = 1500;
     cv::Mat gray, colour;
     normalised.convertTo(gray, CV_8U);
-    for (const auto* list : {&lists.large, &lists.small})
-    {
+    for (const auto* list : {&lists.large, &lists.small}) {
         cv::drawKeypoints(gray, *list, colour, cv::Scalar(0, 255, 0), cv::DrawMatchesFlags::DRAW_RICH_KEYPOINTS);
         cv::imshow("Image View", colour);
         cv::waitKey(kWaitMs);
@@ -109,8 +102,7 @@ void ReportDetectionTime(std::time_t start, std::time_t end)
     std::cout << "It took " << std::difftime(end, start) << " second(s)." << std::endl;
 }
 
-struct SCandidate
-{
+struct SCandidate {
     SRotationShiftFit fit;
     int32_t mirrorX = 1;
     int32_t mirrorY = 1;
@@ -134,12 +126,10 @@ int NearestIndex(const cv::Point2f& p, const std::vector<cv::Point2f>& points)
 {
     int best = -1;
     float bestDistance = 0.0f;
-    for (size_t j = 0; j < points.size(); ++j)
-    {
+    for (size_t j = 0; j < points.size(); ++j) {
         const cv::Point2f d = points[j] - p;
         const float distance = d.x * d.x + d.y * d.y;
-        if (best < 0 || distance < bestDistance)
-        {
+        if (best < 0 || distance < bestDistance) {
             best = static_cast<int>(j);
             bestDistance = distance;
         }
@@ -147,7 +137,7 @@ int NearestIndex(const cv::Point2f& p, const std::vector<cv::Point2f>& points)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 SBlobLists SortBlobs(const std::vector<SBlobRecord>& dark, const std::vector<SBlobRecord>& bright)
 {
@@ -157,25 +147,19 @@ SBlobLists SortBlobs(const std::vector<SBlobRecord>& dark, const std::vector<SBl
     RemoveOverlaps(l);
 
     SBlobLists lists;
-    if (LeadingSize(l, kLargeRunBright) > LeadingSize(d, kLargeRunDark))
-    {
+    if (LeadingSize(l, kLargeRunBright) > LeadingSize(d, kLargeRunDark)) {
         lists.large = std::move(l);
         lists.small = std::move(d);
-    }
-    else
-    {
+    } else {
         lists.large = std::move(d);
         lists.small = std::move(l);
     }
 
     std::vector<cv::KeyPoint> inside;
-    for (const cv::KeyPoint& s : lists.small)
-    {
-        for (const cv::KeyPoint& b : lists.large)
-        {
+    for (const cv::KeyPoint& s : lists.small) {
+        for (const cv::KeyPoint& b : lists.large) {
             const cv::Point2f d2 = b.pt - s.pt;
-            if (b.size > s.size && d2.x * d2.x + d2.y * d2.y < 0.25f * s.size * s.size)
-            {
+            if (b.size > s.size && d2.x * d2.x + d2.y * d2.y < 0.25f * s.size * s.size) {
                 inside.push_back(s);
                 break;
             }
@@ -187,8 +171,7 @@ SBlobLists SortBlobs(const std::vector<SBlobRecord>& dark, const std::vector<SBl
 
 SBlobLists ExtractBlobLists(const uint8_t* data, int32_t width, int32_t height, int32_t stride)
 {
-    try
-    {
+    try {
         pvx::CImage32f image, normalised;
         if (!pvx::CImage32f::FromGray8(data, width, height, stride, image))
             return {};
@@ -206,9 +189,7 @@ SBlobLists ExtractBlobLists(const uint8_t* data, int32_t width, int32_t height, 
         ShowKeypoints(normalised.Pixels(), lists);
 #endif
         return lists;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return {};
     }
 }
@@ -238,19 +219,16 @@ SBestMatch MatchTriangles(const std::vector<cv::KeyPoint>& first, const std::vec
     const size_t n = second.size();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size()), [&](const tbb::blocked_range<size_t>& range) {
         SCandidate local;
-        for (size_t t = range.begin(); t < range.end(); ++t)
-        {
+        for (size_t t = range.begin(); t < range.end(); ++t) {
             const auto& tri = triangles[t];
             const cv::Point2f a[3] = {first[tri[0]].pt, first[tri[1]].pt, first[tri[2]].pt};
             if (IsDegenerateTriangle(a[0], a[1], a[2]))
                 continue;
             for (size_t j = 0; j < n; ++j)
-                for (size_t l = 0; l < n; ++l)
-                {
+                for (size_t l = 0; l < n; ++l) {
                     if (l == j)
                         continue;
-                    for (size_t q = 0; q < n; ++q)
-                    {
+                    for (size_t q = 0; q < n; ++q) {
                         if (q == j || q == l)
                             continue;
                         const cv::Point2f b[3] = {second[j].pt, second[l].pt, second[q].pt};
@@ -258,12 +236,10 @@ SBestMatch MatchTriangles(const std::vector<cv::KeyPoint>& first, const std::vec
                             continue;
                         int mirrorIndex = 0;
                         for (int32_t mirrorX : {-1, 1})
-                            for (int32_t mirrorY : {-1, 1})
-                            {
+                            for (int32_t mirrorY : {-1, 1}) {
                                 SCandidate candidate;
                                 if (!FitRotationAndShift(a, b, 3, mirrorX, mirrorY, width, height, candidate.fit) ||
-                                    std::fabs(candidate.fit.angle) > kMaxAngle)
-                                {
+                                    std::fabs(candidate.fit.angle) > kMaxAngle) {
                                     ++mirrorIndex;
                                     continue;
                                 }
@@ -283,8 +259,7 @@ SBestMatch MatchTriangles(const std::vector<cv::KeyPoint>& first, const std::vec
     });
 
     SBestMatch match;
-    if (best.valid)
-    {
+    if (best.valid) {
         match.meanError = best.fit.unscaledError;
         match.angle = best.fit.angle;
         match.mirrorX = best.mirrorX;
@@ -306,8 +281,7 @@ void PairKeypoints(const std::vector<cv::KeyPoint>& first, const std::vector<cv:
     const float cx = width * 0.5f, cy = height * 0.5f;
     const float c = std::cos(match.angle), s = std::sin(match.angle);
     std::vector<cv::Point2f> moved, targets;
-    for (const cv::KeyPoint& k : first)
-    {
+    for (const cv::KeyPoint& k : first) {
         const float x = (k.pt.x - cx) * match.mirrorX + cx;
         const float y = (k.pt.y - cy) * match.mirrorY + cy;
         moved.emplace_back(c * x + s * y - match.shiftX, c * y - s * x - match.shiftY);
@@ -315,15 +289,13 @@ void PairKeypoints(const std::vector<cv::KeyPoint>& first, const std::vector<cv:
     for (const cv::KeyPoint& k : second)
         targets.push_back(k.pt);
 
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
+    for (size_t i = 0; i < moved.size(); ++i) {
         const int j = NearestIndex(moved[i], targets);
         if (j < 0 || NearestIndex(targets[j], moved) != static_cast<int>(i))
             continue;
         const cv::Point2f d = targets[j] - moved[i];
         const float sizeDifference = std::fabs(first[i].size - second[j].size) / first[i].size;
-        if (std::sqrt(d.x * d.x + d.y * d.y) < kPairDistance && sizeDifference < kPairSizeDifference)
-        {
+        if (std::sqrt(d.x * d.x + d.y * d.y) < kPairDistance && sizeDifference < kPairSizeDifference) {
             firstPoints.push_back(first[i].pt);
             secondPoints.push_back(second[j].pt);
         }
@@ -363,8 +335,7 @@ bool CalibrateImagePair(const uint8_t* firstImage, const uint8_t* secondImage, i
     *matchError = match.meanError;
 
     std::vector<cv::KeyPoint> all[2];
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         all[i] = lists[i].small;
         all[i].insert(all[i].end(), lists[i].large.begin(), lists[i].large.end());
     }
@@ -373,4 +344,4 @@ bool CalibrateImagePair(const uint8_t* firstImage, const uint8_t* secondImage, i
     return EstimateHomography(firstPoints, secondPoints, homography);
 }
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

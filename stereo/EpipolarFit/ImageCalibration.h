@@ -10,20 +10,17 @@
 #include <cstdint>
 #include <vector>
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
 // Match error reported when no triangle matched.
 constexpr float kNoMatchError = 1000.0f;
 
-struct SBlobLists
-{
+struct SBlobLists {
     std::vector<cv::KeyPoint> large;
-    std::vector<cv::KeyPoint> small; // only blobs that sit inside a larger blob
+    std::vector<cv::KeyPoint> small;  // only blobs that sit inside a larger blob
 };
 
-struct SBestMatch
-{
+struct SBestMatch {
     float meanError = kNoMatchError;
     float angle = 0.0f;
     int32_t mirrorX = 1;
@@ -65,4 +62,4 @@ bool EstimateHomography(const std::vector<cv::Point2f>& firstPoints, const std::
 bool CalibrateImagePair(const uint8_t* firstImage, const uint8_t* secondImage, int32_t width, int32_t height,
                         int32_t stride, double* homography, float* matchError);
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-namespace pvx
-{
+namespace pvx {
 
 bool CKernel::Build(Kind kind, float sigma, float radiusFactor)
 {
@@ -22,12 +21,10 @@ bool CKernel::Build(Kind kind, float sigma, float radiusFactor)
 
     cv::Mat1f k(1, 2 * r + 1);
     float divisor = 0.0f;
-    for (int i = 0; i <= 2 * r; ++i)
-    {
+    for (int i = 0; i <= 2 * r; ++i) {
         const float h = static_cast<float>(i - r);
         const float g = std::exp(-h * h / twoSigmaSq);
-        switch (kind)
-        {
+        switch (kind) {
         case Kind::Gaussian:
             k(0, i) = g;
             divisor += g;
@@ -51,4 +48,4 @@ bool CKernel::Build(Kind kind, float sigma, float radiusFactor)
     return true;
 }
 
-} // namespace pvx
+}  // namespace pvx

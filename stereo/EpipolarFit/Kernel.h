@@ -4,18 +4,11 @@
 
 #include <opencv2/core/mat.hpp>
 
-namespace pvx
-{
+namespace pvx {
 
-class CKernel
-{
+class CKernel {
 public:
-    enum class Kind
-    {
-        Gaussian,
-        FirstDerivative,
-        SecondDerivative
-    };
+    enum class Kind { Gaussian, FirstDerivative, SecondDerivative };
 
     // Radius trunc(sigma * radiusFactor) + 1. False (and an empty kernel) when
     // the factor or sigma is not positive or the kernel would be unreasonably long.
@@ -32,4 +25,4 @@ private:
     int m_anchor = 0;
 };
 
-} // namespace pvx
+}  // namespace pvx

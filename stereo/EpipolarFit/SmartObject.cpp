@@ -1,14 +1,10 @@
 #include "SmartObject.h"
 
-namespace pvx
-{
+namespace pvx {
 
 SmartObject::~SmartObject() = default;
 
-int32_t SmartObject::IncrementReference()
-{
-    return ++m_referenceCount;
-}
+int32_t SmartObject::IncrementReference() { return ++m_referenceCount; }
 
 int32_t SmartObject::DecrementReference()
 {
@@ -18,4 +14,4 @@ int32_t SmartObject::DecrementReference()
     return count;
 }
 
-} // namespace pvx
+}  // namespace pvx

@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-namespace pvx
-{
+namespace pvx {
 
-class SmartObject
-{
+class SmartObject {
 public:
     SmartObject() = default;
     SmartObject(const SmartObject&) = delete;
@@ -26,4 +24,4 @@ private:
     int32_t m_referenceCount = 0;
 };
 
-} // namespace pvx
+}  // namespace pvx

@@ -6,32 +6,22 @@
 #include <exception>
 #include <vector>
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
 CStereoGeometryCalibrator::~CStereoGeometryCalibrator() = default;
 
-int32_t CStereoGeometryCalibrator::AddRef()
-{
-    return IncrementReference();
-}
+int32_t CStereoGeometryCalibrator::AddRef() { return IncrementReference(); }
 
-int32_t CStereoGeometryCalibrator::Release()
-{
-    return DecrementReference();
-}
+int32_t CStereoGeometryCalibrator::Release() { return DecrementReference(); }
 
 bool CStereoGeometryCalibrator::CalibrateFromImages(const uint8_t* firstImage, const uint8_t* secondImage,
-                                                    int32_t width, int32_t height, int32_t stride,
-                                                    double* homography, float* matchError)
+                                                    int32_t width, int32_t height, int32_t stride, double* homography,
+                                                    float* matchError)
 {
     // Nothing may leave through the C interface as an exception.
-    try
-    {
+    try {
         return CalibrateImagePair(firstImage, secondImage, width, height, stride, homography, matchError);
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -45,11 +35,9 @@ bool CStereoGeometryCalibrator::CalibrateFromPointPairs(const int32_t* firstPoin
     if (!firstPoints || !secondPoints || pairCount <= 0 || !angle || !shiftX || !shiftY || !centredShiftX ||
         !centredShiftY || !meanError)
         return false;
-    try
-    {
+    try {
         std::vector<cv::Point2f> first(pairCount), second(pairCount);
-        for (int32_t i = 0; i < pairCount; ++i)
-        {
+        for (int32_t i = 0; i < pairCount; ++i) {
             first[i] = cv::Point2f(static_cast<float>(firstPoints[2 * i]), static_cast<float>(firstPoints[2 * i + 1]));
             second[i] =
                 cv::Point2f(static_cast<float>(secondPoints[2 * i]), static_cast<float>(secondPoints[2 * i + 1]));
@@ -64,11 +52,9 @@ bool CStereoGeometryCalibrator::CalibrateFromPointPairs(const int32_t* firstPoin
         *centredShiftY = fit.centredShiftY;
         *meanError = fit.meanError;
         return true;
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

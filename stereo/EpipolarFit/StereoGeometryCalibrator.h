@@ -3,12 +3,10 @@
 #include "IStereoGeometryCalibrator.h"
 #include "SmartObject.h"
 
-namespace EpipolarFit
-{
+namespace EpipolarFit {
 
 // Keeps no state between calls, so one calibrator serves any number of threads.
-class CStereoGeometryCalibrator : public IStereoGeometryCalibrator, public pvx::SmartObject
-{
+class CStereoGeometryCalibrator : public IStereoGeometryCalibrator, public pvx::SmartObject {
 public:
     ~CStereoGeometryCalibrator() override;
     int32_t AddRef() override;
@@ -21,4 +19,4 @@ public:
                                  float* meanError) override;
 };
 
-} // namespace EpipolarFit
+}  // namespace EpipolarFit

@@ -45,8 +45,8 @@ inline void RunBareFrames(benchmark::State& state, const BareFrame& frame, const
     glGenTextures(count, textures.data());
     for (GLuint texture : textures) {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.pictureWidth, frame.pictureHeight, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.pictureWidth, frame.pictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
@@ -70,8 +70,8 @@ inline void RunBareFrames(benchmark::State& state, const BareFrame& frame, const
             glBindTexture(GL_TEXTURE_2D, textures[k]);
             if (quad.image != nullptr)
                 quad.image->LockForRead();
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.pictureWidth, frame.pictureHeight, GL_RGBA,
-                            GL_UNSIGNED_BYTE, quad.image != nullptr ? quad.image->GetConstData() : quad.pixels);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.pictureWidth, frame.pictureHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                            quad.image != nullptr ? quad.image->GetConstData() : quad.pixels);
             if (quad.image != nullptr)
                 quad.image->Unlock();
             glBegin(GL_QUADS);

@@ -57,8 +57,7 @@ public:
     qvl::Ref<stereoout::ILayerRenderingData1> Record(qvl::IImageBase* image, const stereoout::RectF& rect,
                                                      uint8_t opacity = 255, float rotation = 0.0f)
     {
-        qvl::Ref<stereoout::ILayerRenderingData1> record =
-            recordFactory->CreateRef<stereoout::ILayerRenderingData1>();
+        qvl::Ref<stereoout::ILayerRenderingData1> record = recordFactory->CreateRef<stereoout::ILayerRenderingData1>();
         record->SetImage(image);
         record->SetOpacity(opacity);
         record->SetImageRect(&rect);

@@ -93,7 +93,9 @@ private:
 class CTestImage : public qvl::IConstImage, public qvl::ObjectImpl {
 public:
     CTestImage(int width, int height, int orientation = qvl::IO_TOPLEFT)
-        : m_width(width), m_height(height), m_orientation(orientation),
+        : m_width(width),
+          m_height(height),
+          m_orientation(orientation),
           m_pixels(static_cast<size_t>(width) * height * 4, 0)
     {
     }

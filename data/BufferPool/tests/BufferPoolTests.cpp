@@ -18,10 +18,7 @@ namespace {
 
 using testing_support::FixedProxy;
 
-Ref<qvl::IImageFactory> Plain()
-{
-    return Ref<qvl::IImageFactory>(new qvl::ImageFactory());
-}
+Ref<qvl::IImageFactory> Plain() { return Ref<qvl::IImageFactory>(new qvl::ImageFactory()); }
 
 Ref<CBufferPool> MakePool(qvl::IImageFactory* factory)
 {
@@ -52,8 +49,9 @@ public:
     QVL_IMPLEMENT_OBJECT(RefusingThawFactory)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IImageFactory>(qvl::IImageFactory::IID(), this),
-                                             qvl::QueryPart<qvl::IImageFactory>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IImageFactory>(qvl::IImageFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IImageFactory>(qvl::IObject::IID(), this)});
     }
     int CreateImage(int w, int h, int f, int r, int o, qvl::IImage** out) override
     {
@@ -79,8 +77,9 @@ public:
     QVL_IMPLEMENT_OBJECT(DescriptorImage)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IImage>(qvl::IImage::IID(), this),
-                                             qvl::QueryPart<qvl::IImage>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IImage>(qvl::IImage::IID(), this),
+                                    qvl::QueryPart<qvl::IImage>(qvl::IObject::IID(), this)});
     }
     int GetWidth() override { return m_w; }
     int GetHeight() override { return m_h; }
@@ -210,7 +209,7 @@ TEST(BufferPool, LimitEvictsFreeEntriesFirstThenEntriesInUse)
     Create(pool.Get(), 100, 2);                           // free
     Ref<qvl::IImage> held2 = Create(pool.Get(), 100, 3);  // in use
     Create(pool.Get(), 100, 4);                           // free
-    EXPECT_EQ(1000, PoolSize(pool.Get()));               // no limit: nothing evicted
+    EXPECT_EQ(1000, PoolSize(pool.Get()));                // no limit: nothing evicted
     ASSERT_EQ(0, pool->SetMaxPoolSize(350));
     // Both free entries go (600 bytes), then the oldest in use (100).
     EXPECT_EQ(300, PoolSize(pool.Get()));
@@ -276,8 +275,8 @@ TEST(BufferPool, FrozenEntryWhoseThawFailsLeavesThePool)
     image = nullptr;
     frozen = nullptr;
     Ref<qvl::IImage> out;
-    EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY, pool->CreateImage(8, 2, qvl::IF_GRAY, qvl::IR_8U, qvl::IO_TOPLEFT,
-                                                            out.OutParam()));
+    EXPECT_EQ(qvl::STATUS_OUT_OF_MEMORY,
+              pool->CreateImage(8, 2, qvl::IF_GRAY, qvl::IR_8U, qvl::IO_TOPLEFT, out.OutParam()));
     EXPECT_FALSE(out);
     EXPECT_EQ(0, pool->GetImagesCount());
     EXPECT_EQ(0, PoolSize(pool.Get()));
@@ -351,7 +350,8 @@ TEST(BufferPool, FindsTheWrappedFactoryBesideItsOwnExport)
     Ref<qvl::IImageFactory> plain = Plain();
     for (int layout = 0; layout < 3; ++layout) {
         Ref<qvl::ICollection> factories(new qvl::Collection());
-        Ref<qvl::IExportProxy> self(new FixedProxy(static_cast<BufferPool::IBufferPool1*>(pool.Get()), "com.velquor.general.CBufferPool/1.0"));
+        Ref<qvl::IExportProxy> self(
+            new FixedProxy(static_cast<BufferPool::IBufferPool1*>(pool.Get()), "com.velquor.general.CBufferPool/1.0"));
         Ref<qvl::IExportProxy> other(new FixedProxy(plain.Get(), "com.velquor.general.qvl.ImageFactory/1.0"));
         if (layout == 1)
             factories->Add(other.Get());

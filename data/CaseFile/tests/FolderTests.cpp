@@ -96,9 +96,9 @@ TEST_F(FolderTest, ChangesTravelUpTheTreeInOrder)
     ASSERT_GE(recorder->events.size(), 4u);
     std::vector<std::string> first(recorder->events.begin(), recorder->events.begin() + 4);
     std::sort(first.begin(), first.end());
-    EXPECT_EQ((std::vector<std::string>{"a.DataRemoved:x", "b.DataRemoved:x", "c.DataRemoved:x",
-                                        "project.DataRemoved:x"}),
-              first);
+    EXPECT_EQ(
+        (std::vector<std::string>{"a.DataRemoved:x", "b.DataRemoved:x", "c.DataRemoved:x", "project.DataRemoved:x"}),
+        first);
 
     // A modifiable item's own change reaches every folder above it.
     DataOf(b.Get())->Add(item->Data());

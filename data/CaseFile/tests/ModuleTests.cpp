@@ -32,8 +32,10 @@ TEST(CaseFileModule, ProjectsUnderTheComponentManager)
         auto manager = std::make_unique<libmanager::CLibManager>();
         manager->SetModulesPath(folder.string());
         ASSERT_TRUE(manager->AddModules());
-        Ref<vk::IStorageHosts3> hosts = Exported<vk::IStorageHosts3>(*manager, "com.velquor.vk.StorageHostsContract/1.0");
-        Ref<vk::ICaseFileSaver> saver = Exported<vk::ICaseFileSaver>(*manager, "com.velquor.CCaseFileSaverContract/1.0");
+        Ref<vk::IStorageHosts3> hosts =
+            Exported<vk::IStorageHosts3>(*manager, "com.velquor.vk.StorageHostsContract/1.0");
+        Ref<vk::ICaseFileSaver> saver =
+            Exported<vk::ICaseFileSaver>(*manager, "com.velquor.CCaseFileSaverContract/1.0");
         Ref<vk::ICaseFileLoader> loader =
             Exported<vk::ICaseFileLoader>(*manager, "com.velquor.CCaseFileLoaderContract/1.0");
         ASSERT_TRUE(hosts);

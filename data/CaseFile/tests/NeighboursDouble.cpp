@@ -10,8 +10,7 @@ public:
     QVL_IMPLEMENT_OBJECT(CIntakeHubDouble)
 };
 
-class CSettingsDouble : public datatest::CTestSettings,
-                        public qvl::Singleton<CSettingsDouble, config::IConfigFactory> {
+class CSettingsDouble : public datatest::CTestSettings, public qvl::Singleton<CSettingsDouble, config::IConfigFactory> {
 public:
     QVL_IMPLEMENT_OBJECT(CSettingsDouble)
 };

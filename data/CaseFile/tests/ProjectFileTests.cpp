@@ -145,9 +145,10 @@ TEST_F(ProjectFileTest, RoundTripKeepsTreeIdentityAndLinks)
 
 TEST_F(ProjectFileTest, FileWrittenElsewhereLoadsWhatExistsAndNamesTheRest)
 {
-    ASSERT_EQ(0, std::system(("python3 " + std::string(std::getenv("QVL_TEST_DATA")) + "/write_project.py " +
-                              work.string())
-                                 .c_str()));
+    ASSERT_EQ(
+        0,
+        std::system(
+            ("python3 " + std::string(std::getenv("QVL_TEST_DATA")) + "/write_project.py " + work.string()).c_str()));
     Ref<vk::ICaseFile> project;
     ASSERT_EQ(1, Load(work / "proj" / "case.qvlprj", &project));
     ASSERT_TRUE(project);
@@ -252,9 +253,10 @@ TEST_F(ProjectFileTest, UnreadableFilesFailTheLoad)
     EXPECT_EQ(-9, Load(work / "none.qvlprj", &project));
     File("broken.qvlprj", "{ \"FormatVer\": \"1.0\", \"Data\": ");
     EXPECT_LT(Load(work / "broken.qvlprj", &project), 0);
-    File("other.qvlprj", "{ \"FormatVer\": \"1.0\", \"Data\": { \"data\": "
-                         "{ \"serid\": \"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0\", "
-                         "\"Values\": [] } } }");
+    File("other.qvlprj",
+         "{ \"FormatVer\": \"1.0\", \"Data\": { \"data\": "
+         "{ \"serid\": \"com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0\", "
+         "\"Values\": [] } } }");
     EXPECT_LT(Load(work / "other.qvlprj", &project), 0);
     EXPECT_FALSE(project);
 }

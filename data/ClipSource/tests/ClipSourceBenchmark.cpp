@@ -42,12 +42,8 @@ std::string MakeMovie(const std::string& p, const char* size)
 const std::string& Movie(int layout = 0)
 {
     static const std::string paths[2] = {
-        [] {
-            return MakeMovie(::testing::TempDir() + "clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080");
-        }(),
-        [] {
-            return MakeMovie(::testing::TempDir() + "clipsource_bench_ou_1920x2160_400.mp4", "1920x2160");
-        }(),
+        [] { return MakeMovie(::testing::TempDir() + "clipsource_bench_sbs_3840x1080_400.mp4", "3840x1080"); }(),
+        [] { return MakeMovie(::testing::TempDir() + "clipsource_bench_ou_1920x2160_400.mp4", "1920x2160"); }(),
     };
     return paths[layout == 1 ? 1 : 0];
 }
@@ -236,9 +232,8 @@ void BM_ManagerPlay(benchmark::State& state)
         manager->SetBlockByteLimit(clipsource::CVideoDataMovie::kPoolRaise);
         manager->Open(Movie(), false);
         manager->SetPlayState(true, false, 0);
-        return readFrame(manager->GetFrameCount(), [&](uint32_t i, qvl::IConstImage** image) {
-            return manager->ReadFrame(true, i, image) >= 0;
-        });
+        return readFrame(manager->GetFrameCount(),
+                         [&](uint32_t i, qvl::IConstImage** image) { return manager->ReadFrame(true, i, image) >= 0; });
     });
     f.images->SetMaxPoolSize(83886080);
 }

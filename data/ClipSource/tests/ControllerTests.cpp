@@ -109,8 +109,8 @@ public:
 qvl::Ref<Events> Listen(IVideoDataController3* controller, std::vector<qvl::Ref<qvl::IConnection>>* connections)
 {
     qvl::Ref<Events> events(new Events());
-    for (auto operation : {&vk::IVideoDataController::FrameIndexChangedEvent,
-                           &vk::IVideoDataController::FrameNumberChangedEvent}) {
+    for (auto operation :
+         {&vk::IVideoDataController::FrameIndexChangedEvent, &vk::IVideoDataController::FrameNumberChangedEvent}) {
         qvl::Ref<qvl::IConnection> c;
         qvl::Connect<vk::IVideoDataController>(controller, operation, events.Get(), &Events::On, 0,
                                                qvl::DELIVERY_DIRECT, c.OutParam());
@@ -179,8 +179,7 @@ TEST(VideoDataController, FrameNumberAndHalfRange)
     cliptest::ChangeView(rig.controller.Get(), [](IVideoDataViewState* state) { state->SetHalfTime(true); });
     EXPECT_EQ(0, rig.controller->GetFrameIndex());
     EXPECT_EQ(6, rig.controller->GetFrameNumber());
-    EXPECT_EQ((std::vector<std::string>{"FrameIndexChanged 0", "FrameNumberChanged 6"}),
-              events->log);
+    EXPECT_EQ((std::vector<std::string>{"FrameIndexChanged 0", "FrameNumberChanged 6"}), events->log);
     for (auto& connection : connections)
         connection->Disconnect();
 }
@@ -251,7 +250,7 @@ TEST(VideoDataController, PlayOptionOfTheCommandLine)
         bool has;
         const char* value;
         bool playing;
-    } cases[] = {{true, "false", false}, {true, "0", false}, {true, "FALSE", true},
+    } cases[] = {{true, "false", false}, {true, "0", false},    {true, "FALSE", true},
                  {true, "1", true},      {true, nullptr, true}, {false, nullptr, false}};
     qvl::Ref<vk::CVideoDataControllerFactory> factory;
     vk::CVideoDataControllerFactory::GetInstance(&factory);

@@ -43,8 +43,8 @@ std::string MakeFlm(const std::string& name)
     static const bool made = [] {
         const char* python = std::getenv("CLIPSOURCE_PYTHON");
         const char* data = std::getenv("QVL_TEST_DATA");
-        std::string command = std::string(python && *python ? python : "/usr/bin/python3") + " '" +
-                              (data ? data : ".") + "/make_flm.py'";
+        std::string command =
+            std::string(python && *python ? python : "/usr/bin/python3") + " '" + (data ? data : ".") + "/make_flm.py'";
         for (const auto& file : FlmFiles())
             command += " '" + cliptest::WorkDir() + "/" + file.first + "' " + file.second + " +";
         return cliptest::Run(command) == 0;
@@ -300,7 +300,7 @@ std::vector<unsigned char> RowOf(qvl::IConstImage* image, int row)
 TEST(ConvertArrayToImage, ReversesBlueGreenRedAndStoresBottomRowFirst)
 {
     unsigned char pixels[] = {10, 20, 30, 40, 50, 60, 99, 99,  // stride 8: two bytes of padding
-                              1, 2, 3, 4, 5, 6, 99, 99};
+                              1,  2,  3,  4,  5,  6,  99, 99};
     auto source = std::make_shared<clipsource::FrameBuffer>(pixels, 2, 2, 8, false);
     qvl::Ref<qvl::IConstImage> image;
     ASSERT_EQ(clipsource::ConvertArrayToImage(Factory().Get(), source, image.OutParam()), 0);

@@ -78,10 +78,11 @@ TEST(NaturalOrder, DigitRunsCompareAsNumbersUnlessTheyStartWithZero)
         const char* second;
     };
     const Case cases[] = {
-        {"img9.jpg", "img10.jpg"},   {"img10.jpg", "img100.jpg"}, {"img09.jpg", "img9.jpg"},
-        {"img010.jpg", "img9.jpg"},  {"a10b2.jpg", "a10b10.jpg"}, {"B.jpg", "a.jpg"},
-        {"img1", "img1a"},           {"z.jpg", "\xc3\xa9.jpg"},   {"f2.jpg", "f10.jpg"},
-        {"x99999999999.jpg", "x100000000000.jpg"},
+        {"img9.jpg", "img10.jpg"},   {"img10.jpg", "img100.jpg"},
+        {"img09.jpg", "img9.jpg"},   {"img010.jpg", "img9.jpg"},
+        {"a10b2.jpg", "a10b10.jpg"}, {"B.jpg", "a.jpg"},
+        {"img1", "img1a"},           {"z.jpg", "\xc3\xa9.jpg"},
+        {"f2.jpg", "f10.jpg"},       {"x99999999999.jpg", "x100000000000.jpg"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(clipsource::NaturalCompare(c.first, c.second), -1) << c.first << " / " << c.second;
@@ -120,7 +121,9 @@ TEST(FileFinder, FindsTheFolderItselfAndRecordsSubfolders)
     pvx::FileFinder walker;
     EXPECT_TRUE(walker.HasSubfolders(dir));
     EXPECT_FALSE(pvx::FileFinder().HasSubfolders(dir + "/d"));
-    EXPECT_EQ(walker.Walk(dir, 3, [](int, const std::string&, void*) { return false; }, nullptr), 2);
+    EXPECT_EQ(walker.Walk(
+                  dir, 3, [](int, const std::string&, void*) { return false; }, nullptr),
+              2);
     EXPECT_EQ(walker.Walk(dir + "/missing", 1, nullptr, nullptr), 0);
 }
 
@@ -211,7 +214,8 @@ TEST(PngProbe, ReportsDepthTimesChannelsAndSurvivesDamage)
     };
     const Case cases[] = {
         {"gray8.png", "-size 5x4 gradient: -depth 8 -define png:color-type=0", 8, 1},
-        {"rgba16.png", "-size 5x4 gradient: -alpha on -depth 16 -define png:color-type=6 -define png:bit-depth=16", 64, 4},
+        {"rgba16.png", "-size 5x4 gradient: -alpha on -depth 16 -define png:color-type=6 -define png:bit-depth=16", 64,
+         4},
         {"rgb16.png", "-size 5x4 gradient:red-blue -depth 16 -define png:color-type=2 -define png:bit-depth=16", 48, 3},
         {"palette.png", "-size 5x4 gradient:red-blue -define png:color-type=3 -define png:bit-depth=8", 8, 1},
     };

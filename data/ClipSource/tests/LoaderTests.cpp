@@ -33,20 +33,11 @@ using qvl::Ref;
 
 using qvltest::Env;
 
-bool Shell(const std::string& command)
-{
-    return cliptest::Run(command + " >/dev/null 2>&1") == 0;
-}
+bool Shell(const std::string& command) { return cliptest::Run(command + " >/dev/null 2>&1") == 0; }
 
-std::string Convert()
-{
-    return CLIPSOURCE_CONVERT;
-}
+std::string Convert() { return CLIPSOURCE_CONVERT; }
 
-std::string Ffmpeg()
-{
-    return std::string(CLIPSOURCE_FFMPEG) + " -v error -y";
-}
+std::string Ffmpeg() { return std::string(CLIPSOURCE_FFMPEG) + " -v error -y"; }
 
 class VideoLoading : public ::testing::Test {
 protected:
@@ -63,7 +54,8 @@ protected:
         Ref<vk::CVideoDataSaverToFolderJPGSet> saver;
         vk::CVideoDataSaverToFolderJPGSet::GetInstance(&saver);
         cliptest::SetImport(saver.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));
-        cliptest::SetImport(saver.Get(), "ImagePool", static_cast<BufferPool::IBufferPool1*>(cliptest::Wire().pool.Get()));
+        cliptest::SetImport(saver.Get(), "ImagePool",
+                            static_cast<BufferPool::IBufferPool1*>(cliptest::Wire().pool.Get()));
         cliptest::SetImport(saver.Get(), "Logger", cliptest::Wire().logger.Get());
         MakeFiles();
     }
@@ -72,10 +64,12 @@ protected:
     static void MakeFiles()
     {
         const std::string d = cliptest::WorkDir() + "/sets";
-        ASSERT_TRUE(Shell("mkdir -p '" + d + "/jpg' '" + d + "/bmp' '" + d + "/png16' '" + d + "/mixed' '" + d + "/one'"));
+        ASSERT_TRUE(
+            Shell("mkdir -p '" + d + "/jpg' '" + d + "/bmp' '" + d + "/png16' '" + d + "/mixed' '" + d + "/one'"));
         // Twelve numbered frames by ffmpeg, and strangers in the same folder:
         // one of another size, one PNG under a .jpg name.
-        ASSERT_TRUE(Shell(Ffmpeg() + " -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 12 -q:v 2 '" + d + "/jpg/f%d.jpg'"));
+        ASSERT_TRUE(
+            Shell(Ffmpeg() + " -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 12 -q:v 2 '" + d + "/jpg/f%d.jpg'"));
         ASSERT_TRUE(Shell(Convert() + " -size 32x32 xc:blue '" + d + "/jpg/f13.jpg'"));
         ASSERT_TRUE(Shell(Convert() + " -size 64x48 xc:green 'png:" + d + "/jpg/f14.jpg'"));
         ASSERT_TRUE(Shell(Convert() + " -size 64x48 xc:red '" + d + "/one/alone.jpg'"));
@@ -93,8 +87,8 @@ protected:
         ASSERT_TRUE(Shell(Ffmpeg() + " -f lavfi -i testsrc=size=64x96:rate=10 -frames:v 6 -c:v mpeg4 '" +
                           cliptest::WorkDir() + "/clip_OU.mp4'"));
         const std::string python = Env("CLIPSOURCE_PYTHON").empty() ? "/usr/bin/python3" : Env("CLIPSOURCE_PYTHON");
-        ASSERT_TRUE(Shell(python + " '" + Env("QVL_TEST_DATA") + "/make_flm.py' '" + d + "/grey.flm' gray raw 16 8 3 + '" +
-                          d + "/colour.flm' color jpeg 32 16 2"));
+        ASSERT_TRUE(Shell(python + " '" + Env("QVL_TEST_DATA") + "/make_flm.py' '" + d +
+                          "/grey.flm' gray raw 16 8 3 + '" + d + "/colour.flm' color jpeg 32 16 2"));
     }
 
     static std::string Set(const std::string& name) { return cliptest::WorkDir() + "/sets/" + name; }
@@ -324,8 +318,9 @@ TEST_F(VideoLoading, RawVideosGetTheirConverterFromTheGammaExportWhenInstalled)
     for (const Case& c : cases) {
         Ref<qvl::ICollection> exports(new qvl::Collection());
         for (const auto& e : c.exports) {
-            Ref<qvl::IObject> object = e.second ? Ref<qvl::IObject>(static_cast<qvl::IFactory*>(new FakeConverterFactory(e.first)))
-                                                : Ref<qvl::IObject>(new qvl::Collection());
+            Ref<qvl::IObject> object =
+                e.second ? Ref<qvl::IObject>(static_cast<qvl::IFactory*>(new FakeConverterFactory(e.first)))
+                         : Ref<qvl::IObject>(new qvl::Collection());
             exports->Add(Ref<qvl::IObject>(new testing_support::FixedProxy(object.Get(), e.first.c_str())).Get());
         }
         loader->SetImport("RawConverters", exports.Get());
@@ -542,8 +537,7 @@ TEST_F(VideoLoading, StereoSampleMovieLoadsSideBySideWithADisparity)
     int best = -1;
     double bestDifference = 1e9;
     for (int shift = 0; shift <= 30; ++shift) {
-        const double difference =
-            cv::norm(l(cv::Rect(shift, 40, 400, 280)), r(cv::Rect(0, 40, 400, 280)), cv::NORM_L1);
+        const double difference = cv::norm(l(cv::Rect(shift, 40, 400, 280)), r(cv::Rect(0, 40, 400, 280)), cv::NORM_L1);
         if (difference < bestDifference) {
             bestDifference = difference;
             best = shift;

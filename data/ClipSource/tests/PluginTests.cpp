@@ -90,7 +90,8 @@ TEST_F(ClipSourcePlugin, ConfigurationWithoutProfilingKeyIsAccepted)
     ASSERT_TRUE(loader);
     using Values = std::map<std::string, std::string>;
     EXPECT_EQ(0, loader->SetConfig(qvl::Ref<qvl::IConfig>(new svctest::CTestConfig(Values())).Get()));
-    EXPECT_EQ(0, loader->SetConfig(qvl::Ref<qvl::IConfig>(new svctest::CTestConfig(Values{{"ToProfile", "true"}})).Get()));
+    EXPECT_EQ(0,
+              loader->SetConfig(qvl::Ref<qvl::IConfig>(new svctest::CTestConfig(Values{{"ToProfile", "true"}})).Get()));
     EXPECT_EQ(-4, loader->SetConfig(nullptr));
 }
 

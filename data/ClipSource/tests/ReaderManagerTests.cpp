@@ -60,8 +60,8 @@ TEST(ReaderManagerBlockSize, FollowsFrameRateLengthAndFreeMemory)
         uint64_t frames;
         double freeGiB;
         int64_t size;
-    } cases[] = {{25, 1000, 4.0, 75}, {25, 1000, 1.6, 25}, {25, 40, 4.0, 40}, {25, 1000, 2.5, 50},
-                 {25, 1000, 3.0, 50}, {0, 1000, 4.0, 1}};
+    } cases[] = {{25, 1000, 4.0, 75}, {25, 1000, 1.6, 25}, {25, 40, 4.0, 40},
+                 {25, 1000, 2.5, 50}, {25, 1000, 3.0, 50}, {0, 1000, 4.0, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.size, VideoReaderManager::ComputeReadBlockSize(c.fps, c.frames, c.freeGiB)) << c.freeGiB;
 }

@@ -106,7 +106,8 @@ TEST(StereoLayoutDecision, ABadBooleanIsIgnoredInsteadOfRefusingTheVideo)
 
 TEST(StereoLayoutDecision, SwingingTrajectoryOverridesOptions)
 {
-    StereoSettings s = Decide({{"Quobe/1.0\\TrajectoryName", "Swinging"}}, "/d/a.mp4", {{"split", "m"}, {"half", "false"}});
+    StereoSettings s =
+        Decide({{"Quobe/1.0\\TrajectoryName", "Swinging"}}, "/d/a.mp4", {{"split", "m"}, {"half", "false"}});
     EXPECT_EQ(s.splitType, 2);
     EXPECT_TRUE(s.splitFromMetadata);
     EXPECT_TRUE(s.halfTime);

@@ -16,10 +16,7 @@ std::string WorkDir()
     return dir.String();
 }
 
-int Run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
+int Run(const std::string& command) { return std::system(command.c_str()); }
 
 std::string IndexMovie(const std::string& name, int width, int height, int frames, int fps,
                        const std::string& extraArgs)
@@ -33,10 +30,10 @@ std::string IndexMovie(const std::string& name, int width, int height, int frame
     const char* python = std::getenv("CLIPSOURCE_PYTHON");
     const char* data = std::getenv("QVL_TEST_DATA");
     const std::string path = WorkDir() + "/" + name;
-    const std::string command = std::string(python && *python ? python : "python3") + " '" +
-                                (data ? data : ".") + "/make_index_movie.py' '" + path + "' " +
-                                std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(frames) +
-                                " " + std::to_string(fps) + " " + extraArgs;
+    const std::string command = std::string(python && *python ? python : "python3") + " '" + (data ? data : ".") +
+                                "/make_index_movie.py' '" + path + "' " + std::to_string(width) + " " +
+                                std::to_string(height) + " " + std::to_string(frames) + " " + std::to_string(fps) +
+                                " " + extraArgs;
     if (Run(command) != 0)
         return std::string();
     made[name] = path;

@@ -193,9 +193,9 @@ int FirstByte(vk::server::IConstFramePile* stack, int i)
 void SetSplit(vk::IVideoDataController* controller, int split, int shift = 0)
 {
     ASSERT_EQ(0, cliptest::ChangeView(controller, [&](vk::IVideoDataViewState* state) {
-        state->SetSplitType(split, false);
-        state->SetMonoFramesShift(shift, false);
-    }));
+                  state->SetSplitType(split, false);
+                  state->SetMonoFramesShift(shift, false);
+              }));
 }
 
 // Records the events of one interface event operation.
@@ -339,11 +339,10 @@ TEST(VideoDataObject, ControllerFallbackPlayPauseAndConverter)
                                     qvl::DELIVERY_DIRECT, play.OutParam());
     qvl::Connect<vk::IVideoStream1>(video.Get(), &vk::IVideoStream1::OnPauseEvent, log.Get(), &EventLog::On, 0,
                                     qvl::DELIVERY_DIRECT, pause.OutParam());
-    qvl::Connect<vk::IRawVideoData>(video.Get(), &vk::IRawVideoData::RawDataUpdatedEvent, log.Get(), &EventLog::On,
-                                    0, qvl::DELIVERY_DIRECT, raw.OutParam());
+    qvl::Connect<vk::IRawVideoData>(video.Get(), &vk::IRawVideoData::RawDataUpdatedEvent, log.Get(), &EventLog::On, 0,
+                                    qvl::DELIVERY_DIRECT, raw.OutParam());
     qvl::Connect<vk::server::IImagePipeline>(video.Get(), &vk::server::IImagePipeline::RawConverterUpdatedEvent,
-                                             log.Get(), &EventLog::On, 0, qvl::DELIVERY_DIRECT,
-                                             converter.OutParam());
+                                             log.Get(), &EventLog::On, 0, qvl::DELIVERY_DIRECT, converter.OutParam());
     bool playing = false;
     ASSERT_EQ(0, video->Play());
     video->IsPlaying(&playing);
@@ -491,10 +490,10 @@ TEST(MovieVideo, PlaysComposedStereoFramesAndServesTwoThreads)
         EXPECT_STREQ(c.name, name->GetString());
         auto controller = cliptest::AttachController(video.Get());
         ASSERT_EQ(0, cliptest::ChangeView(controller.Get(), [&](vk::IVideoDataViewState* state) {
-            state->SetSplitType(c.split, false);
-            state->SetPlay(true);
-            state->SetFps(25);
-        }));
+                      state->SetSplitType(c.split, false);
+                      state->SetPlay(true);
+                      state->SetFps(25);
+                  }));
         for (unsigned i = 0; i < 80; ++i) {
             int r = 0;
             auto pair = Frames(video.Get(), i, clipsource::FramePair, &r);

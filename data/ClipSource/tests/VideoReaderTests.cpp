@@ -66,8 +66,7 @@ TEST_F(VideoReaderTest, SideBySideHalvesEqualTheWholeFrameCut)
     // 320 pixels wide: the halves are decoded apart; 328 wide: off the grid,
     // the frame stays whole.
     for (int width : {320, 328}) {
-        const std::string movie =
-            cliptest::IndexMovie("split" + std::to_string(width) + ".mp4", width, 96, 30, 25);
+        const std::string movie = cliptest::IndexMovie("split" + std::to_string(width) + ".mp4", width, 96, 30, 25);
         ASSERT_FALSE(movie.empty());
         VideoReader whole(m_images.Get(), m_collections.Get()), split(m_images.Get(), m_collections.Get());
         ASSERT_EQ(0, whole.Open(movie.c_str(), false));
@@ -189,8 +188,8 @@ TEST_F(VideoReaderTest, FindsTheVideoBehindOtherStreamsAndRefusesWhatIsNoMovie)
     const std::string text = dir + "/not_a_movie.mp4";
     ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -i '" + m_movie +
                                "' -map 0:a -map 1:v -c:v copy -c:a aac -shortest '" + audioFirst + "'"));
-    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a aac '" +
-                               audioOnly + "'"));
+    ASSERT_EQ(
+        0, cliptest::Run("ffmpeg -v error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 1 -c:a aac '" + audioOnly + "'"));
     ASSERT_EQ(0, cliptest::Run("echo 'plain text' > '" + text + "'"));
 
     VideoReader reader(m_images.Get(), m_collections.Get());
@@ -214,9 +213,9 @@ TEST_F(VideoReaderTest, DumpedFramesEqualWhatFfmpegSelects)
     ASSERT_EQ(0, cliptest::Run(std::string(tool) + " '" + m_movie + "' '" + dir + "' 0 13 37 59 21"));
     for (int index : {0, 13, 37, 59, 21}) {
         const std::string reference = dir + "/ffmpeg_" + std::to_string(index) + ".png";
-        ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -i '" + m_movie + "' -vf \"select=eq(n\\," +
-                                   std::to_string(index) + ")\" -vsync 0 -frames:v 1 -pix_fmt rgba -sws_flags bicubic '" +
-                                   reference + "'"));
+        ASSERT_EQ(0,
+                  cliptest::Run("ffmpeg -v error -y -i '" + m_movie + "' -vf \"select=eq(n\\," + std::to_string(index) +
+                                ")\" -vsync 0 -frames:v 1 -pix_fmt rgba -sws_flags bicubic '" + reference + "'"));
         cv::Mat ours = cv::imread(dir + "/frame_" + std::to_string(index) + ".png", cv::IMREAD_COLOR);
         cv::Mat theirs = cv::imread(reference, cv::IMREAD_COLOR);
         ASSERT_FALSE(ours.empty());
@@ -263,9 +262,9 @@ namespace {
 TEST_F(VideoReaderTest, AMissingFrameFailsInsteadOfShowingItsNeighbour)
 {
     const std::string gap = cliptest::WorkDir() + "/gap.mp4";
-    ASSERT_EQ(0, cliptest::Run("ffmpeg -v error -y -i '" + m_movie +
-                               "' -vf \"select=not(eq(n\\,30))\" -vsync passthrough -c:v libx264 -qp 1 -bf 3 '" + gap +
-                               "'"));
+    ASSERT_EQ(
+        0, cliptest::Run("ffmpeg -v error -y -i '" + m_movie +
+                         "' -vf \"select=not(eq(n\\,30))\" -vsync passthrough -c:v libx264 -qp 1 -bf 3 '" + gap + "'"));
     VideoReader reader(m_images.Get(), m_collections.Get());
     ASSERT_EQ(0, reader.Open(gap.c_str(), false));
     for (uint32_t index : {28u, 29u, 30u, 31u, 30u, 45u, 30u, 12u}) {

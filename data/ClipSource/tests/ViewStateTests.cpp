@@ -156,7 +156,8 @@ TEST(VideoViewState, FramesShiftIsLimitedByTheControllersFrames)
 {
     const struct {
         int frames, split, shift, expected;
-    } cases[] = {{10, 2, 20, 9}, {10, 2, -70, -9}, {200, 2, 20, 20}, {200, 2, 70, 50}, {200, 2, -70, -50}, {10, 0, 20, 0}};
+    } cases[] = {{10, 2, 20, 9},   {10, 2, -70, -9},   {200, 2, 20, 20},
+                 {200, 2, 70, 50}, {200, 2, -70, -50}, {10, 0, 20, 0}};
     for (const auto& c : cases) {
         Attached a(c.frames, 0, c.split);
         EXPECT_EQ(c.expected, a.state->SetMonoFramesShift(c.shift, false)->GetMonoFramesShift())

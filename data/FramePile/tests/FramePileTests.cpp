@@ -42,8 +42,8 @@ protected:
         Ref<qvl::IObject> collections(static_cast<qvl::ICollectionFactory*>(new qvl::CollectionFactory()));
         CFramePileFactory::GetInstance(&m_v1);
         CFramePileFactory2::GetInstance(&m_v2);
-        for (qvl::IImportsContainer* factory : {static_cast<qvl::IImportsContainer*>(m_v1.Get()),
-                                                static_cast<qvl::IImportsContainer*>(m_v2.Get())}) {
+        for (qvl::IImportsContainer* factory :
+             {static_cast<qvl::IImportsContainer*>(m_v1.Get()), static_cast<qvl::IImportsContainer*>(m_v2.Get())}) {
             factory->SetImport("CollectionFactory", Ref<qvl::IObject>(new FixedProxy(collections.Get())).Get());
             factory->SetImport("SimpleMap",
                                Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
@@ -52,8 +52,8 @@ protected:
         images.AddRef();
         for (auto* image : {&m_left, &m_right})
             ASSERT_EQ(0, images.CreateImage(4, 3, qvl::IF_RGB, qvl::IR_8U, 0, image->OutParam()));
-        ASSERT_EQ(0, images.CreateConstImageCopy(reinterpret_cast<qvl::IConstImage*>(m_left.Get()),
-                                                 m_frozen.OutParam()));
+        ASSERT_EQ(0,
+                  images.CreateConstImageCopy(reinterpret_cast<qvl::IConstImage*>(m_left.Get()), m_frozen.OutParam()));
     }
     static int Entries(qvl::ISimpleMap* map)
     {

@@ -50,10 +50,21 @@ TEST(IntakeMetadata, Priorities)
         bool valid;
         int value;
     } cases[] = {
-        {nullptr, true, 0},       {"100", true, 100},        {"+0100", true, 100},     {"-5", true, -5},
-        {"0", true, 0},           {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"", false, 0},            {"+", false, 0},          {" 1", false, 0},
-        {"1 ", false, 0},         {"1.5", false, 0},         {"high", false, 0},       {"0x10", false, 0},
+        {nullptr, true, 0},
+        {"100", true, 100},
+        {"+0100", true, 100},
+        {"-5", true, -5},
+        {"0", true, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {"+", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"1.5", false, 0},
+        {"high", false, 0},
+        {"0x10", false, 0},
     };
     for (const auto& c : cases) {
         int value = 7;
@@ -68,9 +79,14 @@ TEST(IntakeMetadata, ExtensionsOfPaths)
         const char* path;
         const char* extension;
     } cases[] = {
-        {"/stones/a.jpg", "jpg"},    {"/stones/A.JPG", "jpg"},          {"/stones/a.tar.GZ", "gz"},
-        {"/stones/noext", ""},       {"/st.ones/noext", "ones/noext"},  {"/stones/a.", ""},
-        {"", ""},                    {"C:\\x\\b.Png", "png"},
+        {"/stones/a.jpg", "jpg"},
+        {"/stones/A.JPG", "jpg"},
+        {"/stones/a.tar.GZ", "gz"},
+        {"/stones/noext", ""},
+        {"/st.ones/noext", "ones/noext"},
+        {"/stones/a.", ""},
+        {"", ""},
+        {"C:\\x\\b.Png", "png"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.extension, intake::PathExtension(c.path)) << c.path;
@@ -82,10 +98,8 @@ TEST(IntakeMetadata, TargetPathsOfSavesByData)
         const char* path;
         const char* target;
     } cases[] = {
-        {"/out/model.obj", "/out/model.stl"},
-        {"/out/model", "/out/model.stl"},
-        {"/out.d/model", "/out.d/model.stl"},
-        {"C:\\out.d\\model", "C:\\out.d\\model.stl"},
+        {"/out/model.obj", "/out/model.stl"}, {"/out/model", "/out/model.stl"},
+        {"/out.d/model", "/out.d/model.stl"}, {"C:\\out.d\\model", "C:\\out.d\\model.stl"},
         {"/out/model.", "/out/model.stl"},
     };
     for (const auto& c : cases)

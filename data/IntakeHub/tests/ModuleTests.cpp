@@ -44,10 +44,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CEventLog)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<INotifiable3>(INotifiable3::IID(), this),
-                               QueryPart<INotifiable3>(IObject::IID(), this),
-                               QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
     }
     int Notify(IObject*, const char*, const char* name, IObject* argument, uintptr_t) override
     {

@@ -48,7 +48,8 @@ const bool g_marked = [] {
 
 #if defined(TEST_PLUGIN_FIRST_GENERATION)
 // Loads and saves, as the first generation did.
-class CTestPlugin : public vk::IMultiDataLoader, public qvl::Singleton<CTestPlugin, vk::IDataLoader>,
+class CTestPlugin : public vk::IMultiDataLoader,
+                    public qvl::Singleton<CTestPlugin, vk::IDataLoader>,
                     public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CTestPlugin)
@@ -78,7 +79,8 @@ public:
 };
 #else
 // Loads single files and, when TEST_PLUGIN_MULTI, sequences of files.
-class CTestPlugin : public vk::IMultiDataLoader2, public qvl::Singleton<CTestPlugin, vk::IDataLoader2>,
+class CTestPlugin : public vk::IMultiDataLoader2,
+                    public qvl::Singleton<CTestPlugin, vk::IDataLoader2>,
                     public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CTestPlugin)

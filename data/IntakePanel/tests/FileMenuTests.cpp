@@ -110,8 +110,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CFirstLoader)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IDataLoader>(vk::IDataLoader::IID(), this),
-                                             qvl::QueryPart<vk::IDataLoader>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IDataLoader>(vk::IDataLoader::IID(), this),
+                                    qvl::QueryPart<vk::IDataLoader>(qvl::IObject::IID(), this)});
     }
     int LoadData(const char*, vk::IData**) override { return -1; }
     int SaveData(const char*, vk::IData*) override { return -1; }
@@ -123,8 +124,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CSavingHub)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IIntakeHub>(vk::IIntakeHub::IID(), this),
-                                             qvl::QueryPart<vk::IIntakeHub>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IIntakeHub>(vk::IIntakeHub::IID(), this),
+                                    qvl::QueryPart<vk::IIntakeHub>(qvl::IObject::IID(), this)});
     }
     int LoadData(const char*, vk::IData**) override { return -1; }
     int SaveData(const char* path, vk::IData*) override
@@ -145,9 +147,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CPlainFileData)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IFileData>(vk::IFileData::IID(), this),
-                                             qvl::QueryPart<vk::IFileData>(vk::IData::IID(), this),
-                                             qvl::QueryPart<vk::IFileData>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IFileData>(vk::IFileData::IID(), this),
+                                    qvl::QueryPart<vk::IFileData>(vk::IData::IID(), this),
+                                    qvl::QueryPart<vk::IFileData>(qvl::IObject::IID(), this)});
     }
     int GetName(qvl::IString** out) override
     {
@@ -179,9 +182,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestProject)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ICaseFile>(vk::ICaseFile::IID(), this),
-                                             qvl::QueryPart<vk::ICaseFile>(qvl::IObject::IID(), this),
-                                             qvl::QueryPart<qvl::IModifiable>(qvl::IModifiable::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::ICaseFile>(vk::ICaseFile::IID(), this),
+                                    qvl::QueryPart<vk::ICaseFile>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IModifiable>(qvl::IModifiable::IID(), this)});
     }
     int IsDefault(bool* out) override
     {
@@ -238,8 +242,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestProjectSaver)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::ICaseFileSaver>(vk::ICaseFileSaver::IID(), this),
-                                             qvl::QueryPart<vk::ICaseFileSaver>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::ICaseFileSaver>(vk::ICaseFileSaver::IID(), this),
+                                    qvl::QueryPart<vk::ICaseFileSaver>(qvl::IObject::IID(), this)});
     }
     int SaveProject(const char* path, vk::ICaseFile*) override
     {
@@ -299,9 +304,12 @@ TEST_F(FileMenu, ItemsHeadTheFileMenuInOrderWithShortcuts)
         const char* shortcut;
         bool enabled;
     } items[] = {
-        {"Open...", "Ctrl+O", true},          {"Open to layer...", "Ctrl+Alt+O", false},
-        {"Open project...", "Ctrl+Shift+O", true}, {"Save", "Ctrl+S", false},
-        {"Save As...", "", false},             {"Save Project", "Ctrl+Shift+S", false},
+        {"Open...", "Ctrl+O", true},
+        {"Open to layer...", "Ctrl+Alt+O", false},
+        {"Open project...", "Ctrl+Shift+O", true},
+        {"Save", "Ctrl+S", false},
+        {"Save As...", "", false},
+        {"Save Project", "Ctrl+Shift+S", false},
         {"Save Project As...", "", false},
     };
     for (const auto& item : items) {
@@ -373,10 +381,10 @@ TEST_F(FileMenu, FiltersComeFromLoaderMetadataAndChooseTheirLoader)
     Ref<CFirstLoader> first(new CFirstLoader());
     Ref<qvl::IObject> notLoader(new CTestData("x"));
     hub->loaders = {
-        Ref<qvl::IExportProxy>(new MetadataProxy(notLoader.Get(), {{"description", "Images"},
-                                                                   {"formats", "PNG (*.png);;JPEG (*.jpg)"}})),
-        Ref<qvl::IExportProxy>(new MetadataProxy(loader.Get(), {{"description", "Stereo images"},
-                                                                {"formats", "JPEG Stereoscopic (*.jps)"}})),
+        Ref<qvl::IExportProxy>(
+            new MetadataProxy(notLoader.Get(), {{"description", "Images"}, {"formats", "PNG (*.png);;JPEG (*.jpg)"}})),
+        Ref<qvl::IExportProxy>(new MetadataProxy(
+            loader.Get(), {{"description", "Stereo images"}, {"formats", "JPEG Stereoscopic (*.jps)"}})),
         Ref<qvl::IExportProxy>(new MetadataProxy(first.Get(), {{"formats", "PNG (*.png)"}})),
     };
     Ref<qvl::ICollection> proxies;
@@ -423,8 +431,8 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
         projects.push_back(path);
         return 0;
     };
-    const int count = m_plugin->LoadPaths({"/d/a.png", "/d/broken.png", "/d/P.QVLPRJ", "/d/first.mov",
-                                           "/d/second.mov", "/d/unknown.xyz", "/d/c.odd", "/d/b.PNG"},
+    const int count = m_plugin->LoadPaths({"/d/a.png", "/d/broken.png", "/d/P.QVLPRJ", "/d/first.mov", "/d/second.mov",
+                                           "/d/unknown.xyz", "/d/c.odd", "/d/b.PNG"},
                                           hub.Get(), options.Get(), open, project);
     EXPECT_EQ(count, 4);
     EXPECT_EQ(opened, (std::vector<std::string>{"/d/a.png", "/d/first.mov", "/d/second.mov", "/d/b.PNG"}));

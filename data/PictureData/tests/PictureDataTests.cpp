@@ -295,8 +295,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CHalvingConverter)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IRawConverterAlgorithm>(IID(), this),
-                                             qvl::QueryPart<vk::IRawConverterAlgorithm>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IRawConverterAlgorithm>(IID(), this),
+                                    qvl::QueryPart<vk::IRawConverterAlgorithm>(qvl::IObject::IID(), this)});
     }
     QVL_IMPLEMENT_EVENT(vk::IRawConverterAlgorithm, ParamsUpdatedEvent, "ParamsUpdated")
     int Convert(qvl::IConstImage* raw, qvl::IConstImage** display) override
@@ -392,8 +393,8 @@ TEST_F(PictureDataTest, StereoFactoryMakesAnUnnamedPairOverTheGivenImages)
     Ref<qvl::IConstImage> halves[2];
     for (auto& half : halves) {
         Ref<qvl::IImage> made;
-        ASSERT_EQ(0, images->CreateImage(3 + (&half - halves), 2, qvl::IF_RGB, qvl::IR_8U, qvl::IO_TOPLEFT,
-                                         made.OutParam()));
+        ASSERT_EQ(
+            0, images->CreateImage(3 + (&half - halves), 2, qvl::IF_RGB, qvl::IR_8U, qvl::IO_TOPLEFT, made.OutParam()));
         ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), half.OutParam()));
     }
     Ref<vk::CBasicStereoImageFactory> factory;
@@ -431,8 +432,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CConverterExport)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IFactory>(IID(), this),
-                                             qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<qvl::IFactory>(IID(), this), qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this)});
     }
     int CreateObject(qvl::IObject** out) override
     {
@@ -455,7 +457,8 @@ TEST_F(PictureDataTest, RawStereoPairShowsTheGammaConversionOfBothHalves)
 
     Ref<CConverterExport> linear(new CConverterExport), gamma(new CConverterExport);
     Ref<qvl::Collection> exports(new qvl::Collection);
-    exports->Add(Ref<qvl::IObject>(new FixedProxy(linear.Get(), "com.velquor.vk.LinearRawConverterAlgorithm/1.0")).Get());
+    exports->Add(
+        Ref<qvl::IObject>(new FixedProxy(linear.Get(), "com.velquor.vk.LinearRawConverterAlgorithm/1.0")).Get());
     exports->Add(Ref<qvl::IObject>(new FixedProxy(gamma.Get(), "com.velquor.vk.GammaRawConverterAlgorithm/1.0")).Get());
     Ref<vk::CBasicRAWStereoImageFactory> factory;
     vk::CBasicRAWStereoImageFactory::GetInstance(&factory);

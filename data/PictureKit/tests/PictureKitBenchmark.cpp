@@ -32,8 +32,9 @@ struct Files {
         kit->SetLibraryFolder(bin != nullptr ? bin : ".");
         qvl::Ref<qvl::CSimpleMapFactory> maps;
         qvl::CSimpleMapFactory::GetInstance(&maps);
-        kit->SetImport("ImageFactory",
-                       qvl::Ref<qvl::IObject>(new FixedProxy(qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
+        kit->SetImport(
+            "ImageFactory",
+            qvl::Ref<qvl::IObject>(new FixedProxy(qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get())).Get());
         kit->SetImport("SimpleMapFactory",
                        qvl::Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
         kit->OnImportsLoaded();

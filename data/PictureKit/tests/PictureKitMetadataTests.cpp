@@ -48,8 +48,8 @@ protected:
         for (const char* name : {"plain.jpg", "plain.png", "plain.ppm"})
             ASSERT_TRUE(cvref::Encode(picture, s_folder + "/" + name));
         CPictureKit::GetInstance(&s_kit);
-        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(),
-                                                     Env("QVL_BIN_DIR")));
+        ASSERT_EQ(0, testing_support::WirePictureKit(
+                         s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), Env("QVL_BIN_DIR")));
     }
     static void TearDownTestSuite()
     {
@@ -110,8 +110,7 @@ TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
         // The device entry as the item document: <Stage encoding="base64">QQ==</Stage>.
         const std::string comment = Exiv2Value(path, "Exif.Photo.UserComment");
         ASSERT_EQ(0u, comment.rfind("charset=Ascii ", 0)) << comment;
-        const std::string document =
-            Shell("printf '%s' '" + comment.substr(14) + "' | base64 -d");
+        const std::string document = Shell("printf '%s' '" + comment.substr(14) + "' | base64 -d");
         EXPECT_NE(std::string::npos, document.find("<Stage encoding=\"base64\">QQ==</Stage>")) << document;
         EXPECT_NE(std::string::npos, document.find("<MovieMetaData version=\"1\">")) << document;
     }
@@ -120,7 +119,8 @@ TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
 TEST_F(PictureKitMetadataTest, SavingKeepsTheCameraCommentWithoutDeviceEntries)
 {
     const std::string path = Copy("plain.jpg", "camera.jpg");
-    ASSERT_EQ(0, std::system(("exiv2 -q -M'set Exif.Photo.UserComment charset=Ascii taken at noon' '" + path + "'").c_str()));
+    ASSERT_EQ(
+        0, std::system(("exiv2 -q -M'set Exif.Photo.UserComment charset=Ascii taken at noon' '" + path + "'").c_str()));
     Ref<qvl::ISimpleMap> map = NewMap();
     map->SetString("VK/1.0\\Name", "x");
     ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get()));
@@ -139,7 +139,8 @@ TEST_F(PictureKitMetadataTest, OnlyTheSimpleMapIsRebuiltFromAFile)
     const size_t at = text.find(format);
     ASSERT_NE(std::string::npos, at) << text;
     text.replace(at, format.size(), "GenericCollectionImplementationFormat");
-    std::ofstream(s_folder + "/foreign.cmd") << "reg velquor VelquorNamespace/\nset Xmp.velquor.vk XmpText " << text << "\n";
+    std::ofstream(s_folder + "/foreign.cmd")
+        << "reg velquor VelquorNamespace/\nset Xmp.velquor.vk XmpText " << text << "\n";
     ASSERT_EQ(0, std::system(("exiv2 -q -m '" + s_folder + "/foreign.cmd' '" + path + "'").c_str()));
     Ref<qvl::ISimpleMap> read;
     ASSERT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), read.OutParam()));
@@ -154,8 +155,8 @@ TEST_F(PictureKitMetadataTest, UnreadableMetadataCostsNoPixels)
     EXPECT_EQ(qvl::STATUS_FAIL, s_kit->ReadImageMetadata(path.c_str(), alone.OutParam()));
     Ref<qvl::IImage> image;
     Ref<qvl::ISimpleMap> metadata;
-    ASSERT_EQ(0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(),
-                                             qvl::IF_RGB, qvl::IO_TOPLEFT));
+    ASSERT_EQ(0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(), qvl::IF_RGB,
+                                             qvl::IO_TOPLEFT));
     EXPECT_EQ(6, image->GetWidth());
     EXPECT_TRUE(metadata);
 }

@@ -32,12 +32,9 @@ struct Kind {
     int format;
     int orientation;
 };
-const Kind kKinds[] = {{qvl::IF_RGB, qvl::IO_TOPLEFT},
-                       {qvl::IF_RGB, qvl::IO_BOTTOMLEFT},
-                       {qvl::IF_BGR, qvl::IO_TOPLEFT},
-                       {qvl::IF_BGR, qvl::IO_BOTTOMLEFT},
-                       {qvl::IF_RGBA, qvl::IO_TOPLEFT},
-                       {qvl::IF_RGBA, qvl::IO_BOTTOMLEFT}};
+const Kind kKinds[] = {{qvl::IF_RGB, qvl::IO_TOPLEFT},  {qvl::IF_RGB, qvl::IO_BOTTOMLEFT},
+                       {qvl::IF_BGR, qvl::IO_TOPLEFT},  {qvl::IF_BGR, qvl::IO_BOTTOMLEFT},
+                       {qvl::IF_RGBA, qvl::IO_TOPLEFT}, {qvl::IF_RGBA, qvl::IO_BOTTOMLEFT}};
 
 // The buffer that an image of the format and orientation holds for a picture
 // that OpenCV reads as ref (rows top first, blue first).
@@ -81,8 +78,7 @@ Ref<qvl::IImage> ImageOf(const cvref::Raw& truth, int format, int orientation)
     qvl::ImageFactory factory;
     factory.AddRef();
     EXPECT_EQ(0, factory.CreateImage(truth.width, truth.height, format,
-                                     truth.sampleBytes == 2 ? qvl::IR_16U : qvl::IR_8U, orientation,
-                                     image.OutParam()));
+                                     truth.sampleBytes == 2 ? qvl::IR_16U : qvl::IR_8U, orientation, image.OutParam()));
     const std::vector<uint8_t> pixels = Expected(truth, format, orientation);
     image->LockForWrite();
     std::memcpy(image->GetData(), pixels.data(), pixels.size());
@@ -147,13 +143,12 @@ Ref<CPictureKit> PictureKitTest::s_kit;
 
 TEST_F(PictureKitTest, ReadsEveryBitmapKindAsOpenCvInEveryFormatAndRowOrder)
 {
-    for (const char* name : {"rgb8.png", "rgba8.png", "grey8.png", "rgb16.png", "grey16.png", "rgba16.png",
-                             "rgb8.bmp", "palette8.bmp", "rgb8.tif", "rgb16.tif", "colour.jpg", "grey.jpg"}) {
+    for (const char* name : {"rgb8.png", "rgba8.png", "grey8.png", "rgb16.png", "grey16.png", "rgba16.png", "rgb8.bmp",
+                             "palette8.bmp", "rgb8.tif", "rgb16.tif", "colour.jpg", "grey.jpg"}) {
         const cvref::Raw ref = Reference(name);
         for (const Kind& kind : kKinds) {
             Ref<qvl::IImage> image;
-            ASSERT_EQ(0, s_kit->ReadImage(File(name).c_str(), image.OutParam(), kind.format, kind.orientation))
-                << name;
+            ASSERT_EQ(0, s_kit->ReadImage(File(name).c_str(), image.OutParam(), kind.format, kind.orientation)) << name;
             EXPECT_EQ(ref.width, image->GetWidth());
             EXPECT_EQ(ref.height, image->GetHeight());
             EXPECT_EQ(kind.format, image->GetFormat());
@@ -331,8 +326,8 @@ TEST_F(PictureKitTest, JpegRoadCarriesTheStageTransform)
 
     Ref<qvl::IImage> image;
     Ref<qvl::ISimpleMap> metadata;
-    ASSERT_EQ(0, s_kit->ReadImageWithFactory(File("stage.jpg").c_str(), nullptr, image.OutParam(),
-                                             metadata.OutParam(), qvl::IF_RGB, qvl::IO_TOPLEFT));
+    ASSERT_EQ(0, s_kit->ReadImageWithFactory(File("stage.jpg").c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                             qvl::IF_RGB, qvl::IO_TOPLEFT));
     ASSERT_TRUE(metadata);
     Ref<qvl::IString> text;
     ASSERT_GE(metadata->GetString("VK/1.0\\Image\\Transform", text.OutParam()), 0);

@@ -171,8 +171,8 @@ TEST_F(RegistryTest, ActivationKeepsOneServerOfEachType)
 {
     Ref<CTestServer> a(new CTestServer("T")), b(new CTestServer("T")), c(new CTestServer("U")),
         untyped(new CTestServer(""));
-    const std::vector<std::pair<CTestServer*, std::string>> servers{{a.Get(), "a"}, {b.Get(), "b"}, {c.Get(), "c"},
-                                                                    {untyped.Get(), "x"}};
+    const std::vector<std::pair<CTestServer*, std::string>> servers{
+        {a.Get(), "a"}, {b.Get(), "b"}, {c.Get(), "c"}, {untyped.Get(), "x"}};
     for (auto& s : servers) {
         recorder->Tag(s.first->Server(), s.second);
         hosts->AddServer(s.first->Server(), nullptr);
@@ -199,9 +199,9 @@ TEST_F(RegistryTest, ActivationKeepsOneServerOfEachType)
     EXPECT_EQ(3, active->GetCount());
     recorder->events.clear();
     EXPECT_EQ(0, hosts->DeactivateAllServers());
-    EXPECT_EQ((std::vector<std::string>{"DataServerDeactivated:b", "DataServerDeactivated:c",
-                                        "DataServerDeactivated:x"}),
-              recorder->events);
+    EXPECT_EQ(
+        (std::vector<std::string>{"DataServerDeactivated:b", "DataServerDeactivated:c", "DataServerDeactivated:x"}),
+        recorder->events);
     for (auto& s : servers)
         hosts->RemoveServer(s.first->Server());
 }
@@ -268,9 +268,9 @@ TEST_F(RegistryTest, SelectionEventOrders)
 
     recorder->events.clear();
     ASSERT_EQ(0, hosts->SelectData(item.Get()));
-    EXPECT_EQ((std::vector<std::string>{"DataServerActivated:generic", "NewCaseFileSelected:home",
-                                        "NewDataSelected:item"}),
-              Selections());
+    EXPECT_EQ(
+        (std::vector<std::string>{"DataServerActivated:generic", "NewCaseFileSelected:home", "NewDataSelected:item"}),
+        Selections());
     recorder->events.clear();
     EXPECT_EQ(0, hosts->SelectData(item.Get()));
     EXPECT_TRUE(recorder->events.empty());
@@ -364,8 +364,7 @@ TEST_F(RegistryTest, MovesOfItemsAndFolders)
         vk::IDataFolder* folder;
         vk::IDataFolder* target;
     };
-    for (const Refused& r : {Refused{"into itself", f1.Get(), f1.Get()},
-                             Refused{"below itself", f1.Get(), f3.Get()},
+    for (const Refused& r : {Refused{"into itself", f1.Get(), f1.Get()}, Refused{"below itself", f1.Get(), f3.Get()},
                              Refused{"a project", QueryRef<vk::IDataFolder>(other.Get()).Get(), f2.Get()}}) {
         EXPECT_EQ(-1, hosts->MoveFolder(r.folder, r.target)) << r.what;
     }

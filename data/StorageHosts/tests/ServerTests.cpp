@@ -218,7 +218,8 @@ TEST(LocalStorageServer, RootFoldersSurviveTheSettings)
             ASSERT_TRUE(server) << c.what;
             EXPECT_EQ(c.folders, RootFolders(server.Get())) << c.what;
         }
-        EXPECT_EQ(c.stored != nullptr ? c.stored : "", wiring.settings->values[CLocalStorageDataServer3::kRootFolderKey])
+        EXPECT_EQ(c.stored != nullptr ? c.stored : "",
+                  wiring.settings->values[CLocalStorageDataServer3::kRootFolderKey])
             << c.what;
         EXPECT_EQ(1, wiring.settings->saves) << c.what;
     }

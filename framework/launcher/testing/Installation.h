@@ -53,9 +53,9 @@ public:
     // Every plug-in that the build made, its sub-folders included.
     void AddAllPlugins()
     {
-        std::filesystem::copy(m_bin / "plugins", m_root / "plugins",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            m_bin / "plugins", m_root / "plugins",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     // A test plug-in from a fixture folder outside the build's program
     // folder; `as` names its file below plugins/ where given.

@@ -34,10 +34,7 @@ const char* const kGreeterWiring = R"(<?xml version="1.0"?>
 </qvlconfig>
 )";
 
-size_t Find(const std::string& text, const std::string& what)
-{
-    return text.find(what);
-}
+size_t Find(const std::string& text, const std::string& what) { return text.find(what); }
 
 }  // namespace
 
@@ -70,34 +67,58 @@ TEST(Launcher, FailingStartsSayWhyAndExitWithMinusOne)
         std::string expected;
         int exitCode;
     } cases[] = {
-        {"missing-export", {"DemoApplication"}, "", {},
+        {"missing-export",
+         {"DemoApplication"},
+         "",
+         {},
          "Error! No implementations found for required contract \"com.velquor.test.GreeterContract/1.0\"!\n"
          "Dependencies are not satisfied. See log for details",
          255},
-        {"link-to-wrong-file", {"DemoApplication", "DemoGreeter"},
+        {"link-to-wrong-file",
+         {"DemoApplication", "DemoGreeter"},
          "<qvlconfig version=\"1\"><link><contract>com.velquor.test.GreeterContract/1.0</contract>"
          "<filename>demogreeter.qvllib</filename></link></qvlconfig>",
          {},
          "Error! Import restricted, but referenced implementation not found for contract "
          "\"com.velquor.test.GreeterContract/1.0\"!",
          255},
-        {"missing-wiring-file", {"DemoApplication", "DemoGreeter"}, "", {"-c", "/nonexistent/wiring.xml"},
-         "Configuration problems!\n", 255},
-        {"option-without-value", {"DemoApplication", "DemoGreeter"}, "", {"--qvlconfig"},
-         "Configuration problems!\n", 255},
-        {"wrong-version", {"DemoApplication", "DemoGreeter"}, "<qvlconfig version=\"1.0\"/>", {},
-         "QVL_RETURN_FAIL_IF_FAILED: [src/CXMLConfigurator:58]\nConfiguration problems!\n", 255},
+        {"missing-wiring-file",
+         {"DemoApplication", "DemoGreeter"},
+         "",
+         {"-c", "/nonexistent/wiring.xml"},
+         "Configuration problems!\n",
+         255},
+        {"option-without-value",
+         {"DemoApplication", "DemoGreeter"},
+         "",
+         {"--qvlconfig"},
+         "Configuration problems!\n",
+         255},
+        {"wrong-version",
+         {"DemoApplication", "DemoGreeter"},
+         "<qvlconfig version=\"1.0\"/>",
+         {},
+         "QVL_RETURN_FAIL_IF_FAILED: [src/CXMLConfigurator:58]\nConfiguration problems!\n",
+         255},
         {"run-returns-false", {"DemoApplication", "DemoGreeter"}, "", {"--fail"}, "Greeting: ", 255},
-        {"two-proxy-exports", {"DemoApplication", "DemoGreeter", "fixture_proxy_greeter_a", "fixture_proxy_greeter_b"},
-         "", {},
+        {"two-proxy-exports",
+         {"DemoApplication", "DemoGreeter", "fixture_proxy_greeter_a", "fixture_proxy_greeter_b"},
+         "",
+         {},
          "Error! Multiple proxy implementations found for contract \"com.velquor.test.GreeterContract/1.0\"!",
          255},
-        {"single-beside-many", {"DemoApplication", "DemoGreeter", "fixture_second_greeter", "fixture_many_greeters"},
-         "", {},
+        {"single-beside-many",
+         {"DemoApplication", "DemoGreeter", "fixture_second_greeter", "fixture_many_greeters"},
+         "",
+         {},
          "Error! Multiple implementation for a single import of contract \"com.velquor.test.GreeterContract/1.0\"!",
          255},
-        {"not-a-plugin", {"DemoApplication", "DemoGreeter"}, "", {},
-         "Warning! Load and parsing config failed for module \"plugins/x.qvllib\"\n", 0},
+        {"not-a-plugin",
+         {"DemoApplication", "DemoGreeter"},
+         "",
+         {},
+         "Warning! Load and parsing config failed for module \"plugins/x.qvllib\"\n",
+         0},
     };
     for (const Case& c : cases) {
         Installation install(c.name);

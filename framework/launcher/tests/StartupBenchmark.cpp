@@ -49,8 +49,7 @@ std::string Manifest(int n)
 struct Installation : qvltest::Installation {
     std::vector<std::string> modules;
     Installation()
-        : qvltest::Installation(fs::temp_directory_path() / "facetdesk-startup-bench",
-                                BinDir(QVL_BIN_DIR_DEFAULT))
+        : qvltest::Installation(fs::temp_directory_path() / "facetdesk-startup-bench", BinDir(QVL_BIN_DIR_DEFAULT))
     {
         for (const char* p : {"DemoApplication", "DemoGreeter"})
             AddFixture(QVL_FIXTURE_DIR, p);
@@ -59,8 +58,8 @@ struct Installation : qvltest::Installation {
             fs::path manifest = Root() / ("manifest" + std::to_string(n) + ".xml");
             std::ofstream(manifest) << Manifest(n);
             fs::path plugin = Root() / "plugins" / ("Bench" + std::to_string(n) + ".qvllib");
-            std::string command = "objcopy --update-section .qvl_plugcfg=" + manifest.string() + " " +
-                                  base.string() + " " + plugin.string();
+            std::string command = "objcopy --update-section .qvl_plugcfg=" + manifest.string() + " " + base.string() +
+                                  " " + plugin.string();
             if (std::system(command.c_str()) != 0)
                 std::abort();
             fs::remove(manifest);

@@ -18,8 +18,7 @@ bool ReadManifestSection(const std::string& path, std::string& text)
     if (!in.read(reinterpret_cast<char*>(&header), sizeof(header)))
         return false;
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
-        header.e_shstrndx >= header.e_shnum)
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 || header.e_shstrndx >= header.e_shnum)
         return false;
     in.seekg(0, std::ios::end);
     const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
@@ -125,8 +124,7 @@ bool ParseManifest(const std::string& text, Module* module, std::vector<std::sha
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), "plugcfg") != 0)
         return false;
-    for (const TiXmlElement* e = root->FirstChildElement("export"); e != nullptr;
-         e = e->NextSiblingElement("export")) {
+    for (const TiXmlElement* e = root->FirstChildElement("export"); e != nullptr; e = e->NextSiblingElement("export")) {
         std::vector<std::string> contracts;
         ParseContracts(e, contracts, warn);
         auto record = std::make_shared<ExportData>();
@@ -140,8 +138,7 @@ bool ParseManifest(const std::string& text, Module* module, std::vector<std::sha
             for (const TiXmlElement* entry = meta->FirstChildElement(); entry != nullptr;
                  entry = entry->NextSiblingElement()) {
                 const TiXmlNode* first = entry->FirstChild();
-                record->metadata[entry->Value()] =
-                    first != nullptr && first->ToText() != nullptr ? first->Value() : "";
+                record->metadata[entry->Value()] = first != nullptr && first->ToText() != nullptr ? first->Value() : "";
             }
         }
         record->metadata["id"] = record->id;

@@ -103,10 +103,7 @@ CLibManager::~CLibManager()
     LogInfo("CLibManager deleted");
 }
 
-CLibManager* CLibManager::GetInstance()
-{
-    return s_pInstance;
-}
+CLibManager* CLibManager::GetInstance() { return s_pInstance; }
 
 bool CLibManager::RegisterModule(const std::string& path, bool loaded)
 {
@@ -164,15 +161,12 @@ int CLibManager::FindConfigForExport(const std::string& id, std::string& out) co
     return STATUS_FOUND;
 }
 
-void CLibManager::SetLogCallback(LogCallback callback)
-{
-    SetLogCallbackImpl(std::move(callback));
-}
+void CLibManager::SetLogCallback(LogCallback callback) { SetLogCallbackImpl(std::move(callback)); }
 
 void CLibManager::SearchModulesInFolder(std::vector<std::string>& list, const std::string& folder,
                                         const std::string& suffix, std::set<std::pair<dev_t, ino_t>>& visited)
 {
-    struct stat info{};
+    struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
     if (!visited.insert({info.st_dev, info.st_ino}).second)
@@ -191,7 +185,7 @@ void CLibManager::SearchModulesInFolder(std::vector<std::string>& list, const st
         if (name.empty() || name[0] == '.')
             continue;
         const std::string path = base + name;
-        struct stat entryInfo{};
+        struct stat entryInfo {};
         if (::lstat(path.c_str(), &entryInfo) != 0)
             continue;
         // Directory symlinks are never followed: the search stays in the tree.
@@ -297,8 +291,8 @@ bool CLibManager::CheckDependencies()
         // What wiring would leave unset must stop the start here, before any
         // module runs: two proxy exports make the contract unreachable, and a
         // single import cannot take one of several implementations.
-        const auto proxies = std::count_if(passing.begin(), passing.end(),
-                                           [](const ExportData* e) { return e->IsProxyExport(); });
+        const auto proxies =
+            std::count_if(passing.begin(), passing.end(), [](const ExportData* e) { return e->IsProxyExport(); });
         if (proxies > 1) {
             LogError("Multiple proxy implementations found for contract " + quoted + "!");
             return false;

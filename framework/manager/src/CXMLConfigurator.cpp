@@ -22,10 +22,7 @@ bool EqualsIgnoringCase(const char* a, const char* b)
     return *a == *b;
 }
 
-const TiXmlElement* Child(const TiXmlElement* element, const char* name)
-{
-    return element->FirstChildElement(name);
-}
+const TiXmlElement* Child(const TiXmlElement* element, const char* name) { return element->FirstChildElement(name); }
 
 bool LoadFile(TiXmlDocument& document, const std::string& path)
 {
@@ -117,8 +114,7 @@ int CXMLConfigurator::LoadConfig(TiXmlDocument& document)
     const char* version = root->Attribute("version");
     if (version == nullptr || std::strcmp(version, "1") != 0)
         return qvl::STATUS_FAIL;
-    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
+    for (const TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
         if (EqualsIgnoringCase(child->Value(), "Link"))
             ParseLinkElement(child);
         else if (EqualsIgnoringCase(child->Value(), "Config"))

@@ -143,10 +143,7 @@ int CXmlConfig::SetDouble(const char* key, double value)
     return SetString(key, text);
 }
 
-int CXmlConfig::SetBool(const char* key, bool value)
-{
-    return SetString(key, value ? "true" : "false");
-}
+int CXmlConfig::SetBool(const char* key, bool value) { return SetString(key, value ? "true" : "false"); }
 
 bool CXmlConfig::Collect(const TiXmlElement* element, const std::string& prefix)
 {

@@ -52,10 +52,7 @@ CPlugClassProxy::CPlugClassProxy(ExportData* record, CLibManager* manager) : m_e
     LogInfo("CPlugClassProxy created for " + record->contract);
 }
 
-CPlugClassProxy::~CPlugClassProxy()
-{
-    LogInfo("CPlugClassProxy deleted for " + m_export->contract);
-}
+CPlugClassProxy::~CPlugClassProxy() { LogInfo("CPlugClassProxy deleted for " + m_export->contract); }
 
 int CPlugClassProxy::QueryInterface(const char* id, void** out)
 {

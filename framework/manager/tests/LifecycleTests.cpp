@@ -33,22 +33,10 @@ namespace {
 
 const std::string kGreeting = FixtureId("Greeting");
 
-LogLine Info(const std::string& text)
-{
-    return {0, "[ModuleHub] " + text + "\n"};
-}
-LogLine Warning(const std::string& text)
-{
-    return {1, "Warning! " + text + "\n"};
-}
-LogLine Error(const std::string& text)
-{
-    return {2, "Error! " + text + "\n"};
-}
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
+LogLine Info(const std::string& text) { return {0, "[ModuleHub] " + text + "\n"}; }
+LogLine Warning(const std::string& text) { return {1, "Warning! " + text + "\n"}; }
+LogLine Error(const std::string& text) { return {2, "Error! " + text + "\n"}; }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Whether `wanted` stands in `log` in this order, other lines between them.
 bool InOrder(const Log& log, const Log& wanted)
@@ -88,7 +76,8 @@ TEST(ModuleHubLog, CallbackReceivesEveryLineWithItsLevelPrefixAndEndOfLine)
     // The manifests are read in ascending path order; the test program's own
     // (the empty path) has none.
     std::map<std::string, Log> parses = {
-        {"", {Info("Starting resource parse in module \"\""), Warning("Load and parsing config failed for module \"\"")}},
+        {"",
+         {Info("Starting resource parse in module \"\""), Warning("Load and parsing config failed for module \"\"")}},
         {hub, {Info("Starting resource parse in module " + Quoted(Shown(hub)))}},
         {consumer, {Info("Starting resource parse in module " + Quoted(Shown(consumer)))}},
     };
@@ -117,21 +106,36 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
     struct Case {
         const char* name;
         std::vector<std::string> plugins;
-        std::string startupModule;  // a start-up module missing from the modules folder
+        std::string startupModule;     // a start-up module missing from the modules folder
         libmanager::Restriction link;  // on the greeting contract
         bool started;
         Log lines;  // $ stands for the start-up module's path as stored, @ for it as shown
     } cases[] = {
-        {"a start-up module that is missing", {}, "missing.qvllib", {}, true,
+        {"a start-up module that is missing",
+         {},
+         "missing.qvllib",
+         {},
+         true,
          {Warning("Load and parsing config failed for module \"@\""),
           Warning("Failed to load module \"$\": $: cannot open shared object file: No such file or directory"),
           Warning("Can't load exports from module $")}},
-        {"a required contract that nobody exports", {"consumer"}, "", {}, false,
+        {"a required contract that nobody exports",
+         {"consumer"},
+         "",
+         {},
+         false,
          {Error("No implementations found for required contract " + Quoted(kGreeting) + "!")}},
-        {"a link that no export matches", {"consumer", "greeters"}, "", {FixtureId("Nobody"), ""}, false,
-         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) +
-                "!")}},
-        {"several exports for a single import", {"consumer", "greeters"}, "", {}, false,
+        {"a link that no export matches",
+         {"consumer", "greeters"},
+         "",
+         {FixtureId("Nobody"), ""},
+         false,
+         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!")}},
+        {"several exports for a single import",
+         {"consumer", "greeters"},
+         "",
+         {},
+         false,
          {Error("Multiple implementation, but no import many found for contract " + Quoted(kGreeting) + "!")}},
     };
     for (Case& c : cases) {
@@ -178,16 +182,18 @@ TEST(ModuleHubListing, ListsEveryModuleAndExportRecordInPathOrder)
     const std::string twoFacedId = FixtureId("TwoFaced"), looseId = FixtureId("Loose");
     const std::map<std::string, std::string> modules = {
         {"", ""},
-        {hub, "  " + libManager + " for com.velquor.general.qvl.LibManagerContract/1.0 (\"id\":\"" + libManager +
-                  "\")\n"},
+        {hub,
+         "  " + libManager + " for com.velquor.general.qvl.LibManagerContract/1.0 (\"id\":\"" + libManager + "\")\n"},
         {broken, ""},
         {greeters, "  " + x + " for " + kGreeting + " (\"comment\":\"The first\", \"id\":\"" + x +
                        "\", \"name\":\"Greeter X\", \"version\":\"2.5\")\n"
-                       "  " + y + " for " + kGreeting + " (\"id\":\"" + y + "\")\n"},
+                       "  " +
+                       y + " for " + kGreeting + " (\"id\":\"" + y + "\")\n"},
         {loose, "  " + looseId + " for  (\"id\":\"" + looseId + "\")\n"},
         {twoFaced, "  " + twoFacedId + " for " + FixtureId("Front") + " (\"id\":\"" + twoFacedId +
                        "\", \"name\":\"Two faced\")\n"
-                       "  " + twoFacedId + " for " + FixtureId("Back") + " (\"id\":\"" + twoFacedId +
+                       "  " +
+                       twoFacedId + " for " + FixtureId("Back") + " (\"id\":\"" + twoFacedId +
                        "\", \"name\":\"Two faced\")\n"},
     };
     std::string expected;
@@ -256,9 +262,15 @@ TEST(ModuleHubFailedModule, SecondRequestIsRefusedWithoutLoadingAgain)
         bool removedUntilSecondRequest;
         Log firstRequest;  // $ stands for the module's path
     } cases[] = {
-        {"library removed after the search", "greeters", kGreeting, true,
+        {"library removed after the search",
+         "greeters",
+         kGreeting,
+         true,
          {Warning("Failed to load module \"$\": $: cannot open shared object file: No such file or directory")}},
-        {"library with an unresolved symbol", "unresolved", FixtureId("Unloadable"), false,
+        {"library with an unresolved symbol",
+         "unresolved",
+         FixtureId("Unloadable"),
+         false,
          {Warning("Failed to load module \"$\": $: undefined symbol: ModuleHubFixtureNowhere")}},
         {"library without GetExport", "no_entry", FixtureId("Unloadable"), false, {}},
     };

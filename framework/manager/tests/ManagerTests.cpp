@@ -15,8 +15,16 @@ TEST(Identifiers, ProperAndImproper)
         const char* id;
         bool proper;
     } cases[] = {
-        {"com.velquor.vk.IDataView/1.0", true}, {"a/1", true}, {"a/1.2.3-beta+7", true}, {"a/1.0-rc.1", true},
-        {"a/1.0.0.0", false}, {"a/x1", false}, {"a/1.0 ", false}, {"a.b", false}, {"a b/1.0", false}, {"", false},
+        {"com.velquor.vk.IDataView/1.0", true},
+        {"a/1", true},
+        {"a/1.2.3-beta+7", true},
+        {"a/1.0-rc.1", true},
+        {"a/1.0.0.0", false},
+        {"a/x1", false},
+        {"a/1.0 ", false},
+        {"a.b", false},
+        {"a b/1.0", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsProperId(c.id), c.proper) << c.id;
@@ -61,8 +69,8 @@ TEST(Manifest, ExportsContractsMetadataAndImports)
     EXPECT_EQ(p.exports[2]->id, "com.a.Z/1");
     EXPECT_EQ(p.exports[2]->proxy, "");
     EXPECT_EQ(p.warnings, (std::vector<std::string>{"String \"bad\" is not a proper id!",
-                                                   "String \"com.a.Y/1.0.0.0\" is not a proper id!",
-                                                   "String \"bad proxy\" is not a proper id!"}));
+                                                    "String \"com.a.Y/1.0.0.0\" is not a proper id!",
+                                                    "String \"bad proxy\" is not a proper id!"}));
 }
 
 TEST(Manifest, RefusedManifests)

@@ -26,14 +26,14 @@ int main(int argc, char** argv)
         ++problems;
     };
     if (!libmanager::ParseManifest(text.str(), nullptr, exports, warn)) {
-        std::cerr << argv[1] << ": not a valid manifest (malformed XML, a root other than <plugcfg>, or an "
-                                "<import> without a proper <contract> and a <property>)\n";
+        std::cerr << argv[1]
+                  << ": not a valid manifest (malformed XML, a root other than <plugcfg>, or an "
+                     "<import> without a proper <contract> and a <property>)\n";
         return 1;
     }
     // An export without a proper <id> is skipped by the manager: refuse it here.
     size_t declared = 0;
-    for (size_t pos = text.str().find("<export"); pos != std::string::npos;
-         pos = text.str().find("<export", pos + 1))
+    for (size_t pos = text.str().find("<export"); pos != std::string::npos; pos = text.str().find("<export", pos + 1))
         ++declared;
     std::vector<std::string> ids;
     for (const auto& e : exports)

@@ -107,10 +107,7 @@ void DestroyThreadMessageQueue()
     q->eventFd = -1;
 }
 
-bool HasThreadMessageQueue(uint32_t threadId)
-{
-    return queueOf(threadId) != nullptr;
-}
+bool HasThreadMessageQueue(uint32_t threadId) { return queueOf(threadId) != nullptr; }
 
 bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {

@@ -62,10 +62,17 @@ void SetConsoleColor(ConsoleColor color)
         return;
     const char* code = "\033[0m";
     switch (color) {
-    case ConsoleColor::Yellow: code = "\033[1;33m"; break;
-    case ConsoleColor::Red: code = "\033[1;31m"; break;
-    case ConsoleColor::Green: code = "\033[1;32m"; break;
-    case ConsoleColor::Default: break;
+    case ConsoleColor::Yellow:
+        code = "\033[1;33m";
+        break;
+    case ConsoleColor::Red:
+        code = "\033[1;31m";
+        break;
+    case ConsoleColor::Green:
+        code = "\033[1;32m";
+        break;
+    case ConsoleColor::Default:
+        break;
     }
     std::fputs(code, stdout);
     std::fflush(stdout);

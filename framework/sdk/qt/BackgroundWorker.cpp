@@ -30,10 +30,7 @@ ProgressDialog::ProgressDialog() : QDialog(QApplication::activeWindow(), Qt::Fra
     show();
 }
 
-int ProgressDialog::GetMaximumProgress() const
-{
-    return m_progressBar ? m_progressBar->maximum() : 0;
-}
+int ProgressDialog::GetMaximumProgress() const { return m_progressBar ? m_progressBar->maximum() : 0; }
 
 void ProgressDialog::SetText(QString in_text)
 {
@@ -56,10 +53,7 @@ void ProgressDialog::SetProgress(int in_progress)
     QCoreApplication::processEvents();
 }
 
-void ProgressDialog::reject()
-{
-    OnCancelButtonClicked();
-}
+void ProgressDialog::reject() { OnCancelButtonClicked(); }
 
 void ProgressDialog::done(int)
 {
@@ -128,19 +122,16 @@ CBackgroundWorker::~CBackgroundWorker() = default;
 int CBackgroundWorker::Run(const std::function<int(IProgressReporter*)>& task)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    QVL_CHECK_PRECOND_AT(app != nullptr && app->thread() == QThread::currentThread(), "CBackgroundWorker",
-                         __LINE__);
+    QVL_CHECK_PRECOND_AT(app != nullptr && app->thread() == QThread::currentThread(), "CBackgroundWorker", __LINE__);
     m_dialog = new ProgressDialog;
-    connect(m_dialog.data(), &ProgressDialog::cancelled, this, &CBackgroundWorker::cancelled,
-            Qt::DirectConnection);
+    connect(m_dialog.data(), &ProgressDialog::cancelled, this, &CBackgroundWorker::cancelled, Qt::DirectConnection);
 
     IProgressReporter* reporter = this;
     CSimpleWorker worker([&task, reporter]() { return task(reporter); });
     QThread thread;
     worker.AttachToThread(&thread);
     CAppEventProcessingWaiter waiter;
-    connect(&thread, &QThread::finished, &waiter, &CAppEventProcessingWaiter::OnEventDone,
-            Qt::DirectConnection);
+    connect(&thread, &QThread::finished, &waiter, &CAppEventProcessingWaiter::OnEventDone, Qt::DirectConnection);
     thread.start(QThread::InheritPriority);
     waiter.Wait();
     thread.wait();

@@ -27,15 +27,9 @@ void QtDownload::doDownload()
     connect(this, &QtDownload::aborted, reply, &QNetworkReply::abort);
 }
 
-void QtDownload::Abort()
-{
-    emit aborted();
-}
+void QtDownload::Abort() { emit aborted(); }
 
-void QtDownload::downloadProgress(qint64 recieved, qint64 total)
-{
-    emit progress(recieved, total);
-}
+void QtDownload::downloadProgress(qint64 recieved, qint64 total) { emit progress(recieved, total); }
 
 void QtDownload::replyFinished(QNetworkReply* data)
 {

@@ -96,8 +96,7 @@ void CBlowfish::DecryptBlock(BlowfishBlock& block) const
     block = BlowfishBlock(l, r);
 }
 
-void CBlowfish::Transform(const unsigned char* in, unsigned char* out, size_t length, int mode,
-                          bool encrypt) const
+void CBlowfish::Transform(const unsigned char* in, unsigned char* out, size_t length, int mode, bool encrypt) const
 {
     BlowfishBlock chain = m_chain;
     for (size_t offset = 0; offset < length; offset += 8) {

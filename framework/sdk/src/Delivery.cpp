@@ -18,13 +18,10 @@ void DiscardRecord(const platform::ThreadMessage& message)
 }
 }  // namespace
 
-int DirectIntermediateReceiver::QueryInterface(const char* id, void** out)
-{
-    return QueryNotifiable(this, id, out);
-}
+int DirectIntermediateReceiver::QueryInterface(const char* id, void** out) { return QueryNotifiable(this, id, out); }
 
-int DirectIntermediateReceiver::Notify(IObject* sender, const char* interfaceId,
-                                       const char* eventName, IObject* argument, uintptr_t cookie)
+int DirectIntermediateReceiver::Notify(IObject* sender, const char* interfaceId, const char* eventName,
+                                       IObject* argument, uintptr_t cookie)
 {
     if (m_target != nullptr)
         m_target->Notify(sender, interfaceId, eventName, argument, cookie);
@@ -41,9 +38,8 @@ int MessageBasedIntermediateReceiver::QueryInterface(const char* id, void** out)
     return QueryNotifiable(this, id, out);
 }
 
-int MessageBasedIntermediateReceiver::Notify(IObject* sender, const char* interfaceId,
-                                             const char* eventName, IObject* argument,
-                                             uintptr_t cookie)
+int MessageBasedIntermediateReceiver::Notify(IObject* sender, const char* interfaceId, const char* eventName,
+                                             IObject* argument, uintptr_t cookie)
 {
     if (m_target == nullptr)
         return 0;
@@ -62,8 +58,7 @@ int MessageBasedIntermediateReceiver::Notify(IObject* sender, const char* interf
     record->m_cookie = cookie;
     record->AddRef();  // owned by the message
     if (!platform::PostThreadMessage(m_target->GetOwnerThreadId(), kNotificationMessage,
-                                     reinterpret_cast<uintptr_t>(this),
-                                     reinterpret_cast<intptr_t>(record.Get())))
+                                     reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(record.Get())))
         record->Release();
     return 0;
 }

@@ -18,8 +18,8 @@ EventsContainer3Impl::~EventsContainer3Impl()
     m_subscriptions.clear();
 }
 
-void EventsContainer3Impl::Subscribe(const char* interfaceId, const char* eventName,
-                                     INotifiable3* receiver, uintptr_t cookie)
+void EventsContainer3Impl::Subscribe(const char* interfaceId, const char* eventName, INotifiable3* receiver,
+                                     uintptr_t cookie)
 {
     if (receiver == nullptr)
         return;  // a null receiver could never be told anything
@@ -27,8 +27,7 @@ void EventsContainer3Impl::Subscribe(const char* interfaceId, const char* eventN
     m_subscriptions.push_back(Subscription{MakeKey(interfaceId, eventName), receiver, cookie, false});
 }
 
-void EventsContainer3Impl::Unsubscribe(const char* interfaceId, const char* eventName,
-                                       INotifiable3* receiver)
+void EventsContainer3Impl::Unsubscribe(const char* interfaceId, const char* eventName, INotifiable3* receiver)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (receiver == nullptr) {
@@ -50,8 +49,7 @@ void EventsContainer3Impl::Unsubscribe(const char* interfaceId, const char* even
     }
 }
 
-void EventsContainer3Impl::Fire(const char* interfaceId, const char* eventName, IObject* sender,
-                                IObject* argument)
+void EventsContainer3Impl::Fire(const char* interfaceId, const char* eventName, IObject* sender, IObject* argument)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     ++m_fireDepth;
@@ -101,8 +99,8 @@ ObjectImpl::~ObjectImpl()
 {
     // Receivers may use the sender only as an identity: it is this part, not
     // an interface of the dying object.
-    m_destroyedEvents.Fire(IObject::IID(), kDestroyedEvent,
-                           reinterpret_cast<IObject*>(static_cast<ObjectImpl*>(this)), nullptr);
+    m_destroyedEvents.Fire(IObject::IID(), kDestroyedEvent, reinterpret_cast<IObject*>(static_cast<ObjectImpl*>(this)),
+                           nullptr);
 }
 
 void ObjectImpl::ObjectSubscribe(INotifiable3* receiver, uintptr_t cookie)

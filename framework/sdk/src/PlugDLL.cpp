@@ -11,10 +11,7 @@ PlugDLL& PlugDLL::GetInstance()
     return table;
 }
 
-PlugDLL::PlugDLL()
-{
-    std::cout << "PlugDLL created" << std::endl;
-}
+PlugDLL::PlugDLL() { std::cout << "PlugDLL created" << std::endl; }
 
 PlugDLL::~PlugDLL()
 {
@@ -46,8 +43,7 @@ int PlugDLL::FindExport(const char* id, IObject** out)
 
 void PlugDLL::ReportFailedRegistration(const char* id)
 {
-    std::cout << "PlugDLL: construction of the export " << (id != nullptr ? id : "")
-              << " failed" << std::endl;
+    std::cout << "PlugDLL: construction of the export " << (id != nullptr ? id : "") << " failed" << std::endl;
 }
 
 }  // namespace qvl

@@ -53,8 +53,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
-    return suffix.size() <= text.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::u16string ToWideString(const std::string& text)

@@ -36,10 +36,7 @@ std::string ReadFirstLine(const std::string& path)
     return line;
 }
 
-void CopyText(char* target, size_t size, const std::string& text)
-{
-    std::snprintf(target, size, "%s", text.c_str());
-}
+void CopyText(char* target, size_t size, const std::string& text) { std::snprintf(target, size, "%s", text.c_str()); }
 
 std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printed(const char* format, ...)
@@ -170,8 +167,7 @@ bool IsSingleInstance()
 
 namespace internal {
 
-int FindPrimaryDisplayDeviceIn(const std::string& drmRoot, const std::string& nvidiaRoot,
-                               DisplayDevice* device)
+int FindPrimaryDisplayDeviceIn(const std::string& drmRoot, const std::string& nvidiaRoot, DisplayDevice* device)
 {
     QVL_RETURN_EPOINTER_IF_NULL(device);
     std::vector<std::string> entries;

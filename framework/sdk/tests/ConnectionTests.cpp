@@ -42,10 +42,23 @@ TEST(Connect, NullArgumentsAreReportedWithTheirLines)
         std::function<int()> call;
         int line;
     } cases[] = {
-        {[&] { return Connect<ITestSource>(nullptr, &ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent, 0, 0, &out); }, 85},
-        {[&] { return Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(), static_cast<void (CRecorder::*)(NotifyData&)>(nullptr), 0, 0, &out); }, 86},
-        {[&] { return Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, static_cast<CRecorder*>(nullptr), &CRecorder::OnEvent, 0, 0, &out); }, 87},
-        {[&] { return Connect<ITestSource>(source.Get(), nullptr, target.Get(), &CRecorder::OnEvent, 0, 0, &out); }, 20},
+        {[&] {
+             return Connect<ITestSource>(nullptr, &ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent, 0, 0,
+                                         &out);
+         },
+         85},
+        {[&] {
+             return Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(),
+                                         static_cast<void (CRecorder::*)(NotifyData&)>(nullptr), 0, 0, &out);
+         },
+         86},
+        {[&] {
+             return Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, static_cast<CRecorder*>(nullptr),
+                                         &CRecorder::OnEvent, 0, 0, &out);
+         },
+         87},
+        {[&] { return Connect<ITestSource>(source.Get(), nullptr, target.Get(), &CRecorder::OnEvent, 0, 0, &out); },
+         20},
     };
     for (const Case& c : cases) {
         int result = 0;
@@ -56,7 +69,8 @@ TEST(Connect, NullArgumentsAreReportedWithTheirLines)
     }
     int result = 0;
     std::string printed = Captured([&] {
-        result = Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent, 0, 2, &out);
+        result = Connect<ITestSource>(source.Get(), &ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent, 0,
+                                      2, &out);
     });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(printed, "");
@@ -193,7 +207,10 @@ TEST(Delivery, ExpiredSenderOrDisconnectedHandleDropsTheNotification)
         auto* source = new CTestSource;
         source->AddRef();
         ASSERT_EQ(ConnectPing(source, target.Get(), 0, DELIVERY_OWNER_THREAD, handle.OutParam()), 0);
-        std::thread([&] { source->Ping(); source->Release(); }).join();
+        std::thread([&] {
+            source->Ping();
+            source->Release();
+        }).join();
         PumpNotificationMessages();
         EXPECT_TRUE(target->calls.empty());
     }
@@ -300,17 +317,15 @@ TEST(NotifyRef, ConnectFailuresAndSelfAssignment)
 {
     NotifyRef<ITestSource> empty;
     Ref<CRecorder> target(new CRecorder);
-    std::string printed = Captured([&] {
-        EXPECT_EQ(empty.Connect(&ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent), -1);
-    });
+    std::string printed =
+        Captured([&] { EXPECT_EQ(empty.Connect(&ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent), -1); });
     EXPECT_EQ(printed, Line("QVL_RETURN_EPOINTER_IF_NULL", "qvl/helpers/Connect", 85) +
                            Line("QVL_RETURN_FAIL_IF_FAILED", "qvl/Helpers/NotifyRef", 33));
 
     Ref<CTestSource> source(new CTestSource);
     NotifyWeakRef<ITestSource> weak(source.Get());
-    printed = Captured([&] {
-        EXPECT_EQ(weak.Connect(&ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent, 2), -1);
-    });
+    printed = Captured(
+        [&] { EXPECT_EQ(weak.Connect(&ITestSource::SubscribePing, target.Get(), &CRecorder::OnEvent, 2), -1); });
     EXPECT_EQ(printed, Line("QVL_RETURN_FAIL_IF_FAILED", "qvl/Helpers/NotifyRef", 203));
     EXPECT_EQ(weak.GetConnectionCount(), 0u);
 

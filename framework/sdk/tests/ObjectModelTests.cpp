@@ -32,14 +32,10 @@ TEST(ObjectModel, QueryInterfaceMatchesWholeIdentifiersOnly)
         const char* id;
         int expected;
     } cases[] = {
-        {"com.velquor.general.qvl.IObjectBase/1.0", 0},
-        {"com.velquor.general.qvl.IObject/1.0", 0},
-        {"com.velquor.test.ITestSource/1.0", 0},
-        {"com.velquor.general.qvl.IObject/1.1", -3},
-        {"com.velquor.general.qvl.iobject/1.0", -3},
-        {"com.velquor.general.qvl.IObject/1.0 ", -3},
-        {"com.velquor.general.qvl.IObject/1", -3},
-        {"", -3},
+        {"com.velquor.general.qvl.IObjectBase/1.0", 0}, {"com.velquor.general.qvl.IObject/1.0", 0},
+        {"com.velquor.test.ITestSource/1.0", 0},        {"com.velquor.general.qvl.IObject/1.1", -3},
+        {"com.velquor.general.qvl.iobject/1.0", -3},    {"com.velquor.general.qvl.IObject/1.0 ", -3},
+        {"com.velquor.general.qvl.IObject/1", -3},      {"", -3},
     };
     for (const Case& c : cases) {
         void* out = reinterpret_cast<void*>(0x1234);
@@ -186,45 +182,137 @@ namespace {
 int g_line = 0;
 const char* const kThisFile = "framework/sdk/tests/ObjectModelTests.cpp";
 
-int Precond(bool c) { g_line = __LINE__ + 1;
-    QVL_CHECK_PRECOND(c); return 0; }
-int Epointer(void* p) { g_line = __LINE__ + 1;
-    QVL_RETURN_EPOINTER_IF_NULL(p); return 0; }
-int NoInterface(void* p) { g_line = __LINE__ + 1;
-    QVL_RETURN_NOINTERFACE_IF_NULL(p); return 0; }
-int FailIf(bool c) { g_line = __LINE__ + 1;
-    QVL_RETURN_FAIL_IF(c); return 0; }
-int FailIfNull(const Ref<CTestSource>& p) { g_line = __LINE__ + 1;
-    QVL_RETURN_FAIL_IF_NULL(p); return 0; }
-int FailIfFailed(int r) { g_line = __LINE__ + 1;
-    QVL_RETURN_FAIL_IF_FAILED(r); return 0; }
-int FailIfFalse(bool b) { g_line = __LINE__ + 1;
-    QVL_RETURN_FAIL_IF_FALSE(b); return 0; }
-int Forward(int r) { g_line = __LINE__ + 1;
-    QVL_FORWARD_FAILURE(r); return 0; }
-int FalseIf(bool c) { g_line = __LINE__ + 1;
-    QVL_RETURN_FALSE_IF(c); return 1; }
-int FalseIfNull(void* p) { g_line = __LINE__ + 1;
-    QVL_RETURN_FALSE_IF_NULL(p); return 1; }
-int FalseIfFailed(int r) { g_line = __LINE__ + 1;
-    QVL_RETURN_FALSE_IF_FAILED(r); return 1; }
-int FalseIfFalse(bool b) { g_line = __LINE__ + 1;
-    QVL_RETURN_FALSE_IF_FALSE(b); return 1; }
-int NullIf(bool c) { g_line = __LINE__ + 1;
-    auto f = [&]() -> Ref<CTestSource> { QVL_RETURN_NULL_IF(c); return Ref<CTestSource>(new CTestSource); };
-    return f() ? 1 : 0; }
-int NullIfFailed(int r) { g_line = __LINE__ + 1;
-    auto f = [&]() -> void* { QVL_RETURN_NULL_IF_FAILED(r); return &g_line; };
-    return f() != nullptr ? 1 : 0; }
+int Precond(bool c)
+{
+    g_line = __LINE__ + 1;
+    QVL_CHECK_PRECOND(c);
+    return 0;
+}
+int Epointer(void* p)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_EPOINTER_IF_NULL(p);
+    return 0;
+}
+int NoInterface(void* p)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_NOINTERFACE_IF_NULL(p);
+    return 0;
+}
+int FailIf(bool c)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FAIL_IF(c);
+    return 0;
+}
+int FailIfNull(const Ref<CTestSource>& p)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FAIL_IF_NULL(p);
+    return 0;
+}
+int FailIfFailed(int r)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FAIL_IF_FAILED(r);
+    return 0;
+}
+int FailIfFalse(bool b)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FAIL_IF_FALSE(b);
+    return 0;
+}
+int Forward(int r)
+{
+    g_line = __LINE__ + 1;
+    QVL_FORWARD_FAILURE(r);
+    return 0;
+}
+int FalseIf(bool c)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FALSE_IF(c);
+    return 1;
+}
+int FalseIfNull(void* p)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FALSE_IF_NULL(p);
+    return 1;
+}
+int FalseIfFailed(int r)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FALSE_IF_FAILED(r);
+    return 1;
+}
+int FalseIfFalse(bool b)
+{
+    g_line = __LINE__ + 1;
+    QVL_RETURN_FALSE_IF_FALSE(b);
+    return 1;
+}
+int NullIf(bool c)
+{
+    g_line = __LINE__ + 2;
+    auto f = [&]() -> Ref<CTestSource> {
+        QVL_RETURN_NULL_IF(c);
+        return Ref<CTestSource>(new CTestSource);
+    };
+    return f() ? 1 : 0;
+}
+int NullIfFailed(int r)
+{
+    g_line = __LINE__ + 2;
+    auto f = [&]() -> void* {
+        QVL_RETURN_NULL_IF_FAILED(r);
+        return &g_line;
+    };
+    return f() != nullptr ? 1 : 0;
+}
 int g_reached = 0;
-int AssertIf(bool c) { g_reached = 0; g_line = __LINE__ + 1;
-    [&] { QVL_ASSERT_AND_RETURN_IF(c); g_reached = 1; }(); return g_reached; }
-int AssertIfNull(void* p) { g_reached = 0; g_line = __LINE__ + 1;
-    [&] { QVL_ASSERT_AND_RETURN_IF_NULL(p); g_reached = 1; }(); return g_reached; }
-int AssertIfFailed(int r) { g_reached = 0; g_line = __LINE__ + 1;
-    [&] { QVL_ASSERT_AND_RETURN_IF_FAILED(r); g_reached = 1; }(); return g_reached; }
-int AssertIfFalse(bool b) { g_reached = 0; g_line = __LINE__ + 1;
-    [&] { QVL_ASSERT_AND_RETURN_IF_FALSE(b); g_reached = 1; }(); return g_reached; }
+int AssertIf(bool c)
+{
+    g_reached = 0;
+    g_line = __LINE__ + 2;
+    [&] {
+        QVL_ASSERT_AND_RETURN_IF(c);
+        g_reached = 1;
+    }();
+    return g_reached;
+}
+int AssertIfNull(void* p)
+{
+    g_reached = 0;
+    g_line = __LINE__ + 2;
+    [&] {
+        QVL_ASSERT_AND_RETURN_IF_NULL(p);
+        g_reached = 1;
+    }();
+    return g_reached;
+}
+int AssertIfFailed(int r)
+{
+    g_reached = 0;
+    g_line = __LINE__ + 2;
+    [&] {
+        QVL_ASSERT_AND_RETURN_IF_FAILED(r);
+        g_reached = 1;
+    }();
+    return g_reached;
+}
+int AssertIfFalse(bool b)
+{
+    g_reached = 0;
+    g_line = __LINE__ + 2;
+    [&] {
+        QVL_ASSERT_AND_RETURN_IF_FALSE(b);
+        g_reached = 1;
+    }();
+    return g_reached;
+}
 }  // namespace
 
 TEST(CheckMacros, FailedChecksWriteOneLineAndReturnTheirCode)
@@ -239,7 +327,8 @@ TEST(CheckMacros, FailedChecksWriteOneLineAndReturnTheirCode)
     } cases[] = {
         {"QVL_CHECK_PRECOND", [] { return Precond(false); }, -7, [] { return Precond(true); }, 0},
         {"QVL_RETURN_EPOINTER_IF_NULL", [] { return Epointer(nullptr); }, -4, [&] { return Epointer(&dummy); }, 0},
-        {"QVL_RETURN_NOINTERFACE_IF_NULL", [] { return NoInterface(nullptr); }, -3, [&] { return NoInterface(&dummy); }, 0},
+        {"QVL_RETURN_NOINTERFACE_IF_NULL", [] { return NoInterface(nullptr); }, -3, [&] { return NoInterface(&dummy); },
+         0},
         {"QVL_RETURN_FAIL_IF", [] { return FailIf(true); }, -1, [] { return FailIf(false); }, 0},
         {"QVL_RETURN_FAIL_IF_NULL", [] { return FailIfNull(Ref<CTestSource>()); }, -1,
          [] { return FailIfNull(Ref<CTestSource>(new CTestSource)); }, 0},
@@ -253,9 +342,11 @@ TEST(CheckMacros, FailedChecksWriteOneLineAndReturnTheirCode)
         {"QVL_RETURN_NULL_IF", [] { return NullIf(true); }, 0, [] { return NullIf(false); }, 1},
         {"QVL_RETURN_NULL_IF_FAILED", [] { return NullIfFailed(-9); }, 0, [] { return NullIfFailed(0); }, 1},
         {"QVL_ASSERT_AND_RETURN_IF", [] { return AssertIf(true); }, 0, [] { return AssertIf(false); }, 1},
-        {"QVL_ASSERT_AND_RETURN_IF_NULL", [] { return AssertIfNull(nullptr); }, 0, [&] { return AssertIfNull(&dummy); }, 1},
+        {"QVL_ASSERT_AND_RETURN_IF_NULL", [] { return AssertIfNull(nullptr); }, 0, [&] { return AssertIfNull(&dummy); },
+         1},
         {"QVL_ASSERT_AND_RETURN_IF_FAILED", [] { return AssertIfFailed(-2); }, 0, [] { return AssertIfFailed(0); }, 1},
-        {"QVL_ASSERT_AND_RETURN_IF_FALSE", [] { return AssertIfFalse(false); }, 0, [] { return AssertIfFalse(true); }, 1},
+        {"QVL_ASSERT_AND_RETURN_IF_FALSE", [] { return AssertIfFalse(false); }, 0, [] { return AssertIfFalse(true); },
+         1},
     };
     for (const Case& c : cases) {
         int result = 0;
@@ -271,8 +362,14 @@ TEST(CheckMacros, FailedChecksWriteOneLineAndReturnTheirCode)
 TEST(CheckMacros, ArgumentIsEvaluatedOnce)
 {
     int calls = 0;
-    auto failing = [&] { ++calls; return -5; };
-    auto f = [&]() -> int { QVL_FORWARD_FAILURE(failing()); return 0; };
+    auto failing = [&] {
+        ++calls;
+        return -5;
+    };
+    auto f = [&]() -> int {
+        QVL_FORWARD_FAILURE(failing());
+        return 0;
+    };
     std::string out = Captured([&] { EXPECT_EQ(f(), -5); });
     EXPECT_EQ(calls, 1);
 }

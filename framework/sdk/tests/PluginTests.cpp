@@ -39,13 +39,12 @@ public:
     QVL_IMPLEMENT_QVLPLUGIN()
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                               QueryPart<IImportsContainer>(IObject::IID(), this),
-                               QueryPart<IImportsContainer>(IObjectBase::IID(), this),
-                               QueryPart<IConfigurable>(IConfigurable::IID(), this),
-                               QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
-                               QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+             QueryPart<IImportsContainer>(IObject::IID(), this), QueryPart<IImportsContainer>(IObjectBase::IID(), this),
+             QueryPart<IConfigurable>(IConfigurable::IID(), this), QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
+             QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
     }
     int OnConfigChanged(IConfig*) override { return configResult; }
     int configResult = 0;
@@ -286,7 +285,9 @@ TEST(PlugDLL, TwoPluginsFromOneSourceKeepTheirOwnSingletonsAndTables)
 
     struct Case {
         const char* id;
-    } misses[] = {{"com.velquor.test.twin/1.0"}, {"com.velquor.test.Twin/1.00"}, {"com.velquor.test.Twin/1"},
+    } misses[] = {{"com.velquor.test.twin/1.0"},
+                  {"com.velquor.test.Twin/1.00"},
+                  {"com.velquor.test.Twin/1"},
                   {"com.velquor.test.Broken/1.0"}};
     for (const Case& c : misses) {
         IObject* out = reinterpret_cast<IObject*>(0x8);

@@ -71,11 +71,11 @@ public:
                                     qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
     }
-    int Notify(qvl::IObject* sender, const char* interfaceId, const char* eventName,
-               qvl::IObject* argument, uintptr_t cookie) override
+    int Notify(qvl::IObject* sender, const char* interfaceId, const char* eventName, qvl::IObject* argument,
+               uintptr_t cookie) override
     {
-        calls.push_back(Received{sender, interfaceId, eventName, argument, cookie,
-                                 qvl::platform::GetCurrentThreadId()});
+        calls.push_back(
+            Received{sender, interfaceId, eventName, argument, cookie, qvl::platform::GetCurrentThreadId()});
         if (onNotify)
             onNotify();
         return 0;

@@ -24,10 +24,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CTwin)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<ITwin>(ITwin::IID(), this),
-                                    qvl::QueryPart<ITwin>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<ITwin>(qvl::IObjectBase::IID(), this)});
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<ITwin>(ITwin::IID(), this), qvl::QueryPart<ITwin>(qvl::IObject::IID(), this),
+             qvl::QueryPart<ITwin>(qvl::IObjectBase::IID(), this)});
     }
     int GetConstructions() override { return g_constructions; }
     const char* GetModuleName() override { return QVL_TWIN_NAME; }

@@ -51,8 +51,8 @@ std::string Encrypt(const std::string& key, const std::string& plain, int mode, 
 {
     CBlowfish cipher(reinterpret_cast<const unsigned char*>(key.data()), key.size(), chain);
     std::string out(plain.size(), '\0');
-    cipher.Encrypt(reinterpret_cast<const unsigned char*>(plain.data()),
-                   reinterpret_cast<unsigned char*>(&out[0]), plain.size(), mode);
+    cipher.Encrypt(reinterpret_cast<const unsigned char*>(plain.data()), reinterpret_cast<unsigned char*>(&out[0]),
+                   plain.size(), mode);
     return out;
 }
 
@@ -64,12 +64,8 @@ TEST(TextHelpers, SplitStartsEndsWidenNarrow)
         std::string text, delimiter;
         std::vector<std::string> pieces;
     } cases[] = {
-        {"a,,b", ",", {"a", "", "b"}},
-        {"a,", ",", {"a", ""}},
-        {"", ",", {""}},
-        {"abc", ",", {"abc"}},
-        {"a::b::", "::", {"a", "b", ""}},
-        {"abc", "", {"abc"}},
+        {"a,,b", ",", {"a", "", "b"}}, {"a,", ",", {"a", ""}},           {"", ",", {""}},
+        {"abc", ",", {"abc"}},         {"a::b::", "::", {"a", "b", ""}}, {"abc", "", {"abc"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitString(c.text, c.delimiter), c.pieces) << c.text;
@@ -249,7 +245,10 @@ TEST(Blowfish, HexTextRoundTripKeepsInnerPadBytes)
     const std::string hex = BlowfishEncryptToHex(micro, key);
     EXPECT_EQ(BlowfishDecryptFromHex(hex, key), micro.substr(0, micro.size() - 1))
         << "a final 0xB5 cannot be told from padding";
-    const std::string inner = "a\xB5" "b\xB5\xB5" "cdefgh";
+    const std::string inner =
+        "a\xB5"
+        "b\xB5\xB5"
+        "cdefgh";
     EXPECT_EQ(BlowfishDecryptFromHex(BlowfishEncryptToHex(inner, key), key), inner);
 
     std::string lower = hex;

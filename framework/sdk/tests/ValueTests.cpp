@@ -180,9 +180,7 @@ TEST(Collection, IndexOfFindsTheFirstOfRepeatedItems)
     EXPECT_EQ(f.list->IndexOf(f.Item(1), &index), 0);
     EXPECT_EQ(index, 1);
     Ref<CTestSource> absent(new CTestSource);
-    std::string printed = Captured([&] {
-        EXPECT_EQ(f.list->Remove(static_cast<ITestSource*>(absent.Get())), -1);
-    });
+    std::string printed = Captured([&] { EXPECT_EQ(f.list->Remove(static_cast<ITestSource*>(absent.Get())), -1); });
     EXPECT_EQ(printed, "QVL_FORWARD_FAILURE: [src/Collection:128]\n");
 }
 

@@ -102,9 +102,8 @@ int CrashReporterInstall(const CrashReporterInstallInfo* info)
     if (g_installed)
         return Fail("The crash reporter is already installed");
 
-    const std::string folder = info->reportFolder != nullptr && info->reportFolder[0] != '\0'
-                                   ? info->reportFolder
-                                   : DefaultFolder();
+    const std::string folder =
+        info->reportFolder != nullptr && info->reportFolder[0] != '\0' ? info->reportFolder : DefaultFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec))

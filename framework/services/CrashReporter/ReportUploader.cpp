@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-size_t Discard(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 }  // namespace
 

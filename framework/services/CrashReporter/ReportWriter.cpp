@@ -96,25 +96,25 @@ void WriteAll(int fd, const char* data, size_t size)
     }
 }
 
-void Put(int fd, const char* s)
-{
-    WriteAll(fd, s, std::strlen(s));
-}
+void Put(int fd, const char* s) { WriteAll(fd, s, std::strlen(s)); }
 
-void Put(int fd, const Text& t)
-{
-    WriteAll(fd, t.c_str(), t.size());
-}
+void Put(int fd, const Text& t) { WriteAll(fd, t.c_str(), t.size()); }
 
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
@@ -162,11 +162,21 @@ std::string CReportWriter::EscapeXml(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             // Characters that XML 1.0 cannot carry at all become a blank.
             out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') ? ' ' : c;

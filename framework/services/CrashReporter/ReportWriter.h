@@ -12,8 +12,7 @@ class CReportWriter {
 public:
     static void Configure(const std::string& folder, const std::string& appName, const std::string& appVersion);
     // False when the list of files is full.
-    static bool AddFile(const std::string& path, const char* destName, const std::string& description,
-                        uint32_t flags);
+    static bool AddFile(const std::string& path, const char* destName, const std::string& description, uint32_t flags);
     // Signal-safe. Writes "<folder>/crash-<UTC time>-<pid>" through a hidden
     // partial folder that is renamed only once the report is complete.
     static void WriteReport(int signal, const siginfo_t* info);

@@ -13,8 +13,8 @@ constexpr const char* kAppVersion = "1.0.0";
 // additional information and attaching of files, no e-mail check.
 constexpr uint32_t kInstallFlags = 0xE51FFF;
 // Copy at crash time, the file may not exist yet, the user may remove it.
-constexpr uint32_t kFileFlags = CRASHREPORTER_FILE_COPY_AT_CRASH | CRASHREPORTER_FILE_ALLOW_MISSING |
-                                CRASHREPORTER_FILE_ALLOW_DELETE;
+constexpr uint32_t kFileFlags =
+    CRASHREPORTER_FILE_COPY_AT_CRASH | CRASHREPORTER_FILE_ALLOW_MISSING | CRASHREPORTER_FILE_ALLOW_DELETE;
 
 }  // namespace
 
@@ -50,15 +50,9 @@ int CCrashDumpServer::AddFile(const char* path, const char* description)
     return CrashReporterAddFile(path, nullptr, description, kFileFlags) == 0 ? qvl::STATUS_OK : qvl::STATUS_FAIL;
 }
 
-int CCrashDumpServer::Reserved1()
-{
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
+int CCrashDumpServer::Reserved1() { return qvl::STATUS_NOT_IMPLEMENTED; }
 
-int CCrashDumpServer::Reserved2()
-{
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
+int CCrashDumpServer::Reserved2() { return qvl::STATUS_NOT_IMPLEMENTED; }
 
 int CCrashDumpServer::Install()
 {

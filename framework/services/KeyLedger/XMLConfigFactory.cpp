@@ -31,10 +31,7 @@ int CXMLConfigFactory::OnShutdown()
     return qvl::STATUS_OK;
 }
 
-int CXMLConfigFactory::Reserved()
-{
-    return qvl::STATUS_NOT_SUPPORTED;
-}
+int CXMLConfigFactory::Reserved() { return qvl::STATUS_NOT_SUPPORTED; }
 
 int CXMLConfigFactory::GetAppConfig(IConfig1** out)
 {

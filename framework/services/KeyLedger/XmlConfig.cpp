@@ -51,10 +51,7 @@ int ToInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-double ToDouble(const std::string& text)
-{
-    return strtod_l(text.c_str(), nullptr, CLocale());
-}
+double ToDouble(const std::string& text) { return strtod_l(text.c_str(), nullptr, CLocale()); }
 
 using qvl::configkeys::Quoted;
 
@@ -77,10 +74,10 @@ CXmlConfig::CXmlConfig(const char* path, const int32_t* version) : m_path(path !
 
 int CXmlConfig::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IConfig1>(IConfig::IID(), this),
-                                qvl::QueryPart<IConfig1>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IConfig1>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IConfig1>(IConfig::IID(), this), qvl::QueryPart<IConfig1>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IConfig1>(qvl::IObjectBase::IID(), this)});
 }
 
 int CXmlConfig::GetLastError(qvl::IString** out)
@@ -410,9 +407,8 @@ bool CXmlConfig::KeepUnreadableFile()
         QVL_LOG_ERROR(CXMLConfigFactory) << m_lastError;
         return false;
     }
-    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path)
-                                    << " could not be read; it was kept as " << Quoted(copy)
-                                    << " before saving over it";
+    QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path) << " could not be read; it was kept as "
+                                    << Quoted(copy) << " before saving over it";
     return true;
 }
 

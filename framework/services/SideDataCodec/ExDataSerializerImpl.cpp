@@ -12,8 +12,8 @@ constexpr uint32_t kWrittenFormat = 1;
 
 uint32_t ReadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 void WriteU32(uint8_t* p, uint32_t value)
@@ -28,10 +28,7 @@ enum EntryField { FIELD_ID = 0, FIELD_TYPE = 1, FIELD_SIZE = 2, FIELD_OFFSET = 3
 
 }  // namespace
 
-int32_t ExDataSerializerImpl::AddRef()
-{
-    return ++m_refCount;
-}
+int32_t ExDataSerializerImpl::AddRef() { return ++m_refCount; }
 
 int32_t ExDataSerializerImpl::Release()
 {
@@ -41,15 +38,9 @@ int32_t ExDataSerializerImpl::Release()
     return count;
 }
 
-int32_t ExDataSerializerImpl::GetVersion()
-{
-    return kExDataSerializerVersion;
-}
+int32_t ExDataSerializerImpl::GetVersion() { return kExDataSerializerVersion; }
 
-const uint8_t* ExDataSerializerImpl::ParsedBase() const
-{
-    return m_ownedInUse ? m_owned.data() : m_block;
-}
+const uint8_t* ExDataSerializerImpl::ParsedBase() const { return m_ownedInUse ? m_owned.data() : m_block; }
 
 uint32_t ExDataSerializerImpl::ParsedField(uint32_t entryOffset, int field) const
 {
@@ -137,8 +128,7 @@ bool ExDataSerializerImpl::Write(void* buffer, uint32_t* length)
             ParsedField(e, FIELD_SIZE));
     }
     for (const auto& item : m_set)
-        put(item.first, item.second.type, item.second.data.data(),
-            static_cast<uint32_t>(item.second.data.size()));
+        put(item.first, item.second.type, item.second.data.data(), static_cast<uint32_t>(item.second.data.size()));
     return true;
 }
 
@@ -186,20 +176,11 @@ bool ExDataSerializerImpl::CopyValue(uint32_t id, uint32_t type, void* out, uint
     return true;
 }
 
-bool ExDataSerializerImpl::SetBlock16(uint32_t id, const void* block)
-{
-    return SetData(id, EXDATA_BLOCK16, block, 16);
-}
+bool ExDataSerializerImpl::SetBlock16(uint32_t id, const void* block) { return SetData(id, EXDATA_BLOCK16, block, 16); }
 
-bool ExDataSerializerImpl::SetBlock64(uint32_t id, const void* block)
-{
-    return SetData(id, EXDATA_BLOCK64, block, 64);
-}
+bool ExDataSerializerImpl::SetBlock64(uint32_t id, const void* block) { return SetData(id, EXDATA_BLOCK64, block, 64); }
 
-bool ExDataSerializerImpl::SetBlock24(uint32_t id, const void* block)
-{
-    return SetData(id, EXDATA_BLOCK24, block, 24);
-}
+bool ExDataSerializerImpl::SetBlock24(uint32_t id, const void* block) { return SetData(id, EXDATA_BLOCK24, block, 24); }
 
 bool ExDataSerializerImpl::SetString(uint32_t id, const char* text)
 {
@@ -233,20 +214,11 @@ bool ExDataSerializerImpl::SetBytes(uint32_t id, const void* data, uint32_t size
     return SetData(id, EXDATA_BYTES, data, size);
 }
 
-bool ExDataSerializerImpl::GetBlock16(uint32_t id, void* out)
-{
-    return CopyValue(id, EXDATA_BLOCK16, out, 16);
-}
+bool ExDataSerializerImpl::GetBlock16(uint32_t id, void* out) { return CopyValue(id, EXDATA_BLOCK16, out, 16); }
 
-bool ExDataSerializerImpl::GetBlock64(uint32_t id, void* out)
-{
-    return CopyValue(id, EXDATA_BLOCK64, out, 64);
-}
+bool ExDataSerializerImpl::GetBlock64(uint32_t id, void* out) { return CopyValue(id, EXDATA_BLOCK64, out, 64); }
 
-bool ExDataSerializerImpl::GetBlock24(uint32_t id, void* out)
-{
-    return CopyValue(id, EXDATA_BLOCK24, out, 24);
-}
+bool ExDataSerializerImpl::GetBlock24(uint32_t id, void* out) { return CopyValue(id, EXDATA_BLOCK24, out, 24); }
 
 bool ExDataSerializerImpl::GetString(uint32_t id, const char** out)
 {
@@ -269,10 +241,7 @@ bool ExDataSerializerImpl::GetDouble(uint32_t id, double* out)
     return CopyValue(id, EXDATA_DOUBLE, out, sizeof *out);
 }
 
-bool ExDataSerializerImpl::GetFloat(uint32_t id, float* out)
-{
-    return CopyValue(id, EXDATA_FLOAT, out, sizeof *out);
-}
+bool ExDataSerializerImpl::GetFloat(uint32_t id, float* out) { return CopyValue(id, EXDATA_FLOAT, out, sizeof *out); }
 
 bool ExDataSerializerImpl::GetIntType2(uint32_t id, int32_t* out)
 {
@@ -289,15 +258,9 @@ bool ExDataSerializerImpl::GetBytes(uint32_t id, const void** data, uint32_t* si
     return GetData(id, EXDATA_BYTES, data, size);
 }
 
-bool ExDataSerializerImpl::HasId(uint32_t id)
-{
-    return m_set.count(id) != 0 || m_parsed.count(id) != 0;
-}
+bool ExDataSerializerImpl::HasId(uint32_t id) { return m_set.count(id) != 0 || m_parsed.count(id) != 0; }
 
-uint32_t ExDataSerializerImpl::GetCount()
-{
-    return static_cast<uint32_t>(m_parsed.size() + m_set.size());
-}
+uint32_t ExDataSerializerImpl::GetCount() { return static_cast<uint32_t>(m_parsed.size() + m_set.size()); }
 
 // Out of range gives 0 for both: the index is the caller's to keep below
 // GetCount, and 0 is the answer that reads nothing.
@@ -332,10 +295,7 @@ bool ExDataSerializerImpl::TakeOwnership()
     return true;
 }
 
-bool ExDataSerializerImpl::IsExternal()
-{
-    return !m_ownedInUse;
-}
+bool ExDataSerializerImpl::IsExternal() { return !m_ownedInUse; }
 
 void ExDataSerializerImpl::Clear()
 {

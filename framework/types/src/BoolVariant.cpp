@@ -1,6 +1,5 @@
 #include "BoolVariant.h"
 
-
 namespace qvl {
 
 namespace {

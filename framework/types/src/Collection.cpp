@@ -20,12 +20,11 @@ Collection::~Collection()
 
 int Collection::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ICollection2>(ICollection2::IID(), this),
-                           QueryPart<ICollection2>(ICollection::IID(), this),
-                           QueryPart<ICollection2>(IObject::IID(), this),
-                           QueryPart<ICollection2>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICollection2>(ICollection2::IID(), this), QueryPart<ICollection2>(ICollection::IID(), this),
+         QueryPart<ICollection2>(IObject::IID(), this), QueryPart<ICollection2>(IObjectBase::IID(), this),
+         QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int Collection::GetItem(int index, IObject** out)
@@ -223,13 +222,12 @@ void Collection::FireUpdated(IObject* item) { Raise("Updated", item); }
 
 int CollectionFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ICollectionFactory>(ICollectionFactory::IID(), this),
-                           QueryPart<ICollectionFactory>(IObject::IID(), this),
-                           QueryPart<ICollectionFactory>(IObjectBase::IID(), this),
-                           QueryPart<IDeserializable>(IDeserializable::IID(), this),
-                           QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
-                           QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICollectionFactory>(ICollectionFactory::IID(), this),
+         QueryPart<ICollectionFactory>(IObject::IID(), this), QueryPart<ICollectionFactory>(IObjectBase::IID(), this),
+         QueryPart<IDeserializable>(IDeserializable::IID(), this), QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
+         QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
 }
 
 int CollectionFactory::CreateCollection(ICollection** out)

@@ -20,11 +20,11 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 int CBasicLogger::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ILogger>(ILogger::IID(), this), QueryPart<ILogger>(IObject::IID(), this),
-                           QueryPart<ILogger>(IObjectBase::IID(), this),
-                           QueryPart<IConfigurable>(IConfigurable::IID(), this),
-                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ILogger>(ILogger::IID(), this), QueryPart<ILogger>(IObject::IID(), this),
+         QueryPart<ILogger>(IObjectBase::IID(), this), QueryPart<IConfigurable>(IConfigurable::IID(), this),
+         QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
 const char* CBasicLogger::LevelText(int level)
@@ -53,8 +53,7 @@ std::string CBasicLogger::FormatLine(const std::string& time, int level, const c
 }
 
 void CBasicLogger::AppendLine(std::string& text, const std::string& time, int level, const char* source,
-                              const char* function, const char* file, int line, uint32_t threadId,
-                              const char* message)
+                              const char* function, const char* file, int line, uint32_t threadId, const char* message)
 {
     text += time;
     text += ' ';

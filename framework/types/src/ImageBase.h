@@ -64,9 +64,14 @@ public:
 
     ImageBase() = default;
     ImageBase(int width, int height, int format, int repres, int orientation)
-        : m_width(width), m_height(height), m_format(format), m_repres(repres), m_orientation(orientation),
+        : m_width(width),
+          m_height(height),
+          m_format(format),
+          m_repres(repres),
+          m_orientation(orientation),
           m_pixelSize(GetImageFormatChannelsCount(format) * GetImageRepresentationBytes(repres)),
-          m_stride(width * m_pixelSize), m_valid(true)
+          m_stride(width * m_pixelSize),
+          m_valid(true)
     {
     }
     virtual ~ImageBase() = default;
@@ -102,7 +107,6 @@ public:
     }
 
 protected:
-
     int m_width = -1;
     int m_height = -1;
     int m_format = -1;
@@ -114,13 +118,13 @@ protected:
 };
 
 // The descriptor getters of an image class deriving from ImageBase.
-#define QVL_IMPLEMENT_IMAGE_DESCRIPTOR()                                                           \
-    int GetWidth() override { return m_width; }                                                    \
-    int GetHeight() override { return m_height; }                                                  \
-    int GetFormat() override { return m_format; }                                                  \
-    int GetRepres() override { return m_repres; }                                                  \
-    int GetOrientation() override { return m_orientation; }                                        \
-    int GetPixelSize() override { return m_pixelSize; }                                            \
+#define QVL_IMPLEMENT_IMAGE_DESCRIPTOR()                                                                               \
+    int GetWidth() override { return m_width; }                                                                        \
+    int GetHeight() override { return m_height; }                                                                      \
+    int GetFormat() override { return m_format; }                                                                      \
+    int GetRepres() override { return m_repres; }                                                                      \
+    int GetOrientation() override { return m_orientation; }                                                            \
+    int GetPixelSize() override { return m_pixelSize; }                                                                \
     int GetStride() override { return m_stride; }
 
 }  // namespace qvl

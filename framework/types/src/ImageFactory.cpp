@@ -15,10 +15,10 @@ constexpr const char* kFile = "Src/Image";
 
 int ImageFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IImageFactory>(IImageFactory::IID(), this),
-                           QueryPart<IImageFactory>(IObject::IID(), this),
-                           QueryPart<IImageFactory>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IImageFactory>(IImageFactory::IID(), this), QueryPart<IImageFactory>(IObject::IID(), this),
+         QueryPart<IImageFactory>(IObjectBase::IID(), this)});
 }
 
 int ImageFactory::CreateImage(int width, int height, int format, int repres, int orientation, IImage** out)

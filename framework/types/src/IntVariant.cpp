@@ -1,6 +1,5 @@
 #include "IntVariant.h"
 
-
 namespace qvl {
 
 namespace {

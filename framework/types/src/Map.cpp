@@ -18,10 +18,10 @@ Map::~Map()
 
 int Map::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IMap>(IMap::IID(), this), QueryPart<IMap>(IObject::IID(), this),
-                           QueryPart<IMap>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IMap>(IMap::IID(), this), QueryPart<IMap>(IObject::IID(), this),
+         QueryPart<IMap>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int Map::SetValue(const char* key, IObject* value)

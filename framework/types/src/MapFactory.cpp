@@ -11,11 +11,10 @@ constexpr const char* kFile = "qvl/src/coretypes/src/Map";
 
 int MapFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IMapFactory>(IMapFactory::IID(), this),
-                           QueryPart<IMapFactory>(IObject::IID(), this),
-                           QueryPart<IMapFactory>(IObjectBase::IID(), this),
-                           QueryPart<IDeserializable>(IDeserializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IMapFactory>(IMapFactory::IID(), this), QueryPart<IMapFactory>(IObject::IID(), this),
+         QueryPart<IMapFactory>(IObjectBase::IID(), this), QueryPart<IDeserializable>(IDeserializable::IID(), this)});
 }
 
 int MapFactory::CreateMap(IMap** out)

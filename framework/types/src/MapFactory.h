@@ -7,7 +7,10 @@
 
 namespace qvl {
 
-class MapFactory : public IMapFactory, public IDeserializable, public Singleton<MapFactory, IMapFactory>, public ObjectImpl {
+class MapFactory : public IMapFactory,
+                   public IDeserializable,
+                   public Singleton<MapFactory, IMapFactory>,
+                   public ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(MapFactory)
     int QueryInterface(const char* id, void** out) override;

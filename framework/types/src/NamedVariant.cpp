@@ -25,13 +25,11 @@ CNamedVariant::CNamedVariant(const char* name, IVariant* value)
 
 int CNamedVariant::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<INamedVariant>(INamedVariant::IID(), this),
-                           QueryPart<INamedVariant>(IObject::IID(), this),
-                           QueryPart<INamedVariant>(IObjectBase::IID(), this),
-                           QueryPart<IEquatable>(IEquatable::IID(), this),
-                           QueryPart<ICloneable>(ICloneable::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<INamedVariant>(INamedVariant::IID(), this), QueryPart<INamedVariant>(IObject::IID(), this),
+         QueryPart<INamedVariant>(IObjectBase::IID(), this), QueryPart<IEquatable>(IEquatable::IID(), this),
+         QueryPart<ICloneable>(ICloneable::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int CNamedVariant::GetName(IString** out)

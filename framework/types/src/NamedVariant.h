@@ -9,7 +9,11 @@
 
 namespace qvl {
 
-class CNamedVariant : public INamedVariant, public IEquatable, public ICloneable, public ISerializable, public ObjectImpl {
+class CNamedVariant : public INamedVariant,
+                      public IEquatable,
+                      public ICloneable,
+                      public ISerializable,
+                      public ObjectImpl {
 public:
     static constexpr const char* kFormatId = "com.velquor.general.qvl.NamedVariantFormat/1.0";
 

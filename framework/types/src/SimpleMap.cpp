@@ -33,17 +33,14 @@ int HandIterator(Iterator* created, ISimpleMapIterator** out)
 
 int SimpleMap::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ISimpleMap5>(ISimpleMap5::IID(), this),
-                           QueryPart<ISimpleMap5>(ISimpleMap4::IID(), this),
-                           QueryPart<ISimpleMap5>(ISimpleMap3::IID(), this),
-                           QueryPart<ISimpleMap5>(ISimpleMap2::IID(), this),
-                           QueryPart<ISimpleMap5>(ISimpleMap1::IID(), this),
-                           QueryPart<ISimpleMap5>(ISimpleMap::IID(), this),
-                           QueryPart<ISimpleMap5>(IObject::IID(), this),
-                           QueryPart<ISimpleMap5>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this),
-                           QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ISimpleMap5>(ISimpleMap5::IID(), this), QueryPart<ISimpleMap5>(ISimpleMap4::IID(), this),
+         QueryPart<ISimpleMap5>(ISimpleMap3::IID(), this), QueryPart<ISimpleMap5>(ISimpleMap2::IID(), this),
+         QueryPart<ISimpleMap5>(ISimpleMap1::IID(), this), QueryPart<ISimpleMap5>(ISimpleMap::IID(), this),
+         QueryPart<ISimpleMap5>(IObject::IID(), this), QueryPart<ISimpleMap5>(IObjectBase::IID(), this),
+         QueryPart<ISerializable>(ISerializable::IID(), this),
+         QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this)});
 }
 
 std::string SimpleMap::FormatInt(int value) { return std::to_string(static_cast<long long>(value)); }
@@ -66,8 +63,8 @@ int SimpleMap::ParseInt(const char* text)
         negative = *text++ == '-';
     // Digits beyond the int range saturate instead of wrapping.
     long long value = 0;
-    const long long limit = negative ? -static_cast<long long>(std::numeric_limits<int>::min())
-                                     : std::numeric_limits<int>::max();
+    const long long limit =
+        negative ? -static_cast<long long>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     for (; *text >= '0' && *text <= '9'; ++text) {
         value = value * 10 + (*text - '0');
         if (value > limit)

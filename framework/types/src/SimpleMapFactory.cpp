@@ -11,12 +11,11 @@ constexpr const char* kFile = "Src/SimpleMapFactory";
 
 int CSimpleMapFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                           QueryPart<IImportsContainer>(IObject::IID(), this),
-                           QueryPart<IImportsContainer>(IObjectBase::IID(), this),
-                           QueryPart<IFactory>(IFactory::IID(), this),
-                           QueryPart<IDeserializable>(IDeserializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+         QueryPart<IImportsContainer>(IObject::IID(), this), QueryPart<IImportsContainer>(IObjectBase::IID(), this),
+         QueryPart<IFactory>(IFactory::IID(), this), QueryPart<IDeserializable>(IDeserializable::IID(), this)});
 }
 
 int CSimpleMapFactory::CreateObject(IObject** out)

@@ -11,10 +11,8 @@ constexpr const char* kFile = "Src/String";
 int String::QueryInterface(const char* id, void** out)
 {
     return QueryFromTable(id, out,
-                          {QueryPart<IString>(IString::IID(), this),
-                           QueryPart<IString>(IObjectBase::IID(), this),
-                           QueryPart<IEquatable>(IEquatable::IID(), this),
-                           QueryPart<IEquatable>(IObject::IID(), this),
+                          {QueryPart<IString>(IString::IID(), this), QueryPart<IString>(IObjectBase::IID(), this),
+                           QueryPart<IEquatable>(IEquatable::IID(), this), QueryPart<IEquatable>(IObject::IID(), this),
                            QueryPart<ICloneable>(ICloneable::IID(), this)});
 }
 
@@ -48,9 +46,9 @@ IString* String::Create(const std::string& text)
 
 int StringFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IStringFactory>(IStringFactory::IID(), this),
-                           QueryPart<IStringFactory>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IStringFactory>(IStringFactory::IID(), this), QueryPart<IStringFactory>(IObjectBase::IID(), this)});
 }
 
 int StringFactory::CreateString(const char* text, IString** out)

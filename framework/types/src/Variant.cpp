@@ -10,12 +10,11 @@ constexpr const char* kFile = "src/Variant";
 
 int Variant::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IVariant>(IVariant::IID(), this), QueryPart<IVariant>(IObject::IID(), this),
-                           QueryPart<IVariant>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this),
-                           QueryPart<IEquatable>(IEquatable::IID(), this),
-                           QueryPart<ICloneable>(ICloneable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IVariant>(IVariant::IID(), this), QueryPart<IVariant>(IObject::IID(), this),
+         QueryPart<IVariant>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this),
+         QueryPart<IEquatable>(IEquatable::IID(), this), QueryPart<ICloneable>(ICloneable::IID(), this)});
 }
 
 int Variant::GetFormatId(IString** out)

@@ -21,11 +21,10 @@ CVariantArray::~CVariantArray()
 
 int CVariantArray::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IVariantArray>(IVariantArray::IID(), this),
-                           QueryPart<IVariantArray>(IObject::IID(), this),
-                           QueryPart<IVariantArray>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IVariantArray>(IVariantArray::IID(), this), QueryPart<IVariantArray>(IObject::IID(), this),
+         QueryPart<IVariantArray>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int CVariantArray::GetCount(int* out)

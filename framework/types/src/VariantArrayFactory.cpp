@@ -13,10 +13,10 @@ constexpr const char* kFile = "Src/VariantArrayFactory";
 
 int CVariantArrayFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IDeserializable>(IDeserializable::IID(), this),
-                           QueryPart<IDeserializable>(IObjectBase::IID(), this),
-                           QueryPart<IFactory>(IFactory::IID(), this), QueryPart<IFactory>(IObject::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IDeserializable>(IDeserializable::IID(), this), QueryPart<IDeserializable>(IObjectBase::IID(), this),
+         QueryPart<IFactory>(IFactory::IID(), this), QueryPart<IFactory>(IObject::IID(), this)});
 }
 
 int CVariantArrayFactory::CreateObject(IObject** out)

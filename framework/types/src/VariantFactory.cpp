@@ -25,11 +25,11 @@ int Hand(IVariant* created, IVariant** out)
 
 int VariantFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IVariantFactory>(IVariantFactory::IID(), this),
-                           QueryPart<IVariantFactory>(IObject::IID(), this),
-                           QueryPart<IVariantFactory>(IObjectBase::IID(), this),
-                           QueryPart<IDeserializable>(IDeserializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IVariantFactory>(IVariantFactory::IID(), this), QueryPart<IVariantFactory>(IObject::IID(), this),
+         QueryPart<IVariantFactory>(IObjectBase::IID(), this),
+         QueryPart<IDeserializable>(IDeserializable::IID(), this)});
 }
 
 int VariantFactory::CreateBool(bool value, IVariant** out) { return Hand(new BoolVariant(value), out); }

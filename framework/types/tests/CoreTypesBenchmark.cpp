@@ -26,7 +26,8 @@ public:
     QVL_IMPLEMENT_OBJECT(FileConfig)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<IConfig>(IConfig::IID(), this), QueryPart<IConfig>(IObject::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<IConfig>(IConfig::IID(), this), QueryPart<IConfig>(IObject::IID(), this)});
     }
     int GetLastError(IString**) override { return -1; }
     int GetBool(const char* key, bool* out, int) override

@@ -24,8 +24,9 @@ public:
     QVL_IMPLEMENT_OBJECT(KeepingLogger)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<ILogger>(ILogger::IID(), this), QueryPart<ILogger>(IObject::IID(), this),
-                                        QueryPart<ILogger>(IObjectBase::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<ILogger>(ILogger::IID(), this), QueryPart<ILogger>(IObject::IID(), this),
+                               QueryPart<ILogger>(IObjectBase::IID(), this)});
     }
     int Log(const char* channel, int level, const char* source, const char* function, const char* file, int line,
             const char* message) override
@@ -49,9 +50,10 @@ public:
     QVL_CLASS_ID("com.velquor.test.FrontEndOwner/1.0")
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                                        QueryPart<IImportsContainer>(IObject::IID(), this),
-                                        QueryPart<IImportsContainer>(IObjectBase::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+                               QueryPart<IImportsContainer>(IObject::IID(), this),
+                               QueryPart<IImportsContainer>(IObjectBase::IID(), this)});
     }
 };
 

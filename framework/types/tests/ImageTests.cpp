@@ -81,7 +81,10 @@ TEST(Image, DescriptorOfEveryFormatAndRepresentation)
     // Descriptors that have no pixel size, or a buffer beyond an int.
     const struct {
         int width, height, format, repres;
-    } refused[] = {{3, 2, 4, IR_8U}, {3, 2, IF_RGB, 5}, {-1, 2, IF_RGB, IR_8U}, {65536, 65536, IF_RGBA, IR_8U},
+    } refused[] = {{3, 2, 4, IR_8U},
+                   {3, 2, IF_RGB, 5},
+                   {-1, 2, IF_RGB, IR_8U},
+                   {65536, 65536, IF_RGBA, IR_8U},
                    {46341, 46341, IF_GRAY, IR_8U}};
     for (auto& c : refused) {
         Ref<IImage> image;
@@ -262,7 +265,8 @@ TEST(Image, CopiesAndHandOvers)
     // The handed-over source cannot be copied.
     Ref<IImage> copy;
     EXPECT_EQ(Captured([&] {
-                  EXPECT_EQ(factory->CreateImageCopy(reinterpret_cast<IConstImage*>(source.Get()), copy.OutParam()), -7);
+                  EXPECT_EQ(factory->CreateImageCopy(reinterpret_cast<IConstImage*>(source.Get()), copy.OutParam()),
+                            -7);
               }),
               "QVL_CHECK_PRECOND: [Src/Image:354]\n");
 
@@ -297,8 +301,8 @@ TEST(Image, FrameSizedBuffersComeZeroedAndSurviveHandOvers)
     // off every alignment.
     const struct {
         int width, height, format;
-    } sizes[] = {{64, 64, IF_RGBA},     {1023, 1024, IF_RGBA}, {1024, 1024, IF_RGBA},
-                 {1921, 1081, IF_RGBA}, {3840, 1080, IF_RGB}};
+    } sizes[] = {
+        {64, 64, IF_RGBA}, {1023, 1024, IF_RGBA}, {1024, 1024, IF_RGBA}, {1921, 1081, IF_RGBA}, {3840, 1080, IF_RGB}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         for (int round = 0; round < 2; ++round) {

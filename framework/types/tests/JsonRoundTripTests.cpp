@@ -115,7 +115,8 @@ TEST_F(JsonRoundTrip, NullValuesOfMapsArraysAndCollectionsComeBack)
     item->GetDouble(&half);
     EXPECT_EQ(half, 0.5);
 
-    Ref<ICollectionFactory> collections = Exported<ICollectionFactory>("com.velquor.general.qvl.CollectionContract/1.1");
+    Ref<ICollectionFactory> collections =
+        Exported<ICollectionFactory>("com.velquor.general.qvl.CollectionContract/1.1");
     Ref<ICollection> list;
     collections->CreateCollection(list.OutParam());
     list->Add(nullptr);
@@ -134,7 +135,8 @@ TEST_F(JsonRoundTrip, SimpleMapKeepsObjectsAsJsonText)
     Ref<IFactory> factory = Exported<IFactory>("com.velquor.general.qvl.SimpleMapContract/1.2");
     ASSERT_TRUE(factory);
     Ref<ISimpleMap5> map = factory->CreateRef<ISimpleMap5>();
-    Ref<INamedVariantFactory> named = Exported<INamedVariantFactory>("com.velquor.general.qvl.NamedVariantContract/1.0");
+    Ref<INamedVariantFactory> named =
+        Exported<INamedVariantFactory>("com.velquor.general.qvl.NamedVariantContract/1.0");
     Ref<INamedVariant> width;
     named->CreateNamedInt("width", 640, width.OutParam());
     ASSERT_EQ(map->SetObject("param", width.Get()), 0);

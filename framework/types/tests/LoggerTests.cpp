@@ -26,8 +26,9 @@ public:
     QVL_IMPLEMENT_OBJECT(MapConfig)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<IConfig>(IConfig::IID(), this), QueryPart<IConfig>(IObject::IID(), this),
-                                        QueryPart<IConfig>(IObjectBase::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<IConfig>(IConfig::IID(), this), QueryPart<IConfig>(IObject::IID(), this),
+                               QueryPart<IConfig>(IObjectBase::IID(), this)});
     }
     int GetLastError(IString**) override { return -1; }
     int GetBool(const char* key, bool* out, int) override
@@ -68,9 +69,10 @@ public:
     QVL_IMPLEMENT_OBJECT(RecordKeeper)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<INotifiable3>(INotifiable3::IID(), this),
-                                        QueryPart<INotifiable3>(IObject::IID(), this),
-                                        QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
     }
     int Notify(IObject*, const char*, const char* eventName, IObject* argument, uintptr_t) override
     {
@@ -237,7 +239,8 @@ TEST(Logger, FlushThresholdCountsEachChannel)
 
 TEST(Logger, UnopenableFileDropsLinesQuietly)
 {
-    Ref<CBasicLogger> logger = NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", "/nonexistent-dir/x/log.txt"}});
+    Ref<CBasicLogger> logger =
+        NewLogger({{"Default\\ToFile", "true"}, {"Default\\Filename", "/nonexistent-dir/x/log.txt"}});
     // Without a crash-report service the look-up says so; the line still shows.
     EXPECT_EQ(Untimed(Captured([&] { EXPECT_EQ(logger->Log("Main", 3, "s", nullptr, nullptr, 0, "console"), 0); })),
               "INFO  [s] console\nLibManager: NULL object proxy returned for \"CrashDumpServer\".\n");
@@ -292,9 +295,10 @@ public:
     QVL_IMPLEMENT_OBJECT(FakeManager)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<ILibManager>(ILibManager::IID(), this),
-                                        QueryPart<ILibManager>(IObject::IID(), this),
-                                        QueryPart<ILibManager>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<ILibManager>(ILibManager::IID(), this), QueryPart<ILibManager>(IObject::IID(), this),
+             QueryPart<ILibManager>(IObjectBase::IID(), this)});
     }
     int GeneralPluginsVersionsListing(IString** out) override
     {
@@ -308,9 +312,10 @@ public:
     QVL_IMPLEMENT_OBJECT(FakeCrashServer)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<ICrashDumpServer>(ICrashDumpServer::IID(), this),
-                                        QueryPart<ICrashDumpServer>(IObject::IID(), this),
-                                        QueryPart<ICrashDumpServer>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<ICrashDumpServer>(ICrashDumpServer::IID(), this),
+             QueryPart<ICrashDumpServer>(IObject::IID(), this), QueryPart<ICrashDumpServer>(IObjectBase::IID(), this)});
     }
     int AddFile(const char* path, const char* description) override
     {

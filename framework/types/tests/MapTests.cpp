@@ -53,9 +53,10 @@ public:
     QVL_IMPLEMENT_USER_DATA_CONTAINER()
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
-                                        QueryPart<IUserDataContainer>(IObject::IID(), this),
-                                        QueryPart<IUserDataContainer>(IObjectBase::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
+                               QueryPart<IUserDataContainer>(IObject::IID(), this),
+                               QueryPart<IUserDataContainer>(IObjectBase::IID(), this)});
     }
 };
 
@@ -124,9 +125,18 @@ TEST(SimpleMap, ReadingTextsAsNumbers)
         int asInt;
         double asDouble;
     } cases[] = {
-        {"12.7", 12, 12.7},      {"3.9", 3, 3.9},          {"letters", 0, 0},     {"  -42x", -42, -42},
-        {"+7", 7, 7},            {"1e3", 1, 1000},         {"", 0, 0},            {"-", 0, 0},
-        {"+-3", 0, 0},           {"\t5", 5, 5},            {".5", 0, 0.5},        {"99999999999", 2147483647, 99999999999.0},
+        {"12.7", 12, 12.7},
+        {"3.9", 3, 3.9},
+        {"letters", 0, 0},
+        {"  -42x", -42, -42},
+        {"+7", 7, 7},
+        {"1e3", 1, 1000},
+        {"", 0, 0},
+        {"-", 0, 0},
+        {"+-3", 0, 0},
+        {"\t5", 5, 5},
+        {".5", 0, 0.5},
+        {"99999999999", 2147483647, 99999999999.0},
         {"-99999999999", -2147483647 - 1, -99999999999.0},
     };
     Ref<ISimpleMap5> map = NewSimpleMap();

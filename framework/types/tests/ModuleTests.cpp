@@ -53,7 +53,8 @@ TEST(CoreTypesModule, ExportsEveryObjectUnderItsIdentifier)
         {"com.velquor.general.qvl.GenericVariantImplementation/1.1", IVariantFactory::IID()},
         {"com.velquor.general.qvl.GenericMapImplementation/1.1", IMapFactory::IID()},
         {"com.velquor.general.qvl.GenericSimpleMapImplementation/1.1", IFactory::IID()},
-        {"com.velquor.general.qvl.GenericCollectionImplementation/1.1", "com.velquor.general.qvl.ICollectionFactory/1.0"},
+        {"com.velquor.general.qvl.GenericCollectionImplementation/1.1",
+         "com.velquor.general.qvl.ICollectionFactory/1.0"},
         {"com.velquor.general.qvl.GenericImageImplementation/1.0", IImageFactory::IID()},
         {"com.velquor.general.qvl.BasicLogger/1.0", ILogger::IID()},
         {"com.velquor.general.qvl.GenericVariantArrayImplementation/1.0", IFactory::IID()},
@@ -71,9 +72,8 @@ TEST(CoreTypesModule, ExportsEveryObjectUnderItsIdentifier)
     }
     const struct {
         const char* id;
-    } refused[] = {{"com.velquor.general.qvl.GenericMapImplementation/1.0"},
-                   {"com.velquor.general.qvl.basiclogger/1.0"},
-                   {""}};
+    } refused[] = {
+        {"com.velquor.general.qvl.GenericMapImplementation/1.0"}, {"com.velquor.general.qvl.basiclogger/1.0"}, {""}};
     for (auto& r : refused) {
         IObject* out = reinterpret_cast<IObject*>(0x1);
         EXPECT_EQ(lib.getExport(r.id, &out), -1) << r.id;
@@ -104,6 +104,7 @@ TEST(CoreTypesModule, ObjectsFromTheLibraryWork)
 
     lib.getExport("com.velquor.general.qvl.BasicLogger/1.0", object.OutParam());
     Ref<ILogger> logger = QueryRef<ILogger>(object.Get());
-    const std::string printed = Captured([&] { logger->Log("Main", 4, "src", nullptr, nullptr, 0, "from the library"); });
+    const std::string printed =
+        Captured([&] { logger->Log("Main", 4, "src", nullptr, nullptr, 0, "from the library"); });
     EXPECT_NE(printed.find(" WARN  [src] from the library\n"), std::string::npos) << printed;
 }

@@ -22,15 +22,16 @@ public:
     QVL_IMPLEMENT_OBJECT(Plain)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out, {QueryPart<IObject>(IObject::IID(), this), QueryPart<IObject>(IObjectBase::IID(), this)});
+        return QueryFromTable(id, out,
+                              {QueryPart<IObject>(IObject::IID(), this), QueryPart<IObject>(IObjectBase::IID(), this)});
     }
 };
 
 std::vector<Ref<IVariant>> OneOfEach()
 {
     auto f = Factory();
-    return {f->CreateBool(true), f->CreateInt(7), f->CreateFloat(1.5f), f->CreateDouble(2.5), f->CreateString("t"),
-            f->CreateObject(Ref<IObject>(new Plain).Get())};
+    return {f->CreateBool(true),  f->CreateInt(7),      f->CreateFloat(1.5f),
+            f->CreateDouble(2.5), f->CreateString("t"), f->CreateObject(Ref<IObject>(new Plain).Get())};
 }
 
 }  // namespace
@@ -45,8 +46,12 @@ TEST(Variant, EachKindAnswersOnlyItsOwnGetter)
         double d = 0;
         Ref<IString> s;
         Ref<IObject> o;
-        const int results[] = {v->GetBool(&b), v->GetInt(&i), v->GetFloat(&f), v->GetDouble(&d),
-                               v->GetString(s.OutParam()), v->GetObject(o.OutParam())};
+        const int results[] = {v->GetBool(&b),
+                               v->GetInt(&i),
+                               v->GetFloat(&f),
+                               v->GetDouble(&d),
+                               v->GetString(s.OutParam()),
+                               v->GetObject(o.OutParam())};
         for (int type = 1; type <= 6; ++type)
             EXPECT_EQ(results[type - 1], type == v->GetType() ? 0 : -1) << "getter of type " << type;
     }
@@ -82,7 +87,8 @@ TEST(Variant, EqualityByTypeAndValue)
         {"texts", f->CreateString("abc"), f->CreateString("abc"), true},
         {"texts by case", f->CreateString("abc"), f->CreateString("ABC"), false},
         {"shared string", f->CreateString(shared.Get()), f->CreateString(shared.Get()), true},
-        {"no strings", f->CreateString(static_cast<IString*>(nullptr)), f->CreateString(static_cast<IString*>(nullptr)), true},
+        {"no strings", f->CreateString(static_cast<IString*>(nullptr)), f->CreateString(static_cast<IString*>(nullptr)),
+         true},
         {"same plain object", f->CreateObject(plain.Get()), f->CreateObject(plain.Get()), true},
         {"no objects", f->CreateObject(nullptr), f->CreateObject(nullptr), true},
     };
@@ -143,7 +149,8 @@ TEST(Variant, SerialisedFormReadsBackAsTheSameVariant)
         auto document = Written(c.variant.Get(), &status);
         ASSERT_EQ(status, 0);
         EXPECT_EQ(document->Dump(),
-                  std::string("{Object:{serid:com.velquor.general.qvl.GenericVariantImplementationFormat/1.1 ") + c.form + "}}");
+                  std::string("{Object:{serid:com.velquor.general.qvl.GenericVariantImplementationFormat/1.1 ") +
+                      c.form + "}}");
         Ref<IObject> read = Read(document, &status);
         ASSERT_EQ(status, 0) << c.form;
         Ref<IVariant> variant = QueryRef<IVariant>(read.Get());

@@ -10,23 +10,23 @@
 #include <vector>
 
 struct TestMesh final : ISurfaceDistance64::IPolyhedronWrap {
-  std::vector<std::array<double, 3>> vertices;
-  std::vector<std::array<std::int32_t, 3>> triangles;  // counter-clockwise seen from outside
-  std::vector<std::array<double, 4>> planes;           // outward unit normal and offset
-  std::vector<std::array<std::int32_t, 4>> edges;      // vertex, vertex, face, face
+    std::vector<std::array<double, 3>> vertices;
+    std::vector<std::array<std::int32_t, 3>> triangles;  // counter-clockwise seen from outside
+    std::vector<std::array<double, 4>> planes;           // outward unit normal and offset
+    std::vector<std::array<std::int32_t, 4>> edges;      // vertex, vertex, face, face
 
-  // Computes the edges between the triangles, and their planes unless the planes are
-  // given already (keepPlanes).
-  void finish(bool keepPlanes = false);
+    // Computes the edges between the triangles, and their planes unless the planes are
+    // given already (keepPlanes).
+    void finish(bool keepPlanes = false);
 
-  std::uint32_t GetVerticesCount() override { return static_cast<std::uint32_t>(vertices.size()); }
-  const double* GetVertex(std::uint32_t i) override { return vertices[i].data(); }
-  std::uint32_t GetSidesCount() override { return static_cast<std::uint32_t>(triangles.size()); }
-  std::uint32_t GetSideVerticesCount(std::uint32_t) override { return 3; }
-  const std::int32_t* GetSideInds(std::uint32_t i) override { return triangles[i].data(); }
-  const double* GetSidePlane(std::uint32_t i) override { return planes[i].data(); }
-  std::uint32_t GetBonesCount() override { return static_cast<std::uint32_t>(edges.size()); }
-  const std::int32_t* GetBone(std::uint32_t i) override { return edges[i].data(); }
+    std::uint32_t GetVerticesCount() override { return static_cast<std::uint32_t>(vertices.size()); }
+    const double* GetVertex(std::uint32_t i) override { return vertices[i].data(); }
+    std::uint32_t GetSidesCount() override { return static_cast<std::uint32_t>(triangles.size()); }
+    std::uint32_t GetSideVerticesCount(std::uint32_t) override { return 3; }
+    const std::int32_t* GetSideInds(std::uint32_t i) override { return triangles[i].data(); }
+    const double* GetSidePlane(std::uint32_t i) override { return planes[i].data(); }
+    std::uint32_t GetBonesCount() override { return static_cast<std::uint32_t>(edges.size()); }
+    const std::int32_t* GetBone(std::uint32_t i) override { return edges[i].data(); }
 };
 
 // An axis-aligned box split into twelve triangles.

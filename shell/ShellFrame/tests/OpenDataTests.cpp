@@ -71,8 +71,11 @@ protected:
         Ref<qvl::ICollection> builders(new qvl::Collection);
         // No "interface": never asked by the search, only as the default.
         builders->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(unnamed.Get())).Get());
-        builders->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(other.Get(), {{"interface", "com.velquor.vk.IVideoData/1.0"}})).Get());
-        builders->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(plain.Get(), {{"interface", vk::IData::IID()}})).Get());
+        builders->Add(
+            Ref<shelltest::CProxy>(new shelltest::CProxy(other.Get(), {{"interface", "com.velquor.vk.IVideoData/1.0"}}))
+                .Get());
+        builders->Add(
+            Ref<shelltest::CProxy>(new shelltest::CProxy(plain.Get(), {{"interface", vk::IData::IID()}})).Get());
         // A "many" import is the collection of proxies itself.
         app->SetImport("ViewBuilders", builders.Get());
         wiring.properties.push_back("ViewBuilders");
@@ -111,7 +114,9 @@ TEST_F(OpenDataInView, OptionsSetTheInvertModeAndStereo)
     struct Case {
         std::map<std::string, std::string> options;
         bool invert;
-    } cases[] = {{{{"invert", ""}}, true}, {{{"invert", "0"}}, false}, {{{"invert", "yes"}}, true},
+    } cases[] = {{{{"invert", ""}}, true},
+                 {{{"invert", "0"}}, false},
+                 {{{"invert", "yes"}}, true},
                  {{{"invert", "false"}}, false}};
     for (const Case& c : cases) {
         Ref<cliptest::FakeOptions> options(new cliptest::FakeOptions(c.options));

@@ -64,7 +64,12 @@ TEST(BackgroundWorker, RefusesToRunOffTheGuiThread)
     CBackgroundWorker worker;
     std::atomic<bool> called{false};
     int result = 0;
-    std::thread([&] { result = worker.Run([&](IProgressReporter*) { called = true; return 0; }); }).join();
+    std::thread([&] {
+        result = worker.Run([&](IProgressReporter*) {
+            called = true;
+            return 0;
+        });
+    }).join();
     EXPECT_EQ(result, -7);
     EXPECT_FALSE(called);
 }
@@ -120,9 +125,9 @@ public:
             QTcpSocket* socket = m_server.nextPendingConnection();
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 socket->readAll();
-                QByteArray head = "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Not Found") +
-                                  "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                                  "\r\nConnection: close\r\n\r\n";
+                QByteArray head =
+                    "HTTP/1.1 " + QByteArray::number(m_status) + (m_status == 200 ? " OK" : " Not Found") +
+                    "\r\nContent-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n";
                 socket->write(head);
                 if (m_trickle)
                     socket->write(m_body.left(16));  // the rest never comes
@@ -224,8 +229,8 @@ TEST(QtDownload, AbortEndsWithCancellation)
     qvltest::ScratchFolder dir{"downloads"};
     TinyHttpServer server(200, QByteArray(100000, 'y'), /*trickle=*/true);
     QtDownload download;
-    DownloadOutcome outcome =
-        Download(download, server.Url(), QString::fromStdString(dir.String()) + "/never.bin", [](QtDownload& d) { d.Abort(); });
+    DownloadOutcome outcome = Download(download, server.Url(), QString::fromStdString(dir.String()) + "/never.bin",
+                                       [](QtDownload& d) { d.Abort(); });
     EXPECT_EQ(outcome.error, QNetworkReply::OperationCanceledError);
     EXPECT_FALSE(outcome.written);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.String()) + "/never.bin"));

@@ -86,10 +86,9 @@ TEST(TabOfRealViews, LayoutTableKeepsSlotsAndTheGrabShowsTheSelectionFrames)
         EXPECT_EQ(cell->IsSelected(), index == 3);
         const QRect frame(cell->Selector()->mapTo(page, QPoint(0, 0)), cell->Selector()->size());
         const QColor expected(index == 3 ? "#94A7BF" : "#585856");
-        for (const QPoint& p : {frame.topLeft() + QPoint(frame.width() / 2, 0),
-                                frame.topLeft() + QPoint(frame.width() / 2, 1),
-                                frame.topLeft() + QPoint(0, frame.height() / 2),
-                                frame.bottomLeft() + QPoint(frame.width() / 2, 0)})
+        for (const QPoint& p :
+             {frame.topLeft() + QPoint(frame.width() / 2, 0), frame.topLeft() + QPoint(frame.width() / 2, 1),
+              frame.topLeft() + QPoint(0, frame.height() / 2), frame.bottomLeft() + QPoint(frame.width() / 2, 0)})
             EXPECT_EQ(QColor(picture.pixel(p)).name(), expected.name())
                 << "cell " << index << " at " << p.x() << "," << p.y();
     }
@@ -119,10 +118,9 @@ TEST(ViewCells, SelectionFrameShowsTheStyleSheetBorders)
         CViewWidget* cell = grid.GetViewWidgetAtIndex(index);
         const QRect frame(cell->Selector()->mapTo(&grid, QPoint(0, 0)), cell->Selector()->size());
         const QColor expected(index == 3 ? "#94A7BF" : "#585856");
-        for (const QPoint& p : {frame.topLeft() + QPoint(frame.width() / 2, 0),
-                                frame.topLeft() + QPoint(0, frame.height() / 2),
-                                frame.bottomRight() - QPoint(frame.width() / 2, 0),
-                                frame.topLeft() + QPoint(frame.width() / 2, 1)})
+        for (const QPoint& p :
+             {frame.topLeft() + QPoint(frame.width() / 2, 0), frame.topLeft() + QPoint(0, frame.height() / 2),
+              frame.bottomRight() - QPoint(frame.width() / 2, 0), frame.topLeft() + QPoint(frame.width() / 2, 1)})
             EXPECT_EQ(QColor(picture.pixel(p)), expected) << "cell " << index << " at " << p.x() << "," << p.y();
     }
     app->setStyleSheet(previous);

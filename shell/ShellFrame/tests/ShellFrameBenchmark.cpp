@@ -27,8 +27,7 @@ namespace {
 
 // An installation of the program with every built plug-in and the driver.
 struct Installation : qvltest::Installation {
-    Installation()
-        : qvltest::Installation(fs::temp_directory_path() / "shellframe-benchmark", BinDir("build/bin"))
+    Installation() : qvltest::Installation(fs::temp_directory_path() / "shellframe-benchmark", BinDir("build/bin"))
     {
         fs::create_directories(Root() / "config");
         AddAllPlugins();
@@ -97,8 +96,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CPingSource)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<IPingSource>(IPingSource::IID(), this),
-                                             qvl::QueryPart<IPingSource>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<IPingSource>(IPingSource::IID(), this),
+                                    qvl::QueryPart<IPingSource>(qvl::IObject::IID(), this)});
     }
     QVL_IMPLEMENT_EVENT(IPingSource, SubscribePing, "Ping")
     void Ping() { m_events.Fire(IPingSource::IID(), "Ping", this, nullptr); }
@@ -145,8 +145,8 @@ void BM_QtQueuedCallToGuiThread(benchmark::State& state)
     QObject receiver;
     (void)app;
     MeasureToGui(state, latency, [&] {
-        QMetaObject::invokeMethod(&receiver, [&] { latency.received = Clock::now().time_since_epoch().count(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver, [&] { latency.received = Clock::now().time_since_epoch().count(); }, Qt::QueuedConnection);
     });
 }
 BENCHMARK(BM_QtQueuedCallToGuiThread)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -66,8 +66,7 @@ public:
         const std::string root = Root().string();
         return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + (Root() / "config").string() +
                                    "' TMPDIR='" + TempFolder().string() + "' SHELL_TEST_SCENARIO=" + scenario + " " +
-                                   extraEnv +
-                                   " timeout -k 5 40 ./FacetDesk " + args + " 2>&1");
+                                   extraEnv + " timeout -k 5 40 ./FacetDesk " + args + " 2>&1");
     }
 };
 
@@ -230,12 +229,13 @@ TEST(ShellFrameEndToEnd, AStereoMovieNamedOnTheCommandLineOpensInANewTab)
 {
     Installation install("opened");
     const fs::path movie = install.Root() / "stone_SBS.mp4";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x120:rate=10:duration=1 -c:v mpeg4 '" +
-                             movie.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x120:rate=10:duration=1 -c:v mpeg4 '" + movie.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     CommandResult r = install.Run("opened", "", "'" + movie.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(Report(r.output, "opened"), "tabs=1 title=stone_SBS.mp4 [Video] views=1 layers=1 selected=stone_SBS.mp4 [Video]")
+    EXPECT_EQ(Report(r.output, "opened"),
+              "tabs=1 title=stone_SBS.mp4 [Video] views=1 layers=1 selected=stone_SBS.mp4 [Video]")
         << r.output;
 }
 

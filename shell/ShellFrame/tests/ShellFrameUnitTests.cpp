@@ -132,7 +132,6 @@ public:
     std::vector<std::string> files;
 };
 
-
 // A data server registry that only raises its events.
 class CFakeStorageHosts : public vk::IStorageHosts4, public qvl::ObjectImpl {
 public:
@@ -143,10 +142,7 @@ public:
                                    {qvl::QueryPart<vk::IStorageHosts4>(vk::IStorageHosts4::IID(), this),
                                     qvl::QueryPart<vk::IStorageHosts4>(qvl::IObject::IID(), this)});
     }
-    void RaiseDataDeleted(qvl::IObject* pair)
-    {
-        m_events.Fire(vk::IStorageHosts4::IID(), "DataDeleted", this, pair);
-    }
+    void RaiseDataDeleted(qvl::IObject* pair) { m_events.Fire(vk::IStorageHosts4::IID(), "DataDeleted", this, pair); }
     QVL_IMPLEMENT_EVENT(vk::IStorageHosts4, DataDeleted, "DataDeleted")
     QVL_IMPLEMENT_EVENT(vk::IStorageHosts, DataServerRemoved, "DataServerRemoved")
     QVL_IMPLEMENT_EVENT(vk::IStorageHosts, NewDataSelected, "NewDataSelected")
@@ -456,7 +452,6 @@ TEST(EventFilters, ThreadMessageBecomesEventAndReachesItsSubscriberOnTheGuiThrea
     qvl::platform::PostThreadMessage(qvl::platform::GetCurrentThreadId(), qvl::kNotificationMessage, 0, 0);
     ProcessUntil([] { return false; }, 200);
     EXPECT_EQ(receiver.calls, 1);
-
 }
 
 TEST(EventFilters, OtherNativeMessagesPassAndNotificationEventsNeverReachTheApplication)
@@ -482,15 +477,15 @@ TEST(EventFilters, RedrawOnlyFilterSwallowsInputButNotPaintOrNotifications)
     TestApplication();
     COnlyRedrawEventFilter filter;
     QObject target;
-    const QEvent::Type swallowed[] = {QEvent::MouseButtonPress, QEvent::KeyPress, QEvent::Close, QEvent::Quit,
-                                      QEvent::Wheel, QEvent::Drop, QEvent::ContextMenu, QEvent::Shortcut,
-                                      QEvent::TouchBegin};
+    const QEvent::Type swallowed[] = {
+        QEvent::MouseButtonPress, QEvent::KeyPress, QEvent::Close,     QEvent::Quit, QEvent::Wheel, QEvent::Drop,
+        QEvent::ContextMenu,      QEvent::Shortcut, QEvent::TouchBegin};
     for (QEvent::Type type : swallowed) {
         QEvent e(type);
         EXPECT_TRUE(filter.eventFilter(&target, &e)) << type;
     }
-    const QEvent::Type passed[] = {QEvent::MouseMove, QEvent::Paint, QEvent::Timer, QEvent::UpdateRequest,
-                                   QEvent::HoverMove, QQVLEvent::kType};
+    const QEvent::Type passed[] = {QEvent::MouseMove,     QEvent::Paint,     QEvent::Timer,
+                                   QEvent::UpdateRequest, QEvent::HoverMove, QQVLEvent::kType};
     for (QEvent::Type type : passed) {
         QEvent e(type);
         EXPECT_FALSE(filter.eventFilter(&target, &e)) << type;
@@ -631,8 +626,8 @@ TEST_F(ShellWindow, FullScreenTogglesItsEscapeShortcut)
 {
     QAction* action = m_window->findChild<QAction*>("action_Full_Screen");
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->shortcuts(), QList<QKeySequence>({QKeySequence("Alt+Return"), QKeySequence("Alt+Enter"),
-                                                         QKeySequence(Qt::Key_F11)}));
+    EXPECT_EQ(action->shortcuts(),
+              QList<QKeySequence>({QKeySequence("Alt+Return"), QKeySequence("Alt+Enter"), QKeySequence(Qt::Key_F11)}));
     m_window->show();
     action->trigger();
     EXPECT_EQ(action->shortcuts().size(), 4);

@@ -18,12 +18,16 @@
 
 namespace shelltest {
 
-#define STUB(signature) signature override { return -2; }
+#define STUB(signature)                                                                                                \
+    signature override { return -2; }
 #define EVENT(Iface, Name) QVL_IMPLEMENT_EVENT(vk::Iface, Name, #Name)
 
 class CFakeTab : public vk::IViewTab11, public qvl::ObjectImpl {
 public:
-    CFakeTab(const char* title, bool answersTitle) : m_title(title), m_answersTitle(answersTitle), m_widget(new QLabel(title)) {}
+    CFakeTab(const char* title, bool answersTitle)
+        : m_title(title), m_answersTitle(answersTitle), m_widget(new QLabel(title))
+    {
+    }
     ~CFakeTab() { delete m_widget.data(); }
     QVL_IMPLEMENT_OBJECT(CFakeTab)
     int QueryInterface(const char* id, void** out) override
@@ -185,7 +189,6 @@ public:
     EVENT(IViewTabsArea8, ViewLayersSelected)
     EVENT(IViewTabsArea9, TabIconTypeChanged)
 };
-
 
 }  // namespace shelltest
 

@@ -27,10 +27,7 @@ protected:
     Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
 };
 
-void LogFromHere()
-{
-    SHELL_LOG_WARN << "warned " << 7;
-}
+void LogFromHere() { SHELL_LOG_WARN << "warned " << 7; }
 
 }  // namespace
 

@@ -40,7 +40,7 @@ using qvl::Ref;
 
 namespace {
 
-const char* const kImports[] = {"StringFactory",    "VariantFactory",      "Collection",
+const char* const kImports[] = {"StringFactory",     "VariantFactory",      "Collection",
                                 "SerializerFactory", "ImageUtils",          "ImagePool",
                                 "FramePileFactory",  "ViewLayersFactories", "VideoDataControllerFactory"};
 
@@ -103,7 +103,8 @@ protected:
         // The video data plug-in's controllers and view states.
         Ref<vk::CVideoDataStateFactory> videoStates;
         vk::CVideoDataStateFactory::GetInstance(&videoStates);
-        deserializers->factories[vk::CVideoDataState::kFormatId] = static_cast<qvl::IDeserializable*>(videoStates.Get());
+        deserializers->factories[vk::CVideoDataState::kFormatId] =
+            static_cast<qvl::IDeserializable*>(videoStates.Get());
         Ref<vk::CVideoDataLoader> loader;
         vk::CVideoDataLoader::GetInstance(&loader);
         loader->SetImport("VideoStateFactory",
@@ -264,7 +265,8 @@ TEST_F(LayerTest, StateFactoriesAnswerTheirFormatAndRefuseNullArguments)
     EXPECT_EQ(-4, factory->Deserialize(in.Get(), nullptr));
     Ref<qvl::IObject> out;
     EXPECT_EQ(-4, factory->Deserialize(nullptr, out.OutParam()));
-    EXPECT_TRUE(qvl::QueryRef<vk::IPictureDataViewLayerStateFactory>(static_cast<qvl::IDeserializable*>(factory.Get())));
+    EXPECT_TRUE(
+        qvl::QueryRef<vk::IPictureDataViewLayerStateFactory>(static_cast<qvl::IDeserializable*>(factory.Get())));
 }
 
 TEST_F(LayerTest, PictureIsCentredConvertedToFourChannelsAndShiftedByItsState)
@@ -399,8 +401,7 @@ TEST_F(LayerTest, ImageAndCanvasPointsMapOverTheWholeRenderedWidth)
     for (const Case& c : cases) {
         Ref<CPictureDataViewLayer> layer = PictureLayer(MakeImage(c.w, c.h).Get());
         layer->SetRotation(c.rotation);
-        const vk::RectF rect = {static_cast<float>(-(c.w / 2)), static_cast<float>(-(c.h / 2)), float(c.w),
-                                float(c.h)};
+        const vk::RectF rect = {static_cast<float>(-(c.w / 2)), static_cast<float>(-(c.h / 2)), float(c.w), float(c.h)};
         vk::PointF out{};
         // Before any render the layer measures its own image.
         ASSERT_EQ(0, layer->ImageToCanvas(nullptr, vk::PointF{0, 0}, &out));
@@ -465,8 +466,7 @@ TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
     ASSERT_EQ(0, pair->SetStereoImage(stereo.Get()));
 
     Ref<CStream> stream(new CStream);
-    Ref<vk::server::IFramePileFactory2> piles =
-        shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
     ASSERT_EQ(0, piles->CreateConstStereoStack(left.Get(), right.Get(), nullptr, stream->pile.OutParam()));
     Ref<CVideoStreamDataViewLayer> live(new CVideoStreamDataViewLayer());
     ASSERT_EQ(0, live->SetVideoStream(stream.Get()));
@@ -479,8 +479,8 @@ TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
         int firstByte;
     } cases[] = {{1, 0, leftFirst}, {3, 0, leftFirst}, {4, 0, leftFirst}, {2, 0, rightFirst}, {5, 0, rightFirst}};
     for (const Case& c : cases) {
-        for (CBaseDataViewLayerImpl* layer : {static_cast<CBaseDataViewLayerImpl*>(pair.Get()),
-                                              static_cast<CBaseDataViewLayerImpl*>(live.Get())}) {
+        for (CBaseDataViewLayerImpl* layer :
+             {static_cast<CBaseDataViewLayerImpl*>(pair.Get()), static_cast<CBaseDataViewLayerImpl*>(live.Get())}) {
             Ref<CContext> context(new CContext(c.frame));
             Ref<qvl::IImage> out;
             vk::RectF rect{};
@@ -517,8 +517,7 @@ TEST_F(LayerTest, StereoAndStreamLayersPickTheImageOfThePass)
 TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
 {
     Ref<CStream> stream(new CStream);
-    Ref<vk::server::IFramePileFactory2> piles =
-        shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
     Ref<qvl::IConstImage> image = MakeImage(16, 8);
     Ref<CVideoStreamDataViewLayer> layer(new CVideoStreamDataViewLayer());
     ASSERT_EQ(0, layer->SetVideoStream(stream.Get()));
@@ -550,8 +549,8 @@ TEST_F(LayerTest, StreamFramesFromAWorkerReachTheLayerOnItsOwnThread)
         expected = recorder->events.size();
     }
     std::vector<std::string> events = recorder->events;
-    EXPECT_EQ((std::vector<std::string>{"Updated", "FrameChanged", "MicronsInPixelsUpdated", "Updated",
-                                        "FrameChanged", "Updated", "FrameChanged", "MicronsInPixelsUpdated"}),
+    EXPECT_EQ((std::vector<std::string>{"Updated", "FrameChanged", "MicronsInPixelsUpdated", "Updated", "FrameChanged",
+                                        "Updated", "FrameChanged", "MicronsInPixelsUpdated"}),
               events);
     for (uint32_t thread : recorder->threads)
         EXPECT_EQ(qvl::platform::GetCurrentThreadId(), thread);
@@ -580,13 +579,17 @@ TEST_F(LayerTest, MicronsPerPixelComeFromTheItemThenTheFrame)
     } cases[] = {
         {"item scale", {{"CommonSettings/1.0\\Image\\MicronsInPixels", 2.5}}, {}, 0, 2.5},
         {"item scale zero wins",
-         {{"CommonSettings/1.0\\Image\\MicronsInPixels", 0}, {"Hardware\\MicronsInPixelReference", 2},
+         {{"CommonSettings/1.0\\Image\\MicronsInPixels", 0},
+          {"Hardware\\MicronsInPixelReference", 2},
           {"Hardware\\ReferenceZoom", 4}},
          {{"Zoom", 1}},
          -1,
          -1.0},
         {"frame scale", {}, {{"CommonSettings/1.0\\Image\\MicronsInPixels", 3}}, 0, 3},
-        {"calibration", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {{"Zoom", 1}}, 0,
+        {"calibration",
+         {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}},
+         {{"Zoom", 1}},
+         0,
          8},
         {"calibration, long keys",
          {{"VK/1.0\\Hardware\\Calibration\\MicronsInPixelReference", 1.5},
@@ -595,12 +598,14 @@ TEST_F(LayerTest, MicronsPerPixelComeFromTheItemThenTheFrame)
          0,
          0.5},
         {"no zoom", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {}, -1, -1.0},
-        {"zero zoom", {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}}, {{"Zoom", 0}}, -1,
+        {"zero zoom",
+         {{"Hardware\\MicronsInPixelReference", 2}, {"Hardware\\ReferenceZoom", 4}},
+         {{"Zoom", 0}},
+         -1,
          -1.0},
         {"no calibration", {}, {{"Zoom", 2}}, -1, -1.0},
     };
-    Ref<vk::server::IFramePileFactory2> piles =
-        shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
+    Ref<vk::server::IFramePileFactory2> piles = shellcore::Import<vk::server::IFramePileFactory2>("FramePileFactory");
     Ref<qvl::IConstImage> image = MakeImage(4, 4);
     for (const Case& c : cases) {
         Ref<CStream> stream(new CStream);
@@ -686,7 +691,8 @@ TEST_F(LayerTest, FactoryAsksPluginFactoriesInOrderThenPicksByInterface)
 
     Ref<CPluginFactory> failing(new CPluginFactory(-1)), first(new CPluginFactory(0)), second(new CPluginFactory(0)),
         other(new CPluginFactory(0));
-    pluginFactories->Add(Ref<qvl::IObject>(new CProxy(other.Get(), {{"interface", "com.velquor.test.IOther/1.0"}})).Get());
+    pluginFactories->Add(
+        Ref<qvl::IObject>(new CProxy(other.Get(), {{"interface", "com.velquor.test.IOther/1.0"}})).Get());
     pluginFactories->Add(Ref<qvl::IObject>(new CProxy(failing.Get(), {{"interface", vk::IPictureData::IID()}})).Get());
     pluginFactories->Add(Ref<qvl::IObject>(new CProxy(first.Get(), {})).Get());
     pluginFactories->Add(Ref<qvl::IObject>(new CProxy(first.Get(), {{"interface", vk::IData::IID()}})).Get());
@@ -775,10 +781,14 @@ TEST_F(LayerTest, VideoClockFollowsTheAppliedStateWithinASaneRate)
         bool play;
         int fps;
         int interval;
-    } steps[] = {{true, 30, 33}, {true, 30, 33}, {true, 20, 50}, {true, 25, 40},
+    } steps[] = {{true, 30, 33},
+                 {true, 30, 33},
+                 {true, 20, 50},
+                 {true, 25, 40},
                  // A rate from another station beyond what the clock can do.
                  {true, 5000, 1000 / CVideoDataViewLayer::kMaxFps},
-                 {true, 0, 0xFFFFFF}, {false, 25, -1}};
+                 {true, 0, 0xFFFFFF},
+                 {false, 25, -1}};
     for (const Step& s : steps) {
         Apply(layer.Get(), s.play, s.fps);
         EXPECT_EQ(s.interval, layer->PlaybackInterval()) << s.fps;

@@ -11,7 +11,10 @@
 
 namespace layertest {
 
-class CVideo : public vk::IVideoData7, public vk::IVideoStream1, public vk::IMetadataContainer, public CItemBase,
+class CVideo : public vk::IVideoData7,
+               public vk::IVideoStream1,
+               public vk::IMetadataContainer,
+               public CItemBase,
                public qvl::ObjectImpl {
 public:
     CVideo(qvl::IImageFactory* images, int frames) : CItemBase("movie", "Video"), images(images), frames(frames) {}

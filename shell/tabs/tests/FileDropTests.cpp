@@ -62,13 +62,12 @@ protected:
         qvl::Ref<qvl::ICollection> loaders(new qvl::Collection);
         // The loader's handle carries the manifest metadata the aggregator
         // chooses loaders by.
-        loaders->Add(qvl::Ref<shelltest::CProxy>(
-                         new shelltest::CProxy(static_cast<vk::IDataLoader2*>(loader.Get()),
-                                               {{"formats", "Stones (*.stone)"},
-                                                {"description", "Stones"},
-                                                {"interfaces", "com.velquor.vk.IFileData/1.0"},
-                                                {"id", "com.velquor.test.StoneLoader/1.0"},
-                                                {"name", "Stones"}}))
+        loaders->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<vk::IDataLoader2*>(loader.Get()),
+                                                                       {{"formats", "Stones (*.stone)"},
+                                                                        {"description", "Stones"},
+                                                                        {"interfaces", "com.velquor.vk.IFileData/1.0"},
+                                                                        {"id", "com.velquor.test.StoneLoader/1.0"},
+                                                                        {"name", "Stones"}}))
                          .Get());
         hub->SetImport("DataLoaders2", loaders.Get());
         svctest::SetImport(hub.Get(), "CollectionFactory",

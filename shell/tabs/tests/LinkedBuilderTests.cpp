@@ -16,7 +16,8 @@
 
 namespace {
 
-#define LINKED_STUB(signature) signature override { return -2; }
+#define LINKED_STUB(signature)                                                                                         \
+    signature override { return -2; }
 
 // The host as the builder sees it: it records what it is asked to open.
 class CRecordingHost : public vk::IApplication6, public qvl::ObjectImpl {

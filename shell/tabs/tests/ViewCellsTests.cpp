@@ -81,8 +81,8 @@ TEST(ViewCells, FreeCellsSkipOccupiedAndFullScreenCells)
     QPointer<QGLWidget> content = new QGLWidget;
     CViewWidget* cell = grid.GetViewWidgetAt(QPoint(0, 1));
     cell->SetContentWidget(content, true);
-    ASSERT_TRUE(QMetaObject::invokeMethod(cell, "SetContentWidget", Qt::DirectConnection,
-                                          Q_ARG(QWidget*, nullptr), Q_ARG(bool, false)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(cell, "SetContentWidget", Qt::DirectConnection, Q_ARG(QWidget*, nullptr),
+                                          Q_ARG(bool, false)));
     ASSERT_TRUE(content);
     content->setParent(nullptr);
     EXPECT_FALSE(cell->IsFree());

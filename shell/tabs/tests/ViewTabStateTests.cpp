@@ -29,12 +29,12 @@ protected:
     template <class Factory>
     qvl::Ref<qvl::IObject> Read(const char* serid, const std::string& members, int* result)
     {
-        const std::string text = std::string("{\"obj\":{\"serid\":\"") + serid + "\"" +
-                                 (members.empty() ? "" : "," + members) + "}}";
+        const std::string text =
+            std::string("{\"obj\":{\"serid\":\"") + serid + "\"" + (members.empty() ? "" : "," + members) + "}}";
         qvl::Ref<qvl::IString> string = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(text));
         qvl::Ref<qvl::IObject> object;
-        *result = QVLSerializerUtils::DeserializeFromString(string.Get(), shellcore::Serializers().Get(),
-                                                             object.OutParam());
+        *result =
+            QVLSerializerUtils::DeserializeFromString(string.Get(), shellcore::Serializers().Get(), object.OutParam());
         return object;
     }
 
@@ -114,9 +114,10 @@ TEST_F(ViewStateTest, TabStatesWithoutTheListFallBackToTheSingleIndex)
     };
     for (const Case& c : {Case{3, {3}}, Case{0, {}}, Case{-1, {}}}) {
         int result = -1;
-        const std::string members = "\"viewLayoutType\":2,\"activeViewIndex\":1,\"selectedLayerViewIndex\":0,"
-                                    "\"selectedLayerIndex\":" +
-                                    std::to_string(c.selected);
+        const std::string members =
+            "\"viewLayoutType\":2,\"activeViewIndex\":1,\"selectedLayerViewIndex\":0,"
+            "\"selectedLayerIndex\":" +
+            std::to_string(c.selected);
         qvl::Ref<qvl::IObject> object = Read<CViewTabStateFactory>(vk::kViewTabStateSerId, members, &result);
         ASSERT_EQ(result, 0) << c.selected;
         qvl::Ref<vk::IViewTabState1> state = qvl::QueryRef<vk::IViewTabState1>(object.Get());

@@ -239,8 +239,8 @@ TEST_F(ViewTab, RemovingViewsKeepsMiddleGapsAndTheActiveViewAlive)
 
     events->Clear();
     ASSERT_EQ(tab->RemoveView(1), 0);
-    EXPECT_EQ(events->events, std::vector<std::string>({"ViewActivated", "TitleChanged", "StateChanged",
-                                                        "ViewRemoved"}))
+    EXPECT_EQ(events->events,
+              std::vector<std::string>({"ViewActivated", "TitleChanged", "StateChanged", "ViewRemoved"}))
         << "the main view becomes active before the removal";
     EXPECT_EQ(tab->GetViewsCount(), 4);
     EXPECT_EQ(ViewAt(1), nullptr);
@@ -377,9 +377,8 @@ TEST_F(ViewTab, LayerEventsOfViewsAreRelayedAndSelectionIsPublished)
     events->Clear();
     qvl::Ref<qvl::ICollection> chosen(CTestView::Collect({l2, l0}));
     view->SelectLayers(chosen.Get(), true);
-    EXPECT_EQ(events->events,
-              std::vector<std::string>({"LayerSelected", "LayersSelected", "LayerSelected", "LayersSelected",
-                                        "StateChanged"}))
+    EXPECT_EQ(events->events, std::vector<std::string>({"LayerSelected", "LayersSelected", "LayerSelected",
+                                                        "LayersSelected", "StateChanged"}))
         << "the applied state selects again, without publishing anew";
     int viewIndex = -1;
     qvl::Ref<qvl::ICollection> indexes;

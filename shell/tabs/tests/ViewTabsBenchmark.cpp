@@ -72,11 +72,12 @@ void WireHost()
 {
     shelltest::CoreImport("StringFactory", svctest::Strings().Get());
     shelltest::CoreImport("VariantFactory", qvl::VariantFactory::Instance().Get());
-    shelltest::CoreImport("Collection", static_cast<qvl::ICollectionFactory*>(Instance<qvl::CollectionFactory>().Get()));
+    shelltest::CoreImport("Collection",
+                          static_cast<qvl::ICollectionFactory*>(Instance<qvl::CollectionFactory>().Get()));
     qvl::Ref<qvl::ICollection> exports(new qvl::Collection);
     exports->Add(qvl::Ref<shelltest::CProxy>(
                      new shelltest::CProxy(static_cast<qvl::IDeserializable*>(Instance<CViewTabStateFactory>().Get()),
-                                          {{"serid", vk::kViewTabStateSerId}}))
+                                           {{"serid", vk::kViewTabStateSerId}}))
                      .Get());
     auto deserializers = Instance<CDeserializableCollection>();
     deserializers->SetImport("Deserializers", exports.Get());

@@ -39,7 +39,8 @@ protected:
         for (size_t v = 0; v < shown.size(); ++v) {
             Ref<CTestView> view(new CTestView);
             for (size_t i = 0; i < shown[v].size(); ++i)
-                view->layers.emplace_back(new CTestLayer(name + std::to_string(v) + "." + std::to_string(i), shown[v][i]));
+                view->layers.emplace_back(
+                    new CTestLayer(name + std::to_string(v) + "." + std::to_string(i), shown[v][i]));
             views[name + std::to_string(v)] = view;
             if (v == 0) {
                 EXPECT_EQ(area->AddTab(view->View()), 0);

@@ -273,8 +273,9 @@ TEST_F(DataViewTest, CooperativeStatesAreReadOnlyFromTheViewStateFormatWithUsabl
     auto document = [](const char* serid, const char* members) {
         return std::string("{\"obj\":{\"serid\":\"") + serid + "\"," + members + "}}";
     };
-    const char* kMembers = "\"stereo\":false,\"mono_option\":1,\"invert_mode\":false,\"scale\":1.0,"
-                           "\"shift_x\":0.0,\"shift_y\":0.0";
+    const char* kMembers =
+        "\"stereo\":false,\"mono_option\":1,\"invert_mode\":false,\"scale\":1.0,"
+        "\"shift_x\":0.0,\"shift_y\":0.0";
     deliver("");
     EXPECT_TRUE(events->events.empty());
 

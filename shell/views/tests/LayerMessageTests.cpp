@@ -23,7 +23,7 @@ TEST_F(LayerTest, MessagesCarryOneLayerOrASharedCollection)
     Ref<CDummyViewLayer> a(new CDummyViewLayer), b(new CDummyViewLayer);
     Ref<CDummyViewLayer> sender(new CDummyViewLayer);
     Ref<CDataViewLayerMessage> one(new CDataViewLayerMessage(static_cast<vk::IDataViewLayer2*>(sender.Get()),
-                                                            static_cast<vk::IDataViewLayer*>(a.Get())));
+                                                             static_cast<vk::IDataViewLayer*>(a.Get())));
     Ref<qvl::IObject> layer;
     ASSERT_EQ(0, one->GetLayer(layer.OutParam()));
     EXPECT_EQ(static_cast<qvl::IObject*>(static_cast<vk::IDataViewLayer2*>(a.Get())), layer.Get());

@@ -64,7 +64,9 @@ std::string WritePng()
     const std::string path = (folder / "picture.png").string();
     const std::string script = folder / "write_png.py";
     std::ofstream(script) << "import sys\nimport numpy as np\nimport cv2\n"
-                             "w, h = " << kPictureWidth << ", " << kPictureHeight << "\n"
+                             "w, h = "
+                          << kPictureWidth << ", " << kPictureHeight
+                          << "\n"
                              "img = np.zeros((h, w, 3), np.uint8)\n"
                              "for y in range(h):\n"
                              "    for x in range(w):\n"
@@ -194,10 +196,9 @@ TEST(LayerInView, LosslessMoviePlaysAndTheFrameNumberReadBackAdvances)
     const std::string movie = (folder / "index.mp4").string();
     const char* source = std::getenv("QVL_SOURCE_DIR");
     ASSERT_NE(nullptr, source);
-    const std::string make = std::string("/usr/bin/python3 '") + source +
-                             "/data/ClipSource/tests/make_index_movie.py' '" + movie + "' " +
-                             std::to_string(kMovieWidth) + " " + std::to_string(kMovieHeight) + " " +
-                             std::to_string(kMovieFrames) + " 25";
+    const std::string make =
+        std::string("/usr/bin/python3 '") + source + "/data/ClipSource/tests/make_index_movie.py' '" + movie + "' " +
+        std::to_string(kMovieWidth) + " " + std::to_string(kMovieHeight) + " " + std::to_string(kMovieFrames) + " 25";
     ASSERT_EQ(0, std::system(make.c_str())) << make;
 
     Wiring wiring;
@@ -211,8 +212,8 @@ TEST(LayerInView, LosslessMoviePlaysAndTheFrameNumberReadBackAdvances)
     qvl::Ref<vk::server::CFramePileFactory> stacksV1;
     vk::server::CFramePileFactory::GetInstance(&stacksV1);
     Services& s = TheServices();
-    for (qvl::IImportsContainer* f : {static_cast<qvl::IImportsContainer*>(stacks.Get()),
-                                      static_cast<qvl::IImportsContainer*>(stacksV1.Get())}) {
+    for (qvl::IImportsContainer* f :
+         {static_cast<qvl::IImportsContainer*>(stacks.Get()), static_cast<qvl::IImportsContainer*>(stacksV1.Get())}) {
         SetImport(f, "CollectionFactory", s.collections.Get());
         SetImport(f, "SimpleMap", s.simpleMaps.Get());
     }

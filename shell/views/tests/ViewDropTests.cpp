@@ -102,12 +102,9 @@ TEST_F(ViewDropTest, FileDropsNeedExistingFilesOfOneCompleteSuffix)
         bool accepted;
     };
     const Case cases[] = {
-        {{"b.jpg", "c.jpg"}, true},
-        {{"a.JPG", "b.jpg"}, false},  // suffixes compared case-sensitively
-        {{"a.tar.gz", "b.tar.gz"}, true},
-        {{"plain", "b.jpg"}, true},   // files before the first suffix may have none
-        {{"b.jpg", "plain"}, false},
-        {{"b.jpg", "sub"}, false},    // a folder
+        {{"b.jpg", "c.jpg"}, true},       {{"a.JPG", "b.jpg"}, false},  // suffixes compared case-sensitively
+        {{"a.tar.gz", "b.tar.gz"}, true}, {{"plain", "b.jpg"}, true},   // files before the first suffix may have none
+        {{"b.jpg", "plain"}, false},      {{"b.jpg", "sub"}, false},    // a folder
         {{"b.jpg", "gone.jpg"}, false},
     };
     for (const Case& c : cases)

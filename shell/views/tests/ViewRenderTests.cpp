@@ -126,7 +126,9 @@ TEST_F(ViewRenderTest, MonoPicturesAndTheirInversionArePixelExact)
         bool invert;
         Expected expected;
     };
-    const Expected full = [](int c, int r) { return CanvasColour(CanvasX(c, 0, kWidth), r + 0.5 - kHeight / 2.0, true); };
+    const Expected full = [](int c, int r) {
+        return CanvasColour(CanvasX(c, 0, kWidth), r + 0.5 - kHeight / 2.0, true);
+    };
     const Expected fullRight = [](int c, int r) {
         return CanvasColour(CanvasX(c, 0, kWidth), r + 0.5 - kHeight / 2.0, false);
     };
@@ -138,12 +140,9 @@ TEST_F(ViewRenderTest, MonoPicturesAndTheirInversionArePixelExact)
         });
     };
     const Case cases[] = {
-        {"left picture", 0, false, full},
-        {"left picture inverted", 0, true, fullRight},
-        {"right picture", 1, false, fullRight},
-        {"right picture inverted", 1, true, full},
-        {"both pictures", 2, false, halves(true)},
-        {"both pictures inverted", 2, true, halves(false)},
+        {"left picture", 0, false, full},          {"left picture inverted", 0, true, fullRight},
+        {"right picture", 1, false, fullRight},    {"right picture inverted", 1, true, full},
+        {"both pictures", 2, false, halves(true)}, {"both pictures inverted", 2, true, halves(false)},
     };
     for (const Case& c : cases) {
         SetState(false, c.option, c.invert);
@@ -277,7 +276,9 @@ TEST_F(ViewRenderTest, FailingLayerSitsOutTheFrameAndTheOthersAreDrawn)
     // Back once it renders again.
     b->fail = false;
     b->FireUpdated();
-    const Expected both = [](int c, int r) { return CanvasColour(CanvasX(c, 0, kWidth), r + 0.5 - kHeight / 2.0, true); };
+    const Expected both = [](int c, int r) {
+        return CanvasColour(CanvasX(c, 0, kWidth), r + 0.5 - kHeight / 2.0, true);
+    };
     EXPECT_EQ(Mismatches(Frame(), both, &first), 0) << first;
     EXPECT_GE(b->framesHandedBack, 1);
 }

@@ -30,12 +30,12 @@ protected:
     template <class Factory>
     qvl::Ref<qvl::IObject> Read(const char* serid, const std::string& members, int* result)
     {
-        const std::string text = std::string("{\"obj\":{\"serid\":\"") + serid + "\"" +
-                                 (members.empty() ? "" : "," + members) + "}}";
+        const std::string text =
+            std::string("{\"obj\":{\"serid\":\"") + serid + "\"" + (members.empty() ? "" : "," + members) + "}}";
         qvl::Ref<qvl::IString> string = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(text));
         qvl::Ref<qvl::IObject> object;
-        *result = QVLSerializerUtils::DeserializeFromString(string.Get(), TheServices().serializers.Get(),
-                                                             object.OutParam());
+        *result =
+            QVLSerializerUtils::DeserializeFromString(string.Get(), TheServices().serializers.Get(), object.OutParam());
         return object;
     }
 
@@ -67,8 +67,8 @@ TEST_F(ViewStateTest, DataViewStateWritesItsDefaultsAndKeepsEarlierFieldsOfAFail
     // take their new values, the shift keeps its old one.
     const float shift[2] = {5.0f, 6.0f};
     state->SetCanvasShift(shift);
-    qvl::Ref<qvl::IString> text = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(
-        "{\"stereo\":true,\"mono_option\":2,\"invert_mode\":true,\"scale\":0.5,\"shift_x\":1.0}"));
+    qvl::Ref<qvl::IString> text = qvl::Ref<qvl::IString>::Adopt(
+        qvl::String::Create("{\"stereo\":true,\"mono_option\":2,\"invert_mode\":true,\"scale\":0.5,\"shift_x\":1.0}"));
     qvl::Ref<qvl::IDeserializer> reader;
     TheServices().serializers->CreateDeserializer(reader.OutParam());
     qvl::Ref<qvl::IStringDeserializer> document = qvl::QueryRef<qvl::IStringDeserializer>(reader.Get());

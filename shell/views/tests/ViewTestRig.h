@@ -70,10 +70,10 @@ struct Services {
         qvl::Ref<qvl::ICollection> exports(new qvl::Collection());
         qvl::Ref<CDataViewStateFactory> viewStates;
         CDataViewStateFactory::GetInstance(&viewStates);
-        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(
-                                                     static_cast<qvl::IDeserializable*>(viewStates.Get()),
-                                                     {{"serid", vk::kDataViewStateSerId}}))
-                         .Get());
+        exports->Add(
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(viewStates.Get()),
+                                                              {{"serid", vk::kDataViewStateSerId}}))
+                .Get());
         index->SetImport("Deserializers", exports.Get());
         qvl::ImageFactory::CreateInterface(images.OutParam());
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES
@@ -81,7 +81,8 @@ struct Services {
         // The stacks take their empty metadata maps from the first factory version.
         qvl::Ref<vk::server::IFramePileFactory> first;
         vk::server::CFramePileFactory::CreateInterface(first.OutParam());
-        for (qvl::IObject* factory : {static_cast<qvl::IObject*>(stacks.Get()), static_cast<qvl::IObject*>(first.Get())}) {
+        for (qvl::IObject* factory :
+             {static_cast<qvl::IObject*>(stacks.Get()), static_cast<qvl::IObject*>(first.Get())}) {
             if (auto imports = qvl::QueryRef<qvl::IImportsContainer>(factory)) {
                 imports->SetImport("CollectionFactory", proxy(collections.Get()).Get());
                 imports->SetImport("SimpleMap", proxy(simpleMaps.Get()).Get());
@@ -119,9 +120,9 @@ inline stereotest::StereoOutRig* StereoPlugins()
     return rig;
 }
 
-constexpr const char* kImports[] = {"StringFactory", "VariantFactory",   "Collection",
-                                    "SimpleMapFactory", "SerializerFactory", "ConfigFactory",
-                                    "StereoOut", "LayerRenderingDataFactory", "FramePileFactory", "Logger"};
+constexpr const char* kImports[] = {"StringFactory",     "VariantFactory", "Collection", "SimpleMapFactory",
+                                    "SerializerFactory", "ConfigFactory",  "StereoOut",  "LayerRenderingDataFactory",
+                                    "FramePileFactory",  "Logger"};
 
 // Wires the shell core's imports for one test and takes them away after it,
 // with a double of the host that makes real views and layers.
@@ -140,8 +141,7 @@ public:
             *out = qvl::Ref<vk::IDataView>(static_cast<vk::IInternalDataView*>(view.Get())).Detach();
             return 0;
         };
-        app->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters* options,
-                                      vk::IDataViewLayer** out) {
+        app->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters* options, vk::IDataViewLayer** out) {
             qvl::Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
             return options == nullptr ? factory->CreateLayer(data, out) : factory->CreateLayerEx(data, options, out);
         };
@@ -472,10 +472,7 @@ inline qvl::Ref<CEventLog> Listen(CDataView* view)
     return recorder;
 }
 
-inline qvl::Ref<CDataView> NewView()
-{
-    return qvl::Ref<CDataView>(new CDataView());
-}
+inline qvl::Ref<CDataView> NewView() { return qvl::Ref<CDataView>(new CDataView()); }
 
 // Shows the view's widget at the given size and lets it make its stereo
 // output; null when the window never came up.
@@ -484,8 +481,9 @@ inline CDataViewWidget* ShowWidget(CDataView* view, int width, int height)
     CDataViewWidget* widget = view->Widget();
     widget->resize(width, height);
     widget->show();
-    if (!ProcessUntil([widget] { return widget->isVisible() && widget->windowHandle() != nullptr &&
-                                        widget->windowHandle()->isExposed(); }))
+    if (!ProcessUntil([widget] {
+            return widget->isVisible() && widget->windowHandle() != nullptr && widget->windowHandle()->isExposed();
+        }))
         return nullptr;
     widget->updateGL();
     return widget->StereoOut() != nullptr ? widget : nullptr;

@@ -82,12 +82,22 @@ void BareOpenGL(benchmark::State& state)
 }
 
 BENCHMARK(BareOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(StereoOut, Mono_BothPictures, VIEW_MODE_MONO, LIST_MONO_BOTH)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(StereoOut, Mono_BothPictures, VIEW_MODE_MONO, LIST_MONO_BOTH)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(StereoOut, Anaglyph, VIEW_MODE_ANAGLYPH, LIST_STEREO)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(StereoOut, RowInterlaced, VIEW_MODE_ROW_INTERLACED, LIST_STEREO)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(StereoOut, QuadBuffer, VIEW_MODE_QUAD_BUFFER, LIST_STEREO)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(StereoOut, SideBySide, VIEW_MODE_SIDE_BY_SIDE, LIST_STEREO)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(StereoOut, OverUnder, VIEW_MODE_OVER_UNDER, LIST_STEREO)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(StereoOut, RowInterlaced, VIEW_MODE_ROW_INTERLACED, LIST_STEREO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StereoOut, QuadBuffer, VIEW_MODE_QUAD_BUFFER, LIST_STEREO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StereoOut, SideBySide, VIEW_MODE_SIDE_BY_SIDE, LIST_STEREO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StereoOut, OverUnder, VIEW_MODE_OVER_UNDER, LIST_STEREO)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

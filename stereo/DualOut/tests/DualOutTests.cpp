@@ -57,7 +57,8 @@ public:
         GLfloat model[16];
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         glGetFloatv(GL_MODELVIEW_MATRIX, model);
-        m_calls->push_back({m_order, listKind, passKind, {rect[0], rect[1], rect[2], rect[3]}, projection[0], model[12]});
+        m_calls->push_back(
+            {m_order, listKind, passKind, {rect[0], rect[1], rect[2], rect[3]}, projection[0], model[12]});
         if (draw)
             draw(renderer);
         return m_result;
@@ -128,10 +129,7 @@ GLWindow* StereoOutTest::s_window = nullptr;
 StereoOutRig* StereoOutTest::s_rig = nullptr;
 
 // Pixel (x, y) of a picture, y counted from the bottom as the window counts.
-const uint8_t* PictureAt(CTestImage* image, int x, int y)
-{
-    return image->At(x, image->GetHeight() - 1 - y);
-}
+const uint8_t* PictureAt(CTestImage* image, int x, int y) { return image->At(x, image->GetHeight() - 1 - y); }
 
 // Builds the frame expected from a function of the window pixel.
 Frame Expect(const std::function<void(int x, int y, uint8_t* rgba)>& pixel)
@@ -143,10 +141,7 @@ Frame Expect(const std::function<void(int x, int y, uint8_t* rgba)>& pixel)
     return frame;
 }
 
-void Copy(const uint8_t* from, uint8_t* to)
-{
-    std::copy(from, from + 4, to);
-}
+void Copy(const uint8_t* from, uint8_t* to) { std::copy(from, from + 4, to); }
 
 // Colour of every pixel alike; the first difference makes a readable failure.
 // Alpha is left out: the window's visual need not store it.
@@ -423,7 +418,8 @@ TEST_F(StereoOutTest, ScaleCanvasShiftOrientationAndRotation)
         if (u >= 0 && u < 32 && v >= 0 && v < 32)
             Copy(PictureAt(square.Get(), u, v), p);
     });
-    EXPECT_TRUE(SameFrame(turned, Draw(0, StereoOutRig::List({{s_rig->Record(square.Get(), rect, 255, 90)}}).Get(), 1)));
+    EXPECT_TRUE(
+        SameFrame(turned, Draw(0, StereoOutRig::List({{s_rig->Record(square.Get(), rect, 255, 90)}}).Get(), 1)));
 }
 
 // A mutable picture hands its pixels out only under its read lock.
@@ -448,7 +444,11 @@ public:
     int GetStride() override { return GetWidth() * 4; }
     const void* GetConstData() override { return readers > 0 ? m_source->GetData() : nullptr; }
     void* GetData() override { return nullptr; }
-    void LockForRead() override { ++readers; ++locks; }
+    void LockForRead() override
+    {
+        ++readers;
+        ++locks;
+    }
     void LockForWrite() override {}
     void Unlock() override { --readers; }
     bool IsLockedForRead() override { return readers > 0; }

@@ -12,8 +12,7 @@ using EpipolarFit::SBlobRecord;
 using pvx::CImage32f;
 using pvx::CKernel;
 
-namespace
-{
+namespace {
 
 float Apply(const CKernel& kernel, float (*f)(float))
 {
@@ -30,19 +29,18 @@ CImage32f Disc(int size, float radius, float inside, float outside)
     cv::Mat1b image(size, size, static_cast<uchar>(outside));
     const int bits = 4;
     const float centre = (size - 1) * 0.5f * (1 << bits);
-    cv::circle(image, cv::Point(cvRound(centre), cvRound(centre)), cvRound(radius * (1 << bits)),
-               cv::Scalar(inside), cv::FILLED, cv::LINE_AA, bits);
+    cv::circle(image, cv::Point(cvRound(centre), cvRound(centre)), cvRound(radius * (1 << bits)), cv::Scalar(inside),
+               cv::FILLED, cv::LINE_AA, bits);
     cv::Mat1f pixels;
     image.convertTo(pixels, CV_32F);
     return CImage32f(pixels);
 }
 
-} // namespace
+}  // namespace
 
 TEST(GaussianKernels, HaveTheirDefiningMoments)
 {
-    for (float sigma : {1.0f, 2.5f, 11.0f})
-    {
+    for (float sigma : {1.0f, 2.5f, 11.0f}) {
         CKernel g, d1, d2;
         ASSERT_TRUE(g.Build(CKernel::Kind::Gaussian, sigma, 3.0f));
         ASSERT_TRUE(d1.Build(CKernel::Kind::FirstDerivative, sigma, 3.0f));
@@ -62,13 +60,11 @@ TEST(GaussianKernels, HaveTheirDefiningMoments)
 
 TEST(BlobDetector, FeaturelessImagesGiveNoBlobs)
 {
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         int width, height;
     };
-    for (const SCase& c : {SCase{"10 x 10, below the smallest scale", 10, 10}, SCase{"uniform 120 x 90", 120, 90}})
-    {
+    for (const SCase& c : {SCase{"10 x 10, below the smallest scale", 10, 10}, SCase{"uniform 120 x 90", 120, 90}}) {
         std::vector<SBlobRecord> dark{SBlobRecord{}}, bright{SBlobRecord{}};
         EXPECT_TRUE(EpipolarFit::DetectBlobKeypoints(CImage32f(cv::Mat1f(c.height, c.width, 100.0f)), dark, bright))
             << c.name;
@@ -79,8 +75,7 @@ TEST(BlobDetector, FeaturelessImagesGiveNoBlobs)
 
 TEST(BlobDetector, FindsDiscsAtTheirCentreAndScale)
 {
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         int size;
         float radius;
@@ -94,8 +89,7 @@ TEST(BlobDetector, FindsDiscsAtTheirCentreAndScale)
         // Large enough that the image is halved before its level is searched.
         {"dark disc found after halving", 640, 64.0f, 20.0f, 200.0f, true, 2.0f},
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         std::vector<SBlobRecord> dark, bright;
         ASSERT_TRUE(EpipolarFit::DetectBlobKeypoints(Disc(c.size, c.radius, c.inside, c.outside), dark, bright))
             << c.name;
@@ -127,8 +121,7 @@ TEST(BlobDetector, NeverReportsTheOutermostPixels)
 
 TEST(LocalContrastNormalisation, UniformImagesMapToTheirBlendedMidLevel)
 {
-    for (float v : {0.0f, 100.0f, 255.0f})
-    {
+    for (float v : {0.0f, 100.0f, 255.0f}) {
         CImage32f input(cv::Mat1f(40, 60, v)), output;
         ASSERT_TRUE(EpipolarFit::NormalizeLocalContrast(input, 2.4f, output));
         double lo = 0, hi = 0;
@@ -142,8 +135,7 @@ TEST(LocalContrastNormalisation, DarkSpotComesOutDarkerAndClamped)
 {
     const float field = 200.0f;
     float previous = 102.0f + 0.2f * field;
-    for (float spot : {180.0f, 120.0f, 0.0f})
-    {
+    for (float spot : {180.0f, 120.0f, 0.0f}) {
         cv::Mat1f pixels(80, 80, field);
         cv::circle(pixels, cv::Point(40, 40), 3, cv::Scalar(spot), cv::FILLED);
         CImage32f input(pixels), output;

@@ -10,15 +10,13 @@
 
 #include <map>
 
-namespace
-{
+namespace {
 
 const EpipolarFitTesting::SStereoPair& Pair(int targets)
 {
     static std::map<int, EpipolarFitTesting::SStereoPair> pairs;
     auto it = pairs.find(targets);
-    if (it == pairs.end())
-    {
+    if (it == pairs.end()) {
         EpipolarFitTesting::SPairSpec spec;
         spec.size = cv::Size(1920, 1080);
         spec.targets = targets;
@@ -43,8 +41,7 @@ void BM_CalibrateFromImages(benchmark::State& state)
     double h[9] = {0};
     float matchError = 0.0f;
     bool ok = false;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         ok = EpipolarFit::CalibrateImagePair(pair.first.data, pair.second.data, pair.first.cols, pair.first.rows,
                                              static_cast<int32_t>(pair.first.step), h, &matchError);
         benchmark::DoNotOptimize(h);
@@ -62,20 +59,18 @@ void BM_TriangleMatching(benchmark::State& state)
     const auto& pair = Pair(static_cast<int>(state.range(0)));
     static std::map<int, std::pair<EpipolarFit::SBlobLists, EpipolarFit::SBlobLists>> lists;
     auto it = lists.find(static_cast<int>(state.range(0)));
-    if (it == lists.end())
-    {
+    if (it == lists.end()) {
         const int stride = static_cast<int>(pair.first.step);
-        it = lists
-                 .emplace(static_cast<int>(state.range(0)),
-                          std::make_pair(EpipolarFit::ExtractBlobLists(pair.first.data, pair.first.cols,
-                                                                       pair.first.rows, stride),
-                                         EpipolarFit::ExtractBlobLists(pair.second.data, pair.first.cols,
-                                                                       pair.first.rows, stride)))
-                 .first;
+        it =
+            lists
+                .emplace(static_cast<int>(state.range(0)),
+                         std::make_pair(
+                             EpipolarFit::ExtractBlobLists(pair.first.data, pair.first.cols, pair.first.rows, stride),
+                             EpipolarFit::ExtractBlobLists(pair.second.data, pair.first.cols, pair.first.rows, stride)))
+                .first;
     }
     const auto& [first, second] = it->second;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const EpipolarFit::SBestMatch match =
             EpipolarFit::MatchTriangles(first.small, second.small, pair.first.cols, pair.first.rows);
         benchmark::DoNotOptimize(match);
@@ -91,8 +86,7 @@ void BM_SiftMatchFindHomography(benchmark::State& state)
     cv::Ptr<cv::SIFT> sift = cv::SIFT::create();
     cv::BFMatcher matcher(cv::NORM_L2);
     cv::Mat h;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::vector<cv::KeyPoint> k0, k1;
         cv::Mat d0, d1;
         sift->detectAndCompute(pair.first, cv::noArray(), k0, d0);
@@ -101,8 +95,7 @@ void BM_SiftMatchFindHomography(benchmark::State& state)
         matcher.knnMatch(d0, d1, knn, 2);
         std::vector<cv::Point2f> p0, p1;
         for (const auto& m : knn)
-            if (m.size() == 2 && m[0].distance < 0.75f * m[1].distance)
-            {
+            if (m.size() == 2 && m[0].distance < 0.75f * m[1].distance) {
                 // SIFT reports integer-centred positions; the truth uses +0.5.
                 p0.push_back(k0[m[0].queryIdx].pt + cv::Point2f(0.5f, 0.5f));
                 p1.push_back(k1[m[0].trainIdx].pt + cv::Point2f(0.5f, 0.5f));
@@ -115,7 +108,7 @@ void BM_SiftMatchFindHomography(benchmark::State& state)
         SetError(state, pair, cv::Matx33d(h));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_CalibrateFromImages)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TriangleMatching)->Arg(4)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();

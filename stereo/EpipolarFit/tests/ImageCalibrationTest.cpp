@@ -12,8 +12,7 @@ using EpipolarFitTesting::MaxMappingError;
 using EpipolarFitTesting::SPairSpec;
 using EpipolarFitTesting::SStereoPair;
 
-namespace
-{
+namespace {
 
 // Calibration from images must place every target centre within this many
 // pixels of where the known warp puts it. Blob positions are whole pixels
@@ -31,7 +30,7 @@ std::vector<cv::KeyPoint> GeneralKeys()
     return {Key(120, 80), Key(400, 95), Key(230, 300), Key(510, 370), Key(90, 410), Key(330, 190)};
 }
 
-} // namespace
+}  // namespace
 
 TEST(CalibrationFromImages, RecoversKnownWarpsOfSyntheticPairs)
 {
@@ -39,8 +38,7 @@ TEST(CalibrationFromImages, RecoversKnownWarpsOfSyntheticPairs)
     EpipolarFit::IStereoGeometryCalibrator* calibrator = library.Calibrator();
     ASSERT_NE(calibrator, nullptr) << library.Error();
 
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         double degrees;
         cv::Point2d shift;
@@ -54,8 +52,7 @@ TEST(CalibrationFromImages, RecoversKnownWarpsOfSyntheticPairs)
         {"mirrored, turned +2 deg, moved (5, 3)", 2.0, {5, 3}, true, 14},
         {"mirrored, turned -5 deg, moved (-20, -20)", -5.0, {-20, -20}, true, 15},
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         SPairSpec spec;
         spec.angle = c.degrees * CV_PI / 180.0;
         spec.shift = c.shift;
@@ -65,9 +62,8 @@ TEST(CalibrationFromImages, RecoversKnownWarpsOfSyntheticPairs)
 
         double h[9] = {0};
         float matchError = -1.0f;
-        ASSERT_TRUE(calibrator->CalibrateFromImages(pair.first.data, pair.second.data, pair.first.cols,
-                                                    pair.first.rows, static_cast<int32_t>(pair.first.step), h,
-                                                    &matchError))
+        ASSERT_TRUE(calibrator->CalibrateFromImages(pair.first.data, pair.second.data, pair.first.cols, pair.first.rows,
+                                                    static_cast<int32_t>(pair.first.step), h, &matchError))
             << c.name;
         EXPECT_LT(matchError, 2.0f) << c.name;
         EXPECT_LT(MaxMappingError(pair.truth, cv::Matx33d(h), pair.targetCentres), kImageMappingTolerance) << c.name;
@@ -167,8 +163,7 @@ TEST(Homography, DegeneratePairListsFailWithoutWriting)
     std::vector<cv::Point2f> moved;
     for (const auto& p : square)
         moved.push_back(p + cv::Point2f(4, -3));
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         std::vector<cv::Point2f> first, second;
     };
@@ -176,11 +171,11 @@ TEST(Homography, DegeneratePairListsFailWithoutWriting)
         {"no pairs", {}, {}},
         {"three pairs", {square.begin(), square.begin() + 3}, {moved.begin(), moved.begin() + 3}},
         {"coincident points", std::vector<cv::Point2f>(6, {50, 50}), std::vector<cv::Point2f>(6, {60, 40})},
-        {"collinear points", {{0, 0}, {10, 10}, {20, 20}, {30, 30}, {40, 40}},
+        {"collinear points",
+         {{0, 0}, {10, 10}, {20, 20}, {30, 30}, {40, 40}},
          {{5, 0}, {15, 10}, {25, 20}, {35, 30}, {45, 40}}},
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         double h[9] = {3, 3, 3, 3, 3, 3, 3, 3, 3};
         EXPECT_FALSE(EpipolarFit::EstimateHomography(c.first, c.second, h)) << c.name;
         for (double v : h)

@@ -9,8 +9,7 @@
 
 using EpipolarFitTesting::CLoadedEpipolarFit;
 
-namespace
-{
+namespace {
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& path)
 {
@@ -20,8 +19,7 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path)
     if (!pipe)
         return names;
     char line[1024];
-    while (fgets(line, sizeof line, pipe))
-    {
+    while (fgets(line, sizeof line, pipe)) {
         std::istringstream fields(line);
         std::string address, type, name;
         if (fields >> address >> type >> name)
@@ -31,7 +29,7 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EpipolarFitLibrary, ExportsExactlyTheVersionAndFactoryFunctions)
 {
@@ -75,8 +73,8 @@ TEST(EpipolarFitLibrary, ObjectsStartWithoutReferencesAndCalibratorsOutliveTheir
     const int32_t first[] = {10, 10, 200, 30, 50, 180};
     const int32_t second[] = {13, 8, 203, 28, 53, 178};
     float angle = 9, sx = 9, sy = 9, csx = 9, csy = 9, error = 9;
-    EXPECT_TRUE(calibrator->CalibrateFromPointPairs(first, second, 3, 1, 1, 640, 480, &angle, &sx, &sy, &csx, &csy,
-                                                    &error));
+    EXPECT_TRUE(
+        calibrator->CalibrateFromPointPairs(first, second, 3, 1, 1, 640, 480, &angle, &sx, &sy, &csx, &csy, &error));
     EXPECT_NEAR(angle, 0.0f, 1e-5f);
     EXPECT_NEAR(sx, -3.0f, 1e-3f);
     EXPECT_NEAR(sy, 2.0f, 1e-3f);
@@ -90,8 +88,7 @@ TEST(EpipolarFitLibrary, CalibrationFromImagesRejectsBadArgumentsWithoutWriting)
     ASSERT_NE(calibrator, nullptr) << library.Error();
 
     std::vector<uint8_t> image(64 * 48, 128);
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         const uint8_t* first;
         const uint8_t* second;
@@ -107,14 +104,12 @@ TEST(EpipolarFitLibrary, CalibrationFromImagesRejectsBadArgumentsWithoutWriting)
         {"negative height", image.data(), image.data(), 64, -48, 64, true, true},
         {"stride below width", image.data(), image.data(), 64, 48, 32, true, true},
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         double homography[9];
         std::fill(std::begin(homography), std::end(homography), 7.0);
         float error = 7.0f;
         EXPECT_FALSE(calibrator->CalibrateFromImages(c.first, c.second, c.width, c.height, c.stride,
-                                                     c.homography ? homography : nullptr,
-                                                     c.error ? &error : nullptr))
+                                                     c.homography ? homography : nullptr, c.error ? &error : nullptr))
             << c.name;
         EXPECT_EQ(error, 7.0f) << c.name;
         for (double h : homography)

@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 
-namespace EpipolarFitTesting
-{
+namespace EpipolarFitTesting {
 
 std::string CLoadedEpipolarFit::LibraryPath()
 {
@@ -16,8 +15,7 @@ std::string CLoadedEpipolarFit::LibraryPath()
 CLoadedEpipolarFit::CLoadedEpipolarFit()
 {
     m_handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle)
-    {
+    if (!m_handle) {
         const char* error = dlerror();
         m_error = error ? error : "dlopen failed";
         return;
@@ -55,4 +53,4 @@ EpipolarFit::IStereoGeometryCalibrator* CLoadedEpipolarFit::Calibrator()
     return m_calibrator;
 }
 
-} // namespace EpipolarFitTesting
+}  // namespace EpipolarFitTesting

@@ -6,11 +6,9 @@
 
 #include <string>
 
-namespace EpipolarFitTesting
-{
+namespace EpipolarFitTesting {
 
-class CLoadedEpipolarFit
-{
+class CLoadedEpipolarFit {
 public:
     CLoadedEpipolarFit();
     ~CLoadedEpipolarFit();
@@ -34,4 +32,4 @@ private:
     std::string m_error;
 };
 
-} // namespace EpipolarFitTesting
+}  // namespace EpipolarFitTesting

@@ -11,13 +11,11 @@
 
 using EpipolarFitTesting::CLoadedEpipolarFit;
 
-namespace
-{
+namespace {
 
 const float kNotWritten = -12345.0f;
 
-struct SFitOutputs
-{
+struct SFitOutputs {
     float angle = kNotWritten, shiftX = kNotWritten, shiftY = kNotWritten;
     float centredShiftX = kNotWritten, centredShiftY = kNotWritten, meanError = kNotWritten;
 
@@ -35,26 +33,23 @@ using Points = std::vector<cv::Point2d>;
 std::vector<int32_t> Flatten(const Points& points)
 {
     std::vector<int32_t> flat;
-    for (const cv::Point2d& p : points)
-    {
+    for (const cv::Point2d& p : points) {
         flat.push_back(static_cast<int32_t>(std::lround(p.x)));
         flat.push_back(static_cast<int32_t>(std::lround(p.y)));
     }
     return flat;
 }
 
-class PointPairFit : public ::testing::Test
-{
+class PointPairFit : public ::testing::Test {
 protected:
     bool Calibrate(const Points& first, const Points& second, int32_t mirrorX, int32_t mirrorY, int32_t width,
                    int32_t height, SFitOutputs& out)
     {
         const std::vector<int32_t> a = Flatten(first), b = Flatten(second);
-        return Calibrate(a.data(), b.data(), static_cast<int32_t>(first.size()), mirrorX, mirrorY, width, height,
-                         out);
+        return Calibrate(a.data(), b.data(), static_cast<int32_t>(first.size()), mirrorX, mirrorY, width, height, out);
     }
-    bool Calibrate(const int32_t* a, const int32_t* b, int32_t count, int32_t mirrorX, int32_t mirrorY,
-                   int32_t width, int32_t height, SFitOutputs& out)
+    bool Calibrate(const int32_t* a, const int32_t* b, int32_t count, int32_t mirrorX, int32_t mirrorY, int32_t width,
+                   int32_t height, SFitOutputs& out)
     {
         EpipolarFit::IStereoGeometryCalibrator* calibrator = m_library.Calibrator();
         EXPECT_NE(calibrator, nullptr) << m_library.Error();
@@ -92,8 +87,7 @@ Points Turn(const Points& points, double angle, cv::Point2d centre, cv::Point2d 
 {
     const double c = std::cos(angle), s = std::sin(angle);
     Points turned;
-    for (const auto& p : points)
-    {
+    for (const auto& p : points) {
         const cv::Point2d d = p - centre;
         turned.emplace_back(scale * (c * d.x + s * d.y) + centre.x + shift.x,
                             scale * (c * d.y - s * d.x) + centre.y + shift.y);
@@ -101,7 +95,7 @@ Points Turn(const Points& points, double angle, cv::Point2d centre, cv::Point2d 
     return turned;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PointPairFit, ExactCasesGiveTheirKnownResults)
 {
@@ -114,8 +108,7 @@ TEST_F(PointPairFit, ExactCasesGiveTheirKnownResults)
     for (const auto& p : first)
         mirrored.emplace_back(640 - p.x, p.y);
 
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         Points second;
         int32_t mirrorX;
@@ -128,18 +121,15 @@ TEST_F(PointPairFit, ExactCasesGiveTheirKnownResults)
          NAN},
         {"mirrored in x about the image centre", mirrored, -1, 0, NAN, NAN, 0, 0},
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         SFitOutputs out;
         ASSERT_TRUE(Calibrate(first, c.second, c.mirrorX, 1, 640, 480, out)) << c.name;
         EXPECT_NEAR(out.angle, c.angle, 1e-5) << c.name;
-        if (!std::isnan(c.shiftX))
-        {
+        if (!std::isnan(c.shiftX)) {
             EXPECT_NEAR(out.shiftX, c.shiftX, 1e-3) << c.name;
             EXPECT_NEAR(out.shiftY, c.shiftY, 1e-3) << c.name;
         }
-        if (!std::isnan(c.centredX))
-        {
+        if (!std::isnan(c.centredX)) {
             EXPECT_NEAR(out.centredShiftX, c.centredX, 1e-3) << c.name;
             EXPECT_NEAR(out.centredShiftY, c.centredY, 1e-3) << c.name;
         }
@@ -157,11 +147,9 @@ TEST_F(PointPairFit, PlusHalfPiTurnsTheXAxisUpwardsOnTheImage)
     EXPECT_NEAR(out.angle, CV_PI / 2, 1e-5);
 }
 
-namespace
-{
+namespace {
 
-struct STurnCase
-{
+struct STurnCase {
     double angle;
     cv::Point2d shift;
     unsigned seed;
@@ -181,8 +169,8 @@ std::vector<STurnCase> TurnCases()
 
 // Turned about the image centre c and moved by t: the centred shift is -t and
 // the plain shift R c - c - t.
-void ExpectTurn(const STurnCase& truth, cv::Point2d centre, double angle, double shiftX, double shiftY,
-                double centredX, double centredY, double shiftTolerance)
+void ExpectTurn(const STurnCase& truth, cv::Point2d centre, double angle, double shiftX, double shiftY, double centredX,
+                double centredY, double shiftTolerance)
 {
     const double c = std::cos(truth.angle), s = std::sin(truth.angle);
     EXPECT_NEAR(angle, truth.angle, 1e-3) << truth.seed;
@@ -192,19 +180,17 @@ void ExpectTurn(const STurnCase& truth, cv::Point2d centre, double angle, double
     EXPECT_NEAR(shiftY, c * centre.y - s * centre.x - centre.y - truth.shift.y, shiftTolerance) << truth.seed;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PointPairFitDirect, RecoversKnownTurnsAndShiftsAboutTheImageCentre)
 {
     const int width = 1000, height = 600;
     const cv::Point2d centre(width * 0.5, height * 0.5);
-    for (const STurnCase& truth : TurnCases())
-    {
+    for (const STurnCase& truth : TurnCases()) {
         const Points first = Scatter(60, truth.seed, width, height, 60);
         const Points second = Turn(first, truth.angle, centre, truth.shift);
         std::vector<cv::Point2f> a, b;
-        for (size_t i = 0; i < first.size(); ++i)
-        {
+        for (size_t i = 0; i < first.size(); ++i) {
             a.emplace_back(first[i]);
             b.emplace_back(second[i]);
         }
@@ -220,8 +206,7 @@ TEST_F(PointPairFit, RecoversKnownTurnsAndShiftsFromWholePixelPairs)
 {
     const int width = 1000, height = 600;
     const cv::Point2d centre(width * 0.5, height * 0.5);
-    for (const STurnCase& truth : TurnCases())
-    {
+    for (const STurnCase& truth : TurnCases()) {
         // The library takes whole pixels, so the second points are rounded.
         // That error is not random for small turns, and the plain shift
         // carries it over the lever of the distance from the image origin.
@@ -256,16 +241,14 @@ TEST_F(PointPairFit, MeanErrorIsTheResidualOfTheFittedScaledTransform)
     ASSERT_TRUE(Calibrate(first, second, 1, 1, 640, 480, out));
 
     std::vector<cv::Point2f> a, b;
-    for (size_t i = 0; i < first.size(); ++i)
-    {
+    for (size_t i = 0; i < first.size(); ++i) {
         a.emplace_back(static_cast<float>(first[i].x), static_cast<float>(first[i].y));
         b.emplace_back(static_cast<float>(std::lround(second[i].x)), static_cast<float>(std::lround(second[i].y)));
     }
     const cv::Mat affine = cv::estimateAffinePartial2D(a, b, cv::noArray(), cv::LMEDS);
     ASSERT_FALSE(affine.empty());
     double residual = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
+    for (size_t i = 0; i < a.size(); ++i) {
         const cv::Mat_<double> m = affine;
         const double x = m(0, 0) * a[i].x + m(0, 1) * a[i].y + m(0, 2);
         const double y = m(1, 0) * a[i].x + m(1, 1) * a[i].y + m(1, 2);
@@ -280,8 +263,7 @@ TEST_F(PointPairFit, DegenerateInputsFailWithoutWriting)
     const int32_t three[] = {10, 20, 300, 40, 120, 400};
     const int32_t same[] = {50, 50, 50, 50, 50, 50};
     const int32_t single[] = {70, 80};
-    struct SCase
-    {
+    struct SCase {
         const char* name;
         const int32_t* first;
         const int32_t* second;
@@ -296,8 +278,7 @@ TEST_F(PointPairFit, DegenerateInputsFailWithoutWriting)
         {"null first points", nullptr, three, 3},
         {"null second points", three, nullptr, 3},
     };
-    for (const SCase& c : cases)
-    {
+    for (const SCase& c : cases) {
         SFitOutputs out;
         EXPECT_FALSE(Calibrate(c.first, c.second, c.count, 1, 1, 640, 480, out)) << c.name;
         EXPECT_TRUE(out.Untouched()) << c.name;

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace EpipolarFitTesting
-{
-namespace
-{
+namespace EpipolarFitTesting {
+namespace {
 
 const int kCanvasMargin = 96;
 const int kSubPixelBits = 4;
@@ -30,9 +28,9 @@ cv::Mat1b MakeCanvas(const SPairSpec& spec, cv::RNG& rng, std::vector<cv::Point2
     const float border = spec.discRadius + 64.0f;
     const float minDistance = spec.discRadius * 3.5f;
     centres.clear();
-    for (int attempt = 0; attempt < 10000 && static_cast<int>(centres.size()) < spec.targets; ++attempt)
-    {
-        const cv::Point2f c(rng.uniform(border, spec.size.width - border), rng.uniform(border, spec.size.height - border));
+    for (int attempt = 0; attempt < 10000 && static_cast<int>(centres.size()) < spec.targets; ++attempt) {
+        const cv::Point2f c(rng.uniform(border, spec.size.width - border),
+                            rng.uniform(border, spec.size.height - border));
         bool apart = true;
         for (const cv::Point2f& o : centres)
             apart = apart && cv::norm(o - c) > minDistance;
@@ -40,10 +38,10 @@ cv::Mat1b MakeCanvas(const SPairSpec& spec, cv::RNG& rng, std::vector<cv::Point2
             centres.push_back(c);
     }
     const float unit = static_cast<float>(1 << kSubPixelBits);
-    for (const cv::Point2f& c : centres)
-    {
+    for (const cv::Point2f& c : centres) {
         // Canvas position of the crop position c (pixel centres at +0.5).
-        const cv::Point centre(cvRound((c.x - 0.5f + kCanvasMargin) * unit), cvRound((c.y - 0.5f + kCanvasMargin) * unit));
+        const cv::Point centre(cvRound((c.x - 0.5f + kCanvasMargin) * unit),
+                               cvRound((c.y - 0.5f + kCanvasMargin) * unit));
         cv::circle(canvas, centre, cvRound(spec.discRadius * unit), cv::Scalar(205), cv::FILLED, cv::LINE_AA,
                    kSubPixelBits);
         cv::circle(canvas, centre, cvRound(spec.dotRadius * unit), cv::Scalar(35), cv::FILLED, cv::LINE_AA,
@@ -64,7 +62,7 @@ cv::Mat1b AddNoise(const cv::Mat1b& image, double sigma, cv::RNG& rng)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 SStereoPair MakeStereoPair(const SPairSpec& spec)
 {
@@ -102,8 +100,7 @@ SStereoPair MakeStereoPair(const SPairSpec& spec)
 double MaxMappingError(const cv::Matx33d& truth, const cv::Matx33d& estimate, const std::vector<cv::Point2f>& points)
 {
     double worst = 0.0;
-    for (const cv::Point2f& point : points)
-    {
+    for (const cv::Point2f& point : points) {
         const cv::Vec3d p(point.x, point.y, 1.0);
         const cv::Vec3d a = truth * p, b = estimate * p;
         const double dx = a[0] / a[2] - b[0] / b[2], dy = a[1] / a[2] - b[1] / b[2];
@@ -112,4 +109,4 @@ double MaxMappingError(const cv::Matx33d& truth, const cv::Matx33d& estimate, co
     return worst;
 }
 
-} // namespace EpipolarFitTesting
+}  // namespace EpipolarFitTesting

@@ -63,8 +63,7 @@ struct IPictureKit3 : IPictureKit2 {
     // read without a lock. A conversion between formats needs a factory.
     virtual int ConvertToConstImage(qvl::IImageFactory* factory, qvl::IConstImage* image, int format,
                                     qvl::IConstImage** out) = 0;
-    virtual int ConvertToImage(qvl::IImageFactory* factory, qvl::IConstImage* image, int format,
-                               qvl::IImage** out) = 0;
+    virtual int ConvertToImage(qvl::IImageFactory* factory, qvl::IConstImage* image, int format, qvl::IImage** out) = 0;
     // Hands the image itself out when it already has the format.
     virtual int GetConstImageInFormat(qvl::IImageFactory* factory, qvl::IImageBase* image, int format,
                                       qvl::IConstImage** out) = 0;

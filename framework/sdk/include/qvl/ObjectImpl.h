@@ -28,8 +28,7 @@ public:
     EventsContainer3Impl(const EventsContainer3Impl&) = delete;
     EventsContainer3Impl& operator=(const EventsContainer3Impl&) = delete;
 
-    void Subscribe(const char* interfaceId, const char* eventName, INotifiable3* receiver,
-                   uintptr_t cookie);
+    void Subscribe(const char* interfaceId, const char* eventName, INotifiable3* receiver, uintptr_t cookie);
     void Unsubscribe(const char* interfaceId, const char* eventName, INotifiable3* receiver);
     void Fire(const char* interfaceId, const char* eventName, IObject* sender, IObject* argument);
     void Clear();
@@ -112,55 +111,51 @@ inline int32_t ReleaseCount(std::atomic<int32_t>& count)
 
 // Counting operations for a class; the count lives in the class and starts at
 // 0. A class that implements only IObjectBase uses this one alone.
-#define QVL_IMPLEMENT_REFCOUNT(Class)                                                              \
-public:                                                                                            \
-    int32_t AddRef() override { return m_refCount.fetch_add(1, std::memory_order_acq_rel) + 1; }  \
-    int32_t Release() override                                                                     \
-    {                                                                                              \
-        int32_t qvlCount_ = ::qvl::internal::ReleaseCount(m_refCount);                             \
-        if (qvlCount_ == 0) {                                                                      \
-            /* the macro stands in the most derived class: this is its own type */                  \
-            _Pragma("GCC diagnostic push")                                                         \
-            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")                         \
-            delete this;                                                                           \
-            _Pragma("GCC diagnostic pop")                                                          \
-        }                                                                                          \
-        return qvlCount_;                                                                          \
-    }                                                                                              \
-    int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); } \
-    bool IsUnique() override { return m_refCount.load(std::memory_order_relaxed) == 1; }           \
-    int32_t GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }          \
-                                                                                                   \
-protected:                                                                                         \
-    std::atomic<int32_t> m_refCount{0};                                                            \
-                                                                                                   \
+#define QVL_IMPLEMENT_REFCOUNT(Class)                                                                                  \
+public:                                                                                                                \
+    int32_t AddRef() override { return m_refCount.fetch_add(1, std::memory_order_acq_rel) + 1; }                       \
+    int32_t Release() override                                                                                         \
+    {                                                                                                                  \
+        int32_t qvlCount_ = ::qvl::internal::ReleaseCount(m_refCount);                                                 \
+        if (qvlCount_ == 0) {                                                                                          \
+            /* the macro stands in the most derived class: this is its own type */                                     \
+            _Pragma("GCC diagnostic push")                                                                             \
+                _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"") delete this;                           \
+            _Pragma("GCC diagnostic pop")                                                                              \
+        }                                                                                                              \
+        return qvlCount_;                                                                                              \
+    }                                                                                                                  \
+    int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); }                   \
+    bool IsUnique() override { return m_refCount.load(std::memory_order_relaxed) == 1; }                               \
+    int32_t GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }                              \
+                                                                                                                       \
+protected:                                                                                                             \
+    std::atomic<int32_t> m_refCount{0};                                                                                \
+                                                                                                                       \
 public:
 
 // The full standard implementation for a class derived from ObjectImpl.
-#define QVL_IMPLEMENT_OBJECT(Class)                                                                \
-    QVL_IMPLEMENT_REFCOUNT(Class)                                                                  \
-    void Subscribe(::qvl::INotifiable3* receiver, uintptr_t cookie) override                       \
-    {                                                                                              \
-        ::qvl::ObjectImpl::ObjectSubscribe(receiver, cookie);                                      \
-    }                                                                                              \
-    void Unsubscribe(::qvl::INotifiable3* receiver) override                                       \
-    {                                                                                              \
-        ::qvl::ObjectImpl::ObjectUnsubscribe(receiver);                                            \
-    }                                                                                              \
-    uint32_t GetOwnerThreadId() override { return ::qvl::ObjectImpl::ObjectGetOwnerThreadId(); }   \
-    int32_t SetOwnerThreadId(uint32_t id) override                                                 \
-    {                                                                                              \
-        ::qvl::ObjectImpl::ObjectSetOwnerThreadId(id);                                             \
-        return 0;                                                                                  \
+#define QVL_IMPLEMENT_OBJECT(Class)                                                                                    \
+    QVL_IMPLEMENT_REFCOUNT(Class)                                                                                      \
+    void Subscribe(::qvl::INotifiable3* receiver, uintptr_t cookie) override                                           \
+    {                                                                                                                  \
+        ::qvl::ObjectImpl::ObjectSubscribe(receiver, cookie);                                                          \
+    }                                                                                                                  \
+    void Unsubscribe(::qvl::INotifiable3* receiver) override { ::qvl::ObjectImpl::ObjectUnsubscribe(receiver); }       \
+    uint32_t GetOwnerThreadId() override { return ::qvl::ObjectImpl::ObjectGetOwnerThreadId(); }                       \
+    int32_t SetOwnerThreadId(uint32_t id) override                                                                     \
+    {                                                                                                                  \
+        ::qvl::ObjectImpl::ObjectSetOwnerThreadId(id);                                                                 \
+        return 0;                                                                                                      \
     }
 
 // The event operation of an interface for event `Name` of interface `Iface`:
 // connect true subscribes, false unsubscribes, on the object's events.
-#define QVL_IMPLEMENT_EVENT(Iface, Method, Name)                                                   \
-    void Method(::qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override            \
-    {                                                                                              \
-        if (connect)                                                                               \
-            m_events.Subscribe(Iface::IID(), Name, receiver, cookie);                              \
-        else                                                                                       \
-            m_events.Unsubscribe(Iface::IID(), Name, receiver);                                    \
+#define QVL_IMPLEMENT_EVENT(Iface, Method, Name)                                                                       \
+    void Method(::qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override                                \
+    {                                                                                                                  \
+        if (connect)                                                                                                   \
+            m_events.Subscribe(Iface::IID(), Name, receiver, cookie);                                                  \
+        else                                                                                                           \
+            m_events.Unsubscribe(Iface::IID(), Name, receiver);                                                        \
     }

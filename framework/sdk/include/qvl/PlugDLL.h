@@ -54,5 +54,5 @@ private:
 #define QVL_CONCAT_INNER_(a, b) a##b
 #define QVL_CONCAT_(a, b) QVL_CONCAT_INNER_(a, b)
 // Registers class T's one instance under an export identifier.
-#define QVL_REGISTER_EXPORT(Class, id)                                                             \
+#define QVL_REGISTER_EXPORT(Class, id)                                                                                 \
     static ::qvl::PlugDLL::RegisterExport<Class> QVL_CONCAT_(qvlRegisterExport_, __LINE__)(id)

@@ -51,67 +51,64 @@ inline bool IsNullPointer(const P& p)
 
 // Forms with an explicit file and line: the helper templates name their
 // headers the way their diagnostics have always named them.
-#define QVL_CHECK_PRECOND_AT(cond, file, line)                                                     \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            QVL_CHECK_LINE_("QVL_CHECK_PRECOND", file, line);                                      \
-            return ::qvl::STATUS_PRECONDITION;                                                     \
-        }                                                                                          \
+#define QVL_CHECK_PRECOND_AT(cond, file, line)                                                                         \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            QVL_CHECK_LINE_("QVL_CHECK_PRECOND", file, line);                                                          \
+            return ::qvl::STATUS_PRECONDITION;                                                                         \
+        }                                                                                                              \
     } while (0)
-#define QVL_POINTER_CHECK_AT_(name, ptr, result, file, line)                                        \
-    do {                                                                                           \
-        if (::qvl::internal::IsNullPointer(ptr)) {                                                 \
-            QVL_CHECK_LINE_(name, file, line);                                                     \
-            return result;                                                                         \
-        }                                                                                          \
+#define QVL_POINTER_CHECK_AT_(name, ptr, result, file, line)                                                           \
+    do {                                                                                                               \
+        if (::qvl::internal::IsNullPointer(ptr)) {                                                                     \
+            QVL_CHECK_LINE_(name, file, line);                                                                         \
+            return result;                                                                                             \
+        }                                                                                                              \
     } while (0)
-#define QVL_CONDITION_CHECK_AT_(name, cond, result, file, line)                                     \
-    do {                                                                                           \
-        if (cond) {                                                                                \
-            QVL_CHECK_LINE_(name, file, line);                                                     \
-            return result;                                                                         \
-        }                                                                                          \
+#define QVL_CONDITION_CHECK_AT_(name, cond, result, file, line)                                                        \
+    do {                                                                                                               \
+        if (cond) {                                                                                                    \
+            QVL_CHECK_LINE_(name, file, line);                                                                         \
+            return result;                                                                                             \
+        }                                                                                                              \
     } while (0)
-#define QVL_FAILED_CHECK_AT_(name, code, result, file, line)                                        \
-    do {                                                                                           \
-        if ((code) < 0) {                                                                          \
-            QVL_CHECK_LINE_(name, file, line);                                                     \
-            return result;                                                                         \
-        }                                                                                          \
+#define QVL_FAILED_CHECK_AT_(name, code, result, file, line)                                                           \
+    do {                                                                                                               \
+        if ((code) < 0) {                                                                                              \
+            QVL_CHECK_LINE_(name, file, line);                                                                         \
+            return result;                                                                                             \
+        }                                                                                                              \
     } while (0)
 
-#define QVL_RETURN_EPOINTER_IF_NULL_AT(p, f, l)                                                    \
+#define QVL_RETURN_EPOINTER_IF_NULL_AT(p, f, l)                                                                        \
     QVL_POINTER_CHECK_AT_("QVL_RETURN_EPOINTER_IF_NULL", p, ::qvl::STATUS_NULL_POINTER, f, l)
-#define QVL_RETURN_NOINTERFACE_IF_NULL_AT(p, f, l)                                                 \
+#define QVL_RETURN_NOINTERFACE_IF_NULL_AT(p, f, l)                                                                     \
     QVL_POINTER_CHECK_AT_("QVL_RETURN_NOINTERFACE_IF_NULL", p, ::qvl::STATUS_NO_INTERFACE, f, l)
 #define QVL_RETURN_FAIL_IF_AT(c, f, l) QVL_CONDITION_CHECK_AT_("QVL_RETURN_FAIL_IF", c, ::qvl::STATUS_FAIL, f, l)
-#define QVL_RETURN_FAIL_IF_NULL_AT(p, f, l)                                                        \
+#define QVL_RETURN_FAIL_IF_NULL_AT(p, f, l)                                                                            \
     QVL_POINTER_CHECK_AT_("QVL_RETURN_FAIL_IF_NULL", p, ::qvl::STATUS_FAIL, f, l)
-#define QVL_RETURN_FAIL_IF_FAILED_AT(r, f, l)                                                      \
+#define QVL_RETURN_FAIL_IF_FAILED_AT(r, f, l)                                                                          \
     QVL_FAILED_CHECK_AT_("QVL_RETURN_FAIL_IF_FAILED", r, ::qvl::STATUS_FAIL, f, l)
-#define QVL_RETURN_FAIL_IF_FALSE_AT(b, f, l)                                                       \
+#define QVL_RETURN_FAIL_IF_FALSE_AT(b, f, l)                                                                           \
     QVL_CONDITION_CHECK_AT_("QVL_RETURN_FAIL_IF_FALSE", !(b), ::qvl::STATUS_FAIL, f, l)
-#define QVL_FORWARD_FAILURE_AT(r, f, l)                                                            \
-    do {                                                                                           \
-        const int qvlForwarded_ = (r);                                                             \
-        if (qvlForwarded_ < 0) {                                                                   \
-            QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", f, l);                                          \
-            return qvlForwarded_;                                                                  \
-        }                                                                                          \
+#define QVL_FORWARD_FAILURE_AT(r, f, l)                                                                                \
+    do {                                                                                                               \
+        const int qvlForwarded_ = (r);                                                                                 \
+        if (qvlForwarded_ < 0) {                                                                                       \
+            QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", f, l);                                                              \
+            return qvlForwarded_;                                                                                      \
+        }                                                                                                              \
     } while (0)
 #define QVL_RETURN_FALSE_IF_AT(c, f, l) QVL_CONDITION_CHECK_AT_("QVL_RETURN_FALSE_IF", c, false, f, l)
 #define QVL_RETURN_FALSE_IF_NULL_AT(p, f, l) QVL_POINTER_CHECK_AT_("QVL_RETURN_FALSE_IF_NULL", p, false, f, l)
 #define QVL_RETURN_FALSE_IF_FAILED_AT(r, f, l) QVL_FAILED_CHECK_AT_("QVL_RETURN_FALSE_IF_FAILED", r, false, f, l)
-#define QVL_RETURN_FALSE_IF_FALSE_AT(b, f, l)                                                      \
-    QVL_CONDITION_CHECK_AT_("QVL_RETURN_FALSE_IF_FALSE", !(b), false, f, l)
+#define QVL_RETURN_FALSE_IF_FALSE_AT(b, f, l) QVL_CONDITION_CHECK_AT_("QVL_RETURN_FALSE_IF_FALSE", !(b), false, f, l)
 #define QVL_RETURN_NULL_IF_AT(c, f, l) QVL_CONDITION_CHECK_AT_("QVL_RETURN_NULL_IF", c, {}, f, l)
 #define QVL_RETURN_NULL_IF_FAILED_AT(r, f, l) QVL_FAILED_CHECK_AT_("QVL_RETURN_NULL_IF_FAILED", r, {}, f, l)
 #define QVL_ASSERT_AND_RETURN_IF_AT(c, f, l) QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF", c, , f, l)
-#define QVL_ASSERT_AND_RETURN_IF_NULL_AT(p, f, l)                                                  \
-    QVL_POINTER_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", p, , f, l)
-#define QVL_ASSERT_AND_RETURN_IF_FAILED_AT(r, f, l)                                                \
-    QVL_FAILED_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_FAILED", r, , f, l)
-#define QVL_ASSERT_AND_RETURN_IF_FALSE_AT(b, f, l)                                                 \
+#define QVL_ASSERT_AND_RETURN_IF_NULL_AT(p, f, l) QVL_POINTER_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_NULL", p, , f, l)
+#define QVL_ASSERT_AND_RETURN_IF_FAILED_AT(r, f, l) QVL_FAILED_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_FAILED", r, , f, l)
+#define QVL_ASSERT_AND_RETURN_IF_FALSE_AT(b, f, l)                                                                     \
     QVL_CONDITION_CHECK_AT_("QVL_ASSERT_AND_RETURN_IF_FALSE", !(b), , f, l)
 
 // The forms used in module code: the file is the source file as the build

@@ -83,8 +83,7 @@ struct IVideoDataControllerFactory1 : IVideoDataControllerFactory {
     QVL_INTERFACE_ID("com.velquor.vk.client.IVideoDataControllerFactory/1.1")
     using IVideoDataControllerFactory::CreateController;
     // options (the parsed command line) may be null; "play" starts playing.
-    virtual int CreateController(IVideoData* video, ICommandLineParameters* options,
-                                 IVideoDataController** out) = 0;
+    virtual int CreateController(IVideoData* video, ICommandLineParameters* options, IVideoDataController** out) = 0;
 
 protected:
     ~IVideoDataControllerFactory1() = default;

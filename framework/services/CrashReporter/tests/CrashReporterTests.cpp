@@ -53,17 +53,18 @@ protected:
         s_scratch = std::make_unique<qvltest::ScratchFolder>("crashreporter-upload");
         s_dir = s_scratch->String();
         std::system(("mkdir -p '" + s_dir + "/server'").c_str());
-        const std::string openssl = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                    "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                    s_dir + "/key.pem' -out '" + s_dir + "/cert.pem' >/dev/null 2>&1";
+        const std::string openssl =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            s_dir + "/key.pem' -out '" + s_dir + "/cert.pem' >/dev/null 2>&1";
         ASSERT_EQ(std::system(openssl.c_str()), 0);
         const std::string script = Env("QVL_TEST_DATA") + "/https_server.py";
         const std::string cert = s_dir + "/cert.pem";
         const std::string key = s_dir + "/key.pem";
         const std::string out = s_dir + "/server";
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
+        char* argv[] = {const_cast<char*>("python3"),    const_cast<char*>(script.c_str()),
                         const_cast<char*>(cert.c_str()), const_cast<char*>(key.c_str()),
-                        const_cast<char*>(out.c_str()), nullptr};
+                        const_cast<char*>(out.c_str()),  nullptr};
         ASSERT_EQ(::posix_spawnp(&s_server, "python3", nullptr, nullptr, argv, environ), 0);
         for (int i = 0; i < 200 && !Exists(out + "/port"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

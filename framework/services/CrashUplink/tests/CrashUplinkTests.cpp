@@ -161,9 +161,13 @@ TEST(CrashUplinkCrash, HelperLeavesCompleteReport)
         std::ofstream(config) << "<config version=\"1.0\" />\n";
         std::ofstream(log) << "line one\nline two\n";
         const std::string reports = dir + "/reports";
-        char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(plugin.c_str()),
-                        const_cast<char*>(reports.c_str()), const_cast<char*>(config.c_str()),
-                        const_cast<char*>(log.c_str()), const_cast<char*>(mode), nullptr};
+        char* argv[] = {const_cast<char*>(helper.c_str()),
+                        const_cast<char*>(plugin.c_str()),
+                        const_cast<char*>(reports.c_str()),
+                        const_cast<char*>(config.c_str()),
+                        const_cast<char*>(log.c_str()),
+                        const_cast<char*>(mode),
+                        nullptr};
         // The null write must really happen: an undefined-behaviour check
         // that halts first would leave no signal to report.
         ::setenv("UBSAN_OPTIONS", "halt_on_error=0", 1);
@@ -204,9 +208,13 @@ TEST(CrashUplinkCrash, HelperLeavesCompleteReport)
         int rc = -1;
         const std::string info = Shell("python3 '" + dir + "/read_info.py' '" + report + "/crashinfo.xml'", &rc);
         EXPECT_EQ(rc, 0);
-        EXPECT_EQ(info, "Velquor VK Platform|SIGSEGV\n"
-                        "config.xml|Config File|true|" + config + "\n"
-                        "facetdesk & \"log\".txt|Log File|true|" + log + "\n");
+        EXPECT_EQ(info,
+                  "Velquor VK Platform|SIGSEGV\n"
+                  "config.xml|Config File|true|" +
+                      config +
+                      "\n"
+                      "facetdesk & \"log\".txt|Log File|true|" +
+                      log + "\n");
     }
 }
 

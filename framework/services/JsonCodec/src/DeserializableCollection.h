@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-class CDeserializableCollection
-    : public qvl::IDeserializableCollection,
-      public qvl::IImportsContainer,
-      public qvl::Singleton<CDeserializableCollection, qvl::IDeserializableCollection>,
-      public qvl::ImportsContainerImpl<CDeserializableCollection>,
-      public qvl::ObjectImpl {
+class CDeserializableCollection : public qvl::IDeserializableCollection,
+                                  public qvl::IImportsContainer,
+                                  public qvl::Singleton<CDeserializableCollection, qvl::IDeserializableCollection>,
+                                  public qvl::ImportsContainerImpl<CDeserializableCollection>,
+                                  public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CDeserializableCollection)
     QVL_IMPLEMENT_IMPORTS_STORAGE(CDeserializableCollection)

@@ -5,4 +5,5 @@
 #include <qvl/PlugDLL.h>
 
 QVL_REGISTER_EXPORT(CJSONSerializerFactory, "com.velquor.general.serializers.jsonserializer/1.1");
-QVL_REGISTER_EXPORT(CDeserializableCollection, "com.velquor.general.qvl.GenericDeserializableCollectionImplementation/1.0");
+QVL_REGISTER_EXPORT(CDeserializableCollection,
+                    "com.velquor.general.qvl.GenericDeserializableCollectionImplementation/1.0");

@@ -7,11 +7,11 @@ using namespace qvl;
 
 int CJSONSerializerFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ISerializerFactory>(ISerializerFactory::IID(), this),
-                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                           QueryPart<ISerializerFactory>(IObject::IID(), this),
-                           QueryPart<ISerializerFactory>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ISerializerFactory>(ISerializerFactory::IID(), this),
+         QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+         QueryPart<ISerializerFactory>(IObject::IID(), this), QueryPart<ISerializerFactory>(IObjectBase::IID(), this)});
 }
 
 int CJSONSerializerFactory::CreateSerializer(ISerializer** out)

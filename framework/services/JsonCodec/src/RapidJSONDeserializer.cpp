@@ -24,14 +24,13 @@ RapidJSONDeserializer::RapidJSONDeserializer(IDeserializableCollection* collecti
 
 int RapidJSONDeserializer::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IDeserializer1>(IDeserializer1::IID(), this),
-                           QueryPart<IDeserializer1>(IDeserializer::IID(), this),
-                           QueryPart<IStringDeserializer>(IStringDeserializer::IID(), this),
-                           QueryPart<ICompessableDeserializer>(ICompessableDeserializer::IID(), this),
-                           QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
-                           QueryPart<IStringDeserializer>(IObject::IID(), this),
-                           QueryPart<IDeserializer1>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IDeserializer1>(IDeserializer1::IID(), this), QueryPart<IDeserializer1>(IDeserializer::IID(), this),
+         QueryPart<IStringDeserializer>(IStringDeserializer::IID(), this),
+         QueryPart<ICompessableDeserializer>(ICompessableDeserializer::IID(), this),
+         QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
+         QueryPart<IStringDeserializer>(IObject::IID(), this), QueryPart<IDeserializer1>(IObjectBase::IID(), this)});
 }
 
 int RapidJSONDeserializer::MakeString(const char* text, size_t length, IString** out)
@@ -99,19 +98,19 @@ int RapidJSONDeserializer::ReadStringValue(const Value& value, IString** out, in
     return MakeString(value.GetString(), value.GetStringLength(), out);
 }
 
-#define QVL_NAMED_READ_(Reader, ...)                                                               \
-    QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);                                       \
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);                                        \
-    const Value* value = nullptr;                                                                  \
-    if (const int found = Member(name, &value, __LINE__); found < 0)                              \
-        return found;                                                                              \
+#define QVL_NAMED_READ_(Reader, ...)                                                                                   \
+    QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);                                                           \
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);                                                            \
+    const Value* value = nullptr;                                                                                      \
+    if (const int found = Member(name, &value, __LINE__); found < 0)                                                   \
+        return found;                                                                                                  \
     return Reader(*value, out, ##__VA_ARGS__)
 
-#define QVL_ELEMENT_READ_(Reader, ...)                                                             \
-    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);                                        \
-    const Value* value = nullptr;                                                                  \
-    if (const int found = Element(&value, __LINE__); found < 0)                                   \
-        return found;                                                                              \
+#define QVL_ELEMENT_READ_(Reader, ...)                                                                                 \
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);                                                            \
+    const Value* value = nullptr;                                                                                      \
+    if (const int found = Element(&value, __LINE__); found < 0)                                                        \
+        return found;                                                                                                  \
     return Reader(*value, out, ##__VA_ARGS__)
 
 int RapidJSONDeserializer::ReadBool(const char* name, bool* out) { QVL_NAMED_READ_(ReadBoolValue); }
@@ -182,8 +181,7 @@ int RapidJSONDeserializer::ReadObjectValue(const Value& value, IObject** out)
     QVL_RETURN_FAIL_IF_NULL_AT(id, kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(m_collection, kSource, __LINE__);
     Ref<IDeserializable> factory;
-    QVL_RETURN_FAIL_IF_FAILED_AT(m_collection->GetDeserializer(id->GetString(), factory.OutParam()), kSource,
-                                 __LINE__);
+    QVL_RETURN_FAIL_IF_FAILED_AT(m_collection->GetDeserializer(id->GetString(), factory.OutParam()), kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(factory, kSource, __LINE__);
     m_formats.emplace_back(id->GetString());
     const int result = factory->Deserialize(this, out);

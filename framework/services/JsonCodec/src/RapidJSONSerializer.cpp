@@ -31,13 +31,12 @@ RapidJSONSerializer::RapidJSONSerializer() { m_document.SetObject(); }
 
 int RapidJSONSerializer::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ISerializer>(ISerializer::IID(), this),
-                           QueryPart<IStringSerializer>(IStringSerializer::IID(), this),
-                           QueryPart<ICompessableSerializer>(ICompessableSerializer::IID(), this),
-                           QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
-                           QueryPart<IStringSerializer>(IObject::IID(), this),
-                           QueryPart<ISerializer>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ISerializer>(ISerializer::IID(), this), QueryPart<IStringSerializer>(IStringSerializer::IID(), this),
+         QueryPart<ICompessableSerializer>(ICompessableSerializer::IID(), this),
+         QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
+         QueryPart<IStringSerializer>(IObject::IID(), this), QueryPart<ISerializer>(IObjectBase::IID(), this)});
 }
 
 RapidJSONSerializer::Value* RapidJSONSerializer::AddMember(const char* name, Value&& value)
@@ -202,8 +201,7 @@ int RapidJSONSerializer::Finish()
             bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
         bytes = Base64Encode(bytes);
         // "Size" goes last; appending it moves the members, so Data is set first.
-        data->value.SetString(bytes.data(), static_cast<rapidjson::SizeType>(bytes.size()),
-                              m_document.GetAllocator());
+        data->value.SetString(bytes.data(), static_cast<rapidjson::SizeType>(bytes.size()), m_document.GetAllocator());
         m_current = nullptr;
         if (m_compress)
             m_document.AddMember("Size", Value(size), m_document.GetAllocator());

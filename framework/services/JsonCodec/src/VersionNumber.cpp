@@ -22,8 +22,7 @@ int32_t ToNumber(const std::string& digits)
 
 void ParseVersionText(const std::string& text, VersionNumber& out)
 {
-    static const std::regex pattern(
-        R"((\d+)\.(\d+)(?:\.(\d+))?(?:\-([\dA-Za-z\-\.]+))?(?:\+([\dA-Za-z\-\.]+))?)");
+    static const std::regex pattern(R"((\d+)\.(\d+)(?:\.(\d+))?(?:\-([\dA-Za-z\-\.]+))?(?:\+([\dA-Za-z\-\.]+))?)");
     // The regular expression engine recurses per character: a version read
     // from a document is bounded before it reaches it.
     const size_t kLongestVersion = 256;

@@ -24,10 +24,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestProxy)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<IExportProxy>(IExportProxy::IID(), this),
-                               QueryPart<IExportProxy>(IObject::IID(), this),
-                               QueryPart<IExportProxy>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IExportProxy>(IExportProxy::IID(), this), QueryPart<IExportProxy>(IObject::IID(), this),
+             QueryPart<IExportProxy>(IObjectBase::IID(), this)});
     }
     int GetObject(IObject** out) override
     {

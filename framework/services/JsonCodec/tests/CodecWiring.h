@@ -27,11 +27,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestState)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<ITestState>(ITestState::IID(), this),
-                               QueryPart<ITestState>(IObject::IID(), this),
-                               QueryPart<ITestState>(IObjectBase::IID(), this),
-                               QueryPart<ISerializable>(ISerializable::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<ITestState>(ITestState::IID(), this), QueryPart<ITestState>(IObject::IID(), this),
+             QueryPart<ITestState>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
     }
     int GetFormatId(IString** out) override
     {
@@ -68,10 +67,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestStateFactory)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<IDeserializable>(IDeserializable::IID(), this),
-                               QueryPart<IDeserializable>(IObject::IID(), this),
-                               QueryPart<IDeserializable>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<IDeserializable>(IDeserializable::IID(), this), QueryPart<IDeserializable>(IObject::IID(), this),
+             QueryPart<IDeserializable>(IObjectBase::IID(), this)});
     }
     int GetFormatId(IString** out) override
     {

@@ -70,8 +70,8 @@ TEST_F(Codec, PlainJsonAndEnvelopeVersions)
     EXPECT_EQ(d->ReadInt("x", &value), 0);
     EXPECT_EQ(Load(d, R"([1,2])"), 0);
     for (const char* bad : {R"({"FormatVer":"1.1","Data":{}})", R"({"FormatVer":"1.00","Data":{}})",
-                            R"({"FormatVer":1.0,"Data":{}})", R"({"FormatVer":"1.0"})", "", "null", "123",
-                            "{", R"({"a":1} x)", R"({"FormatVer":"1.0","Compressed":true,"Data":{}})",
+                            R"({"FormatVer":1.0,"Data":{}})", R"({"FormatVer":"1.0"})", "", "null", "123", "{",
+                            R"({"a":1} x)", R"({"FormatVer":"1.0","Compressed":true,"Data":{}})",
                             R"({"FormatVer":"1.0","Compressed":true,"Data":"","Size":0})"})
         EXPECT_EQ(Load(d, bad), -1) << bad;
     testing::internal::CaptureStdout();
@@ -226,8 +226,9 @@ TEST_F(Codec, NumbersAreConvertedExactlyAndSafely)
     Ref<IDeserializer> d = NewDeserializer();
     // Long digit runs once read out of bounds inside the JSON library.
     const std::string zeros = "0." + std::string(400, '0');
-    ASSERT_EQ(Load(d, "{\"z\":" + zeros + ",\"w\":" + zeros + "1e300,\"tiny\":1e-999,\"sub\":4.9e-324,"
-                      "\"big\":18446744073709551615,\"neg\":-9223372036854775808,\"i\":-7,\"frac\":0.1}"),
+    ASSERT_EQ(Load(d, "{\"z\":" + zeros + ",\"w\":" + zeros +
+                          "1e300,\"tiny\":1e-999,\"sub\":4.9e-324,"
+                          "\"big\":18446744073709551615,\"neg\":-9223372036854775808,\"i\":-7,\"frac\":0.1}"),
               0);
     double value = -1;
     EXPECT_EQ(d->ReadDouble("z", &value), 0);
@@ -319,6 +320,7 @@ TEST_F(Codec, StringFileAndCloneUtilities)
     EXPECT_EQ(QVLSerializerFileUtils::LoadFromFile(NewDeserializer(), strings.Get(), path, back.OutParam()), -9);
     EXPECT_EQ(QVLSerializerFileUtils::SaveToFile(s.Get(), object, "/no/such/folder/x"), -9);
     EXPECT_EQ(CloneSerializable(object, nullptr, copy.OutParam()), -7);
-    EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr), text.OutParam()), -7);
+    EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, static_cast<ISerializerFactory*>(nullptr), text.OutParam()),
+              -7);
     testing::internal::GetCapturedStdout();
 }

@@ -77,8 +77,12 @@ nlohmann::json AsNlohmann()
 {
     nlohmann::json layers = nlohmann::json::array();
     for (const Ref<CTestState>& state : States()) {
-        layers.push_back({{"serid", state->formatId}, {"index", state->index}, {"zoom", state->zoom},
-                          {"title", state->title}, {"visible", state->visible}, {"points", state->points}});
+        layers.push_back({{"serid", state->formatId},
+                          {"index", state->index},
+                          {"zoom", state->zoom},
+                          {"title", state->title},
+                          {"visible", state->visible},
+                          {"points", state->points}});
     }
     return {{"FormatVer", "1.0"}, {"Data", {{"layers", layers}}}};
 }

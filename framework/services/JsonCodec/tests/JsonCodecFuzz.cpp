@@ -68,10 +68,18 @@ public:
         if (d->BeginArray("Values", &count) == 0) {
             for (int i = 0; i <= count && i < 64; ++i) {
                 switch (i % 4) {
-                case 0: d->ReadObjectElement(object.OutParam()); break;
-                case 1: d->ReadDoubleElement(&real); break;
-                case 2: d->ReadStringElement(text.OutParam()); break;
-                default: d->ReadObjectDataElement(this, object.OutParam()); break;
+                case 0:
+                    d->ReadObjectElement(object.OutParam());
+                    break;
+                case 1:
+                    d->ReadDoubleElement(&real);
+                    break;
+                case 2:
+                    d->ReadStringElement(text.OutParam());
+                    break;
+                default:
+                    d->ReadObjectDataElement(this, object.OutParam());
+                    break;
                 }
             }
             d->EndArray();

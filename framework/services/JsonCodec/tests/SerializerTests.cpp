@@ -31,8 +31,8 @@ TEST_F(Codec, EnvelopeIsCompressedByDefault)
 
 TEST_F(Codec, DoublesAreShortestRoundTripAndNeverInvalid)
 {
-    const double values[] = {3.14159265, 0.5, 2.0, 0.1, 1.0 / 3, -0.0, 1e-7, 123456.789,
-                             DBL_MAX, DBL_MIN, 5e-324, -2.5e300, 1e21, 100, 6.02214076e23};
+    const double values[] = {3.14159265, 0.5,     2.0,    0.1,      1.0 / 3, -0.0, 1e-7,         123456.789,
+                             DBL_MAX,    DBL_MIN, 5e-324, -2.5e300, 1e21,    100,  6.02214076e23};
     Ref<ISerializer> s = NewSerializer();
     Begin(s);
     s->BeginArray("v");
@@ -141,15 +141,17 @@ TEST_F(Codec, FactoryAnswersItsInterfaces)
     EXPECT_EQ(w->factory->CreateDeserializer(nullptr), -4);
     Ref<ISerializer> s;
     w->factory->CreateSerializer(s.OutParam());
-    for (const char* id : {"com.velquor.general.qvl.IStringSerializer/1.0", "com.velquor.general.qvl.IUserDataContainer/1.0",
-                           "com.velquor.general.qvl.ICompessableSerializer/1.0", "com.velquor.general.qvl.IObject/1.0"}) {
+    for (const char* id :
+         {"com.velquor.general.qvl.IStringSerializer/1.0", "com.velquor.general.qvl.IUserDataContainer/1.0",
+          "com.velquor.general.qvl.ICompessableSerializer/1.0", "com.velquor.general.qvl.IObject/1.0"}) {
         EXPECT_EQ(s->QueryInterface(id, &p), 0) << id;
         static_cast<IObjectBase*>(p)->Release();
     }
     EXPECT_EQ(s->QueryInterface("com.velquor.general.qvl.IString/1.0", &p), -3);
     Ref<IDeserializer> d = NewDeserializer();
-    for (const char* id : {"com.velquor.general.qvl.IDeserializer/1.1", "com.velquor.general.qvl.IStringDeserializer/1.0",
-                           "com.velquor.general.qvl.ICompessableDeserializer/1.0"}) {
+    for (const char* id :
+         {"com.velquor.general.qvl.IDeserializer/1.1", "com.velquor.general.qvl.IStringDeserializer/1.0",
+          "com.velquor.general.qvl.ICompessableDeserializer/1.0"}) {
         EXPECT_EQ(d->QueryInterface(id, &p), 0) << id;
         static_cast<IObjectBase*>(p)->Release();
     }
@@ -218,8 +220,9 @@ TEST(JsonCodecPlugin, ExportsBothObjects)
     ASSERT_NE(getExport, nullptr);
     Ref<IObject> factory, collection;
     ASSERT_EQ(getExport("com.velquor.general.serializers.jsonserializer/1.1", factory.OutParam()), 0);
-    ASSERT_EQ(getExport("com.velquor.general.qvl.GenericDeserializableCollectionImplementation/1.0",
-                        collection.OutParam()), 0);
+    ASSERT_EQ(
+        getExport("com.velquor.general.qvl.GenericDeserializableCollectionImplementation/1.0", collection.OutParam()),
+        0);
     EXPECT_TRUE(QueryRef<ISerializerFactory>(factory.Get()));
     EXPECT_TRUE(QueryRef<IDeserializableCollection>(collection.Get()));
     EXPECT_TRUE(QueryRef<IImportsContainer>(collection.Get()));

@@ -42,15 +42,9 @@ using qvltest::Exists;
 using qvltest::ReadFile;
 using qvltest::Shell;
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string Text(qvl::IString* s)
-{
-    return s != nullptr && s->GetString() != nullptr ? s->GetString() : "<null>";
-}
+std::string Text(qvl::IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : "<null>"; }
 
 class KeyLedgerTest : public ::testing::Test {
 protected:
@@ -162,8 +156,10 @@ TEST_F(KeyLedgerTest, TypedReadsAndClamps)
         const char* key;
         int result;
         bool value;
-    } bools[] = {{"Numbers\\Bool_true", 0, true},  {"Numbers\\Bool_false", 0, false},
-                 {"Numbers\\Bool_True", -1, true}, {"Numbers\\Bool_1", -1, true},
+    } bools[] = {{"Numbers\\Bool_true", 0, true},
+                 {"Numbers\\Bool_false", 0, false},
+                 {"Numbers\\Bool_True", -1, true},
+                 {"Numbers\\Bool_1", -1, true},
                  {"Numbers\\Bool_yes", -1, true}};
     for (const auto& c : bools) {
         bool out = true;
@@ -257,28 +253,30 @@ TEST_F(KeyLedgerTest, WrittenLayout)
     Ref<config::IConfig1> store = Open(dir + "/config.xml");
     ASSERT_EQ(store->SetString("GUI\\Geometry\\Pos\\X", "10"), 0);
     ASSERT_EQ(store->SaveConfig(), 0);
-    EXPECT_EQ(ReadFile(dir + "/config.xml"), "<config version=\"1.0\">\n"
-                                             "    <section name=\"GUI\">\n"
-                                             "        <section name=\"Geometry\">\n"
-                                             "            <section name=\"Pos\">\n"
-                                             "                <key name=\"X\" value=\"10\" />\n"
-                                             "            </section>\n"
-                                             "        </section>\n"
-                                             "    </section>\n"
-                                             "</config>\n");
+    EXPECT_EQ(ReadFile(dir + "/config.xml"),
+              "<config version=\"1.0\">\n"
+              "    <section name=\"GUI\">\n"
+              "        <section name=\"Geometry\">\n"
+              "            <section name=\"Pos\">\n"
+              "                <key name=\"X\" value=\"10\" />\n"
+              "            </section>\n"
+              "        </section>\n"
+              "    </section>\n"
+              "</config>\n");
 
     Ref<config::IConfig1> order = Open(dir + "/order.xml");
     ASSERT_EQ(order->SetString("A\\a", "2"), 0);
     ASSERT_EQ(order->SetString("A\\B\\x", "1"), 0);
     ASSERT_EQ(order->SaveConfig(), 0);
-    EXPECT_EQ(ReadFile(dir + "/order.xml"), "<config version=\"1.0\">\n"
-                                            "    <section name=\"A\">\n"
-                                            "        <section name=\"B\">\n"
-                                            "            <key name=\"x\" value=\"1\" />\n"
-                                            "        </section>\n"
-                                            "        <key name=\"a\" value=\"2\" />\n"
-                                            "    </section>\n"
-                                            "</config>\n");
+    EXPECT_EQ(ReadFile(dir + "/order.xml"),
+              "<config version=\"1.0\">\n"
+              "    <section name=\"A\">\n"
+              "        <section name=\"B\">\n"
+              "            <key name=\"x\" value=\"1\" />\n"
+              "        </section>\n"
+              "        <key name=\"a\" value=\"2\" />\n"
+              "    </section>\n"
+              "</config>\n");
 }
 
 // What the store writes, read by python's own XML parser and by xmllint,
@@ -291,9 +289,9 @@ TEST_F(KeyLedgerTest, SavedFileReadsBackElsewhere)
     ASSERT_EQ(store->SetString("Edge\\Spaces", "  two  spaces  "), 0);
     Ref<config::IConfig1> copy = Open(dir + "/config.xml");
     // Carry every key over by reading and writing through the interface.
-    const char* paths[] = {"TopLevel", "GUI\\Geometry\\State", "GUI\\Geometry\\Tabs", "GUI\\Dup", "GUI\\Merged",
-                           "Numbers\\Int", "Numbers\\Double", "Numbers\\EmptyValue", "Unicode\\Name",
-                           "Edge\\Amp", "Edge\\Spaces"};
+    const char* paths[] = {
+        "TopLevel",        "GUI\\Geometry\\State", "GUI\\Geometry\\Tabs", "GUI\\Dup",  "GUI\\Merged", "Numbers\\Int",
+        "Numbers\\Double", "Numbers\\EmptyValue",  "Unicode\\Name",       "Edge\\Amp", "Edge\\Spaces"};
     std::vector<std::string> expected;
     for (const char* path : paths) {
         const std::string value = Value(store.Get(), path);
@@ -383,8 +381,8 @@ TEST_F(KeyLedgerTest, NamelessElementsReportTheirPlace)
         pos >> row >> column;
         Ref<config::IConfig1> store = Open(Case(std::string(name) + ".xml"));
         EXPECT_EQ(store->Load(), -1) << name;
-        EXPECT_EQ(LastError(store.Get()), "Failed to parse config, error at row " + std::to_string(row) +
-                                              ", column " + std::to_string(column) + ".")
+        EXPECT_EQ(LastError(store.Get()), "Failed to parse config, error at row " + std::to_string(row) + ", column " +
+                                              std::to_string(column) + ".")
             << name;
     }
     Ref<config::IConfig1> key = Open(Case("nameless_key.xml"));
@@ -598,7 +596,8 @@ TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
     ::unsetenv("KEYLEDGER_TEST_UNSET");
     Ref<qvl::IConfigurable> configurable = qvl::QueryRef<qvl::IConfigurable>(factory.Get());
     for (const auto& c : cases) {
-        Ref<svctest::CTestConfig> wiring(new svctest::CTestConfig(std::map<std::string, std::string>{{"AppConfigPath", c.configured}}));
+        Ref<svctest::CTestConfig> wiring(
+            new svctest::CTestConfig(std::map<std::string, std::string>{{"AppConfigPath", c.configured}}));
         ASSERT_EQ(configurable->SetConfig(wiring.Get()), 0);
         importer->OnShutdown();
         crashes->files.clear();
@@ -642,8 +641,7 @@ TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
   </Config>
 </qvlconfig>
 )");
-    const std::string run =
-        install.Command({"b.gem", " a.gem ", "--title=R&D <\"1\">", "-x", "b.gem"}, root + "/work");
+    const std::string run = install.Command({"b.gem", " a.gem ", "--title=R&D <\"1\">", "-x", "b.gem"}, root + "/work");
     int status = -1;
     std::string out = Shell(run, &status);
     EXPECT_EQ(status, 0) << out;
@@ -660,11 +658,12 @@ TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
     Shell("xmllint --noout '" + settings + "' 2>&1", &status);
     EXPECT_EQ(status, 0);
     const std::string dumped = Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' dump '" + settings + "'");
-    EXPECT_EQ(dumped, "Files\\File0\tvalue\ta.gem\n"
-                      "Files\\File1\tvalue\tb.gem\n"
-                      "Options\\title\tvalue\tR&D <\"1\">\n"
-                      "Options\\x\tvalue\t\n"
-                      "Run\\Count\tvalue\t2\n");
+    EXPECT_EQ(dumped,
+              "Files\\File0\tvalue\ta.gem\n"
+              "Files\\File1\tvalue\tb.gem\n"
+              "Options\\title\tvalue\tR&D <\"1\">\n"
+              "Options\\x\tvalue\t\n"
+              "Run\\Count\tvalue\t2\n");
     struct stat info;
     EXPECT_EQ(::stat((root + "/crash-reports").c_str(), &info), 0) << "the report folder from the wiring file";
 }

@@ -11,8 +11,7 @@ CCommandLineOptionsIterator::CCommandLineOptionsIterator(const Options* options)
 
 int CCommandLineOptionsIterator::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<ICommandLineOptionsIterator>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out, {qvl::QueryPart<ICommandLineOptionsIterator>(qvl::IObjectBase::IID(), this)});
 }
 
 int CCommandLineOptionsIterator::Next()
@@ -22,15 +21,9 @@ int CCommandLineOptionsIterator::Next()
     return qvl::STATUS_OK;
 }
 
-bool CCommandLineOptionsIterator::IsEnd()
-{
-    return m_position == m_options->end();
-}
+bool CCommandLineOptionsIterator::IsEnd() { return m_position == m_options->end(); }
 
-const char* CCommandLineOptionsIterator::GetName()
-{
-    return IsEnd() ? nullptr : m_position->first.c_str();
-}
+const char* CCommandLineOptionsIterator::GetName() { return IsEnd() ? nullptr : m_position->first.c_str(); }
 
 int CCommandLineOptionsIterator::HasValue(bool* out)
 {

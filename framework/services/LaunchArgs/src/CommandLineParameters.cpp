@@ -60,8 +60,8 @@ int CCommandLineParameters::GetOptionValue(const char* name, qvl::IString** out)
     QVL_CHECK_PRECOND(out != nullptr);
     bool has = false;
     bool hasValue = false;
-    const bool given = HasOption(name, &has) == qvl::STATUS_OK && has &&
-                       HasOptionValue(name, &hasValue) == qvl::STATUS_OK && hasValue;
+    const bool given =
+        HasOption(name, &has) == qvl::STATUS_OK && has && HasOptionValue(name, &hasValue) == qvl::STATUS_OK && hasValue;
     QVL_RETURN_FAIL_IF(!given);
     qvl::Ref<qvl::IStringFactory> strings = CLaunchArgsPlugin::GetImport<qvl::IStringFactory>("StringFactory");
     QVL_RETURN_FAIL_IF_NULL(strings);

@@ -8,10 +8,7 @@ namespace vk {
 
 namespace {
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Only the space character: a tab is part of the argument.
 std::string TrimSpaces(const std::string& text)
@@ -38,10 +35,7 @@ int CLaunchArgsPlugin::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<client::IPlugin>(qvl::IObjectBase::IID(), this)});
 }
 
-int CLaunchArgsPlugin::Initialize(qvl::IObject*)
-{
-    return qvl::STATUS_OK;
-}
+int CLaunchArgsPlugin::Initialize(qvl::IObject*) { return qvl::STATUS_OK; }
 
 // Long options "--name" and "--name=value"; short ones "-x", "-xvalue" and
 // "-x=value"; letters are never grouped as several flags. Anything that

@@ -47,7 +47,8 @@ protected:
         Ref<qvl::CollectionFactory> collections;
         qvl::CollectionFactory::GetInstance(&collections);
         svctest::SetImport(importer.Get(), "StringFactory", svctest::Strings().Get());
-        svctest::SetImport(importer.Get(), "CollectionFactory", static_cast<qvl::ICollectionFactory*>(collections.Get()));
+        svctest::SetImport(importer.Get(), "CollectionFactory",
+                           static_cast<qvl::ICollectionFactory*>(collections.Get()));
     }
     void TearDown() override { importer->ReleaseImports(); }
 

@@ -67,8 +67,8 @@ protected:
         s_library = new Library();
         s_scratch = std::make_unique<qvltest::ScratchFolder>("exd1-blocks");
         s_dir = s_scratch->String();
-        s_made = std::system(("python3 '" + Env("QVL_TEST_DATA") + "/tests/exd1_blocks.py' make '" + s_dir + "'")
-                                 .c_str()) == 0;
+        s_made = std::system(
+                     ("python3 '" + Env("QVL_TEST_DATA") + "/tests/exd1_blocks.py' make '" + s_dir + "'").c_str()) == 0;
     }
     static void TearDownTestSuite()
     {
@@ -200,8 +200,8 @@ TEST_F(ExDataTest, AcceptedOddities)
 
 TEST_F(ExDataTest, RefusedBlocksLeaveContainerAsItWas)
 {
-    const char* refused[] = {"bad_short", "bad_size_field", "bad_magic", "bad_table",
-                             "bad_huge_count", "bad_zero_size", "bad_past_end", "bad_offset_wrap"};
+    const char* refused[] = {"bad_short",      "bad_size_field", "bad_magic",    "bad_table",
+                             "bad_huge_count", "bad_zero_size",  "bad_past_end", "bad_offset_wrap"};
     Bytes good = Block("duplicate_id");
     for (const char* name : refused) {
         Container c = Make();
@@ -264,8 +264,8 @@ TEST_F(ExDataTest, SetValuesAndWriteOrder)
 {
     Container c = Make();
     ASSERT_TRUE(c->SetIntType1(5, 42));
-    const Bytes one = {36, 0, 0, 0, 'e', 'x', 'd', '1', 1, 0, 0, 0, 1, 0, 0, 0,
-                       5,  0, 0, 0, 1,   0,   0,   0,   4, 0, 0, 0, 32, 0, 0, 0, 42, 0, 0, 0};
+    const Bytes one = {36, 0, 0, 0, 'e', 'x', 'd', '1', 1, 0, 0,  0, 1, 0, 0,  0, 5, 0,
+                       0,  0, 1, 0, 0,   0,   4,   0,   0, 0, 32, 0, 0, 0, 42, 0, 0, 0};
     EXPECT_EQ(Written(c.object), one);
 
     EXPECT_TRUE(c->SetString(8, ""));
@@ -311,8 +311,7 @@ TEST_F(ExDataTest, WriteIntoLargerBufferAndTooSmallOne)
     EXPECT_EQ(buffer[80], 0xAB) << "nothing past the block";
     const std::string file = s_dir + "/written.bin";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(buffer.data()), 80);
-    EXPECT_EQ(std::system(("python3 '" + Env("QVL_TEST_DATA") + "/tests/exd1_blocks.py' check '" + file + "'")
-                              .c_str()),
+    EXPECT_EQ(std::system(("python3 '" + Env("QVL_TEST_DATA") + "/tests/exd1_blocks.py' check '" + file + "'").c_str()),
               0);
 
     Bytes small(79, 0xCD);

@@ -33,8 +33,9 @@ FACETMATH_API void* velAllocate(std::uint64_t count, std::uint64_t size);
 FACETMATH_API void velDeallocate(void* p);
 
 template <class T>
-inline T* velAllocateArray(std::uint64_t count) {
-  return static_cast<T*>(velAllocate(count, sizeof(T)));
+inline T* velAllocateArray(std::uint64_t count)
+{
+    return static_cast<T*>(velAllocate(count, sizeof(T)));
 }
 
 }  // namespace vel

@@ -13,12 +13,12 @@ namespace vel {
 
 // Frame of a plane: a 2D point (x, y) is origin + x * axisX + y * axisY.
 struct FACETMATH_API PlaneFrame {
-  Vector3 axisX, axisY, origin;
+    Vector3 axisX, axisY, origin;
 
-  PlaneFrame() = default;
-  explicit PlaneFrame(const Plane3& plane);
+    PlaneFrame() = default;
+    explicit PlaneFrame(const Plane3& plane);
 
-  Vector3 operator()(const Vector2& q) const { return origin + axisX * q.x + axisY * q.y; }
+    Vector3 operator()(const Vector2& q) const { return origin + axisX * q.x + axisY * q.y; }
 };
 
 FACETMATH_API bool projectFace(const Face& f, const Vector3* vertexes, const Plane3& plane, VelPolygon& out);

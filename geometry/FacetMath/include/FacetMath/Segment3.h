@@ -6,12 +6,12 @@
 namespace vel {
 
 struct FACETMATH_API Segment3 {
-  Vector3 a, b;
+    Vector3 a, b;
 
-  Segment3() = default;
-  Segment3(const Vector3& a_, const Vector3& b_) : a(a_), b(b_) {}
+    Segment3() = default;
+    Segment3(const Vector3& a_, const Vector3& b_) : a(a_), b(b_) {}
 
-  Vector3 nearestPoint(const Vector3& q) const;
+    Vector3 nearestPoint(const Vector3& q) const;
 };
 
 }  // namespace vel

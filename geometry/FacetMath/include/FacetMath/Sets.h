@@ -5,28 +5,28 @@ namespace vel {
 
 template <class A>
 struct Set1 {
-  A a;
+    A a;
 };
 
 template <class A, class B>
 struct Set2 {
-  A a;
-  B b;
+    A a;
+    B b;
 };
 
 template <class A, class B, class C>
 struct Set3 {
-  A a;
-  B b;
-  C c;
+    A a;
+    B b;
+    C c;
 };
 
 template <class A, class B, class C, class D>
 struct Set4 {
-  A a;
-  B b;
-  C c;
-  D d;
+    A a;
+    B b;
+    C c;
+    D d;
 };
 
 }  // namespace vel
@@ -34,6 +34,6 @@ struct Set4 {
 // A sort key followed by its payload; ordered by the key alone.
 template <class K, class V>
 struct SortItem {
-  K key;
-  V value;
+    K key;
+    V value;
 };

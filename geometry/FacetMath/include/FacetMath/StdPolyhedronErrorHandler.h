@@ -10,43 +10,43 @@
 namespace vel {
 
 class FACETMATH_API StdPolyhedronErrorHandler : public IPolyhedronErrorHandler {
- public:
-  // Every check is switched on; all three tolerances are set to tolerance.
-  explicit StdPolyhedronErrorHandler(double tolerance = 1e-9);
-  StdPolyhedronErrorHandler(const StdPolyhedronErrorHandler& o);
-  StdPolyhedronErrorHandler& operator=(const StdPolyhedronErrorHandler& o);
-  virtual ~StdPolyhedronErrorHandler();
+public:
+    // Every check is switched on; all three tolerances are set to tolerance.
+    explicit StdPolyhedronErrorHandler(double tolerance = 1e-9);
+    StdPolyhedronErrorHandler(const StdPolyhedronErrorHandler& o);
+    StdPolyhedronErrorHandler& operator=(const StdPolyhedronErrorHandler& o);
+    virtual ~StdPolyhedronErrorHandler();
 
-  // True when no defect was reported, unknown codes included.
-  bool isOk() override;
-  bool needCheck(PolyhedronErrorCode code) const override;
-  double getTolerance(PolyhedronToleranceType type) const override;
-  void putError(PolyhedronErrorCode code, const unsigned* ints, const double* doubles) override;
+    // True when no defect was reported, unknown codes included.
+    bool isOk() override;
+    bool needCheck(PolyhedronErrorCode code) const override;
+    double getTolerance(PolyhedronToleranceType type) const override;
+    void putError(PolyhedronErrorCode code, const unsigned* ints, const double* doubles) override;
 
-  // Empties counters and messages; checks and tolerances are kept.
-  void reset();
-  void checkCode(PolyhedronErrorCode code, bool on);
-  void setTolerance(PolyhedronToleranceType type, double value);
+    // Empties counters and messages; checks and tolerances are kept.
+    void reset();
+    void checkCode(PolyhedronErrorCode code, bool on);
+    void setTolerance(PolyhedronToleranceType type, double value);
 
-  // Writes the report to standard output.
-  void output() const;
-  // The report as output() writes it.
-  std::wstring report() const;
+    // Writes the report to standard output.
+    void output() const;
+    // The report as output() writes it.
+    std::wstring report() const;
 
-  unsigned counts[ErrorCodeCount];
-  unsigned unknownCount;
-  VelString messages[ErrorCodeCount];
-  bool checks[ErrorCodeCount];
-  double tolerances[ToleranceTypeCount];
-  double maxDistance;
-  unsigned maxDistanceVertex, maxDistanceFace;
+    unsigned counts[ErrorCodeCount];
+    unsigned unknownCount;
+    VelString messages[ErrorCodeCount];
+    bool checks[ErrorCodeCount];
+    double tolerances[ToleranceTypeCount];
+    double maxDistance;
+    unsigned maxDistanceVertex, maxDistanceFace;
 
- protected:
-  // The summary line of one code (empty for codes without a line of their own).
-  std::wstring errorHeader(PolyhedronErrorCode code) const;
-  void outputErrorHeader(PolyhedronErrorCode code) const;
-  // Writes text in pieces of at most 4000 characters.
-  void outputMsg(const wchar_t* text) const;
+protected:
+    // The summary line of one code (empty for codes without a line of their own).
+    std::wstring errorHeader(PolyhedronErrorCode code) const;
+    void outputErrorHeader(PolyhedronErrorCode code) const;
+    // Writes text in pieces of at most 4000 characters.
+    void outputMsg(const wchar_t* text) const;
 };
 
 }  // namespace vel

@@ -6,23 +6,43 @@
 namespace vel {
 
 struct FACETMATH_API Vector2 {
-  double x, y;
+    double x, y;
 
-  Vector2() : x(cUnset), y(cUnset) {}
-  Vector2(double x_, double y_) : x(x_), y(y_) {}
+    Vector2() : x(cUnset), y(cUnset) {}
+    Vector2(double x_, double y_) : x(x_), y(y_) {}
 
-  double length() const;
-  // Scales to length len; a zero (or NaN) vector is left as it is.
-  Vector2& normalize(double len = 1.0);
-  double qmod() const { return x * x + y * y; }  // squared length
+    double length() const;
+    // Scales to length len; a zero (or NaN) vector is left as it is.
+    Vector2& normalize(double len = 1.0);
+    double qmod() const { return x * x + y * y; }  // squared length
 
-  Vector2 operator-() const { return Vector2(-x, -y); }
-  Vector2& operator+=(const Vector2& v) { x += v.x; y += v.y; return *this; }
-  Vector2& operator-=(const Vector2& v) { x -= v.x; y -= v.y; return *this; }
-  Vector2& operator*=(double s) { x *= s; y *= s; return *this; }
-  Vector2& operator/=(double s) { x /= s; y /= s; return *this; }
-  bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
-  bool operator!=(const Vector2& v) const { return !(*this == v); }
+    Vector2 operator-() const { return Vector2(-x, -y); }
+    Vector2& operator+=(const Vector2& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vector2& operator-=(const Vector2& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vector2& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    Vector2& operator/=(double s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
+    bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
+    bool operator!=(const Vector2& v) const { return !(*this == v); }
 };
 
 inline Vector2 operator+(const Vector2& a, const Vector2& b) { return Vector2(a.x + b.x, a.y + b.y); }

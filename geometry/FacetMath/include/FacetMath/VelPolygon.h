@@ -7,50 +7,50 @@
 namespace vel {
 
 class FACETMATH_API PolygonRef {
- public:
-  PolygonRef() = default;
-  PolygonRef(const Vector2* p, unsigned n) : points(p), count(n) {}
+public:
+    PolygonRef() = default;
+    PolygonRef(const Vector2* p, unsigned n) : points(p), count(n) {}
 
-  // Signed area; 0 for fewer than three points.
-  double area() const;
-  // Length of the closed loop; 0 for fewer than two points.
-  double perimeter() const;
+    // Signed area; 0 for fewer than three points.
+    double area() const;
+    // Length of the closed loop; 0 for fewer than two points.
+    double perimeter() const;
 
-  const Vector2& operator[](unsigned i) const { return points[i]; }
-  const Vector2* begin() const { return points; }
-  const Vector2* end() const { return points + count; }
+    const Vector2& operator[](unsigned i) const { return points[i]; }
+    const Vector2* begin() const { return points; }
+    const Vector2* end() const { return points + count; }
 
-  const Vector2* points = nullptr;
-  unsigned count = 0;
+    const Vector2* points = nullptr;
+    unsigned count = 0;
 };
 
 class FACETMATH_API VelPolygon : public PolygonRef {
- public:
-  VelPolygon() = default;
-  // n points, each (1e300, 1e300); no buffer for 0.
-  explicit VelPolygon(unsigned n);
-  // n points copied from p (left at 1e300 when p is null).
-  VelPolygon(const Vector2* p, unsigned n);
-  VelPolygon(const PolygonRef& p);
-  VelPolygon(const VelPolygon& p);
-  ~VelPolygon();
+public:
+    VelPolygon() = default;
+    // n points, each (1e300, 1e300); no buffer for 0.
+    explicit VelPolygon(unsigned n);
+    // n points copied from p (left at 1e300 when p is null).
+    VelPolygon(const Vector2* p, unsigned n);
+    VelPolygon(const PolygonRef& p);
+    VelPolygon(const VelPolygon& p);
+    ~VelPolygon();
 
-  VelPolygon& operator=(const PolygonRef& p);
-  VelPolygon& operator=(const VelPolygon& p);
+    VelPolygon& operator=(const PolygonRef& p);
+    VelPolygon& operator=(const VelPolygon& p);
 
-  // Nothing when n equals the count; otherwise a fresh buffer of n unset points,
-  // the first min(count, n) copied with keep.
-  VelPolygon& resize(unsigned n, bool keep);
-  // n points from p; a null p or n == 0 empties the polygon.
-  VelPolygon& copyFrom(const Vector2* p, unsigned n);
+    // Nothing when n equals the count; otherwise a fresh buffer of n unset points,
+    // the first min(count, n) copied with keep.
+    VelPolygon& resize(unsigned n, bool keep);
+    // n points from p; a null p or n == 0 empties the polygon.
+    VelPolygon& copyFrom(const Vector2* p, unsigned n);
 
-  Vector2* data() { return const_cast<Vector2*>(points); }
-  Vector2& operator[](unsigned i) { return data()[i]; }
-  const Vector2& operator[](unsigned i) const { return points[i]; }
-  Vector2* begin() { return data(); }
-  Vector2* end() { return data() + count; }
-  const Vector2* begin() const { return points; }
-  const Vector2* end() const { return points + count; }
+    Vector2* data() { return const_cast<Vector2*>(points); }
+    Vector2& operator[](unsigned i) { return data()[i]; }
+    const Vector2& operator[](unsigned i) const { return points[i]; }
+    Vector2* begin() { return data(); }
+    Vector2* end() { return data() + count; }
+    const Vector2* begin() const { return points; }
+    const Vector2* end() const { return points + count; }
 };
 
 FACETMATH_API void swap(VelPolygon& a, VelPolygon& b);

@@ -18,41 +18,48 @@ bool solidEnough(const VelPolyhedron& s) { return s.nFaces >= 4 && s.nVertexes >
 }  // namespace
 
 // Maximise r with n.c + d + r <= 0 for every face, by exchanges from a box corner.
-Def<Sphere3> maxSphereInConvexPolyhedron(const VelPolyhedron& solid) {
-  if (!solidEnough(solid)) return Def<Sphere3>();
-  Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
-  if (!box) return Def<Sphere3>();
-  const Vector3 &lo = box.value.a, &hi = box.value.b;
-  if (hi.x < lo.x || hi.y < lo.y || hi.z < lo.z) return Def<Sphere3>();
-  double s = ((hi.x - lo.x) + (hi.y - lo.y) + (hi.z - lo.z)) / 6, tau = 1e-9 * s;
-  Vector3 c = hi;
-  double r = s;
-  V4 Z[4] = {{Vector3(-1, 0, 0), 0}, {Vector3(0, -1, 0), 0}, {Vector3(0, 0, -1), 0}, {Vector3(0, 0, 0), -1}};
-  unsigned h = 0;
-  for (unsigned step = 0; step < 2 * solid.nFaces; ++step) {
-    double worst = -r;
-    for (unsigned f = 0; f < solid.nFaces; ++f) {
-      double v = solid.faces[f].plane.value(c);
-      if (v > worst) {
-        worst = v;
-        h = f;
-      }
+Def<Sphere3> maxSphereInConvexPolyhedron(const VelPolyhedron& solid)
+{
+    if (!solidEnough(solid))
+        return Def<Sphere3>();
+    Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
+    if (!box)
+        return Def<Sphere3>();
+    const Vector3 &lo = box.value.a, &hi = box.value.b;
+    if (hi.x < lo.x || hi.y < lo.y || hi.z < lo.z)
+        return Def<Sphere3>();
+    double s = ((hi.x - lo.x) + (hi.y - lo.y) + (hi.z - lo.z)) / 6, tau = 1e-9 * s;
+    Vector3 c = hi;
+    double r = s;
+    V4 Z[4] = {{Vector3(-1, 0, 0), 0}, {Vector3(0, -1, 0), 0}, {Vector3(0, 0, -1), 0}, {Vector3(0, 0, 0), -1}};
+    unsigned h = 0;
+    for (unsigned step = 0; step < 2 * solid.nFaces; ++step) {
+        double worst = -r;
+        for (unsigned f = 0; f < solid.nFaces; ++f) {
+            double v = solid.faces[f].plane.value(c);
+            if (v > worst) {
+                worst = v;
+                h = f;
+            }
+        }
+        if (r + worst <= tau)
+            return Def<Sphere3>(Sphere3(c, r));
+        const Vector3& n = solid.faces[h].plane.norm;
+        double V[4];
+        int F = -1;
+        for (int k = 0; k < 4; ++k) {
+            V[k] = Z[k].v * n + Z[k].w;
+            if (V[k] <= -1e-8 && (F < 0 || Z[k].w / V[k] < Z[F].w / V[F]))
+                F = k;
+        }
+        if (F < 0)
+            return Def<Sphere3>();
+        double t = (r + worst) / V[F];
+        c -= t * Z[F].v;
+        r -= t * Z[F].w;
+        pivotEdges(Z, V, F);
     }
-    if (r + worst <= tau) return Def<Sphere3>(Sphere3(c, r));
-    const Vector3& n = solid.faces[h].plane.norm;
-    double V[4];
-    int F = -1;
-    for (int k = 0; k < 4; ++k) {
-      V[k] = Z[k].v * n + Z[k].w;
-      if (V[k] <= -1e-8 && (F < 0 || Z[k].w / V[k] < Z[F].w / V[F])) F = k;
-    }
-    if (F < 0) return Def<Sphere3>();
-    double t = (r + worst) / V[F];
-    c -= t * Z[F].v;
-    r -= t * Z[F].w;
-    pivotEdges(Z, V, F);
-  }
-  return Def<Sphere3>();
+    return Def<Sphere3>();
 }
 
 namespace {
@@ -60,135 +67,148 @@ namespace {
 // Support of a figure of axis vector A towards the unit normal n, as g with support
 // g.A; g is also the gradient of the support in A.
 class FarPoint {
- public:
-  virtual ~FarPoint() = default;
-  virtual Vector3 farPoint(const Vector3& A, const Vector3& n) const = 0;
+public:
+    virtual ~FarPoint() = default;
+    virtual Vector3 farPoint(const Vector3& A, const Vector3& n) const = 0;
 };
 
-Vector3 across(const Vector3& A, const Vector3& n) {
-  Vector3 w = A - n * (n * A);
-  double q = w.qmod();
-  return q > 0 ? w / std::sqrt(q) : Vector3(0, 0, 0);
+Vector3 across(const Vector3& A, const Vector3& n)
+{
+    Vector3 w = A - n * (n * A);
+    double q = w.qmod();
+    return q > 0 ? w / std::sqrt(q) : Vector3(0, 0, 0);
 }
 
 class CylinderFarPoint : public FarPoint {
- public:
-  explicit CylinderFarPoint(double x) : x_(x) {}
-  Vector3 farPoint(const Vector3& A, const Vector3& n) const override {
-    Vector3 w = across(A, n);
-    return n * A >= 0 ? w + x_ * n : w - x_ * n;
-  }
+public:
+    explicit CylinderFarPoint(double x) : x_(x) {}
+    Vector3 farPoint(const Vector3& A, const Vector3& n) const override
+    {
+        Vector3 w = across(A, n);
+        return n * A >= 0 ? w + x_ * n : w - x_ * n;
+    }
 
- private:
-  double x_;
+private:
+    double x_;
 };
 
 class ConeFarPoint : public FarPoint {
- public:
-  explicit ConeFarPoint(double x) : x_(x) {}
-  Vector3 farPoint(const Vector3& A, const Vector3& n) const override {
-    Vector3 w = across(A, n);
-    return 2 * x_ * (n * A) > w * A ? x_ * n : w - x_ * n;
-  }
+public:
+    explicit ConeFarPoint(double x) : x_(x) {}
+    Vector3 farPoint(const Vector3& A, const Vector3& n) const override
+    {
+        Vector3 w = across(A, n);
+        return 2 * x_ * (n * A) > w * A ? x_ * n : w - x_ * n;
+    }
 
- private:
-  double x_;
+private:
+    double x_;
 };
 
 class SpheroidFarPoint : public FarPoint {
- public:
-  explicit SpheroidFarPoint(double x) : k_(x * x - 1) {}
-  Vector3 farPoint(const Vector3& A, const Vector3& n) const override {
-    double na = n * A, sigma = A.qmod() + k_ * na * na;
-    return sigma > 0 ? (A + k_ * na * n) / std::sqrt(sigma) : Vector3(0, 0, 0);
-  }
+public:
+    explicit SpheroidFarPoint(double x) : k_(x * x - 1) {}
+    Vector3 farPoint(const Vector3& A, const Vector3& n) const override
+    {
+        double na = n * A, sigma = A.qmod() + k_ * na * na;
+        return sigma > 0 ? (A + k_ * na * n) / std::sqrt(sigma) : Vector3(0, 0, 0);
+    }
 
- private:
-  double k_;
+private:
+    double k_;
 };
 
 struct Figure {
-  Spin3 spin;
-  Vector3 o;
-  double r = 0;
+    Spin3 spin;
+    Vector3 o;
+    double r = 0;
 };
 
 // Cutting-plane search over (A, c) for the largest |A| with n.c + d + support <= 0.
-bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp, Figure& out) {
-  if (!solidEnough(solid)) return false;
-  Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
-  if (!box) return false;
-  Vector3 diag = box.value.b - box.value.a;
-  double L = std::max({std::fabs(diag.x), std::fabs(diag.y), std::fabs(diag.z)});
-  if (!(L > 0)) return false;
-  const double s = 2 / L;
-  const Vector3 m = (box.value.a + box.value.b) / 2;
-  std::vector<Plane3> planes(solid.nFaces);
-  for (unsigned f = 0; f < solid.nFaces; ++f) {
-    const Plane3& p = solid.faces[f].plane;
-    planes[f] = Plane3(p.norm, s * p.dist + s * (p.norm * m));  // value at x' = s (value at x)
-  }
-  VertexPolytope<6> P;
-  P.initSimplex(14);
-  const double shift[6] = {-2, -2, halfSpaceOfA ? 0.0 : -2.0, -2, -2, -2};
-  for (int id : P.order())
-    for (int k = 0; k < 6; ++k) P.at(id).coor[k] += shift[k];
-  for (unsigned iter = 0; iter < 800; ++iter) {
-    const int best = P.largestLeading(3);
-    if (best < 0) return false;
-    const double* x = P.at(best).coor;
-    Vector3 A(x[0], x[1], x[2]), c(x[3], x[4], x[5]);
-    double worst = 0;
-    const Plane3* face = nullptr;
-    Vector3 g;
-    for (const Plane3& p : planes) {
-      Vector3 gp = fp.farPoint(A, p.norm);
-      double D = p.value(c) + gp * A;
-      if (D > worst) {
-        worst = D;
-        face = &p;
-        g = gp;
-      }
+bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp, Figure& out)
+{
+    if (!solidEnough(solid))
+        return false;
+    Def<Segment3> box = dimensions(solid.vertexes, solid.nVertexes);
+    if (!box)
+        return false;
+    Vector3 diag = box.value.b - box.value.a;
+    double L = std::max({std::fabs(diag.x), std::fabs(diag.y), std::fabs(diag.z)});
+    if (!(L > 0))
+        return false;
+    const double s = 2 / L;
+    const Vector3 m = (box.value.a + box.value.b) / 2;
+    std::vector<Plane3> planes(solid.nFaces);
+    for (unsigned f = 0; f < solid.nFaces; ++f) {
+        const Plane3& p = solid.faces[f].plane;
+        planes[f] = Plane3(p.norm, s * p.dist + s * (p.norm * m));  // value at x' = s (value at x)
     }
-    if (!face || worst < 1e-6) {
-      out.r = A.length() / s;
-      out.o = m + c / s;
-      out.spin = Spin3(Vector3(0, 0, 1), A);
-      return true;
+    VertexPolytope<6> P;
+    P.initSimplex(14);
+    const double shift[6] = {-2, -2, halfSpaceOfA ? 0.0 : -2.0, -2, -2, -2};
+    for (int id : P.order())
+        for (int k = 0; k < 6; ++k)
+            P.at(id).coor[k] += shift[k];
+    for (unsigned iter = 0; iter < 800; ++iter) {
+        const int best = P.largestLeading(3);
+        if (best < 0)
+            return false;
+        const double* x = P.at(best).coor;
+        Vector3 A(x[0], x[1], x[2]), c(x[3], x[4], x[5]);
+        double worst = 0;
+        const Plane3* face = nullptr;
+        Vector3 g;
+        for (const Plane3& p : planes) {
+            Vector3 gp = fp.farPoint(A, p.norm);
+            double D = p.value(c) + gp * A;
+            if (D > worst) {
+                worst = D;
+                face = &p;
+                g = gp;
+            }
+        }
+        if (!face || worst < 1e-6) {
+            out.r = A.length() / s;
+            out.o = m + c / s;
+            out.spin = Spin3(Vector3(0, 0, 1), A);
+            return true;
+        }
+        const double row[6] = {g.x, g.y, g.z, face->norm.x, face->norm.y, face->norm.z};
+        P.cut(row, face->dist);
     }
-    const double row[6] = {g.x, g.y, g.z, face->norm.x, face->norm.y, face->norm.z};
-    P.cut(row, face->dist);
-  }
-  return false;
+    return false;
 }
 
 bool validRatio(double x) { return std::isfinite(x) && x > 0; }
 
-Def<Cylinder3> cylinderOf(const Figure& f, double x) {
-  Cylinder3 c;
-  c.r = f.r;
-  c.h = f.r * x;
-  c.spin = f.spin;
-  c.o = f.o;
-  return Def<Cylinder3>(c);
+Def<Cylinder3> cylinderOf(const Figure& f, double x)
+{
+    Cylinder3 c;
+    c.r = f.r;
+    c.h = f.r * x;
+    c.spin = f.spin;
+    c.o = f.o;
+    return Def<Cylinder3>(c);
 }
 
-Def<Cone3> coneOf(const Figure& f, double x) {
-  Cone3 c;
-  c.r = f.r;
-  c.h = f.r * x;
-  c.spin = f.spin;
-  c.o = f.o;
-  return Def<Cone3>(c);
+Def<Cone3> coneOf(const Figure& f, double x)
+{
+    Cone3 c;
+    c.r = f.r;
+    c.h = f.r * x;
+    c.spin = f.spin;
+    c.o = f.o;
+    return Def<Cone3>(c);
 }
 
-Def<Ellipsoid3> spheroidOf(const Figure& f, double x) {
-  Ellipsoid3 e;
-  e.a = e.b = f.r;
-  e.c = f.r * x;
-  e.spin = f.spin;
-  e.o = f.o;
-  return Def<Ellipsoid3>(e);
+Def<Ellipsoid3> spheroidOf(const Figure& f, double x)
+{
+    Ellipsoid3 e;
+    e.a = e.b = f.r;
+    e.c = f.r * x;
+    e.spin = f.spin;
+    e.o = f.o;
+    return Def<Ellipsoid3>(e);
 }
 
 // Volume over the logarithm of the ratio (r^3 x, proportional for all three shapes);
@@ -196,91 +216,115 @@ Def<Ellipsoid3> spheroidOf(const Figure& f, double x) {
 enum class Shape { Cylinder, Cone, Spheroid };
 
 class VolumeSearch : public Func1::MathFunc1<double, double> {
- public:
-  VolumeSearch(const VelPolyhedron& s, Shape k) : solid_(s), kind_(k) {}
-  double operator()(double t) const override {
-    double x = std::exp(t);
-    Figure f;
-    bool ok = false;
-    if (kind_ == Shape::Cylinder) ok = maxFigure(solid_, true, CylinderFarPoint(x), f);
-    if (kind_ == Shape::Cone) ok = maxFigure(solid_, false, ConeFarPoint(x), f);
-    if (kind_ == Shape::Spheroid) ok = maxFigure(solid_, true, SpheroidFarPoint(x), f);
-    if (!ok) return 0;
-    double v = f.r * f.r * f.r * x;
-    if (v > best) {
-      best = v;
-      bestRatio = x;
-      bestFigure = f;
+public:
+    VolumeSearch(const VelPolyhedron& s, Shape k) : solid_(s), kind_(k) {}
+    double operator()(double t) const override
+    {
+        double x = std::exp(t);
+        Figure f;
+        bool ok = false;
+        if (kind_ == Shape::Cylinder)
+            ok = maxFigure(solid_, true, CylinderFarPoint(x), f);
+        if (kind_ == Shape::Cone)
+            ok = maxFigure(solid_, false, ConeFarPoint(x), f);
+        if (kind_ == Shape::Spheroid)
+            ok = maxFigure(solid_, true, SpheroidFarPoint(x), f);
+        if (!ok)
+            return 0;
+        double v = f.r * f.r * f.r * x;
+        if (v > best) {
+            best = v;
+            bestRatio = x;
+            bestFigure = f;
+        }
+        return v;
     }
-    return v;
-  }
-  mutable double best = 0, bestRatio = 0;
-  mutable Figure bestFigure;
+    mutable double best = 0, bestRatio = 0;
+    mutable Figure bestFigure;
 
- private:
-  const VelPolyhedron& solid_;
-  Shape kind_;
+private:
+    const VelPolyhedron& solid_;
+    Shape kind_;
 };
 
-void searchRatios(VolumeSearch& v, double a, double b, double c, double d) {
-  double x, fx;
-  Func1::maximum(a, b, v, 0.1, x, fx);
-  Func1::maximum(c, d, v, 0.1, x, fx);
+void searchRatios(VolumeSearch& v, double a, double b, double c, double d)
+{
+    double x, fx;
+    Func1::maximum(a, b, v, 0.1, x, fx);
+    Func1::maximum(c, d, v, 0.1, x, fx);
 }
 
 }  // namespace
 
-Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, double ratio) {
-  Figure f;
-  if (!validRatio(ratio) || !maxFigure(solid, true, CylinderFarPoint(ratio), f)) return Def<Cylinder3>();
-  return cylinderOf(f, ratio);
+Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
+{
+    Figure f;
+    if (!validRatio(ratio) || !maxFigure(solid, true, CylinderFarPoint(ratio), f))
+        return Def<Cylinder3>();
+    return cylinderOf(f, ratio);
 }
 
-Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, double ratio) {
-  Figure f;
-  if (!validRatio(ratio) || !maxFigure(solid, false, ConeFarPoint(ratio), f)) return Def<Cone3>();
-  return coneOf(f, ratio);
+Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
+{
+    Figure f;
+    if (!validRatio(ratio) || !maxFigure(solid, false, ConeFarPoint(ratio), f))
+        return Def<Cone3>();
+    return coneOf(f, ratio);
 }
 
-Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, double ratio) {
-  Figure f;
-  if (!validRatio(ratio) || !maxFigure(solid, true, SpheroidFarPoint(ratio), f)) return Def<Ellipsoid3>();
-  return spheroidOf(f, ratio);
+Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
+{
+    Figure f;
+    if (!validRatio(ratio) || !maxFigure(solid, true, SpheroidFarPoint(ratio), f))
+        return Def<Ellipsoid3>();
+    return spheroidOf(f, ratio);
 }
 
-Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop) {
-  if (prop != Volume) return Def<Cylinder3>(Cylinder3(), DefNotOffered);
-  if (solid.nFaces < 4) return Def<Cylinder3>();
-  VolumeSearch v(solid, Shape::Cylinder);
-  searchRatios(v, -5, 0, 0, 5);
-  if (v.best == 0) return Def<Cylinder3>();
-  return cylinderOf(v.bestFigure, v.bestRatio);
+Def<Cylinder3> maxCylinderInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop)
+{
+    if (prop != Volume)
+        return Def<Cylinder3>(Cylinder3(), DefNotOffered);
+    if (solid.nFaces < 4)
+        return Def<Cylinder3>();
+    VolumeSearch v(solid, Shape::Cylinder);
+    searchRatios(v, -5, 0, 0, 5);
+    if (v.best == 0)
+        return Def<Cylinder3>();
+    return cylinderOf(v.bestFigure, v.bestRatio);
 }
 
-Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop) {
-  if (prop != Volume) return Def<Cone3>(Cone3(), DefNotOffered);
-  if (solid.nFaces < 4) return Def<Cone3>();
-  VolumeSearch v(solid, Shape::Cone);
-  searchRatios(v, -5, 0, 0, 5);
-  if (v.best == 0) return Def<Cone3>();
-  return coneOf(v.bestFigure, v.bestRatio);
+Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop)
+{
+    if (prop != Volume)
+        return Def<Cone3>(Cone3(), DefNotOffered);
+    if (solid.nFaces < 4)
+        return Def<Cone3>();
+    VolumeSearch v(solid, Shape::Cone);
+    searchRatios(v, -5, 0, 0, 5);
+    if (v.best == 0)
+        return Def<Cone3>();
+    return coneOf(v.bestFigure, v.bestRatio);
 }
 
-Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop) {
-  if (prop != Volume) return Def<Ellipsoid3>(Ellipsoid3(), DefNotOffered);
-  if (solid.nFaces < 4) return Def<Ellipsoid3>();
-  VolumeSearch v(solid, Shape::Spheroid);
-  searchRatios(v, -5, -0.1, 0.1, 5);
-  if (v.best == 0) return Def<Ellipsoid3>();
-  Def<Sphere3> sphere = maxSphereInConvexPolyhedron(solid);
-  if (sphere && std::pow(sphere.value.r, 3) > v.best) {
-    Ellipsoid3 e;
-    e.a = e.b = e.c = sphere.value.r;
-    e.spin = Spin3::identity();
-    e.o = sphere.value.o;
-    return Def<Ellipsoid3>(e);
-  }
-  return spheroidOf(v.bestFigure, v.bestRatio);
+Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, FigureProperty prop)
+{
+    if (prop != Volume)
+        return Def<Ellipsoid3>(Ellipsoid3(), DefNotOffered);
+    if (solid.nFaces < 4)
+        return Def<Ellipsoid3>();
+    VolumeSearch v(solid, Shape::Spheroid);
+    searchRatios(v, -5, -0.1, 0.1, 5);
+    if (v.best == 0)
+        return Def<Ellipsoid3>();
+    Def<Sphere3> sphere = maxSphereInConvexPolyhedron(solid);
+    if (sphere && std::pow(sphere.value.r, 3) > v.best) {
+        Ellipsoid3 e;
+        e.a = e.b = e.c = sphere.value.r;
+        e.spin = Spin3::identity();
+        e.o = sphere.value.o;
+        return Def<Ellipsoid3>(e);
+    }
+    return spheroidOf(v.bestFigure, v.bestRatio);
 }
 
 }  // namespace vel

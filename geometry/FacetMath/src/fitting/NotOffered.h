@@ -7,10 +7,11 @@ namespace vel {
 
 // The value stays unset, as after a failed fit; only the status tells the two apart.
 template <class T>
-Def<T> notOffered() {
-  Def<T> r;
-  r.status = DefNotOffered;
-  return r;
+Def<T> notOffered()
+{
+    Def<T> r;
+    r.status = DefNotOffered;
+    return r;
 }
 
 }  // namespace vel

@@ -10,22 +10,25 @@ namespace vel {
 
 // Direction in (centre, radius) space.
 struct V4 {
-  Vector3 v;
-  double w;
+    Vector3 v;
+    double w;
 };
 
 // After the step along edge F reached a new plane, whose value changes by V[k] along
 // edge k: the other three edges lose their share along F, so that they keep the sphere
 // on that plane, and are scaled back to unit length.
-inline void pivotEdges(V4 (&Z)[4], const double (&V)[4], int F) {
-  for (int k = 0; k < 4; ++k) {
-    if (k == F) continue;
-    double f = V[k] / V[F];
-    V4 z{Z[k].v - f * Z[F].v, Z[k].w - f * Z[F].w};
-    double len = std::sqrt(z.v.qmod() + z.w * z.w);
-    if (len > 0) z = V4{z.v / len, z.w / len};
-    Z[k] = z;
-  }
+inline void pivotEdges(V4 (&Z)[4], const double (&V)[4], int F)
+{
+    for (int k = 0; k < 4; ++k) {
+        if (k == F)
+            continue;
+        double f = V[k] / V[F];
+        V4 z{Z[k].v - f * Z[F].v, Z[k].w - f * Z[F].w};
+        double len = std::sqrt(z.v.qmod() + z.w * z.w);
+        if (len > 0)
+            z = V4{z.v / len, z.w / len};
+        Z[k] = z;
+    }
 }
 
 }  // namespace vel

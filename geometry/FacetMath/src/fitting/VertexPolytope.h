@@ -15,154 +15,176 @@ namespace vel {
 
 template <unsigned D>
 class VertexPolytope {
- public:
-  struct Vertex {
-    int nb[D];          // the other end of the edge in each slot
-    unsigned face[D];   // the edge in slot k leaves face face[k]; ascending
-    double coor[D];
-    double dist;        // value of the last cut here
-  };
+public:
+    struct Vertex {
+        int nb[D];         // the other end of the edge in each slot
+        unsigned face[D];  // the edge in slot k leaves face face[k]; ascending
+        double coor[D];
+        double dist;  // value of the last cut here
+    };
 
-  // Vertexes in list order (ids into the record store).
-  const std::vector<int>& order() const { return order_; }
-  const Vertex& at(int id) const { return store_[id]; }
-  Vertex& at(int id) { return store_[id]; }
-  bool empty() const { return order_.empty(); }
+    // Vertexes in list order (ids into the record store).
+    const std::vector<int>& order() const { return order_; }
+    const Vertex& at(int id) const { return store_[id]; }
+    Vertex& at(int id) { return store_[id]; }
+    bool empty() const { return order_.empty(); }
 
-  // The vertex whose first m coordinates have the largest sum of squares (the scale
-  // part of the unknowns in the searches), or -1 for an empty polytope. Ties keep the
-  // first in list order.
-  int largestLeading(unsigned m) const {
-    int best = -1;
-    double top = -1;
-    for (int id : order_) {
-      const double* x = store_[id].coor;
-      double q = 0;
-      for (unsigned k = 0; k < m; ++k) q += x[k] * x[k];
-      if (q > top) {
-        top = q;
-        best = id;
-      }
-    }
-    return best;
-  }
-  unsigned nextFace() const { return nextFace_; }
-
-  // Vertex k < D at size * e_k, vertex D at the origin.
-  void initSimplex(double size) {
-    for (int id : order_) spare_.push_back(id);
-    order_.clear();
-    for (unsigned i = 0; i <= D; ++i) order_.push_back(take());
-    for (unsigned i = 0; i <= D; ++i) {
-      Vertex& v = store_[order_[i]];
-      for (unsigned k = 0; k < D; ++k) v.coor[k] = (k == i ? size : 0.0);
-      unsigned slot = 0;
-      for (unsigned j = 0; j <= D; ++j) {
-        if (j == i) continue;
-        v.nb[slot] = order_[j];
-        v.face[slot] = j;
-        ++slot;
-      }
-      v.dist = 0;
-    }
-    nextFace_ = D + 1;
-  }
-
-  // Keeps {x : c.x + constant < 0}.
-  void cut(const double* c, double constant) {
-    if (order_.empty()) return;
-    std::vector<int> kept, removed;
-    for (int id : order_) {
-      Vertex& v = store_[id];
-      double s = constant;
-      for (unsigned k = 0; k < D; ++k) s += c[k] * v.coor[k];
-      if (std::fabs(s) < 1e-10) s = 0;
-      v.dist = s;
-      (s >= 0 ? removed : kept).push_back(id);
-    }
-    if (removed.empty()) return;
-    if (kept.empty()) {
-      for (int id : removed) spare_.push_back(id);
-      order_.clear();
-      return;
-    }
-    std::vector<int> created;
-    const bool fromRemoved = removed.size() < kept.size();
-    for (int vid : fromRemoved ? removed : kept) {
-      for (unsigned i = 0; i < D; ++i) {
-        int sid = store_[vid].nb[i];
-        bool otherSide = fromRemoved ? store_[sid].dist < 0 : store_[sid].dist >= 0;
-        if (!otherSide) continue;
-        int wid = take();
-        Vertex& w = store_[wid];
-        const Vertex& v = store_[vid];
-        const Vertex& s = store_[sid];
-        double t = s.dist / (v.dist - s.dist);
-        for (unsigned k = 0; k < D; ++k) w.coor[k] = s.coor[k] + (s.coor[k] - v.coor[k]) * t;
-        for (unsigned k = 0, m = 0; k < D; ++k)
-          if (k != i) w.face[m++] = v.face[k];
-        w.face[D - 1] = nextFace_;
-        int keptId = fromRemoved ? sid : vid, goneId = fromRemoved ? vid : sid;
-        w.nb[D - 1] = keptId;
-        Vertex& kv = store_[keptId];
-        for (unsigned k = 0; k < D; ++k)
-          if (kv.nb[k] == goneId) {
-            kv.nb[k] = wid;
-            break;
-          }
-        w.dist = 0;
-        created.push_back(wid);
-      }
-    }
-    link(created);
-    order_.swap(kept);
-    for (auto it = created.rbegin(); it != created.rend(); ++it) order_.push_back(*it);
-    for (int id : removed) spare_.push_back(id);
-    ++nextFace_;
-  }
-
-  void clear() {
-    order_.clear();
-    spare_.clear();
-    store_.clear();
-  }
-
- private:
-  // Two new vertexes are neighbours across slot j when their first D - 1 face ids agree
-  // except face[j].
-  void link(const std::vector<int>& created) {
-    std::map<std::array<unsigned, D - 2>, std::pair<int, unsigned>> open;
-    for (int wid : created) {
-      for (unsigned j = 0; j + 1 < D; ++j) {
-        std::array<unsigned, D - 2> key;
-        for (unsigned k = 0, m = 0; k + 1 < D; ++k)
-          if (k != j) key[m++] = store_[wid].face[k];
-        auto it = open.find(key);
-        if (it == open.end()) {
-          open.emplace(key, std::make_pair(wid, j));
-        } else {
-          store_[wid].nb[j] = it->second.first;
-          store_[it->second.first].nb[it->second.second] = wid;
-          open.erase(it);
+    // The vertex whose first m coordinates have the largest sum of squares (the scale
+    // part of the unknowns in the searches), or -1 for an empty polytope. Ties keep the
+    // first in list order.
+    int largestLeading(unsigned m) const
+    {
+        int best = -1;
+        double top = -1;
+        for (int id : order_) {
+            const double* x = store_[id].coor;
+            double q = 0;
+            for (unsigned k = 0; k < m; ++k)
+                q += x[k] * x[k];
+            if (q > top) {
+                top = q;
+                best = id;
+            }
         }
-      }
+        return best;
     }
-  }
+    unsigned nextFace() const { return nextFace_; }
 
-  int take() {
-    if (!spare_.empty()) {
-      int id = spare_.back();
-      spare_.pop_back();
-      return id;
+    // Vertex k < D at size * e_k, vertex D at the origin.
+    void initSimplex(double size)
+    {
+        for (int id : order_)
+            spare_.push_back(id);
+        order_.clear();
+        for (unsigned i = 0; i <= D; ++i)
+            order_.push_back(take());
+        for (unsigned i = 0; i <= D; ++i) {
+            Vertex& v = store_[order_[i]];
+            for (unsigned k = 0; k < D; ++k)
+                v.coor[k] = (k == i ? size : 0.0);
+            unsigned slot = 0;
+            for (unsigned j = 0; j <= D; ++j) {
+                if (j == i)
+                    continue;
+                v.nb[slot] = order_[j];
+                v.face[slot] = j;
+                ++slot;
+            }
+            v.dist = 0;
+        }
+        nextFace_ = D + 1;
     }
-    store_.emplace_back();
-    return int(store_.size() - 1);
-  }
 
-  std::vector<Vertex> store_;
-  std::vector<int> order_;
-  std::vector<int> spare_;
-  unsigned nextFace_ = 0;
+    // Keeps {x : c.x + constant < 0}.
+    void cut(const double* c, double constant)
+    {
+        if (order_.empty())
+            return;
+        std::vector<int> kept, removed;
+        for (int id : order_) {
+            Vertex& v = store_[id];
+            double s = constant;
+            for (unsigned k = 0; k < D; ++k)
+                s += c[k] * v.coor[k];
+            if (std::fabs(s) < 1e-10)
+                s = 0;
+            v.dist = s;
+            (s >= 0 ? removed : kept).push_back(id);
+        }
+        if (removed.empty())
+            return;
+        if (kept.empty()) {
+            for (int id : removed)
+                spare_.push_back(id);
+            order_.clear();
+            return;
+        }
+        std::vector<int> created;
+        const bool fromRemoved = removed.size() < kept.size();
+        for (int vid : fromRemoved ? removed : kept) {
+            for (unsigned i = 0; i < D; ++i) {
+                int sid = store_[vid].nb[i];
+                bool otherSide = fromRemoved ? store_[sid].dist < 0 : store_[sid].dist >= 0;
+                if (!otherSide)
+                    continue;
+                int wid = take();
+                Vertex& w = store_[wid];
+                const Vertex& v = store_[vid];
+                const Vertex& s = store_[sid];
+                double t = s.dist / (v.dist - s.dist);
+                for (unsigned k = 0; k < D; ++k)
+                    w.coor[k] = s.coor[k] + (s.coor[k] - v.coor[k]) * t;
+                for (unsigned k = 0, m = 0; k < D; ++k)
+                    if (k != i)
+                        w.face[m++] = v.face[k];
+                w.face[D - 1] = nextFace_;
+                int keptId = fromRemoved ? sid : vid, goneId = fromRemoved ? vid : sid;
+                w.nb[D - 1] = keptId;
+                Vertex& kv = store_[keptId];
+                for (unsigned k = 0; k < D; ++k)
+                    if (kv.nb[k] == goneId) {
+                        kv.nb[k] = wid;
+                        break;
+                    }
+                w.dist = 0;
+                created.push_back(wid);
+            }
+        }
+        link(created);
+        order_.swap(kept);
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            order_.push_back(*it);
+        for (int id : removed)
+            spare_.push_back(id);
+        ++nextFace_;
+    }
+
+    void clear()
+    {
+        order_.clear();
+        spare_.clear();
+        store_.clear();
+    }
+
+private:
+    // Two new vertexes are neighbours across slot j when their first D - 1 face ids agree
+    // except face[j].
+    void link(const std::vector<int>& created)
+    {
+        std::map<std::array<unsigned, D - 2>, std::pair<int, unsigned>> open;
+        for (int wid : created) {
+            for (unsigned j = 0; j + 1 < D; ++j) {
+                std::array<unsigned, D - 2> key;
+                for (unsigned k = 0, m = 0; k + 1 < D; ++k)
+                    if (k != j)
+                        key[m++] = store_[wid].face[k];
+                auto it = open.find(key);
+                if (it == open.end()) {
+                    open.emplace(key, std::make_pair(wid, j));
+                } else {
+                    store_[wid].nb[j] = it->second.first;
+                    store_[it->second.first].nb[it->second.second] = wid;
+                    open.erase(it);
+                }
+            }
+        }
+    }
+
+    int take()
+    {
+        if (!spare_.empty()) {
+            int id = spare_.back();
+            spare_.pop_back();
+            return id;
+        }
+        store_.emplace_back();
+        return int(store_.size() - 1);
+    }
+
+    std::vector<Vertex> store_;
+    std::vector<int> order_;
+    std::vector<int> spare_;
+    unsigned nextFace_ = 0;
 };
 
 }  // namespace vel

@@ -6,17 +6,19 @@
 namespace vel::detail {
 
 struct CellFacetKey {
-  unsigned index[7];
-  unsigned check;
+    unsigned index[7];
+    unsigned check;
 
-  // The facet opposite position k of the cell; for k above 7 only the check value
-  // is recomputed.
-  void set(unsigned k, const unsigned (&cell)[8]) {
-    if (k <= 7)
-      for (unsigned i = 0, j = 0; i < 8; ++i)
-        if (i != k) index[j++] = cell[i];
-    check = index[3] + index[4] + index[5] + index[6];
-  }
+    // The facet opposite position k of the cell; for k above 7 only the check value
+    // is recomputed.
+    void set(unsigned k, const unsigned (&cell)[8])
+    {
+        if (k <= 7)
+            for (unsigned i = 0, j = 0; i < 8; ++i)
+                if (i != k)
+                    index[j++] = cell[i];
+        check = index[3] + index[4] + index[5] + index[6];
+    }
 };
 
 }  // namespace vel::detail

@@ -5,27 +5,32 @@
 
 namespace vel {
 
-Line2 Conform2::operator()(const Line2& l) const {
-  Vector2 n = spin(l.norm);
-  return Line2(n, scale * l.dist - n * shift);
+Line2 Conform2::operator()(const Line2& l) const
+{
+    Vector2 n = spin(l.norm);
+    return Line2(n, scale * l.dist - n * shift);
 }
 
 Vector3 Conform3::operator()(const Vector3& p) const { return spin(p) * scale + shift; }
 
-Plane3 Conform3::operator()(const Plane3& p) const {
-  Vector3 n = spin(p.norm);
-  return Plane3(n, scale * p.dist - n * shift);
+Plane3 Conform3::operator()(const Plane3& p) const
+{
+    Vector3 n = spin(p.norm);
+    return Plane3(n, scale * p.dist - n * shift);
 }
 
-Similar3::Similar3() : scale(cUnset) {
-  for (double& e : extra) e = cUnset;
+Similar3::Similar3() : scale(cUnset)
+{
+    for (double& e : extra)
+        e = cUnset;
 }
 
 Vector3 Similar3::operator()(const Vector3& p) const { return rot(p) * scale + shift; }
 
-Plane3 Similar3::operator()(const Plane3& p) const {
-  Vector3 n = rot(p.norm);
-  return Plane3(n, scale * p.dist - n * shift);
+Plane3 Similar3::operator()(const Plane3& p) const
+{
+    Vector3 n = rot(p.norm);
+    return Plane3(n, scale * p.dist - n * shift);
 }
 
 }  // namespace vel

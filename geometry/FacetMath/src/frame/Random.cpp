@@ -9,25 +9,28 @@ namespace {
 constexpr double cTwoPow32Inv = 2.3283064365386963e-10;
 }  // namespace
 
-double PseudoRand::operator()() {
-  state = state * 1103515245u + 12345u;
-  return state * cTwoPow32Inv;
+double PseudoRand::operator()()
+{
+    state = state * 1103515245u + 12345u;
+    return state * cTwoPow32Inv;
 }
 
-double QuasiRand::operator()() {
-  ++digits[0];
-  for (unsigned k = 0; digits[k] >= base; ++k) {
-    digits[k] = 0;
-    if (k == 19) {
-      // The counter wrapped: it starts again at 1.
-      ++digits[0];
-      break;
+double QuasiRand::operator()()
+{
+    ++digits[0];
+    for (unsigned k = 0; digits[k] >= base; ++k) {
+        digits[k] = 0;
+        if (k == 19) {
+            // The counter wrapped: it starts again at 1.
+            ++digits[0];
+            break;
+        }
+        ++digits[k + 1];
     }
-    ++digits[k + 1];
-  }
-  double inv = 1.0 / base, r = 0;
-  for (unsigned k = 20; k-- > 0;) r = (digits[k] + r) * inv;
-  return r;
+    double inv = 1.0 / base, r = 0;
+    for (unsigned k = 20; k-- > 0;)
+        r = (digits[k] + r) * inv;
+    return r;
 }
 
 RandValue::~RandValue() = default;
@@ -43,60 +46,67 @@ namespace {
 // fixed order before the call, so a sequence never depends on argument evaluation.
 
 // Box-Muller: u in (0, 1] gives the radius, v in [0, 1) the angle; x gets the sine.
-Vector2 normalPair(double u, double v) {
-  double r = std::sqrt(-2 * std::log(u)), t = c2Pi * v;
-  return Vector2(r * std::sin(t), r * std::cos(t));
+Vector2 normalPair(double u, double v)
+{
+    double r = std::sqrt(-2 * std::log(u)), t = c2Pi * v;
+    return Vector2(r * std::sin(t), r * std::cos(t));
 }
 
-Vector2 onCircle(double v) {
-  double t = c2Pi * v;
-  return Vector2(std::cos(t), std::sin(t));
+Vector2 onCircle(double v)
+{
+    double t = c2Pi * v;
+    return Vector2(std::cos(t), std::sin(t));
 }
 
 // Archimedes: a uniform height on the cylinder keeps the area on the sphere.
-Vector3 onSphere(double h, double v) {
-  double z = 2 * h - 1, t = c2Pi * v, rho = std::sqrt(1 - z * z);
-  return Vector3(rho * std::cos(t), rho * std::sin(t), z);
+Vector3 onSphere(double h, double v)
+{
+    double z = 2 * h - 1, t = c2Pi * v, rho = std::sqrt(1 - z * z);
+    return Vector3(rho * std::cos(t), rho * std::sin(t), z);
 }
 
 template <class Gen>
-Vector2 inSquare(Gen& x, Gen& y) {
-  double px = 2 * x() - 1;
-  return Vector2(px, 2 * y() - 1);
+Vector2 inSquare(Gen& x, Gen& y)
+{
+    double px = 2 * x() - 1;
+    return Vector2(px, 2 * y() - 1);
 }
 
 template <class Gen>
-Vector3 inCube(Gen& x, Gen& y, Gen& z) {
-  double px = 2 * x() - 1, py = 2 * y() - 1;
-  return Vector3(px, py, 2 * z() - 1);
+Vector3 inCube(Gen& x, Gen& y, Gen& z)
+{
+    double px = 2 * x() - 1, py = 2 * y() - 1;
+    return Vector3(px, py, 2 * z() - 1);
 }
 
 }  // namespace
 
 // The second value of each Box-Muller pair stays with the object that drew it, so
 // generators on different threads never share state.
-double PseudoNormalRand::operator()() {
-  if (hasCached) {
-    hasCached = false;
-    return cached;
-  }
-  double u = rand(), v = rand();
-  Vector2 pair = normalPair(1 - u, v);
-  cached = pair.x;
-  hasCached = true;
-  return pair.y;
+double PseudoNormalRand::operator()()
+{
+    if (hasCached) {
+        hasCached = false;
+        return cached;
+    }
+    double u = rand(), v = rand();
+    Vector2 pair = normalPair(1 - u, v);
+    cached = pair.x;
+    hasCached = true;
+    return pair.y;
 }
 
-double QuasiNormalRand::operator()() {
-  if (hasCached) {
-    hasCached = false;
-    return cached;
-  }
-  double u = radius(), v = angle();
-  Vector2 pair = normalPair(u, v);
-  cached = pair.x;
-  hasCached = true;
-  return pair.y;
+double QuasiNormalRand::operator()()
+{
+    if (hasCached) {
+        hasCached = false;
+        return cached;
+    }
+    double u = radius(), v = angle();
+    Vector2 pair = normalPair(u, v);
+    cached = pair.x;
+    hasCached = true;
+    return pair.y;
 }
 
 Vector2 PseudoRandVector2::operator()() { return onCircle(rand()); }
@@ -107,24 +117,28 @@ Vector2 PseudoRandPoint2::operator()() { return inSquare(x, y); }
 
 Vector2 QuasiRandPoint2::operator()() { return inSquare(x, y); }
 
-Vector2 PseudoNormalRandPoint2::operator()() {
-  double u = rand(), v = rand();
-  return normalPair(1 - u, v);
+Vector2 PseudoNormalRandPoint2::operator()()
+{
+    double u = rand(), v = rand();
+    return normalPair(1 - u, v);
 }
 
-Vector2 QuasiNormalRandPoint2::operator()() {
-  double u = radius(), v = angle();
-  return normalPair(u, v);
+Vector2 QuasiNormalRandPoint2::operator()()
+{
+    double u = radius(), v = angle();
+    return normalPair(u, v);
 }
 
-Vector3 PseudoRandVector3::operator()() {
-  double u = rand(), v = rand();
-  return onSphere(u, v);
+Vector3 PseudoRandVector3::operator()()
+{
+    double u = rand(), v = rand();
+    return onSphere(u, v);
 }
 
-Vector3 QuasiRandVector3::operator()() {
-  double h = height(), v = angle();
-  return onSphere(h, v);
+Vector3 QuasiRandVector3::operator()()
+{
+    double h = height(), v = angle();
+    return onSphere(h, v);
 }
 
 Vector3 PseudoRandPoint3::operator()() { return inCube(x, y, z); }

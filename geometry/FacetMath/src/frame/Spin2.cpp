@@ -28,24 +28,27 @@ const Spin2 Spin2::cSpin300 = Spin2::fromCosSin(0.5, cHalfSqrt3);
 const Spin2 Spin2::cSpin315 = Spin2::fromCosSin(cHalfSqrt2, cHalfSqrt2);
 const Spin2 Spin2::cSpin330 = Spin2::fromCosSin(cHalfSqrt3, 0.5);
 
-Spin2::Spin2(double angle, bool degrees) {
-  if (degrees) angle *= cRadPerDegree;
-  c = std::cos(angle);
-  s = -std::sin(angle);
+Spin2::Spin2(double angle, bool degrees)
+{
+    if (degrees)
+        angle *= cRadPerDegree;
+    c = std::cos(angle);
+    s = -std::sin(angle);
 }
 
 double Spin2::getAngle() const { return std::atan2(-s, c); }
 
-Spin2 operator*(const Spin2& a, const Spin2& b) {
-  double c = a.c * b.c - a.s * b.s;
-  double s = a.s * b.c + b.s * a.c;
-  double q = c * c + s * s;
-  if (std::fabs(q - 1) > 1e-14) {
-    double len = std::sqrt(q);
-    c /= len;
-    s /= len;
-  }
-  return Spin2::fromCosSin(c, s);
+Spin2 operator*(const Spin2& a, const Spin2& b)
+{
+    double c = a.c * b.c - a.s * b.s;
+    double s = a.s * b.c + b.s * a.c;
+    double q = c * c + s * s;
+    if (std::fabs(q - 1) > 1e-14) {
+        double len = std::sqrt(q);
+        c /= len;
+        s /= len;
+    }
+    return Spin2::fromCosSin(c, s);
 }
 
 }  // namespace vel

@@ -16,35 +16,38 @@ namespace vel {
 namespace {
 
 struct Crossing {
-  Vector2 point;
-  unsigned i;  // edge of P
-  unsigned j;  // edge of Q
-  bool leaving;  // Q's boundary passes from the left of P's edge to its right
+    Vector2 point;
+    unsigned i;    // edge of P
+    unsigned j;    // edge of Q
+    bool leaving;  // Q's boundary passes from the left of P's edge to its right
 };
 
 struct Loop {
-  const Vector2* p;
-  unsigned n;
-  const Vector2& operator[](unsigned k) const { return p[k % n]; }
-  const Vector2& at(int k) const { return p[((k % int(n)) + int(n)) % int(n)]; }
-  Vector2 edge(unsigned k) const { return (*this)[k + 1] - (*this)[k]; }
+    const Vector2* p;
+    unsigned n;
+    const Vector2& operator[](unsigned k) const { return p[k % n]; }
+    const Vector2& at(int k) const { return p[((k % int(n)) + int(n)) % int(n)]; }
+    Vector2 edge(unsigned k) const { return (*this)[k + 1] - (*this)[k]; }
 };
 
 // Stable insertion sort by key, as the crossings of one edge are few.
-void sortCrossingsByKey(std::vector<std::pair<double, Crossing>>& v) {
-  for (size_t k = 1; k < v.size(); ++k) {
-    auto x = v[k];
-    size_t m = k;
-    for (; m > 0 && v[m - 1].first > x.first; --m) v[m] = v[m - 1];
-    v[m] = x;
-  }
+void sortCrossingsByKey(std::vector<std::pair<double, Crossing>>& v)
+{
+    for (size_t k = 1; k < v.size(); ++k) {
+        auto x = v[k];
+        size_t m = k;
+        for (; m > 0 && v[m - 1].first > x.first; --m)
+            v[m] = v[m - 1];
+        v[m] = x;
+    }
 }
 
 // Whether x lies left of the boundary of P at its vertex v, where edge e1 arrives
 // and edge e2 leaves: inside both half-planes at a left turn, either at a right turn.
-bool leftOfCorner(const Vector2& v, const Vector2& e1, const Vector2& e2, const Vector2& x) {
-  const bool l1 = e1 % (x - v) > 0, l2 = e2 % (x - v) > 0;
-  return e1 % e2 >= 0 ? (l1 && l2) : (l1 || l2);
+bool leftOfCorner(const Vector2& v, const Vector2& e1, const Vector2& e2, const Vector2& x)
+{
+    const bool l1 = e1 % (x - v) > 0, l2 = e2 % (x - v) > 0;
+    return e1 % e2 >= 0 ? (l1 && l2) : (l1 || l2);
 }
 
 // Merges crossing c into the entry l found at the same point. Returns whether l
@@ -52,302 +55,353 @@ bool leftOfCorner(const Vector2& v, const Vector2& e1, const Vector2& e2, const 
 // P at that vertex: it is one crossing when Q passes from one side of the corner to
 // the other and none when it only touches the corner. Two different crossings at one
 // point with opposite directions are an in-and-out pair and cancel.
-bool mergeCoincident(const Loop& P, const Loop& Q, Crossing& l, const Crossing& c) {
-  if (c.j == l.j && c.point == P[c.i] && c.point == P[l.i + 1]) {
-    const Vector2& A = Q[c.j];
-    const Vector2& B = Q[c.j + 1];
-    const bool inA = leftOfCorner(c.point, P.edge(l.i), P.edge(c.i), A);
-    const bool inB = leftOfCorner(c.point, P.edge(l.i), P.edge(c.i), B);
-    if (inA == inB) return false;
-    l.leaving = inA;
-    return true;
-  }
-  return c.leaving == l.leaving;
+bool mergeCoincident(const Loop& P, const Loop& Q, Crossing& l, const Crossing& c)
+{
+    if (c.j == l.j && c.point == P[c.i] && c.point == P[l.i + 1]) {
+        const Vector2& A = Q[c.j];
+        const Vector2& B = Q[c.j + 1];
+        const bool inA = leftOfCorner(c.point, P.edge(l.i), P.edge(c.i), A);
+        const bool inB = leftOfCorner(c.point, P.edge(l.i), P.edge(c.i), B);
+        if (inA == inB)
+            return false;
+        l.leaving = inA;
+        return true;
+    }
+    return c.leaving == l.leaving;
 }
 
-void collectCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& out) {
-  std::vector<std::pair<double, Crossing>> onEdge;
-  for (unsigned i = 0; i < P.n; ++i) {
-    const Vector2& P0 = P[i];
-    const Vector2& P1 = P[i + 1];
-    if (P0 == P1) continue;
-    const Vector2 e = P1 - P0;
-    auto side = [&](const Vector2& x) { return e % (x - P0); };
-    auto pos = [&](const Vector2& x) { return e * x; };
-    const double lo = pos(P0), hi = pos(P1);
-    onEdge.clear();
-    for (unsigned j = 0; j < Q.n; ++j) {
-      const Vector2& A = Q[j];
-      const Vector2& B = Q[j + 1];
-      const double sa = side(A), sb = side(B);
-      if ((sa > 0 && sb < 0) || (sa < 0 && sb > 0)) {
-        // A vertex of P lying exactly on Q's edge is the crossing point itself, so that
-        // both edges of P at that vertex report the same point.
-        const Vector2 d = B - A;
-        Vector2 x;
-        if (d % (P1 - A) == 0)
-          x = P1;
-        else if (d % (P0 - A) == 0)
-          x = P0;
-        else
-          x = A + d * (sa / (sa - sb));
-        const double k = pos(x);
-        if (k >= lo && k <= hi) onEdge.push_back({k, Crossing{x, i, j, sa > 0}});
-      } else if (sb == 0 && sa > 0 && B != P0 && B != P1) {
-        const double k = pos(B);
-        if (side(Q[j + 2]) <= 0 && k >= lo && k < hi) onEdge.push_back({k, Crossing{B, i, j, true}});
-      } else if (sa == 0 && sb > 0 && A != P0 && A != P1) {
-        const double k = pos(A);
-        if (side(Q.at(int(j) - 1)) <= 0 && k > lo && k <= hi) onEdge.push_back({k, Crossing{A, i, j, false}});
-      }
+void collectCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& out)
+{
+    std::vector<std::pair<double, Crossing>> onEdge;
+    for (unsigned i = 0; i < P.n; ++i) {
+        const Vector2& P0 = P[i];
+        const Vector2& P1 = P[i + 1];
+        if (P0 == P1)
+            continue;
+        const Vector2 e = P1 - P0;
+        auto side = [&](const Vector2& x) { return e % (x - P0); };
+        auto pos = [&](const Vector2& x) { return e * x; };
+        const double lo = pos(P0), hi = pos(P1);
+        onEdge.clear();
+        for (unsigned j = 0; j < Q.n; ++j) {
+            const Vector2& A = Q[j];
+            const Vector2& B = Q[j + 1];
+            const double sa = side(A), sb = side(B);
+            if ((sa > 0 && sb < 0) || (sa < 0 && sb > 0)) {
+                // A vertex of P lying exactly on Q's edge is the crossing point itself, so that
+                // both edges of P at that vertex report the same point.
+                const Vector2 d = B - A;
+                Vector2 x;
+                if (d % (P1 - A) == 0)
+                    x = P1;
+                else if (d % (P0 - A) == 0)
+                    x = P0;
+                else
+                    x = A + d * (sa / (sa - sb));
+                const double k = pos(x);
+                if (k >= lo && k <= hi)
+                    onEdge.push_back({k, Crossing{x, i, j, sa > 0}});
+            } else if (sb == 0 && sa > 0 && B != P0 && B != P1) {
+                const double k = pos(B);
+                if (side(Q[j + 2]) <= 0 && k >= lo && k < hi)
+                    onEdge.push_back({k, Crossing{B, i, j, true}});
+            } else if (sa == 0 && sb > 0 && A != P0 && A != P1) {
+                const double k = pos(A);
+                if (side(Q.at(int(j) - 1)) <= 0 && k > lo && k <= hi)
+                    onEdge.push_back({k, Crossing{A, i, j, false}});
+            }
+        }
+        // A vertex of Q on the vertex P0: whether Q passes there depends on the whole
+        // corner of P, not on one of its edges.
+        for (unsigned k = 0; k < Q.n; ++k) {
+            if (Q[k] != P0)
+                continue;
+            const Vector2 e0 = P.edge(i + P.n - 1);
+            const bool inA = leftOfCorner(P0, e0, e, Q.at(int(k) - 1));
+            const bool inC = leftOfCorner(P0, e0, e, Q[k + 1]);
+            if (inA != inC)
+                onEdge.push_back({lo, Crossing{P0, i, inA ? (k + Q.n - 1) % Q.n : k, inA}});
+        }
+        sortCrossingsByKey(onEdge);
+        for (const auto& kc : onEdge) {
+            const Crossing& c = kc.second;
+            if (!out.empty() && out.back().point == c.point) {
+                if (!mergeCoincident(P, Q, out.back(), c))
+                    out.pop_back();
+                continue;
+            }
+            out.push_back(c);
+        }
     }
-    // A vertex of Q on the vertex P0: whether Q passes there depends on the whole
-    // corner of P, not on one of its edges.
-    for (unsigned k = 0; k < Q.n; ++k) {
-      if (Q[k] != P0) continue;
-      const Vector2 e0 = P.edge(i + P.n - 1);
-      const bool inA = leftOfCorner(P0, e0, e, Q.at(int(k) - 1));
-      const bool inC = leftOfCorner(P0, e0, e, Q[k + 1]);
-      if (inA != inC) onEdge.push_back({lo, Crossing{P0, i, inA ? (k + Q.n - 1) % Q.n : k, inA}});
+    // The walk round P closes at its first vertex: the same crossing may open and end the list.
+    if (out.size() >= 2 && out.back().point == out.front().point) {
+        const bool keep = mergeCoincident(P, Q, out.back(), out.front());
+        if (keep)
+            out.front().leaving = out.back().leaving;
+        out.pop_back();
+        if (!keep)
+            out.erase(out.begin());
     }
-    sortCrossingsByKey(onEdge);
-    for (const auto& kc : onEdge) {
-      const Crossing& c = kc.second;
-      if (!out.empty() && out.back().point == c.point) {
-        if (!mergeCoincident(P, Q, out.back(), c)) out.pop_back();
-        continue;
-      }
-      out.push_back(c);
-    }
-  }
-  // The walk round P closes at its first vertex: the same crossing may open and end the list.
-  if (out.size() >= 2 && out.back().point == out.front().point) {
-    const bool keep = mergeCoincident(P, Q, out.back(), out.front());
-    if (keep) out.front().leaving = out.back().leaving;
-    out.pop_back();
-    if (!keep) out.erase(out.begin());
-  }
 }
 
 // Strictly same side of the line through a with direction d.
-bool sameSide(const Vector2& a, const Vector2& d, const Vector2& x, const Vector2& y) {
-  return (d % (x - a)) * (d % (y - a)) > 0;
+bool sameSide(const Vector2& a, const Vector2& d, const Vector2& x, const Vector2& y)
+{
+    return (d % (x - a)) * (d % (y - a)) > 0;
 }
 
-bool cleanCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& c) {
-  if (c.size() == 1) c.clear();
-  while (c.size() > 1) {
-    const size_t m = c.size();
-    size_t r = m, s = m;
-    if (c[m - 1].leaving == c[0].leaving) {
-      r = m - 1;
-      s = 0;
-    } else {
-      for (size_t k = 0; k + 1 < m; ++k)
-        if (c[k].leaving == c[k + 1].leaving) {
-          r = k;
-          s = k + 1;
-          break;
+bool cleanCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& c)
+{
+    if (c.size() == 1)
+        c.clear();
+    while (c.size() > 1) {
+        const size_t m = c.size();
+        size_t r = m, s = m;
+        if (c[m - 1].leaving == c[0].leaving) {
+            r = m - 1;
+            s = 0;
+        } else {
+            for (size_t k = 0; k + 1 < m; ++k)
+                if (c[k].leaving == c[k + 1].leaving) {
+                    r = k;
+                    s = k + 1;
+                    break;
+                }
+        }
+        if (r == m)
+            break;
+        const Crossing &R = c[r], &S = c[s];
+        size_t drop;
+        if (sameSide(Q[R.j], Q.edge(R.j), P[R.i], P[R.i + 2]))
+            drop = r;
+        else if (sameSide(P[R.i], P.edge(R.i), Q[R.j], Q[R.j + 2]))
+            drop = r;
+        else if (sameSide(Q[S.j], Q.edge(S.j), P.at(int(S.i) - 1), P[S.i + 1]))
+            drop = s;
+        else if (sameSide(P[S.i], P.edge(S.i), Q.at(int(S.j) - 1), Q[S.j + 1]))
+            drop = s;
+        else
+            return false;
+        c.erase(c.begin() + long(drop));
+    }
+    if (c.size() == 1)
+        c.clear();
+    for (int twice = 0; twice < 2; ++twice) {
+        if (c.size() >= 2 && c.back().point == c.front().point) {
+            if (c.size() < 3) {
+                c.clear();
+            } else {
+                c.pop_back();
+                c.erase(c.begin());
+            }
         }
     }
-    if (r == m) break;
-    const Crossing &R = c[r], &S = c[s];
-    size_t drop;
-    if (sameSide(Q[R.j], Q.edge(R.j), P[R.i], P[R.i + 2]))
-      drop = r;
-    else if (sameSide(P[R.i], P.edge(R.i), Q[R.j], Q[R.j + 2]))
-      drop = r;
-    else if (sameSide(Q[S.j], Q.edge(S.j), P.at(int(S.i) - 1), P[S.i + 1]))
-      drop = s;
-    else if (sameSide(P[S.i], P.edge(S.i), Q.at(int(S.j) - 1), Q[S.j + 1]))
-      drop = s;
-    else
-      return false;
-    c.erase(c.begin() + long(drop));
-  }
-  if (c.size() == 1) c.clear();
-  for (int twice = 0; twice < 2; ++twice) {
-    if (c.size() >= 2 && c.back().point == c.front().point) {
-      if (c.size() < 3) {
-        c.clear();
-      } else {
-        c.pop_back();
-        c.erase(c.begin());
-      }
-    }
-  }
-  return true;
+    return true;
 }
 
-void appendIfNew(std::vector<Vector2>& out, const Vector2& x) {
-  if (out.empty() || out.back() != x) out.push_back(x);
+void appendIfNew(std::vector<Vector2>& out, const Vector2& x)
+{
+    if (out.empty() || out.back() != x)
+        out.push_back(x);
 }
 
 // The vertices of a loop passed on the way from crossing a to crossing b, which lie
 // on the loop's edges ea and eb: everything round when both lie on one edge and b is
 // behind a, nothing when b is ahead on that edge, else the vertices ea+1 .. eb.
 void appendBoundary(const Loop& L, unsigned ea, unsigned eb, const Vector2& a, const Vector2& b,
-                    std::vector<Vector2>& out) {
-  if (ea == eb) {
-    if ((b - a) * L.edge(ea) < 0)
-      for (unsigned k = 1; k <= L.n; ++k) appendIfNew(out, L[ea + k]);
-    return;
-  }
-  for (unsigned k = ea + 1;; ++k) {
-    appendIfNew(out, L[k]);
-    if (k % L.n == eb % L.n) break;
-  }
+                    std::vector<Vector2>& out)
+{
+    if (ea == eb) {
+        if ((b - a) * L.edge(ea) < 0)
+            for (unsigned k = 1; k <= L.n; ++k)
+                appendIfNew(out, L[ea + k]);
+        return;
+    }
+    for (unsigned k = ea + 1;; ++k) {
+        appendIfNew(out, L[k]);
+        if (k % L.n == eb % L.n)
+            break;
+    }
 }
 
-void emitPolygon(std::vector<Vector2>& pts, VelPolygonArray& result) {
-  if (pts.size() > 1 && pts.back() == pts.front()) pts.pop_back();
-  if (pts.size() > 2) result.inc().copyFrom(pts.data(), unsigned(pts.size()));
+void emitPolygon(std::vector<Vector2>& pts, VelPolygonArray& result)
+{
+    if (pts.size() > 1 && pts.back() == pts.front())
+        pts.pop_back();
+    if (pts.size() > 2)
+        result.inc().copyFrom(pts.data(), unsigned(pts.size()));
 }
 
 // The loop without points that repeat their predecessor (the first closing the loop
 // included), so that every edge has a direction.
-std::vector<Vector2> withoutRepeats(const PolygonRef& p) {
-  std::vector<Vector2> r;
-  for (const Vector2& v : p)
-    if (r.empty() || r.back() != v) r.push_back(v);
-  while (r.size() > 1 && r.back() == r.front()) r.pop_back();
-  return r;
+std::vector<Vector2> withoutRepeats(const PolygonRef& p)
+{
+    std::vector<Vector2> r;
+    for (const Vector2& v : p)
+        if (r.empty() || r.back() != v)
+            r.push_back(v);
+    while (r.size() > 1 && r.back() == r.front())
+        r.pop_back();
+    return r;
 }
 
 void appendCopy(const Loop& L, VelPolygonArray& result) { result.inc().copyFrom(L.p, L.n); }
 
 }  // namespace
 
-Def<Vector2> innerPoint(const Vector2* p, unsigned n) {
-  if (n < 3) return Def<Vector2>(Vector2(), DefUndefined);
-  std::vector<double> ys(n);
-  for (unsigned k = 0; k < n; ++k) ys[k] = p[k].y;
-  std::sort(ys.begin(), ys.end());
-  double y0 = 0, gap = -1;
-  for (unsigned k = 1; k < n; ++k)
-    if (ys[k] - ys[k - 1] > gap) {
-      gap = ys[k] - ys[k - 1];
-      y0 = 0.5 * (ys[k] + ys[k - 1]);
+Def<Vector2> innerPoint(const Vector2* p, unsigned n)
+{
+    if (n < 3)
+        return Def<Vector2>(Vector2(), DefUndefined);
+    std::vector<double> ys(n);
+    for (unsigned k = 0; k < n; ++k)
+        ys[k] = p[k].y;
+    std::sort(ys.begin(), ys.end());
+    double y0 = 0, gap = -1;
+    for (unsigned k = 1; k < n; ++k)
+        if (ys[k] - ys[k - 1] > gap) {
+            gap = ys[k] - ys[k - 1];
+            y0 = 0.5 * (ys[k] + ys[k - 1]);
+        }
+    if (!(gap > 0))
+        return Def<Vector2>(Vector2(), DefUndefined);
+    std::vector<double> xs;
+    for (unsigned k = 0; k < n; ++k) {
+        const Vector2& a = p[k];
+        const Vector2& b = p[k + 1 == n ? 0 : k + 1];
+        if ((a.y < y0) != (b.y < y0))
+            xs.push_back(a.x + (b.x - a.x) * (y0 - a.y) / (b.y - a.y));
     }
-  if (!(gap > 0)) return Def<Vector2>(Vector2(), DefUndefined);
-  std::vector<double> xs;
-  for (unsigned k = 0; k < n; ++k) {
-    const Vector2& a = p[k];
-    const Vector2& b = p[k + 1 == n ? 0 : k + 1];
-    if ((a.y < y0) != (b.y < y0)) xs.push_back(a.x + (b.x - a.x) * (y0 - a.y) / (b.y - a.y));
-  }
-  std::sort(xs.begin(), xs.end());
-  double best = 0, x0 = 0;
-  for (size_t k = 0; k + 1 < xs.size(); k += 2)
-    if (xs[k + 1] - xs[k] > best) {
-      best = xs[k + 1] - xs[k];
-      x0 = 0.5 * (xs[k] + xs[k + 1]);
-    }
-  if (!(best > 0)) return Def<Vector2>(Vector2(), DefUndefined);
-  return Def<Vector2>(Vector2(x0, y0));
+    std::sort(xs.begin(), xs.end());
+    double best = 0, x0 = 0;
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+        if (xs[k + 1] - xs[k] > best) {
+            best = xs[k + 1] - xs[k];
+            x0 = 0.5 * (xs[k] + xs[k + 1]);
+        }
+    if (!(best > 0))
+        return Def<Vector2>(Vector2(), DefUndefined);
+    return Def<Vector2>(Vector2(x0, y0));
 }
 
-bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray& result) {
-  result.resize(0, true);
-  if (a.count <= 2 || b.count <= 2) return true;
-  const double areaA = doubleSignedArea(a.points, a.count), areaB = doubleSignedArea(b.points, b.count);
-  if (areaA == 0 || areaB == 0) return true;
-  if (areaA > 0 && areaB > 0) {
-    if (isConvex(a)) {
-      intersectPolygonConvexPolygon(b, a, result);
-      return true;
+bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray& result)
+{
+    result.resize(0, true);
+    if (a.count <= 2 || b.count <= 2)
+        return true;
+    const double areaA = doubleSignedArea(a.points, a.count), areaB = doubleSignedArea(b.points, b.count);
+    if (areaA == 0 || areaB == 0)
+        return true;
+    if (areaA > 0 && areaB > 0) {
+        if (isConvex(a)) {
+            intersectPolygonConvexPolygon(b, a, result);
+            return true;
+        }
+        if (isConvex(b)) {
+            intersectPolygonConvexPolygon(a, b, result);
+            return true;
+        }
     }
-    if (isConvex(b)) {
-      intersectPolygonConvexPolygon(a, b, result);
-      return true;
+    const bool aLarger = std::fabs(areaA) >= std::fabs(areaB);
+    const std::vector<Vector2> pa = withoutRepeats(aLarger ? a : b), qa = withoutRepeats(aLarger ? b : a);
+    const Loop P{pa.data(), unsigned(pa.size())};
+    const Loop Q{qa.data(), unsigned(qa.size())};
+    const double areaP = aLarger ? areaA : areaB, areaQ = aLarger ? areaB : areaA;
+
+    std::vector<Crossing> c;
+    collectCrossings(P, Q, c);
+    if (!cleanCrossings(P, Q, c))
+        return false;
+
+    if (c.empty()) {
+        // Nested or apart outlines. The regions are the insides of counter-clockwise
+        // outlines and the outsides of clockwise ones; an outline within another that
+        // would leave a hole has no single-loop answer and gives none.
+        const Def<Vector2> inner = innerPoint(Q.p, Q.n);
+        if (inner.status != DefOk)
+            return false;
+        const bool nested = isInsidePolygon(PolygonRef(P.p, P.n), inner.value);
+        if (areaP > 0 && areaQ > 0) {
+            if (nested)
+                appendCopy(Q, result);
+        } else if (areaP > 0) {
+            if (!nested)
+                appendCopy(P, result);
+        } else if (areaQ > 0) {
+            if (!nested)
+                appendCopy(Q, result);
+        } else {
+            if (!nested)
+                appendCopy(Q, result);
+            appendCopy(P, result);
+        }
+        return true;
     }
-  }
-  const bool aLarger = std::fabs(areaA) >= std::fabs(areaB);
-  const std::vector<Vector2> pa = withoutRepeats(aLarger ? a : b), qa = withoutRepeats(aLarger ? b : a);
-  const Loop P{pa.data(), unsigned(pa.size())};
-  const Loop Q{qa.data(), unsigned(qa.size())};
-  const double areaP = aLarger ? areaA : areaB, areaQ = aLarger ? areaB : areaA;
 
-  std::vector<Crossing> c;
-  collectCrossings(P, Q, c);
-  if (!cleanCrossings(P, Q, c)) return false;
+    const size_t m = c.size();
+    // Segments between crossings: along P from each leaving crossing to the next one,
+    // along Q from each entering crossing to the following leaving one.
+    struct Piece {
+        unsigned from, to;
+        bool alongP;
+    };
+    std::vector<Piece> pieces;
+    const size_t startP = c[0].leaving ? 0 : 1;
+    for (size_t k = startP; k < m; k += 2)
+        pieces.push_back(Piece{unsigned(k), unsigned((k + 1) % m), true});
+    std::vector<unsigned> alongQ(m);
+    std::vector<double> posQ(m);
+    for (unsigned k = 0; k < m; ++k) {
+        alongQ[k] = k;
+        Vector2 d = Q.edge(c[k].j);
+        const double l = d.length();
+        if (l > 0)
+            d /= l;
+        posQ[k] = c[k].point * d;
+    }
+    for (size_t k = 1; k < m; ++k) {
+        const unsigned x = alongQ[k];
+        size_t w = k;
+        for (; w > 0; --w) {
+            const unsigned y = alongQ[w - 1];
+            if (c[y].j < c[x].j || (c[y].j == c[x].j && posQ[y] <= posQ[x]))
+                break;
+            alongQ[w] = y;
+        }
+        alongQ[w] = x;
+    }
+    if (c[alongQ[0]].leaving)
+        std::rotate(alongQ.begin(), alongQ.end() - 1, alongQ.end());
+    for (size_t k = 0; k + 1 < m; k += 2)
+        pieces.push_back(Piece{alongQ[k], alongQ[k + 1], false});
 
-  if (c.empty()) {
-    // Nested or apart outlines. The regions are the insides of counter-clockwise
-    // outlines and the outsides of clockwise ones; an outline within another that
-    // would leave a hole has no single-loop answer and gives none.
-    const Def<Vector2> inner = innerPoint(Q.p, Q.n);
-    if (inner.status != DefOk) return false;
-    const bool nested = isInsidePolygon(PolygonRef(P.p, P.n), inner.value);
-    if (areaP > 0 && areaQ > 0) {
-      if (nested) appendCopy(Q, result);
-    } else if (areaP > 0) {
-      if (!nested) appendCopy(P, result);
-    } else if (areaQ > 0) {
-      if (!nested) appendCopy(Q, result);
-    } else {
-      if (!nested) appendCopy(Q, result);
-      appendCopy(P, result);
+    // Chain the pieces into closed contours, each piece starting where another ends.
+    std::vector<int> startsAt(m, -1);
+    for (size_t k = 0; k < pieces.size(); ++k)
+        startsAt[pieces[k].from] = int(k);
+    std::vector<bool> used(pieces.size(), false);
+    std::vector<Vector2> pts;
+    for (size_t first = 0; first < pieces.size(); ++first) {
+        if (used[first])
+            continue;
+        pts.clear();
+        size_t k = first;
+        while (!used[k]) {
+            used[k] = true;
+            const Piece& pc = pieces[k];
+            const Crossing &x = c[pc.from], &y = c[pc.to];
+            if (pc.alongP)
+                appendBoundary(P, x.i, y.i, x.point, y.point, pts);
+            else
+                appendBoundary(Q, x.j, y.j, x.point, y.point, pts);
+            appendIfNew(pts, y.point);
+            if (startsAt[pc.to] < 0)
+                break;
+            k = size_t(startsAt[pc.to]);
+        }
+        emitPolygon(pts, result);
     }
     return true;
-  }
-
-  const size_t m = c.size();
-  // Segments between crossings: along P from each leaving crossing to the next one,
-  // along Q from each entering crossing to the following leaving one.
-  struct Piece {
-    unsigned from, to;
-    bool alongP;
-  };
-  std::vector<Piece> pieces;
-  const size_t startP = c[0].leaving ? 0 : 1;
-  for (size_t k = startP; k < m; k += 2) pieces.push_back(Piece{unsigned(k), unsigned((k + 1) % m), true});
-  std::vector<unsigned> alongQ(m);
-  std::vector<double> posQ(m);
-  for (unsigned k = 0; k < m; ++k) {
-    alongQ[k] = k;
-    Vector2 d = Q.edge(c[k].j);
-    const double l = d.length();
-    if (l > 0) d /= l;
-    posQ[k] = c[k].point * d;
-  }
-  for (size_t k = 1; k < m; ++k) {
-    const unsigned x = alongQ[k];
-    size_t w = k;
-    for (; w > 0; --w) {
-      const unsigned y = alongQ[w - 1];
-      if (c[y].j < c[x].j || (c[y].j == c[x].j && posQ[y] <= posQ[x])) break;
-      alongQ[w] = y;
-    }
-    alongQ[w] = x;
-  }
-  if (c[alongQ[0]].leaving) std::rotate(alongQ.begin(), alongQ.end() - 1, alongQ.end());
-  for (size_t k = 0; k + 1 < m; k += 2) pieces.push_back(Piece{alongQ[k], alongQ[k + 1], false});
-
-  // Chain the pieces into closed contours, each piece starting where another ends.
-  std::vector<int> startsAt(m, -1);
-  for (size_t k = 0; k < pieces.size(); ++k) startsAt[pieces[k].from] = int(k);
-  std::vector<bool> used(pieces.size(), false);
-  std::vector<Vector2> pts;
-  for (size_t first = 0; first < pieces.size(); ++first) {
-    if (used[first]) continue;
-    pts.clear();
-    size_t k = first;
-    while (!used[k]) {
-      used[k] = true;
-      const Piece& pc = pieces[k];
-      const Crossing &x = c[pc.from], &y = c[pc.to];
-      if (pc.alongP)
-        appendBoundary(P, x.i, y.i, x.point, y.point, pts);
-      else
-        appendBoundary(Q, x.j, y.j, x.point, y.point, pts);
-      appendIfNew(pts, y.point);
-      if (startsAt[pc.to] < 0) break;
-      k = size_t(startsAt[pc.to]);
-    }
-    emitPolygon(pts, result);
-  }
-  return true;
 }
 
 }  // namespace vel

@@ -20,260 +20,302 @@ namespace vel {
 namespace {
 
 struct Tri {
-  unsigned v[3];
-  unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
-  Plane3 plane;
-  std::vector<unsigned> points;  // conflict points, the farthest first
-  double key = 0;                // ratio of the farthest conflict point
-  bool alive = true;
-  unsigned mark = 0;
+    unsigned v[3];
+    unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
+    Plane3 plane;
+    std::vector<unsigned> points;  // conflict points, the farthest first
+    double key = 0;                // ratio of the farthest conflict point
+    bool alive = true;
+    unsigned mark = 0;
 };
 
 class Hull {
- public:
-  Hull(const Vector3* p, unsigned n) : p_(p), n_(n) {}
+public:
+    Hull(const Vector3* p, unsigned n) : p_(p), n_(n) {}
 
-  bool build();
+    bool build();
 
-  std::vector<unsigned> order;  // input index of hull vertex k
-  std::vector<Tri> tris;
+    std::vector<unsigned> order;  // input index of hull vertex k
+    std::vector<Tri> tris;
 
- private:
-  const Vector3& P(unsigned i) const { return p_[i]; }
-  double ratio(const Tri& t, const Vector3& q) const { return t.plane.value(q) / -t.plane.value(c_); }
-  void setKey(unsigned t);
-  unsigned addTri(unsigned a, unsigned b, unsigned c);
-  bool insert(unsigned t);
+private:
+    const Vector3& P(unsigned i) const { return p_[i]; }
+    double ratio(const Tri& t, const Vector3& q) const { return t.plane.value(q) / -t.plane.value(c_); }
+    void setKey(unsigned t);
+    unsigned addTri(unsigned a, unsigned b, unsigned c);
+    bool insert(unsigned t);
 
-  const Vector3* p_;
-  unsigned n_;
-  double eps_ = 0;
-  Vector3 c_;
-  unsigned stamp_ = 0;
-  std::priority_queue<std::pair<double, unsigned>> heap_;
+    const Vector3* p_;
+    unsigned n_;
+    double eps_ = 0;
+    Vector3 c_;
+    unsigned stamp_ = 0;
+    std::priority_queue<std::pair<double, unsigned>> heap_;
 };
 
-unsigned Hull::addTri(unsigned a, unsigned b, unsigned c) {
-  Tri t;
-  t.v[0] = a, t.v[1] = b, t.v[2] = c;
-  t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
-  t.plane = Plane3(P(a), P(b), P(c));
-  tris.push_back(std::move(t));
-  return unsigned(tris.size() - 1);
+unsigned Hull::addTri(unsigned a, unsigned b, unsigned c)
+{
+    Tri t;
+    t.v[0] = a, t.v[1] = b, t.v[2] = c;
+    t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
+    t.plane = Plane3(P(a), P(b), P(c));
+    tris.push_back(std::move(t));
+    return unsigned(tris.size() - 1);
 }
 
-void Hull::setKey(unsigned t) {
-  Tri& tri = tris[t];
-  if (tri.points.empty()) return;
-  size_t best = 0;
-  double bestRatio = -1;
-  for (size_t i = 0; i < tri.points.size(); ++i) {
-    const double r = ratio(tri, P(tri.points[i]));
-    if (r > bestRatio) bestRatio = r, best = i;
-  }
-  std::swap(tri.points[0], tri.points[best]);
-  tri.key = bestRatio;
-  heap_.push({bestRatio, t});
+void Hull::setKey(unsigned t)
+{
+    Tri& tri = tris[t];
+    if (tri.points.empty())
+        return;
+    size_t best = 0;
+    double bestRatio = -1;
+    for (size_t i = 0; i < tri.points.size(); ++i) {
+        const double r = ratio(tri, P(tri.points[i]));
+        if (r > bestRatio)
+            bestRatio = r, best = i;
+    }
+    std::swap(tri.points[0], tri.points[best]);
+    tri.key = bestRatio;
+    heap_.push({bestRatio, t});
 }
 
-bool Hull::build() {
-  if (n_ <= 3) return false;
-  std::vector<unsigned> idx(n_);
-  for (unsigned i = 0; i < n_; ++i) idx[i] = i;
-  unsigned far = 0;
-  double farD = -1;
-  for (unsigned i = 0; i < n_; ++i)
-    if (P(i).qmod() > farD) farD = P(i).qmod(), far = i;
-  if (!std::isfinite(farD)) return false;
-  eps_ = 1e-12 * std::sqrt(farD);
-  std::swap(idx[0], idx[far]);
-  const Vector3 p0 = P(idx[0]);
-  auto pick = [&](unsigned from, auto measure) {
-    unsigned best = from;
-    double bestV = -1;
-    for (unsigned i = from; i < n_; ++i) {
-      const double v = measure(P(idx[i]));
-      if (v > bestV) bestV = v, best = i;
-    }
-    std::swap(idx[from], idx[best]);
-    return bestV;
-  };
-  if (pick(1, [&](const Vector3& q) { return (q - p0).qmod(); }) == 0) return false;
-  const Vector3 d = P(idx[1]) - p0;
-  if (pick(2, [&](const Vector3& q) { return (d % (q - p0)).qmod(); }) < eps_ * eps_) return false;
-  Vector3 m = d % (P(idx[2]) - p0);
-  m /= m.length();
-  if (pick(3, [&](const Vector3& q) { return std::fabs(m * (q - p0)); }) < eps_) return false;
-  if (m * (P(idx[3]) - p0) > 0) std::swap(idx[1], idx[2]);
-  order.assign(idx.begin(), idx.begin() + 4);
-
-  // Triangle k is the face opposite vertex k, each with its neighbours.
-  static const unsigned faces[4][3] = {{2, 1, 3}, {3, 0, 2}, {0, 3, 1}, {1, 2, 0}};
-  for (auto& f : faces) {
-    const unsigned t = addTri(order[f[0]], order[f[1]], order[f[2]]);
-    tris[t].nb[0] = f[2], tris[t].nb[1] = f[0], tris[t].nb[2] = f[1];
-  }
-  SLU3S s;
-  const Plane3 &q0 = tris[0].plane, &q1 = tris[1].plane, &q2 = tris[2].plane, &q3 = tris[3].plane;
-  s.a11 = q0.norm.x - q3.norm.x, s.a12 = q0.norm.y - q3.norm.y, s.a13 = q0.norm.z - q3.norm.z;
-  s.a21 = q1.norm.x - q3.norm.x, s.a22 = q1.norm.y - q3.norm.y, s.a23 = q1.norm.z - q3.norm.z;
-  s.a31 = q2.norm.x - q3.norm.x, s.a32 = q2.norm.y - q3.norm.y, s.a33 = q2.norm.z - q3.norm.z;
-  s.b1 = q3.dist - q0.dist, s.b2 = q3.dist - q1.dist, s.b3 = q3.dist - q2.dist;
-  double cx, cy, cz;
-  if (!s.gauss(cx, cy, cz)) return false;
-  c_ = Vector3(cx, cy, cz);
-  for (const Tri& t : tris)
-    if (!(t.plane.value(c_) < 0)) return false;
-
-  for (unsigned i = 4; i < n_; ++i) {
-    const Vector3& q = P(idx[i]);
-    unsigned best = cNoIndex;
-    double bestR = 1e-12;
-    for (unsigned t = 0; t < 4; ++t) {
-      const double r = ratio(tris[t], q);
-      if (r > bestR) bestR = r, best = t;
-    }
-    if (best != cNoIndex && tris[best].plane.value(q) > eps_) tris[best].points.push_back(idx[i]);
-  }
-  for (unsigned t = 0; t < 4; ++t) setKey(t);
-
-  while (!heap_.empty()) {
-    const auto top = heap_.top();
-    heap_.pop();
-    Tri& t = tris[top.second];
-    if (!t.alive || t.points.empty() || t.key != top.first) continue;
-    insert(top.second);
-  }
-  return true;
-}
-
-bool Hull::insert(unsigned start) {
-  const unsigned apex = tris[start].points.front();
-  const Vector3& q = P(apex);
-  // The faces the apex sees, reached from the start face across shared edges.
-  ++stamp_;
-  std::vector<unsigned> visible{start}, stack{start};
-  tris[start].mark = stamp_;
-  while (!stack.empty()) {
-    const unsigned t = stack.back();
-    stack.pop_back();
-    for (unsigned j = 0; j < 3; ++j) {
-      const unsigned u = tris[t].nb[j];
-      if (tris[u].mark == stamp_) continue;
-      if (tris[u].plane.value(q) > eps_) {
-        tris[u].mark = stamp_;
-        visible.push_back(u);
-        stack.push_back(u);
-      }
-    }
-  }
-  // The horizon: edges of visible faces whose neighbour stays.
-  struct HorizonEdge {
-    unsigned a, b, outside, outsideEdge;
-  };
-  std::vector<HorizonEdge> horizon;
-  std::unordered_map<unsigned, unsigned> byStart;
-  for (unsigned t : visible)
-    for (unsigned j = 0; j < 3; ++j) {
-      const unsigned u = tris[t].nb[j];
-      if (tris[u].mark == stamp_) continue;
-      const unsigned a = tris[t].v[j], b = tris[t].v[(j + 1) % 3];
-      unsigned k = 0;
-      while (k < 3 && tris[u].nb[k] != t) ++k;
-      if (k == 3 || !byStart.emplace(a, unsigned(horizon.size())).second) {
-        // Not a simple horizon (rounding near coplanar faces): the point is dropped.
-        tris[start].points.erase(tris[start].points.begin());
-        setKey(start);
+bool Hull::build()
+{
+    if (n_ <= 3)
         return false;
-      }
-      horizon.push_back({a, b, u, k});
+    std::vector<unsigned> idx(n_);
+    for (unsigned i = 0; i < n_; ++i)
+        idx[i] = i;
+    unsigned far = 0;
+    double farD = -1;
+    for (unsigned i = 0; i < n_; ++i)
+        if (P(i).qmod() > farD)
+            farD = P(i).qmod(), far = i;
+    if (!std::isfinite(farD))
+        return false;
+    eps_ = 1e-12 * std::sqrt(farD);
+    std::swap(idx[0], idx[far]);
+    const Vector3 p0 = P(idx[0]);
+    auto pick = [&](unsigned from, auto measure) {
+        unsigned best = from;
+        double bestV = -1;
+        for (unsigned i = from; i < n_; ++i) {
+            const double v = measure(P(idx[i]));
+            if (v > bestV)
+                bestV = v, best = i;
+        }
+        std::swap(idx[from], idx[best]);
+        return bestV;
+    };
+    if (pick(1, [&](const Vector3& q) { return (q - p0).qmod(); }) == 0)
+        return false;
+    const Vector3 d = P(idx[1]) - p0;
+    if (pick(2, [&](const Vector3& q) { return (d % (q - p0)).qmod(); }) < eps_ * eps_)
+        return false;
+    Vector3 m = d % (P(idx[2]) - p0);
+    m /= m.length();
+    if (pick(3, [&](const Vector3& q) { return std::fabs(m * (q - p0)); }) < eps_)
+        return false;
+    if (m * (P(idx[3]) - p0) > 0)
+        std::swap(idx[1], idx[2]);
+    order.assign(idx.begin(), idx.begin() + 4);
+
+    // Triangle k is the face opposite vertex k, each with its neighbours.
+    static const unsigned faces[4][3] = {{2, 1, 3}, {3, 0, 2}, {0, 3, 1}, {1, 2, 0}};
+    for (auto& f : faces) {
+        const unsigned t = addTri(order[f[0]], order[f[1]], order[f[2]]);
+        tris[t].nb[0] = f[2], tris[t].nb[1] = f[0], tris[t].nb[2] = f[1];
     }
-  order.push_back(apex);
-  std::vector<unsigned> moved;
-  for (unsigned t : visible) {
-    tris[t].alive = false;
-    for (size_t i = 0; i < tris[t].points.size(); ++i)
-      if (tris[t].points[i] != apex) moved.push_back(tris[t].points[i]);
-    std::vector<unsigned>().swap(tris[t].points);
-  }
-  const unsigned first = unsigned(tris.size());
-  for (const HorizonEdge& h : horizon) {
-    const unsigned t = addTri(h.a, h.b, apex);
-    tris[t].nb[0] = h.outside;
-    tris[h.outside].nb[h.outsideEdge] = t;
-  }
-  for (unsigned i = 0; i < horizon.size(); ++i) {
-    const unsigned t = first + i;
-    auto next = byStart.find(horizon[i].b);
-    if (next == byStart.end()) return false;
-    tris[t].nb[1] = first + next->second;           // b -> apex
-    tris[first + next->second].nb[2] = t;           // apex -> b in the next one
-  }
-  for (unsigned i : moved) {
-    const Vector3& r = P(i);
-    unsigned best = cNoIndex;
-    double bestH = eps_;
-    for (unsigned t = first; t < tris.size(); ++t) {
-      const double h = tris[t].plane.value(r);
-      if (h > bestH) bestH = h, best = t;
+    SLU3S s;
+    const Plane3 &q0 = tris[0].plane, &q1 = tris[1].plane, &q2 = tris[2].plane, &q3 = tris[3].plane;
+    s.a11 = q0.norm.x - q3.norm.x, s.a12 = q0.norm.y - q3.norm.y, s.a13 = q0.norm.z - q3.norm.z;
+    s.a21 = q1.norm.x - q3.norm.x, s.a22 = q1.norm.y - q3.norm.y, s.a23 = q1.norm.z - q3.norm.z;
+    s.a31 = q2.norm.x - q3.norm.x, s.a32 = q2.norm.y - q3.norm.y, s.a33 = q2.norm.z - q3.norm.z;
+    s.b1 = q3.dist - q0.dist, s.b2 = q3.dist - q1.dist, s.b3 = q3.dist - q2.dist;
+    double cx, cy, cz;
+    if (!s.gauss(cx, cy, cz))
+        return false;
+    c_ = Vector3(cx, cy, cz);
+    for (const Tri& t : tris)
+        if (!(t.plane.value(c_) < 0))
+            return false;
+
+    for (unsigned i = 4; i < n_; ++i) {
+        const Vector3& q = P(idx[i]);
+        unsigned best = cNoIndex;
+        double bestR = 1e-12;
+        for (unsigned t = 0; t < 4; ++t) {
+            const double r = ratio(tris[t], q);
+            if (r > bestR)
+                bestR = r, best = t;
+        }
+        if (best != cNoIndex && tris[best].plane.value(q) > eps_)
+            tris[best].points.push_back(idx[i]);
     }
-    if (best != cNoIndex) tris[best].points.push_back(i);
-  }
-  for (unsigned t = first; t < tris.size(); ++t) setKey(t);
-  return true;
+    for (unsigned t = 0; t < 4; ++t)
+        setKey(t);
+
+    while (!heap_.empty()) {
+        const auto top = heap_.top();
+        heap_.pop();
+        Tri& t = tris[top.second];
+        if (!t.alive || t.points.empty() || t.key != top.first)
+            continue;
+        insert(top.second);
+    }
+    return true;
 }
 
-bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::vector<const Tri*>& out, Hull& h) {
-  if (!points || !h.build()) return false;
-  order = h.order;
-  for (const Tri& t : h.tris)
-    if (t.alive) out.push_back(&t);
-  return true;
+bool Hull::insert(unsigned start)
+{
+    const unsigned apex = tris[start].points.front();
+    const Vector3& q = P(apex);
+    // The faces the apex sees, reached from the start face across shared edges.
+    ++stamp_;
+    std::vector<unsigned> visible{start}, stack{start};
+    tris[start].mark = stamp_;
+    while (!stack.empty()) {
+        const unsigned t = stack.back();
+        stack.pop_back();
+        for (unsigned j = 0; j < 3; ++j) {
+            const unsigned u = tris[t].nb[j];
+            if (tris[u].mark == stamp_)
+                continue;
+            if (tris[u].plane.value(q) > eps_) {
+                tris[u].mark = stamp_;
+                visible.push_back(u);
+                stack.push_back(u);
+            }
+        }
+    }
+    // The horizon: edges of visible faces whose neighbour stays.
+    struct HorizonEdge {
+        unsigned a, b, outside, outsideEdge;
+    };
+    std::vector<HorizonEdge> horizon;
+    std::unordered_map<unsigned, unsigned> byStart;
+    for (unsigned t : visible)
+        for (unsigned j = 0; j < 3; ++j) {
+            const unsigned u = tris[t].nb[j];
+            if (tris[u].mark == stamp_)
+                continue;
+            const unsigned a = tris[t].v[j], b = tris[t].v[(j + 1) % 3];
+            unsigned k = 0;
+            while (k < 3 && tris[u].nb[k] != t)
+                ++k;
+            if (k == 3 || !byStart.emplace(a, unsigned(horizon.size())).second) {
+                // Not a simple horizon (rounding near coplanar faces): the point is dropped.
+                tris[start].points.erase(tris[start].points.begin());
+                setKey(start);
+                return false;
+            }
+            horizon.push_back({a, b, u, k});
+        }
+    order.push_back(apex);
+    std::vector<unsigned> moved;
+    for (unsigned t : visible) {
+        tris[t].alive = false;
+        for (size_t i = 0; i < tris[t].points.size(); ++i)
+            if (tris[t].points[i] != apex)
+                moved.push_back(tris[t].points[i]);
+        std::vector<unsigned>().swap(tris[t].points);
+    }
+    const unsigned first = unsigned(tris.size());
+    for (const HorizonEdge& h : horizon) {
+        const unsigned t = addTri(h.a, h.b, apex);
+        tris[t].nb[0] = h.outside;
+        tris[h.outside].nb[h.outsideEdge] = t;
+    }
+    for (unsigned i = 0; i < horizon.size(); ++i) {
+        const unsigned t = first + i;
+        auto next = byStart.find(horizon[i].b);
+        if (next == byStart.end())
+            return false;
+        tris[t].nb[1] = first + next->second;  // b -> apex
+        tris[first + next->second].nb[2] = t;  // apex -> b in the next one
+    }
+    for (unsigned i : moved) {
+        const Vector3& r = P(i);
+        unsigned best = cNoIndex;
+        double bestH = eps_;
+        for (unsigned t = first; t < tris.size(); ++t) {
+            const double h = tris[t].plane.value(r);
+            if (h > bestH)
+                bestH = h, best = t;
+        }
+        if (best != cNoIndex)
+            tris[best].points.push_back(i);
+    }
+    for (unsigned t = first; t < tris.size(); ++t)
+        setKey(t);
+    return true;
+}
+
+bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::vector<const Tri*>& out, Hull& h)
+{
+    if (!points || !h.build())
+        return false;
+    order = h.order;
+    for (const Tri& t : h.tris)
+        if (t.alive)
+            out.push_back(&t);
+    return true;
 }
 
 }  // namespace
 
-VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out) {
-  Hull h(points, n);
-  std::vector<unsigned> order;
-  std::vector<const Tri*> tris;
-  if (!hull(points, n, order, tris, h)) return out.clear();
-  std::vector<unsigned> number(n, cNoIndex);
-  for (unsigned k = 0; k < order.size(); ++k) number[order[k]] = k;
-  out.clear();
-  out.resizeVertexes(unsigned(order.size()), false);
-  for (unsigned k = 0; k < order.size(); ++k) out.vertexes[k] = points[order[k]];
-  out.resizeFaces(unsigned(tris.size()), false);
-  for (unsigned f = 0; f < tris.size(); ++f) {
-    const unsigned loop[3] = {number[tris[f]->v[0]], number[tris[f]->v[1]], number[tris[f]->v[2]]};
-    out.faces[f].copyFrom(loop, 3);
-    out.faces[f].plane = tris[f]->plane;
-  }
-  out.initEdges();
-  return out;
+VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
+{
+    Hull h(points, n);
+    std::vector<unsigned> order;
+    std::vector<const Tri*> tris;
+    if (!hull(points, n, order, tris, h))
+        return out.clear();
+    std::vector<unsigned> number(n, cNoIndex);
+    for (unsigned k = 0; k < order.size(); ++k)
+        number[order[k]] = k;
+    out.clear();
+    out.resizeVertexes(unsigned(order.size()), false);
+    for (unsigned k = 0; k < order.size(); ++k)
+        out.vertexes[k] = points[order[k]];
+    out.resizeFaces(unsigned(tris.size()), false);
+    for (unsigned f = 0; f < tris.size(); ++f) {
+        const unsigned loop[3] = {number[tris[f]->v[0]], number[tris[f]->v[1]], number[tris[f]->v[2]]};
+        out.faces[f].copyFrom(loop, 3);
+        out.faces[f].plane = tris[f]->plane;
+    }
+    out.initEdges();
+    return out;
 }
 
-VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out) {
-  Hull h(points, n);
-  std::vector<unsigned> order;
-  std::vector<const Tri*> tris;
-  out.count = 0;
-  if (!hull(points, n, order, tris, h)) return out;
-  out.resize(unsigned(tris.size()));
-  for (unsigned f = 0; f < tris.size(); ++f) out.items[f] = tris[f]->plane;
-  return out;
+VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out)
+{
+    Hull h(points, n);
+    std::vector<unsigned> order;
+    std::vector<const Tri*> tris;
+    out.count = 0;
+    if (!hull(points, n, order, tris, h))
+        return out;
+    out.resize(unsigned(tris.size()));
+    for (unsigned f = 0; f < tris.size(); ++f)
+        out.items[f] = tris[f]->plane;
+    return out;
 }
 
-bool isConvex(const VelPolyhedron& p) {
-  for (unsigned i = 0; i < p.nEdges; ++i) {
-    const Edge& e = p.edges[i];
-    if (e.vertex0 >= p.nVertexes || e.vertex1 >= p.nVertexes || e.face0 >= p.nFaces || e.face1 >= p.nFaces)
-      return false;
-    const Vector3 c = p.faces[e.face0].plane.norm % p.faces[e.face1].plane.norm;
-    if (c.qmod() < 1e-20) continue;  // coplanar neighbours
-    if ((p.vertexes[e.vertex1] - p.vertexes[e.vertex0]) * c < 0) return false;
-  }
-  return true;
+bool isConvex(const VelPolyhedron& p)
+{
+    for (unsigned i = 0; i < p.nEdges; ++i) {
+        const Edge& e = p.edges[i];
+        if (e.vertex0 >= p.nVertexes || e.vertex1 >= p.nVertexes || e.face0 >= p.nFaces || e.face1 >= p.nFaces)
+            return false;
+        const Vector3 c = p.faces[e.face0].plane.norm % p.faces[e.face1].plane.norm;
+        if (c.qmod() < 1e-20)
+            continue;  // coplanar neighbours
+        if ((p.vertexes[e.vertex1] - p.vertexes[e.vertex0]) * c < 0)
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -282,110 +324,127 @@ std::uint64_t pairKey(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) 
 
 // Hull triangles with their vertexes as input indices and a directed-edge index.
 struct HullMesh {
-  std::vector<std::array<unsigned, 3>> tri;  // input indices
-  std::vector<Plane3> plane;
-  std::unordered_map<std::uint64_t, unsigned> edgeTri;  // directed edge -> triangle
+    std::vector<std::array<unsigned, 3>> tri;  // input indices
+    std::vector<Plane3> plane;
+    std::unordered_map<std::uint64_t, unsigned> edgeTri;  // directed edge -> triangle
 };
 
 }  // namespace
 
-VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out) {
-  Hull h(in.vertexes, in.nVertexes);
-  std::vector<unsigned> order;
-  std::vector<const Tri*> tris;
-  if (!hull(in.vertexes, in.nVertexes, order, tris, h)) return out.clear();
-  HullMesh m;
-  for (const Tri* t : tris) {
-    const unsigned k = unsigned(m.tri.size());
-    m.tri.push_back({t->v[0], t->v[1], t->v[2]});
-    m.plane.push_back(t->plane);
-    for (unsigned j = 0; j < 3; ++j) m.edgeTri[pairKey(t->v[j], t->v[(j + 1) % 3])] = k;
-  }
-  // Input faces whose every directed edge is a hull edge are candidates to stay whole.
-  std::vector<char> linked(in.nFaces, 0);
-  bool allLinked = true;
-  for (unsigned f = 0; f < in.nFaces; ++f) {
-    const Face& face = in.faces[f];
-    bool all = face.count >= 3;
-    for (unsigned k = 0; k < face.count && all; ++k)
-      all = m.edgeTri.count(pairKey(face.index[k], face.index[(k + 1) % face.count])) > 0;
-    linked[f] = all;
-    allLinked &= all;
-  }
-  if (allLinked && in.nFaces > 0) {
-    if (&out != &in) out = in;
-    return out;
-  }
-  // For each such face, the hull triangles enclosed by its loop (reached across edges
-  // that are not on the loop) are replaced by the face when they use only its vertexes.
-  std::vector<unsigned> owner(m.tri.size(), cNoIndex);
-  std::vector<std::pair<unsigned, std::vector<unsigned>>> kept;  // face, its triangles
-  for (unsigned f = 0; f < in.nFaces; ++f) {
-    if (!linked[f]) continue;
-    const Face& face = in.faces[f];
-    std::unordered_map<std::uint64_t, char> boundary;
-    std::unordered_map<unsigned, char> vertexes;
-    for (unsigned k = 0; k < face.count; ++k) {
-      boundary[pairKey(face.index[k], face.index[(k + 1) % face.count])] = 1;
-      vertexes[face.index[k]] = 1;
+VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
+{
+    Hull h(in.vertexes, in.nVertexes);
+    std::vector<unsigned> order;
+    std::vector<const Tri*> tris;
+    if (!hull(in.vertexes, in.nVertexes, order, tris, h))
+        return out.clear();
+    HullMesh m;
+    for (const Tri* t : tris) {
+        const unsigned k = unsigned(m.tri.size());
+        m.tri.push_back({t->v[0], t->v[1], t->v[2]});
+        m.plane.push_back(t->plane);
+        for (unsigned j = 0; j < 3; ++j)
+            m.edgeTri[pairKey(t->v[j], t->v[(j + 1) % 3])] = k;
     }
-    std::vector<unsigned> region, stack{m.edgeTri[pairKey(face.index[0], face.index[1 % face.count])]};
-    std::unordered_map<unsigned, char> seen{{stack[0], 1}};
-    bool ok = true;
-    while (!stack.empty() && ok) {
-      const unsigned t = stack.back();
-      stack.pop_back();
-      if (owner[t] != cNoIndex) ok = false;
-      region.push_back(t);
-      for (unsigned j = 0; j < 3 && ok; ++j) {
-        const unsigned a = m.tri[t][j], b = m.tri[t][(j + 1) % 3];
-        if (!vertexes.count(a)) ok = false;
-        if (boundary.count(pairKey(a, b))) continue;
-        auto across = m.edgeTri.find(pairKey(b, a));
-        if (across == m.edgeTri.end()) {
-          ok = false;
-        } else if (!seen.count(across->second)) {
-          seen[across->second] = 1;
-          stack.push_back(across->second);
+    // Input faces whose every directed edge is a hull edge are candidates to stay whole.
+    std::vector<char> linked(in.nFaces, 0);
+    bool allLinked = true;
+    for (unsigned f = 0; f < in.nFaces; ++f) {
+        const Face& face = in.faces[f];
+        bool all = face.count >= 3;
+        for (unsigned k = 0; k < face.count && all; ++k)
+            all = m.edgeTri.count(pairKey(face.index[k], face.index[(k + 1) % face.count])) > 0;
+        linked[f] = all;
+        allLinked &= all;
+    }
+    if (allLinked && in.nFaces > 0) {
+        if (&out != &in)
+            out = in;
+        return out;
+    }
+    // For each such face, the hull triangles enclosed by its loop (reached across edges
+    // that are not on the loop) are replaced by the face when they use only its vertexes.
+    std::vector<unsigned> owner(m.tri.size(), cNoIndex);
+    std::vector<std::pair<unsigned, std::vector<unsigned>>> kept;  // face, its triangles
+    for (unsigned f = 0; f < in.nFaces; ++f) {
+        if (!linked[f])
+            continue;
+        const Face& face = in.faces[f];
+        std::unordered_map<std::uint64_t, char> boundary;
+        std::unordered_map<unsigned, char> vertexes;
+        for (unsigned k = 0; k < face.count; ++k) {
+            boundary[pairKey(face.index[k], face.index[(k + 1) % face.count])] = 1;
+            vertexes[face.index[k]] = 1;
         }
-      }
-      if (region.size() > m.tri.size()) ok = false;
+        std::vector<unsigned> region, stack{m.edgeTri[pairKey(face.index[0], face.index[1 % face.count])]};
+        std::unordered_map<unsigned, char> seen{{stack[0], 1}};
+        bool ok = true;
+        while (!stack.empty() && ok) {
+            const unsigned t = stack.back();
+            stack.pop_back();
+            if (owner[t] != cNoIndex)
+                ok = false;
+            region.push_back(t);
+            for (unsigned j = 0; j < 3 && ok; ++j) {
+                const unsigned a = m.tri[t][j], b = m.tri[t][(j + 1) % 3];
+                if (!vertexes.count(a))
+                    ok = false;
+                if (boundary.count(pairKey(a, b)))
+                    continue;
+                auto across = m.edgeTri.find(pairKey(b, a));
+                if (across == m.edgeTri.end()) {
+                    ok = false;
+                } else if (!seen.count(across->second)) {
+                    seen[across->second] = 1;
+                    stack.push_back(across->second);
+                }
+            }
+            if (region.size() > m.tri.size())
+                ok = false;
+        }
+        if (!ok)
+            continue;
+        for (unsigned t : region)
+            owner[t] = f;
+        kept.emplace_back(f, std::move(region));
     }
-    if (!ok) continue;
-    for (unsigned t : region) owner[t] = f;
-    kept.emplace_back(f, std::move(region));
-  }
-  std::vector<unsigned> number(in.nVertexes, cNoIndex);
-  for (unsigned k = 0; k < order.size(); ++k) number[order[k]] = k;
-  VelPolyhedron result;
-  result.resizeVertexes(unsigned(order.size()), false);
-  for (unsigned k = 0; k < order.size(); ++k) result.vertexes[k] = in.vertexes[order[k]];
-  unsigned nFaces = unsigned(kept.size());
-  for (unsigned t = 0; t < m.tri.size(); ++t) nFaces += owner[t] == cNoIndex;
-  result.resizeFaces(nFaces, false);
-  unsigned f = 0;
-  for (auto& k : kept) {
-    const Face& face = in.faces[k.first];
-    Face& o = result.faces[f++];
-    o.resize(face.count, false);
-    for (unsigned j = 0; j < face.count; ++j) o.index[j] = number[face.index[j]];
-    // The plane of the best-conditioned triangle of the face.
-    double best = -1;
-    for (unsigned t : k.second) {
-      const Vector3 &a = in.vertexes[m.tri[t][0]], &b = in.vertexes[m.tri[t][1]], &c = in.vertexes[m.tri[t][2]];
-      const double q = ((a - b) % (b - c)).qmod();
-      if (q > best) best = q, o.plane = m.plane[t];
+    std::vector<unsigned> number(in.nVertexes, cNoIndex);
+    for (unsigned k = 0; k < order.size(); ++k)
+        number[order[k]] = k;
+    VelPolyhedron result;
+    result.resizeVertexes(unsigned(order.size()), false);
+    for (unsigned k = 0; k < order.size(); ++k)
+        result.vertexes[k] = in.vertexes[order[k]];
+    unsigned nFaces = unsigned(kept.size());
+    for (unsigned t = 0; t < m.tri.size(); ++t)
+        nFaces += owner[t] == cNoIndex;
+    result.resizeFaces(nFaces, false);
+    unsigned f = 0;
+    for (auto& k : kept) {
+        const Face& face = in.faces[k.first];
+        Face& o = result.faces[f++];
+        o.resize(face.count, false);
+        for (unsigned j = 0; j < face.count; ++j)
+            o.index[j] = number[face.index[j]];
+        // The plane of the best-conditioned triangle of the face.
+        double best = -1;
+        for (unsigned t : k.second) {
+            const Vector3 &a = in.vertexes[m.tri[t][0]], &b = in.vertexes[m.tri[t][1]], &c = in.vertexes[m.tri[t][2]];
+            const double q = ((a - b) % (b - c)).qmod();
+            if (q > best)
+                best = q, o.plane = m.plane[t];
+        }
     }
-  }
-  for (unsigned t = 0; t < m.tri.size(); ++t) {
-    if (owner[t] != cNoIndex) continue;
-    const unsigned loop[3] = {number[m.tri[t][0]], number[m.tri[t][1]], number[m.tri[t][2]]};
-    result.faces[f].copyFrom(loop, 3);
-    result.faces[f++].plane = m.plane[t];
-  }
-  result.initEdges();
-  swap(result, out);
-  return out;
+    for (unsigned t = 0; t < m.tri.size(); ++t) {
+        if (owner[t] != cNoIndex)
+            continue;
+        const unsigned loop[3] = {number[m.tri[t][0]], number[m.tri[t][1]], number[m.tri[t][2]]};
+        result.faces[f].copyFrom(loop, 3);
+        result.faces[f++].plane = m.plane[t];
+    }
+    result.initEdges();
+    swap(result, out);
+    return out;
 }
 
 }  // namespace vel
@@ -395,127 +454,154 @@ namespace vel {
 namespace {
 
 // Drops a plane when a later one lies within the distance tolerance and the angle.
-void removeNearDuplicates(std::vector<Plane3>& planes, double distance, double cosine) {
-  std::vector<Plane3> kept;
-  for (size_t j = 0; j < planes.size(); ++j) {
-    bool dropped = false;
-    for (size_t k = j + 1; k < planes.size() && !dropped; ++k)
-      dropped = std::fabs(planes[j].dist - planes[k].dist) <= distance && planes[j].norm * planes[k].norm >= cosine;
-    if (!dropped) kept.push_back(planes[j]);
-  }
-  planes.swap(kept);
+void removeNearDuplicates(std::vector<Plane3>& planes, double distance, double cosine)
+{
+    std::vector<Plane3> kept;
+    for (size_t j = 0; j < planes.size(); ++j) {
+        bool dropped = false;
+        for (size_t k = j + 1; k < planes.size() && !dropped; ++k)
+            dropped =
+                std::fabs(planes[j].dist - planes[k].dist) <= distance && planes[j].norm * planes[k].norm >= cosine;
+        if (!dropped)
+            kept.push_back(planes[j]);
+    }
+    planes.swap(kept);
 }
 
-double faceArea(const VelPolyhedron& p, unsigned f) {
-  const Face& face = p.faces[f];
-  if (face.count < 3) return 0;
-  Vector3 s(0, 0, 0);
-  for (unsigned k = 0; k < face.count; ++k) s += p.vertexes[face.index[k]] % p.vertexes[face.index[(k + 1) % face.count]];
-  return std::fabs(s * face.plane.norm) / (2 * face.plane.norm.length());
+double faceArea(const VelPolyhedron& p, unsigned f)
+{
+    const Face& face = p.faces[f];
+    if (face.count < 3)
+        return 0;
+    Vector3 s(0, 0, 0);
+    for (unsigned k = 0; k < face.count; ++k)
+        s += p.vertexes[face.index[k]] % p.vertexes[face.index[(k + 1) % face.count]];
+    return std::fabs(s * face.plane.norm) / (2 * face.plane.norm.length());
 }
 
 // The box of half-size a cut by the planes in order (negative sides kept).
-bool cutBox(double a, const std::vector<Plane3>& planes, VelPolyhedron& out) {
-  VelPolyhedron work, next;
-  makeParallelepiped(work, a, a, a);
-  CutBuffer buffer;
-  for (const Plane3& plane : planes) {
-    unsigned index;
-    if (!cutPolyhedron(work, plane, next, index, false, &buffer)) return false;
-    swap(work, next);
-  }
-  swap(work, out);
-  return true;
+bool cutBox(double a, const std::vector<Plane3>& planes, VelPolyhedron& out)
+{
+    VelPolyhedron work, next;
+    makeParallelepiped(work, a, a, a);
+    CutBuffer buffer;
+    for (const Plane3& plane : planes) {
+        unsigned index;
+        if (!cutPolyhedron(work, plane, next, index, false, &buffer))
+            return false;
+        swap(work, next);
+    }
+    swap(work, out);
+    return true;
 }
 
 // Vertexes met by two edges only leave the loops; faces left with fewer than three
 // entries and vertexes no face uses go.
-void removeDegreeTwoVertexes(VelPolyhedron& p) {
-  std::vector<unsigned> degree(p.nVertexes, 0);
-  for (unsigned e = 0; e < p.nEdges; ++e) {
-    if (p.edges[e].vertex0 < p.nVertexes) ++degree[p.edges[e].vertex0];
-    if (p.edges[e].vertex1 < p.nVertexes) ++degree[p.edges[e].vertex1];
-  }
-  std::vector<std::vector<unsigned>> loops;
-  std::vector<Plane3> planes;
-  for (unsigned f = 0; f < p.nFaces; ++f) {
-    std::vector<unsigned> loop;
-    for (unsigned k = 0; k < p.faces[f].count; ++k)
-      if (degree[p.faces[f].index[k]] != 2) loop.push_back(p.faces[f].index[k]);
-    if (loop.size() < 3) continue;
-    loops.push_back(std::move(loop));
-    planes.push_back(p.faces[f].plane);
-  }
-  std::vector<unsigned> number(p.nVertexes, cNoIndex);
-  std::vector<Vector3> v;
-  for (auto& loop : loops)
-    for (unsigned& i : loop) {
-      if (number[i] == cNoIndex) number[i] = unsigned(v.size()), v.push_back(p.vertexes[i]);
-      i = number[i];
+void removeDegreeTwoVertexes(VelPolyhedron& p)
+{
+    std::vector<unsigned> degree(p.nVertexes, 0);
+    for (unsigned e = 0; e < p.nEdges; ++e) {
+        if (p.edges[e].vertex0 < p.nVertexes)
+            ++degree[p.edges[e].vertex0];
+        if (p.edges[e].vertex1 < p.nVertexes)
+            ++degree[p.edges[e].vertex1];
     }
-  VelPolyhedron r;
-  r.resizeVertexes(unsigned(v.size()), false);
-  std::copy(v.begin(), v.end(), r.vertexes);
-  r.resizeFaces(unsigned(loops.size()), false);
-  for (unsigned f = 0; f < loops.size(); ++f) {
-    r.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
-    r.faces[f].plane = planes[f];
-  }
-  r.initEdges();
-  swap(r, p);
+    std::vector<std::vector<unsigned>> loops;
+    std::vector<Plane3> planes;
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        std::vector<unsigned> loop;
+        for (unsigned k = 0; k < p.faces[f].count; ++k)
+            if (degree[p.faces[f].index[k]] != 2)
+                loop.push_back(p.faces[f].index[k]);
+        if (loop.size() < 3)
+            continue;
+        loops.push_back(std::move(loop));
+        planes.push_back(p.faces[f].plane);
+    }
+    std::vector<unsigned> number(p.nVertexes, cNoIndex);
+    std::vector<Vector3> v;
+    for (auto& loop : loops)
+        for (unsigned& i : loop) {
+            if (number[i] == cNoIndex)
+                number[i] = unsigned(v.size()), v.push_back(p.vertexes[i]);
+            i = number[i];
+        }
+    VelPolyhedron r;
+    r.resizeVertexes(unsigned(v.size()), false);
+    std::copy(v.begin(), v.end(), r.vertexes);
+    r.resizeFaces(unsigned(loops.size()), false);
+    for (unsigned f = 0; f < loops.size(); ++f) {
+        r.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
+        r.faces[f].plane = planes[f];
+    }
+    r.initEdges();
+    swap(r, p);
 }
 
-VelPolyhedron& simplifiedFromPlanes(std::vector<Plane3> planes, const Vector3* v, unsigned n, VelPolyhedron& out) {
-  removeNearDuplicates(planes, 1e-4, std::cos(0.00017453292519943296));
-  if (planes.empty() || n == 0) return out.clear();
-  double a = 0;
-  for (unsigned i = 0; i < n; ++i) a = std::max({a, std::fabs(v[i].x), std::fabs(v[i].y), std::fabs(v[i].z)});
-  a *= 1.2;
-  VelPolyhedron solid;
-  if (!cutBox(a, planes, solid)) return out.clear();
-  while (solid.nFaces > 4) {
-    std::vector<Plane3> others;
-    bool small = false;
-    for (unsigned f = solid.nFaces; f-- > 0;) {
-      if (faceArea(solid, f) < 1e-6)
-        small = true;
-      else
-        others.push_back(solid.faces[f].plane);
+VelPolyhedron& simplifiedFromPlanes(std::vector<Plane3> planes, const Vector3* v, unsigned n, VelPolyhedron& out)
+{
+    removeNearDuplicates(planes, 1e-4, std::cos(0.00017453292519943296));
+    if (planes.empty() || n == 0)
+        return out.clear();
+    double a = 0;
+    for (unsigned i = 0; i < n; ++i)
+        a = std::max({a, std::fabs(v[i].x), std::fabs(v[i].y), std::fabs(v[i].z)});
+    a *= 1.2;
+    VelPolyhedron solid;
+    if (!cutBox(a, planes, solid))
+        return out.clear();
+    while (solid.nFaces > 4) {
+        std::vector<Plane3> others;
+        bool small = false;
+        for (unsigned f = solid.nFaces; f-- > 0;) {
+            if (faceArea(solid, f) < 1e-6)
+                small = true;
+            else
+                others.push_back(solid.faces[f].plane);
+        }
+        if (!small)
+            break;
+        VelPolyhedron fresh;
+        if (!cutBox(a, others, fresh))
+            break;
+        const bool fewer = fresh.nFaces < solid.nFaces;
+        swap(solid, fresh);
+        if (!fewer)
+            break;
     }
-    if (!small) break;
-    VelPolyhedron fresh;
-    if (!cutBox(a, others, fresh)) break;
-    const bool fewer = fresh.nFaces < solid.nFaces;
-    swap(solid, fresh);
-    if (!fewer) break;
-  }
-  removeDegreeTwoVertexes(solid);
-  swap(solid, out);
-  return out;
+    removeDegreeTwoVertexes(solid);
+    swap(solid, out);
+    return out;
 }
 
 }  // namespace
 
-VelPolyhedron& convexHull_Simplified(const VelPolyhedron& in, VelPolyhedron& out) {
-  VelPolyhedron hull;
-  convexHull(in, hull);
-  if (hull.nFaces == 0) return out.clear();
-  if (hull.nVertexes == in.nVertexes && hull.nFaces == in.nFaces) {
-    swap(hull, out);
-    return out;
-  }
-  std::vector<Plane3> planes;
-  for (unsigned f = 0; f < hull.nFaces; ++f) planes.push_back(hull.faces[f].plane);
-  return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
+VelPolyhedron& convexHull_Simplified(const VelPolyhedron& in, VelPolyhedron& out)
+{
+    VelPolyhedron hull;
+    convexHull(in, hull);
+    if (hull.nFaces == 0)
+        return out.clear();
+    if (hull.nVertexes == in.nVertexes && hull.nFaces == in.nFaces) {
+        swap(hull, out);
+        return out;
+    }
+    std::vector<Plane3> planes;
+    for (unsigned f = 0; f < hull.nFaces; ++f)
+        planes.push_back(hull.faces[f].plane);
+    return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
 }
 
-VelPolyhedron& convexHullTri_Simplified(const VelPolyhedron& in, VelPolyhedron& out) {
-  VelPolyhedron hull;
-  convexHull(in.vertexes, in.nVertexes, hull);
-  if (hull.nFaces == 0) return out.clear();
-  std::vector<Plane3> planes;
-  for (unsigned f = 0; f < hull.nFaces; ++f) planes.push_back(hull.faces[f].plane);
-  return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
+VelPolyhedron& convexHullTri_Simplified(const VelPolyhedron& in, VelPolyhedron& out)
+{
+    VelPolyhedron hull;
+    convexHull(in.vertexes, in.nVertexes, hull);
+    if (hull.nFaces == 0)
+        return out.clear();
+    std::vector<Plane3> planes;
+    for (unsigned f = 0; f < hull.nFaces; ++f)
+        planes.push_back(hull.faces[f].plane);
+    return simplifiedFromPlanes(std::move(planes), hull.vertexes, hull.nVertexes, out);
 }
 
 }  // namespace vel

@@ -17,257 +17,311 @@ unsigned from16(std::uint16_t v) { return v == cNone16 ? cNoIndex : v; }
 bool fits16(unsigned v) { return v == cNoIndex || v <= POLYHEDRON::cStreamLimit; }
 
 // Little-endian helpers: the format is little-endian whatever the host.
-bool readU16(PolyStream& s, std::uint16_t& v) {
-  std::uint8_t b[2];
-  if (!s.read(b, 2)) return false;
-  v = std::uint16_t(b[0] | (b[1] << 8));
-  return true;
+bool readU16(PolyStream& s, std::uint16_t& v)
+{
+    std::uint8_t b[2];
+    if (!s.read(b, 2))
+        return false;
+    v = std::uint16_t(b[0] | (b[1] << 8));
+    return true;
 }
-bool readU32(PolyStream& s, std::uint32_t& v) {
-  std::uint8_t b[4];
-  if (!s.read(b, 4)) return false;
-  v = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-  return true;
+bool readU32(PolyStream& s, std::uint32_t& v)
+{
+    std::uint8_t b[4];
+    if (!s.read(b, 4))
+        return false;
+    v = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+    return true;
 }
-bool readF64(PolyStream& s, double& v) {
-  std::uint8_t b[8];
-  if (!s.read(b, 8)) return false;
-  std::uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
-  std::memcpy(&v, &u, 8);
-  return true;
+bool readF64(PolyStream& s, double& v)
+{
+    std::uint8_t b[8];
+    if (!s.read(b, 8))
+        return false;
+    std::uint64_t u = 0;
+    for (int i = 7; i >= 0; --i)
+        u = (u << 8) | b[i];
+    std::memcpy(&v, &u, 8);
+    return true;
 }
-void putU16(std::vector<std::uint8_t>& o, unsigned v) {
-  o.push_back(std::uint8_t(v));
-  o.push_back(std::uint8_t(v >> 8));
+void putU16(std::vector<std::uint8_t>& o, unsigned v)
+{
+    o.push_back(std::uint8_t(v));
+    o.push_back(std::uint8_t(v >> 8));
 }
-void putU32(std::vector<std::uint8_t>& o, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) o.push_back(std::uint8_t(v >> (8 * i)));
+void putU32(std::vector<std::uint8_t>& o, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        o.push_back(std::uint8_t(v >> (8 * i)));
 }
-void putF64(std::vector<std::uint8_t>& o, double v) {
-  std::uint64_t u;
-  std::memcpy(&u, &v, 8);
-  for (int i = 0; i < 8; ++i) o.push_back(std::uint8_t(u >> (8 * i)));
+void putF64(std::vector<std::uint8_t>& o, double v)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        o.push_back(std::uint8_t(u >> (8 * i)));
 }
 
 // The plane of a loop: the fan normal sum, scaled to length 1, through the mean of the
 // loop's vertexes.
-Plane3 loopPlane(const Vector3* v, const unsigned* loop, unsigned n) {
-  Vector3 sum(0, 0, 0), centre(0, 0, 0);
-  for (unsigned k = 2; k < n; ++k) sum += (v[loop[k - 1]] - v[loop[0]]) % (v[loop[k]] - v[loop[0]]);
-  for (unsigned k = 0; k < n; ++k) centre += v[loop[k]];
-  if (n) centre /= double(n);
-  const double len = std::sqrt(sum * sum);
-  sum /= len;
-  return Plane3(sum, -(sum * centre));
+Plane3 loopPlane(const Vector3* v, const unsigned* loop, unsigned n)
+{
+    Vector3 sum(0, 0, 0), centre(0, 0, 0);
+    for (unsigned k = 2; k < n; ++k)
+        sum += (v[loop[k - 1]] - v[loop[0]]) % (v[loop[k]] - v[loop[0]]);
+    for (unsigned k = 0; k < n; ++k)
+        centre += v[loop[k]];
+    if (n)
+        centre /= double(n);
+    const double len = std::sqrt(sum * sum);
+    sum /= len;
+    return Plane3(sum, -(sum * centre));
 }
 
 }  // namespace
 
 PolyStream::~PolyStream() = default;
 
-bool MemoryPolyStream::read(void* buffer, std::size_t n) {
-  if (n > bytes.size() - position) return false;
-  std::memcpy(buffer, bytes.data() + position, n);
-  position += n;
-  return true;
+bool MemoryPolyStream::read(void* buffer, std::size_t n)
+{
+    if (n > bytes.size() - position)
+        return false;
+    std::memcpy(buffer, bytes.data() + position, n);
+    position += n;
+    return true;
 }
 
-bool MemoryPolyStream::write(const void* buffer, std::size_t n) {
-  const auto* p = static_cast<const std::uint8_t*>(buffer);
-  bytes.insert(bytes.end(), p, p + n);
-  return true;
+bool MemoryPolyStream::write(const void* buffer, std::size_t n)
+{
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    bytes.insert(bytes.end(), p, p + n);
+    return true;
 }
 
-POLYHEDRON::POLYHEDRON(int nv, int ne, int nf) {
-  nVertexes = unsigned(std::max(nv, 0));
-  nEdges = unsigned(std::max(ne, 0));
-  nFaces = unsigned(std::max(nf, 0));
-  vertexes = velAllocateArray<Vector3>(nVertexes);
-  edges = velAllocateArray<LegacyEdge>(nEdges);
-  faces = velAllocateArray<LegacyFace>(nFaces);
-  for (unsigned i = 0; i < nVertexes; ++i) new (vertexes + i) Vector3();
-  for (unsigned i = 0; i < nEdges; ++i) edges[i] = LegacyEdge{cNoIndex, cNoIndex, cNoIndex, cNoIndex};
-  for (unsigned i = 0; i < nFaces; ++i) new (faces + i) LegacyFace{nullptr, Plane3()};
+POLYHEDRON::POLYHEDRON(int nv, int ne, int nf)
+{
+    nVertexes = unsigned(std::max(nv, 0));
+    nEdges = unsigned(std::max(ne, 0));
+    nFaces = unsigned(std::max(nf, 0));
+    vertexes = velAllocateArray<Vector3>(nVertexes);
+    edges = velAllocateArray<LegacyEdge>(nEdges);
+    faces = velAllocateArray<LegacyFace>(nFaces);
+    for (unsigned i = 0; i < nVertexes; ++i)
+        new (vertexes + i) Vector3();
+    for (unsigned i = 0; i < nEdges; ++i)
+        edges[i] = LegacyEdge{cNoIndex, cNoIndex, cNoIndex, cNoIndex};
+    for (unsigned i = 0; i < nFaces; ++i)
+        new (faces + i) LegacyFace{nullptr, Plane3()};
 }
 
 POLYHEDRON::~POLYHEDRON() { clear(); }
 
-void POLYHEDRON::clear() {
-  for (unsigned f = 0; f < nFaces && faces; ++f) velDeallocate(faces[f].loop);
-  velDeallocate(vertexes);
-  velDeallocate(edges);
-  velDeallocate(faces);
-  vertexes = nullptr;
-  edges = nullptr;
-  faces = nullptr;
-  nVertexes = nEdges = nFaces = 0;
+void POLYHEDRON::clear()
+{
+    for (unsigned f = 0; f < nFaces && faces; ++f)
+        velDeallocate(faces[f].loop);
+    velDeallocate(vertexes);
+    velDeallocate(edges);
+    velDeallocate(faces);
+    vertexes = nullptr;
+    edges = nullptr;
+    faces = nullptr;
+    nVertexes = nEdges = nFaces = 0;
 }
 
-void POLYHEDRON::swap(POLYHEDRON& o) {
-  std::swap(vertexes, o.vertexes);
-  std::swap(edges, o.edges);
-  std::swap(faces, o.faces);
-  std::swap(nVertexes, o.nVertexes);
-  std::swap(nEdges, o.nEdges);
-  std::swap(nFaces, o.nFaces);
+void POLYHEDRON::swap(POLYHEDRON& o)
+{
+    std::swap(vertexes, o.vertexes);
+    std::swap(edges, o.edges);
+    std::swap(faces, o.faces);
+    std::swap(nVertexes, o.nVertexes);
+    std::swap(nEdges, o.nEdges);
+    std::swap(nFaces, o.nFaces);
 }
 
-unsigned POLYHEDRON::loopLength(unsigned f) const {
-  const unsigned* loop = faces[f].loop;
-  if (!loop) return 0;
-  unsigned k = 1;
-  while (loop[k] != loop[0]) ++k;
-  return k;
+unsigned POLYHEDRON::loopLength(unsigned f) const
+{
+    const unsigned* loop = faces[f].loop;
+    if (!loop)
+        return 0;
+    unsigned k = 1;
+    while (loop[k] != loop[0])
+        ++k;
+    return k;
 }
 
-std::uint64_t POLYHEDRON::byteSize() const {
-  if (nVertexes > cStreamLimit + 1 || nEdges > cStreamLimit + 1 || nFaces > cStreamLimit + 1) return 0;
-  std::uint64_t sum = 0;
-  for (unsigned f = 0; f < nFaces; ++f) sum += loopLength(f) + 1;
-  return (4ull * nEdges + 3 + sum + 12ull * nVertexes) * 2 + (nFaces ? 8 : 4);
+std::uint64_t POLYHEDRON::byteSize() const
+{
+    if (nVertexes > cStreamLimit + 1 || nEdges > cStreamLimit + 1 || nFaces > cStreamLimit + 1)
+        return 0;
+    std::uint64_t sum = 0;
+    for (unsigned f = 0; f < nFaces; ++f)
+        sum += loopLength(f) + 1;
+    return (4ull * nEdges + 3 + sum + 12ull * nVertexes) * 2 + (nFaces ? 8 : 4);
 }
 
-bool POLYHEDRON::save(PolyStream& stream) const {
-  // Counts are stored in 16 bits; indices too, with 0xFFFF for "none".
-  if (nVertexes > 0xFFFF || nEdges > 0xFFFF || nFaces > 0xFFFF) return false;
-  for (unsigned e = 0; e < nEdges; ++e)
-    if (!fits16(edges[e].vertex0) || !fits16(edges[e].vertex1) || !fits16(edges[e].face0) || !fits16(edges[e].face1))
-      return false;
-  for (unsigned f = 0; f < nFaces; ++f) {
-    const unsigned c = loopLength(f) + 1;
-    if (c < 2 || c > 0xFFFF) return false;
-    for (unsigned k = 0; k + 1 < c; ++k)
-      if (faces[f].loop[k] > cStreamLimit) return false;
-  }
-  std::vector<std::uint8_t> out;
-  out.reserve(std::size_t(byteSize()));
-  putU16(out, nVertexes);
-  putU16(out, nEdges);
-  putU16(out, nFaces);
-  for (unsigned i = 0; i < nVertexes; ++i) {
-    putF64(out, vertexes[i].x);
-    putF64(out, vertexes[i].y);
-    putF64(out, vertexes[i].z);
-  }
-  for (unsigned e = 0; e < nEdges; ++e) {
-    putU16(out, to16(edges[e].vertex0));
-    putU16(out, to16(edges[e].vertex1));
-    putU16(out, to16(edges[e].face0));
-    putU16(out, to16(edges[e].face1));
-  }
-  if (nFaces) {
-    putU32(out, 0);
+bool POLYHEDRON::save(PolyStream& stream) const
+{
+    // Counts are stored in 16 bits; indices too, with 0xFFFF for "none".
+    if (nVertexes > 0xFFFF || nEdges > 0xFFFF || nFaces > 0xFFFF)
+        return false;
+    for (unsigned e = 0; e < nEdges; ++e)
+        if (!fits16(edges[e].vertex0) || !fits16(edges[e].vertex1) || !fits16(edges[e].face0) ||
+            !fits16(edges[e].face1))
+            return false;
     for (unsigned f = 0; f < nFaces; ++f) {
-      const unsigned c = loopLength(f) + 1;
-      putU16(out, c);
-      for (unsigned k = 0; k + 1 < c; ++k) putU16(out, faces[f].loop[k]);
+        const unsigned c = loopLength(f) + 1;
+        if (c < 2 || c > 0xFFFF)
+            return false;
+        for (unsigned k = 0; k + 1 < c; ++k)
+            if (faces[f].loop[k] > cStreamLimit)
+                return false;
     }
-  }
-  out.insert(out.end(), {'P', 'O', 'L', '1'});
-  return stream.write(out.data(), out.size());
-}
-
-bool POLYHEDRON::load(PolyStream& s) {
-  std::uint16_t nv, ne, nf;
-  if (!readU16(s, nv) || !readU16(s, ne) || !readU16(s, nf)) return false;
-  POLYHEDRON r(nv, ne, nf);
-  for (unsigned i = 0; i < nv; ++i)
-    if (!readF64(s, r.vertexes[i].x) || !readF64(s, r.vertexes[i].y) || !readF64(s, r.vertexes[i].z)) return false;
-  for (unsigned e = 0; e < ne; ++e) {
-    std::uint16_t v[4];
-    for (auto& x : v)
-      if (!readU16(s, x)) return false;
-    LegacyEdge& edge = r.edges[e];
-    edge = LegacyEdge{from16(v[0]), from16(v[1]), from16(v[2]), from16(v[3])};
-    // An index beyond its array is refused; "none" is allowed.
-    if ((edge.vertex0 != cNoIndex && edge.vertex0 >= nv) || (edge.vertex1 != cNoIndex && edge.vertex1 >= nv) ||
-        (edge.face0 != cNoIndex && edge.face0 >= nf) || (edge.face1 != cNoIndex && edge.face1 >= nf))
-      return false;
-  }
-  bool legacy = false;
-  if (nf > 0) {
-    std::uint32_t w;
-    if (!readU32(s, w)) return false;
-    if (w == 0) {
-      for (unsigned f = 0; f < nf; ++f) {
-        std::uint16_t c;
-        if (!readU16(s, c) || c < 2) return false;
-        unsigned* loop = velAllocateArray<unsigned>(c);
-        r.faces[f].loop = loop;
-        for (unsigned k = 0; k + 1 < c; ++k) {
-          std::uint16_t v;
-          if (!readU16(s, v) || v >= nv) return false;
-          loop[k] = v;
-        }
-        loop[c - 1] = loop[0];
-      }
-    } else {
-      // The older layout: face records as stored in memory (a pointer slot, then the
-      // plane), then per face a 32-bit count and the closed loop.
-      legacy = true;
-      std::uint8_t slot[4];
-      for (unsigned f = 0; f < nf; ++f) {
-        if (f > 0 && !s.read(slot, 4)) return false;
-        if (!s.read(slot, 4)) return false;
-        Plane3& p = r.faces[f].plane;
-        if (!readF64(s, p.norm.x) || !readF64(s, p.norm.y) || !readF64(s, p.norm.z) || !readF64(s, p.dist))
-          return false;
-      }
-      for (unsigned f = 0; f < nf; ++f) {
-        std::uint32_t n;
-        if (!readU32(s, n) || n < 2 || n > 0x10000u) return false;
-        unsigned* loop = velAllocateArray<unsigned>(n + 1);
-        r.faces[f].loop = loop;
-        for (unsigned k = 0; k < n; ++k) {
-          std::uint16_t v;
-          if (!readU16(s, v) || v >= nv) return false;
-          loop[k] = v;
-        }
-        // A closing copy after the stored entries keeps the length scan inside the loop.
-        loop[n] = loop[0];
-      }
+    std::vector<std::uint8_t> out;
+    out.reserve(std::size_t(byteSize()));
+    putU16(out, nVertexes);
+    putU16(out, nEdges);
+    putU16(out, nFaces);
+    for (unsigned i = 0; i < nVertexes; ++i) {
+        putF64(out, vertexes[i].x);
+        putF64(out, vertexes[i].y);
+        putF64(out, vertexes[i].z);
     }
-  }
-  if (!legacy) {
-    std::uint8_t tag[4];
-    if (!s.read(tag, 4)) return false;
-    for (unsigned f = 0; f < nf; ++f) r.faces[f].plane = loopPlane(r.vertexes, r.faces[f].loop, r.loopLength(f));
-  }
-  swap(r);
-  return true;
+    for (unsigned e = 0; e < nEdges; ++e) {
+        putU16(out, to16(edges[e].vertex0));
+        putU16(out, to16(edges[e].vertex1));
+        putU16(out, to16(edges[e].face0));
+        putU16(out, to16(edges[e].face1));
+    }
+    if (nFaces) {
+        putU32(out, 0);
+        for (unsigned f = 0; f < nFaces; ++f) {
+            const unsigned c = loopLength(f) + 1;
+            putU16(out, c);
+            for (unsigned k = 0; k + 1 < c; ++k)
+                putU16(out, faces[f].loop[k]);
+        }
+    }
+    out.insert(out.end(), {'P', 'O', 'L', '1'});
+    return stream.write(out.data(), out.size());
 }
 
-void POLYHEDRON::assign(const VelPolyhedron& p) {
-  POLYHEDRON r(int(p.nVertexes), int(p.nEdges), int(p.nFaces));
-  std::copy(p.vertexes, p.vertexes + p.nVertexes, r.vertexes);
-  for (unsigned e = 0; e < p.nEdges; ++e)
-    r.edges[e] = LegacyEdge{p.edges[e].vertex0, p.edges[e].vertex1, p.edges[e].face0, p.edges[e].face1};
-  for (unsigned f = 0; f < p.nFaces; ++f) {
-    const Face& face = p.faces[f];
-    r.faces[f].plane = face.plane;
-    if (face.count == 0) continue;  // a loop without entries stays null
-    unsigned* loop = velAllocateArray<unsigned>(face.count + 1u);
-    r.faces[f].loop = loop;
-    std::copy(face.index, face.index + face.count, loop);
-    loop[face.count] = face.index[0];
-  }
-  swap(r);
+bool POLYHEDRON::load(PolyStream& s)
+{
+    std::uint16_t nv, ne, nf;
+    if (!readU16(s, nv) || !readU16(s, ne) || !readU16(s, nf))
+        return false;
+    POLYHEDRON r(nv, ne, nf);
+    for (unsigned i = 0; i < nv; ++i)
+        if (!readF64(s, r.vertexes[i].x) || !readF64(s, r.vertexes[i].y) || !readF64(s, r.vertexes[i].z))
+            return false;
+    for (unsigned e = 0; e < ne; ++e) {
+        std::uint16_t v[4];
+        for (auto& x : v)
+            if (!readU16(s, x))
+                return false;
+        LegacyEdge& edge = r.edges[e];
+        edge = LegacyEdge{from16(v[0]), from16(v[1]), from16(v[2]), from16(v[3])};
+        // An index beyond its array is refused; "none" is allowed.
+        if ((edge.vertex0 != cNoIndex && edge.vertex0 >= nv) || (edge.vertex1 != cNoIndex && edge.vertex1 >= nv) ||
+            (edge.face0 != cNoIndex && edge.face0 >= nf) || (edge.face1 != cNoIndex && edge.face1 >= nf))
+            return false;
+    }
+    bool legacy = false;
+    if (nf > 0) {
+        std::uint32_t w;
+        if (!readU32(s, w))
+            return false;
+        if (w == 0) {
+            for (unsigned f = 0; f < nf; ++f) {
+                std::uint16_t c;
+                if (!readU16(s, c) || c < 2)
+                    return false;
+                unsigned* loop = velAllocateArray<unsigned>(c);
+                r.faces[f].loop = loop;
+                for (unsigned k = 0; k + 1 < c; ++k) {
+                    std::uint16_t v;
+                    if (!readU16(s, v) || v >= nv)
+                        return false;
+                    loop[k] = v;
+                }
+                loop[c - 1] = loop[0];
+            }
+        } else {
+            // The older layout: face records as stored in memory (a pointer slot, then the
+            // plane), then per face a 32-bit count and the closed loop.
+            legacy = true;
+            std::uint8_t slot[4];
+            for (unsigned f = 0; f < nf; ++f) {
+                if (f > 0 && !s.read(slot, 4))
+                    return false;
+                if (!s.read(slot, 4))
+                    return false;
+                Plane3& p = r.faces[f].plane;
+                if (!readF64(s, p.norm.x) || !readF64(s, p.norm.y) || !readF64(s, p.norm.z) || !readF64(s, p.dist))
+                    return false;
+            }
+            for (unsigned f = 0; f < nf; ++f) {
+                std::uint32_t n;
+                if (!readU32(s, n) || n < 2 || n > 0x10000u)
+                    return false;
+                unsigned* loop = velAllocateArray<unsigned>(n + 1);
+                r.faces[f].loop = loop;
+                for (unsigned k = 0; k < n; ++k) {
+                    std::uint16_t v;
+                    if (!readU16(s, v) || v >= nv)
+                        return false;
+                    loop[k] = v;
+                }
+                // A closing copy after the stored entries keeps the length scan inside the loop.
+                loop[n] = loop[0];
+            }
+        }
+    }
+    if (!legacy) {
+        std::uint8_t tag[4];
+        if (!s.read(tag, 4))
+            return false;
+        for (unsigned f = 0; f < nf; ++f)
+            r.faces[f].plane = loopPlane(r.vertexes, r.faces[f].loop, r.loopLength(f));
+    }
+    swap(r);
+    return true;
 }
 
-void POLYHEDRON::toVelPolyhedron(VelPolyhedron& p) const {
-  VelPolyhedron r;
-  r.resizeVertexes(nVertexes, false);
-  std::copy(vertexes, vertexes + nVertexes, r.vertexes);
-  r.resizeEdges(nEdges, false);
-  for (unsigned e = 0; e < nEdges; ++e)
-    r.edges[e] = Edge(edges[e].vertex0, edges[e].vertex1, edges[e].face0, edges[e].face1);
-  r.resizeFaces(nFaces, false);
-  for (unsigned f = 0; f < nFaces; ++f) {
-    r.faces[f].copyFrom(faces[f].loop, faces[f].loop ? loopLength(f) : 0);
-    r.faces[f].plane = faces[f].plane;
-  }
-  vel::swap(r, p);
+void POLYHEDRON::assign(const VelPolyhedron& p)
+{
+    POLYHEDRON r(int(p.nVertexes), int(p.nEdges), int(p.nFaces));
+    std::copy(p.vertexes, p.vertexes + p.nVertexes, r.vertexes);
+    for (unsigned e = 0; e < p.nEdges; ++e)
+        r.edges[e] = LegacyEdge{p.edges[e].vertex0, p.edges[e].vertex1, p.edges[e].face0, p.edges[e].face1};
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const Face& face = p.faces[f];
+        r.faces[f].plane = face.plane;
+        if (face.count == 0)
+            continue;  // a loop without entries stays null
+        unsigned* loop = velAllocateArray<unsigned>(face.count + 1u);
+        r.faces[f].loop = loop;
+        std::copy(face.index, face.index + face.count, loop);
+        loop[face.count] = face.index[0];
+    }
+    swap(r);
+}
+
+void POLYHEDRON::toVelPolyhedron(VelPolyhedron& p) const
+{
+    VelPolyhedron r;
+    r.resizeVertexes(nVertexes, false);
+    std::copy(vertexes, vertexes + nVertexes, r.vertexes);
+    r.resizeEdges(nEdges, false);
+    for (unsigned e = 0; e < nEdges; ++e)
+        r.edges[e] = Edge(edges[e].vertex0, edges[e].vertex1, edges[e].face0, edges[e].face1);
+    r.resizeFaces(nFaces, false);
+    for (unsigned f = 0; f < nFaces; ++f) {
+        r.faces[f].copyFrom(faces[f].loop, faces[f].loop ? loopLength(f) : 0);
+        r.faces[f].plane = faces[f].plane;
+    }
+    vel::swap(r, p);
 }
 
 }  // namespace vel

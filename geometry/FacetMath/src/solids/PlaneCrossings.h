@@ -20,23 +20,23 @@ namespace solids {
 
 // The plane divided by its dominant normal component, which becomes exactly +-1.
 struct ScaledPlane {
-  double n[3];
-  double d;
-  int axis;  // 0, 1 or 2
+    double n[3];
+    double d;
+    int axis;  // 0, 1 or 2
 
-  // False for a normal with three zero components.
-  bool assign(const Plane3& plane);
-  // The vertex value with the dominant term added last.
-  double value(const Vector3& p) const;
-  // The point of the edge p -> q on the plane; sp and sq of opposite signs. The
-  // weights are symmetric in p and q, so both directions give the same bits.
-  Vector3 crossing(const Vector3& p, double sp, const Vector3& q, double sq) const;
+    // False for a normal with three zero components.
+    bool assign(const Plane3& plane);
+    // The vertex value with the dominant term added last.
+    double value(const Vector3& p) const;
+    // The point of the edge p -> q on the plane; sp and sq of opposite signs. The
+    // weights are symmetric in p and q, so both directions give the same bits.
+    Vector3 crossing(const Vector3& p, double sp, const Vector3& q, double sq) const;
 };
 
 struct FaceCrossing {
-  double key;
-  unsigned pos;  // loop position of the crossed edge
-  unsigned id;   // crossing identity
+    double key;
+    unsigned pos;  // loop position of the crossed edge
+    unsigned id;   // crossing identity
 };
 
 using Segment = Set2<unsigned, unsigned>;  // a: down crossing, b: up crossing
@@ -44,29 +44,29 @@ using Chain = std::vector<Segment>;
 
 // Finds and shares the crossings of one plane with the faces of one polyhedron.
 class CrossingTable {
- public:
-  CrossingTable(const VelPolyhedron& p, const ScaledPlane& plane);
+public:
+    CrossingTable(const VelPolyhedron& p, const ScaledPlane& plane);
 
-  const std::vector<double>& values() const { return values_; }
-  const std::vector<Vector3>& points() const { return points_; }  // of the edge records
-  Vector3 point(unsigned id) const { return id < n_ ? p_.vertexes[id] : points_[id - n_]; }
+    const std::vector<double>& values() const { return values_; }
+    const std::vector<Vector3>& points() const { return points_; }  // of the edge records
+    Vector3 point(unsigned id) const { return id < n_ ? p_.vertexes[id] : points_[id - n_]; }
 
-  // The up and down crossings of face f in loop order; false when they do not pair up
-  // (only for values that are not numbers).
-  bool faceCrossings(unsigned f, std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down);
-  // Orders the crossings of a face cut more than once along the cut line and appends
-  // its segments (k-th down to k-th up); false when the direction is exactly zero.
-  bool pairCrossings(std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down, std::vector<Segment>& segments);
+    // The up and down crossings of face f in loop order; false when they do not pair up
+    // (only for values that are not numbers).
+    bool faceCrossings(unsigned f, std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down);
+    // Orders the crossings of a face cut more than once along the cut line and appends
+    // its segments (k-th down to k-th up); false when the direction is exactly zero.
+    bool pairCrossings(std::vector<FaceCrossing>& up, std::vector<FaceCrossing>& down, std::vector<Segment>& segments);
 
- private:
-  unsigned edgeCrossing(unsigned p, unsigned q);
+private:
+    unsigned edgeCrossing(unsigned p, unsigned q);
 
-  const VelPolyhedron& p_;
-  const ScaledPlane& plane_;
-  unsigned n_;
-  std::vector<double> values_;
-  std::vector<Vector3> points_;
-  std::unordered_map<std::uint64_t, unsigned> byEdge_;
+    const VelPolyhedron& p_;
+    const ScaledPlane& plane_;
+    unsigned n_;
+    std::vector<double> values_;
+    std::vector<Vector3> points_;
+    std::unordered_map<std::uint64_t, unsigned> byEdge_;
 };
 
 // Joins segments (b of one = a of the next) into closed contours, in the order of the

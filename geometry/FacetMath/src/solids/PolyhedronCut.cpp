@@ -15,27 +15,28 @@ namespace vel {
 namespace solids {
 
 struct CutLoop {
-  unsigned face;
-  std::vector<unsigned> ids;
+    unsigned face;
+    std::vector<unsigned> ids;
 };
 
 // Storage reused between the cuts that share a buffer.
 struct CutScratch {
-  std::vector<FaceCrossing> up, down;
-  std::vector<Segment> segments;
-  std::vector<unsigned> keptFaces, renumber;
-  std::vector<CutLoop> loops;
-  std::vector<Chain> contours;
+    std::vector<FaceCrossing> up, down;
+    std::vector<Segment> segments;
+    std::vector<unsigned> keptFaces, renumber;
+    std::vector<CutLoop> loops;
+    std::vector<Chain> contours;
 
-  void clear() {
-    up.clear();
-    down.clear();
-    segments.clear();
-    keptFaces.clear();
-    renumber.clear();
-    loops.clear();
-    contours.clear();
-  }
+    void clear()
+    {
+        up.clear();
+        down.clear();
+        segments.clear();
+        keptFaces.clear();
+        renumber.clear();
+        loops.clear();
+        contours.clear();
+    }
 };
 
 }  // namespace solids
@@ -44,378 +45,421 @@ CutBuffer::CutBuffer() : flags(cTag | cInitialised), scratch(new solids::CutScra
 
 CutBuffer::~CutBuffer() { delete scratch; }
 
-void CutBuffer::init() {
-  if (flags & cInitialised) return;
-  if (scratch)
-    scratch->clear();
-  else
-    scratch = new solids::CutScratch;
-  flags |= cInitialised;
+void CutBuffer::init()
+{
+    if (flags & cInitialised)
+        return;
+    if (scratch)
+        scratch->clear();
+    else
+        scratch = new solids::CutScratch;
+    flags |= cInitialised;
 }
 
 namespace {
 
 using namespace solids;
 
-double segmentDistance2(const Vector3& p, const Vector3& a, const Vector3& b) {
-  const Vector3 d = b - a;
-  const double L = d * d;
-  double t = L > 0 ? ((p - a) * d) / L : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return (a + d * t - p).qmod();
+double segmentDistance2(const Vector3& p, const Vector3& a, const Vector3& b)
+{
+    const Vector3 d = b - a;
+    const double L = d * d;
+    double t = L > 0 ? ((p - a) * d) / L : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return (a + d * t - p).qmod();
 }
 
 // Joins the holes of one outer contour into it by bridges; the bridge triangles are
 // appended to triangles. Contours hold result vertex indices, segment i running from
 // entry i to entry i + 1 (cyclically).
 class HoleBridging {
- public:
-  HoleBridging(const std::vector<Vector3>& pts, const Vector3& n) : pts_(pts), n_(n) {}
+public:
+    HoleBridging(const std::vector<Vector3>& pts, const Vector3& n) : pts_(pts), n_(n) {}
 
-  void run(std::vector<unsigned>& outer, std::vector<std::vector<unsigned>> holes,
-           std::vector<std::vector<unsigned>>& triangles) {
-    while (!holes.empty()) {
-      Best best, chosen;
-      size_t which = 0;
-      for (size_t h = 0; h < holes.size(); ++h) {
-        best = nearest(outer, holes[h]);
-        if (h == 0 || best.dist < chosen.dist) {
-          chosen = best;
-          which = h;
+    void run(std::vector<unsigned>& outer, std::vector<std::vector<unsigned>> holes,
+             std::vector<std::vector<unsigned>>& triangles)
+    {
+        while (!holes.empty()) {
+            Best best, chosen;
+            size_t which = 0;
+            for (size_t h = 0; h < holes.size(); ++h) {
+                best = nearest(outer, holes[h]);
+                if (h == 0 || best.dist < chosen.dist) {
+                    chosen = best;
+                    which = h;
+                }
+            }
+            merge(outer, holes[which], chosen, triangles);
+            holes.erase(holes.begin() + which);
         }
-      }
-      merge(outer, holes[which], chosen, triangles);
-      holes.erase(holes.begin() + which);
     }
-  }
 
- private:
-  struct Best {
-    double dist = 1e300;
-    int kind = -1;
-    size_t outer = 0, hole = 0;  // segment starts
-  };
+private:
+    struct Best {
+        double dist = 1e300;
+        int kind = -1;
+        size_t outer = 0, hole = 0;  // segment starts
+    };
 
-  const Vector3& P(unsigned i) const { return pts_[i]; }
+    const Vector3& P(unsigned i) const { return pts_[i]; }
 
-  Best nearest(const std::vector<unsigned>& outer, const std::vector<unsigned>& hole) const {
-    Best best;
-    const size_t no = outer.size(), nh = hole.size();
-    for (size_t i = 0; i < no; ++i) {
-      const unsigned a = outer[i], b = outer[(i + 1) % no];
-      for (size_t j = 0; j < nh; ++j) {
-        const unsigned p = hole[j], q = hole[(j + 1) % nh];
-        if (p == a || P(p) == P(a)) return Best{0.0, 0, i, j};
-        const double h = segmentDistance2(P(p), P(a), P(b));
-        const double u = segmentDistance2(P(a), P(p), P(q));
-        if (h < u) {
-          if (h < best.dist) best = Best{h, 1, i, j};
-        } else if (u < best.dist) {
-          best = Best{u, 2, i, j};
+    Best nearest(const std::vector<unsigned>& outer, const std::vector<unsigned>& hole) const
+    {
+        Best best;
+        const size_t no = outer.size(), nh = hole.size();
+        for (size_t i = 0; i < no; ++i) {
+            const unsigned a = outer[i], b = outer[(i + 1) % no];
+            for (size_t j = 0; j < nh; ++j) {
+                const unsigned p = hole[j], q = hole[(j + 1) % nh];
+                if (p == a || P(p) == P(a))
+                    return Best{0.0, 0, i, j};
+                const double h = segmentDistance2(P(p), P(a), P(b));
+                const double u = segmentDistance2(P(a), P(p), P(q));
+                if (h < u) {
+                    if (h < best.dist)
+                        best = Best{h, 1, i, j};
+                } else if (u < best.dist) {
+                    best = Best{u, 2, i, j};
+                }
+            }
         }
-      }
+        return best;
     }
-    return best;
-  }
 
-  double turn(const Vector3& a, const Vector3& b, const Vector3& c) const { return n_ * ((b - a) % (c - b)); }
+    double turn(const Vector3& a, const Vector3& b, const Vector3& c) const { return n_ * ((b - a) % (c - b)); }
 
-  // The nearest point of segment i of the loop to x may be an end of it; then the
-  // neighbouring segment at that end is taken instead when it turns less toward x.
-  size_t segmentFacing(const std::vector<unsigned>& loop, size_t i, const Vector3& x) const {
-    const size_t n = loop.size();
-    const Vector3 &a = P(loop[i]), &b = P(loop[(i + 1) % n]);
-    const Vector3 &s = P(loop[(i + n - 1) % n]), &t = P(loop[(i + 2) % n]);
-    if ((x - a) * (b - a) < 0) {
-      if (turn(a, b, x) - turn(s, a, x) < 0) return (i + n - 1) % n;
-    } else if ((x - b) * (a - b) < 0) {
-      if (turn(a, b, x) - turn(b, t, x) < 0) return (i + 1) % n;
+    // The nearest point of segment i of the loop to x may be an end of it; then the
+    // neighbouring segment at that end is taken instead when it turns less toward x.
+    size_t segmentFacing(const std::vector<unsigned>& loop, size_t i, const Vector3& x) const
+    {
+        const size_t n = loop.size();
+        const Vector3 &a = P(loop[i]), &b = P(loop[(i + 1) % n]);
+        const Vector3 &s = P(loop[(i + n - 1) % n]), &t = P(loop[(i + 2) % n]);
+        if ((x - a) * (b - a) < 0) {
+            if (turn(a, b, x) - turn(s, a, x) < 0)
+                return (i + n - 1) % n;
+        } else if ((x - b) * (a - b) < 0) {
+            if (turn(a, b, x) - turn(b, t, x) < 0)
+                return (i + 1) % n;
+        }
+        return i;
     }
-    return i;
-  }
 
-  static void rotate(std::vector<unsigned>& v, size_t first) {
-    std::rotate(v.begin(), v.begin() + long(first), v.end());
-  }
-
-  void merge(std::vector<unsigned>& outer, std::vector<unsigned> hole, Best b,
-             std::vector<std::vector<unsigned>>& triangles) {
-    const size_t no = outer.size(), nh = hole.size();
-    if (b.kind == 0) {
-      // The hole's loop, from the shared vertex round to it, goes in at that vertex.
-      rotate(hole, b.hole);
-      std::vector<unsigned> merged(outer.begin(), outer.begin() + long(b.outer) + 1);
-      merged.insert(merged.end(), hole.begin() + 1, hole.end());
-      merged.push_back(hole[0]);
-      merged.insert(merged.end(), outer.begin() + long(b.outer) + 1, outer.end());
-      // hole[0] equals outer[b.outer] as a point; keep the outer index once.
-      merged[b.outer + nh] = outer[b.outer];
-      outer.swap(merged);
-      return;
+    static void rotate(std::vector<unsigned>& v, size_t first)
+    {
+        std::rotate(v.begin(), v.begin() + long(first), v.end());
     }
-    if (b.kind == 1) {
-      const unsigned H = hole[b.hole];
-      const size_t i = segmentFacing(outer, b.outer, P(H));
-      // The chosen edge becomes the outer list's last segment: a -> b with b = first.
-      rotate(outer, (i + 1) % no);
-      const unsigned A = outer.back(), B = outer.front();
-      rotate(hole, b.hole);
-      outer.push_back(H);
-      outer.insert(outer.end(), hole.begin() + 1, hole.end());
-      outer.push_back(H);
-      triangles.push_back({A, B, H});
-      return;
-    }
-    // Outer vertex V toward the hole edge p -> q.
-    const unsigned V = outer[b.outer];
-    const size_t j = segmentFacing(hole, b.hole, P(V));
-    // The hole rotated to start at q: q ... p; entered as V -> q ... p -> V.
-    rotate(hole, (j + 1) % nh);
-    const unsigned Q = hole.front(), Pp = hole.back();
-    std::vector<unsigned> merged(outer.begin(), outer.begin() + long(b.outer) + 1);
-    merged.insert(merged.end(), hole.begin(), hole.end());
-    merged.insert(merged.end(), outer.begin() + long(b.outer), outer.end());
-    outer.swap(merged);
-    triangles.push_back({Pp, Q, V});
-  }
 
-  const std::vector<Vector3>& pts_;
-  Vector3 n_;
+    void merge(std::vector<unsigned>& outer, std::vector<unsigned> hole, Best b,
+               std::vector<std::vector<unsigned>>& triangles)
+    {
+        const size_t no = outer.size(), nh = hole.size();
+        if (b.kind == 0) {
+            // The hole's loop, from the shared vertex round to it, goes in at that vertex.
+            rotate(hole, b.hole);
+            std::vector<unsigned> merged(outer.begin(), outer.begin() + long(b.outer) + 1);
+            merged.insert(merged.end(), hole.begin() + 1, hole.end());
+            merged.push_back(hole[0]);
+            merged.insert(merged.end(), outer.begin() + long(b.outer) + 1, outer.end());
+            // hole[0] equals outer[b.outer] as a point; keep the outer index once.
+            merged[b.outer + nh] = outer[b.outer];
+            outer.swap(merged);
+            return;
+        }
+        if (b.kind == 1) {
+            const unsigned H = hole[b.hole];
+            const size_t i = segmentFacing(outer, b.outer, P(H));
+            // The chosen edge becomes the outer list's last segment: a -> b with b = first.
+            rotate(outer, (i + 1) % no);
+            const unsigned A = outer.back(), B = outer.front();
+            rotate(hole, b.hole);
+            outer.push_back(H);
+            outer.insert(outer.end(), hole.begin() + 1, hole.end());
+            outer.push_back(H);
+            triangles.push_back({A, B, H});
+            return;
+        }
+        // Outer vertex V toward the hole edge p -> q.
+        const unsigned V = outer[b.outer];
+        const size_t j = segmentFacing(hole, b.hole, P(V));
+        // The hole rotated to start at q: q ... p; entered as V -> q ... p -> V.
+        rotate(hole, (j + 1) % nh);
+        const unsigned Q = hole.front(), Pp = hole.back();
+        std::vector<unsigned> merged(outer.begin(), outer.begin() + long(b.outer) + 1);
+        merged.insert(merged.end(), hole.begin(), hole.end());
+        merged.insert(merged.end(), outer.begin() + long(b.outer), outer.end());
+        outer.swap(merged);
+        triangles.push_back({Pp, Q, V});
+    }
+
+    const std::vector<Vector3>& pts_;
+    Vector3 n_;
 };
 
-bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsigned& index, CutScratch& s) {
-  s.clear();
-  ScaledPlane sp;
-  if (!sp.assign(plane)) return false;
-  const unsigned N = P.nVertexes;
-  CrossingTable table(P, sp);
-  const std::vector<double>& val = table.values();
+bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsigned& index, CutScratch& s)
+{
+    s.clear();
+    ScaledPlane sp;
+    if (!sp.assign(plane))
+        return false;
+    const unsigned N = P.nVertexes;
+    CrossingTable table(P, sp);
+    const std::vector<double>& val = table.values();
 
-  for (unsigned f = 0; f < P.nFaces; ++f) {
-    const Face& face = P.faces[f];
-    const unsigned k = face.count;
-    if (k < 3) continue;
-    if (!table.faceCrossings(f, s.up, s.down)) return false;
-    if (s.up.empty()) {
-      bool negative = false;
-      for (unsigned j = 0; j < k; ++j)
-        if (face.index[j] < N && val[face.index[j]] < 0) negative = true;
-      if (negative) s.keptFaces.push_back(f);
-      continue;
-    }
-    if (!table.pairCrossings(s.up, s.down, s.segments)) return false;
-    auto& up = s.up;
-    auto& down = s.down;
-    if (up.size() == 1) {
-      CutLoop loop{f, {up[0].id, down[0].id}};
-      for (unsigned w = (down[0].pos + 1) % k;; w = (w + 1) % k) {
-        loop.ids.push_back(face.index[w]);
-        if (w == up[0].pos) break;
-      }
-      s.loops.push_back(std::move(loop));
-      continue;
-    }
-    while (!up.empty()) {
-      // The loop ends where the walk comes back to the up crossing it started with; a
-      // vertex on the plane between two negative ones belongs to the run.
-      CutLoop loop{f, {up.back().id, down.back().id}};
-      const unsigned startPos = up.back().pos;
-      unsigned w = (down.back().pos + 1) % k;
-      up.pop_back();
-      down.pop_back();
-      for (unsigned steps = 0; steps <= 2 * k + 2; ++steps) {
-        const unsigned before = (w + k - 1) % k;
-        if (before == startPos) break;
-        size_t i = 0;
-        while (i < up.size() && up[i].pos != before) ++i;
-        if (i < up.size()) {
-          loop.ids.push_back(up[i].id);
-          loop.ids.push_back(down[i].id);
-          w = (down[i].pos + 1) % k;
-          up[i] = up.back();
-          down[i] = down.back();
-          up.pop_back();
-          down.pop_back();
-          continue;
+    for (unsigned f = 0; f < P.nFaces; ++f) {
+        const Face& face = P.faces[f];
+        const unsigned k = face.count;
+        if (k < 3)
+            continue;
+        if (!table.faceCrossings(f, s.up, s.down))
+            return false;
+        if (s.up.empty()) {
+            bool negative = false;
+            for (unsigned j = 0; j < k; ++j)
+                if (face.index[j] < N && val[face.index[j]] < 0)
+                    negative = true;
+            if (negative)
+                s.keptFaces.push_back(f);
+            continue;
         }
-        const unsigned v = face.index[w];
-        if (v >= N || !(val[v] <= 0)) break;
-        loop.ids.push_back(v);
-        w = (w + 1) % k;
-      }
-      s.loops.push_back(std::move(loop));
+        if (!table.pairCrossings(s.up, s.down, s.segments))
+            return false;
+        auto& up = s.up;
+        auto& down = s.down;
+        if (up.size() == 1) {
+            CutLoop loop{f, {up[0].id, down[0].id}};
+            for (unsigned w = (down[0].pos + 1) % k;; w = (w + 1) % k) {
+                loop.ids.push_back(face.index[w]);
+                if (w == up[0].pos)
+                    break;
+            }
+            s.loops.push_back(std::move(loop));
+            continue;
+        }
+        while (!up.empty()) {
+            // The loop ends where the walk comes back to the up crossing it started with; a
+            // vertex on the plane between two negative ones belongs to the run.
+            CutLoop loop{f, {up.back().id, down.back().id}};
+            const unsigned startPos = up.back().pos;
+            unsigned w = (down.back().pos + 1) % k;
+            up.pop_back();
+            down.pop_back();
+            for (unsigned steps = 0; steps <= 2 * k + 2; ++steps) {
+                const unsigned before = (w + k - 1) % k;
+                if (before == startPos)
+                    break;
+                size_t i = 0;
+                while (i < up.size() && up[i].pos != before)
+                    ++i;
+                if (i < up.size()) {
+                    loop.ids.push_back(up[i].id);
+                    loop.ids.push_back(down[i].id);
+                    w = (down[i].pos + 1) % k;
+                    up[i] = up.back();
+                    down[i] = down.back();
+                    up.pop_back();
+                    down.pop_back();
+                    continue;
+                }
+                const unsigned v = face.index[w];
+                if (v >= N || !(val[v] <= 0))
+                    break;
+                loop.ids.push_back(v);
+                w = (w + 1) % k;
+            }
+            s.loops.push_back(std::move(loop));
+        }
     }
-  }
 
-  if (s.keptFaces.size() == P.nFaces) {
-    R = P;
+    if (s.keptFaces.size() == P.nFaces) {
+        R = P;
+        return true;
+    }
+
+    // Kept vertexes first, in input order, then the edge crossings in table order.
+    s.renumber.assign(N, N);
+    unsigned K = 0;
+    for (unsigned v = 0; v < N; ++v)
+        if (val[v] <= 0)
+            s.renumber[v] = K++;
+    const std::vector<Vector3>& crossings = table.points();
+    std::vector<Vector3> pts(K + crossings.size());
+    for (unsigned v = 0; v < N; ++v)
+        if (s.renumber[v] < N)
+            pts[s.renumber[v]] = P.vertexes[v];
+    std::copy(crossings.begin(), crossings.end(), pts.begin() + K);
+    auto renumber = [&](unsigned id, unsigned& out) {
+        if (id >= N) {
+            out = K + (id - N);
+            return true;
+        }
+        out = s.renumber[id];
+        return out != N;
+    };
+
+    // Cap contours; chains of fewer than three segments enclose nothing.
+    std::vector<std::vector<unsigned>> caps;
+    if (s.segments.size() >= 3) {
+        chainSegments(s.segments, s.contours, nullptr);
+        for (const Chain& c : s.contours) {
+            if (c.size() < 3)
+                continue;
+            std::vector<unsigned> ids(c.size());
+            for (size_t i = 0; i < c.size(); ++i)
+                if (!renumber(c[i].a, ids[i]))
+                    return false;
+            caps.push_back(std::move(ids));
+        }
+    }
+    if (!caps.empty()) {
+        std::vector<double> keys(caps.size());
+        std::vector<size_t> outers, holes;
+        for (size_t c = 0; c < caps.size(); ++c) {
+            Vector3 A(0, 0, 0);
+            for (size_t i = 0; i < caps[c].size(); ++i)
+                A += pts[caps[c][i]] % pts[caps[c][(i + 1) % caps[c].size()]];
+            keys[c] = A * plane.norm;
+            (keys[c] < 0 ? holes : outers).push_back(c);
+        }
+        if (!holes.empty()) {
+            std::stable_sort(outers.begin(), outers.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+            std::stable_sort(holes.begin(), holes.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+            const Vector3 u = plane.norm.perpendicular(), v = plane.norm % u;
+            std::vector<std::vector<unsigned>> merged, triangles;
+            std::vector<bool> consumed(caps.size(), false);
+            HoleBridging bridging(pts, plane.norm);
+            for (size_t o : outers) {
+                if (holes.empty())
+                    break;
+                VelPolygon poly(unsigned(caps[o].size()));
+                for (size_t i = 0; i < caps[o].size(); ++i)
+                    poly[unsigned(i)] = Vector2(u * pts[caps[o][i]], v * pts[caps[o][i]]);
+                std::vector<std::vector<unsigned>> assigned;
+                for (auto it = holes.begin(); it != holes.end();) {
+                    bool inside = false;
+                    if (keys[o] + keys[*it] >= 0)
+                        for (unsigned id : caps[*it])
+                            if (isInsidePolygon(poly, Vector2(u * pts[id], v * pts[id]))) {
+                                inside = true;
+                                break;
+                            }
+                    if (inside) {
+                        assigned.push_back(caps[*it]);
+                        consumed[*it] = true;
+                        it = holes.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                if (!assigned.empty())
+                    bridging.run(caps[o], std::move(assigned), triangles);
+            }
+            for (size_t c = 0; c < caps.size(); ++c)
+                if (!consumed[c])
+                    merged.push_back(std::move(caps[c]));
+            for (auto& t : triangles)
+                merged.push_back(std::move(t));
+            caps.swap(merged);
+        }
+    }
+
+    R.clear();
+    R.resizeVertexes(unsigned(pts.size()), false);
+    std::copy(pts.begin(), pts.end(), R.vertexes);
+    const unsigned nFaces = unsigned(s.keptFaces.size() + s.loops.size() + caps.size());
+    R.resizeFaces(nFaces, false);
+    unsigned f = 0;
+    for (unsigned src : s.keptFaces) {
+        const Face& in = P.faces[src];
+        Face& out = R.faces[f++];
+        out.resize(in.count, false);
+        out.plane = in.plane;
+        for (unsigned j = 0; j < in.count; ++j)
+            if (!renumber(in.index[j], out.index[j]))
+                return false;
+    }
+    for (const CutLoop& loop : s.loops) {
+        Face& out = R.faces[f++];
+        out.resize(unsigned(loop.ids.size()), false);
+        out.plane = P.faces[loop.face].plane;
+        for (size_t j = 0; j < loop.ids.size(); ++j)
+            if (!renumber(loop.ids[j], out.index[j]))
+                return false;
+    }
+    const unsigned firstCap = f;
+    for (const auto& cap : caps) {
+        Face& out = R.faces[f++];
+        out.copyFrom(cap.data(), unsigned(cap.size()));
+        out.plane = plane;
+    }
+    R.initEdges();
+    if (!caps.empty())
+        index = firstCap;
     return true;
-  }
-
-  // Kept vertexes first, in input order, then the edge crossings in table order.
-  s.renumber.assign(N, N);
-  unsigned K = 0;
-  for (unsigned v = 0; v < N; ++v)
-    if (val[v] <= 0) s.renumber[v] = K++;
-  const std::vector<Vector3>& crossings = table.points();
-  std::vector<Vector3> pts(K + crossings.size());
-  for (unsigned v = 0; v < N; ++v)
-    if (s.renumber[v] < N) pts[s.renumber[v]] = P.vertexes[v];
-  std::copy(crossings.begin(), crossings.end(), pts.begin() + K);
-  auto renumber = [&](unsigned id, unsigned& out) {
-    if (id >= N) {
-      out = K + (id - N);
-      return true;
-    }
-    out = s.renumber[id];
-    return out != N;
-  };
-
-  // Cap contours; chains of fewer than three segments enclose nothing.
-  std::vector<std::vector<unsigned>> caps;
-  if (s.segments.size() >= 3) {
-    chainSegments(s.segments, s.contours, nullptr);
-    for (const Chain& c : s.contours) {
-      if (c.size() < 3) continue;
-      std::vector<unsigned> ids(c.size());
-      for (size_t i = 0; i < c.size(); ++i)
-        if (!renumber(c[i].a, ids[i])) return false;
-      caps.push_back(std::move(ids));
-    }
-  }
-  if (!caps.empty()) {
-    std::vector<double> keys(caps.size());
-    std::vector<size_t> outers, holes;
-    for (size_t c = 0; c < caps.size(); ++c) {
-      Vector3 A(0, 0, 0);
-      for (size_t i = 0; i < caps[c].size(); ++i) A += pts[caps[c][i]] % pts[caps[c][(i + 1) % caps[c].size()]];
-      keys[c] = A * plane.norm;
-      (keys[c] < 0 ? holes : outers).push_back(c);
-    }
-    if (!holes.empty()) {
-      std::stable_sort(outers.begin(), outers.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-      std::stable_sort(holes.begin(), holes.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-      const Vector3 u = plane.norm.perpendicular(), v = plane.norm % u;
-      std::vector<std::vector<unsigned>> merged, triangles;
-      std::vector<bool> consumed(caps.size(), false);
-      HoleBridging bridging(pts, plane.norm);
-      for (size_t o : outers) {
-        if (holes.empty()) break;
-        VelPolygon poly(unsigned(caps[o].size()));
-        for (size_t i = 0; i < caps[o].size(); ++i)
-          poly[unsigned(i)] = Vector2(u * pts[caps[o][i]], v * pts[caps[o][i]]);
-        std::vector<std::vector<unsigned>> assigned;
-        for (auto it = holes.begin(); it != holes.end();) {
-          bool inside = false;
-          if (keys[o] + keys[*it] >= 0)
-            for (unsigned id : caps[*it])
-              if (isInsidePolygon(poly, Vector2(u * pts[id], v * pts[id]))) {
-                inside = true;
-                break;
-              }
-          if (inside) {
-            assigned.push_back(caps[*it]);
-            consumed[*it] = true;
-            it = holes.erase(it);
-          } else {
-            ++it;
-          }
-        }
-        if (!assigned.empty()) bridging.run(caps[o], std::move(assigned), triangles);
-      }
-      for (size_t c = 0; c < caps.size(); ++c)
-        if (!consumed[c]) merged.push_back(std::move(caps[c]));
-      for (auto& t : triangles) merged.push_back(std::move(t));
-      caps.swap(merged);
-    }
-  }
-
-  R.clear();
-  R.resizeVertexes(unsigned(pts.size()), false);
-  std::copy(pts.begin(), pts.end(), R.vertexes);
-  const unsigned nFaces = unsigned(s.keptFaces.size() + s.loops.size() + caps.size());
-  R.resizeFaces(nFaces, false);
-  unsigned f = 0;
-  for (unsigned src : s.keptFaces) {
-    const Face& in = P.faces[src];
-    Face& out = R.faces[f++];
-    out.resize(in.count, false);
-    out.plane = in.plane;
-    for (unsigned j = 0; j < in.count; ++j)
-      if (!renumber(in.index[j], out.index[j])) return false;
-  }
-  for (const CutLoop& loop : s.loops) {
-    Face& out = R.faces[f++];
-    out.resize(unsigned(loop.ids.size()), false);
-    out.plane = P.faces[loop.face].plane;
-    for (size_t j = 0; j < loop.ids.size(); ++j)
-      if (!renumber(loop.ids[j], out.index[j])) return false;
-  }
-  const unsigned firstCap = f;
-  for (const auto& cap : caps) {
-    Face& out = R.faces[f++];
-    out.copyFrom(cap.data(), unsigned(cap.size()));
-    out.plane = plane;
-  }
-  R.initEdges();
-  if (!caps.empty()) index = firstCap;
-  return true;
 }
 
 }  // namespace
 
-bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, unsigned& index,
-                   bool, CutBuffer* buffer) {
-  index = cNoIndex;
-  if (&polyhedron == &result) return false;
-  CutScratch local;
-  CutScratch* scratch = &local;
-  if (buffer) {
-    if ((buffer->flags & ~CutBuffer::cInitialised) != CutBuffer::cTag) {
-      buffer->flags = CutBuffer::cTag;
-      return false;
+bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, unsigned& index, bool,
+                   CutBuffer* buffer)
+{
+    index = cNoIndex;
+    if (&polyhedron == &result)
+        return false;
+    CutScratch local;
+    CutScratch* scratch = &local;
+    if (buffer) {
+        if ((buffer->flags & ~CutBuffer::cInitialised) != CutBuffer::cTag) {
+            buffer->flags = CutBuffer::cTag;
+            return false;
+        }
+        buffer->init();
+        scratch = buffer->scratch;
     }
-    buffer->init();
-    scratch = buffer->scratch;
-  }
-  VelPolyhedron built;
-  unsigned cap = cNoIndex;
-  if (!cutInto(polyhedron, plane, built, cap, *scratch)) return false;
-  swap(built, result);
-  index = cap;
-  return true;
+    VelPolyhedron built;
+    unsigned cap = cNoIndex;
+    if (!cutInto(polyhedron, plane, built, cap, *scratch))
+        return false;
+    swap(built, result);
+    index = cap;
+    return true;
 }
 
 bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, unsigned& index,
-                   VelArray<Face>&, CutBuffer* buffer) {
-  return cutPolyhedron(polyhedron, plane, result, index, false, buffer);
+                   VelArray<Face>&, CutBuffer* buffer)
+{
+    return cutPolyhedron(polyhedron, plane, result, index, false, buffer);
 }
 
 bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, unsigned& index,
-                   bool flag) {
-  return cutPolyhedron(polyhedron, plane, result, index, flag, nullptr);
+                   bool flag)
+{
+    return cutPolyhedron(polyhedron, plane, result, index, flag, nullptr);
 }
 
-bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, bool flag) {
-  unsigned index;
-  return cutPolyhedron(polyhedron, plane, result, index, flag, nullptr);
+bool cutPolyhedron(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolyhedron& result, bool flag)
+{
+    unsigned index;
+    return cutPolyhedron(polyhedron, plane, result, index, flag, nullptr);
 }
 
 bool intersectPolyhedronConvexPolyhedron(const VelPolyhedron& polyhedron, const VelPolyhedron& convex,
-                                         VelPolyhedron& result, bool) {
-  if (polyhedron.nFaces < 4 || convex.nFaces < 4) {
-    result.clear();
+                                         VelPolyhedron& result, bool)
+{
+    if (polyhedron.nFaces < 4 || convex.nFaces < 4) {
+        result.clear();
+        return true;
+    }
+    CutBuffer buffer;
+    VelPolyhedron work(polyhedron), next;
+    for (unsigned f = 0; f < convex.nFaces; ++f) {
+        unsigned index;
+        if (!cutPolyhedron(work, convex.faces[f].plane, next, index, false, &buffer))
+            return false;
+        swap(work, next);
+    }
+    swap(work, result);
     return true;
-  }
-  CutBuffer buffer;
-  VelPolyhedron work(polyhedron), next;
-  for (unsigned f = 0; f < convex.nFaces; ++f) {
-    unsigned index;
-    if (!cutPolyhedron(work, convex.faces[f].plane, next, index, false, &buffer)) return false;
-    swap(work, next);
-  }
-  swap(work, result);
-  return true;
 }
 
 }  // namespace vel

@@ -23,368 +23,404 @@ std::uint64_t key(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) | b;
 // A half-edge from -> to of face (the face whose loop runs that way); id carries the
 // face across once the half-edge is paired.
 struct Seg {
-  unsigned from, to;
-  unsigned face;
-  unsigned id;
+    unsigned from, to;
+    unsigned face;
+    unsigned id;
 };
 using SegList = std::list<Seg>;
 
 struct Record {
-  std::vector<Vector3> vertexes;
-  std::vector<std::vector<unsigned>> loops;  // not closed by a repeat
-  std::vector<Plane3> planes;
+    std::vector<Vector3> vertexes;
+    std::vector<std::vector<unsigned>> loops;  // not closed by a repeat
+    std::vector<Plane3> planes;
 };
 
 Vector3 dir(const Record& r, const Seg& s) { return r.vertexes[s.to] - r.vertexes[s.from]; }
 
 // Adds p to the hole pool: it cancels a segment running back between the same points,
 // and a segment folding back along another one shortens both into one.
-void addMerging(SegList& pool, Seg p, const Record& r) {
-  auto opposedParallel = [&](const Seg& q) {
-    const Vector3 u = dir(r, p), w = dir(r, q);
-    return u * w < 0 && (u % w).qmod() < std::max(u.qmod(), w.qmod()) * 1e-18;
-  };
-  for (auto it = pool.begin(); it != pool.end();) {
-    const Seg& q = *it;
-    if (p.from == q.to) {
-      if (p.to == q.from) {
-        pool.erase(it);
-        return;
-      }
-      if (opposedParallel(q)) {
-        p.from = q.from;
-        pool.erase(it);
-        it = pool.begin();
-        continue;
-      }
-    } else if (p.to == q.from && opposedParallel(q)) {
-      p.to = q.to;
-      pool.erase(it);
-      it = pool.begin();
-      continue;
+void addMerging(SegList& pool, Seg p, const Record& r)
+{
+    auto opposedParallel = [&](const Seg& q) {
+        const Vector3 u = dir(r, p), w = dir(r, q);
+        return u * w < 0 && (u % w).qmod() < std::max(u.qmod(), w.qmod()) * 1e-18;
+    };
+    for (auto it = pool.begin(); it != pool.end();) {
+        const Seg& q = *it;
+        if (p.from == q.to) {
+            if (p.to == q.from) {
+                pool.erase(it);
+                return;
+            }
+            if (opposedParallel(q)) {
+                p.from = q.from;
+                pool.erase(it);
+                it = pool.begin();
+                continue;
+            }
+        } else if (p.to == q.from && opposedParallel(q)) {
+            p.to = q.to;
+            pool.erase(it);
+            it = pool.begin();
+            continue;
+        }
+        ++it;
     }
-    ++it;
-  }
-  pool.push_back(p);
+    pool.push_back(p);
 }
 
 // One closed chain out of the pool, with collinear neighbours merged; empty when the
 // pool holds no closed chain any more.
-SegList takeClosedChain(SegList& pool, const Record& r) {
-  SegList chain;
-  while (!pool.empty()) {
-    chain.clear();
-    chain.splice(chain.end(), pool, pool.begin());
-    while (chain.back().to != chain.front().from) {
-      auto next = std::find_if(pool.begin(), pool.end(), [&](const Seg& s) { return s.from == chain.back().to; });
-      if (next == pool.end()) break;
-      chain.splice(chain.end(), pool, next);
+SegList takeClosedChain(SegList& pool, const Record& r)
+{
+    SegList chain;
+    while (!pool.empty()) {
+        chain.clear();
+        chain.splice(chain.end(), pool, pool.begin());
+        while (chain.back().to != chain.front().from) {
+            auto next = std::find_if(pool.begin(), pool.end(), [&](const Seg& s) { return s.from == chain.back().to; });
+            if (next == pool.end())
+                break;
+            chain.splice(chain.end(), pool, next);
+        }
+        if (chain.back().to == chain.front().from)
+            break;
+        chain.clear();
     }
-    if (chain.back().to == chain.front().from) break;
-    chain.clear();
-  }
-  if (chain.empty() || chain.back().to != chain.front().from) return SegList();
-  for (bool merged = true; merged && chain.size() > 2;) {
-    merged = false;
-    for (auto it = chain.begin(); it != chain.end() && chain.size() > 2;) {
-      auto nx = std::next(it) == chain.end() ? chain.begin() : std::next(it);
-      const Vector3 u = r.vertexes[it->to] - r.vertexes[it->from];
-      const Vector3 w = r.vertexes[nx->to] - r.vertexes[nx->from];
-      const double c = (u % w).qmod();
-      const bool onLine = u * w > 0 ? c <= (u + w).qmod() * 1e-18 : c <= std::max(u.qmod(), w.qmod()) * 1e-18;
-      if (onLine) {
-        it->to = nx->to;
-        chain.erase(nx);
-        merged = true;
-      } else {
-        ++it;
-      }
+    if (chain.empty() || chain.back().to != chain.front().from)
+        return SegList();
+    for (bool merged = true; merged && chain.size() > 2;) {
+        merged = false;
+        for (auto it = chain.begin(); it != chain.end() && chain.size() > 2;) {
+            auto nx = std::next(it) == chain.end() ? chain.begin() : std::next(it);
+            const Vector3 u = r.vertexes[it->to] - r.vertexes[it->from];
+            const Vector3 w = r.vertexes[nx->to] - r.vertexes[nx->from];
+            const double c = (u % w).qmod();
+            const bool onLine = u * w > 0 ? c <= (u + w).qmod() * 1e-18 : c <= std::max(u.qmod(), w.qmod()) * 1e-18;
+            if (onLine) {
+                it->to = nx->to;
+                chain.erase(nx);
+                merged = true;
+            } else {
+                ++it;
+            }
+        }
     }
-  }
-  return chain;
+    return chain;
 }
 
 struct Piece {
-  std::vector<Seg> segs;
-  Plane3 plane;
+    std::vector<Seg> segs;
+    Plane3 plane;
 };
 
 // Cuts ears off the chain, the flattest convex corner first.
-void splitIntoTriangles(SegList& chain, const Record& r, std::vector<Piece>& out) {
-  std::vector<Seg> c(chain.begin(), chain.end());
-  chain.clear();
-  while (c.size() > 2) {
-    const std::size_t n = c.size();
-    Vector3 N(0, 0, 0);
-    for (std::size_t j = 0; j < n; ++j) N += dir(r, c[(j + n - 1) % n]) % dir(r, c[j]);
-    std::size_t corner = n - 1;
-    double best = 0;
-    bool found = false;
-    for (std::size_t j = 0; j < n; ++j) {
-      const double v = (dir(r, c[(j + n - 1) % n]) % dir(r, c[j])) * N;
-      if (v >= 0 && (!found || v < best)) best = v, corner = j, found = true;
+void splitIntoTriangles(SegList& chain, const Record& r, std::vector<Piece>& out)
+{
+    std::vector<Seg> c(chain.begin(), chain.end());
+    chain.clear();
+    while (c.size() > 2) {
+        const std::size_t n = c.size();
+        Vector3 N(0, 0, 0);
+        for (std::size_t j = 0; j < n; ++j)
+            N += dir(r, c[(j + n - 1) % n]) % dir(r, c[j]);
+        std::size_t corner = n - 1;
+        double best = 0;
+        bool found = false;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = (dir(r, c[(j + n - 1) % n]) % dir(r, c[j])) * N;
+            if (v >= 0 && (!found || v < best))
+                best = v, corner = j, found = true;
+        }
+        Seg& B = c[(corner + n - 1) % n];
+        const Seg w = c[corner];
+        const unsigned m = w.from, k = B.from, nn = w.to;
+        B.to = nn;
+        c.erase(c.begin() + long(corner));
+        const Vector3 pm = r.vertexes[m], pn = r.vertexes[nn], pk = r.vertexes[k];
+        const double L = std::max({(pn - pm).qmod(), (pk - pn).qmod(), (pm - pk).qmod()});
+        if (L < 1e-18 || ((pn - pm) % (pk - pm)).qmod() < L * 1e-18)
+            continue;
+        out.push_back(Piece{{w, Seg{nn, k, 0, 0}, Seg{k, m, 0, 0}}, Plane3(pm, pn, pk)});
     }
-    Seg& B = c[(corner + n - 1) % n];
-    const Seg w = c[corner];
-    const unsigned m = w.from, k = B.from, nn = w.to;
-    B.to = nn;
-    c.erase(c.begin() + long(corner));
-    const Vector3 pm = r.vertexes[m], pn = r.vertexes[nn], pk = r.vertexes[k];
-    const double L = std::max({(pn - pm).qmod(), (pk - pn).qmod(), (pm - pk).qmod()});
-    if (L < 1e-18 || ((pn - pm) % (pk - pm)).qmod() < L * 1e-18) continue;
-    out.push_back(Piece{{w, Seg{nn, k, 0, 0}, Seg{k, m, 0, 0}}, Plane3(pm, pn, pk)});
-  }
 }
 
 // A closed chain of open half-edges, each step taking the continuation most nearly
 // parallel to the last one; empty when L holds none.
-SegList takeCollinearChain(SegList& open, const Record& r) {
-  SegList z;
-  while (!open.empty()) {
-    z.clear();
-    z.splice(z.end(), open, open.begin());
-    while (z.back().to != z.front().from) {
-      const Vector3 last = dir(r, z.back());
-      auto choice = open.end();
-      double best = 0;
-      for (auto it = open.begin(); it != open.end(); ++it) {
-        if (it->from != z.back().to) continue;
-        const double c = (dir(r, *it) % last).qmod();
-        if (choice == open.end() || c < best) choice = it, best = c;
-      }
-      if (choice == open.end()) break;
-      z.splice(z.end(), open, choice);
+SegList takeCollinearChain(SegList& open, const Record& r)
+{
+    SegList z;
+    while (!open.empty()) {
+        z.clear();
+        z.splice(z.end(), open, open.begin());
+        while (z.back().to != z.front().from) {
+            const Vector3 last = dir(r, z.back());
+            auto choice = open.end();
+            double best = 0;
+            for (auto it = open.begin(); it != open.end(); ++it) {
+                if (it->from != z.back().to)
+                    continue;
+                const double c = (dir(r, *it) % last).qmod();
+                if (choice == open.end() || c < best)
+                    choice = it, best = c;
+            }
+            if (choice == open.end())
+                break;
+            z.splice(z.end(), open, choice);
+        }
+        if (z.back().to == z.front().from)
+            return z;
     }
-    if (z.back().to == z.front().from) return z;
-  }
-  return SegList();
+    return SegList();
 }
 
 // Puts x into the face's loop right after the step a -> b.
-void insertLoopVertex(std::vector<unsigned>& loop, unsigned a, unsigned b, unsigned x) {
-  for (std::size_t k = 0; k < loop.size(); ++k)
-    if (loop[k] == a && loop[(k + 1) % loop.size()] == b) {
-      loop.insert(loop.begin() + long(k) + 1, x);
-      return;
-    }
+void insertLoopVertex(std::vector<unsigned>& loop, unsigned a, unsigned b, unsigned x)
+{
+    for (std::size_t k = 0; k < loop.size(); ++k)
+        if (loop[k] == a && loop[(k + 1) % loop.size()] == b) {
+            loop.insert(loop.begin() + long(k) + 1, x);
+            return;
+        }
 }
 
 // Pairs the half-edges of every face, closes the holes and stitches split edges.
-void weld(Record& r) {
-  const unsigned nFaces = unsigned(r.loops.size());
-  const unsigned nv = unsigned(r.vertexes.size());
-  std::vector<std::vector<Seg>> pending(nv);
-  for (unsigned f = 0; f < nFaces; ++f) {
-    const std::vector<unsigned>& loop = r.loops[f];
-    for (std::size_t k = 0; k < loop.size(); ++k) {
-      const unsigned a = loop[k], b = loop[(k + 1) % loop.size()];
-      if (a == b) continue;
-      std::vector<Seg>& at = pending[b];
-      auto partner = std::find_if(at.begin(), at.end(), [&](const Seg& s) { return s.to == a; });
-      if (partner != at.end())
-        at.erase(partner);
-      else
-        pending[a].push_back(Seg{a, b, f, cNoIndex});
-    }
-  }
-  SegList open;
-  for (auto& at : pending) open.insert(open.end(), at.begin(), at.end());
-  pending.clear();
-  if (open.empty()) return;
-
-  // Holes: the open half-edges reversed, chained and cut into triangles.
-  SegList pool;
-  for (const Seg& s : open) addMerging(pool, Seg{s.to, s.from, 0, cNoIndex}, r);
-  std::vector<Piece> pieces;
-  while (!pool.empty()) {
-    SegList chain = takeClosedChain(pool, r);
-    if (chain.empty()) break;
-    splitIntoTriangles(chain, r, pieces);
-  }
-  std::unordered_multimap<std::uint64_t, SegList::iterator> byEnds;
-  for (auto it = open.begin(); it != open.end(); ++it) byEnds.emplace(key(it->from, it->to), it);
-  for (Piece& piece : pieces) {
-    const unsigned f = unsigned(r.loops.size());
-    std::vector<Seg> matched, unmatched;
-    for (Seg& s : piece.segs) {
-      auto found = byEnds.find(key(s.to, s.from));
-      if (found != byEnds.end()) {
-        Seg m = *found->second;
-        m.id = f;
-        open.erase(found->second);
-        byEnds.erase(found);
-        matched.push_back(m);
-      } else {
-        s.face = f;
-        unmatched.push_back(s);
-      }
-    }
-    if (matched.size() == 3 && matched[0].face == matched[1].face && matched[1].face == matched[2].face &&
-        r.loops[matched[0].face].size() == 3) {
-      // The piece is the other side of a lone triangle: both go.
-      r.loops[matched[0].face][1] = r.loops[matched[0].face][0];
-      continue;
-    }
-    for (const Seg& s : unmatched) {
-      open.push_back(s);
-      byEnds.emplace(key(s.from, s.to), std::prev(open.end()));
-    }
-    r.loops.push_back({piece.segs[0].from, piece.segs[0].to, piece.segs[1].to});
-    r.planes.push_back(piece.plane);
-  }
-
-  // Stitching: a chain of open half-edges along one line is split at the vertexes of
-  // its other side.
-  while (!open.empty()) {
-    SegList z = takeCollinearChain(open, r);
-    if (z.empty()) break;
-    while (z.size() > 2) {
-      auto F = z.begin();
-      double best = 0;
-      bool first = true;
-      for (auto g = z.begin(); g != z.end(); ++g) {
-        const Seg& p = g == z.begin() ? z.back() : *std::prev(g);
-        const Vector3 u = dir(r, p), w = dir(r, *g);
-        const double dot = u * w, c = std::fabs(dot) * dot / (u.qmod() * w.qmod());
-        if (first || c < best) best = c, F = g, first = false;
-      }
-      auto h = F == z.begin() ? std::prev(z.end()) : std::prev(F);
-      const unsigned x = h->from, y = h->to, zz = F->to;
-      if (dir(r, *F).qmod() > dir(r, *h).qmod()) {
-        if (x == zz) {
-          z.erase(F);
-        } else {
-          insertLoopVertex(r.loops[F->face], y, zz, x);
-          F->from = x;
+void weld(Record& r)
+{
+    const unsigned nFaces = unsigned(r.loops.size());
+    const unsigned nv = unsigned(r.vertexes.size());
+    std::vector<std::vector<Seg>> pending(nv);
+    for (unsigned f = 0; f < nFaces; ++f) {
+        const std::vector<unsigned>& loop = r.loops[f];
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            const unsigned a = loop[k], b = loop[(k + 1) % loop.size()];
+            if (a == b)
+                continue;
+            std::vector<Seg>& at = pending[b];
+            auto partner = std::find_if(at.begin(), at.end(), [&](const Seg& s) { return s.to == a; });
+            if (partner != at.end())
+                at.erase(partner);
+            else
+                pending[a].push_back(Seg{a, b, f, cNoIndex});
         }
-        z.erase(h);
-      } else {
-        if (x == zz) {
-          z.erase(h);
-        } else {
-          insertLoopVertex(r.loops[h->face], x, y, zz);
-          h->to = zz;
-        }
-        z.erase(F);
-      }
     }
-  }
+    SegList open;
+    for (auto& at : pending)
+        open.insert(open.end(), at.begin(), at.end());
+    pending.clear();
+    if (open.empty())
+        return;
+
+    // Holes: the open half-edges reversed, chained and cut into triangles.
+    SegList pool;
+    for (const Seg& s : open)
+        addMerging(pool, Seg{s.to, s.from, 0, cNoIndex}, r);
+    std::vector<Piece> pieces;
+    while (!pool.empty()) {
+        SegList chain = takeClosedChain(pool, r);
+        if (chain.empty())
+            break;
+        splitIntoTriangles(chain, r, pieces);
+    }
+    std::unordered_multimap<std::uint64_t, SegList::iterator> byEnds;
+    for (auto it = open.begin(); it != open.end(); ++it)
+        byEnds.emplace(key(it->from, it->to), it);
+    for (Piece& piece : pieces) {
+        const unsigned f = unsigned(r.loops.size());
+        std::vector<Seg> matched, unmatched;
+        for (Seg& s : piece.segs) {
+            auto found = byEnds.find(key(s.to, s.from));
+            if (found != byEnds.end()) {
+                Seg m = *found->second;
+                m.id = f;
+                open.erase(found->second);
+                byEnds.erase(found);
+                matched.push_back(m);
+            } else {
+                s.face = f;
+                unmatched.push_back(s);
+            }
+        }
+        if (matched.size() == 3 && matched[0].face == matched[1].face && matched[1].face == matched[2].face &&
+            r.loops[matched[0].face].size() == 3) {
+            // The piece is the other side of a lone triangle: both go.
+            r.loops[matched[0].face][1] = r.loops[matched[0].face][0];
+            continue;
+        }
+        for (const Seg& s : unmatched) {
+            open.push_back(s);
+            byEnds.emplace(key(s.from, s.to), std::prev(open.end()));
+        }
+        r.loops.push_back({piece.segs[0].from, piece.segs[0].to, piece.segs[1].to});
+        r.planes.push_back(piece.plane);
+    }
+
+    // Stitching: a chain of open half-edges along one line is split at the vertexes of
+    // its other side.
+    while (!open.empty()) {
+        SegList z = takeCollinearChain(open, r);
+        if (z.empty())
+            break;
+        while (z.size() > 2) {
+            auto F = z.begin();
+            double best = 0;
+            bool first = true;
+            for (auto g = z.begin(); g != z.end(); ++g) {
+                const Seg& p = g == z.begin() ? z.back() : *std::prev(g);
+                const Vector3 u = dir(r, p), w = dir(r, *g);
+                const double dot = u * w, c = std::fabs(dot) * dot / (u.qmod() * w.qmod());
+                if (first || c < best)
+                    best = c, F = g, first = false;
+            }
+            auto h = F == z.begin() ? std::prev(z.end()) : std::prev(F);
+            const unsigned x = h->from, y = h->to, zz = F->to;
+            if (dir(r, *F).qmod() > dir(r, *h).qmod()) {
+                if (x == zz) {
+                    z.erase(F);
+                } else {
+                    insertLoopVertex(r.loops[F->face], y, zz, x);
+                    F->from = x;
+                }
+                z.erase(h);
+            } else {
+                if (x == zz) {
+                    z.erase(h);
+                } else {
+                    insertLoopVertex(r.loops[h->face], x, y, zz);
+                    h->to = zz;
+                }
+                z.erase(F);
+            }
+        }
+    }
 }
 
 // Merges vertexes closer than cWeld in every coordinate; the loops are renumbered.
 // False when nothing was merged.
-bool weldVertexes(Record& r) {
-  std::vector<Vector3> pts;
-  std::vector<unsigned> to(r.vertexes.size());
-  std::multimap<double, unsigned> byX;
-  for (unsigned i = 0; i < r.vertexes.size(); ++i) {
-    const Vector3& p = r.vertexes[i];
-    unsigned found = cNoIndex;
-    for (auto it = byX.lower_bound(p.x - cWeld); it != byX.end() && it->first < p.x + cWeld; ++it) {
-      const Vector3& q = pts[it->second];
-      if (std::fabs(p.y - q.y) < cWeld && std::fabs(p.z - q.z) < cWeld) {
-        found = it->second;
-        break;
-      }
+bool weldVertexes(Record& r)
+{
+    std::vector<Vector3> pts;
+    std::vector<unsigned> to(r.vertexes.size());
+    std::multimap<double, unsigned> byX;
+    for (unsigned i = 0; i < r.vertexes.size(); ++i) {
+        const Vector3& p = r.vertexes[i];
+        unsigned found = cNoIndex;
+        for (auto it = byX.lower_bound(p.x - cWeld); it != byX.end() && it->first < p.x + cWeld; ++it) {
+            const Vector3& q = pts[it->second];
+            if (std::fabs(p.y - q.y) < cWeld && std::fabs(p.z - q.z) < cWeld) {
+                found = it->second;
+                break;
+            }
+        }
+        if (found == cNoIndex) {
+            found = unsigned(pts.size());
+            pts.push_back(p);
+            byX.emplace(p.x, found);
+        }
+        to[i] = found;
     }
-    if (found == cNoIndex) {
-      found = unsigned(pts.size());
-      pts.push_back(p);
-      byX.emplace(p.x, found);
-    }
-    to[i] = found;
-  }
-  if (pts.size() == r.vertexes.size()) return false;
-  for (auto& loop : r.loops)
-    for (unsigned& i : loop) i = to[i];
-  r.vertexes.swap(pts);
-  return true;
+    if (pts.size() == r.vertexes.size())
+        return false;
+    for (auto& loop : r.loops)
+        for (unsigned& i : loop)
+            i = to[i];
+    r.vertexes.swap(pts);
+    return true;
 }
 
 // Faces whose loops are the same cycle run the other way lie back to back: both go.
-void dropBackToBackPairs(Record& r) {
-  // A loop is found by its smallest vertex and that vertex's two neighbours in the
-  // loop; the same cycle run the other way has the neighbours swapped.
-  auto at = [](const std::vector<unsigned>& v) {
-    return std::size_t(std::min_element(v.begin(), v.end()) - v.begin());
-  };
-  auto signature = [](unsigned m, unsigned next, unsigned prev) {
-    return (std::uint64_t(m) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(next) << 32) ^ prev;
-  };
-  auto sameReversed = [](const std::vector<unsigned>& x, std::size_t i, const std::vector<unsigned>& y, std::size_t j) {
-    if (x.size() != y.size()) return false;
-    const std::size_t n = x.size();
-    for (std::size_t k = 0; k < n; ++k)
-      if (x[(i + k) % n] != y[(j + n - k) % n]) return false;
-    return true;
-  };
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> open;
-  std::vector<char> gone(r.loops.size(), 0);
-  for (std::size_t i = 0; i < r.loops.size(); ++i) {
-    const std::vector<unsigned>& v = r.loops[i];
-    if (v.size() < 3) continue;
-    const std::size_t m = at(v), n = v.size();
-    const unsigned next = v[(m + 1) % n], prev = v[(m + n - 1) % n];
-    auto found = open.find(signature(v[m], prev, next));
-    bool paired = false;
-    if (found != open.end())
-      for (std::size_t c = found->second.size(); c-- > 0 && !paired;) {
-        const std::size_t j = found->second[c];
-        if (sameReversed(v, m, r.loops[j], at(r.loops[j]))) {
-          gone[i] = gone[j] = 1;
-          found->second.erase(found->second.begin() + long(c));
-          paired = true;
-        }
-      }
-    if (!paired) open[signature(v[m], next, prev)].push_back(i);
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < r.loops.size(); ++i)
-    if (!gone[i]) {
-      r.loops[kept].swap(r.loops[i]);
-      r.planes[kept] = r.planes[i];
-      ++kept;
+void dropBackToBackPairs(Record& r)
+{
+    // A loop is found by its smallest vertex and that vertex's two neighbours in the
+    // loop; the same cycle run the other way has the neighbours swapped.
+    auto at = [](const std::vector<unsigned>& v) {
+        return std::size_t(std::min_element(v.begin(), v.end()) - v.begin());
+    };
+    auto signature = [](unsigned m, unsigned next, unsigned prev) {
+        return (std::uint64_t(m) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(next) << 32) ^ prev;
+    };
+    auto sameReversed = [](const std::vector<unsigned>& x, std::size_t i, const std::vector<unsigned>& y,
+                           std::size_t j) {
+        if (x.size() != y.size())
+            return false;
+        const std::size_t n = x.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (x[(i + k) % n] != y[(j + n - k) % n])
+                return false;
+        return true;
+    };
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> open;
+    std::vector<char> gone(r.loops.size(), 0);
+    for (std::size_t i = 0; i < r.loops.size(); ++i) {
+        const std::vector<unsigned>& v = r.loops[i];
+        if (v.size() < 3)
+            continue;
+        const std::size_t m = at(v), n = v.size();
+        const unsigned next = v[(m + 1) % n], prev = v[(m + n - 1) % n];
+        auto found = open.find(signature(v[m], prev, next));
+        bool paired = false;
+        if (found != open.end())
+            for (std::size_t c = found->second.size(); c-- > 0 && !paired;) {
+                const std::size_t j = found->second[c];
+                if (sameReversed(v, m, r.loops[j], at(r.loops[j]))) {
+                    gone[i] = gone[j] = 1;
+                    found->second.erase(found->second.begin() + long(c));
+                    paired = true;
+                }
+            }
+        if (!paired)
+            open[signature(v[m], next, prev)].push_back(i);
     }
-  r.loops.resize(kept);
-  r.planes.resize(kept);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < r.loops.size(); ++i)
+        if (!gone[i]) {
+            r.loops[kept].swap(r.loops[i]);
+            r.planes[kept] = r.planes[i];
+            ++kept;
+        }
+    r.loops.resize(kept);
+    r.planes.resize(kept);
 }
 
 }  // namespace
 
-void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) {
-  if (in.nFaces == 0) {
-    if (&in != &out) out = in;
-    return;
-  }
-  Record r;
-  r.vertexes.assign(in.vertexes, in.vertexes + in.nVertexes);
-  for (unsigned f = 0; f < in.nFaces; ++f) {
-    std::vector<unsigned> loop;
-    for (unsigned k = 0; k < in.faces[f].count; ++k)
-      if (in.faces[f].index[k] < in.nVertexes) loop.push_back(in.faces[f].index[k]);
-    r.loops.push_back(std::move(loop));
-    r.planes.push_back(in.faces[f].plane);
-  }
-  weldVertexes(r);
-  dropBackToBackPairs(r);
-  weld(r);
+void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out)
+{
+    if (in.nFaces == 0) {
+        if (&in != &out)
+            out = in;
+        return;
+    }
+    Record r;
+    r.vertexes.assign(in.vertexes, in.vertexes + in.nVertexes);
+    for (unsigned f = 0; f < in.nFaces; ++f) {
+        std::vector<unsigned> loop;
+        for (unsigned k = 0; k < in.faces[f].count; ++k)
+            if (in.faces[f].index[k] < in.nVertexes)
+                loop.push_back(in.faces[f].index[k]);
+        r.loops.push_back(std::move(loop));
+        r.planes.push_back(in.faces[f].plane);
+    }
+    weldVertexes(r);
+    dropBackToBackPairs(r);
+    weld(r);
 
-  VelPolyhedron indexed;
-  indexed.resizeVertexes(unsigned(r.vertexes.size()), false);
-  std::copy(r.vertexes.begin(), r.vertexes.end(), indexed.vertexes);
-  indexed.resizeFaces(unsigned(r.loops.size()), false);
-  for (unsigned f = 0; f < r.loops.size(); ++f) {
-    indexed.faces[f].copyFrom(r.loops[f].data(), unsigned(r.loops[f].size()));
-    indexed.faces[f].plane = r.planes[f];
-  }
-  r = Record();
-  VertList solid;
-  buildSolid(indexed, solid);
-  indexed.clear();
-  solid.dissolveBackToBack(1e-9);
-  solid.removeDegenerateSides();
-  solid.removeDegreeTwoVertices();
-  solid.toPolyhedron(out);
+    VelPolyhedron indexed;
+    indexed.resizeVertexes(unsigned(r.vertexes.size()), false);
+    std::copy(r.vertexes.begin(), r.vertexes.end(), indexed.vertexes);
+    indexed.resizeFaces(unsigned(r.loops.size()), false);
+    for (unsigned f = 0; f < r.loops.size(); ++f) {
+        indexed.faces[f].copyFrom(r.loops[f].data(), unsigned(r.loops[f].size()));
+        indexed.faces[f].plane = r.planes[f];
+    }
+    r = Record();
+    VertList solid;
+    buildSolid(indexed, solid);
+    indexed.clear();
+    solid.dissolveBackToBack(1e-9);
+    solid.removeDegenerateSides();
+    solid.removeDegreeTwoVertices();
+    solid.toPolyhedron(out);
 }
 
 }  // namespace vel

@@ -22,684 +22,772 @@ constexpr double cEps = 1e-9;
 // The 2D frame of a plane: the dominant normal coordinate dropped, counter-clockwise
 // loops (seen from where the normal points) kept counter-clockwise.
 struct Projection {
-  int axis;
-  bool positive;
+    int axis;
+    bool positive;
 
-  explicit Projection(const Vector3& n) {
-    const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    axis = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
-    positive = (axis == 0 ? n.x : axis == 1 ? n.y : n.z) > 0;
-  }
-  Vector2 operator()(const Vector3& p) const {
-    switch (axis) {
-      case 0: return positive ? Vector2(p.y, p.z) : Vector2(p.z, p.y);
-      case 1: return positive ? Vector2(p.z, p.x) : Vector2(p.x, p.z);
-      default: return positive ? Vector2(p.x, p.y) : Vector2(p.y, p.x);
+    explicit Projection(const Vector3& n)
+    {
+        const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+        axis = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
+        positive = (axis == 0 ? n.x : axis == 1 ? n.y : n.z) > 0;
     }
-  }
-  // The point of the plane above (u, v).
-  Vector3 lift(const Vector2& q, const Plane3& plane) const {
-    const Vector3& n = plane.norm;
-    Vector3 p;
-    switch (axis) {
-      case 0:
-        positive ? (p.y = q.x, p.z = q.y) : (p.z = q.x, p.y = q.y);
-        p.x = -(n.y * p.y + n.z * p.z + plane.dist) / n.x;
-        break;
-      case 1:
-        positive ? (p.z = q.x, p.x = q.y) : (p.x = q.x, p.z = q.y);
-        p.y = -(n.x * p.x + n.z * p.z + plane.dist) / n.y;
-        break;
-      default:
-        positive ? (p.x = q.x, p.y = q.y) : (p.y = q.x, p.x = q.y);
-        p.z = -(n.x * p.x + n.y * p.y + plane.dist) / n.z;
-        break;
+    Vector2 operator()(const Vector3& p) const
+    {
+        switch (axis) {
+        case 0:
+            return positive ? Vector2(p.y, p.z) : Vector2(p.z, p.y);
+        case 1:
+            return positive ? Vector2(p.z, p.x) : Vector2(p.x, p.z);
+        default:
+            return positive ? Vector2(p.x, p.y) : Vector2(p.y, p.x);
+        }
     }
-    return p;
-  }
+    // The point of the plane above (u, v).
+    Vector3 lift(const Vector2& q, const Plane3& plane) const
+    {
+        const Vector3& n = plane.norm;
+        Vector3 p;
+        switch (axis) {
+        case 0:
+            positive ? (p.y = q.x, p.z = q.y) : (p.z = q.x, p.y = q.y);
+            p.x = -(n.y * p.y + n.z * p.z + plane.dist) / n.x;
+            break;
+        case 1:
+            positive ? (p.z = q.x, p.x = q.y) : (p.x = q.x, p.z = q.y);
+            p.y = -(n.x * p.x + n.z * p.z + plane.dist) / n.y;
+            break;
+        default:
+            positive ? (p.x = q.x, p.y = q.y) : (p.y = q.x, p.x = q.y);
+            p.z = -(n.x * p.x + n.y * p.y + plane.dist) / n.z;
+            break;
+        }
+        return p;
+    }
 };
 
 // A face of the result before welding: its points in loop order and its plane.
 struct Gran {
-  std::vector<Vector3> points;
-  Plane3 plane;
+    std::vector<Vector3> points;
+    Plane3 plane;
 };
 
-Gran granFrom(const OList& contour, const Plane3& plane) {
-  const Projection pr(plane.norm);
-  Gran g;
-  g.plane = plane;
-  for (const SL::KelpItem* it = contour.first; it; it = it->next)
-    g.points.push_back(pr.lift(static_cast<const Otrezok*>(it)->a, plane));
-  return g;
+Gran granFrom(const OList& contour, const Plane3& plane)
+{
+    const Projection pr(plane.norm);
+    Gran g;
+    g.plane = plane;
+    for (const SL::KelpItem* it = contour.first; it; it = it->next)
+        g.points.push_back(pr.lift(static_cast<const Otrezok*>(it)->a, plane));
+    return g;
 }
 
-void contourOf(const Gran& g, OList& out) {
-  out.clear();
-  const Projection pr(g.plane.norm);
-  const size_t n = g.points.size();
-  for (size_t i = 0; i < n; ++i) out.append(new Otrezok(pr(g.points[i]), pr(g.points[(i + 1) % n])));
+void contourOf(const Gran& g, OList& out)
+{
+    out.clear();
+    const Projection pr(g.plane.norm);
+    const size_t n = g.points.size();
+    for (size_t i = 0; i < n; ++i)
+        out.append(new Otrezok(pr(g.points[i]), pr(g.points[(i + 1) % n])));
 }
 
-double doubledArea(const OList& c) {
-  double a = 0;
-  for (const SL::KelpItem* it = c.first; it; it = it->next) {
-    const Otrezok* s = static_cast<const Otrezok*>(it);
-    a += s->a.x * s->b.y - s->a.y * s->b.x;
-  }
-  return a;
+double doubledArea(const OList& c)
+{
+    double a = 0;
+    for (const SL::KelpItem* it = c.first; it; it = it->next) {
+        const Otrezok* s = static_cast<const Otrezok*>(it);
+        a += s->a.x * s->b.y - s->a.y * s->b.x;
+    }
+    return a;
 }
 
 // The chords of one face of S in the plane, ordered along dir and paired.
 void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, OList& out) {
-  const unsigned k = face.count;
-  if (k < 2) return;
-  std::vector<Vector2> pts;
-  for (unsigned j = 0; j < k; ++j) {
-    const unsigned p = face.index[j], q = face.index[(j + 1) % k];
-    if (p >= S.nVertexes || q >= S.nVertexes) continue;
-    const double sp = values[p], sq = values[q];
-    if ((sp > cEps && sq > cEps) || (sp < -cEps && sq < -cEps)) continue;
-    Vector3 point;
-    if (std::fabs(sp) < cEps) {
-      if (std::fabs(sq) < cEps || sp < sq) continue;
-      point = S.vertexes[p];
-    } else if (std::fabs(sq) < cEps) {
-      if (sq < sp) continue;
-      point = S.vertexes[q];
-    } else {
-      const double t = sp / (sp - sq);
-      const Vector3 &a = S.vertexes[p], &b = S.vertexes[q];
-      point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+                const Projection& pr, OList& out)
+{
+    const unsigned k = face.count;
+    if (k < 2)
+        return;
+    std::vector<Vector2> pts;
+    for (unsigned j = 0; j < k; ++j) {
+        const unsigned p = face.index[j], q = face.index[(j + 1) % k];
+        if (p >= S.nVertexes || q >= S.nVertexes)
+            continue;
+        const double sp = values[p], sq = values[q];
+        if ((sp > cEps && sq > cEps) || (sp < -cEps && sq < -cEps))
+            continue;
+        Vector3 point;
+        if (std::fabs(sp) < cEps) {
+            if (std::fabs(sq) < cEps || sp < sq)
+                continue;
+            point = S.vertexes[p];
+        } else if (std::fabs(sq) < cEps) {
+            if (sq < sp)
+                continue;
+            point = S.vertexes[q];
+        } else {
+            const double t = sp / (sp - sq);
+            const Vector3 &a = S.vertexes[p], &b = S.vertexes[q];
+            point = Vector3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+        }
+        const Vector2 pt = pr(point);
+        size_t at = 0;
+        while (at < pts.size() && !((pt - pts[at]) * dir < 0))
+            ++at;
+        pts.insert(pts.begin() + long(at), pt);
     }
-    const Vector2 pt = pr(point);
-    size_t at = 0;
-    while (at < pts.size() && !((pt - pts[at]) * dir < 0)) ++at;
-    pts.insert(pts.begin() + long(at), pt);
-  }
-  for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-    const Vector2 &a = pts[i], &b = pts[i + 1];
-    if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps) continue;
-    out.append(new Otrezok(a, b));
-  }
+    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
+        const Vector2 &a = pts[i], &b = pts[i + 1];
+        if (std::fabs(a.x - b.x) < cEps && std::fabs(a.y - b.y) < cEps)
+            continue;
+        out.append(new Otrezok(a, b));
+    }
 }
 
 // The edges of a solid in a bounding-box tree, so that the edges a plane meets (or
 // comes within 1e-9 of) are found without visiting every edge. The faces flagged and
 // their order are those of a scan over all edges.
 class SectionFinder {
- public:
-  explicit SectionFinder(const VelPolyhedron& S) : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0) {
-    centres_.resize(S.nEdges);
-    for (unsigned e = 0; e < S.nEdges; ++e)
-      if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) {
-        order_.push_back(e);
-        centres_[e] = S.vertexes[S.edges[e].vertex0] + S.vertexes[S.edges[e].vertex1];
-      }
-    if (!order_.empty()) build(0, unsigned(order_.size()));
-    centres_.clear();
-    centres_.shrink_to_fit();
-  }
-
-  // The section of S by the plane as directed 2D segments in the plane's projection.
-  void section(const Plane3& P, OList& out) {
-    ++stamp_;
-    plane_ = &P;
-    flagged_.clear();
-    if (!nodes_.empty()) query(0);
-    std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
-    flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
-    const Projection pr(P.norm);
-    for (unsigned f : flagged_) {
-      const Vector3 w = P.norm % S_.faces[f].plane.norm;
-      if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps) continue;
-      const Face& face = S_.faces[f];
-      for (unsigned j = 0; j < face.count; ++j)
-        if (face.index[j] < S_.nVertexes) value(face.index[j]);
-      faceChords(S_, face, values_, pr(w), pr, out);
+public:
+    explicit SectionFinder(const VelPolyhedron& S) : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0)
+    {
+        centres_.resize(S.nEdges);
+        for (unsigned e = 0; e < S.nEdges; ++e)
+            if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) {
+                order_.push_back(e);
+                centres_[e] = S.vertexes[S.edges[e].vertex0] + S.vertexes[S.edges[e].vertex1];
+            }
+        if (!order_.empty())
+            build(0, unsigned(order_.size()));
+        centres_.clear();
+        centres_.shrink_to_fit();
     }
-  }
 
- private:
-  struct Node {
-    Vector3 lo, hi;
-    unsigned begin, end;  // edges of a leaf
-    unsigned left = 0, right = 0;
-  };
-
-  double value(unsigned v) {
-    if (stamps_[v] != stamp_) {
-      stamps_[v] = stamp_;
-      values_[v] = plane_->value(S_.vertexes[v]);
-    }
-    return values_[v];
-  }
-
-  // Leaves take their boxes from their edges, inner nodes from their children; the
-  // split follows the spread of the edge midpoints.
-  unsigned build(unsigned begin, unsigned end) {
-    Node n;
-    n.begin = begin;
-    n.end = end;
-    const unsigned at = unsigned(nodes_.size());
-    nodes_.push_back(n);
-    if (end - begin <= 8) {
-      Vector3 lo = S_.vertexes[S_.edges[order_[begin]].vertex0], hi = lo;
-      for (unsigned i = begin; i < end; ++i)
-        for (unsigned v : {S_.edges[order_[i]].vertex0, S_.edges[order_[i]].vertex1}) {
-          const Vector3& p = S_.vertexes[v];
-          lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-          hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    // The section of S by the plane as directed 2D segments in the plane's projection.
+    void section(const Plane3& P, OList& out)
+    {
+        ++stamp_;
+        plane_ = &P;
+        flagged_.clear();
+        if (!nodes_.empty())
+            query(0);
+        std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
+        flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
+        const Projection pr(P.norm);
+        for (unsigned f : flagged_) {
+            const Vector3 w = P.norm % S_.faces[f].plane.norm;
+            if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
+                continue;
+            const Face& face = S_.faces[f];
+            for (unsigned j = 0; j < face.count; ++j)
+                if (face.index[j] < S_.nVertexes)
+                    value(face.index[j]);
+            faceChords(S_, face, values_, pr(w), pr, out);
         }
-      nodes_[at].lo = lo;
-      nodes_[at].hi = hi;
-      return at;
     }
-    Vector3 clo = centres_[order_[begin]], chi = clo;
-    for (unsigned i = begin + 1; i < end; ++i) {
-      const Vector3& c = centres_[order_[i]];
-      clo = Vector3(std::min(clo.x, c.x), std::min(clo.y, c.y), std::min(clo.z, c.z));
-      chi = Vector3(std::max(chi.x, c.x), std::max(chi.y, c.y), std::max(chi.z, c.z));
-    }
-    const Vector3 size = chi - clo;
-    const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
-    auto mid = [&](unsigned e) {
-      const Vector3& c = centres_[e];
-      return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+
+private:
+    struct Node {
+        Vector3 lo, hi;
+        unsigned begin, end;  // edges of a leaf
+        unsigned left = 0, right = 0;
     };
-    const unsigned half = begin + (end - begin) / 2;
-    std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
-                     [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
-    const unsigned l = build(begin, half), r = build(half, end);
-    const Node &L = nodes_[l], &R = nodes_[r];
-    nodes_[at].lo = Vector3(std::min(L.lo.x, R.lo.x), std::min(L.lo.y, R.lo.y), std::min(L.lo.z, R.lo.z));
-    nodes_[at].hi = Vector3(std::max(L.hi.x, R.hi.x), std::max(L.hi.y, R.hi.y), std::max(L.hi.z, R.hi.z));
-    nodes_[at].left = l;
-    nodes_[at].right = r;
-    return at;
-  }
 
-  void query(unsigned i) {
-    const Node& n = nodes_[i];
-    const Vector3& N = plane_->norm;
-    double lo = plane_->dist, hi = plane_->dist, scale = std::fabs(plane_->dist);
-    for (int k = 0; k < 3; ++k) {
-      const double c = k == 0 ? N.x : k == 1 ? N.y : N.z;
-      const double a = c * (k == 0 ? n.lo.x : k == 1 ? n.lo.y : n.lo.z);
-      const double b = c * (k == 0 ? n.hi.x : k == 1 ? n.hi.y : n.hi.z);
-      lo += std::min(a, b);
-      hi += std::max(a, b);
-      scale += std::max(std::fabs(a), std::fabs(b));
-    }
-    // A margin for the rounding of the vertex values, which are summed differently.
-    const double margin = cEps + 1e-12 * scale;
-    if (lo > margin || hi < -margin) return;
-    if (n.left == 0) {
-      for (unsigned k = n.begin; k < n.end; ++k) {
-        const Edge& edge = S_.edges[order_[k]];
-        const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
-        if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
-          if (edge.face0 < S_.nFaces) flagged_.push_back(edge.face0);
-          if (edge.face1 < S_.nFaces) flagged_.push_back(edge.face1);
+    double value(unsigned v)
+    {
+        if (stamps_[v] != stamp_) {
+            stamps_[v] = stamp_;
+            values_[v] = plane_->value(S_.vertexes[v]);
         }
-      }
-      return;
+        return values_[v];
     }
-    query(n.left);
-    query(n.right);
-  }
 
-  const VelPolyhedron& S_;
-  std::vector<double> values_;
-  std::vector<unsigned> stamps_;
-  unsigned stamp_ = 0;
-  const Plane3* plane_ = nullptr;
-  std::vector<unsigned> order_, flagged_;
-  std::vector<Vector3> centres_;
-  std::vector<Node> nodes_;
+    // Leaves take their boxes from their edges, inner nodes from their children; the
+    // split follows the spread of the edge midpoints.
+    unsigned build(unsigned begin, unsigned end)
+    {
+        Node n;
+        n.begin = begin;
+        n.end = end;
+        const unsigned at = unsigned(nodes_.size());
+        nodes_.push_back(n);
+        if (end - begin <= 8) {
+            Vector3 lo = S_.vertexes[S_.edges[order_[begin]].vertex0], hi = lo;
+            for (unsigned i = begin; i < end; ++i)
+                for (unsigned v : {S_.edges[order_[i]].vertex0, S_.edges[order_[i]].vertex1}) {
+                    const Vector3& p = S_.vertexes[v];
+                    lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                    hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+                }
+            nodes_[at].lo = lo;
+            nodes_[at].hi = hi;
+            return at;
+        }
+        Vector3 clo = centres_[order_[begin]], chi = clo;
+        for (unsigned i = begin + 1; i < end; ++i) {
+            const Vector3& c = centres_[order_[i]];
+            clo = Vector3(std::min(clo.x, c.x), std::min(clo.y, c.y), std::min(clo.z, c.z));
+            chi = Vector3(std::max(chi.x, c.x), std::max(chi.y, c.y), std::max(chi.z, c.z));
+        }
+        const Vector3 size = chi - clo;
+        const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+        auto mid = [&](unsigned e) {
+            const Vector3& c = centres_[e];
+            return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+        };
+        const unsigned half = begin + (end - begin) / 2;
+        std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
+                         [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
+        const unsigned l = build(begin, half), r = build(half, end);
+        const Node &L = nodes_[l], &R = nodes_[r];
+        nodes_[at].lo = Vector3(std::min(L.lo.x, R.lo.x), std::min(L.lo.y, R.lo.y), std::min(L.lo.z, R.lo.z));
+        nodes_[at].hi = Vector3(std::max(L.hi.x, R.hi.x), std::max(L.hi.y, R.hi.y), std::max(L.hi.z, R.hi.z));
+        nodes_[at].left = l;
+        nodes_[at].right = r;
+        return at;
+    }
+
+    void query(unsigned i)
+    {
+        const Node& n = nodes_[i];
+        const Vector3& N = plane_->norm;
+        double lo = plane_->dist, hi = plane_->dist, scale = std::fabs(plane_->dist);
+        for (int k = 0; k < 3; ++k) {
+            const double c = k == 0 ? N.x : k == 1 ? N.y : N.z;
+            const double a = c * (k == 0 ? n.lo.x : k == 1 ? n.lo.y : n.lo.z);
+            const double b = c * (k == 0 ? n.hi.x : k == 1 ? n.hi.y : n.hi.z);
+            lo += std::min(a, b);
+            hi += std::max(a, b);
+            scale += std::max(std::fabs(a), std::fabs(b));
+        }
+        // A margin for the rounding of the vertex values, which are summed differently.
+        const double margin = cEps + 1e-12 * scale;
+        if (lo > margin || hi < -margin)
+            return;
+        if (n.left == 0) {
+            for (unsigned k = n.begin; k < n.end; ++k) {
+                const Edge& edge = S_.edges[order_[k]];
+                const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
+                if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
+                    if (edge.face0 < S_.nFaces)
+                        flagged_.push_back(edge.face0);
+                    if (edge.face1 < S_.nFaces)
+                        flagged_.push_back(edge.face1);
+                }
+            }
+            return;
+        }
+        query(n.left);
+        query(n.right);
+    }
+
+    const VelPolyhedron& S_;
+    std::vector<double> values_;
+    std::vector<unsigned> stamps_;
+    unsigned stamp_ = 0;
+    const Plane3* plane_ = nullptr;
+    std::vector<unsigned> order_, flagged_;
+    std::vector<Vector3> centres_;
+    std::vector<Node> nodes_;
 };
 
 // Boxes of the faces of a solid in a tree, to tell which faces of the other solid come
 // near its surface at all.
 class FaceBoxTree {
- public:
-  explicit FaceBoxTree(const VelPolyhedron& S) {
-    for (unsigned f = 0; f < S.nFaces; ++f) {
-      const Face& face = S.faces[f];
-      Box b{Vector3(1e300, 1e300, 1e300), Vector3(-1e300, -1e300, -1e300)};
-      bool any = false;
-      for (unsigned j = 0; j < face.count; ++j)
-        if (face.index[j] < S.nVertexes) {
-          b.grow(S.vertexes[face.index[j]]);
-          any = true;
+public:
+    explicit FaceBoxTree(const VelPolyhedron& S)
+    {
+        for (unsigned f = 0; f < S.nFaces; ++f) {
+            const Face& face = S.faces[f];
+            Box b{Vector3(1e300, 1e300, 1e300), Vector3(-1e300, -1e300, -1e300)};
+            bool any = false;
+            for (unsigned j = 0; j < face.count; ++j)
+                if (face.index[j] < S.nVertexes) {
+                    b.grow(S.vertexes[face.index[j]]);
+                    any = true;
+                }
+            if (any) {
+                boxes_.push_back(b);
+                faceOf_.push_back(f);
+            }
         }
-      if (any) {
-        boxes_.push_back(b);
-        faceOf_.push_back(f);
-      }
+        order_.resize(boxes_.size());
+        for (unsigned i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        if (!boxes_.empty())
+            build(0, unsigned(boxes_.size()));
     }
-    order_.resize(boxes_.size());
-    for (unsigned i = 0; i < order_.size(); ++i) order_[i] = i;
-    if (!boxes_.empty()) build(0, unsigned(boxes_.size()));
-  }
 
-  // Whether test(face) holds for a face whose box comes within margin of [lo, hi].
-  template <class Test>
-  bool any(const Vector3& lo, const Vector3& hi, double margin, Test test) const {
-    if (nodes_.empty()) return false;
-    unsigned stack[128];
-    unsigned depth = 0;
-    stack[depth++] = 0;
-    while (depth) {
-      const Node& n = nodes_[stack[--depth]];
-      if (!n.box.overlaps(lo, hi, margin)) continue;
-      if (n.left == 0) {
-        for (unsigned i = n.begin; i < n.end; ++i)
-          if (boxes_[order_[i]].overlaps(lo, hi, margin) && test(faceOf_[order_[i]])) return true;
-        continue;
-      }
-      stack[depth++] = n.left;
-      stack[depth++] = n.right;
+    // Whether test(face) holds for a face whose box comes within margin of [lo, hi].
+    template <class Test>
+    bool any(const Vector3& lo, const Vector3& hi, double margin, Test test) const
+    {
+        if (nodes_.empty())
+            return false;
+        unsigned stack[128];
+        unsigned depth = 0;
+        stack[depth++] = 0;
+        while (depth) {
+            const Node& n = nodes_[stack[--depth]];
+            if (!n.box.overlaps(lo, hi, margin))
+                continue;
+            if (n.left == 0) {
+                for (unsigned i = n.begin; i < n.end; ++i)
+                    if (boxes_[order_[i]].overlaps(lo, hi, margin) && test(faceOf_[order_[i]]))
+                        return true;
+                continue;
+            }
+            stack[depth++] = n.left;
+            stack[depth++] = n.right;
+        }
+        return false;
     }
-    return false;
-  }
 
- private:
-  struct Box {
-    Vector3 lo, hi;
-    void grow(const Vector3& p) {
-      lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-      hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    bool overlaps(const Vector3& l, const Vector3& h, double m) const {
-      return lo.x <= h.x + m && l.x <= hi.x + m && lo.y <= h.y + m && l.y <= hi.y + m && lo.z <= h.z + m &&
-             l.z <= hi.z + m;
-    }
-  };
-  struct Node {
-    Box box;
-    unsigned begin, end;
-    unsigned left = 0, right = 0;
-  };
+private:
+    struct Box {
+        Vector3 lo, hi;
+        void grow(const Vector3& p)
+        {
+            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        bool overlaps(const Vector3& l, const Vector3& h, double m) const
+        {
+            return lo.x <= h.x + m && l.x <= hi.x + m && lo.y <= h.y + m && l.y <= hi.y + m && lo.z <= h.z + m &&
+                   l.z <= hi.z + m;
+        }
+    };
+    struct Node {
+        Box box;
+        unsigned begin, end;
+        unsigned left = 0, right = 0;
+    };
 
-  unsigned build(unsigned begin, unsigned end) {
-    Node n;
-    n.box = boxes_[order_[begin]];
-    for (unsigned i = begin + 1; i < end; ++i) {
-      n.box.grow(boxes_[order_[i]].lo);
-      n.box.grow(boxes_[order_[i]].hi);
+    unsigned build(unsigned begin, unsigned end)
+    {
+        Node n;
+        n.box = boxes_[order_[begin]];
+        for (unsigned i = begin + 1; i < end; ++i) {
+            n.box.grow(boxes_[order_[i]].lo);
+            n.box.grow(boxes_[order_[i]].hi);
+        }
+        n.begin = begin;
+        n.end = end;
+        const unsigned at = unsigned(nodes_.size());
+        nodes_.push_back(n);
+        if (end - begin > 8) {
+            const Vector3 size = n.box.hi - n.box.lo;
+            const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+            auto mid = [&](unsigned i) {
+                const Vector3 c = boxes_[i].lo + boxes_[i].hi;
+                return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+            };
+            const unsigned half = begin + (end - begin) / 2;
+            std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
+                             [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
+            const unsigned l = build(begin, half), r = build(half, end);
+            nodes_[at].left = l;
+            nodes_[at].right = r;
+        }
+        return at;
     }
-    n.begin = begin;
-    n.end = end;
-    const unsigned at = unsigned(nodes_.size());
-    nodes_.push_back(n);
-    if (end - begin > 8) {
-      const Vector3 size = n.box.hi - n.box.lo;
-      const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
-      auto mid = [&](unsigned i) {
-        const Vector3 c = boxes_[i].lo + boxes_[i].hi;
-        return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
-      };
-      const unsigned half = begin + (end - begin) / 2;
-      std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
-                       [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
-      const unsigned l = build(begin, half), r = build(half, end);
-      nodes_[at].left = l;
-      nodes_[at].right = r;
-    }
-    return at;
-  }
 
-  std::vector<Box> boxes_;
-  std::vector<unsigned> faceOf_;
-  std::vector<unsigned> order_;
-  std::vector<Node> nodes_;
+    std::vector<Box> boxes_;
+    std::vector<unsigned> faceOf_;
+    std::vector<unsigned> order_;
+    std::vector<Node> nodes_;
 };
 
-double segmentPointDistance(const Vector2& a, const Vector2& b, const Vector2& p) {
-  const Vector2 d = b - a;
-  const double L = d.qmod();
-  double t = L > 0 ? ((p - a) * d) / L : 0;
-  t = std::min(1.0, std::max(0.0, t));
-  return (a + d * t - p).length();
+double segmentPointDistance(const Vector2& a, const Vector2& b, const Vector2& p)
+{
+    const Vector2 d = b - a;
+    const double L = d.qmod();
+    double t = L > 0 ? ((p - a) * d) / L : 0;
+    t = std::min(1.0, std::max(0.0, t));
+    return (a + d * t - p).length();
 }
 
 // Whether the segment a-b comes within margin of the closed polygon (inside or near
 // its boundary).
-bool segmentNearPolygon(const Vector2& a, const Vector2& b, const std::vector<Vector2>& poly, double margin) {
-  const std::size_t n = poly.size();
-  bool inside = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vector2& p = poly[i];
-    const Vector2& q = poly[(i + 1) % n];
-    if ((p.y > a.y) != (q.y > a.y) && a.x < p.x + (a.y - p.y) * (q.x - p.x) / (q.y - p.y)) inside = !inside;
-    const double d1 = (b - a) % (p - a), d2 = (b - a) % (q - a);
-    const double d3 = (q - p) % (a - p), d4 = (q - p) % (b - p);
-    if (((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0)))
-      return true;
-    if (std::min({segmentPointDistance(a, b, p), segmentPointDistance(a, b, q), segmentPointDistance(p, q, a),
-                  segmentPointDistance(p, q, b)}) <= margin)
-      return true;
-  }
-  return inside;
+bool segmentNearPolygon(const Vector2& a, const Vector2& b, const std::vector<Vector2>& poly, double margin)
+{
+    const std::size_t n = poly.size();
+    bool inside = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2& p = poly[i];
+        const Vector2& q = poly[(i + 1) % n];
+        if ((p.y > a.y) != (q.y > a.y) && a.x < p.x + (a.y - p.y) * (q.x - p.x) / (q.y - p.y))
+            inside = !inside;
+        const double d1 = (b - a) % (p - a), d2 = (b - a) % (q - a);
+        const double d3 = (q - p) % (a - p), d4 = (q - p) % (b - p);
+        if (((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0)))
+            return true;
+        if (std::min({segmentPointDistance(a, b, p), segmentPointDistance(a, b, q), segmentPointDistance(p, q, a),
+                      segmentPointDistance(p, q, b)}) <= margin)
+            return true;
+    }
+    return inside;
 }
 
 // Union-find over face numbers.
-unsigned findRoot(std::vector<unsigned>& parent, unsigned f) {
-  while (parent[f] != f) f = parent[f] = parent[parent[f]];
-  return f;
+unsigned findRoot(std::vector<unsigned>& parent, unsigned f)
+{
+    while (parent[f] != f)
+        f = parent[f] = parent[parent[f]];
+    return f;
 }
 
 // Faces of `current` clipped by the solid `other`. Only faces near the other surface
 // need its section: the others lie wholly inside or outside, the same for every face
 // reached from them without coming near, so one face of each such group decides.
-void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vector<Gran>& faces) {
-  SectionFinder finder(other);
-  const FaceBoxTree tree(other);
-  double extent = 0;
-  for (unsigned v = 0; v < current.nVertexes; ++v)
-    extent = std::max({extent, std::fabs(current.vertexes[v].x), std::fabs(current.vertexes[v].y),
-                       std::fabs(current.vertexes[v].z)});
-  // Generous: a face wrongly called near only takes the full path.
-  const double margin = 1e-6 * (1 + extent);
-  std::vector<char> near(current.nFaces, 1);
-  for (unsigned k = 0; k < current.nFaces; ++k) {
-    const Face& F = current.faces[k];
-    if (F.count < 2) continue;
-    Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-    bool inRange = true;
-    for (unsigned j = 0; j < F.count && inRange; ++j) {
-      inRange = F.index[j] < current.nVertexes;
-      if (!inRange) break;
-      const Vector3& p = current.vertexes[F.index[j]];
-      lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-      hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vector<Gran>& faces)
+{
+    SectionFinder finder(other);
+    const FaceBoxTree tree(other);
+    double extent = 0;
+    for (unsigned v = 0; v < current.nVertexes; ++v)
+        extent = std::max({extent, std::fabs(current.vertexes[v].x), std::fabs(current.vertexes[v].y),
+                           std::fabs(current.vertexes[v].z)});
+    // Generous: a face wrongly called near only takes the full path.
+    const double margin = 1e-6 * (1 + extent);
+    std::vector<char> near(current.nFaces, 1);
+    for (unsigned k = 0; k < current.nFaces; ++k) {
+        const Face& F = current.faces[k];
+        if (F.count < 2)
+            continue;
+        Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+        bool inRange = true;
+        for (unsigned j = 0; j < F.count && inRange; ++j) {
+            inRange = F.index[j] < current.nVertexes;
+            if (!inRange)
+                break;
+            const Vector3& p = current.vertexes[F.index[j]];
+            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        if (!inRange)
+            continue;
+        // Near when the section of a face of other by this face's plane comes within the
+        // margin of the face itself (in the plane's projection, which only shortens).
+        const Plane3& P = F.plane;
+        const Projection pr(P.norm);
+        std::vector<Vector2> polygon;
+        for (unsigned j = 0; j < F.count; ++j)
+            polygon.push_back(pr(current.vertexes[F.index[j]]));
+        near[k] = tree.any(lo, hi, margin, [&](unsigned g) {
+            const Face& G = other.faces[g];
+            Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
+            Vector3 chord[2];
+            unsigned points = 0;
+            bool touching = false;
+            auto take = [&](const Vector3& p) {
+                clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
+                chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
+                if (points < 2)
+                    chord[points] = p;
+                ++points;
+            };
+            for (unsigned j = 0; j < G.count; ++j) {
+                const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
+                if (p >= other.nVertexes || q >= other.nVertexes)
+                    return true;
+                const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
+                if (std::fabs(sp) <= margin) {
+                    take(other.vertexes[p]);
+                    touching = true;
+                }
+                if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
+                    const double t = sp / (sp - sq);
+                    take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
+                }
+            }
+            if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
+                  lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
+                return false;
+            // A vertex on the plane or a face of other crossing it more than once: the box
+            // test decides.
+            if (touching || points != 2)
+                return true;
+            return segmentNearPolygon(pr(chord[0]), pr(chord[1]), polygon, margin);
+        });
     }
-    if (!inRange) continue;
-    // Near when the section of a face of other by this face's plane comes within the
-    // margin of the face itself (in the plane's projection, which only shortens).
-    const Plane3& P = F.plane;
-    const Projection pr(P.norm);
-    std::vector<Vector2> polygon;
-    for (unsigned j = 0; j < F.count; ++j) polygon.push_back(pr(current.vertexes[F.index[j]]));
-    near[k] = tree.any(lo, hi, margin, [&](unsigned g) {
-      const Face& G = other.faces[g];
-      Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
-      Vector3 chord[2];
-      unsigned points = 0;
-      bool touching = false;
-      auto take = [&](const Vector3& p) {
-        clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
-        chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
-        if (points < 2) chord[points] = p;
-        ++points;
-      };
-      for (unsigned j = 0; j < G.count; ++j) {
-        const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
-        if (p >= other.nVertexes || q >= other.nVertexes) return true;
-        const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
-        if (std::fabs(sp) <= margin) {
-          take(other.vertexes[p]);
-          touching = true;
-        }
-        if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
-          const double t = sp / (sp - sq);
-          take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
-        }
-      }
-      if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
-            lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
-        return false;
-      // A vertex on the plane or a face of other crossing it more than once: the box
-      // test decides.
-      if (touching || points != 2) return true;
-      return segmentNearPolygon(pr(chord[0]), pr(chord[1]), polygon, margin);
-    });
-  }
-  std::vector<unsigned> parent(current.nFaces);
-  for (unsigned k = 0; k < current.nFaces; ++k) parent[k] = k;
-  for (unsigned e = 0; e < current.nEdges; ++e) {
-    const Edge& edge = current.edges[e];
-    if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces) continue;
-    if (near[edge.face0] || near[edge.face1]) continue;
-    parent[findRoot(parent, edge.face0)] = findRoot(parent, edge.face1);
-  }
-  // Per group: -1 undecided, 0 outside, 1 inside.
-  std::vector<signed char> inside(current.nFaces, -1);
+    std::vector<unsigned> parent(current.nFaces);
+    for (unsigned k = 0; k < current.nFaces; ++k)
+        parent[k] = k;
+    for (unsigned e = 0; e < current.nEdges; ++e) {
+        const Edge& edge = current.edges[e];
+        if (edge.face0 >= current.nFaces || edge.face1 >= current.nFaces)
+            continue;
+        if (near[edge.face0] || near[edge.face1])
+            continue;
+        parent[findRoot(parent, edge.face0)] = findRoot(parent, edge.face1);
+    }
+    // Per group: -1 undecided, 0 outside, 1 inside.
+    std::vector<signed char> inside(current.nFaces, -1);
 
-  // The full clip of one face; returns 1 when the face was kept whole without a
-  // contour, 0 when it was dropped that way, 2 when it was clipped.
-  auto clipFace = [&](unsigned k) -> int {
-    const Face& F = current.faces[k];
-    if (F.count < 2) return 2;
-    bool inRange = true;
-    for (unsigned j = 0; j < F.count; ++j) inRange &= F.index[j] < current.nVertexes;
-    if (!inRange) return 2;
-    const Plane3& P = F.plane;
-    OList section, polygon, kept;
-    finder.section(P, section);
-    const Projection pr(P.norm);
-    for (unsigned j = 0; j < F.count; ++j)
-      polygon.append(new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
-    // A face that no chord comes near lies wholly inside or wholly outside: a ray from
-    // one of its corners decides, with no contour to build.
-    Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
-    for (unsigned j = 1; j < F.count; ++j) {
-      const Vector2 q = pr(current.vertexes[F.index[j]]);
-      lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
-      hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+    // The full clip of one face; returns 1 when the face was kept whole without a
+    // contour, 0 when it was dropped that way, 2 when it was clipped.
+    auto clipFace = [&](unsigned k) -> int {
+        const Face& F = current.faces[k];
+        if (F.count < 2)
+            return 2;
+        bool inRange = true;
+        for (unsigned j = 0; j < F.count; ++j)
+            inRange &= F.index[j] < current.nVertexes;
+        if (!inRange)
+            return 2;
+        const Plane3& P = F.plane;
+        OList section, polygon, kept;
+        finder.section(P, section);
+        const Projection pr(P.norm);
+        for (unsigned j = 0; j < F.count; ++j)
+            polygon.append(
+                new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
+        // A face that no chord comes near lies wholly inside or wholly outside: a ray from
+        // one of its corners decides, with no contour to build.
+        Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
+        for (unsigned j = 1; j < F.count; ++j) {
+            const Vector2 q = pr(current.vertexes[F.index[j]]);
+            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+        }
+        bool near = false;
+        unsigned crossings = 0;
+        const Vector2 q = pr(current.vertexes[F.index[0]]);
+        for (const SL::KelpItem* it = section.first; it && !near; it = it->next) {
+            const Otrezok* c = static_cast<const Otrezok*>(it);
+            near = std::max(c->a.x, c->b.x) > lo.x - cEps && std::min(c->a.x, c->b.x) < hi.x + cEps &&
+                   std::max(c->a.y, c->b.y) > lo.y - cEps && std::min(c->a.y, c->b.y) < hi.y + cEps;
+            if ((c->a.y > q.y) != (c->b.y > q.y) &&
+                c->a.x + (q.y - c->a.y) * (c->b.x - c->a.x) / (c->b.y - c->a.y) > q.x)
+                ++crossings;
+        }
+        if (!near) {
+            if (crossings % 2) {
+                Gran g;
+                g.plane = P;
+                for (unsigned j = 0; j < F.count; ++j)
+                    g.points.push_back(current.vertexes[F.index[j]]);
+                faces.push_back(std::move(g));
+            }
+            return crossings % 2 ? 1 : 0;
+        }
+        while (section.first) {
+            OList contour, piece;
+            extractContour(section, contour);
+            if (!contour.first)
+                continue;
+            const double A = doubledArea(contour);
+            if (A < 0)
+                reverseList(contour);
+            intersectContours(contour, polygon, piece);
+            if (A < 0)
+                reverseList(piece);
+            addCancelling(kept, piece);
+        }
+        ZOListList contours;
+        buildFaceContours(contours, kept);
+        for (const SL::KelpItem* it = contours.first; it; it = it->next)
+            faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+        return 2;
+    };
+    for (unsigned k = 0; k < current.nFaces; ++k) {
+        const Face& F = current.faces[k];
+        if (F.count < 2)
+            continue;
+        if (near[k]) {
+            clipFace(k);
+            continue;
+        }
+        signed char& group = inside[findRoot(parent, k)];
+        if (group < 0) {
+            const int status = clipFace(k);
+            if (status != 2)
+                group = static_cast<signed char>(status);
+            continue;
+        }
+        if (group == 1) {
+            Gran g;
+            g.plane = F.plane;
+            for (unsigned j = 0; j < F.count; ++j)
+                g.points.push_back(current.vertexes[F.index[j]]);
+            faces.push_back(std::move(g));
+        }
     }
-    bool near = false;
-    unsigned crossings = 0;
-    const Vector2 q = pr(current.vertexes[F.index[0]]);
-    for (const SL::KelpItem* it = section.first; it && !near; it = it->next) {
-      const Otrezok* c = static_cast<const Otrezok*>(it);
-      near = std::max(c->a.x, c->b.x) > lo.x - cEps && std::min(c->a.x, c->b.x) < hi.x + cEps &&
-             std::max(c->a.y, c->b.y) > lo.y - cEps && std::min(c->a.y, c->b.y) < hi.y + cEps;
-      if ((c->a.y > q.y) != (c->b.y > q.y) &&
-          c->a.x + (q.y - c->a.y) * (c->b.x - c->a.x) / (c->b.y - c->a.y) > q.x)
-        ++crossings;
-    }
-    if (!near) {
-      if (crossings % 2) {
-        Gran g;
-        g.plane = P;
-        for (unsigned j = 0; j < F.count; ++j) g.points.push_back(current.vertexes[F.index[j]]);
-        faces.push_back(std::move(g));
-      }
-      return crossings % 2 ? 1 : 0;
-    }
-    while (section.first) {
-      OList contour, piece;
-      extractContour(section, contour);
-      if (!contour.first) continue;
-      const double A = doubledArea(contour);
-      if (A < 0) reverseList(contour);
-      intersectContours(contour, polygon, piece);
-      if (A < 0) reverseList(piece);
-      addCancelling(kept, piece);
-    }
-    ZOListList contours;
-    buildFaceContours(contours, kept);
-    for (const SL::KelpItem* it = contours.first; it; it = it->next)
-      faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
-    return 2;
-  };
-  for (unsigned k = 0; k < current.nFaces; ++k) {
-    const Face& F = current.faces[k];
-    if (F.count < 2) continue;
-    if (near[k]) {
-      clipFace(k);
-      continue;
-    }
-    signed char& group = inside[findRoot(parent, k)];
-    if (group < 0) {
-      const int status = clipFace(k);
-      if (status != 2) group = static_cast<signed char>(status);
-      continue;
-    }
-    if (group == 1) {
-      Gran g;
-      g.plane = F.plane;
-      for (unsigned j = 0; j < F.count; ++j) g.points.push_back(current.vertexes[F.index[j]]);
-      faces.push_back(std::move(g));
-    }
-  }
 }
 
-bool twins(const Plane3& a, const Plane3& b) {
-  return std::fabs(a.norm.x - b.norm.x) < cEps && std::fabs(a.norm.y - b.norm.y) < cEps &&
-         std::fabs(a.norm.z - b.norm.z) < cEps && std::fabs(a.dist - b.dist) < cEps;
+bool twins(const Plane3& a, const Plane3& b)
+{
+    return std::fabs(a.norm.x - b.norm.x) < cEps && std::fabs(a.norm.y - b.norm.y) < cEps &&
+           std::fabs(a.norm.z - b.norm.z) < cEps && std::fabs(a.dist - b.dist) < cEps;
 }
 
 // Merges candidate t into s where they overlap in their common plane. Returns false
 // when s is gone (absorbed into t, or emptied); s or t may be replaced.
-bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t) {
-  if (!twins(s->plane, t->plane)) return true;
-  OList c1, c2, u, first, second;
-  contourOf(*s, c1);
-  contourOf(*t, c2);
-  uniteContours(c1, c2, u);
-  if (!u.first) return true;
-  extractContour(u, first);
-  if (!first.first) return true;
-  extractContour(u, second);
-  if (second.first) {
-    // The union is not one region: s keeps what t does not cover.
-    OList d, dContour;
+bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t)
+{
+    if (!twins(s->plane, t->plane))
+        return true;
+    OList c1, c2, u, first, second;
     contourOf(*s, c1);
     contourOf(*t, c2);
-    subtractContours(c1, c2, d);
-    extractContour(d, dContour);
-    if (!dContour.first) return false;
-    s.reset(new Gran(granFrom(dContour, t->plane)));
-    return true;
-  }
-  t.reset(new Gran(granFrom(first, s->plane)));
-  return false;
+    uniteContours(c1, c2, u);
+    if (!u.first)
+        return true;
+    extractContour(u, first);
+    if (!first.first)
+        return true;
+    extractContour(u, second);
+    if (second.first) {
+        // The union is not one region: s keeps what t does not cover.
+        OList d, dContour;
+        contourOf(*s, c1);
+        contourOf(*t, c2);
+        subtractContours(c1, c2, d);
+        extractContour(d, dContour);
+        if (!dContour.first)
+            return false;
+        s.reset(new Gran(granFrom(dContour, t->plane)));
+        return true;
+    }
+    t.reset(new Gran(granFrom(first, s->plane)));
+    return false;
 }
 
 // Faces of the two passes in one plane with the same outward side are left once.
-std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked) {
-  std::vector<std::unique_ptr<Gran>> R;
-  std::vector<std::unique_ptr<Gran>> C;
-  // Parked planes sorted by the normal's x, so that twins are looked for in a window.
-  std::vector<std::pair<double, size_t>> byX;
-  for (size_t i = 0; i < parked.size(); ++i) byX.emplace_back(parked[i].plane.norm.x, i);
-  std::sort(byX.begin(), byX.end());
-  auto hasTwin = [&](const Plane3& plane) {
-    auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(plane.norm.x - cEps, size_t(0)));
-    for (; it != byX.end() && it->first < plane.norm.x + cEps; ++it)
-      if (twins(plane, parked[it->second].plane)) return true;
-    return false;
-  };
-  for (Gran& g : faces)
-    (hasTwin(g.plane) ? C : R).push_back(std::make_unique<Gran>(std::move(g)));
-  if (C.empty()) {
-    for (Gran& g : parked) R.push_back(std::make_unique<Gran>(std::move(g)));
-    return R;
-  }
-  for (Gran& g : parked) {
-    size_t at = 0;
-    while (at < C.size() && !twins(C[at]->plane, g.plane)) ++at;
-    if (at < C.size())
-      C.insert(C.begin() + long(at) + 1, std::make_unique<Gran>(std::move(g)));
-    else
-      R.push_back(std::make_unique<Gran>(std::move(g)));
-  }
-  while (!C.empty()) {
-    std::unique_ptr<Gran> s = std::move(C.front());
-    C.erase(C.begin());
-    bool alive = true;
-    const size_t others = C.size();
-    for (size_t i = 0; i < others && alive; ++i) {
-      std::unique_ptr<Gran> t = std::move(C.front());
-      C.erase(C.begin());
-      alive = mergeCoplanar(s, t);
-      C.push_back(std::move(t));
+std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked)
+{
+    std::vector<std::unique_ptr<Gran>> R;
+    std::vector<std::unique_ptr<Gran>> C;
+    // Parked planes sorted by the normal's x, so that twins are looked for in a window.
+    std::vector<std::pair<double, size_t>> byX;
+    for (size_t i = 0; i < parked.size(); ++i)
+        byX.emplace_back(parked[i].plane.norm.x, i);
+    std::sort(byX.begin(), byX.end());
+    auto hasTwin = [&](const Plane3& plane) {
+        auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(plane.norm.x - cEps, size_t(0)));
+        for (; it != byX.end() && it->first < plane.norm.x + cEps; ++it)
+            if (twins(plane, parked[it->second].plane))
+                return true;
+        return false;
+    };
+    for (Gran& g : faces)
+        (hasTwin(g.plane) ? C : R).push_back(std::make_unique<Gran>(std::move(g)));
+    if (C.empty()) {
+        for (Gran& g : parked)
+            R.push_back(std::make_unique<Gran>(std::move(g)));
+        return R;
     }
-    if (alive) R.push_back(std::move(s));
-  }
-  return R;
+    for (Gran& g : parked) {
+        size_t at = 0;
+        while (at < C.size() && !twins(C[at]->plane, g.plane))
+            ++at;
+        if (at < C.size())
+            C.insert(C.begin() + long(at) + 1, std::make_unique<Gran>(std::move(g)));
+        else
+            R.push_back(std::make_unique<Gran>(std::move(g)));
+    }
+    while (!C.empty()) {
+        std::unique_ptr<Gran> s = std::move(C.front());
+        C.erase(C.begin());
+        bool alive = true;
+        const size_t others = C.size();
+        for (size_t i = 0; i < others && alive; ++i) {
+            std::unique_ptr<Gran> t = std::move(C.front());
+            C.erase(C.begin());
+            alive = mergeCoplanar(s, t);
+            C.push_back(std::move(t));
+        }
+        if (alive)
+            R.push_back(std::move(s));
+    }
+    return R;
 }
 
 // Welds points closer than 1e-9 in every coordinate; buckets by x keep it near N log N.
 class VertexIndex {
- public:
-  unsigned find(const Vector3& p) {
-    for (auto it = byX_.lower_bound(p.x - cEps); it != byX_.end() && it->first < p.x + cEps; ++it) {
-      const Vector3& q = points[it->second];
-      if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps) return it->second;
+public:
+    unsigned find(const Vector3& p)
+    {
+        for (auto it = byX_.lower_bound(p.x - cEps); it != byX_.end() && it->first < p.x + cEps; ++it) {
+            const Vector3& q = points[it->second];
+            if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps)
+                return it->second;
+        }
+        const unsigned m = unsigned(points.size());
+        points.push_back(p);
+        byX_.emplace(p.x, m);
+        return m;
     }
-    const unsigned m = unsigned(points.size());
-    points.push_back(p);
-    byX_.emplace(p.x, m);
-    return m;
-  }
-  std::vector<Vector3> points;
+    std::vector<Vector3> points;
 
- private:
-  std::multimap<double, unsigned> byX_;
+private:
+    std::multimap<double, unsigned> byX_;
 };
 
 // Drops repeated entries: an immediate repeat or a spike vanishes; a longer part
 // between two visits of one vertex is set aside and used only when nothing else is left.
-std::vector<unsigned> cleanLoop(std::vector<unsigned> loop) {
-  std::vector<std::vector<unsigned>> saved;
-  for (;;) {
-    bool changed = true;
-    while (changed) {
-      changed = false;
-      for (size_t i = 0; i < loop.size() && !changed; ++i)
-        for (size_t j = i + 1; j < loop.size(); ++j) {
-          if (loop[j] != loop[i]) continue;
-          if (j - i > 2) saved.emplace_back(loop.begin() + long(i), loop.begin() + long(j));
-          loop.erase(loop.begin() + long(i) + 1, loop.begin() + long(j) + 1);
-          changed = true;
-          break;
+std::vector<unsigned> cleanLoop(std::vector<unsigned> loop)
+{
+    std::vector<std::vector<unsigned>> saved;
+    for (;;) {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (size_t i = 0; i < loop.size() && !changed; ++i)
+                for (size_t j = i + 1; j < loop.size(); ++j) {
+                    if (loop[j] != loop[i])
+                        continue;
+                    if (j - i > 2)
+                        saved.emplace_back(loop.begin() + long(i), loop.begin() + long(j));
+                    loop.erase(loop.begin() + long(i) + 1, loop.begin() + long(j) + 1);
+                    changed = true;
+                    break;
+                }
         }
+        if (loop.size() >= 3 || saved.empty())
+            return loop;
+        loop = std::move(saved.back());
+        saved.pop_back();
     }
-    if (loop.size() >= 3 || saved.empty()) return loop;
-    loop = std::move(saved.back());
-    saved.pop_back();
-  }
 }
 
 }  // namespace
 
-bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPolyhedron& out) {
-  VelPolyhedron result;
-  if (a.nFaces > 0 && b.nFaces > 0) {
-    std::vector<Gran> parked, faces;
-    cutPass(b, a, parked);
-    cutPass(a, b, faces);
-    std::vector<std::unique_ptr<Gran>> merged = mergePasses(faces, parked);
-    VertexIndex index;
-    std::vector<std::vector<unsigned>> loops;
-    std::vector<Plane3> planes;
-    for (const auto& g : merged) {
-      std::vector<unsigned> loop;
-      for (const Vector3& p : g->points) loop.push_back(index.find(p));
-      loop = cleanLoop(std::move(loop));
-      if (loop.size() < 3) continue;
-      loops.push_back(std::move(loop));
-      planes.push_back(g->plane);
+bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPolyhedron& out)
+{
+    VelPolyhedron result;
+    if (a.nFaces > 0 && b.nFaces > 0) {
+        std::vector<Gran> parked, faces;
+        cutPass(b, a, parked);
+        cutPass(a, b, faces);
+        std::vector<std::unique_ptr<Gran>> merged = mergePasses(faces, parked);
+        VertexIndex index;
+        std::vector<std::vector<unsigned>> loops;
+        std::vector<Plane3> planes;
+        for (const auto& g : merged) {
+            std::vector<unsigned> loop;
+            for (const Vector3& p : g->points)
+                loop.push_back(index.find(p));
+            loop = cleanLoop(std::move(loop));
+            if (loop.size() < 3)
+                continue;
+            loops.push_back(std::move(loop));
+            planes.push_back(g->plane);
+        }
+        result.resizeVertexes(unsigned(index.points.size()), false);
+        std::copy(index.points.begin(), index.points.end(), result.vertexes);
+        result.resizeFaces(unsigned(loops.size()), false);
+        for (unsigned f = 0; f < loops.size(); ++f) {
+            result.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
+            result.faces[f].plane = planes[f];
+        }
+        // Pieces of the two passes meet along lines that each side may have split at other
+        // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
+        // and builds the edge table.
+        doctorPolyhedron(result, result);
     }
-    result.resizeVertexes(unsigned(index.points.size()), false);
-    std::copy(index.points.begin(), index.points.end(), result.vertexes);
-    result.resizeFaces(unsigned(loops.size()), false);
-    for (unsigned f = 0; f < loops.size(); ++f) {
-      result.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
-      result.faces[f].plane = planes[f];
-    }
-    // Pieces of the two passes meet along lines that each side may have split at other
-    // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
-    // and builds the edge table.
-    doctorPolyhedron(result, result);
-  }
-  swap(result, out);
-  return true;
+    swap(result, out);
+    return true;
 }
 
 }  // namespace vel

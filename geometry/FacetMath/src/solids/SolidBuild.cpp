@@ -17,132 +17,148 @@ using Step = solidloops::Pair<unsigned>;
 
 // The steps a -> b (a != b) of one loop; a step whose reverse is already there cancels
 // it, so slits and faces folded onto themselves leave nothing.
-std::vector<Step> collectSteps(const unsigned* loop, unsigned n, unsigned nVertexes) {
-  std::vector<unsigned> v;
-  for (unsigned k = 0; k < n; ++k)
-    if (loop[k] < nVertexes) v.push_back(loop[k]);
-  std::vector<Step> steps;
-  std::unordered_map<std::uint64_t, std::size_t> where;
-  auto key = [](unsigned a, unsigned b) { return (std::uint64_t(a) << 32) | b; };
-  for (std::size_t k = 0; k < v.size(); ++k) {
-    const unsigned a = v[k], b = v[(k + 1) % v.size()];
-    if (a == b) continue;
-    // Small loops are searched directly; long ones through a table.
-    if (v.size() <= 32) {
-      auto back = std::find(steps.begin(), steps.end(), Step(b, a));
-      if (back != steps.end()) {
-        back->first = back->second;  // marked as cancelled
-        continue;
-      }
-    } else {
-      auto back = where.find(key(b, a));
-      if (back != where.end()) {
-        steps[back->second].first = steps[back->second].second;
-        where.erase(back);
-        continue;
-      }
-      where[key(a, b)] = steps.size();
+std::vector<Step> collectSteps(const unsigned* loop, unsigned n, unsigned nVertexes)
+{
+    std::vector<unsigned> v;
+    for (unsigned k = 0; k < n; ++k)
+        if (loop[k] < nVertexes)
+            v.push_back(loop[k]);
+    std::vector<Step> steps;
+    std::unordered_map<std::uint64_t, std::size_t> where;
+    auto key = [](unsigned a, unsigned b) { return (std::uint64_t(a) << 32) | b; };
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        const unsigned a = v[k], b = v[(k + 1) % v.size()];
+        if (a == b)
+            continue;
+        // Small loops are searched directly; long ones through a table.
+        if (v.size() <= 32) {
+            auto back = std::find(steps.begin(), steps.end(), Step(b, a));
+            if (back != steps.end()) {
+                back->first = back->second;  // marked as cancelled
+                continue;
+            }
+        } else {
+            auto back = where.find(key(b, a));
+            if (back != where.end()) {
+                steps[back->second].first = steps[back->second].second;
+                where.erase(back);
+                continue;
+            }
+            where[key(a, b)] = steps.size();
+        }
+        steps.emplace_back(a, b);
     }
-    steps.emplace_back(a, b);
-  }
-  steps.erase(std::remove_if(steps.begin(), steps.end(), [](const Step& s) { return s.first == s.second; }),
-              steps.end());
-  return steps;
+    steps.erase(std::remove_if(steps.begin(), steps.end(), [](const Step& s) { return s.first == s.second; }),
+                steps.end());
+    return steps;
 }
 
 // Steps that already run around one loop through distinct vertexes, the usual face:
 // chaining them would give the same loop.
-bool isSimpleLoop(const std::vector<Step>& steps) {
-  if (steps.size() < 2 || steps.size() > 64) return false;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    if (steps[k].second != steps[(k + 1) % steps.size()].first) return false;
-    for (std::size_t j = 0; j < k; ++j)
-      if (steps[j].first == steps[k].first) return false;
-  }
-  return true;
+bool isSimpleLoop(const std::vector<Step>& steps)
+{
+    if (steps.size() < 2 || steps.size() > 64)
+        return false;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (steps[k].second != steps[(k + 1) % steps.size()].first)
+            return false;
+        for (std::size_t j = 0; j < k; ++j)
+            if (steps[j].first == steps[k].first)
+                return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-void buildSolid(const vel::VelPolyhedron& p, VertList& solid) {
-  solid.clear();
-  std::vector<Vert*> vert(p.nVertexes);
-  for (unsigned i = 0; i < p.nVertexes; ++i) {
-    vert[i] = new Vert(p.vertexes[i]);
-    solid.verts.append(vert[i]);
-  }
-  std::vector<std::vector<Bone*>> pending(p.nVertexes);
-  for (unsigned f = 0; f < p.nFaces; ++f) {
-    const vel::Face& face = p.faces[f];
-    if (face.count == 0 || !face.index) continue;
-    std::vector<Step> steps = collectSteps(face.index, face.count, p.nVertexes);
-    std::vector<std::vector<Step>> loops;
-    if (isSimpleLoop(steps)) {
-      loops.push_back(std::move(steps));
-    } else {
-      std::list<solidloops::Chain<unsigned>> chains;
-      solidloops::splitIntoLoops(chains, loops, steps);
+void buildSolid(const vel::VelPolyhedron& p, VertList& solid)
+{
+    solid.clear();
+    std::vector<Vert*> vert(p.nVertexes);
+    for (unsigned i = 0; i < p.nVertexes; ++i) {
+        vert[i] = new Vert(p.vertexes[i]);
+        solid.verts.append(vert[i]);
     }
-    for (const auto& loop : loops) {
-      Side* s = new Side();
-      s->plane = face.plane;
-      s->id = f;
-      solid.sides.append(s);
-      for (const Step& st : loop) {
-        std::vector<Bone*>& waiting = pending[st.second];
-        auto found = std::find_if(waiting.begin(), waiting.end(),
-                                  [&](const Bone* e) { return e->b == vert[st.first]; });
-        if (found != waiting.end()) {
-          Bone* e = *found;
-          waiting.erase(found);
-          e->side2 = s;
-          s->append(&e->incidence2);
-          solid.bones.append(e);
+    std::vector<std::vector<Bone*>> pending(p.nVertexes);
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const vel::Face& face = p.faces[f];
+        if (face.count == 0 || !face.index)
+            continue;
+        std::vector<Step> steps = collectSteps(face.index, face.count, p.nVertexes);
+        std::vector<std::vector<Step>> loops;
+        if (isSimpleLoop(steps)) {
+            loops.push_back(std::move(steps));
         } else {
-          Bone* e = new Bone();
-          e->a = vert[st.first];
-          e->b = vert[st.second];
-          e->side1 = s;
-          s->append(&e->incidence1);
-          pending[st.first].push_back(e);
+            std::list<solidloops::Chain<unsigned>> chains;
+            solidloops::splitIntoLoops(chains, loops, steps);
         }
-      }
-      s->current = s->first;
+        for (const auto& loop : loops) {
+            Side* s = new Side();
+            s->plane = face.plane;
+            s->id = f;
+            solid.sides.append(s);
+            for (const Step& st : loop) {
+                std::vector<Bone*>& waiting = pending[st.second];
+                auto found =
+                    std::find_if(waiting.begin(), waiting.end(), [&](const Bone* e) { return e->b == vert[st.first]; });
+                if (found != waiting.end()) {
+                    Bone* e = *found;
+                    waiting.erase(found);
+                    e->side2 = s;
+                    s->append(&e->incidence2);
+                    solid.bones.append(e);
+                } else {
+                    Bone* e = new Bone();
+                    e->a = vert[st.first];
+                    e->b = vert[st.second];
+                    e->side1 = s;
+                    s->append(&e->incidence1);
+                    pending[st.first].push_back(e);
+                }
+            }
+            s->current = s->first;
+        }
     }
-  }
-  for (auto& waiting : pending)
-    for (Bone* e : waiting) solid.bones.append(e);
+    for (auto& waiting : pending)
+        for (Bone* e : waiting)
+            solid.bones.append(e);
 
-  // Sides lying back to back over all their edges cancel.
-  bool doubled = false;
-  for (SL::KelpItem* i = solid.sides.first; i; i = i->next) {
-    Side* s = static_cast<Side*>(i);
-    if (!s->first) continue;
-    Side* t = static_cast<BonePtr*>(s->first)->across();
-    if (!t || t == s || t->count != s->count) continue;
-    std::vector<BonePtr*> loop = incidences(s);
-    if (!std::all_of(loop.begin(), loop.end(), [&](const BonePtr* q) { return q->across() == t; })) continue;
-    t->init();
-    s->init();
-    for (BonePtr* q : loop) {
-      takeOut(solid.bones, q->bone);
-      delete q->bone;
+    // Sides lying back to back over all their edges cancel.
+    bool doubled = false;
+    for (SL::KelpItem* i = solid.sides.first; i; i = i->next) {
+        Side* s = static_cast<Side*>(i);
+        if (!s->first)
+            continue;
+        Side* t = static_cast<BonePtr*>(s->first)->across();
+        if (!t || t == s || t->count != s->count)
+            continue;
+        std::vector<BonePtr*> loop = incidences(s);
+        if (!std::all_of(loop.begin(), loop.end(), [&](const BonePtr* q) { return q->across() == t; }))
+            continue;
+        t->init();
+        s->init();
+        for (BonePtr* q : loop) {
+            takeOut(solid.bones, q->bone);
+            delete q->bone;
+        }
+        doubled = true;
     }
-    doubled = true;
-  }
-  if (doubled) solid.removeDegenerateSides();
+    if (doubled)
+        solid.removeDegenerateSides();
 }
 
-void buildSolid(const vel::POLYHEDRON& p, VertList& solid) {
-  vel::VelPolyhedron indexed;
-  p.toVelPolyhedron(indexed);
-  buildSolid(indexed, solid);
+void buildSolid(const vel::POLYHEDRON& p, VertList& solid)
+{
+    vel::VelPolyhedron indexed;
+    p.toVelPolyhedron(indexed);
+    buildSolid(indexed, solid);
 }
 
-vel::POLYHEDRON* makePOLYHEDRON(VertList& solid) {
-  vel::VelPolyhedron indexed;
-  solid.toPolyhedron(indexed);
-  vel::POLYHEDRON* record = new vel::POLYHEDRON();
-  record->assign(indexed);
-  return record;
+vel::POLYHEDRON* makePOLYHEDRON(VertList& solid)
+{
+    vel::VelPolyhedron indexed;
+    solid.toPolyhedron(indexed);
+    vel::POLYHEDRON* record = new vel::POLYHEDRON();
+    record->assign(indexed);
+    return record;
 }

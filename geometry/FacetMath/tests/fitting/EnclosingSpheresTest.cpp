@@ -22,322 +22,354 @@ using namespace vel;
 namespace {
 
 // No move of length h in 26 directions lowers f below f(c) by more than tol.
-void expectLocalMinimum(const std::function<double(const Vector3&)>& f, const Vector3& c, double h, double tol) {
-  double at = f(c);
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      for (int z = -1; z <= 1; ++z) {
-        if (!x && !y && !z) continue;
-        Vector3 d(x, y, z);
-        d.normalize(h);
-        EXPECT_LE(at, f(c + d) + tol);
-      }
+void expectLocalMinimum(const std::function<double(const Vector3&)>& f, const Vector3& c, double h, double tol)
+{
+    double at = f(c);
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+                if (!x && !y && !z)
+                    continue;
+                Vector3 d(x, y, z);
+                d.normalize(h);
+                EXPECT_LE(at, f(c + d) + tol);
+            }
 }
 
-TEST(MinSphere, PointsSmallCases) {
-  Vector3 cube[8];
-  for (int i = 0; i < 8; ++i) cube[i] = Vector3(i & 1 ? 3 : 1, i & 2 ? 3 : 1, i & 4 ? 3 : 1);
-  auto s = minSphereAroundPoints(cube, 8);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.o.x, 2, 1e-12);
-  EXPECT_NEAR(s.value.r, std::sqrt(3.0), 1e-12);
-  Vector3 same[3] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
-  EXPECT_EQ(minSphereAroundPoints(same, 3).value.r, 0);
-  EXPECT_EQ(minSphereAroundPoints(same, 0).status, DefUndefined);
-  Vector3 flat[4] = {{0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {2, -1, 0}};
-  s = minSphereAroundPoints(flat, 4);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.o.x, 2, 1e-12);
-  EXPECT_NEAR(s.value.o.z, 0, 1e-12);
-  EXPECT_NEAR(s.value.r, 2, 1e-12);
-}
-
-TEST(MinSphere, RandomPointsAreHeldAndOptimal) {
-  std::mt19937 gen(201);
-  std::normal_distribution<double> g(0, 1);
-  for (int trial = 0; trial < 30; ++trial) {
-    unsigned n = 5 + 40 * trial;
-    std::vector<Vector3> p;
-    for (unsigned i = 0; i < n; ++i) {
-      Vector3 d(g(gen), g(gen), g(gen));
-      if (trial % 3 == 0) d.normalize();  // all on a sphere: many ties
-      p.push_back(Vector3(5, -2, 1) + d);
-    }
-    auto s = minSphereAroundPoints(p.data(), n);
+TEST(MinSphere, PointsSmallCases)
+{
+    Vector3 cube[8];
+    for (int i = 0; i < 8; ++i)
+        cube[i] = Vector3(i & 1 ? 3 : 1, i & 2 ? 3 : 1, i & 4 ? 3 : 1);
+    auto s = minSphereAroundPoints(cube, 8);
     ASSERT_EQ(s.status, 0);
-    auto far = [&](const Vector3& c) {
-      double m = 0;
-      for (auto& q : p) m = std::max(m, (q - c).length());
-      return m;
-    };
-    EXPECT_LE(far(s.value.o), s.value.r * (1 + 1e-9));
-    expectLocalMinimum(far, s.value.o, 1e-5, 1e-12);
-  }
+    EXPECT_NEAR(s.value.o.x, 2, 1e-12);
+    EXPECT_NEAR(s.value.r, std::sqrt(3.0), 1e-12);
+    Vector3 same[3] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+    EXPECT_EQ(minSphereAroundPoints(same, 3).value.r, 0);
+    EXPECT_EQ(minSphereAroundPoints(same, 0).status, DefUndefined);
+    Vector3 flat[4] = {{0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {2, -1, 0}};
+    s = minSphereAroundPoints(flat, 4);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.o.x, 2, 1e-12);
+    EXPECT_NEAR(s.value.o.z, 0, 1e-12);
+    EXPECT_NEAR(s.value.r, 2, 1e-12);
 }
 
-TEST(MinSphere, Spheres) {
-  Sphere3 nested[3] = {Sphere3(Vector3(0, 0, 0), 5), Sphere3(Vector3(1, 1, 1), 1), Sphere3(Vector3(-1, 0, 2), 2)};
-  auto s = minSphereAroundSpheres(nested, 3);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_EQ(s.value.r, 5);
-  Sphere3 two[2] = {Sphere3(Vector3(0, 0, 0), 1), Sphere3(Vector3(0, 6, 0), 2)};
-  s = minSphereAroundSpheres(two, 2);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.r, 4.5, 1e-12);
-  EXPECT_NEAR(s.value.o.y, 3.5, 1e-12);
-  std::mt19937 gen(202);
-  std::uniform_real_distribution<double> u(-5, 5), rad(0, 1.5);
-  for (int trial = 0; trial < 30; ++trial) {
-    std::vector<Sphere3> sp;
-    for (int i = 0; i < 15; ++i) sp.emplace_back(Vector3(u(gen), u(gen), u(gen)), rad(gen));
-    auto r = minSphereAroundSpheres(sp.data(), 15);
-    if (r.status != 0) continue;  // refusing is allowed, a wrong sphere is not
-    auto far = [&](const Vector3& c) {
-      double m = 0;
-      for (auto& q : sp) m = std::max(m, (q.o - c).length() + q.r);
-      return m;
-    };
-    EXPECT_LE(far(r.value.o), r.value.r * (1 + 1e-9));
-  }
-}
-
-TEST(MinSphere, Lines) {
-  Line3 skew[2] = {Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)), Line3(Vector3(0, 1, 0), Vector3(0, 0, 2))};
-  auto s = minSphereAroundLines(skew, 2);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.o.z, 1, 1e-12);
-  EXPECT_NEAR(s.value.r, 1, 1e-12);
-  EXPECT_EQ(minSphereAroundLines(skew, 1).status, DefUndefined);
-  std::mt19937 gen(203);
-  std::normal_distribution<double> g(0, 1);
-  int defined = 0;
-  for (int trial = 0; trial < 40; ++trial) {
-    std::vector<Line3> l;
-    for (int i = 0; i < 3 + trial % 8; ++i) {
-      Vector3 d(g(gen), g(gen), g(gen));
-      d.normalize();
-      l.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)));
+TEST(MinSphere, RandomPointsAreHeldAndOptimal)
+{
+    std::mt19937 gen(201);
+    std::normal_distribution<double> g(0, 1);
+    for (int trial = 0; trial < 30; ++trial) {
+        unsigned n = 5 + 40 * trial;
+        std::vector<Vector3> p;
+        for (unsigned i = 0; i < n; ++i) {
+            Vector3 d(g(gen), g(gen), g(gen));
+            if (trial % 3 == 0)
+                d.normalize();  // all on a sphere: many ties
+            p.push_back(Vector3(5, -2, 1) + d);
+        }
+        auto s = minSphereAroundPoints(p.data(), n);
+        ASSERT_EQ(s.status, 0);
+        auto far = [&](const Vector3& c) {
+            double m = 0;
+            for (auto& q : p)
+                m = std::max(m, (q - c).length());
+            return m;
+        };
+        EXPECT_LE(far(s.value.o), s.value.r * (1 + 1e-9));
+        expectLocalMinimum(far, s.value.o, 1e-5, 1e-12);
     }
-    auto r = minSphereAroundLines(l.data(), unsigned(l.size()));
-    if (r.status != 0) continue;
-    ++defined;
-    auto far = [&](const Vector3& c) {
-      double m = 0;
-      for (auto& q : l) m = std::max(m, (q.project(c) - c).length());
-      return m;
-    };
-    EXPECT_LE(far(r.value.o), r.value.r * (1 + 1e-9) + 1e-12);
-  }
-  EXPECT_GT(defined, 20);
 }
 
-std::vector<Plane3> boxFaces(const Vector3& lo, const Vector3& hi) {
-  return {Plane3(Vector3(1, 0, 0), -hi.x), Plane3(Vector3(-1, 0, 0), lo.x), Plane3(Vector3(0, 1, 0), -hi.y),
-          Plane3(Vector3(0, -1, 0), lo.y), Plane3(Vector3(0, 0, 1), -hi.z), Plane3(Vector3(0, 0, -1), lo.z)};
+TEST(MinSphere, Spheres)
+{
+    Sphere3 nested[3] = {Sphere3(Vector3(0, 0, 0), 5), Sphere3(Vector3(1, 1, 1), 1), Sphere3(Vector3(-1, 0, 2), 2)};
+    auto s = minSphereAroundSpheres(nested, 3);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.value.r, 5);
+    Sphere3 two[2] = {Sphere3(Vector3(0, 0, 0), 1), Sphere3(Vector3(0, 6, 0), 2)};
+    s = minSphereAroundSpheres(two, 2);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.r, 4.5, 1e-12);
+    EXPECT_NEAR(s.value.o.y, 3.5, 1e-12);
+    std::mt19937 gen(202);
+    std::uniform_real_distribution<double> u(-5, 5), rad(0, 1.5);
+    for (int trial = 0; trial < 30; ++trial) {
+        std::vector<Sphere3> sp;
+        for (int i = 0; i < 15; ++i)
+            sp.emplace_back(Vector3(u(gen), u(gen), u(gen)), rad(gen));
+        auto r = minSphereAroundSpheres(sp.data(), 15);
+        if (r.status != 0)
+            continue;  // refusing is allowed, a wrong sphere is not
+        auto far = [&](const Vector3& c) {
+            double m = 0;
+            for (auto& q : sp)
+                m = std::max(m, (q.o - c).length() + q.r);
+            return m;
+        };
+        EXPECT_LE(far(r.value.o), r.value.r * (1 + 1e-9));
+    }
 }
 
-TEST(MinSphere, PlanesOfBoxesAndTetrahedra) {
-  // Faces of an axis-aligned box: a solution exists though no four faces form a
-  // tetrahedron. The radius is half the longest side.
-  auto box = boxFaces(Vector3(-1, 2, 0), Vector3(5, 3, 1));
-  auto s = minSphereAroundPlanes(box.data(), 6);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.r, 3, 1e-12);
-  EXPECT_NEAR(s.value.o.x, 2, 1e-12);
-  auto np = nearestPoint(box.data(), 6, NormInf);
-  ASSERT_EQ(np.status, 0);
-  EXPECT_NEAR(np.value.x, 2, 1e-12);
-  // Regular tetrahedron: its insphere.
-  double k = 1 / std::sqrt(3.0);
-  Plane3 tet[4] = {Plane3(Vector3(k, k, k), -k), Plane3(Vector3(k, -k, -k), -k), Plane3(Vector3(-k, k, -k), -k),
-                   Plane3(Vector3(-k, -k, k), -k)};
-  s = minSphereAroundPlanes(tet, 4);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.r, k, 1e-12);
-  EXPECT_NEAR(s.value.o.qmod(), 0, 1e-24);
-  Plane3 three[3] = {Plane3(Vector3(1, 0, 0), -1), Plane3(Vector3(0, 1, 0), -2), Plane3(Vector3(0, 0, 1), -3)};
-  s = minSphereAroundPlanes(three, 3);
-  ASSERT_EQ(s.status, 0);
-  EXPECT_NEAR(s.value.o.z, 3, 1e-15);
-  EXPECT_EQ(s.value.r, 0);
+TEST(MinSphere, Lines)
+{
+    Line3 skew[2] = {Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)), Line3(Vector3(0, 1, 0), Vector3(0, 0, 2))};
+    auto s = minSphereAroundLines(skew, 2);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.o.z, 1, 1e-12);
+    EXPECT_NEAR(s.value.r, 1, 1e-12);
+    EXPECT_EQ(minSphereAroundLines(skew, 1).status, DefUndefined);
+    std::mt19937 gen(203);
+    std::normal_distribution<double> g(0, 1);
+    int defined = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<Line3> l;
+        for (int i = 0; i < 3 + trial % 8; ++i) {
+            Vector3 d(g(gen), g(gen), g(gen));
+            d.normalize();
+            l.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)));
+        }
+        auto r = minSphereAroundLines(l.data(), unsigned(l.size()));
+        if (r.status != 0)
+            continue;
+        ++defined;
+        auto far = [&](const Vector3& c) {
+            double m = 0;
+            for (auto& q : l)
+                m = std::max(m, (q.project(c) - c).length());
+            return m;
+        };
+        EXPECT_LE(far(r.value.o), r.value.r * (1 + 1e-9) + 1e-12);
+    }
+    EXPECT_GT(defined, 20);
+}
+
+std::vector<Plane3> boxFaces(const Vector3& lo, const Vector3& hi)
+{
+    return {Plane3(Vector3(1, 0, 0), -hi.x), Plane3(Vector3(-1, 0, 0), lo.x), Plane3(Vector3(0, 1, 0), -hi.y),
+            Plane3(Vector3(0, -1, 0), lo.y), Plane3(Vector3(0, 0, 1), -hi.z), Plane3(Vector3(0, 0, -1), lo.z)};
+}
+
+TEST(MinSphere, PlanesOfBoxesAndTetrahedra)
+{
+    // Faces of an axis-aligned box: a solution exists though no four faces form a
+    // tetrahedron. The radius is half the longest side.
+    auto box = boxFaces(Vector3(-1, 2, 0), Vector3(5, 3, 1));
+    auto s = minSphereAroundPlanes(box.data(), 6);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.r, 3, 1e-12);
+    EXPECT_NEAR(s.value.o.x, 2, 1e-12);
+    auto np = nearestPoint(box.data(), 6, NormInf);
+    ASSERT_EQ(np.status, 0);
+    EXPECT_NEAR(np.value.x, 2, 1e-12);
+    // Regular tetrahedron: its insphere.
+    double k = 1 / std::sqrt(3.0);
+    Plane3 tet[4] = {Plane3(Vector3(k, k, k), -k), Plane3(Vector3(k, -k, -k), -k), Plane3(Vector3(-k, k, -k), -k),
+                     Plane3(Vector3(-k, -k, k), -k)};
+    s = minSphereAroundPlanes(tet, 4);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.r, k, 1e-12);
+    EXPECT_NEAR(s.value.o.qmod(), 0, 1e-24);
+    Plane3 three[3] = {Plane3(Vector3(1, 0, 0), -1), Plane3(Vector3(0, 1, 0), -2), Plane3(Vector3(0, 0, 1), -3)};
+    s = minSphereAroundPlanes(three, 3);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.value.o.z, 3, 1e-15);
+    EXPECT_EQ(s.value.r, 0);
 }
 
 // Facet planes of a round brilliant (table, crown, girdle, pavilion): the smallest
 // sphere that meets every facet plane is a local minimum of the largest distance.
-TEST(MinSphere, PlanesOfABrilliant) {
-  std::vector<Plane3> facets;
-  facets.emplace_back(Vector3(0, 0, 1), -0.16);  // table
-  for (int i = 0; i < 16; ++i) {
-    double a = 2 * M_PI * i / 16;
-    Vector3 side(std::cos(a), std::sin(a), 0);
-    Vector3 crown = side * std::cos(0.6) + Vector3(0, 0, std::sin(0.6));
-    Vector3 pavilion = side * std::cos(0.71) - Vector3(0, 0, std::sin(0.71));
-    facets.emplace_back(crown, -0.52);
-    facets.emplace_back(side, -0.5);
-    facets.emplace_back(pavilion, -0.33);
-  }
-  auto s = minSphereAroundPlanes(facets.data(), unsigned(facets.size()));
-  ASSERT_EQ(s.status, 0);
-  auto far = [&](const Vector3& c) {
-    double m = 0;
-    for (auto& p : facets) m = std::max(m, std::fabs(p.value(c)));
-    return m;
-  };
-  EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12);
-  expectLocalMinimum(far, s.value.o, 1e-6, 1e-13);
-  std::mt19937 gen(205);
-  std::normal_distribution<double> g(0, 1);
-  for (int trial = 0; trial < 30; ++trial) {
-    std::vector<Plane3> pl;
-    for (int i = 0; i < 6 + trial; ++i) {
-      Vector3 n(g(gen), g(gen), g(gen));
-      n.normalize();
-      pl.emplace_back(n, g(gen));
+TEST(MinSphere, PlanesOfABrilliant)
+{
+    std::vector<Plane3> facets;
+    facets.emplace_back(Vector3(0, 0, 1), -0.16);  // table
+    for (int i = 0; i < 16; ++i) {
+        double a = 2 * M_PI * i / 16;
+        Vector3 side(std::cos(a), std::sin(a), 0);
+        Vector3 crown = side * std::cos(0.6) + Vector3(0, 0, std::sin(0.6));
+        Vector3 pavilion = side * std::cos(0.71) - Vector3(0, 0, std::sin(0.71));
+        facets.emplace_back(crown, -0.52);
+        facets.emplace_back(side, -0.5);
+        facets.emplace_back(pavilion, -0.33);
     }
-    auto r = minSphereAroundPlanes(pl.data(), unsigned(pl.size()));
-    ASSERT_EQ(r.status, 0);
-    auto f = [&](const Vector3& c) {
-      double m = 0;
-      for (auto& p : pl) m = std::max(m, std::fabs(p.value(c)));
-      return m;
+    auto s = minSphereAroundPlanes(facets.data(), unsigned(facets.size()));
+    ASSERT_EQ(s.status, 0);
+    auto far = [&](const Vector3& c) {
+        double m = 0;
+        for (auto& p : facets)
+            m = std::max(m, std::fabs(p.value(c)));
+        return m;
     };
-    EXPECT_NEAR(f(r.value.o), r.value.r, 1e-12);
-    expectLocalMinimum(f, r.value.o, 1e-6, 1e-13);
-  }
+    EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12);
+    expectLocalMinimum(far, s.value.o, 1e-6, 1e-13);
+    std::mt19937 gen(205);
+    std::normal_distribution<double> g(0, 1);
+    for (int trial = 0; trial < 30; ++trial) {
+        std::vector<Plane3> pl;
+        for (int i = 0; i < 6 + trial; ++i) {
+            Vector3 n(g(gen), g(gen), g(gen));
+            n.normalize();
+            pl.emplace_back(n, g(gen));
+        }
+        auto r = minSphereAroundPlanes(pl.data(), unsigned(pl.size()));
+        ASSERT_EQ(r.status, 0);
+        auto f = [&](const Vector3& c) {
+            double m = 0;
+            for (auto& p : pl)
+                m = std::max(m, std::fabs(p.value(c)));
+            return m;
+        };
+        EXPECT_NEAR(f(r.value.o), r.value.r, 1e-12);
+        expectLocalMinimum(f, r.value.o, 1e-6, 1e-13);
+    }
 }
 
 // scipy's linprog solves min r subject to -r <= n.c + d <= r; the radii must agree.
 // All problems go through one file (one python start), the command line is fixed;
 // Debian's own python3 carries python3-scipy. Empty when it cannot run.
-std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problems) {
-  std::string path = ::testing::TempDir() + "fitting_planes.txt";
-  {
-    std::ofstream f(path);
-    f.precision(17);
-    for (size_t k = 0; k < problems.size(); ++k)
-      for (auto& p : problems[k]) f << k << ' ' << p.norm.x << ' ' << p.norm.y << ' ' << p.norm.z << ' ' << p.dist << '\n';
-  }
-  std::string cmd =
-      "/usr/bin/python3 -c \"import sys,numpy as np\nfrom scipy.optimize import linprog\n"
-      "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
-      "for k in range(int(Q[:,0].max())+1):\n"
-      " P=Q[Q[:,0]==k][:,1:];N=P[:,:3];d=P[:,3];o=-np.ones((len(P),1))\n"
-      " A=np.vstack([np.hstack([N,o]),np.hstack([-N,o])]);b=np.concatenate([-d,d])\n"
-      " r=linprog([0,0,0,1],A_ub=A,b_ub=b,bounds=[(None,None)]*4,method='highs')\n"
-      " print(repr(r.x[3]) if r.status==0 else -1)\" " + path + " 2>/dev/null";
-  std::vector<double> radii;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[128];
-    while (std::fgets(buf, sizeof buf, pipe)) radii.push_back(std::atof(buf));
-    pclose(pipe);
-  }
-  std::remove(path.c_str());
-  if (radii.size() != problems.size()) radii.clear();
-  return radii;
+std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problems)
+{
+    std::string path = ::testing::TempDir() + "fitting_planes.txt";
+    {
+        std::ofstream f(path);
+        f.precision(17);
+        for (size_t k = 0; k < problems.size(); ++k)
+            for (auto& p : problems[k])
+                f << k << ' ' << p.norm.x << ' ' << p.norm.y << ' ' << p.norm.z << ' ' << p.dist << '\n';
+    }
+    std::string cmd =
+        "/usr/bin/python3 -c \"import sys,numpy as np\nfrom scipy.optimize import linprog\n"
+        "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
+        "for k in range(int(Q[:,0].max())+1):\n"
+        " P=Q[Q[:,0]==k][:,1:];N=P[:,:3];d=P[:,3];o=-np.ones((len(P),1))\n"
+        " A=np.vstack([np.hstack([N,o]),np.hstack([-N,o])]);b=np.concatenate([-d,d])\n"
+        " r=linprog([0,0,0,1],A_ub=A,b_ub=b,bounds=[(None,None)]*4,method='highs')\n"
+        " print(repr(r.x[3]) if r.status==0 else -1)\" " +
+        path + " 2>/dev/null";
+    std::vector<double> radii;
+    if (FILE* pipe = popen(cmd.c_str(), "r")) {
+        char buf[128];
+        while (std::fgets(buf, sizeof buf, pipe))
+            radii.push_back(std::atof(buf));
+        pclose(pipe);
+    }
+    std::remove(path.c_str());
+    if (radii.size() != problems.size())
+        radii.clear();
+    return radii;
 }
 
-TEST(MinSphere, PlanesAgainstScipyLinprog) {
-  std::mt19937 gen(206);
-  std::normal_distribution<double> g(0, 1);
-  std::vector<std::vector<Plane3>> problems;
-  problems.push_back(boxFaces(Vector3(0, 0, 0), Vector3(1, 2, 3)));
-  for (int trial = 0; trial < 12; ++trial) {
-    std::vector<Plane3> pl;
-    if (trial % 4 == 0) pl = boxFaces(Vector3(-1, 0, 0), Vector3(1, 2, 5));
-    for (int i = 0; i < 5 + 7 * trial; ++i) {
-      Vector3 n(g(gen), g(gen), g(gen));
-      n.normalize();
-      pl.emplace_back(n, g(gen));
+TEST(MinSphere, PlanesAgainstScipyLinprog)
+{
+    std::mt19937 gen(206);
+    std::normal_distribution<double> g(0, 1);
+    std::vector<std::vector<Plane3>> problems;
+    problems.push_back(boxFaces(Vector3(0, 0, 0), Vector3(1, 2, 3)));
+    for (int trial = 0; trial < 12; ++trial) {
+        std::vector<Plane3> pl;
+        if (trial % 4 == 0)
+            pl = boxFaces(Vector3(-1, 0, 0), Vector3(1, 2, 5));
+        for (int i = 0; i < 5 + 7 * trial; ++i) {
+            Vector3 n(g(gen), g(gen), g(gen));
+            n.normalize();
+            pl.emplace_back(n, g(gen));
+        }
+        problems.push_back(pl);
     }
-    problems.push_back(pl);
-  }
-  auto ref = linprogRadii(problems);
-  if (ref.empty()) GTEST_SKIP() << "python3 with scipy is not available";
-  for (size_t k = 0; k < problems.size(); ++k) {
-    auto s = minSphereAroundPlanes(problems[k].data(), unsigned(problems[k].size()));
-    ASSERT_EQ(s.status, 0) << k;
-    EXPECT_NEAR(s.value.r, ref[k], 1e-7 * (1 + ref[k])) << k;
-  }
+    auto ref = linprogRadii(problems);
+    if (ref.empty())
+        GTEST_SKIP() << "python3 with scipy is not available";
+    for (size_t k = 0; k < problems.size(); ++k) {
+        auto s = minSphereAroundPlanes(problems[k].data(), unsigned(problems[k].size()));
+        ASSERT_EQ(s.status, 0) << k;
+        EXPECT_NEAR(s.value.r, ref[k], 1e-7 * (1 + ref[k])) << k;
+    }
 }
 
 // Points on a turned ellipsoid: the least-volume ellipsoid is that ellipsoid.
-TEST(MinEllipsoid, PointsOnAnEllipsoid) {
-  std::mt19937 gen(202);
-  std::normal_distribution<double> g(0, 1);
-  Spin3 turn(Vector3(1, 2, 3), 0.7);
-  std::vector<Vector3> p;
-  for (int i = 0; i < 400; ++i) {
-    Vector3 d(g(gen), g(gen), g(gen));
-    d.normalize();
-    p.push_back(turn(Vector3(3 * d.x, 2 * d.y, d.z)) + Vector3(5, -1, 2));
-  }
-  auto e = minEllipsoidAroundPoints(p.data(), 400, Volume);
-  ASSERT_EQ(e.status, 0);
-  double ax[3] = {e.value.a, e.value.b, e.value.c};
-  std::sort(ax, ax + 3);
-  EXPECT_NEAR(ax[0], 1, 2e-2);
-  EXPECT_NEAR(ax[1], 2, 4e-2);
-  EXPECT_NEAR(ax[2], 3, 6e-2);
-  EXPECT_NEAR(e.value.o.x, 5, 2e-2);
-  // Every point inside within the search's tolerance.
-  Spin3 inv = ~e.value.spin;
-  for (auto& q : p) {
-    Vector3 l = inv(q - e.value.o);
-    double f = std::pow(l.x / e.value.a, 2) + std::pow(l.y / e.value.b, 2) + std::pow(l.z / e.value.c, 2);
-    EXPECT_LE(f, 1.0002);
-  }
-  EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 400, Area).status, DefNotOffered);
-  EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 0, Volume).status, DefUndefined);
+TEST(MinEllipsoid, PointsOnAnEllipsoid)
+{
+    std::mt19937 gen(202);
+    std::normal_distribution<double> g(0, 1);
+    Spin3 turn(Vector3(1, 2, 3), 0.7);
+    std::vector<Vector3> p;
+    for (int i = 0; i < 400; ++i) {
+        Vector3 d(g(gen), g(gen), g(gen));
+        d.normalize();
+        p.push_back(turn(Vector3(3 * d.x, 2 * d.y, d.z)) + Vector3(5, -1, 2));
+    }
+    auto e = minEllipsoidAroundPoints(p.data(), 400, Volume);
+    ASSERT_EQ(e.status, 0);
+    double ax[3] = {e.value.a, e.value.b, e.value.c};
+    std::sort(ax, ax + 3);
+    EXPECT_NEAR(ax[0], 1, 2e-2);
+    EXPECT_NEAR(ax[1], 2, 4e-2);
+    EXPECT_NEAR(ax[2], 3, 6e-2);
+    EXPECT_NEAR(e.value.o.x, 5, 2e-2);
+    // Every point inside within the search's tolerance.
+    Spin3 inv = ~e.value.spin;
+    for (auto& q : p) {
+        Vector3 l = inv(q - e.value.o);
+        double f = std::pow(l.x / e.value.a, 2) + std::pow(l.y / e.value.b, 2) + std::pow(l.z / e.value.c, 2);
+        EXPECT_LE(f, 1.0002);
+    }
+    EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 400, Area).status, DefNotOffered);
+    EXPECT_EQ(minEllipsoidAroundPoints(p.data(), 0, Volume).status, DefUndefined);
 }
 
-TEST(MinBox, AroundConvexSolids) {
-  // A turned box is its own smallest box, by volume and by surface.
-  VelPolyhedron box;
-  makeParallelepiped(box, 3, 2, 1);
-  Spin3 turn(Vector3(1, -2, 0.5), 0.9);
-  for (unsigned i = 0; i < box.nVertexes; ++i) box.vertexes[i] = turn(box.vertexes[i]);
-  box.calcPlanes();
-  for (FigureProperty f : {Volume, Area}) {
-    auto b = minParallelepipedAroundConvexPolyhedron(box, f);
+TEST(MinBox, AroundConvexSolids)
+{
+    // A turned box is its own smallest box, by volume and by surface.
+    VelPolyhedron box;
+    makeParallelepiped(box, 3, 2, 1);
+    Spin3 turn(Vector3(1, -2, 0.5), 0.9);
+    for (unsigned i = 0; i < box.nVertexes; ++i)
+        box.vertexes[i] = turn(box.vertexes[i]);
+    box.calcPlanes();
+    for (FigureProperty f : {Volume, Area}) {
+        auto b = minParallelepipedAroundConvexPolyhedron(box, f);
+        ASSERT_EQ(b.status, 0);
+        EXPECT_NEAR(b.value.a * b.value.b * b.value.c, 6, 1e-9);
+        EXPECT_NEAR(b.value.o.qmod(), 0, 1e-18);
+    }
+    EXPECT_EQ(minParallelepipedAroundConvexPolyhedron(box, Perimeter).status, DefNotOffered);
+    // Random hull: every vertex inside, and no larger than the axis-parallel box.
+    std::mt19937 gen(2022);
+    std::normal_distribution<double> g(0, 1);
+    std::vector<Vector3> p;
+    for (int i = 0; i < 80; ++i)
+        p.emplace_back(3 * g(gen), g(gen), 0.5 * g(gen));
+    VelPolyhedron hull;
+    convexHull(p.data(), 80, hull);
+    auto b = minParallelepipedAroundConvexPolyhedron(hull, Volume);
     ASSERT_EQ(b.status, 0);
-    EXPECT_NEAR(b.value.a * b.value.b * b.value.c, 6, 1e-9);
-    EXPECT_NEAR(b.value.o.qmod(), 0, 1e-18);
-  }
-  EXPECT_EQ(minParallelepipedAroundConvexPolyhedron(box, Perimeter).status, DefNotOffered);
-  // Random hull: every vertex inside, and no larger than the axis-parallel box.
-  std::mt19937 gen(2022);
-  std::normal_distribution<double> g(0, 1);
-  std::vector<Vector3> p;
-  for (int i = 0; i < 80; ++i) p.emplace_back(3 * g(gen), g(gen), 0.5 * g(gen));
-  VelPolyhedron hull;
-  convexHull(p.data(), 80, hull);
-  auto b = minParallelepipedAroundConvexPolyhedron(hull, Volume);
-  ASSERT_EQ(b.status, 0);
-  Spin3 inv = ~b.value.spin;
-  Vector3 lo(cUnset, cUnset, cUnset), hi(-cUnset, -cUnset, -cUnset);
-  for (unsigned i = 0; i < hull.nVertexes; ++i) {
-    Vector3 l = inv(hull.vertexes[i] - b.value.o);
-    EXPECT_LE(std::fabs(l.x), b.value.a + 1e-9);
-    EXPECT_LE(std::fabs(l.y), b.value.b + 1e-9);
-    EXPECT_LE(std::fabs(l.z), b.value.c + 1e-9);
-    const Vector3& x = hull.vertexes[i];
-    lo = Vector3(std::min(lo.x, x.x), std::min(lo.y, x.y), std::min(lo.z, x.z));
-    hi = Vector3(std::max(hi.x, x.x), std::max(hi.y, x.y), std::max(hi.z, x.z));
-  }
-  EXPECT_LE(8 * b.value.a * b.value.b * b.value.c, (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z) + 1e-9);
+    Spin3 inv = ~b.value.spin;
+    Vector3 lo(cUnset, cUnset, cUnset), hi(-cUnset, -cUnset, -cUnset);
+    for (unsigned i = 0; i < hull.nVertexes; ++i) {
+        Vector3 l = inv(hull.vertexes[i] - b.value.o);
+        EXPECT_LE(std::fabs(l.x), b.value.a + 1e-9);
+        EXPECT_LE(std::fabs(l.y), b.value.b + 1e-9);
+        EXPECT_LE(std::fabs(l.z), b.value.c + 1e-9);
+        const Vector3& x = hull.vertexes[i];
+        lo = Vector3(std::min(lo.x, x.x), std::min(lo.y, x.y), std::min(lo.z, x.z));
+        hi = Vector3(std::max(hi.x, x.x), std::max(hi.y, x.y), std::max(hi.z, x.z));
+    }
+    EXPECT_LE(8 * b.value.a * b.value.b * b.value.c, (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z) + 1e-9);
 }
 
-TEST(MinCylinder, AroundPoints) {
-  std::vector<Vector3> p;
-  for (int i = 0; i <= 10; ++i)
-    for (int k = 0; k < 12; ++k)
-      p.emplace_back(2 * std::cos(k * M_PI / 6) + 1, 2 * std::sin(k * M_PI / 6), i * 0.5 - 1);
-  auto c = minCylinderAroundPoints(p.data(), unsigned(p.size()));
-  ASSERT_EQ(c.status, 0);
-  EXPECT_NEAR(c.value.r, 2, 1e-6);
-  EXPECT_NEAR(c.value.h, 2.5, 1e-6);
-  EXPECT_NEAR(c.value.o.x, 1, 1e-6);
-  EXPECT_NEAR(c.value.o.z, 1.5, 1e-6);
+TEST(MinCylinder, AroundPoints)
+{
+    std::vector<Vector3> p;
+    for (int i = 0; i <= 10; ++i)
+        for (int k = 0; k < 12; ++k)
+            p.emplace_back(2 * std::cos(k * M_PI / 6) + 1, 2 * std::sin(k * M_PI / 6), i * 0.5 - 1);
+    auto c = minCylinderAroundPoints(p.data(), unsigned(p.size()));
+    ASSERT_EQ(c.status, 0);
+    EXPECT_NEAR(c.value.r, 2, 1e-6);
+    EXPECT_NEAR(c.value.h, 2.5, 1e-6);
+    EXPECT_NEAR(c.value.o.x, 1, 1e-6);
+    EXPECT_NEAR(c.value.o.z, 1.5, 1e-6);
 }
 
 }  // namespace

@@ -9,161 +9,170 @@
 using namespace vel;
 using H = IPolyhedronErrorHandler;
 
-TEST(VelString, GrowthRules) {
-  VelString s;
-  EXPECT_EQ(s.c_str(), nullptr);
-  s += L"";
-  EXPECT_EQ(s.c_str(), nullptr);
-  s += L"ab";
-  EXPECT_EQ(s.size(), 2u);
-  EXPECT_EQ(s.capacity, 128u);
-  EXPECT_EQ(std::wstring(s.c_str()), L"ab");
+TEST(VelString, GrowthRules)
+{
+    VelString s;
+    EXPECT_EQ(s.c_str(), nullptr);
+    s += L"";
+    EXPECT_EQ(s.c_str(), nullptr);
+    s += L"ab";
+    EXPECT_EQ(s.size(), 2u);
+    EXPECT_EQ(s.capacity, 128u);
+    EXPECT_EQ(std::wstring(s.c_str()), L"ab");
 
-  VelString t;
-  t += std::wstring(200, L'x').c_str();
-  EXPECT_EQ(t.capacity, 256u);
-  VelString u;
-  u.reserve(300);
-  u += std::wstring(699, L'y').c_str();
-  EXPECT_EQ(u.capacity, 1200u);
-  EXPECT_EQ(u.size(), 699u);
+    VelString t;
+    t += std::wstring(200, L'x').c_str();
+    EXPECT_EQ(t.capacity, 256u);
+    VelString u;
+    u.reserve(300);
+    u += std::wstring(699, L'y').c_str();
+    EXPECT_EQ(u.capacity, 1200u);
+    EXPECT_EQ(u.size(), 699u);
 
-  const wchar_t* buf = t.c_str();
-  t = VelString();
-  EXPECT_EQ(t.c_str(), buf);
-  EXPECT_EQ(t.capacity, 256u);
-  EXPECT_EQ(t.size(), 0u);
-  EXPECT_EQ(t.c_str()[0], 0);
+    const wchar_t* buf = t.c_str();
+    t = VelString();
+    EXPECT_EQ(t.c_str(), buf);
+    EXPECT_EQ(t.capacity, 256u);
+    EXPECT_EQ(t.size(), 0u);
+    EXPECT_EQ(t.c_str()[0], 0);
 
-  VelString copy(s);
-  copy += L"cd";
-  EXPECT_EQ(std::wstring(copy.c_str()), L"abcd");
-  EXPECT_EQ(std::wstring(s.c_str()), L"ab");
-  copy = copy;
-  EXPECT_EQ(copy.size(), 4u);
+    VelString copy(s);
+    copy += L"cd";
+    EXPECT_EQ(std::wstring(copy.c_str()), L"abcd");
+    EXPECT_EQ(std::wstring(s.c_str()), L"ab");
+    copy = copy;
+    EXPECT_EQ(copy.size(), 4u);
 
-  // Appending a string's own text to itself across a growth.
-  VelString self;
-  self += std::wstring(100, L'z').c_str();
-  self += self.c_str();
-  EXPECT_EQ(self.size(), 200u);
-  EXPECT_EQ(std::wstring(self.c_str()), std::wstring(200, L'z'));
-  EXPECT_EQ(VelString::cBufLen, 128u);
+    // Appending a string's own text to itself across a growth.
+    VelString self;
+    self += std::wstring(100, L'z').c_str();
+    self += self.c_str();
+    EXPECT_EQ(self.size(), 200u);
+    EXPECT_EQ(std::wstring(self.c_str()), std::wstring(200, L'z'));
+    EXPECT_EQ(VelString::cBufLen, 128u);
 }
 
-TEST(StdPolyhedronErrorHandler, FreshHandlerReportsOkAndChecksEverything) {
-  StdPolyhedronErrorHandler h;
-  EXPECT_TRUE(h.isOk());
-  EXPECT_EQ(h.report(), L"VelPolyhedron::check: OK\n");
-  for (unsigned c = 0; c < H::ErrorCodeCount; ++c) EXPECT_TRUE(h.needCheck(H::PolyhedronErrorCode(c))) << c;
-  EXPECT_FALSE(h.needCheck(H::PolyhedronErrorCode(20)));
-  EXPECT_EQ(h.getTolerance(H::PolyhedronToleranceType(1)), 1e-9);
-  EXPECT_EQ(h.getTolerance(H::PolyhedronToleranceType(3)), 1e300);
-  h.checkCode(H::FaceDoubleVertex, false);
-  EXPECT_FALSE(h.needCheck(H::FaceDoubleVertex));
-  h.checkCode(H::PolyhedronErrorCode(40), false);
-  h.setTolerance(H::VertexPlaneTolerance, 0.5);
-  h.setTolerance(H::PolyhedronToleranceType(9), 0.5);
-  EXPECT_EQ(h.getTolerance(H::VertexPlaneTolerance), 0.5);
-  EXPECT_EQ(h.getTolerance(H::NormalSumTolerance), 1e-9);
+TEST(StdPolyhedronErrorHandler, FreshHandlerReportsOkAndChecksEverything)
+{
+    StdPolyhedronErrorHandler h;
+    EXPECT_TRUE(h.isOk());
+    EXPECT_EQ(h.report(), L"VelPolyhedron::check: OK\n");
+    for (unsigned c = 0; c < H::ErrorCodeCount; ++c)
+        EXPECT_TRUE(h.needCheck(H::PolyhedronErrorCode(c))) << c;
+    EXPECT_FALSE(h.needCheck(H::PolyhedronErrorCode(20)));
+    EXPECT_EQ(h.getTolerance(H::PolyhedronToleranceType(1)), 1e-9);
+    EXPECT_EQ(h.getTolerance(H::PolyhedronToleranceType(3)), 1e300);
+    h.checkCode(H::FaceDoubleVertex, false);
+    EXPECT_FALSE(h.needCheck(H::FaceDoubleVertex));
+    h.checkCode(H::PolyhedronErrorCode(40), false);
+    h.setTolerance(H::VertexPlaneTolerance, 0.5);
+    h.setTolerance(H::PolyhedronToleranceType(9), 0.5);
+    EXPECT_EQ(h.getTolerance(H::VertexPlaneTolerance), 0.5);
+    EXPECT_EQ(h.getTolerance(H::NormalSumTolerance), 1e-9);
 }
 
-TEST(StdPolyhedronErrorHandler, VertexOffPlaneReport) {
-  StdPolyhedronErrorHandler h;
-  const unsigned ints[] = {3, 7};
-  const double doubles[] = {0.5};
-  h.putError(H::VertexOffPlane, ints, doubles);
-  EXPECT_FALSE(h.isOk());
-  EXPECT_EQ(h.report(),
-            L"VelPolyhedron::check: FAILED\n"
-            L"1 errors: Vertex is not in plane (5.000000e-01 - max distance for vertex 3 face 7)\n"
-            L"Error info:\n"
-            L"Vertex 3 is not on face 7 plane: distance 5.000000e-01\n");
-  const unsigned smaller[] = {4, 8};
-  const double less[] = {0.25};
-  h.putError(H::VertexOffPlane, smaller, less);
-  EXPECT_EQ(h.maxDistanceVertex, 3u);
-  EXPECT_EQ(h.maxDistance, 0.5);
+TEST(StdPolyhedronErrorHandler, VertexOffPlaneReport)
+{
+    StdPolyhedronErrorHandler h;
+    const unsigned ints[] = {3, 7};
+    const double doubles[] = {0.5};
+    h.putError(H::VertexOffPlane, ints, doubles);
+    EXPECT_FALSE(h.isOk());
+    EXPECT_EQ(h.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"1 errors: Vertex is not in plane (5.000000e-01 - max distance for vertex 3 face 7)\n"
+              L"Error info:\n"
+              L"Vertex 3 is not on face 7 plane: distance 5.000000e-01\n");
+    const unsigned smaller[] = {4, 8};
+    const double less[] = {0.25};
+    h.putError(H::VertexOffPlane, smaller, less);
+    EXPECT_EQ(h.maxDistanceVertex, 3u);
+    EXPECT_EQ(h.maxDistance, 0.5);
 }
 
-TEST(StdPolyhedronErrorHandler, PairedCodesShareOneSummaryLine) {
-  StdPolyhedronErrorHandler h;
-  const unsigned ints[] = {5, 99};
-  h.putError(H::EdgeVertex0OutOfRange, ints, nullptr);
-  h.putError(H::EdgeVertex1OutOfRange, ints, nullptr);
-  EXPECT_EQ(h.report(),
-            L"VelPolyhedron::check: FAILED\n"
-            L"2 errors:! Edge has exceeded vertex\n"
-            L"Error info:\n"
-            L"Edge 5 has vertex 0 with exceeded index 99\n"
-            L"Edge 5 has vertex 1 with exceeded index 99\n");
+TEST(StdPolyhedronErrorHandler, PairedCodesShareOneSummaryLine)
+{
+    StdPolyhedronErrorHandler h;
+    const unsigned ints[] = {5, 99};
+    h.putError(H::EdgeVertex0OutOfRange, ints, nullptr);
+    h.putError(H::EdgeVertex1OutOfRange, ints, nullptr);
+    EXPECT_EQ(h.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"2 errors:! Edge has exceeded vertex\n"
+              L"Error info:\n"
+              L"Edge 5 has vertex 0 with exceeded index 99\n"
+              L"Edge 5 has vertex 1 with exceeded index 99\n");
 
-  StdPolyhedronErrorHandler only;
-  only.putError(H::EdgeVertex1OutOfRange, ints, nullptr);
-  EXPECT_EQ(only.report(),
-            L"VelPolyhedron::check: FAILED\n"
-            L"Error info:\n"
-            L"Edge 5 has vertex 1 with exceeded index 99\n");
+    StdPolyhedronErrorHandler only;
+    only.putError(H::EdgeVertex1OutOfRange, ints, nullptr);
+    EXPECT_EQ(only.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"Error info:\n"
+              L"Edge 5 has vertex 1 with exceeded index 99\n");
 }
 
-TEST(StdPolyhedronErrorHandler, MissingIndexPrintsAsMinusOneAndEulerLineIsItsText) {
-  StdPolyhedronErrorHandler h;
-  const unsigned euler[] = {5, 9, 6, 0xFFFFFFFF};
-  h.putError(H::EulerCharacteristic, euler, nullptr);
-  const unsigned face[] = {2, 0xFFFFFFFF};
-  h.putError(H::FaceVertexOutOfRange, face, nullptr);
-  EXPECT_EQ(h.report(),
-            L"VelPolyhedron::check: FAILED\n"
-            L"Euler: Faces (5) - Edges (9) + Vertices (6) - 2 = -1\n"
-            L"1 errors:! Face has exceeded vertex\n"
-            L"Error info:\n"
-            L"Face 2 has vertex with exceeded -1 index\n");
+TEST(StdPolyhedronErrorHandler, MissingIndexPrintsAsMinusOneAndEulerLineIsItsText)
+{
+    StdPolyhedronErrorHandler h;
+    const unsigned euler[] = {5, 9, 6, 0xFFFFFFFF};
+    h.putError(H::EulerCharacteristic, euler, nullptr);
+    const unsigned face[] = {2, 0xFFFFFFFF};
+    h.putError(H::FaceVertexOutOfRange, face, nullptr);
+    EXPECT_EQ(h.report(),
+              L"VelPolyhedron::check: FAILED\n"
+              L"Euler: Faces (5) - Edges (9) + Vertices (6) - 2 = -1\n"
+              L"1 errors:! Face has exceeded vertex\n"
+              L"Error info:\n"
+              L"Face 2 has vertex with exceeded -1 index\n");
 }
 
-TEST(StdPolyhedronErrorHandler, UnknownCodesAreNeverReportedAsOk) {
-  StdPolyhedronErrorHandler h;
-  h.putError(H::PolyhedronErrorCode(25), nullptr, nullptr);
-  EXPECT_FALSE(h.isOk());
-  EXPECT_EQ(h.report(), L"VelPolyhedron::check: FAILED\n1 errors: Unknown\nError info:\n");
+TEST(StdPolyhedronErrorHandler, UnknownCodesAreNeverReportedAsOk)
+{
+    StdPolyhedronErrorHandler h;
+    h.putError(H::PolyhedronErrorCode(25), nullptr, nullptr);
+    EXPECT_FALSE(h.isOk());
+    EXPECT_EQ(h.report(), L"VelPolyhedron::check: FAILED\n1 errors: Unknown\nError info:\n");
 }
 
-TEST(StdPolyhedronErrorHandler, ResetCopyAndOutput) {
-  StdPolyhedronErrorHandler h(0.25);
-  const unsigned ints[] = {1, 2, 3, 4};
-  h.putError(H::SameEdges, ints, nullptr);
-  h.checkCode(H::UnusedVertex, false);
-  StdPolyhedronErrorHandler copy(h);
-  StdPolyhedronErrorHandler assigned;
-  assigned = h;
-  EXPECT_EQ(copy.report(), h.report());
-  EXPECT_EQ(assigned.report(), h.report());
-  EXPECT_FALSE(assigned.needCheck(H::UnusedVertex));
-  EXPECT_EQ(assigned.getTolerance(H::OffsetSumTolerance), 0.25);
-  h.reset();
-  EXPECT_TRUE(h.isOk());
-  EXPECT_FALSE(h.needCheck(H::UnusedVertex));
-  EXPECT_EQ(h.getTolerance(H::OffsetSumTolerance), 0.25);
-  EXPECT_EQ(h.messages[H::SameEdges].size(), 0u);
-  EXPECT_FALSE(copy.isOk());
+TEST(StdPolyhedronErrorHandler, ResetCopyAndOutput)
+{
+    StdPolyhedronErrorHandler h(0.25);
+    const unsigned ints[] = {1, 2, 3, 4};
+    h.putError(H::SameEdges, ints, nullptr);
+    h.checkCode(H::UnusedVertex, false);
+    StdPolyhedronErrorHandler copy(h);
+    StdPolyhedronErrorHandler assigned;
+    assigned = h;
+    EXPECT_EQ(copy.report(), h.report());
+    EXPECT_EQ(assigned.report(), h.report());
+    EXPECT_FALSE(assigned.needCheck(H::UnusedVertex));
+    EXPECT_EQ(assigned.getTolerance(H::OffsetSumTolerance), 0.25);
+    h.reset();
+    EXPECT_TRUE(h.isOk());
+    EXPECT_FALSE(h.needCheck(H::UnusedVertex));
+    EXPECT_EQ(h.getTolerance(H::OffsetSumTolerance), 0.25);
+    EXPECT_EQ(h.messages[H::SameEdges].size(), 0u);
+    EXPECT_FALSE(copy.isOk());
 
-  testing::internal::CaptureStdout();
-  copy.output();
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out,
-            "VelPolyhedron::check: FAILED\n1 errors: The same edges\nError info:\n"
-            "Edges 1 and 2 between faces 3 and 4 are the same\n");
+    testing::internal::CaptureStdout();
+    copy.output();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "VelPolyhedron::check: FAILED\n1 errors: The same edges\nError info:\n"
+              "Edges 1 and 2 between faces 3 and 4 are the same\n");
 }
 
-TEST(StdPolyhedronErrorHandler, LongReportsAreWrittenWhole) {
-  StdPolyhedronErrorHandler h;
-  for (unsigned i = 0; i < 500; ++i) {
-    const unsigned ints[] = {i};
-    h.putError(H::UnusedVertex, ints, nullptr);
-  }
-  testing::internal::CaptureStdout();
-  h.output();
-  std::string out = testing::internal::GetCapturedStdout();
-  std::wstring ref = h.report();
-  EXPECT_GT(ref.size(), 8000u);
-  EXPECT_EQ(out, std::string(ref.begin(), ref.end()));
+TEST(StdPolyhedronErrorHandler, LongReportsAreWrittenWhole)
+{
+    StdPolyhedronErrorHandler h;
+    for (unsigned i = 0; i < 500; ++i) {
+        const unsigned ints[] = {i};
+        h.putError(H::UnusedVertex, ints, nullptr);
+    }
+    testing::internal::CaptureStdout();
+    h.output();
+    std::string out = testing::internal::GetCapturedStdout();
+    std::wstring ref = h.report();
+    EXPECT_GT(ref.size(), 8000u);
+    EXPECT_EQ(out, std::string(ref.begin(), ref.end()));
 }

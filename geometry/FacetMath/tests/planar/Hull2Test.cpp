@@ -22,115 +22,126 @@ std::vector<unsigned> indices(const VelArray<unsigned>& a) { return std::vector<
 
 Points points(const VelPolygon& p) { return Points(p.begin(), p.end()); }
 
-PointSet asSet(const Points& p) {
-  PointSet s;
-  for (const Vector2& v : p) s.emplace(v.x, v.y);
-  return s;
+PointSet asSet(const Points& p)
+{
+    PointSet s;
+    for (const Vector2& v : p)
+        s.emplace(v.x, v.y);
+    return s;
 }
 
 // Hull corners by qhull (strict corners only; collinear boundary points are not vertices).
-PointSet qhullCorners(const Points& p) {
-  std::vector<coordT> coords;
-  for (const Vector2& v : p) {
-    coords.push_back(v.x);
-    coords.push_back(v.y);
-  }
-  qhT qh_qh;
-  qhT* qh = &qh_qh;
-  QHULL_LIB_CHECK
-  qh_zero(qh, stderr);
-  PointSet s;
-  char options[] = "qhull";
-  if (qh_new_qhull(qh, 2, int(p.size()), coords.data(), False, options, nullptr, stderr) == 0) {
-    vertexT* vertex;
-    FORALLvertices {
-      const int id = qh_pointid(qh, vertex->point);
-      s.emplace(p[id].x, p[id].y);
+PointSet qhullCorners(const Points& p)
+{
+    std::vector<coordT> coords;
+    for (const Vector2& v : p) {
+        coords.push_back(v.x);
+        coords.push_back(v.y);
     }
-  }
-  qh_freeqhull(qh, !qh_ALL);
-  int curlong, totlong;
-  qh_memfreeshort(qh, &curlong, &totlong);
-  return s;
+    qhT qh_qh;
+    qhT* qh = &qh_qh;
+    QHULL_LIB_CHECK
+    qh_zero(qh, stderr);
+    PointSet s;
+    char options[] = "qhull";
+    if (qh_new_qhull(qh, 2, int(p.size()), coords.data(), False, options, nullptr, stderr) == 0) {
+        vertexT* vertex;
+        FORALLvertices
+        {
+            const int id = qh_pointid(qh, vertex->point);
+            s.emplace(p[id].x, p[id].y);
+        }
+    }
+    qh_freeqhull(qh, !qh_ALL);
+    int curlong, totlong;
+    qh_memfreeshort(qh, &curlong, &totlong);
+    return s;
 }
 
-bool counterClockwiseStrict(const Points& h) {
-  for (size_t i = 0; i < h.size(); ++i)
-    if (!((h[(i + 1) % h.size()] - h[i]) % (h[(i + 2) % h.size()] - h[(i + 1) % h.size()]) > 0)) return false;
-  return true;
+bool counterClockwiseStrict(const Points& h)
+{
+    for (size_t i = 0; i < h.size(); ++i)
+        if (!((h[(i + 1) % h.size()] - h[i]) % (h[(i + 2) % h.size()] - h[(i + 1) % h.size()]) > 0))
+            return false;
+    return true;
 }
 
 }  // namespace
 
-TEST(Hull2, SortedHullKnownCases) {
-  VelArray<unsigned> out;
-  const Points a = {{0, 0}, {2, 0}, {1, 0}, {1, 1}};
-  EXPECT_EQ(indices(convexHull_NlogN(a.data(), 4, out)), (std::vector<unsigned>{0, 1, 3}));
-  const Points same = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
-  EXPECT_EQ(indices(convexHull_NlogN(same.data(), 4, out)), (std::vector<unsigned>{0}));
-  const Points two = {{1, 0}, {0, 0}};
-  EXPECT_EQ(indices(convexHull_NlogN(two.data(), 2, out)), (std::vector<unsigned>{1, 0}));
-  const Points line = {{0, 0}, {3, 3}, {1, 1}, {2, 2}};
-  EXPECT_EQ(indices(convexHull_NlogN(line.data(), 4, out)), (std::vector<unsigned>{0, 1}));
-  EXPECT_EQ(convexHull_NlogN(a.data(), 0, out).count, 0u);
-  VelPolygon poly;
-  convexHull_NlogN(a.data(), 4, poly);
-  EXPECT_EQ(points(poly), (Points{{0, 0}, {2, 0}, {1, 1}}));
+TEST(Hull2, SortedHullKnownCases)
+{
+    VelArray<unsigned> out;
+    const Points a = {{0, 0}, {2, 0}, {1, 0}, {1, 1}};
+    EXPECT_EQ(indices(convexHull_NlogN(a.data(), 4, out)), (std::vector<unsigned>{0, 1, 3}));
+    const Points same = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    EXPECT_EQ(indices(convexHull_NlogN(same.data(), 4, out)), (std::vector<unsigned>{0}));
+    const Points two = {{1, 0}, {0, 0}};
+    EXPECT_EQ(indices(convexHull_NlogN(two.data(), 2, out)), (std::vector<unsigned>{1, 0}));
+    const Points line = {{0, 0}, {3, 3}, {1, 1}, {2, 2}};
+    EXPECT_EQ(indices(convexHull_NlogN(line.data(), 4, out)), (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(convexHull_NlogN(a.data(), 0, out).count, 0u);
+    VelPolygon poly;
+    convexHull_NlogN(a.data(), 4, poly);
+    EXPECT_EQ(points(poly), (Points{{0, 0}, {2, 0}, {1, 1}}));
 }
 
-TEST(Hull2, GiftWrappingKnownCases) {
-  VelPolygon sq(Points{{0, 0}, {1, 1}, {1, 0}, {0, 1}}.data(), 4);
-  convexHull_MN(sq);
-  EXPECT_EQ(points(sq), (Points{{1, 0}, {1, 1}, {0, 1}, {0, 0}}));
-  VelPolygon same(Points{{2, 2}, {2, 2}, {2, 2}, {2, 2}}.data(), 4);
-  convexHull_MN(same);
-  EXPECT_EQ(points(same), (Points{{2, 2}}));
-  VelPolygon withInner(Points{{0, 0}, {0.5, 0.5}, {2, 0}, {1, 0}, {0, 2}}.data(), 5);
-  convexHull_MN(withInner);
-  EXPECT_EQ(asSet(points(withInner)), asSet(Points{{0, 0}, {2, 0}, {0, 2}}));
+TEST(Hull2, GiftWrappingKnownCases)
+{
+    VelPolygon sq(Points{{0, 0}, {1, 1}, {1, 0}, {0, 1}}.data(), 4);
+    convexHull_MN(sq);
+    EXPECT_EQ(points(sq), (Points{{1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+    VelPolygon same(Points{{2, 2}, {2, 2}, {2, 2}, {2, 2}}.data(), 4);
+    convexHull_MN(same);
+    EXPECT_EQ(points(same), (Points{{2, 2}}));
+    VelPolygon withInner(Points{{0, 0}, {0.5, 0.5}, {2, 0}, {1, 0}, {0, 2}}.data(), 5);
+    convexHull_MN(withInner);
+    EXPECT_EQ(asSet(points(withInner)), asSet(Points{{0, 0}, {2, 0}, {0, 2}}));
 }
 
-TEST(Hull2, PolygonHullKnownCases) {
-  VelArray<unsigned> out;
-  VelPolygon poly;
-  const Points sq = planar_test::square();
-  EXPECT_EQ(indices(convexHull(PolygonRef(sq.data(), 4), out)), (std::vector<unsigned>{2, 3, 0, 1}));
-  convexHull(PolygonRef(sq.data(), 4), poly);
-  EXPECT_EQ(points(poly), sq);
-  const Points l = planar_test::lShape();
-  EXPECT_EQ(indices(convexHull(PolygonRef(l.data(), 6), out)), (std::vector<unsigned>{0, 1, 2, 4, 5}));
-  convexHull(PolygonRef(l.data(), 6), poly);
-  EXPECT_EQ(points(poly), (Points{{0, 0}, {2, 0}, {2, 1}, {1, 2}, {0, 2}}));
+TEST(Hull2, PolygonHullKnownCases)
+{
+    VelArray<unsigned> out;
+    VelPolygon poly;
+    const Points sq = planar_test::square();
+    EXPECT_EQ(indices(convexHull(PolygonRef(sq.data(), 4), out)), (std::vector<unsigned>{2, 3, 0, 1}));
+    convexHull(PolygonRef(sq.data(), 4), poly);
+    EXPECT_EQ(points(poly), sq);
+    const Points l = planar_test::lShape();
+    EXPECT_EQ(indices(convexHull(PolygonRef(l.data(), 6), out)), (std::vector<unsigned>{0, 1, 2, 4, 5}));
+    convexHull(PolygonRef(l.data(), 6), poly);
+    EXPECT_EQ(points(poly), (Points{{0, 0}, {2, 0}, {2, 1}, {1, 2}, {0, 2}}));
 }
 
 // Random clouds with repeated and collinear points against qhull.
-TEST(Hull2, PointHullsAgreeWithQhull) {
-  std::mt19937 rng(5);
-  for (int round = 0; round < 40; ++round) {
-    const Points p = planar_test::randomPoints(rng, 5 + 13 * round, round % 2 == 1);
-    const PointSet ref = qhullCorners(p);
-    VelPolygon sorted;
-    convexHull_NlogN(p.data(), unsigned(p.size()), sorted);
-    EXPECT_EQ(asSet(points(sorted)), ref) << round;
-    EXPECT_TRUE(counterClockwiseStrict(points(sorted))) << round;
-    EXPECT_EQ(asSet(points(sorted)).size(), sorted.count) << "no repeated corner";
+TEST(Hull2, PointHullsAgreeWithQhull)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        const Points p = planar_test::randomPoints(rng, 5 + 13 * round, round % 2 == 1);
+        const PointSet ref = qhullCorners(p);
+        VelPolygon sorted;
+        convexHull_NlogN(p.data(), unsigned(p.size()), sorted);
+        EXPECT_EQ(asSet(points(sorted)), ref) << round;
+        EXPECT_TRUE(counterClockwiseStrict(points(sorted))) << round;
+        EXPECT_EQ(asSet(points(sorted)).size(), sorted.count) << "no repeated corner";
 
-    VelPolygon wrapped(p.data(), unsigned(p.size()));
-    convexHull_MN(wrapped);
-    EXPECT_EQ(asSet(points(wrapped)), ref) << round;
-    EXPECT_TRUE(counterClockwiseStrict(points(wrapped))) << round;
-  }
+        VelPolygon wrapped(p.data(), unsigned(p.size()));
+        convexHull_MN(wrapped);
+        EXPECT_EQ(asSet(points(wrapped)), ref) << round;
+        EXPECT_TRUE(counterClockwiseStrict(points(wrapped))) << round;
+    }
 }
 
-TEST(Hull2, SimplePolygonHullsAgreeWithQhull) {
-  std::mt19937 rng(9);
-  for (int round = 0; round < 60; ++round) {
-    const Points p = planar_test::starPolygon(rng, 4 + round * 3, round % 3 == 0 ? 0.95 : 0.1);
-    VelPolygon hull;
-    convexHull(PolygonRef(p.data(), unsigned(p.size())), hull);
-    EXPECT_EQ(asSet(points(hull)), qhullCorners(p)) << round;
-    VelArray<unsigned> idx;
-    convexHull(PolygonRef(p.data(), unsigned(p.size())), idx);
-    ASSERT_EQ(idx.count, hull.count);
-  }
+TEST(Hull2, SimplePolygonHullsAgreeWithQhull)
+{
+    std::mt19937 rng(9);
+    for (int round = 0; round < 60; ++round) {
+        const Points p = planar_test::starPolygon(rng, 4 + round * 3, round % 3 == 0 ? 0.95 : 0.1);
+        VelPolygon hull;
+        convexHull(PolygonRef(p.data(), unsigned(p.size())), hull);
+        EXPECT_EQ(asSet(points(hull)), qhullCorners(p)) << round;
+        VelArray<unsigned> idx;
+        convexHull(PolygonRef(p.data(), unsigned(p.size())), idx);
+        ASSERT_EQ(idx.count, hull.count);
+    }
 }

@@ -15,98 +15,104 @@ namespace {
 std::vector<unsigned> indices(const VelArray<unsigned>& a) { return std::vector<unsigned>(a.begin(), a.end()); }
 Points points(const VelPolygon& p) { return Points(p.begin(), p.end()); }
 
-void expectNear(const Points& got, const Points& want, double tol = 1e-12) {
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].x, want[i].x, tol) << i;
-    EXPECT_NEAR(got[i].y, want[i].y, tol) << i;
-  }
+void expectNear(const Points& got, const Points& want, double tol = 1e-12)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, tol) << i;
+        EXPECT_NEAR(got[i].y, want[i].y, tol) << i;
+    }
 }
 
 }  // namespace
 
-TEST(PolygonShapes, Simplification) {
-  const Points sq = planar_test::square();
-  VelArray<unsigned> idx;
-  EXPECT_EQ(indices(simplifyPolygon(PolygonRef(sq.data(), 4), 0.7, idx)), (std::vector<unsigned>{0, 1, 2, 3}));
-  EXPECT_EQ(indices(simplifyPolygon(PolygonRef(sq.data(), 4), 0.8, idx)), (std::vector<unsigned>{2, 3, 1}));
-  const Points mid = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
-  EXPECT_EQ(indices(simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, idx)), (std::vector<unsigned>{6, 0, 2, 4}));
-  const Points tri = {{0, 0}, {1, 0}, {0, 1}};
-  EXPECT_EQ(indices(simplifyPolygon(PolygonRef(tri.data(), 3), 100, idx)), (std::vector<unsigned>{0, 1, 2}));
-  VelPolygon out;
-  simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, out);
-  EXPECT_EQ(points(out), (Points{{0, 1}, {0, 0}, {1, 0}, {1, 1}}));
+TEST(PolygonShapes, Simplification)
+{
+    const Points sq = planar_test::square();
+    VelArray<unsigned> idx;
+    EXPECT_EQ(indices(simplifyPolygon(PolygonRef(sq.data(), 4), 0.7, idx)), (std::vector<unsigned>{0, 1, 2, 3}));
+    EXPECT_EQ(indices(simplifyPolygon(PolygonRef(sq.data(), 4), 0.8, idx)), (std::vector<unsigned>{2, 3, 1}));
+    const Points mid = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
+    EXPECT_EQ(indices(simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, idx)), (std::vector<unsigned>{6, 0, 2, 4}));
+    const Points tri = {{0, 0}, {1, 0}, {0, 1}};
+    EXPECT_EQ(indices(simplifyPolygon(PolygonRef(tri.data(), 3), 100, idx)), (std::vector<unsigned>{0, 1, 2}));
+    VelPolygon out;
+    simplifyPolygon(PolygonRef(mid.data(), 8), 0.1, out);
+    EXPECT_EQ(points(out), (Points{{0, 1}, {0, 0}, {1, 0}, {1, 1}}));
 
-  // A finely sampled circle keeps its shape within the tolerance: every removed input
-  // vertex lies within tol of the thinned loop.
-  VelPolygon circle;
-  makeRegularPolygon(circle, 400, 1);
-  simplifyPolygon(circle, 1e-3, idx);
-  EXPECT_LT(idx.count, 150u);
-  EXPECT_GT(idx.count, 10u);
-  VelPolygon thin;
-  simplifyPolygon(circle, 1e-3, thin);
-  for (const Vector2& p : circle) {
-    unsigned at;
-    bool onEdge;
-    EXPECT_LT(std::fabs(distance(thin, p, at, onEdge).value), 1e-3);
-  }
+    // A finely sampled circle keeps its shape within the tolerance: every removed input
+    // vertex lies within tol of the thinned loop.
+    VelPolygon circle;
+    makeRegularPolygon(circle, 400, 1);
+    simplifyPolygon(circle, 1e-3, idx);
+    EXPECT_LT(idx.count, 150u);
+    EXPECT_GT(idx.count, 10u);
+    VelPolygon thin;
+    simplifyPolygon(circle, 1e-3, thin);
+    for (const Vector2& p : circle) {
+        unsigned at;
+        bool onEdge;
+        EXPECT_LT(std::fabs(distance(thin, p, at, onEdge).value), 1e-3);
+    }
 }
 
-TEST(PolygonShapes, RegularAndRectangle) {
-  VelPolygon p;
-  expectNear(points(makeRegularPolygon(p, 4, 2)), {{0, 2}, {-2, 0}, {0, -2}, {2, 0}});
-  EXPECT_EQ(points(makeRegularPolygon(p, 2, 5)), (Points{{0, 1}, {0, -1}}));
-  EXPECT_EQ(points(makeRegularPolygon(p, 1, 5)), (Points{{0, 0}}));
-  EXPECT_EQ(makeRegularPolygon(p, 0, 5).count, 0u);
-  Rectangle2 r;
-  r.a = 2;
-  r.b = 1;
-  r.spin = Spin2::fromCosSin(1, 0);
-  r.o = Vector2(10, 0);
-  EXPECT_EQ(points(makeRectanglePolygon(r, p)), (Points{{12, 1}, {8, 1}, {8, -1}, {12, -1}}));
+TEST(PolygonShapes, RegularAndRectangle)
+{
+    VelPolygon p;
+    expectNear(points(makeRegularPolygon(p, 4, 2)), {{0, 2}, {-2, 0}, {0, -2}, {2, 0}});
+    EXPECT_EQ(points(makeRegularPolygon(p, 2, 5)), (Points{{0, 1}, {0, -1}}));
+    EXPECT_EQ(points(makeRegularPolygon(p, 1, 5)), (Points{{0, 0}}));
+    EXPECT_EQ(makeRegularPolygon(p, 0, 5).count, 0u);
+    Rectangle2 r;
+    r.a = 2;
+    r.b = 1;
+    r.spin = Spin2::fromCosSin(1, 0);
+    r.o = Vector2(10, 0);
+    EXPECT_EQ(points(makeRectanglePolygon(r, p)), (Points{{12, 1}, {8, 1}, {8, -1}, {12, -1}}));
 }
 
 // The builders end for any size and give simple counter-clockwise (convex) polygons
 // that GEOS accepts.
-TEST(PolygonShapes, RandomPolygonsAreSimpleForAnySize) {
-  planar_test::Geos geos;
-  for (unsigned n : {3u, 5u, 20u, 50u, 200u, 2000u}) {
-    VelPolygon p;
-    makeRandomPolygon(p, n);
-    ASSERT_EQ(p.count, n);
-    EXPECT_GT(p.area(), 0) << n;
-    EXPECT_FALSE(isSelfIntersected(p)) << n;
-    EXPECT_TRUE(geos.isValid(geos.polygon(points(p)))) << n;
-    for (const Vector2& v : p) EXPECT_TRUE(std::fabs(v.x) <= 1 && std::fabs(v.y) <= 1);
+TEST(PolygonShapes, RandomPolygonsAreSimpleForAnySize)
+{
+    planar_test::Geos geos;
+    for (unsigned n : {3u, 5u, 20u, 50u, 200u, 2000u}) {
+        VelPolygon p;
+        makeRandomPolygon(p, n);
+        ASSERT_EQ(p.count, n);
+        EXPECT_GT(p.area(), 0) << n;
+        EXPECT_FALSE(isSelfIntersected(p)) << n;
+        EXPECT_TRUE(geos.isValid(geos.polygon(points(p)))) << n;
+        for (const Vector2& v : p)
+            EXPECT_TRUE(std::fabs(v.x) <= 1 && std::fabs(v.y) <= 1);
 
-    VelPolygon c;
-    makeRandomPolygon(c, n, true);
-    ASSERT_EQ(c.count, n);
-    EXPECT_TRUE(isConvex(c)) << n;
-    EXPECT_GT(c.area(), 0) << n;
-    EXPECT_TRUE(geos.isValid(geos.polygon(points(c)))) << n;
-  }
-  VelPolygon two;
-  EXPECT_EQ(makeRandomPolygon(two, 2).count, 2u);
+        VelPolygon c;
+        makeRandomPolygon(c, n, true);
+        ASSERT_EQ(c.count, n);
+        EXPECT_TRUE(isConvex(c)) << n;
+        EXPECT_GT(c.area(), 0) << n;
+        EXPECT_TRUE(geos.isValid(geos.polygon(points(c)))) << n;
+    }
+    VelPolygon two;
+    EXPECT_EQ(makeRandomPolygon(two, 2).count, 2u);
 }
 
 // Each thread draws its own sequence: callers on two threads get what a single
 // caller on a fresh thread gets, whatever the interleaving.
-TEST(PolygonShapes, GeneratorsKeepOneSequencePerThread) {
-  auto draw = [](std::vector<Points>& out) {
-    for (int k = 0; k < 50; ++k) {
-      VelPolygon p;
-      makeRandomPolygon(p, 12);
-      out.push_back(points(p));
-    }
-  };
-  std::vector<Points> ref, a, b;
-  std::thread(draw, std::ref(ref)).join();
-  std::thread ta(draw, std::ref(a)), tb(draw, std::ref(b));
-  ta.join();
-  tb.join();
-  EXPECT_EQ(a, ref);
-  EXPECT_EQ(b, ref);
+TEST(PolygonShapes, GeneratorsKeepOneSequencePerThread)
+{
+    auto draw = [](std::vector<Points>& out) {
+        for (int k = 0; k < 50; ++k) {
+            VelPolygon p;
+            makeRandomPolygon(p, 12);
+            out.push_back(points(p));
+        }
+    };
+    std::vector<Points> ref, a, b;
+    std::thread(draw, std::ref(ref)).join();
+    std::thread ta(draw, std::ref(a)), tb(draw, std::ref(b));
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a, ref);
+    EXPECT_EQ(b, ref);
 }

@@ -19,279 +19,297 @@ using namespace vel;
 
 namespace {
 
-TEST(PolyhedronDistanceTest, CubeFeatures) {
-  VelPolyhedron cube;
-  makeParallelepiped(cube, 0.5, 0.5, 0.5);
-  struct Case {
-    Vector3 q;
-    double d;
-    unsigned vertex, edge, face;
-  };
-  const unsigned X = cNoIndex;
-  for (const Case& c : {Case{{0, 0, 0}, -0.5, X, X, 0}, Case{{2, 0, 0}, 1.5, X, X, 3},
-                        Case{{1, 1, 1}, std::sqrt(0.75), 7, X, X}}) {
+TEST(PolyhedronDistanceTest, CubeFeatures)
+{
+    VelPolyhedron cube;
+    makeParallelepiped(cube, 0.5, 0.5, 0.5);
+    struct Case {
+        Vector3 q;
+        double d;
+        unsigned vertex, edge, face;
+    };
+    const unsigned X = cNoIndex;
+    for (const Case& c :
+         {Case{{0, 0, 0}, -0.5, X, X, 0}, Case{{2, 0, 0}, 1.5, X, X, 3}, Case{{1, 1, 1}, std::sqrt(0.75), 7, X, X}}) {
+        unsigned v, e, f;
+        const Def<double> d = distance(cube, c.q, v, e, f);
+        ASSERT_TRUE(d.isDefined());
+        EXPECT_NEAR(d.value, c.d, 1e-12);
+        EXPECT_EQ(v, c.vertex);
+        EXPECT_EQ(e, c.edge);
+        EXPECT_EQ(f, c.face);
+    }
     unsigned v, e, f;
-    const Def<double> d = distance(cube, c.q, v, e, f);
-    ASSERT_TRUE(d.isDefined());
-    EXPECT_NEAR(d.value, c.d, 1e-12);
-    EXPECT_EQ(v, c.vertex);
-    EXPECT_EQ(e, c.edge);
-    EXPECT_EQ(f, c.face);
-  }
-  unsigned v, e, f;
-  EXPECT_EQ(distance(VelPolyhedron(), Vector3(0, 0, 0), v, e, f).status, DefUndefined);
-  EXPECT_EQ(v & e & f, cNoIndex);
-  // On an edge: value 0 with that edge.
-  const Def<double> onEdge = distance(cube, Vector3(0.5, 0.5, 0.1), v, e, f);
-  EXPECT_EQ(onEdge.value, 0.0);
-  ASSERT_NE(e, cNoIndex);
-  EXPECT_EQ(cube.vertexes[cube.edges[e].vertex0].x, 0.5);
-  EXPECT_EQ(cube.vertexes[cube.edges[e].vertex1].y, 0.5);
+    EXPECT_EQ(distance(VelPolyhedron(), Vector3(0, 0, 0), v, e, f).status, DefUndefined);
+    EXPECT_EQ(v & e & f, cNoIndex);
+    // On an edge: value 0 with that edge.
+    const Def<double> onEdge = distance(cube, Vector3(0.5, 0.5, 0.1), v, e, f);
+    EXPECT_EQ(onEdge.value, 0.0);
+    ASSERT_NE(e, cNoIndex);
+    EXPECT_EQ(cube.vertexes[cube.edges[e].vertex0].x, 0.5);
+    EXPECT_EQ(cube.vertexes[cube.edges[e].vertex1].y, 0.5);
 }
 
-TEST(PolyhedronDistanceTest, FaceDistanceAndPointOverFace) {
-  VelPolyhedron cube;
-  makeParallelepiped(cube, 0.5, 0.5, 0.5);
-  unsigned pos, edgePos;
-  Def<double> d = distance(cube, 3, Vector3(2, 0, 0), pos, edgePos);
-  EXPECT_NEAR(d.value, 1.5, 1e-12);
-  EXPECT_EQ(pos, cNoIndex);
-  EXPECT_EQ(edgePos, cNoIndex);
-  d = distance(cube, 3, Vector3(2, 2, 0), pos, edgePos);
-  EXPECT_NEAR(d.value, std::sqrt(1.5 * 1.5 * 2), 1e-12);
-  EXPECT_EQ(edgePos, 1u);  // face 3 = 4, 6, 7, 5: the edge 6 -> 7 starts at position 1
-  EXPECT_EQ(isPointOverFace(cube, 5, Vector3(0, 0, 3), pos, edgePos).value, true);
-  EXPECT_EQ(isPointOverFace(cube, 5, Vector3(2, 0, 3), pos, edgePos).value, false);
-  const Def<bool> boundary = isPointOverFace(cube, 5, Vector3(0.5, 0.5, 3), pos, edgePos);
-  EXPECT_TRUE(boundary.value);
-  EXPECT_NE(pos & edgePos, cNoIndex);
-  EXPECT_EQ(isPointOverFace(cube, 6, Vector3(0, 0, 3), pos, edgePos).status, DefUndefined);
+TEST(PolyhedronDistanceTest, FaceDistanceAndPointOverFace)
+{
+    VelPolyhedron cube;
+    makeParallelepiped(cube, 0.5, 0.5, 0.5);
+    unsigned pos, edgePos;
+    Def<double> d = distance(cube, 3, Vector3(2, 0, 0), pos, edgePos);
+    EXPECT_NEAR(d.value, 1.5, 1e-12);
+    EXPECT_EQ(pos, cNoIndex);
+    EXPECT_EQ(edgePos, cNoIndex);
+    d = distance(cube, 3, Vector3(2, 2, 0), pos, edgePos);
+    EXPECT_NEAR(d.value, std::sqrt(1.5 * 1.5 * 2), 1e-12);
+    EXPECT_EQ(edgePos, 1u);  // face 3 = 4, 6, 7, 5: the edge 6 -> 7 starts at position 1
+    EXPECT_EQ(isPointOverFace(cube, 5, Vector3(0, 0, 3), pos, edgePos).value, true);
+    EXPECT_EQ(isPointOverFace(cube, 5, Vector3(2, 0, 3), pos, edgePos).value, false);
+    const Def<bool> boundary = isPointOverFace(cube, 5, Vector3(0.5, 0.5, 3), pos, edgePos);
+    EXPECT_TRUE(boundary.value);
+    EXPECT_NE(pos & edgePos, cNoIndex);
+    EXPECT_EQ(isPointOverFace(cube, 6, Vector3(0, 0, 3), pos, edgePos).status, DefUndefined);
 }
 
-TEST(Intersect3Test, PlanesLinesSegmentsSpheres) {
-  const Def<Line3> line = intersectPlanes(Plane3(Vector3(0, 0, 1), 0), Plane3(Vector3(1, 0, 0), 0));
-  EXPECT_EQ(line.value.dir, Vector3(0, 1, 0));
-  EXPECT_EQ(line.value.origin, Vector3(0, 0, 0));
-  EXPECT_EQ(intersectPlanes(Plane3(Vector3(0, 0, 1), 0), Plane3(Vector3(0, 0, 2), 1)).status, DefUndefined);
-  const Plane3 x1(Vector3(1, 0, 0), -1), y2(Vector3(0, 1, 0), -2), z3(Vector3(0, 0, 1), -3);
-  EXPECT_EQ(intersectPlanes(x1, y2, z3).value, Vector3(1, 2, 3));
-  EXPECT_EQ(intersectPlanes(x1, y2, Plane3(Vector3(2, 0, 0), 0)).status, DefEmpty);
-  EXPECT_FALSE(intersectPlaneLine(z3, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0))).isDefined());
-  EXPECT_EQ(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 5))).value, Vector3(0, 0, 3));
-  EXPECT_FALSE(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 3))).isDefined());
-  const Plane3 z0(Vector3(0, 0, 1), 0);
-  const Segment3 s(Vector3(0, 0, -1), Vector3(0, 0, 1));
-  EXPECT_EQ(cutSegment(s, z0).value.b, Vector3(0, 0, 0));
-  Segment3 removed, kept;
-  ASSERT_TRUE(cutSegment(s, z0, removed, kept));
-  EXPECT_EQ(removed.a, Vector3(0, 0, 0));
-  EXPECT_EQ(removed.b, Vector3(0, 0, 1));
-  EXPECT_FALSE(cutSegment(Segment3(Vector3(0, 0, -2), Vector3(0, 0, -1)), z0, removed, kept));
-  EXPECT_EQ(cutSegment(Segment3(Vector3(0, 0, 2), Vector3(0, 0, 1)), z0).status, DefEmpty);
-  const Sphere3 unit(Vector3(0, 0, 0), 1);
-  const Def<Segment3> chord = intersectSphereLine(unit, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)));
-  EXPECT_EQ(chord.value.a, Vector3(-1, 0, 0));
-  EXPECT_EQ(chord.value.b, Vector3(1, 0, 0));
-  const Def<Segment3> half = intersectSphereSegment(unit, Segment3(Vector3(0, 0, 0), Vector3(2, 0, 0)));
-  EXPECT_EQ(half.value.b, Vector3(1, 0, 0));
-  EXPECT_FALSE(intersectSphereSegment(unit, Segment3(Vector3(2, 0, 0), Vector3(2, 0, 0))).isDefined());
-  Ellipsoid3 e;
-  e.a = 2, e.b = 1, e.c = 1;
-  e.spin = Spin3::identity();
-  e.o = Vector3(0, 0, 0);
-  const Def<Segment3> ex = intersectEllipsoidLine(e, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)));
-  ASSERT_TRUE(ex.isDefined());
-  EXPECT_NEAR(ex.value.a.x, -2, 1e-12);
-  EXPECT_NEAR(ex.value.b.x, 2, 1e-12);
+TEST(Intersect3Test, PlanesLinesSegmentsSpheres)
+{
+    const Def<Line3> line = intersectPlanes(Plane3(Vector3(0, 0, 1), 0), Plane3(Vector3(1, 0, 0), 0));
+    EXPECT_EQ(line.value.dir, Vector3(0, 1, 0));
+    EXPECT_EQ(line.value.origin, Vector3(0, 0, 0));
+    EXPECT_EQ(intersectPlanes(Plane3(Vector3(0, 0, 1), 0), Plane3(Vector3(0, 0, 2), 1)).status, DefUndefined);
+    const Plane3 x1(Vector3(1, 0, 0), -1), y2(Vector3(0, 1, 0), -2), z3(Vector3(0, 0, 1), -3);
+    EXPECT_EQ(intersectPlanes(x1, y2, z3).value, Vector3(1, 2, 3));
+    EXPECT_EQ(intersectPlanes(x1, y2, Plane3(Vector3(2, 0, 0), 0)).status, DefEmpty);
+    EXPECT_FALSE(intersectPlaneLine(z3, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0))).isDefined());
+    EXPECT_EQ(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 5))).value, Vector3(0, 0, 3));
+    EXPECT_FALSE(intersectPlaneSegment(z3, Segment3(Vector3(0, 0, 3), Vector3(1, 1, 3))).isDefined());
+    const Plane3 z0(Vector3(0, 0, 1), 0);
+    const Segment3 s(Vector3(0, 0, -1), Vector3(0, 0, 1));
+    EXPECT_EQ(cutSegment(s, z0).value.b, Vector3(0, 0, 0));
+    Segment3 removed, kept;
+    ASSERT_TRUE(cutSegment(s, z0, removed, kept));
+    EXPECT_EQ(removed.a, Vector3(0, 0, 0));
+    EXPECT_EQ(removed.b, Vector3(0, 0, 1));
+    EXPECT_FALSE(cutSegment(Segment3(Vector3(0, 0, -2), Vector3(0, 0, -1)), z0, removed, kept));
+    EXPECT_EQ(cutSegment(Segment3(Vector3(0, 0, 2), Vector3(0, 0, 1)), z0).status, DefEmpty);
+    const Sphere3 unit(Vector3(0, 0, 0), 1);
+    const Def<Segment3> chord = intersectSphereLine(unit, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)));
+    EXPECT_EQ(chord.value.a, Vector3(-1, 0, 0));
+    EXPECT_EQ(chord.value.b, Vector3(1, 0, 0));
+    const Def<Segment3> half = intersectSphereSegment(unit, Segment3(Vector3(0, 0, 0), Vector3(2, 0, 0)));
+    EXPECT_EQ(half.value.b, Vector3(1, 0, 0));
+    EXPECT_FALSE(intersectSphereSegment(unit, Segment3(Vector3(2, 0, 0), Vector3(2, 0, 0))).isDefined());
+    Ellipsoid3 e;
+    e.a = 2, e.b = 1, e.c = 1;
+    e.spin = Spin3::identity();
+    e.o = Vector3(0, 0, 0);
+    const Def<Segment3> ex = intersectEllipsoidLine(e, Line3(Vector3(1, 0, 0), Vector3(0, 0, 0)));
+    ASSERT_TRUE(ex.isDefined());
+    EXPECT_NEAR(ex.value.a.x, -2, 1e-12);
+    EXPECT_NEAR(ex.value.b.x, 2, 1e-12);
 }
 
-TEST(BuildersTest, StandardSolidsAndTransforms) {
-  VelPolyhedron p;
-  makeTetrahedron(p, 1);
-  EXPECT_NEAR(p.volume(), 8.0 / 3.0, 1e-12);
-  EXPECT_NEAR(p.faces[0].plane.norm.x, 1 / std::sqrt(3.0), 1e-12);
-  makeTetrahedron(p, 0);
-  EXPECT_EQ(p.nVertexes, 0u);
-  makeOctahedron(p, 1);
-  EXPECT_EQ(p.nEdges, 12u);
-  EXPECT_NEAR(p.volume(), 4.0 / 3.0, 1e-12);
-  makeParallelepiped(p, 1, 2, 3);
-  EXPECT_NEAR(p.volume(), 48.0, 1e-12);
-  EXPECT_EQ(p.faces[5].plane, Plane3(Vector3(0, 0, 1), -3));
-  makeParallelepiped(p, 0.5, 0.5, 0.5);
-  translate(p, Vector3(0, 0, 1));
-  EXPECT_EQ(p.faces[5].plane.dist, -1.5);
-  QuasiRandVector3 gen;
-  makeRandomConvexPolyhedron(p, 40, gen);
-  EXPECT_EQ(p.nVertexes, 40u);
-  EXPECT_TRUE(isConvex(p));
+TEST(BuildersTest, StandardSolidsAndTransforms)
+{
+    VelPolyhedron p;
+    makeTetrahedron(p, 1);
+    EXPECT_NEAR(p.volume(), 8.0 / 3.0, 1e-12);
+    EXPECT_NEAR(p.faces[0].plane.norm.x, 1 / std::sqrt(3.0), 1e-12);
+    makeTetrahedron(p, 0);
+    EXPECT_EQ(p.nVertexes, 0u);
+    makeOctahedron(p, 1);
+    EXPECT_EQ(p.nEdges, 12u);
+    EXPECT_NEAR(p.volume(), 4.0 / 3.0, 1e-12);
+    makeParallelepiped(p, 1, 2, 3);
+    EXPECT_NEAR(p.volume(), 48.0, 1e-12);
+    EXPECT_EQ(p.faces[5].plane, Plane3(Vector3(0, 0, 1), -3));
+    makeParallelepiped(p, 0.5, 0.5, 0.5);
+    translate(p, Vector3(0, 0, 1));
+    EXPECT_EQ(p.faces[5].plane.dist, -1.5);
+    QuasiRandVector3 gen;
+    makeRandomConvexPolyhedron(p, 40, gen);
+    EXPECT_EQ(p.nVertexes, 40u);
+    EXPECT_TRUE(isConvex(p));
 }
 
-TEST(BuildersTest, SplitIntoParts) {
-  VelPolyhedron one, two, both;
-  makeTetrahedron(one, 1);
-  VelPolyhedronArray parts;
-  EXPECT_FALSE(splitPolyhedron(one, parts));
-  EXPECT_EQ(parts.count, 0u);
-  makeParallelepiped(one, 1, 1, 1);
-  two = one;
-  translate(two, Vector3(5, 0, 0));
-  both.resizeVertexes(16, false);
-  std::copy(one.vertexes, one.vertexes + 8, both.vertexes);
-  std::copy(two.vertexes, two.vertexes + 8, both.vertexes + 8);
-  both.resizeFaces(12, false);
-  for (unsigned f = 0; f < 6; ++f) {
-    both.faces[2 * f] = one.faces[f];
-    both.faces[2 * f + 1] = two.faces[f];
-    for (unsigned k = 0; k < 4; ++k) both.faces[2 * f + 1][k] += 8;
-  }
-  both.initEdges();
-  ASSERT_TRUE(splitPolyhedron(both, parts));
-  ASSERT_EQ(parts.count, 2u);
-  for (unsigned i = 0; i < 2; ++i) {
-    EXPECT_EQ(parts[i].nFaces, 6u);
-    EXPECT_EQ(parts[i].nVertexes, 8u);
-    EXPECT_NEAR(parts[i].volume(), 8.0, 1e-12);
-  }
-  EXPECT_LT(parts[0].vertexes[0].x, 2.0);  // in the order of their lowest face
+TEST(BuildersTest, SplitIntoParts)
+{
+    VelPolyhedron one, two, both;
+    makeTetrahedron(one, 1);
+    VelPolyhedronArray parts;
+    EXPECT_FALSE(splitPolyhedron(one, parts));
+    EXPECT_EQ(parts.count, 0u);
+    makeParallelepiped(one, 1, 1, 1);
+    two = one;
+    translate(two, Vector3(5, 0, 0));
+    both.resizeVertexes(16, false);
+    std::copy(one.vertexes, one.vertexes + 8, both.vertexes);
+    std::copy(two.vertexes, two.vertexes + 8, both.vertexes + 8);
+    both.resizeFaces(12, false);
+    for (unsigned f = 0; f < 6; ++f) {
+        both.faces[2 * f] = one.faces[f];
+        both.faces[2 * f + 1] = two.faces[f];
+        for (unsigned k = 0; k < 4; ++k)
+            both.faces[2 * f + 1][k] += 8;
+    }
+    both.initEdges();
+    ASSERT_TRUE(splitPolyhedron(both, parts));
+    ASSERT_EQ(parts.count, 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(parts[i].nFaces, 6u);
+        EXPECT_EQ(parts[i].nVertexes, 8u);
+        EXPECT_NEAR(parts[i].volume(), 8.0, 1e-12);
+    }
+    EXPECT_LT(parts[0].vertexes[0].x, 2.0);  // in the order of their lowest face
 }
 
 // Points from rbox, their hull from qconvex: vertex indices (Fx) and volume (FS).
-bool runQhull(const std::string& rboxArgs, std::vector<Vector3>& pts, std::set<unsigned>& vertexes, double& volume) {
-  const std::string file = "solids_rbox_points.txt";
-  if (std::system(("rbox " + rboxArgs + " > " + file).c_str()) != 0) return false;
-  std::ifstream in(file);
-  std::string header;
-  std::getline(in, header);
-  unsigned n;
-  in >> n;
-  pts.resize(n);
-  for (auto& p : pts) in >> p.x >> p.y >> p.z;
-  FILE* q = popen(("qconvex FS Fx < " + file).c_str(), "r");
-  if (!q) return false;
-  std::stringstream out;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, q)) > 0) out.write(buf, long(got));
-  pclose(q);
-  unsigned zero, two, count;
-  double area;
-  out >> zero >> two >> area >> volume >> count;
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned v;
-    out >> v;
-    vertexes.insert(v);
-  }
-  return bool(out);
+bool runQhull(const std::string& rboxArgs, std::vector<Vector3>& pts, std::set<unsigned>& vertexes, double& volume)
+{
+    const std::string file = "solids_rbox_points.txt";
+    if (std::system(("rbox " + rboxArgs + " > " + file).c_str()) != 0)
+        return false;
+    std::ifstream in(file);
+    std::string header;
+    std::getline(in, header);
+    unsigned n;
+    in >> n;
+    pts.resize(n);
+    for (auto& p : pts)
+        in >> p.x >> p.y >> p.z;
+    FILE* q = popen(("qconvex FS Fx < " + file).c_str(), "r");
+    if (!q)
+        return false;
+    std::stringstream out;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, q)) > 0)
+        out.write(buf, long(got));
+    pclose(q);
+    unsigned zero, two, count;
+    double area;
+    out >> zero >> two >> area >> volume >> count;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned v;
+        out >> v;
+        vertexes.insert(v);
+    }
+    return bool(out);
 }
 
-TEST(ConvexHull3Test, MatchesQconvex) {
-  for (const char* args : {"300 D3 t11", "2000 s D3 t12", "1000 D3 W0.01 t13", "500 D3 z t14", "6 c D3 t15"}) {
-    std::vector<Vector3> pts;
-    std::set<unsigned> ref;
-    double refVolume = 0;
-    ASSERT_TRUE(runQhull(args, pts, ref, refVolume)) << args;
+TEST(ConvexHull3Test, MatchesQconvex)
+{
+    for (const char* args : {"300 D3 t11", "2000 s D3 t12", "1000 D3 W0.01 t13", "500 D3 z t14", "6 c D3 t15"}) {
+        std::vector<Vector3> pts;
+        std::set<unsigned> ref;
+        double refVolume = 0;
+        ASSERT_TRUE(runQhull(args, pts, ref, refVolume)) << args;
+        VelPolyhedron hull;
+        convexHull(pts.data(), unsigned(pts.size()), hull);
+        std::set<unsigned> got;
+        for (unsigned k = 0; k < hull.nVertexes; ++k)
+            for (unsigned i = 0; i < pts.size(); ++i)
+                if (pts[i] == hull.vertexes[k])
+                    got.insert(i);
+        EXPECT_EQ(got, ref) << args;
+        EXPECT_NEAR(hull.volume(), refVolume, 1e-9 * refVolume) << args;
+        EXPECT_EQ(hull.nFaces, 2 * hull.nVertexes - 4);
+        EXPECT_TRUE(isConvex(hull));
+    }
+}
+
+TEST(ConvexHull3Test, DegenerateInputGivesEmptyHull)
+{
     VelPolyhedron hull;
-    convexHull(pts.data(), unsigned(pts.size()), hull);
-    std::set<unsigned> got;
-    for (unsigned k = 0; k < hull.nVertexes; ++k)
-      for (unsigned i = 0; i < pts.size(); ++i)
-        if (pts[i] == hull.vertexes[k]) got.insert(i);
-    EXPECT_EQ(got, ref) << args;
-    EXPECT_NEAR(hull.volume(), refVolume, 1e-9 * refVolume) << args;
-    EXPECT_EQ(hull.nFaces, 2 * hull.nVertexes - 4);
-    EXPECT_TRUE(isConvex(hull));
-  }
-}
-
-TEST(ConvexHull3Test, DegenerateInputGivesEmptyHull) {
-  VelPolyhedron hull;
-  makeTetrahedron(hull, 1);
-  const std::vector<Vector3> flat = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}};
-  convexHull(flat.data(), unsigned(flat.size()), hull);
-  EXPECT_EQ(hull.nFaces, 0u);
-  const std::vector<Vector3> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
-  convexHull(line.data(), 4, hull);
-  EXPECT_EQ(hull.nVertexes, 0u);
-  convexHull(line.data(), 3, hull);
-  EXPECT_EQ(hull.nVertexes, 0u);
-  VelArray<Plane3> planes;
-  convexHull(flat.data(), 5, planes);
-  EXPECT_EQ(planes.count, 0u);
+    makeTetrahedron(hull, 1);
+    const std::vector<Vector3> flat = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}};
+    convexHull(flat.data(), unsigned(flat.size()), hull);
+    EXPECT_EQ(hull.nFaces, 0u);
+    const std::vector<Vector3> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    convexHull(line.data(), 4, hull);
+    EXPECT_EQ(hull.nVertexes, 0u);
+    convexHull(line.data(), 3, hull);
+    EXPECT_EQ(hull.nVertexes, 0u);
+    VelArray<Plane3> planes;
+    convexHull(flat.data(), 5, planes);
+    EXPECT_EQ(planes.count, 0u);
 }
 
 }  // namespace
 
 namespace {
 
-TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces) {
-  VelPolyhedron cube, out;
-  makeParallelepiped(cube, 1, 1, 1);
-  convexHull(cube.vertexes, 8, out);
-  EXPECT_EQ(out.nFaces, 12u);
-  VelArray<Plane3> planes;
-  convexHull(cube.vertexes, 8, planes);
-  EXPECT_EQ(planes.count, 12u);
-  convexHull(cube, out);
-  EXPECT_EQ(out.nFaces, 6u);
-  EXPECT_EQ(std::vector<unsigned>(out.faces[5].index, out.faces[5].index + 4),
-            std::vector<unsigned>(cube.faces[5].index, cube.faces[5].index + 4));
-  // The top face (z = 1: 1, 5, 7, 3) as four triangles about an extra middle vertex 8.
-  VelPolyhedron split;
-  split.resizeVertexes(9, false);
-  std::copy(cube.vertexes, cube.vertexes + 8, split.vertexes);
-  split.vertexes[8] = Vector3(0, 0, 1);
-  split.resizeFaces(9, false);
-  for (unsigned f = 0; f < 5; ++f) split.faces[f] = cube.faces[f];
-  const unsigned top[4] = {1, 5, 7, 3};
-  for (unsigned k = 0; k < 4; ++k) {
-    const unsigned tri[3] = {top[k], top[(k + 1) % 4], 8};
-    split.faces[5 + k].copyFrom(tri, 3);
-    split.faces[5 + k].calcPlane(split.vertexes);
-  }
-  split.initEdges();
-  convexHull(split, out);
-  EXPECT_EQ(out.nVertexes, 8u);
-  ASSERT_EQ(out.nFaces, 7u);  // five squares kept whole, the top as two triangles
-  unsigned squares = 0;
-  for (unsigned f = 0; f < out.nFaces; ++f) squares += out.faces[f].count == 4;
-  EXPECT_EQ(squares, 5u);
-  EXPECT_NEAR(out.volume(), 8.0, 1e-12);
-  EXPECT_TRUE(isConvex(out));
-  EXPECT_TRUE(isConvex(VelPolyhedron()));
-  VelPolyhedron bad = cube;
-  bad.edges[0].face1 = 17;
-  EXPECT_FALSE(isConvex(bad));
-  // A prism over a U-shaped outline is not convex.
-  EXPECT_FALSE(isConvex(solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0)));
+TEST(ConvexHull3Test, HullOfAPolyhedronKeepsItsHullFaces)
+{
+    VelPolyhedron cube, out;
+    makeParallelepiped(cube, 1, 1, 1);
+    convexHull(cube.vertexes, 8, out);
+    EXPECT_EQ(out.nFaces, 12u);
+    VelArray<Plane3> planes;
+    convexHull(cube.vertexes, 8, planes);
+    EXPECT_EQ(planes.count, 12u);
+    convexHull(cube, out);
+    EXPECT_EQ(out.nFaces, 6u);
+    EXPECT_EQ(std::vector<unsigned>(out.faces[5].index, out.faces[5].index + 4),
+              std::vector<unsigned>(cube.faces[5].index, cube.faces[5].index + 4));
+    // The top face (z = 1: 1, 5, 7, 3) as four triangles about an extra middle vertex 8.
+    VelPolyhedron split;
+    split.resizeVertexes(9, false);
+    std::copy(cube.vertexes, cube.vertexes + 8, split.vertexes);
+    split.vertexes[8] = Vector3(0, 0, 1);
+    split.resizeFaces(9, false);
+    for (unsigned f = 0; f < 5; ++f)
+        split.faces[f] = cube.faces[f];
+    const unsigned top[4] = {1, 5, 7, 3};
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned tri[3] = {top[k], top[(k + 1) % 4], 8};
+        split.faces[5 + k].copyFrom(tri, 3);
+        split.faces[5 + k].calcPlane(split.vertexes);
+    }
+    split.initEdges();
+    convexHull(split, out);
+    EXPECT_EQ(out.nVertexes, 8u);
+    ASSERT_EQ(out.nFaces, 7u);  // five squares kept whole, the top as two triangles
+    unsigned squares = 0;
+    for (unsigned f = 0; f < out.nFaces; ++f)
+        squares += out.faces[f].count == 4;
+    EXPECT_EQ(squares, 5u);
+    EXPECT_NEAR(out.volume(), 8.0, 1e-12);
+    EXPECT_TRUE(isConvex(out));
+    EXPECT_TRUE(isConvex(VelPolyhedron()));
+    VelPolyhedron bad = cube;
+    bad.edges[0].face1 = 17;
+    EXPECT_FALSE(isConvex(bad));
+    // A prism over a U-shaped outline is not convex.
+    EXPECT_FALSE(isConvex(solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0)));
 }
 
 }  // namespace
 
 namespace {
 
-TEST(ConvexHull3Test, SimplifiedHullsDropSliversAndMergeCoplanarTriangles) {
-  VelPolyhedron cube, out;
-  makeParallelepiped(cube, 1, 1, 1);
-  convexHullTri_Simplified(cube, out);  // twelve triangles, six distinct planes
-  EXPECT_EQ(out.nFaces, 6u);
-  EXPECT_EQ(out.nVertexes, 8u);
-  EXPECT_NEAR(out.volume(), 8.0, 1e-9);
-  convexHull_Simplified(cube, out);
-  EXPECT_EQ(out.nFaces, 6u);
-  // A corner cut off by a sliver of a triangle: the sliver goes, the cube stays.
-  std::vector<Vector3> pts(cube.vertexes, cube.vertexes + 8);
-  pts[7] = Vector3(1, 1, 1 - 1e-7);
-  pts.push_back(Vector3(1 - 1e-7, 1, 1));
-  pts.push_back(Vector3(1, 1 - 1e-7, 1));
-  VelPolyhedron cut;
-  convexHull(pts.data(), unsigned(pts.size()), cut);
-  convexHullTri_Simplified(cut, out);
-  EXPECT_EQ(out.nFaces, 6u);
-  EXPECT_TRUE(isConvex(out));
-  VelPolyhedron flat;
-  convexHull_Simplified(flat, out);
-  EXPECT_EQ(out.nFaces, 0u);
+TEST(ConvexHull3Test, SimplifiedHullsDropSliversAndMergeCoplanarTriangles)
+{
+    VelPolyhedron cube, out;
+    makeParallelepiped(cube, 1, 1, 1);
+    convexHullTri_Simplified(cube, out);  // twelve triangles, six distinct planes
+    EXPECT_EQ(out.nFaces, 6u);
+    EXPECT_EQ(out.nVertexes, 8u);
+    EXPECT_NEAR(out.volume(), 8.0, 1e-9);
+    convexHull_Simplified(cube, out);
+    EXPECT_EQ(out.nFaces, 6u);
+    // A corner cut off by a sliver of a triangle: the sliver goes, the cube stays.
+    std::vector<Vector3> pts(cube.vertexes, cube.vertexes + 8);
+    pts[7] = Vector3(1, 1, 1 - 1e-7);
+    pts.push_back(Vector3(1 - 1e-7, 1, 1));
+    pts.push_back(Vector3(1, 1 - 1e-7, 1));
+    VelPolyhedron cut;
+    convexHull(pts.data(), unsigned(pts.size()), cut);
+    convexHullTri_Simplified(cut, out);
+    EXPECT_EQ(out.nFaces, 6u);
+    EXPECT_TRUE(isConvex(out));
+    VelPolyhedron flat;
+    convexHull_Simplified(flat, out);
+    EXPECT_EQ(out.nFaces, 0u);
 }
 
 }  // namespace

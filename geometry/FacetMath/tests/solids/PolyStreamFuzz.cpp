@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vel::MemoryPolyStream in(data, size);
-  vel::POLYHEDRON record;
-  if (!record.load(in)) return 0;
-  for (unsigned f = 0; f < record.nFaces; ++f)
-    for (unsigned k = 0; k < record.loopLength(f); ++k)
-      if (record.faces[f].loop[k] >= record.nVertexes) std::abort();
-  vel::MemoryPolyStream out;
-  if (record.save(out) && out.bytes.size() != record.byteSize()) std::abort();
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    vel::MemoryPolyStream in(data, size);
+    vel::POLYHEDRON record;
+    if (!record.load(in))
+        return 0;
+    for (unsigned f = 0; f < record.nFaces; ++f)
+        for (unsigned k = 0; k < record.loopLength(f); ++k)
+            if (record.faces[f].loop[k] >= record.nVertexes)
+                std::abort();
+    vel::MemoryPolyStream out;
+    if (record.save(out) && out.bytes.size() != record.byteSize())
+        std::abort();
+    return 0;
 }

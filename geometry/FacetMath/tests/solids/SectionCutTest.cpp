@@ -19,269 +19,288 @@ namespace {
 
 std::vector<Vector3> points(const VelPolygon3& c) { return std::vector<Vector3>(c.begin(), c.end()); }
 
-TEST(SectionTest, UnitCubeByAxisPlanes) {
-  const VelPolyhedron cube = unitCube();
-  struct Case {
-    Plane3 plane;
-    std::vector<std::vector<Vector3>> contours;
-  };
-  const std::vector<Case> cases = {
-      {Plane3(Vector3(0, 0, 1), -0.5), {{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}}},
-      {Plane3(Vector3(0, 0, -1), 0.5), {{{0, 1, 0.5}, {1, 1, 0.5}, {1, 0, 0.5}, {0, 0, 0.5}}}},
-      {Plane3(Vector3(0, 0, 1), -1), {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}}},
-      {Plane3(Vector3(0, 0, 1), 0), {}},
-      {Plane3(Vector3(0, 0, 1), -2), {}},
-      {Plane3(Vector3(1, 1, 1), -1), {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}},
-  };
-  for (const Case& c : cases) {
-    VelPolygon3Array out(3);
-    ASSERT_TRUE(intersectPolyhedronPlane(cube, c.plane, out));
-    ASSERT_EQ(out.count, c.contours.size()) << c.plane.dist;
-    for (unsigned i = 0; i < out.count; ++i) EXPECT_EQ(points(out[i]), c.contours[i]);
-  }
+TEST(SectionTest, UnitCubeByAxisPlanes)
+{
+    const VelPolyhedron cube = unitCube();
+    struct Case {
+        Plane3 plane;
+        std::vector<std::vector<Vector3>> contours;
+    };
+    const std::vector<Case> cases = {
+        {Plane3(Vector3(0, 0, 1), -0.5), {{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}}},
+        {Plane3(Vector3(0, 0, -1), 0.5), {{{0, 1, 0.5}, {1, 1, 0.5}, {1, 0, 0.5}, {0, 0, 0.5}}}},
+        {Plane3(Vector3(0, 0, 1), -1), {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}}},
+        {Plane3(Vector3(0, 0, 1), 0), {}},
+        {Plane3(Vector3(0, 0, 1), -2), {}},
+        {Plane3(Vector3(1, 1, 1), -1), {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}},
+    };
+    for (const Case& c : cases) {
+        VelPolygon3Array out(3);
+        ASSERT_TRUE(intersectPolyhedronPlane(cube, c.plane, out));
+        ASSERT_EQ(out.count, c.contours.size()) << c.plane.dist;
+        for (unsigned i = 0; i < out.count; ++i)
+            EXPECT_EQ(points(out[i]), c.contours[i]);
+    }
 }
 
-TEST(SectionTest, RefusedInputKeepsTheOutput) {
-  VelPolygon3Array out(1);
-  out[0].resize(2, false);
-  EXPECT_FALSE(intersectPolyhedronPlane(unitCube(), Plane3(Vector3(0, 0, 0), 1), out));
-  EXPECT_EQ(out.count, 1u);
-  EXPECT_EQ(out[0].count, 2u);
-  EXPECT_FALSE(intersectPolyhedronPlane(VelPolyhedron(), Plane3(Vector3(0, 0, 1), 0), out));
+TEST(SectionTest, RefusedInputKeepsTheOutput)
+{
+    VelPolygon3Array out(1);
+    out[0].resize(2, false);
+    EXPECT_FALSE(intersectPolyhedronPlane(unitCube(), Plane3(Vector3(0, 0, 0), 1), out));
+    EXPECT_EQ(out.count, 1u);
+    EXPECT_EQ(out[0].count, 2u);
+    EXPECT_FALSE(intersectPolyhedronPlane(VelPolyhedron(), Plane3(Vector3(0, 0, 1), 0), out));
 }
 
-TEST(SectionTest, UShapedPrismGivesOneContourPerLeg) {
-  const VelPolyhedron u =
-      solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0);
-  VelPolygon3Array out;
-  ASSERT_TRUE(intersectPolyhedronPlane(u, Plane3(Vector3(0, 1, 0), -1.5), out));
-  ASSERT_EQ(out.count, 2u);
-  for (unsigned i = 0; i < 2; ++i) {
-    // Counter-clockwise about +y: the area vector points along +y.
-    Vector3 a(0, 0, 0);
-    for (unsigned k = 0; k < out[i].count; ++k) a += out[i][k] % out[i][(k + 1) % out[i].count];
-    EXPECT_GT(a.y, 0);
-    EXPECT_NEAR(a.y, 2.0, 1e-12);  // twice the area of a 1 x 1 leg section
-  }
+TEST(SectionTest, UShapedPrismGivesOneContourPerLeg)
+{
+    const VelPolyhedron u = solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0);
+    VelPolygon3Array out;
+    ASSERT_TRUE(intersectPolyhedronPlane(u, Plane3(Vector3(0, 1, 0), -1.5), out));
+    ASSERT_EQ(out.count, 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        // Counter-clockwise about +y: the area vector points along +y.
+        Vector3 a(0, 0, 0);
+        for (unsigned k = 0; k < out[i].count; ++k)
+            a += out[i][k] % out[i][(k + 1) % out[i].count];
+        EXPECT_GT(a.y, 0);
+        EXPECT_NEAR(a.y, 2.0, 1e-12);  // twice the area of a 1 x 1 leg section
+    }
 }
 
-TEST(SectionTest, OctahedronEdgeTouchingFromBelowGivesNoContour) {
-  VelPolyhedron oct;
-  makeOctahedron(oct, 1);
-  // The plane x + y = 1 touches the edge from (1,0,0) to (0,1,0); the solid is below.
-  VelPolygon3Array out;
-  EXPECT_TRUE(intersectPolyhedronPlane(oct, Plane3(Vector3(1, 1, 0), -1), out));
-  EXPECT_EQ(out.count, 0u);
+TEST(SectionTest, OctahedronEdgeTouchingFromBelowGivesNoContour)
+{
+    VelPolyhedron oct;
+    makeOctahedron(oct, 1);
+    // The plane x + y = 1 touches the edge from (1,0,0) to (0,1,0); the solid is below.
+    VelPolygon3Array out;
+    EXPECT_TRUE(intersectPolyhedronPlane(oct, Plane3(Vector3(1, 1, 0), -1), out));
+    EXPECT_EQ(out.count, 0u);
 }
 
 // The same section whatever the order of the faces (vertex crossings included).
-TEST(SectionTest, IndependentOfFaceOrder) {
-  VelPolyhedron oct;
-  makeOctahedron(oct, 1);
-  const VelPolyhedron u =
-      solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0);
-  const std::vector<std::pair<const VelPolyhedron*, Plane3>> cases = {
-      {&oct, Plane3(Vector3(0, 0, 1), 0)},          // through four vertexes
-      {&oct, Plane3(Vector3(1, 0, 0), -0.25)},
-      {&u, Plane3(Vector3(0, 1, 0), -1)},           // along the inner edge of the U
-      {&u, Plane3(Vector3(0, 1, 0), -1.5)},
-      {&u, Plane3(Vector3(1, 1, 1), -2)}};
-  std::mt19937 rng(7);
-  for (const auto& c : cases) {
-    VelPolygon3Array ref;
-    ASSERT_TRUE(intersectPolyhedronPlane(*c.first, c.second, ref));
-    std::vector<std::vector<Vector3>> refLoops;
-    for (unsigned i = 0; i < ref.count; ++i) refLoops.push_back(canonicalLoop(ref[i]));
-    std::sort(refLoops.begin(), refLoops.end(), [](auto& a, auto& b) { return a[0].x < b[0].x; });
-    std::vector<unsigned> order(c.first->nFaces);
-    for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
-    for (int round = 0; round < 20; ++round) {
-      std::shuffle(order.begin(), order.end(), rng);
-      const VelPolyhedron q = solidtest::permuteFaces(*c.first, order);
-      VelPolygon3Array out;
-      ASSERT_TRUE(intersectPolyhedronPlane(q, c.second, out));
-      std::vector<std::vector<Vector3>> loops;
-      for (unsigned i = 0; i < out.count; ++i) loops.push_back(canonicalLoop(out[i]));
-      std::sort(loops.begin(), loops.end(), [](auto& a, auto& b) { return a[0].x < b[0].x; });
-      EXPECT_EQ(loops, refLoops);
+TEST(SectionTest, IndependentOfFaceOrder)
+{
+    VelPolyhedron oct;
+    makeOctahedron(oct, 1);
+    const VelPolyhedron u = solidtest::prism({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1.0);
+    const std::vector<std::pair<const VelPolyhedron*, Plane3>> cases = {
+        {&oct, Plane3(Vector3(0, 0, 1), 0)},  // through four vertexes
+        {&oct, Plane3(Vector3(1, 0, 0), -0.25)},
+        {&u, Plane3(Vector3(0, 1, 0), -1)},  // along the inner edge of the U
+        {&u, Plane3(Vector3(0, 1, 0), -1.5)},
+        {&u, Plane3(Vector3(1, 1, 1), -2)}};
+    std::mt19937 rng(7);
+    for (const auto& c : cases) {
+        VelPolygon3Array ref;
+        ASSERT_TRUE(intersectPolyhedronPlane(*c.first, c.second, ref));
+        std::vector<std::vector<Vector3>> refLoops;
+        for (unsigned i = 0; i < ref.count; ++i)
+            refLoops.push_back(canonicalLoop(ref[i]));
+        std::sort(refLoops.begin(), refLoops.end(), [](auto& a, auto& b) { return a[0].x < b[0].x; });
+        std::vector<unsigned> order(c.first->nFaces);
+        for (unsigned i = 0; i < order.size(); ++i)
+            order[i] = i;
+        for (int round = 0; round < 20; ++round) {
+            std::shuffle(order.begin(), order.end(), rng);
+            const VelPolyhedron q = solidtest::permuteFaces(*c.first, order);
+            VelPolygon3Array out;
+            ASSERT_TRUE(intersectPolyhedronPlane(q, c.second, out));
+            std::vector<std::vector<Vector3>> loops;
+            for (unsigned i = 0; i < out.count; ++i)
+                loops.push_back(canonicalLoop(out[i]));
+            std::sort(loops.begin(), loops.end(), [](auto& a, auto& b) { return a[0].x < b[0].x; });
+            EXPECT_EQ(loops, refLoops);
+        }
     }
-  }
 }
 
-TEST(SectionTest, OpenSurfaceIsReportedNotDropped) {
-  VelPolyhedron open = unitCube();
-  open.resizeFaces(5, true);  // without the face x = 0
-  open.initEdges();
-  VelPolygon3Array out(1);
-  EXPECT_FALSE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), out));
-  EXPECT_EQ(out.count, 1u);
-  VelPolygon3Array closed, chains;
-  ASSERT_TRUE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), closed, chains));
-  EXPECT_EQ(closed.count, 0u);
-  ASSERT_EQ(chains.count, 1u);
-  EXPECT_EQ(points(chains[0]),
-            (std::vector<Vector3>{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}));
+TEST(SectionTest, OpenSurfaceIsReportedNotDropped)
+{
+    VelPolyhedron open = unitCube();
+    open.resizeFaces(5, true);  // without the face x = 0
+    open.initEdges();
+    VelPolygon3Array out(1);
+    EXPECT_FALSE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), out));
+    EXPECT_EQ(out.count, 1u);
+    VelPolygon3Array closed, chains;
+    ASSERT_TRUE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), closed, chains));
+    EXPECT_EQ(closed.count, 0u);
+    ASSERT_EQ(chains.count, 1u);
+    EXPECT_EQ(points(chains[0]), (std::vector<Vector3>{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}));
 }
 
-TEST(CutTest, UnitCubeHalf) {
-  VelPolyhedron out;
-  unsigned index = 0;
-  ASSERT_TRUE(cutPolyhedron(unitCube(), Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
-  EXPECT_EQ(out.nVertexes, 8u);
-  EXPECT_EQ(out.nFaces, 6u);
-  EXPECT_EQ(index, 5u);
-  EXPECT_EQ(out.faces[5].plane, Plane3(Vector3(0, 0, 1), -0.5));
-  std::vector<Vector3> cap;
-  for (unsigned k = 0; k < out.faces[5].count; ++k) cap.push_back(out.vertexes[out.faces[5][k]]);
-  EXPECT_EQ(cap, (std::vector<Vector3>{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}));
-  EXPECT_NEAR(out.volume(), 0.5, 1e-12);
-  EXPECT_EQ(out.nEdges, 12u);
+TEST(CutTest, UnitCubeHalf)
+{
+    VelPolyhedron out;
+    unsigned index = 0;
+    ASSERT_TRUE(cutPolyhedron(unitCube(), Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
+    EXPECT_EQ(out.nVertexes, 8u);
+    EXPECT_EQ(out.nFaces, 6u);
+    EXPECT_EQ(index, 5u);
+    EXPECT_EQ(out.faces[5].plane, Plane3(Vector3(0, 0, 1), -0.5));
+    std::vector<Vector3> cap;
+    for (unsigned k = 0; k < out.faces[5].count; ++k)
+        cap.push_back(out.vertexes[out.faces[5][k]]);
+    EXPECT_EQ(cap, (std::vector<Vector3>{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}));
+    EXPECT_NEAR(out.volume(), 0.5, 1e-12);
+    EXPECT_EQ(out.nEdges, 12u);
 }
 
-TEST(CutTest, WholeOrNothingAndTouching) {
-  const VelPolyhedron cube = unitCube();
-  VelPolyhedron out;
-  unsigned index = 0;
-  ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -2), out, index, false));
-  EXPECT_EQ(out.nFaces, 6u);
-  EXPECT_EQ(index, cNoIndex);
-  ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), 1), out, index, false));
-  EXPECT_EQ(out.nFaces, 0u);
-  // Touching vertex 6 (1,1,1) from the negative side: the result equals the input.
-  ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(1, 1, 1), -3), out, index, false));
-  EXPECT_EQ(out.nFaces, 6u);
-  EXPECT_EQ(out.nVertexes, 8u);
-  EXPECT_NEAR(out.volume(), 1.0, 1e-12);
+TEST(CutTest, WholeOrNothingAndTouching)
+{
+    const VelPolyhedron cube = unitCube();
+    VelPolyhedron out;
+    unsigned index = 0;
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -2), out, index, false));
+    EXPECT_EQ(out.nFaces, 6u);
+    EXPECT_EQ(index, cNoIndex);
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), 1), out, index, false));
+    EXPECT_EQ(out.nFaces, 0u);
+    // Touching vertex 6 (1,1,1) from the negative side: the result equals the input.
+    ASSERT_TRUE(cutPolyhedron(cube, Plane3(Vector3(1, 1, 1), -3), out, index, false));
+    EXPECT_EQ(out.nFaces, 6u);
+    EXPECT_EQ(out.nVertexes, 8u);
+    EXPECT_NEAR(out.volume(), 1.0, 1e-12);
 }
 
-TEST(CutTest, FailuresLeaveTheResultUntouched) {
-  const VelPolyhedron cube = unitCube();
-  VelPolyhedron out;
-  makeTetrahedron(out, 1);
-  unsigned index = 0;
-  EXPECT_FALSE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 0), 1), out, index, false));
-  EXPECT_EQ(index, cNoIndex);
-  EXPECT_EQ(out.nFaces, 4u);
-  VelPolyhedron same = cube;
-  EXPECT_FALSE(cutPolyhedron(same, Plane3(Vector3(0, 0, 1), -0.5), same, index, false));
-  EXPECT_EQ(same.nFaces, 6u);
-  // A buffer whose flags hold garbage fails once and works from then on.
-  CutBuffer buffer;
-  buffer.flags = 0x1234;
-  EXPECT_FALSE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
-  EXPECT_EQ(buffer.flags, 100u);
-  EXPECT_EQ(out.nFaces, 4u);
-  EXPECT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
-  EXPECT_EQ(buffer.flags, 0x80000064u);
-  EXPECT_NEAR(out.volume(), 0.5, 1e-12);
+TEST(CutTest, FailuresLeaveTheResultUntouched)
+{
+    const VelPolyhedron cube = unitCube();
+    VelPolyhedron out;
+    makeTetrahedron(out, 1);
+    unsigned index = 0;
+    EXPECT_FALSE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 0), 1), out, index, false));
+    EXPECT_EQ(index, cNoIndex);
+    EXPECT_EQ(out.nFaces, 4u);
+    VelPolyhedron same = cube;
+    EXPECT_FALSE(cutPolyhedron(same, Plane3(Vector3(0, 0, 1), -0.5), same, index, false));
+    EXPECT_EQ(same.nFaces, 6u);
+    // A buffer whose flags hold garbage fails once and works from then on.
+    CutBuffer buffer;
+    buffer.flags = 0x1234;
+    EXPECT_FALSE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
+    EXPECT_EQ(buffer.flags, 100u);
+    EXPECT_EQ(out.nFaces, 4u);
+    EXPECT_TRUE(cutPolyhedron(cube, Plane3(Vector3(0, 0, 1), -0.5), out, index, false, &buffer));
+    EXPECT_EQ(buffer.flags, 0x80000064u);
+    EXPECT_NEAR(out.volume(), 0.5, 1e-12);
 }
 
-TEST(CutTest, ThroughHoleGivesBridgedCap) {
-  // A square ring: outer [0,3]^2, hole [1,2]^2, height 1, cut at z = 0.5.
-  using V = Vector3;
-  std::vector<V> v = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
-  for (unsigned i = 0; i < 8; ++i) v.push_back(V(v[i].x, v[i].y, 1));
-  std::vector<std::vector<unsigned>> loops;
-  for (unsigned i = 0; i < 4; ++i) {
-    const unsigned j = (i + 1) % 4;
-    loops.push_back({i, j, 8 + j, 8 + i});              // outer walls
-    loops.push_back({4 + j, 4 + i, 12 + i, 12 + j});    // hole walls, facing the hole
-    loops.push_back({i, 4 + i, 4 + j, j});              // bottom ring pieces
-    loops.push_back({8 + i, 8 + j, 12 + j, 12 + i});    // top ring pieces
-  }
-  const VelPolyhedron ring = solidtest::makeSolid(v, loops);
-  ASSERT_NEAR(ring.volume(), 8.0, 1e-12);
-  VelPolyhedron out;
-  unsigned index = 0;
-  ASSERT_TRUE(cutPolyhedron(ring, Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
-  ASSERT_NE(index, cNoIndex);
-  EXPECT_EQ(out.nFaces - index, 2u);  // the bridged outer face and one bridge triangle
-  EXPECT_NEAR(out.volume(), 4.0, 1e-12);
-  // Closed: every edge has two faces.
-  for (unsigned e = 0; e < out.nEdges; ++e) {
-    EXPECT_LT(out.edges[e].face0, out.nFaces);
-    EXPECT_LT(out.edges[e].face1, out.nFaces);
-  }
+TEST(CutTest, ThroughHoleGivesBridgedCap)
+{
+    // A square ring: outer [0,3]^2, hole [1,2]^2, height 1, cut at z = 0.5.
+    using V = Vector3;
+    std::vector<V> v = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
+    for (unsigned i = 0; i < 8; ++i)
+        v.push_back(V(v[i].x, v[i].y, 1));
+    std::vector<std::vector<unsigned>> loops;
+    for (unsigned i = 0; i < 4; ++i) {
+        const unsigned j = (i + 1) % 4;
+        loops.push_back({i, j, 8 + j, 8 + i});            // outer walls
+        loops.push_back({4 + j, 4 + i, 12 + i, 12 + j});  // hole walls, facing the hole
+        loops.push_back({i, 4 + i, 4 + j, j});            // bottom ring pieces
+        loops.push_back({8 + i, 8 + j, 12 + j, 12 + i});  // top ring pieces
+    }
+    const VelPolyhedron ring = solidtest::makeSolid(v, loops);
+    ASSERT_NEAR(ring.volume(), 8.0, 1e-12);
+    VelPolyhedron out;
+    unsigned index = 0;
+    ASSERT_TRUE(cutPolyhedron(ring, Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
+    ASSERT_NE(index, cNoIndex);
+    EXPECT_EQ(out.nFaces - index, 2u);  // the bridged outer face and one bridge triangle
+    EXPECT_NEAR(out.volume(), 4.0, 1e-12);
+    // Closed: every edge has two faces.
+    for (unsigned e = 0; e < out.nEdges; ++e) {
+        EXPECT_LT(out.edges[e].face0, out.nFaces);
+        EXPECT_LT(out.edges[e].face1, out.nFaces);
+    }
 }
 
-TEST(CutTest, ClipByConvexPolyhedron) {
-  VelPolyhedron box, tet, out;
-  makeParallelepiped(box, 1, 1, 1);
-  makeTetrahedron(tet, 1);
-  ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(box, tet, out, false));
-  EXPECT_NEAR(out.volume(), 8.0 / 3.0, 1e-12);  // the tetrahedron lies inside the box
-  makeParallelepiped(box, 0.5, 0.5, 0.5);
-  ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(tet, box, out, false));
-  // The box without the four corners beyond the tetrahedron's planes, 1/48 each.
-  EXPECT_NEAR(out.volume(), 11.0 / 12.0, 1e-12);
-  VelPolyhedron three;
-  three.resizeFaces(3, false);
-  ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(box, three, out, false));
-  EXPECT_EQ(out.nFaces, 0u);
+TEST(CutTest, ClipByConvexPolyhedron)
+{
+    VelPolyhedron box, tet, out;
+    makeParallelepiped(box, 1, 1, 1);
+    makeTetrahedron(tet, 1);
+    ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(box, tet, out, false));
+    EXPECT_NEAR(out.volume(), 8.0 / 3.0, 1e-12);  // the tetrahedron lies inside the box
+    makeParallelepiped(box, 0.5, 0.5, 0.5);
+    ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(tet, box, out, false));
+    // The box without the four corners beyond the tetrahedron's planes, 1/48 each.
+    EXPECT_NEAR(out.volume(), 11.0 / 12.0, 1e-12);
+    VelPolyhedron three;
+    three.resizeFaces(3, false);
+    ASSERT_TRUE(intersectPolyhedronConvexPolyhedron(box, three, out, false));
+    EXPECT_EQ(out.nFaces, 0u);
 }
 
 }  // namespace
 
 namespace {
 
-vel::VelPolyhedron box(double x0, double y0, double z0, double x1, double y1, double z1) {
-  VelPolyhedron p;
-  makeParallelepiped(p, (x1 - x0) / 2, (y1 - y0) / 2, (z1 - z0) / 2);
-  translate(p, Vector3((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
-  return p;
+vel::VelPolyhedron box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    VelPolyhedron p;
+    makeParallelepiped(p, (x1 - x0) / 2, (y1 - y0) / 2, (z1 - z0) / 2);
+    translate(p, Vector3((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
+    return p;
 }
 
-bool closed(const VelPolyhedron& p) {
-  for (unsigned e = 0; e < p.nEdges; ++e)
-    if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces) return false;
-  return true;
+bool closed(const VelPolyhedron& p)
+{
+    for (unsigned e = 0; e < p.nEdges; ++e)
+        if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces)
+            return false;
+    return true;
 }
 
-TEST(PolyhedronIntersectionTest, Boxes) {
-  struct Case {
-    const char* name;
-    VelPolyhedron a, b;
-    double volume;
-    unsigned faces;
-  };
-  const std::vector<Case> cases = {
-      {"disjoint", box(0, 0, 0, 1, 1, 1), box(2, 0, 0, 3, 1, 1), 0.0, 0},
-      {"inside", box(0, 0, 0, 3, 3, 3), box(1, 1, 1, 2, 2, 2), 1.0, 6},
-      {"identical", box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1), 1.0, 6},
-      {"half overlap", box(0, 0, 0, 1, 1, 1), box(0.5, 0, 0, 1.5, 1, 1), 0.5, 6},
-      {"corner", box(0, 0, 0, 2, 2, 2), box(1, 1, 1, 3, 3, 3), 1.0, 6},
-  };
-  for (const Case& c : cases) {
-    VelPolyhedron out;
-    ASSERT_TRUE(intersectPolyhedrons(c.a, c.b, out)) << c.name;
-    EXPECT_EQ(out.nFaces, c.faces) << c.name;
-    EXPECT_NEAR(out.volume(), c.volume, 1e-12) << c.name;
-    EXPECT_TRUE(closed(out)) << c.name;
-  }
-  // Solids of many faces wholly inside the other: every face follows its group.
-  VelPolyhedron fine, big;
-  makeEllipsoid(fine, 400, 0.6, 0.5, 0.4);
-  makeEllipsoid(big, 400, 3, 3, 3);
-  const VelPolyhedron unit = box(-1, -1, -1, 1, 1, 1);
-  using Pair = std::pair<const VelPolyhedron*, const VelPolyhedron*>;
-  for (const Pair& pair : {Pair(&fine, &unit), Pair(&unit, &big)}) {
-    for (int order = 0; order < 2; ++order) {
-      VelPolyhedron out;
-      const VelPolyhedron& x = order ? *pair.second : *pair.first;
-      const VelPolyhedron& y = order ? *pair.first : *pair.second;
-      ASSERT_TRUE(intersectPolyhedrons(x, y, out));
-      EXPECT_EQ(out.nFaces, pair.first->nFaces);
-      EXPECT_NEAR(out.volume(), pair.first->volume(), 1e-12);
-      EXPECT_TRUE(closed(out));
+TEST(PolyhedronIntersectionTest, Boxes)
+{
+    struct Case {
+        const char* name;
+        VelPolyhedron a, b;
+        double volume;
+        unsigned faces;
+    };
+    const std::vector<Case> cases = {
+        {"disjoint", box(0, 0, 0, 1, 1, 1), box(2, 0, 0, 3, 1, 1), 0.0, 0},
+        {"inside", box(0, 0, 0, 3, 3, 3), box(1, 1, 1, 2, 2, 2), 1.0, 6},
+        {"identical", box(0, 0, 0, 1, 1, 1), box(0, 0, 0, 1, 1, 1), 1.0, 6},
+        {"half overlap", box(0, 0, 0, 1, 1, 1), box(0.5, 0, 0, 1.5, 1, 1), 0.5, 6},
+        {"corner", box(0, 0, 0, 2, 2, 2), box(1, 1, 1, 3, 3, 3), 1.0, 6},
+    };
+    for (const Case& c : cases) {
+        VelPolyhedron out;
+        ASSERT_TRUE(intersectPolyhedrons(c.a, c.b, out)) << c.name;
+        EXPECT_EQ(out.nFaces, c.faces) << c.name;
+        EXPECT_NEAR(out.volume(), c.volume, 1e-12) << c.name;
+        EXPECT_TRUE(closed(out)) << c.name;
     }
-  }
-  // The output may be one of the inputs.
-  VelPolyhedron a = box(0, 0, 0, 1, 1, 1);
-  ASSERT_TRUE(intersectPolyhedrons(a, box(0.5, 0, 0, 1.5, 1, 1), a));
-  EXPECT_NEAR(a.volume(), 0.5, 1e-12);
-  VelPolyhedron empty, out;
-  ASSERT_TRUE(intersectPolyhedrons(empty, a, out));
-  EXPECT_EQ(out.nVertexes, 0u);
+    // Solids of many faces wholly inside the other: every face follows its group.
+    VelPolyhedron fine, big;
+    makeEllipsoid(fine, 400, 0.6, 0.5, 0.4);
+    makeEllipsoid(big, 400, 3, 3, 3);
+    const VelPolyhedron unit = box(-1, -1, -1, 1, 1, 1);
+    using Pair = std::pair<const VelPolyhedron*, const VelPolyhedron*>;
+    for (const Pair& pair : {Pair(&fine, &unit), Pair(&unit, &big)}) {
+        for (int order = 0; order < 2; ++order) {
+            VelPolyhedron out;
+            const VelPolyhedron& x = order ? *pair.second : *pair.first;
+            const VelPolyhedron& y = order ? *pair.first : *pair.second;
+            ASSERT_TRUE(intersectPolyhedrons(x, y, out));
+            EXPECT_EQ(out.nFaces, pair.first->nFaces);
+            EXPECT_NEAR(out.volume(), pair.first->volume(), 1e-12);
+            EXPECT_TRUE(closed(out));
+        }
+    }
+    // The output may be one of the inputs.
+    VelPolyhedron a = box(0, 0, 0, 1, 1, 1);
+    ASSERT_TRUE(intersectPolyhedrons(a, box(0.5, 0, 0, 1.5, 1, 1), a));
+    EXPECT_NEAR(a.volume(), 0.5, 1e-12);
+    VelPolyhedron empty, out;
+    ASSERT_TRUE(intersectPolyhedrons(empty, a, out));
+    EXPECT_EQ(out.nVertexes, 0u);
 }
 
 }  // namespace

@@ -30,110 +30,121 @@ extern "C" {
 
 namespace {
 
-std::vector<vel::Vector3> cloud(unsigned n, bool onSphere) {
-  std::mt19937 rng(3);
-  std::normal_distribution<double> g;
-  std::uniform_real_distribution<double> u(-1, 1);
-  std::vector<vel::Vector3> p(n);
-  for (auto& q : p) {
-    if (onSphere) {
-      q = vel::Vector3(g(rng), g(rng), g(rng));
-      q /= q.length();
-    } else {
-      q = vel::Vector3(u(rng), u(rng), u(rng));
+std::vector<vel::Vector3> cloud(unsigned n, bool onSphere)
+{
+    std::mt19937 rng(3);
+    std::normal_distribution<double> g;
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<vel::Vector3> p(n);
+    for (auto& q : p) {
+        if (onSphere) {
+            q = vel::Vector3(g(rng), g(rng), g(rng));
+            q /= q.length();
+        } else {
+            q = vel::Vector3(u(rng), u(rng), u(rng));
+        }
     }
-  }
-  return p;
+    return p;
 }
 
-void BM_Hull3_FacetMath(benchmark::State& state) {
-  const auto p = cloud(unsigned(state.range(0)), false);
-  vel::VelPolyhedron hull;
-  for (auto _ : state) {
-    vel::convexHull(p.data(), unsigned(p.size()), hull);
-    benchmark::DoNotOptimize(hull.nFaces);
-  }
+void BM_Hull3_FacetMath(benchmark::State& state)
+{
+    const auto p = cloud(unsigned(state.range(0)), false);
+    vel::VelPolyhedron hull;
+    for (auto _ : state) {
+        vel::convexHull(p.data(), unsigned(p.size()), hull);
+        benchmark::DoNotOptimize(hull.nFaces);
+    }
 }
 BENCHMARK(BM_Hull3_FacetMath)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_Hull3_Qhull(benchmark::State& state) {
-  const auto p = cloud(unsigned(state.range(0)), false);
-  std::vector<double> coords;
-  for (auto& q : p) coords.insert(coords.end(), {q.x, q.y, q.z});
-  for (auto _ : state) {
-    qhT qh_qh;
-    qhT* qh = &qh_qh;
-    QHULL_LIB_CHECK
-    qh_zero(qh, nullptr);
-    const int err = qh_new_qhull(qh, 3, int(p.size()), coords.data(), False, const_cast<char*>("qhull Qt"), nullptr,
-                                 nullptr);
-    benchmark::DoNotOptimize(err);
-    qh_freeqhull(qh, !qh_ALL);
-    int curlong, totlong;
-    qh_memfreeshort(qh, &curlong, &totlong);
-  }
+void BM_Hull3_Qhull(benchmark::State& state)
+{
+    const auto p = cloud(unsigned(state.range(0)), false);
+    std::vector<double> coords;
+    for (auto& q : p)
+        coords.insert(coords.end(), {q.x, q.y, q.z});
+    for (auto _ : state) {
+        qhT qh_qh;
+        qhT* qh = &qh_qh;
+        QHULL_LIB_CHECK
+        qh_zero(qh, nullptr);
+        const int err =
+            qh_new_qhull(qh, 3, int(p.size()), coords.data(), False, const_cast<char*>("qhull Qt"), nullptr, nullptr);
+        benchmark::DoNotOptimize(err);
+        qh_freeqhull(qh, !qh_ALL);
+        int curlong, totlong;
+        qh_memfreeshort(qh, &curlong, &totlong);
+    }
 }
 BENCHMARK(BM_Hull3_Qhull)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_SectionsOf60kFaces(benchmark::State& state) {
-  const auto p = cloud(30002, true);
-  vel::VelPolyhedron solid;
-  vel::convexHull(p.data(), unsigned(p.size()), solid);
-  vel::VelPolygon3Array contours;
-  double z = -0.9;
-  for (auto _ : state) {
-    vel::intersectPolyhedronPlane(solid, vel::Plane3(vel::Vector3(0.1, 0.2, 1), z), contours);
-    z = z > 0.9 ? -0.9 : z + 0.01;
-  }
-  state.counters["faces"] = solid.nFaces;
-  state.SetItemsProcessed(state.iterations());
+void BM_SectionsOf60kFaces(benchmark::State& state)
+{
+    const auto p = cloud(30002, true);
+    vel::VelPolyhedron solid;
+    vel::convexHull(p.data(), unsigned(p.size()), solid);
+    vel::VelPolygon3Array contours;
+    double z = -0.9;
+    for (auto _ : state) {
+        vel::intersectPolyhedronPlane(solid, vel::Plane3(vel::Vector3(0.1, 0.2, 1), z), contours);
+        z = z > 0.9 ? -0.9 : z + 0.01;
+    }
+    state.counters["faces"] = solid.nFaces;
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SectionsOf60kFaces)->Unit(benchmark::kMillisecond);
 
 // Two round solids of 10k and 60k triangles, the second shifted so that they overlap.
 struct Pair {
-  vel::VelPolyhedron a, b;
-  Pair() {
-    auto pa = cloud(5002, true), pb = cloud(30002, true);
-    for (auto& q : pb) q += vel::Vector3(0.5, 0.3, 0.1);
-    vel::convexHull(pa.data(), unsigned(pa.size()), a);
-    vel::convexHull(pb.data(), unsigned(pb.size()), b);
-  }
+    vel::VelPolyhedron a, b;
+    Pair()
+    {
+        auto pa = cloud(5002, true), pb = cloud(30002, true);
+        for (auto& q : pb)
+            q += vel::Vector3(0.5, 0.3, 0.1);
+        vel::convexHull(pa.data(), unsigned(pa.size()), a);
+        vel::convexHull(pb.data(), unsigned(pb.size()), b);
+    }
 };
 
-void BM_Intersection_FacetMath(benchmark::State& state) {
-  const Pair pair;
-  vel::VelPolyhedron out;
-  for (auto _ : state) {
-    vel::intersectPolyhedrons(pair.a, pair.b, out);
-    benchmark::DoNotOptimize(out.nFaces);
-  }
-  state.counters["facesA"] = pair.a.nFaces;
-  state.counters["facesB"] = pair.b.nFaces;
+void BM_Intersection_FacetMath(benchmark::State& state)
+{
+    const Pair pair;
+    vel::VelPolyhedron out;
+    for (auto _ : state) {
+        vel::intersectPolyhedrons(pair.a, pair.b, out);
+        benchmark::DoNotOptimize(out.nFaces);
+    }
+    state.counters["facesA"] = pair.a.nFaces;
+    state.counters["facesB"] = pair.b.nFaces;
 }
 BENCHMARK(BM_Intersection_FacetMath)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
-Mesh toMesh(const vel::VelPolyhedron& p) {
-  Mesh m;
-  std::vector<Mesh::Vertex_index> v;
-  for (unsigned i = 0; i < p.nVertexes; ++i)
-    v.push_back(m.add_vertex(Kernel::Point_3(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z)));
-  for (unsigned f = 0; f < p.nFaces; ++f) m.add_face(v[p.faces[f][0]], v[p.faces[f][1]], v[p.faces[f][2]]);
-  return m;
+Mesh toMesh(const vel::VelPolyhedron& p)
+{
+    Mesh m;
+    std::vector<Mesh::Vertex_index> v;
+    for (unsigned i = 0; i < p.nVertexes; ++i)
+        v.push_back(m.add_vertex(Kernel::Point_3(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z)));
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        m.add_face(v[p.faces[f][0]], v[p.faces[f][1]], v[p.faces[f][2]]);
+    return m;
 }
 
-void BM_Intersection_CgalCorefinement(benchmark::State& state) {
-  const Pair pair;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Mesh a = toMesh(pair.a), b = toMesh(pair.b), out;
-    state.ResumeTiming();
-    CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(a, b, out);
-    benchmark::DoNotOptimize(out.number_of_faces());
-  }
+void BM_Intersection_CgalCorefinement(benchmark::State& state)
+{
+    const Pair pair;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Mesh a = toMesh(pair.a), b = toMesh(pair.b), out;
+        state.ResumeTiming();
+        CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(a, b, out);
+        benchmark::DoNotOptimize(out.number_of_faces());
+    }
 }
 BENCHMARK(BM_Intersection_CgalCorefinement)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -32,8 +32,7 @@ QVL_PLATFORM_API bool HasThreadMessageQueue(uint32_t threadId);
 // Appends a message to the queue of the thread; false when that thread has
 // no queue. The caller keeps ownership of whatever wParam/lParam point to
 // when the post fails.
-QVL_PLATFORM_API bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
-                                        intptr_t lParam);
+QVL_PLATFORM_API bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Takes the oldest message of the calling thread's queue without waiting.
 QVL_PLATFORM_API bool PeekThreadMessage(ThreadMessage* out);
 // Waits up to timeoutMs (negative: forever) for a message.

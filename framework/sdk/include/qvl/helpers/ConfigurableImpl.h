@@ -33,8 +33,5 @@ private:
 }  // namespace qvl
 
 // Forwards the IConfigurable slot to ConfigurableImpl<Class>.
-#define QVL_IMPLEMENT_CONFIGURABLE(Class)                                                          \
-    int SetConfig(::qvl::IConfig* config) override                                                 \
-    {                                                                                              \
-        return ::qvl::ConfigurableImpl<Class>::SetConfig(config);                                  \
-    }
+#define QVL_IMPLEMENT_CONFIGURABLE(Class)                                                                              \
+    int SetConfig(::qvl::IConfig* config) override { return ::qvl::ConfigurableImpl<Class>::SetConfig(config); }

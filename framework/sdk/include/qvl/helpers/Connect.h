@@ -15,14 +15,11 @@ namespace internal {
 
 #define QVL_CONNECT_HEADER_ "qvl/helpers/Connect"
 
-inline int QueryConnectionParts(IConnection* connection, INotifiable3* notifiable, const char* id,
-                                void** out)
+inline int QueryConnectionParts(IConnection* connection, INotifiable3* notifiable, const char* id, void** out)
 {
     return QueryFromTable(id, out,
-                          {QueryEntry{IConnection::IID(), connection},
-                           QueryEntry{IObjectBase::IID(), connection},
-                           QueryEntry{INotifiable3::IID(), notifiable},
-                           QueryEntry{IObject::IID(), notifiable}});
+                          {QueryEntry{IConnection::IID(), connection}, QueryEntry{IObjectBase::IID(), connection},
+                           QueryEntry{INotifiable3::IID(), notifiable}, QueryEntry{IObject::IID(), notifiable}});
 }
 
 template <class TSource>
@@ -35,8 +32,7 @@ void DeleteIfUnheld(TConnection* connection, const std::atomic<int32_t>& count)
 {
     if (count.load() == 0) {
         _Pragma("GCC diagnostic push")
-        _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"")
-        delete connection;
+            _Pragma("GCC diagnostic ignored \"-Wdelete-non-virtual-dtor\"") delete connection;
         _Pragma("GCC diagnostic pop")
     }
 }
@@ -71,10 +67,9 @@ private:
 template <class TSource>
 class SingleConnection : public IConnection, public INotifiable3, public ObjectImpl {
 public:
-    SingleConnection(INotifiable3* target, INotifiable3* receiver, TSource* source,
-                     EventOperation<TSource> operation, uintptr_t cookie)
-        : m_receiver(receiver), m_target(target), m_source(source), m_eventOperation(operation),
-          m_cookie(cookie)
+    SingleConnection(INotifiable3* target, INotifiable3* receiver, TSource* source, EventOperation<TSource> operation,
+                     uintptr_t cookie)
+        : m_receiver(receiver), m_target(target), m_source(source), m_eventOperation(operation), m_cookie(cookie)
     {
     }
     ~SingleConnection()
@@ -84,10 +79,7 @@ public:
     }
 
     QVL_IMPLEMENT_OBJECT(SingleConnection)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return QueryConnectionParts(this, this, id, out);
-    }
+    int QueryInterface(const char* id, void** out) override { return QueryConnectionParts(this, this, id, out); }
 
     void Connect()
     {
@@ -166,10 +158,7 @@ public:
     }
 
     QVL_IMPLEMENT_OBJECT(DoubleConnection)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return QueryConnectionParts(this, this, id, out);
-    }
+    int QueryInterface(const char* id, void** out) override { return QueryConnectionParts(this, this, id, out); }
 
     void Disconnect() override
     {
@@ -207,9 +196,8 @@ private:
 };
 
 template <class TSource>
-int CreateSingleConnection(typename TypeIdentity<TSource>::Type* source,
-                           EventOperation<TSource> operation, INotifiable3* target,
-                           uintptr_t cookie, int32_t mode, SingleConnection<TSource>** out)
+int CreateSingleConnection(typename TypeIdentity<TSource>::Type* source, EventOperation<TSource> operation,
+                           INotifiable3* target, uintptr_t cookie, int32_t mode, SingleConnection<TSource>** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(source, QVL_CONNECT_HEADER_, 19);
     QVL_RETURN_EPOINTER_IF_NULL_AT(operation, QVL_CONNECT_HEADER_, 20);
@@ -236,9 +224,8 @@ int CreateSingleConnection(typename TypeIdentity<TSource>::Type* source,
 // Connects `operation`'s event of `source` to `method` of `target`. On
 // success `*out` (when given) holds the handle with one reference.
 template <class TSource, class TTarget, class R>
-int Connect(typename TypeIdentity<TSource>::Type* source, internal::EventOperation<TSource> operation,
-            TTarget* target, R (TTarget::*method)(NotifyData&), uintptr_t cookie, int32_t mode,
-            IConnection** out)
+int Connect(typename TypeIdentity<TSource>::Type* source, internal::EventOperation<TSource> operation, TTarget* target,
+            R (TTarget::*method)(NotifyData&), uintptr_t cookie, int32_t mode, IConnection** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(source, QVL_CONNECT_HEADER_, 85);
     QVL_RETURN_EPOINTER_IF_NULL_AT(method, QVL_CONNECT_HEADER_, 86);
@@ -246,8 +233,8 @@ int Connect(typename TypeIdentity<TSource>::Type* source, internal::EventOperati
     Ref<internal::MethodRedirector2<TTarget, R>> redirector(
         new internal::MethodRedirector2<TTarget, R>(target, method));
     Ref<internal::SingleConnection<TSource>> connection;
-    int status = internal::CreateSingleConnection<TSource>(source, operation, redirector.Get(),
-                                                           cookie, mode, connection.OutParam());
+    int status = internal::CreateSingleConnection<TSource>(source, operation, redirector.Get(), cookie, mode,
+                                                           connection.OutParam());
     if (status < 0)
         return status;
     // Without an out-pointer the handle stays at count 0 and frees itself
@@ -261,8 +248,8 @@ int Connect(typename TypeIdentity<TSource>::Type* source, internal::EventOperati
 }
 
 template <class TSource, class TTarget, class R>
-int Connect(typename TypeIdentity<TSource>::Type* source, internal::EventOperation<TSource> operation,
-            TTarget* target, R (TTarget::*method)(NotifyData&), int32_t mode, IConnection** out)
+int Connect(typename TypeIdentity<TSource>::Type* source, internal::EventOperation<TSource> operation, TTarget* target,
+            R (TTarget::*method)(NotifyData&), int32_t mode, IConnection** out)
 {
     return Connect<TSource>(source, operation, target, method, 0, mode, out);
 }

@@ -71,9 +71,8 @@ public:
         }
         Ref<I> typed = QueryRef<I>(object.Get());
         if (!typed) {
-            std::cout << "LibManager: Library object for \"" << property
-                      << "\" does not support required interface " << I::IID()
-                      << ". Wrong import declaration or wrong plugin implementation?" << std::endl;
+            std::cout << "LibManager: Library object for \"" << property << "\" does not support required interface "
+                      << I::IID() << ". Wrong import declaration or wrong plugin implementation?" << std::endl;
             return Ref<I>();
         }
         return typed;
@@ -120,15 +119,15 @@ private:
 
 // Forwards the storing IImportsContainer slots to ImportsContainerImpl<Class>;
 // the class writes OnImportsLoaded and OnShutdown itself.
-#define QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                       \
-    int SetImport(const char* property, ::qvl::IObject* object) override                           \
-    {                                                                                              \
-        return ::qvl::ImportsContainerImpl<Class>::SetImport(property, object);                    \
-    }                                                                                              \
+#define QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                                           \
+    int SetImport(const char* property, ::qvl::IObject* object) override                                               \
+    {                                                                                                                  \
+        return ::qvl::ImportsContainerImpl<Class>::SetImport(property, object);                                        \
+    }                                                                                                                  \
     int ReleaseImports() override { return ::qvl::ImportsContainerImpl<Class>::ReleaseImports(); }
 
 // All four slots, with the default hooks.
-#define QVL_IMPLEMENT_IMPORTS_CONTAINER(Class)                                                     \
-    QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                           \
-    int OnImportsLoaded() override { return ::qvl::ImportsContainerImpl<Class>::OnImportsLoaded(); } \
+#define QVL_IMPLEMENT_IMPORTS_CONTAINER(Class)                                                                         \
+    QVL_IMPLEMENT_IMPORTS_STORAGE(Class)                                                                               \
+    int OnImportsLoaded() override { return ::qvl::ImportsContainerImpl<Class>::OnImportsLoaded(); }                   \
     int OnShutdown() override { return ::qvl::ImportsContainerImpl<Class>::OnShutdown(); }

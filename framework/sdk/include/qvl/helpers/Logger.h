@@ -14,7 +14,7 @@
 #include <typeinfo>
 
 // The class identifier an owner reports as the source of its messages.
-#define QVL_CLASS_ID(text)                                                                         \
+#define QVL_CLASS_ID(text)                                                                                             \
     static constexpr const char* ClassID() { return text; }
 
 namespace qvl {
@@ -33,8 +33,12 @@ public:
     {
     }
     LogStream(const char* channel, int level, const std::string& function, const char* file, int line)
-        : m_level(level), m_functionText(function), m_function(m_functionText.c_str()), m_file(file),
-          m_line(line), m_channel(channel)
+        : m_level(level),
+          m_functionText(function),
+          m_function(m_functionText.c_str()),
+          m_file(file),
+          m_line(line),
+          m_channel(channel)
     {
     }
     ~LogStream()
@@ -73,8 +77,7 @@ public:
     {
         const Clock::time_point now = Clock::now();
         {
-            LogStream<Owner> out("Performance", LOG_INFO, Name("Checkpoint"), kHeader,
-                                 m_hasCheckpoint ? 151 : 156);
+            LogStream<Owner> out("Performance", LOG_INFO, Name("Checkpoint"), kHeader, m_hasCheckpoint ? 151 : 156);
             out << "Performance checkpoint ";
             if (name != nullptr)
                 out << '"' << name << "\" ";
@@ -112,9 +115,9 @@ private:
 }  // namespace internal
 }  // namespace qvl
 
-#define QVL_LOG(Owner, channel, level)                                                             \
-    ::qvl::internal::LogStream<Owner>(channel, level, ::qvl::internal::FunctionName(__PRETTY_FUNCTION__), \
-                                      __FILE__, __LINE__)                                         \
+#define QVL_LOG(Owner, channel, level)                                                                                 \
+    ::qvl::internal::LogStream<Owner>(channel, level, ::qvl::internal::FunctionName(__PRETTY_FUNCTION__), __FILE__,    \
+                                      __LINE__)                                                                        \
         .Stream()
 #define QVL_LOG_TRACE(Owner) QVL_LOG(Owner, "Main", ::qvl::LOG_TRACE)
 #define QVL_LOG_DEBUG(Owner) QVL_LOG(Owner, "Main", ::qvl::LOG_DEBUG)

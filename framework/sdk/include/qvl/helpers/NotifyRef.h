@@ -15,8 +15,8 @@ public:
     // line: where a failed connection reports, as the reference's diagnostics
     // have always named it.
     template <class TIface, class TSource, class TTarget, class R>
-    int Connect(TSource* source, EventOperation<TIface> operation, TTarget* target,
-                R (TTarget::*method)(NotifyData&), int32_t mode, uintptr_t cookie, int line)
+    int Connect(TSource* source, EventOperation<TIface> operation, TTarget* target, R (TTarget::*method)(NotifyData&),
+                int32_t mode, uintptr_t cookie, int line)
     {
         Ref<IConnection> connection;
         int status = qvl::Connect<TIface>(source, operation, target, method, cookie, mode, connection.OutParam());
@@ -96,8 +96,8 @@ public:
     bool operator==(const Ref<T>& r) const { return m_pointer.Get() == r.Get(); }
 
     template <class TIface, class TTarget, class R>
-    int Connect(internal::EventOperation<TIface> operation, TTarget* target,
-                R (TTarget::*method)(NotifyData&), int32_t mode = DELIVERY_DIRECT, uintptr_t cookie = 0)
+    int Connect(internal::EventOperation<TIface> operation, TTarget* target, R (TTarget::*method)(NotifyData&),
+                int32_t mode = DELIVERY_DIRECT, uintptr_t cookie = 0)
     {
         return m_connections.Connect<TIface>(m_pointer.Get(), operation, target, method, mode, cookie, 33);
     }
@@ -149,8 +149,8 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
 
     template <class TIface, class TTarget, class R>
-    int Connect(internal::EventOperation<TIface> operation, TTarget* target,
-                R (TTarget::*method)(NotifyData&), int32_t mode = DELIVERY_DIRECT, uintptr_t cookie = 0)
+    int Connect(internal::EventOperation<TIface> operation, TTarget* target, R (TTarget::*method)(NotifyData&),
+                int32_t mode = DELIVERY_DIRECT, uintptr_t cookie = 0)
     {
         return m_connections.Connect<TIface>(m_watch.Get(), operation, target, method, mode, cookie, 203);
     }

@@ -149,10 +149,10 @@ public:
     QVL_IMPLEMENT_OBJECT(WeakNotifier)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<INotifiable3>(INotifiable3::IID(), this),
-                               QueryPart<INotifiable3>(IObject::IID(), this),
-                               QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
     }
     int Notify(IObject*, const char*, const char*, IObject*, uintptr_t) override
     {
@@ -242,8 +242,7 @@ class WeakWatch {
 public:
     using Notifier = WeakNotifier<T>;
 
-    WeakWatch(typename Notifier::Callback callback, void* userData)
-        : m_callback(callback), m_userData(userData)
+    WeakWatch(typename Notifier::Callback callback, void* userData) : m_callback(callback), m_userData(userData)
     {
         Renew();
     }

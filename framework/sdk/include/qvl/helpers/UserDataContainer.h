@@ -47,10 +47,7 @@ public:
         return STATUS_OK;
     }
     bool IsEnd() override { return m_current == m_entries->end(); }
-    const char* GetKey() override
-    {
-        return m_current == m_entries->end() ? nullptr : m_current->first.c_str();
-    }
+    const char* GetKey() override { return m_current == m_entries->end() ? nullptr : m_current->first.c_str(); }
     int GetValue(IObject** out) override
     {
         QVL_CHECK_PRECOND_AT(m_current != m_entries->end(), "QVL/InterfacesHelpers/UserDataContainer", 54);
@@ -139,22 +136,21 @@ private:
 
 // The IUserDataContainer operations of a class that derives from both
 // qvl::IUserDataContainer and qvl::UserDataContainerImpl.
-#define QVL_IMPLEMENT_USER_DATA_CONTAINER()                                                        \
-    int SetUserData(const char* key, ::qvl::IObject* value) override                               \
-    {                                                                                              \
-        return ::qvl::UserDataContainerImpl::UserDataSet(key, value);                              \
-    }                                                                                              \
-    int GetUserData(const char* key, ::qvl::IObject** out) override                                \
-    {                                                                                              \
-        return ::qvl::UserDataContainerImpl::UserDataGet(key, out, 111);                           \
-    }                                                                                              \
-    int GetUserDataAlias(const char* key, ::qvl::IObject** out) override                           \
-    {                                                                                              \
-        return ::qvl::UserDataContainerImpl::UserDataGet(key, out, 95);                            \
-    }                                                                                              \
-    int GetUserDataIterator(::qvl::IUserDataIterator** out) override                               \
-    {                                                                                              \
-        return ::qvl::UserDataContainerImpl::UserDataIterator(                                     \
-            static_cast<::qvl::IUserDataContainer*>(this), out);                                   \
-    }                                                                                              \
+#define QVL_IMPLEMENT_USER_DATA_CONTAINER()                                                                            \
+    int SetUserData(const char* key, ::qvl::IObject* value) override                                                   \
+    {                                                                                                                  \
+        return ::qvl::UserDataContainerImpl::UserDataSet(key, value);                                                  \
+    }                                                                                                                  \
+    int GetUserData(const char* key, ::qvl::IObject** out) override                                                    \
+    {                                                                                                                  \
+        return ::qvl::UserDataContainerImpl::UserDataGet(key, out, 111);                                               \
+    }                                                                                                                  \
+    int GetUserDataAlias(const char* key, ::qvl::IObject** out) override                                               \
+    {                                                                                                                  \
+        return ::qvl::UserDataContainerImpl::UserDataGet(key, out, 95);                                                \
+    }                                                                                                                  \
+    int GetUserDataIterator(::qvl::IUserDataIterator** out) override                                                   \
+    {                                                                                                                  \
+        return ::qvl::UserDataContainerImpl::UserDataIterator(static_cast<::qvl::IUserDataContainer*>(this), out);     \
+    }                                                                                                                  \
     int ClearUserData() override { return ::qvl::UserDataContainerImpl::UserDataClear(); }

@@ -30,8 +30,8 @@ protected:
 
 struct ILogger : IObject {
     QVL_INTERFACE_ID("com.velquor.general.qvl.ILogger/1.0")
-    virtual int Log(const char* channel, int level, const char* source, const char* function,
-                    const char* file, int line, const char* message) = 0;
+    virtual int Log(const char* channel, int level, const char* source, const char* function, const char* file,
+                    int line, const char* message) = 0;
     virtual int SetMinLevel(const char* channel, int level) = 0;
     virtual int GetMinLevel(const char* channel, int* out) = 0;
     virtual void SubscribeMessageLogged(INotifiable3* receiver, uintptr_t cookie, bool subscribe) = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Binds an interface type to its identifier; the casts use T::IID().
-#define QVL_INTERFACE_ID(text)                                                                     \
+#define QVL_INTERFACE_ID(text)                                                                                         \
     static constexpr const char* IID() { return text; }
 
 namespace qvl {
@@ -39,8 +39,8 @@ protected:
 
 struct INotifiable3 : IObject {
     QVL_INTERFACE_ID("com.velquor.general.qvl.INotifiable/3.0")
-    virtual int Notify(IObject* sender, const char* interfaceId, const char* eventName,
-                       IObject* argument, uintptr_t cookie) = 0;
+    virtual int Notify(IObject* sender, const char* interfaceId, const char* eventName, IObject* argument,
+                       uintptr_t cookie) = 0;
 
 protected:
     ~INotifiable3() = default;

@@ -69,8 +69,7 @@ struct ISimpleMap5 : ISimpleMap4 {
     virtual void SubscribeChanged(INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
     virtual int SetBatchUpdatingMode(bool batch) = 0;
     virtual int GetBatchUpdatingMode(bool* out) = 0;
-    virtual void SubscribeBatchUpdatingModeChanged(INotifiable3* receiver, uintptr_t cookie,
-                                                   bool connect) = 0;
+    virtual void SubscribeBatchUpdatingModeChanged(INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
 
 protected:
     ~ISimpleMap5() = default;

@@ -48,10 +48,7 @@ struct IVariantFactory : IObject {
     Ref<IVariant> CreateInt(int value) { return Created(&IVariantFactory::CreateInt, value); }
     Ref<IVariant> CreateFloat(float value) { return Created(&IVariantFactory::CreateFloat, value); }
     Ref<IVariant> CreateDouble(double value) { return Created(&IVariantFactory::CreateDouble, value); }
-    Ref<IVariant> CreateString(IString* value)
-    {
-        return Created<IString*>(&IVariantFactory::CreateString, value);
-    }
+    Ref<IVariant> CreateString(IString* value) { return Created<IString*>(&IVariantFactory::CreateString, value); }
     Ref<IVariant> CreateString(const char* value)
     {
         return Created<const char*>(&IVariantFactory::CreateString, value);

@@ -33,15 +33,9 @@ KeyTexts ReadKey(const Element& key)
     return texts;
 }
 
-inline std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
+inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-inline std::string MissingKey(const std::string& key)
-{
-    return "Key " + Quoted(key) + " is not presented in config.";
-}
+inline std::string MissingKey(const std::string& key) { return "Key " + Quoted(key) + " is not presented in config."; }
 
 // attribute: 0 to 3.
 inline std::string MissingAttribute(int attribute, const std::string& key)
@@ -64,8 +58,7 @@ inline bool ParseBool(const std::string& text, const std::string& key, bool* out
 // row and column: where the file is wrong, counted from one.
 inline std::string ParseFailure(int row, int column)
 {
-    return "Failed to parse config, error at row " + std::to_string(row) + ", column " + std::to_string(column) +
-           ".";
+    return "Failed to parse config, error at row " + std::to_string(row) + ", column " + std::to_string(column) + ".";
 }
 
 }  // namespace configkeys

@@ -9,7 +9,6 @@
 namespace QVLSerializerFileUtils {
 
 int SaveToFile(qvl::ISerializer* serializer, qvl::IObject* object, const char* path);
-int LoadFromFile(qvl::IDeserializer* deserializer, qvl::IStringFactory* strings, const char* path,
-                 qvl::IObject** out);
+int LoadFromFile(qvl::IDeserializer* deserializer, qvl::IStringFactory* strings, const char* path, qvl::IObject** out);
 
 }  // namespace QVLSerializerFileUtils

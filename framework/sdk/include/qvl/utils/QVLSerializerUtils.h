@@ -14,7 +14,6 @@ int SerializeToString(qvl::IObject* object, qvl::ISerializer* serializer, qvl::I
 
 int DeserializeFromString(qvl::IString* text, qvl::ISerializerFactory* factory, qvl::IObject** out);
 int DeserializeFromString(qvl::IString* text, qvl::IDeserializer* deserializer, qvl::IObject** out);
-int DeserializeFromString(qvl::IString* text, qvl::IDeserializer* deserializer, const char* name,
-                          qvl::IObject** out);
+int DeserializeFromString(qvl::IString* text, qvl::IDeserializer* deserializer, const char* name, qvl::IObject** out);
 
 }  // namespace QVLSerializerUtils

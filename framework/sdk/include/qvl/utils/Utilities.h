@@ -73,8 +73,7 @@ double AlignAngleTurn(double angle, double reference);
 namespace internal {
 // FindPrimaryDisplayDevice over a given /sys/class/drm and /proc/driver/nvidia
 // (tests use fake trees).
-int FindPrimaryDisplayDeviceIn(const std::string& drmRoot, const std::string& nvidiaRoot,
-                               DisplayDevice* device);
+int FindPrimaryDisplayDeviceIn(const std::string& drmRoot, const std::string& nvidiaRoot, DisplayDevice* device);
 }  // namespace internal
 
 }  // namespace Utilities

@@ -20,8 +20,8 @@ protected:
 struct IAccordion : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.client.IAccordion/1.0")
     // The widget belongs to the accordion from then on.
-    virtual int AddDialog(const char* title, const char* panelId, int order, QWidget* widget,
-                          bool expanded, IPanelDialog** out) = 0;
+    virtual int AddDialog(const char* title, const char* panelId, int order, QWidget* widget, bool expanded,
+                          IPanelDialog** out) = 0;
     virtual int GetWidget(QWidget** out) = 0;
 
 protected:

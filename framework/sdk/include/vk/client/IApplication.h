@@ -90,8 +90,8 @@ struct IApplication4 : IApplication3 {
     virtual int OpenData(IData* data, ICommandLineParameters* options) = 0;
     virtual int CreateDataViewForData(IData* data, ICommandLineParameters* options, IDataView** out) = 0;
     virtual int CreateDataViewLayer(IData* data, ICommandLineParameters* options, IDataViewLayer** out) = 0;
-    using IApplication::OpenData;
     using IApplication::CreateDataViewForData;
+    using IApplication::OpenData;
     using IApplication2::CreateDataViewLayer;
 
 protected:

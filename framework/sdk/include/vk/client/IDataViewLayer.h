@@ -20,7 +20,8 @@ struct IFramePileBase;
 }
 
 #ifndef VK_LAYER_EVENT_OPERATION
-#define VK_LAYER_EVENT_OPERATION(Name) virtual void Name(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0
+#define VK_LAYER_EVENT_OPERATION(Name)                                                                                 \
+    virtual void Name(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0
 #endif
 
 struct IDataViewLayer : qvl::IObject {

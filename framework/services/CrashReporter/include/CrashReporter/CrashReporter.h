@@ -15,12 +15,12 @@ extern "C" {
 
 /* Flag bits of CrashReporterInstallInfo::flags. */
 enum {
-    CRASHREPORTER_ALL_HANDLERS = 0x1FFF,          /* SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT */
-    CRASHREPORTER_RESTART_APP = 0x10000,          /* not supported: ignored */
-    CRASHREPORTER_SEND_QUEUED_REPORTS = 0x40000,  /* upload reports of earlier runs at install */
-    CRASHREPORTER_ADDITIONAL_INFO = 0x200000,     /* accepted; there is no dialog */
-    CRASHREPORTER_ALLOW_ATTACH_MORE = 0x400000,   /* accepted; there is no dialog */
-    CRASHREPORTER_NO_EMAIL_CHECK = 0x800000       /* accepted; nothing is mailed */
+    CRASHREPORTER_ALL_HANDLERS = 0x1FFF,         /* SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT */
+    CRASHREPORTER_RESTART_APP = 0x10000,         /* not supported: ignored */
+    CRASHREPORTER_SEND_QUEUED_REPORTS = 0x40000, /* upload reports of earlier runs at install */
+    CRASHREPORTER_ADDITIONAL_INFO = 0x200000,    /* accepted; there is no dialog */
+    CRASHREPORTER_ALLOW_ATTACH_MORE = 0x400000,  /* accepted; there is no dialog */
+    CRASHREPORTER_NO_EMAIL_CHECK = 0x800000      /* accepted; nothing is mailed */
 };
 
 /* Flag bits of CrashReporterAddFile. */
@@ -34,14 +34,14 @@ enum {
 enum { CRASHREPORTER_HTTP = 0, CRASHREPORTER_SMTP = 1, CRASHREPORTER_MAPI = 2 };
 
 typedef struct CrashReporterInstallInfo {
-    uint32_t size;               /* sizeof(CrashReporterInstallInfo) */
+    uint32_t size; /* sizeof(CrashReporterInstallInfo) */
     const char* appName;
     const char* appVersion;
-    const char* uploadUrl;       /* null or empty: reports stay local; only https:// is used */
-    const char* uploadCaFile;    /* optional CA bundle that the endpoint's certificate must chain to */
-    int32_t priorities[3];       /* HTTP first; only HTTP is supported */
+    const char* uploadUrl;    /* null or empty: reports stay local; only https:// is used */
+    const char* uploadCaFile; /* optional CA bundle that the endpoint's certificate must chain to */
+    int32_t priorities[3];    /* HTTP first; only HTTP is supported */
     uint32_t flags;
-    const char* reportFolder;    /* null: $XDG_CACHE_HOME (or ~/.cache)/FacetDesk/crash-reports */
+    const char* reportFolder; /* null: $XDG_CACHE_HOME (or ~/.cache)/FacetDesk/crash-reports */
 } CrashReporterInstallInfo;
 
 /* Installs the handlers for the process; non-zero when not installed. */

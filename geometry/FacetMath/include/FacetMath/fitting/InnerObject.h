@@ -8,15 +8,15 @@
 namespace vel {
 
 class FACETMATH_API InnerObject {
- public:
-  virtual ~InnerObject() = default;
-  // A point of the shape extreme in direction d.
-  virtual Vector2& supportPoint(Vector2& out, const Vector2& d) const = 0;
-  // Order of the shape's rotational symmetry about its origin.
-  virtual int symmetryOrder() const = 0;
-  // The largest similar copy inside a convex counter-clockwise polygon, within 1e-7 of
-  // the polygon's larger extent; out is written only on success.
-  bool maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) const;
+public:
+    virtual ~InnerObject() = default;
+    // A point of the shape extreme in direction d.
+    virtual Vector2& supportPoint(Vector2& out, const Vector2& d) const = 0;
+    // Order of the shape's rotational symmetry about its origin.
+    virtual int symmetryOrder() const = 0;
+    // The largest similar copy inside a convex counter-clockwise polygon, within 1e-7 of
+    // the polygon's larger extent; out is written only on success.
+    bool maxInConvexPolygon(const PolygonRef& polygon, Conform2& out) const;
 };
 
 }  // namespace vel

@@ -7,13 +7,13 @@
 namespace vel {
 
 class FACETMATH_API InnerPolygon : public InnerObject {
- public:
-  InnerPolygon(const Vector2* p, unsigned n) : points(p), count(n) {}
-  Vector2& supportPoint(Vector2& out, const Vector2& d) const override;
-  int symmetryOrder() const override { return 1; }
+public:
+    InnerPolygon(const Vector2* p, unsigned n) : points(p), count(n) {}
+    Vector2& supportPoint(Vector2& out, const Vector2& d) const override;
+    int symmetryOrder() const override { return 1; }
 
-  const Vector2* points;
-  unsigned count;
+    const Vector2* points;
+    unsigned count;
 };
 
 // The similarity placing the largest turned and scaled copy of inner inside the convex

@@ -13,8 +13,8 @@ namespace vel {
 FACETMATH_API Def<Circle2> maxCircleInConvexPolygon_NlogN(const Line2* lines, unsigned n);
 FACETMATH_API Def<Circle2> maxCircleInConvexPolygon_NlogN(const PolygonRef& polygon);
 // Pruning between two lines; first < third < second receive the touching lines.
-FACETMATH_API Def<Circle2> maxCircleInConvexPolygon(const Line2* lines, unsigned n, unsigned& first,
-                                                    unsigned& second, unsigned& third);
+FACETMATH_API Def<Circle2> maxCircleInConvexPolygon(const Line2* lines, unsigned n, unsigned& first, unsigned& second,
+                                                    unsigned& third);
 FACETMATH_API Def<Circle2> maxCircleInConvexPolygon(const PolygonRef& polygon);
 
 // The largest ellipse with a / b = ratio, ratio in [1e-6, 0.99] (DefUndefined

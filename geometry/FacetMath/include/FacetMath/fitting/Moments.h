@@ -18,17 +18,17 @@ namespace vel {
 // along its axis: axis1 is the direction of greatest extent, moment1 <= moment2,
 // axis1 = (-axis2.y, axis2.x).
 struct Moment2 {
-  Vector2 axis1, axis2;
-  double moment1 = cUnset, moment2 = cUnset;
-  Vector2 o;
+    Vector2 axis1, axis2;
+    double moment1 = cUnset, moment2 = cUnset;
+    Vector2 o;
 };
 
 // Principal second moments in space. A moment belongs to the plane through o normal
 // to its axis: axis1 is the direction of least extent; moments ascending.
 struct Moment3 {
-  Vector3 axis1, axis2, axis3;
-  double moment1 = cUnset, moment2 = cUnset, moment3 = cUnset;
-  Vector3 o;
+    Vector3 axis1, axis2, axis3;
+    double moment1 = cUnset, moment2 = cUnset, moment3 = cUnset;
+    Vector3 o;
 };
 
 FACETMATH_API Def<Vector2> centerOfMass(const Vector2* p, unsigned n);

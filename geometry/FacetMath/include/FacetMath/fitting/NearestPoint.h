@@ -20,7 +20,6 @@ FACETMATH_API Def<Vector2> nearestPointNorm1(const Line2* lines, unsigned n, uns
 // Geometric median; eps is the shortest step worth trying.
 FACETMATH_API Def<Vector2> nearestPointNorm1(const Vector2* points, unsigned n, double eps);
 // L1 point of planes; i, j, k receive the three planes through it.
-FACETMATH_API Def<Vector3> nearestPointNorm1(const Plane3* planes, unsigned n, unsigned& i, unsigned& j,
-                                             unsigned& k);
+FACETMATH_API Def<Vector3> nearestPointNorm1(const Plane3* planes, unsigned n, unsigned& i, unsigned& j, unsigned& k);
 
 }  // namespace vel

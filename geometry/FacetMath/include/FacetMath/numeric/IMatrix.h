@@ -8,22 +8,21 @@ namespace vel {
 
 template <class T>
 class IMatrix {
- public:
-  IMatrix() = default;
-  IMatrix(T* const* rows, unsigned nRows, unsigned nCols)
-      : rowTable(const_cast<T**>(rows)), m(nRows), n(nCols) {}
+public:
+    IMatrix() = default;
+    IMatrix(T* const* rows, unsigned nRows, unsigned nCols) : rowTable(const_cast<T**>(rows)), m(nRows), n(nCols) {}
 
-  unsigned nRow() const { return m; }
-  unsigned nCol() const { return n; }
-  T* operator[](unsigned r) const { return rowTable[r]; }
-  T* const* rows() const { return rowTable; }
-  // The first element's address, by which the operations recognise shared storage.
-  const T* firstElement() const { return m ? rowTable[0] : nullptr; }
+    unsigned nRow() const { return m; }
+    unsigned nCol() const { return n; }
+    T* operator[](unsigned r) const { return rowTable[r]; }
+    T* const* rows() const { return rowTable; }
+    // The first element's address, by which the operations recognise shared storage.
+    const T* firstElement() const { return m ? rowTable[0] : nullptr; }
 
- protected:
-  T** rowTable = nullptr;
-  unsigned m = 0;
-  unsigned n = 0;
+protected:
+    T** rowTable = nullptr;
+    unsigned m = 0;
+    unsigned n = 0;
 };
 
 }  // namespace vel

@@ -11,16 +11,16 @@ namespace vel {
 namespace Func1 {
 template <class R, class A>
 class FACETMATH_API MathFunc1 {
- public:
-  virtual R operator()(A x) const = 0;
+public:
+    virtual R operator()(A x) const = 0;
 };
 }  // namespace Func1
 
 namespace Func2 {
 template <class R, class A, class B>
 class FACETMATH_API MathFunc2 {
- public:
-  virtual R operator()(A a, B b) const = 0;
+public:
+    virtual R operator()(A a, B b) const = 0;
 };
 }  // namespace Func2
 
@@ -28,8 +28,8 @@ namespace Func3 {
 // Rates a triangle given by three vertex indices.
 template <class R, class A, class B, class C>
 class FACETMATH_API MathFunc3 {
- public:
-  virtual R operator()(A i, B j, C k) const = 0;
+public:
+    virtual R operator()(A i, B j, C k) const = 0;
 };
 }  // namespace Func3
 

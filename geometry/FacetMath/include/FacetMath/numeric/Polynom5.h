@@ -7,11 +7,11 @@
 namespace vel {
 
 class FACETMATH_API Polynom5 : public Func1::MathFunc1<double, double> {
- public:
-  Polynom5(double a_, double b_, double c_, double d_, double e_) : a(a_), b(b_), c(c_), d(d_), e(e_) {}
-  double operator()(double x) const override { return ((((x + a) * x + b) * x + c) * x + d) * x + e; }
+public:
+    Polynom5(double a_, double b_, double c_, double d_, double e_) : a(a_), b(b_), c(c_), d(d_), e(e_) {}
+    double operator()(double x) const override { return ((((x + a) * x + b) * x + c) * x + d) * x + e; }
 
-  double a, b, c, d, e;
+    double a, b, c, d, e;
 };
 
 }  // namespace vel

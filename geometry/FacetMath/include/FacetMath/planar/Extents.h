@@ -18,14 +18,14 @@ class VelPolyhedron;
 // Width of a point set in the direction turned from a base direction by an angle
 // in degrees; each evaluation records the indices of the extreme points.
 class FACETMATH_API DiameterFunc : public Func1::MathFunc1<double, double> {
- public:
-  DiameterFunc(const Vector2* p, unsigned n, const Vector2& d) : points(p), count(n), dir(d) {}
-  double operator()(double degrees) const override;
+public:
+    DiameterFunc(const Vector2* p, unsigned n, const Vector2& d) : points(p), count(n), dir(d) {}
+    double operator()(double degrees) const override;
 
-  const Vector2* points;
-  unsigned count;
-  Vector2 dir;
-  mutable unsigned iMin = 0, iMax = 0;
+    const Vector2* points;
+    unsigned count;
+    Vector2 dir;
+    mutable unsigned iMin = 0, iMax = 0;
 };
 
 // a = least coordinates, b = greatest; undefined (all 1e300) for no points.

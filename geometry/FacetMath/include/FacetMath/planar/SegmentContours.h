@@ -13,9 +13,9 @@
 
 // A directed segment that is also a list item; new ones hold the unset value 1e300.
 class FACETMATH_API Otrezok : public SL::KelpItem, public vel::Segment2 {
- public:
-  Otrezok() = default;
-  Otrezok(const vel::Vector2& a_, const vel::Vector2& b_) : vel::Segment2(a_, b_) {}
+public:
+    Otrezok() = default;
+    Otrezok(const vel::Vector2& a_, const vel::Vector2& b_) : vel::Segment2(a_, b_) {}
 };
 
 // A list of segments; it owns them.

@@ -16,9 +16,9 @@
 // Index triple of the second, namespace-free triangulation entry point.
 template <class A, class B, class C>
 struct Set3 {
-  A a;
-  B b;
-  C c;
+    A a;
+    B b;
+    C c;
 };
 
 namespace vel {
@@ -33,17 +33,17 @@ using TriangleIndices = Set3<unsigned, unsigned, unsigned>;
 // Half-edge of the greedy engine: next semi-rib of its triangle, the semi-rib on
 // the other side of its edge (or NONE = 3(n - 2)), the vertex it starts at.
 struct SemiRib {
-  unsigned next;
-  unsigned twin;
-  unsigned vertex;
+    unsigned next;
+    unsigned twin;
+    unsigned vertex;
 };
 
 // Boundary edge of a region of the convex decomposition.
 struct GraphEdge {
-  unsigned next;
-  unsigned prev;
-  unsigned vertex;
-  unsigned region;
+    unsigned next;
+    unsigned prev;
+    unsigned vertex;
+    unsigned region;
 };
 
 using TriangleQuality = Func3::MathFunc3<double, unsigned, unsigned, unsigned>;
@@ -71,9 +71,9 @@ FACETMATH_API void splitPolygonToConvexParts(const PolygonRef& polygon, VelArray
 FACETMATH_API VelArray<TriangleIndices>& triangulate(const Polygon3Ref& polygon, VelArray<TriangleIndices>& out);
 // Strip of triangles between contours p (indices 0..np-1) and q (np..np+nq-1).
 FACETMATH_API VelArray<TriangleIndices>& triangulate(const Polygon3Ref& p, const Polygon3Ref& q, bool closed,
-                                               VelArray<TriangleIndices>& out);
-FACETMATH_API VelArray<TriangleIndices>& triangulate(const VelArray<Vector3>& p, const VelArray<Vector3>& q, bool closed,
-                                               VelArray<TriangleIndices>& out);
+                                                     VelArray<TriangleIndices>& out);
+FACETMATH_API VelArray<TriangleIndices>& triangulate(const VelArray<Vector3>& p, const VelArray<Vector3>& q,
+                                                     bool closed, VelArray<TriangleIndices>& out);
 
 // The raw engines: n - 2 triangles whatever the input, without any validity check.
 void triangulateGreedy(const Vector2* p, unsigned n, const TriangleQuality& q, const ScoreReducer& r,

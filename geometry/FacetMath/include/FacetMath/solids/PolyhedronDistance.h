@@ -11,8 +11,8 @@ namespace vel {
 
 // Exactly one of vertex, edge, face names the nearest feature. Status -2 for a
 // polyhedron without edges.
-FACETMATH_API Def<double> distance(const VelPolyhedron& polyhedron, const Vector3& q, unsigned& vertex,
-                                   unsigned& edge, unsigned& face);
+FACETMATH_API Def<double> distance(const VelPolyhedron& polyhedron, const Vector3& q, unsigned& vertex, unsigned& edge,
+                                   unsigned& face);
 // Distance to face f taken as a filled polygon; pos is the loop position of the
 // nearest vertex, edgePos that of the nearest edge's start; both cNoIndex when the
 // interior is nearest.

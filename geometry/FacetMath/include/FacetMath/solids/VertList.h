@@ -18,93 +18,94 @@ class Bone;
 class Side;
 
 class FACETMATH_API Vert : public SL::KelpItem {
- public:
-  Vert() = default;
-  explicit Vert(const vel::Vector3& p) : position(p) {}
-  vel::Vector3 position;
-  double value = 0;  // scratch: the signed plane value during a cut
+public:
+    Vert() = default;
+    explicit Vert(const vel::Vector3& p) : position(p) {}
+    vel::Vector3 position;
+    double value = 0;  // scratch: the signed plane value during a cut
 };
 
 // One incidence of an edge on a face; only ever embedded in a Bone.
 class FACETMATH_API BonePtr : public SL::KelpItem {
- public:
-  Bone* bone = nullptr;
-  bool isFirst() const;
-  Vert* start() const;
-  Vert* end() const;
-  // The side whose list holds this incidence, and the side across it.
-  Side* owner() const;
-  Side* across() const;
-  void setOwner(Side* s);
+public:
+    Bone* bone = nullptr;
+    bool isFirst() const;
+    Vert* start() const;
+    Vert* end() const;
+    // The side whose list holds this incidence, and the side across it.
+    Side* owner() const;
+    Side* across() const;
+    void setOwner(Side* s);
 };
 
 class FACETMATH_API Bone : public SL::KelpItem {
- public:
-  Bone();
-  Bone(const Bone&) = delete;
-  Bone& operator=(const Bone&) = delete;
-  ~Bone() override;
+public:
+    Bone();
+    Bone(const Bone&) = delete;
+    Bone& operator=(const Bone&) = delete;
+    ~Bone() override;
 
-  Vert* a = nullptr;
-  Vert* b = nullptr;
-  Side* side1 = nullptr;  // runs a -> b here
-  Side* side2 = nullptr;  // runs b -> a here; null while only one face is known
-  BonePtr incidence1;
-  BonePtr incidence2;
+    Vert* a = nullptr;
+    Vert* b = nullptr;
+    Side* side1 = nullptr;  // runs a -> b here
+    Side* side2 = nullptr;  // runs b -> a here; null while only one face is known
+    BonePtr incidence1;
+    BonePtr incidence2;
 };
 
 using BonePtrList = SL::List<BonePtr>;
 
 class FACETMATH_API Side : public SL::ListItem<BonePtrList> {
- public:
-  Side() = default;
-  Side(const Side&) = delete;
-  Side& operator=(const Side&) = delete;
+public:
+    Side() = default;
+    Side(const Side&) = delete;
+    Side& operator=(const Side&) = delete;
 
-  // Half of (sum over the edges of start x end) . normal: the signed area.
-  double area() const;
+    // Half of (sum over the edges of start x end) . normal: the signed area.
+    double area() const;
 
-  int isCut = 0;
-  vel::Plane3 plane;
+    int isCut = 0;
+    vel::Plane3 plane;
 };
 
 class FACETMATH_API VertList : public SL::KelpItem {
- public:
-  VertList() = default;
-  VertList(const VertList&) = delete;
-  VertList& operator=(const VertList&) = delete;
-  // Sides first, then edges, then vertexes: the sides' lists only borrow incidences.
-  ~VertList() override;
+public:
+    VertList() = default;
+    VertList(const VertList&) = delete;
+    VertList& operator=(const VertList&) = delete;
+    // Sides first, then edges, then vertexes: the sides' lists only borrow incidences.
+    ~VertList() override;
 
-  // Vertexes, edges, sides in that order; the lists are empty afterwards.
-  void clear();
-  // The axis box [-a, a] x [-b, b] x [-c, c]; empty when a side is not positive.
-  void box(double a, double b, double c);
-  // Keeps the part with n . x + d <= 0; removed items go to pool when given.
-  void cut(const vel::Plane3& plane, VertList* pool);
+    // Vertexes, edges, sides in that order; the lists are empty afterwards.
+    void clear();
+    // The axis box [-a, a] x [-b, b] x [-c, c]; empty when a side is not positive.
+    void box(double a, double b, double c);
+    // Keeps the part with n . x + d <= 0; removed items go to pool when given.
+    void cut(const vel::Plane3& plane, VertList* pool);
 
-  void removeDegreeTwoVertices();
-  void removeDegenerateSides();
-  void collapseSmallTriangles(double tolerance);
-  void dissolveBackToBack(double tolerance);
+    void removeDegreeTwoVertices();
+    void removeDegenerateSides();
+    void collapseSmallTriangles(double tolerance);
+    void dissolveBackToBack(double tolerance);
 
-  vel::VelPolyhedron& toPolyhedron(vel::VelPolyhedron& out);
+    vel::VelPolyhedron& toPolyhedron(vel::VelPolyhedron& out);
 
-  SL::List<Vert> verts;
-  SL::List<Bone> bones;
-  SL::List<Side> sides;
+    SL::List<Vert> verts;
+    SL::List<Bone> bones;
+    SL::List<Side> sides;
 };
 
 // Matrix form of a conformal transform: p -> scaled rows . p + shift.
 struct FACETMATH_API ConformMatrix3 {
-  explicit ConformMatrix3(const vel::Conform3& t);
-  vel::Vector3 operator()(const vel::Vector3& p) const {
-    return vel::Vector3(scaled[0] * p + shift.x, scaled[1] * p + shift.y, scaled[2] * p + shift.z);
-  }
-  double scale;
-  vel::Vector3 rows[3];
-  vel::Vector3 scaled[3];
-  vel::Vector3 shift;
+    explicit ConformMatrix3(const vel::Conform3& t);
+    vel::Vector3 operator()(const vel::Vector3& p) const
+    {
+        return vel::Vector3(scaled[0] * p + shift.x, scaled[1] * p + shift.y, scaled[2] * p + shift.z);
+    }
+    double scale;
+    vel::Vector3 rows[3];
+    vel::Vector3 scaled[3];
+    vel::Vector3 shift;
 };
 
 // The 2D frame of a plane with normal n: u = n.perpendicular(), w = n x u.
@@ -113,8 +114,7 @@ FACETMATH_API void planeAxes(const vel::Vector3& n, vel::Vector3& u, vel::Vector
 // The outline of the solid seen along the first row of the transform, as the YZ
 // coordinates of the transformed points, starting at the lowest untransformed z.
 // Empty when the solid shows no outline.
-FACETMATH_API void silhouette(const VertList& solid, const ConformMatrix3& m, VertList* pool,
-                              vel::VelPolygon& out);
+FACETMATH_API void silhouette(const VertList& solid, const ConformMatrix3& m, VertList* pool, vel::VelPolygon& out);
 
 // Cuts the loops out of an outline where two of its segments cross; the number cut.
 FACETMATH_API unsigned removeLoops(vel::VelPolygon& polygon);
