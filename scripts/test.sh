@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then the
-# framework tests again under AddressSanitizer+UBSan and the threading tests
-# under ThreadSanitizer.
+# Installs what is missing, checks the formatting, builds everything and runs
+# every test; then the framework tests again under AddressSanitizer+UBSan and
+# the threading tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+bash scripts/install-deps.sh
+# The tree keeps the house style (.clang-format); a mis-formatted file fails
+# the run before anything is built.
+bash scripts/check-format.sh
 bash scripts/build.sh
 (cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j"$jobs")
 
