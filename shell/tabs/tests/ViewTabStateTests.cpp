@@ -6,6 +6,8 @@
 
 #include <qvl/utils/QVLSerializerUtils.h>
 
+#include "StateDocuments.h"
+
 #include <rapidjson/document.h>
 
 #include <gtest/gtest.h>
@@ -14,38 +16,21 @@ namespace {
 
 class ViewStateTest : public ::testing::Test {
 protected:
-    // The members the object wrote, parsed by an independent JSON reader.
     rapidjson::Document Written(qvl::IObject* object)
     {
-        qvl::Ref<qvl::IString> text;
-        EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, shellcore::Serializers().Get(), text.OutParam()), 0);
-        rapidjson::Document document;
-        document.Parse(text ? text->GetString() : "{}");
-        EXPECT_TRUE(document.IsObject());
-        return document;
+        return shelltest::WrittenState(object, shellcore::Serializers().Get());
     }
 
-    // Reads a state from a document with the given members.
     template <class Factory>
     qvl::Ref<qvl::IObject> Read(const char* serid, const std::string& members, int* result)
     {
-        const std::string text =
-            std::string("{\"obj\":{\"serid\":\"") + serid + "\"" + (members.empty() ? "" : "," + members) + "}}";
-        qvl::Ref<qvl::IString> string = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(text));
-        qvl::Ref<qvl::IObject> object;
-        *result =
-            QVLSerializerUtils::DeserializeFromString(string.Get(), shellcore::Serializers().Get(), object.OutParam());
-        return object;
+        return shelltest::ReadState(serid, members, shellcore::Serializers().Get(), result);
     }
 
     tabstest::TabsWiring wiring;
 };
 
-// The object's members inside the serializer's envelope.
-const rapidjson::Value& Obj(const rapidjson::Document& doc)
-{
-    return doc.HasMember("Data") ? doc["Data"]["obj"] : doc["obj"];
-}
+const rapidjson::Value& Obj(const rapidjson::Document& doc) { return shelltest::StateMembers(doc); }
 
 qvl::Ref<qvl::ICollection> Ints(std::initializer_list<int> values)
 {

@@ -5,6 +5,8 @@
 
 #include "views/DataViewLocation.h"
 
+#include "StateDocuments.h"
+
 #include <rapidjson/document.h>
 
 #include <gtest/gtest.h>
@@ -15,38 +17,21 @@ namespace {
 
 class ViewStateTest : public ::testing::Test {
 protected:
-    // The members the object wrote, parsed by an independent JSON reader.
     rapidjson::Document Written(qvl::IObject* object)
     {
-        qvl::Ref<qvl::IString> text;
-        EXPECT_EQ(QVLSerializerUtils::SerializeToString(object, TheServices().serializers.Get(), text.OutParam()), 0);
-        rapidjson::Document document;
-        document.Parse(text ? text->GetString() : "{}");
-        EXPECT_TRUE(document.IsObject());
-        return document;
+        return shelltest::WrittenState(object, TheServices().serializers.Get());
     }
 
-    // Reads a state from a document with the given members.
     template <class Factory>
     qvl::Ref<qvl::IObject> Read(const char* serid, const std::string& members, int* result)
     {
-        const std::string text =
-            std::string("{\"obj\":{\"serid\":\"") + serid + "\"" + (members.empty() ? "" : "," + members) + "}}";
-        qvl::Ref<qvl::IString> string = qvl::Ref<qvl::IString>::Adopt(qvl::String::Create(text));
-        qvl::Ref<qvl::IObject> object;
-        *result =
-            QVLSerializerUtils::DeserializeFromString(string.Get(), TheServices().serializers.Get(), object.OutParam());
-        return object;
+        return shelltest::ReadState(serid, members, TheServices().serializers.Get(), result);
     }
 
     Wiring wiring{false};
 };
 
-// The object's members inside the serializer's envelope.
-const rapidjson::Value& Obj(const rapidjson::Document& doc)
-{
-    return doc.HasMember("Data") ? doc["Data"]["obj"] : doc["obj"];
-}
+const rapidjson::Value& Obj(const rapidjson::Document& doc) { return shelltest::StateMembers(doc); }
 
 }  // namespace
 
