@@ -8,7 +8,6 @@
 
 #include <qvl/helpers/Logger.h>
 
-#include <chrono>
 #include <string>
 
 namespace shellcore {
@@ -29,28 +28,9 @@ public:
     }
 };
 
-// Times a block on the "Performance" channel as qvl::internal::HPFTimer of
-// the host's class does, with the same texts.
-class CPerfTimer {
-public:
-    explicit CPerfTimer(const char* block) : m_start(Clock::now()), m_block(block) {}
-    ~CPerfTimer();
-    CPerfTimer(const CPerfTimer&) = delete;
-    CPerfTimer& operator=(const CPerfTimer&) = delete;
-    void Checkpoint(const char* name = nullptr);
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-    static std::string Name(const char* method);
-    std::string PreviousLabel() const;
-
-    Clock::time_point m_start;
-    Clock::time_point m_lastCheckpoint;
-    bool m_hasCheckpoint = false;
-    const char* m_block;
-    const char* m_lastCheckpointName = nullptr;
-};
+// Times a block on the "Performance" channel; its lines name the host's class
+// as their owner, as the host's own timers do.
+using CPerfTimer = qvl::internal::HPFTimer<CLogOwner>;
 
 }  // namespace shellcore
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 // The class identifier an owner reports as the source of its messages.
@@ -60,6 +61,17 @@ private:
     const char* m_channel;
 };
 
+// The name a timer gives its owner class: the class's own, unless the owner
+// stands in for another class and says which (a static TypeName()).
+template <class Owner, class = void>
+struct TimerOwnerName {
+    static std::string Get() { return TypeName(typeid(Owner)); }
+};
+template <class Owner>
+struct TimerOwnerName<Owner, std::void_t<decltype(Owner::TypeName())>> {
+    static std::string Get() { return Owner::TypeName(); }
+};
+
 // Scoped timer of a block, with optional checkpoints.
 template <class Owner>
 class HPFTimer {
@@ -96,7 +108,7 @@ private:
     static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
     static std::string Name(const char* method)
     {
-        return "qvl::internal::HPFTimer<class " + TypeName(typeid(Owner)) + ">::" + method;
+        return "qvl::internal::HPFTimer<class " + TimerOwnerName<Owner>::Get() + ">::" + method;
     }
     std::string PreviousLabel() const
     {
