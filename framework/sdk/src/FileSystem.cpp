@@ -5,9 +5,11 @@
 #include <qvl/platform/Platform.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,60 @@ bool IsFile(const std::string& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int OpenRegularFile(const std::string& path)
+{
+    // Non-blocking, so that opening a FIFO cannot wait for a writer; the
+    // type is checked on the open file, so a swapped name cannot slip a
+    // special file past the check.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes)
+{
+    content.clear();
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return false;
+    std::string read;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return false;
+        }
+        if (got == 0)
+            break;
+        // The size is checked while reading: a file that grows after it was
+        // opened is still cut off at the limit.
+        if (read.size() + static_cast<size_t>(got) > maxBytes) {
+            close(fd);
+            errno = EFBIG;
+            return false;
+        }
+        read.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    content.swap(read);
+    return true;
 }
 
 bool IsDirectory(const std::string& path)

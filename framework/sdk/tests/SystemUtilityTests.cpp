@@ -83,6 +83,36 @@ TEST_F(Scratch, AppTempFolderIsPrivateAndNeverSomeoneElsesLink)
     unsetenv("TMPDIR");
 }
 
+TEST_F(Scratch, OnlyRegularFilesAreOpenedOrRead)
+{
+    Touch("picture.png", "12345");
+    Folder("folder.png");
+    ASSERT_EQ(mkfifo(Path("fifo.png").c_str(), 0600), 0);
+    Link("/dev/zero", "zero.qvlprj");
+    Link(Path("picture.png"), "link.png");
+
+    std::string content;
+    EXPECT_TRUE(FileSystem::ReadRegularFile(Path("link.png"), content, 5));
+    EXPECT_EQ(content, "12345");
+    EXPECT_FALSE(FileSystem::ReadRegularFile(Path("picture.png"), content, 4));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_TRUE(content.empty());
+
+    // None of these may block or read for ever.
+    for (const char* name : {"folder.png", "fifo.png", "zero.qvlprj", "missing.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileSystem::OpenRegularFile(Path(name)), -1);
+        EXPECT_FALSE(FileSystem::ReadRegularFile(Path(name), content, 1 << 20));
+        EXPECT_EQ(errno, std::string(name) == "missing.png" ? ENOENT : EINVAL);
+    }
+
+    const int fd = FileSystem::OpenRegularFile(Path("picture.png"));
+    ASSERT_GE(fd, 0);
+    char buffer[8] = {};
+    EXPECT_EQ(read(fd, buffer, sizeof buffer), 5);
+    close(fd);
+}
+
 TEST_F(Scratch, CreateDirectoryRecursive)
 {
     EXPECT_TRUE(Utilities::CreateDirectoryRecursive(Path("a/b/c/")));

@@ -2,6 +2,7 @@
 // through the bool results, never by exceptions.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ std::string GetTitle(const std::string& path);
 void SplitPath(const std::string& path, std::string* directory, std::string* name, std::string* extension);
 
 bool IsFile(const std::string& path);
+// Opens a file for reading only when it is a regular file (links followed).
+// A FIFO, a device, a socket or a folder is refused (errno EINVAL) without
+// ever blocking on it. The descriptor (close-on-exec), or -1 with errno set.
+int OpenRegularFile(const std::string& path);
+// Reads a whole regular file of at most maxBytes bytes into content; false
+// for anything else (errno EINVAL for a file that is not regular, EFBIG for
+// a larger one), content then empty.
+bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes);
 bool IsDirectory(const std::string& path);
 bool ChangeDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
