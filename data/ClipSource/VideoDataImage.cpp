@@ -5,11 +5,15 @@
 #include "NaturalCompare.h"
 
 #include <PictureKit/IPictureKit.h>
+#include <PictureKit/PictureLimits.h>
 
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace clipsource {
 
@@ -28,11 +32,22 @@ CVideoDataImage::~CVideoDataImage()
 std::string CVideoDataImage::CheckFile(const std::string& path, bool first)
 {
     const std::string name = NameOf(path);
+    // The header probes open the file as it comes: a pipe named like a
+    // picture would block them for ever.
+    const int handle = FileSystem::OpenRegularFile(path);
+    if (handle < 0)
+        return "File '" + name + "' is no regular file that can be read.";
+    close(handle);
     if (!CheckFormat(path))
         return "File '" + name + "' has different format in contrast to files before it.";
     int w = 0, h = 0, b = 0, c = 0;
     if (!GetImageInfo(path, &w, &h, &b, &c))
         return "Cannot get resolution of image '" + name + "'";
+    if (w <= 0 || h <= 0)
+        return "Cannot get resolution of image '" + name + "'";
+    if (uint64_t(w) * uint64_t(h) > PictureKit::kMaxPicturePixels)
+        return "Image '" + name + "' has more pixels than the limit of " +
+               std::to_string(PictureKit::kMaxPicturePixels) + ".";
     if (first) {
         m_width = w;
         m_height = h;

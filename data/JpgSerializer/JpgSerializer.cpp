@@ -1,5 +1,7 @@
 #include "JpgSerializer.h"
 
+#include <PictureKit/PictureLimits.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -17,8 +19,9 @@ constexpr int kExDataMarker = JPEG_APP0 + 9;
 constexpr char kExDataTag[] = "VQEXD";  // with its NUL: 6 bytes
 constexpr size_t kExDataTagSize = sizeof(kExDataTag);
 constexpr size_t kSegmentPayload = 65533 - kExDataTagSize;
-// Pictures beyond this many pixels are refused rather than allocated.
-constexpr uint64_t kMaxPixels = 1ull << 28;
+// Pictures beyond the limit of every picture reader are refused rather than
+// allocated.
+constexpr uint64_t kMaxPixels = PictureKit::kMaxPicturePixels;
 
 struct ErrorManager {
     jpeg_error_mgr base;

@@ -3,13 +3,65 @@
 #include "QvlException.h"
 
 #include <PictureKit/IPictureKit.h>
+#include <PictureKit/PictureLimits.h>
+#include <qvl/utils/FileSystem.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
 namespace PictureKit {
+
+namespace {
+
+std::string Unreadable(const std::string& path) { return "Cannot read image from \"" + path + "\"."; }
+
+// The formats that may stand behind each extension; the first is the one
+// that the extension names.
+struct Accepted {
+    const char* extension;
+    FREE_IMAGE_FORMAT formats[2];
+};
+const Accepted kAccepted[] = {
+    {"jpg", {FIF_JPEG, FIF_JPEG}}, {"jpeg", {FIF_JPEG, FIF_JPEG}}, {"jps", {FIF_JPEG, FIF_JPEG}},
+    {"tif", {FIF_TIFF, FIF_TIFF}}, {"tiff", {FIF_TIFF, FIF_TIFF}}, {"png", {FIF_PNG, FIF_PNG}},
+    {"pns", {FIF_PNG, FIF_PNG}},   {"bmp", {FIF_BMP, FIF_BMP}},    {"cr2", {FIF_RAW, FIF_TIFF}},
+    {"nef", {FIF_RAW, FIF_TIFF}},  {"dng", {FIF_RAW, FIF_TIFF}},
+};
+
+const Accepted* AcceptedFor(const std::string& path)
+{
+    std::string extension = FileSystem::GetExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const Accepted& accepted : kAccepted)
+        if (extension == accepted.extension)
+            return &accepted;
+    return nullptr;
+}
+
+int LoadFlags(FREE_IMAGE_FORMAT format) { return format == FIF_JPEG ? JPEG_FAST : 0; }
+
+// A read-only FreeImage stream over bytes held by the caller.
+class MemoryStream {
+public:
+    explicit MemoryStream(const std::string& bytes)
+        : m_memory(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), DWORD(bytes.size())))
+    {
+        if (m_memory == nullptr)
+            throw std::bad_alloc();
+    }
+    ~MemoryStream() { FreeImage_CloseMemory(m_memory); }
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+    FIMEMORY* Get() const { return m_memory; }
+
+private:
+    FIMEMORY* m_memory;
+};
+
+}  // namespace
 
 void CBitmapConverter::Build()
 {
@@ -35,28 +87,65 @@ void CBitmapConverter::Build()
         {{FIT_RGB16, 48, IF_RGBA}, {TO_RGBA16, false, IR_16U}}, {{FIT_UINT16, 16, IF_RGBA}, {TO_RGBA16, false, IR_16U}},
         {{FIT_RGBA16, 64, IF_RGBA}, {KEEP, false, IR_16U}},
     };
+    // Palette bitmaps of 1 and 4 bits expand like those of 8 bits.
+    for (unsigned bits : {1u, 4u})
+        for (int format : {IF_RGB, IF_BGR, IF_RGBA})
+            m_table[Key(FIT_BITMAP, bits, format)] = m_table.at(Key(FIT_BITMAP, 8u, format));
 }
 
-FREE_IMAGE_FORMAT CBitmapConverter::FindFormat(const std::string& path)
+std::string CBitmapConverter::ReadFile(const std::string& path)
 {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(path.c_str());
+    std::string bytes;
+    if (!FileSystem::ReadRegularFile(path, bytes, size_t(kMaxPictureFileBytes)))
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    return bytes;
+}
+
+FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::string& path)
+{
+    const Accepted* accepted = AcceptedFor(path);
+    if (accepted == nullptr || bytes.empty() || bytes.size() > kMaxPictureFileBytes)
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    // The content decides the reader only among the formats of the name:
+    // the readers of other formats are not built for data from anywhere.
+    MemoryStream memory(bytes);
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.Get(), 0);
+    if (format == FIF_UNKNOWN && accepted->formats[0] == FIF_RAW)
+        format = FIF_RAW;  // camera raw files carry no signature of their own
+    if (format == FIF_UNKNOWN || (format != accepted->formats[0] && format != accepted->formats[1]))
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    if (!FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format))
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    FreeImage_SeekMemory(memory.Get(), 0, SEEK_SET);
+    Bitmap header;
+    header.handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format) | FIF_LOAD_NOPIXELS);
+    if (header.handle == nullptr)
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    const uint64_t width = FreeImage_GetWidth(header.handle);
+    const uint64_t height = FreeImage_GetHeight(header.handle);
+    if (width == 0 || height == 0)
+        PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    if (width * height > kMaxPicturePixels)
+        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels are more than the limit of " +
+                                          std::to_string(kMaxPicturePixels) + ".");
     return format;
 }
 
-void CBitmapConverter::LoadAndConvert(const std::string& path, FREE_IMAGE_FORMAT format, int requestedFormat,
-                                      Bitmap* out) const
+void CBitmapConverter::LoadAndConvert(const std::string& path, int requestedFormat, Bitmap* out) const
 {
-    const std::string unreadable = "Cannot read image from \"" + path + "\".";
-    // Only regular files: a pipe or a device would block or never end.
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        PK_RAISE(PK_UNREADABLE_IMAGE, unreadable);
-    if (format == FIF_UNKNOWN)
-        format = FindFormat(path);
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format))
-        out->handle = FreeImage_Load(format, path.c_str(), format == FIF_JPEG ? JPEG_FAST : 0);
+    const std::string bytes = ReadFile(path);
+    Decode(bytes, Probe(bytes, path), requestedFormat, path, out);
+}
+
+void CBitmapConverter::Decode(const std::string& bytes, FREE_IMAGE_FORMAT format, int requestedFormat,
+                              const std::string& path, Bitmap* out) const
+{
+    const std::string unreadable = Unreadable(path);
+    {
+        MemoryStream memory(bytes);
+        out->handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format));
+    }
     if (out->handle == nullptr)
         PK_RAISE(PK_UNREADABLE_IMAGE, unreadable);
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(out->handle);

@@ -30,13 +30,25 @@ public:
     void Build();
     bool IsBuilt() const { return !m_table.empty(); }
 
-    // The FreeImage format of a file, from its content, else its name. Paths
-    // are UTF-8 bytes as the file system takes them: FreeImage's wide
-    // functions exist on Windows only.
-    static FREE_IMAGE_FORMAT FindFormat(const std::string& path);
-    // Raises -52 when the file cannot be read or its bitmap has no
-    // conversion to the format.
-    void LoadAndConvert(const std::string& path, FREE_IMAGE_FORMAT format, int requestedFormat, Bitmap* out) const;
+    // The whole of a regular file of at most kMaxPictureFileBytes: a pipe
+    // or a device named like a picture is refused before it could block.
+    // Paths are bytes as the file system takes them, whatever their text.
+    // Raises -52 otherwise.
+    static std::string ReadFile(const std::string& path);
+    // The FreeImage format to decode the bytes with. Only the formats that
+    // this system's loaders advertise are read, and only under their own
+    // extensions: JPEG (jpg, jpeg, jps), TIFF (tif, tiff), PNG (png, pns),
+    // BMP (bmp), camera raw (cr2, nef, dng; TIFF content too). The header
+    // is read first; raises -52 when the content is of another format, the
+    // header does not read, or the picture has more than kMaxPicturePixels
+    // pixels. path names the file in the messages and gives the extension.
+    static FREE_IMAGE_FORMAT Probe(const std::string& bytes, const std::string& path);
+    // Decodes bytes that Probe accepted. Raises -52 when they do not decode
+    // or the bitmap has no conversion to the requested format.
+    void Decode(const std::string& bytes, FREE_IMAGE_FORMAT format, int requestedFormat, const std::string& path,
+                Bitmap* out) const;
+    // ReadFile, Probe and Decode in turn.
+    void LoadAndConvert(const std::string& path, int requestedFormat, Bitmap* out) const;
     // Copies the bitmap's (or a view's) rows into a packed buffer, top row
     // first when topDown.
     static void CopyRows(FIBITMAP* bitmap, void* buffer, int stride, int bitsPerPixel, bool topDown);

@@ -3,11 +3,7 @@
 #include "TransformsMap.h"
 
 #include <qvl/Result.h>
-
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstring>
+#include <qvl/utils/FileSystem.h>
 
 namespace PictureKit {
 
@@ -64,21 +60,10 @@ int PelluxTagProbeWrapper::Bind()
 
 std::vector<uint8_t> PelluxTagProbeWrapper::ReadFile(const char* fileName)
 {
-    std::vector<uint8_t> bytes;
-    if (fileName == nullptr)
-        return bytes;
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr)
-        return bytes;
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        uint64_t(status.st_size) <= kMaxFileBytes) {
-        bytes.resize(size_t(status.st_size));
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-            bytes.clear();  // a short read is no picture
-    }
-    std::fclose(file);
-    return bytes;
+    std::string content;
+    if (fileName == nullptr || !FileSystem::ReadRegularFile(fileName, content, size_t(kMaxPictureFileBytes)))
+        return std::vector<uint8_t>();
+    return std::vector<uint8_t>(content.begin(), content.end());
 }
 
 int PelluxTagProbeWrapper::LoadJpeg(const std::vector<uint8_t>& bytes, IJpgSerializer** out)

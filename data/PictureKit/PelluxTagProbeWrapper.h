@@ -8,6 +8,8 @@
 #include <vk/IExDataSerializer.h>
 #include <vk/IJpgSerializer.h>
 
+#include <PictureKit/PictureLimits.h>
+
 #include <opencv2/core.hpp>
 
 #include <cstdint>
@@ -30,10 +32,8 @@ public:
     int ReadAllJPG(const char* fileName, qvl::ISimpleMap* metadata, const std::string& prefix, int* width, int* height,
                    int* bytesPerPixel, cv::Mat& image);
 
-    // Outside files larger than this are not read.
-    static constexpr uint64_t kMaxFileBytes = 512ull << 20;
-    // The whole file; empty when it is no regular file, too large, or cannot
-    // be read in full.
+    // The whole file; empty when it is no regular file, larger than
+    // kMaxPictureFileBytes, or cannot be read in full.
     static std::vector<uint8_t> ReadFile(const char* fileName);
 
 private:

@@ -1,7 +1,6 @@
 #include "PictureKit.h"
 
 #include "QvlException.h"
-#include "TextPath.h"
 
 #include <exiv2/exiv2.hpp>
 #include <opencv2/core.hpp>

@@ -2,7 +2,6 @@
 #include "PictureKit.h"
 
 #include "QvlException.h"
-#include "TextPath.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -108,14 +107,19 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
         factory != nullptr ? qvl::Ref<qvl::IImageFactory>(factory) : GetImageFactory();
     qvl::IImageFactory* in_pFactory = chosen.Get();
     PK_PRECOND(in_pFactory != nullptr);
-    Utf8ToWide(path);  // refuses text that is no UTF-8
-    const FREE_IMAGE_FORMAT fileFormat = CBitmapConverter::FindFormat(path);
-    if (fileFormat == FIF_JPEG) {
-        ReadJpegBody(path, in_pFactory, image, metadata, format, orientation);
-        return;
-    }
+    // The path goes to the file system as the bytes it is: a name that is no
+    // UTF-8 text still names the file.
     CBitmapConverter::Bitmap bitmap;
-    m_converter.LoadAndConvert(path, fileFormat, format, &bitmap);
+    {
+        std::string bytes = CBitmapConverter::ReadFile(path);
+        const FREE_IMAGE_FORMAT fileFormat = CBitmapConverter::Probe(bytes, path);
+        if (fileFormat == FIF_JPEG) {
+            bytes.clear();
+            ReadJpegBody(path, in_pFactory, image, metadata, format, orientation);
+            return;
+        }
+        m_converter.Decode(bytes, fileFormat, format, path, &bitmap);
+    }
     const int width = int(FreeImage_GetWidth(bitmap.handle));
     const int height = int(FreeImage_GetHeight(bitmap.handle));
     const int repres = bitmap.repres;
@@ -193,9 +197,8 @@ void CPictureKit::ReadSideBySideBody(const char* path, qvl::IImage** left, qvl::
                                      int in_orient)
 {
     PK_PRECOND(in_format == qvl::IF_BGR || in_format == qvl::IF_RGB || in_format == qvl::IF_RGBA);
-    Utf8ToWide(path);
     CBitmapConverter::Bitmap bitmap;
-    m_converter.LoadAndConvert(path, FIF_UNKNOWN, in_format, &bitmap);
+    m_converter.LoadAndConvert(path, in_format, &bitmap);
     const int fullWidth = int(FreeImage_GetWidth(bitmap.handle));
     const int height = int(FreeImage_GetHeight(bitmap.handle));
     if (fullWidth % 2 != 0)

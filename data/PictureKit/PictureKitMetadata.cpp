@@ -3,10 +3,11 @@
 #include "PictureKit.h"
 
 #include "QvlException.h"
-#include "TextPath.h"
 
 #include <exiv2/exiv2.hpp>
+#include <qvl/utils/FileSystem.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -136,7 +137,11 @@ void CPictureKit::ReadMetadataOfImage(const std::string& path, qvl::ISimpleMap**
 
 qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::string& path, const char* key)
 {
-    Utf8ToWide(path);
+    // Exiv2 opens what it is given, a pipe as well: only regular files.
+    const int handle = FileSystem::OpenRegularFile(path);
+    if (handle < 0)
+        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read metadata from \"" + path + "\".");
+    close(handle);
     std::string text;
     {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);

@@ -149,15 +149,18 @@ TEST_F(PictureKitMetadataTest, OnlyTheSimpleMapIsRebuiltFromAFile)
 
 TEST_F(PictureKitMetadataTest, UnreadableMetadataCostsNoPixels)
 {
-    // Exiv2 knows no PPM: reading metadata fails, reading the picture not.
-    const std::string path = s_folder + "/plain.ppm";
+    // Exiv2 cannot read the damaged text chunk: reading metadata fails,
+    // reading the picture not.
+    const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "/files'").c_str()));
+    const std::string path = s_folder + "/files/damaged_text.png";
     Ref<qvl::ISimpleMap> alone;
     EXPECT_EQ(qvl::STATUS_FAIL, s_kit->ReadImageMetadata(path.c_str(), alone.OutParam()));
     Ref<qvl::IImage> image;
     Ref<qvl::ISimpleMap> metadata;
     ASSERT_EQ(0, s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(), qvl::IF_RGB,
                                              qvl::IO_TOPLEFT));
-    EXPECT_EQ(6, image->GetWidth());
+    EXPECT_EQ(13, image->GetWidth());
     EXPECT_TRUE(metadata);
 }
 

@@ -144,7 +144,8 @@ Ref<CPictureKit> PictureKitTest::s_kit;
 TEST_F(PictureKitTest, ReadsEveryBitmapKindAsOpenCvInEveryFormatAndRowOrder)
 {
     for (const char* name : {"rgb8.png", "rgba8.png", "grey8.png", "rgb16.png", "grey16.png", "rgba16.png", "rgb8.bmp",
-                             "palette8.bmp", "rgb8.tif", "rgb16.tif", "colour.jpg", "grey.jpg"}) {
+                             "palette8.bmp", "palette1.png", "palette4.png", "palette1.bmp", "palette4.bmp", "rgb8.tif",
+                             "rgb16.tif", "colour.jpg", "grey.jpg"}) {
         const cvref::Raw ref = Reference(name);
         for (const Kind& kind : kKinds) {
             Ref<qvl::IImage> image;
@@ -169,7 +170,8 @@ TEST_F(PictureKitTest, RefusesWhatItCannotRead)
     EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage(File("noise.png").c_str(), image.OutParam(), 1, 0));
     EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage(s_folder.c_str(), image.OutParam(), 1, 0));
     EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage("/dev/zero", image.OutParam(), 1, 0));
-    EXPECT_EQ(qvl::STATUS_FAIL, s_kit->ReadImage("bad\xff.png", image.OutParam(), 1, 0));
+    // A name that is no UTF-8 is a name all the same: this one names no file.
+    EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage("bad\xff.png", image.OutParam(), 1, 0));
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, s_kit->ReadImage(nullptr, image.OutParam(), 1, 0));
     EXPECT_FALSE(image);
 }

@@ -7,6 +7,7 @@ file OpenCV's own reading of it (cv2.IMREAD_UNCHANGED) as FILE.cvref.
 import os
 import struct
 import sys
+import zlib
 
 import cv2
 import numpy as np
@@ -27,6 +28,98 @@ def palette_bmp(path, width, height, rng):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 2835, 2835, 256, 0)
     with open(path, "wb") as out:
         out.write(header + info + table + pixels)
+
+
+def packed_rows(indices, bits):
+    """Rows of palette indices packed high bits first, as PNG and BMP keep them."""
+    per_byte = 8 // bits
+    rows = []
+    for row in indices:
+        out = bytearray()
+        for start in range(0, len(row), per_byte):
+            value = 0
+            for k, index in enumerate(row[start:start + per_byte]):
+                value |= int(index) << (8 - bits * (k + 1))
+            out.append(value)
+        rows.append(bytes(out))
+    return rows
+
+
+def palette_png(path, width, height, bits, rng):
+    """A PNG of palette type with 1 or 4 bits per pixel."""
+    colours = 1 << bits
+    palette = rng.integers(0, 256, size=(colours, 3), dtype=np.uint8)
+    indices = rng.integers(0, colours, size=(height, width), dtype=np.uint8)
+    raw = b"".join(b"\0" + row for row in packed_rows(indices, bits))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, bits, 3, 0, 0, 0)) +
+                  chunk(b"PLTE", palette.tobytes()) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def palette_bmp_bits(path, width, height, bits, rng):
+    """A BMP with a palette of 2 or 16 colours (bottom row first)."""
+    colours = 1 << bits
+    palette = rng.integers(0, 256, size=(colours, 3), dtype=np.uint8)
+    indices = rng.integers(0, colours, size=(height, width), dtype=np.uint8)
+    rows = packed_rows(indices[::-1], bits)
+    pixels = b"".join(row + b"\0" * ((-len(row)) % 4) for row in rows)
+    table = b"".join(bytes((int(b), int(g), int(r), 0)) for b, g, r in palette)
+    offset = 14 + 40 + len(table)
+    header = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, colours, 0)
+    with open(path, "wb") as out:
+        out.write(header + info + table + pixels)
+
+
+def hostile_files(folder, rng):
+    """Files whose names promise pictures that their content does not keep."""
+    def write(name, data):
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    # Headers that claim sizes no pixel data backs.
+    huge_png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 65535, 65535, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(b"")) + chunk(b"IEND", b""))
+    write("huge.png", huge_png)
+    write("huge.pns", huge_png)
+    entries = [(256, 4, 1, 100000), (257, 4, 1, 100000), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1),
+               (273, 4, 1, 8), (277, 3, 1, 1), (278, 4, 1, 100000), (279, 4, 1, 1)]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+    ifd += struct.pack("<I", 0)
+    write("huge.tif", b"II*\0" + struct.pack("<I", 8 + 1 + 1) + b"\0\0" + ifd)
+    ok, small = cv2.imencode(".jpg", u8(rng, 8, 8, 3))
+    jpeg = bytearray(small.tobytes())
+    at = jpeg.index(b"\xff\xc0")
+    jpeg[at + 5:at + 9] = struct.pack(">HH", 65500, 65500)
+    write("huge.jps", bytes(jpeg))
+    write("huge.jpg", bytes(jpeg))
+    # Other formats behind the extensions of pictures, damaged.
+    psd = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", 3, 0xFFFFFFF0, 0xFFFFFFF0, 8, 3) + b"\xff" * 40
+    xpm = b"/* XPM */\nstatic char *x[] = {\n\"-5 -5 999999 1\",\n\"a c #000000\",\n};\n"
+    for name, data in {"psd.png": psd, "psd.tif": psd, "psd.bmp": psd, "psd.pns": psd, "xpm.png": xpm,
+                       "xpm.tif": xpm, "xpm.bmp": xpm, "xpm.pns": xpm}.items():
+        write(name, data)
+    # A picture whose text chunk libpng passes over with a warning but whose
+    # metadata Exiv2 cannot read.
+    png = open(os.path.join(folder, "rgb8.png"), "rb").read()
+    text = chunk(b"zTXt", b"Comment\0\0" + b"\x78\x9cno deflate data")
+    write("damaged_text.png", png[:33] + text + png[33:])
+    # A healthy picture of one format behind the extension of another.
+    write("png.bmp", open(os.path.join(folder, "rgb8.png"), "rb").read())
+    write("bmp.gif", open(os.path.join(folder, "rgb8.bmp"), "rb").read())
+
+
+def u8(rng, *shape):
+    return rng.integers(0, 256, size=shape, dtype=np.uint8)
 
 
 def main():
@@ -59,9 +152,15 @@ def main():
         if not cv2.imwrite(os.path.join(folder, name), image):
             sys.exit("cannot write " + name)
     palette_bmp(os.path.join(folder, "palette8.bmp"), 9, 5, rng)
-    for name in list(files) + ["palette8.bmp"]:
+    palettes = ["palette8.bmp"]
+    for bits in (1, 4):
+        palette_png(os.path.join(folder, "palette%d.png" % bits), 11, 6, bits, rng)
+        palette_bmp_bits(os.path.join(folder, "palette%d.bmp" % bits), 11, 6, bits, rng)
+        palettes += ["palette%d.png" % bits, "palette%d.bmp" % bits]
+    for name in list(files) + palettes:
         path = os.path.join(folder, name)
         write_raw(path + ".cvref", cv2.imread(path, cv2.IMREAD_UNCHANGED))
+    hostile_files(folder, rng)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,159 @@
+// Files that only pretend to be pictures: other formats behind picture
+// extensions, headers that claim sizes no data backs, pipes named like
+// pictures, and names that are no UTF-8 text. Each must be refused (or, for
+// the name, read) without a crash, a hang or a runaway allocation.
+#include "BitmapConverter.h"
+#include "PictureKit.h"
+#include "QvlException.h"
+
+#include <ImageFactory.h>
+#include <PictureKitWiring.h>
+#include <ScratchFolder.h>
+#include <ShellAndFiles.h>
+
+#include <PictureKit/PictureLimits.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using PictureKit::CBitmapConverter;
+using PictureKit::CPictureKit;
+using qvl::Ref;
+
+namespace {
+
+using qvltest::Env;
+
+class HostileFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturekit-hostile");
+        s_folder = s_scratch->String();
+        const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
+        ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "'").c_str()));
+        CPictureKit::GetInstance(&s_kit);
+        ASSERT_EQ(0, testing_support::WirePictureKit(
+                         s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), Env("QVL_BIN_DIR")));
+    }
+    static void TearDownTestSuite()
+    {
+        s_kit->OnShutdown();
+        s_kit->ReleaseImports();
+        s_kit = nullptr;
+        s_scratch.reset();
+    }
+    static std::string File(const std::string& name) { return s_folder + "/" + name; }
+    // The message of the probe's refusal after the place it names, "" when
+    // it accepts the file.
+    static std::string ProbeMessage(const std::string& path)
+    {
+        try {
+            CBitmapConverter::Probe(CBitmapConverter::ReadFile(path), path);
+        } catch (const PictureKit::CQvlException& e) {
+            EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, e.Status()) << path;
+            const std::string text = e.what();
+            return text.substr(std::min(text.find("Cannot"), text.size()));
+        }
+        return std::string();
+    }
+    // Every way in: the plain read, the read with metadata, the pair read.
+    static void ExpectEveryReadRefuses(const std::string& path)
+    {
+        Ref<qvl::IImage> image, left, right;
+        Ref<qvl::ISimpleMap> metadata;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE, s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0))
+            << path;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
+                  s_kit->ReadImageWithFactory(path.c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                              qvl::IF_RGBA, qvl::IO_TOPLEFT))
+            << path;
+        EXPECT_EQ(PictureKit::PK_UNREADABLE_IMAGE,
+                  s_kit->ReadSideBySideImage(path.c_str(), left.OutParam(), right.OutParam(), qvl::IF_BGR, 0))
+            << path;
+        EXPECT_FALSE(image);
+        EXPECT_FALSE(left);
+        EXPECT_FALSE(right);
+    }
+
+    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
+    static std::string s_folder;
+    static Ref<CPictureKit> s_kit;
+};
+std::unique_ptr<qvltest::ScratchFolder> HostileFiles::s_scratch;
+std::string HostileFiles::s_folder;
+Ref<CPictureKit> HostileFiles::s_kit;
+
+TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
+{
+    // Damaged PSD and XPM data would reach readers that are not built for
+    // data from anywhere; a healthy picture of another format is refused as
+    // well, and so is a format that no loader advertises.
+    for (const char* name : {"psd.png", "psd.tif", "psd.bmp", "psd.pns", "xpm.png", "xpm.tif", "xpm.bmp", "xpm.pns",
+                             "png.bmp", "bmp.gif"}) {
+        EXPECT_EQ("Cannot read image from \"" + File(name) + "\".", ProbeMessage(File(name)));
+        ExpectEveryReadRefuses(File(name));
+    }
+    // The names that match their content stay readable.
+    for (const char* name : {"rgb8.png", "rgb8.bmp", "rgb8.tif", "colour.jpg", "palette4.png"})
+        EXPECT_EQ("", ProbeMessage(File(name))) << name;
+}
+
+TEST_F(HostileFiles, HeadersClaimingHugeSizesAreRefusedByTheOneLimit)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+    };
+    const Case cases[] = {{"huge.png", "65535 x 65535"},
+                          {"huge.pns", "65535 x 65535"},
+                          {"huge.tif", "100000 x 100000"},
+                          {"huge.jps", "65500 x 65500"},
+                          {"huge.jpg", "65500 x 65500"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ("Cannot read image from \"" + File(c.name) + "\": its " + c.size +
+                      " pixels are more than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) + ".",
+                  ProbeMessage(File(c.name)));
+        ExpectEveryReadRefuses(File(c.name));
+    }
+}
+
+TEST_F(HostileFiles, PipesAndFoldersNamedLikePicturesAreRefusedWithoutWaiting)
+{
+    // No writer ever comes: an open that waited for one would hang here.
+    const std::string pipe = File("pipe.png");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const std::string folder = File("folder.jpg");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe, folder, std::string("/dev/zero"), std::string("/dev/null")}) {
+        ExpectEveryReadRefuses(path);
+        Ref<qvl::ISimpleMap> metadata;
+        EXPECT_GT(0, s_kit->ReadImageMetadata(path.c_str(), metadata.OutParam())) << path;
+    }
+}
+
+TEST_F(HostileFiles, NamesThatAreNoUtf8OpenAsPictures)
+{
+    for (const char* name : {"rgb8.png", "rgb8.tif", "colour.jpg", "rgb8.bmp"}) {
+        const std::string ext = std::filesystem::path(name).extension().string();
+        const std::string strange = File(std::string("caf\xe9-\xff\xfe") + ext);
+        std::filesystem::copy_file(File(name), strange);
+        Ref<qvl::IImage> image, byName, left, right;
+        ASSERT_EQ(0, s_kit->ReadImage(strange.c_str(), image.OutParam(), qvl::IF_RGB, 0)) << name;
+        ASSERT_EQ(0, s_kit->ReadImage(File(name).c_str(), byName.OutParam(), qvl::IF_RGB, 0)) << name;
+        EXPECT_EQ(byName->GetWidth(), image->GetWidth()) << name;
+        Ref<qvl::ISimpleMap> metadata;
+        EXPECT_EQ(0, s_kit->ReadImageWithFactory(strange.c_str(), nullptr, image.OutParam(), metadata.OutParam(),
+                                                 qvl::IF_RGB, 0))
+            << name;
+        EXPECT_TRUE(metadata) << name;
+    }
+}
+
+}  // namespace
