@@ -1,0 +1,170 @@
+// Image sets that meet files which only pretend to be pictures: a pipe named
+// like a frame, a header that claims a huge size, a frame whose data is
+// damaged, and names that are no UTF-8 text.
+#include "ClipSourceWiring.h"
+#include "TestMovies.h"
+#include "VideoDataImageFormats.h"
+#include "VideoLoading.h"
+
+#include <PictureKit.h>
+#include <PictureKitWiring.h>
+
+#include <PictureKit/PictureLimits.h>
+
+#include <ScratchFolder.h>
+#include <ShellAndFiles.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvl::Ref;
+using qvltest::Env;
+
+class ImageSetHostile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        cliptest::Wire();
+        PictureKit::CPictureKit::GetInstance(&s_kit);
+        Ref<qvl::ImageFactory> images;
+        qvl::ImageFactory::GetInstance(&images);
+        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
+        Ref<vk::CVideoDataLoader> loader;
+        vk::CVideoDataLoader::GetInstance(&loader);
+        cliptest::SetImport(loader.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));
+    }
+
+    void SetUp() override
+    {
+        m_scratch = std::make_unique<qvltest::ScratchFolder>("image-set-hostile");
+        // Three healthy frames of one size, made by ImageMagick.
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_EQ(0, cliptest::Run(std::string(CLIPSOURCE_CONVERT) + " -size 12x8 plasma:fractal 'PNG24:" +
+                                       File("f" + std::to_string(i) + ".png") + "' >/dev/null 2>&1"));
+    }
+
+    std::string File(const std::string& name) const { return (*m_scratch / name).string(); }
+
+    std::string Bytes(const std::string& name) const
+    {
+        std::ifstream in(File(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // PNG's chunk check (CRC-32 over the type and the data).
+    static uint32_t Crc(const std::string& bytes, size_t from, size_t count)
+    {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = from; i < from + count; ++i) {
+            crc ^= uint8_t(bytes[i]);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    }
+    static void PutBigEndian(std::string& bytes, size_t at, uint32_t value)
+    {
+        for (int k = 0; k < 4; ++k)
+            bytes[at + size_t(k)] = char((value >> (24 - 8 * k)) & 0xFF);
+    }
+
+    // A copy of f1.png whose header claims a width and height that no data
+    // backs, its chunk check made to agree.
+    void WriteHugePng(const std::string& name, uint32_t side) const
+    {
+        std::string bytes = Bytes("f1.png");
+        PutBigEndian(bytes, 16, side);
+        PutBigEndian(bytes, 20, side);
+        PutBigEndian(bytes, 29, Crc(bytes, 12, 17));
+        std::ofstream(File(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    static Ref<PictureKit::CPictureKit> s_kit;
+    std::unique_ptr<qvltest::ScratchFolder> m_scratch;
+};
+Ref<PictureKit::CPictureKit> ImageSetHostile::s_kit;
+
+TEST_F(ImageSetHostile, APipeNamedLikeAFrameIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(0, mkfifo(File("f4.png").c_str(), 0600));
+    // Opened alone, the pipe is refused; beside the opened file it is left
+    // out of the set; named in a list of files, it fails the list.
+    std::string text;
+    Ref<clipsource::CVideoDataImagePNG> alone(new clipsource::CVideoDataImagePNG());
+    EXPECT_EQ(-1, alone->OpenFiles({File("f4.png")}, text));
+    EXPECT_EQ("File 'f4.png' is no regular file that can be read.", text);
+    Ref<clipsource::CVideoDataImagePNG> folder(new clipsource::CVideoDataImagePNG());
+    EXPECT_EQ(0, folder->OpenFiles({File("f2.png")}, text));
+    EXPECT_EQ(3, folder->GetFrameCount());
+    Ref<clipsource::CVideoDataImagePNG> list(new clipsource::CVideoDataImagePNG());
+    EXPECT_EQ(-1, list->OpenFiles({File("f1.png"), File("f4.png"), File("f2.png")}, text));
+    EXPECT_EQ("File 'f4.png' is no regular file that can be read.", text);
+}
+
+TEST_F(ImageSetHostile, HeadersClaimingHugeSizesAreRefusedByThePictureLimit)
+{
+    WriteHugePng("big.png", 65535);
+    std::string text;
+    Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
+    EXPECT_EQ(-1, set->OpenFiles({File("big.png")}, text));
+    EXPECT_EQ("Image 'big.png' has more pixels than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) +
+                  ".",
+              text);
+}
+
+TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)
+{
+    // The header agrees with the set; the pixel data is damaged.
+    {
+        std::string bytes = Bytes("f2.png");
+        const size_t data = bytes.find("IDAT");
+        ASSERT_NE(std::string::npos, data);
+        for (size_t i = data + 4; i < bytes.size() && i < data + 24; ++i)
+            bytes[i] = char(0xA5);
+        std::ofstream(File("f2.png"), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    for (const std::vector<std::string>& paths :
+         {std::vector<std::string>{File("f1.png")}, std::vector<std::string>{File("f1.png"), File("f2.png"),
+                                                                             File("f3.png")}}) {
+        std::string text;
+        Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
+        ASSERT_EQ(0, set->OpenFiles(paths, text)) << text;
+        ASSERT_EQ(3, set->GetFrameCount());
+        Ref<qvl::IConstImage> image;
+        EXPECT_EQ(0, set->getColorDataInternal(0, image.OutParam()));
+        Ref<qvl::IConstImage> broken;
+        EXPECT_GT(0, set->getColorDataInternal(1, broken.OutParam()));
+        EXPECT_EQ("Cannot read frame 2 of the set from 'f2.png'.", set->LastFrameError());
+        Ref<qvl::IConstImage> after;
+        EXPECT_EQ(0, set->getColorDataInternal(2, after.OutParam()));
+    }
+}
+
+TEST_F(ImageSetHostile, NamesThatAreNoUtf8OpenAsSets)
+{
+    const std::string strange = std::string("caf\xe9 \xff");
+    for (int i = 1; i <= 3; ++i)
+        std::filesystem::rename(File("f" + std::to_string(i) + ".png"),
+                                File(strange + std::to_string(i) + ".png"));
+    std::string text;
+    Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
+    ASSERT_EQ(0, set->OpenFiles({File(strange + "2.png")}, text)) << text;
+    EXPECT_EQ(3, set->GetFrameCount());
+    for (unsigned i = 0; i < 3; ++i) {
+        Ref<qvl::IConstImage> image;
+        EXPECT_EQ(0, set->getColorDataInternal(i, image.OutParam())) << i;
+        ASSERT_TRUE(image);
+        EXPECT_EQ(12, image->GetWidth());
+    }
+}
+
+}  // namespace
