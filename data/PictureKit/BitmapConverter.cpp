@@ -101,7 +101,7 @@ std::string CBitmapConverter::ReadFile(const std::string& path)
     return bytes;
 }
 
-FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::string& path)
+FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::string& path, uint64_t* pixels)
 {
     const Accepted* accepted = AcceptedFor(path);
     if (accepted == nullptr || bytes.empty() || bytes.size() > kMaxPictureFileBytes)
@@ -129,6 +129,8 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) + " x " +
                                           std::to_string(height) + " pixels are more than the limit of " +
                                           std::to_string(kMaxPicturePixels) + ".");
+    if (pixels != nullptr)
+        *pixels = width * height;
     return format;
 }
 

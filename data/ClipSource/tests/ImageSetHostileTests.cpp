@@ -116,9 +116,9 @@ TEST_F(ImageSetHostile, HeadersClaimingHugeSizesAreRefusedByThePictureLimit)
     std::string text;
     Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
     EXPECT_EQ(-1, set->OpenFiles({File("big.png")}, text));
-    EXPECT_EQ("Image 'big.png' has more pixels than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) +
-                  ".",
-              text);
+    EXPECT_EQ(
+        "Image 'big.png' has more pixels than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) + ".",
+        text);
 }
 
 TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)
@@ -133,8 +133,8 @@ TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)
         std::ofstream(File("f2.png"), std::ios::binary | std::ios::trunc) << bytes;
     }
     for (const std::vector<std::string>& paths :
-         {std::vector<std::string>{File("f1.png")}, std::vector<std::string>{File("f1.png"), File("f2.png"),
-                                                                             File("f3.png")}}) {
+         {std::vector<std::string>{File("f1.png")},
+          std::vector<std::string>{File("f1.png"), File("f2.png"), File("f3.png")}}) {
         std::string text;
         Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
         ASSERT_EQ(0, set->OpenFiles(paths, text)) << text;
@@ -153,8 +153,7 @@ TEST_F(ImageSetHostile, NamesThatAreNoUtf8OpenAsSets)
 {
     const std::string strange = std::string("caf\xe9 \xff");
     for (int i = 1; i <= 3; ++i)
-        std::filesystem::rename(File("f" + std::to_string(i) + ".png"),
-                                File(strange + std::to_string(i) + ".png"));
+        std::filesystem::rename(File("f" + std::to_string(i) + ".png"), File(strange + std::to_string(i) + ".png"));
     std::string text;
     Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
     ASSERT_EQ(0, set->OpenFiles({File(strange + "2.png")}, text)) << text;

@@ -3,6 +3,7 @@
 file OpenCV's own reading of it (cv2.IMREAD_UNCHANGED) as FILE.cvref.
 
   picture_files.py DIR
+  picture_files.py DIR --fuzz-seeds   (the seeds of ImageFileFuzz instead)
 """
 import os
 import struct
@@ -163,5 +164,25 @@ def main():
     hostile_files(folder, rng)
 
 
+# The names ImageFileFuzz gives its inputs, picked by their first byte.
+FUZZ_NAMES = [".jpg", ".jps", ".tif", ".png", ".pns", ".bmp", ".dng", ".gif"]
+
+
+def fuzz_seeds(folder):
+    """Every picture of the tests as a fuzzer input under its own extension."""
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        extension = os.path.splitext(name)[1]
+        if os.path.isfile(path) and extension in FUZZ_NAMES and os.path.getsize(path) < 65536:
+            data = open(path, "rb").read()
+            with open(path + ".seed", "wb") as out:
+                out.write(bytes([FUZZ_NAMES.index(extension)]) + data)
+    for name in os.listdir(folder):
+        if not name.endswith(".seed"):
+            os.remove(os.path.join(folder, name))
+
+
 if __name__ == "__main__":
     main()
+    if "--fuzz-seeds" in sys.argv[2:]:
+        fuzz_seeds(sys.argv[1])
