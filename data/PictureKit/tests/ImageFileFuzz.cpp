@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Converter().Decode(bytes, format, requested, name, &bitmap);
         const unsigned width = FreeImage_GetWidth(bitmap.handle);
         const unsigned height = FreeImage_GetHeight(bitmap.handle);
-        const int bits = qvl::GetImageRepresentationBytes(bitmap.repres) * qvl::GetImageFormatChannelsCount(requested) * 8;
+        const int bits =
+            qvl::GetImageRepresentationBytes(bitmap.repres) * qvl::GetImageFormatChannelsCount(requested) * 8;
         const size_t stride = size_t(width) * size_t(bits / 8);
         // Exactly the rows the image would hold, so that the sanitizer sees
         // any copy past them.
