@@ -149,6 +149,25 @@ TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)
     }
 }
 
+TEST_F(ImageSetHostile, PaletteBitmapsOfFewBitsOpenAsEightBitSets)
+{
+    for (const char* colours : {"2", "16"}) {
+        const std::string name = std::string("p") + colours + ".bmp";
+        ASSERT_EQ(0, cliptest::Run(std::string(CLIPSOURCE_CONVERT) + " -size 12x8 plasma:fractal -colors " + colours +
+                                   " -type Palette 'BMP3:" + File(name) + "' >/dev/null 2>&1"));
+        std::string text;
+        Ref<clipsource::CVideoDataImageBMP> set(new clipsource::CVideoDataImageBMP());
+        ASSERT_EQ(0, set->OpenFiles({File(name)}, text)) << name << ": " << text;
+        bool raw = true;
+        EXPECT_EQ(0, set->IsRaw(&raw)) << name;
+        EXPECT_FALSE(raw) << name;
+        Ref<qvl::IConstImage> image;
+        ASSERT_EQ(0, set->getColorDataInternal(0, image.OutParam())) << name;
+        EXPECT_EQ(12, image->GetWidth()) << name;
+        EXPECT_EQ(qvl::IR_8U, image->GetRepres()) << name;
+    }
+}
+
 TEST_F(ImageSetHostile, NamesThatAreNoUtf8OpenAsSets)
 {
     const std::string strange = std::string("caf\xe9 \xff");
