@@ -58,20 +58,20 @@ int PelluxTagProbeWrapper::Bind()
     return 0;
 }
 
-std::vector<uint8_t> PelluxTagProbeWrapper::ReadFile(const char* fileName)
+std::string PelluxTagProbeWrapper::ReadFile(const char* fileName)
 {
     std::string content;
     if (fileName == nullptr || !FileSystem::ReadRegularFile(fileName, content, size_t(kMaxPictureFileBytes)))
-        return std::vector<uint8_t>();
-    return std::vector<uint8_t>(content.begin(), content.end());
+        content.clear();
+    return content;
 }
 
-int PelluxTagProbeWrapper::LoadJpeg(const std::vector<uint8_t>& bytes, IJpgSerializer** out)
+int PelluxTagProbeWrapper::LoadJpeg(const void* bytes, size_t size, IJpgSerializer** out)
 {
     IJpgSerializer* codec = m_makeJpg();
     QVL_RETURN_EPOINTER_IF_NULL_AT(codec, kFile, 87);
     codec->AddRef();
-    codec->LoadFromMemory(bytes.data(), uint32_t(bytes.size()));
+    codec->LoadFromMemory(bytes, uint32_t(size));
     *out = codec;
     return 0;
 }
@@ -96,10 +96,10 @@ int PelluxTagProbeWrapper::ReadMetadata(const char* fileName, qvl::ISimpleMap* m
 {
     if (!m_ready || metadata == nullptr)
         return -1;
-    const std::vector<uint8_t> bytes = ReadFile(fileName);
+    const std::string bytes = ReadFile(fileName);
     QVL_RETURN_FAIL_IF_FALSE_AT(!bytes.empty(), kFile, 121);
     Held<IJpgSerializer> codec;
-    QVL_RETURN_FAIL_IF_FAILED_AT(LoadJpeg(bytes, &codec.object), kFile, 123);
+    QVL_RETURN_FAIL_IF_FAILED_AT(LoadJpeg(bytes.data(), bytes.size(), &codec.object), kFile, 123);
     Held<IExDataSerializer> container;
     container.object = m_makeExData();
     QVL_RETURN_EPOINTER_IF_NULL_AT(container.object, kFile, 126);
@@ -113,10 +113,19 @@ int PelluxTagProbeWrapper::ReadAllJPG(const char* fileName, qvl::ISimpleMap* met
 {
     if (!m_ready || metadata == nullptr || width == nullptr || height == nullptr || bytesPerPixel == nullptr)
         return -1;
-    const std::vector<uint8_t> bytes = ReadFile(fileName);
+    const std::string bytes = ReadFile(fileName);
     QVL_RETURN_FAIL_IF_FALSE_AT(!bytes.empty(), kFile, 139);
+    return ReadAllJPGFromBytes(bytes, metadata, width, height, bytesPerPixel, image);
+}
+
+int PelluxTagProbeWrapper::ReadAllJPGFromBytes(const std::string& bytes, qvl::ISimpleMap* metadata, int* width,
+                                               int* height, int* bytesPerPixel, cv::Mat& image)
+{
+    if (!m_ready || metadata == nullptr || width == nullptr || height == nullptr || bytesPerPixel == nullptr)
+        return -1;
+    QVL_RETURN_FAIL_IF_FALSE_AT(!bytes.empty() && bytes.size() <= kMaxPictureFileBytes, kFile, 139);
     Held<IJpgSerializer> codec;
-    QVL_RETURN_FAIL_IF_FAILED_AT(LoadJpeg(bytes, &codec.object), kFile, 141);
+    QVL_RETURN_FAIL_IF_FAILED_AT(LoadJpeg(bytes.data(), bytes.size(), &codec.object), kFile, 141);
     Held<IExDataSerializer> container;
     container.object = m_makeExData();
     QVL_RETURN_FAIL_IF_NULL_AT(container.object, kFile, 144);

@@ -31,14 +31,17 @@ public:
     // top first.
     int ReadAllJPG(const char* fileName, qvl::ISimpleMap* metadata, const std::string& prefix, int* width, int* height,
                    int* bytesPerPixel, cv::Mat& image);
+    // The same over the bytes of a file that the caller has read already.
+    int ReadAllJPGFromBytes(const std::string& bytes, qvl::ISimpleMap* metadata, int* width, int* height,
+                            int* bytesPerPixel, cv::Mat& image);
 
     // The whole file; empty when it is no regular file, larger than
     // kMaxPictureFileBytes, or cannot be read in full.
-    static std::vector<uint8_t> ReadFile(const char* fileName);
+    static std::string ReadFile(const char* fileName);
 
 private:
     int Bind();
-    int LoadJpeg(const std::vector<uint8_t>& bytes, IJpgSerializer** out);
+    int LoadJpeg(const void* bytes, size_t size, IJpgSerializer** out);
     void ReadExData(IJpgSerializer* codec, IExDataSerializer* container, qvl::ISimpleMap* metadata);
 
     // Declared before the entry points: unloaded after the objects are gone.

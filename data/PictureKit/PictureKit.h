@@ -89,8 +89,9 @@ public:
 private:
     void ReadImageBody(const char* path, qvl::IImageFactory* factory, qvl::IImage** image, qvl::ISimpleMap** metadata,
                        int format, int orientation);
-    void ReadJpegBody(const char* path, qvl::IImageFactory* factory, qvl::IImage** image, qvl::ISimpleMap** metadata,
-                      int format, int orientation);
+    // Decodes the bytes of the JPEG file at path, read and probed already.
+    void ReadJpegBody(const char* path, const std::string& bytes, qvl::IImageFactory* factory, qvl::IImage** image,
+                      qvl::ISimpleMap** metadata, int format, int orientation);
     void ReadSideBySideBody(const char* path, qvl::IImage** left, qvl::IImage** right, int format, int orientation);
     void WriteSideBySideBody(const char* path, qvl::IConstImage* left, qvl::IConstImage* right, int quality);
     void WriteImageBody(const char* path, qvl::IConstImage* image, int quality);

@@ -114,8 +114,7 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
         std::string bytes = CBitmapConverter::ReadFile(path);
         const FREE_IMAGE_FORMAT fileFormat = CBitmapConverter::Probe(bytes, path);
         if (fileFormat == FIF_JPEG) {
-            bytes.clear();
-            ReadJpegBody(path, in_pFactory, image, metadata, format, orientation);
+            ReadJpegBody(path, bytes, in_pFactory, image, metadata, format, orientation);
             return;
         }
         m_converter.Decode(bytes, fileFormat, format, path, &bitmap);
@@ -138,8 +137,8 @@ void CPictureKit::ReadImageBody(const char* path, qvl::IImageFactory* factory, q
     *image = created.Detach();
 }
 
-void CPictureKit::ReadJpegBody(const char* path, qvl::IImageFactory* in_pFactory, qvl::IImage** image,
-                               qvl::ISimpleMap** metadata, int in_format, int in_orient)
+void CPictureKit::ReadJpegBody(const char* path, const std::string& bytes, qvl::IImageFactory* in_pFactory,
+                               qvl::IImage** image, qvl::ISimpleMap** metadata, int in_format, int in_orient)
 {
     qvl::Ref<qvl::IFactory> mapFactory = GetSimpleMapFactory();
     PK_POINTER(mapFactory.Get());
@@ -151,7 +150,7 @@ void CPictureKit::ReadJpegBody(const char* path, qvl::IImageFactory* in_pFactory
     PK_POINTER(reader.get());
     int width = 0, height = 0, bytesPerPixel = 0;
     cv::Mat pixels;
-    PK_CALL(reader->ReadAllJPG(path, map.Get(), "", &width, &height, &bytesPerPixel, pixels));
+    PK_CALL(reader->ReadAllJPGFromBytes(bytes, map.Get(), &width, &height, &bytesPerPixel, pixels));
     qvl::Ref<qvl::IImage> created;
     qvl::IImage** out_ppImage = created.OutParam();
     PK_CALL(in_pFactory->CreateImage(width, height, in_format, qvl::IR_8U, in_orient, out_ppImage));
