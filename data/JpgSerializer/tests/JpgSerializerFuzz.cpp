@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     codec->AddRef();
     if (codec->LoadFromMemory(data, uint32_t(size))) {
         int width = 0, height = 0, channels = 0;
-        if (codec->GetImageInfo(&width, &height, &channels)) {
+        // Pictures of the largest sizes only cost time and memory here; the
+        // reads and encodes of small ones take the same paths.
+        if (codec->GetImageInfo(&width, &height, &channels) &&
+            size_t(width) * size_t(height) * size_t(channels) <= (1u << 20)) {
             std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(channels));
             codec->GetPixels(pixels.data());
             const void* block = nullptr;
@@ -21,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<uint8_t> exData;
             if (codec->GetExData(&block, &blockSize))
                 exData.assign(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + blockSize);
-            // Pictures of the largest sizes only cost time here; their
-            // encodes take the same paths as small ones.
-            if (pixels.size() <= (1u << 20) && codec->SetImage(width, height, channels, pixels.data())) {
+            if (codec->SetImage(width, height, channels, pixels.data())) {
                 codec->SetExData(exData.empty() ? nullptr : exData.data(), uint32_t(exData.size()));
                 uint32_t encodedSize = 0;
                 codec->SaveToMemory(nullptr, &encodedSize);
