@@ -16,14 +16,23 @@ TEST_F(SaveChoice, SaveWritesOnlyTypesItsSaversWriteAndSaysWhyOtherwise)
         const char* formats;  // the item's savers, "" for none
         CDataLoaderPlugin::SaveStep step;
     } cases[] = {
-        {"changed image, saver writes its type", {"/d/a.jpg"}, true, "JPEG (*.jpg *.jpeg)",
+        {"changed image, saver writes its type",
+         {"/d/a.jpg"},
+         true,
+         "JPEG (*.jpg *.jpeg)",
          CDataLoaderPlugin::SAVE_TO_FILE},
         {"type matched without regard to case", {"/d/A.JPG"}, true, "JPEG (*.jpg)", CDataLoaderPlugin::SAVE_TO_FILE},
         {"unchanged image", {"/d/a.jpg"}, false, "JPEG (*.jpg)", CDataLoaderPlugin::SAVE_SKIPPED},
-        {"movie whose only saver writes frame sets", {"/d/clip.mp4"}, true, "JPG file set (*.jpg)",
+        {"movie whose only saver writes frame sets",
+         {"/d/clip.mp4"},
+         true,
+         "JPG file set (*.jpg)",
          CDataLoaderPlugin::SAVE_TYPE_NOT_WRITABLE},
         {"no saver at all", {"/d/a.png"}, true, "", CDataLoaderPlugin::SAVE_TYPE_NOT_WRITABLE},
-        {"a file name without extension", {"/d/stone"}, true, "JPEG (*.jpg)",
+        {"a file name without extension",
+         {"/d/stone"},
+         true,
+         "JPEG (*.jpg)",
          CDataLoaderPlugin::SAVE_TYPE_NOT_WRITABLE},
         {"no file name yet", {}, true, "JPEG (*.jpg)", CDataLoaderPlugin::SAVE_ASK_PATH},
     };
