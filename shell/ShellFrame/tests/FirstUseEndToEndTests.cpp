@@ -64,6 +64,10 @@ TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
               "tabs=1 title= -x stone_SBS.mp4 [Video] views=1 layers=1 selected= -x stone_SBS.mp4 [Video]")
         << r.output;
     EXPECT_EQ(r.output.find("Cannot load file"), std::string::npos) << r.output;
+    // An ordinary start with a file prints no failure trace of the shell or
+    // of loading.
+    for (const char* place : {": [shell/", ": [data/IntakePanel/", ": [data/IntakeHub/"})
+        EXPECT_EQ(r.output.find(place), std::string::npos) << place << "\n" << r.output;
 }
 
 TEST(FirstUse, ASavedWindowLargerThanTheScreenIsBroughtOntoIt)
@@ -80,11 +84,12 @@ TEST(FirstUse, ASavedWindowLargerThanTheScreenIsBroughtOntoIt)
         auto key = [](const char* name, int value) {
             return std::string("<key name=\"") + name + "\" value=\"" + std::to_string(value) + "\" />";
         };
-        install.Write("config.xml", "<config version=\"1.0\">\n<section name=\"GUI\">\n<section name=\"Geometry\">\n"
-                                    "<section name=\"Size\">" +
-                                        key("Width", c.width) + key("Height", c.height) +
-                                        "</section>\n<section name=\"Pos\">" + key("X", c.x) + key("Y", c.y) +
-                                        "</section>\n" + key("State", 0) + "\n</section>\n</section>\n</config>\n");
+        install.Write("config.xml",
+                      "<config version=\"1.0\">\n<section name=\"GUI\">\n<section name=\"Geometry\">\n"
+                      "<section name=\"Size\">" +
+                          key("Width", c.width) + key("Height", c.height) + "</section>\n<section name=\"Pos\">" +
+                          key("X", c.x) + key("Y", c.y) + "</section>\n" + key("State", 0) +
+                          "\n</section>\n</section>\n</config>\n");
         CommandResult r = install.Run("geometry-report");
         ASSERT_EQ(r.exitCode, 0) << c.label << "\n" << r.output;
         std::istringstream geometry(Report(r.output, "geometry"));
@@ -115,7 +120,8 @@ TEST(FirstUse, WithoutADisplayTheStartIsRefusedWithoutACrashReport)
     EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
     size_t reports = 0;
     if (fs::exists(cache / "FacetDesk" / "crash-reports"))
-        reports = std::distance(fs::directory_iterator(cache / "FacetDesk" / "crash-reports"), fs::directory_iterator());
+        reports =
+            std::distance(fs::directory_iterator(cache / "FacetDesk" / "crash-reports"), fs::directory_iterator());
     EXPECT_EQ(reports, 0u) << "crash reports were written";
 }
 

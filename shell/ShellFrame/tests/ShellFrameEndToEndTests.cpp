@@ -178,7 +178,7 @@ TEST(ShellFrameEndToEnd, StandardOutputGoesToTheConfiguredLogFile)
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Both C and C++ writers of every plug-in land in the file.
     EXPECT_NE(log.find("REPORT initialized structure"), std::string::npos) << log;
-    EXPECT_NE(log.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << log;
+    EXPECT_NE(log.find("DRIVER STREAM initialized structure"), std::string::npos) << log;
     EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
 }
 
