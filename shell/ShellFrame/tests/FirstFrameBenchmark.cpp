@@ -16,9 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Installation : qvltest::Installation {
-    Installation() : qvltest::Installation(fs::temp_directory_path() / "firstframe-benchmark", BinDir("build/bin"))
+    // Inside the build folder: a temporary folder may not allow running programs.
+    Installation() : qvltest::Installation(QVL_BENCHMARK_INSTALL_DIR, BinDir("build/bin"))
     {
+        // The program as the build lays it out, its wiring file included.
         fs::create_directories(Root() / "config");
+        AddAllLibraries();
+        AddLibrary("FacetDesk.qvlconfig.xml");
         AddAllPlugins();
         AddFixture(QVL_FIXTURE_DIR, "ShellTestDriver");
         const std::string make = "bash '" + std::string(QVL_SOURCE_DIR) + "/scripts/make-stereo-sample.sh' '" +
@@ -37,6 +41,7 @@ const Installation& Install()
 
 using exectiming::Measure;
 
+// state.range(0): 1 started playing (--play, as scripts/run.sh does), 0 standing.
 void BM_FacetDeskExecToFirstMovieFrame(benchmark::State& state)
 {
     const Installation& install = Install();
@@ -48,10 +53,16 @@ void BM_FacetDeskExecToFirstMovieFrame(benchmark::State& state)
     Measure(state,
             "cd '" + root + "' && env XDG_CONFIG_HOME='" + root +
                 "/config' SHELL_TEST_SCENARIO=movie-paint-time timeout 30 ./FacetDesk '" + install.Sample().string() +
-                "' --play 2>&1",
+                "'" + (state.range(0) != 0 ? " --play" : "") + " 2>&1",
             "REPORT frame-painted");
 }
-BENCHMARK(BM_FacetDeskExecToFirstMovieFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacetDeskExecToFirstMovieFrame)
+    ->ArgName("play")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareQtExecToFirstPaintedWindow(benchmark::State& state)
 {
