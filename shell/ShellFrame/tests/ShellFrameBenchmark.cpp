@@ -28,9 +28,12 @@ namespace {
 
 // An installation of the program with every built plug-in and the driver.
 struct Installation : qvltest::Installation {
-    Installation() : qvltest::Installation(fs::temp_directory_path() / "shellframe-benchmark", BinDir("build/bin"))
+    // Inside the build folder (a temporary folder may not allow running
+    // programs), with the wiring file that chooses between the plug-ins.
+    Installation() : qvltest::Installation(QVL_BENCHMARK_INSTALL_DIR, BinDir("build/bin"))
     {
         fs::create_directories(Root() / "config");
+        AddLibrary("FacetDesk.qvlconfig.xml");
         AddAllPlugins();
         AddFixture(QVL_FIXTURE_DIR, "ShellTestDriver");
     }
