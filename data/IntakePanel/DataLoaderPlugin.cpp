@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include <qvl/interfaces/IModifiable.h>
 #include <vk/IDataFolder.h>
@@ -37,6 +38,31 @@ std::string FileNameOf(vk::IData* data)
     qvl::Ref<qvl::IString> name;
     file->GetFileName(name.OutParam());
     return Text(name.Get());
+}
+
+// Why no loader was even tried for a path named on the command line, for
+// the user: the message box names the file and this reason.
+std::string NoLoaderReason(const std::string& path, const std::string& extension)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.exists())
+        return "The file does not exist.";
+    if (file.isDir())
+        return "It is a folder. To open an image set, name one of its numbered frame files.";
+    if (extension.empty())
+        return "It has no file name extension, so its type is unknown.";
+    return "Files of the type \"" + extension + "\" cannot be opened.";
+}
+
+// Why a chosen loader could not load the path, where the file itself says so.
+std::string LoadFailureReason(const std::string& path)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.exists())
+        return " The file does not exist.";
+    if (!file.isReadable())
+        return " The file cannot be read.";
+    return std::string();
 }
 
 }  // namespace
@@ -510,8 +536,12 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
         }
         qvl::Ref<qvl::IExportProxy> proxy;
         hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-        if (!proxy)
+        if (!proxy) {
+            // A name the user gave that opens nothing is said, never passed over.
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load file \"" << path << "\". " << NoLoaderReason(path, extension);
             continue;
+        }
         qvl::Ref<qvl::IObject> object;
         proxy->GetObject(object.OutParam());
         qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
@@ -530,7 +560,7 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
                      : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
                                : loader1->LoadData(path.c_str(), data.OutParam());
         if (result < 0 || !data) {
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load file \"" << path << "\".";
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load file \"" << path << "\"." << LoadFailureReason(path);
             continue;
         }
         QVL_FORWARD_FAILURE(openData(data.Get()));
@@ -548,13 +578,31 @@ CDataLoaderPlugin::SaveStep CDataLoaderPlugin::PlanSave(std::string* path)
     *path = FileNameOf(m_selectedData.Get());
     if (path->empty())
         return SAVE_ASK_PATH;
-    // Data that cannot tell whether it changed is taken as unchanged: writing
-    // it again would re-encode a lossy file over itself for nothing.
+    // Only data that tells it has not changed is left alone; data that
+    // cannot tell is written, since its changes would otherwise be lost.
     qvl::Ref<qvl::IModifiable> modifiable = qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get());
     bool modified = false;
-    if (modifiable)
-        modifiable->IsModified(&modified);
-    return modified ? SAVE_TO_FILE : SAVE_SKIPPED;
+    if (modifiable && modifiable->IsModified(&modified) >= 0 && !modified)
+        return SAVE_SKIPPED;
+    return SaverWrites(*path) ? SAVE_TO_FILE : SAVE_TYPE_NOT_WRITABLE;
+}
+
+bool CDataLoaderPlugin::SaverWrites(const std::string& path) const
+{
+    const std::string extension = CFileDialogText::GetFileExtension(path);
+    for (const qvl::Ref<qvl::IExportProxy>& saver : m_savers) {
+        const char* formats = saver->GetMetadataValue("formats");
+        for (const std::string& served : CFileDialogText::ParseFormatExtensions(formats != nullptr ? formats : ""))
+            if (served == extension)
+                return true;
+    }
+    return false;
+}
+
+void CDataLoaderPlugin::ShowStatus(const std::string& text)
+{
+    if (QMainWindow* window = MainWindow())
+        window->statusBar()->showMessage(QString::fromStdString(text), 8000);
 }
 
 void CDataLoaderPlugin::OnSaveDataClicked()
@@ -567,10 +615,13 @@ void CDataLoaderPlugin::OnSaveDataClicked()
         SaveData(path);
         break;
     case SAVE_SKIPPED:
-        if (qvl::QueryRef<qvl::IModifiable>(m_selectedData.Get()))
-            QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data is modifiable and not modified";
-        else
-            QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data cannot report changes to its file";
+        QVL_LOG_DEBUG(CDataLoaderPlugin) << "Skip saving because data is modifiable and not modified";
+        ShowStatus("Nothing to save: \"" + path + "\" has not changed.");
+        break;
+    case SAVE_TYPE_NOT_WRITABLE:
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot save data to file \"" << path << "\". Files of the type \""
+                                         << CFileDialogText::GetFileExtension(path)
+                                         << "\" cannot be written; choose a type with \"Save As...\".";
         break;
     case SAVE_ASK_PATH:
         OnSaveAsDataClicked();

@@ -48,7 +48,7 @@ public:
     int Uninitialize() override;
 
     // What "Save" does with the selected data.
-    enum SaveStep { SAVE_TO_FILE, SAVE_SKIPPED, SAVE_ASK_PATH, SAVE_NOTHING_SELECTED };
+    enum SaveStep { SAVE_TO_FILE, SAVE_SKIPPED, SAVE_ASK_PATH, SAVE_NOTHING_SELECTED, SAVE_TYPE_NOT_WRITABLE };
 
     // Seams of the menu, the selection rules and the load and save roads; the
     // slots and event handlers call them with the imports.
@@ -59,6 +59,8 @@ public:
     void SetOpenFilters(const QStringList& filters) { m_openFilters = filters; }
     static QStringList BuildFilterList(qvl::ICollection* loaderProxies);
     SaveStep PlanSave(std::string* path);
+    // Whether a saver of the selected data writes files of the path's type.
+    bool SaverWrites(const std::string& path) const;
     int SaveDataWith(vk::IIntakeHub* hub, const std::string& path);
     int SaveProjectWith(vk::ICaseFileSaver* saver, const std::string& path);
     // Loads every path separately; "qvlprj" files go to openProject, the rest
@@ -106,6 +108,8 @@ private:
     }
 
     QMainWindow* MainWindow();
+    // A passing note in the main window's status bar.
+    void ShowStatus(const std::string& text);
     int InitGui();
     int CreateFileDialogs();
     void OnLoadDataInternal(bool toLayer);

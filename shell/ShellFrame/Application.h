@@ -145,6 +145,9 @@ public:
     static std::string WiringFilePath();
 
     static const char* FontWeight();
+    // False, with the reason on standard error, when the X11 display that Qt
+    // would use cannot be reached.
+    static bool CanOpenDisplay(int argc, char** argv);
 
     // The storage hosts' "DataDeleted" and "DataServerRemoved": they touch
     // views, so they run on the GUI thread whatever thread raised them.

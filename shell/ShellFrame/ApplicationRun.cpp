@@ -16,10 +16,13 @@
 
 #include <osg/Notify>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include <vk/ILaunchArgs.h>
@@ -63,7 +66,58 @@ bool ReadConfigString(qvl::IConfig* config, const char* key, std::string* out)
     return true;
 }
 
+// Qt ends the process with abort() when its X11 platform cannot connect,
+// which reads as a crash and leaves a crash report behind. The connection is
+// tried first, through the library that Qt's X11 platform loads itself, so
+// that a start without a display is an ordinary refusal. Other platforms
+// (QT_QPA_PLATFORM, -platform) are left to Qt.
+bool UsesX11(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != nullptr && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+            return false;
+    }
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform == nullptr || *platform == '\0' || std::strncmp(platform, "xcb", 3) == 0;
+}
+
+bool DisplayOpens()
+{
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xcb == nullptr)
+        return true;  // no X11 client library: Qt's own message is the better one
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+    auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+    bool opens = true;
+    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+        void* connection = connect(nullptr, nullptr);
+        opens = connection != nullptr && hasError(connection) == 0;
+        if (connection != nullptr)
+            disconnect(connection);
+    }
+    ::dlclose(xcb);
+    return opens;
+}
+
 }  // namespace
+
+bool CApplication::CanOpenDisplay(int argc, char** argv)
+{
+    if (!UsesX11(argc, argv) || DisplayOpens())
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "FacetDesk cannot open the display";
+    if (display == nullptr || *display == '\0')
+        std::cerr << ": DISPLAY is not set";
+    else
+        std::cerr << " \"" << display << "\"";
+    std::cerr << ". It needs an X11 display; start it in a desktop session or under xvfb-run." << std::endl;
+    return false;
+}
 
 const char* CApplication::FontWeight() { return FontWeightText().c_str(); }
 
@@ -71,6 +125,8 @@ void CApplication::ExpandEnvironmentVariables(std::string& text) { qvl::ExpandEn
 
 bool CApplication::Run(int argc, char** argv)
 {
+    if (!CanOpenDisplay(argc, argv))
+        return false;
     auto application = std::make_shared<QApplication>(argc, argv);
     // The GUI thread's framework message queue; its messages reach the native
     // filters, which turn notifications into Qt events.

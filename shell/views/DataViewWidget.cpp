@@ -130,13 +130,18 @@ void CDataViewWidget::initializeGL()
 
 int CDataViewWidget::SetStereoOutMode(int mode, int* applied)
 {
+    if (mode < 0)
+        return qvl::STATUS_FAIL;
+    // Every view asks before its GL context exists: the mode waits for
+    // initializeGL, which applies it with the same fallbacks. That is the
+    // normal order, not a failure.
     if (!m_stereoOut) {
         m_pendingStereoMode = true;
         m_pendingMode = mode;
-        return qvl::STATUS_FAIL;
+        if (applied != nullptr)
+            *applied = mode;
+        return qvl::STATUS_OK;
     }
-    if (mode < 0)
-        return qvl::STATUS_FAIL;
     // A refused mode falls back to anaglyph, which shows right on any
     // monitor, and then to mono; row interlace needs a matching display and
     // is never taken in place of another mode.

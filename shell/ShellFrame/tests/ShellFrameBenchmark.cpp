@@ -1,6 +1,7 @@
 // Start-up of the real program to its first painted main window, and the
 // latency of a worker thread's notification to the GUI thread beside a Qt
 // queued call in the same run.
+#include "ExecTiming.h"
 #include "Installation.h"
 #include "NativeQVLFilter.h"
 #include "QVLMessageFilter.h"
@@ -27,9 +28,12 @@ namespace {
 
 // An installation of the program with every built plug-in and the driver.
 struct Installation : qvltest::Installation {
-    Installation() : qvltest::Installation(fs::temp_directory_path() / "shellframe-benchmark", BinDir("build/bin"))
+    // Inside the build folder (a temporary folder may not allow running
+    // programs), with the wiring file that chooses between the plug-ins.
+    Installation() : qvltest::Installation(QVL_BENCHMARK_INSTALL_DIR, BinDir("build/bin"))
     {
         fs::create_directories(Root() / "config");
+        AddLibrary("FacetDesk.qvlconfig.xml");
         AddAllPlugins();
         AddFixture(QVL_FIXTURE_DIR, "ShellTestDriver");
     }
@@ -46,22 +50,7 @@ void BM_ExecToFirstPaintedMainWindow(benchmark::State& state)
     const fs::path root = Install();
     const std::string command = "cd '" + root.string() + "' && env XDG_CONFIG_HOME='" + root.string() +
                                 "/config' SHELL_TEST_SCENARIO=paint-time timeout 30 ./FacetDesk 2>&1";
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char line[4096];
-        double seconds = -1;
-        while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-            if (seconds < 0 && std::string(line).rfind("REPORT painted", 0) == 0)
-                seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        }
-        ::pclose(pipe);
-        if (seconds < 0) {
-            state.SkipWithError("the main window never painted");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
+    exectiming::Measure(state, command, "REPORT painted");
 }
 BENCHMARK(BM_ExecToFirstPaintedMainWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

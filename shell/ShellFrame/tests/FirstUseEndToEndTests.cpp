@@ -1,0 +1,128 @@
+// What a first user meets, end to end with the real FacetDesk: names that
+// open nothing are told in a message box, file names are kept as given, a
+// saved window larger than the screen is brought onto it, and a start
+// without a display is refused plainly.
+#include "EndToEnd.h"
+
+#include <fstream>
+
+namespace {
+
+using qvltest::CommandResult;
+
+void MakeMovie(const fs::path& path, const std::string& lavfi)
+{
+    const std::string make = "ffmpeg -v error -y -f lavfi -i " + lavfi + " -c:v mpeg4 '" + path.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
+TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
+{
+    Installation install("unopenable");
+    const fs::path root = install.Root();
+    fs::create_directories(root / "frames");
+    std::ofstream(root / "frames" / "notes.txt") << "not a frame\n";
+    MakeMovie(root / "clip.mkv", "testsrc2=size=160x90:rate=10:duration=1");
+    std::ofstream(root / "README") << "no extension\n";
+    std::ofstream(root / "stone.xyz") << "unknown type\n";
+    std::ofstream(root / "damaged.mp4") << "not a movie\n";
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"frames", "It is a folder. To open an image set, name one of its numbered frame files."},
+        {"clip.mkv", "Files of the type \"mkv\" cannot be opened."},
+        {"README", "It has no file name extension, so its type is unknown."},
+        {"stone.xyz", "Files of the type \"xyz\" cannot be opened."},
+        {"missing.mp4", "The file does not exist."},
+        {"damaged.mp4", ""},
+    };
+    std::string args;
+    for (const Case& c : cases)
+        args += " '" + (root / c.name).string() + "'";
+    CommandResult r = install.Run("errors", "", args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    // The box's lines are joined by "|".
+    const std::string box = "|" + Report(r.output, "errorbox").substr(std::string("title=Error text=").size()) + "|";
+    for (const Case& c : cases) {
+        const std::string line = "|Cannot load file \"" + (root / c.name).string() + "\"." +
+                                 (*c.reason != '\0' ? std::string(" ") + c.reason : std::string()) + "|";
+        EXPECT_NE(box.find(line), std::string::npos) << c.name << "\n" << box;
+    }
+}
+
+TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
+{
+    Installation install("dashes");
+    MakeMovie(install.Root() / " -x stone_SBS.mp4", "testsrc2=size=320x120:rate=10:duration=1");
+    // Relative to the installation, where the program runs: the name itself
+    // starts with a space and a dash.
+    CommandResult r = install.Run("opened", "", "-- ' -x stone_SBS.mp4'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "opened"),
+              "tabs=1 title= -x stone_SBS.mp4 [Video] views=1 layers=1 selected= -x stone_SBS.mp4 [Video]")
+        << r.output;
+    EXPECT_EQ(r.output.find("Cannot load file"), std::string::npos) << r.output;
+    // An ordinary start with a file prints no failure trace of the shell or
+    // of loading.
+    for (const char* place : {": [shell/", ": [data/IntakePanel/", ": [data/IntakeHub/"})
+        EXPECT_EQ(r.output.find(place), std::string::npos) << place << "\n" << r.output;
+}
+
+TEST(FirstUse, ASavedWindowLargerThanTheScreenIsBroughtOntoIt)
+{
+    struct Case {
+        const char* label;
+        int x, y, width, height;
+    } cases[] = {
+        {"huge", 50, 40, 100000, 100000},
+        {"far off", 90000, -90000, 1200, 700},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("huge-geometry-") + (c.width > 10000 ? "size" : "place"));
+        auto key = [](const char* name, int value) {
+            return std::string("<key name=\"") + name + "\" value=\"" + std::to_string(value) + "\" />";
+        };
+        install.Write("config.xml",
+                      "<config version=\"1.0\">\n<section name=\"GUI\">\n<section name=\"Geometry\">\n"
+                      "<section name=\"Size\">" +
+                          key("Width", c.width) + key("Height", c.height) + "</section>\n<section name=\"Pos\">" +
+                          key("X", c.x) + key("Y", c.y) + "</section>\n" + key("State", 0) +
+                          "\n</section>\n</section>\n</config>\n");
+        CommandResult r = install.Run("geometry-report");
+        ASSERT_EQ(r.exitCode, 0) << c.label << "\n" << r.output;
+        std::istringstream geometry(Report(r.output, "geometry"));
+        std::istringstream screen(Report(r.output, "screen"));
+        int x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+        geometry >> x >> y >> w >> h;
+        screen >> sx >> sy >> sw >> sh;
+        ASSERT_GT(sw, 0) << r.output;
+        EXPECT_LE(w, sw) << c.label << "\n" << r.output;
+        EXPECT_LE(h, sh) << c.label << "\n" << r.output;
+        EXPECT_GE(x, sx) << c.label << "\n" << r.output;
+        EXPECT_GE(y, sy) << c.label << "\n" << r.output;
+        EXPECT_LE(x + w, sx + sw) << c.label << "\n" << r.output;
+        EXPECT_LE(y + h, sy + sh) << c.label << "\n" << r.output;
+    }
+}
+
+TEST(FirstUse, WithoutADisplayTheStartIsRefusedWithoutACrashReport)
+{
+    Installation install("no-display");
+    const fs::path cache = install.Root() / "cache";
+    fs::create_directories(cache);
+    // A second env takes the display away: no xvfb, no X11 at all.
+    CommandResult r = install.Run("structure", "env -u DISPLAY -u QT_QPA_PLATFORM HOME='" + install.Root().string() +
+                                                   "' XDG_CACHE_HOME='" + cache.string() + "'");
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("FacetDesk cannot open the display: DISPLAY is not set."), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << r.output;
+    size_t reports = 0;
+    if (fs::exists(cache / "FacetDesk" / "crash-reports"))
+        reports =
+            std::distance(fs::directory_iterator(cache / "FacetDesk" / "crash-reports"), fs::directory_iterator());
+    EXPECT_EQ(reports, 0u) << "crash reports were written";
+}
+
+}  // namespace
