@@ -56,9 +56,17 @@ std::string MarkerText(const std::string& path)
 }
 
 // The option's value when it was given with one.
+bool HasOption(vk::ICommandLineParameters* options, const char* name)
+{
+    bool has = false;
+    return options != nullptr && options->HasOption(name, &has) >= 0 && has;
+}
+
 bool OptionValue(vk::ICommandLineParameters* options, const char* name, std::string* value)
 {
-    if (options == nullptr)
+    // Asking for the value of an option that was not given is a failed
+    // check, so the option itself is asked for first.
+    if (!HasOption(options, name))
         return false;
     bool has = false;
     if (options->HasOptionValue(name, &has) < 0 || !has)
@@ -68,12 +76,6 @@ bool OptionValue(vk::ICommandLineParameters* options, const char* name, std::str
         return false;
     *value = text->GetString();
     return true;
-}
-
-bool HasOption(vk::ICommandLineParameters* options, const char* name)
-{
-    bool has = false;
-    return options != nullptr && options->HasOption(name, &has) >= 0 && has;
 }
 
 bool ShiftHeld() { return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; }
