@@ -61,9 +61,10 @@ std::string Link(const std::string& numbers)
 std::string Project(const std::vector<std::string>& data, const std::vector<std::string>& folders,
                     const std::vector<std::string>& links, const std::vector<std::string>& linkedData = {})
 {
-    std::string text = "{\"FormatVer\": \"1.0\", \"Data\": {\"data\": {\"serid\": "
-                       "\"com.velquor.vk.CCaseFileFormat/1.0\", \"name\": \"Stone\", \"data\": " +
-                       Array(data) + ", \"folders\": " + Collection(folders);
+    std::string text =
+        "{\"FormatVer\": \"1.0\", \"Data\": {\"data\": {\"serid\": "
+        "\"com.velquor.vk.CCaseFileFormat/1.0\", \"name\": \"Stone\", \"data\": " +
+        Array(data) + ", \"folders\": " + Collection(folders);
     if (!linkedData.empty())
         text += ", \"linkedData\": " + Array(linkedData);
     return text + ", \"links\": " + Collection(links) + "}}}";
@@ -98,8 +99,9 @@ TEST_F(ProjectFileTest, MissingFilesAreNamedAndTheirEntriesSavedUnchanged)
          {"a.dat"},
          {"lost.avi", "b.jpg"}},
         {"one missing item in two folders, another only linked",
-         Project({Proxy("Twice", 0, {"twice.mp4"}), Proxy("A", 1, {"a.dat"})}, {Folder("Sub", {Proxy("Twice", 0, {"twice.mp4"})})},
-                 {Link("1, 2"), Link("0, 2")}, {Proxy("Linked only", 2, {"../elsewhere/x.stl"})}),
+         Project({Proxy("Twice", 0, {"twice.mp4"}), Proxy("A", 1, {"a.dat"})},
+                 {Folder("Sub", {Proxy("Twice", 0, {"twice.mp4"})})}, {Link("1, 2"), Link("0, 2")},
+                 {Proxy("Linked only", 2, {"../elsewhere/x.stl"})}),
          {"a.dat"},
          {"twice.mp4", "x.stl"}},
         {"every file missing",
@@ -147,8 +149,8 @@ TEST_F(ProjectFileTest, MissingFilesAreNamedAndTheirEntriesSavedUnchanged)
 TEST_F(ProjectFileTest, KeptEntriesOutliveEditsAndLoadOnceTheFileIsBack)
 {
     File("p/a.dat");
-    const std::string path = File(
-        "p/stone.qvlprj", Project({Proxy("A", 0, {"a.dat"}), Proxy("Gone", 1, {"gone.dat"})}, {}, {Link("0, 1")}));
+    const std::string path =
+        File("p/stone.qvlprj", Project({Proxy("A", 0, {"a.dat"}), Proxy("Gone", 1, {"gone.dat"})}, {}, {Link("0, 1")}));
     Ref<vk::ICaseFile> project;
     ASSERT_EQ(1, Load(path, &project));
     Ref<ICollection2> data = DataOf(project.Get());

@@ -56,5 +56,4 @@ protected:
 
 inline CTestData* AsTest(vk::IData* data) { return static_cast<CTestData*>(QueryRef<vk::IFileData1>(data).Get()); }
 
-
 }  // namespace casefiletest
