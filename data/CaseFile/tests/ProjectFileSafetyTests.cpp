@@ -40,8 +40,8 @@ std::string Compressed(const rapidjson::Value& document)
     const std::string text(buffer.GetString(), buffer.GetSize());
     uLongf length = compressBound(text.size());
     std::string bytes(length, '\0');
-    EXPECT_EQ(Z_OK, compress2(reinterpret_cast<Bytef*>(&bytes[0]), &length,
-                              reinterpret_cast<const Bytef*>(text.data()), text.size(), 9));
+    EXPECT_EQ(Z_OK, compress2(reinterpret_cast<Bytef*>(&bytes[0]), &length, reinterpret_cast<const Bytef*>(text.data()),
+                              text.size(), 9));
     bytes.resize(length);
     return "{\"FormatVer\": \"1.0\", \"Compressed\": true, \"Encrypted\": false, \"Size\": " +
            std::to_string(text.size()) + ", \"Data\": \"" + Base64Encode(bytes) + "\"}";
@@ -67,8 +67,8 @@ TEST_F(ProjectFileTest, SavingThroughALinkWritesItsTarget)
          work / "real" / "near-target.qvlprj", true},
         {"absolute link into another folder", work / "links" / "far.qvlprj", work / "real" / "far.qvlprj",
          work / "real" / "far.qvlprj", true},
-        {"link to a link", work / "links" / "chain.qvlprj", work / "links" / "far.qvlprj",
-         work / "real" / "far.qvlprj", true},
+        {"link to a link", work / "links" / "chain.qvlprj", work / "links" / "far.qvlprj", work / "real" / "far.qvlprj",
+         true},
         {"link whose target is not written yet", work / "links" / "new.qvlprj", "../real/new.qvlprj",
          work / "real" / "new.qvlprj", false},
     };
@@ -99,8 +99,8 @@ TEST_F(ProjectFileTest, TheNextSaveRemovesTemporariesOfAnUnfinishedOne)
     fs::create_symlink("../t/real.qvlprj", work / "p" / "linked.qvlprj");
     const std::vector<std::string> stale = {"p/.p.qvlprj.AbC123", "p/.p.qvlprj.000000", "t/.real.qvlprj.zZ9yY8"};
     const std::vector<std::string> kept = {
-        "p/.p.qvlprj.ab-123",  "p/.p.qvlprj.AbC1234", "p/p.qvlprj.AbC123",  "p/.q.qvlprj.AbC123",
-        "p/.p.qvlprj.AbC12",   "p/.linked.qvlprj.AbC123",  // beside the link, not the file written
+        "p/.p.qvlprj.ab-123", "p/.p.qvlprj.AbC1234",     "p/p.qvlprj.AbC123", "p/.q.qvlprj.AbC123",
+        "p/.p.qvlprj.AbC12",  "p/.linked.qvlprj.AbC123",  // beside the link, not the file written
     };
     for (const std::string& name : stale)
         File(name, "half a project");
