@@ -418,6 +418,9 @@ int CDataFolder::DeleteAllSubFoldersAndDataRecursively()
                 break;
         }
     }
+    // Entries of files that were missing when the project was read go with
+    // the rest of the folder's data.
+    m_unresolved = CUnresolvedEntries();
     if (m_subFolders) {
         for (int i = 0; i < m_subFolders->GetCount(); ++i) {
             Ref<vk::IDataFolder2> sub = m_subFolders->GetItemRef<vk::IDataFolder2>(i);

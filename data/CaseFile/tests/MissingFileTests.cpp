@@ -169,3 +169,18 @@ TEST_F(ProjectFileTest, KeptEntriesOutliveEditsAndLoadOnceTheFileIsBack)
     ASSERT_EQ(1, DataOf(reloaded.Get())->GetCount());
     EXPECT_EQ("Gone", AsTest(DataOf(reloaded.Get())->GetItemRef<vk::IData>(0).Get())->name);
 }
+
+// Deleting all of a folder's data deletes the kept entries with it.
+TEST_F(ProjectFileTest, DeletingAllDataDropsTheKeptEntries)
+{
+    const std::string path = File("p/stone.qvlprj", Project({Proxy("Gone", 0, {"gone.dat"})},
+                                                            {Folder("Sub", {Proxy("Lost", 1, {"lost.dat"})})}, {}));
+    Ref<vk::ICaseFile> project;
+    ASSERT_EQ(1, Load(path, &project));
+    ASSERT_EQ(0, QueryRef<vk::IDataFolder2>(project.Get())->DeleteAllSubFoldersAndDataRecursively());
+    ASSERT_EQ(0, Save(project.Get(), path));
+    rapidjson::Document written = Parse(path);
+    EXPECT_EQ(0u, written["Data"]["data"]["data"].Size());
+    EXPECT_EQ(0u, written["Data"]["data"]["folders"]["Values"].Size());
+    EXPECT_FALSE(written["Data"]["data"].HasMember("linkedData"));
+}
