@@ -148,25 +148,25 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
     } cleanup{this};
     try {
         m_projectFolder = fs::absolute(fs::path(path)).parent_path().string();
+        // Only a regular file, never waiting on a FIFO or reading a device
+        // without end, and only as much as a project can be.
+        std::string content;
+        if (!FileSystem::ReadRegularFile(path, content, kMaxProjectBytes) || InflatesBeyond(content, kMaxProjectBytes))
+            return STATUS_FILE_ERROR;
         Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
         QVL_RETURN_FAIL_IF_NULL(serializers);
         Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
         QVL_RETURN_FAIL_IF_NULL(strings);
+        Ref<IString> text;
+        QVL_FORWARD_FAILURE(strings->CreateString(content.c_str(), text.OutParam()));
+        content.clear();
+        content.shrink_to_fit();
         Ref<IDeserializer> deserializer;
         QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(deserializer);
         Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(deserializer.Get());
         QVL_RETURN_NOINTERFACE_IF_NULL(userData);
         userData->SetUserData(CCaseFileFormats::kLoaderKey, static_cast<vk::ICaseFileLoaderInternal*>(this));
-        // Only a regular file, never waiting on a FIFO or reading a device
-        // without end, and only as much as a project can be.
-        std::string content;
-        if (!FileSystem::ReadRegularFile(path, content, kMaxProjectBytes) || InflatesBeyond(content, kMaxProjectBytes))
-            return STATUS_FILE_ERROR;
-        Ref<IString> text;
-        QVL_FORWARD_FAILURE(strings->CreateString(content.c_str(), text.OutParam()));
-        content.clear();
-        content.shrink_to_fit();
         Ref<IObject> object;
         const int status =
             QVLSerializerUtils::DeserializeFromString(text.Get(), deserializer.Get(), "data", object.OutParam());
