@@ -20,6 +20,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path& ScratchFolder()
+{
+    static fs::path folder;
+    return folder;
+}
+
+void RemoveScratchFolder()
+{
+    std::error_code ignored;
+    fs::remove_all(ScratchFolder(), ignored);
+}
+
+// Kept for the whole run; only its folder is removed at exit, after the
+// objects that may still name files in it.
 struct Setup {
     Wiring wiring;
     fs::path folder;
@@ -29,7 +43,8 @@ struct Setup {
         std::string pattern = (fs::temp_directory_path() / "casefile-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        folder = pattern;
+        folder = ScratchFolder() = pattern;
+        std::atexit(RemoveScratchFolder);
         // Data files that documents may name, so that loaded items and
         // missing ones meet in one project.
         // The project files themselves exist from the start, so that a
@@ -39,11 +54,6 @@ struct Setup {
             fs::create_directories((folder / name).parent_path());
             std::ofstream(folder / name) << "data\n";
         }
-    }
-    ~Setup()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 };
 
