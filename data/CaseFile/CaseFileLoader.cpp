@@ -9,6 +9,7 @@
 
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace qvl;
@@ -16,12 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The envelope members of a document ("Compressed", "Size"), read without
-// building it and whatever its nesting.
+// The envelope members of a document that decide whether the codec inflates
+// it, read without building the document and whatever its nesting. Taken as
+// the codec could take them: any "Compressed" true, the largest "Size", names
+// with escapes decoded. A "Data" object ends the reading: such a document is
+// never inflated.
 class EnvelopeScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EnvelopeScan> {
 public:
     bool Default() { return true; }
-    bool StartObject() { return Enter(); }
+    bool StartObject()
+    {
+        if (m_depth == 1 && m_key == "Data") {
+            plainData = true;
+            return false;
+        }
+        return Enter();
+    }
     bool EndObject(rapidjson::SizeType) { return Leave(); }
     bool StartArray() { return Enter(); }
     bool EndArray(rapidjson::SizeType) { return Leave(); }
@@ -34,13 +45,14 @@ public:
     bool Bool(bool value)
     {
         if (m_depth == 1 && m_key == "Compressed")
-            compressed = value;
+            compressed = compressed || value;
         return true;
     }
     bool Uint(unsigned value) { return Size(value); }
     bool Uint64(uint64_t value) { return Size(value); }
 
     bool compressed = false;
+    bool plainData = false;
     uint64_t size = 0;
 
 private:
@@ -58,7 +70,7 @@ private:
     bool Size(uint64_t value)
     {
         if (m_depth == 1 && m_key == "Size")
-            size = value;
+            size = std::max(size, value);
         return true;
     }
 
@@ -71,13 +83,11 @@ private:
 // gigabytes and minutes of work.
 bool InflatesBeyond(const std::string& text, size_t maxBytes)
 {
-    if (text.find("\"Compressed\"") == std::string::npos)
-        return false;
     EnvelopeScan scan;
     rapidjson::Reader reader;
     rapidjson::StringStream stream(text.c_str());
     reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scan);
-    return scan.compressed && scan.size > maxBytes;
+    return !scan.plainData && scan.compressed && scan.size > maxBytes;
 }
 
 // The missing files named in one message; a longer list ends with a count.

@@ -31,8 +31,10 @@ std::string NameOf(vk::ICaseFile* project)
 }
 
 // The document of a plain project file inside a compressed envelope, as the
-// JSON serializer writes one with compression on.
-std::string Compressed(const rapidjson::Value& document)
+// JSON serializer writes one with compression on; the envelope's members may
+// be spelled otherwise, as the codec still reads them.
+std::string Compressed(const rapidjson::Value& document, const std::string& flag = "Compressed",
+                       const std::string& extra = "")
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -43,8 +45,9 @@ std::string Compressed(const rapidjson::Value& document)
     EXPECT_EQ(Z_OK, compress2(reinterpret_cast<Bytef*>(&bytes[0]), &length, reinterpret_cast<const Bytef*>(text.data()),
                               text.size(), 9));
     bytes.resize(length);
-    return "{\"FormatVer\": \"1.0\", \"Compressed\": true, \"Encrypted\": false, \"Size\": " +
-           std::to_string(text.size()) + ", \"Data\": \"" + Base64Encode(bytes) + "\"}";
+    return "{\"FormatVer\": \"1.0\", \"" + flag +
+           "\": true, \"Encrypted\": false, \"Size\": " + std::to_string(text.size()) + extra + ", \"Data\": \"" +
+           Base64Encode(bytes) + "\"}";
 }
 
 }  // namespace
@@ -152,15 +155,19 @@ TEST_F(ProjectFileTest, CompressedProjectsOpenWithinTheSizeCap)
         const char* what;
         size_t nameLength;
         int expected;
+        std::string flag = "Compressed";
+        std::string extra = "";
     };
     const size_t cap = CCaseFileLoader::kMaxProjectBytes;
     for (const Case& c : {Case{"small", 5, 0}, Case{"inflating to just under the cap", cap - 4096, 0},
-                          Case{"inflating past the cap", cap + 1, -9}}) {
+                          Case{"inflating past the cap", cap + 1, -9},
+                          Case{"past the cap, the flag's name escaped", cap + 1, -9, "Compresse\\u0064"},
+                          Case{"past the cap, a small second size", cap + 1, -9, "Compressed", ", \"Size\": 10"}}) {
         SCOPED_TRACE(c.what);
         const std::string name(c.nameLength, 'x');
         const fs::path plain = work / "plain.qvlprj", packed = work / "packed.qvlprj";
         ASSERT_EQ(0, Save(NamedProject(name).Get(), plain));
-        const std::string envelope = Compressed(Parse(plain)["Data"]);
+        const std::string envelope = Compressed(Parse(plain)["Data"], c.flag, c.extra);
         ASSERT_LT(envelope.size(), cap / 100);
         File("packed.qvlprj", envelope);
         Ref<vk::ICaseFile> project;
