@@ -4,12 +4,107 @@
 #include "CaseFileFormats.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
-#include <qvl/utils/QVLSerializerFileUtils.h>
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/QVLSerializerUtils.h>
 
+#include <rapidjson/reader.h>
+
+#include <algorithm>
 #include <filesystem>
 
 using namespace qvl;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The envelope members of a document that decide whether the codec inflates
+// it, read without building the document and whatever its nesting. Taken as
+// the codec could take them: any "Compressed" true, the largest "Size", names
+// with escapes decoded. A "Data" object ends the reading: such a document is
+// never inflated.
+class EnvelopeScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EnvelopeScan> {
+public:
+    bool Default() { return true; }
+    bool StartObject()
+    {
+        if (m_depth == 1 && m_key == "Data") {
+            plainData = true;
+            return false;
+        }
+        return Enter();
+    }
+    bool EndObject(rapidjson::SizeType) { return Leave(); }
+    bool StartArray() { return Enter(); }
+    bool EndArray(rapidjson::SizeType) { return Leave(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (m_depth == 1)
+            m_key.assign(text, length);
+        return true;
+    }
+    bool Bool(bool value)
+    {
+        if (m_depth == 1 && m_key == "Compressed")
+            compressed = compressed || value;
+        return true;
+    }
+    bool Uint(unsigned value) { return Size(value); }
+    bool Uint64(uint64_t value) { return Size(value); }
+
+    bool compressed = false;
+    bool plainData = false;
+    uint64_t size = 0;
+
+private:
+    bool Enter()
+    {
+        ++m_depth;
+        m_key.clear();
+        return true;
+    }
+    bool Leave()
+    {
+        --m_depth;
+        return true;
+    }
+    bool Size(uint64_t value)
+    {
+        if (m_depth == 1 && m_key == "Size")
+            size = std::max(size, value);
+        return true;
+    }
+
+    int m_depth = 0;
+    std::string m_key;
+};
+
+// A compressed project may not inflate to more than a plain one may hold:
+// the codec bounds only the ratio, which still lets a small file ask for
+// gigabytes and minutes of work.
+bool InflatesBeyond(const std::string& text, size_t maxBytes)
+{
+    EnvelopeScan scan;
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(text.c_str());
+    reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scan);
+    return !scan.plainData && scan.compressed && scan.size > maxBytes;
+}
+
+// The missing files named in one message; a longer list ends with a count.
+std::string MissingFilesMessage(const std::string& project, const std::vector<std::string>& files)
+{
+    constexpr size_t kNamed = 10;
+    std::string message = "The project \"" + project + "\" is open without " + std::to_string(files.size()) +
+                          " data file" + (files.size() == 1 ? "" : "s") +
+                          " that could not be loaded; the entries stay in the project and are saved unchanged: ";
+    for (size_t i = 0; i < files.size() && i < kNamed; ++i)
+        message += (i == 0 ? "\"" : ", \"") + files[i] + "\"";
+    if (files.size() > kNamed)
+        message += " and " + std::to_string(files.size() - kNamed) + " more";
+    return message + ".";
+}
+
+}  // namespace
 
 int CCaseFileLoader::QueryInterface(const char* id, void** out)
 {
@@ -63,10 +158,19 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
     } cleanup{this};
     try {
         m_projectFolder = fs::absolute(fs::path(path)).parent_path().string();
+        // Only a regular file, never waiting on a FIFO or reading a device
+        // without end, and only as much as a project can be.
+        std::string content;
+        if (!FileSystem::ReadRegularFile(path, content, kMaxProjectBytes) || InflatesBeyond(content, kMaxProjectBytes))
+            return STATUS_FILE_ERROR;
         Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
         QVL_RETURN_FAIL_IF_NULL(serializers);
         Ref<IStringFactory> strings = GetImport<IStringFactory>("StringFactory");
         QVL_RETURN_FAIL_IF_NULL(strings);
+        Ref<IString> text;
+        QVL_FORWARD_FAILURE(strings->CreateString(content.c_str(), text.OutParam()));
+        content.clear();
+        content.shrink_to_fit();
         Ref<IDeserializer> deserializer;
         QVL_FORWARD_FAILURE(serializers->CreateDeserializer(deserializer.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(deserializer);
@@ -75,7 +179,7 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         userData->SetUserData(CCaseFileFormats::kLoaderKey, static_cast<vk::ICaseFileLoaderInternal*>(this));
         Ref<IObject> object;
         const int status =
-            QVLSerializerFileUtils::LoadFromFile(deserializer.Get(), strings.Get(), path, object.OutParam());
+            QVLSerializerUtils::DeserializeFromString(text.Get(), deserializer.Get(), "data", object.OutParam());
         userData->SetUserData(CCaseFileFormats::kLoaderKey, nullptr);
         QVL_FORWARD_FAILURE(status);
         Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(object.Get());
@@ -83,7 +187,10 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         QVL_FORWARD_FAILURE(project->SetFileName(path));
         QVL_RETURN_EPOINTER_IF_NULL(out);
         *out = project.Detach();
-        return m_missing.empty() ? STATUS_OK : 1;
+        if (m_missing.empty())
+            return STATUS_OK;
+        QVL_LOG_ERROR(CCaseFileFactory) << MissingFilesMessage(path, m_missing);
+        return 1;
     } catch (const fs::filesystem_error&) {
         return STATUS_FILE_ERROR;
     }

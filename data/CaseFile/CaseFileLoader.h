@@ -25,6 +25,12 @@ public:
     QVL_CLASS_ID("com.velquor.vk.CCaseFileFactory/1.0")
     int QueryInterface(const char* id, void** out) override;
 
+    // Larger than any project this program writes, small enough to read at
+    // once; a compressed project may not inflate beyond it either.
+    static constexpr size_t kMaxProjectBytes = size_t(32) << 20;
+
+    // 1 with the project when some data files could not be loaded: they are
+    // named to the user, and their entries stay in the project for the save.
     int LoadProject(const char* path, qvl::IObject* unused, vk::ICaseFile** out) override;
     int GetMissingFiles(qvl::ICollection** out) override;
     int RegisterData(int id, vk::IData* data) override;

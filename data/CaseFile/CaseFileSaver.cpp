@@ -4,6 +4,7 @@
 
 #include <qvl/interfaces/IUserDataContainer.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,9 +49,50 @@ void CCaseFileSaver::Clear()
     m_projectFolder.clear();
 }
 
+// A project saved through a symbolic link keeps the link and replaces the
+// file it points to; the folder of the project stays the link's.
+std::string CCaseFileSaver::WriteTarget(const std::string& path)
+{
+    // A chain of links is followed to its end, which may not exist yet.
+    fs::path target = fs::absolute(path);
+    struct stat linkInfo;
+    for (int hops = 0; hops < 40 && lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode); ++hops) {
+        std::error_code error;
+        const fs::path next = fs::read_symlink(target, error);
+        if (error)
+            return path;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(target, error);
+    return error ? path : resolved.string();
+}
+
+// Temporary files of an earlier save that never finished (the program was
+// killed between writing and renaming) go before the next one of the same
+// file. Only our own names: "." + file name + "." + six mkstemp characters.
+void CCaseFileSaver::RemoveStaleTemporaries(const fs::path& target)
+{
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool ours = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+            ours = ours && std::isalnum(static_cast<unsigned char>(name[i]));
+        struct stat info;
+        if (ours && lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlink(it->path().c_str());
+    }
+}
+
 int CCaseFileSaver::WriteText(const std::string& path, const std::string& text)
 {
-    const fs::path target(path);
+    const std::string destination = WriteTarget(path);
+    const fs::path target(destination);
+    RemoveStaleTemporaries(target);
     std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(&temp[0]);
     if (fd < 0)
@@ -70,13 +112,13 @@ int CCaseFileSaver::WriteText(const std::string& path, const std::string& text)
     // save gets those of any new document.
     struct stat existing;
     mode_t mode = 0;
-    if (stat(path.c_str(), &existing) == 0) {
+    if (stat(destination.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
         mode = 0666 & ~ProcessUmask();
     }
     ok = ok && chmod(temp.c_str(), mode) == 0;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && std::rename(temp.c_str(), destination.c_str()) == 0;
     if (!ok) {
         std::remove(temp.c_str());
         return STATUS_FILE_ERROR;

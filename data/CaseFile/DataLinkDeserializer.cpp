@@ -26,8 +26,13 @@ int CDataLinkDeserializer::Deserialize(IDeserializer* reader, IObject** out)
             int32_t id = -1;
             reader->ReadIntElement(&id);
             Ref<vk::IData> item;
-            // A number that names no loaded item (its file was missing) is left out.
-            if (loader->GetDataById(id, item.OutParam()) >= 0 && item)
+            // A number of an item whose files were missing is kept aside, out
+            // of the items, for the next save; one that names nothing is left out.
+            if (loader->GetDataById(id, item.OutParam()) < 0 || !item)
+                continue;
+            if (CMissingEntry* entry = CMissingEntry::From(item.Get()))
+                link->Unresolved().Keep(static_cast<size_t>(items->GetCount()), entry);
+            else
                 items->Add(item.Get());
         }
         reader->EndArray();

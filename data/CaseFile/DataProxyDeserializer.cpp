@@ -3,6 +3,7 @@
 #include "CaseFileLoader.h"
 #include "DataLinkDeserializer.h"
 #include "DataProxy.h"
+#include "MissingEntry.h"
 #include "ProjectPaths.h"
 
 #include <vk/IDataServer.h>
@@ -78,18 +79,21 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         loader->GetDataById(id, item.OutParam());
         bool opened = false;
         std::vector<std::string> missing;
+        // The paths as the file gives them, kept for an item that cannot be
+        // loaded so that saving writes its entry back unchanged.
+        std::vector<std::string> stored;
         if (!item && multiple) {
             Ref<ICollection2> paths = CDataLinkDeserializer::NewCollection();
             QVL_RETURN_FAIL_IF_NULL(paths);
             int count = 0;
             QVL_FORWARD_FAILURE(reader->BeginArray("paths", &count));
             for (int i = 0; i < count; ++i) {
-                Ref<IString> stored;
-                QVL_FORWARD_FAILURE(reader->ReadStringElement(stored.OutParam()));
+                Ref<IString> element;
+                QVL_FORWARD_FAILURE(reader->ReadStringElement(element.OutParam()));
+                stored.push_back(Text(element.Get()));
                 std::string resolved;
-                if (!CProjectPaths::Resolve(folder, Text(stored.Get()), &resolved)) {
-                    missing.push_back(
-                        (folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
+                if (!CProjectPaths::Resolve(folder, stored.back(), &resolved)) {
+                    missing.push_back((folder / CProjectPaths::FromStored(stored.back())).lexically_normal().string());
                     continue;
                 }
                 Ref<IString> path;
@@ -107,11 +111,12 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
                     missing.push_back(paths->GetCount() > 0 ? Text(paths->GetItemRef<IString>(0).Get()) : "");
             }
         } else if (!item) {
-            Ref<IString> stored;
-            QVL_FORWARD_FAILURE(reader->ReadString("path", stored.OutParam()));
+            Ref<IString> element;
+            QVL_FORWARD_FAILURE(reader->ReadString("path", element.OutParam()));
+            stored.push_back(Text(element.Get()));
             std::string resolved;
-            if (!CProjectPaths::Resolve(folder, Text(stored.Get()), &resolved)) {
-                missing.push_back((folder / CProjectPaths::FromStored(Text(stored.Get()))).lexically_normal().string());
+            if (!CProjectPaths::Resolve(folder, stored.back(), &resolved)) {
+                missing.push_back((folder / CProjectPaths::FromStored(stored.back())).lexically_normal().string());
             } else {
                 item = CCaseFileLoader::FindOpened(resolved);
                 if (!item)
@@ -128,6 +133,10 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         }
         for (const std::string& path : missing)
             CCaseFileLoader::ReportMissing(path);
+        // Registered like a loaded item: a second proxy of the number and the
+        // links that name it find the same entry.
+        if (!item && !missing.empty())
+            item = new CMissingEntry(Text(name.Get()), multiple, stored);
         if (item) {
             if (!opened)
                 item->SetName(Text(name.Get()).c_str());
