@@ -1,5 +1,6 @@
 #include "VideoDataMovie.h"
 
+#include "FrameTimer.h"
 #include "VideoDataLoader.h"
 
 #include <BufferPool/IBufferPool.h>
@@ -13,7 +14,7 @@ using vk::CVideoDataLoader;
 
 namespace {
 
-using Timer = qvl::internal::HPFTimer<CVideoDataLoader>;
+using Timer = FrameTimer;
 
 qvl::Ref<BufferPool::IBufferPool1> ImagePool()
 {
@@ -161,6 +162,8 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     *out = image.Detach();
     return qvl::STATUS_OK;
 }
+
+bool CVideoDataMovie::HasFrameMetadata() { return m_readerManager && m_metadataReader; }
 
 int CVideoDataMovie::GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out)
 {
