@@ -270,8 +270,12 @@ TEST(HostileMovie, FlmJpegRecordsTooSmallForAJpegAreRefusedAtOnce)
     struct Case {
         int32_t size;
         bool opens;
-    } cases[] = {{0, false}, {1, false}, {4, false}, {FLMReader::kMinJpegPayload - 1, false},
-                 {FLMReader::kMinJpegPayload, true}, {FLMReader::kMinJpegPayload + 100, true}};
+    } cases[] = {{0, false},
+                 {1, false},
+                 {4, false},
+                 {FLMReader::kMinJpegPayload - 1, false},
+                 {FLMReader::kMinJpegPayload, true},
+                 {FLMReader::kMinJpegPayload + 100, true}};
     for (const Case& c : cases) {
         Bytes file;
         file.U32(4 | 1).U32(2).U32(8).U32(8).U32(4).U32(1);
