@@ -7,6 +7,7 @@
 #include <vk/IVideoDataViewState.h>
 
 #include <qvl/Result.h>
+#include <qvl/utils/FileSystem.h>
 
 namespace clipsource {
 
@@ -48,6 +49,13 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
         pool->SetMaxPoolSize(int(kPoolFirstLimit));
     else if (m_poolLimitAtOpen >= kPoolFirstLimit)
         pool->SetMaxPoolSize(int(m_poolLimitAtOpen + kPoolRaise));
+
+    // A FIFO or a device named like a movie would block or never end, in the
+    // metadata reader as in FFmpeg: nothing reads anything but a regular file.
+    if (!FileSystem::IsFile(path)) {
+        CLIPSOURCE_WARN << "Can't open video file " << path;
+        return;
+    }
 
     // Movie metadata is optional: without a metadata plug-in the movie still plays.
     bool halfHeight = false;
