@@ -1,6 +1,5 @@
 #include "FLMReader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +22,6 @@ FLMReader::FLMReader(int handle) : m_handle(handle)
 
 FLMReader::~FLMReader() { ::close(m_handle); }
 
-std::unique_ptr<FLMReader> FLMReader::Open(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    return FromHandle(::open(path, O_RDONLY | O_CLOEXEC));
-}
-
 std::unique_ptr<FLMReader> FLMReader::FromHandle(int handle)
 {
     if (handle < 0)
@@ -43,61 +35,113 @@ std::unique_ptr<FLMReader> FLMReader::FromHandle(int handle)
 bool FLMReader::ReadRecords()
 {
     struct stat info {};
-    if (::fstat(m_handle, &info) != 0)
+    if (::fstat(m_handle, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    const int64_t fileSize = info.st_size;
-    const int64_t rawSize = static_cast<int64_t>(m_header.width) * m_header.height * (m_header.color ? 3 : 1);
+    const off_t first = ::lseek(m_handle, 0, SEEK_CUR);
+    if (first < 0)
+        return false;
+    return m_header.jpeg ? ReadJpegRecords(first, info.st_size) : ReadRawRecords(first, info.st_size);
+}
+
+int64_t FLMReader::RawPayloadOffset(int64_t index) const
+{
+    const int64_t numberBytes = m_header.frameNumbers ? 2 : 0;
+    return m_firstRecord + index * (numberBytes + m_rawPayloadSize) + numberBytes;
+}
+
+bool FLMReader::ReadRawRecords(int64_t first, int64_t fileSize)
+{
+    m_firstRecord = first;
+    m_rawPayloadSize = static_cast<int64_t>(m_header.width) * m_header.height * (m_header.color ? 3 : 1);
+    // Only the last payload may be cut short by the end of the file; one
+    // that begins past it (or whose frame number is cut) means the count is
+    // wrong.
+    const int64_t last = RawPayloadOffset(m_header.frameCount - 1);
+    return last <= fileSize && last <= kMaxOffset;
+}
+
+bool FLMReader::ReadJpegRecords(int64_t first, int64_t fileSize)
+{
+    const int headBytes = (m_header.frameNumbers ? 2 : 0) + 4;
+    // The record heads are read through a buffer of their own: one read of
+    // the file per many small records rather than two per record.
+    std::vector<unsigned char> chunk(64 * 1024);
+    int64_t chunkAt = 0;
+    int64_t chunkBytes = 0;
+    int64_t at = first;
     for (int32_t i = 0; i < m_header.frameCount; ++i) {
+        if (at + headBytes > fileSize)
+            return false;
+        if (at < chunkAt || at + headBytes > chunkAt + chunkBytes) {
+            const ssize_t got = ::pread(m_handle, chunk.data(), chunk.size(), static_cast<off_t>(at));
+            if (got < headBytes)
+                return false;
+            chunkAt = at;
+            chunkBytes = got;
+        }
+        const unsigned char* head = chunk.data() + (at - chunkAt);
         int32_t number = i;
         if (m_header.frameNumbers) {
-            unsigned char bytes[2];
-            if (ReadFully(m_handle, bytes, 2) != 2)
-                return false;
-            number = bytes[0] | bytes[1] << 8;
+            number = head[0] | head[1] << 8;
+            head += 2;
         }
-        int64_t size = rawSize;
-        if (m_header.jpeg) {
-            unsigned char bytes[4];
-            if (ReadFully(m_handle, bytes, 4) != 4)
-                return false;
-            size = static_cast<int32_t>(LittleEndian32(bytes));
-            if (size < 0)
-                return false;
-        }
-        const off_t at = ::lseek(m_handle, 0, SEEK_CUR);
-        // Only the last payload may be cut short by the end of the file; one
-        // that begins past it means the count is wrong. This also bounds the
-        // walk by the file's size, whatever count the header claims.
-        if (at < 0 || at > kMaxOffset || at > fileSize)
+        const auto size = static_cast<int32_t>(LittleEndian32(head));
+        const int64_t offset = at + headBytes;
+        // A payload that begins past the end of the file means the count is
+        // wrong; this also bounds the walk by the file's size, whatever count
+        // the header claims.
+        if (size < kMinJpegPayload || offset > fileSize || offset > kMaxOffset)
             return false;
-        const int64_t offset = at;
-        std::unique_ptr<FLMFrame> frame;
-        const auto payload = static_cast<int32_t>(size);
-        if (m_header.jpeg)
-            frame.reset(m_header.color ? static_cast<FLMFrame*>(new JPGFLMColorFrame(offset, number, payload))
-                                       : new JPGFLMGrayScaleFrame(offset, number, payload));
-        else
-            frame.reset(m_header.color ? static_cast<FLMFrame*>(new BMPFLMColorFrame(offset, number, payload))
-                                       : new BMPFLMGrayScaleFrame(offset, number, payload));
-        m_frames.push_back(std::move(frame));
-        if (::lseek(m_handle, static_cast<off_t>(size), SEEK_CUR) != static_cast<off_t>(offset + size))
-            return false;
+        m_jpegRecords.push_back(JpegRecord{offset, number, size});
+        at = offset + size;
     }
     return true;
 }
 
+std::unique_ptr<FLMFrame> FLMReader::FrameAt(unsigned index) const
+{
+    if (index >= static_cast<unsigned>(m_header.frameCount))
+        return nullptr;
+    if (m_header.jpeg) {
+        const JpegRecord& r = m_jpegRecords[index];
+        if (m_header.color)
+            return std::make_unique<JPGFLMColorFrame>(r.offset, r.number, r.size);
+        return std::make_unique<JPGFLMGrayScaleFrame>(r.offset, r.number, r.size);
+    }
+    int number = static_cast<int>(index);
+    if (!GetFrameNumber(index, &number))
+        return nullptr;
+    const int64_t offset = RawPayloadOffset(index);
+    const auto size = static_cast<int32_t>(m_rawPayloadSize);
+    if (m_header.color)
+        return std::make_unique<BMPFLMColorFrame>(offset, number, size);
+    return std::make_unique<BMPFLMGrayScaleFrame>(offset, number, size);
+}
+
 bool FLMReader::ReadFrame(unsigned index, unsigned char* out, int outputMode)
 {
-    if (index >= m_frames.size())
-        return false;
-    return m_frames[index]->Read(m_handle, m_header, out, outputMode, m_buffer);
+    std::unique_ptr<FLMFrame> frame = FrameAt(index);
+    return frame && frame->Read(m_handle, m_header, out, outputMode, m_buffer);
 }
 
 bool FLMReader::GetFrameNumber(unsigned index, int* out) const
 {
-    if (index >= m_frames.size() || out == nullptr)
+    if (index >= static_cast<unsigned>(m_header.frameCount) || out == nullptr)
         return false;
-    *out = m_frames[index]->GetNumber();
+    if (m_header.jpeg) {
+        *out = m_jpegRecords[index].number;
+        return true;
+    }
+    if (!m_header.frameNumbers) {
+        *out = static_cast<int>(index);
+        return true;
+    }
+    // Raw frame numbers stand just before their payloads; the open made sure
+    // that every one of them lies inside the file.
+    unsigned char bytes[2];
+    if (::pread(m_handle, bytes, 2, static_cast<off_t>(RawPayloadOffset(index) - 2)) != 2)
+        return false;
+    *out = bytes[0] | bytes[1] << 8;
     return true;
 }
 

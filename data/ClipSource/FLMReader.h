@@ -1,11 +1,12 @@
-// An open FLM frame file: its header and one record per frame, read frame by
-// frame on request. Not for simultaneous use: all reads share one file
-// position and one JPEG buffer.
+// An open FLM frame file: its header and where each frame's record lies,
+// read frame by frame on request. Not for simultaneous use: all reads share
+// one file position and one JPEG buffer.
 #pragma once
 
 #include "FLMFrame.h"
 #include "FLMHeader.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     // takes the handle over (it is closed on failure too).
     static std::unique_ptr<FLMReader> FromHandle(int handle);
 
+    // A JPEG stream holds at least its start and end markers, one
+    // quantisation table, a frame header and a scan header: a smaller JPEG
+    // record can never decode, and a file of them is refused.
+    static constexpr int32_t kMinJpegPayload = 2 + 69 + 13 + 10 + 2;
+
     int GetFrameCount() const { return m_header.frameCount; }
     int GetWidth() const { return m_header.width; }
     int GetHeight() const { return m_header.height; }
@@ -37,11 +43,27 @@ public:
     bool GetFrameNumber(unsigned index, int* out) const;
 
 private:
+    // A JPEG record: each has its own size, so they are found by one walk.
+    struct JpegRecord {
+        int64_t offset;
+        int32_t number;
+        int32_t size;
+    };
     bool ReadRecords();
+    bool ReadRawRecords(int64_t first, int64_t fileSize);
+    bool ReadJpegRecords(int64_t first, int64_t fileSize);
+    // The frame object of a record, made for one read.
+    std::unique_ptr<FLMFrame> FrameAt(unsigned index) const;
+    // Where the payload of raw record index begins.
+    int64_t RawPayloadOffset(int64_t index) const;
 
     int m_handle;
     FLMHeader m_header;
-    std::vector<std::unique_ptr<FLMFrame>> m_frames;
+    // Raw records all have one size and are found by arithmetic: nothing is
+    // kept per frame, so a file of millions of tiny frames opens at once.
+    int64_t m_rawPayloadSize = 0;
+    int64_t m_firstRecord = 0;
+    std::vector<JpegRecord> m_jpegRecords;
     std::vector<unsigned char> m_buffer;
 };
 

@@ -149,6 +149,10 @@ public:
     virtual int getRawDataInternal(unsigned index, qvl::IConstImage** out) = 0;
     virtual int getColorDataInternal(unsigned index, qvl::IConstImage** out) = 0;
     virtual int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) = 0;
+    // Whether the source has per-frame metadata to ask for at all; a source
+    // without it (a movie without metadata) gets an empty map without being
+    // asked, every frame, for what it cannot have.
+    virtual bool HasFrameMetadata() { return true; }
 
     int getColorData(unsigned index, qvl::IConstImage** image, qvl::ISimpleMap** metadata);
     int getRawData(unsigned index, qvl::IConstImage** image, qvl::ISimpleMap** metadata);

@@ -1,5 +1,6 @@
 #include "VideoDataController.h"
 
+#include "FrameTimer.h"
 #include "VideoData.h"
 #include "VideoDataLoader.h"
 
@@ -7,6 +8,7 @@
 
 #include <QThreadPool>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,23 +27,20 @@ std::shared_ptr<std::atomic<int>> ReadAheadIndexOf(IVideoData3* video)
 
 CVideoDataController::CVideoDataController(IVideoData* video, ICommandLineParameters* options)
 {
-    m_bHalf = false;
     qvl::Ref<IVideoData3> data = qvl::QueryRef<IVideoData3>(video);
     QVL_ASSERT_AND_RETURN_IF_NULL(data);
     m_video = data.Get();
     QVL_ASSERT_AND_RETURN_IF_FAILED(InitialViewState(data.Get(), options));
     const int count = data->GetFrameCount();
-    for (int i = 0; i < count; ++i)
-        addLast(new VideoDataFrame(i));
-    computeMiddle();
-    goFirst();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_count = count > 0 ? count : 0;
+    m_current = m_count > 0 ? 0 : -1;
 }
 
 CVideoDataController::~CVideoDataController()
 {
     m_video = nullptr;
     m_state.Reset();
-    deleteAll();
 }
 
 int CVideoDataController::InitialViewState(IVideoData3* video, ICommandLineParameters* options)
@@ -113,7 +112,21 @@ CVideoDataController::Range CVideoDataController::HeldRange()
     return range;
 }
 
-int CVideoDataController::FrameNumberLocked() const { return getCount(); }
+int CVideoDataController::FrameNumberLocked() const { return m_bHalf ? m_count / 2 + 1 : m_count; }
+
+int CVideoDataController::EndLocked() const
+{
+    if (m_count == 0)
+        return -1;
+    return m_bHalf ? m_count / 2 : m_count - 1;
+}
+
+int CVideoDataController::NextCyclicLocked(int key) const
+{
+    return key == EndLocked() || key == m_count - 1 ? 0 : key + 1;
+}
+
+int CVideoDataController::PrevCyclicLocked(int key) const { return key == 0 ? EndLocked() : key - 1; }
 
 int CVideoDataController::GetFrameNumber()
 {
@@ -121,20 +134,12 @@ int CVideoDataController::GetFrameNumber()
     return FrameNumberLocked();
 }
 
-KelpItem* CVideoDataController::ItemOfKeyLocked(int key) const
-{
-    for (KelpItem* item = m_pFirst; item != nullptr; item = item->m_pNext)
-        if (item->m_nKey == key)
-            return item;
-    return nullptr;
-}
-
 int CVideoDataController::CorrectedIndexLocked(const Range& range, int* fit) const
 {
     *fit = -1;
-    if (m_pCurrent == nullptr)
+    if (m_current < 0)
         return -1;
-    const int k = m_pCurrent->m_nKey;
+    const int k = m_current;
     *fit = k;
     if (k < 0 || range.round || range.splitType != 2)
         return k;
@@ -179,19 +184,20 @@ bool CVideoDataController::Step(bool forward, bool notifyVideo, bool fireEvent)
             if (!forward && s < 0 && index < 1 - s)
                 return false;
         }
-        if (m_pCurrent != nullptr && fit != m_pCurrent->m_nKey) {
-            if (KelpItem* item = ItemOfKeyLocked(fit))
-                m_pCurrent = item;
-        }
-        if (m_pCurrent != nullptr) {
+        if (m_current >= 0 && fit != m_current && fit >= 0 && fit < m_count)
+            m_current = fit;
+        if (m_current >= 0) {
             if (range.round) {
-                if (forward)
-                    goNextCyclic();
-                else
-                    goPrevCyclic();
+                m_current = forward ? NextCyclicLocked(m_current) : PrevCyclicLocked(m_current);
                 moved = true;
+            } else if (forward) {
+                moved = m_current != EndLocked() && m_current != m_count - 1;
+                if (moved)
+                    ++m_current;
             } else {
-                moved = (forward ? goNext() : goPrev()) != nullptr;
+                moved = m_current != 0;
+                if (moved)
+                    --m_current;
             }
         } else {
             moved = range.round;
@@ -236,20 +242,22 @@ int CVideoDataController::GetShiftedFrameIndex()
 {
     const Range range = HeldRange();
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_pCurrent == nullptr)
+    if (m_current < 0)
         return -1;
     if (range.splitType != 2)
-        return m_pCurrent->m_nKey;
-    KelpItem* end = m_bHalf ? m_pMiddle : m_pLast;
-    KelpItem* cursor = m_pCurrent;
-    const int steps = std::abs(range.shift);
-    for (int i = 0; i < steps; ++i) {
-        if (range.shift > 0)
-            cursor = (cursor == end || cursor->m_pNext == nullptr) ? m_pFirst : cursor->m_pNext;
-        else
-            cursor = cursor == m_pFirst ? end : cursor->m_pPrev;
-    }
-    return cursor->m_nKey;
+        return m_current;
+    const int end = EndLocked();
+    int cursor = m_current;
+    int64_t steps = std::abs(int64_t(range.shift));
+    // Past the end of the play range the walk runs on to the last frame and
+    // wraps; inside it, whole rounds change nothing.
+    for (; steps > 0 && cursor > end; --steps)
+        cursor = range.shift > 0 ? NextCyclicLocked(cursor) : PrevCyclicLocked(cursor);
+    const int64_t length = int64_t(end) + 1;
+    steps %= length;
+    if (range.shift > 0)
+        return int((cursor + steps) % length);
+    return int(((cursor - steps) % length + length) % length);
 }
 
 int CVideoDataController::GetViewState(IVideoDataViewState** out)
@@ -294,8 +302,8 @@ int CVideoDataController::SetViewState(IVideoDataViewState* state)
             std::lock_guard<std::mutex> guard(m_lock);
             m_bHalf = half;
             if (half) {
-                goFirst();
-                fireIndex = m_nListSize > 0;
+                m_current = m_count > 0 ? 0 : -1;
+                fireIndex = m_count > 0;
             }
         }
         if (fireIndex)
@@ -318,10 +326,12 @@ int CVideoDataController::GetFrame(bool colour, int frameMode, server::IConstFra
 {
     qvl::Ref<IVideoData3> video = m_video.Lock();
     QVL_RETURN_EPOINTER_IF_NULL(video);
-    qvl::internal::HPFTimer<CVideoDataLoader> timer("CVideoDataController::GetFrame");
+    clipsource::FrameTimer timer("CVideoDataController::GetFrame");
     const int k = GetFrameIndex();
     QVL_RETURN_FAIL_IF(k < 0);
-    QVL_LOG(CVideoDataLoader, "Performance", qvl::LOG_INFO)
+    // Every frame shown passes here: at DEBUG, so that playback at the
+    // default level prints no line per frame.
+    QVL_LOG(CVideoDataLoader, "Performance", qvl::LOG_DEBUG)
         << "Thread ID = " << qvl::platform::GetCurrentThreadId() << ", Frame index = " << k;
     const int result = video->GetFrames(unsigned(k), colour, frameMode, out);
 

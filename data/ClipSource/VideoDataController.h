@@ -1,9 +1,8 @@
-// Playback position of one video: the ordered list of its frame indices with
-// a current item, the view state that says how it is played, and the manual
-// mode flag of the video controls. The video is held weakly.
+// Playback position of one video: the current frame index within the
+// frames 0 .. N-1 (or the first half of them), the view state that says how
+// it is played, and the manual mode flag of the video controls. The video is
+// held weakly.
 #pragma once
-
-#include "KelpListModified.h"
 
 #include <vk/ILaunchArgs.h>
 #include <vk/IVideoDataController.h>
@@ -21,20 +20,10 @@
 
 namespace vk {
 
-class VideoDataFrame : public KelpItem {
-public:
-    explicit VideoDataFrame(int key)
-    {
-        m_pPrev = nullptr;
-        m_pNext = nullptr;
-        m_nKey = key;
-    }
-};
-
-class CVideoDataController : public IVideoDataController3, public KelpListModified, public qvl::ObjectImpl {
+class CVideoDataController : public IVideoDataController3, public qvl::ObjectImpl {
 public:
     CVideoDataController(IVideoData* video, ICommandLineParameters* options);
-    ~CVideoDataController() override;
+    virtual ~CVideoDataController();
 
     QVL_IMPLEMENT_OBJECT(CVideoDataController)
     int QueryInterface(const char* id, void** out) override;
@@ -75,7 +64,14 @@ private:
     // Key of the current item, pulled into the range in which the partner
     // of a frames-shift frame exists; *fit receives the key to stand on.
     int CorrectedIndexLocked(const Range& range, int* fit) const;
-    KelpItem* ItemOfKeyLocked(int key) const;
+    // Last index of the play range: the middle frame while only the first
+    // half plays; -1 without frames.
+    int EndLocked() const;
+    // Cyclic moves inside the play range; a position past its end (left
+    // there when the half range was switched on) first runs on to the last
+    // frame.
+    int NextCyclicLocked(int key) const;
+    int PrevCyclicLocked(int key) const;
     bool Step(bool forward, bool notifyVideo, bool fireEvent);
     void FireIndex();
     void NotifyVideo();
@@ -85,7 +81,12 @@ private:
     bool m_manualMode = false;
     // Used when the video keeps no read-ahead index of its own.
     std::shared_ptr<std::atomic<int>> m_ownReadAheadIndex = std::make_shared<std::atomic<int>>(-1);
-    mutable std::mutex m_lock;  // current item, m_bHalf, m_state
+    // The frames are the indices 0 .. m_count - 1: the position is a number,
+    // so a movie that claims billions of frames costs nothing to step through.
+    int m_count = 0;
+    int m_current = -1;  // -1 without frames
+    bool m_bHalf = false;
+    mutable std::mutex m_lock;  // m_current, m_bHalf, m_state
 };
 
 // Reads one frame ahead of an image-set video on the shared pool, so that it

@@ -4,6 +4,7 @@
 
 #include "RowsImage.h"
 #include "SplitFrameImage.h"
+#include "FrameTimer.h"
 #include "VideoDataLoader.h"
 
 #include <vk/server/IFramePileFactory.h>
@@ -28,7 +29,7 @@ using MapRef = qvl::Ref<qvl::ISimpleMap>;
 
 namespace {
 
-using Timer = qvl::internal::HPFTimer<CVideoDataLoader>;
+using Timer = FrameTimer;
 
 bool IsSixteenBit(qvl::IConstImage* image) { return image != nullptr && image->GetRepres() == qvl::IR_16U; }
 

@@ -1,11 +1,13 @@
 #include "VideoDataMovie.h"
 
+#include "FrameTimer.h"
 #include "VideoDataLoader.h"
 
 #include <BufferPool/IBufferPool.h>
 #include <vk/IVideoDataViewState.h>
 
 #include <qvl/Result.h>
+#include <qvl/utils/FileSystem.h>
 
 namespace clipsource {
 
@@ -13,7 +15,7 @@ using vk::CVideoDataLoader;
 
 namespace {
 
-using Timer = qvl::internal::HPFTimer<CVideoDataLoader>;
+using Timer = FrameTimer;
 
 qvl::Ref<BufferPool::IBufferPool1> ImagePool()
 {
@@ -47,6 +49,13 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
         pool->SetMaxPoolSize(int(kPoolFirstLimit));
     else if (m_poolLimitAtOpen >= kPoolFirstLimit)
         pool->SetMaxPoolSize(int(m_poolLimitAtOpen + kPoolRaise));
+
+    // A FIFO or a device named like a movie would block or never end, in the
+    // metadata reader as in FFmpeg: nothing reads anything but a regular file.
+    if (!FileSystem::IsFile(path)) {
+        CLIPSOURCE_WARN << "Can't open video file " << path;
+        return;
+    }
 
     // Movie metadata is optional: without a metadata plug-in the movie still plays.
     bool halfHeight = false;
@@ -161,6 +170,8 @@ int CVideoDataMovie::getColorDataInternal(unsigned index, qvl::IConstImage** out
     *out = image.Detach();
     return qvl::STATUS_OK;
 }
+
+bool CVideoDataMovie::HasFrameMetadata() { return m_readerManager && m_metadataReader; }
 
 int CVideoDataMovie::GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out)
 {

@@ -25,6 +25,7 @@ public:
     int getRawDataInternal(unsigned index, qvl::IConstImage** out) override;
     int getColorDataInternal(unsigned index, qvl::IConstImage** out) override;
     int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) override;
+    bool HasFrameMetadata() override;
     int GetMetadata(qvl::ISimpleMap** out) override;
     int SetMetadata(qvl::ISimpleMap* metadata) override;
 

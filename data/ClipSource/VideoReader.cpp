@@ -3,6 +3,7 @@
 #include "SplitFrameImage.h"
 
 #include <qvl/Result.h>
+#include <qvl/utils/FileSystem.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,6 +16,7 @@ extern "C" {
 #include <climits>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 namespace videoserializer {
 
@@ -78,6 +80,11 @@ int VideoReader::Open(const char* path, bool halfHeight)
     m_half = halfHeight;
     ReleaseState();
 
+    // FFmpeg would block for ever on a FIFO named like a movie and read a
+    // device without end: only a regular file goes on to it.
+    const int probe = FileSystem::OpenRegularFile(path);
+    QVL_RETURN_FAIL_IF_AT(probe < 0, kFile, 7);
+    ::close(probe);
     QVL_RETURN_FAIL_IF_AT(avformat_open_input(&m_format, path, nullptr, nullptr) < 0, kFile, 2);
     QVL_RETURN_FAIL_IF_AT(avformat_find_stream_info(m_format, nullptr) < 0, kFile, 3);
     for (unsigned i = 0; i < m_format->nb_streams; ++i) {
@@ -131,26 +138,37 @@ int VideoReader::OpenCodec()
     const double framesPerTick = static_cast<double>(q.num) / q.den;
     m_tpf = static_cast<int64_t>(1.0 / framesPerTick);
     QVL_RETURN_FAIL_IF_AT(m_tpf == 0, kFile, 21);
-    m_frameCount = static_cast<uint64_t>(framesPerTick * static_cast<double>(duration));
-    QVL_RETURN_FAIL_IF_AT(m_frameCount == 0, kFile, 22);
+    // What the header claims; the packet scan checks it against the file.
+    const double claimed = framesPerTick * static_cast<double>(duration);
+    QVL_RETURN_FAIL_IF_AT(!(claimed >= 1.0), kFile, 22);
+    m_frameCount = static_cast<uint64_t>(std::min(claimed, 9.0e18));
     m_fps = static_cast<double>(fr.num) / fr.den;
     m_start = m_stream->start_time == AV_NOPTS_VALUE ? 0 : m_stream->start_time;
 
     QVL_FORWARD_FAILURE_AT(ScanPackets(), kFile, 23);
+    // Frame indices are ints everywhere past the reader.
+    QVL_RETURN_FAIL_IF_AT(m_frameCount == 0 || m_frameCount > static_cast<uint64_t>(INT_MAX), kFile, 24);
     return 0;
 }
 
 // One pass over the packets: the decoder delay from the first decoding
 // timestamp and, for streams with B-frames, the map from presentation to
 // decoding timestamp that makes a backward seek land on the right group.
+// A header that claims more frames than the file has bytes is wrong (every
+// frame is a packet of at least one byte): then the count is the number of
+// packets the stream really holds.
 int VideoReader::ScanPackets()
 {
     m_seekMap.clear();
     m_delay = 0;
     const bool bFrames = m_codec->has_b_frames != 0;
+    const int64_t fileSize = avio_size(m_format->pb);
+    const bool countAll = fileSize < 0 || m_frameCount > static_cast<uint64_t>(fileSize);
+    uint64_t packets = 0;
     bool first = true;
     while (av_read_frame(m_format, m_packet) >= 0) {
         if (m_packet->stream_index == m_streamIndex) {
+            ++packets;
             if (first && m_packet->dts != AV_NOPTS_VALUE) {
                 m_delay = static_cast<int>(std::max<int64_t>(0, m_start - m_packet->dts) / m_tpf);
                 first = false;
@@ -158,13 +176,15 @@ int VideoReader::ScanPackets()
             // A packet without timestamps cannot be a seek target: leave it out.
             if (bFrames && m_packet->pts != AV_NOPTS_VALUE && m_packet->dts != AV_NOPTS_VALUE)
                 m_seekMap[m_packet->pts] = m_packet->dts;
-            if (!bFrames && !first) {
+            if (!bFrames && !first && !countAll) {
                 av_packet_unref(m_packet);
                 break;
             }
         }
         av_packet_unref(m_packet);
     }
+    if (countAll)
+        m_frameCount = std::min(m_frameCount, packets);
     return 0;
 }
 

@@ -98,7 +98,11 @@ public:
     int Init(qvl::ICollection* images, qvl::ISimpleMap* metadata)
     {
         QVL_FORWARD_FAILURE(Fill<Image>(images));
-        SetMetadata(metadata);
+        // A stack made without metadata keeps the empty map it was built
+        // with: that is an ordinary request (the views make such stacks for
+        // every frame they draw), not a null handed to SetMetadata.
+        if (metadata != nullptr)
+            SetMetadata(metadata);
         return qvl::STATUS_OK;
     }
 

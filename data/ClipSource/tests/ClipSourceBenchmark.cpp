@@ -4,6 +4,7 @@
 // the reader alone and the reader manager's read-ahead alone show where the
 // time goes. CLIPSOURCE_TRACE=1 prints the time and resident size while playing.
 #include "ClipSourceWiring.h"
+#include "VideoDataFLM.h"
 #include "VideoDataMovie.h"
 
 #include <Collection.h>
@@ -254,6 +255,30 @@ void BM_OpenToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening an FLM file of 20 million 1 x 1 frames (20 MB) and putting a
+// controller over it: the work done on the GUI thread before the first frame.
+void BM_OpenTinyFrameFlm(benchmark::State& state)
+{
+    const int frames = 20000000;
+    const std::string path = ::testing::TempDir() + "clipsource_bench_tiny_frames.flm";
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        std::ofstream out(path, std::ios::binary);
+        const uint32_t header[4] = {0, uint32_t(frames), 1, 1};
+        out.write(reinterpret_cast<const char*>(header), sizeof(header));
+        const std::string payload(frames, '\x7f');
+        out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
+    }
+    cliptest::Wire();
+    for (auto _ : state) {
+        qvl::Ref<clipsource::CVideoDataFLM> video(new clipsource::CVideoDataFLM(path));
+        auto controller = cliptest::AttachController(video.Get());
+        if (!controller || controller->GetFrameNumber() != frames)
+            state.SkipWithError("the file did not open");
+    }
+}
+BENCHMARK(BM_OpenTinyFrameFlm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -11,6 +11,9 @@
 #include <FixedProxy.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 using qvl::Ref;
 using namespace vk::server;
 
@@ -152,6 +155,30 @@ TEST_F(FramePileTest, MetadataIsSharedAndCopiesTakeASnapshot)
     Ref<IFramePile> own;
     ASSERT_EQ(0, m_v2->CreateStack(m_left.Get(), nullptr, own.OutParam()));
     EXPECT_TRUE(MetadataOf(own.Get()));
+}
+
+TEST_F(FramePileTest, StacksMadeWithoutMetadataFailNoCheck)
+{
+    // The views make a stack without metadata for every frame they draw: an
+    // ordinary request that must not print a failed check (on standard output).
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    Ref<IFramePile> mono, stereo;
+    Ref<IConstFramePile> constMono, constStereo;
+    EXPECT_EQ(0, m_v2->CreateStack(m_left.Get(), nullptr, mono.OutParam()));
+    EXPECT_EQ(0, m_v2->CreateStereoStack(m_left.Get(), m_right.Get(), nullptr, stereo.OutParam()));
+    EXPECT_EQ(0, m_v2->CreateConstStack(m_frozen.Get(), nullptr, constMono.OutParam()));
+    EXPECT_EQ(0, m_v2->CreateConstStereoStack(m_frozen.Get(), m_frozen.Get(), nullptr, constStereo.OutParam()));
+    std::fflush(stdout);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, output.find("QVL_")) << output;
+    for (qvl::IObject* stack :
+         {static_cast<qvl::IObject*>(mono.Get()), static_cast<qvl::IObject*>(stereo.Get()),
+          static_cast<qvl::IObject*>(constMono.Get()), static_cast<qvl::IObject*>(constStereo.Get())}) {
+        Ref<qvl::ISimpleMap> map = MetadataOf(stack);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(0, Entries(map.Get()));
+    }
 }
 
 TEST_F(FramePileTest, VersionOneRecordsTwentySevenEntries)
