@@ -658,8 +658,9 @@ TEST(ServicesUnderFacetDesk, SettingsSurviveTwoRuns)
     Shell("xmllint --noout '" + settings + "' 2>&1", &status);
     EXPECT_EQ(status, 0);
     const std::string dumped = Shell("python3 '" + Env("QVL_TEST_DATA") + "/config_files.py' dump '" + settings + "'");
+    // File names are kept exactly as given, spaces and all.
     EXPECT_EQ(dumped,
-              "Files\\File0\tvalue\ta.gem\n"
+              "Files\\File0\tvalue\t a.gem \n"
               "Files\\File1\tvalue\tb.gem\n"
               "Options\\title\tvalue\tR&D <\"1\">\n"
               "Options\\x\tvalue\t\n"
