@@ -1,34 +1,17 @@
-// Times one step of the frame path: the line of the plug-in's block timer
-// ("Executed [block] in [n ms]" on the "Performance" channel, the loader
-// named as the source), written at DEBUG. These steps run for every frame
-// shown; at INFO, the channel's default level, playback would print a line
-// per frame and step.
+// Times one step of the frame path with the plug-in's block timer (the
+// loader named as the source), at DEBUG: these steps run for every frame
+// shown, and at INFO playback would print a line per frame and step.
 #pragma once
 
 #include "VideoDataLoader.h"
 
 #include <qvl/helpers/Logger.h>
 
-#include <chrono>
-
 namespace clipsource {
 
-class FrameTimer {
+class FrameTimer : public qvl::internal::HPFTimer<vk::CVideoDataLoader> {
 public:
-    explicit FrameTimer(const char* block) : m_start(Clock::now()), m_block(block) {}
-    ~FrameTimer()
-    {
-        const std::chrono::duration<double, std::milli> elapsed = Clock::now() - m_start;
-        QVL_LOG(vk::CVideoDataLoader, "Performance", qvl::LOG_DEBUG)
-            << "Executed [" << m_block << "] in [" << elapsed.count() << " ms]";
-    }
-    FrameTimer(const FrameTimer&) = delete;
-    FrameTimer& operator=(const FrameTimer&) = delete;
-
-private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point m_start;
-    const char* m_block;
+    explicit FrameTimer(const char* block) : HPFTimer(block, qvl::LOG_DEBUG) {}
 };
 
 }  // namespace clipsource

@@ -196,7 +196,7 @@ int CBaseDataViewLayerImpl::RenderImage(vk::IContext* context, qvl::IImageBase**
 
 int CBaseDataViewLayerImpl::Render(vk::IContext* context, qvl::IImage** out, vk::RectF* imageRect, vk::RectF* clipRect)
 {
-    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render");
+    shellcore::CPerfTimer timer("CBaseDataViewLayerImpl::Render", qvl::LOG_DEBUG);
     QVL_RETURN_EPOINTER_IF_NULL(context);
     QVL_RETURN_EPOINTER_IF_NULL(out);
     QVL_RETURN_EPOINTER_IF_NULL(imageRect);
@@ -491,7 +491,12 @@ int CBaseDataViewLayerImpl::GetMicronsInPixel(double* out)
     QVL_CHECK_PRECOND(out != nullptr);
     qvl::Ref<vk::IData> data;
     QVL_FORWARD_FAILURE(GetData(data.OutParam()));
-    qvl::Ref<qvl::ISimpleMap> itemMap = MetadataOf(data.Get());
+    qvl::Ref<qvl::ISimpleMap> itemMap;
+    if (data.Get() != m_movieWithoutMetadata.Get()) {
+        itemMap = MetadataOf(data.Get());
+        if (!itemMap && qvl::QueryRef<vk::IVideoData>(data.Get()))
+            m_movieWithoutMetadata = data;
+    }
     double value = 0;
     if (ReadFirst(itemMap.Get(), {kMicronsInPixels}, &value)) {
         if (value > 0) {

@@ -200,7 +200,7 @@ void CVideoDataViewLayer::Seek(int target)
 int CVideoDataViewLayer::GetRenderImage(vk::IContext* context, qvl::IImageBase** out, vk::RectF* rect)
 {
     QVL_CHECK_PRECOND(rect != nullptr);
-    shellcore::CPerfTimer timer("CVideoDataViewLayer::GetRenderImage");
+    shellcore::CPerfTimer timer("CVideoDataViewLayer::GetRenderImage", qvl::LOG_DEBUG);
     if (out != nullptr)
         *out = nullptr;
     const layers::Eye eye = layers::EyeOfContext(context);

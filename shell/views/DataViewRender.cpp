@@ -99,7 +99,8 @@ void CDataViewWidget::paintGL()
 
 int CDataViewWidget::RenderDataView(const vk::RectF& frame)
 {
-    SHELL_PERF_TIMER(timer);
+    // Runs for every frame shown: timed at DEBUG, so that playback prints no line per frame.
+    shellcore::CPerfTimer timer(__func__, qvl::LOG_DEBUG);
     qvl::Ref<vk::IInternalDataView> view = View();
     if (!view)
         return qvl::STATUS_OK;
