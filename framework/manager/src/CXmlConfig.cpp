@@ -1,5 +1,7 @@
 #include "CXmlConfig.h"
 
+#include <libmanager/BoundedXml.h>
+
 #include <String.h>
 
 #include <tinyxml.h>
@@ -173,8 +175,7 @@ bool CXmlConfig::Collect(const TiXmlElement* element, const std::string& prefix)
 int CXmlConfig::Parse(const std::string& text)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error() || document.RootElement() == nullptr) {
+    if (!BoundedXml::Parse(document, text) || document.RootElement() == nullptr) {
         m_lastError = "Cannot read config";
         return qvl::STATUS_FAIL;
     }
