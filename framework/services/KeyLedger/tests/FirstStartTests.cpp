@@ -76,14 +76,15 @@ protected:
     // configHome: the XDG_CONFIG_HOME of the run, unset when empty. The
     // user's cache folder and $QVL_LOG_DIR are never set: the log folder is
     // the default one.
-    CommandResult Run(const std::string& configHome, const std::vector<std::string>& args = {}) const
+    CommandResult Run(const std::string& configHome, const std::vector<std::string>& args = {},
+                      const std::string& extraEnv = "") const
     {
         std::string command = "cd '" + Start().string() +
                               "' && env -u XDG_CACHE_HOME -u QVL_LOG_DIR -u XDG_CONFIG_HOME HOME='" + Home().string() +
                               "' TMPDIR='" + Temp().string() + "'";
         if (!configHome.empty())
             command += " XDG_CONFIG_HOME='" + configHome + "'";
-        command += " timeout -k 5 60 '" + install.Program().string() + "'";
+        command += " " + extraEnv + " timeout -k 5 60 '" + install.Program().string() + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
         return qvltest::RunCommand(command + " 2>&1");
@@ -118,6 +119,7 @@ TEST_F(FirstStart, SettingsGoToTheUserFolderAndNothingToTheStartFolder)
             EXPECT_NE(ReadFile(settings.string()).find("FontWeight"), std::string::npos);
             EXPECT_EQ(Entries(settings.parent_path()), std::vector<std::string>{"config.xml"});
             EXPECT_TRUE(Exists((LogFolder() / "vk-osg.log").string())) << "the scene-graph log in the log folder";
+            EXPECT_TRUE(fs::is_directory(LogFolder() / "crash-reports")) << "crash reports in the log folder";
             EXPECT_EQ(r.output.find("framework/services/KeyLedger/"), std::string::npos) << r.output;
         }
         EXPECT_FALSE(Exists((Home() / "config.xml").string()));
@@ -189,6 +191,19 @@ TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
             EXPECT_NE(ReadFile(settings.string()).find("FontWeight"), std::string::npos);
         }
     }
+}
+
+// $QVL_LOG_DIR names the log folder: the scene-graph log and the crash
+// reports go there instead of the user's cache folder.
+TEST_F(FirstStart, LogFolderFromTheEnvironment)
+{
+    const fs::path logs = scratch / "logs";
+    const CommandResult r = Run((scratch / "xdg-config").string(), {}, "QVL_LOG_DIR='" + logs.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Exists((logs / "vk-osg.log").string())) << r.output;
+    EXPECT_TRUE(fs::is_directory(logs / "crash-reports"));
+    EXPECT_FALSE(fs::exists(LogFolder()));
+    EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
 }
 
 // A link planted where the scene-graph log goes is neither followed nor
