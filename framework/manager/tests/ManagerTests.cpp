@@ -138,6 +138,14 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:355]\n");
     config->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Value-attribute is not presented for key \"Range\" in config.");
+    // A key left out is a setting at its default: no trace.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(config->GetInt("Absent", &level, 0), -1);
+    EXPECT_EQ(config->GetBool("Absent", &flag, 0), -1);
+    EXPECT_EQ(config->GetDouble("Absent", &d, 0), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    config->GetLastError(text.OutParam());
+    EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
 
     qvl::Ref<CXmlConfig> broken(new CXmlConfig);
     testing::internal::CaptureStdout();
