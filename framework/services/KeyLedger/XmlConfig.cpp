@@ -56,6 +56,17 @@ double ToDouble(const std::string& text) { return strtod_l(text.c_str(), nullptr
 
 using qvl::configkeys::Quoted;
 
+// The missing folders of a file's path; failures show when the file is
+// written.
+void MakeFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        std::error_code ignored;
+        std::filesystem::create_directories(path.substr(0, slash), ignored);
+    }
+}
+
 }  // namespace
 
 CXmlConfig::CXmlConfig(const char* path, const int32_t* version) : m_path(path != nullptr ? path : "")
@@ -66,11 +77,7 @@ CXmlConfig::CXmlConfig(const char* path, const int32_t* version) : m_path(path !
         m_expectedMinor = version[1];
     }
     // A folder that cannot be made shows up as a failed SaveConfig.
-    const size_t slash = m_path.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::error_code ignored;
-        std::filesystem::create_directories(m_path.substr(0, slash), ignored);
-    }
+    MakeFolderOf(m_path);
 }
 
 int CXmlConfig::QueryInterface(const char* id, void** out)
@@ -453,11 +460,7 @@ bool CXmlConfig::WriteFileReplacing(const std::string& text)
 
     // The folder may be gone since the store was opened (or never made, for
     // the user's configuration folder on a first start).
-    const size_t slash = target.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::error_code ignored;
-        std::filesystem::create_directories(target.substr(0, slash), ignored);
-    }
+    MakeFolderOf(target);
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0)
