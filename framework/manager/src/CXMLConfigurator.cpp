@@ -1,5 +1,7 @@
 #include <libmanager/XMLConfigurator.h>
 
+#include <libmanager/BoundedXml.h>
+
 #include <qvl/Result.h>
 #include <qvl/platform/Platform.h>
 
@@ -24,10 +26,10 @@ bool EqualsIgnoringCase(const char* a, const char* b)
 
 const TiXmlElement* Child(const TiXmlElement* element, const char* name) { return element->FirstChildElement(name); }
 
-bool LoadFile(TiXmlDocument& document, const std::string& path)
-{
-    return document.LoadFile(path.c_str()) && !document.Error();
-}
+// Only a regular file of bounded size and nesting: a folder, a device or a
+// document nested deep enough to overflow TinyXML's recursion counts as a
+// file that cannot be read.
+bool LoadFile(TiXmlDocument& document, const std::string& path) { return BoundedXml::LoadFile(document, path); }
 
 std::string StemOf(const std::string& path)
 {

@@ -1,11 +1,20 @@
 // The component manager's parts on their own: identifiers, manifests, the
 // export configuration and the metadata map.
+#include <libmanager/BoundedXml.h>
 #include <libmanager/Manifest.h>
 
 #include "CMetadataMap.h"
 #include "CXmlConfig.h"
 
+#include "ScratchFolder.h"
+
 #include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
 
 using namespace libmanager;
 
@@ -129,6 +138,14 @@ TEST(XmlConfig, KeysSectionsLimitsAndErrors)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_FAILED: [src/CXmlConfig:355]\n");
     config->GetLastError(text.OutParam());
     EXPECT_STREQ(text->GetString(), "Value-attribute is not presented for key \"Range\" in config.");
+    // A key left out is a setting at its default: no trace.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(config->GetInt("Absent", &level, 0), -1);
+    EXPECT_EQ(config->GetBool("Absent", &flag, 0), -1);
+    EXPECT_EQ(config->GetDouble("Absent", &d, 0), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    config->GetLastError(text.OutParam());
+    EXPECT_STREQ(text->GetString(), "Key \"Absent\" is not presented in config.");
 
     qvl::Ref<CXmlConfig> broken(new CXmlConfig);
     testing::internal::CaptureStdout();
@@ -175,4 +192,91 @@ TEST(MetadataMap, TextsNumbersSubMapsAndIterators)
     EXPECT_EQ(sub->GetString("y\\z", s.OutParam()), 102);
     EXPECT_EQ(sub->GetString("w", s.OutParam()), 101);
     EXPECT_EQ(m->GetSubMap("Q", sub.OutParam()), 101);
+}
+
+// The nesting that the bounded reader counts is the nesting that TinyXML
+// builds: markup that holds no elements must neither add levels nor take
+// any away (a "</a>" inside a comment would otherwise hide a level).
+TEST(BoundedXml, CountsNestingAsTinyXmlReadsIt)
+{
+    const struct {
+        const char* text;
+        int depth;
+    } cases[] = {
+        {"", 0},
+        {"<a/>", 1},
+        {"<a><b/><b></b></a>", 2},
+        {"<?xml version=\"1.0\"?><a><b><c/></b></a>", 3},
+        {"<a><!-- <b><b><b> --></a>", 1},
+        {"<a><!-- </a> --><b><c/></b></a>", 3},
+        {"<a><![CDATA[ </a></a> <b><b> ]]><b/></a>", 2},
+        {"<a x=\"></a>\" y='/>'><b/></a>", 2},
+        {"<a>< </a><b><c/></b></a>", 3},
+        {"<!DOCTYPE a><a><?pi </a>?><b/></a>", 2},
+        {"<a>text / > <b>more</b></a>", 2},
+        {"<?xml version=\"></a>\"?><a/>", 9},  // where the declaration ends is unclear: too deep
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(libmanager::BoundedXml::NestingDepth(c.text, 8), c.depth) << c.text;
+        // The scan stops once past the limit.
+        EXPECT_EQ(libmanager::BoundedXml::NestingDepth(c.text, 1), std::min(c.depth, 2)) << c.text;
+    }
+}
+
+// Files that once crashed or hung the start: each is refused with a reason,
+// quickly and without touching the stack or memory in proportion to it.
+TEST(BoundedXml, RefusesWhatTinyXmlCannotReadSafely)
+{
+    const qvltest::ScratchFolder scratch("bounded-xml");
+    const std::string dir = scratch.String();
+    const int levels = 100000;
+    std::string deep;
+    for (int i = 0; i < levels; ++i)
+        deep += "<section name=\"s\">";
+    for (int i = 0; i < levels; ++i)
+        deep += "</section>";
+    std::string allowed;
+    for (int i = 0; i < libmanager::BoundedXml::kMaxDepth; ++i)
+        allowed += "<s>";
+    for (int i = 0; i < libmanager::BoundedXml::kMaxDepth; ++i)
+        allowed += "</s>";
+    std::ofstream(dir + "/deep.xml") << deep;
+    std::ofstream(dir + "/allowed.xml") << allowed;
+    std::ofstream(dir + "/crlf.xml") << "<a>\r\n<b v=\"1\"/>\r\n</a>\r\n";
+    std::ofstream(dir + "/broken.xml") << "<a><b></a>";
+    std::filesystem::create_directories(dir + "/folder.xml");
+    ::mkfifo((dir + "/fifo.xml").c_str(), 0600);
+    {
+        std::ofstream big(dir + "/big.xml");
+        big << "<a>";
+    }
+    std::filesystem::resize_file(dir + "/big.xml", libmanager::BoundedXml::kMaxBytes + 1);
+
+    const struct {
+        const char* name;
+        bool loads;
+        const char* why;
+    } cases[] = {
+        {"allowed.xml", true, ""},
+        {"crlf.xml", true, ""},
+        {"deep.xml", false, "elements nested deeper than 256 levels"},
+        {"broken.xml", false, "not well formed"},
+        {"folder.xml", false, "not a regular file"},
+        {"fifo.xml", false, "not a regular file"},
+        {"big.xml", false, "larger than 16777216 bytes"},
+        {"absent.xml", false, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument document;
+        std::string why;
+        EXPECT_EQ(libmanager::BoundedXml::LoadFile(document, dir + "/" + c.name, &why), c.loads) << c.name;
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.name << ": " << why;
+        if (c.loads) {
+            ASSERT_NE(document.RootElement(), nullptr) << c.name;
+        }
+    }
+    TiXmlDocument crlf;
+    ASSERT_TRUE(libmanager::BoundedXml::LoadFile(crlf, dir + "/crlf.xml"));
+    EXPECT_STREQ(crlf.RootElement()->FirstChildElement("b")->Attribute("v"), "1");
+    EXPECT_EQ(crlf.RootElement()->FirstChildElement("b")->Row(), 2);
 }

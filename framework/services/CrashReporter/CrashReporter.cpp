@@ -57,8 +57,13 @@ void OnFatalSignal(int signal, siginfo_t* info, void*)
         ::raise(signal);
 }
 
+// The log folder's crash-reports: $QVL_LOG_DIR, else FacetDesk in the
+// user's cache folder.
 std::string DefaultFolder()
 {
+    const char* logs = std::getenv("QVL_LOG_DIR");
+    if (logs != nullptr && logs[0] != '\0')
+        return std::string(logs) + "/crash-reports";
     const char* cache = std::getenv("XDG_CACHE_HOME");
     std::string base;
     if (cache != nullptr && cache[0] == '/') {

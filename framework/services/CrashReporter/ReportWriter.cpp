@@ -136,19 +136,29 @@ void AppendUtc(Text& t, int64_t seconds)
     t.Number(rest / 3600, 10, 2).Number(rest / 60 % 60, 10, 2).Number(rest % 60, 10, 2);
 }
 
+// Only a regular file, and no more of it than it held when the copy began:
+// an attached path that has become a FIFO would block the dying process for
+// good, a device would fill the report folder without end.
 void CopyFile(const char* source, const char* target)
 {
-    const int in = ::open(source, O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return;
+    struct stat info;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return;
+    }
     const int out = ::open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out >= 0) {
         static char buffer[64 * 1024];  // only the one handler that wins the race uses it
-        for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
+        for (off_t left = info.st_size; left > 0;) {
+            const size_t want = left < static_cast<off_t>(sizeof buffer) ? static_cast<size_t>(left) : sizeof buffer;
+            const ssize_t n = ::read(in, buffer, want);
             if (n <= 0)
                 break;
             WriteAll(out, buffer, static_cast<size_t>(n));
+            left -= n;
         }
         ::close(out);
     }

@@ -6,10 +6,57 @@
 #include <qvl/PlugDLL.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 
+#include <cctype>
+#include <cstdlib>
+
 namespace config {
 
 namespace {
 constexpr const char* kDefaultAppConfigPath = "config.xml";
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// A reference to one of the user's base folders that is unset, or relative
+// (which the XDG rules say to ignore), stands for its default under the home
+// folder: "$XDG_CONFIG_HOME/FacetDesk/config.xml" names the user's
+// configuration folder on every system, never the root folder.
+void ReplaceBaseFolder(std::string& path, const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/')
+        return;
+    const std::string reference = std::string("$") + variable;
+    for (size_t at = path.find(reference); at != std::string::npos; at = path.find(reference, at)) {
+        const size_t end = at + reference.size();
+        if (end < path.size() && IsNameChar(path[end])) {
+            at = end;
+            continue;
+        }
+        const std::string folder = HomeFolder() + fallback;
+        path.replace(at, reference.size(), folder);
+        at += folder.size();
+    }
+}
+}  // namespace
+
+// "~" at the start is the home folder; the user's base folders fall back to
+// their defaults; every other environment reference is expanded as it
+// stands.
+std::string CXMLConfigFactory::ExpandAppConfigPath(std::string path)
+{
+    if (path == "~" || path.rfind("~/", 0) == 0)
+        path.replace(0, 1, HomeFolder());
+    ReplaceBaseFolder(path, "XDG_CONFIG_HOME", "/.config");
+    ReplaceBaseFolder(path, "XDG_CACHE_HOME", "/.cache");
+    ReplaceBaseFolder(path, "XDG_DATA_HOME", "/.local/share");
+    qvl::ExpandEnvironmentReferences(path);
+    return path;
 }
 
 CXMLConfigFactory::CXMLConfigFactory() = default;
@@ -42,8 +89,7 @@ int CXMLConfigFactory::GetAppConfig(IConfig1** out)
         qvl::Ref<qvl::IString> configured;
         if (own && own->GetString("AppConfigPath", configured.OutParam(), qvl::CONFIG_VALUE) >= 0 && configured &&
             configured->GetString() != nullptr) {
-            path = configured->GetString();
-            qvl::ExpandEnvironmentReferences(path);
+            path = ExpandAppConfigPath(configured->GetString());
         }
         m_appConfig.Reset();
         OpenConfig(m_appConfig.OutParam(), path.c_str(), nullptr);

@@ -9,6 +9,8 @@
 #include <qvl/helpers/Singleton.h>
 #include <qvl/helpers/Logger.h>
 
+#include <string>
+
 namespace config {
 
 class CXmlConfig;
@@ -37,6 +39,9 @@ public:
     int Reserved() override;
     int GetAppConfig(IConfig1** out) override;
     int OpenConfig(IConfig1** out, const char* path, const int32_t* version) override;
+
+    // The configured "AppConfigPath" as a path.
+    static std::string ExpandAppConfigPath(std::string path);
 
 private:
     qvl::Ref<IConfig1> m_appConfig;

@@ -3,6 +3,7 @@
 #include "XMLConfigFactory.h"
 #include "XmlDocumentWriter.h"
 
+#include <libmanager/BoundedXml.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IPlugin.h>
 
@@ -55,6 +56,17 @@ double ToDouble(const std::string& text) { return strtod_l(text.c_str(), nullptr
 
 using qvl::configkeys::Quoted;
 
+// The missing folders of a file's path; failures show when the file is
+// written.
+void MakeFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        std::error_code ignored;
+        std::filesystem::create_directories(path.substr(0, slash), ignored);
+    }
+}
+
 }  // namespace
 
 CXmlConfig::CXmlConfig(const char* path, const int32_t* version) : m_path(path != nullptr ? path : "")
@@ -65,11 +77,7 @@ CXmlConfig::CXmlConfig(const char* path, const int32_t* version) : m_path(path !
         m_expectedMinor = version[1];
     }
     // A folder that cannot be made shows up as a failed SaveConfig.
-    const size_t slash = m_path.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::error_code ignored;
-        std::filesystem::create_directories(m_path.substr(0, slash), ignored);
-    }
+    MakeFolderOf(m_path);
 }
 
 int CXmlConfig::QueryInterface(const char* id, void** out)
@@ -131,8 +139,9 @@ int CXmlConfig::ReadText(const char* key, int attribute, std::string* out)
 {
     QVL_CHECK_PRECOND(key != nullptr);
     bool noText = false;
+    // A key that is not there is the ordinary case of a setting still at its
+    // default: the caller learns it from the result, without a trace.
     const std::string* text = FindText(key, attribute, &noText);
-    QVL_RETURN_FAIL_IF_FAILED(text != nullptr || noText ? qvl::STATUS_OK : qvl::STATUS_FAIL);
     if (text == nullptr)
         return qvl::STATUS_FAIL;
     *out = *text;
@@ -251,8 +260,16 @@ int CXmlConfig::Load()
         m_fileUnreadable = ::stat(m_path.c_str(), &info) == 0;
         return qvl::STATUS_FAIL;
     };
-    if (!m_document.LoadFile(m_path.c_str()))
+    // A missing file is the first start; anything else that stops the file
+    // from loading (a folder, a device, a document nested too deep for the
+    // parser's recursion) is worth a word in the log.
+    std::string why;
+    if (!libmanager::BoundedXml::LoadFile(m_document, m_path, &why)) {
+        if (::lstat(m_path.c_str(), &info) == 0)
+            QVL_LOG_WARN(CXMLConfigFactory) << "Settings file " << Quoted(m_path) << " cannot be read (" << why
+                                            << "); the settings start from their defaults";
         return refuse("Cannot load file " + Quoted(m_path) + ".");
+    }
     const TiXmlElement* root = m_document.RootElement();
     if (root == nullptr)
         return refuse("Config file " + Quoted(m_path) + " holds no root element.");
@@ -367,6 +384,15 @@ bool CXmlConfig::BuildDocument()
         return false;
     for (const auto& item : m_keys) {
         std::vector<std::string> parts = SplitKeyPath(item.first);
+        // The root, a section for each part but the last, and the key: a
+        // path deeper than the reader allows would make a file that no
+        // later start could read, losing every other setting with it.
+        if (parts.size() + 1 > static_cast<size_t>(libmanager::BoundedXml::kMaxDepth)) {
+            QVL_LOG_WARN(CXMLConfigFactory)
+                << "Key with " << parts.size() << " path parts is not saved: "
+                << "settings files nest at most " << libmanager::BoundedXml::kMaxDepth << " levels";
+            continue;
+        }
         const std::string name = parts.empty() ? std::string() : parts.back();
         if (!parts.empty())
             parts.pop_back();
@@ -412,6 +438,15 @@ bool CXmlConfig::KeepUnreadableFile()
     return true;
 }
 
+// A file without any write permission was made read-only on purpose (the
+// permissions are asked, not access(2): the owner of a process running as
+// root may write anything). Through a link, the file it points to counts.
+bool CXmlConfig::IsReadOnlyFile() const
+{
+    struct stat info;
+    return ::stat(m_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
+}
+
 // A crash or a full disk part way through must leave the old file whole: the
 // text goes to a temporary file beside it, which then replaces it at once.
 bool CXmlConfig::WriteFileReplacing(const std::string& text)
@@ -423,6 +458,9 @@ bool CXmlConfig::WriteFileReplacing(const std::string& text)
         ::realpath(m_path.c_str(), resolved) != nullptr)
         target = resolved;  // keep the link, replace what it points to
 
+    // The folder may be gone since the store was opened (or never made, for
+    // the user's configuration folder on a first start).
+    MakeFolderOf(target);
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0)
@@ -456,6 +494,12 @@ int CXmlConfig::SaveConfig()
     }
     if (!BuildDocument()) {
         QVL_LOG_ERROR(CXMLConfigFactory) << "Can't create XML document";
+        return qvl::STATUS_FAIL;
+    }
+    if (IsReadOnlyFile()) {
+        m_lastError =
+            "Settings file " + Quoted(m_path) + " is read-only; it is kept as it is and the changes are not saved.";
+        QVL_LOG_WARN(CXMLConfigFactory) << m_lastError;
         return qvl::STATUS_FAIL;
     }
     if (m_fileUnreadable) {

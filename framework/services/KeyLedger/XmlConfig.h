@@ -60,6 +60,7 @@ private:
     template <class T, class Convert>
     int ReadAs(const char* key, int attribute, T* out, Convert convert);
     bool KeepUnreadableFile();
+    bool IsReadOnlyFile() const;
     bool WriteFileReplacing(const std::string& text);
 
     std::string m_path;

@@ -7,7 +7,9 @@
 #include <qvl/helpers/Environment.h>
 #include <qvl/platform/Platform.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 
 namespace qvl {
@@ -16,6 +18,27 @@ namespace {
 constexpr const char* kFile = "Src/ConsoleLoggerPlug";
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+// A relative log file name names a file in the log folder ($QVL_LOG_DIR,
+// else FacetDesk in the user's cache folder), never one in the folder the
+// program was started from.
+std::string InLogFolder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    std::string folder;
+    const char* logs = std::getenv("QVL_LOG_DIR");
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (logs != nullptr && logs[0] != '\0')
+        folder = logs;
+    else if (cache != nullptr && cache[0] == '/')
+        folder = std::string(cache) + "/FacetDesk";
+    else
+        folder = std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + "/" + name;
+}
 }  // namespace
 
 int CBasicLogger::QueryInterface(const char* id, void** out)
@@ -130,6 +153,7 @@ LogChannel& CBasicLogger::ChannelLocked(std::string_view channel, std::string* r
     if (m_config)
         ReadChannelSettings(m_config.Get(), std::string(channel), record->Settings);
     if (record->Settings.ToFile) {
+        record->Settings.Filename = InLogFolder(record->Settings.Filename);
         std::shared_ptr<std::ofstream>& stream = m_files[record->Settings.Filename];
         if (!stream) {
             // Opened once per process and name, truncating the file of the

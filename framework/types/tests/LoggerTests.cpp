@@ -222,6 +222,32 @@ TEST(Logger, ChannelSettingsFromConfiguration)
     EXPECT_EQ(Untimed(ReadFile(shared)), "DEBUG [A] one\nINFO  [A] two\nINFO  [B] three\n");
 }
 
+// A relative file name (the default "log.txt" among them) names a file in
+// the log folder, never one in the current folder.
+TEST(Logger, RelativeFileNamesGoToTheLogFolder)
+{
+    qvltest::ScratchFolder dir("coretypes");
+    const std::string logs = (dir / "logs").string();
+    const char* previous = std::getenv("QVL_LOG_DIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("QVL_LOG_DIR", logs.c_str(), 1);
+    for (const char* name : {"", "session.txt"}) {
+        std::map<std::string, std::string> settings{
+            {"Default\\ToFile", "true"}, {"Default\\ToStdOut", "false"}, {"Default\\LogFlushThreshold", "0"}};
+        if (*name != '\0')
+            settings["Default\\Filename"] = name;
+        Ref<CBasicLogger> logger = NewLogger(settings);
+        logger->Log("A", 3, "s", nullptr, nullptr, 0, "line");
+        const std::string expected = logs + "/" + (*name != '\0' ? name : "log.txt");
+        EXPECT_EQ(Untimed(ReadFile(expected)), "INFO  [s] line\n") << expected;
+        EXPECT_FALSE(qvltest::Exists(*name != '\0' ? name : "log.txt"));
+    }
+    if (previous != nullptr)
+        ::setenv("QVL_LOG_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("QVL_LOG_DIR");
+}
+
 TEST(Logger, FlushThresholdCountsEachChannel)
 {
     qvltest::ScratchFolder dir("coretypes");

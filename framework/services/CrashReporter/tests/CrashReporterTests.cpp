@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -181,6 +183,56 @@ TEST_F(UploadTest, InstallationAndQueuedReports)
     ASSERT_EQ(CrashReporterInstall(&info), 0);
     EXPECT_EQ(CrashReporterSendQueuedReports(), -1);
     EXPECT_EQ(CrashReporterUninstall(), 0);
+}
+
+// At a crash the report takes a copy of each attached regular file; an
+// attached FIFO or device is left out instead of holding up the dying
+// process (a FIFO) or filling the report folder without end (a device).
+TEST(CrashReport, CopiesOnlyRegularFilesAtTheCrash)
+{
+    const qvltest::ScratchFolder scratch("crashreporter-files");
+    const std::string dir = scratch.String();
+    const std::string reports = dir + "/reports";
+    const std::string config = dir + "/config.xml";
+    const std::string fifo = dir + "/fifo.xml";
+    std::ofstream(config) << "<config version=\"1.0\" />\n";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashReporterInstallInfo info = {};
+        info.size = sizeof info;
+        info.appName = "Test";
+        info.appVersion = "1.0.0";
+        info.priorities[CRASHREPORTER_HTTP] = -1;
+        info.priorities[CRASHREPORTER_SMTP] = -1;
+        info.priorities[CRASHREPORTER_MAPI] = -1;
+        info.flags = CRASHREPORTER_ALL_HANDLERS;
+        info.reportFolder = reports.c_str();
+        if (CrashReporterInstall(&info) != 0)
+            ::_exit(3);
+        CrashReporterAddFile(config.c_str(), nullptr, "Config File", CRASHREPORTER_FILE_COPY_AT_CRASH);
+        CrashReporterAddFile(fifo.c_str(), nullptr, "Config File", CRASHREPORTER_FILE_COPY_AT_CRASH);
+        CrashReporterAddFile("/dev/zero", "zero", "Log File", CRASHREPORTER_FILE_COPY_AT_CRASH);
+        ::raise(SIGSEGV);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(reports))
+        found.push_back(entry.path().filename().string());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rfind("crash-", 0), 0u) << found[0];
+    const std::string files = reports + "/" + found[0] + "/files";
+    std::vector<std::string> copied;
+    for (const auto& entry : std::filesystem::directory_iterator(files))
+        copied.push_back(entry.path().filename().string());
+    EXPECT_EQ(copied, std::vector<std::string>{"config.xml"});
+    EXPECT_EQ(ReadFile(files + "/config.xml"), "<config version=\"1.0\" />\n");
 }
 
 }  // namespace

@@ -44,6 +44,30 @@ using qvltest::Shell;
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Puts the named environment variables back as they were.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(std::vector<std::string> names)
+    {
+        for (const std::string& name : names) {
+            const char* value = std::getenv(name.c_str());
+            m_saved.emplace_back(name, value != nullptr ? std::make_unique<std::string>(value) : nullptr);
+        }
+    }
+    ~EnvironmentScope()
+    {
+        for (const auto& saved : m_saved) {
+            if (saved.second)
+                ::setenv(saved.first.c_str(), saved.second->c_str(), 1);
+            else
+                ::unsetenv(saved.first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<std::string>>> m_saved;
+};
+
 std::string Text(qvl::IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : "<null>"; }
 
 class KeyLedgerTest : public ::testing::Test {
@@ -111,6 +135,13 @@ protected:
         return Text(text.Get());
     }
     static std::string Case(const std::string& name) { return s_files + "/" + name; }
+
+    struct PathCase {
+        const char* configured;
+        std::string expected;
+    };
+    // Each configured "AppConfigPath" gives the application store the path.
+    void ExpectAppConfigPaths(const std::vector<PathCase>& cases);
 
     // Declared first, so that it goes last: every store is closed by then.
     qvltest::ScratchFolder scratch{"keyledger-work"};
@@ -528,6 +559,156 @@ TEST_F(KeyLedgerTest, UnreadableFileIsKeptBeforeFirstSave)
     EXPECT_EQ(Value(again.Get(), "Style\\FontWeight"), "50");
 }
 
+// Settings files that once crashed the start (a stack overflow in the
+// parser's recursion, bad_alloc on a folder) or could hang it (a FIFO): each
+// loads as unreadable, the settings start from their defaults, and a save
+// keeps a regular file's copy beside it and never replaces what is not a
+// regular file.
+TEST_F(KeyLedgerTest, HostileFilesStartFromDefaults)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<section name=\"s\">";
+    const struct {
+        const char* name;
+        bool savesOver;  // a regular file: kept aside, then replaced
+    } cases[] = {{"deep", true}, {"folder", false}, {"fifo", false}, {"big", true}};
+    for (const auto& c : cases) {
+        const std::string folder = dir + "/" + c.name;
+        std::filesystem::create_directories(folder);
+        const std::string path = folder + "/config.xml";
+        const std::string kind = c.name;
+        if (kind == "deep")
+            WriteFile(path, "<config version=\"1.0\">" + deep);
+        else if (kind == "folder")
+            std::filesystem::create_directories(path);
+        else if (kind == "fifo")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::resize_file((WriteFile(path, "<config>"), path), 64u << 20);
+        Ref<config::IConfig1> store = Open(path);
+        logger->entries.clear();
+        EXPECT_EQ(store->Load(), -1) << c.name;
+        EXPECT_EQ(Value(store.Get(), "Style\\FontWeight"), "<fail>") << c.name;
+        bool warned = false;
+        for (const auto& e : logger->entries)
+            warned = warned || (e.level == qvl::LOG_WARN && e.message.find("cannot be read") != std::string::npos);
+        EXPECT_TRUE(warned) << c.name;
+
+        ASSERT_EQ(store->SetString("Style\\FontWeight", "50"), 0);
+        EXPECT_EQ(store->SaveConfig(), c.savesOver ? 0 : -1) << c.name;
+        const std::vector<std::string> names = List(folder);
+        if (c.savesOver) {
+            ASSERT_EQ(names.size(), 2u) << c.name;
+            EXPECT_EQ(names[1].rfind("config.xml.unreadable-", 0), 0u) << names[1];
+            Ref<config::IConfig1> again = Open(path);
+            EXPECT_EQ(again->Load(), 0) << c.name;
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"config.xml"}) << c.name;
+            struct stat info;
+            ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+            EXPECT_EQ(kind == "folder" ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode), true) << c.name;
+        }
+    }
+}
+
+// A settings file that the user made read-only stays as it is, directly or
+// through a link; the save says why in the log and fails.
+TEST_F(KeyLedgerTest, ReadOnlyFileIsKept)
+{
+    for (const bool throughLink : {false, true}) {
+        const std::string folder = dir + (throughLink ? "/linked" : "/direct");
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/real.xml";
+        const std::string path = throughLink ? folder + "/config.xml" : file;
+        WriteFile(file, "<config version=\"1.0\">\n    <key name=\"Mine\" value=\"kept\" />\n</config>\n");
+        if (throughLink)
+            std::filesystem::create_symlink(file, path);
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const std::string before = ReadFile(file);
+
+        Ref<config::IConfig1> store = Open(path);
+        ASSERT_EQ(store->Load(), 0);
+        EXPECT_EQ(Value(store.Get(), "Mine"), "kept");
+        ASSERT_EQ(store->SetString("Mine", "changed"), 0);
+        logger->entries.clear();
+        EXPECT_EQ(store->SaveConfig(), -1);
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(List(folder).size(), throughLink ? 2u : 1u) << "no temporary left behind";
+        const std::string said =
+            "Settings file \"" + path + "\" is read-only; it is kept as it is and the changes are not saved.";
+        EXPECT_EQ(LastError(store.Get()), said);
+        ASSERT_FALSE(logger->entries.empty());
+        EXPECT_EQ(logger->entries.back().level, qvl::LOG_WARN);
+        EXPECT_EQ(logger->entries.back().message, said);
+
+        // Writable again, the next save goes through.
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        EXPECT_EQ(store->SaveConfig(), 0);
+        Ref<config::IConfig1> again = Open(path);
+        ASSERT_EQ(again->Load(), 0);
+        EXPECT_EQ(Value(again.Get(), "Mine"), "changed");
+    }
+}
+
+// A key at its default (not in the file) is the ordinary case: reading it
+// fails quietly, without a failure trace on standard output.
+TEST_F(KeyLedgerTest, AbsentKeyReadsQuietly)
+{
+    Ref<config::IConfig1> store = Open(dir + "/quiet.xml");
+    int number = 7;
+    bool flag = true;
+    double real = 1.5;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store->GetInt("GUI\\Absent", &number, 0), -1);
+    EXPECT_EQ(store->GetBool("GUI\\Absent", &flag, 0), -1);
+    EXPECT_EQ(store->GetDouble("GUI\\Absent", &real, 0), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(LastError(store.Get()), "Key \"GUI\\Absent\" is not presented in config.");
+}
+
+// What the store saves, it reads again: a key whose path would nest deeper
+// than a settings file may is left out of the file (and said so), the rest
+// is saved.
+TEST_F(KeyLedgerTest, KeysTooDeepToReadBackAreNotSaved)
+{
+    const std::string path = dir + "/depth.xml";
+    Ref<config::IConfig1> store = Open(path);
+    std::string deepest;
+    for (int i = 0; i < 254; ++i)
+        deepest += "s\\";
+    const std::string fits = deepest + "key";        // 255 parts: root, 254 sections, the key
+    const std::string tooDeep = deepest + "s\\key";  // one more section
+    ASSERT_EQ(store->SetString(fits.c_str(), "fits"), 0);
+    ASSERT_EQ(store->SetString(tooDeep.c_str(), "lost"), 0);
+    ASSERT_EQ(store->SetString("Plain", "kept"), 0);
+    logger->entries.clear();
+    ASSERT_EQ(store->SaveConfig(), 0);
+    bool warned = false;
+    for (const auto& e : logger->entries)
+        warned =
+            warned || (e.level == qvl::LOG_WARN && e.message.find("256 path parts is not saved") != std::string::npos);
+    EXPECT_TRUE(warned);
+    Ref<config::IConfig1> again = Open(path);
+    ASSERT_EQ(again->Load(), 0) << LastError(again.Get());
+    EXPECT_EQ(Value(again.Get(), fits.c_str()), "fits");
+    EXPECT_EQ(Value(again.Get(), "Plain"), "kept");
+    EXPECT_EQ(Value(again.Get(), tooDeep.c_str()), "<fail>");
+}
+
+// The folder of the path is made again on save when it went away after the
+// store was opened (a first start, a cleaned configuration folder).
+TEST_F(KeyLedgerTest, SaveMakesTheFolderOfItsPath)
+{
+    const std::string path = dir + "/Later/FacetDesk/config.xml";
+    Ref<config::IConfig1> store = Open(path);
+    std::filesystem::remove_all(dir + "/Later");
+    ASSERT_EQ(store->SetInt("Run\\Count", 1), 0);
+    EXPECT_EQ(store->SaveConfig(), 0);
+    EXPECT_TRUE(Exists(path));
+}
+
 TEST_F(KeyLedgerTest, StoreCreatesFoldersOfItsPath)
 {
     const std::string path = dir + "/Data/App/config.xml";
@@ -584,16 +765,46 @@ TEST_F(KeyLedgerTest, FactoryOperations)
 
 TEST_F(KeyLedgerTest, AppConfigPathExpandsEnvironment)
 {
-    struct {
-        const char* configured;
-        std::string expected;
-    } cases[] = {
+    const std::vector<PathCase> cases = {
         {"$KEYLEDGER_TEST_DIR/app.xml", dir + "/app.xml"},
         {"$KEYLEDGER_TEST_DIR/$KEYLEDGER_TEST_UNSET/app.xml", dir + "//app.xml"},
         {"$(KEYLEDGER_TEST_DIR)/app.xml", "$(KEYLEDGER_TEST_DIR)/app.xml"},
     };
     ::setenv("KEYLEDGER_TEST_DIR", dir.c_str(), 1);
     ::unsetenv("KEYLEDGER_TEST_UNSET");
+    ExpectAppConfigPaths(cases);
+}
+
+// The user's folders: "~" is the home folder, and a base folder that is
+// unset or relative (which the XDG rules ignore) stands for its default
+// under the home folder, never for the root folder.
+TEST_F(KeyLedgerTest, AppConfigPathNamesTheUserFolders)
+{
+    const std::string home = dir + "/home";
+    const EnvironmentScope environment({"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"});
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ExpectAppConfigPaths({
+        {"$XDG_CONFIG_HOME/FacetDesk/config.xml", home + "/.config/FacetDesk/config.xml"},
+        {"$XDG_CACHE_HOME/FacetDesk/config.xml", home + "/.cache/FacetDesk/config.xml"},
+        {"~/FacetDesk/config.xml", home + "/FacetDesk/config.xml"},
+        {"$XDG_CONFIG_HOMEX/config.xml", "/config.xml"},
+    });
+    const std::string tildeInside = dir + "/~/config.xml";
+    ExpectAppConfigPaths({{tildeInside.c_str(), tildeInside}});
+    ::setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", "", 1);
+    ExpectAppConfigPaths({
+        {"$XDG_CONFIG_HOME/FacetDesk/config.xml", dir + "/xdg/FacetDesk/config.xml"},
+        {"$XDG_CACHE_HOME/FacetDesk/config.xml", home + "/.cache/FacetDesk/config.xml"},
+    });
+    // Nothing is made before the first save.
+    EXPECT_FALSE(Exists(home + "/.config/FacetDesk/config.xml"));
+}
+
+void KeyLedgerTest::ExpectAppConfigPaths(const std::vector<PathCase>& cases)
+{
     Ref<qvl::IConfigurable> configurable = qvl::QueryRef<qvl::IConfigurable>(factory.Get());
     for (const auto& c : cases) {
         Ref<svctest::CTestConfig> wiring(

@@ -41,7 +41,7 @@ typedef struct CrashReporterInstallInfo {
     const char* uploadCaFile; /* optional CA bundle that the endpoint's certificate must chain to */
     int32_t priorities[3];    /* HTTP first; only HTTP is supported */
     uint32_t flags;
-    const char* reportFolder; /* null: $XDG_CACHE_HOME (or ~/.cache)/FacetDesk/crash-reports */
+    const char* reportFolder; /* null: crash-reports in $QVL_LOG_DIR, else in $XDG_CACHE_HOME (or ~/.cache)/FacetDesk */
 } CrashReporterInstallInfo;
 
 /* Installs the handlers for the process; non-zero when not installed. */

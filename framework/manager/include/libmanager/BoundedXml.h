@@ -1,0 +1,33 @@
+// Reading of the XML files that start-up depends on (the wiring file, the
+// settings files): only regular files under a size cap, and only documents
+// whose elements nest no deeper than a limit. TinyXML parses, prints and
+// frees a document by recursion, one level per element, so a deep enough
+// document would overflow the stack before any check of ours could run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+
+namespace libmanager {
+
+class BoundedXml {
+public:
+    // Far beyond any settings or wiring file that people write or the
+    // program saves.
+    static constexpr size_t kMaxBytes = 16u << 20;
+    static constexpr int kMaxDepth = 256;
+
+    // Parses the regular file at path into document; false, with the reason
+    // in why (when given), for a file that is missing, not regular, too
+    // large, too deeply nested or not well formed.
+    static bool LoadFile(TiXmlDocument& document, const std::string& path, std::string* why = nullptr);
+    static bool Parse(TiXmlDocument& document, const std::string& text, std::string* why = nullptr);
+
+    // The deepest nesting of elements in the text, read as TinyXML reads
+    // it; the scan stops as soon as it passes limit.
+    static int NestingDepth(const std::string& text, int limit);
+};
+
+}  // namespace libmanager

@@ -1,0 +1,153 @@
+#include <libmanager/BoundedXml.h>
+
+#include <qvl/utils/FileSystem.h>
+
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace libmanager {
+
+namespace {
+
+bool StartsWith(const std::string& text, size_t at, const char* prefix)
+{
+    return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+bool StartsWithIgnoringCase(const std::string& text, size_t at, const char* prefix)
+{
+    for (size_t i = 0; prefix[i] != '\0'; ++i) {
+        if (at + i >= text.size() ||
+            std::tolower(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+// The first position after the end mark, or npos.
+size_t After(const std::string& text, size_t from, const char* mark)
+{
+    const size_t found = text.find(mark, from);
+    return found == std::string::npos ? found : found + std::strlen(mark);
+}
+
+// The first '>' outside quotes; TinyXML reads attribute values in quotes
+// whole, so a '>' inside one does not end the tag.
+size_t AfterTag(const std::string& text, size_t from)
+{
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            i = text.find(c, i + 1);
+            if (i == std::string::npos)
+                return i;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+bool StartsElementName(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c >= 127; }
+
+}  // namespace
+
+// Follows TinyXML's reading of markup: comments, CDATA sections, the
+// declaration and other "<!" or "<?" constructs hold no elements; a start tag
+// opens one unless it ends in "/>"; an end tag closes one.
+int BoundedXml::NestingDepth(const std::string& text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    size_t i = text.find('<');
+    while (i != std::string::npos && i < text.size()) {
+        size_t next = std::string::npos;
+        if (StartsWith(text, i, "<!--")) {
+            next = After(text, i + 4, "-->");
+        } else if (StartsWith(text, i, "<![CDATA[")) {
+            next = After(text, i + 9, "]]>");
+        } else if (StartsWithIgnoringCase(text, i, "<?xml")) {
+            // The declaration's known attributes are read with their quotes,
+            // anything else up to the first '>'. Where the two readings
+            // disagree, the end of the declaration is unclear: count the
+            // document as too deep rather than guess.
+            const size_t plain = After(text, i, ">");
+            if (plain != AfterTag(text, i))
+                return limit + 1;
+            next = plain;
+        } else if (StartsWith(text, i, "<!") || StartsWith(text, i, "<?")) {
+            next = After(text, i, ">");
+        } else if (StartsWith(text, i, "</")) {
+            next = After(text, i, ">");
+            if (depth > 0)
+                --depth;
+        } else if (i + 1 < text.size() && StartsElementName(static_cast<unsigned char>(text[i + 1]))) {
+            next = AfterTag(text, i + 1);
+            // An empty element ("/>") is a level of its own but holds none.
+            const bool empty = next != std::string::npos && text[next - 2] == '/';
+            if (depth + 1 > deepest)
+                deepest = depth + 1;
+            if (deepest > limit)
+                return deepest;
+            if (!empty)
+                ++depth;
+        } else {
+            // Anything else after a '<' is read up to the first '>'.
+            next = After(text, i, ">");
+        }
+        if (next == std::string::npos)
+            break;
+        i = text.find('<', next);
+    }
+    return deepest;
+}
+
+bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::string* why)
+{
+    std::string ignored;
+    std::string& reason = why != nullptr ? *why : ignored;
+    if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
+        reason = "elements nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
+    document.Clear();
+    document.Parse(text.c_str());
+    if (document.Error()) {
+        reason = std::string("not well formed: ") + document.ErrorDesc() + " at row " +
+                 std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol());
+        return false;
+    }
+    return true;
+}
+
+bool BoundedXml::LoadFile(TiXmlDocument& document, const std::string& path, std::string* why)
+{
+    std::string text;
+    if (!FileSystem::ReadRegularFile(path, text, kMaxBytes)) {
+        if (why != nullptr) {
+            if (errno == EINVAL)
+                *why = "not a regular file";
+            else if (errno == EFBIG)
+                *why = "larger than " + std::to_string(kMaxBytes) + " bytes";
+            else
+                *why = std::strerror(errno);
+        }
+        return false;
+    }
+    // Line ends as TinyXML's own file loading leaves them.
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            lines += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            lines += '\n';
+    }
+    document.SetValue(path);
+    return Parse(document, lines, why);
+}
+
+}  // namespace libmanager

@@ -1,0 +1,224 @@
+// The real FacetDesk, installed with every plug-in of the build and its
+// shipped wiring file, started from an empty folder by a user whose home and
+// configuration folders are scratch folders. A probe plug-in reports the
+// window title and closes the window, so that every run ends the ordinary
+// way: the settings are saved where the user's settings belong, the logs go
+// to the log folder, and the start folder stays empty. Settings and wiring
+// files that once crashed the start are tried the same way.
+#include "Installation.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qvltest::CommandResult;
+using qvltest::Exists;
+using qvltest::ReadFile;
+
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Report(const std::string& output, const std::string& key)
+{
+    const std::string head = "REPORT " + key + " ";
+    const size_t at = output.find(head);
+    if (at == std::string::npos)
+        return "<missing>";
+    const size_t end = output.find('\n', at);
+    return output.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
+}
+
+std::string Deep(const char* element, int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += std::string("<") + element + " name=\"s\">";
+    return text;
+}
+
+class FirstStart : public ::testing::Test {
+protected:
+    FirstStart() : install(scratch / "install")
+    {
+        install.AddAllLibraries();
+        install.AddAllPlugins();
+        install.AddFixture(QVL_FIRST_START_FIXTURE_DIR, "FirstStartProbe");
+        // The wiring file exactly as the build installs it beside the program.
+        install.AddLibrary("FacetDesk.qvlconfig.xml");
+        for (const fs::path& folder : {Start(), Home(), Temp()})
+            fs::create_directories(folder);
+    }
+
+    fs::path Start() const { return scratch / "start"; }
+    fs::path Home() const { return scratch / "home"; }
+    fs::path Temp() const { return scratch / "tmp"; }
+    fs::path LogFolder() const { return Home() / ".cache" / "FacetDesk"; }
+
+    // configHome: the XDG_CONFIG_HOME of the run, unset when empty. The
+    // user's cache folder and $QVL_LOG_DIR are never set: the log folder is
+    // the default one.
+    CommandResult Run(const std::string& configHome, const std::vector<std::string>& args = {},
+                      const std::string& extraEnv = "") const
+    {
+        std::string command = "cd '" + Start().string() +
+                              "' && env -u XDG_CACHE_HOME -u QVL_LOG_DIR -u XDG_CONFIG_HOME HOME='" + Home().string() +
+                              "' TMPDIR='" + Temp().string() + "'";
+        if (!configHome.empty())
+            command += " XDG_CONFIG_HOME='" + configHome + "'";
+        command += " " + extraEnv + " timeout -k 5 60 '" + install.Program().string() + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        return qvltest::RunCommand(command + " 2>&1");
+    }
+
+    qvltest::ScratchFolder scratch{"first-start"};
+    qvltest::Installation install;
+};
+
+// Two runs each, with and without XDG_CONFIG_HOME: the second run reads the
+// settings that the first one saved, and no run prints a failure trace of
+// the settings store for what is an ordinary start.
+TEST_F(FirstStart, SettingsGoToTheUserFolderAndNothingToTheStartFolder)
+{
+    const struct {
+        const char* name;
+        bool configHomeSet;
+    } cases[] = {{"XDG_CONFIG_HOME set", true}, {"XDG_CONFIG_HOME unset", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Home());
+        fs::create_directories(Home());
+        const fs::path configHome = scratch / "xdg-config";
+        fs::remove_all(configHome);
+        const fs::path settings = (c.configHomeSet ? configHome : Home() / ".config") / "FacetDesk" / "config.xml";
+        for (int run = 1; run <= 2; ++run) {
+            const CommandResult r = Run(c.configHomeSet ? configHome.string() : "");
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(Report(r.output, "title"), "FacetDesk") << r.output;
+            EXPECT_EQ(Entries(Start()), std::vector<std::string>{}) << "run " << run;
+            ASSERT_TRUE(Exists(settings.string())) << "run " << run << "\n" << r.output;
+            EXPECT_NE(ReadFile(settings.string()).find("FontWeight"), std::string::npos);
+            EXPECT_EQ(Entries(settings.parent_path()), std::vector<std::string>{"config.xml"});
+            EXPECT_TRUE(Exists((LogFolder() / "vk-osg.log").string())) << "the scene-graph log in the log folder";
+            EXPECT_TRUE(fs::is_directory(LogFolder() / "crash-reports")) << "crash reports in the log folder";
+            EXPECT_EQ(r.output.find("framework/services/KeyLedger/"), std::string::npos) << r.output;
+        }
+        EXPECT_FALSE(Exists((Home() / "config.xml").string()));
+    }
+}
+
+// Files that once crashed or silently lost the user's own: the program
+// starts with its defaults (or, for a wiring file, says it cannot read it)
+// and never ends by a signal.
+TEST_F(FirstStart, HostileSettingsAndWiringFilesDoNotCrashTheStart)
+{
+    const fs::path configHome = scratch / "xdg-config";
+    const fs::path settings = configHome / "FacetDesk" / "config.xml";
+    const fs::path wiring = scratch / "wiring";
+    fs::create_directories(wiring / "folder.qvlconfig.xml");
+    std::ofstream(wiring / "deep.qvlconfig.xml") << "<qvlconfig version=\"1\">" << Deep("Config", 100000);
+    const std::string readOnly = "<config version=\"1.0\">\n    <key name=\"Mine\" value=\"kept\" />\n</config>\n";
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool starts;                              // the window comes up, the run ends normally
+        std::vector<std::string> settingsFolder;  // what is left beside the settings
+    } cases[] = {
+        {"deep settings", {}, true, {"config.xml", "config.xml.unreadable-"}},
+        {"settings folder", {}, true, {"config.xml"}},
+        {"read-only settings", {}, true, {"config.xml"}},
+        {"deep wiring", {"-c", (wiring / "deep.qvlconfig.xml").string()}, false, {}},
+        {"wiring folder", {"-c", (wiring / "folder.qvlconfig.xml").string()}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(configHome);
+        fs::create_directories(settings.parent_path());
+        const std::string name = c.name;
+        if (name == "deep settings")
+            std::ofstream(settings) << "<config version=\"1.0\">" << Deep("section", 100000);
+        else if (name == "settings folder")
+            fs::create_directories(settings);
+        else if (name == "read-only settings") {
+            std::ofstream(settings) << readOnly;
+            ::chmod(settings.c_str(), 0444);
+        }
+
+        const CommandResult r = Run(configHome.string(), c.args);
+        EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
+        if (!c.starts) {
+            EXPECT_EQ(r.exitCode, 255) << r.output;
+            EXPECT_NE(r.output.find("Configuration problems!"), std::string::npos) << r.output;
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(Report(r.output, "title"), "FacetDesk") << r.output;
+        std::vector<std::string> left = Entries(settings.parent_path());
+        for (std::string& entry : left) {
+            const size_t copy = entry.find(".unreadable-");
+            if (copy != std::string::npos)
+                entry.resize(copy + std::strlen(".unreadable-"));
+        }
+        EXPECT_EQ(left, c.settingsFolder);
+        if (name == "settings folder") {
+            EXPECT_TRUE(fs::is_directory(settings));
+        }
+        if (name == "read-only settings") {
+            EXPECT_EQ(ReadFile(settings.string()), readOnly);
+            EXPECT_NE(r.output.find("is read-only; it is kept as it is"), std::string::npos) << r.output;
+        }
+        if (name == "deep settings") {
+            EXPECT_NE(ReadFile(settings.string()).find("FontWeight"), std::string::npos);
+        }
+    }
+}
+
+// $QVL_LOG_DIR names the log folder: the scene-graph log and the crash
+// reports go there instead of the user's cache folder.
+TEST_F(FirstStart, LogFolderFromTheEnvironment)
+{
+    const fs::path logs = scratch / "logs";
+    const CommandResult r = Run((scratch / "xdg-config").string(), {}, "QVL_LOG_DIR='" + logs.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Exists((logs / "vk-osg.log").string())) << r.output;
+    EXPECT_TRUE(fs::is_directory(logs / "crash-reports"));
+    EXPECT_FALSE(fs::exists(LogFolder()));
+    EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
+}
+
+// A link planted where the scene-graph log goes is neither followed nor
+// truncated; the file it points at keeps its content.
+TEST_F(FirstStart, SceneGraphLogFollowsNoLink)
+{
+    const fs::path victim = scratch / "victim.txt";
+    std::ofstream(victim) << "precious";
+    fs::create_directories(LogFolder());
+    fs::create_symlink(victim, LogFolder() / "vk-osg.log");
+    const CommandResult r = Run((scratch / "xdg-config").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ReadFile(victim.string()), "precious");
+    EXPECT_TRUE(fs::is_symlink(LogFolder() / "vk-osg.log"));
+    EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
+}
+
+}  // namespace
