@@ -1,5 +1,7 @@
 #include "VideoReaderManager.h"
 
+#include <qvl/utils/Utilities.h>
+
 #include <qvl/Result.h>
 
 #include <QThreadPool>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -22,8 +25,7 @@ VideoReaderManager::VideoReaderManager(qvl::IImageFactory* imageFactory, qvl::IC
                                        bool profiling)
     : m_reader(new VideoReader(imageFactory, collectionFactory)), m_profiling(profiling)
 {
-    const char* logDir = std::getenv("QVL_LOG_DIR");
-    m_profileFolder = logDir != nullptr && *logDir ? logDir : ".";
+    m_profileFolder = Utilities::GetLogDirectory();
 }
 
 VideoReaderManager::~VideoReaderManager()
@@ -356,6 +358,8 @@ std::string VideoReaderManager::ProfilePath() const
 
 void VideoReaderManager::WriteProfile()
 {
+    std::error_code ignored;
+    std::filesystem::create_directories(m_profileFolder, ignored);
     std::ofstream file(ProfilePath(), std::ios::app);
     if (!file)
         return;

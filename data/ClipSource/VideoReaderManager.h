@@ -71,7 +71,7 @@ public:
     int ClearBlocks();
 
     // Where the profile log goes; by default the log folder ($QVL_LOG_DIR,
-    // else the working folder, where the logger writes).
+    // else FacetDesk in the user's cache folder), never the working folder.
     void SetProfileFolder(const std::string& folder) { m_profileFolder = folder; }
     std::string ProfilePath() const;
     const std::vector<ProfileRecord>& GetProfileRecords() const { return m_records; }

@@ -1,5 +1,7 @@
 #include "OsgNotifyHandler.h"
 
+#include <qvl/utils/Utilities.h>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,17 +22,7 @@ void OsgNotifyHandler::notify(osg::NotifySeverity, const char* message)
         std::fputs(message, m_file);
 }
 
-std::string OsgNotifyHandler::LogFolder()
-{
-    const char* logs = std::getenv("QVL_LOG_DIR");
-    if (logs != nullptr && logs[0] != '\0')
-        return logs;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/')
-        return std::string(cache) + "/FacetDesk";
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
-}
+std::string OsgNotifyHandler::LogFolder() { return Utilities::GetLogDirectory(); }
 
 std::string OsgNotifyHandler::ResolvePath(const std::string& path)
 {

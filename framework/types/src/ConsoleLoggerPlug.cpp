@@ -1,5 +1,7 @@
 #include "ConsoleLoggerPlug.h"
 
+#include <qvl/utils/Utilities.h>
+
 #include "LogData.h"
 #include <qvl/interfaces/ICrashDumpServer.h>
 #include <qvl/interfaces/ILibManager.h>
@@ -25,16 +27,7 @@ std::string InLogFolder(const std::string& name)
 {
     if (name.empty() || name[0] == '/')
         return name;
-    std::string folder;
-    const char* logs = std::getenv("QVL_LOG_DIR");
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (logs != nullptr && logs[0] != '\0')
-        folder = logs;
-    else if (cache != nullptr && cache[0] == '/')
-        folder = std::string(cache) + "/FacetDesk";
-    else
-        folder = std::string(home != nullptr ? home : "/tmp") + "/.cache/FacetDesk";
+    const std::string folder = Utilities::GetLogDirectory();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder + "/" + name;

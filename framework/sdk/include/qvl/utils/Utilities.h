@@ -24,6 +24,9 @@ std::string GetTempDirectory();
 // 0700) and refused when it is a link or belongs to someone else, in which
 // case a fresh private folder is made instead. "" when none can be made.
 std::string GetAppTempDirectory();
+// The log folder, without a final separator: $QVL_LOG_DIR, else FacetDesk in
+// the user's cache folder ($XDG_CACHE_HOME, else ~/.cache). Not created here.
+std::string GetLogDirectory();
 
 bool IsRelativePath(const std::string& path);
 // True when the folder exists at the end; errno tells why it does not
