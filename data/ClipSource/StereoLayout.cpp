@@ -1,6 +1,7 @@
 #include "StereoLayout.h"
 
 #include "ClipSourceLog.h"
+#include "VideoData.h"
 
 #include <vk/IMetadataContainer.h>
 #include <vk/IVideoData.h>
@@ -307,7 +308,13 @@ int StereoLayout::Apply(qvl::IObject* video, int defaultSplitType, qvl::IObject*
     QVL_RETURN_EPOINTER_IF_NULL(data.Get());
 
     qvl::Ref<qvl::ISimpleMap> metadata;
-    if (qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(video)) {
+    // A movie without metadata is not asked for it: that would be a failed
+    // check on an ordinary start.
+    clipsource::CVideoData* ours = dynamic_cast<clipsource::CVideoData*>(video);
+    qvl::Ref<vk::IMetadataContainer> container = ours == nullptr || ours->HasMetadata()
+                                                     ? qvl::QueryRef<vk::IMetadataContainer>(video)
+                                                     : qvl::Ref<vk::IMetadataContainer>();
+    if (container) {
         if (container->GetMetadata(metadata.OutParam()) < 0)
             metadata.Reset();
     }

@@ -153,6 +153,9 @@ public:
     // without it (a movie without metadata) gets an empty map without being
     // asked, every frame, for what it cannot have.
     virtual bool HasFrameMetadata() { return true; }
+    // Whether the item has metadata of its own to hand out; asking one that
+    // has none is a failed check.
+    virtual bool HasMetadata() { return true; }
 
     int getColorData(unsigned index, qvl::IConstImage** image, qvl::ISimpleMap** metadata);
     int getRawData(unsigned index, qvl::IConstImage** image, qvl::ISimpleMap** metadata);
