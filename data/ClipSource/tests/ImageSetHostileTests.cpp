@@ -2,6 +2,7 @@
 // like a frame, a header that claims a huge size, a frame whose data is
 // damaged, and names that are no UTF-8 text.
 #include "ClipSourceWiring.h"
+#include "LoaderWiring.h"
 #include "TestMovies.h"
 #include "VideoDataImageFormats.h"
 #include "VideoLoading.h"
@@ -33,14 +34,9 @@ class ImageSetHostile : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        cliptest::Wire();
-        PictureKit::CPictureKit::GetInstance(&s_kit);
-        Ref<qvl::ImageFactory> images;
-        qvl::ImageFactory::GetInstance(&images);
-        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
-        Ref<vk::CVideoDataLoader> loader;
-        vk::CVideoDataLoader::GetInstance(&loader);
-        cliptest::SetImport(loader.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));
+        cliptest::WireLoaderWithPictureKit(s_kit);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 
     void SetUp() override

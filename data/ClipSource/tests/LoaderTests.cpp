@@ -2,6 +2,7 @@
 // made by ImageMagick and ffmpeg, FLM files written by make_flm.py, a small
 // movie, and the JPG-set saver writing a loaded video back out.
 #include "ClipSourceWiring.h"
+#include "LoaderWiring.h"
 #include "FakeOptions.h"
 #include "TestMovies.h"
 #include "VideoDataFLM.h"
@@ -43,14 +44,9 @@ class VideoLoading : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        cliptest::Wire();
-        PictureKit::CPictureKit::GetInstance(&s_kit);
-        Ref<qvl::ImageFactory> images;
-        qvl::ImageFactory::GetInstance(&images);
-        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
-        Ref<vk::CVideoDataLoader> loader;
-        vk::CVideoDataLoader::GetInstance(&loader);
-        cliptest::SetImport(loader.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));
+        cliptest::WireLoaderWithPictureKit(s_kit);
+        if (::testing::Test::HasFatalFailure())
+            return;
         Ref<vk::CVideoDataSaverToFolderJPGSet> saver;
         vk::CVideoDataSaverToFolderJPGSet::GetInstance(&saver);
         cliptest::SetImport(saver.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));
