@@ -3,6 +3,7 @@
 // pictures, and names that are no UTF-8 text. Each must be refused (or, for
 // the name, read) without a crash, a hang or a runaway allocation.
 #include "BitmapConverter.h"
+#include "PictureKitSuite.h"
 #include "PictureKit.h"
 #include "QvlException.h"
 
@@ -30,26 +31,15 @@ namespace {
 
 using qvltest::Env;
 
-class HostileFiles : public ::testing::Test {
+class HostileFiles : public picturekittest::PictureKitSuite {
 protected:
     static void SetUpTestSuite()
     {
-        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturekit-hostile");
-        s_folder = s_scratch->String();
+        MakeFolder("picturekit-hostile");
         const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
         ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "'").c_str()));
-        CPictureKit::GetInstance(&s_kit);
-        ASSERT_EQ(0, testing_support::WirePictureKit(
-                         s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), Env("QVL_BIN_DIR")));
+        WireKit();
     }
-    static void TearDownTestSuite()
-    {
-        s_kit->OnShutdown();
-        s_kit->ReleaseImports();
-        s_kit = nullptr;
-        s_scratch.reset();
-    }
-    static std::string File(const std::string& name) { return s_folder + "/" + name; }
     // The message of the probe's refusal after the place it names, "" when
     // it accepts the file.
     static std::string ProbeMessage(const std::string& path)
@@ -81,14 +71,7 @@ protected:
         EXPECT_FALSE(left);
         EXPECT_FALSE(right);
     }
-
-    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
-    static std::string s_folder;
-    static Ref<CPictureKit> s_kit;
 };
-std::unique_ptr<qvltest::ScratchFolder> HostileFiles::s_scratch;
-std::string HostileFiles::s_folder;
-Ref<CPictureKit> HostileFiles::s_kit;
 
 TEST_F(HostileFiles, OtherFormatsBehindPictureNamesAreRefusedUnread)
 {

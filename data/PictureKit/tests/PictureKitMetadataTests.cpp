@@ -1,4 +1,5 @@
 #include "PictureKit.h"
+#include "PictureKitSuite.h"
 
 #include <CvReference.h>
 #include <ImageFactory.h>
@@ -33,12 +34,11 @@ std::string Exiv2Value(const std::string& file, const std::string& key)
     return line;
 }
 
-class PictureKitMetadataTest : public ::testing::Test {
+class PictureKitMetadataTest : public picturekittest::PictureKitSuite {
 protected:
     static void SetUpTestSuite()
     {
-        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturekit-files-metadata");
-        s_folder = s_scratch->String();
+        MakeFolder("picturekit-files-metadata");
         cvref::Raw picture;
         picture.width = 6;
         picture.height = 4;
@@ -47,16 +47,7 @@ protected:
         picture.bytes.assign(6 * 4 * 3, 77);
         for (const char* name : {"plain.jpg", "plain.png", "plain.ppm"})
             ASSERT_TRUE(cvref::Encode(picture, s_folder + "/" + name));
-        CPictureKit::GetInstance(&s_kit);
-        ASSERT_EQ(0, testing_support::WirePictureKit(
-                         s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), Env("QVL_BIN_DIR")));
-    }
-    static void TearDownTestSuite()
-    {
-        s_kit->OnShutdown();
-        s_kit->ReleaseImports();
-        s_kit = nullptr;
-        s_scratch.reset();
+        WireKit();
     }
     static std::string Copy(const char* from, const std::string& to)
     {
@@ -80,14 +71,7 @@ protected:
             return "<absent>";
         return text->GetString();
     }
-
-    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
-    static std::string s_folder;
-    static Ref<CPictureKit> s_kit;
 };
-std::unique_ptr<qvltest::ScratchFolder> PictureKitMetadataTest::s_scratch;
-std::string PictureKitMetadataTest::s_folder;
-Ref<CPictureKit> PictureKitMetadataTest::s_kit;
 
 TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
 {

@@ -1,4 +1,5 @@
 #include "PictureKit.h"
+#include "PictureKitSuite.h"
 #include "TransformsMap.h"
 
 #include <CvReference.h>
@@ -99,12 +100,11 @@ cvref::Raw Truth(int width, int height, int sampleBytes, int seed)
     return raw;
 }
 
-class PictureKitTest : public ::testing::Test {
+class PictureKitTest : public picturekittest::PictureKitSuite {
 protected:
     static void SetUpTestSuite()
     {
-        s_scratch = std::make_unique<qvltest::ScratchFolder>("picturekit-files");
-        s_folder = s_scratch->String();
+        MakeFolder("picturekit-files");
         ASSERT_TRUE(cvref::Run("--version >/dev/null 2>&1 || true"));
         const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
         ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_folder + "'").c_str()));
@@ -118,28 +118,13 @@ protected:
                          Ref<qvl::IObject>(new FixedProxy(static_cast<qvl::IFactory*>(maps.Get()))).Get());
         ASSERT_EQ(0, s_kit->OnImportsLoaded());
     }
-    static void TearDownTestSuite()
-    {
-        s_kit->OnShutdown();
-        s_kit->ReleaseImports();
-        s_kit = nullptr;
-        s_scratch.reset();
-    }
-    static std::string File(const std::string& name) { return s_folder + "/" + name; }
     static cvref::Raw Reference(const std::string& name)
     {
         cvref::Raw raw;
         EXPECT_TRUE(cvref::ReadRaw(File(name) + ".cvref", &raw)) << name;
         return raw;
     }
-
-    static std::unique_ptr<qvltest::ScratchFolder> s_scratch;
-    static std::string s_folder;
-    static Ref<CPictureKit> s_kit;
 };
-std::unique_ptr<qvltest::ScratchFolder> PictureKitTest::s_scratch;
-std::string PictureKitTest::s_folder;
-Ref<CPictureKit> PictureKitTest::s_kit;
 
 TEST_F(PictureKitTest, ReadsEveryBitmapKindAsOpenCvInEveryFormatAndRowOrder)
 {
