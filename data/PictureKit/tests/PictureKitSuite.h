@@ -28,9 +28,9 @@ protected:
     static void WireKit()
     {
         PictureKit::CPictureKit::GetInstance(&s_kit);
-        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(),
-                                                     qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(),
-                                                     qvltest::Env("QVL_BIN_DIR")));
+        ASSERT_EQ(
+            0, testing_support::WirePictureKit(s_kit.Get(), qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(),
+                                               qvltest::Env("QVL_BIN_DIR")));
     }
     static void TearDownTestSuite()
     {

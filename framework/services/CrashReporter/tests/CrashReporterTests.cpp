@@ -219,8 +219,14 @@ TEST(CrashReport, CopiesOnlyRegularFilesAtTheCrash)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own handler, which had the signal before, ends it.
+    ASSERT_TRUE(WIFSIGNALED(status) || (WEXITSTATUS(status) != 3 && WEXITSTATUS(status) != 4))
+        << "exit code " << WEXITSTATUS(status);
+#else
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+#endif
 
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(reports))
