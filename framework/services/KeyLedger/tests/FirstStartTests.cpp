@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +127,38 @@ TEST_F(FirstStart, SettingsGoToTheUserFolderAndNothingToTheStartFolder)
         }
         EXPECT_FALSE(Exists((Home() / "config.xml").string()));
     }
+}
+
+// A movie playing for ten seconds prints nothing per frame: no kind of line
+// (its numbers set aside) stands more often in a ten-second run than in a
+// one-second one, beyond a few.
+TEST_F(FirstStart, PlaybackPrintsNoLinePerFrame)
+{
+    const fs::path movie = scratch / "stone_SBS.mp4";
+    const CommandResult made =
+        qvltest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x120:rate=25 -t 15 -pix_fmt yuv420p '" +
+                            movie.string() + "' 2>&1");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto shapes = [&](int milliseconds) {
+        const CommandResult r = Run((scratch / "xdg-config").string(), {movie.string(), "--play"},
+                                    "FIRST_START_PROBE_CLOSE_MS=" + std::to_string(milliseconds));
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::map<std::string, int> counts;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            line.erase(std::remove_if(line.begin(), line.end(), [](unsigned char c) { return std::isdigit(c) != 0; }),
+                       line.end());
+            ++counts[line];
+        }
+        return counts;
+    };
+    const std::map<std::string, int> brief = shapes(1000);
+    const std::map<std::string, int> longer = shapes(10000);
+    for (const auto& [shape, count] : longer) {
+        const auto before = brief.find(shape);
+        EXPECT_LE(count - (before != brief.end() ? before->second : 0), 3) << shape;
+    }
+    EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
 }
 
 // Files that once crashed or silently lost the user's own: the program
