@@ -144,11 +144,11 @@ private:
 
 int CMeshIntake::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IDataLoader>(IDataLoader::IID(), this),
-                                qvl::QueryPart<IDataLoader>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IDataLoader>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IDataLoader>(IDataLoader::IID(), this), qvl::QueryPart<IDataLoader>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IDataLoader>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CMeshIntake::LoadData(const char* path, IData** out)

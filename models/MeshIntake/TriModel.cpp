@@ -34,22 +34,18 @@ CTriModel::~CTriModel()
 
 int CTriModel::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<ITriModel1>(ITriModel1::IID(), this),
-                                qvl::QueryPart<ITriModel1>(ITriModel::IID(), this),
-                                qvl::QueryPart<ITriModel1>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<ITriModel1>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<IOSGTriModel1>(IOSGTriModel1::IID(), this),
-                                qvl::QueryPart<IOSGTriModel1>(IOSGTriModel::IID(), this),
-                                qvl::QueryPart<IFileData>(IFileData::IID(), this),
-                                qvl::QueryPart<IFileData>(IData::IID(), this),
-                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<ITriModel1>(ITriModel1::IID(), this), qvl::QueryPart<ITriModel1>(ITriModel::IID(), this),
+         qvl::QueryPart<ITriModel1>(qvl::IObject::IID(), this),
+         qvl::QueryPart<ITriModel1>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<IOSGTriModel1>(IOSGTriModel1::IID(), this),
+         qvl::QueryPart<IOSGTriModel1>(IOSGTriModel::IID(), this), qvl::QueryPart<IFileData>(IFileData::IID(), this),
+         qvl::QueryPart<IFileData>(IData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
 }
 
-int CTriModel::GetNode(osg::Node** out)
-{
-    return static_cast<const CTriModel*>(this)->GetNode(out);
-}
+int CTriModel::GetNode(osg::Node** out) { return static_cast<const CTriModel*>(this)->GetNode(out); }
 
 int CTriModel::GetNode(osg::Node** out) const
 {

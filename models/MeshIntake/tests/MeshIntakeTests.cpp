@@ -178,9 +178,9 @@ TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)
 
     void* none = nullptr;
     EXPECT_EQ(qvl::STATUS_NO_INTERFACE, model->QueryInterface("com.velquor.vk.IFileData/1.1", &none));
-    for (const char* id : {"com.velquor.vk.ITriModel/1.1", "com.velquor.vk.IOSGTriModel/1.1",
-                           "com.velquor.vk.IOSGTriModel/1.0", "com.velquor.vk.IData/1.0",
-                           "com.velquor.general.qvl.IUserDataContainer/1.0"}) {
+    for (const char* id :
+         {"com.velquor.vk.ITriModel/1.1", "com.velquor.vk.IOSGTriModel/1.1", "com.velquor.vk.IOSGTriModel/1.0",
+          "com.velquor.vk.IData/1.0", "com.velquor.general.qvl.IUserDataContainer/1.0"}) {
         Ref<qvl::IObjectBase> view;
         EXPECT_EQ(0, model->QueryInterface(id, reinterpret_cast<void**>(view.OutParam()))) << id;
     }
@@ -273,8 +273,7 @@ TEST(TriModel, CopyWithNodeKeepsOnlyTheNameAndSharesTheGivenGraph)
     copyFile->GetName(name.OutParam());
     EXPECT_STREQ("rough", name->GetString());
     Ref<qvl::IObject> value;
-    EXPECT_EQ(qvl::STATUS_KEY_ABSENT,
-              As<qvl::IUserDataContainer>(copy.Get())->GetUserData("key", value.OutParam()));
+    EXPECT_EQ(qvl::STATUS_KEY_ABSENT, As<qvl::IUserDataContainer>(copy.Get())->GetUserData("key", value.OutParam()));
     user->ClearUserData();
 }
 

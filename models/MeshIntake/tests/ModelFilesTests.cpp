@@ -113,9 +113,9 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
         const char* name;
         std::vector<const char*> sideFiles;
     };
-    for (const Case& c : {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg"}},
-                          Case{"50% gem.osgt", {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}},
-                          Case{"inline.osgb", {}}}) {
+    for (const Case& c :
+         {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg"}},
+          Case{"50% gem.osgt", {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}}, Case{"inline.osgb", {}}}) {
         qvltest::ScratchFolder folder("save");
         const std::string path = (folder / c.name).string();
         ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
