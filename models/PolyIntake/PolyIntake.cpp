@@ -91,7 +91,8 @@ osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path)
         if (model3d == nullptr)
             continue;
         for (const auto& component : model3d->components) {
-            const auto* polyhedral = dynamic_cast<const CMMEReader::InclusionModel3DComponentPolyhedron*>(component.get());
+            const auto* polyhedral =
+                dynamic_cast<const CMMEReader::InclusionModel3DComponentPolyhedron*>(component.get());
             if (polyhedral == nullptr || (component->kind != 2 && component->kind != 3) || !polyhedral->polyhedron)
                 continue;
             osg::ref_ptr<osg::Geode> geode = new osg::Geode;

@@ -9,7 +9,6 @@
 
 #include <osg/Switch>
 #include <osg/MatrixTransform>
-#include <osg/ShapeDrawable>
 #include <osg/UserDataContainer>
 
 #include <gtest/gtest.h>
@@ -145,8 +144,8 @@ TEST(ColorCheck, GivesUncolouredGeometriesOneSharedWhiteAndKeepsTheRest)
     osg::ref_ptr<osg::Geometry> coloured = new osg::Geometry;
     coloured->setColorArray(empty.get(), osg::Array::BIND_PER_VERTEX);
     second->addDrawable(coloured.get());
-    osg::ref_ptr<osg::ShapeDrawable> shape = new osg::ShapeDrawable(new osg::Sphere);
-    second->addDrawable(shape.get());
+    osg::ref_ptr<modeltest::Marker> marker = new modeltest::Marker;
+    second->addDrawable(marker.get());
     osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
     transform->addChild(second.get());
     root->addChild(transform.get());
@@ -165,6 +164,8 @@ TEST(ColorCheck, GivesUncolouredGeometriesOneSharedWhiteAndKeepsTheRest)
     EXPECT_EQ(osg::Array::BIND_OVERALL, first->getColorArray()->getBinding());
     EXPECT_EQ(empty.get(), coloured->getColorArray());
     EXPECT_EQ(osg::Array::BIND_PER_VERTEX, coloured->getColorArray()->getBinding());
+    EXPECT_EQ(3u, second->getNumDrawables());
+    EXPECT_EQ(marker.get(), second->getDrawable(2));
 }
 
 TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)

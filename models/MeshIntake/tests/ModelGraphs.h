@@ -14,6 +14,15 @@
 
 namespace modeltest {
 
+// A drawable that is no geometry (shape drawables are geometries in
+// OpenSceneGraph 3.6).
+class Marker : public osg::Drawable {
+public:
+    Marker() = default;
+    Marker(const Marker& other, const osg::CopyOp& copy) : osg::Drawable(other, copy) {}
+    META_Object(modeltest, Marker)
+};
+
 // A tetrahedron of four triangles with single-precision vertices.
 inline osg::ref_ptr<osg::Geode> Tetrahedron(float offset = 0.0f)
 {

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& model : models)
         if (const auto* model3d = dynamic_cast<const CMMEReader::InclusionModel3d*>(model.get()))
             for (const auto& component : model3d->components)
-                if (const auto* p = dynamic_cast<const CMMEReader::InclusionModel3DComponentPolyhedron*>(component.get()))
+                if (const auto* p =
+                        dynamic_cast<const CMMEReader::InclusionModel3DComponentPolyhedron*>(component.get()))
                     Check(*p->polyhedron);
     return 0;
 }
