@@ -86,10 +86,10 @@ void OSGAllNodesExtractor::apply(osg::Geode& geode)
 
 int CStlExactWriter::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this),
-                                qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IDataSaver>(IDataSaver::IID(), this), qvl::QueryPart<IDataSaver>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IDataSaver>(qvl::IObjectBase::IID(), this)});
 }
 
 int CStlExactWriter::Format(const osg::Geometry& geometry, std::string* out)

@@ -28,9 +28,7 @@ public:
     std::vector<osg::ref_ptr<osg::Geometry>> geometries;
 };
 
-class CStlExactWriter : public IDataSaver,
-                        public qvl::Singleton<CStlExactWriter, IDataSaver>,
-                        public qvl::ObjectImpl {
+class CStlExactWriter : public IDataSaver, public qvl::Singleton<CStlExactWriter, IDataSaver>, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CStlExactWriter)
     QVL_CLASS_ID("com.velquor.vk.CStlExactWriter/1.0")

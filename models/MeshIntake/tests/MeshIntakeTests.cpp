@@ -45,15 +45,6 @@ public:
     qvl::IObject* lastArgument = reinterpret_cast<qvl::IObject*>(1);
 };
 
-Ref<vk::ITriModel> Make(osg::Node* node, const char* name = "stone")
-{
-    Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
-    Ref<vk::ITriModel> model;
-    EXPECT_EQ(0, factory->Create(node, name, model.OutParam()));
-    return model;
-}
-
 template <class I>
 Ref<I> As(qvl::IObjectBase* object)
 {
@@ -171,7 +162,7 @@ TEST(ColorCheck, GivesUncolouredGeometriesOneSharedWhiteAndKeepsTheRest)
 TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group;
-    Ref<vk::ITriModel> model = Make(root.get(), "gem 12.osgt");
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get(), "gem 12.osgt");
     osg::Node* node = nullptr;
     EXPECT_EQ(0, model->GetNode(&node));
     EXPECT_EQ(root.get(), node);
@@ -212,7 +203,7 @@ TEST(TriModel, SetNodeRenumbersAndRaisesUpdatedOnce)
     osg::ref_ptr<osg::Group> child = new osg::Group;
     child->addChild(new osg::Geode);
     root->addChild(child.get());
-    Ref<vk::ITriModel> model = Make(root.get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
     EXPECT_EQ(1u, modeltest::IdOf(*child));
 
     auto* model1 = static_cast<vk::ITriModel1*>(model.Get());
@@ -247,7 +238,7 @@ TEST(TriModel, SetNodeRenumbersAndRaisesUpdatedOnce)
 TEST(TriModel, CopyWithNodeKeepsOnlyTheNameAndSharesTheGivenGraph)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group;
-    Ref<vk::ITriModel> model = Make(root.get(), "rough");
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get(), "rough");
     Ref<vk::IFileData> file = As<vk::IFileData>(model.Get());
     file->SetFileName("/stones/rough.mme");
     Ref<qvl::IUserDataContainer> user = As<qvl::IUserDataContainer>(model.Get());

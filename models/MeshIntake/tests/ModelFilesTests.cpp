@@ -19,15 +19,6 @@ using qvl::Ref;
 
 namespace {
 
-Ref<vk::ITriModel> Make(osg::Node* node)
-{
-    Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
-    Ref<vk::ITriModel> model;
-    EXPECT_EQ(0, factory->Create(node, "stone", model.OutParam()));
-    return model;
-}
-
 Ref<vk::CMeshIntake> Intake()
 {
     Ref<vk::CMeshIntake> intake;
@@ -67,7 +58,7 @@ TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
     osg::ref_ptr<osg::Group> root = new osg::Group;
     root->addChild(modeltest::Tetrahedron().get());
     root->addChild(modeltest::Tetrahedron(4).get());
-    Ref<vk::ITriModel> model = Make(root.get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
     const auto expected = modeltest::Triangles(*root);
     ASSERT_EQ(8u, expected.size());
 
@@ -107,7 +98,7 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
     osg::ref_ptr<osg::Geode> kept = modeltest::Tetrahedron(20);
     kept->setUserValue("NonRetentive", false);
     root->addChild(kept.get());
-    Ref<vk::ITriModel> model = Make(root.get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
 
     struct Case {
         const char* name;
@@ -154,7 +145,7 @@ TEST(ModelFiles, RefusesWhatItCannotReadOrSave)
 
     osg::ref_ptr<osg::Group> root = new osg::Group;
     root->addChild(modeltest::Tetrahedron().get());
-    Ref<vk::ITriModel> model = Make(root.get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
     EXPECT_EQ(qvl::STATUS_PRECONDITION, Intake()->SaveData(nullptr, AsData(model.Get()).Get()));
     EXPECT_EQ(qvl::STATUS_PRECONDITION, Intake()->SaveData(missing.c_str(), nullptr));
     const std::string noWriter = (scratch / "stone.unknownext").string();

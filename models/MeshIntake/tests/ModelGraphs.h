@@ -1,6 +1,11 @@
 // Small graphs for the model tests, and what a test reads back from them.
 #pragma once
 
+#include "TriModelFactory.h"
+
+#include <vk/ITriModel.h>
+
+#include <gtest/gtest.h>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
@@ -10,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace modeltest {
@@ -80,6 +87,25 @@ inline std::vector<Triangle> Triangles(osg::Node& node)
     node.accept(visitor);
     std::sort(visitor.triangles.begin(), visitor.triangles.end());
     return visitor.triangles;
+}
+
+// A model item over `node` from the plug-in's own factory.
+inline qvl::Ref<vk::ITriModel> MakeModel(osg::Node* node, const char* name = "stone")
+{
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    qvl::Ref<vk::ITriModel> model;
+    EXPECT_EQ(0, factory->Create(node, name, model.OutParam()));
+    return model;
+}
+
+// Writes the MME file of one scenario of make_mme.py (QVL_MME_SCRIPT).
+inline void MakeMme(const std::string& path, const std::string& scenario)
+{
+    const char* script = std::getenv("QVL_MME_SCRIPT");
+    ASSERT_NE(nullptr, script);
+    const std::string command = "/usr/bin/python3 '" + std::string(script) + "' '" + path + "' " + scenario;
+    ASSERT_EQ(0, std::system(command.c_str())) << scenario;
 }
 
 inline unsigned int IdOf(const osg::Node& node)

@@ -1,6 +1,7 @@
 // MME files written by make_mme.py, opened through the loader with the real
 // model factory.
 #include "MMEReader.h"
+#include "ModelGraphs.h"
 #include "PolyIntake.h"
 #include "TriModelFactory.h"
 
@@ -43,9 +44,7 @@ protected:
     std::string Make(const std::string& scenario)
     {
         const std::string path = (m_scratch / (scenario + ".mme")).string();
-        const std::string command = "/usr/bin/python3 '" + std::string(std::getenv("QVL_TEST_DATA")) +
-                                    "/make_mme.py' '" + path + "' " + scenario;
-        EXPECT_EQ(0, std::system(command.c_str())) << scenario;
+        modeltest::MakeMme(path, scenario);
         return path;
     }
 
@@ -191,9 +190,7 @@ TEST(MMEReader, ReadsNamesAndComponentKindsAsStored)
 {
     qvltest::ScratchFolder scratch("reader");
     const std::string path = (scratch / "full.mme").string();
-    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + std::string(std::getenv("QVL_TEST_DATA")) + "/make_mme.py' '" +
-                              path + "' full")
-                                 .c_str()));
+    modeltest::MakeMme(path, "full");
     CMMEReader reader;
     ASSERT_TRUE(reader.Open(path));
     std::vector<CMMEReader::NamedPolyhedron> stones;

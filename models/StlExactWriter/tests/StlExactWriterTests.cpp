@@ -27,10 +27,7 @@ namespace {
 
 Ref<vk::IData> Model(osg::Node* node)
 {
-    Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
-    Ref<vk::ITriModel> model;
-    factory->Create(node, "stone", model.OutParam());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(node);
     Ref<vk::IData> data;
     model->QueryInterface(vk::IData::IID(), reinterpret_cast<void**>(data.OutParam()));
     return data;
@@ -101,9 +98,13 @@ TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
         std::vector<std::string> facets;
     };
     const std::vector<Case> cases = {
-        {"triangle list with a stray index", GL_TRIANGLES, {0, 1, 2, 1, 3, 2, 4},
+        {"triangle list with a stray index",
+         GL_TRIANGLES,
+         {0, 1, 2, 1, 3, 2, 4},
          {"0 0 0 | 1 0 0 | 0 1 0", "1 0 0 | 1 1 0 | 0 1 0"}},
-        {"strip of five", GL_TRIANGLE_STRIP, {0, 1, 2, 3, 4},
+        {"strip of five",
+         GL_TRIANGLE_STRIP,
+         {0, 1, 2, 3, 4},
          {"0 0 0 | 1 0 0 | 0 1 0", "0 1 0 | 1 0 0 | 1 1 0", "0 1 0 | 1 1 0 | 2 0 0"}},
         {"strip of two", GL_TRIANGLE_STRIP, {0, 1}, {}},
         {"convex quadrilateral", GL_POLYGON, {0, 1, 3, 2}, {"0 0 0 | 1 0 0 | 1 1 0", "0 0 0 | 1 1 0 | 0 1 0"}},
@@ -143,7 +144,9 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
 {
     qvltest::ScratchFolder scratch("refusals");
     const std::string path = (scratch / "kept.stl").string();
-    { std::ofstream(path) << "earlier"; }
+    {
+        std::ofstream(path) << "earlier";
+    }
 
     auto withSet = [](osg::PrimitiveSet* set) {
         osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
@@ -167,8 +170,7 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
     const std::vector<Case> cases = {
         {"a fan after triangles", withSet(new osg::DrawArrays(GL_TRIANGLE_FAN, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
         {"quads", withSet(new osg::DrawArrays(GL_QUADS, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
-        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 6}).get()),
-         qvl::STATUS_NOT_SUPPORTED},
+        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 6}).get()), qvl::STATUS_NOT_SUPPORTED},
         {"single-precision vertices", Scene(single.get()), qvl::STATUS_NOT_SUPPORTED},
         {"two geometries", two, qvl::STATUS_NOT_SUPPORTED},
         {"no geometry", osg::ref_ptr<osg::Group>(new osg::Group), qvl::STATUS_NOT_SUPPORTED},
@@ -191,9 +193,7 @@ TEST(StlExactWriter, AnMmeStoneOpensAgainAsTheSameSurface)
 {
     qvltest::ScratchFolder scratch("mme");
     const std::string mme = (scratch / "cube.mme").string();
-    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + std::string(std::getenv("QVL_MME_SCRIPT")) + "' '" + mme +
-                              "' cube")
-                                 .c_str()));
+    modeltest::MakeMme(mme, "cube");
     Ref<vk::CTriModelFactory> factory;
     vk::CTriModelFactory::GetInstance(&factory);
     Ref<vk::CPolyIntake> intake;
