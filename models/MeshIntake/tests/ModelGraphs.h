@@ -74,7 +74,19 @@ public:
         for (unsigned int i = 0; i < geode.getNumDrawables(); ++i) {
             osg::TriangleFunctor<TriangleCollector> functor;
             functor.out = &triangles;
-            geode.getDrawable(i)->accept(functor);
+            osg::ref_ptr<osg::Drawable> drawable = geode.getDrawable(i);
+            // The functor walks single-precision vertices only.
+            const osg::Geometry* geometry = drawable->asGeometry();
+            if (geometry != nullptr && dynamic_cast<const osg::Vec3dArray*>(geometry->getVertexArray())) {
+                const auto& exact = static_cast<const osg::Vec3dArray&>(*geometry->getVertexArray());
+                osg::ref_ptr<osg::Geometry> single = new osg::Geometry(*geometry, osg::CopyOp::SHALLOW_COPY);
+                osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+                for (const osg::Vec3d& v : exact)
+                    vertices->push_back(osg::Vec3(v));
+                single->setVertexArray(vertices.get());
+                drawable = single;
+            }
+            drawable->accept(functor);
         }
     }
     std::vector<Triangle> triangles;
