@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using qvl::Ref;
@@ -103,10 +105,14 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
     struct Case {
         const char* name;
         std::vector<const char*> sideFiles;
+        // OBJ materials carry only the textures of drawables.
+        std::vector<const char*> referenced;
     };
-    for (const Case& c :
-         {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg"}},
-          Case{"50% gem.osgt", {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}}, Case{"inline.osgb", {}}}) {
+    for (const Case& c : {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg"}, {"My Gem.tex001.jpg"}},
+                          Case{"50% gem.osgt",
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"},
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}},
+                          Case{"inline.osgb", {}, {}}}) {
         qvltest::ScratchFolder folder("save");
         const std::string path = (folder / c.name).string();
         ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
@@ -114,8 +120,15 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             files += entry.path().extension() == ".jpg";
         EXPECT_EQ(c.sideFiles.size(), files) << c.name;
+        // The model refers to its side files by their bare names.
+        std::string written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().extension() != ".jpg")
+                written += modeltest::ReadFile(entry.path().string());
         for (const char* side : c.sideFiles)
             EXPECT_TRUE(std::filesystem::exists(folder / side)) << side;
+        for (const char* side : c.referenced)
+            EXPECT_NE(std::string::npos, written.find(side)) << side;
 
         // The live model still has its temporary node and its image names.
         EXPECT_EQ(3u, root->getNumChildren());

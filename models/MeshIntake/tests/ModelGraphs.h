@@ -16,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,14 @@ inline void MakeMme(const std::string& path, const std::string& scenario)
     ASSERT_NE(nullptr, script);
     const std::string command = "/usr/bin/python3 '" + std::string(script) + "' '" + path + "' " + scenario;
     ASSERT_EQ(0, std::system(command.c_str())) << scenario;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 inline unsigned int IdOf(const osg::Node& node)

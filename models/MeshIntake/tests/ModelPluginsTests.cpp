@@ -69,11 +69,9 @@ TEST_F(ModelPlugins, MmeStonesOpenAndSaveThroughTheAggregator)
     ASSERT_EQ(0, m_hub->LoadData(tent.c_str(), stone.OutParam()));
     const std::string exact = (m_folder / "tent.stl").string();
     ASSERT_EQ(0, m_hub->SaveData(exact.c_str(), stone.Get()));
-    std::ifstream in(exact);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(std::string::npos, text.str().find("vertex 0.1 -2 123456.75\n"));
-    EXPECT_EQ("endsolid 0", text.str().substr(text.str().size() - 10));
+    const std::string text = modeltest::ReadFile(exact);
+    EXPECT_NE(std::string::npos, text.find("vertex 0.1 -2 123456.75\n"));
+    EXPECT_EQ("endsolid 0", text.substr(text.size() - 10));
 
     // Every format reads back the surface that was saved.
     const std::string cube = (m_folder / "cube.mme").string();

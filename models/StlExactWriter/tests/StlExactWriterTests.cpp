@@ -61,14 +61,6 @@ int Save(const std::string& path, osg::Node* root)
     return writer->SaveData(path.c_str(), Model(root).Get());
 }
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The vertex lines of the file, one string per facet.
 std::vector<std::string> Facets(const std::string& text)
 {
@@ -115,7 +107,7 @@ TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
         geometry->addPrimitiveSet(Elements(c.mode, c.indices).get());
         const std::string path = (scratch / "model.stl").string();
         ASSERT_EQ(0, Save(path, Scene(geometry.get()).get())) << c.what;
-        const std::string text = Read(path);
+        const std::string text = modeltest::ReadFile(path);
         EXPECT_EQ(0u, text.rfind("solid 0\n", 0)) << c.what;
         EXPECT_EQ("\nendsolid 0", text.substr(text.size() - 11)) << c.what;
         EXPECT_EQ(c.facets, Facets(text)) << c.what;
@@ -131,7 +123,7 @@ TEST(StlExactWriter, NormalsComeFromTheWrittenCornersAndDegenerateOnesAreUnset)
     geometry->addPrimitiveSet(Elements(GL_TRIANGLES, {0, 2, 1}).get());
     const std::string path = (scratch / "normals.stl").string();
     ASSERT_EQ(0, Save(path, Scene(geometry.get()).get()));
-    const std::string text = Read(path);
+    const std::string text = modeltest::ReadFile(path);
     std::istringstream lines(text);
     std::vector<std::string> normals;
     for (std::string line; std::getline(lines, line);)
@@ -177,7 +169,7 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, Save(path, c.scene.get())) << c.what;
-        EXPECT_EQ("earlier", Read(path)) << c.what;
+        EXPECT_EQ("earlier", modeltest::ReadFile(path)) << c.what;
     }
     // A drawable that is no geometry does not count.
     EXPECT_EQ(0, Save((scratch / "shape.stl").string(), shape.get()));
@@ -211,7 +203,7 @@ TEST(StlExactWriter, AnMmeStoneOpensAgainAsTheSameSurface)
     // Twelve triangles whose outward normals OpenSceneGraph's reader keeps.
     osg::ref_ptr<osg::Node> read = osgDB::readNodeFile(stl);
     ASSERT_NE(nullptr, read.get());
-    const std::string text = Read(stl);
+    const std::string text = modeltest::ReadFile(stl);
     EXPECT_EQ(12u, Facets(text).size());
     osg::BoundingSphere bound = read->getBound();
     EXPECT_NEAR(0.5, bound.center().x(), 1e-6);
