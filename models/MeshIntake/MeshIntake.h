@@ -1,0 +1,39 @@
+// Opens and saves 3D models through OpenSceneGraph's readers and writers
+// (osgb, osgt, obj, stl); a read model gets its colours checked and its
+// nodes numbered, a saved one gets its textures written beside it.
+#pragma once
+
+#include <vk/IData.h>
+#include <vk/ILoaders.h>
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Logger.h>
+#include <qvl/helpers/Singleton.h>
+
+namespace vk {
+
+class CMeshIntake : public IDataLoader,
+                    public qvl::IImportsContainer,
+                    public qvl::ImportsContainerImpl<CMeshIntake>,
+                    public qvl::Singleton<CMeshIntake, IDataLoader>,
+                    public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CMeshIntake)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CMeshIntake)
+    QVL_CLASS_ID("com.velquor.vk.CMeshIntake/1.0")
+    int QueryInterface(const char* id, void** out) override;
+
+    static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }
+
+    int LoadData(const char* path, IData** out) override;
+    // Writes a copy of the model's graph: the model the user sees keeps its
+    // temporary nodes and its texture names.
+    int SaveData(const char* path, IData* data) override;
+
+private:
+    int Load(const char* path, IData** out);
+    int Save(const char* path, IData* data);
+};
+
+}  // namespace vk

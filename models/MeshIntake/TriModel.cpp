@@ -1,0 +1,114 @@
+#include "TriModel.h"
+
+#include "NodeIds.h"
+#include "TriModelFactory.h"
+
+#include <String.h>
+
+namespace vk {
+
+namespace {
+// The texts that the model hands out come from the string factory, which
+// judges a null out pointer itself.
+int NewString(const std::string& text, qvl::IString** out)
+{
+    qvl::Ref<qvl::StringFactory> strings;
+    QVL_FORWARD_FAILURE(qvl::StringFactory::GetInstance(&strings));
+    return strings->CreateString(text.c_str(), out);
+}
+}  // namespace
+
+CTriModel::CTriModel(osg::Node* node, std::string name) : m_node(node), m_name(std::move(name))
+{
+    NumberNodes(m_node.get());
+}
+
+CTriModel::~CTriModel()
+{
+    // "Destroyed" subscribers meet a model whose graph and user data are gone.
+    m_fileName.clear();
+    m_name.clear();
+    m_node = nullptr;
+    UserDataClear();
+}
+
+int CTriModel::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<ITriModel1>(ITriModel1::IID(), this), qvl::QueryPart<ITriModel1>(ITriModel::IID(), this),
+         qvl::QueryPart<ITriModel1>(qvl::IObject::IID(), this),
+         qvl::QueryPart<ITriModel1>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<IOSGTriModel1>(IOSGTriModel1::IID(), this),
+         qvl::QueryPart<IOSGTriModel1>(IOSGTriModel::IID(), this), qvl::QueryPart<IFileData>(IFileData::IID(), this),
+         qvl::QueryPart<IFileData>(IData::IID(), this),
+         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+}
+
+int CTriModel::GetNode(osg::Node** out) { return static_cast<const CTriModel*>(this)->GetNode(out); }
+
+int CTriModel::GetNode(osg::Node** out) const
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = m_node.get();
+    return qvl::STATUS_OK;
+}
+
+int CTriModel::NotifyUpdated()
+{
+    FireUpdated(nullptr);
+    return qvl::STATUS_OK;
+}
+
+void CTriModel::FireUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(ITriModel1::IID(), "Updated", static_cast<ITriModel1*>(this), argument);
+}
+
+int CTriModel::CreateCopyWithNode(osg::Node* node, ITriModel** out)
+{
+    qvl::Ref<CTriModelFactory> factory;
+    QVL_FORWARD_FAILURE(CTriModelFactory::GetInstance(&factory));
+    return factory->Create(node, m_name.c_str(), out);
+}
+
+int CTriModel::SetNode(osg::Node* node)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(node);
+    // ref_ptr takes the new reference before it drops the old root, so a
+    // descendant of the old root survives the exchange.
+    m_node = node;
+    NumberNodes(m_node.get());
+    FireUpdated(nullptr);
+    return qvl::STATUS_OK;
+}
+
+int CTriModel::GetName(qvl::IString** out) { return NewString(m_name, out); }
+
+int CTriModel::SetName(const char* name)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(name);
+    m_name = name;
+    return qvl::STATUS_OK;
+}
+
+int CTriModel::GetType(qvl::IString** out) { return NewString("3D", out); }
+
+int CTriModel::HasFileName(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_hasFileName;
+    return qvl::STATUS_OK;
+}
+
+int CTriModel::GetFileName(qvl::IString** out) { return NewString(m_fileName, out); }
+
+int CTriModel::SetFileName(const char* path)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(path);
+    m_fileName = path;
+    m_hasFileName = true;
+    return qvl::STATUS_OK;
+}
+
+}  // namespace vk

@@ -1,0 +1,168 @@
+// Models written and read through OpenSceneGraph's own readers and writers.
+#include "MeshIntake.h"
+#include "ModelGraphs.h"
+#include "TriModelFactory.h"
+
+#include <vk/ITriModel.h>
+
+#include <ScratchFolder.h>
+
+#include <osg/Texture2D>
+#include <osgDB/ReadFile>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using qvl::Ref;
+
+namespace {
+
+Ref<vk::CMeshIntake> Intake()
+{
+    Ref<vk::CMeshIntake> intake;
+    vk::CMeshIntake::GetInstance(&intake);
+    return intake;
+}
+
+Ref<vk::IData> AsData(vk::ITriModel* model)
+{
+    Ref<vk::IData> data;
+    model->QueryInterface(vk::IData::IID(), reinterpret_cast<void**>(data.OutParam()));
+    return data;
+}
+
+osg::Node* NodeOf(vk::IData* data)
+{
+    Ref<vk::ITriModel> model;
+    data->QueryInterface(vk::ITriModel::IID(), reinterpret_cast<void**>(model.OutParam()));
+    osg::Node* node = nullptr;
+    if (model.Get() != nullptr)
+        model->GetNode(&node);
+    return node;
+}
+
+osg::ref_ptr<osg::Texture2D> Texture(unsigned char shade)
+{
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    image->allocateImage(8, 8, 1, GL_RGB, GL_UNSIGNED_BYTE);
+    std::fill(image->data(), image->data() + image->getTotalSizeInBytes(), shade);
+    image->setFileName("original.png");
+    return new osg::Texture2D(image.get());
+}
+
+TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
+{
+    qvltest::ScratchFolder scratch("models");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(modeltest::Tetrahedron().get());
+    root->addChild(modeltest::Tetrahedron(4).get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    const auto expected = modeltest::Triangles(*root);
+    ASSERT_EQ(8u, expected.size());
+
+    for (const char* name : {"gem 12.osgt", "gem 12.osgb", "gem 12.obj", "gem 12.stl", "Upper.OSGT"}) {
+        const std::string path = (scratch / name).string();
+        ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << name;
+        ASSERT_TRUE(std::filesystem::exists(path)) << name;
+        Ref<vk::IData> loaded;
+        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << name;
+        osg::Node* node = NodeOf(loaded.Get());
+        ASSERT_NE(nullptr, node) << name;
+        EXPECT_EQ(expected, modeltest::Triangles(*node)) << name;
+        EXPECT_EQ(0u, modeltest::IdOf(*node)) << name;
+
+        Ref<vk::IFileData> file;
+        loaded->QueryInterface(vk::IFileData::IID(), reinterpret_cast<void**>(file.OutParam()));
+        Ref<qvl::IString> text;
+        file->GetName(text.OutParam());
+        EXPECT_STREQ(name, text->GetString());
+        file->GetFileName(text.OutParam());
+        EXPECT_EQ(path, text->GetString());
+    }
+}
+
+TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItWas)
+{
+    qvltest::ScratchFolder scratch("textures");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    osg::ref_ptr<osg::Texture2D> rootTexture = Texture(40), geometryTexture = Texture(200);
+    root->getOrCreateStateSet()->setTextureAttribute(1, rootTexture.get());
+    osg::ref_ptr<osg::Geode> geode = modeltest::Tetrahedron();
+    geode->getDrawable(0)->getOrCreateStateSet()->setTextureAttribute(0, geometryTexture.get());
+    root->addChild(geode.get());
+    osg::ref_ptr<osg::Geode> section = modeltest::Tetrahedron(9);
+    section->setUserValue("NonRetentive", true);
+    root->addChild(section.get());
+    osg::ref_ptr<osg::Geode> kept = modeltest::Tetrahedron(20);
+    kept->setUserValue("NonRetentive", false);
+    root->addChild(kept.get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+
+    struct Case {
+        const char* name;
+        std::vector<const char*> sideFiles;
+        // OBJ materials carry only the textures of drawables.
+        std::vector<const char*> referenced;
+    };
+    for (const Case& c : {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg"}, {"My Gem.tex001.jpg"}},
+                          Case{"50% gem.osgt",
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"},
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}},
+                          Case{"inline.osgb", {}, {}}}) {
+        qvltest::ScratchFolder folder("save");
+        const std::string path = (folder / c.name).string();
+        ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            files += entry.path().extension() == ".jpg";
+        EXPECT_EQ(c.sideFiles.size(), files) << c.name;
+        // The model refers to its side files by their bare names.
+        std::string written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().extension() != ".jpg")
+                written += modeltest::ReadFile(entry.path().string());
+        for (const char* side : c.sideFiles)
+            EXPECT_TRUE(std::filesystem::exists(folder / side)) << side;
+        for (const char* side : c.referenced)
+            EXPECT_NE(std::string::npos, written.find(side)) << side;
+
+        // The live model still has its temporary node and its image names.
+        EXPECT_EQ(3u, root->getNumChildren());
+        EXPECT_EQ("original.png", rootTexture->getImage()->getFileName());
+        EXPECT_EQ("original.png", geometryTexture->getImage()->getFileName());
+
+        osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile(path);
+        ASSERT_NE(nullptr, saved.get()) << c.name;
+        EXPECT_EQ(8u, modeltest::Triangles(*saved).size()) << c.name;
+    }
+}
+
+TEST(ModelFiles, RefusesWhatItCannotReadOrSave)
+{
+    qvltest::ScratchFolder scratch("refusals");
+    Ref<vk::IData> untouched;
+    const std::string missing = (scratch / "missing.osgt").string();
+    EXPECT_EQ(qvl::STATUS_FAIL, Intake()->LoadData(missing.c_str(), untouched.OutParam()));
+    EXPECT_EQ(nullptr, untouched.Get());
+    const std::string unknown = (scratch / "stone.unknownext").string();
+    std::FILE* f = std::fopen(unknown.c_str(), "w");
+    std::fputs("nothing", f);
+    std::fclose(f);
+    EXPECT_EQ(qvl::STATUS_FAIL, Intake()->LoadData(unknown.c_str(), untouched.OutParam()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, Intake()->LoadData(nullptr, untouched.OutParam()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, Intake()->LoadData(missing.c_str(), nullptr));
+
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, Intake()->SaveData(nullptr, AsData(model.Get()).Get()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, Intake()->SaveData(missing.c_str(), nullptr));
+    const std::string noWriter = (scratch / "stone.unknownext").string();
+    EXPECT_EQ(qvl::STATUS_FILE_ERROR, Intake()->SaveData(noWriter.c_str(), AsData(model.Get()).Get()));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "PolyIntake.h"
+
+#include <vk/ITriModel.h>
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/PolygonMode>
+#include <osg/ValueObject>
+
+#include <cstring>
+#include <new>
+
+namespace vk {
+
+namespace {
+
+// Face normal of a polygon by Newell's sum, which stays sound for faces that
+// are not quite planar; a degenerate face gets no direction.
+osg::Vec3 FaceNormal(const CMMEReader::Polyhedron& polyhedron, const std::vector<uint32_t>& face)
+{
+    osg::Vec3d normal;
+    for (size_t i = 0; i < face.size(); ++i) {
+        const auto& a = polyhedron.vertices[face[i]];
+        const auto& b = polyhedron.vertices[face[(i + 1) % face.size()]];
+        normal.x() += (a[1] - b[1]) * (a[2] + b[2]);
+        normal.y() += (a[2] - b[2]) * (a[0] + b[0]);
+        normal.z() += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    normal.normalize();
+    return osg::Vec3(normal);
+}
+
+osg::ref_ptr<osg::Geometry> MakeGeometry(const CMMEReader::Polyhedron& polyhedron, const osg::Vec4& colour)
+{
+    osg::ref_ptr<osg::Vec3dArray> vertices = new osg::Vec3dArray;
+    vertices->reserve(polyhedron.vertices.size());
+    for (const auto& v : polyhedron.vertices)
+        vertices->push_back(osg::Vec3d(v[0], v[1], v[2]));
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices.get());
+    for (const std::vector<uint32_t>& face : polyhedron.faces) {
+        geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_POLYGON, face.begin(), face.end()));
+        normals->push_back(FaceNormal(polyhedron, face));
+    }
+    geometry->setNormalArray(normals.get(), osg::Array::BIND_PER_PRIMITIVE_SET);
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array(1, &colour);
+    geometry->setColorArray(colours.get(), osg::Array::BIND_OVERALL);
+    return geometry;
+}
+
+}  // namespace
+
+int CPolyIntake::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IDataLoader2>(IDataLoader2::IID(), this),
+                                qvl::QueryPart<IDataLoader2>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IDataLoader2>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+}
+
+osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path)
+{
+    std::vector<CMMEReader::NamedPolyhedron> stones;
+    std::vector<std::shared_ptr<CMMEReader::InclusionModel>> inclusions;
+    try {
+        CMMEReader reader;
+        if (!reader.Open(path) || !reader.ReadPolyhedra(stones))
+            return nullptr;
+        reader.ReadInclusionModels(inclusions);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::length_error&) {
+        return nullptr;
+    }
+
+    // Colours on the 0-1 scale of OpenGL: white stones, dark red inclusions.
+    const osg::Vec4 stoneColour(1.0f, 1.0f, 1.0f, 1.0f);
+    const osg::Vec4 inclusionColour(100.0f / 255.0f, 0.0f, 0.0f, 1.0f);
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    for (const CMMEReader::NamedPolyhedron& stone : stones) {
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+        geode->setUserValue("ModelType", std::string("Rough"));
+        geode->addDrawable(MakeGeometry(stone, stoneColour).get());
+        root->addChild(geode.get());
+    }
+    osg::ref_ptr<osg::Group> group;
+    for (const auto& model : inclusions) {
+        const auto* model3d = dynamic_cast<const CMMEReader::InclusionModel3d*>(model.get());
+        if (model3d == nullptr)
+            continue;
+        for (const auto& component : model3d->components) {
+            const auto* polyhedral =
+                dynamic_cast<const CMMEReader::InclusionModel3DComponentPolyhedron*>(component.get());
+            if (polyhedral == nullptr || (component->kind != 2 && component->kind != 3) || !polyhedral->polyhedron)
+                continue;
+            osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+            geode->setUserValue("ModelType", std::string("Inclusion"));
+            geode->setUserValue("InclusionType", std::string("3D"));
+            geode->setUserValue("3DInclusionType", std::string("ConvexNonconvex"));
+            geode->addDrawable(MakeGeometry(*polyhedral->polyhedron, inclusionColour).get());
+            if (!group) {
+                group = new osg::Group;
+                group->setUserValue("ContainerType", std::string("Inclusions"));
+            }
+            group->addChild(geode.get());
+        }
+    }
+    if (group)
+        root->addChild(group.get());
+
+    osg::StateSet* state = root->getOrCreateStateSet();
+    state->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+    state->setAttribute(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::LINE),
+                        osg::StateAttribute::OVERRIDE);
+    return root;
+}
+
+int CPolyIntake::LoadData(const char* path, IData** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(path);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    osg::ref_ptr<osg::Group> root = ReadScene(path);
+    if (!root)
+        return qvl::STATUS_FILE_ERROR;
+
+    const char* name = path;
+    for (const char* at = path; *at != '\0'; ++at)
+        if (*at == '/' || *at == '\\')
+            name = at + 1;
+    qvl::Ref<ITriModelFactory> factory = GetImport<ITriModelFactory>("TriModelFactory");
+    QVL_RETURN_FAIL_IF_NULL(factory.Get());
+    qvl::Ref<ITriModel> model;
+    QVL_FORWARD_FAILURE(factory->Create(root.get(), name, model.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(model.Get());
+    qvl::Ref<IFileData> file;
+    if (model->QueryInterface(IFileData::IID(), reinterpret_cast<void**>(file.OutParam())) >= 0 && file.Get())
+        file->SetFileName(path);
+    qvl::Ref<IData> data;
+    model->QueryInterface(IData::IID(), reinterpret_cast<void**>(data.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(data.Get());
+    *out = data.Detach();
+    return qvl::STATUS_OK;
+}
+
+}  // namespace vk

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Writes MME model files for the tests: make_mme.py OUT SCENARIO [OUT SCENARIO ...].
+
+Layout: the "TITLE 02" header with the directory count, 16-byte directory
+entries (offset, -, type, -), then chunks that begin with a "V2" section
+table; the content lies in the last section. Little-endian throughout.
+"""
+import struct
+import sys
+
+POLYHEDRON, INCLUSION = 0x3000, 0x3003
+
+# A unit cube of six quadrilateral faces, counter-clockwise seen from outside.
+CUBE_VERTICES = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1)]
+CUBE_FACES = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
+# A house: a triangle and a pentagon, enough to tell face sizes apart.
+TENT_VERTICES = [(0.1, -2, 123456.75), (1, 0, 0), (0, 1, 0), (0, 0, 1), (2, 2, 0)]
+TENT_FACES = [[0, 1, 2], [0, 1, 4, 2, 3]]
+
+
+def body(vertices, faces):
+    out = struct.pack("<I", len(vertices))
+    for v in vertices:
+        out += struct.pack("<3d", *v)
+    out += struct.pack("<I", len(faces))
+    for f in faces:
+        out += struct.pack("<I", len(f)) + b"".join(struct.pack("<I", i) for i in f)
+    return out
+
+
+def sections(content, skipped=(), tag=b"V2"):
+    lengths = [len(s) for s in skipped] + [len(content)]
+    return tag + struct.pack("<h", len(lengths)) + b"".join(struct.pack("<i", n) for n in lengths) + \
+        b"".join(skipped) + content
+
+
+def polyhedron_chunk(vertices, faces, name=b"stone", **kw):
+    return sections(body(vertices, faces) + struct.pack("<I", len(name)) + name, **kw)
+
+
+def inclusion_chunk(name, components, **kw):
+    content = struct.pack("<I", len(name)) + name + struct.pack("<I", len(components))
+    for kind, payload in components:
+        content += struct.pack("<II", kind, len(payload)) + payload
+    return sections(content, **kw)
+
+
+def mme(chunks, count=None):
+    """chunks: (type, bytes or an int offset for an entry that points anywhere)."""
+    n = len(chunks) if count is None else count
+    out = bytearray(b"TITLE 02" + struct.pack("<iI", n, 0))
+    data_at = 16 + 16 * len(chunks)
+    directory, data = b"", b""
+    for kind, chunk in chunks:
+        if isinstance(chunk, int):
+            offset = chunk
+        else:
+            offset = data_at + len(data)
+            data += chunk
+        directory += struct.pack("<iIII", offset, 0, kind, 0)
+    return bytes(out) + directory + data
+
+
+def component(vertices, faces, kind=2):
+    return (kind, body(vertices, faces))
+
+
+SCENARIOS = {
+    # One stone of a triangle and a pentagon, behind two skipped sections.
+    "tent": lambda: mme([(POLYHEDRON, polyhedron_chunk(TENT_VERTICES, TENT_FACES, skipped=[b"x" * 10, b"y" * 20]))]),
+    "cube": lambda: mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES))]),
+    # Two stones and two inclusion models of two polyhedral components each,
+    # with a component of another kind and an unknown chunk between them.
+    "full": lambda: mme([
+        (POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES, b"first")),
+        (INCLUSION, inclusion_chunk(b"cloud", [component(CUBE_VERTICES, CUBE_FACES), (7, b"skip me"),
+                                              component(TENT_VERTICES, TENT_FACES, 3)])),
+        (0x1234, b"unknown"),
+        (POLYHEDRON, polyhedron_chunk(TENT_VERTICES, TENT_FACES, b"")),
+        (INCLUSION, inclusion_chunk(b"feather", [component(TENT_VERTICES, TENT_FACES),
+                                                component(CUBE_VERTICES, CUBE_FACES, 3)])),
+    ]),
+    "inclusions-only": lambda: mme([(INCLUSION, inclusion_chunk(b"c", [component(CUBE_VERTICES, CUBE_FACES)]))]),
+    "no-polyhedral-component": lambda: mme([
+        (POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES)),
+        (INCLUSION, inclusion_chunk(b"c", [(5, b"abc")]))]),
+    "other-chunks": lambda: mme([(0x2000, b"abc"), (0x3001, b"def")]),
+    "no-entries": lambda: mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES))], count=0),
+    "short-directory": lambda: mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES))], count=1000),
+    "bad-signature": lambda: b"TITLE 03" + mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES))])[8:],
+    "bad-stone-among-good": lambda: mme([
+        (POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES)),
+        (POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES, tag=b"V3"))]),
+    "index-out-of-range": lambda: mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, [[0, 1, 8]]))]),
+    "huge-vertex-count": lambda: mme([(POLYHEDRON, struct.pack("<2sh", b"V2", 1) + struct.pack("<i", 4) +
+                                       struct.pack("<I", 0xFFFFFFF0))]),
+    "huge-face-count": lambda: mme([(POLYHEDRON, sections(struct.pack("<II", 0, 0x7FFFFFFF)))]),
+    "huge-corner-count": lambda: mme([(POLYHEDRON, sections(body(CUBE_VERTICES, []) [:-4] +
+                                                            struct.pack("<II", 1, 0xFFFFFFFF)))]),
+    "negative-offset": lambda: mme([(POLYHEDRON, -64)]),
+    "offset-past-end": lambda: mme([(POLYHEDRON, 1 << 30)]),
+    "zero-sections": lambda: mme([(POLYHEDRON, b"V2" + struct.pack("<h", 0) + body(CUBE_VERTICES, CUBE_FACES))]),
+    # A wrong tag drops only its model; a short one drops it and all later ones.
+    "inclusion-bad-tag": lambda: mme([
+        (INCLUSION, inclusion_chunk(b"a", [component(CUBE_VERTICES, CUBE_FACES)], tag=b"X2")),
+        (INCLUSION, inclusion_chunk(b"b", [component(TENT_VERTICES, TENT_FACES)]))]),
+    "inclusion-short": lambda: mme([
+        (INCLUSION, inclusion_chunk(b"a", [component(CUBE_VERTICES, CUBE_FACES)])),
+        (INCLUSION, inclusion_chunk(b"b", [(2, struct.pack("<I", 0xFFFFFF))] * 2)),
+        (INCLUSION, inclusion_chunk(b"c", [component(TENT_VERTICES, TENT_FACES)]))]),
+}
+
+
+def main(args):
+    if len(args) < 2 or len(args) % 2:
+        sys.exit(__doc__)
+    for out, scenario in zip(args[::2], args[1::2]):
+        with open(out, "wb") as f:
+            f.write(SCENARIOS[scenario]())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,221 @@
+// The exact STL writer over models made by the real factory, and over a
+// stone that the MME loader read, checked against OpenSceneGraph's reader.
+#include "ModelGraphs.h"
+#include "PolyIntake.h"
+#include "StlExactWriter.h"
+#include "TriModelFactory.h"
+
+#include <vk/ITriModel.h>
+
+#include <FixedProxy.h>
+#include <ScratchFolder.h>
+
+#include <osg/Geode>
+#include <osg/Group>
+#include <osgDB/ReadFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using qvl::Ref;
+
+namespace {
+
+Ref<vk::IData> Model(osg::Node* node)
+{
+    Ref<vk::ITriModel> model = modeltest::MakeModel(node);
+    Ref<vk::IData> data;
+    model->QueryInterface(vk::IData::IID(), reinterpret_cast<void**>(data.OutParam()));
+    return data;
+}
+
+osg::ref_ptr<osg::Geometry> Geometry(std::vector<osg::Vec3d> points)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(new osg::Vec3dArray(points.begin(), points.end()));
+    return geometry;
+}
+
+osg::ref_ptr<osg::DrawElementsUInt> Elements(GLenum mode, std::vector<unsigned int> indices)
+{
+    return new osg::DrawElementsUInt(mode, indices.begin(), indices.end());
+}
+
+osg::ref_ptr<osg::Group> Scene(osg::Geometry* geometry)
+{
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry);
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(geode.get());
+    return root;
+}
+
+int Save(const std::string& path, osg::Node* root)
+{
+    Ref<vk::CStlExactWriter> writer;
+    vk::CStlExactWriter::GetInstance(&writer);
+    return writer->SaveData(path.c_str(), Model(root).Get());
+}
+
+// The vertex lines of the file, one string per facet.
+std::vector<std::string> Facets(const std::string& text)
+{
+    std::vector<std::string> facets;
+    std::istringstream lines(text);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        if (line.rfind("vertex ", 0) == 0)
+            current += (current.empty() ? "" : " | ") + line.substr(7);
+        if (line == "endfacet") {
+            facets.push_back(current);
+            current.clear();
+        }
+    }
+    return facets;
+}
+
+const std::vector<osg::Vec3d> kPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {0.1, -2, 123456.75}};
+
+TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
+{
+    qvltest::ScratchFolder scratch("stl");
+    struct Case {
+        const char* what;
+        GLenum mode;
+        std::vector<unsigned int> indices;
+        std::vector<std::string> facets;
+    };
+    const std::vector<Case> cases = {
+        {"triangle list with a stray index",
+         GL_TRIANGLES,
+         {0, 1, 2, 1, 3, 2, 4},
+         {"0 0 0 | 1 0 0 | 0 1 0", "1 0 0 | 1 1 0 | 0 1 0"}},
+        {"strip of five",
+         GL_TRIANGLE_STRIP,
+         {0, 1, 2, 3, 4},
+         {"0 0 0 | 1 0 0 | 0 1 0", "0 1 0 | 1 0 0 | 1 1 0", "0 1 0 | 1 1 0 | 2 0 0"}},
+        {"strip of two", GL_TRIANGLE_STRIP, {0, 1}, {}},
+        {"convex quadrilateral", GL_POLYGON, {0, 1, 3, 2}, {"0 0 0 | 1 0 0 | 1 1 0", "0 0 0 | 1 1 0 | 0 1 0"}},
+        {"full precision", GL_TRIANGLES, {5, 1, 2}, {"0.1 -2 123456.75 | 1 0 0 | 0 1 0"}},
+    };
+    for (const Case& c : cases) {
+        osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
+        geometry->addPrimitiveSet(Elements(c.mode, c.indices).get());
+        const std::string path = (scratch / "model.stl").string();
+        ASSERT_EQ(0, Save(path, Scene(geometry.get()).get())) << c.what;
+        const std::string text = modeltest::ReadFile(path);
+        EXPECT_EQ(0u, text.rfind("solid 0\n", 0)) << c.what;
+        EXPECT_EQ("\nendsolid 0", text.substr(text.size() - 11)) << c.what;
+        EXPECT_EQ(c.facets, Facets(text)) << c.what;
+    }
+}
+
+TEST(StlExactWriter, NormalsComeFromTheWrittenCornersAndDegenerateOnesAreUnset)
+{
+    qvltest::ScratchFolder scratch("normals");
+    osg::ref_ptr<osg::Geometry> geometry = Geometry({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    geometry->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    geometry->addPrimitiveSet(Elements(GL_TRIANGLES, {0, 1, 3}).get());
+    geometry->addPrimitiveSet(Elements(GL_TRIANGLES, {0, 2, 1}).get());
+    const std::string path = (scratch / "normals.stl").string();
+    ASSERT_EQ(0, Save(path, Scene(geometry.get()).get()));
+    const std::string text = modeltest::ReadFile(path);
+    std::istringstream lines(text);
+    std::vector<std::string> normals;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("facet normal ", 0) == 0)
+            normals.push_back(line.substr(13));
+    EXPECT_EQ((std::vector<std::string>{"0 0 1", "1e+300 1e+300 1e+300", "0 0 -1"}), normals);
+}
+
+TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
+{
+    qvltest::ScratchFolder scratch("refusals");
+    const std::string path = (scratch / "kept.stl").string();
+    {
+        std::ofstream(path) << "earlier";
+    }
+
+    auto withSet = [](osg::PrimitiveSet* set) {
+        osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
+        geometry->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+        geometry->addPrimitiveSet(set);
+        return Scene(geometry.get());
+    };
+    osg::ref_ptr<osg::Geometry> single = new osg::Geometry;
+    single->setVertexArray(new osg::Vec3Array(3));
+    single->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    osg::ref_ptr<osg::Group> two = withSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    two->addChild(Scene(Geometry(kPoints).get()).get());
+    osg::ref_ptr<osg::Group> shape = withSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    shape->getChild(0)->asGeode()->addDrawable(new modeltest::Marker);
+
+    struct Case {
+        const char* what;
+        osg::ref_ptr<osg::Group> scene;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"a fan after triangles", withSet(new osg::DrawArrays(GL_TRIANGLE_FAN, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
+        {"quads", withSet(new osg::DrawArrays(GL_QUADS, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
+        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 6}).get()), qvl::STATUS_NOT_SUPPORTED},
+        {"single-precision vertices", Scene(single.get()), qvl::STATUS_NOT_SUPPORTED},
+        {"two geometries", two, qvl::STATUS_NOT_SUPPORTED},
+        {"no geometry", osg::ref_ptr<osg::Group>(new osg::Group), qvl::STATUS_NOT_SUPPORTED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, Save(path, c.scene.get())) << c.what;
+        EXPECT_EQ("earlier", modeltest::ReadFile(path)) << c.what;
+    }
+    // A drawable that is no geometry does not count.
+    EXPECT_EQ(0, Save((scratch / "shape.stl").string(), shape.get()));
+
+    Ref<vk::CStlExactWriter> writer;
+    vk::CStlExactWriter::GetInstance(&writer);
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, writer->SaveData(nullptr, Model(shape.get()).Get()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, writer->SaveData(path.c_str(), nullptr));
+    EXPECT_EQ(qvl::STATUS_FAIL, Save((scratch / "no folder" / "x.stl").string(), shape.get()));
+}
+
+TEST(StlExactWriter, AnMmeStoneOpensAgainAsTheSameSurface)
+{
+    qvltest::ScratchFolder scratch("mme");
+    const std::string mme = (scratch / "cube.mme").string();
+    modeltest::MakeMme(mme, "cube");
+    Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    Ref<vk::CPolyIntake> intake;
+    vk::CPolyIntake::GetInstance(&intake);
+    intake->SetImport("TriModelFactory", testing_support::ProxyOf(factory.Get()).Get());
+    Ref<vk::IData> data;
+    ASSERT_EQ(0, intake->LoadData(mme.c_str(), data.OutParam()));
+    intake->ReleaseImports();
+
+    const std::string stl = (scratch / "cube.stl").string();
+    Ref<vk::CStlExactWriter> writer;
+    vk::CStlExactWriter::GetInstance(&writer);
+    ASSERT_EQ(0, writer->SaveData(stl.c_str(), data.Get()));
+
+    // Twelve triangles whose outward normals OpenSceneGraph's reader keeps.
+    osg::ref_ptr<osg::Node> read = osgDB::readNodeFile(stl);
+    ASSERT_NE(nullptr, read.get());
+    const std::string text = modeltest::ReadFile(stl);
+    EXPECT_EQ(12u, Facets(text).size());
+    osg::BoundingSphere bound = read->getBound();
+    EXPECT_NEAR(0.5, bound.center().x(), 1e-6);
+    EXPECT_NEAR(0.5, bound.center().z(), 1e-6);
+    std::istringstream lines(text);
+    int outward = 0;
+    for (std::string line; std::getline(lines, line);) {
+        double x, y, z;
+        if (std::sscanf(line.c_str(), "facet normal %lf %lf %lf", &x, &y, &z) == 3)
+            outward += std::abs(x) + std::abs(y) + std::abs(z) == 1.0;
+    }
+    EXPECT_EQ(12, outward);
+}
+
+}  // namespace
