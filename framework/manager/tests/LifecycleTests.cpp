@@ -1,7 +1,7 @@
 // The real ModuleHub from construction to destruction over fixture plug-ins:
-// what it reports through its log callback (Part 1.106), its listing of
-// modules (Part 1.110), the one registered instance and the modules that
-// fail to load (Part 1.101), and what the library exports.
+// what it reports through its log callback, its listing of
+// modules, the one registered instance and the modules that
+// fail to load, and what the library exports.
 #include "ManagerTestSupport.h"
 #include "ModuleHubBench.h"
 
@@ -61,7 +61,7 @@ std::string Listing(CLibManager& manager)
 
 }  // namespace
 
-// Part 1.106: every line reaches the callback with its level, its prefix and
+// Every line reaches the callback with its level, its prefix and
 // its end of line; a start that fails its dependency check, line by line.
 TEST(ModuleHubLog, CallbackReceivesEveryLineWithItsLevelPrefixAndEndOfLine)
 {
@@ -99,7 +99,7 @@ TEST(ModuleHubLog, CallbackReceivesEveryLineWithItsLevelPrefixAndEndOfLine)
     EXPECT_EQ(bench.TakeLog(), expected);
 }
 
-// Part 1.101 and 1.104: the line by which each situation of a start is
+// The line by which each situation of a start is
 // reported, at its level, and whether AddModules succeeds.
 TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
 {
@@ -162,7 +162,7 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
     }
 }
 
-// Part 1.110: the listing names every module in ascending path order, each
+// The listing names every module in ascending path order, each
 // export record under it with its contract and its metadata in key order;
 // ModuleHub's importable object gives the same text while a manager is
 // registered, and fails once none is.
@@ -218,7 +218,7 @@ TEST(ModuleHubListing, ListsEveryModuleAndExportRecordInPathOrder)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "QVL_RETURN_FAIL_IF_NULL: [src/CLibManagerPlugin:25]\n");
 }
 
-// Part 1.101: a second manager is refused but constructed; it stays empty,
+// A second manager is refused but constructed; it stays empty,
 // refuses to start, and its destruction leaves the first one registered.
 TEST(ModuleHubInstance, SecondManagerIsRefusedAndLeavesTheFirstRegistered)
 {
@@ -249,7 +249,7 @@ TEST(ModuleHubInstance, SecondManagerIsRefusedAndLeavesTheFirstRegistered)
     EXPECT_EQ(bench.TakeLog(), Log{Info("CLibManager created")});
 }
 
-// Parts 1.101 and 1.105: a module whose library fails to load is marked
+// A module whose library fails to load is marked
 // failed on the first request for one of its objects; a second request is
 // refused with an error line, and the loader is not tried again, even once
 // the library could load.

@@ -1,5 +1,5 @@
-// The wiring paths of the real ModuleHub over fixture plug-ins (Parts 1.103
-// and 1.105): what each export receives, and in which order the manager
+// The wiring paths of the real ModuleHub over fixture plug-ins: what each
+// export receives, and in which order the manager
 // calls the exports, read from the probes' journal.
 #include "ManagerTestSupport.h"
 #include "ModuleHubBench.h"
@@ -23,7 +23,7 @@ const std::string kGreeting = FixtureId("Greeting");
 
 }  // namespace
 
-// Part 1.103: every importer of a contract that has a proxy export receives
+// Every importer of a contract that has a proxy export receives
 // the proxy export alone; the proxy export receives the other exports. Only
 // the modules asked for an object are loaded.
 TEST(ModuleHubWiring, ProxyExportStandsInFrontOfTheOtherExportsOfItsContract)
@@ -55,7 +55,7 @@ TEST(ModuleHubWiring, ProxyExportStandsInFrontOfTheOtherExportsOfItsContract)
     EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
 }
 
-// Part 1.105: a many import of a contract that no module exports passes the
+// A many import of a contract that no module exports passes the
 // dependency check and receives an empty collection.
 TEST(ModuleHubWiring, ManyImportOfAContractNobodyExportsReceivesAnEmptyCollection)
 {
@@ -70,7 +70,7 @@ TEST(ModuleHubWiring, ManyImportOfAContractNobodyExportsReceivesAnEmptyCollectio
     EXPECT_EQ(Problems(bench.TakeLog()), std::vector<LogLine>{});
 }
 
-// Part 1.105: an optional single import that does not get exactly one
+// An optional single import that does not get exactly one
 // export is left unset, and nothing is logged about it.
 TEST(ModuleHubWiring, OptionalSingleImportWithoutExactlyOneExportIsLeftUnsetSilently)
 {
@@ -101,7 +101,7 @@ TEST(ModuleHubWiring, OptionalSingleImportWithoutExactlyOneExportIsLeftUnsetSile
     }
 }
 
-// Parts 1.102 and 1.105: an object exported under two contracts is wired
+// An object exported under two contracts is wired
 // once but shut down once per contract in each pass; the first pass goes
 // over every module, in path order, before the second starts.
 TEST(ModuleHubWiring, ObjectUnderTwoContractsIsWiredOnceAndShutDownTwiceInEachPass)
