@@ -3,6 +3,7 @@
 // a crash or a hang; pictures under names that are no UTF-8 text and
 // palette pictures of 1 and 4 bits open.
 #include "ImageLoader.h"
+#include "PictureLoadersWiring.h"
 #include "StereoImageLoader.h"
 
 #include <ImageFactory.h>
@@ -37,18 +38,7 @@ protected:
         s_scratch = std::make_unique<qvltest::ScratchFolder>("picturedata-hostile");
         const std::string script = Env("QVL_SOURCE_DIR") + "/data/PictureKit/tests/picture_files.py";
         ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + script + "' '" + s_scratch->String() + "'").c_str()));
-        Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
-        Ref<PictureKit::CPictureKit> kit;
-        PictureKit::CPictureKit::GetInstance(&kit);
-        ASSERT_EQ(0, testing_support::WirePictureKit(kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
-        Ref<vk::CImageLoader> loader;
-        vk::CImageLoader::GetInstance(&loader);
-        loader->SetImport("Image", ProxyOf(images.Get()).Get());
-        loader->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
-        Ref<vk::CStereoImageLoader> stereo;
-        vk::CStereoImageLoader::GetInstance(&stereo);
-        stereo->SetImport("Image", ProxyOf(images.Get()).Get());
-        stereo->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
+        picturedatatest::WirePictureLoaders(nullptr);
     }
     static void TearDownTestSuite() { s_scratch.reset(); }
 

@@ -6,6 +6,7 @@
 #include "Bit16ImageSaver.h"
 #include "ImageLoader.h"
 #include "ImageSaver.h"
+#include "PictureLoadersWiring.h"
 #include "StereoImage16BitSaver.h"
 #include "StereoImageLoader.h"
 
@@ -51,24 +52,16 @@ protected:
             s_truth.bytes.push_back(uint8_t(i * 11 + 5));
         ASSERT_TRUE(cvref::Encode(s_truth, s_folder + "/picture.png"));
 
-        Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
         Ref<PictureKit::CPictureKit> kit;
-        PictureKit::CPictureKit::GetInstance(&kit);
-        ASSERT_EQ(0, testing_support::WirePictureKit(kit.Get(), images.Get(), Env("QVL_BIN_DIR")));
-        Ref<vk::CImageLoader> loader;
-        vk::CImageLoader::GetInstance(&loader);
-        loader->SetImport("Image", ProxyOf(images.Get()).Get());
-        loader->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
+        picturedatatest::WirePictureLoaders(&kit);
+        if (HasFatalFailure())
+            return;
         Ref<vk::CImageSaver> saver;
         vk::CImageSaver::GetInstance(&saver);
         saver->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
         Ref<vk::C16bitImageSaver> saver16;
         vk::C16bitImageSaver::GetInstance(&saver16);
         saver16->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
-        Ref<vk::CStereoImageLoader> stereo;
-        vk::CStereoImageLoader::GetInstance(&stereo);
-        stereo->SetImport("Image", ProxyOf(images.Get()).Get());
-        stereo->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
         Ref<vk::CStereoImage16BitSaver> stereo16;
         vk::CStereoImage16BitSaver::GetInstance(&stereo16);
         stereo16->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
