@@ -47,5 +47,3 @@ using CPerfTimer = qvl::internal::HPFTimer<CLogOwner>;
 // A log line of the given level with an explicit scope.
 #define SHELL_SCOPE_LOG(level, scope)                                                                                  \
     ::qvl::internal::LogStream<::shellcore::CLogOwner>("Main", level, std::string(scope), __FILE__, __LINE__).Stream()
-// Times the enclosing block on the "Performance" channel.
-#define SHELL_PERF_TIMER(variable) ::shellcore::CPerfTimer variable(__func__)
