@@ -1,0 +1,154 @@
+// What the tests of the 3D renderer and the 3D model layer share: the shell
+// core's imports wired to the real value factories, image factory and JSON
+// serializer (which finds the renderer's and the 3D layer's state factories by
+// their serid), a unit cube written as a model file by OpenSceneGraph's own
+// writer and read back by the model loader, cameras that look at it, and the
+// folder where the rendered pictures are kept for a reader to look at.
+#pragma once
+
+#include "HostDouble.h"
+#include "TestDeserializers.h"
+#include "TestProxy.h"
+#include "TestApplication.h"
+
+#include "renderer/OSGRendererState.h"
+#include "renderer/SimpleCamera.h"
+#include "renderer/SimpleViewport.h"
+
+#include <Collection.h>
+#include <ImageFactory.h>
+#include <JSONSerializerFactory.h>
+#include <MeshIntake.h>
+#include <String.h>
+#include <VariantArrayFactory.h>
+#include <VariantFactory.h>
+
+#include <vk/ITriModel.h>
+
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
+#include <qvl/utils/QVLSerializerUtils.h>
+
+#include <QImage>
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osgDB/WriteFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace renderertest {
+
+using qvl::Ref;
+
+// Wires the shell core's imports; extra deserializer factories go into
+// `deserializers` by format identifier.
+inline Ref<layertest::CDeserializers> WireImports()
+{
+    TestApplication();
+    // Notifications for the owner thread are posted to it, as to the GUI thread.
+    qvl::platform::CreateThreadMessageQueue();
+    Ref<qvl::IStringFactory> strings;
+    qvl::StringFactory::CreateInterface(strings.OutParam());
+    Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    Ref<qvl::CollectionFactory> collections;
+    qvl::CollectionFactory::GetInstance(&collections);
+    Ref<qvl::CVariantArrayFactory> arrays;
+    qvl::CVariantArrayFactory::GetInstance(&arrays);
+    Ref<CJSONSerializerFactory> json;
+    CJSONSerializerFactory::GetInstance(&json);
+    Ref<layertest::CDeserializers> deserializers(new layertest::CDeserializers);
+    Ref<COSGRendererStateFactory> states;
+    COSGRendererStateFactory::GetInstance(&states);
+    deserializers->factories[COSGRendererState::kClassId] = states.Get();
+    json->SetImport("String", Ref<qvl::IObject>(new shelltest::CProxy(strings.Get())).Get());
+    json->SetImport("DeserializersCollection", Ref<qvl::IObject>(new shelltest::CProxy(deserializers.Get())).Get());
+    Ref<qvl::ImageFactory> images;
+    qvl::ImageFactory::GetInstance(&images);
+
+    shelltest::CoreImport("StringFactory", strings.Get());
+    shelltest::CoreImport("VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
+    shelltest::CoreImport("Collection", static_cast<qvl::ICollectionFactory*>(collections.Get()));
+    shelltest::CoreImport("VariantArrayFactory", static_cast<qvl::IFactory*>(arrays.Get()));
+    shelltest::CoreImport("SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
+    shelltest::CoreImport("ImagePool", static_cast<qvl::IImageFactory*>(images.Get()));
+    return deserializers;
+}
+
+// The cube [0, 1]^3 of twelve outward-turning triangles.
+inline osg::ref_ptr<osg::Geode> UnitCube()
+{
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    for (int i = 0; i < 8; ++i)
+        vertices->push_back(osg::Vec3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    const unsigned int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                      {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads)
+        for (unsigned int index : {q[0], q[1], q[2], q[0], q[2], q[3]})
+            faces->push_back(index);
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices.get());
+    geometry->addPrimitiveSet(faces.get());
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry.get());
+    return geode;
+}
+
+// Writes `node` through OpenSceneGraph's writer for the file's extension and
+// reads it back through the model loader.
+inline Ref<vk::ITriModel1> ModelFile(osg::Node* node, const std::string& path)
+{
+    EXPECT_TRUE(osgDB::writeNodeFile(*node, path)) << path;
+    Ref<vk::CMeshIntake> loader;
+    vk::CMeshIntake::GetInstance(&loader);
+    Ref<vk::IData> data;
+    EXPECT_EQ(0, loader->LoadData(path.c_str(), data.OutParam())) << path;
+    return qvl::QueryRef<vk::ITriModel1>(data.Get());
+}
+
+// A camera on the z axis above the cube's centre, looking along -z.
+inline Ref<vk::ICamera> CameraAlongMinusZ(int width, int height, double distance = 4.0)
+{
+    const osg::Matrixd view =
+        osg::Matrixd::lookAt(osg::Vec3d(0.5, 0.5, 1.0 + distance), osg::Vec3d(0.5, 0.5, 0.0), osg::Vec3d(0, 1, 0));
+    const osg::Matrixd projection = osg::Matrixd::perspective(30.0, static_cast<double>(width) / height, 0.5, 100.0);
+    return Ref<vk::ICamera>(new CSimpleCamera(view.ptr(), projection.ptr()));
+}
+
+// Runs posted notifications and the Qt event loop until `done` holds.
+template <class F>
+bool Pump(F&& done, int rounds = 200)
+{
+    for (int i = 0; i < rounds && !done(); ++i) {
+        qvl::PumpNotificationMessages();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+// Keeps a rendered picture (four bytes a pixel, lowest row first) as a PNG
+// in the test program's artefact folder (QVL_TEST_ARTEFACTS), when it has one.
+inline void KeepPicture(qvl::IConstImage* image, const std::string& name)
+{
+    const char* folder = std::getenv("QVL_TEST_ARTEFACTS");
+    if (folder == nullptr || image == nullptr)
+        return;
+    std::filesystem::create_directories(folder);
+    QImage picture(static_cast<const uchar*>(image->GetData()), image->GetWidth(), image->GetHeight(),
+                   image->GetWidth() * 4, QImage::Format_RGBA8888);
+    picture.mirrored().save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
+}
+
+// The pixel (x, y) of a picture, y counted from its lowest row.
+inline const unsigned char* Pixel(qvl::IConstImage* image, int x, int y)
+{
+    return static_cast<const unsigned char*>(image->GetData()) + (static_cast<size_t>(y) * image->GetWidth() + x) * 4;
+}
+
+}  // namespace renderertest
