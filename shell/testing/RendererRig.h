@@ -132,17 +132,24 @@ bool Pump(F&& done, int rounds = 200)
     return done();
 }
 
-// Keeps a rendered picture (four bytes a pixel, lowest row first) as a PNG
-// in the test program's artefact folder (QVL_TEST_ARTEFACTS), when it has one.
-inline void KeepPicture(qvl::IConstImage* image, const std::string& name)
+// Keeps a picture of four bytes a pixel as a PNG in the test program's
+// artefact folder (QVL_TEST_ARTEFACTS), when it has one.
+inline void KeepPicture(const void* pixels, int width, int height, int stride, bool bottomUp, const std::string& name)
 {
     const char* folder = std::getenv("QVL_TEST_ARTEFACTS");
-    if (folder == nullptr || image == nullptr)
+    if (folder == nullptr || pixels == nullptr)
         return;
     std::filesystem::create_directories(folder);
-    QImage picture(static_cast<const uchar*>(image->GetData()), image->GetWidth(), image->GetHeight(),
-                   image->GetWidth() * 4, QImage::Format_RGBA8888);
-    picture.mirrored().save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
+    QImage picture(static_cast<const uchar*>(pixels), width, height, stride, QImage::Format_RGBA8888);
+    (bottomUp ? picture.mirrored() : picture)
+        .save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
+}
+
+inline void KeepPicture(qvl::IConstImage* image, const std::string& name)
+{
+    if (image != nullptr)
+        KeepPicture(image->GetData(), image->GetWidth(), image->GetHeight(), image->GetWidth() * 4,
+                    image->GetOrientation() == qvl::IO_BOTTOMLEFT, name);
 }
 
 // The pixel (x, y) of a picture, y counted from its lowest row.
