@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "layers/LayerStateFactories.h"
 #include "renderer/OSGRendererFactory.h"
+#include "renderer/OSGRendererGUI.h"
 #include "renderer/OSGRendererState.h"
 
 #include "tabs/DragDropDataFactory.h"
@@ -25,3 +26,4 @@ QVL_REGISTER_EXPORT(CStereoPictureDataViewLayerStateFactory,
 QVL_REGISTER_EXPORT(C3DModelDataViewLayerStateFactory, "com.velquor.vk.client.C3DModelDataViewLayerStateFactory/2.0");
 QVL_REGISTER_EXPORT(COSGRendererFactory, "com.velquor.vk.COSGRendererFactory/1.0");
 QVL_REGISTER_EXPORT(COSGRendererStateFactory, "com.velquor.vk.client.COSGRendererStateFactory/1.0");
+QVL_REGISTER_EXPORT(COSGRendererGUI, "com.velquor.vk.COSGRendererGUI/1.0");

@@ -52,9 +52,9 @@ C3DModelDataViewLayer::~C3DModelDataViewLayer()
 int C3DModelDataViewLayer::QueryInterface(const char* id, void** out)
 {
     using vk::I3DModelDataViewLayer7;
-    if (id != nullptr && (std::strcmp(id, vk::IDataViewLayer6::IID()) == 0 ||
-                          std::strcmp(id, vk::IMeasuredDataViewLayer::IID()) == 0 ||
-                          std::strcmp(id, vk::IVideoStream1::IID()) == 0))
+    if (id != nullptr &&
+        (std::strcmp(id, vk::IDataViewLayer6::IID()) == 0 || std::strcmp(id, vk::IMeasuredDataViewLayer::IID()) == 0 ||
+         std::strcmp(id, vk::IVideoStream1::IID()) == 0))
         return qvl::STATUS_NO_INTERFACE;
     if (qvl::QueryFromTable(id, out,
                             {qvl::QueryPart<I3DModelDataViewLayer7>(I3DModelDataViewLayer7::IID(), this),

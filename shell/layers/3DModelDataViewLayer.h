@@ -35,24 +35,12 @@ public:
     int GetMainCameraProjMatrix(double out[16]) override { return m_state->GetMainCameraProjMatrix(out); }
     int SetManualLeftCameraMatrix(const double m[16]) override { return SetMatrix(vk::kManualLeftView, m); }
     int GetManualLeftCameraMatrix(double out[16]) override { return m_state->GetManualLeftCameraMatrix(out); }
-    int SetManualLeftCameraProjMatrix(const double m[16]) override
-    {
-        return SetMatrix(vk::kManualLeftProjection, m);
-    }
-    int GetManualLeftCameraProjMatrix(double out[16]) override
-    {
-        return m_state->GetManualLeftCameraProjMatrix(out);
-    }
+    int SetManualLeftCameraProjMatrix(const double m[16]) override { return SetMatrix(vk::kManualLeftProjection, m); }
+    int GetManualLeftCameraProjMatrix(double out[16]) override { return m_state->GetManualLeftCameraProjMatrix(out); }
     int SetManualRightCameraMatrix(const double m[16]) override { return SetMatrix(vk::kManualRightView, m); }
     int GetManualRightCameraMatrix(double out[16]) override { return m_state->GetManualRightCameraMatrix(out); }
-    int SetManualRightCameraProjMatrix(const double m[16]) override
-    {
-        return SetMatrix(vk::kManualRightProjection, m);
-    }
-    int GetManualRightCameraProjMatrix(double out[16]) override
-    {
-        return m_state->GetManualRightCameraProjMatrix(out);
-    }
+    int SetManualRightCameraProjMatrix(const double m[16]) override { return SetMatrix(vk::kManualRightProjection, m); }
+    int GetManualRightCameraProjMatrix(double out[16]) override { return m_state->GetManualRightCameraProjMatrix(out); }
     int SetViewSize(int width, int height) override;
     int GetViewSize(int* width, int* height) override { return m_state->GetViewSize(width, height); }
     QVL_IMPLEMENT_EVENT(vk::I3DModelDataViewLayer2, TransformsChanged, "TransformsChanged")

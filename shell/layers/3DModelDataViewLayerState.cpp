@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kOrbitKeys[C3DModelDataViewLayerState::kOrbitMatrices] = {
-    "orbitCenterMatrix",   "orbitInverseCenterMatrix", "orbitRotationMatrix",
-    "orbitInverseRotationMatrix", "orbitDistanceMatrix", "orbitInverseDistanceMatrix"};
+    "orbitCenterMatrix",          "orbitInverseCenterMatrix", "orbitRotationMatrix",
+    "orbitInverseRotationMatrix", "orbitDistanceMatrix",      "orbitInverseDistanceMatrix"};
 
 int WriteMatrix(qvl::ISerializer* out, const char* key, const osg::Matrixd& matrix)
 {

@@ -117,9 +117,9 @@ protected:
         camera->GetProjectionMatrix(projection);
         const osg::Matrixd canvas = osg::Matrixd(projection) * osg::Matrixd::scale(kWidth / 2.0, kHeight / 2.0, 1);
         Ref<vk::I3DModelDataViewLayer4>(layer)->SetUpdatesLocked(true);
-        for (auto set : {&vk::I3DModelDataViewLayer2::SetMainCameraMatrix,
-                         &vk::I3DModelDataViewLayer2::SetManualLeftCameraMatrix,
-                         &vk::I3DModelDataViewLayer2::SetManualRightCameraMatrix})
+        for (auto set :
+             {&vk::I3DModelDataViewLayer2::SetMainCameraMatrix, &vk::I3DModelDataViewLayer2::SetManualLeftCameraMatrix,
+              &vk::I3DModelDataViewLayer2::SetManualRightCameraMatrix})
             (layer->*set)(view);
         for (auto set : {&vk::I3DModelDataViewLayer2::SetMainCameraProjMatrix,
                          &vk::I3DModelDataViewLayer2::SetManualLeftCameraProjMatrix,
@@ -273,7 +273,8 @@ TEST_F(ModelLayerTest, MatrixSettersRaiseTransformsChangedOnlyOnAChange)
     EXPECT_EQ(1, events->Count("TransformsChanged"));
     EXPECT_EQ(1, events->Count("StateChanged"));
     EXPECT_EQ(0, events->Count("TransformsStateChanged"));
-    const size_t at = std::find(events->names.begin(), events->names.end(), "TransformsChanged") - events->names.begin();
+    const size_t at =
+        std::find(events->names.begin(), events->names.end(), "TransformsChanged") - events->names.begin();
     Ref<vk::I3DModelTransformsData> data = qvl::QueryRef<vk::I3DModelTransformsData>(events->arguments[at].Get());
     ASSERT_TRUE(data);
     int kind = -1;

@@ -6,11 +6,15 @@
 
 #include "renderer/OSGRenderer.h"
 #include "renderer/OSGRendererFactory.h"
+#include "renderer/OSGRendererSettings.h"
 #include "renderer/OSGRendererState.h"
 
 #include <ScratchFolder.h>
 
 #include <osg/ValueObject>
+
+#include <QCheckBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -484,4 +488,60 @@ TEST(OSGRendererStateTest, ReadsEditedTexts)
     EXPECT_LT(status, 0);
     EXPECT_FALSE(Deserialized(edited("\"RenderModeOptions\":[]", "\"RenderModeOptions\":7"), &status));
     EXPECT_LT(status, 0);
+}
+
+TEST_F(RendererTest, SettingsPanelShowsTheRendererAndWritesOnlyUserActions)
+{
+    ASSERT_EQ(0, renderer->SetRenderMode(3));
+    Ref<CUpdates> updates(new CUpdates);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    COSGRendererSettings panel(renderer.Get(), nullptr);
+    const Ui_COSGRendererSettings& ui = panel.Ui();
+    EXPECT_EQ(0, updates->count);
+    for (int mode = 0; mode < 5; ++mode) {
+        EXPECT_EQ(mode == 3, panel.ModeButton(mode)->isChecked()) << mode;
+        EXPECT_TRUE(panel.ModeButton(mode)->isEnabled()) << mode;
+    }
+    // A new model's wire options (4) show culling off.
+    EXPECT_FALSE(ui.checkBoxBackface->isChecked());
+
+    renderer->SetRenderModeOptions(1, 0x10 | 4);
+    ui.checkBoxBackface->setChecked(true);
+    int32_t word = 0;
+    renderer->GetRenderModeOptions(1, &word);
+    EXPECT_EQ(0x10 | 1, word);
+    ui.checkBoxBackface->setChecked(false);
+    renderer->GetRenderModeOptions(1, &word);
+    EXPECT_EQ(0x10 | 2, word);
+
+    panel.ModeButton(0)->click();
+    int32_t mode = -1;
+    renderer->GetRenderMode(&mode);
+    EXPECT_EQ(0, mode);
+    ui.checkBoxAxis->setChecked(true);
+    bool axis = false;
+    renderer->GetAxisDisplay(&axis);
+    EXPECT_TRUE(axis);
+
+    // The renderer's own change reaches the panel on the GUI thread.
+    renderer->SetRenderMode(4);
+    ASSERT_TRUE(Pump([&] { return panel.ModeButton(4)->isChecked(); }));
+
+    panel.SetLocked(true);
+    EXPECT_FALSE(ui.checkBoxAxis->isEnabled());
+    EXPECT_FALSE(ui.checkBoxBackface->isEnabled());
+    for (int m = 0; m < 5; ++m)
+        EXPECT_FALSE(panel.ModeButton(m)->isEnabled());
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+}
+
+TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)
+{
+    auto panel = std::make_unique<COSGRendererSettings>(renderer.Get(), nullptr);
+    model.Reset();
+    renderer.Reset();
+    panel->ModeButton(2)->click();
+    panel->Ui().checkBoxAxis->setChecked(true);
+    panel->UpdateFromRenderer();
+    EXPECT_TRUE(panel->ModeButton(2)->isChecked());
 }
