@@ -8,6 +8,7 @@
 
 #include "HostDouble.h"
 #include "TestDeserializers.h"
+#include "TestModels.h"
 #include "TestProxy.h"
 #include "TestApplication.h"
 
@@ -45,6 +46,9 @@ namespace renderertest {
 
 using qvl::Ref;
 
+using shelltest::UnitCube;
+using shelltest::WriteModel;
+
 // Wires the shell core's imports; extra deserializer factories go into
 // `deserializers` by format identifier.
 inline Ref<layertest::CDeserializers> WireImports()
@@ -80,31 +84,10 @@ inline Ref<layertest::CDeserializers> WireImports()
     return deserializers;
 }
 
-// The cube [0, 1]^3 of twelve outward-turning triangles.
-inline osg::ref_ptr<osg::Geode> UnitCube()
-{
-    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-    for (int i = 0; i < 8; ++i)
-        vertices->push_back(osg::Vec3(i & 1, (i >> 1) & 1, (i >> 2) & 1));
-    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
-    const unsigned int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                      {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads)
-        for (unsigned int index : {q[0], q[1], q[2], q[0], q[2], q[3]})
-            faces->push_back(index);
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setVertexArray(vertices.get());
-    geometry->addPrimitiveSet(faces.get());
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(geometry.get());
-    return geode;
-}
-
-// Writes `node` through OpenSceneGraph's writer for the file's extension and
-// reads it back through the model loader.
+// Writes `node` as a model file and reads it back through the model loader.
 inline Ref<vk::ITriModel1> ModelFile(osg::Node* node, const std::string& path)
 {
-    EXPECT_TRUE(osgDB::writeNodeFile(*node, path)) << path;
+    EXPECT_TRUE(WriteModel(node, path)) << path;
     Ref<vk::CMeshIntake> loader;
     vk::CMeshIntake::GetInstance(&loader);
     Ref<vk::IData> data;

@@ -2,6 +2,7 @@
 // llvmpipe), showing a model file that OpenSceneGraph wrote and the model
 // loader read, with its state through the JSON serializer.
 #include "LayerTestFixture.h"
+#include "EventLog.h"
 #include "RendererRig.h"
 
 #include "layers/3DModelDataViewLayer.h"
@@ -50,28 +51,6 @@ public:
     vk::RectF viewport;
     float scale;
     float shift[2];
-};
-
-// Records the events of a layer by name.
-class CLayerEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CLayerEvents)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
-    }
-    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject* argument, uintptr_t) override
-    {
-        names.push_back(name);
-        arguments.push_back(argument);
-        return 0;
-    }
-    int Count(const std::string& name) const { return static_cast<int>(std::count(names.begin(), names.end(), name)); }
-    std::vector<std::string> names;
-    std::vector<Ref<qvl::IObject>> arguments;
 };
 
 class ModelLayerTest : public LayerTest {
@@ -264,7 +243,7 @@ TEST_F(ModelLayerTest, CameraOfEachFrameAndTheCanvasItShows)
 TEST_F(ModelLayerTest, MatrixSettersRaiseTransformsChangedOnlyOnAChange)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
-    Ref<CLayerEvents> events(new CLayerEvents);
+    Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
     layer->TransformsChanged(events.Get(), 0, true);
     layer->TransformsStateChanged(events.Get(), 0, true);
     Ref<coop::ICooperable>(layer.Get())->StateChanged(events.Get(), 0, true);
@@ -274,16 +253,16 @@ TEST_F(ModelLayerTest, MatrixSettersRaiseTransformsChangedOnlyOnAChange)
     EXPECT_EQ(1, events->Count("StateChanged"));
     EXPECT_EQ(0, events->Count("TransformsStateChanged"));
     const size_t at =
-        std::find(events->names.begin(), events->names.end(), "TransformsChanged") - events->names.begin();
+        std::find(events->events.begin(), events->events.end(), "TransformsChanged") - events->events.begin();
     Ref<vk::I3DModelTransformsData> data = qvl::QueryRef<vk::I3DModelTransformsData>(events->arguments[at].Get());
     ASSERT_TRUE(data);
     int kind = -1;
     data->GetMatrixKind(&kind);
     EXPECT_EQ(vk::kMainView, kind);
     EXPECT_EQ(-7, Matrix(layer.Get())[14]);
-    events->names.clear();
+    events->events.clear();
     ASSERT_EQ(0, layer->SetMainCameraMatrix(moved));
-    EXPECT_TRUE(events->names.empty());
+    EXPECT_TRUE(events->events.empty());
     layer->TransformsChanged(events.Get(), 0, false);
     layer->TransformsStateChanged(events.Get(), 0, false);
     Ref<coop::ICooperable>(layer.Get())->StateChanged(events.Get(), 0, false);
@@ -295,7 +274,7 @@ TEST_F(ModelLayerTest, CooperativeCameraChangeMovesOnlyWhenTheStateComesBack)
 {
     shelltest::CoreImport("SharedSession", images.Get());
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
-    Ref<CLayerEvents> events(new CLayerEvents);
+    Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
     Ref<coop::ICooperable>(layer.Get())->StateChanged(events.Get(), 0, true);
     const double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -7, 1};
     ASSERT_EQ(0, layer->SetMainCameraMatrix(moved));
@@ -330,7 +309,7 @@ TEST_F(ModelLayerTest, SavedStateRestoresCamerasOrbitAndRendererSettings)
     Ref<vk::IDataViewLayerState1> restored = Deserialized(text);
     ASSERT_TRUE(restored);
     Ref<vk::I3DModelDataViewLayer7> next = NewLayer();
-    Ref<CLayerEvents> events(new CLayerEvents);
+    Ref<shelltest::CEventLog> events(new shelltest::CEventLog);
     next->TransformsStateChanged(events.Get(), 0, true);
     ASSERT_EQ(0, Ref<vk::IDataViewLayer>(next.Get())->SetState(restored.Get()));
     EXPECT_EQ(1, events->Count("TransformsStateChanged"));

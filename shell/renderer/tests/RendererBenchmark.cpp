@@ -145,8 +145,7 @@ void BM_OsgViewerBaseline(benchmark::State& state)
         }
         state.SetIterationTime((longRun - shortRun) / (many - few));
     }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OsgViewerBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,6 +2,7 @@
 // llvmpipe), drawing model files that OpenSceneGraph's own writers made and
 // the model loader read; its factory; its settings record through the JSON
 // serializer.
+#include "EventLog.h"
 #include "RendererRig.h"
 
 #include "renderer/OSGRenderer.h"
@@ -28,25 +29,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-// Counts the "Updated" events of a renderer.
-class CUpdates : public qvl::INotifiable3, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CUpdates)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObjectBase::IID(), this)});
-    }
-    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject*, uintptr_t) override
-    {
-        ++count;
-        return 0;
-    }
-    int count = 0;
-};
 
 Ref<vk::IFastGenericOSGRenderer1> NewRenderer()
 {
@@ -327,11 +309,11 @@ TEST_F(RendererTest, PickUsesItsOwnHiddenNodesWhenAnotherRendererDrewLast)
 
 TEST_F(RendererTest, HiddenNodesLeaveNoPictureAndAreListedInOrder)
 {
-    Ref<CUpdates> updates(new CUpdates);
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
     renderer->UpdatedEvent(updates.Get(), 0, true);
     for (int id : {7, 3, 5, CubeId()})
         renderer->SetNodeVisible(id, false);
-    EXPECT_EQ(0, updates->count);
+    EXPECT_EQ(0, updates->Count("Updated"));
     vk::RectF rect{1, 1, 1, 1};
     EXPECT_FALSE(Frame(renderer.Get(), &rect));
     EXPECT_EQ(0, rect.x);
@@ -362,10 +344,10 @@ TEST_F(RendererTest, ModelUpdateKeepsForeignNodesAndTheAxis)
     root->addChild(marker.get());
     ASSERT_EQ(0, renderer->SetAxisDisplay(true));
 
-    Ref<CUpdates> updates(new CUpdates);
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
     renderer->UpdatedEvent(updates.Get(), 0, true);
     model->NotifyUpdated();
-    ASSERT_TRUE(Pump([&] { return updates->count > 0; }));
+    ASSERT_TRUE(Pump([&] { return updates->Count("Updated") > 0; }));
     renderer->UpdatedEvent(updates.Get(), 0, false);
 
     osg::Group* after = nullptr;
@@ -383,23 +365,23 @@ TEST_F(RendererTest, ModelUpdateKeepsForeignNodesAndTheAxis)
 
 TEST_F(RendererTest, UpdatedFiresOnceForEachRealChange)
 {
-    Ref<CUpdates> updates(new CUpdates);
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
     renderer->UpdatedEvent(updates.Get(), 0, true);
     renderer->SetAxisDisplay(true);
     renderer->SetAxisDisplay(true);
-    EXPECT_EQ(1, updates->count);
+    EXPECT_EQ(1, updates->Count("Updated"));
     renderer->SetRenderModeOptions(3, 9);
-    EXPECT_EQ(1, updates->count);
+    EXPECT_EQ(1, updates->Count("Updated"));
     EXPECT_TRUE(Ref<vk::I3DRenderer3>(renderer.Get())->IsModeAvailable(2));
 
     Ref<vk::IStateObject> states(renderer.Get());
     Ref<vk::I3DRendererState> state;
     ASSERT_EQ(0, states->GetState(state.OutParam()));
     EXPECT_EQ(0, states->SetState(state.Get()));
-    EXPECT_EQ(1, updates->count);
+    EXPECT_EQ(1, updates->Count("Updated"));
     state->SetLightingEnabled(true);
     EXPECT_EQ(0, states->SetState(state.Get()));
-    EXPECT_EQ(2, updates->count);
+    EXPECT_EQ(2, updates->Count("Updated"));
     EXPECT_EQ(-7, states->SetState(renderer.Get()));
     renderer->UpdatedEvent(updates.Get(), 0, false);
 }
@@ -493,11 +475,11 @@ TEST(OSGRendererStateTest, ReadsEditedTexts)
 TEST_F(RendererTest, SettingsPanelShowsTheRendererAndWritesOnlyUserActions)
 {
     ASSERT_EQ(0, renderer->SetRenderMode(3));
-    Ref<CUpdates> updates(new CUpdates);
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
     renderer->UpdatedEvent(updates.Get(), 0, true);
     COSGRendererSettings panel(renderer.Get(), nullptr);
     const Ui_COSGRendererSettings& ui = panel.Ui();
-    EXPECT_EQ(0, updates->count);
+    EXPECT_EQ(0, updates->Count("Updated"));
     for (int mode = 0; mode < 5; ++mode) {
         EXPECT_EQ(mode == 3, panel.ModeButton(mode)->isChecked()) << mode;
         EXPECT_TRUE(panel.ModeButton(mode)->isEnabled()) << mode;
