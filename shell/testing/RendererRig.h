@@ -1,13 +1,11 @@
 // What the tests of the 3D renderer and the 3D model layer share: the shell
-// core's imports wired to the real value factories, image factory and JSON
-// serializer (which finds the renderer's and the 3D layer's state factories by
-// their serid), a unit cube written as a model file by OpenSceneGraph's own
+// core's imports, a unit cube written as a model file by OpenSceneGraph's own
 // writer and read back by the model loader, cameras that look at it, and the
 // folder where the rendered pictures are kept for a reader to look at.
 #pragma once
 
 #include "HostDouble.h"
-#include "TestDeserializers.h"
+#include "RendererImports.h"
 #include "TestModels.h"
 #include "TestProxy.h"
 #include "TestApplication.h"
@@ -16,13 +14,7 @@
 #include "renderer/SimpleCamera.h"
 #include "renderer/SimpleViewport.h"
 
-#include <Collection.h>
-#include <ImageFactory.h>
-#include <JSONSerializerFactory.h>
 #include <MeshIntake.h>
-#include <String.h>
-#include <VariantArrayFactory.h>
-#include <VariantFactory.h>
 
 #include <vk/ITriModel.h>
 
@@ -47,42 +39,8 @@ namespace renderertest {
 using qvl::Ref;
 
 using shelltest::UnitCube;
+using shelltest::WireImports;
 using shelltest::WriteModel;
-
-// Wires the shell core's imports; extra deserializer factories go into
-// `deserializers` by format identifier.
-inline Ref<layertest::CDeserializers> WireImports()
-{
-    TestApplication();
-    // Notifications for the owner thread are posted to it, as to the GUI thread.
-    qvl::platform::CreateThreadMessageQueue();
-    Ref<qvl::IStringFactory> strings;
-    qvl::StringFactory::CreateInterface(strings.OutParam());
-    Ref<qvl::VariantFactory> variants;
-    qvl::VariantFactory::GetInstance(&variants);
-    Ref<qvl::CollectionFactory> collections;
-    qvl::CollectionFactory::GetInstance(&collections);
-    Ref<qvl::CVariantArrayFactory> arrays;
-    qvl::CVariantArrayFactory::GetInstance(&arrays);
-    Ref<CJSONSerializerFactory> json;
-    CJSONSerializerFactory::GetInstance(&json);
-    Ref<layertest::CDeserializers> deserializers(new layertest::CDeserializers);
-    Ref<COSGRendererStateFactory> states;
-    COSGRendererStateFactory::GetInstance(&states);
-    deserializers->factories[COSGRendererState::kClassId] = states.Get();
-    json->SetImport("String", Ref<qvl::IObject>(new shelltest::CProxy(strings.Get())).Get());
-    json->SetImport("DeserializersCollection", Ref<qvl::IObject>(new shelltest::CProxy(deserializers.Get())).Get());
-    Ref<qvl::ImageFactory> images;
-    qvl::ImageFactory::GetInstance(&images);
-
-    shelltest::CoreImport("StringFactory", strings.Get());
-    shelltest::CoreImport("VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
-    shelltest::CoreImport("Collection", static_cast<qvl::ICollectionFactory*>(collections.Get()));
-    shelltest::CoreImport("VariantArrayFactory", static_cast<qvl::IFactory*>(arrays.Get()));
-    shelltest::CoreImport("SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
-    shelltest::CoreImport("ImagePool", static_cast<qvl::IImageFactory*>(images.Get()));
-    return deserializers;
-}
 
 // Writes `node` as a model file and reads it back through the model loader.
 inline Ref<vk::ITriModel1> ModelFile(osg::Node* node, const std::string& path)

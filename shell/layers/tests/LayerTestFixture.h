@@ -5,6 +5,7 @@
 
 #include "EventLog.h"
 #include "HostDouble.h"
+#include "RendererImports.h"
 #include "LayerTestDoubles.h"
 #include "TestApplication.h"
 #include <DeserializableCollection.h>
@@ -45,19 +46,11 @@ class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        Ref<qvl::IStringFactory> strings;
-        qvl::StringFactory::CreateInterface(strings.OutParam());
-        Ref<qvl::VariantFactory> variants;
-        qvl::VariantFactory::GetInstance(&variants);
-        Ref<qvl::CollectionFactory> collections;
-        qvl::CollectionFactory::GetInstance(&collections);
+        deserializers = shelltest::WireImports();
         Ref<qvl::CSimpleMapFactory> maps;
         qvl::CSimpleMapFactory::GetInstance(&maps);
-
-        Ref<CJSONSerializerFactory> json;
-        CJSONSerializerFactory::GetInstance(&json);
-        deserializers = new CDeserializers;
+        Ref<qvl::CollectionFactory> collections;
+        qvl::CollectionFactory::GetInstance(&collections);
         Ref<CPictureDataViewLayerStateFactory> picture;
         CPictureDataViewLayerStateFactory::GetInstance(&picture);
         Ref<CStereoPictureDataViewLayerStateFactory> stereo;
@@ -67,8 +60,6 @@ protected:
         deserializers->factories[CPictureDataViewLayerState::FormatId()] = picture.Get();
         deserializers->factories[CStereoPictureDataViewLayerState::FormatId()] = stereo.Get();
         deserializers->factories[CVideoStreamDataViewLayerState::FormatId()] = stream.Get();
-        json->SetImport("String", ProxyOf(strings.Get()).Get());
-        json->SetImport("DeserializersCollection", ProxyOf(deserializers.Get()).Get());
 
         images = new qvl::ImageFactory();
         Ref<PictureKit::CPictureKit> kit;
@@ -89,10 +80,6 @@ protected:
         vk::server::CFramePileFactory::GetInstance(&piles1);
         piles1->SetImport("SimpleMap", ProxyOf(static_cast<qvl::IFactory*>(maps.Get())).Get());
 
-        shelltest::CoreImport("StringFactory", strings.Get());
-        shelltest::CoreImport("VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
-        shelltest::CoreImport("Collection", static_cast<qvl::ICollectionFactory*>(collections.Get()));
-        shelltest::CoreImport("SerializerFactory", static_cast<qvl::ISerializerFactory*>(json.Get()));
         shelltest::CoreImport("ImageUtils", static_cast<PictureKit::IPictureKit3*>(kit.Get()));
         shelltest::CoreImport("ImagePool", images.Get());
         shelltest::CoreImport("FramePileFactory", static_cast<vk::server::IFramePileFactory2*>(piles.Get()));
@@ -105,7 +92,7 @@ protected:
         vk::CVideoDataLoader::GetInstance(&loader);
         loader->SetImport("VideoStateFactory",
                           ProxyOf(static_cast<vk::IVideoDataStateFactory*>(videoStates.Get())).Get());
-        loader->SetImport("StringFactory", ProxyOf(strings.Get()).Get());
+        loader->SetImport("StringFactory", ProxyOf(shellcore::Strings().Get()).Get());
         Ref<vk::CVideoDataControllerFactory> controllers;
         vk::CVideoDataControllerFactory::GetInstance(&controllers);
         shelltest::CoreImport("VideoDataControllerFactory",

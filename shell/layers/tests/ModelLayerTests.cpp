@@ -58,13 +58,6 @@ protected:
     void SetUp() override
     {
         LayerTest::SetUp();
-        qvl::platform::CreateThreadMessageQueue();
-        Ref<qvl::CVariantArrayFactory> arrays;
-        qvl::CVariantArrayFactory::GetInstance(&arrays);
-        shelltest::CoreImport("VariantArrayFactory", static_cast<qvl::IFactory*>(arrays.Get()));
-        Ref<COSGRendererStateFactory> settings;
-        COSGRendererStateFactory::GetInstance(&settings);
-        deserializers->factories[COSGRendererState::kClassId] = settings.Get();
         Ref<C3DModelDataViewLayerStateFactory> states;
         C3DModelDataViewLayerStateFactory::GetInstance(&states);
         deserializers->factories[C3DModelDataViewLayerState::FormatId()] = states.Get();
