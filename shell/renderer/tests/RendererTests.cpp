@@ -527,3 +527,27 @@ TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)
     panel->UpdateFromRenderer();
     EXPECT_TRUE(panel->ModeButton(2)->isChecked());
 }
+
+// The rectangle counts rows from the top, the picture from its lowest row: a
+// model above the line of sight lies in the upper rows of both.
+TEST_F(RendererTest, ModelAboveTheLineOfSightIsInTheUpperRowsOfRectangleAndPicture)
+{
+    const osg::Matrixd view =
+        osg::Matrixd::lookAt(osg::Vec3d(0.5, -0.3, 5.0), osg::Vec3d(0.5, -0.3, 0.0), osg::Vec3d(0, 1, 0));
+    const osg::Matrixd projection = osg::Matrixd::perspective(30.0, double(kWidth) / kHeight, 0.5, 100.0);
+    renderer->SetCamera(Ref<vk::ICamera>(new CSimpleCamera(view.ptr(), projection.ptr())).Get());
+    renderer->SetRenderMode(3);
+    vk::RectF rect{};
+    Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+    ASSERT_TRUE(image);
+    // y is the rectangle's lower edge counted from the top.
+    EXPECT_LT(rect.y, kHeight / 2.0f);
+    int upper = 0;
+    int lower = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Pixel(image.Get(), x, y)[3] != 0)
+                (y >= kHeight / 2 ? upper : lower) += 1;
+    EXPECT_GT(upper, 0);
+    EXPECT_EQ(0, lower);
+}
