@@ -11,8 +11,12 @@
 #include "renderer/OSGRendererState.h"
 
 #include <ScratchFolder.h>
+#include <TriModelFactory.h>
 
 #include <osg/ValueObject>
+#include <osgVolume/Locator>
+#include <osgVolume/Volume>
+#include <osgVolume/VolumeTile>
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -550,4 +554,41 @@ TEST_F(RendererTest, ModelAboveTheLineOfSightIsInTheUpperRowsOfRectangleAndPictu
                 (y >= kHeight / 2 ? upper : lower) += 1;
     EXPECT_GT(upper, 0);
     EXPECT_EQ(0, lower);
+}
+
+// A model that holds a volume offers the wire style only, and the panel says so.
+TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
+{
+    osg::ref_ptr<osg::Group> scan = new osg::Group;
+    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
+    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
+    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
+    volume->addChild(tile.get());
+    scan->addChild(volume.get());
+    Ref<vk::ITriModel> created;
+    Ref<vk::CTriModelFactory> models;
+    vk::CTriModelFactory::GetInstance(&models);
+    ASSERT_EQ(0, models->Create(scan.get(), "scan", created.OutParam()));
+    ASSERT_EQ(0, renderer->SetModel(qvl::QueryRef<vk::ITriModel1>(created.Get()).Get()));
+
+    Ref<vk::I3DRenderer3> modes(renderer.Get());
+    EXPECT_TRUE(modes->IsModeAvailable(1));
+    EXPECT_FALSE(modes->IsModeAvailable(2));
+    EXPECT_FALSE(modes->IsFullModeSet(0));
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    EXPECT_EQ(-101, renderer->SetRenderMode(2));
+    EXPECT_EQ(-101, renderer->SetRenderModeOptions(3, 1));
+    EXPECT_EQ(0, updates->Count("Updated"));
+    int32_t mode = -1;
+    renderer->GetRenderMode(&mode);
+    EXPECT_EQ(1, mode);
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+
+    COSGRendererSettings panel(renderer.Get(), nullptr);
+    for (int m = 0; m < 5; ++m)
+        EXPECT_EQ(m == 1, panel.ModeButton(m)->isEnabled()) << m;
+    EXPECT_FALSE(panel.Ui().checkBoxBackface->isEnabled());
+    panel.SetLocked(false);
+    EXPECT_TRUE(panel.ModeButton(2)->isEnabled());
 }
