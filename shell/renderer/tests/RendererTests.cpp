@@ -7,6 +7,7 @@
 
 #include "renderer/OSGRenderer.h"
 #include "renderer/OSGRendererFactory.h"
+#include "renderer/OSGRendererGUI.h"
 #include "renderer/OSGRendererSettings.h"
 #include "renderer/OSGRendererState.h"
 
@@ -591,4 +592,14 @@ TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
     EXPECT_FALSE(panel.Ui().checkBoxBackface->isEnabled());
     panel.SetLocked(false);
     EXPECT_TRUE(panel.ModeButton(2)->isEnabled());
+}
+
+TEST(OSGRendererGUITest, WithoutTheApplicationsTabAreaItStaysInert)
+{
+    WireImports();
+    Ref<COSGRendererGUI> gui;
+    ASSERT_EQ(0, COSGRendererGUI::GetInstance(&gui));
+    EXPECT_EQ(-4, gui->Initialize());
+    EXPECT_EQ(nullptr, gui->Panel());
+    EXPECT_EQ(0, gui->Uninitialize());
 }
