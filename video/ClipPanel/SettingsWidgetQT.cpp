@@ -185,8 +185,7 @@ int SettingsWidgetQT::createMenuEntries()
     menu->addAction(actRound);
     actHalfTime = new QAction(tr("Half Time"), menu);
     actHalfTime->setCheckable(true);
-    connect(actHalfTime, &QAction::toggled, this,
-            [this](bool on) { onHalfChanged(on ? Qt::Checked : Qt::Unchecked); });
+    connect(actHalfTime, &QAction::toggled, this, [this](bool on) { onHalfChanged(on ? Qt::Checked : Qt::Unchecked); });
     menu->addAction(actHalfTime);
     return qvl::STATUS_OK;
 }

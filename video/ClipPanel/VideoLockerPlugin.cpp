@@ -21,8 +21,8 @@ int CVideoLockerPlugin::Initialize(qvl::IObject* application)
         app->GetViewTabsArea(area.OutParam());
     m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
-    m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this,
-                                          &CVideoLockerPlugin::OnViewActivated, qvl::DELIVERY_OWNER_THREAD);
+    m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this, &CVideoLockerPlugin::OnViewActivated,
+                                          qvl::DELIVERY_OWNER_THREAD);
     // Without the data view controls no tab is ever locked.
     m_dataViewsGUI = GetImport<vk::IDataViewsGUI>("DataViewsGUI").Get();
     if (m_dataViewsGUI.Get() != nullptr)
@@ -73,8 +73,8 @@ void CVideoLockerPlugin::BindMaster()
         m_masterController.Connect<vk::IVideoDataController>(&vk::IVideoDataController::FrameIndexChangedEvent, this,
                                                              &CVideoLockerPlugin::OnMasterFrameIndexChanged,
                                                              qvl::DELIVERY_DIRECT);
-        m_masterController.Connect<vk::IVideoDataController2>(&vk::IVideoDataController2::ManualModeChangedEvent,
-                                                              this, &CVideoLockerPlugin::OnMasterManualModeChanged,
+        m_masterController.Connect<vk::IVideoDataController2>(&vk::IVideoDataController2::ManualModeChangedEvent, this,
+                                                              &CVideoLockerPlugin::OnMasterManualModeChanged,
                                                               qvl::DELIVERY_DIRECT);
     }
     m_masterTab = nullptr;

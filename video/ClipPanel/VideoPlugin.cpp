@@ -112,8 +112,8 @@ void CVideoPlugin::UpdateControls()
         return;
     m_toolbarWidget = new CVideoPlayToolbar(view.Get(), layer.Get());
     m_toolbar.Reset();
-    toolbarTab->AddToolbar(kToolbarArea, "Video", "com.velquor.vk.client.toolbar.video/1.0", 0,
-                           m_toolbarWidget.data(), m_toolbar.OutParam());
+    toolbarTab->AddToolbar(kToolbarArea, "Video", "com.velquor.vk.client.toolbar.video/1.0", 0, m_toolbarWidget.data(),
+                           m_toolbar.OutParam());
     HandLayerToInstrument(layer.Get());
 }
 
