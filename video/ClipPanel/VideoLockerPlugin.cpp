@@ -132,7 +132,22 @@ void CVideoLockerPlugin::SyncFrames()
 {
     qvl::Ref<vk::IVideoDataController2> master = m_masterController.Lock();
     qvl::Ref<vk::IViewTab> tab = m_masterTab.Lock();
-    if (!master || !tab)
+    if (master && tab)
+        FollowFrames(master.Get(), clippanel::CollectVideoLayers(tab.Get()));
+}
+
+void CVideoLockerPlugin::SyncManualMode()
+{
+    qvl::Ref<vk::IVideoDataController2> master = m_masterController.Lock();
+    qvl::Ref<vk::IViewTab> tab = m_masterTab.Lock();
+    if (master && tab && MasterTabLocked())
+        FollowManualMode(master.Get(), clippanel::CollectVideoLayers(tab.Get()));
+}
+
+void CVideoLockerPlugin::FollowFrames(vk::IVideoDataController* master,
+                                      const std::vector<qvl::Ref<vk::IVideoDataViewLayer1>>& layers)
+{
+    if (master == nullptr)
         return;
     const int index = master->GetFrameIndex();
     qvl::Ref<vk::IVideoDataViewState> masterState;
@@ -142,11 +157,11 @@ void CVideoLockerPlugin::SyncFrames()
         return;
     const bool playing = masterState->GetPlay();
     const int count = master->GetFrameNumber();
-    for (const auto& layer : clippanel::CollectVideoLayers(tab.Get())) {
+    for (const auto& layer : layers) {
         qvl::Ref<vk::IVideoDataController> controller = clippanel::ControllerOf(layer.Get());
         // A layer without a controller has nothing to follow with; the others
         // still do.
-        if (!controller || controller.Get() == static_cast<vk::IVideoDataController*>(master.Get()))
+        if (!controller || clippanel::SameObject(controller.Get(), master))
             continue;
         qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer.Get());
         qvl::Ref<vk::IDataViewLayerState> state;
@@ -172,17 +187,17 @@ void CVideoLockerPlugin::SyncFrames()
     }
 }
 
-void CVideoLockerPlugin::SyncManualMode()
+void CVideoLockerPlugin::FollowManualMode(vk::IVideoDataController2* master,
+                                          const std::vector<qvl::Ref<vk::IVideoDataViewLayer1>>& layers)
 {
-    qvl::Ref<vk::IVideoDataController2> master = m_masterController.Lock();
-    if (!master || !MasterTabLocked())
+    if (master == nullptr)
         return;
     bool manual = false;
     master->GetManualMode(&manual);
-    for (const auto& layer : clippanel::CollectVideoLayers(m_masterTab.Lock().Get())) {
+    for (const auto& layer : layers) {
         qvl::Ref<vk::IVideoDataController2> controller =
             qvl::QueryRef<vk::IVideoDataController2>(clippanel::ControllerOf(layer.Get()).Get());
-        if (!controller || controller.Get() == master.Get())
+        if (!controller || clippanel::SameObject(controller.Get(), master))
             continue;
         controller->SetManualMode(manual);
     }

@@ -12,12 +12,15 @@
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewsGUI.h>
 #include <vk/client/IPlugin.h>
+#include <vk/client/IVideoDataViewLayer.h>
 
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/ObjectImpl.h>
+
+#include <vector>
 
 class CVideoLockerPlugin : public vk::client::IPlugin,
                            public qvl::IImportsContainer,
@@ -41,6 +44,16 @@ public:
     // Brings the other video layers of the master's tab to the master's frame.
     void SyncFrames();
     void SyncManualMode();
+
+    // One frame synchronisation of the layers with the master: every layer
+    // but the master's own is stopped, takes the master's direction, rate
+    // and play flag as read-ahead hints and moves to the master's frame
+    // where it has one. Layers without a controller are passed over.
+    static void FollowFrames(vk::IVideoDataController* master,
+                             const std::vector<qvl::Ref<vk::IVideoDataViewLayer1>>& layers);
+    // The master's manual mode, copied to the other layers' controllers.
+    static void FollowManualMode(vk::IVideoDataController2* master,
+                                 const std::vector<qvl::Ref<vk::IVideoDataViewLayer1>>& layers);
 
 private:
     void OnViewActivated(qvl::NotifyData& data);

@@ -47,12 +47,12 @@ public:
 )");
     }
 
-    qvltest::CommandResult Run(const std::string& scenario, const std::string& args) const
+    qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
     {
         const std::string root = Root().string();
         return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' CLIPPANEL_TEST_SCENARIO=" + scenario + " timeout -k 5 60 ./FacetDesk " +
-                                   args + " 2>&1");
+                                   "/tmp' CLIPPANEL_TEST_SCENARIO=" + scenario + " " + env +
+                                   " timeout -k 5 60 ./FacetDesk " + args + " 2>&1");
     }
 };
 
@@ -63,9 +63,8 @@ std::string IndexMovie(const qvltest::ScratchFolder& folder, const std::string& 
     const char* python = std::getenv("CLIPPANEL_PYTHON");
     const std::string path = (folder / name).string();
     const std::string command = std::string(python != nullptr && *python ? python : "python3") + " '" +
-                                (source ? source : ".") +
-                                "/data/ClipSource/tests/make_index_movie.py' '" + path + "' 320 96 " +
-                                std::to_string(frames) + " 10";
+                                (source ? source : ".") + "/data/ClipSource/tests/make_index_movie.py' '" + path +
+                                "' 320 96 " + std::to_string(frames) + " 10";
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
@@ -116,6 +115,39 @@ TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
     // after the step, not inside it.
     EXPECT_EQ(reports["worker-step"], "lcd-before=8 lcd-after=9");
     EXPECT_EQ(reports["half"], "frames-before=30 frames=16 state-round=1 state-half=1 panel-round=1 round-enabled=1");
+}
+
+TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
+{
+    const std::string movie = IndexMovie(scratch, "hundred.mp4", 100);
+    ASSERT_FALSE(movie.empty());
+    const qvltest::CommandResult run = install.Run("instrument", "'" + movie + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(reports["before-movie"], "found=1 visible=0") << run.output;
+    EXPECT_EQ(reports["with-movie"], "visible=1 exclusive=1");
+    // From frame 5: 10 pixels right, then 30 left (clamped at the first frame).
+    EXPECT_EQ(reports["drag"], "right=15 left=0 back=1");
+    EXPECT_EQ(reports["drag-end"], "handled=1 right-button-handled=0");
+    // With round, 3 pixels left from frame 1 wraps to the end.
+    EXPECT_EQ(reports["round-drag"], "index=98");
+    // A playing movie pauses for the drag and plays on in its direction.
+    EXPECT_EQ(reports["playing-drag"], "paused=1 resumed=1 back=1");
+    // Modifiers or buttons leave the wheel alone; delta 0 steps back.
+    EXPECT_EQ(reports["wheel"], "ctrl=10 button=10 zero=9h up=10h");
+}
+
+TEST_F(ClipPanelEndToEnd, MovieDroppedOnAViewPlays)
+{
+    const std::string first = IndexMovie(scratch, "first.mp4", 30);
+    const std::string dropped = IndexMovie(scratch, "dropped.mp4", 30);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(dropped.empty());
+    const qvltest::CommandResult run = install.Run("drop", "'" + first + "'", "CLIPPANEL_DROP_FILE='" + dropped + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    // Space now plays the dropped movie, not the first one.
+    EXPECT_EQ(reports["dropped"], "layer=1 played=1 first-still=1") << run.output;
 }
 
 TEST_F(ClipPanelEndToEnd, LockedTabMovesTheSecondMovieWithTheFirst)
