@@ -159,7 +159,7 @@ int SettingsWidgetQT::createMenuEntries()
     QVL_RETURN_FAIL_IF_NULL(menu);
     if (created)
         m_videoMenu = menu;
-    menu->addSeparator();
+    m_separator = menu->addSeparator();
     splitMenu = menu->addMenu(tr("Split type"));
     auto* group = new QActionGroup(splitMenu);
     group->setExclusive(true);
@@ -192,6 +192,7 @@ int SettingsWidgetQT::createMenuEntries()
 
 void SettingsWidgetQT::removeMenuEntries()
 {
+    delete m_separator.data();
     delete splitMenu.data();
     delete actRound.data();
     delete actHalfTime.data();

@@ -80,4 +80,5 @@ private:
     QMutex m_mutex;
     bool m_updating = false;
     QPointer<QMenu> m_videoMenu;
+    QPointer<QAction> m_separator;
 };

@@ -117,7 +117,7 @@ int VideoPlayWidget::createMenuEntries()
     QVL_RETURN_FAIL_IF_NULL(menu);
     if (created)
         m_menu = menu;
-    menu->addSeparator();
+    m_separator = menu->addSeparator();
     menu->addAction(m_playPause);
     menu->addAction(m_frameBackward);
     menu->addAction(m_frameForward);
@@ -126,7 +126,9 @@ int VideoPlayWidget::createMenuEntries()
 
 void VideoPlayWidget::removeMenuEntries()
 {
-    // The actions are the panel's own: they leave the menu with it.
+    // The actions are the panel's own and leave the menu with it; the
+    // separator is the menu's.
+    delete m_separator.data();
     if (m_menu)
         delete m_menu.data();
     m_menu = nullptr;

@@ -45,4 +45,5 @@ private:
     QToolButton* m_reset = nullptr;
     QLCDNumber* m_lcd = nullptr;
     QPointer<QMenu> m_menu;
+    QPointer<QAction> m_separator;
 };

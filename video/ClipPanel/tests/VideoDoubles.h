@@ -17,7 +17,7 @@ namespace cliptest {
 
 using qvl::Ref;
 
-#define CLIPTEST_STUB(signature)                                                                                     \
+#define CLIPTEST_STUB(signature)                                                                                       \
     signature override { return -2; }
 #define CLIPTEST_EVENT(Iface, Name) QVL_IMPLEMENT_EVENT(vk::Iface, Name, #Name)
 
