@@ -84,7 +84,7 @@ TEST_F(PlayPanel, VideoMenuStandsBeforeHelpAndGoesWithThePanelThatMadeIt)
     ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[1]->menu(), VideoMenu());
     EXPECT_EQ(Entries(VideoMenu()), (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward",
-                                                               "|", "Split type", "Round", "Half Time"}));
+                                                              "|", "Split type", "Round", "Half Time"}));
     // The keys of the play commands.
     EXPECT_EQ(play->PlayPauseAction()->shortcut(), QKeySequence("Space"));
     EXPECT_EQ(play->FrameForwardAction()->shortcut(), QKeySequence("Ctrl+Right"));
@@ -92,7 +92,8 @@ TEST_F(PlayPanel, VideoMenuStandsBeforeHelpAndGoesWithThePanelThatMadeIt)
 
     // The source panel's entries leave with it; the menu with its maker.
     source->removeMenuEntries();
-    EXPECT_EQ(Entries(VideoMenu()), (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward"}));
+    EXPECT_EQ(Entries(VideoMenu()),
+              (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward"}));
     play->removeMenuEntries();
     EXPECT_EQ(VideoMenu(), nullptr);
 }
