@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every plug-in the build made, the driver with its lock flag stand-in, and
-// a wiring file that takes the lock flag from the stand-in.
+// Every plug-in the build made and the driver; where the build has no data
+// view controls, a stand-in for their lock flag of view tabs.
 class ClipInstallation : public qvltest::Installation {
 public:
     explicit ClipInstallation(const fs::path& root) : qvltest::Installation(root)
@@ -27,15 +27,13 @@ public:
         fs::create_directories(Root() / "tmp");
         AddAllPlugins();
         AddFixture(QVL_FIXTURE_DIR, "ClipPanelDriver");
+        if (!fs::exists(BinDir() / "plugins" / "ViewDeck.qvllib"))
+            AddFixture(QVL_FIXTURE_DIR, "ClipPanelLockStandIn");
         Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
 <qvlconfig version="1">
   <Link>
     <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
     <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.DataViewsGUIContract/1.0</contract>
-    <id>com.velquor.test.LockFlagStandIn/1.0</id>
   </Link>
   <Config>
     <id>com.velquor.vk.server.CApplicationClass/1.3</id>

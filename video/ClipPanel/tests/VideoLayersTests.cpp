@@ -31,7 +31,7 @@ TEST(VideoLayerChoice, SelectedVideoElseTheOnlyOne)
         const char* layers;  // v a video layer, i an image layer, bottom first
         int selected;        // index of the selected layer, -1 for none
         int chosen;          // index of the chosen layer, -1 for none
-    } cases[] = {{"v", -1, 0}, {"ivi", 0, 1}, {"ivi", 2, 1}, {"vv", -1, -1},
+    } cases[] = {{"v", -1, 0}, {"ivi", 0, 1},  {"ivi", 2, 1}, {"vv", -1, -1},
                  {"vv", 1, 1}, {"vvi", 2, -1}, {"ii", 0, -1}, {"", -1, -1}};
     for (const auto& c : cases) {
         Ref<CSelectingView> view(new CSelectingView);
