@@ -94,6 +94,7 @@ TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
     const qvltest::CommandResult run = install.Run("controls", "'" + movie + "'");
     auto reports = Reports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     // The play panel's entries, then the source panel's.
     EXPECT_EQ(reports["menu"], "|&Play/Pause;Frame &Backward;Frame &Forward;|Split type;Round;Half Time;")
         << run.output;
@@ -122,6 +123,7 @@ TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
     const qvltest::CommandResult run = install.Run("instrument", "'" + movie + "'");
     auto reports = Reports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     EXPECT_EQ(reports["before-movie"], "found=1 visible=0") << run.output;
     EXPECT_EQ(reports["with-movie"], "visible=1 exclusive=1");
     // From frame 5: 10 pixels right, then 30 left (clamped at the first frame).
@@ -133,6 +135,7 @@ TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
     EXPECT_EQ(reports["playing-drag"], "paused=1 resumed=1 back=1");
     // Modifiers or buttons leave the wheel alone; delta 0 steps back.
     EXPECT_EQ(reports["wheel"], "ctrl=10 button=10 zero=9h up=10h");
+    EXPECT_EQ(reports["empty-tab"], "panel=0 toolbar=0 menu=0 visible=0");
 }
 
 TEST_F(ClipPanelEndToEnd, MovieDroppedOnAViewPlays)
@@ -144,6 +147,7 @@ TEST_F(ClipPanelEndToEnd, MovieDroppedOnAViewPlays)
     const qvltest::CommandResult run = install.Run("drop", "'" + first + "'", "CLIPPANEL_DROP_FILE='" + dropped + "'");
     auto reports = Reports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     // Space now plays the dropped movie, not the first one.
     EXPECT_EQ(reports["dropped"], "layer=1 played=1 first-still=1") << run.output;
 }
@@ -157,6 +161,7 @@ TEST_F(ClipPanelEndToEnd, LockedTabMovesTheSecondMovieWithTheFirst)
     const qvltest::CommandResult run = install.Run("locked", "'" + first + "' '" + second + "'");
     auto reports = Reports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     EXPECT_EQ(reports["unlocked"], "master=3 slave=1") << run.output;
     // Locking aligns at once; every step of the master then moves the slave.
     EXPECT_EQ(reports["locked"], "master=3 slave=3");
