@@ -102,13 +102,18 @@ TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
     EXPECT_EQ(reports["ctrl-right"], "index=1 lcd=2 text=2");
     // Space plays (the button shows it) and pauses again, where the display
     // shows the frame reached.
+    EXPECT_EQ(reports["reset"], "index=0 playing=0");
     EXPECT_EQ(reports["play"], "advanced=1 checked=1");
     EXPECT_EQ(reports["pause"], "stays=1 lcd-matches=1");
     // The tool bar steps back one frame and its label shows the frame text.
+    // A step back also turns the playing direction back, a step forward
+    // forward again.
     const std::string back = reports["toolbar-back"];
     EXPECT_EQ(back.substr(0, 9), "moved=-1 ") << back;
     const size_t label = back.find("label=") + 6;
-    EXPECT_EQ("text=" + back.substr(label, back.find(" text=") - label), back.substr(back.find("text="))) << back;
+    const size_t text = back.find(" text=") + 6;
+    EXPECT_EQ(back.substr(label, text - 6 - label), back.substr(text, back.find(" back=") - text)) << back;
+    EXPECT_EQ(back.substr(back.find(" back=")), " back=1 then-forward=1");
     EXPECT_EQ(reports["slider"], "index=7 lcd=8");
     // Stepped on a worker thread: the panel learns of it on the GUI thread,
     // after the step, not inside it.
