@@ -48,9 +48,9 @@ public:
     qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
     {
         const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' CLIPPANEL_TEST_SCENARIO=" + scenario + " " + env +
-                                   " timeout -k 5 60 ./FacetDesk " + args + " 2>&1");
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
+                                   root + "/cache' TMPDIR='" + root + "/tmp' CLIPPANEL_TEST_SCENARIO=" + scenario +
+                                   " " + env + " timeout -k 5 60 ./FacetDesk " + args + " 2>&1");
     }
 };
 
