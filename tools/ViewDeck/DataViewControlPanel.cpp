@@ -271,10 +271,10 @@ void DataViewControlPanel::BuildMenuEntries()
     auto* modeGroup = new QActionGroup(m_stereoModeMenu);
     using ModeSlot = void (DataViewControlPanel::*)(bool);
     const std::vector<std::pair<int, ModeSlot>> modeSlots = {{1, &DataViewControlPanel::onAnaglyphToggle},
-                                                         {2, &DataViewControlPanel::onPassiveToggle},
-                                                         {4, &DataViewControlPanel::onHorAnamorphicToggle},
-                                                         {5, &DataViewControlPanel::onVertAnamorphicToggle},
-                                                         {3, &DataViewControlPanel::onActiveToggle}};
+                                                             {2, &DataViewControlPanel::onPassiveToggle},
+                                                             {4, &DataViewControlPanel::onHorAnamorphicToggle},
+                                                             {5, &DataViewControlPanel::onVertAnamorphicToggle},
+                                                             {3, &DataViewControlPanel::onActiveToggle}};
     for (const auto& slot : modeSlots) {
         QAction* action = m_stereoModeMenu->addAction(ModeLabel(slot.first));
         action->setCheckable(true);

@@ -93,7 +93,7 @@ QVariant CDataViewLayersModel::data(const QModelIndex& index, int role) const
             return QVariant();
         bool on = false;
         const int status = index.column() == COLUMN_VISIBLE ? view->IsLayerVisible(layer.Get(), &on)
-                                                             : view->IsLayerActive(layer.Get(), &on);
+                                                            : view->IsLayerActive(layer.Get(), &on);
         if (status < 0)
             return QString(kError);
         return on ? Qt::Checked : Qt::Unchecked;

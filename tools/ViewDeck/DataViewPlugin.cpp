@@ -28,10 +28,7 @@ qvl::Ref<qvl::ICollectionFactory> Collections()
     return CDataViewPlugin::GetImport<qvl::ICollectionFactory>("CollectionFactory");
 }
 
-qvl::Ref<qvl::IVariantFactory> Variants()
-{
-    return CDataViewPlugin::GetImport<qvl::IVariantFactory>("VariantFactory");
-}
+qvl::Ref<qvl::IVariantFactory> Variants() { return CDataViewPlugin::GetImport<qvl::IVariantFactory>("VariantFactory"); }
 
 }  // namespace viewdeck
 
@@ -55,18 +52,17 @@ CDataViewPlugin::~CDataViewPlugin()
 
 int CDataViewPlugin::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
-         qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
-         qvl::QueryPart<vk::IOverlay1>(vk::IOverlay::IID(), this),
-         qvl::QueryPart<vk::IOverlay1>(vk::IOverlay1::IID(), this),
-         qvl::QueryPart<vk::IDataViewsGUI3>(vk::IDataViewsGUI::IID(), this),
-         qvl::QueryPart<vk::IDataViewsGUI3>(vk::IDataViewsGUI2::IID(), this),
-         qvl::QueryPart<vk::IDataViewsGUI3>(vk::IDataViewsGUI3::IID(), this),
-         qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<vk::IOverlay1>(vk::IOverlay::IID(), this),
+                                qvl::QueryPart<vk::IOverlay1>(vk::IOverlay1::IID(), this),
+                                qvl::QueryPart<vk::IDataViewsGUI3>(vk::IDataViewsGUI::IID(), this),
+                                qvl::QueryPart<vk::IDataViewsGUI3>(vk::IDataViewsGUI2::IID(), this),
+                                qvl::QueryPart<vk::IDataViewsGUI3>(vk::IDataViewsGUI3::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this)});
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -83,8 +79,8 @@ int CDataViewPlugin::Initialize()
     const int posted = qvl::DELIVERY_OWNER_THREAD;
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabActivated, this, &CDataViewPlugin::OnTabActivated,
                                           posted);
-    m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this,
-                                          &CDataViewPlugin::OnViewActivated, posted);
+    m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this, &CDataViewPlugin::OnViewActivated,
+                                          posted);
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewAdded, this, &CDataViewPlugin::OnViewAdded, posted);
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &CDataViewPlugin::OnViewLayerSelected, qvl::DELIVERY_DIRECT);

@@ -64,8 +64,7 @@ CLayersPanel::CLayersPanel(vk::IDataView12* view, QWidget* parent) : QWidget(par
     m_table->setShowGrid(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CLayersPanel::OnSelectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CLayersPanel::OnSelectionChanged);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -77,16 +76,15 @@ CLayersPanel::CLayersPanel(vk::IDataView12* view, QWidget* parent) : QWidget(par
 
     if (m_view) {
         const int mode = qvl::DELIVERY_OWNER_THREAD;
-        for (auto operation :
-             {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved,
-              &vk::IDataView2::LayerShowed, &vk::IDataView2::LayerHidden, &vk::IDataView2::LayerActivated,
-              &vk::IDataView2::LayerDeactivated})
+        for (auto operation : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved,
+                               &vk::IDataView2::LayerShowed, &vk::IDataView2::LayerHidden,
+                               &vk::IDataView2::LayerActivated, &vk::IDataView2::LayerDeactivated})
             m_view.Connect<vk::IDataView2>(operation, this, &CLayersPanel::OnLayersChanged, mode);
         m_view.Connect<vk::IDataView12>(&vk::IDataView12::LayersSelected, this, &CLayersPanel::OnLayersChanged, mode);
         m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayerDeselected, this, &CLayersPanel::OnLayersChanged, mode);
         m_view.Connect<vk::IDataView1>(&vk::IDataView1::TitleChanged, this, &CLayersPanel::OnViewTitleChanged, mode);
-        m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayersLockedChanged, this,
-                                       &CLayersPanel::OnLayersLockedChanged, mode);
+        m_view.Connect<vk::IDataView2>(&vk::IDataView2::LayersLockedChanged, this, &CLayersPanel::OnLayersLockedChanged,
+                                       mode);
     }
 
     connect(m_delete, &QToolButton::pressed, this, &CLayersPanel::onLayerDelete);

@@ -9,10 +9,7 @@ namespace {
 
 const char* const kPluginId = "com.velquor.vk.CDataViewPlugin/1.0";
 
-qvl::Ref<qvl::IUserDataContainer> UserDataOf(vk::IViewTab* tab)
-{
-    return qvl::QueryRef<qvl::IUserDataContainer>(tab);
-}
+qvl::Ref<qvl::IUserDataContainer> UserDataOf(vk::IViewTab* tab) { return qvl::QueryRef<qvl::IUserDataContainer>(tab); }
 
 }  // namespace
 
@@ -50,10 +47,10 @@ CViewLocker::~CViewLocker()
 
 int CViewLocker::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<qvl::IObject>(kClassId, this),
-                                qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<qvl::IObject>(kClassId, this), qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+         qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
 }
 
 int CViewLocker::SetLockState(vk::IViewTab* tab, bool locked, qvl::IVariantFactory* variants)
@@ -125,8 +122,8 @@ int CViewLocker::AttachView(vk::IDataView2* view)
     // after its own handling has returned.
     m_activeView.Connect<vk::IDataView2>(&vk::IDataView2::ScaleChanged, this, &CViewLocker::OnActiveViewChanged,
                                          qvl::DELIVERY_OWNER_THREAD);
-    m_activeView.Connect<vk::IDataView2>(&vk::IDataView2::CanvasShiftChanged, this,
-                                         &CViewLocker::OnActiveViewChanged, qvl::DELIVERY_OWNER_THREAD);
+    m_activeView.Connect<vk::IDataView2>(&vk::IDataView2::CanvasShiftChanged, this, &CViewLocker::OnActiveViewChanged,
+                                         qvl::DELIVERY_OWNER_THREAD);
     Synchronize();
     return qvl::STATUS_OK;
 }

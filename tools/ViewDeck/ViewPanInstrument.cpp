@@ -11,12 +11,7 @@ float ScaleOf(vk::IDataView3* view)
 
 }  // namespace
 
-CViewPanInstrument::CViewPanInstrument()
-    : m_cursor(Qt::OpenHandCursor),
-      m_currentCursor(m_cursor),
-      m_name("Pan")
-{
-}
+CViewPanInstrument::CViewPanInstrument() : m_cursor(Qt::OpenHandCursor), m_currentCursor(m_cursor), m_name("Pan") {}
 
 int CViewPanInstrument::QueryInterface(const char* id, void** out)
 {
@@ -63,10 +58,7 @@ int CViewPanInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext*)
     return qvl::STATUS_OK;
 }
 
-int CViewPanInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*)
-{
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
+int CViewPanInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*) { return qvl::STATUS_NOT_IMPLEMENTED; }
 
 int CViewPanInstrument::IsVisible(bool* out)
 {

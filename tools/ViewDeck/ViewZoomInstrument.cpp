@@ -86,10 +86,7 @@ int CViewZoomInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* cont
     return qvl::STATUS_OK;
 }
 
-int CViewZoomInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*)
-{
-    return qvl::STATUS_NOT_IMPLEMENTED;
-}
+int CViewZoomInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*) { return qvl::STATUS_NOT_IMPLEMENTED; }
 
 int CViewZoomInstrument::IsVisible(bool* out)
 {

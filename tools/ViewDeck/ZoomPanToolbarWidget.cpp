@@ -72,9 +72,10 @@ CZoomPanToolbarWidget::CZoomPanToolbarWidget(vk::IViewTab* tab, QWidget* parent)
     m_presetsButton = NewButton(this, "buttonZoomPresets", "10000%", tr("Zoom"));
     m_presetsButton->setMinimumSize(65, 0);
     m_presetsButton->setPopupMode(QToolButton::InstantPopup);
-    for (QWidget* widget : {static_cast<QWidget*>(m_reset), static_cast<QWidget*>(m_lock), static_cast<QWidget*>(separator),
-                            static_cast<QWidget*>(m_fit), static_cast<QWidget*>(m_fill), static_cast<QWidget*>(m_slider),
-                            static_cast<QWidget*>(m_presetsButton)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_reset), static_cast<QWidget*>(m_lock), static_cast<QWidget*>(separator),
+          static_cast<QWidget*>(m_fit), static_cast<QWidget*>(m_fill), static_cast<QWidget*>(m_slider),
+          static_cast<QWidget*>(m_presetsButton)})
         layout->addWidget(widget);
 
     m_slider->setRange(CScaleSliderMapping::kSliderMin, CScaleSliderMapping::kSliderMax);

@@ -25,8 +25,7 @@ int CZooms::QueryInterface(const char* id, void** out)
 
 bool CZooms::Contains(float scale, float tolerance) const
 {
-    return std::any_of(m_steps.begin(), m_steps.end(),
-                       [&](float step) { return std::fabs(step - scale) < tolerance; });
+    return std::any_of(m_steps.begin(), m_steps.end(), [&](float step) { return std::fabs(step - scale) < tolerance; });
 }
 
 int CZooms::NearestIndex(float scale) const
