@@ -10,6 +10,7 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IViewStates.h>
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,7 +27,9 @@ QToolButton* NewButton(QWidget* parent, const char* name, const char* text, cons
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(QObject::tr(text));
-    button->setIcon(QIcon(icon));
+    // The shell's icons; where it has none the button shows its text.
+    if (QFile::exists(icon))
+        button->setIcon(QIcon(icon));
     return button;
 }
 

@@ -24,8 +24,8 @@ protected:
         int viewport[4] = {0, 0, 0, 0};
         View()->GetViewport(nullptr, viewport);
         qvl::Ref<CDataViewContext> context(new CDataViewContext(
-            View(), vk::PASS_NONE, 0, vk::RectF{float(viewport[0]), float(viewport[1]), float(viewport[2]),
-                                                float(viewport[3])}));
+            View(), vk::PASS_NONE, 0,
+            vk::RectF{float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])}));
         instrument.OnMouseEvent(event.Get(), context.Get());
         return event->IsHandled();
     }

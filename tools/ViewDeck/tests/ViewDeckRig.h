@@ -84,8 +84,8 @@ protected:
     void Wheel(int delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton)
     {
         const QPoint at(200, 150);
-        QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), buttons,
-                          modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), buttons, modifiers,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
     }
 

@@ -21,7 +21,7 @@ TEST(ZoomSteps, StepMovesFromTheNearestStepAndHoldsAtTheEnds)
     const StepCase cases[] = {
         {0.625f, 0, 0.75f},  // a tie between 0.5 and 0.75 goes up
         {0.625f, -1, 0.5f}, {0.12f, 1, 0.15f}, {500.0f, 1, 100.0f}, {0.01f, -3, 0.1f},
-        {1.0f, 1, 1.5f},     {1.0f, -1, 0.75f}, {100.0f, 5, 100.0f}, {0.1f, -1, 0.1f},
+        {1.0f, 1, 1.5f},    {1.0f, -1, 0.75f}, {100.0f, 5, 100.0f}, {0.1f, -1, 0.1f},
     };
     for (const StepCase& c : cases)
         EXPECT_FLOAT_EQ(zooms->Step(c.scale, c.steps), c.expected) << c.scale << " by " << c.steps;
