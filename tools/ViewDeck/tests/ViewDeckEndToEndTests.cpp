@@ -50,10 +50,10 @@ TEST(ViewDeckEndToEnd, TwoImagesInATabAreZoomedPannedSwitchedAndLockedFromTheCon
     fs::create_directories(VIEWDECK_ARTIFACT_DIR);
 
     const std::string root = install.Root().string();
-    const qvltest::CommandResult r = qvltest::RunCommand(
-        "cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-        "/tmp' VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "' timeout -k 5 60 ./FacetDesk '" + first.string() + "' '" +
-        second.string() + "' 2>&1");
+    const qvltest::CommandResult r =
+        qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
+                            "/tmp' VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "' timeout -k 5 60 ./FacetDesk '" +
+                            first.string() + "' '" + second.string() + "' 2>&1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     EXPECT_EQ(Report(r.output, "shown"), "display=1 layers=1 toolbar=1 views=4 second=1") << r.output;
