@@ -1,12 +1,17 @@
-// Locking the views of a real view tab: the lock flag and lock object in the
-// tab's user data, the change event, copying scale and canvas shift from the
-// active view, and exchangeable synchronisers.
+// The plug-in on a real view tab: its Zoom and Pan tool bar, and locking the
+// tab's views (the lock flag and lock object in the tab's user data, the
+// change event, copying scale and canvas shift from the active view, and
+// exchangeable synchronisers).
 #include "TabsWiring.h"
 
 #include "DataViewPlugin.h"
 #include "StandartLockSynchronizer.h"
 
+#include "ZoomPanToolbarWidget.h"
 #include "tabs/ViewTabsArea.h"
+
+#include <QPointer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +38,14 @@ public:
     int calls = 0;
 };
 
-class LockTest : public ::testing::Test {
+class TabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         CDataViewPlugin::GetInstance(&plugin);
-        plugin->SetImport("VariantFactory", qvl::Ref<shelltest::CProxy>(
-                                                new shelltest::CProxy(qvl::VariantFactory::Instance().Get()))
-                                                .Get());
+        plugin->SetImport(
+            "VariantFactory",
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(qvl::VariantFactory::Instance().Get())).Get());
         plugin->ViewsLockStateChanged(events.Get(), 0, true);
         views.emplace_back(new CTestView);
         ASSERT_EQ(area->AddTab(views.back()->View()), 0);
@@ -86,7 +91,7 @@ protected:
     qvl::Ref<CDataViewPlugin> plugin;
 };
 
-TEST_F(LockTest, LockingCopiesTheActiveViewsScaleAndShiftAtOnce)
+TEST_F(TabTest, LockingCopiesTheActiveViewsScaleAndShiftAtOnce)
 {
     EXPECT_FALSE(Locked());
     qvl::Ref<qvl::IUserDataContainer> data = qvl::QueryRef<qvl::IUserDataContainer>(tab.Get());
@@ -107,7 +112,7 @@ TEST_F(LockTest, LockingCopiesTheActiveViewsScaleAndShiftAtOnce)
     EXPECT_EQ(events->Count("ViewsLockStateChanged"), 1);
 }
 
-TEST_F(LockTest, ALockedTabFollowsTheActiveViewAndOnlyIt)
+TEST_F(TabTest, ALockedTabFollowsTheActiveViewAndOnlyIt)
 {
     plugin->SetViewLockState(tab.Get(), true);
     // A zoom of the active view reaches the others through the message loop.
@@ -138,7 +143,7 @@ TEST_F(LockTest, ALockedTabFollowsTheActiveViewAndOnlyIt)
     EXPECT_FLOAT_EQ(At(0)->scale, 9.0f);
 }
 
-TEST_F(LockTest, ASynchroniserReplacesTheCopyingAndNullRestoresIt)
+TEST_F(TabTest, ASynchroniserReplacesTheCopyingAndNullRestoresIt)
 {
     qvl::Ref<CCountingSynchronizer> counting(new CCountingSynchronizer);
     ASSERT_EQ(plugin->SetLockSynchronizer(tab.Get(), counting.Get()), 0);
@@ -153,7 +158,7 @@ TEST_F(LockTest, ASynchroniserReplacesTheCopyingAndNullRestoresIt)
     EXPECT_FLOAT_EQ(At(1)->scale, 1.0f);
 }
 
-TEST_F(LockTest, ServicesRefuseAMissingTab)
+TEST_F(TabTest, ServicesRefuseAMissingTab)
 {
     bool locked = false;
     EXPECT_EQ(plugin->SetViewLockState(nullptr, true), -7);
@@ -164,6 +169,38 @@ TEST_F(LockTest, ServicesRefuseAMissingTab)
     EXPECT_EQ(standard->Synchronize(nullptr, tab.Get()), -4);
     EXPECT_EQ(standard->Synchronize(At(0)->View(), nullptr), -4);
     EXPECT_EQ(events->Count("ViewsLockStateChanged"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabTest, EachActivationOfATabGivesItOneFreshToolbar)
+{
+    qvl::NotifyData activated{nullptr, nullptr, nullptr, tab.Get(), 0};
+    plugin->OnTabActivated(activated);
+    QPointer<QWidget> first = plugin->ZoomPanToolbar();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(qobject_cast<CZoomPanToolbarWidget*>(first.data()));
+    QWidget* tabWidget = nullptr;
+    tab->GetWidget(&tabWidget);
+    EXPECT_TRUE(tabWidget->isAncestorOf(first));
+
+    plugin->OnTabActivated(activated);
+    QPointer<QWidget> second = plugin->ZoomPanToolbar();
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(second);
+
+    // The lock button shows and sets the tab's lock state.
+    auto* lock = second->findChild<QToolButton*>("toolButtonLockViews");
+    lock->setChecked(true);
+    EXPECT_TRUE(Locked());
+    EXPECT_FLOAT_EQ(At(1)->scale, 1.0f);
+
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    plugin->OnTabActivated(none);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(plugin->ZoomPanToolbar(), nullptr);
 }
 
 }  // namespace
