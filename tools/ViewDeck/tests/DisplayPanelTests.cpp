@@ -148,3 +148,17 @@ TEST_F(DisplayPanelTest, StereoSwapAndMonoGoThroughTheViewState)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayPanelTest, StereoControlsCanBeHidden)
+{
+    DataViewControlPanel panel(View(), false, zooms.Get());
+    panel.SetControlsVisible(false);
+    EXPECT_FALSE(panel.StereoAction()->isVisible());
+    EXPECT_FALSE(panel.SwapAction()->isVisible());
+    panel.SetControlsVisible(true);
+    EXPECT_TRUE(panel.StereoAction()->isVisible());
+}
+
+}  // namespace
