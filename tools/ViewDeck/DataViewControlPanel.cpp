@@ -97,7 +97,9 @@ DataViewControlPanel::DataViewControlPanel(qvl::IObject* view, bool showStats, C
     connect(m_actionFullScreen, &QAction::triggered, this, &DataViewControlPanel::onToggleFullScreenStereo);
 
     m_warning->hide();
-    m_bGeForce = Utilities::IsNvidiaGeForceGpu();
+    // The adapter does not change while the program runs: asked once.
+    static const bool geForce = Utilities::IsNvidiaGeForceGpu();
+    m_bGeForce = geForce;
 
     m_swapButton->setDefaultAction(m_actionSwap);
     connect(m_actionSwap, &QAction::triggered, this, &DataViewControlPanel::onSwapFramesChanged);
@@ -424,23 +426,29 @@ void DataViewControlPanel::ChooseMode(int mode)
     qvl::Ref<vk::IDataView11> view = m_view.Lock();
     if (!view)
         return;
-    const int status = view->SetStereoMode(mode);
-    int shown = mode;
-    view->GetStereoMode(&shown);
-    // The view and its stereo output decide what the display can show; a
-    // mode it refused, or replaced by another, is said so beside the modes.
-    if (status < 0 || shown != mode) {
-        QString text = tr("This display cannot show the stereo mode \"%1\".").arg(ModeLabel(mode));
-        if (status >= 0)
+    m_requestedMode = mode;
+    m_requestFailed = view->SetStereoMode(mode) < 0;
+    // The controls show the mode in force, not the one that was asked for.
+    RefreshStereoControls();
+}
+
+void DataViewControlPanel::UpdateRefusal(bool stereo, int shown)
+{
+    // The view and its stereo output decide what the display can show (a
+    // mode is tried when stereo is on); a mode they refused, or replaced by
+    // another, is said so beside the modes.
+    if (m_requestedMode >= 0 && (m_requestFailed || (stereo && shown != m_requestedMode))) {
+        QString text = tr("This display cannot show the stereo mode \"%1\".").arg(ModeLabel(m_requestedMode));
+        if (!m_requestFailed)
             text += " " + tr("\"%1\" is shown instead.").arg(ModeLabel(shown));
         m_refusal->setText(text);
         m_refusal->show();
-    } else {
-        m_refusal->clear();
-        m_refusal->hide();
+        return;
     }
-    // The controls show the mode in force, not the one that was asked for.
-    RefreshStereoControls();
+    if (stereo && shown == m_requestedMode)
+        m_requestedMode = -1;
+    m_refusal->clear();
+    m_refusal->hide();
 }
 
 void DataViewControlPanel::onSwapFramesChanged(bool checked)
@@ -585,6 +593,7 @@ void DataViewControlPanel::RefreshStereoControls()
 
             int mode = 0;
             view->GetStereoMode(&mode);
+            UpdateRefusal(stereo, mode);
             for (auto& action : m_modeActions)
                 if (action && action->data().toInt() == mode)
                     action->setChecked(true);

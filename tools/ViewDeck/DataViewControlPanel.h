@@ -89,6 +89,8 @@ private:
     void BuildForm();
     void BuildMenuEntries();
     void ChooseMode(int mode);
+    // Shows why the mode last chosen here is not the one shown, if it is not.
+    void UpdateRefusal(bool stereo, int shown);
     void ChooseMono(int option);
     void RefreshStereoControls();
     void RefreshFullScreenState();
@@ -104,6 +106,10 @@ private:
     QMutex m_mutex;
     bool m_bGeForce = false;
     bool m_bUpdating = false;
+    // The mode last chosen in this panel while the view has not shown it
+    // yet (-1: none), and whether the view refused it outright.
+    int m_requestedMode = -1;
+    bool m_requestFailed = false;
 
     QAction* m_actionStereo = nullptr;
     QAction* m_actionFullScreen = nullptr;

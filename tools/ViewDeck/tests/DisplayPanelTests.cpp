@@ -80,6 +80,14 @@ TEST_F(DisplayPanelTest, AModeTheDisplayLacksIsRefusedWithAVisibleReason)
     Choose(panel, "Interlaced (Polarized)");
     EXPECT_EQ(Mode(), 2);
     EXPECT_FALSE(panel.Refusal()->isVisible());
+
+    // Chosen while stereo is off, the mode is tried when stereo comes on.
+    SetStereo(false);
+    Choose(panel, "Graphics Driver");
+    EXPECT_FALSE(panel.Refusal()->isVisible());
+    SetStereo(true);
+    EXPECT_NE(Mode(), 3);
+    EXPECT_TRUE(panel.Refusal()->isVisible());
 }
 
 TEST_F(DisplayPanelTest, ARefreshKeepsAFractionalFrameDistance)
