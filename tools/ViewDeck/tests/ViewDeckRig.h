@@ -66,19 +66,12 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    // A move with buttons held (QTest moves carry no buttons on widgets).
-    void Move(QPoint to, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton, buttons,
-                          modifiers);
-        QApplication::sendEvent(widget, &event);
-    }
     void Drag(Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::mousePress(widget, button, modifiers, from);
         const QPoint step = (to - from) / 4;
         for (int i = 1; i <= 4; ++i)
-            Move(i == 4 ? to : from + step * i, button, modifiers);
+            SendMove(widget, i == 4 ? to : from + step * i, button, modifiers);
         QTest::mouseRelease(widget, button, modifiers, to);
     }
     void Wheel(int delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton)
