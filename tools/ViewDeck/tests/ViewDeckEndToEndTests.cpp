@@ -100,6 +100,7 @@ TEST(ViewDeckEndToEnd, TwoImagesInATabAreZoomedPannedSwitchedAndLockedFromTheCon
 
     EXPECT_EQ(Report(r.output, "shown"), "display=1 layers=1 toolbar=1 views=4 second=1") << r.output;
     EXPECT_EQ(Report(r.output, "layer"), "rows=1 title=stone_a.png [Mono]") << r.output;
+    EXPECT_EQ(Report(r.output, "selection"), "same=1") << r.output;
     // Xvfb has no quad-buffer visual: the panel says so and shows the mode
     // the view really took.
     EXPECT_EQ(Report(r.output, "stereo").substr(0, 13), "interlaced=2 ") << r.output;
