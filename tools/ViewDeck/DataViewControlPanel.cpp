@@ -208,6 +208,12 @@ void DataViewControlPanel::BuildForm()
     m_refusal->setStyleSheet("QLabel { color: orange; }");
     m_refusal->setAlignment(Qt::AlignCenter);
     m_refusal->setWordWrap(true);
+    // Room for two lines is kept while it is hidden: the accordion sizes a
+    // panel once, when the panel is added.
+    m_refusal->setMinimumHeight(2 * m_refusal->fontMetrics().lineSpacing() + 4);
+    QSizePolicy keepRoom = m_refusal->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_refusal->setSizePolicy(keepRoom);
     m_refusal->hide();
     stereoLayout->addWidget(m_refusal);
     layout->addWidget(m_stereoBox);
