@@ -111,6 +111,7 @@ TEST(ViewDeckEndToEnd, TwoImagesInATabAreZoomedPannedSwitchedAndLockedFromTheCon
         << r.output;
 
     ExpectWholeFrame(r.output, 320.0f, 240.0f);
+    EXPECT_EQ(Report(r.output, "presets"), "checked=Scale 100%") << r.output;
 
     EXPECT_EQ(Report(r.output, "wheel"), "1.5/150% 2/200% 1.5/150%") << r.output;
     EXPECT_EQ(Report(r.output, "keys"), "minus=1 plus=1.5 label=150%") << r.output;
