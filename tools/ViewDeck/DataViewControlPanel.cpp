@@ -73,6 +73,7 @@ DataViewControlPanel::DataViewControlPanel(qvl::IObject* view, bool showStats, C
 
     BuildMenuEntries();
 
+    m_stereoButton->setDefaultAction(m_actionStereo);
     connect(m_actionStereo, &QAction::triggered, this, &DataViewControlPanel::onStereoToggled);
 
     const int posted = qvl::DELIVERY_OWNER_THREAD;

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,13 @@ TEST_F(DisplayPanelTest, StereoSwapAndMonoGoThroughTheViewState)
     EXPECT_EQ(mono, 1);
 
     panel.SwapAction()->trigger();
-    panel.StereoAction()->trigger();
+    // The stereo button is the stereo action.
+    auto* stereoButton = panel.findChild<QToolButton*>("idStereoToolButton");
+    ASSERT_NE(stereoButton, nullptr);
+    EXPECT_EQ(stereoButton->defaultAction(), panel.StereoAction());
+    QTest::mouseClick(stereoButton, Qt::LeftButton);
     Deliver();
+    EXPECT_TRUE(stereoButton->isChecked());
     state.Reset();
     View()->GetState(state.OutParam());
     bool invert = false, stereo = false;
