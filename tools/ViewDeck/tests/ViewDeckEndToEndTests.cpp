@@ -68,7 +68,7 @@ void ExpectWholeFrame(const std::string& output, float width, float height)
     EXPECT_NEAR(fit, std::min(viewportWidth / width, viewportHeight / height), 1e-4) << output;
 }
 
-TEST(ViewDeckEndToEnd, TheSampleMovieIsShownInStereoFittedZoomedAndPanned)
+TEST(ViewDeckEndToEnd, TheSampleMovieIsShownInStereoZoomedAndPanned)
 {
     Installation install("movie");
     const fs::path movie = install.Root() / "stereo-sample_SBS.mp4";
