@@ -6,6 +6,7 @@
 
 #include <exiv2/exiv2.hpp>
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/SimpleMapOnly.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
@@ -20,7 +21,6 @@ namespace {
 constexpr const char* kXmpKey = "Xmp.velquor.vk";
 constexpr const char* kCommentKey = "Exif.Photo.UserComment";
 constexpr const char* kCommentCharset = "charset=Ascii ";
-constexpr const char* kSimpleMapFormat = "com.velquor.general.qvl.GenericSimpleMapImplementationFormat/";
 
 std::string Base64(const std::string& bytes)
 {
@@ -46,33 +46,6 @@ std::string Base64(const std::string& bytes)
     }
     return out;
 }
-
-// Rebuilds the "metadata" member only when the text names the simple map's
-// format: the text comes from a file and must not choose which of the
-// system's deserializers runs.
-class CSimpleMapOnly : public qvl::IDeserializable, public qvl::ObjectImpl {
-public:
-    explicit CSimpleMapOnly(qvl::IDeserializable* mapDeserializer) : m_map(mapDeserializer) {}
-    QVL_IMPLEMENT_OBJECT(CSimpleMapOnly)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this)});
-    }
-    int GetFormatId(qvl::IString** out) override { return m_map->GetFormatId(out); }
-    int Deserialize(qvl::IDeserializer* source, qvl::IObject** out) override
-    {
-        qvl::Ref<qvl::IString> serid;
-        if (source->ReadString("serid", serid.OutParam()) < 0 || !serid || serid->GetString() == nullptr ||
-            std::strncmp(serid->GetString(), kSimpleMapFormat, std::strlen(kSimpleMapFormat)) != 0)
-            return qvl::STATUS_FAIL;
-        return m_map->Deserialize(source, out);
-    }
-
-private:
-    qvl::Ref<qvl::IDeserializable> m_map;
-};
 
 qvl::Ref<qvl::ISimpleMap> NewMap()
 {
@@ -179,7 +152,7 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
     qvl::Ref<qvl::IObject> object;
     qvl::Ref<qvl::IDeserializable> mapDeserializer = qvl::QueryRef<qvl::IDeserializable>(GetSimpleMapFactory().Get());
     if (mapDeserializer && refStringDeserializer->Load() >= 0) {
-        qvl::Ref<CSimpleMapOnly> only(new CSimpleMapOnly(mapDeserializer.Get()));
+        qvl::Ref<qvl::CSimpleMapOnly> only(new qvl::CSimpleMapOnly(mapDeserializer.Get()));
         deserializer->ReadObjectData("metadata", only.Get(), object.OutParam());
         refStringDeserializer->Reset();
     }
