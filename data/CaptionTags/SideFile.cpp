@@ -1,6 +1,8 @@
 #include "SideFile.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 
 namespace CaptionTags {
@@ -79,6 +81,39 @@ std::string TimeLine(int frame, unsigned framesPerSecond)
     const double duration = 1000.0 / static_cast<double>(framesPerSecond);
     const double start = static_cast<double>(frame) * duration;
     return FormatTime(static_cast<long long>(start)) + " --> " + FormatTime(static_cast<long long>(start + duration));
+}
+
+bool RetimeSideFile(const std::string& path, unsigned framesPerSecond)
+{
+    if (framesPerSecond == 0)
+        return false;
+    std::ifstream input(path, std::ios::binary);
+    if (!input.is_open())
+        return false;
+    std::ostringstream output;
+    std::string line;
+    int frame = 0;
+    // Entries are a number line, a time line, text lines and an empty line.
+    while (GetLine(input, line)) {
+        if (line.empty())
+            continue;
+        output << line << "\r\n";
+        if (!GetLine(input, line))
+            break;
+        output << TimeLine(frame++, framesPerSecond) << "\r\n";
+        while (GetLine(input, line) && !line.empty())
+            output << line << "\r\n";
+        output << "\r\n";
+    }
+    input.close();
+    const std::string replacement = path + ".retimed";
+    {
+        std::ofstream file(replacement, std::ios::binary | std::ios::trunc);
+        file << output.str();
+        if (!file.good())
+            return false;
+    }
+    return std::rename(replacement.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace CaptionTags

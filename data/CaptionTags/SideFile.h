@@ -31,4 +31,8 @@ std::string FormatTime(long long milliseconds);
 // The time line of frame k at the given rate: start and end from k * 1000 / rate.
 std::string TimeLine(int frame, unsigned framesPerSecond);
 
+// Rewrites the time line of every entry of a side file for the given rate,
+// keeping everything else; false when the file cannot be read or replaced.
+bool RetimeSideFile(const std::string& path, unsigned framesPerSecond);
+
 }  // namespace CaptionTags

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <vk/MetadataQueries.h>
+
 namespace CaptionTags {
 
 namespace {
@@ -99,11 +101,7 @@ int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
 
 int CSRTMetadataReaderWrapper::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IMetadataReader1>(vk::IMetadataReader1::IID(), this),
-                                qvl::QueryPart<vk::IMetadataReader1>(vk::IMetadataReader::IID(), this),
-                                qvl::QueryPart<vk::IMetadataReader1>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<vk::IMetadataReader1>(qvl::IObjectBase::IID(), this)});
+    return vk::QueryMetadataReader(this, id, out);
 }
 
 int CSRTMetadataReaderWrapper::Open()

@@ -3,6 +3,8 @@
 #include "CaptionTagsFactory.h"
 #include "SideFile.h"
 
+#include <vk/MetadataQueries.h>
+
 namespace CaptionTags {
 
 MetadataSRTWriter::MetadataSRTWriter(std::string path) : m_path(std::move(path))
@@ -109,12 +111,7 @@ int MetadataSRTWriter::AddFrameMetadata(qvl::ISimpleMap* map)
 
 int CSRTMetadataWriterWrapper::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IMetadataWriter3>(vk::IMetadataWriter3::IID(), this),
-                                qvl::QueryPart<vk::IMetadataWriter3>(vk::IMetadataWriter2::IID(), this),
-                                qvl::QueryPart<vk::IMetadataWriter3>(vk::IMetadataWriter1::IID(), this),
-                                qvl::QueryPart<vk::IMetadataWriter3>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<vk::IMetadataWriter3>(qvl::IObjectBase::IID(), this)});
+    return vk::QueryMetadataWriter(this, id, out);
 }
 
 int CSRTMetadataWriterWrapper::Open()

@@ -30,8 +30,7 @@ bool Find(const std::string& name, const std::regex& pattern, std::string* match
     return true;
 }
 
-bool DetectFirst(const std::string& name, std::initializer_list<const char*> names, const char* key,
-                 ItemTable& table)
+bool DetectFirst(const std::string& name, std::initializer_list<const char*> names, const char* key, ItemTable& table)
 {
     const char* chosen = *names.begin();
     for (const char* candidate : names) {

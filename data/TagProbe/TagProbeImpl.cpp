@@ -59,10 +59,10 @@ bool TrueWord(const std::string& token) { return token == "True" || token == "1"
 
 int CTagProbeImpl::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<ITagProbe2_1>(ITagProbe2::IID(), this),
-                                qvl::QueryPart<ITagProbe2_1>(ITagProbe2_1::IID(), this),
-                                qvl::QueryPart<ITagProbe2_1>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<ITagProbe2_1>(ITagProbe2::IID(), this), qvl::QueryPart<ITagProbe2_1>(ITagProbe2_1::IID(), this),
+         qvl::QueryPart<ITagProbe2_1>(qvl::IObjectBase::IID(), this)});
 }
 
 bool CTagProbeImpl::ParseFile(const char* path)

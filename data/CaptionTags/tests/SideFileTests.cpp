@@ -16,30 +16,11 @@ using Map = std::map<std::string, std::string>;
 
 namespace {
 
-qvl::Ref<qvl::ISimpleMap> MapOf(const Map& entries)
-{
-    qvl::Ref<qvl::ISimpleMap> map = testing_support::NewSimpleMap();
-    for (const auto& [key, value] : entries)
-        map->SetString(key.c_str(), value.c_str());
-    return map;
-}
+using testing_support::MapOf;
 
-Map Entries(qvl::ISimpleMap* map)
-{
-    Map entries;
-    if (map == nullptr)
-        return entries;
-    qvl::Ref<qvl::ISimpleMapIterator> it;
-    map->GetIterator(it.OutParam());
-    for (bool end = false; it->IsEnd(&end) >= 0 && !end; it->Next())
-        entries[it->GetKey()] = it->GetValue();
-    return entries;
-}
+Map Entries(qvl::ISimpleMap* map) { return testing_support::EntriesOf(map); }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 const Map kMovie = {{"CommonSettings/1.0\\StereoSplitType", "side-by-side"}, {"Quobe/1.0\\IsStereo", "1"}};
 const std::vector<Map> kFrames = {{{"Frame", "0"}, {"Angle", "0.5"}}, {}, {{"Frame", "2"}}};
@@ -120,9 +101,10 @@ TEST_F(SideFiles, WrittenEntriesAreNumberedTimedAndReadBack)
 {
     const std::string path = Write("movie.srt", 25);
     const std::string text = qvltest::ReadFile(path);
-    const std::regex layout("1\r\n00:00:00,000 --> 00:00:00,040\r\n\\{[^\r\n]*\\}\r\n\r\n"
-                            "2\r\n00:00:00,040 --> 00:00:00,080\r\n\\{[^\r\n]*\\}\r\n\r\n"
-                            "3\r\n00:00:00,080 --> 00:00:00,120\r\n\\{[^\r\n]*\\}\r\n\r\n");
+    const std::regex layout(
+        "1\r\n00:00:00,000 --> 00:00:00,040\r\n\\{[^\r\n]*\\}\r\n\r\n"
+        "2\r\n00:00:00,040 --> 00:00:00,080\r\n\\{[^\r\n]*\\}\r\n\r\n"
+        "3\r\n00:00:00,080 --> 00:00:00,120\r\n\\{[^\r\n]*\\}\r\n\r\n");
     EXPECT_TRUE(std::regex_match(text, layout)) << text;
     EXPECT_NE(text.find("\"Compressed\""), std::string::npos);
     const auto [movie, frames] = ReadAll(path);
@@ -217,8 +199,7 @@ TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
 TEST_F(SideFiles, WriterWithoutOpenFileSaysSo)
 {
     qvl::Ref<vk::IMetadataWriter3> writer;
-    ASSERT_EQ(m_factory->CreateWriterForFile((m_folder / "no/such/folder.srt").string().c_str(), writer.OutParam()),
-              0);
+    ASSERT_EQ(m_factory->CreateWriterForFile((m_folder / "no/such/folder.srt").string().c_str(), writer.OutParam()), 0);
     EXPECT_EQ(writer->Open(), -1);
     EXPECT_EQ(writer->AddFrameMetadata(MapOf({{"a", "1"}}).Get()), -1);
     EXPECT_EQ(writer->AddFrameMetadata(nullptr), -1);

@@ -22,7 +22,8 @@ const char* const kDocument =
     "<?xml version=\"1.0\" ?>\n<MovieMetaData version=\"1\">\n    <FramesCount>400</FramesCount>\n"
     "    <StageHardwareType>VerticalPins</StageHardwareType>\n    <TrajectoryName>Full rotation</TrajectoryName>\n"
     "</MovieMetaData>\n";
-const Table kItems = {{"FramesCount", "400"}, {"StageHardwareType", "VerticalPins"}, {"TrajectoryName", "Full rotation"}};
+const Table kItems = {
+    {"FramesCount", "400"}, {"StageHardwareType", "VerticalPins"}, {"TrajectoryName", "Full rotation"}};
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -49,7 +50,7 @@ protected:
     void MakeMovie(const std::string& path, const std::string& comment)
     {
         RunTool("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v mpeg4 " +
-            (comment.empty() ? std::string() : "-metadata " + Quoted("comment=" + comment) + " ") + Quoted(path));
+                (comment.empty() ? std::string() : "-metadata " + Quoted("comment=" + comment) + " ") + Quoted(path));
     }
     // Ascending keys, each with its value, as the callers read the table.
     Table Listing()
@@ -94,8 +95,9 @@ TEST_F(TagProbeFiles, IccDescriptionGivesTheWrittenItemsAndAnOrdinaryOneNothing)
 {
     const std::string profile = Path("stone.icm"), ordinary = Path("ordinary.icm");
     RunTool("cd " + Quoted(m_folder.String()) + " && linkicc -o stone.icm " + Quoted("-d" + Base64Encode(kDocument)) +
-        " '*sRGB' '*Lab' >/dev/null");
-    RunTool("cd " + Quoted(m_folder.String()) + " && linkicc -o ordinary.icm '-dsRGB to Lab' '*sRGB' '*Lab' >/dev/null");
+            " '*sRGB' '*Lab' >/dev/null");
+    RunTool("cd " + Quoted(m_folder.String()) +
+            " && linkicc -o ordinary.icm '-dsRGB to Lab' '*sRGB' '*Lab' >/dev/null");
     ASSERT_TRUE(m_client.Parser()->ParseFile(profile.c_str()));
     EXPECT_EQ(Listing(), kItems);
     EXPECT_FALSE(m_client.Parser()->ParseFile(ordinary.c_str()));
@@ -122,7 +124,7 @@ TEST_F(TagProbeFiles, FilesWithoutTextAreReadByTheirNames)
     const std::string upper = Path("Stone_AV8+_TV1-60+_ISO200_HQHDR_LV_CC.JPG");
     MakeJpeg(upper, Base64Encode(kDocument));  // capitals: no EXIF look-up
     ASSERT_TRUE(m_client.Parser()->ParseFile(upper.c_str()));
-    const Table named = {{"Av", "8"},         {"Tv", "1/60"},     {"ISO", "200"},
+    const Table named = {{"Av", "8"},          {"Tv", "1/60"},     {"ISO", "200"},
                          {"HDRMode", "HQHDR"}, {"ShotMode", "LV"}, {"ColorCorrection", "True"}};
     EXPECT_EQ(Listing(), named);
     const std::string movie = Path("Stone_AV8+_TV1-60+_ISO200.mp4");

@@ -76,8 +76,9 @@ TEST_F(TagProbeParser, KeysComeInByteOrderAndIndexEndsAtCount)
 
 TEST_F(TagProbeParser, NumbersAndBooleansReadAsTheStreamsDo)
 {
-    ASSERT_TRUE(Parse("<i>12abc</i><w>abc</w><d> 2.5x</d><f1>False</f1><f2>0</f2><t1>false</t1><t2>FALSE</t2>"
-                      "<t3 type=\"array\"/>"));
+    ASSERT_TRUE(
+        Parse("<i>12abc</i><w>abc</w><d> 2.5x</d><f1>False</f1><f2>0</f2><t1>false</t1><t2>FALSE</t2>"
+              "<t3 type=\"array\"/>"));
     int i = -1;
     EXPECT_TRUE(m_parser->GetInt("i", &i));
     EXPECT_EQ(i, 12);
@@ -113,9 +114,10 @@ TEST_F(TagProbeParser, ArraysSplitOnBlanksAndLineFeeds)
     ASSERT_TRUE(m_parser->ParseText("<R><v>0.5 -1e3</v></R>", false));
     ASSERT_TRUE(m_parser->GetDoubleArray("v", &doubles, &count));
     EXPECT_EQ(std::vector<double>(doubles, doubles + count), (std::vector<double>{0.5, -1000.0}));
-    ASSERT_TRUE(Parse("<m type=\"array\"><Item type=\"array\"><Item>True</Item><Item>0</Item><Item>1</Item></Item>"
-                      "<Item type=\"array\"><Item>0</Item><Item>1</Item><Item>x</Item></Item></m>"
-                      "<r>1 0&#x0A;1</r><l>one&#x0A;two&#x0A;&#x0A;three</l><b encoding=\"base64\">AAEAAg==</b>"));
+    ASSERT_TRUE(
+        Parse("<m type=\"array\"><Item type=\"array\"><Item>True</Item><Item>0</Item><Item>1</Item></Item>"
+              "<Item type=\"array\"><Item>0</Item><Item>1</Item><Item>x</Item></Item></m>"
+              "<r>1 0&#x0A;1</r><l>one&#x0A;two&#x0A;&#x0A;three</l><b encoding=\"base64\">AAEAAg==</b>"));
     bool* cells = nullptr;
     int columns = 0, rows = 0;
     ASSERT_TRUE(m_parser->GetBoolMatrix("m", &cells, &columns, &rows));
