@@ -37,8 +37,7 @@ bool CMetadataSRTBuiltInReader::Open()
     if (!sideFiles)
         return false;
     qvl::Ref<vk::IMetadataReader1> reader;
-    if (sideFiles->CreateReaderForFile(m_sideFile.c_str(), reader.OutParam()) < 0 || !reader ||
-        reader->Open() < 0)
+    if (sideFiles->CreateReaderForFile(m_sideFile.c_str(), reader.OutParam()) < 0 || !reader || reader->Open() < 0)
         return false;
     m_inner = reader;
     m_movieMetadata.Reset();
@@ -78,7 +77,10 @@ void CMetadataSRTBuiltInReader::MergeQuobeMetadata()
     m_movieMetadata = qvl::Ref<qvl::ISimpleMap>(merged.Get());
 }
 
-int CSRTMetadataBuiltInReaderWrapper::QueryInterface(const char* id, void** out) { return vk::QueryMetadataReader(this, id, out); }
+int CSRTMetadataBuiltInReaderWrapper::QueryInterface(const char* id, void** out)
+{
+    return vk::QueryMetadataReader(this, id, out);
+}
 
 int CSRTMetadataBuiltInReaderWrapper::Open() { return m_reader.Open() ? 0 : -1; }
 

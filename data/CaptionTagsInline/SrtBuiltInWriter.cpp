@@ -107,7 +107,10 @@ void MetadataSRTBuiltInWriter::Close()
     QVL_LOG_INFO(CCaptionTagsInlineFactory) << "Finished with metadata writing operations";
 }
 
-int CSRTMetadataBuiltInWriterWrapper::QueryInterface(const char* id, void** out) { return vk::QueryMetadataWriter(this, id, out); }
+int CSRTMetadataBuiltInWriterWrapper::QueryInterface(const char* id, void** out)
+{
+    return vk::QueryMetadataWriter(this, id, out);
+}
 
 int CSRTMetadataBuiltInWriterWrapper::Open()
 {
@@ -155,6 +158,9 @@ int CSRTMetadataBuiltInWriterWrapper::AddFrameMetadata(qvl::ISimpleMap* map)
 
 #undef QVL_FORWARD_TO_INNER
 
-int CSRTMetadataBuiltInWriterWrapper::SetFrameRate(int framesPerSecond) { return m_writer.SetFrameRate(framesPerSecond); }
+int CSRTMetadataBuiltInWriterWrapper::SetFrameRate(int framesPerSecond)
+{
+    return m_writer.SetFrameRate(framesPerSecond);
+}
 
 }  // namespace CaptionTagsInline

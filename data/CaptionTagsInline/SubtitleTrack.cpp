@@ -122,8 +122,8 @@ void PrivateFolder::Remove()
 bool ExtractSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine)
 {
     const std::vector<std::string> arguments = {
-        FfmpegProgram(), "-nostdin", "-v",  "error", "-y", "-i",  "file:" + moviePath, "-map",
-        "0:s:0",         "-an",      "-vn", "-c:s",  "srt", "-f", "srt",               "file:" + sideFile};
+        FfmpegProgram(), "-nostdin", "-v",   "error", "-y", "-i",  "file:" + moviePath, "-map", "0:s:0",
+        "-an",           "-vn",      "-c:s", "srt",   "-f", "srt", "file:" + sideFile};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
     // A movie that is no regular file is not handed to ffmpeg at all.
@@ -196,11 +196,30 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
         return PackResult::FileSystemError;
     }
     ::close(fd);
-    const std::vector<std::string> arguments = {
-        FfmpegProgram(), "-nostdin", "-v",          "error",     "-y",        "-i",        "file:" + moviePath,
-        "-i",            "file:" + sideFile,        "-map",      "0:v?",      "-map",      "0:a?",
-        "-map",          "1:0",      "-map_metadata", "0",        "-c:v",      "copy",      "-c:a",
-        "copy",          "-c:s",     "mov_text",    "file:" + copy};
+    const std::vector<std::string> arguments = {FfmpegProgram(),
+                                                "-nostdin",
+                                                "-v",
+                                                "error",
+                                                "-y",
+                                                "-i",
+                                                "file:" + moviePath,
+                                                "-i",
+                                                "file:" + sideFile,
+                                                "-map",
+                                                "0:v?",
+                                                "-map",
+                                                "0:a?",
+                                                "-map",
+                                                "1:0",
+                                                "-map_metadata",
+                                                "0",
+                                                "-c:v",
+                                                "copy",
+                                                "-c:a",
+                                                "copy",
+                                                "-c:s",
+                                                "mov_text",
+                                                "file:" + copy};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
     const ProgramResult run = RunProgram(arguments, kPackLimit);

@@ -56,9 +56,10 @@ protected:
     std::string MakeMovie(const std::string& name, const std::string& extra = "")
     {
         const std::string path = (m_folder / name).string();
-        const auto made = qvltest::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 "
-                                              "-c:v mpeg4 " +
-                                              extra + " " + Quoted("file:" + path) + " 2>&1");
+        const auto made = qvltest::RunCommand(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 "
+            "-c:v mpeg4 " +
+            extra + " " + Quoted("file:" + path) + " 2>&1");
         EXPECT_EQ(made.exitCode, 0) << made.output;
         return path;
     }
