@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include <new>
+#include <vk/MetadataQueries.h>
 
 namespace CaptionTags {
 
@@ -45,22 +45,12 @@ int CCaptionTagsFactory::HasMetadata(const char* moviePath, bool* out)
 
 int CCaptionTagsFactory::CreateReaderForFile(const char* sideFilePath, vk::IMetadataReader1** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_EPOINTER_IF_NULL(sideFilePath);
-    auto* reader = new (std::nothrow) CSRTMetadataReaderWrapper(sideFilePath);
-    QVL_RETURN_EPOINTER_IF_NULL(reader);
-    *out = qvl::Ref<vk::IMetadataReader1>(reader).Detach();
-    return 0;
+    return vk::CreateMetadataObject<CSRTMetadataReaderWrapper>(sideFilePath, out);
 }
 
 int CCaptionTagsFactory::CreateWriterForFile(const char* sideFilePath, vk::IMetadataWriter3** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_EPOINTER_IF_NULL(sideFilePath);
-    auto* writer = new (std::nothrow) CSRTMetadataWriterWrapper(sideFilePath);
-    QVL_RETURN_EPOINTER_IF_NULL(writer);
-    *out = qvl::Ref<vk::IMetadataWriter3>(writer).Detach();
-    return 0;
+    return vk::CreateMetadataObject<CSRTMetadataWriterWrapper>(sideFilePath, out);
 }
 
 }  // namespace CaptionTags

@@ -14,8 +14,7 @@ enum Stage { OtherStage = 0, VerticalPins = 1, JewelleryGimbal = 2 };
 enum Trajectory { OtherTrajectory = 0, FullRotation = 1, Swinging = 2, Eight = 3, Oval = 4 };
 
 // The code of a word key: 0 for an unknown word; *present false when absent.
-int ReadCode(qvl::ISimpleMap* map, const char* key, const std::map<std::string, int>& words, bool* present,
-             int* code)
+int ReadCode(qvl::ISimpleMap* map, const char* key, const std::map<std::string, int>& words, bool* present, int* code)
 {
     qvl::Ref<qvl::IString> text;
     const int found = map->GetString(key, text.OutParam());
@@ -45,11 +44,12 @@ int MapQuobeSettings(qvl::ISimpleMap* map)
     bool stagePresent = false, trajectoryPresent = false;
     int stage = 0, trajectory = 0;
     QVL_FORWARD_FAILURE(ReadCode(map, "Quobe/1.0\\StageHardwareType",
-                                 {{"VerticalPins", VerticalPins}, {"JewelleryGimbal", JewelleryGimbal}},
-                                 &stagePresent, &stage));
-    QVL_FORWARD_FAILURE(ReadCode(map, "Quobe/1.0\\TrajectoryName",
-                                 {{"Full rotation", FullRotation}, {"Swinging", Swinging}, {"Eight", Eight}, {"Oval", Oval}},
-                                 &trajectoryPresent, &trajectory));
+                                 {{"VerticalPins", VerticalPins}, {"JewelleryGimbal", JewelleryGimbal}}, &stagePresent,
+                                 &stage));
+    QVL_FORWARD_FAILURE(
+        ReadCode(map, "Quobe/1.0\\TrajectoryName",
+                 {{"Full rotation", FullRotation}, {"Swinging", Swinging}, {"Eight", Eight}, {"Oval", Oval}},
+                 &trajectoryPresent, &trajectory));
     int stereo = 0;
     const bool stereoPresent = map->GetInt("Quobe/1.0\\IsStereo", &stereo) != qvl::STATUS_KEY_ABSENT;
     if (!stereoPresent && !stagePresent && !trajectoryPresent)

@@ -6,7 +6,7 @@
 #include <TagProbeClient.h>
 #include <qvl/platform/Platform.h>
 
-#include <new>
+#include <vk/MetadataQueries.h>
 
 namespace QuobeTags {
 
@@ -29,24 +29,11 @@ void CQuobeTagsFactory::SetLibraryFolder(const std::string& folder)
     s_folder = folder;
 }
 
-int CQuobeTagsFactory::QueryInterface(const char* id, void** out)
-{
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IMetadataFactory1>(vk::IMetadataFactory1::IID(), this),
-                                qvl::QueryPart<vk::IMetadataFactory1>(vk::IMetadataFactory::IID(), this),
-                                qvl::QueryPart<vk::IMetadataFactory1>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<vk::IMetadataFactory1>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
-}
+int CQuobeTagsFactory::QueryInterface(const char* id, void** out) { return vk::QueryMetadataProvider(this, id, out); }
 
 int CQuobeTagsFactory::CreateReader(const char* moviePath, vk::IMetadataReader1** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    QVL_RETURN_EPOINTER_IF_NULL(moviePath);
-    auto* reader = new (std::nothrow) CQuobeMetadataReader(moviePath);
-    QVL_RETURN_EPOINTER_IF_NULL(reader);
-    *out = qvl::Ref<vk::IMetadataReader1>(reader).Detach();
-    return 0;
+    return vk::CreateMetadataObject<CQuobeMetadataReader>(moviePath, out);
 }
 
 int CQuobeTagsFactory::CreateWriter(const char*, vk::IMetadataWriter3**) { return qvl::STATUS_NOT_IMPLEMENTED; }

@@ -51,9 +51,10 @@ protected:
     {
         const std::string path = (m_folder / name).string();
         const std::string comment = document.empty() ? "" : "-metadata 'comment=" + Base64Encode(document) + "' ";
-        const auto made = qvltest::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 "
-                                              "-c:v mpeg4 " +
-                                              comment + "'" + path + "' 2>&1");
+        const auto made = qvltest::RunCommand(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 "
+            "-c:v mpeg4 " +
+            comment + "'" + path + "' 2>&1");
         EXPECT_EQ(made.exitCode, 0) << made.output;
         return path;
     }
@@ -62,9 +63,10 @@ protected:
     qvl::Ref<QuobeTags::CQuobeTagsFactory> m_factory;
 };
 
-const char* const kDevice = "<MovieMetaData><StageHardwareType>VerticalPins</StageHardwareType>"
-                            "<TrajectoryName>Full rotation</TrajectoryName><FramesCount>400</FramesCount>"
-                            "<Operator>Ann</Operator></MovieMetaData>";
+const char* const kDevice =
+    "<MovieMetaData><StageHardwareType>VerticalPins</StageHardwareType>"
+    "<TrajectoryName>Full rotation</TrajectoryName><FramesCount>400</FramesCount>"
+    "<Operator>Ann</Operator></MovieMetaData>";
 
 }  // namespace
 
@@ -73,7 +75,9 @@ TEST(QuobeSettings, DeviceSettingsGiveTheStereoSettings)
     const std::pair<MapEntries, MapEntries> cases[] = {
         {{{"StageHardwareType", "VerticalPins"}, {"TrajectoryName", "Full rotation"}, {"FramesCount", "400"}},
          {{kSplit, "frames-shift"}, {kShift, "6"}, {kHalf, "0"}}},
-        {{{"StageHardwareType", "JewelleryGimbal"}, {"TrajectoryName", "Swinging"}, {"FramesCount", "400"},
+        {{{"StageHardwareType", "JewelleryGimbal"},
+          {"TrajectoryName", "Swinging"},
+          {"FramesCount", "400"},
           {"XAmplitude", "30"}},
          {{kSplit, "frames-shift"}, {kShift, "36"}, {kHalf, "1"}}},
         {{{"StageHardwareType", "VerticalPins"}, {"TrajectoryName", "Swinging"}, {"FramesCount", "400"}},
@@ -88,8 +92,7 @@ TEST(QuobeSettings, DeviceSettingsGiveTheStereoSettings)
     };
     for (const auto& [device, expected] : cases)
         EXPECT_EQ(Mapped(device), expected) << ::testing::PrintToString(device);
-    qvl::Ref<qvl::ISimpleMap> decided =
-        MapOf({{"CommonSettings", "x"}, {"Quobe/1.0\\IsStereo", "1"}});
+    qvl::Ref<qvl::ISimpleMap> decided = MapOf({{"CommonSettings", "x"}, {"Quobe/1.0\\IsStereo", "1"}});
     EXPECT_EQ(QuobeTags::MapQuobeSettings(decided.Get()), 0);
     EXPECT_EQ(EntriesOf(decided.Get()).size(), 2u);
     EXPECT_EQ(QuobeTags::MapQuobeSettings(nullptr), -4);
