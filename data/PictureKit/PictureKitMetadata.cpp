@@ -4,10 +4,11 @@
 
 #include "QvlException.h"
 
+#include <ItemText.h>
 #include <exiv2/exiv2.hpp>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/SimpleMapOnly.h>
-#include <tinyxml.h>
+#include <qvl/utils/TextEncoding.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,31 +22,6 @@ namespace {
 constexpr const char* kXmpKey = "Xmp.velquor.vk";
 constexpr const char* kCommentKey = "Exif.Photo.UserComment";
 constexpr const char* kCommentCharset = "charset=Ascii ";
-
-std::string Base64(const std::string& bytes)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v =
-            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size())
-            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 qvl::Ref<qvl::ISimpleMap> NewMap()
 {
@@ -238,30 +214,20 @@ std::string CPictureKit::BuildQuobeUserComment(qvl::ISimpleMap* metadata)
     }
     if (items.empty())
         return std::string();
-    TiXmlDocument document;
-    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-    auto* root = new TiXmlElement("MovieMetaData");
-    root->SetAttribute("version", 1);
-    document.LinkEndChild(root);
-    for (const auto& item : items) {
-        auto* element = new TiXmlElement(item.first.c_str());
-        const std::string& text = item.second.first;
-        if (item.second.second == 1) {
-            element->SetAttribute("encoding", "base64");
-            element->LinkEndChild(new TiXmlText(Base64(text).c_str()));
-        } else {
-            auto* node = new TiXmlText(text.c_str());
-            node->SetCDATA(item.second.second == 2);
-            element->LinkEndChild(node);
-        }
-        root->LinkEndChild(element);
+    TagProbe::ItemStore store;
+    for (const auto& [name, value] : items) {
+        TagProbe::Item item;
+        item.text = value.first;
+        item.encoding = value.second == 1 || value.second == 2 ? value.second : 0;
+        store[name] = item;
     }
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    printer.SetLineBreak("\n");
-    if (!document.Accept(&printer))
-        PK_RAISE(qvl::STATUS_FAIL, "metadata save failed");
-    return Base64(printer.CStr());
+    // Names that are no element names are left out: one of them would make
+    // the whole comment unreadable.
+    std::vector<std::string> refused;
+    const std::string document = TagProbe::PrintItemDocument(store, &refused);
+    for (const std::string& name : refused)
+        QVL_LOG_WARN(CPictureKit) << "Device entry \"" << name << "\" is not written to the user comment";
+    return Base64Encode(document);
 }
 
 void CPictureKit::WriteImageMetadataInternal(const std::string& path, qvl::ISimpleMap* metadata, bool compressed,

@@ -14,8 +14,9 @@ constexpr int kDefaultWeight = 100;
 // Lower weights first; equal weights keep their order.
 void SortByWeight(std::vector<CTagChooser::Provider>* providers)
 {
-    std::stable_sort(providers->begin(), providers->end(),
-                     [](const CTagChooser::Provider& a, const CTagChooser::Provider& b) { return a.weight < b.weight; });
+    std::stable_sort(
+        providers->begin(), providers->end(),
+        [](const CTagChooser::Provider& a, const CTagChooser::Provider& b) { return a.weight < b.weight; });
 }
 
 template <class I>
@@ -38,7 +39,10 @@ int CTagChooser::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-int CTagChooser::WeightOf(const char* text) { return text == nullptr ? kDefaultWeight : static_cast<int>(std::atol(text)); }
+int CTagChooser::WeightOf(const char* text)
+{
+    return text == nullptr ? kDefaultWeight : static_cast<int>(std::atol(text));
+}
 
 std::vector<CTagChooser::Provider> CTagChooser::Providers()
 {

@@ -65,7 +65,7 @@ public:
 struct Entry {
     qvl::IObject* provider;  // null: the proxy hands out no object
     const char* format;
-    const char* weight;      // null: no "weight" key
+    const char* weight;  // null: no "weight" key
 };
 
 // Wires the selector's "MetadataPlugins" with proxies over the entries, in

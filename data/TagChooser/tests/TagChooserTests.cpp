@@ -36,8 +36,9 @@ protected:
 TEST_F(Selector, InternalProvidersAreAskedFirstAndTheLowestWeightReads)
 {
     auto side = Provider("side", true), track = Provider("track", true), quobe = Provider("quobe", true);
-    choosertest::WireProviders(m_chooser.Get(),
-                               {{side.Get(), "srt", "-50"}, {quobe.Get(), "internal", "0"}, {track.Get(), "internal", "-50"}});
+    choosertest::WireProviders(
+        m_chooser.Get(),
+        {{side.Get(), "srt", "-50"}, {quobe.Get(), "internal", "0"}, {track.Get(), "internal", "-50"}});
     EXPECT_EQ(Read(), 7);
     EXPECT_EQ(Calls(), (Strings{"quobe.has", "track.has", "track.read"}));
 }
@@ -45,8 +46,9 @@ TEST_F(Selector, InternalProvidersAreAskedFirstAndTheLowestWeightReads)
 TEST_F(Selector, OtherFormatsReadOnlyWhenNothingIsInside)
 {
     auto side = Provider("side", true), track = Provider("track", false), quobe = Provider("quobe", false);
-    choosertest::WireProviders(m_chooser.Get(),
-                               {{track.Get(), "internal", "-50"}, {quobe.Get(), "internal", "0"}, {side.Get(), "srt", "-50"}});
+    choosertest::WireProviders(
+        m_chooser.Get(),
+        {{track.Get(), "internal", "-50"}, {quobe.Get(), "internal", "0"}, {side.Get(), "srt", "-50"}});
     EXPECT_EQ(Read(), 7);
     EXPECT_EQ(Calls(), (Strings{"track.has", "quobe.has", "side.has", "side.read"}));
     static_cast<CProvider*>(side.Get())->has = false;
@@ -100,12 +102,11 @@ TEST_F(Selector, FailuresEndTheScanOfTheirPass)
 TEST_F(Selector, WritesGoToTheLightestInternalProviderThatWrites)
 {
     auto track = Provider("track", false), quobe = Provider("quobe", true, 0, -2), side = Provider("side", true);
-    for (const auto& order : {std::vector<choosertest::Entry>{{quobe.Get(), "internal", "0"},
-                                                              {side.Get(), "srt", "-50"},
-                                                              {track.Get(), "internal", "-50"}},
-                              std::vector<choosertest::Entry>{{track.Get(), "internal", "-50"},
-                                                              {side.Get(), "srt", "-50"},
-                                                              {quobe.Get(), "internal", "0"}}}) {
+    for (const auto& order :
+         {std::vector<choosertest::Entry>{
+              {quobe.Get(), "internal", "0"}, {side.Get(), "srt", "-50"}, {track.Get(), "internal", "-50"}},
+          std::vector<choosertest::Entry>{
+              {track.Get(), "internal", "-50"}, {side.Get(), "srt", "-50"}, {quobe.Get(), "internal", "0"}}}) {
         choosertest::WireProviders(m_chooser.Get(), order);
         EXPECT_EQ(Write(), 0);
         EXPECT_EQ(Calls(), (Strings{"track.write"}));
