@@ -1,6 +1,7 @@
 // The subtitle track inside movies made by ffmpeg at test time: written
 // through the plug-in, seen by ffprobe, read back through the plug-in.
 #include <CaptionTagsInlineFactory.h>
+#include <MetadataMovies.h>
 #include <MetadataWiring.h>
 #include <ProgramRun.h>
 #include <SubtitleTrack.h>
@@ -23,8 +24,6 @@ namespace {
 using testing_support::MapOf;
 
 Map Entries(qvl::ISimpleMap* map) { return testing_support::EntriesOf(map); }
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 const Map kMovie = {{"CommonSettings/1.0\\StereoSplitType", "side-by-side"}, {"Stone/1.0\\Name", "L12"}};
 const std::vector<Map> kFrames = {{{"Angle", "0"}}, {{"Angle", "1.5"}, {"Light", "ring"}}, {{"Angle", "3"}}};
@@ -55,13 +54,7 @@ protected:
 
     std::string MakeMovie(const std::string& name, const std::string& extra = "")
     {
-        const std::string path = (m_folder / name).string();
-        const auto made = qvltest::RunCommand(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 "
-            "-c:v mpeg4 " +
-            extra + " " + Quoted("file:" + path) + " 2>&1");
-        EXPECT_EQ(made.exitCode, 0) << made.output;
-        return path;
+        return testing_support::MakeMetadataMovie((m_folder / name).string(), extra);
     }
     void Write(const std::string& movie, const Map& metadata, const std::vector<Map>& frames, int rate = 0)
     {
@@ -91,7 +84,7 @@ protected:
     }
     static std::string Probe(const std::string& movie, const std::string& entries)
     {
-        return qvltest::Shell("ffprobe -v error -show_entries " + entries + " -of csv=p=0 " + Quoted("file:" + movie));
+        return testing_support::ProbeMovie(movie, entries);
     }
     bool Logged(const std::string& text) const
     {

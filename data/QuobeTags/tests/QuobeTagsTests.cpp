@@ -1,6 +1,7 @@
 // The Quobe device's settings: read from movies whose comment ffmpeg wrote,
 // through the real TagProbe library, and mapped to the stereo settings.
 #include <MetadataMaps.h>
+#include <MetadataMovies.h>
 #include <FixedProxy.h>
 #include <QuobeSettings.h>
 #include <QuobeTagsFactory.h>
@@ -49,14 +50,8 @@ protected:
     void TearDown() override { QuobeTags::CQuobeTagsFactory::SetLibraryFolder(""); }
     std::string Movie(const std::string& name, const std::string& document)
     {
-        const std::string path = (m_folder / name).string();
-        const std::string comment = document.empty() ? "" : "-metadata 'comment=" + Base64Encode(document) + "' ";
-        const auto made = qvltest::RunCommand(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 "
-            "-c:v mpeg4 " +
-            comment + "'" + path + "' 2>&1");
-        EXPECT_EQ(made.exitCode, 0) << made.output;
-        return path;
+        const std::string comment = "-metadata " + testing_support::ShellQuoted("comment=" + Base64Encode(document));
+        return testing_support::MakeMetadataMovie((m_folder / name).string(), document.empty() ? "" : comment);
     }
 
     qvltest::ScratchFolder m_folder{"quobe"};
