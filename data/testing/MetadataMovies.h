@@ -33,8 +33,7 @@ inline std::string MakeMetadataMovie(const std::string& path, const std::string&
 // ffprobe's CSV lines for the entries asked, e.g. "stream=codec_type".
 inline std::string ProbeMovie(const std::string& path, const std::string& entries)
 {
-    return qvltest::Shell("ffprobe -v error -show_entries " + entries + " -of csv=p=0 " +
-                          ShellQuoted("file:" + path));
+    return qvltest::Shell("ffprobe -v error -show_entries " + entries + " -of csv=p=0 " + ShellQuoted("file:" + path));
 }
 
 }  // namespace testing_support

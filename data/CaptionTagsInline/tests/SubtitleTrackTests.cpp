@@ -136,6 +136,20 @@ TEST_F(SubtitleTracks, EntriesAreTimedByTheMoviesFrameRate)
     EXPECT_EQ(Probe(other, "packet=pts_time -select_streams s"), "0.000000\n0.040000\n0.080000\n");
 }
 
+TEST_F(SubtitleTracks, WriterReleasedWithoutCloseStillPacksTheTrack)
+{
+    const std::string movie = MakeMovie("released.mov");
+    {
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+        EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
+        EXPECT_EQ(writer->Open(), 0);
+        EXPECT_EQ(writer->AddFrameMetadata(MapOf(kFrames[0]).Get()), 0);
+    }
+    EXPECT_EQ(Probe(movie, "stream=codec_name"), "mpeg4\nmov_text\n");
+    EXPECT_EQ(Read(movie).first, kMovie);
+}
+
 // Rewriting used to keep the movie's old track beside the new one.
 TEST_F(SubtitleTracks, RewritingReplacesTheTrack)
 {
@@ -172,6 +186,11 @@ TEST_F(SubtitleTracks, HasMetadataLeavesNothingBehind)
     EXPECT_EQ(m_factory->HasMetadata((m_folder / "missing.mp4").string().c_str(), &found), 0);
     EXPECT_FALSE(found);
     EXPECT_EQ(m_factory->HasMetadata(tagged.c_str(), nullptr), -7);
+    // A FIFO named like a movie is not handed to ffmpeg, which would wait on it.
+    const std::string fifo = (m_folder / "fifo.mp4").string();
+    ASSERT_EQ(qvltest::RunCommand("mkfifo " + testing_support::ShellQuoted(fifo)).exitCode, 0);
+    EXPECT_EQ(m_factory->HasMetadata(fifo.c_str(), &found), 0);
+    EXPECT_FALSE(found);
     EXPECT_EQ(TemporaryEntries(), 0u);
     EXPECT_TRUE(Logged("Extract subtitles with command line: /usr/bin/ffmpeg"));
 }

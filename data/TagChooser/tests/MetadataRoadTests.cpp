@@ -40,9 +40,8 @@ protected:
         QuobeTags::CQuobeTagsFactory::SetLibraryFolder(qvltest::Env("QVL_BIN_DIR"));
         qvl::Ref<CaptionTagsInline::CCaptionTagsInlineFactory> track;
         CaptionTagsInline::CCaptionTagsInlineFactory::GetInstance(&track);
-        track->SetImport("SRTMetadata", testing_support::ProxyOf(
-                                            static_cast<vk::IMetadataFactoryDirectExternal*>(side.Get()))
-                                            .Get());
+        track->SetImport("SRTMetadata",
+                         testing_support::ProxyOf(static_cast<vk::IMetadataFactoryDirectExternal*>(side.Get())).Get());
         track->SetImport("QuobeMetadata",
                          testing_support::ProxyOf(static_cast<vk::IMetadataFactory1*>(quobe.Get())).Get());
         track->SetImport("Map", maps.Get());
@@ -52,9 +51,9 @@ protected:
         qvl::Ref<qvl::ICollection> providers;
         collections->CreateCollection(providers.OutParam());
         const auto add = [&](qvl::IObject* object, const char* format, const char* weight) {
-            providers->Add(qvl::Ref<qvl::IObject>(
-                               new qvltest::CProxyDouble(object, {{"format", format}, {"weight", weight}}))
-                               .Get());
+            providers->Add(
+                qvl::Ref<qvl::IObject>(new qvltest::CProxyDouble(object, {{"format", format}, {"weight", weight}}))
+                    .Get());
         };
         add(static_cast<vk::IMetadataFactory1*>(side.Get()), "srt", "-50");
         add(static_cast<vk::IMetadataFactory1*>(track.Get()), "internal", "-50");
