@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -172,4 +174,21 @@ TEST(FileNameTags, MarkersAndModes)
         EXPECT_EQ(table.at("HDRMode"), expected.first) << name;
         EXPECT_EQ(table.at("ShotMode"), expected.second) << name;
     }
+}
+
+// The patterns used to be compiled by whichever parse came first, unguarded:
+// first parses on several threads at once must all see whole patterns. Run
+// alone (its own CTest entry), this test makes the process's first parses.
+TEST(FileNameTags, FirstParsesOnManyThreadsAgree)
+{
+    const std::string name = "Stone_AV5.6+_TV1-125+_ISO400_CC";
+    std::vector<TagProbe::ItemTable> tables(8);
+    std::vector<std::thread> threads;
+    for (auto& table : tables)
+        threads.emplace_back([&table, &name] { TagProbe::ParseFileName(name, table); });
+    for (auto& thread : threads)
+        thread.join();
+    const TagProbe::ItemTable expected = {{"Av", "5.6"}, {"Tv", "1/125"}, {"ISO", "400"}, {"ColorCorrection", "True"}};
+    for (const auto& table : tables)
+        EXPECT_EQ(table, expected);
 }
