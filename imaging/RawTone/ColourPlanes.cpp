@@ -1,0 +1,171 @@
+#include "ColourPlanes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rawtone {
+
+namespace {
+
+constexpr double kFull = 65535.0;
+
+// CIE XYZ of linear RGB with the D65 white, and its inverse.
+constexpr double kXyz[3][3] = {{0.412453, 0.357580, 0.180423},
+                               {0.212671, 0.715160, 0.072169},
+                               {0.019334, 0.119193, 0.950227}};
+constexpr double kWhiteU = 0.19793943;
+constexpr double kWhiteV = 0.46831096;
+
+struct Matrix3 {
+    double m[3][3];
+};
+
+Matrix3 Inverse(const double a[3][3])
+{
+    Matrix3 r;
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r.m[i][j] = (a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1]) / det;
+        }
+    return r;
+}
+
+const Matrix3& RgbOfXyz()
+{
+    static const Matrix3 inverse = Inverse(kXyz);
+    return inverse;
+}
+
+// PhotoYCC of 16-bit RGB: luma and two chroma components; their offsets
+// cancel out, since the chroma is kept as computed.
+constexpr double kYcc[3][3] = {{0.213267, 0.418688, 0.0813124},
+                               {-0.130621, -0.256437, 0.387058},
+                               {0.372876, -0.312237, -0.0606389}};
+
+const Matrix3& RgbOfYcc()
+{
+    static const Matrix3 inverse = Inverse(kYcc);
+    return inverse;
+}
+
+Rgb Apply(const Matrix3& m, double a, double b, double c)
+{
+    return {m.m[0][0] * a + m.m[0][1] * b + m.m[0][2] * c, m.m[1][0] * a + m.m[1][1] * b + m.m[1][2] * c,
+            m.m[2][0] * a + m.m[2][1] * b + m.m[2][2] * c};
+}
+
+double Max3(Rgb p) { return std::max({p.r, p.g, p.b}); }
+double Min3(Rgb p) { return std::min({p.r, p.g, p.b}); }
+
+// Hue as a position 0..6 on the colour hexagon; 0 for greys.
+double Hue(Rgb p)
+{
+    const double hi = Max3(p), lo = Min3(p), d = hi - lo;
+    if (d <= 0.0)
+        return 0.0;
+    double h;
+    if (hi == p.r)
+        h = (p.g - p.b) / d;
+    else if (hi == p.g)
+        h = 2.0 + (p.b - p.r) / d;
+    else
+        h = 4.0 + (p.r - p.g) / d;
+    return h < 0.0 ? h + 6.0 : h;
+}
+
+// The pixel of hue h whose largest component is hi and smallest lo.
+Rgb FromHue(double h, double hi, double lo)
+{
+    const double d = hi - lo;
+    const int sector = static_cast<int>(std::floor(h)) % 6;
+    const double f = h - std::floor(h);
+    const double rising = lo + d * f, falling = hi - d * f;
+    switch (sector) {
+    case 0:
+        return {hi, rising, lo};
+    case 1:
+        return {falling, hi, lo};
+    case 2:
+        return {lo, hi, rising};
+    case 3:
+        return {lo, falling, hi};
+    case 4:
+        return {rising, lo, hi};
+    default:
+        return {hi, lo, falling};
+    }
+}
+
+}  // namespace
+
+double HsvValue(Rgb p) { return Max3(p); }
+
+Rgb HsvRebuild(Rgb p, double value)
+{
+    const double hi = Max3(p);
+    if (hi <= 0.0)
+        return {value, value, value};
+    const double saturation = (hi - Min3(p)) / hi;
+    return FromHue(Hue(p), value, value * (1.0 - saturation));
+}
+
+double HlsLightness(Rgb p) { return (Max3(p) + Min3(p)) / 2.0; }
+
+Rgb HlsRebuild(Rgb p, double lightness)
+{
+    const double hi = Max3(p) / kFull, lo = Min3(p) / kFull;
+    const double l = (hi + lo) / 2.0;
+    double s = 0.0;
+    if (hi > lo)
+        s = l <= 0.5 ? (hi - lo) / (hi + lo) : (hi - lo) / (2.0 - hi - lo);
+    const double nl = lightness / kFull;
+    const double top = nl <= 0.5 ? nl * (1.0 + s) : nl + s - nl * s;
+    const double bottom = 2.0 * nl - top;
+    return FromHue(Hue(p), top * kFull, bottom * kFull);
+}
+
+double LuvLightness(Rgb p)
+{
+    const double y = (kXyz[1][0] * p.r + kXyz[1][1] * p.g + kXyz[1][2] * p.b) / kFull;
+    const double l = y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y;
+    return l * 655.35;
+}
+
+Rgb LuvRebuild(Rgb p, double lightness)
+{
+    const double x = (kXyz[0][0] * p.r + kXyz[0][1] * p.g + kXyz[0][2] * p.b) / kFull;
+    const double y = (kXyz[1][0] * p.r + kXyz[1][1] * p.g + kXyz[1][2] * p.b) / kFull;
+    const double z = (kXyz[2][0] * p.r + kXyz[2][1] * p.g + kXyz[2][2] * p.b) / kFull;
+    const double l = y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y;
+    const double nl = lightness / 655.35;
+    if (nl <= 0.0)
+        return {0.0, 0.0, 0.0};
+    // u* and v* stay; the new L* carries them.
+    const double sum = x + 15.0 * y + 3.0 * z;
+    const double u = sum > 0.0 ? 13.0 * l * (4.0 * x / sum - kWhiteU) : 0.0;
+    const double v = sum > 0.0 ? 13.0 * l * (9.0 * y / sum - kWhiteV) : 0.0;
+    const double uPrime = u / (13.0 * nl) + kWhiteU;
+    const double vPrime = v / (13.0 * nl) + kWhiteV;
+    const double ny = nl > 8.0 ? std::pow((nl + 16.0) / 116.0, 3.0) : nl / 903.3;
+    if (vPrime <= 0.0)
+        return {0.0, 0.0, 0.0};
+    const double nx = ny * 9.0 * uPrime / (4.0 * vPrime);
+    const double nz = ny * (12.0 - 3.0 * uPrime - 20.0 * vPrime) / (4.0 * vPrime);
+    const Rgb rgb = Apply(RgbOfXyz(), nx, ny, nz);
+    return {rgb.r * kFull, rgb.g * kFull, rgb.b * kFull};
+}
+
+double YccLuma(Rgb p) { return kYcc[0][0] * p.r + kYcc[0][1] * p.g + kYcc[0][2] * p.b; }
+
+Rgb YccRebuild(Rgb p, double luma)
+{
+    const double c1 = kYcc[1][0] * p.r + kYcc[1][1] * p.g + kYcc[1][2] * p.b;
+    const double c2 = kYcc[2][0] * p.r + kYcc[2][1] * p.g + kYcc[2][2] * p.b;
+    return Apply(RgbOfYcc(), luma, c1, c2);
+}
+
+}  // namespace rawtone
