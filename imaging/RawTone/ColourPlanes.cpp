@@ -10,9 +10,8 @@ namespace {
 constexpr double kFull = 65535.0;
 
 // CIE XYZ of linear RGB with the D65 white, and its inverse.
-constexpr double kXyz[3][3] = {{0.412453, 0.357580, 0.180423},
-                               {0.212671, 0.715160, 0.072169},
-                               {0.019334, 0.119193, 0.950227}};
+constexpr double kXyz[3][3] = {
+    {0.412453, 0.357580, 0.180423}, {0.212671, 0.715160, 0.072169}, {0.019334, 0.119193, 0.950227}};
 constexpr double kWhiteU = 0.19793943;
 constexpr double kWhiteV = 0.46831096;
 
@@ -42,9 +41,8 @@ const Matrix3& RgbOfXyz()
 
 // PhotoYCC of 16-bit RGB: luma and two chroma components; their offsets
 // cancel out, since the chroma is kept as computed.
-constexpr double kYcc[3][3] = {{0.213267, 0.418688, 0.0813124},
-                               {-0.130621, -0.256437, 0.387058},
-                               {0.372876, -0.312237, -0.0606389}};
+constexpr double kYcc[3][3] = {
+    {0.213267, 0.418688, 0.0813124}, {-0.130621, -0.256437, 0.387058}, {0.372876, -0.312237, -0.0606389}};
 
 const Matrix3& RgbOfYcc()
 {

@@ -50,7 +50,7 @@ protected:
     ~CConverterFactory() = default;
 };
 
-#define RAWTONE_FACTORY(Name, serid)                                                                                  \
+#define RAWTONE_FACTORY(Name, serid)                                                                                   \
     class Name final : public CConverterFactory<Name> {                                                                \
     public:                                                                                                            \
         static constexpr const char* kSerid = serid;                                                                   \

@@ -16,8 +16,7 @@ ToneParams CurvesDefaults()
 }
 }  // namespace
 
-CGammaCurvesRawConverterAlgorithm::CGammaCurvesRawConverterAlgorithm()
-    : CLutRawConverterAlgorithm(CurvesDefaults())
+CGammaCurvesRawConverterAlgorithm::CGammaCurvesRawConverterAlgorithm() : CLutRawConverterAlgorithm(CurvesDefaults())
 {
     BuildInitialTable();
 }

@@ -10,9 +10,9 @@
 namespace rawtone {
 
 class CGammaCurvesRawConverterAlgorithm final : public CLutRawConverterAlgorithm<CGammaCurvesFactory>,
-                                                   public vk::IGammaCurvesRAWConverterAlgorithm,
-                                                   public qvl::IPluginRelated,
-                                                   public qvl::ISerializable {
+                                                public vk::IGammaCurvesRAWConverterAlgorithm,
+                                                public qvl::IPluginRelated,
+                                                public qvl::ISerializable {
 public:
     static constexpr unsigned kMembers = M_GAMMA | M_BLACK | M_WHITE | M_LEVELS | M_BITS | M_SHIFTS | M_COLORSPACE;
 

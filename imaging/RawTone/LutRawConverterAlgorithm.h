@@ -89,8 +89,8 @@ public:
             // published for the panel afterwards, never changed under
             // another conversion.
             Points found;
-            QVL_FORWARD_FAILURE(FindAutoContrastPoints(region, params.bits, {params.blackPoint, params.whitePoint},
-                                                       &found));
+            QVL_FORWARD_FAILURE(
+                FindAutoContrastPoints(region, params.bits, {params.blackPoint, params.whitePoint}, &found));
             params.blackPoint = found.black;
             params.whitePoint = found.white;
             built = Build(params);

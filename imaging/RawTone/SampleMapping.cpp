@@ -52,7 +52,10 @@ uint16_t Sample16(double v)
     return static_cast<uint16_t>(v + 0.5);
 }
 
-uint8_t Display(uint32_t sample16, int shift) { return static_cast<uint8_t>(std::min<uint32_t>(sample16 >> shift, 255)); }
+uint8_t Display(uint32_t sample16, int shift)
+{
+    return static_cast<uint8_t>(std::min<uint32_t>(sample16 >> shift, 255));
+}
 
 // Scales in 1/1024 steps, to the nearest integer, limited to 65535.
 uint16_t Scale1024(uint32_t v, int factor)

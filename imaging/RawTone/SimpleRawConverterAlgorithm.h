@@ -129,4 +129,3 @@ protected:
 };
 
 }  // namespace rawtone
-

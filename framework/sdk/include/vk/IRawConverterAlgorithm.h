@@ -48,12 +48,12 @@ protected:
 
 // The public colour-space codes: the plane of the image that the table acts on.
 enum RawColorSpace : int {
-    RAW_COLORSPACE_RGB = 0,  // every sample
-    RAW_COLORSPACE_LAB = 1,  // L* of CIE L*u*v*
-    RAW_COLORSPACE_HSV = 2,  // V
-    RAW_COLORSPACE_HSL = 3,  // L of HLS
+    RAW_COLORSPACE_RGB = 0,    // every sample
+    RAW_COLORSPACE_LAB = 1,    // L* of CIE L*u*v*
+    RAW_COLORSPACE_HSV = 2,    // V
+    RAW_COLORSPACE_HSL = 3,    // L of HLS
     RAW_COLORSPACE_YCBCR = 4,  // Y of PhotoYCC
-    RAW_COLORSPACE_LUV = 5,  // L* of CIE L*u*v*
+    RAW_COLORSPACE_LUV = 5,    // L* of CIE L*u*v*
 };
 
 struct IColorPlaneBasedConverterAlgorithm : qvl::IObject {
