@@ -23,8 +23,8 @@ double Lookup(const Table& t, double v)
         return v;
     for (size_t k = 0; k + 1 < t.size(); ++k)
         if (t[k].first <= v && v < t[k + 1].first)
-            return Round16(t[k].second + (v - t[k].first) * (t[k + 1].second - t[k].second) /
-                                             double(t[k + 1].first - t[k].first));
+            return Round16(t[k].second +
+                           (v - t[k].first) * (t[k + 1].second - t[k].second) / double(t[k + 1].first - t[k].first));
     return v;
 }
 
@@ -89,9 +89,9 @@ Rgb HlsToRgb(double h, double l, double s)
     return {HlsPart(m1, m2, h + 1.0 / 3), HlsPart(m1, m2, h), HlsPart(m1, m2, h - 1.0 / 3)};
 }
 
-const Eigen::Matrix3d kXyz = (Eigen::Matrix3d() << 0.412453, 0.357580, 0.180423, 0.212671, 0.715160, 0.072169,
-                              0.019334, 0.119193, 0.950227)
-                                 .finished();
+const Eigen::Matrix3d kXyz =
+    (Eigen::Matrix3d() << 0.412453, 0.357580, 0.180423, 0.212671, 0.715160, 0.072169, 0.019334, 0.119193, 0.950227)
+        .finished();
 
 void RgbToLuv(Rgb c, double* l, double* u, double* v)
 {
@@ -173,8 +173,8 @@ TEST(ColourPlanes, MatchTheFloatingPointReferenceInEveryPlane)
     for (auto& s : rgb)
         s = static_cast<uint16_t>(sample(random));
     // Greys, black, white and pure primaries as well.
-    const std::vector<uint16_t> special = {0, 0, 0, 65535, 65535, 65535, 30000, 30000, 30000, 65535, 0, 0,
-                                           0,  65535, 0, 0,  0, 65535, 1,     2,     3};
+    const std::vector<uint16_t> special = {0, 0, 0,     65535, 65535, 65535, 30000, 30000, 30000, 65535, 0,
+                                           0, 0, 65535, 0,     0,     0,     65535, 1,     2,     3};
     std::copy(special.begin(), special.end(), rgb.begin());
     std::vector<uint16_t> bgr(rgb.size());
     for (int x = 0; x < width; ++x)
@@ -210,9 +210,9 @@ TEST(ColourPlanes, MatchTheFloatingPointReferenceInEveryPlane)
                     continue;
                 }
                 const int red = format == qvl::IF_RGB ? 0 : 2;
-                worst = std::max({worst, std::abs(Shown(q.r) - shown[x * 3 + red]),
-                                  std::abs(Shown(q.g) - shown[x * 3 + 1]),
-                                  std::abs(Shown(q.b) - shown[x * 3 + 2 - red])});
+                worst =
+                    std::max({worst, std::abs(Shown(q.r) - shown[x * 3 + red]), std::abs(Shown(q.g) - shown[x * 3 + 1]),
+                              std::abs(Shown(q.b) - shown[x * 3 + 2 - red])});
             }
             EXPECT_LE(worst, 1) << rawtone::ColorSpaceName(space) << " format " << format;
         }

@@ -16,7 +16,7 @@ namespace {
 
 struct SplineCase {
     const char* name;
-    std::vector<CubicSpline::Point> points;  // in the order they are added
+    std::vector<CubicSpline::Point> points;           // in the order they are added
     std::vector<std::pair<double, double>> expected;  // x, y
 };
 

@@ -1,6 +1,5 @@
-// The converter factories wired in the test process as the component
-// manager wires them: strings, the image pool, the stack factory and
-// collections from the real classes of CoreTypes, BufferPool and FramePile.
+// The converters in the test process, wired as the component manager wires
+// them, and the images and tables the tests look at.
 #pragma once
 
 #include "ConverterFactories.h"
@@ -10,62 +9,17 @@
 #include "LinearRawConverterAlgorithm.h"
 #include "SrgbRawConverterAlgorithm.h"
 
-#include <BufferPool.h>
+#include "StandaloneConverters.h"
+
 #include <Collection.h>
-#include <FramePileFactory.h>
 #include <FramePileFactory2.h>
 #include <ImageFactory.h>
-#include <ProxyDouble.h>
-#include <SimpleMapFactory.h>
-#include <String.h>
 
 #include <vector>
 
 namespace rawtonetest {
 
-template <class F>
-void WireFactory(qvl::IObject* strings, qvl::IObject* pool, qvl::IObject* stacks, qvl::IObject* collections)
-{
-    qvl::Ref<F> factory;
-    F::GetInstance(&factory);
-    qvltest::SetImport(factory.Get(), "String", strings);
-    qvltest::SetImport(factory.Get(), "ImagePool", pool);
-    qvltest::SetImport(factory.Get(), "FramePileFactory", stacks);
-    qvltest::SetImport(factory.Get(), "CollectionFactory", collections);
-}
-
-// Once per process; the singletons keep their imports to the end.
-inline void WireAll()
-{
-    static const bool wired = [] {
-        qvl::Ref<qvl::StringFactory> strings;
-        qvl::StringFactory::GetInstance(&strings);
-        qvl::Ref<qvl::CollectionFactory> collections;
-        qvl::CollectionFactory::GetInstance(&collections);
-        qvl::Ref<BufferPool::CBufferPool> pool(new BufferPool::CBufferPool());
-        pool->SetImageFactory(qvl::Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get());
-        qvl::Ref<vk::server::CFramePileFactory2> stacks;
-        vk::server::CFramePileFactory2::GetInstance(&stacks);
-        qvl::Ref<qvl::IFactory> maps(new qvl::CSimpleMapFactory());
-        qvltest::SetImport(stacks.Get(), "CollectionFactory", static_cast<qvl::ICollectionFactory*>(collections.Get()));
-        qvltest::SetImport(stacks.Get(), "SimpleMap", maps.Get());
-        // The stacks make their own maps through the first factory version.
-        qvl::Ref<vk::server::CFramePileFactory> first;
-        vk::server::CFramePileFactory::GetInstance(&first);
-        qvltest::SetImport(first.Get(), "SimpleMap", maps.Get());
-        qvl::IObject* s = static_cast<qvl::IStringFactory*>(strings.Get());
-        qvl::IObject* p = static_cast<BufferPool::IBufferPool1*>(pool.Get());
-        qvl::IObject* f = static_cast<vk::server::IFramePileFactory2*>(stacks.Get());
-        qvl::IObject* c = static_cast<qvl::ICollectionFactory*>(collections.Get());
-        WireFactory<rawtone::CLinearFactory>(s, p, f, c);
-        WireFactory<rawtone::CSrgbFactory>(s, p, f, c);
-        WireFactory<rawtone::CGammaFactory>(s, p, f, c);
-        WireFactory<rawtone::CGammaContrastFactory>(s, p, f, c);
-        WireFactory<rawtone::CGammaCurvesFactory>(s, p, f, c);
-        return true;
-    }();
-    (void)wired;
-}
+inline void WireAll() { rawtone::WireStandalone(); }
 
 // A 16-bit image of the samples, rows packed, top row first.
 inline qvl::Ref<qvl::IConstImage> Image16(int width, int height, int format, const std::vector<uint16_t>& samples)
