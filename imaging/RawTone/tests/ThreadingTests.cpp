@@ -12,6 +12,13 @@
 
 namespace {
 
+// ThreadSanitizer slows every access down; fewer rounds still cross often.
+#ifdef __SANITIZE_THREAD__
+constexpr int kRounds = 40;
+#else
+constexpr int kRounds = 400;
+#endif
+
 TEST(RawToneThreading, SettersAndTheCurveReaderRunBesideConversions)
 {
     auto gamma = rawtonetest::Make<rawtone::CGammaRawConverterAlgorithm>();
@@ -38,7 +45,7 @@ TEST(RawToneThreading, SettersAndTheCurveReaderRunBesideConversions)
     }
     // The GUI thread: the panel's setters and its curve widget.
     long checksum = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         gamma->SetGamma(1.5 + (round % 7) * 0.25);
         gamma->SetLutSize(2 + round % 90);
         gamma->SetBits(12 + round % 5);
@@ -54,7 +61,7 @@ TEST(RawToneThreading, SettersAndTheCurveReaderRunBesideConversions)
         for (int i = 0; i < n; ++i)
             checksum += levels[i] + values[i];
     }
-    while (conversions.load() < 100)
+    while (conversions.load() < kRounds / 4)
         std::this_thread::yield();
     stop = true;
     for (auto& thread : converters)
