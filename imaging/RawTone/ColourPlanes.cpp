@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rawtone {
 
@@ -102,13 +103,14 @@ Rgb FromHue(double h, double hi, double lo)
 
 double HsvValue(Rgb p) { return Max3(p); }
 
+// With hue and saturation kept, every component scales with the value.
 Rgb HsvRebuild(Rgb p, double value)
 {
     const double hi = Max3(p);
     if (hi <= 0.0)
         return {value, value, value};
-    const double saturation = (hi - Min3(p)) / hi;
-    return FromHue(Hue(p), value, value * (1.0 - saturation));
+    const double scale = value / hi;
+    return {p.r * scale, p.g * scale, p.b * scale};
 }
 
 double HlsLightness(Rgb p) { return (Max3(p) + Min3(p)) / 2.0; }
@@ -126,31 +128,50 @@ Rgb HlsRebuild(Rgb p, double lightness)
     return FromHue(Hue(p), top * kFull, bottom * kFull);
 }
 
+double ExactLightness(double y) { return y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y; }
+
+// L* of the relative luminance y (0..1), interpolated in a table over the
+// 16-bit steps of y: a cube root per pixel would cost more than the rest of
+// the plane's work, and the table is exact to a millionth of a unit of L*.
+double Lightness(double y)
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(65537);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = ExactLightness(static_cast<double>(i) / kFull);
+        return t;
+    }();
+    const double at = std::clamp(y, 0.0, 1.0) * kFull;
+    const size_t i = static_cast<size_t>(at);
+    if (i >= 65535 || y > 1.0)
+        return ExactLightness(y);
+    return table[i] + (table[i + 1] - table[i]) * (at - static_cast<double>(i));
+}
+
 double LuvLightness(Rgb p)
 {
     const double y = (kXyz[1][0] * p.r + kXyz[1][1] * p.g + kXyz[1][2] * p.b) / kFull;
-    const double l = y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y;
-    return l * 655.35;
+    return Lightness(y) * 655.35;
 }
 
+// u* = 13 L* (u' - u'n) and v* likewise stay, so the chromaticity moves
+// towards the white's by the ratio of the old L* to the new one.
 Rgb LuvRebuild(Rgb p, double lightness)
 {
     const double x = (kXyz[0][0] * p.r + kXyz[0][1] * p.g + kXyz[0][2] * p.b) / kFull;
     const double y = (kXyz[1][0] * p.r + kXyz[1][1] * p.g + kXyz[1][2] * p.b) / kFull;
     const double z = (kXyz[2][0] * p.r + kXyz[2][1] * p.g + kXyz[2][2] * p.b) / kFull;
-    const double l = y > 0.008856 ? 116.0 * std::cbrt(y) - 16.0 : 903.3 * y;
     const double nl = lightness / 655.35;
     if (nl <= 0.0)
         return {0.0, 0.0, 0.0};
-    // u* and v* stay; the new L* carries them.
     const double sum = x + 15.0 * y + 3.0 * z;
-    const double u = sum > 0.0 ? 13.0 * l * (4.0 * x / sum - kWhiteU) : 0.0;
-    const double v = sum > 0.0 ? 13.0 * l * (9.0 * y / sum - kWhiteV) : 0.0;
-    const double uPrime = u / (13.0 * nl) + kWhiteU;
-    const double vPrime = v / (13.0 * nl) + kWhiteV;
-    const double ny = nl > 8.0 ? std::pow((nl + 16.0) / 116.0, 3.0) : nl / 903.3;
+    const double ratio = Lightness(y) / nl;
+    const double uPrime = sum > 0.0 ? ratio * (4.0 * x / sum - kWhiteU) + kWhiteU : kWhiteU;
+    const double vPrime = sum > 0.0 ? ratio * (9.0 * y / sum - kWhiteV) + kWhiteV : kWhiteV;
     if (vPrime <= 0.0)
         return {0.0, 0.0, 0.0};
+    const double t = (nl + 16.0) / 116.0;
+    const double ny = nl > 8.0 ? t * t * t : nl / 903.3;
     const double nx = ny * 9.0 * uPrime / (4.0 * vPrime);
     const double nz = ny * (12.0 - 3.0 * uPrime - 20.0 * vPrime) / (4.0 * vPrime);
     const Rgb rgb = Apply(RgbOfXyz(), nx, ny, nz);
@@ -159,11 +180,13 @@ Rgb LuvRebuild(Rgb p, double lightness)
 
 double YccLuma(Rgb p) { return kYcc[0][0] * p.r + kYcc[0][1] * p.g + kYcc[0][2] * p.b; }
 
+// With both chroma components kept, the pixel moves along the luma column
+// of the inverse transform.
 Rgb YccRebuild(Rgb p, double luma)
 {
-    const double c1 = kYcc[1][0] * p.r + kYcc[1][1] * p.g + kYcc[1][2] * p.b;
-    const double c2 = kYcc[2][0] * p.r + kYcc[2][1] * p.g + kYcc[2][2] * p.b;
-    return Apply(RgbOfYcc(), luma, c1, c2);
+    const Matrix3& inverse = RgbOfYcc();
+    const double d = luma - YccLuma(p);
+    return {p.r + inverse.m[0][0] * d, p.g + inverse.m[1][0] * d, p.b + inverse.m[2][0] * d};
 }
 
 }  // namespace rawtone

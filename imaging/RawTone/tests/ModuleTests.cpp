@@ -42,8 +42,8 @@ protected:
         const fs::path plugins = fs::path(qvltest::Env("QVL_BIN_DIR")) / "plugins";
         modules = scratch->Path() / "plugins";
         fs::create_directories(modules);
-        for (const char* plugin : {"CoreTypes", "JsonCodec", "BufferPool", "FramePile", "RawTone", "PictureKit",
-                                   "PictureData"})
+        for (const char* plugin :
+             {"CoreTypes", "JsonCodec", "BufferPool", "FramePile", "RawTone", "PictureKit", "PictureData"})
             fs::copy_file(plugins / (std::string(plugin) + ".qvllib"), modules / (std::string(plugin) + ".qvllib"));
         manager = new libmanager::CLibManager;
         manager->SetModulesPath(modules.string());
@@ -56,8 +56,8 @@ protected:
 
         pictures = scratch->Path() / "pictures";
         fs::create_directories(pictures);
-        const qvltest::CommandResult made = qvltest::RunCommand(
-            "/usr/bin/python3 '" + qvltest::Env("QVL_TEST_DATA") + "/raw_fixtures.py' '" + pictures.string() + "'");
+        const qvltest::CommandResult made = qvltest::RunCommand("/usr/bin/python3 '" + qvltest::Env("QVL_TEST_DATA") +
+                                                                "/raw_fixtures.py' '" + pictures.string() + "'");
         ASSERT_EQ(0, made.exitCode) << made.output;
         std::istringstream lines(made.output);
         std::string name;
@@ -246,8 +246,7 @@ TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
     for (const Case& c : cases) {
         const std::string text = Stored(Factory(c.converter)->CreateRef<qvl::IObject>().Get());
         const std::regex member("\"" + std::string(c.member) + "\"\\s*:\\s*[-0-9.eE+]+");
-        const std::string changed =
-            std::regex_replace(text, member, "\"" + std::string(c.member) + "\":" + c.value);
+        const std::string changed = std::regex_replace(text, member, "\"" + std::string(c.member) + "\":" + c.value);
         ASSERT_NE(text, changed) << c.converter << " " << c.member << " in " << text;
         int status = 0;
         EXPECT_FALSE(Rebuilt(changed, &status)) << c.converter << " " << c.member << " " << c.value;
@@ -286,8 +285,8 @@ unsigned long long SampleSum(qvl::IConstImage* image, bool wide)
                      qvl::GetImageFormatChannelsCount(image->GetFormat());
     unsigned long long sum = 0;
     for (size_t i = 0; i < n; ++i)
-        sum += wide ? static_cast<const uint16_t*>(image->GetData())[i]
-                    : static_cast<const uint8_t*>(image->GetData())[i];
+        sum +=
+            wide ? static_cast<const uint16_t*>(image->GetData())[i] : static_cast<const uint8_t*>(image->GetData())[i];
     return sum;
 }
 
@@ -337,8 +336,8 @@ TEST_F(RawToneModule, RawToneConvertShowsA16BitPictureAsAn8BitPng)
     }
     const qvltest::CommandResult eightBit = qvltest::RunCommand(
         "/usr/bin/python3 -c \"import cv2,numpy; cv2.imwrite('" + (scratch->Path() / "eight.png").string() +
-        "', numpy.zeros((4,4),numpy.uint8))\" && '" + tool + "' '" + (scratch->Path() / "eight.png").string() +
-        "' '" + (scratch->Path() / "x.png").string() + "' 2>&1");
+        "', numpy.zeros((4,4),numpy.uint8))\" && '" + tool + "' '" + (scratch->Path() / "eight.png").string() + "' '" +
+        (scratch->Path() / "x.png").string() + "' 2>&1");
     EXPECT_EQ(1, eightBit.exitCode);
     EXPECT_NE(std::string::npos, eightBit.output.find("does not hold 16-bit samples")) << eightBit.output;
     const qvltest::CommandResult unknown = qvltest::RunCommand("'" + tool + "' --converter=Sepia a b 2>&1");
