@@ -124,8 +124,8 @@ void VipsCommand(benchmark::State& state, const std::string& operation, int thre
         state.SkipWithError("vips is missing (libvips-tools)");
         return;
     }
-    const std::string command = "VIPS_CONCURRENCY=" + std::to_string(threads) + " vips " + operation + " '" +
-                                v.frame + "' '" + v.out + "'" + (operation == "maplut" ? " '" + v.lut + "'" : "");
+    const std::string command = "VIPS_CONCURRENCY=" + std::to_string(threads) + " vips " + operation + " '" + v.frame +
+                                "' '" + v.out + "'" + (operation == "maplut" ? " '" + v.lut + "'" : "");
     for (auto _ : state)
         if (qvltest::RunCommand(command + " 2>&1").exitCode != 0)
             state.SkipWithError(("failed: " + command).c_str());
