@@ -20,4 +20,10 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_SANITIZE=thread >/dev/null
   cmake --build build-tsan
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)
+  # The RAW converters' hammering test needs a few classes of the data area:
+  # only its own target is built, not the areas around it.
+  cmake -S . -B build-tsan-imaging "${san_args[@]}" -DFACETDESK_SANITIZE=thread \
+    "-DFACETDESK_AREAS=framework;data;imaging" >/dev/null
+  cmake --build build-tsan-imaging --target RawToneThreadingTests
+  (cd build-tsan-imaging && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^RawToneThreadingTests$')
 fi

@@ -84,4 +84,14 @@ protected:
     ~IQVLPlugin() = default;
 };
 
+// An object made by an exported factory: the factory's plug-in face, through
+// which the export's manifest metadata is read.
+struct IPluginRelated : IObject {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.IPluginRelated/1.0")
+    virtual int GetPlugin(IQVLPlugin** out) = 0;
+
+protected:
+    ~IPluginRelated() = default;
+};
+
 }  // namespace qvl

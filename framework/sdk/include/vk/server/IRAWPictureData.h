@@ -1,24 +1,12 @@
 // Images with 16-bit samples shown through a tone conversion.
 #pragma once
 
+#include <vk/IRawConverterAlgorithm.h>
 #include <vk/server/IFramePile.h>
 
 #include <qvl/interfaces/IImage.h>
 
 namespace vk {
-
-// A converter of the RAW tone mapping plug-in; fires "ParamsUpdated" on the
-// calling thread whenever one of its parameters changes.
-struct IRawConverterAlgorithm : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.IRawConverterAlgorithm/1.0")
-    virtual int Convert(qvl::IConstImage* raw, qvl::IConstImage** display) = 0;
-    // Index i of the output is the conversion of index i of the input.
-    virtual int ConvertStack(server::IConstFramePile* input, server::IConstFramePile** output) = 0;
-    virtual void ParamsUpdatedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
-
-protected:
-    ~IRawConverterAlgorithm() = default;
-};
 
 namespace server {
 

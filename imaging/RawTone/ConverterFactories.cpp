@@ -1,0 +1,103 @@
+#include "ConverterFactories.h"
+
+#include "GammaConstrastRawConverterAlgorithm.h"
+#include "GammaCurvesRawConverterAlgorithm.h"
+#include "GammaRawConverterAlgorithm.h"
+#include "LinearRawConverterAlgorithm.h"
+#include "SrgbRawConverterAlgorithm.h"
+
+namespace rawtone {
+
+namespace {
+
+// A new converter as its object face, with the caller's one reference.
+template <class Converter, class Face>
+int HandOut(qvl::Ref<Converter> converter, qvl::IObject** out)
+{
+    qvl::Ref<qvl::IObject> object = qvl::QueryRef<qvl::IObject>(static_cast<Face*>(converter.Get()));
+    QVL_RETURN_FAIL_IF_NULL(object);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = object.Detach();
+    return qvl::STATUS_OK;
+}
+
+// Reads the members a table converter stores over its defaults and refuses
+// a form no table can be built from.
+template <class Converter, class Face>
+int Rebuild(qvl::IDeserializer* in, qvl::IObject** out, bool dividesByPoints)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(in);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<Converter> converter(new Converter());
+    ToneParams p = converter->Params();
+    bool automatic = false;
+    ReadMembers(in, Converter::kMembers, &p, &automatic);
+    QVL_CHECK_PRECOND(IsUsable(p, Converter::kMembers, dividesByPoints));
+    if constexpr (Converter::kMembers & M_AUTO)
+        converter->Restore(p, automatic);
+    else
+        converter->Restore(p);
+    return HandOut<Converter, Face>(converter, out);
+}
+
+}  // namespace
+
+int CLinearFactory::CreateObject(qvl::IObject** out)
+{
+    return HandOut<CLinearRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(new CLinearRawConverterAlgorithm(), out);
+}
+
+int CLinearFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(in);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<CLinearRawConverterAlgorithm> converter(new CLinearRawConverterAlgorithm());
+    int bits = 16;
+    in->ReadInt("Bits", &bits);
+    QVL_FORWARD_FAILURE(converter->SetBits(bits));
+    return HandOut<CLinearRawConverterAlgorithm, qvl::IPluginRelated>(converter, out);
+}
+
+int CSrgbFactory::CreateObject(qvl::IObject** out)
+{
+    return HandOut<CSrgbRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(new CSrgbRawConverterAlgorithm(), out);
+}
+
+int CSrgbFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
+{
+    return Rebuild<CSrgbRawConverterAlgorithm, vk::ILutConverterAlgorithm>(in, out, true);
+}
+
+int CGammaFactory::CreateObject(qvl::IObject** out)
+{
+    return HandOut<CGammaRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(new CGammaRawConverterAlgorithm(), out);
+}
+
+int CGammaFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
+{
+    return Rebuild<CGammaRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(in, out, true);
+}
+
+int CGammaContrastFactory::CreateObject(qvl::IObject** out)
+{
+    return HandOut<CGammaConstrastRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(
+        new CGammaConstrastRawConverterAlgorithm(), out);
+}
+
+int CGammaContrastFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
+{
+    return Rebuild<CGammaConstrastRawConverterAlgorithm, vk::IGammaContrastRAWConverterAlgorithm>(in, out, false);
+}
+
+int CGammaCurvesFactory::CreateObject(qvl::IObject** out)
+{
+    return HandOut<CGammaCurvesRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(
+        new CGammaCurvesRawConverterAlgorithm(), out);
+}
+
+int CGammaCurvesFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
+{
+    return Rebuild<CGammaCurvesRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(in, out, false);
+}
+
+}  // namespace rawtone

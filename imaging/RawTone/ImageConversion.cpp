@@ -1,0 +1,92 @@
+#include "ImageConversion.h"
+
+#include <vk/IMetadataContainer.h>
+
+#include <tbb/parallel_for.h>
+
+#include <atomic>
+#include <vector>
+
+namespace rawtone {
+
+int ConvertImage(qvl::IImageFactory* factory, qvl::IConstImage* in, qvl::IConstImage** out, const MapFn& map)
+{
+    QVL_CHECK_PRECOND(in != nullptr);
+    QVL_CHECK_PRECOND(out != nullptr);
+    if (in->GetRepres() == qvl::IR_8U) {
+        *out = qvl::Ref<qvl::IConstImage>(in).Detach();
+        return qvl::STATUS_OK;
+    }
+    QVL_CHECK_PRECOND(in->GetRepres() == qvl::IR_16U);
+    QVL_RETURN_FAIL_IF_NULL(factory);
+    const int width = in->GetWidth(), height = in->GetHeight();
+    const int channels = qvl::GetImageFormatChannelsCount(in->GetFormat());
+    qvl::Ref<qvl::IImage> display;
+    QVL_FORWARD_FAILURE(
+        factory->CreateImage(width, height, in->GetFormat(), qvl::IR_8U, in->GetOrientation(), display.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(display);
+    const void* samples = in->GetData();
+    QVL_RETURN_FAIL_IF(samples == nullptr && width > 0 && height > 0);
+    display->LockForWrite();
+    const SampleRegion region{static_cast<const uint16_t*>(samples),
+                              in->GetStride(),
+                              static_cast<uint8_t*>(display->GetData()),
+                              display->GetStride(),
+                              width * channels,
+                              height,
+                              channels,
+                              in->GetFormat()};
+    const int mapped = channels > 0 ? map(region) : -1;
+    display->Unlock();
+    QVL_FORWARD_FAILURE(mapped);
+    QVL_FORWARD_FAILURE(factory->ToConstImage(display.Get(), out));
+    return qvl::STATUS_OK;
+}
+
+int ConvertStack(vk::server::IConstFramePile* in, qvl::ICollectionFactory* collections,
+                 vk::server::IFramePileFactory2* stacks, const ImageFn& convert, vk::server::IConstFramePile** out)
+{
+    QVL_CHECK_PRECOND(in != nullptr);
+    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_RETURN_FAIL_IF_NULL(collections);
+    QVL_RETURN_FAIL_IF_NULL(stacks);
+    const int n = std::max(in->GetCount(), 0);
+    std::vector<qvl::Ref<qvl::IConstImage>> converted(static_cast<size_t>(n));
+    std::atomic<int> result{0};
+    const auto one = [&](int i) {
+        qvl::Ref<qvl::IConstImage> image;
+        int status = in->GetConstImage(i, image.OutParam());
+        if (status >= 0)
+            status = convert(image.Get(), converted[static_cast<size_t>(i)].OutParam());
+        if (status < 0)
+            result.exchange(status);
+    };
+    if (n == 1)
+        one(0);
+    else if (n > 1)
+        tbb::parallel_for(0, n, one);
+    QVL_FORWARD_FAILURE(result.load());
+
+    qvl::Ref<qvl::ICollection> images;
+    QVL_FORWARD_FAILURE(collections->CreateCollection(images.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(images);
+    for (auto& image : converted)
+        QVL_FORWARD_FAILURE(images->Add(image.Get()));
+    // The output carries a copy of the input's metadata, never the map itself.
+    qvl::Ref<qvl::ISimpleMap> copy;
+    if (qvl::Ref<qvl::ISimpleMap3> map = qvl::QueryRef<qvl::ISimpleMap3>(MetadataOf(in).Get()))
+        map->Clone(copy.OutParam());
+    QVL_FORWARD_FAILURE(stacks->CreateConstStackFromCollection(images.Get(), copy.Get(), out));
+    return qvl::STATUS_OK;
+}
+
+qvl::Ref<qvl::ISimpleMap> MetadataOf(qvl::IObject* object)
+{
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(object);
+    qvl::Ref<qvl::ISimpleMap> map;
+    if (container)
+        container->GetMetadata(map.OutParam());
+    return map;
+}
+
+}  // namespace rawtone

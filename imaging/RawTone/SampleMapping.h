@@ -1,0 +1,48 @@
+// How 16-bit samples become 8-bit display samples: the interpolating table
+// expanded over every 16-bit input, its application to all samples or to
+// one plane of a colour space, and the plain bit shift.
+#pragma once
+
+#include "ToneCurves.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rawtone {
+
+// A region of samples: rows of `rowSamples` samples (pixels x channels).
+struct SampleRegion {
+    const uint16_t* source;
+    int sourceStride;  // bytes
+    uint8_t* destination;
+    int destinationStride;  // bytes
+    int rowSamples;
+    int rows;
+    int channels;
+    int format;  // qvl::ImageFormat: the channel order of colour images
+};
+
+// A table ready for mapping: the interpolated 16-bit result for every
+// input, and for the RGB plane that result already shifted into 8 bits.
+struct DenseTable {
+    std::vector<uint16_t> mapped;  // 65536 entries
+    std::vector<uint8_t> display;  // 65536 entries
+    int shift = 0;
+};
+
+// The linear look-up of one sample: values[k] + (v - levels[k]) * slope
+// between levels[k] <= v < levels[k+1], to the nearest integer (halves up);
+// inputs below the first or at or above the last level keep their value.
+// Null for a table of fewer than two entries.
+std::shared_ptr<const DenseTable> Expand(const ToneTable& table, int bits);
+
+// Maps the region through the table in the colour space (internal code);
+// rows are spread over the worker threads. -1 for a channel count the
+// colour space cannot handle.
+int MapThroughTable(const DenseTable& table, int colorSpace, const SampleRegion& region);
+
+// Keeps the top eight of `bits` significant bits.
+int MapByShift(int bits, const SampleRegion& region);
+
+}  // namespace rawtone

@@ -1,0 +1,70 @@
+// The tone curves of the converters as pure functions of their parameters:
+// each gives the table of input levels and output values that the converter
+// applies with linear interpolation. Output values are saturated to the
+// 16-bit range, so no table holds a value a 16-bit sample cannot carry.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rawtone {
+
+// The internal colour-space codes, as stored and serialised.
+enum ColorSpace : int {
+    CS_NONE = 0,
+    CS_HSV = 1,
+    CS_HSL = 2,
+    CS_LAB = 3,
+    CS_YCBCR = 4,
+    CS_RGB = 5,
+    CS_LUV = 6,
+};
+
+// Null for a code outside 1..6.
+const char* ColorSpaceName(int internalCode);
+// -1 for an internal code outside 1..6, and for a public code outside 0..5.
+int PublicColorSpace(int internalCode);
+int InternalColorSpace(int publicCode);
+
+// Every parameter any converter has; each converter reads its own.
+struct ToneParams {
+    double gamma = 2.0;
+    double blackPoint = 0.03;
+    double whitePoint = 1.0;
+    double contrast = 0.0;
+    double highlights = 0.0;
+    double midtones = 0.0;
+    double shadows = 0.0;
+    int levels = 60;
+    int bits = 16;
+    int colorSpace = CS_RGB;
+};
+
+struct ToneTable {
+    std::vector<int32_t> levels;
+    std::vector<int32_t> values;
+};
+
+// The largest input level for the bit depth: 2^bits - 1, or on the L* scale
+// of CIE L*u*v* for the Luv plane.
+int64_t MaxLevel(int bits, int colorSpace);
+// A table value from a computed one: NaN and negatives become 0, values
+// above 65535 become 65535.
+int32_t SaturateValue(double value);
+
+// Which parameters a deserialised or set form may hold: the tables divide
+// by levels - 1 and by white - black, shift by bits and take powers of
+// 1 / gamma. Levels are capped so that stored data cannot ask for a table
+// of any size.
+constexpr int kMaxLevels = 65536;
+bool ValidLevels(int levels);
+bool ValidBits(int bits);
+bool ValidGamma(double gamma);
+bool ValidPoints(double black, double white);
+
+ToneTable GammaTable(const ToneParams& p);
+ToneTable SrgbTable(const ToneParams& p);
+ToneTable ContrastTable(const ToneParams& p);
+ToneTable CurvesTable(const ToneParams& p);
+
+}  // namespace rawtone
