@@ -23,10 +23,7 @@ CContour2d::CContour2d(const IPolygon2d& polygon)
         m_points.push_back(*polygon.GetPoint(i));
 }
 
-void CContour2d::Resize(int n)
-{
-    m_points.resize(n > 0 ? n : 0, VECTOR2(0, 0));
-}
+void CContour2d::Resize(int n) { m_points.resize(n > 0 ? n : 0, VECTOR2(0, 0)); }
 
 void CContour2d::CopyPointsTo(double* buffer) const
 {
@@ -36,15 +33,9 @@ void CContour2d::CopyPointsTo(double* buffer) const
     }
 }
 
-IPolygon2d* CContour2d::CreatePolygon() const
-{
-    return new CPolygon(m_points);
-}
+IPolygon2d* CContour2d::CreatePolygon() const { return new CPolygon(m_points); }
 
-double CContour2d::GetArea() const
-{
-    return m_points.size() < 3 ? 0 : std::fabs(PolygonSignedArea(m_points));
-}
+double CContour2d::GetArea() const { return m_points.size() < 3 ? 0 : std::fabs(PolygonSignedArea(m_points)); }
 
 VECTOR2 CContour2d::GetCenter(bool areaWeighted) const
 {
@@ -194,7 +185,4 @@ bool CContour2d::LoadPoints(IValueStream& reader)
     return true;
 }
 
-ClassVersion CContour2d::GetVersion()
-{
-    return kContourVersion;
-}
+ClassVersion CContour2d::GetVersion() { return kContourVersion; }

@@ -25,6 +25,8 @@ private:
 // not written, for a matrix with fewer rows than columns or no column, a rank-deficient
 // matrix (a column that becomes exactly zero), or a null vector.
 bool SolveLeastSquares(const DenseMatrix& a, const double* b, double* x);
+// The same for a 2 x 2 system, without allocating: the crossing of two lines.
+bool SolveLeastSquares2x2(const double a[2][2], const double* b, double* x);
 
 // Eigenvalues (unsorted) and unit eigenvectors (column k of vectors for value k) of a
 // symmetric n x n matrix given by row pointers; the matrix's upper triangle is

@@ -25,10 +25,7 @@ std::vector<VECTOR2> PointsOf(const IPolygon2d& polygon)
 
 }  // namespace
 
-bool Segment2d::IsDegenerate() const
-{
-    return (start - end).abs() < kEps;
-}
+bool Segment2d::IsDegenerate() const { return (start - end).abs() < kEps; }
 
 Ray2d::Ray2d(const VECTOR2& o, const VECTOR2& d) : origin(o), direction(d)
 {
@@ -37,10 +34,7 @@ Ray2d::Ray2d(const VECTOR2& o, const VECTOR2& d) : origin(o), direction(d)
         direction = d / length;
 }
 
-bool Ray2d::IsValid() const
-{
-    return direction.abs() > kEps;
-}
+bool Ray2d::IsValid() const { return direction.abs() > kEps; }
 
 double SafeAcos(double c)
 {
@@ -62,15 +56,9 @@ double PolygonSignedArea(const std::vector<VECTOR2>& p)
     return sum / 2;
 }
 
-double PolygonSignedArea(const IPolygon2d& polygon)
-{
-    return PolygonSignedArea(PointsOf(polygon));
-}
+double PolygonSignedArea(const IPolygon2d& polygon) { return PolygonSignedArea(PointsOf(polygon)); }
 
-double PolygonArea(const IPolygon2d& polygon)
-{
-    return std::fabs(PolygonSignedArea(polygon));
-}
+double PolygonArea(const IPolygon2d& polygon) { return std::fabs(PolygonSignedArea(polygon)); }
 
 VECTOR2 PolygonCentroid(const std::vector<VECTOR2>& p)
 {
@@ -95,10 +83,7 @@ VECTOR2 PolygonCentroid(const std::vector<VECTOR2>& p)
     return VECTOR2(x / (6 * area), y / (6 * area));
 }
 
-VECTOR2 PolygonCentroid(const IPolygon2d& polygon)
-{
-    return PolygonCentroid(PointsOf(polygon));
-}
+VECTOR2 PolygonCentroid(const IPolygon2d& polygon) { return PolygonCentroid(PointsOf(polygon)); }
 
 bool SameSideOfLine(const double& px, const double& py, const double& qx, const double& qy, const double& ax,
                     const double& ay, const double& bx, const double& by)
@@ -238,14 +223,10 @@ bool PointOnRay(const Ray2d& r, const VECTOR2& p, bool* on)
 
 bool SolveRayParameters(const Ray2d& a, const Ray2d& b, double t[2])
 {
-    DenseMatrix m(2, 2);
-    m[0][0] = a.direction.x;
-    m[0][1] = -b.direction.x;
-    m[1][0] = a.direction.y;
-    m[1][1] = -b.direction.y;
+    const double m[2][2] = {{a.direction.x, -b.direction.x}, {a.direction.y, -b.direction.y}};
     const VECTOR2 rhs = b.origin - a.origin;
     const double values[2] = {rhs.x, rhs.y};
-    return SolveLeastSquares(m, values, t);
+    return SolveLeastSquares2x2(m, values, t);
 }
 
 bool IntersectRays(const Ray2d& a, const Ray2d& b, bool* hit, VECTOR2* point)
@@ -305,8 +286,8 @@ int IntersectSegments(const Segment2d& a, const Segment2d& b, VECTOR2* point)
         const VECTOR2 n(-ra.direction.y, ra.direction.x);
         if (std::fabs((n | b.start) - (n | a.start)) > kEps)
             return 2;
-        const VECTOR2 u = (ra.direction | rb.direction) > 0 ? (ra.direction + rb.direction) / 2
-                                                              : (ra.direction - rb.direction) / 2;
+        const VECTOR2 u =
+            (ra.direction | rb.direction) > 0 ? (ra.direction + rb.direction) / 2 : (ra.direction - rb.direction) / 2;
         const double a0 = 0, a1 = u | (a.end - a.start);
         const double b0 = u | (b.start - a.start), b1 = u | (b.end - a.start);
         const double min1 = std::min(a0, a1), max1 = std::max(a0, a1);
@@ -415,8 +396,8 @@ bool IntersectRayContour(const Ray2d& r, const CContour2d& contour, std::vector<
             return false;
         if (kind == 0)
             continue;
-        const bool known = std::any_of(recorded.begin(), recorded.end(),
-                                       [&](const Hit& h) { return (h.point - p).abs() < kEps; });
+        const bool known =
+            std::any_of(recorded.begin(), recorded.end(), [&](const Hit& h) { return (h.point - p).abs() < kEps; });
         if (known)
             continue;
         recorded.push_back({p, i, kind, true});

@@ -25,20 +25,11 @@ bool HasParts(const POLYHEDRON& p)
     return p.faceCount != 0 && p.vertexCount != 0 && p.vertices != nullptr && p.faces != nullptr;
 }
 
-void NegatePlane(POLYHEDRON& p, int face)
-{
-    p.faces[face].plane = -p.faces[face].plane;
-}
+void NegatePlane(POLYHEDRON& p, int face) { p.faces[face].plane = -p.faces[face].plane; }
 
-bool IsFixed(const std::uint32_t* fixed, int face)
-{
-    return (fixed[face / 32] >> (face % 32)) & 1u;
-}
+bool IsFixed(const std::uint32_t* fixed, int face) { return (fixed[face / 32] >> (face % 32)) & 1u; }
 
-double AngleBetween(const VECTOR& a, const VECTOR& b)
-{
-    return SafeAcos(a | b);
-}
+double AngleBetween(const VECTOR& a, const VECTOR& b) { return SafeAcos(a | b); }
 
 }  // namespace
 
@@ -100,10 +91,7 @@ VECTOR usedVerticesCentroid(const POLYHEDRON& p)
     return count == 0 ? VECTOR(0, 0, 0) : sum / count;
 }
 
-VECTOR polyhedronCentroid(const POLYHEDRON& p)
-{
-    return p.IsEmpty() ? VECTOR(0, 0, 0) : usedVerticesCentroid(p);
-}
+VECTOR polyhedronCentroid(const POLYHEDRON& p) { return p.IsEmpty() ? VECTOR(0, 0, 0) : usedVerticesCentroid(p); }
 
 double polyhedronRadius(const POLYHEDRON& p)
 {
@@ -607,8 +595,9 @@ POLY_FACE* newFaceArray(const std::vector<std::uint16_t>& entries, const std::ve
 
 namespace {
 
-// Grid cells of a little more than the weld distance: two vertices closer than it lie
-// in the same or neighbouring cells, so each vertex is compared with a few others.
+// Grid cells much wider than the weld distance: two vertices closer than it lie in
+// the same cell or, when one is near a cell wall, in the cell behind that wall. Each
+// vertex is compared with the few others in one cell, rarely more.
 struct CellKey {
     std::int64_t x, y, z;
     bool operator==(const CellKey& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -624,9 +613,10 @@ struct CellHash {
     }
 };
 
+constexpr double kCell = 1e-8;
+
 std::int64_t CellOf(double value)
 {
-    constexpr double kCell = 1e-9;
     const double cell = std::floor(value / kCell);
     // Far or non-finite coordinates share the end cells; the distance test still
     // decides, so this costs comparisons, never a wrong weld.
@@ -637,9 +627,22 @@ std::int64_t CellOf(double value)
     return static_cast<std::int64_t>(cell);
 }
 
-CellKey KeyOf(const VECTOR& v)
+CellKey KeyOf(const VECTOR& v) { return CellKey{CellOf(v.x), CellOf(v.y), CellOf(v.z)}; }
+
+// The cell steps along one axis worth looking at: this cell, and a neighbour when the
+// value lies near that wall (always both for far or non-finite values).
+int NeighbourSteps(double value, std::int64_t cell, int steps[3])
 {
-    return CellKey{CellOf(v.x), CellOf(v.y), CellOf(v.z)};
+    int count = 0;
+    steps[count++] = 0;
+    // Far out, the wall's position is not known to the weld distance.
+    const bool coarse = !(std::fabs(value) < 1e4);
+    const double start = static_cast<double>(cell) * kCell;
+    if (coarse || !(value - start > 2 * kEps))
+        steps[count++] = -1;
+    if (coarse || !(start + kCell - value > 2 * kEps))
+        steps[count++] = 1;
+    return count;
 }
 
 std::int64_t Step(std::int64_t value, int delta)
@@ -660,12 +663,19 @@ bool mergeCloseVertices(POLYHEDRON& p)
     const int n = p.vertexCount;
     if (n == 0 || p.vertices == nullptr)
         return false;
-    std::unordered_map<CellKey, std::vector<int>, CellHash> cells;
-    cells.reserve(n);
+    // Each cell's vertices as a chain through `next`, so that filling the grid
+    // allocates nothing per cell.
+    std::unordered_map<CellKey, int, CellHash> first;
+    first.reserve(n);
+    std::vector<int> next(n, -1);
     std::vector<CellKey> keys(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
         keys[i] = KeyOf(p.vertices[i]);
-        cells[keys[i]].push_back(i);
+        const auto [slot, added] = first.emplace(keys[i], i);
+        if (!added) {
+            next[i] = slot->second;
+            slot->second = i;
+        }
     }
     std::vector<int> map(n, -1);
     std::vector<VECTOR> kept;
@@ -676,14 +686,18 @@ bool mergeCloseVertices(POLYHEDRON& p)
         const int k = static_cast<int>(kept.size());
         kept.push_back(p.vertices[i]);
         map[i] = k;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const CellKey near{Step(keys[i].x, dx), Step(keys[i].y, dy), Step(keys[i].z, dz)};
-                    const auto found = cells.find(near);
-                    if (found == cells.end())
+        int sx[3], sy[3], sz[3];
+        const int nx = NeighbourSteps(p.vertices[i].x, keys[i].x, sx);
+        const int ny = NeighbourSteps(p.vertices[i].y, keys[i].y, sy);
+        const int nz = NeighbourSteps(p.vertices[i].z, keys[i].z, sz);
+        for (int a = 0; a < nx; ++a)
+            for (int b = 0; b < ny; ++b)
+                for (int c = 0; c < nz; ++c) {
+                    const CellKey near{Step(keys[i].x, sx[a]), Step(keys[i].y, sy[b]), Step(keys[i].z, sz[c])};
+                    const auto found = first.find(near);
+                    if (found == first.end())
                         continue;
-                    for (int j : found->second)
+                    for (int j = found->second; j >= 0; j = next[j])
                         if (j > i && (p.vertices[j] - p.vertices[i]).abs() < kEps)
                             map[j] = k;
                 }
@@ -735,7 +749,8 @@ bool weldVertices(POLYHEDRON& p)
 bool appendPolyhedron(const POLYHEDRON& source, POLYHEDRON& target)
 {
     const int offset = target.vertexCount;
-    if (offset + source.vertexCount > POLYHEDRON::kMaxCount || target.faceCount + source.faceCount > POLYHEDRON::kMaxCount) {
+    if (offset + source.vertexCount > POLYHEDRON::kMaxCount ||
+        target.faceCount + source.faceCount > POLYHEDRON::kMaxCount) {
         GeometryErrorLine(kUnit, 2979);
         return false;
     }

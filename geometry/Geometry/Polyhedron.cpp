@@ -39,15 +39,9 @@ POLYHEDRON::POLYHEDRON(const POLYHEDRON* source) : POLYHEDRON()
         source->CopyTo(*this);
 }
 
-POLYHEDRON::POLYHEDRON(const POLYHEDRON& source) : POLYHEDRON()
-{
-    source.CopyTo(*this);
-}
+POLYHEDRON::POLYHEDRON(const POLYHEDRON& source) : POLYHEDRON() { source.CopyTo(*this); }
 
-POLYHEDRON::~POLYHEDRON()
-{
-    Clear();
-}
+POLYHEDRON::~POLYHEDRON() { Clear(); }
 
 bool POLYHEDRON::IsConsistent() const
 {
@@ -68,10 +62,7 @@ bool POLYHEDRON::IsConsistent() const
     return true;
 }
 
-int POLYHEDRON::LoopLength(int face) const
-{
-    return std::max(0, ClosedLength(faces[face].loop, kMaxCount + 2));
-}
+int POLYHEDRON::LoopLength(int face) const { return std::max(0, ClosedLength(faces[face].loop, kMaxCount + 2)); }
 
 bool POLYHEDRON::CopyTo(POLYHEDRON& target) const
 {
@@ -189,10 +180,7 @@ void POLYHEDRON::SetFaces(POLY_FACE* newFaces, int count)
     faceCount = static_cast<std::uint16_t>(count);
 }
 
-void POLYHEDRON::SetFacePlane(int face, const PLANE& plane)
-{
-    faces[face].plane = plane;
-}
+void POLYHEDRON::SetFacePlane(int face, const PLANE& plane) { faces[face].plane = plane; }
 
 VECTOR POLYHEDRON::GetFaceCenter(const POLY_FACE& face) const
 {

@@ -62,12 +62,6 @@ CStationBinding g_binding;
 
 }  // namespace
 
-void BindStation()
-{
-    g_binding.Bind();
-}
+void BindStation() { g_binding.Bind(); }
 
-bool HasStation()
-{
-    return g_binding.HasStation();
-}
+bool HasStation() { return g_binding.HasStation(); }

@@ -48,10 +48,7 @@ void Mesh2d::Clear()
     m_edges.clear();
 }
 
-VECTOR2 Mesh2d::GetPoint(int i) const
-{
-    return i >= 0 && i < GetPointCount() ? m_points[i] : VECTOR2(0, 0);
-}
+VECTOR2 Mesh2d::GetPoint(int i) const { return i >= 0 && i < GetPointCount() ? m_points[i] : VECTOR2(0, 0); }
 
 const MeshFace2d& Mesh2d::GetFace(int i) const
 {
@@ -193,7 +190,8 @@ bool Triangulator2d::Triangulate(Mesh2d& out) const
                 if (s.first != s.second)
                     cdt.insert_constraint(handles[s.first], handles[s.second]);
             for (auto face = cdt.finite_faces_begin(); face != cdt.finite_faces_end(); ++face)
-                faces.push_back(MeshFace2d{{face->vertex(0)->info(), face->vertex(1)->info(), face->vertex(2)->info()}});
+                faces.push_back(
+                    MeshFace2d{{face->vertex(0)->info(), face->vertex(1)->info(), face->vertex(2)->info()}});
         } catch (...) {
             return false;
         }

@@ -50,7 +50,7 @@ SplitResult SplitFace(const POLYHEDRON& p, int f, bool reversedSegments, std::ve
         triangulator.AddSegment(reversedSegments ? IndexPair2{next, k} : IndexPair2{k, next});
     }
     Mesh2d mesh;
-    if (!triangulator.IsValid() || !triangulator.Triangulate(mesh))
+    if (!triangulator.Triangulate(mesh))  // which checks the outline first
         return SplitResult::kFailed;
     const CContour2d outline(projected);
     for (int t = 0; t < mesh.GetFaceCount(); ++t) {

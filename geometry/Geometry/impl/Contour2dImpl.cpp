@@ -27,7 +27,4 @@ void CContour2dImpl::RemovePoint(int index)
     points.erase(points.begin() + index);
 }
 
-Geometry::IContour2d* CContour2dImpl::Clone()
-{
-    return new (std::nothrow) CContour2dImpl(m_contour);
-}
+Geometry::IContour2d* CContour2dImpl::Clone() { return new (std::nothrow) CContour2dImpl(m_contour); }

@@ -79,8 +79,8 @@ TEST(TriangulationAgainstCgal, FaceAreasAndNormalsAgree)
         ASSERT_EQ(static_cast<int>(reference.size()), solid.faceCount);
         for (const bool welded : {true, false}) {
             std::int32_t error = -1;
-            IPolyhedronPtr* result = welded ? triangulator->Triangulate(&solid, &error)
-                                            : triangulator->TriangulateFaces(&solid, &error);
+            IPolyhedronPtr* result =
+                welded ? triangulator->Triangulate(&solid, &error) : triangulator->TriangulateFaces(&solid, &error);
             ASSERT_NE(result, nullptr);
             EXPECT_EQ(error, 0);
             const std::map<PlaneKey, PlaneSum> ours = OurSums(*result->GetPolyhedron());

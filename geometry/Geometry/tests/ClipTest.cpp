@@ -43,8 +43,8 @@ std::vector<double> GeosIntersectionAreas(const std::string& cases)
         "for line in sys.stdin:\n"
         "    a, b = line.strip().split(';')\n"
         "    print(repr(wkt.loads(a).intersection(wkt.loads(b)).area))\n";
-    const std::string output = sdktest::RunWithInput(std::string(python ? python : "python3") + " -c \"" + script + "\"",
-                                                     cases, "shapely did not run");
+    const std::string output = sdktest::RunWithInput(
+        std::string(python ? python : "python3") + " -c \"" + script + "\"", cases, "shapely did not run");
     std::istringstream in(output);
     std::vector<double> areas;
     double area;
@@ -97,7 +97,8 @@ TEST(PolygonClip, AreasAgreeWithGeos)
     for (size_t i = 0; i < cases.size(); ++i) {
         std::vector<CContour2d> out;
         std::vector<bool> holes;
-        ASSERT_TRUE(IntersectContoursWithContour(CContour2d(cases[i].first), {CContour2d(cases[i].second)}, out, &holes));
+        ASSERT_TRUE(
+            IntersectContoursWithContour(CContour2d(cases[i].first), {CContour2d(cases[i].second)}, out, &holes));
         EXPECT_NEAR(SignedTotal(out, holes), reference[i], 1e-9 * std::max(reference[i], 1e-20)) << i;
     }
 }

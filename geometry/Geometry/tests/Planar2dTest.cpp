@@ -68,11 +68,11 @@ TEST(SegmentTests, IntersectSegmentsKinds)
         VECTOR2 point;
     };
     const Case cases[] = {
-        {{{0, 0}, {10, 0}}, {{10, 0}, {15, 0}}, 3, {10, 0}},  // end to end
-        {{{0, 0}, {10, 0}}, {{2, 0}, {5, 0}}, 1, {2, 0}},     // overlap
-        {{{0, 0}, {10, 0}}, {{12, 0}, {15, 0}}, 2, {0, 0}},   // apart on one line
-        {{{0, 0}, {1, 1}}, {{1, 0}, {0, 1}}, 3, {0.5, 0.5}},  // crossing diagonals
-        {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, 2, {0, 0}},      // parallel
+        {{{0, 0}, {10, 0}}, {{10, 0}, {15, 0}}, 3, {10, 0}},    // end to end
+        {{{0, 0}, {10, 0}}, {{2, 0}, {5, 0}}, 1, {2, 0}},       // overlap
+        {{{0, 0}, {10, 0}}, {{12, 0}, {15, 0}}, 2, {0, 0}},     // apart on one line
+        {{{0, 0}, {1, 1}}, {{1, 0}, {0, 1}}, 3, {0.5, 0.5}},    // crossing diagonals
+        {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, 2, {0, 0}},        // parallel
         {{{0, 0}, {1, 0}}, {{0.5, 0}, {0.5, 0}}, 3, {0.5, 0}},  // a point on a segment
     };
     for (const Case& c : cases) {
@@ -192,8 +192,7 @@ TEST(Contour, SavedFormRoundTripsAndBadStreamsFail)
     const Case cases[] = {
         {{-1}, -1, "ERROR: FILE - Contour.cpp, LINE - 262\n"},
         {{2, 0, 0}, MakeClassVersion(1, 0), "ERROR: FILE - Contour.cpp, LINE - 247\n"},
-        {{3, 0, 0, 1, 1, 2}, 1,
-         "ERROR: FILE - Contour.cpp, LINE - 271\nERROR: FILE - Contour.cpp, LINE - 249\n"},
+        {{3, 0, 0, 1, 1, 2}, 1, "ERROR: FILE - Contour.cpp, LINE - 271\nERROR: FILE - Contour.cpp, LINE - 249\n"},
         {{3, 0, 0, 1, 1, 2}, -1, "ERROR: FILE - Contour.cpp, LINE - 271\n"},
         // A stream may claim any count; the contour refuses to size itself by it.
         {{2147483647.0, 1, 2}, -1, "ERROR: FILE - Contour.cpp, LINE - 263\n"},

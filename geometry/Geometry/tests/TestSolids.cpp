@@ -1,5 +1,7 @@
 #include "TestSolids.h"
 
+#include "PolyhedrEx.h"
+
 #include <cmath>
 
 namespace geometrytest {
@@ -20,8 +22,14 @@ POLYHEDRON MakeSolid(const std::vector<VECTOR>& vertices, const std::vector<Loop
 {
     POLYHEDRON p;
     p.SetVertices(vertices);
-    for (const Loop& loop : faces)
-        p.AddFace(loop, nullptr);
+    std::vector<std::uint16_t> entries;
+    std::vector<int> starts{0};
+    for (const Loop& loop : faces) {
+        entries.insert(entries.end(), loop.begin(), loop.end());
+        entries.push_back(static_cast<std::uint16_t>(loop.front()));
+        starts.push_back(static_cast<int>(entries.size()));
+    }
+    p.SetFaces(newFaceArray(entries, starts), static_cast<int>(faces.size()));
     for (int f = 0; f < p.faceCount; ++f) {
         const VECTOR n = NewellNormal(p, f);
         p.faces[f].plane = PLANE(n, -(n | vertices[faces[f][0]]));

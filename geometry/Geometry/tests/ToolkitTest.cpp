@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <map>
+#include <random>
+#include <tuple>
 #include <set>
 
 namespace {
@@ -14,10 +16,7 @@ namespace {
 using geometrytest::Cube;
 using geometrytest::MakeSolid;
 
-VECTOR Outward(const POLYHEDRON& p, int face)
-{
-    return geometrytest::NewellNormal(p, face);
-}
+VECTOR Outward(const POLYHEDRON& p, int face) { return geometrytest::NewellNormal(p, face); }
 
 // A tetrahedron with outward planes.
 POLYHEDRON Tetrahedron()
@@ -42,7 +41,8 @@ TEST(RebuildEdges, ClosedCubeSingleFaceAndThreeFacesOnOneEdge)
     ASSERT_TRUE(rebuildEdges(square));
     EXPECT_EQ(square.edgeCount, 0);
 
-    POLYHEDRON fan = MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}});
+    POLYHEDRON fan =
+        MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}});
     ASSERT_TRUE(rebuildEdges(fan));
     std::set<std::pair<int, int>> pairs;
     for (int e = 0; e < fan.edgeCount; ++e)
@@ -133,6 +133,40 @@ TEST(WeldVertices, MergesCopiesAndDropsCollapsedFaces)
     EXPECT_FALSE(weldVertices(empty));
 }
 
+// Copies that straddle the walls of the welding grid are found as well as copies
+// inside one cell: every cluster of copies closer than 1e-10 becomes one vertex.
+TEST(WeldVertices, CopiesAcrossGridWallsAreMerged)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> cell(-300, 300);
+    std::uniform_real_distribution<double> jitter(-2e-11, 2e-11);
+    std::vector<VECTOR> vertices;
+    std::vector<geometrytest::Loop> loops;
+    const int clusters = 3000;
+    for (int c = 0; c < clusters; ++c) {
+        // On or next to a wall of 1e-8 cells, at scales from the grid's to a stone's.
+        const double scale = c % 3 == 0 ? 1e-8 : (c % 3 == 1 ? 1e-3 : 0.37);
+        const VECTOR centre(cell(random) * scale, cell(random) * scale, cell(random) * scale);
+        geometrytest::Loop loop;
+        for (int copy = 0; copy < 3; ++copy) {
+            loop.push_back(static_cast<int>(vertices.size()));
+            vertices.push_back(centre + VECTOR(jitter(random), jitter(random), jitter(random)));
+        }
+        loops.push_back(loop);
+    }
+    POLYHEDRON p;
+    p.SetVertices(vertices);
+    for (const geometrytest::Loop& loop : loops)
+        p.AddFace({loop[0], loop[1], loop[2]}, nullptr);
+    ASSERT_TRUE(mergeCloseVertices(p));
+    // Each cluster collapses, so every face loses all but one corner and is dropped.
+    std::set<std::tuple<double, double, double>> centres;
+    for (int c = 0; c < clusters; ++c)
+        centres.emplace(vertices[3 * c].x, vertices[3 * c].y, vertices[3 * c].z);
+    EXPECT_EQ(p.vertexCount, static_cast<int>(centres.size()));
+    EXPECT_EQ(p.faceCount, 0);
+}
+
 TEST(FaceMeasures, AreaCentreApexAndDistance)
 {
     POLYHEDRON cube = Cube();
@@ -144,8 +178,8 @@ TEST(FaceMeasures, AreaCentreApexAndDistance)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - PolyhedrEx.cpp, LINE - 1982\n");
 
     EXPECT_NEAR(pointToFaceDistance(cube, VECTOR(0.5, 0.5, 3), 1, cube.vertices), 2, 1e-14);
-    EXPECT_NEAR(pointToFaceDistance(cube, VECTOR(3, 0.5, 1), 1, cube.vertices), (VECTOR(3, 0.5, 1) - VECTOR(1, 0, 1)).abs(),
-                1e-14);
+    EXPECT_NEAR(pointToFaceDistance(cube, VECTOR(3, 0.5, 1), 1, cube.vertices),
+                (VECTOR(3, 0.5, 1) - VECTOR(1, 0, 1)).abs(), 1e-14);
 
     POLYHEDRON square = MakeSolid({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     int apex = -1;

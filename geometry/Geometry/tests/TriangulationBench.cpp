@@ -38,9 +38,11 @@ POLYHEDRON Doubled(const POLYHEDRON& stone)
     std::vector<VECTOR> vertices(stone.vertices, stone.vertices + stone.vertexCount);
     vertices.insert(vertices.end(), stone.vertices, stone.vertices + stone.vertexCount);
     doubled.SetVertices(vertices);
-    for (int f = 1; f < doubled.faceCount; f += 2)
-        for (int k = 0; k < doubled.LoopLength(f); ++k)
+    for (int f = 1; f < doubled.faceCount; f += 2) {
+        const int length = doubled.LoopLength(f);
+        for (int k = 0; k < length; ++k)
             doubled.faces[f].loop[k] = static_cast<std::uint16_t>(doubled.faces[f].loop[k] + stone.vertexCount);
+    }
     return doubled;
 }
 

@@ -25,7 +25,8 @@ protected:
     // The result's record, or null; the holder is released with the fixture.
     const POLYHEDRON* Run(bool welded, const POLYHEDRON* input, std::int32_t& error)
     {
-        IPolyhedronPtr* result = welded ? m_object->Triangulate(input, &error) : m_object->TriangulateFaces(input, &error);
+        IPolyhedronPtr* result =
+            welded ? m_object->Triangulate(input, &error) : m_object->TriangulateFaces(input, &error);
         if (result == nullptr)
             return nullptr;
         m_results.emplace_back(result);
@@ -103,7 +104,8 @@ TEST_F(Triangulator, ConcaveFacesAreSplitWithoutCoveringTheirNotches)
 
 TEST_F(Triangulator, TrianglesPassThroughAndCopiesAreWelded)
 {
-    POLYHEDRON tetra = MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
+    POLYHEDRON tetra =
+        MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
     std::int32_t error = -1;
     const POLYHEDRON* faces = Run(false, &tetra, error);
     ASSERT_NE(faces, nullptr);
@@ -118,7 +120,8 @@ TEST_F(Triangulator, TrianglesPassThroughAndCopiesAreWelded)
     const POLYHEDRON cube = Cube();
     std::vector<VECTOR> vertices(cube.vertices, cube.vertices + 8);
     vertices.push_back(vertices[6]);
-    POLYHEDRON doubled = MakeSolid(vertices, {{0, 3, 2, 1}, {4, 5, 8, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    POLYHEDRON doubled =
+        MakeSolid(vertices, {{0, 3, 2, 1}, {4, 5, 8, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
     const POLYHEDRON* welded = Run(true, &doubled, error);
     ASSERT_NE(welded, nullptr);
     EXPECT_EQ(welded->vertexCount, 8);
@@ -133,7 +136,7 @@ TEST_F(Triangulator, BadInputGivesNullAndErrorOne)
     noFaces.faces = nullptr;
     for (const bool welded : {true, false})
         for (const POLYHEDRON* input : {static_cast<const POLYHEDRON*>(nullptr), static_cast<const POLYHEDRON*>(&empty),
-                                         static_cast<const POLYHEDRON*>(&noFaces)}) {
+                                        static_cast<const POLYHEDRON*>(&noFaces)}) {
             std::int32_t error = 0;
             EXPECT_EQ(Run(welded, input, error), nullptr);
             EXPECT_EQ(error, 1);
