@@ -28,14 +28,8 @@ private:
 
 }  // namespace
 
-extern "C" PELLUX_API IPelluxStation* MakeStation()
-{
-    return new CStation();
-}
+extern "C" PELLUX_API IPelluxStation* MakeStation() { return new CStation(); }
 
 // How many stations exist in this process; lets a test see that its caller gave
 // back what it took.
-extern "C" PELLUX_API int PelluxLiveStations()
-{
-    return g_liveStations;
-}
+extern "C" PELLUX_API int PelluxLiveStations() { return g_liveStations; }

@@ -17,4 +17,4 @@ protected:
 };
 
 // The library's entry point, looked up by name: a new station, or null.
-extern "C" using MakeStationFunction = IPelluxStation* (*)();
+extern "C" using MakeStationFunction = IPelluxStation * (*)();
