@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -173,7 +174,11 @@ bool Triangulator2d::IsValid() const
 bool Triangulator2d::Triangulate(Mesh2d& out) const
 {
     out.Clear();
-    if (m_points.size() < 3 || !HasDistinctPoints() || !IsValid())
+    // A point that is not finite (a face projected along a zero normal) would leave
+    // the triangulation's predicates undefined.
+    const bool finite = std::all_of(m_points.begin(), m_points.end(),
+                                    [](const VECTOR2& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+    if (m_points.size() < 3 || !finite || !HasDistinctPoints() || !IsValid())
         return false;
     std::vector<MeshFace2d> faces;
     {

@@ -75,8 +75,9 @@ TEST(PolyhedronRecord, AssignCopyAndContentsCopyAreDeep)
 {
     POLYHEDRON two;
     two.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    two.AddFace({0, 1, 2}, nullptr);
-    two.AddFace({0, 1, 3}, nullptr);
+    const PLANE floor(VECTOR(0, 0, -1), 0), wall(VECTOR(0, -1, 0), 0);
+    two.AddFace({0, 1, 2}, &floor);
+    two.AddFace({0, 1, 3}, &wall);
     POLYHEDRON target = geometrytest::LPrism();  // eight faces to be freed
     target.Assign(two);
     ExpectSame(target, two);

@@ -163,6 +163,19 @@ TEST_F(Triangulator, AFaceThatCannotBeSplitFailsBothRoadsByName)
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "ERROR: FILE - Triangulator3D.cpp, LINE - 230\nERROR: face 4 cannot be split into triangles\n");
     }
+    // A face without a usable plane cannot be laid flat either.
+    POLYHEDRON unset = Cube();
+    unset.faces[3].plane = PLANE(VECTOR(0, 0, 0), 0);
+    POLYHEDRON farOff = Cube();
+    farOff.vertices[6].x = std::nan("");
+    for (const POLYHEDRON* bad : {static_cast<const POLYHEDRON*>(&unset), static_cast<const POLYHEDRON*>(&farOff)}) {
+        std::int32_t error = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Run(false, bad, error), nullptr);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be split"), std::string::npos);
+        EXPECT_EQ(error, Geometry::kTriangulationFaceFailed);
+    }
+
     CTriangulator3D engine(cube);
     std::vector<VECTOR> points;
     std::vector<TriangleIndices> triangles;
