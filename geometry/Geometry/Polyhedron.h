@@ -20,6 +20,10 @@ struct POLY_FACE {
     PLANE plane;
 };
 
+// Callers outside the library share these layouts.
+static_assert(sizeof(POLY_EDGE) == 8, "an edge is four 16-bit values");
+static_assert(sizeof(POLY_FACE) == 40, "a face is its loop pointer and a plane of four doubles");
+
 class POLYHEDRON {
 public:
     // Counts are 16-bit; every builder checks against this, not 65,536.

@@ -76,26 +76,34 @@ TEST_F(LoadedGeometry, FactoriesHandOutWhatThisLibraryMakes)
     EXPECT_EQ(contour->Release(), 0);
 }
 
-// A contour whose deletion the test can see: Clone gives a second object, and the
-// original's points stay readable only while it holds a reference.
-TEST_F(LoadedGeometry, LastReleaseDeletesTheObject)
+// The counting every exported object shares: it starts at 0, AddRef and Release
+// answer 0, and only the Release that brings the count back to 0 deletes.
+TEST(ObjectBase, TheLastReleaseDeletesTheObject)
 {
-    auto create = Lookup<CreateContour2dFunction>(m_module, "CreateContour2d");
-    Geometry::IContour2d* contour = create();
-    ASSERT_NE(contour, nullptr);
-    contour->AddRef();
-    contour->AddRef();
-    contour->AddPoint(VECTOR2(1, 2));
-    contour->Release();
-    EXPECT_EQ(contour->GetCount(), 1);  // still held once
-    contour->Release();
+    static int destroyed = 0;
+    class Probe final : public pvx::TSmartObject<IPvxExport> {
+    public:
+        ~Probe() override { ++destroyed; }
+    };
+    IPvxExport* probe = new Probe();
+    EXPECT_EQ(probe->AddRef(), 0);
+    EXPECT_EQ(probe->AddRef(), 0);
+    EXPECT_EQ(probe->Release(), 0);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(probe->Release(), 0);
+    EXPECT_EQ(destroyed, 1);
+}
 
+TEST_F(LoadedGeometry, TheTriangulatorRefusesNullInput)
+{
     auto triangulator = Lookup<CreateTriangulatorFunction>(m_module, "CreateTriangulator")();
     ASSERT_NE(triangulator, nullptr);
     triangulator->AddRef();
     std::int32_t error = 0;
     EXPECT_EQ(triangulator->Triangulate(nullptr, &error), nullptr);
     EXPECT_EQ(error, 1);
+    EXPECT_EQ(triangulator->TriangulateFaces(nullptr, &error), nullptr);
+    EXPECT_EQ(triangulator->Triangulate(nullptr, nullptr), nullptr);
     triangulator->Release();
 }
 
