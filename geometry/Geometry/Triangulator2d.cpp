@@ -60,13 +60,19 @@ const MeshFace2d& Mesh2d::GetFace(int i) const
 bool Mesh2d::BuildEdges()
 {
     const int pointCount = GetPointCount();
-    std::vector<std::set<int>> facesAt(pointCount);
+    // The faces at each point, in increasing order: faces are visited in order, so
+    // appending keeps each list sorted.
+    std::vector<std::vector<int>> facesAt(pointCount);
     for (int f = 0; f < GetFaceCount(); ++f)
         for (int index : m_faces[f].indices) {
             if (index < 0 || index >= pointCount)
                 return false;
-            facesAt[index].insert(f);
+            if (facesAt[index].empty() || facesAt[index].back() != f)
+                facesAt[index].push_back(f);
         }
+    auto uses = [&](int point, int face) {
+        return std::binary_search(facesAt[point].begin(), facesAt[point].end(), face);
+    };
     std::vector<MeshEdge2d> edges;
     std::set<std::pair<int, int>> recorded;
     for (int f = 0; f < GetFaceCount(); ++f) {
@@ -78,7 +84,7 @@ bool Mesh2d::BuildEdges()
             edge.vertexB = loop[(e + 1) % length];
             edge.faceA = f;
             for (int g : facesAt[edge.vertexA]) {
-                if (g <= f || facesAt[edge.vertexB].count(g) == 0)
+                if (g <= f || !uses(edge.vertexB, g))
                     continue;
                 const std::vector<int>& other = m_faces[g].indices;
                 const int n = static_cast<int>(other.size());

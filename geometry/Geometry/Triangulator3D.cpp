@@ -1,6 +1,6 @@
 #include "Triangulator3D.h"
 
-#include "Contour.h"
+#include "Geometry2d.h"
 #include "ErrorLine.h"
 #include "PolyhedrEx.h"
 #include "Triangulator2d.h"
@@ -52,15 +52,20 @@ SplitResult SplitFace(const POLYHEDRON& p, int f, bool reversedSegments, std::ve
     Mesh2d mesh;
     if (!triangulator.Triangulate(mesh))  // which checks the outline first
         return SplitResult::kFailed;
-    const CContour2d outline(projected);
+    // The notches of a concave face are triangulated too; a triangle whose centroid
+    // lies outside the outline is one of theirs.
+    std::vector<VECTOR2> centroids;
+    centroids.reserve(mesh.GetFaceCount());
     for (int t = 0; t < mesh.GetFaceCount(); ++t) {
         const MeshFace2d& face = mesh.GetFace(t);
-        const VECTOR2 g = (projected[face.indices[0]] + projected[face.indices[1]] + projected[face.indices[2]]) / 3.0;
-        if (!outline.Contains(g))
-            continue;
-        for (int corner : face.indices)
-            out.push_back(loop[corner]);
+        centroids.push_back((projected[face.indices[0]] + projected[face.indices[1]] + projected[face.indices[2]]) /
+                            3.0);
     }
+    std::vector<int> inside;
+    PointsInPolygon(projected, centroids, inside);
+    for (int t : inside)
+        for (int corner : mesh.GetFace(t).indices)
+            out.push_back(loop[corner]);
     return SplitResult::kSplit;
 }
 
