@@ -167,16 +167,27 @@ bool splitPolyhedronFaces(const POLYHEDRON& p, std::vector<double>& coordinates,
 
 bool triangulatePolyhedron(POLYHEDRON& p, int* failedFace)
 {
-    if (p.IsEmpty() || !weldVertices(p))
+    if (p.IsEmpty())
         return false;
+    // Big stones fail on the 16-bit counts of the record; say so, or the caller's
+    // stone just disappears.
+    if (!weldVertices(p)) {
+        GeometryErrorLine(kUnit, 240);
+        GeometryErrorDetail(p.faceCount == 0 ? "no face is left after welding the vertices"
+                                             : "the mesh has more edges than a polyhedron holds (65,534)");
+        return false;
+    }
     std::vector<double> coordinates;
     std::vector<int> triangles;
     std::vector<VECTOR> normals;
     if (!splitPolyhedronFaces(p, coordinates, triangles, &normals, failedFace))
         return false;
     const size_t triangleCount = triangles.size() / 3;
-    if (triangleCount > static_cast<size_t>(POLYHEDRON::kMaxCount))
+    if (triangleCount > static_cast<size_t>(POLYHEDRON::kMaxCount)) {
+        GeometryErrorLine(kUnit, 244);
+        GeometryErrorDetail("the faces split into more triangles than a polyhedron holds (65,535)");
         return false;
+    }
     POLYHEDRON q;
     std::vector<VECTOR> vertices(coordinates.size() / 3);
     for (size_t i = 0; i < vertices.size(); ++i)
@@ -192,8 +203,11 @@ bool triangulatePolyhedron(POLYHEDRON& p, int* failedFace)
     }
     if (triangleCount > 0)
         q.SetFaces(newFaceArray(entries, starts), static_cast<int>(triangleCount));
-    if (!fitFacePlanes(q) || !rebuildEdges(q))
+    if (!fitFacePlanes(q) || !rebuildEdges(q)) {
+        GeometryErrorLine(kUnit, 247);
+        GeometryErrorDetail("the triangles have more edges than a polyhedron holds (65,534)");
         return false;
+    }
     if (q.faceCount != static_cast<int>(normals.size()))
         return false;
     for (int i = 0; i < q.faceCount; ++i)

@@ -213,7 +213,11 @@ TEST_F(Triangulator, MoreTrianglesThanTheRecordHoldsAreRefused)
     EXPECT_EQ(Run(false, &sheet, error), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - Triangulator3D.cpp, LINE - 202\n");
     EXPECT_EQ(error, 1);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(Run(true, &sheet, error), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - Triangulator3D.cpp, LINE - 244\n"
+              "ERROR: the faces split into more triangles than a polyhedron holds (65,535)\n");
     EXPECT_EQ(error, 1);
 }
 
