@@ -1,0 +1,73 @@
+#include "Contour3d.h"
+
+#include "ErrorLine.h"
+#include "PlaneFit.h"
+
+#include <cmath>
+
+namespace {
+
+const char kUnit[] = "Contour3d.cpp";
+
+}  // namespace
+
+bool Contour3d::FitPlanarContour(CContour2d& out, VECTOR& origin, VECTOR& uAxis, VECTOR& vAxis, VECTOR& normal) const
+{
+    const int n = static_cast<int>(m_points.size());
+    VECTOR centre;
+    if (n < 3 || !FitPlane(n, m_points.data(), normal, centre) || normal.abs() < 1e-10)
+        return false;
+    normal = normal / normal.abs();
+    for (const VECTOR& p : m_points)
+        if (std::fabs(normal | (p - centre)) > 1e-4)
+            return false;
+    origin = centre;
+    supplement_reper(normal, uAxis, vAxis);
+    if (uAxis.abs() < 1e-10 || vAxis.abs() < 1e-10)
+        return false;
+    uAxis = uAxis / uAxis.abs();
+    vAxis = vAxis / vAxis.abs();
+    out.Resize(n);
+    for (int i = 0; i < n; ++i) {
+        const VECTOR d = m_points[i] - origin;
+        *out.GetPoint(i) = VECTOR2(d | uAxis, d | vAxis);
+    }
+    return true;
+}
+
+bool Contour3d::GetCenter(VECTOR& out) const
+{
+    out = VECTOR(0, 0, 0);
+    if (m_points.empty())
+        return false;
+    if (m_points.size() == 1) {
+        out = m_points[0];
+        return true;
+    }
+    if (m_points.size() == 2) {
+        out = (m_points[0] + m_points[1]) / 2;
+        return true;
+    }
+    CContour2d planar;
+    VECTOR origin, u, v, normal;
+    if (!FitPlanarContour(planar, origin, u, v, normal)) {
+        GeometryErrorLine(kUnit, 68);
+        return false;
+    }
+    const VECTOR2 c = planar.GetCenter(true);
+    out = origin + u * c.x + v * c.y;
+    return true;
+}
+
+double Contour3d::GetArea() const
+{
+    if (m_points.size() < 3)
+        return 0;
+    CContour2d planar;
+    VECTOR origin, u, v, normal;
+    if (!FitPlanarContour(planar, origin, u, v, normal)) {
+        GeometryErrorLine(kUnit, 141);
+        return 0;
+    }
+    return planar.GetArea();
+}

@@ -1,0 +1,28 @@
+// Contour3d: a closed 3D contour, an ordered list of points read as a polygon, with
+// the measures that need its own plane (centre and area).
+#pragma once
+
+#include "Contour.h"
+#include "Vector.h"
+
+#include <vector>
+
+class Contour3d {
+public:
+    Contour3d() = default;
+    explicit Contour3d(std::vector<VECTOR> points) : m_points(std::move(points)) {}
+
+    const std::vector<VECTOR>& Points() const { return m_points; }
+
+    // The points in a frame of their least-squares plane: origin their mean, axes
+    // from the unit normal. False for fewer than 3 points, a failed fit or a point
+    // farther than 1e-4 from the plane.
+    bool FitPlanarContour(CContour2d& out, VECTOR& origin, VECTOR& uAxis, VECTOR& vAxis, VECTOR& normal) const;
+    // One point itself, two their midpoint, more the area centroid in their plane.
+    bool GetCenter(VECTOR& out) const;
+    // 0 for fewer than 3 points or a contour that is not planar.
+    double GetArea() const;
+
+private:
+    std::vector<VECTOR> m_points;
+};

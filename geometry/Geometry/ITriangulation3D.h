@@ -1,0 +1,39 @@
+// Geometry::ITriangulation3D: turns a polyhedron with polygonal faces into one of
+// triangles. The result comes back in an IPolyhedronPtr that the caller releases once.
+#pragma once
+
+#include "Polyhedron.h"
+#include "PvxExport.h"
+
+#include <cstdint>
+
+class IPolyhedronPtr {
+public:
+    virtual const POLYHEDRON* GetPolyhedron() const = 0;
+    virtual POLYHEDRON* GetPolyhedron() = 0;
+    // Frees the record and the holder.
+    virtual void Release() = 0;
+
+protected:
+    ~IPolyhedronPtr() = default;
+};
+
+namespace Geometry {
+
+// Error codes of the operations besides 0 (success).
+enum TriangulationError : std::int32_t {
+    kTriangulationFailed = 1,
+    // A face could not be split into triangles; the line written names it.
+    kTriangulationFaceFailed = 2,
+};
+
+class ITriangulation3D : public IPvxExport {
+public:
+    // Welds vertices closer than 1e-10, splits every face in its plane and returns
+    // triangles with fitted planes, rebuilt edges and loops that agree with them.
+    virtual IPolyhedronPtr* Triangulate(const POLYHEDRON* polyhedron, std::int32_t* error) = 0;
+    // Splits the faces as they are; each triangle keeps the plane of its face.
+    virtual IPolyhedronPtr* TriangulateFaces(const POLYHEDRON* polyhedron, std::int32_t* error) = 0;
+};
+
+}  // namespace Geometry

@@ -1,0 +1,194 @@
+// The polyhedron record's own operations, the plane fit and the dense solvers.
+#include "DenseSolvers.h"
+#include "PlaneFit.h"
+#include "Polyhedron.h"
+#include "TestSolids.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using geometrytest::Cube;
+
+std::vector<int> Loop(const POLYHEDRON& p, int face)
+{
+    return std::vector<int>(p.faces[face].loop, p.faces[face].loop + p.LoopLength(face));
+}
+
+void ExpectSame(const POLYHEDRON& a, const POLYHEDRON& b)
+{
+    ASSERT_EQ(a.vertexCount, b.vertexCount);
+    ASSERT_EQ(a.faceCount, b.faceCount);
+    ASSERT_EQ(a.edgeCount, b.edgeCount);
+    EXPECT_EQ(a.flags, b.flags);
+    for (int i = 0; i < a.vertexCount; ++i)
+        EXPECT_EQ((a.vertices[i] - b.vertices[i]).abs(), 0);
+    for (int f = 0; f < a.faceCount; ++f) {
+        EXPECT_EQ(Loop(a, f), Loop(b, f));
+        EXPECT_EQ(a.faces[f].plane.d, b.faces[f].plane.d);
+    }
+}
+
+TEST(PolyhedronRecord, PointerConstructorRefusesRecordsThatDisagreeWithTheirCounts)
+{
+    EXPECT_TRUE(POLYHEDRON(static_cast<const POLYHEDRON*>(nullptr)).IsEmpty());
+    EXPECT_EQ(POLYHEDRON(static_cast<const POLYHEDRON*>(nullptr)).flags, 1);
+
+    POLYHEDRON noFaces = Cube();
+    POLY_FACE* faces = noFaces.faces;
+    noFaces.faces = nullptr;  // count 6 without an array
+    EXPECT_TRUE(POLYHEDRON(&noFaces).IsEmpty());
+    noFaces.faces = faces;
+
+    POLYHEDRON noEdges = Cube();
+    noEdges.edgeCount = 3;
+    EXPECT_TRUE(POLYHEDRON(&noEdges).IsEmpty());
+    noEdges.edgeCount = 0;
+
+    POLYHEDRON farIndex = Cube();
+    farIndex.faces[2].loop[1] = 8;  // no such vertex
+    EXPECT_TRUE(POLYHEDRON(&farIndex).IsEmpty());
+
+    const POLYHEDRON cube = Cube();
+    ExpectSame(POLYHEDRON(&cube), cube);
+}
+
+TEST(PolyhedronRecord, AddFaceClosesLoopsAndKeepsOrder)
+{
+    POLYHEDRON p;
+    p.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    p.AddFace({0, 1, 2}, nullptr);
+    p.AddFace({0, 1, 2, 0}, nullptr);
+    p.AddFace({}, nullptr);
+    ASSERT_EQ(p.faceCount, 2);
+    EXPECT_EQ(Loop(p, 0), (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(Loop(p, 1), (std::vector<int>{0, 1, 2, 0}));
+    p.SetVertices({});
+    EXPECT_EQ(p.vertexCount, 0);
+    EXPECT_EQ(p.vertices, nullptr);
+}
+
+TEST(PolyhedronRecord, AssignCopyAndContentsCopyAreDeep)
+{
+    POLYHEDRON two;
+    two.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    const PLANE floor(VECTOR(0, 0, -1), 0), wall(VECTOR(0, -1, 0), 0);
+    two.AddFace({0, 1, 2}, &floor);
+    two.AddFace({0, 1, 3}, &wall);
+    POLYHEDRON target = geometrytest::LPrism();  // eight faces to be freed
+    target.Assign(two);
+    ExpectSame(target, two);
+    target.Assign(target);
+    ExpectSame(target, two);
+
+    const POLYHEDRON cube = Cube();
+    POLYHEDRON sized(cube);
+    for (int i = 0; i < sized.vertexCount; ++i)
+        sized.vertices[i] = VECTOR(9, 9, 9);
+    cube.CopyContentsTo(sized);
+    ExpectSame(sized, cube);
+    sized.faces[0].loop[0] = 7;
+    EXPECT_EQ(cube.faces[0].loop[0], 0);
+
+    sized.Clear();
+    sized.Clear();
+    EXPECT_TRUE(sized.IsEmpty());
+}
+
+TEST(PolyhedronRecord, MeasuresAndBoundingBox)
+{
+    POLYHEDRON p;
+    VECTOR lo(0, 0, 0), hi(0, 0, 0);
+    EXPECT_FALSE(p.GetBoundingBox(lo, hi));
+    p.SetVertices({{1, 2, 3}});
+    EXPECT_FALSE(p.IsEmpty());
+    ASSERT_TRUE(p.GetBoundingBox(lo, hi));
+    EXPECT_EQ((lo - VECTOR(1, 2, 3)).abs(), 0);
+    EXPECT_EQ((hi - VECTOR(1, 2, 3)).abs(), 0);
+
+    const POLYHEDRON cube = Cube();
+    EXPECT_LT((cube.GetFaceCenter(cube.faces[1]) - VECTOR(0.5, 0.5, 1)).abs(), 1e-15);
+    POLY_FACE none{nullptr, PLANE(VECTOR(0, 0, 1), 0)};
+    EXPECT_EQ(cube.GetFaceCenter(none).abs(), 0);
+}
+
+TEST(PlaneFit, SquareGivesItsCentreAndAxisNormal)
+{
+    const VECTOR square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    VECTOR normal(0, 0, 0), centre(0, 0, 0);
+    ASSERT_TRUE(FitPlane(4, square, normal, centre));
+    EXPECT_LT((centre - VECTOR(0.5, 0.5, 0)).abs(), 1e-15);
+    EXPECT_NEAR(std::fabs(normal.z), 1, 1e-12);
+    EXPECT_FALSE(FitPlane(2, square, normal, centre));
+
+    // A tilted noisy plane: the residual sum is the smallest eigenvalue.
+    std::vector<VECTOR> points;
+    const VECTOR n = VECTOR(1, 2, 2) / 3;
+    for (int i = 0; i < 40; ++i) {
+        const VECTOR p(std::cos(i * 1.3) * 5, std::sin(i * 0.7) * 4, 0);
+        points.push_back(p - n * (n | p) + n * (i % 2 ? 1e-3 : -1e-3) + VECTOR(3, -1, 2));
+    }
+    ASSERT_TRUE(FitPlane(static_cast<int>(points.size()), points.data(), normal, centre));
+    EXPECT_NEAR(std::fabs(normal | n), 1, 1e-9);
+}
+
+TEST(DenseSolvers, LeastSquaresSolvesAndRefusesRankDeficientSystems)
+{
+    DenseMatrix square(2, 2);
+    square[0][0] = 1, square[0][1] = 1, square[1][0] = 1, square[1][1] = -1;
+    const double b[2] = {3, 1};
+    double x[2] = {0, 0};
+    ASSERT_TRUE(SolveLeastSquares(square, b, x));
+    EXPECT_NEAR(x[0], 2, 1e-14);
+    EXPECT_NEAR(x[1], 1, 1e-14);
+
+    // Overdetermined: the normal equations' solution.
+    DenseMatrix tall(3, 2);
+    const double rows[3][2] = {{1, 0}, {1, 1}, {1, 2}};
+    for (int r = 0; r < 3; ++r)
+        tall[r][0] = rows[r][0], tall[r][1] = rows[r][1];
+    const double y[3] = {1, 2, 4};
+    ASSERT_TRUE(SolveLeastSquares(tall, y, x));
+    EXPECT_NEAR(x[0], 5.0 / 6, 1e-13);  // (A^T A)^-1 A^T y = (5/6, 3/2)
+    EXPECT_NEAR(x[1], 1.5, 1e-13);
+
+    DenseMatrix zeroColumn(2, 2);
+    zeroColumn[0][0] = 1, zeroColumn[1][0] = 2, zeroColumn[0][1] = zeroColumn[1][1] = 0;
+    x[0] = x[1] = 7;
+    EXPECT_FALSE(SolveLeastSquares(zeroColumn, b, x));
+    EXPECT_EQ(x[0], 7);
+    EXPECT_FALSE(SolveLeastSquares(DenseMatrix(1, 2), b, x));
+    EXPECT_FALSE(SolveLeastSquares(square, nullptr, x));
+    EXPECT_EQ(DenseMatrix(0, 3).Columns(), 0);
+}
+
+TEST(DenseSolvers, JacobiEigenOfSmallSymmetricMatrices)
+{
+    double a[2][2] = {{2, 1}, {1, 2}}, v[2][2];
+    double* rows[2] = {a[0], a[1]};
+    double* vectors[2] = {v[0], v[1]};
+    double values[2];
+    JacobiEigen(2, rows, values, vectors);
+    const int small = values[0] < values[1] ? 0 : 1;
+    EXPECT_NEAR(values[small], 1, 1e-14);
+    EXPECT_NEAR(values[1 - small], 3, 1e-14);
+    EXPECT_NEAR(std::fabs(v[0][small] + v[1][small]), 0, 1e-14);  // along (1, -1)
+    EXPECT_NEAR(std::fabs(v[0][1 - small] - v[1][1 - small]), 0, 1e-14);
+
+    double d[3][3] = {{4, 0, 0}, {0, -1, 0}, {0, 0, 2}}, w[3][3];
+    double* drows[3] = {d[0], d[1], d[2]};
+    double* wv[3] = {w[0], w[1], w[2]};
+    double dv[3];
+    JacobiEigen(3, drows, dv, wv);
+    EXPECT_EQ(dv[0], 4);
+    EXPECT_EQ(dv[1], -1);
+    EXPECT_EQ(dv[2], 2);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(w[r][c], r == c ? 1 : 0);
+}
+
+}  // namespace
