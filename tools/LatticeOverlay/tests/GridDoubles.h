@@ -1,10 +1,11 @@
 // What the grid's tests hand it: a renderer that records what it is asked to
-// draw, a layer scale, and mouse events of the kinds a view makes.
+// draw, and a layer scale.
 #pragma once
+
+#include "ViewInput.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Ref.h>
-#include <vk/client/IAppEvent.h>
 #include <vk/client/IMeasuredDataViewLayer.h>
 #include <vk/stereo/IStereoOut.h>
 
@@ -13,22 +14,13 @@
 
 namespace gridtest {
 
-// Objects that live on a test's stack and are only lent to the code tested.
-#define GRIDTEST_ON_STACK()                                                                                           \
-    int32_t AddRef() override { return 1; }                                                                            \
-    int32_t Release() override { return 1; }                                                                           \
-    int QueryInterfaceAlias(const char*, void**) override { return -3; }                                               \
-    int QueryInterface(const char*, void**) override { return -3; }                                                    \
-    bool IsUnique() override { return false; }                                                                         \
-    int32_t GetRefCount() override { return 1; }
-
 class CRecordingRenderer : public stereoout::IBasic2DRenderer {
 public:
     struct Text {
         float x, y;
         std::string text;
     };
-    GRIDTEST_ON_STACK()
+    TOOLSTEST_LENT_OBJECT()
     int SetColor4f(float r, float g, float b, float a) override
     {
         colours.push_back({r, g, b, a});
@@ -86,43 +78,6 @@ public:
     }
     QVL_IMPLEMENT_EVENT(vk::IMeasuredDataViewLayer, MicronsInPixelsUpdated, "MicronsInPixelsUpdated")
     double microns;
-};
-
-// A mouse event at a widget point, with its kind and buttons.
-class CMouse : public vk::IMouseEvent {
-public:
-    CMouse(int kind, int buttons, int x, int y) : kind(kind), buttons(buttons), x(x), y(y) {}
-    GRIDTEST_ON_STACK()
-    int GetSender(qvl::IObject** out) override
-    {
-        *out = nullptr;
-        return 0;
-    }
-    bool IsHandled() override { return handled; }
-    void SetHandled() override { handled = true; }
-    int GetPosition(int* outX, int* outY) override
-    {
-        *outX = x;
-        *outY = y;
-        return 0;
-    }
-    int GetButtons(int* out) override
-    {
-        *out = buttons;
-        return 0;
-    }
-    int GetModifiers(int* out) override
-    {
-        *out = 0;
-        return 0;
-    }
-    int GetEventKind(int* out) override
-    {
-        *out = kind;
-        return 0;
-    }
-    int kind, buttons, x, y;
-    bool handled = false;
 };
 
 }  // namespace gridtest

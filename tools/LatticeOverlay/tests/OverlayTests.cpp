@@ -4,6 +4,7 @@
 #include "LatticeOverlayOverlay.h"
 
 #include "GridDoubles.h"
+#include "ViewInput.h"
 
 #include "views/DataViewContext.h"
 
@@ -23,8 +24,8 @@ constexpr float kHeight = 300;
 // A pass of frame 1 over a 400 x 300 viewport at the given view scale.
 qvl::Ref<CDataViewContext> Pass(float scale, int frame = 1)
 {
-    return qvl::Ref<CDataViewContext>(new CDataViewContext(vk::PASS_MONO_LEFT, frame,
-                                                           vk::RectF{0, 0, kWidth, kHeight}, scale, 0, 0));
+    return qvl::Ref<CDataViewContext>(
+        new CDataViewContext(vk::PASS_MONO_LEFT, frame, vk::RectF{0, 0, kWidth, kHeight}, scale, 0, 0));
 }
 
 struct Grid {
@@ -199,18 +200,18 @@ TEST(GridOverlay, RightButtonDragsTheBarByWholeUnitsAndReleaseSpringsItBack)
     const float barX = grid.renderer.lines[0][0];
     qvl::Ref<CDataViewContext> pass = Pass(1.0f);
     // The bar lies 10 pixels from the left and 30 above the bottom edge.
-    CMouse leftStart(5, vk::BUTTON_LEFT, 20, 269);
-    grid.overlay->OnMouseEvent(&leftStart, pass.Get());
+    toolstest::CViewInput leftStart(nullptr, 5, vk::BUTTON_LEFT, 20, 269);
+    grid.overlay->OnMouseEvent(leftStart.Mouse(), pass.Get());
     EXPECT_FALSE(leftStart.handled);
-    CMouse outside(5, vk::BUTTON_RIGHT, 300, 50);
-    grid.overlay->OnMouseEvent(&outside, pass.Get());
+    toolstest::CViewInput outside(nullptr, 5, vk::BUTTON_RIGHT, 300, 50);
+    grid.overlay->OnMouseEvent(outside.Mouse(), pass.Get());
     EXPECT_FALSE(outside.handled);
 
-    CMouse start(5, vk::BUTTON_RIGHT, 20, 269);
-    grid.overlay->OnMouseEvent(&start, pass.Get());
+    toolstest::CViewInput start(nullptr, 5, vk::BUTTON_RIGHT, 20, 269);
+    grid.overlay->OnMouseEvent(start.Mouse(), pass.Get());
     EXPECT_TRUE(start.handled);
-    CMouse move(6, 0, 45, 259);
-    grid.overlay->OnMouseEvent(&move, pass.Get());
+    toolstest::CViewInput move(nullptr, 6, 0, 45, 259);
+    grid.overlay->OnMouseEvent(move.Mouse(), pass.Get());
     EXPECT_TRUE(move.handled);
     grid.renderer.lines.clear();
     grid.renderer.texts.clear();
@@ -218,8 +219,8 @@ TEST(GridOverlay, RightButtonDragsTheBarByWholeUnitsAndReleaseSpringsItBack)
     EXPECT_FLOAT_EQ(grid.renderer.lines[0][0], barX + 25);
     EXPECT_FLOAT_EQ(grid.renderer.texts.back().x, barX);  // the scale line stays
 
-    CMouse end(7, 0, 45, 259);
-    grid.overlay->OnMouseEvent(&end, pass.Get());
+    toolstest::CViewInput end(nullptr, 7, 0, 45, 259);
+    grid.overlay->OnMouseEvent(end.Mouse(), pass.Get());
     EXPECT_TRUE(end.handled);
     grid.renderer.lines.clear();
     ASSERT_EQ(grid.Draw(1.0f), 0);
@@ -228,8 +229,8 @@ TEST(GridOverlay, RightButtonDragsTheBarByWholeUnitsAndReleaseSpringsItBack)
     // The grid itself cannot be dragged.
     grid.overlay->SetDisplayLevel(LatticeOverlayOverlay::LEVEL_GRID);
     ASSERT_EQ(grid.Draw(1.0f), 0);
-    CMouse onGrid(5, vk::BUTTON_RIGHT, 200, 150);
-    grid.overlay->OnMouseEvent(&onGrid, pass.Get());
+    toolstest::CViewInput onGrid(nullptr, 5, vk::BUTTON_RIGHT, 200, 150);
+    grid.overlay->OnMouseEvent(onGrid.Mouse(), pass.Get());
     EXPECT_FALSE(onGrid.handled);
 }
 
