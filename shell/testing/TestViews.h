@@ -274,8 +274,19 @@ public:
 
     TABSTEST_STUB(int GetData(vk::IData**))
     TABSTEST_STUB(int GetLayersCount(int*))
-    TABSTEST_STUB(int GetLayersLocked(bool*))
-    TABSTEST_STUB(int SetLayersLocked(bool))
+    int GetLayersLocked(bool* out) override
+    {
+        *out = layersLocked;
+        return 0;
+    }
+    int SetLayersLocked(bool on) override
+    {
+        if (on == layersLocked)
+            return 0;
+        layersLocked = on;
+        Fire(vk::IDataView2::IID(), "LayersLockedChanged", nullptr);
+        return 0;
+    }
     TABSTEST_STUB(int InsertLayerBefore(vk::IDataViewLayer*, vk::IDataViewLayer*))
     TABSTEST_STUB(int InsertLayerAfter(vk::IDataViewLayer*, vk::IDataViewLayer*))
     int RemoveLayer(vk::IDataViewLayer* layer) override
@@ -399,6 +410,7 @@ public:
     float scale = 1.0f;
     float shift[2] = {0.0f, 0.0f};
     bool locked = false;
+    bool layersLocked = false;
     bool logTimestamps = false;
     bool failWidget = false;
     bool failSetScale = false;

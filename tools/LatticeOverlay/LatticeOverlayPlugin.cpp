@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <vk/client/ApplicationParts.h>
 #include <vk/client/IDataViewLayer.h>
 
 namespace {
@@ -35,11 +36,7 @@ qvl::Ref<config::IConfig1> LatticeOverlayPlugin::Settings()
 
 int LatticeOverlayPlugin::Initialize()
 {
-    qvl::Ref<vk::IApplication> application = Application();
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(Application().Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
     m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this, &LatticeOverlayPlugin::OnViewLayerSelected,
                        qvl::DELIVERY_OWNER_THREAD);
@@ -114,10 +111,7 @@ void LatticeOverlayPlugin::DetachOverlay()
 
 void LatticeOverlayPlugin::CreateMenuActions()
 {
-    qvl::Ref<vk::IApplication> application = Application();
-    QMainWindow* window = nullptr;
-    if (application)
-        application->GetMainWindow(&window);
+    QMainWindow* window = vk::MainWindowOf(Application().Get());
     if (window == nullptr)
         return;
     m_showGridAction = new QAction("Show &Grid", window);

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <vk/client/ApplicationParts.h>
 #include <vk/client/IDataView.h>
 
 namespace {
@@ -39,22 +40,11 @@ int CPaneSplitPlugIn::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-QMainWindow* CPaneSplitPlugIn::MainWindow()
-{
-    qvl::Ref<vk::IApplication> application = Application();
-    QMainWindow* window = nullptr;
-    if (application)
-        application->GetMainWindow(&window);
-    return window;
-}
+QMainWindow* CPaneSplitPlugIn::MainWindow() { return vk::MainWindowOf(Application().Get()); }
 
 int CPaneSplitPlugIn::Initialize()
 {
-    qvl::Ref<vk::IApplication> application = Application();
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = area.Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea>(Application().Get()).Get();
     if (m_tabsArea)
         m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CPaneSplitPlugIn::OnTabActivated,
                            qvl::DELIVERY_OWNER_THREAD);

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include <vk/IData.h>
+#include <vk/client/ApplicationParts.h>
 
 #include <algorithm>
 
@@ -55,14 +56,7 @@ int CToolHostPlugin::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-QMainWindow* CToolHostPlugin::MainWindow()
-{
-    qvl::Ref<vk::IApplication> application = Application();
-    QMainWindow* window = nullptr;
-    if (application)
-        application->GetMainWindow(&window);
-    return window;
-}
+QMainWindow* CToolHostPlugin::MainWindow() { return vk::MainWindowOf(Application().Get()); }
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -75,10 +69,7 @@ int CToolHostPlugin::Initialize()
                                qvl::DELIVERY_OWNER_THREAD);
 
     qvl::Ref<vk::IApplication> application = Application();
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
 
     QMainWindow* window = nullptr;
@@ -120,8 +111,7 @@ int CToolHostPlugin::Initialize()
                        qvl::DELIVERY_OWNER_THREAD);
     m_tabsArea.Connect(&vk::IViewTabsArea::ViewActivated, this, &CToolHostPlugin::OnViewActivated,
                        qvl::DELIVERY_OWNER_THREAD);
-    m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CToolHostPlugin::OnViewAdded,
-                       qvl::DELIVERY_OWNER_THREAD);
+    m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CToolHostPlugin::OnViewAdded, qvl::DELIVERY_OWNER_THREAD);
 
     if (qvl::Ref<qvl::ICollection> instruments = GetImportCollection("Instruments")) {
         for (int i = 0; i < instruments->GetCount(); ++i) {
@@ -406,8 +396,8 @@ int CToolHostPlugin::UpdateToolBar()
         toolBar->addAction(button);
     }
     m_toolBar = nullptr;
-    int status = tab->AddToolbar(kUpperLeftArea, kToolBarTitle, kToolBarId, kToolBarWeight, toolBar,
-                                 m_toolBar.OutParam());
+    int status =
+        tab->AddToolbar(kUpperLeftArea, kToolBarTitle, kToolBarId, kToolBarWeight, toolBar, m_toolBar.OutParam());
     if (status < 0) {
         delete toolBar;
         QVL_FORWARD_FAILURE(status);
@@ -445,8 +435,7 @@ int CToolHostPlugin::UpdateMenu()
         // The Instruments menu does not own what addMenu adds: the submenu
         // goes with it.
         submenu->setParent(instrumentsMenu, submenu->windowFlags());
-        QAction* start =
-            new QAction(entry->button->icon(), QObject::tr("Start", "Instrument"), submenu);
+        QAction* start = new QAction(entry->button->icon(), QObject::tr("Start", "Instrument"), submenu);
         start->setStatusTip(QObject::tr("Start %1", "Instrument").arg(title));
         QObject::connect(start, &QAction::triggered, entry->button.data(), &QAction::trigger);
         submenu->addAction(start);
@@ -555,8 +544,7 @@ void CToolHostPlugin::OnInstrumentToggled(QAction* action)
 
 void CToolHostPlugin::RaiseActiveInstrumentChanged(qvl::IObject* argument)
 {
-    m_events.Fire(vk::IGUIToolHost::IID(), "ActiveInstrumentChanged", static_cast<vk::IGUIToolHost1*>(this),
-                  argument);
+    m_events.Fire(vk::IGUIToolHost::IID(), "ActiveInstrumentChanged", static_cast<vk::IGUIToolHost1*>(this), argument);
 }
 
 void CToolHostPlugin::RaiseUpdated(qvl::IObject* argument)

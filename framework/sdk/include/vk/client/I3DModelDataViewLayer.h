@@ -14,8 +14,7 @@
 namespace vk {
 
 #ifndef VK_MODEL_LAYER_EVENT
-#define VK_MODEL_LAYER_EVENT(Name)                                                                                     \
-    virtual void Name(qvl::INotifiable3* subscriber, uintptr_t cookie, bool connect) = 0
+#define VK_MODEL_LAYER_EVENT(Name) virtual void Name(qvl::INotifiable3* subscriber, uintptr_t cookie, bool connect) = 0
 #endif
 
 // Matrix kinds of "TransformsChanged".
