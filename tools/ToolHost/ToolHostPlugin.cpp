@@ -104,6 +104,7 @@ int CToolHostPlugin::Initialize()
                 m_menuAction = bar->addMenu("&Instruments")->menuAction();
             }
         }
+        m_menuAction->menu()->setObjectName("menuInstruments");
         m_menuAction->setVisible(false);
     }
 
@@ -366,6 +367,7 @@ int CToolHostPlugin::UpdateToolBar()
     m_tabsArea->GetActiveTab(activeTab.OutParam());
     if (!activeTab) {
         if (m_menuAction) {
+            m_menuAction->menu()->setObjectName("menuInstruments");
             m_menuAction->setVisible(false);
             if (QMenu* menu = m_menuAction->menu())
                 menu->clear();
