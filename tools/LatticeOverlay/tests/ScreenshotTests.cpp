@@ -1,6 +1,6 @@
 // The grid drawn by the real stereo output in a real view under Mesa: the
 // lines of the grid stand at the configured spacing on screen, and the
-// frames are kept as PNG files beside the test's scratch files.
+// frames are kept as PNG files among the build's test pictures.
 #include "LatticeOverlayOverlay.h"
 
 #include "GridDoubles.h"
@@ -11,7 +11,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace viewtest;
@@ -21,10 +20,10 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
+// The build's folder of kept test pictures.
 std::filesystem::path ShotFolder()
 {
-    const char* folder = std::getenv("TEST_TMPDIR");
-    std::filesystem::path path = std::filesystem::path(folder != nullptr ? folder : ".") / "screenshots";
+    const std::filesystem::path path = std::filesystem::path(QVL_ARTIFACT_DIR) / "lattice-overlay";
     std::filesystem::create_directories(path);
     return path;
 }

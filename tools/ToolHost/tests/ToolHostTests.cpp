@@ -187,6 +187,34 @@ TEST_F(ToolHost, ButtonsAndStartEntriesSwitchTheOneActiveInstrument)
     EXPECT_EQ(host->GetActiveInstrument(nullptr), qvl::STATUS_PRECONDITION);
 }
 
+TEST_F(ToolHost, AnInstrumentsOwnToolBarStandsInTheActiveTabWhileItIsActive)
+{
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    ruler->ownToolBar = true;
+    Start({ruler.Get()});
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    auto ownToolBars = [&] {
+        int count = 0;
+        for (QToolBar* bar : ToolsWiring::TabWidget(tab.Get())->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                count += action->text() == "Ruler tool";
+        return count;
+    };
+    EXPECT_EQ(ownToolBars(), 0);
+    host->SetActiveInstrument(ruler->Face());
+    EXPECT_EQ(ownToolBars(), 1);
+    host->SetActiveInstrument(nullptr);
+    EXPECT_EQ(ownToolBars(), 0);
+
+    // Without a tab to hold it the instrument does not start at all.
+    wiring.area->ActivateTab(nullptr);
+    Pump();
+    EXPECT_EQ(host->SetActiveInstrument(ruler->Face()), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(ruler->activations, 1);
+}
+
 TEST_F(ToolHost, FinishRequestsInvisibilityAndRemovalEndOnlyTheActiveInstrument)
 {
     qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
