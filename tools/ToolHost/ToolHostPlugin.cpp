@@ -29,7 +29,7 @@ QString MenuText(const QAction* action)
 
 }  // namespace
 
-CToolHostPlugin::CToolHostPlugin() : m_qtContext(new QObject) {}
+CToolHostPlugin::CToolHostPlugin() = default;
 
 CToolHostPlugin::~CToolHostPlugin()
 {
@@ -63,6 +63,9 @@ QMainWindow* CToolHostPlugin::MainWindow() { return vk::MainWindowOf(Application
 
 int CToolHostPlugin::Initialize()
 {
+    // Made here rather than while the library loads, where no Qt object is made.
+    if (!m_qtContext)
+        m_qtContext.reset(new QObject);
     m_storageHosts = GetImport<vk::IStorageHosts>("StorageHosts").Get();
     if (m_storageHosts)
         m_storageHosts.Connect(&vk::IStorageHosts::NewDataSelected, this, &CToolHostPlugin::OnNewDataSelected,
