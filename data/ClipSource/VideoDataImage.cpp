@@ -189,13 +189,13 @@ int CVideoDataImage::CreateMetadataReader(const std::vector<std::string>& files)
         QVL_FORWARD_FAILURE(strings->CreateString(file.c_str(), text.OutParam()));
         list->Add(text.Get());
     }
-    qvl::Ref<qvl::IObject> object;
-    if (factory->CreateReaderForFiles(list.Get(), object.OutParam()) < 0) {
+    qvl::Ref<vk::IMetadataReader1> object;
+    if (factory->CreateReaderForFileSet(list.Get(), object.OutParam()) < 0) {
         CLIPSOURCE_LOG(qvl::LOG_WARN, "CVideoDataImage::CreateMetadataReader")
             << "No metadata found for movie. Tried in fileset";
         return 0;
     }
-    m_metadataReader = qvl::QueryRef<vk::IMetadataReader1>(object.Get());
+    m_metadataReader = object;
     if (!m_metadataReader)
         return 0;
     if (m_metadataReader->Open() < 0) {
@@ -221,9 +221,8 @@ int CVideoDataImage::GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** 
     QVL_CHECK_PRECOND(m_metadataReader.Get() != nullptr);
     QVL_CHECK_PRECOND(index < static_cast<unsigned>(GetFrameCount()));
     QVL_FORWARD_FAILURE(m_metadataReader->SetFrameIndex(static_cast<int>(index)));
-    qvl::Ref<qvl::IObject> object;
-    QVL_FORWARD_FAILURE(m_metadataReader->GetFrameMetadata(object.OutParam()));
-    qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(object.Get());
+    qvl::Ref<qvl::ISimpleMap> map;
+    QVL_FORWARD_FAILURE(m_metadataReader->GetFrameMetadata(map.OutParam()));
     QVL_RETURN_EPOINTER_IF_NULL(map.Get());
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;

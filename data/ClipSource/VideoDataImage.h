@@ -7,7 +7,7 @@
 
 #include "VideoData.h"
 
-#include <vk/IMetadataReader.h>
+#include <vk/IMetadataFactory.h>
 
 #include <mutex>
 #include <string>

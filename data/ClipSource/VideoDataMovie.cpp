@@ -59,13 +59,13 @@ CVideoDataMovie::CVideoDataMovie(const std::string& path, bool profile) : m_prof
 
     // Movie metadata is optional: without a metadata plug-in the movie still plays.
     bool halfHeight = false;
-    qvl::Ref<vk::IMetadataFactory1> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory1>("MetadataFactory");
+    qvl::Ref<vk::IMetadataFactory> metadata = CVideoDataLoader::GetImport<vk::IMetadataFactory>("MetadataFactory");
     if (metadata) {
-        qvl::Ref<qvl::IObject> reader;
+        qvl::Ref<vk::IMetadataReader1> reader;
         if (metadata->CreateReader(path.c_str(), reader.OutParam()) < 0) {
             CLIPSOURCE_WARN << "No metadata found for movie. Tried in " << path;
         } else {
-            m_metadataReader = qvl::QueryRef<vk::IMetadataReader1>(reader);
+            m_metadataReader = reader;
             if (m_metadataReader && m_metadataReader->Open() < 0) {
                 CLIPSOURCE_WARN << "Can't open metadata from " << path;
                 m_metadataReader.Reset();
@@ -179,9 +179,9 @@ int CVideoDataMovie::GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** 
     QVL_CHECK_PRECOND(m_readerManager.Get() != nullptr && m_metadataReader.Get() != nullptr);
     QVL_CHECK_PRECOND(int64_t(index) < GetFrameCount());
     QVL_FORWARD_FAILURE(m_metadataReader->SetFrameIndex(int(index)));
-    qvl::Ref<qvl::IObject> object;
-    QVL_FORWARD_FAILURE(m_metadataReader->GetFrameMetadata(object.OutParam()));
-    qvl::Ref<qvl::ISimpleMap1> map = qvl::QueryRef<qvl::ISimpleMap1>(object);
+    qvl::Ref<qvl::ISimpleMap> frame;
+    QVL_FORWARD_FAILURE(m_metadataReader->GetFrameMetadata(frame.OutParam()));
+    qvl::Ref<qvl::ISimpleMap1> map = qvl::QueryRef<qvl::ISimpleMap1>(frame);
     QVL_RETURN_EPOINTER_IF_NULL(map);
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;

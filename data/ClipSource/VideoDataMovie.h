@@ -7,7 +7,7 @@
 #include "VideoData.h"
 #include "VideoReaderManager.h"
 
-#include <vk/IMetadataReader.h>
+#include <vk/IMetadataFactory.h>
 
 #include <string>
 

@@ -43,6 +43,8 @@ target_sources(ClipSourceTests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/ImageSetHostileTests.cpp)
 # The loader's tests read and write image files through the real utilities.
 target_link_libraries(ClipSourceTests PRIVATE PictureKitObjects JsonCodecCore)
+# Movie metadata through the selector and the side-file provider.
+target_link_libraries(ClipSourceTests PRIVATE TagChooserCore CaptionTagsCore)
 add_dependencies(ClipSourceTests JpgSerializer SideDataCodec)
 target_compile_definitions(ClipSourceTests PRIVATE
   "CLIPSOURCE_CONVERT=\"${CLIPSOURCE_CONVERT}\"" "CLIPSOURCE_FFMPEG=\"${CLIPSOURCE_FFMPEG}\"")

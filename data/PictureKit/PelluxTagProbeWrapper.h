@@ -2,7 +2,7 @@
 // stage transform of their extra-data block into metadata entries.
 #pragma once
 
-#include "NamedLibrary.h"
+#include <qvl/utils/NamedLibrary.h>
 
 #include <qvl/interfaces/ISimpleMap.h>
 #include <vk/IExDataSerializer.h>
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace PictureKit {
+
+using qvl::CNamedLibrary;
 
 class PelluxTagProbeWrapper {
 public:

@@ -4,9 +4,11 @@
 
 #include "QvlException.h"
 
+#include <ItemText.h>
 #include <exiv2/exiv2.hpp>
 #include <qvl/utils/FileSystem.h>
-#include <tinyxml.h>
+#include <qvl/utils/SimpleMapOnly.h>
+#include <qvl/utils/TextEncoding.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,59 +22,6 @@ namespace {
 constexpr const char* kXmpKey = "Xmp.velquor.vk";
 constexpr const char* kCommentKey = "Exif.Photo.UserComment";
 constexpr const char* kCommentCharset = "charset=Ascii ";
-constexpr const char* kSimpleMapFormat = "com.velquor.general.qvl.GenericSimpleMapImplementationFormat/";
-
-std::string Base64(const std::string& bytes)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v =
-            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size())
-            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-// Rebuilds the "metadata" member only when the text names the simple map's
-// format: the text comes from a file and must not choose which of the
-// system's deserializers runs.
-class CSimpleMapOnly : public qvl::IDeserializable, public qvl::ObjectImpl {
-public:
-    explicit CSimpleMapOnly(qvl::IDeserializable* mapDeserializer) : m_map(mapDeserializer) {}
-    QVL_IMPLEMENT_OBJECT(CSimpleMapOnly)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-                                    qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this)});
-    }
-    int GetFormatId(qvl::IString** out) override { return m_map->GetFormatId(out); }
-    int Deserialize(qvl::IDeserializer* source, qvl::IObject** out) override
-    {
-        qvl::Ref<qvl::IString> serid;
-        if (source->ReadString("serid", serid.OutParam()) < 0 || !serid || serid->GetString() == nullptr ||
-            std::strncmp(serid->GetString(), kSimpleMapFormat, std::strlen(kSimpleMapFormat)) != 0)
-            return qvl::STATUS_FAIL;
-        return m_map->Deserialize(source, out);
-    }
-
-private:
-    qvl::Ref<qvl::IDeserializable> m_map;
-};
 
 qvl::Ref<qvl::ISimpleMap> NewMap()
 {
@@ -179,7 +128,7 @@ qvl::Ref<qvl::ISimpleMap> CPictureKit::ReadImageVKMetadataInternal(const std::st
     qvl::Ref<qvl::IObject> object;
     qvl::Ref<qvl::IDeserializable> mapDeserializer = qvl::QueryRef<qvl::IDeserializable>(GetSimpleMapFactory().Get());
     if (mapDeserializer && refStringDeserializer->Load() >= 0) {
-        qvl::Ref<CSimpleMapOnly> only(new CSimpleMapOnly(mapDeserializer.Get()));
+        qvl::Ref<qvl::CSimpleMapOnly> only(new qvl::CSimpleMapOnly(mapDeserializer.Get()));
         deserializer->ReadObjectData("metadata", only.Get(), object.OutParam());
         refStringDeserializer->Reset();
     }
@@ -265,30 +214,20 @@ std::string CPictureKit::BuildQuobeUserComment(qvl::ISimpleMap* metadata)
     }
     if (items.empty())
         return std::string();
-    TiXmlDocument document;
-    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-    auto* root = new TiXmlElement("MovieMetaData");
-    root->SetAttribute("version", 1);
-    document.LinkEndChild(root);
-    for (const auto& item : items) {
-        auto* element = new TiXmlElement(item.first.c_str());
-        const std::string& text = item.second.first;
-        if (item.second.second == 1) {
-            element->SetAttribute("encoding", "base64");
-            element->LinkEndChild(new TiXmlText(Base64(text).c_str()));
-        } else {
-            auto* node = new TiXmlText(text.c_str());
-            node->SetCDATA(item.second.second == 2);
-            element->LinkEndChild(node);
-        }
-        root->LinkEndChild(element);
+    TagProbe::ItemStore store;
+    for (const auto& [name, value] : items) {
+        TagProbe::Item item;
+        item.text = value.first;
+        item.encoding = value.second == 1 || value.second == 2 ? value.second : 0;
+        store[name] = item;
     }
-    TiXmlPrinter printer;
-    printer.SetIndent("    ");
-    printer.SetLineBreak("\n");
-    if (!document.Accept(&printer))
-        PK_RAISE(qvl::STATUS_FAIL, "metadata save failed");
-    return Base64(printer.CStr());
+    // Names that are no element names are left out: one of them would make
+    // the whole comment unreadable.
+    std::vector<std::string> refused;
+    const std::string document = TagProbe::PrintItemDocument(store, &refused);
+    for (const std::string& name : refused)
+        QVL_LOG_WARN(CPictureKit) << "Device entry \"" << name << "\" is not written to the user comment";
+    return Base64Encode(document);
 }
 
 void CPictureKit::WriteImageMetadataInternal(const std::string& path, qvl::ISimpleMap* metadata, bool compressed,

@@ -1,8 +1,12 @@
 // ShellFrame's export table: the application host, the tabs area, the
-// drag-and-drop record factory, the linked data view builder and the
-// deserializer factories of the layer states.
+// drag-and-drop record factory, the linked data view builder, the
+// deserializer factories of the layer states, and the 3D renderer's factory
+// and settings deserializer.
 #include "Application.h"
 #include "layers/LayerStateFactories.h"
+#include "renderer/OSGRendererFactory.h"
+#include "renderer/OSGRendererGUI.h"
+#include "renderer/OSGRendererState.h"
 
 #include "tabs/DragDropDataFactory.h"
 #include "tabs/LinkedDataViewBuilder.h"
@@ -19,3 +23,7 @@ QVL_REGISTER_EXPORT(CVideoStreamDataViewLayerStateFactory,
 QVL_REGISTER_EXPORT(CPictureDataViewLayerStateFactory, "com.velquor.vk.client.CPictureDataViewLayerStateFactory/1.0");
 QVL_REGISTER_EXPORT(CStereoPictureDataViewLayerStateFactory,
                     "com.velquor.vk.client.CStereoPictureDataViewLayerStateFactory/1.0");
+QVL_REGISTER_EXPORT(C3DModelDataViewLayerStateFactory, "com.velquor.vk.client.C3DModelDataViewLayerStateFactory/2.0");
+QVL_REGISTER_EXPORT(COSGRendererFactory, "com.velquor.vk.COSGRendererFactory/1.0");
+QVL_REGISTER_EXPORT(COSGRendererStateFactory, "com.velquor.vk.client.COSGRendererStateFactory/1.0");
+QVL_REGISTER_EXPORT(COSGRendererGUI, "com.velquor.vk.COSGRendererGUI/1.0");

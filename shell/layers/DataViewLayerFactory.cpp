@@ -1,5 +1,6 @@
 #include "DataViewLayerFactory.h"
 
+#include "3DModelDataViewLayer.h"
 #include "LayerImports.h"
 #include "PictureDataViewLayer.h"
 #include "StereoPictureDataViewLayer.h"
@@ -65,8 +66,9 @@ int CDataViewLayerFactory::CreateLayerEx(vk::IData* data, qvl::IObject* options,
     QVL_RETURN_EPOINTER_IF_NULL(data);
     qvl::Ref<vk::IDataViewLayer> layer = FromPluginFactories(data, options);
     if (!layer) {
-        // 3D models get their layer from the renderer's own layer factory.
-        if (qvl::Ref<vk::IVideoData> video = qvl::QueryRef<vk::IVideoData>(data)) {
+        if (qvl::Ref<vk::ITriModel1> model = qvl::QueryRef<vk::ITriModel1>(data)) {
+            QVL_FORWARD_FAILURE(MakeLayer(model.Get(), &C3DModelDataViewLayer::SetModel, &layer));
+        } else if (qvl::Ref<vk::IVideoData> video = qvl::QueryRef<vk::IVideoData>(data)) {
             layer = static_cast<vk::IDataViewLayer6*>(new CVideoDataViewLayer(video.Get(), options));
         } else if (qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(data)) {
             QVL_FORWARD_FAILURE(MakeLayer(stream.Get(), &CVideoStreamDataViewLayer::SetVideoStream, &layer));

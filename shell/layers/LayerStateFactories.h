@@ -3,6 +3,7 @@
 // rebuild a stored state.
 #pragma once
 
+#include "3DModelDataViewLayerState.h"
 #include "BaseOnlyLayerState.h"
 
 #include <vk/client/ILayerStateFactories.h>
@@ -54,4 +55,11 @@ class CStereoPictureDataViewLayerStateFactory
                                 vk::IStereoPictureDataViewLayerStateFactory> {
 public:
     QVL_IMPLEMENT_OBJECT(CStereoPictureDataViewLayerStateFactory)
+};
+
+class C3DModelDataViewLayerStateFactory
+    : public CLayerStateFactory<C3DModelDataViewLayerStateFactory, C3DModelDataViewLayerState,
+                                vk::I3DModelDataViewLayerStateFactory2> {
+public:
+    QVL_IMPLEMENT_OBJECT(C3DModelDataViewLayerStateFactory)
 };

@@ -20,6 +20,7 @@
 #include <String.h>
 #include <VariantFactory.h>
 
+#include "TestDeserializers.h"
 #include "TestProxy.h"
 
 #include <qvl/interfaces/IPlugin.h>
@@ -34,29 +35,6 @@ using qvl::Ref;
 using shelltest::CProxy;
 
 inline Ref<qvl::IObject> ProxyOf(qvl::IObject* object) { return Ref<qvl::IObject>(new CProxy(object)); }
-
-// The serializer's look-up of deserializer factories by format identifier.
-class CDeserializers : public qvl::IDeserializableCollection, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CDeserializers)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(
-            id, out,
-            {qvl::QueryPart<qvl::IDeserializableCollection>(qvl::IDeserializableCollection::IID(), this),
-             qvl::QueryPart<qvl::IDeserializableCollection>(qvl::IObject::IID(), this),
-             qvl::QueryPart<qvl::IDeserializableCollection>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetDeserializer(const char* formatId, qvl::IDeserializable** out) override
-    {
-        auto found = factories.find(formatId != nullptr ? formatId : "");
-        if (found == factories.end())
-            return -1;
-        *out = Ref<qvl::IDeserializable>(found->second).Detach();
-        return 0;
-    }
-    std::map<std::string, Ref<qvl::IDeserializable>> factories;
-};
 
 // A pass context with a fixed frame code.
 class CContext : public vk::IContext, public qvl::ObjectImpl {

@@ -10,7 +10,10 @@
 #include "VideoLoading.h"
 
 #include <PictureKit.h>
+#include <MetadataWiring.h>
 #include <PictureKitWiring.h>
+#include <ProxyDouble.h>
+#include <TagChooser.h>
 
 #include <vk/IVideoData.h>
 
@@ -543,3 +546,51 @@ TEST_F(VideoLoading, StereoSampleMovieLoadsSideBySideWithADisparity)
 }
 
 }  // namespace
+
+// A movie's metadata through the metadata selector: the side file beside it
+// gives the movie's layout and every frame's map; an image set's frames give
+// theirs from their pictures.
+TEST_F(VideoLoading, MetadataComesThroughTheSelector)
+{
+    const std::string movie = cliptest::WorkDir() + "/described_OU.mp4";
+    ASSERT_TRUE(Shell("cp '" + cliptest::WorkDir() + "/clip_OU.mp4' '" + movie + "'"));
+    Ref<CaptionTags::CCaptionTagsFactory> sideFiles = testing_support::WireCaptionTags();
+    Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(sideFiles->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+    writer->SetString("CommonSettings/1.0\\StereoSplitType", "side-by-side");
+    ASSERT_EQ(writer->Open(), 0);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(writer->AddFrameMetadata(testing_support::MapOf({{"Frame", std::to_string(i)}}).Get()), 0);
+    writer->Close();
+
+    Ref<CTagChooser> chooser;
+    CTagChooser::GetInstance(&chooser);
+    Ref<qvl::ICollection> providers(new qvl::Collection());
+    providers->Add(Ref<qvl::IObject>(new qvltest::CProxyDouble(static_cast<vk::IMetadataFactory1*>(sideFiles.Get()),
+                                                               {{"format", "srt"}, {"weight", "-50"}}))
+                       .Get());
+    chooser->SetImport("MetadataPlugins", providers.Get());
+    cliptest::SetImport(chooser.Get(), "ImageUtils", static_cast<PictureKit::IPictureKit3*>(s_kit.Get()));
+    Ref<vk::CVideoDataLoader> loader;
+    vk::CVideoDataLoader::GetInstance(&loader);
+    cliptest::SetImport(loader.Get(), "MetadataFactory", static_cast<vk::IMetadataFactory2*>(chooser.Get()));
+
+    Ref<vk::IVideoData7> video = Load(movie);
+    ASSERT_TRUE(video);
+    int split = -1;
+    bool fromMetadata = false;
+    video->GetSplitType(&split, &fromMetadata);
+    EXPECT_EQ(split, 1);
+    EXPECT_TRUE(fromMetadata);
+    Ref<qvl::ISimpleMap> frame;
+    ASSERT_EQ(video->GetFrameMetadata(4, frame.OutParam()), 0);
+    EXPECT_EQ(testing_support::EntriesOf(frame.Get()), (testing_support::MapEntries{{"Frame", "4"}}));
+
+    // The frames of a set written by the saver carry their maps.
+    int result = 0;
+    Ref<vk::IVideoData7> set = Load(Set("jpg/f1.jpg"), nullptr, &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(set->GetFrameMetadata(2, frame.OutParam()), 0);
+    loader->SetImport("MetadataFactory", nullptr);
+    chooser->ReleaseImports();
+}

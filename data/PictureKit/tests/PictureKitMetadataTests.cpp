@@ -9,6 +9,8 @@
 #include <SimpleMapFactory.h>
 
 #include <FixedProxy.h>
+#include <ItemText.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,6 +100,27 @@ TEST_F(PictureKitMetadataTest, MapRoundTripsAndExiv2SeesBothPlaces)
         EXPECT_NE(std::string::npos, document.find("<Stage encoding=\"base64\">QQ==</Stage>")) << document;
         EXPECT_NE(std::string::npos, document.find("<MovieMetaData version=\"1\">")) << document;
     }
+}
+
+// A device entry whose name is no element name used to be written as it
+// stood, and then no entry of the comment could be read.
+TEST_F(PictureKitMetadataTest, DeviceEntriesWithoutElementNamesStayOutOfTheComment)
+{
+    const std::string path = Copy("plain.jpg", "names.jpg");
+    Ref<qvl::ISimpleMap> map = NewMap();
+    map->SetString("Quobe/1.0\\Stage", "A");
+    map->SetString("Quobe/1.0\\Bad Key", "B");
+    map->SetString("Quobe/1.0\\1st", "C");
+    ASSERT_EQ(0, s_kit->WriteImageMetadata(path.c_str(), map.Get()));
+    const std::string comment = Exiv2Value(path, "Exif.Photo.UserComment");
+    ASSERT_EQ(0u, comment.rfind("charset=Ascii ", 0)) << comment;
+    const std::string document = Shell("printf '%s' '" + comment.substr(14) + "' | base64 -d");
+    TagProbe::ItemTable items;
+    ASSERT_TRUE(TagProbe::ParseItemText(document, items)) << document;
+    EXPECT_EQ(items, (TagProbe::ItemTable{{"Stage", "A"}}));
+    Ref<qvl::ISimpleMap> read;
+    ASSERT_EQ(0, s_kit->ReadImageMetadata(path.c_str(), read.OutParam()));
+    EXPECT_EQ("B", Text(read.Get(), "Quobe/1.0\\Bad Key"));
 }
 
 TEST_F(PictureKitMetadataTest, SavingKeepsTheCameraCommentWithoutDeviceEntries)

@@ -3,6 +3,7 @@
 // folder of its own laid out as an installation. A driver plug-in plays the
 // user and reports what it sees; every run is bounded by a time-out.
 #include "EndToEnd.h"
+#include "TestModels.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +209,26 @@ TEST(ShellFrameEndToEnd, FontWeightPicksTheStyleSheetAndIsWrittenBack)
                   std::string::npos)
             << settings;
     }
+}
+
+// A model file named on the command line opens in a view drawn by the
+// OpenSceneGraph renderer; its layer is selected, so the renderer's settings
+// panel is shown. The window's picture is kept.
+TEST(ShellFrameEndToEnd, AModelFileOpensInAViewWithTheRendererPanel)
+{
+    Installation install("model");
+    const fs::path model = install.Root() / "cube.osgt";
+    ASSERT_TRUE(shelltest::WriteModel(shelltest::UnitCube().get(), model.string()));
+    const fs::path artifacts = QVL_ARTIFACT_DIR;
+    fs::create_directories(artifacts);
+    const fs::path shot = artifacts / "shellframe-model.png";
+    CommandResult r =
+        install.Run("model-opened", "SHELL_TEST_SCREENSHOT='" + shot.string() + "'", "'" + model.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string opened = Report(r.output, "opened");
+    EXPECT_EQ(0u, opened.find("tabs=1 title=cube.osgt")) << r.output;
+    EXPECT_NE(std::string::npos, opened.find("layers=1 selected=cube.osgt")) << r.output;
+    EXPECT_EQ(Report(r.output, "renderer-panel"), "1 visible=1") << r.output;
+    EXPECT_EQ(Report(r.output, "screenshot"), "saved=1") << r.output;
+    EXPECT_EQ(r.output.find(": [shell/renderer/"), std::string::npos) << r.output;
 }

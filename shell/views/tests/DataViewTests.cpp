@@ -5,10 +5,10 @@
 
 #include "views/DataViewContext.h"
 #include "views/LockingOverlay.h"
-#include "views/OSGCameraRTI.h"
+#include "renderer/OSGCameraRTI.h"
 #include "views/RenderingLayersCache.h"
-#include "views/SimpleCamera.h"
-#include "views/SimpleViewport.h"
+#include "renderer/SimpleCamera.h"
+#include "renderer/SimpleViewport.h"
 
 #include <gtest/gtest.h>
 

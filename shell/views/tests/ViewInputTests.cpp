@@ -39,19 +39,13 @@ protected:
     }
     const CTestLayer::Mouse& Last() const { return layer->mouse.back(); }
 
-    // A move with buttons held (QTest moves carry no buttons on widgets).
     void Move(QPoint to, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton, buttons,
-                          modifiers);
-        QApplication::sendEvent(widget, &event);
+        SendMove(widget, to, buttons, modifiers);
     }
-
     void Wheel(QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(widget, &event);
+        SendWheel(widget, at, delta, modifiers);
     }
 
     Wiring wiring;

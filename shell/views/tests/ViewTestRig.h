@@ -38,6 +38,9 @@
 
 #include <qvl/helpers/Connect.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 #include <qvl/utils/QVLSerializerUtils.h>
 
@@ -477,6 +480,23 @@ inline qvl::Ref<CDataView> NewView() { return qvl::Ref<CDataView>(new CDataView(
 
 // Shows the view's widget at the given size and lets it make its stereo
 // output; null when the window never came up.
+// A move with buttons held (QTest moves carry no buttons on widgets).
+inline void SendMove(QWidget* widget, QPoint to, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton, buttons,
+                      modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void SendWheel(QWidget* widget, QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), buttons, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
 inline CDataViewWidget* ShowWidget(CDataView* view, int width, int height)
 {
     CDataViewWidget* widget = view->Widget();

@@ -1,42 +1,38 @@
-// Readers of the metadata that recording software stores beside or inside
-// movies and image files, as the metadata plug-ins hand them out.
+// Readers of the metadata that recording software keeps beside or inside
+// movies and image files: one map for the whole movie and one per frame.
 #pragma once
 
-#include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/ISimpleMap.h>
 
 namespace vk {
 
-struct IMetadataReader1 : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.IMetadataReader/1.1")
+// Every reader answers "/1.1" and "/1.0" with the whole table below.
+struct IMetadataReader : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.IMetadataReader/1.0")
+    // Opens the source and reads what the movie metadata needs.
     virtual int Open() = 0;
-    // The map of the whole movie.
-    virtual int GetMovieMetadata(qvl::ISimpleMap** out) = 0;
-    // Selects the frame whose map GetFrameMetadata gives.
+    // No function: -11.
+    virtual int Reserved() = 0;
+    // The frame that the next GetFrameMetadata delivers.
+    virtual int GetFrameIndex(int* out) = 0;
     virtual int SetFrameIndex(int index) = 0;
-    // A map (qvl::ISimpleMap/1.1) of the selected frame.
-    virtual int GetFrameMetadata(qvl::IObject** out) = 0;
+    // Maps already handed out and the movie metadata stay valid.
+    virtual int Close() = 0;
+    // *out may be null when the source has no movie metadata.
+    virtual int GetMovieMetadata(qvl::ISimpleMap** out) = 0;
+
+protected:
+    ~IMetadataReader() = default;
+};
+
+struct IMetadataReader1 : IMetadataReader {
+    QVL_INTERFACE_ID("com.velquor.vk.IMetadataReader/1.1")
+    // The map of the frame at the frame index; *out may be null when that
+    // frame has none.
+    virtual int GetFrameMetadata(qvl::ISimpleMap** out) = 0;
 
 protected:
     ~IMetadataReader1() = default;
-};
-
-struct IMetadataFactory1 : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.IMetadataFactory/1.0")
-    // Negative when no metadata plug-in applies to the file.
-    virtual int CreateReader(const char* moviePath, qvl::IObject** reader) = 0;
-
-protected:
-    ~IMetadataFactory1() = default;
-};
-
-struct IMetadataFactory2 : IMetadataFactory1 {
-    QVL_INTERFACE_ID("com.velquor.vk.IMetadataFactory/1.2")
-    // paths: qvl::IString items, one frame per file in order.
-    virtual int CreateReaderForFiles(qvl::ICollection* paths, qvl::IObject** reader) = 0;
-
-protected:
-    ~IMetadataFactory2() = default;
 };
 
 }  // namespace vk

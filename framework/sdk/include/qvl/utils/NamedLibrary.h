@@ -1,11 +1,11 @@
-// A library that the image utilities load at run time: always by absolute
-// path from one folder, never through the system's search, so that no other
-// file of the same name can stand in for it.
+// A library loaded at run time: always by absolute path from one folder,
+// never through the system's search, so that no other file of the same name
+// can stand in for it.
 #pragma once
 
 #include <string>
 
-namespace PictureKit {
+namespace qvl {
 
 class CNamedLibrary {
 public:
@@ -27,4 +27,4 @@ private:
     void* m_handle = nullptr;
 };
 
-}  // namespace PictureKit
+}  // namespace qvl

@@ -1,10 +1,10 @@
-#include "NamedLibrary.h"
+#include <qvl/utils/NamedLibrary.h>
 
 #include <qvl/platform/Platform.h>
 
 #include <dlfcn.h>
 
-namespace PictureKit {
+namespace qvl {
 
 CNamedLibrary::CNamedLibrary(const std::string& folder, const std::string& fileName)
     : m_path(folder.empty() ? std::string() : folder + "/" + fileName)
@@ -36,4 +36,4 @@ std::string CNamedLibrary::ProgramFolder()
     return slash == std::string::npos ? std::string() : program.substr(0, slash);
 }
 
-}  // namespace PictureKit
+}  // namespace qvl

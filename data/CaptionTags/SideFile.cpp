@@ -1,0 +1,119 @@
+#include "SideFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <cstdlib>
+
+namespace CaptionTags {
+
+namespace {
+
+bool GetLine(std::istream& input, std::string& line)
+{
+    if (!std::getline(input, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::string SideFilePathOf(const std::string& moviePath)
+{
+    size_t nameStart = moviePath.find_last_of("\\/");
+    std::string folder;
+    if (nameStart != std::string::npos) {
+        // A root separator, at the start or right after a drive, stays.
+        const bool root = nameStart == 0 || (nameStart == 2 && moviePath[1] == ':');
+        folder = moviePath.substr(0, root ? nameStart + 1 : nameStart);
+        ++nameStart;
+    } else if (moviePath.size() >= 2 && moviePath[1] == ':') {
+        folder = moviePath.substr(0, 2);
+        nameStart = 2;
+    } else {
+        nameStart = 0;
+    }
+    const std::string name = moviePath.substr(nameStart);
+    const size_t dot = name.rfind('.');
+    const std::string stem = name == "." || name == ".." || dot == std::string::npos ? name : name.substr(0, dot);
+    std::string path = folder;
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/' && folder.back() != ':')
+        path += '/';
+    return path + stem + "_metadata.srt";
+}
+
+void ReadEntry(std::istream& input, SrtEntry& entry)
+{
+    entry = SrtEntry();
+    std::string line;
+    if (!GetLine(input, line))
+        return;
+    entry.number = std::atoi(line.c_str());
+    if (!GetLine(input, entry.timeLine))
+        return;
+    while (GetLine(input, line) && !line.empty())
+        entry.text += line;
+}
+
+bool FindDocument(const std::string& text, std::string* document)
+{
+    const size_t first = text.find('{');
+    const size_t last = text.rfind('}');
+    if (first == std::string::npos || last == std::string::npos || first >= last)
+        return false;
+    *document = text.substr(first, last - first + 1);
+    return true;
+}
+
+std::string FormatTime(long long milliseconds)
+{
+    const long long seconds = milliseconds / 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld,%03lld", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                  milliseconds % 1000);
+    return text;
+}
+
+std::string TimeLine(int frame, unsigned framesPerSecond)
+{
+    const double duration = 1000.0 / static_cast<double>(framesPerSecond);
+    const double start = static_cast<double>(frame) * duration;
+    return FormatTime(static_cast<long long>(start)) + " --> " + FormatTime(static_cast<long long>(start + duration));
+}
+
+bool RetimeSideFile(const std::string& path, unsigned framesPerSecond)
+{
+    if (framesPerSecond == 0)
+        return false;
+    std::ifstream input(path, std::ios::binary);
+    if (!input.is_open())
+        return false;
+    std::ostringstream output;
+    std::string line;
+    int frame = 0;
+    // Entries are a number line, a time line, text lines and an empty line.
+    while (GetLine(input, line)) {
+        if (line.empty())
+            continue;
+        output << line << "\r\n";
+        if (!GetLine(input, line))
+            break;
+        output << TimeLine(frame++, framesPerSecond) << "\r\n";
+        while (GetLine(input, line) && !line.empty())
+            output << line << "\r\n";
+        output << "\r\n";
+    }
+    input.close();
+    const std::string replacement = path + ".retimed";
+    {
+        std::ofstream file(replacement, std::ios::binary | std::ios::trunc);
+        file << output.str();
+        if (!file.good())
+            return false;
+    }
+    return std::rename(replacement.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace CaptionTags

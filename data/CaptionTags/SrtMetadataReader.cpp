@@ -1,0 +1,137 @@
+#include "SrtMetadataReader.h"
+
+#include "CaptionTagsFactory.h"
+#include "SideFile.h"
+
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/SimpleMapOnly.h>
+
+#include <unistd.h>
+
+#include <vk/MetadataQueries.h>
+
+namespace CaptionTags {
+
+namespace {
+
+// The member as a simple map, or none. The entry text comes from a file (or
+// a movie's subtitle track) of any origin: only the simple map's own
+// deserializer may run on it, whatever format the text names.
+qvl::Ref<qvl::ISimpleMap> ReadMap(qvl::IDeserializer* deserializer, qvl::IDeserializable* maps, const char* name)
+{
+    qvl::Ref<qvl::CSimpleMapOnly> only(new qvl::CSimpleMapOnly(maps));
+    qvl::Ref<qvl::IObject> object;
+    if (deserializer->ReadObjectData(name, only.Get(), object.OutParam()) < 0)
+        return qvl::Ref<qvl::ISimpleMap>();
+    return qvl::QueryRef<qvl::ISimpleMap>(object.Get());
+}
+
+}  // namespace
+
+bool CMetadataSRTReader::Open()
+{
+    // Only regular files: a FIFO named like a side file would block here.
+    const int fd = FileSystem::OpenRegularFile(m_path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    m_input.open(m_path, std::ios::in);
+    if (!m_input.is_open())
+        return false;
+    ReadFrame(nullptr);
+    m_frameIndex = 0;
+    return true;
+}
+
+void CMetadataSRTReader::Close()
+{
+    if (m_input.is_open())
+        m_input.close();
+}
+
+int CMetadataSRTReader::GetMovieMetadata(qvl::ISimpleMap** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<qvl::ISimpleMap>(m_movieMetadata).Detach();
+    return 0;
+}
+
+int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
+{
+    if (m_frameIndex < 0)
+        return -1;
+    const size_t index = static_cast<size_t>(m_frameIndex);
+    if (index >= m_cache.size()) {
+        if (!m_input.is_open())
+            return -1;
+        qvl::Ref<qvl::ISerializerFactory> serializers = CCaptionTagsFactory::Serializers();
+        qvl::Ref<qvl::IStringFactory> strings = CCaptionTagsFactory::Strings();
+        qvl::Ref<qvl::IDeserializable> maps = qvl::QueryRef<qvl::IDeserializable>(CCaptionTagsFactory::Maps().Get());
+        QVL_RETURN_FAIL_IF_NULL(serializers.Get());
+        QVL_RETURN_FAIL_IF_NULL(strings.Get());
+        QVL_RETURN_FAIL_IF_NULL(maps.Get());
+        qvl::Ref<qvl::IDeserializer> deserializer;
+        serializers->CreateDeserializer(deserializer.OutParam());
+        qvl::Ref<qvl::IStringDeserializer> textual = qvl::QueryRef<qvl::IStringDeserializer>(deserializer.Get());
+        QVL_RETURN_FAIL_IF_NULL(textual.Get());
+        while (index >= m_cache.size()) {
+            SrtEntry entry;
+            ReadEntry(m_input, entry);
+            std::string document;
+            if (!FindDocument(entry.text, &document))
+                return -1;
+            qvl::Ref<qvl::IString> text;
+            strings->CreateString(document.c_str(), text.OutParam());
+            if (!text)
+                return -1;
+            textual->SetString(text.Get());
+            textual->Load();
+            if (m_cache.empty())
+                m_movieMetadata = ReadMap(deserializer.Get(), maps.Get(), "MovieMetadata");
+            qvl::Ref<qvl::ISimpleMap> frame = ReadMap(deserializer.Get(), maps.Get(), "FrameMetadata");
+            textual->Reset();
+            m_cache.push_back(frame);
+        }
+    }
+    if (out != nullptr)
+        *out = qvl::Ref<qvl::ISimpleMap>(m_cache[index]).Detach();
+    ++m_frameIndex;
+    return 1;
+}
+
+int CSRTMetadataReaderWrapper::QueryInterface(const char* id, void** out)
+{
+    return vk::QueryMetadataReader(this, id, out);
+}
+
+int CSRTMetadataReaderWrapper::Open()
+{
+    QVL_RETURN_FAIL_IF(!m_reader.Open());
+    return 0;
+}
+
+int CSRTMetadataReaderWrapper::GetFrameIndex(int* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_RETURN_FAIL_IF(m_reader.GetFrameIndex() < 0);
+    *out = m_reader.GetFrameIndex();
+    return 0;
+}
+
+int CSRTMetadataReaderWrapper::SetFrameIndex(int index)
+{
+    m_reader.SetFrameIndex(index);
+    return 0;
+}
+
+int CSRTMetadataReaderWrapper::Close()
+{
+    m_reader.Close();
+    return 0;
+}
+
+int CSRTMetadataReaderWrapper::GetMovieMetadata(qvl::ISimpleMap** out) { return m_reader.GetMovieMetadata(out); }
+
+int CSRTMetadataReaderWrapper::GetFrameMetadata(qvl::ISimpleMap** out) { return m_reader.ReadFrame(out); }
+
+}  // namespace CaptionTags

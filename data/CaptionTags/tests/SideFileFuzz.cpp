@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the side file's entry reader, entry after entry,
+// as a side file or an extracted subtitle track reaches it.
+#include "SideFile.h"
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    for (int i = 0; i < 64 && input; ++i) {
+        CaptionTags::SrtEntry entry;
+        CaptionTags::ReadEntry(input, entry);
+        std::string document;
+        CaptionTags::FindDocument(entry.text, &document);
+    }
+    CaptionTags::SideFilePathOf(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}

@@ -1,0 +1,266 @@
+// The subtitle side file: its name, its entries and times as written, and
+// the reader's answers on files as they come back from other tools.
+#include <MetadataWiring.h>
+#include <SideFile.h>
+
+#include <ScratchFolder.h>
+#include <ShellAndFiles.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+
+using Map = std::map<std::string, std::string>;
+
+namespace {
+
+using testing_support::MapOf;
+
+Map Entries(qvl::ISimpleMap* map) { return testing_support::EntriesOf(map); }
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+const Map kMovie = {{"CommonSettings/1.0\\StereoSplitType", "side-by-side"}, {"Quobe/1.0\\IsStereo", "1"}};
+const std::vector<Map> kFrames = {{{"Frame", "0"}, {"Angle", "0.5"}}, {}, {{"Frame", "2"}}};
+
+class SideFiles : public ::testing::Test {
+protected:
+    void SetUp() override { m_factory = testing_support::WireCaptionTags(); }
+
+    // Writes the movie entry and frames through the plug-in's own writer.
+    std::string Write(const std::string& name, int rate = 0)
+    {
+        const std::string path = (m_folder / name).string();
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        EXPECT_EQ(m_factory->CreateWriterForFile(path.c_str(), writer.OutParam()), 0);
+        EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
+        if (rate > 0)
+            EXPECT_EQ(writer->SetFrameRate(rate), 0);
+        EXPECT_EQ(writer->Open(), 0);
+        for (const Map& frame : kFrames)
+            EXPECT_EQ(writer->AddFrameMetadata(MapOf(frame).Get()), 0);
+        EXPECT_EQ(writer->Close(), 0);
+        return path;
+    }
+    qvl::Ref<vk::IMetadataReader1> Reader(const std::string& path)
+    {
+        qvl::Ref<vk::IMetadataReader1> reader;
+        EXPECT_EQ(m_factory->CreateReaderForFile(path.c_str(), reader.OutParam()), 0);
+        return reader;
+    }
+    // Movie metadata and every frame, read in order to the end.
+    std::pair<Map, std::vector<Map>> ReadAll(const std::string& path)
+    {
+        qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
+        EXPECT_EQ(reader->Open(), 0);
+        qvl::Ref<qvl::ISimpleMap> movie;
+        EXPECT_EQ(reader->GetMovieMetadata(movie.OutParam()), 0);
+        std::vector<Map> frames;
+        qvl::Ref<qvl::ISimpleMap> frame;
+        while (reader->GetFrameMetadata(frame.OutParam()) == 1)
+            frames.push_back(Entries(frame.Get()));
+        return {Entries(movie.Get()), frames};
+    }
+
+    qvltest::ScratchFolder m_folder{"sidefile"};
+    qvl::Ref<CaptionTags::CCaptionTagsFactory> m_factory;
+};
+
+}  // namespace
+
+TEST(SideFileName, StandsBesideTheMovie)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/stones/L12 side.mp4", "/stones/L12 side_metadata.srt"},
+        {"clip.take.mov", "clip.take_metadata.srt"},
+        {"a.b.c.mp4", "a.b.c_metadata.srt"},
+        {"/clip.avi", "/clip_metadata.srt"},
+        {"C:\\clip.avi", "C:\\clip_metadata.srt"},
+        {"C:clip.avi", "C:clip_metadata.srt"},
+        {"D:\\Stones\\L12.MP4", "D:\\Stones/L12_metadata.srt"},
+        {"/movies/noext", "/movies/noext_metadata.srt"},
+        {"/movies/..", "/movies/.._metadata.srt"},
+    };
+    for (const auto& [movie, side] : cases)
+        EXPECT_EQ(CaptionTags::SideFilePathOf(movie), side) << movie;
+}
+
+TEST(SideFileTimes, FollowTheFrameRate)
+{
+    EXPECT_EQ(CaptionTags::TimeLine(0, 1), "00:00:00,000 --> 00:00:01,000");
+    EXPECT_EQ(CaptionTags::TimeLine(1, 1), "00:00:01,000 --> 00:00:02,000");
+    EXPECT_EQ(CaptionTags::TimeLine(1, 30), "00:00:00,033 --> 00:00:00,066");
+    EXPECT_EQ(CaptionTags::TimeLine(2, 25), "00:00:00,080 --> 00:00:00,120");
+    EXPECT_EQ(CaptionTags::TimeLine(360000, 1), "100:00:00,000 --> 100:00:01,000");
+    EXPECT_EQ(CaptionTags::FormatTime(3723004), "01:02:03,004");
+}
+
+TEST_F(SideFiles, WrittenEntriesAreNumberedTimedAndReadBack)
+{
+    const std::string path = Write("movie.srt", 25);
+    const std::string text = qvltest::ReadFile(path);
+    const std::regex layout(
+        "1\r\n00:00:00,000 --> 00:00:00,040\r\n\\{[^\r\n]*\\}\r\n\r\n"
+        "2\r\n00:00:00,040 --> 00:00:00,080\r\n\\{[^\r\n]*\\}\r\n\r\n"
+        "3\r\n00:00:00,080 --> 00:00:00,120\r\n\\{[^\r\n]*\\}\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(text, layout)) << text;
+    EXPECT_NE(text.find("\"Compressed\""), std::string::npos);
+    const auto [movie, frames] = ReadAll(path);
+    EXPECT_EQ(movie, kMovie);
+    EXPECT_EQ(frames, kFrames);
+}
+
+TEST_F(SideFiles, LineEndsNumbersTimesAndSplitDocumentsDoNotMatter)
+{
+    const std::string original = qvltest::ReadFile(Write("original.srt"));
+    std::string lf = std::regex_replace(original, std::regex("\r\n"), "\n");
+    // As a subtitle track gives it back: renumbered, retimed, LF only.
+    std::string renumbered = std::regex_replace(lf, std::regex("(^|\n\n)[0-9]+\n[^\n]*\n"), "$1 7\nanything\n");
+    // Each document cut in two lines, with text around it.
+    std::string split = std::regex_replace(lf, std::regex("\n\\{([^\n]{5})"), "\n<font>{$1\n");
+    split = std::regex_replace(split, std::regex("\\}\n\n"), "}</font>\n\n");
+    ASSERT_NE(split, lf);
+    const auto expected = ReadAll((m_folder / "original.srt").string());
+    for (const auto& [name, text] : {std::make_pair("lf.srt", lf), std::make_pair("renumbered.srt", renumbered),
+                                     std::make_pair("split.srt", split)}) {
+        WriteFile((m_folder / name).string(), text);
+        EXPECT_EQ(ReadAll((m_folder / name).string()), expected) << name << "\n" << text;
+    }
+}
+
+TEST_F(SideFiles, ReaderFramesAreCachedAndIndexedFromZero)
+{
+    const std::string path = Write("movie.srt");
+    qvl::Ref<vk::IMetadataReader1> reader = Reader(path);
+    ASSERT_EQ(reader->Open(), 0);
+    int index = -5;
+    EXPECT_EQ(reader->GetFrameIndex(&index), 0);
+    EXPECT_EQ(index, 0);
+    qvl::Ref<qvl::ISimpleMap> frame;
+    EXPECT_EQ(reader->SetFrameIndex(2), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(frame.OutParam()), 1);
+    EXPECT_EQ(Entries(frame.Get()), kFrames[2]);
+    EXPECT_EQ(reader->GetFrameIndex(&index), 0);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(reader->GetFrameMetadata(frame.OutParam()), -1);
+    // Closed: cached frames and the movie stay, uncached ones fail.
+    EXPECT_EQ(reader->Close(), 0);
+    EXPECT_EQ(reader->SetFrameIndex(0), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(frame.OutParam()), 1);
+    EXPECT_EQ(Entries(frame.Get()), kFrames[0]);
+    EXPECT_EQ(reader->SetFrameIndex(-1), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(frame.OutParam()), -1);
+    EXPECT_EQ(reader->GetFrameIndex(&index), -1);
+    EXPECT_EQ(reader->GetFrameIndex(nullptr), -4);
+    EXPECT_EQ(reader->Reserved(), -11);
+    qvl::Ref<qvl::ISimpleMap> movie;
+    EXPECT_EQ(reader->GetMovieMetadata(movie.OutParam()), 0);
+    EXPECT_EQ(Entries(movie.Get()), kMovie);
+}
+
+TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
+{
+    EXPECT_EQ(Reader((m_folder / "missing.srt").string())->Open(), -1);
+    const std::string empty = (m_folder / "empty.srt").string();
+    WriteFile(empty, "");
+    qvl::Ref<vk::IMetadataReader1> reader = Reader(empty);
+    EXPECT_EQ(reader->Open(), 0);
+    qvl::Ref<qvl::ISimpleMap> map;
+    EXPECT_EQ(reader->GetMovieMetadata(map.OutParam()), 0);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    // A FIFO is refused rather than waited on.
+    const std::string fifo = (m_folder / "fifo.srt").string();
+    ASSERT_EQ(qvltest::RunCommand("mkfifo '" + fifo + "'").exitCode, 0);
+    EXPECT_EQ(Reader(fifo)->Open(), -1);
+    // A malformed entry fails its read and is consumed; a document naming
+    // another format than the simple map's gives no map.
+    const std::string lines = qvltest::ReadFile(Write("good.srt"));
+    const size_t second = lines.find("2\r\n");
+    const std::string foreign = "{\"Data\":{\"FrameMetadata\":{\"serid\":\"com.velquor.Other/1.0\"}}}";
+    const std::string mixed = lines.substr(0, second) + "9\r\nx\r\nno document\r\n\r\n8\r\nx\r\n" + foreign +
+                              "\r\n\r\n" + lines.substr(second);
+    WriteFile((m_folder / "mixed.srt").string(), mixed);
+    reader = Reader((m_folder / "mixed.srt").string());
+    ASSERT_EQ(reader->Open(), 0);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[0]);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -1);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
+    EXPECT_EQ(Entries(map.Get()), kFrames[1]);
+}
+
+// A writer without an open file used to answer 0 and drop the entry, the
+// movie entry included.
+TEST_F(SideFiles, WriterWithoutOpenFileSaysSo)
+{
+    qvl::Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(m_factory->CreateWriterForFile((m_folder / "no/such/folder.srt").string().c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->Open(), -1);
+    EXPECT_EQ(writer->AddFrameMetadata(MapOf({{"a", "1"}}).Get()), -1);
+    EXPECT_EQ(writer->AddFrameMetadata(nullptr), -1);
+    EXPECT_EQ(writer->SetFrameRate(0), -7);
+    EXPECT_EQ(writer->Reserved(), -11);
+    EXPECT_EQ(writer->Close(), 0);
+    // Never given a frame: an empty file.
+    const std::string empty = (m_folder / "never.srt").string();
+    ASSERT_EQ(m_factory->CreateWriterForFile(empty.c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->Open(), 0);
+    EXPECT_EQ(writer->Close(), 0);
+    EXPECT_EQ(qvltest::ReadFile(empty), "");
+}
+
+TEST_F(SideFiles, MovieMetadataIsGatheredUnderPrefixes)
+{
+    const std::string path = (m_folder / "gathered.srt").string();
+    qvl::Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(m_factory->CreateWriterForFile(path.c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->AddMetadata("Device", MapOf({{"Model", "Q1"}}).Get()), 0);
+    EXPECT_EQ(writer->AddMetadata("", MapOf({{"Model", "bare"}}).Get()), 0);
+    EXPECT_EQ(writer->SetInt("Count", 4), 0);
+    EXPECT_EQ(writer->AddMetadata(nullptr, MapOf({}).Get()), -1);
+    EXPECT_EQ(writer->SetMovieMetadata(nullptr), -4);
+    EXPECT_EQ(writer->Open(), 0);
+    EXPECT_EQ(writer->AddFrameMetadata(MapOf({}).Get()), 0);
+    EXPECT_EQ(writer->SetString("Late", "never stored"), 0);
+    EXPECT_EQ(writer->AddFrameMetadata(MapOf({}).Get()), 0);
+    writer.Reset();  // released while open: closes its file
+    EXPECT_EQ(ReadAll(path).first, (Map{{"Count", "4"}, {"Device\\Model", "Q1"}, {"Model", "bare"}}));
+}
+
+TEST_F(SideFiles, FactoryAnswersByMovieNameAndInterface)
+{
+    const std::string movie = (m_folder / "stone.mp4").string();
+    bool found = true;
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), nullptr), -7);
+    ASSERT_EQ(qvltest::RunCommand("mkdir '" + (m_folder / "stone_metadata.srt").string() + "'").exitCode, 0);
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(m_factory->CreateReader(movie.c_str(), nullptr), -4);
+    qvl::Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(m_factory->CreateWriter((m_folder / "other.mov").string().c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->Open(), 0);
+    EXPECT_EQ(writer->AddFrameMetadata(MapOf({{"k", "v"}}).Get()), 0);
+    EXPECT_EQ(writer->Close(), 0);
+    EXPECT_TRUE(qvltest::Exists((m_folder / "other_metadata.srt").string()));
+    void* part = nullptr;
+    for (const char* id : {"com.velquor.vk.IMetadataWriter/1.1", "com.velquor.vk.IMetadataWriter/1.2",
+                           "com.velquor.vk.IMetadataWriter/1.3"}) {
+        ASSERT_EQ(writer->QueryInterface(id, &part), 0) << id;
+        EXPECT_EQ(static_cast<vk::IMetadataWriter3*>(part), writer.Get());
+        writer->Release();
+    }
+    EXPECT_EQ(writer->QueryInterface("com.velquor.vk.IMetadataWriter/1.0", &part), -3);
+    for (const char* id : {"com.velquor.vk.IMetadataFactory/1.0", "com.velquor.vk.IMetadataFactory/1.1",
+                           "com.velquor.vk.IMetadataFactoryDirectExternal/1.0"}) {
+        ASSERT_EQ(m_factory->QueryInterface(id, &part), 0) << id;
+        static_cast<qvl::IObjectBase*>(part)->Release();
+    }
+    EXPECT_EQ(m_factory->QueryInterface("com.velquor.vk.IMetadataFactory/1.2", &part), -3);
+}

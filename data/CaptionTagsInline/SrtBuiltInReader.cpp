@@ -1,0 +1,138 @@
+#include "SrtBuiltInReader.h"
+
+#include "CaptionTagsInlineFactory.h"
+
+#include <vk/IMetadataFactory.h>
+
+#include <vk/MetadataQueries.h>
+
+namespace CaptionTagsInline {
+
+CMetadataSRTBuiltInReader::~CMetadataSRTBuiltInReader()
+{
+    m_inner.Reset();
+    m_folder.Remove();
+    m_movieMetadata.Reset();
+}
+
+bool CMetadataSRTBuiltInReader::Open()
+{
+    // A second Open extracts afresh: the former side file goes first.
+    m_inner.Reset();
+    m_folder = PrivateFolder();
+    if (!m_folder.IsValid()) {
+        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "No temporary folder for the subtitle track";
+        return false;
+    }
+    const std::string sideFile = m_folder.Path() + "/track.srt";
+    std::string command;
+    const bool extracted = ExtractSubtitleTrack(m_moviePath, sideFile, &command);
+    QVL_LOG_DEBUG(CCaptionTagsInlineFactory) << "Extract subtitles with command line: " << command;
+    if (!extracted) {
+        m_folder.Remove();
+        return false;
+    }
+    m_sideFile = sideFile;
+    qvl::Ref<vk::IMetadataFactoryDirectExternal> sideFiles = CCaptionTagsInlineFactory::SideFiles();
+    if (!sideFiles)
+        return false;
+    qvl::Ref<vk::IMetadataReader1> reader;
+    if (sideFiles->CreateReaderForFile(m_sideFile.c_str(), reader.OutParam()) < 0 || !reader || reader->Open() < 0)
+        return false;
+    m_inner = reader;
+    m_movieMetadata.Reset();
+    m_inner->GetMovieMetadata(m_movieMetadata.OutParam());
+    MergeQuobeMetadata();
+    return true;
+}
+
+void CMetadataSRTBuiltInReader::MergeQuobeMetadata()
+{
+    qvl::Ref<vk::IMetadataFactory1> quobe = CCaptionTagsInlineFactory::Quobe();
+    if (!quobe)
+        return;
+    bool has = false;
+    quobe->HasMetadata(m_moviePath.c_str(), &has);
+    if (!has)
+        return;
+    qvl::Ref<vk::IMetadataReader1> reader;
+    quobe->CreateReader(m_moviePath.c_str(), reader.OutParam());
+    if (!reader)
+        return;
+    qvl::Ref<qvl::ISimpleMap> device;
+    reader->GetMovieMetadata(device.OutParam());
+    qvl::Ref<qvl::IFactory> maps = CCaptionTagsInlineFactory::Maps();
+    if (!maps)
+        return;
+    qvl::Ref<qvl::IObject> object;
+    maps->CreateObject(object.OutParam());
+    qvl::Ref<qvl::ISimpleMap1> merged = qvl::QueryRef<qvl::ISimpleMap1>(object.Get());
+    if (!merged)
+        return;
+    // The track's own values win over the device's.
+    if (qvl::Ref<qvl::ISimpleMap1> part = qvl::QueryRef<qvl::ISimpleMap1>(device.Get()))
+        merged->SetSubMap("", part.Get());
+    if (qvl::Ref<qvl::ISimpleMap1> part = qvl::QueryRef<qvl::ISimpleMap1>(m_movieMetadata.Get()))
+        merged->SetSubMap("", part.Get());
+    m_movieMetadata = qvl::Ref<qvl::ISimpleMap>(merged.Get());
+}
+
+int CSRTMetadataBuiltInReaderWrapper::QueryInterface(const char* id, void** out)
+{
+    return vk::QueryMetadataReader(this, id, out);
+}
+
+int CSRTMetadataBuiltInReaderWrapper::Open() { return m_reader.Open() ? 0 : -1; }
+
+int CSRTMetadataBuiltInReaderWrapper::GetFrameIndex(int* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    vk::IMetadataReader1* inner = m_reader.Inner();
+    if (inner == nullptr) {
+        QVL_CHECK_LINE_("QVL_CHECK_PRECOND", __FILE__, __LINE__);
+        QVL_RETURN_FAIL_IF(true);
+    }
+    int index = -1;
+    inner->GetFrameIndex(&index);
+    QVL_RETURN_FAIL_IF(index < 0);
+    *out = index;
+    return 0;
+}
+
+int CSRTMetadataBuiltInReaderWrapper::SetFrameIndex(int index)
+{
+    vk::IMetadataReader1* inner = m_reader.Inner();
+    if (inner == nullptr) {
+        QVL_CHECK_LINE_("QVL_CHECK_PRECOND", __FILE__, __LINE__);
+        QVL_RETURN_FAIL_IF(true);
+    }
+    QVL_RETURN_FAIL_IF(inner->SetFrameIndex(index) < 0);
+    return 0;
+}
+
+int CSRTMetadataBuiltInReaderWrapper::Close()
+{
+    vk::IMetadataReader1* inner = m_reader.Inner();
+    if (inner == nullptr) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
+        return 0;
+    }
+    inner->Close();
+    return 0;
+}
+
+int CSRTMetadataBuiltInReaderWrapper::GetMovieMetadata(qvl::ISimpleMap** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<qvl::ISimpleMap>(m_reader.MovieMetadata()).Detach();
+    return 0;
+}
+
+int CSRTMetadataBuiltInReaderWrapper::GetFrameMetadata(qvl::ISimpleMap** out)
+{
+    vk::IMetadataReader1* inner = m_reader.Inner();
+    QVL_CHECK_PRECOND(inner != nullptr);
+    return inner->GetFrameMetadata(out);
+}
+
+}  // namespace CaptionTagsInline

@@ -1,0 +1,72 @@
+// The movie's subtitle track through the ffmpeg program: copied out into a
+// side file, or packed from a side file into a copy of the movie that then
+// replaces it. Paths reach ffmpeg as single arguments with the "file:"
+// protocol, so no name can pass for an option or another protocol.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace CaptionTagsInline {
+
+// Every wait on ffmpeg ends by these limits; copying streams of even long
+// movies takes far less.
+constexpr std::chrono::seconds kExtractLimit(120);
+constexpr std::chrono::seconds kPackLimit(900);
+
+// The ffmpeg program: beside the running executable when it is there, the
+// system's /usr/bin/ffmpeg otherwise; always an absolute path.
+std::string FfmpegProgram();
+// Tests point the plug-in at another program ("" restores the default).
+void SetFfmpegProgram(const std::string& path);
+
+// A private folder (mode 0700) in the system's temporary folder, removed
+// with what it holds when the object goes, unless it is kept.
+class PrivateFolder {
+public:
+    PrivateFolder();
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    PrivateFolder(PrivateFolder&& other) noexcept;
+    PrivateFolder& operator=(PrivateFolder&& other) noexcept;
+
+    bool IsValid() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    void Keep() { m_kept = true; }
+    void Remove();
+
+private:
+    std::string m_path;
+    bool m_kept = false;
+};
+
+// Copies the first subtitle stream of the movie as SRT into sideFile; true
+// when the file was written and is not empty.
+bool ExtractSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine);
+
+// The movie's frame rate rounded to whole frames per second; 0 when the
+// movie cannot be read or has no video.
+int MovieFrameRate(const std::string& moviePath);
+
+// Streams of a movie file as libavformat sees them; false when it cannot be
+// opened.
+struct StreamCounts {
+    int video = 0;
+    int audio = 0;
+    int subtitle = 0;
+};
+bool CountStreams(const std::string& moviePath, StreamCounts* counts);
+
+// Result of packing the side file into the movie.
+enum class PackResult { Replaced, NoOutput, FileSystemError };
+
+// Writes a copy of the movie with its video and audio streams copied and
+// the side file as its one mov_text subtitle track (the movie's former
+// subtitle tracks are not carried over), next to the movie, checks it, and
+// renames it over the movie. The movie is untouched unless the result is
+// Replaced. error receives the file-system error's text.
+PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& sideFile, std::string* commandLine,
+                             std::string* error);
+
+}  // namespace CaptionTagsInline

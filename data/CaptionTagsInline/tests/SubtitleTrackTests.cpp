@@ -1,0 +1,267 @@
+// The subtitle track inside movies made by ffmpeg at test time: written
+// through the plug-in, seen by ffprobe, read back through the plug-in.
+#include <CaptionTagsInlineFactory.h>
+#include <MetadataMovies.h>
+#include <MetadataWiring.h>
+#include <ProgramRun.h>
+#include <SubtitleTrack.h>
+
+#include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
+#include <ShellAndFiles.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+using CaptionTagsInline::CCaptionTagsInlineFactory;
+using Map = std::map<std::string, std::string>;
+
+namespace {
+
+using testing_support::MapOf;
+
+Map Entries(qvl::ISimpleMap* map) { return testing_support::EntriesOf(map); }
+
+const Map kMovie = {{"CommonSettings/1.0\\StereoSplitType", "side-by-side"}, {"Stone/1.0\\Name", "L12"}};
+const std::vector<Map> kFrames = {{{"Angle", "0"}}, {{"Angle", "1.5"}, {"Light", "ring"}}, {{"Angle", "3"}}};
+
+class SubtitleTracks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The plug-in's temporary files go below this test's own folder.
+        ::setenv("TMPDIR", m_temp.String().c_str(), 1);
+        testing_support::WireCaptionTags();
+        CCaptionTagsInlineFactory::GetInstance(&m_factory);
+        m_factory->ReleaseImports();
+        qvl::Ref<CaptionTags::CCaptionTagsFactory> sideFiles;
+        CaptionTags::CCaptionTagsFactory::GetInstance(&sideFiles);
+        m_factory->SetImport(
+            "SRTMetadata",
+            testing_support::ProxyOf(static_cast<vk::IMetadataFactoryDirectExternal*>(sideFiles.Get())).Get());
+        m_factory->SetImport("Map", testing_support::ProxyOf(testing_support::SimpleMaps().Get()).Get());
+        m_factory->SetImport("Logger", testing_support::ProxyOf(m_logger.Get()).Get());
+        CaptionTagsInline::SetFfmpegProgram("");
+    }
+    void TearDown() override
+    {
+        CaptionTagsInline::SetFfmpegProgram("");
+        m_factory->ReleaseImports();
+    }
+
+    std::string MakeMovie(const std::string& name, const std::string& extra = "")
+    {
+        return testing_support::MakeMetadataMovie((m_folder / name).string(), extra);
+    }
+    void Write(const std::string& movie, const Map& metadata, const std::vector<Map>& frames, int rate = 0)
+    {
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+        EXPECT_EQ(writer->AddMetadata("", MapOf(metadata).Get()), 0);
+        if (rate > 0)
+            EXPECT_EQ(writer->SetFrameRate(rate), 0);
+        EXPECT_EQ(writer->Open(), 0);
+        for (const Map& frame : frames)
+            EXPECT_EQ(writer->AddFrameMetadata(MapOf(frame).Get()), 0);
+        EXPECT_EQ(writer->Close(), 0);
+    }
+    std::pair<Map, std::vector<Map>> Read(const std::string& movie)
+    {
+        qvl::Ref<vk::IMetadataReader1> reader;
+        EXPECT_EQ(m_factory->CreateReader(movie.c_str(), reader.OutParam()), 0);
+        if (reader->Open() < 0)
+            return {};
+        qvl::Ref<qvl::ISimpleMap> map;
+        EXPECT_EQ(reader->GetMovieMetadata(map.OutParam()), 0);
+        const Map metadata = Entries(map.Get());
+        std::vector<Map> frames;
+        for (int i = 0; reader->SetFrameIndex(i) == 0 && reader->GetFrameMetadata(map.OutParam()) == 1; ++i)
+            frames.push_back(Entries(map.Get()));
+        return {metadata, frames};
+    }
+    static std::string Probe(const std::string& movie, const std::string& entries)
+    {
+        return testing_support::ProbeMovie(movie, entries);
+    }
+    bool Logged(const std::string& text) const
+    {
+        for (const auto& entry : m_logger->entries) {
+            if (entry.message.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    size_t TemporaryEntries() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_temp.Path()), {}));
+    }
+
+    qvltest::ScratchFolder m_folder{"movies"};
+    qvltest::ScratchFolder m_temp{"temporary"};
+    qvl::Ref<svctest::CRecordingLogger> m_logger{new svctest::CRecordingLogger()};
+    qvl::Ref<CCaptionTagsInlineFactory> m_factory;
+};
+
+}  // namespace
+
+TEST_F(SubtitleTracks, WrittenMetadataIsAMovTextTrackThatReadsBack)
+{
+    const std::string movie = MakeMovie("stone.mp4", "-metadata comment=device-items");
+    Write(movie, kMovie, kFrames);
+    EXPECT_EQ(Probe(movie, "stream=codec_type,codec_name"), "mpeg4,video\nmov_text,subtitle\n");
+    // The movie's own metadata and pictures stay.
+    EXPECT_EQ(Probe(movie, "format_tags=comment"), "device-items\n");
+    EXPECT_EQ(Probe(movie, "stream=nb_frames -select_streams v"), "10\n");
+    const auto [metadata, frames] = Read(movie);
+    EXPECT_EQ(metadata, kMovie);
+    EXPECT_EQ(frames, kFrames);
+    EXPECT_TRUE(Logged("Finished with metadata writing operations"));
+    EXPECT_EQ(TemporaryEntries(), 0u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+}
+
+// The writer used to time every entry one second long: without a rate from
+// its caller it takes the movie's.
+TEST_F(SubtitleTracks, EntriesAreTimedByTheMoviesFrameRate)
+{
+    const std::string movie = MakeMovie("timed.mp4");
+    Write(movie, kMovie, kFrames);
+    const std::string times = Probe(movie, "packet=pts_time,duration_time -select_streams s");
+    EXPECT_EQ(times, "0.000000,0.100000\n0.100000,0.100000\n0.200000,0.100000\n") << times;
+    const std::string other = MakeMovie("given.mp4");
+    Write(other, kMovie, kFrames, 25);
+    EXPECT_EQ(Probe(other, "packet=pts_time -select_streams s"), "0.000000\n0.040000\n0.080000\n");
+}
+
+TEST_F(SubtitleTracks, WriterReleasedWithoutCloseStillPacksTheTrack)
+{
+    const std::string movie = MakeMovie("released.mov");
+    {
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+        EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
+        EXPECT_EQ(writer->Open(), 0);
+        EXPECT_EQ(writer->AddFrameMetadata(MapOf(kFrames[0]).Get()), 0);
+    }
+    EXPECT_EQ(Probe(movie, "stream=codec_name"), "mpeg4\nmov_text\n");
+    EXPECT_EQ(Read(movie).first, kMovie);
+}
+
+// Rewriting used to keep the movie's old track beside the new one.
+TEST_F(SubtitleTracks, RewritingReplacesTheTrack)
+{
+    const std::string movie = MakeMovie("twice.mp4");
+    Write(movie, kMovie, kFrames);
+    const Map second = {{"Stone/1.0\\Name", "L13"}};
+    Write(movie, second, {{{"Angle", "9"}}});
+    EXPECT_EQ(Probe(movie, "stream=codec_type"), "video\nsubtitle\n");
+    const auto [metadata, frames] = Read(movie);
+    EXPECT_EQ(metadata, second);
+    EXPECT_EQ(frames, (std::vector<Map>{{{"Angle", "9"}}}));
+}
+
+// Paths used to be pasted into a command line between quotes.
+TEST_F(SubtitleTracks, NamesReachFfmpegAsTheyAre)
+{
+    const std::string movie = MakeMovie("-y $(touch pwned) \"d\" x;y.mp4");
+    Write(movie, kMovie, kFrames);
+    EXPECT_EQ(Read(movie).second, kFrames);
+    EXPECT_FALSE(qvltest::Exists((m_folder / "pwned").string()));
+    EXPECT_FALSE(qvltest::Exists("pwned"));
+}
+
+TEST_F(SubtitleTracks, HasMetadataLeavesNothingBehind)
+{
+    const std::string plain = MakeMovie("plain.mp4");
+    bool found = true;
+    EXPECT_EQ(m_factory->HasMetadata(plain.c_str(), &found), 0);
+    EXPECT_FALSE(found);
+    const std::string tagged = MakeMovie("tagged.mp4");
+    Write(tagged, kMovie, kFrames);
+    EXPECT_EQ(m_factory->HasMetadata(tagged.c_str(), &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(m_factory->HasMetadata((m_folder / "missing.mp4").string().c_str(), &found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(m_factory->HasMetadata(tagged.c_str(), nullptr), -7);
+    // A FIFO named like a movie is not handed to ffmpeg, which would wait on it.
+    const std::string fifo = (m_folder / "fifo.mp4").string();
+    ASSERT_EQ(qvltest::RunCommand("mkfifo " + testing_support::ShellQuoted(fifo)).exitCode, 0);
+    EXPECT_EQ(m_factory->HasMetadata(fifo.c_str(), &found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(TemporaryEntries(), 0u);
+    EXPECT_TRUE(Logged("Extract subtitles with command line: /usr/bin/ffmpeg"));
+}
+
+TEST_F(SubtitleTracks, ReaderWithoutTrackAnswersAsClosed)
+{
+    const std::string plain = MakeMovie("plain.mp4");
+    qvl::Ref<vk::IMetadataReader1> reader;
+    ASSERT_EQ(m_factory->CreateReader(plain.c_str(), reader.OutParam()), 0);
+    EXPECT_EQ(m_factory->CreateReader(plain.c_str(), nullptr), -4);
+    for (int pass = 0; pass < 2; ++pass) {
+        int index = 0;
+        qvl::Ref<qvl::ISimpleMap> map;
+        EXPECT_EQ(reader->GetFrameIndex(&index), -1);
+        EXPECT_EQ(reader->SetFrameIndex(0), -1);
+        EXPECT_EQ(reader->Close(), 0);
+        EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), -7);
+        EXPECT_EQ(reader->GetMovieMetadata(map.OutParam()), 0);
+        EXPECT_FALSE(map);
+        EXPECT_EQ(reader->Reserved(), -11);
+        EXPECT_EQ(reader->Open(), -1);
+    }
+    EXPECT_EQ(TemporaryEntries(), 0u);
+}
+
+TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
+{
+    const std::string movie = MakeMovie("kept.mp4");
+    const std::string before = qvltest::ReadFile(movie);
+    CaptionTagsInline::SetFfmpegProgram("/bin/false");
+    Write(movie, kMovie, kFrames);
+    EXPECT_EQ(qvltest::ReadFile(movie), before);
+    EXPECT_TRUE(Logged("Can't embed metadata, error creating temp video file (disk is full?)"));
+    EXPECT_FALSE(Logged("Finished with metadata writing operations"));
+    // Only the movie in its folder; the side file waits in the temporary one.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);
+    EXPECT_EQ(TemporaryEntries(), 1u);
+    // A writer that was never given a frame leaves the movie alone.
+    CaptionTagsInline::SetFfmpegProgram("");
+    Write(movie, kMovie, {});
+    EXPECT_TRUE(Logged("No metadata is written"));
+    EXPECT_EQ(qvltest::ReadFile(movie), before);
+}
+
+TEST_F(SubtitleTracks, WriterWithoutSideFileProviderIsInert)
+{
+    m_factory->ReleaseImports();
+    const std::string movie = MakeMovie("inert.mp4");
+    qvl::Ref<vk::IMetadataWriter3> writer;
+    ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
+    EXPECT_EQ(writer->Open(), 0);
+    EXPECT_EQ(writer->AddFrameMetadata(MapOf({}).Get()), -7);
+    EXPECT_EQ(writer->SetFrameRate(10), -7);
+    EXPECT_EQ(writer->Reserved(), -11);
+    EXPECT_EQ(writer->Close(), 0);
+    void* part = nullptr;
+    EXPECT_EQ(writer->QueryInterface("com.velquor.vk.IMetadataWriter/1.0", &part), -3);
+    EXPECT_EQ(m_factory->QueryInterface("com.velquor.vk.IMetadataFactoryDirectExternal/1.0", &part), -3);
+}
+
+TEST(ProgramRun, WaitsAreLimitedAndNoShellIsUsed)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const CaptionTagsInline::ProgramResult slow =
+        CaptionTagsInline::RunProgram({"/bin/sleep", "30"}, std::chrono::milliseconds(300));
+    EXPECT_TRUE(slow.started);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(CaptionTagsInline::RunProgram({"/bin/true"}, std::chrono::seconds(10)).Succeeded());
+    EXPECT_EQ(CaptionTagsInline::RunProgram({"/bin/sh", "-c", "exit 3"}, std::chrono::seconds(10)).exitCode, 3);
+    // Programs are named by absolute path only.
+    EXPECT_FALSE(CaptionTagsInline::RunProgram({"true"}, std::chrono::seconds(10)).started);
+    EXPECT_FALSE(CaptionTagsInline::RunProgram({"/no/such/program"}, std::chrono::seconds(10)).started);
+}

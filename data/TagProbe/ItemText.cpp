@@ -1,0 +1,159 @@
+#include "ItemText.h"
+
+#include <qvl/utils/TextEncoding.h>
+
+#include <tinyxml.h>
+
+namespace TagProbe {
+
+namespace {
+
+bool IsExactly(const TiXmlElement* element, const char* attribute, const char* value)
+{
+    const char* found = element->Attribute(attribute);
+    return found != nullptr && std::string(found) == value;
+}
+
+// The element's text as TinyXML delivers it; false when it has none.
+bool ElementText(const TiXmlElement* element, std::string* out)
+{
+    const TiXmlNode* first = element->FirstChild();
+    const TiXmlText* text = first != nullptr ? first->ToText() : nullptr;
+    if (text == nullptr || text->Value() == nullptr)
+        return false;
+    *out = text->Value();
+    return true;
+}
+
+std::string ValueOf(const TiXmlElement* element, const std::string& text)
+{
+    return IsExactly(element, "encoding", "base64") ? Base64Decode(text) : text;
+}
+
+std::string JoinArray(const TiXmlElement* element, const std::string& separator)
+{
+    std::string joined;
+    for (const TiXmlElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (IsExactly(child, "type", "array")) {
+            joined += separator + JoinArray(child, " ");
+            continue;
+        }
+        std::string text;
+        if (ElementText(child, &text))
+            joined += ValueOf(child, text) + separator;
+    }
+    return joined;
+}
+
+bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
+
+bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+void AddText(TiXmlElement* element, const std::string& text, int encoding)
+{
+    if (encoding == 1) {
+        element->SetAttribute("encoding", "base64");
+        element->LinkEndChild(new TiXmlText(Base64Encode(text)));
+    } else if (encoding == 2) {
+        auto* cdata = new TiXmlText(text);
+        cdata->SetCDATA(true);
+        element->LinkEndChild(cdata);
+    } else {
+        element->LinkEndChild(new TiXmlText(text));
+    }
+}
+
+void AddItems(TiXmlElement* parent, const std::vector<std::string>& texts, int encoding)
+{
+    for (const std::string& text : texts) {
+        auto* item = new TiXmlElement("Item");
+        AddText(item, text, encoding);
+        parent->LinkEndChild(item);
+    }
+}
+
+}  // namespace
+
+bool ParseItemText(const std::string& text, ItemTable& table)
+{
+    table.clear();
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error())
+        return false;
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr)
+        return false;
+    // The items start at the root's first child; a document that opens with
+    // anything else is not an item text.
+    const TiXmlNode* first = root->FirstChild();
+    if (first == nullptr || first->ToElement() == nullptr)
+        return false;
+    for (const TiXmlElement* element = first->ToElement(); element != nullptr;
+         element = element->NextSiblingElement()) {
+        const bool isArray = IsExactly(element, "type", "array");
+        std::string value;
+        if (isArray)
+            value = JoinArray(element, "\n");
+        std::string content;
+        const bool hasText = ElementText(element, &content);
+        if (hasText)
+            value = ValueOf(element, content);
+        if (isArray || hasText)
+            table[element->Value()] = value;
+    }
+    return !table.empty();
+}
+
+bool IsItemKey(const std::string& key)
+{
+    if (key.empty() || !IsNameStart(static_cast<unsigned char>(key[0])))
+        return false;
+    for (unsigned char c : key) {
+        if (!IsNameChar(c))
+            return false;
+    }
+    // Names that begin with "xml" in any case are reserved for XML itself.
+    return !(key.size() >= 3 && (key[0] | 0x20) == 'x' && (key[1] | 0x20) == 'm' && (key[2] | 0x20) == 'l');
+}
+
+std::string PrintItemDocument(const ItemStore& items, std::vector<std::string>* refused)
+{
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    auto* root = new TiXmlElement("MovieMetaData");
+    root->SetAttribute("version", 1);
+    document.LinkEndChild(root);
+    for (const auto& [key, item] : items) {
+        if (!IsItemKey(key)) {
+            if (refused != nullptr)
+                refused->push_back(key);
+            continue;
+        }
+        auto* element = new TiXmlElement(key.c_str());
+        if (item.shape == Item::Text) {
+            AddText(element, item.text, item.encoding);
+        } else {
+            element->SetAttribute("type", "array");
+            if (item.shape == Item::Array) {
+                AddItems(element, item.array, item.encoding);
+            } else {
+                for (const auto& row : item.rows) {
+                    auto* inner = new TiXmlElement("Item");
+                    inner->SetAttribute("type", "array");
+                    AddItems(inner, row, item.encoding);
+                    element->LinkEndChild(inner);
+                }
+            }
+        }
+        root->LinkEndChild(element);
+    }
+    TiXmlPrinter printer;
+    printer.SetIndent("    ");
+    printer.SetLineBreak("\n");
+    document.Accept(&printer);
+    return printer.Str();
+}
+
+}  // namespace TagProbe

@@ -1,0 +1,129 @@
+// The item document: what the writer prints and what the reader gives back.
+#include <ItemText.h>
+
+#include <gtest/gtest.h>
+
+using TagProbe::Item;
+using TagProbe::ItemStore;
+using TagProbe::ItemTable;
+
+namespace {
+
+Item Text(const std::string& text, int encoding = 0)
+{
+    Item item;
+    item.text = text;
+    item.encoding = encoding;
+    return item;
+}
+
+ItemTable RoundTrip(const ItemStore& store)
+{
+    ItemTable table;
+    TagProbe::ParseItemText(TagProbe::PrintItemDocument(store), table);
+    return table;
+}
+
+}  // namespace
+
+TEST(ItemDocument, PrintsItemsInKeyOrderAndReadsThemBack)
+{
+    ItemStore store;
+    store["b"] = Text("x");
+    Item array;
+    array.shape = Item::Array;
+    array.array = {"1", "2"};
+    store["a"] = array;
+    const std::string printed = TagProbe::PrintItemDocument(store);
+    EXPECT_EQ(printed,
+              "<?xml version=\"1.0\" ?>\n"
+              "<MovieMetaData version=\"1\">\n"
+              "    <a type=\"array\">\n"
+              "        <Item>1</Item>\n"
+              "        <Item>2</Item>\n"
+              "    </a>\n"
+              "    <b>x</b>\n"
+              "</MovieMetaData>\n");
+    ItemTable table;
+    ASSERT_TRUE(TagProbe::ParseItemText(printed, table));
+    EXPECT_EQ(table, (ItemTable{{"a", "1\n2\n"}, {"b", "x"}}));
+}
+
+TEST(ItemDocument, EncodingsKeepTextsThatPlainTextLoses)
+{
+    ItemStore store;
+    store["Base"] = Text("A<B", 1);
+    store["Data"] = Text("  two\nlines ", 2);
+    store["Plain"] = Text("  two\nlines ", 0);
+    store["Empty"] = Text("");
+    const std::string printed = TagProbe::PrintItemDocument(store);
+    EXPECT_NE(printed.find("<Base encoding=\"base64\">QTxC</Base>"), std::string::npos);
+    EXPECT_NE(printed.find("<Empty></Empty>"), std::string::npos);
+    const ItemTable table = RoundTrip(store);
+    EXPECT_EQ(table.at("Base"), "A<B");
+    EXPECT_EQ(table.at("Data"), "  two\nlines ");
+    EXPECT_NE(table.at("Plain"), "  two\nlines ");
+    EXPECT_EQ(table.count("Empty"), 0u);
+}
+
+TEST(ItemDocument, ArraysOfArraysJoinRowsAndCells)
+{
+    ItemStore store;
+    Item matrix;
+    matrix.shape = Item::ArrayOfArrays;
+    matrix.rows = {{"1", "0", "1"}, {"0", "1", "0"}};
+    matrix.encoding = 1;
+    store["Mask"] = matrix;
+    EXPECT_EQ(RoundTrip(store).at("Mask"), "\n1 0 1 \n0 1 0 ");
+}
+
+// A key that is no element name used to be printed as it stood, and the
+// reader then found no item at all in the whole document.
+TEST(ItemDocument, KeysThatAreNoElementNamesAreLeftOutAndReported)
+{
+    ItemStore store;
+    store["Good"] = Text("kept");
+    for (const char* key : {"with blank", "Quobe/1.0", "a\\b", "1st", "xmlThing", "a<b", ""})
+        store[key] = Text("lost");
+    std::vector<std::string> refused;
+    const std::string printed = TagProbe::PrintItemDocument(store, &refused);
+    EXPECT_EQ(refused.size(), 7u);
+    ItemTable table;
+    ASSERT_TRUE(TagProbe::ParseItemText(printed, table));
+    EXPECT_EQ(table, (ItemTable{{"Good", "kept"}}));
+}
+
+TEST(ItemDocument, ItemKeysFollowTheXmlNameRule)
+{
+    for (const char* key : {"a", "_x", "Stage.Type-2", "MetadataVersion", "\xc3\xa9t\xc3\xa9"})
+        EXPECT_TRUE(TagProbe::IsItemKey(key)) << key;
+    for (const char* key : {"", "-a", ".a", "9", "a b", "a:b", "a/b", "XML", "a&b"})
+        EXPECT_FALSE(TagProbe::IsItemKey(key)) << key;
+}
+
+TEST(ItemText, ReaderRulesOnDocuments)
+{
+    struct Case {
+        const char* document;
+        bool stored;
+        ItemTable table;
+    };
+    const Case cases[] = {
+        {"<Other><a>1</a><a>2</a></Other>", true, {{"a", "2"}}},
+        {"<R><!-- first --><a>1</a></R>", false, {}},
+        {"<R>text<a>1</a></R>", false, {}},
+        {"<R><a/><b type=\"array\"/></R>", true, {{"b", ""}}},
+        {"<R><a type=\"array\"><Item>x</Item></a></R>", true, {{"a", "x\n"}}},
+        {"<R><a type=\"array\"><Item>x</Item>over</a></R>", true, {{"a", "x\n"}}},
+        {"<R><a type=\"array\">over<Item>x</Item></a></R>", true, {{"a", "over"}}},
+        {"<R><a encoding=\"base64\">AAEC</a></R>", true, {{"a", std::string("\0\1\2", 3)}}},
+        {"<R><a>&lt;&amp;</a></R>", true, {{"a", "<&"}}},
+        {"not xml", false, {}},
+        {"<R><a>1</a>", false, {}},
+    };
+    for (const Case& c : cases) {
+        ItemTable table{{"stale", "x"}};
+        EXPECT_EQ(TagProbe::ParseItemText(c.document, table), c.stored) << c.document;
+        EXPECT_EQ(table, c.table) << c.document;
+    }
+}

@@ -1,0 +1,531 @@
+#include "OSGRenderer.h"
+
+#include "OSGRendererState.h"
+#include "OSGRendererVisitors.h"
+
+#include "core/ShellImports.h"
+#include "core/StateSupport.h"
+
+#include <qvl/interfaces/IImage.h>
+
+#include <osgUtil/LineSegmentIntersector>
+#include <osgVolume/Volume>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+qvl::Ref<qvl::IVariantArray> NewVariantArray()
+{
+    qvl::Ref<qvl::IFactory> factory = shellcore::Import<qvl::IFactory>("VariantArrayFactory");
+    if (!factory)
+        return qvl::Ref<qvl::IVariantArray>();
+    qvl::Ref<qvl::IObject> object;
+    if (factory->CreateObject(object.OutParam()) < 0)
+        return qvl::Ref<qvl::IVariantArray>();
+    return qvl::QueryRef<qvl::IVariantArray>(object.Get());
+}
+
+int AddVector(qvl::IVariantFactory* variants, qvl::ICollection* into, const osg::Vec3d& vector)
+{
+    qvl::Ref<qvl::IVariantArray> array = NewVariantArray();
+    QVL_RETURN_FAIL_IF_NULL(array.Get());
+    for (int i = 0; i < 3; ++i) {
+        qvl::Ref<qvl::IVariant> value;
+        QVL_RETURN_FAIL_IF_FAILED(variants->CreateDouble(vector[i], value.OutParam()));
+        array->Add(value.Get());
+    }
+    into->Add(array.Get());
+    return qvl::STATUS_OK;
+}
+
+}  // namespace
+
+int COSGRenderer::MakeText(const char* text, qvl::IString** out) { return statesupport::MakeFormatId(text, out); }
+
+COSGRenderer::COSGRenderer()
+{
+    m_viewer = new osgViewer::Viewer();
+    m_viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+    m_viewer->setReleaseContextAtEndOfFrameHint(true);
+    // The viewer is driven frame by frame; it must not quit on Escape.
+    m_viewer->setKeyEventSetsDone(0);
+
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits();
+    // The X display of the session, as the windowing system names it.
+    traits->readDISPLAY();
+    traits->x = 0;
+    traits->y = 0;
+    traits->width = 500;
+    traits->height = 500;
+    traits->red = traits->green = traits->blue = traits->alpha = 8;
+    traits->windowDecoration = false;
+    traits->supportsResize = true;
+    traits->pbuffer = true;
+    traits->doubleBuffer = false;
+    traits->vsync = false;
+    traits->sharedContext = nullptr;
+    osg::ref_ptr<osg::GraphicsContext> context = osg::GraphicsContext::createGraphicsContext(traits.get());
+    if (!context.valid())
+        return;
+    m_cameraRTI = new COSGCameraRTI(*context->getTraits());
+    m_cameraRTI->setGraphicsContext(context.get());
+    m_cameraRTI->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    m_cameraRTI->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    m_viewer->setCamera(m_cameraRTI.get());
+}
+
+COSGRenderer::~COSGRenderer()
+{
+    m_backPassBuffer.clear();
+    m_renderModeOptions.clear();
+    m_invisibleNodes.clear();
+    m_image.Reset();
+    m_modelNode = nullptr;
+    m_viewer = nullptr;
+    m_cameraRTI = nullptr;
+    m_axisGeode = nullptr;
+    m_root = nullptr;
+    m_model = nullptr;
+    m_viewport.Reset();
+    m_camera.Reset();
+}
+
+int COSGRenderer::QueryInterface(const char* id, void** out)
+{
+    using vk::I3DRenderer3;
+    using vk::IFastGenericOSGRenderer1;
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<I3DRenderer3>(I3DRenderer3::IID(), this),
+                                qvl::QueryPart<I3DRenderer3>(vk::I3DRenderer2::IID(), this),
+                                qvl::QueryPart<I3DRenderer3>(vk::I3DRenderer1::IID(), this),
+                                qvl::QueryPart<I3DRenderer3>(vk::I3DRenderer::IID(), this),
+                                qvl::QueryPart<I3DRenderer3>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<I3DRenderer3>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<IFastGenericOSGRenderer1>(IFastGenericOSGRenderer1::IID(), this),
+                                qvl::QueryPart<IFastGenericOSGRenderer1>(vk::IFastGenericOSGRenderer::IID(), this),
+                                qvl::QueryPart<vk::IStateObject>(vk::IStateObject::IID(), this)});
+}
+
+void COSGRenderer::FireUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::I3DRenderer::IID(), "Updated", static_cast<vk::I3DRenderer3*>(this), argument);
+}
+
+// ---- model and scene ----
+
+int COSGRenderer::SetModel(vk::ITriModel1* model)
+{
+    QVL_CHECK_PRECOND(model != nullptr);
+    m_model = model;
+    m_model.Connect(&vk::ITriModel1::UpdatedEvent, this, &COSGRenderer::OnModelUpdated, qvl::DELIVERY_OWNER_THREAD);
+    RebuildScene();
+    ApplyRenderMode(true);
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::GetModel(vk::ITriModel1** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<vk::ITriModel1>(m_model.Get()).Detach();
+    return qvl::STATUS_OK;
+}
+
+void COSGRenderer::OnModelUpdated(qvl::NotifyData&)
+{
+    RebuildScene();
+    if (!m_isVolume)
+        ApplyRenderMode(true);
+}
+
+int COSGRenderer::RebuildScene()
+{
+    QVL_CHECK_PRECOND(m_model);
+    osg::Node* node = nullptr;
+    m_model->GetNode(&node);
+    QVL_RETURN_EPOINTER_IF_NULL(node);
+
+    // The root stays: nodes that other plug-ins put under it survive the
+    // rebuild, and so does their pointer to it. Only the model's node, the
+    // axis and the render style are made anew.
+    if (!m_root.valid())
+        m_root = new osg::Group();
+    if (m_modelNode.valid())
+        m_root->removeChild(m_modelNode.get());
+    if (m_axisGeode.valid())
+        m_root->removeChild(m_axisGeode.get());
+    m_root->setStateSet(nullptr);
+    m_axisGeode = new osg::Geode();
+    m_axisGeode->addDrawable(
+        BuildAxisGeometry(osg::Vec3(0, 0, 0), osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0), osg::Vec3(0, 0, 1)).get());
+
+    if (dynamic_cast<osgVolume::Volume*>(node) != nullptr) {
+        m_isVolume = true;
+    } else {
+        OSGVoxelNodeFinder finder;
+        node->accept(finder);
+        m_isVolume = finder.Found();
+    }
+    m_modelNode = node;
+    m_root->insertChild(0, node);
+    // The axis shown before the rebuild stays shown.
+    if (m_axisDisplay)
+        m_root->addChild(m_axisGeode.get());
+    if (m_viewer.valid() && m_viewer->getSceneData() != m_root.get())
+        m_viewer->setSceneData(m_root.get());
+    FireUpdated(nullptr);
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::GetOsgRoot(osg::Group** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_root.get();
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::NotifyUpdated()
+{
+    FireUpdated(nullptr);
+    return qvl::STATUS_OK;
+}
+
+// ---- camera, viewport, life ----
+
+int COSGRenderer::SetCamera(vk::ICamera* camera)
+{
+    QVL_CHECK_PRECOND(camera != nullptr);
+    m_camera = camera;
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::GetCamera(vk::ICamera** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = qvl::Ref<vk::ICamera>(m_camera).Detach();
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::SetViewport(vk::IViewport* viewport)
+{
+    m_viewport = viewport;
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::GetViewport(vk::IViewport** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = qvl::Ref<vk::IViewport>(m_viewport).Detach();
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::Start()
+{
+    QVL_CHECK_PRECOND(m_viewer.valid());
+    m_viewer->realize();
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::Stop()
+{
+    QVL_CHECK_PRECOND(m_viewer.valid());
+    m_viewer->setDone(true);
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::IsStopped(bool* out)
+{
+    QVL_CHECK_PRECOND(m_viewer.valid() && out != nullptr);
+    *out = m_viewer->done();
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::ApplyCamera()
+{
+    QVL_CHECK_PRECOND(m_camera && m_cameraRTI.valid());
+    double view[16];
+    double projection[16];
+    QVL_FORWARD_FAILURE(m_camera->GetProjectionMatrix(projection));
+    QVL_FORWARD_FAILURE(m_camera->GetViewMatrix(view));
+    m_cameraRTI->setProjectionMatrix(osg::Matrixd(projection));
+    m_cameraRTI->setViewMatrix(osg::Matrixd(view));
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::ApplyViewport()
+{
+    QVL_CHECK_PRECOND(m_viewport && m_cameraRTI.valid());
+    int rect[4] = {0, 0, 0, 0};
+    QVL_FORWARD_FAILURE(m_viewport->GetViewport(rect));
+    const int width = rect[2];
+    const int height = rect[3];
+    // An empty target has no pixels to draw and no window matrix.
+    QVL_CHECK_PRECOND(width > 0 && height > 0);
+    const osg::Image* image = m_cameraRTI->GetImage();
+    if (static_cast<float>(image->s()) != static_cast<float>(width) ||
+        static_cast<float>(image->t()) != static_cast<float>(height) || m_resizeCountdown > 0) {
+        if (osg::GraphicsContext* context = m_cameraRTI->getGraphicsContext())
+            context->resized(0, 0, width, height);
+        m_cameraRTI->Resize(width, height);
+        --m_resizeCountdown;
+    }
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::ApplyVisibility()
+{
+    QVL_CHECK_PRECOND(m_root.valid());
+    OSGNodeMasksRestoratorVisitor restore;
+    m_root->accept(restore);
+    OSGSetNodesInvisibleVisitor hide(m_invisibleNodes);
+    m_root->accept(hide);
+    return qvl::STATUS_OK;
+}
+
+// ---- frames ----
+
+int COSGRenderer::RenderFrame(vk::RectF* out)
+{
+    QVL_CHECK_PRECOND(m_viewer.valid() && m_cameraRTI.valid() && out != nullptr);
+    // Nothing to draw before a model is bound.
+    QVL_CHECK_PRECOND(m_root.valid());
+    ApplyCamera();
+    const int viewport = ApplyViewport();
+    // A viewport of no pixels cannot be drawn into.
+    if (viewport == qvl::STATUS_PRECONDITION && m_viewport)
+        return viewport;
+    ApplyVisibility();
+    if (m_renderMode == vk::kRenderModeWire && HasHiddenLineOption() && !m_isVolume)
+        return RenderHiddenLineFrame(out);
+    m_viewer->frame();
+    return FinishFrame(out);
+}
+
+bool COSGRenderer::MeasureFrame(vk::RectF* out)
+{
+    // Without a rectangle the previous picture stays; over no pixel none does.
+    if (ComputeScreenRect(out) < 0)
+        return false;
+    if (out->width <= 0 || out->height <= 0) {
+        m_image.Reset();
+        return false;
+    }
+    return true;
+}
+
+int COSGRenderer::FinishFrame(vk::RectF* out)
+{
+    if (!MeasureFrame(out))
+        return qvl::STATUS_OK;
+    const osg::Image* image = m_cameraRTI->GetImage();
+    return CopyRenderedImage(image->s(), image->t(), image->data());
+}
+
+int COSGRenderer::ComputeScreenRect(vk::RectF* out)
+{
+    QVL_CHECK_PRECOND(m_viewer.valid());
+    osg::Camera* camera = m_viewer->getCamera();
+    QVL_CHECK_PRECOND(camera != nullptr);
+    const osg::Viewport* viewport = camera->getViewport();
+    QVL_CHECK_PRECOND(viewport != nullptr);
+    QVL_CHECK_PRECOND(m_root.valid());
+    QVL_CHECK_PRECOND(out != nullptr);
+
+    const osg::Matrixd transform =
+        camera->getViewMatrix() * camera->getProjectionMatrix() * viewport->computeWindowMatrix();
+    MyBoundsVisitor bounds;
+    m_root->accept(bounds);
+    const osg::BoundingBox& box = bounds.getBoundingBox();
+    if (!box.valid()) {
+        *out = vk::RectF{0, 0, 0, 0};
+        return qvl::STATUS_OK;
+    }
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    for (unsigned int i = 0; i < 8; ++i) {
+        const osg::Vec3d corner = osg::Vec3d(box.corner(i)) * transform;
+        if (i == 0) {
+            xmin = xmax = corner.x();
+            ymin = ymax = corner.y();
+            continue;
+        }
+        xmin = std::min(xmin, corner.x());
+        xmax = std::max(xmax, corner.x());
+        ymin = std::min(ymin, corner.y());
+        ymax = std::max(ymax, corner.y());
+    }
+    *out = vk::RectF{static_cast<float>(xmin), static_cast<float>((viewport->height() - 1) - ymin),
+                     static_cast<float>(xmax - xmin), static_cast<float>(ymax - ymin)};
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::CopyRenderedImage(int width, int height, const unsigned char* pixels)
+{
+    qvl::Ref<qvl::IImageFactory> pool = shellcore::Import<qvl::IImageFactory>("ImagePool");
+    QVL_RETURN_FAIL_IF_NULL(pool.Get());
+    QVL_RETURN_FAIL_IF_NULL(pixels);
+    qvl::Ref<qvl::IImage> image;
+    QVL_RETURN_FAIL_IF_FAILED(
+        pool->CreateImage(width, height, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, image.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(image.Get());
+    image->LockForWrite();
+    std::memcpy(image->GetData(), pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    image->Unlock();
+    m_image.Reset();
+    return pool->ToConstImage(image.Get(), m_image.OutParam());
+}
+
+int COSGRenderer::GetRenderedImage(qvl::IConstImage** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<qvl::IConstImage>(m_image).Detach();
+    return qvl::STATUS_OK;
+}
+
+// ---- nodes and picking ----
+
+int COSGRenderer::SetNodeVisible(int32_t id, bool visible)
+{
+    if (visible)
+        m_invisibleNodes.erase(id);
+    else
+        m_invisibleNodes.insert(id);
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::GetInvisibleNodes(qvl::ICollection** out)
+{
+    qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
+    QVL_RETURN_FAIL_IF_NULL(collections.Get());
+    qvl::Ref<qvl::ICollection> list;
+    QVL_FORWARD_FAILURE(collections->CreateCollection(list.OutParam()));
+    qvl::Ref<qvl::IVariantFactory> variants = shellcore::Variants();
+    QVL_RETURN_FAIL_IF_NULL(variants.Get());
+    for (int32_t id : m_invisibleNodes) {
+        qvl::Ref<qvl::IVariant> value;
+        QVL_RETURN_FAIL_IF_FAILED(variants->CreateInt(id, value.OutParam()));
+        list->Add(value.Get());
+    }
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = list.Detach();
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::Pick(const vk::PointI* point, vk::ICamera*, const int32_t*, qvl::ICollection** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = nullptr;
+    QVL_CHECK_PRECOND(point != nullptr);
+    // The pick needs the scene and the off-screen camera of the last frame.
+    QVL_CHECK_PRECOND(m_cameraRTI.valid() && m_root.valid());
+    QVL_RETURN_FAIL_IF_NULL(shellcore::Import<qvl::IFactory>("VariantArrayFactory").Get());
+    qvl::Ref<qvl::IVariantFactory> variants = shellcore::Variants();
+    QVL_RETURN_FAIL_IF_NULL(variants.Get());
+    try {
+        // The graph may be shared with a view that drew last with other
+        // hidden nodes: this renderer's own masks go on first.
+        ApplyVisibility();
+        osg::ref_ptr<osgUtil::LineSegmentIntersector> intersector =
+            new osgUtil::LineSegmentIntersector(osgUtil::Intersector::WINDOW, point->x, point->y);
+        MyIntersectionVisitor visitor(intersector.get());
+        m_cameraRTI->accept(visitor);
+        if (!intersector->containsIntersections())
+            return vk::kRendererCannotServe;
+        qvl::Ref<qvl::ICollectionFactory> collections = shellcore::Import<qvl::ICollectionFactory>("Collection");
+        QVL_RETURN_FAIL_IF_NULL(collections.Get());
+        qvl::Ref<qvl::ICollection> result;
+        QVL_FORWARD_FAILURE(collections->CreateCollection(result.OutParam()));
+        const osgUtil::LineSegmentIntersector::Intersection& hit = intersector->getFirstIntersection();
+        QVL_FORWARD_FAILURE(AddVector(variants.Get(), result.Get(), hit.getWorldIntersectPoint()));
+        QVL_FORWARD_FAILURE(AddVector(variants.Get(), result.Get(), osg::Vec3d(hit.getWorldIntersectNormal())));
+        *out = result.Detach();
+        return qvl::STATUS_OK;
+    } catch (const std::exception&) {
+        return qvl::STATUS_FAIL;
+    }
+}
+
+// ---- identity ----
+
+int COSGRenderer::GetClassId(qvl::IString** out) { return MakeText(kClassId, out); }
+int COSGRenderer::GetName(qvl::IString** out) { return MakeText(kName, out); }
+
+bool COSGRenderer::IsModeAvailable(int32_t mode) { return !m_isVolume || mode == vk::kRenderModeWire; }
+bool COSGRenderer::IsFullModeSet(int32_t) { return !m_isVolume; }
+
+// ---- culling ----
+
+int COSGRenderer::SetCullingMode(int32_t mode)
+{
+    QVL_CHECK_PRECOND(m_cameraRTI.valid());
+    m_cameraRTI->setCullingMode(static_cast<osg::CullSettings::CullingMode>(mode));
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::GetCullingMode(int32_t* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND(m_cameraRTI.valid());
+    *out = static_cast<int32_t>(m_cameraRTI->getCullingMode());
+    return qvl::STATUS_OK;
+}
+
+// ---- saved settings ----
+
+int COSGRenderer::GetState(vk::I3DRendererState** out)
+{
+    qvl::Ref<COSGRendererState> state(new COSGRendererState());
+    for (int32_t id : m_invisibleNodes)
+        state->invisibleNodesIDs.insert(static_cast<uint32_t>(id));
+    state->RenderMode = m_renderMode;
+    state->RenderModeOptions = m_renderModeOptions;
+    state->AxisDisplay = m_axisDisplay;
+    state->LightingEnabled = m_lightingEnabled;
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = static_cast<vk::I3DRendererState*>(state.Detach());
+    return qvl::STATUS_OK;
+}
+
+int COSGRenderer::SetState(qvl::IObject* state)
+{
+    qvl::Ref<vk::I3DRendererState> face;
+    if (state != nullptr)
+        state->QueryInterface(COSGRendererState::kClassId, reinterpret_cast<void**>(face.OutParam()));
+    QVL_CHECK_PRECOND(face);
+    auto* record = static_cast<COSGRendererState*>(face.Get());
+
+    bool changed = false;
+    std::set<int32_t> hidden;
+    for (uint32_t id : record->invisibleNodesIDs)
+        hidden.insert(static_cast<int32_t>(id));
+    if (hidden != m_invisibleNodes) {
+        m_invisibleNodes = hidden;
+        changed = true;
+    }
+    if (record->RenderMode != m_renderMode) {
+        m_renderMode = record->RenderMode;
+        changed = true;
+    }
+    if (record->RenderModeOptions != m_renderModeOptions) {
+        m_renderModeOptions = record->RenderModeOptions;
+        changed = true;
+    }
+    if (record->AxisDisplay != m_axisDisplay) {
+        if (m_root.valid() && m_axisGeode.valid())
+            ShowAxis(record->AxisDisplay, false);
+        else
+            m_axisDisplay = record->AxisDisplay;
+        changed = true;
+    }
+    if (record->LightingEnabled != m_lightingEnabled) {
+        m_lightingEnabled = record->LightingEnabled;
+        changed = true;
+    }
+    if (!changed)
+        return qvl::STATUS_OK;
+    // The record's option words are the user's choice (back-face culling of
+    // the wire mode among them): they are applied as they stand, not reset.
+    ApplyRenderMode(false);
+    FireUpdated(nullptr);
+    return qvl::STATUS_OK;
+}

@@ -1,0 +1,37 @@
+#include "OSGRendererFactory.h"
+
+#include "OSGRenderer.h"
+
+#include <new>
+
+int COSGRendererFactory::QueryInterface(const char* id, void** out)
+{
+    using vk::I3DRendererFactory1;
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<I3DRendererFactory1>(I3DRendererFactory1::IID(), this),
+                                qvl::QueryPart<I3DRendererFactory1>(vk::I3DRendererFactory::IID(), this),
+                                qvl::QueryPart<I3DRendererFactory1>(qvl::IFactory::IID(), this),
+                                qvl::QueryPart<I3DRendererFactory1>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<I3DRendererFactory1>(qvl::IObjectBase::IID(), this)});
+}
+
+int COSGRendererFactory::CreateObject(qvl::IObject** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    auto* renderer = new (std::nothrow) COSGRenderer();
+    if (renderer == nullptr)
+        return qvl::STATUS_OUT_OF_MEMORY;
+    qvl::Ref<vk::IFastGenericOSGRenderer1> held(renderer);
+    *out = static_cast<vk::IFastGenericOSGRenderer*>(held.Detach());
+    return qvl::STATUS_OK;
+}
+
+int COSGRendererFactory::CanCreate(qvl::IObject* model, bool* out)
+{
+    QVL_CHECK_PRECOND(model != nullptr && out != nullptr);
+    *out = true;
+    return qvl::STATUS_OK;
+}
+
+int COSGRendererFactory::GetClassId(qvl::IString** out) { return COSGRenderer::MakeText(COSGRenderer::kClassId, out); }
+int COSGRendererFactory::GetName(qvl::IString** out) { return COSGRenderer::MakeText(COSGRenderer::kName, out); }

@@ -1,0 +1,97 @@
+#include "OSGRendererState.h"
+
+#include "core/StateSupport.h"
+
+int COSGRendererState::QueryInterface(const char* id, void** out)
+{
+    using vk::I3DRendererState;
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<I3DRendererState>(kClassId, this),
+                                qvl::QueryPart<I3DRendererState>(I3DRendererState::IID(), this),
+                                qvl::QueryPart<I3DRendererState>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<I3DRendererState>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+}
+
+int COSGRendererState::SetLightingEnabled(bool enabled)
+{
+    LightingEnabled = enabled;
+    return qvl::STATUS_OK;
+}
+
+int COSGRendererState::GetFormatId(qvl::IString** out) { return statesupport::MakeFormatId(kClassId, out); }
+
+int COSGRendererState::Serialize(qvl::ISerializer* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_FORWARD_FAILURE(out->BeginArray("invisibleNodesIDs"));
+    for (uint32_t id : invisibleNodesIDs)
+        QVL_FORWARD_FAILURE(out->WriteIntElement(static_cast<int32_t>(id)));
+    QVL_FORWARD_FAILURE(out->EndArray());
+    out->WriteInt("RenderMode", RenderMode);
+    out->WriteBool("AxisDisplay", AxisDisplay);
+    QVL_FORWARD_FAILURE(out->BeginArray("RenderModeOptions"));
+    for (const auto& entry : RenderModeOptions) {
+        QVL_FORWARD_FAILURE(out->WriteIntElement(entry.first));
+        QVL_FORWARD_FAILURE(out->WriteIntElement(entry.second));
+    }
+    QVL_FORWARD_FAILURE(out->EndArray());
+    out->WriteBool("LightingEnabled", LightingEnabled);
+    return qvl::STATUS_OK;
+}
+
+int COSGRendererState::Load(qvl::IDeserializer* in)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(in);
+    invisibleNodesIDs.clear();
+    RenderModeOptions.clear();
+    int count = 0;
+    QVL_FORWARD_FAILURE(in->BeginArray("invisibleNodesIDs", &count));
+    for (int i = 0; i < count; ++i) {
+        int32_t id = 0;
+        QVL_FORWARD_FAILURE(in->ReadIntElement(&id));
+        invisibleNodesIDs.insert(static_cast<uint32_t>(id));
+    }
+    in->EndArray();
+    QVL_FORWARD_FAILURE(in->ReadInt("RenderMode", &RenderMode));
+    QVL_FORWARD_FAILURE(in->ReadBool("AxisDisplay", &AxisDisplay));
+    QVL_FORWARD_FAILURE(in->BeginArray("RenderModeOptions", &count));
+    // An odd last element has no partner and is left unread.
+    for (int i = 0; i < count / 2; ++i) {
+        int32_t mode = 0;
+        int32_t value = 0;
+        QVL_FORWARD_FAILURE(in->ReadIntElement(&mode));
+        QVL_FORWARD_FAILURE(in->ReadIntElement(&value));
+        RenderModeOptions[mode] = value;
+    }
+    in->EndArray();
+    // Older records have no lighting flag: lighting stays off.
+    bool lighting = false;
+    if (in->ReadBool("LightingEnabled", &lighting) >= 0)
+        LightingEnabled = lighting;
+    return qvl::STATUS_OK;
+}
+
+int COSGRendererStateFactory::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
+                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<IOSGRendererStateFactory>(IOSGRendererStateFactory::IID(), this),
+                                qvl::QueryPart<IOSGRendererStateFactory>(qvl::IObject::IID(), this)});
+}
+
+int COSGRendererStateFactory::GetFormatId(qvl::IString** out)
+{
+    return statesupport::MakeFormatId(COSGRendererState::kClassId, out);
+}
+
+int COSGRendererStateFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(in);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<COSGRendererState> state(new COSGRendererState());
+    QVL_FORWARD_FAILURE(state->Load(in));
+    *out = static_cast<vk::I3DRendererState*>(state.Detach());
+    return qvl::STATUS_OK;
+}

@@ -1,0 +1,605 @@
+// The OpenSceneGraph renderer in a real off-screen context (Xvfb with Mesa's
+// llvmpipe), drawing model files that OpenSceneGraph's own writers made and
+// the model loader read; its factory; its settings record through the JSON
+// serializer.
+#include "EventLog.h"
+#include "RendererRig.h"
+
+#include "renderer/OSGRenderer.h"
+#include "renderer/OSGRendererFactory.h"
+#include "renderer/OSGRendererGUI.h"
+#include "renderer/OSGRendererSettings.h"
+#include "renderer/OSGRendererState.h"
+
+#include <ScratchFolder.h>
+#include <TriModelFactory.h>
+
+#include <osg/ValueObject>
+#include <osgVolume/Locator>
+#include <osgVolume/Volume>
+#include <osgVolume/VolumeTile>
+
+#include <QCheckBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace renderertest;
+using qvl::Ref;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+Ref<vk::IFastGenericOSGRenderer1> NewRenderer()
+{
+    Ref<COSGRendererFactory> factory;
+    COSGRendererFactory::GetInstance(&factory);
+    Ref<qvl::IObject> object;
+    EXPECT_EQ(0, factory->CreateObject(object.OutParam()));
+    return qvl::QueryRef<vk::IFastGenericOSGRenderer1>(object.Get());
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        deserializers = WireImports();
+        model = ModelFile(UnitCube().get(), (folder.Path() / "cube.osgt").string());
+        ASSERT_TRUE(model);
+        renderer = NewRenderer();
+        ASSERT_TRUE(renderer);
+        ASSERT_EQ(0, renderer->SetModel(model.Get()));
+        ASSERT_EQ(0, renderer->Start());
+        Aim(renderer.Get());
+    }
+
+    static void Aim(vk::I3DRenderer* target, int width = kWidth, int height = kHeight)
+    {
+        target->SetCamera(CameraAlongMinusZ(width, height).Get());
+        target->SetViewport(Ref<vk::IViewport>(new CSimpleViewport(width, height)).Get());
+    }
+
+    Ref<qvl::IConstImage> Frame(vk::I3DRenderer* target, vk::RectF* rect)
+    {
+        EXPECT_EQ(0, target->RenderFrame(rect));
+        Ref<qvl::IConstImage> image;
+        EXPECT_EQ(0, target->GetRenderedImage(image.OutParam()));
+        return image;
+    }
+
+    static std::vector<double> Values(qvl::ICollection* pick, int item)
+    {
+        Ref<qvl::IVariantArray> array = pick->GetItemRef<qvl::IVariantArray>(item);
+        std::vector<double> values;
+        int count = 0;
+        array->GetCount(&count);
+        for (int i = 0; i < count; ++i) {
+            Ref<qvl::IVariant> value;
+            array->GetAt(i, value.OutParam());
+            double v = 0;
+            value->GetDouble(&v);
+            values.push_back(v);
+        }
+        return values;
+    }
+
+    int CubeId()
+    {
+        osg::Node* node = nullptr;
+        model->GetNode(&node);
+        unsigned int id = 0;
+        node->getUserValue("id", id);
+        return static_cast<int>(id);
+    }
+
+    qvltest::ScratchFolder folder{"renderer"};
+    Ref<layertest::CDeserializers> deserializers;
+    Ref<vk::ITriModel1> model;
+    Ref<vk::IFastGenericOSGRenderer1> renderer;
+};
+
+std::string Serialized(qvl::IObject* object)
+{
+    Ref<qvl::ISerializerFactory> json = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::IString> text;
+    EXPECT_EQ(0, QVLSerializerUtils::SerializeToString(object, json.Get(), text.OutParam()));
+    return text ? text->GetString() : "";
+}
+
+Ref<COSGRendererState> Deserialized(const std::string& text, int* status = nullptr)
+{
+    Ref<qvl::ISerializerFactory> json = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
+    Ref<qvl::IObject> object;
+    const int result =
+        QVLSerializerUtils::DeserializeFromString(qvl::String::Create(text), json.Get(), object.OutParam());
+    if (status != nullptr)
+        *status = result;
+    Ref<COSGRendererState> state;
+    if (object)
+        object->QueryInterface(COSGRendererState::kClassId, reinterpret_cast<void**>(state.OutParam()));
+    return state;
+}
+
+}  // namespace
+
+TEST(OSGRendererFactoryTest, MakesIndependentRenderersOfItsOwnClass)
+{
+    WireImports();
+    Ref<COSGRendererFactory> factory;
+    COSGRendererFactory::GetInstance(&factory);
+    bool can = false;
+    EXPECT_EQ(-7, factory->CanCreate(nullptr, &can));
+    EXPECT_EQ(0, factory->CanCreate(factory.Get(), &can));
+    EXPECT_TRUE(can);
+    qvl::IObject* first = nullptr;
+    qvl::IObject* second = nullptr;
+    ASSERT_EQ(0, factory->CreateObject(&first));
+    ASSERT_EQ(0, factory->CreateObject(&second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(1, first->GetRefCount());
+    Ref<vk::I3DRenderer1> renderer(first);
+    Ref<qvl::IString> ours;
+    Ref<qvl::IString> its;
+    ASSERT_EQ(0, factory->GetClassId(ours.OutParam()));
+    ASSERT_EQ(0, renderer->GetClassId(its.OutParam()));
+    EXPECT_STREQ(ours->GetString(), its->GetString());
+    EXPECT_STREQ("com.velquor.vk.COSGRenderer/1.0", its->GetString());
+    first->Release();
+    second->Release();
+}
+
+// Before a model is bound there is no scene: frames and picks are refused
+// instead of reaching for it.
+TEST(OSGRendererBareTest, FramesAndPicksBeforeAnyModelAreRefused)
+{
+    WireImports();
+    Ref<vk::IFastGenericOSGRenderer1> renderer = NewRenderer();
+    renderer->SetCamera(CameraAlongMinusZ(kWidth, kHeight).Get());
+    renderer->SetViewport(Ref<vk::IViewport>(new CSimpleViewport(kWidth, kHeight)).Get());
+    vk::RectF rect{1, 2, 3, 4};
+    EXPECT_EQ(-7, renderer->RenderFrame(&rect));
+    Ref<vk::I3DRenderer2> picker(renderer.Get());
+    Ref<qvl::ICollection> pick;
+    const vk::PointI centre{kWidth / 2, kHeight / 2};
+    EXPECT_EQ(-7, picker->Pick(&centre, nullptr, nullptr, pick.OutParam()));
+    osg::Group* root = reinterpret_cast<osg::Group*>(1);
+    EXPECT_EQ(0, renderer->GetOsgRoot(&root));
+    EXPECT_EQ(nullptr, root);
+    int32_t mode = -1;
+    EXPECT_EQ(0, renderer->GetRenderMode(&mode));
+    EXPECT_EQ(1, mode);
+}
+
+// Without a display no off-screen context can be made: the renderer still
+// exists, and every call that needs the off-screen camera says so.
+TEST(OSGRendererBareTest, WithoutOffscreenContextCameraCallsAreRefused)
+{
+    WireImports();
+    auto withoutDisplay = [] {
+        unsetenv("DISPLAY");
+        Ref<vk::IFastGenericOSGRenderer1> renderer = NewRenderer();
+        int32_t culling = 0;
+        vk::RectF rect{};
+        Ref<qvl::ICollection> pick;
+        const vk::PointI centre{1, 1};
+        Ref<vk::I3DRenderer2> picker(renderer.Get());
+        const bool refused = renderer->SetCullingMode(0) == -7 && renderer->GetCullingMode(&culling) == -7 &&
+                             renderer->RenderFrame(&rect) == -7 &&
+                             picker->Pick(&centre, nullptr, nullptr, pick.OutParam()) == -7;
+        std::exit(refused ? 0 : 1);
+    };
+    EXPECT_EXIT(withoutDisplay(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RendererTest, EachRenderStyleDrawsTheModelInsideItsRectangle)
+{
+    const struct {
+        int mode;
+        int options;
+        const char* name;
+    } styles[] = {{0, 0, "points"}, {1, 4, "wire-hidden-lines"}, {1, 1, "wire-culled"}, {2, 0, "flat"},
+                  {3, 0, "smooth"}, {4, 0, "textured"}};
+    for (const auto& style : styles) {
+        SCOPED_TRACE(style.name);
+        ASSERT_EQ(0, renderer->SetRenderMode(style.mode));
+        ASSERT_EQ(0, renderer->SetRenderModeOptions(style.mode, style.options));
+        vk::RectF rect{};
+        Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+        ASSERT_TRUE(image);
+        KeepPicture(image.Get(), std::string("renderer-") + style.name);
+        ASSERT_EQ(kWidth, image->GetWidth());
+        ASSERT_EQ(kHeight, image->GetHeight());
+        // The cube seen along -z sits in the middle of the picture.
+        EXPECT_GT(rect.width, 20);
+        EXPECT_GT(rect.height, 20);
+        EXPECT_NEAR(rect.x + rect.width / 2, kWidth / 2.0, 2);
+        int inside = 0;
+        int outside = 0;
+        const float top = rect.y;  // counted from the top; the picture's rows from the bottom
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* p = Pixel(image.Get(), x, y);
+                const bool lit = p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 0;
+                const int fromTop = kHeight - 1 - y;
+                const bool in = x >= rect.x - 1 && x <= rect.x + rect.width + 1 && fromTop >= top - rect.height - 1 &&
+                                fromTop <= top + 1;
+                (in ? inside : outside) += lit ? 1 : 0;
+            }
+        EXPECT_GT(inside, 0);
+        // Empty pixels read back as 0, 0, 0, 0.
+        EXPECT_EQ(0, outside);
+    }
+}
+
+TEST_F(RendererTest, HiddenLinesShowDimmedOnlyWhenCullingIsOff)
+{
+    auto dimmed = [&](int options) {
+        renderer->SetRenderModeOptions(1, options);
+        vk::RectF rect{};
+        Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* p = Pixel(image.Get(), x, y);
+                // 60 % of a full white line.
+                count += std::abs(p[0] - 153) <= 2 && p[0] == p[1] && p[1] == p[2] ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(dimmed(2), 0);
+    EXPECT_GT(dimmed(4), 0);
+    EXPECT_EQ(0, dimmed(1));
+    EXPECT_EQ(0, dimmed(0));
+}
+
+TEST_F(RendererTest, PickReturnsTheNearFaceAndItsNormalAndMissesBesideIt)
+{
+    vk::RectF rect{};
+    Frame(renderer.Get(), &rect);
+    Ref<vk::I3DRenderer2> picker(renderer.Get());
+    Ref<qvl::ICollection> pick;
+    const vk::PointI centre{kWidth / 2, kHeight / 2};
+    ASSERT_EQ(0, picker->Pick(&centre, nullptr, nullptr, pick.OutParam()));
+    ASSERT_EQ(2, pick->GetCount());
+    const std::vector<double> point = Values(pick.Get(), 0);
+    const std::vector<double> normal = Values(pick.Get(), 1);
+    ASSERT_EQ(3u, point.size());
+    EXPECT_NEAR(0.5, point[0], 0.02);
+    EXPECT_NEAR(0.5, point[1], 0.02);
+    EXPECT_NEAR(1.0, point[2], 1e-4);
+    ASSERT_EQ(3u, normal.size());
+    EXPECT_NEAR(0.0, normal[0], 1e-5);
+    EXPECT_NEAR(0.0, normal[1], 1e-5);
+    EXPECT_NEAR(1.0, normal[2], 1e-5);
+    // The camera and viewport arguments are not read.
+    Ref<qvl::ICollection> again;
+    const int32_t viewport[4] = {0, 0, 1, 1};
+    ASSERT_EQ(0, picker->Pick(&centre, CameraAlongMinusZ(1, 1, 50).Get(), viewport, again.OutParam()));
+    EXPECT_EQ(point, Values(again.Get(), 0));
+
+    Ref<qvl::ICollection> miss;
+    const vk::PointI beside{5, 5};
+    EXPECT_EQ(-101, picker->Pick(&beside, nullptr, nullptr, miss.OutParam()));
+    EXPECT_FALSE(miss);
+}
+
+// Two views show one model; the masks on the shared graph are those of the
+// renderer that drew last. A pick goes by the picking renderer's own.
+TEST_F(RendererTest, PickUsesItsOwnHiddenNodesWhenAnotherRendererDrewLast)
+{
+    Ref<vk::IFastGenericOSGRenderer1> other = NewRenderer();
+    ASSERT_EQ(0, other->SetModel(model.Get()));
+    Aim(other.Get());
+    ASSERT_EQ(0, renderer->SetNodeVisible(CubeId(), false));
+    vk::RectF rect{};
+    Frame(renderer.Get(), &rect);
+    EXPECT_EQ(0, rect.width);
+    Frame(other.Get(), &rect);
+    EXPECT_GT(rect.width, 0);
+
+    const vk::PointI centre{kWidth / 2, kHeight / 2};
+    Ref<qvl::ICollection> pick;
+    EXPECT_EQ(-101, Ref<vk::I3DRenderer2>(renderer.Get())->Pick(&centre, nullptr, nullptr, pick.OutParam()));
+
+    other->SetNodeVisible(CubeId(), false);
+    renderer->SetNodeVisible(CubeId(), true);
+    Frame(other.Get(), &rect);
+    EXPECT_EQ(0, Ref<vk::I3DRenderer2>(renderer.Get())->Pick(&centre, nullptr, nullptr, pick.OutParam()));
+}
+
+TEST_F(RendererTest, HiddenNodesLeaveNoPictureAndAreListedInOrder)
+{
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    for (int id : {7, 3, 5, CubeId()})
+        renderer->SetNodeVisible(id, false);
+    EXPECT_EQ(0, updates->Count("Updated"));
+    vk::RectF rect{1, 1, 1, 1};
+    EXPECT_FALSE(Frame(renderer.Get(), &rect));
+    EXPECT_EQ(0, rect.x);
+    EXPECT_EQ(0, rect.width);
+    renderer->SetNodeVisible(CubeId(), true);
+    EXPECT_TRUE(Frame(renderer.Get(), &rect));
+
+    Ref<qvl::ICollection> hidden;
+    ASSERT_EQ(0, renderer->GetInvisibleNodes(hidden.OutParam()));
+    std::vector<int> ids;
+    for (int i = 0; i < hidden->GetCount(); ++i) {
+        int id = 0;
+        hidden->GetItemRef<qvl::IVariant>(i)->GetInt(&id);
+        ids.push_back(id);
+    }
+    EXPECT_EQ((std::vector<int>{3, 5, 7}), ids);
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+}
+
+// Other plug-ins hang their own nodes under the root; a model update must
+// not take them away, and the axis shown stays shown.
+TEST_F(RendererTest, ModelUpdateKeepsForeignNodesAndTheAxis)
+{
+    osg::Group* root = nullptr;
+    ASSERT_EQ(0, renderer->GetOsgRoot(&root));
+    ASSERT_NE(nullptr, root);
+    osg::ref_ptr<osg::Geode> marker = new osg::Geode;
+    root->addChild(marker.get());
+    ASSERT_EQ(0, renderer->SetAxisDisplay(true));
+
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    model->NotifyUpdated();
+    ASSERT_TRUE(Pump([&] { return updates->Count("Updated") > 0; }));
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+
+    osg::Group* after = nullptr;
+    ASSERT_EQ(0, renderer->GetOsgRoot(&after));
+    EXPECT_TRUE(after->containsNode(marker.get()));
+    bool axis = false;
+    renderer->GetAxisDisplay(&axis);
+    EXPECT_TRUE(axis);
+    // The model, the marker and the axis.
+    EXPECT_EQ(3u, after->getNumChildren());
+    int32_t options = 0;
+    renderer->GetRenderModeOptions(1, &options);
+    EXPECT_EQ(4, options);
+}
+
+TEST_F(RendererTest, UpdatedFiresOnceForEachRealChange)
+{
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    renderer->SetAxisDisplay(true);
+    renderer->SetAxisDisplay(true);
+    EXPECT_EQ(1, updates->Count("Updated"));
+    renderer->SetRenderModeOptions(3, 9);
+    EXPECT_EQ(1, updates->Count("Updated"));
+    EXPECT_TRUE(Ref<vk::I3DRenderer3>(renderer.Get())->IsModeAvailable(2));
+
+    Ref<vk::IStateObject> states(renderer.Get());
+    Ref<vk::I3DRendererState> state;
+    ASSERT_EQ(0, states->GetState(state.OutParam()));
+    EXPECT_EQ(0, states->SetState(state.Get()));
+    EXPECT_EQ(1, updates->Count("Updated"));
+    state->SetLightingEnabled(true);
+    EXPECT_EQ(0, states->SetState(state.Get()));
+    EXPECT_EQ(2, updates->Count("Updated"));
+    EXPECT_EQ(-7, states->SetState(renderer.Get()));
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+}
+
+// The user's back-face culling choice, saved with the view, comes back on a
+// new renderer even though binding the model resets the wire options.
+TEST_F(RendererTest, SavedBackfaceCullingIsRestoredThroughJson)
+{
+    ASSERT_EQ(0, renderer->SetRenderModeOptions(1, 1));
+    ASSERT_EQ(0, renderer->SetNodeVisible(9, false));
+    Ref<vk::I3DRendererState> state;
+    ASSERT_EQ(0, Ref<vk::IStateObject>(renderer.Get())->GetState(state.OutParam()));
+    Ref<COSGRendererState> restored = Deserialized(Serialized(state.Get()));
+    ASSERT_TRUE(restored);
+
+    Ref<vk::IFastGenericOSGRenderer1> next = NewRenderer();
+    ASSERT_EQ(0, next->SetModel(model.Get()));
+    int32_t options = 0;
+    next->GetRenderModeOptions(1, &options);
+    ASSERT_EQ(4, options);
+    ASSERT_EQ(0, Ref<vk::IStateObject>(next.Get())->SetState(static_cast<vk::I3DRendererState*>(restored.Get())));
+    next->GetRenderModeOptions(1, &options);
+    EXPECT_EQ(1, options);
+    Ref<qvl::ICollection> hidden;
+    next->GetInvisibleNodes(hidden.OutParam());
+    EXPECT_EQ(1, hidden->GetCount());
+}
+
+TEST(OSGRendererStateTest, WritesItsMembersInOrderAndReadsThemBack)
+{
+    WireImports();
+    Ref<COSGRendererState> state(new COSGRendererState());
+    state->invisibleNodesIDs = {7, 3, 5};
+    state->RenderMode = 3;
+    state->RenderModeOptions = {{1, 2}, {4, 0x10}};
+    state->AxisDisplay = true;
+    state->LightingEnabled = true;
+    const std::string text = Serialized(static_cast<vk::I3DRendererState*>(state.Get()));
+    const char* keys[] = {"\"serid\"",       "\"invisibleNodesIDs\"", "\"RenderMode\"",
+                          "\"AxisDisplay\"", "\"RenderModeOptions\"", "\"LightingEnabled\""};
+    size_t at = 0;
+    for (const char* key : keys) {
+        const size_t found = text.find(key, at);
+        ASSERT_NE(std::string::npos, found) << key << " in " << text;
+        at = found;
+    }
+    EXPECT_NE(std::string::npos, text.find("[3,5,7]")) << text;
+    EXPECT_NE(std::string::npos, text.find("[1,2,4,16]")) << text;
+
+    Ref<COSGRendererState> back = Deserialized(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(state->invisibleNodesIDs, back->invisibleNodesIDs);
+    EXPECT_EQ(3, back->RenderMode);
+    EXPECT_EQ(state->RenderModeOptions, back->RenderModeOptions);
+    EXPECT_TRUE(back->AxisDisplay);
+    EXPECT_TRUE(back->LightingEnabled);
+}
+
+TEST(OSGRendererStateTest, ReadsEditedTexts)
+{
+    WireImports();
+    Ref<COSGRendererState> plain(new COSGRendererState());
+    const std::string text = Serialized(static_cast<vk::I3DRendererState*>(plain.Get()));
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string copy = text;
+        const size_t at = copy.find(from);
+        EXPECT_NE(std::string::npos, at) << from << " in " << text;
+        if (at != std::string::npos)
+            copy.replace(at, from.size(), to);
+        return copy;
+    };
+    // Odd pairs, repeated ids and modes.
+    Ref<COSGRendererState> odd = Deserialized(edited("\"RenderModeOptions\":[]", "\"RenderModeOptions\":[1,2,1,5,3]"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ((std::map<int32_t, int32_t>{{1, 5}}), odd->RenderModeOptions);
+    Ref<COSGRendererState> repeated = Deserialized(edited("\"invisibleNodesIDs\":[]", "\"invisibleNodesIDs\":[4,4,2]"));
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ((std::set<uint32_t>{2, 4}), repeated->invisibleNodesIDs);
+    // No lighting flag: off, no error.
+    Ref<COSGRendererState> old = Deserialized(edited(",\"LightingEnabled\":false", ""));
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->LightingEnabled);
+    // No axis flag, or options that are no array: no record.
+    int status = 0;
+    EXPECT_FALSE(Deserialized(edited("\"AxisDisplay\":false,", ""), &status));
+    EXPECT_LT(status, 0);
+    EXPECT_FALSE(Deserialized(edited("\"RenderModeOptions\":[]", "\"RenderModeOptions\":7"), &status));
+    EXPECT_LT(status, 0);
+}
+
+TEST_F(RendererTest, SettingsPanelShowsTheRendererAndWritesOnlyUserActions)
+{
+    ASSERT_EQ(0, renderer->SetRenderMode(3));
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    COSGRendererSettings panel(renderer.Get(), nullptr);
+    const Ui_COSGRendererSettings& ui = panel.Ui();
+    EXPECT_EQ(0, updates->Count("Updated"));
+    for (int mode = 0; mode < 5; ++mode) {
+        EXPECT_EQ(mode == 3, panel.ModeButton(mode)->isChecked()) << mode;
+        EXPECT_TRUE(panel.ModeButton(mode)->isEnabled()) << mode;
+    }
+    // A new model's wire options (4) show culling off.
+    EXPECT_FALSE(ui.checkBoxBackface->isChecked());
+
+    renderer->SetRenderModeOptions(1, 0x10 | 4);
+    ui.checkBoxBackface->setChecked(true);
+    int32_t word = 0;
+    renderer->GetRenderModeOptions(1, &word);
+    EXPECT_EQ(0x10 | 1, word);
+    ui.checkBoxBackface->setChecked(false);
+    renderer->GetRenderModeOptions(1, &word);
+    EXPECT_EQ(0x10 | 2, word);
+
+    panel.ModeButton(0)->click();
+    int32_t mode = -1;
+    renderer->GetRenderMode(&mode);
+    EXPECT_EQ(0, mode);
+    ui.checkBoxAxis->setChecked(true);
+    bool axis = false;
+    renderer->GetAxisDisplay(&axis);
+    EXPECT_TRUE(axis);
+
+    // The renderer's own change reaches the panel on the GUI thread.
+    renderer->SetRenderMode(4);
+    ASSERT_TRUE(Pump([&] { return panel.ModeButton(4)->isChecked(); }));
+
+    panel.SetLocked(true);
+    EXPECT_FALSE(ui.checkBoxAxis->isEnabled());
+    EXPECT_FALSE(ui.checkBoxBackface->isEnabled());
+    for (int m = 0; m < 5; ++m)
+        EXPECT_FALSE(panel.ModeButton(m)->isEnabled());
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+}
+
+TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)
+{
+    auto panel = std::make_unique<COSGRendererSettings>(renderer.Get(), nullptr);
+    model.Reset();
+    renderer.Reset();
+    panel->ModeButton(2)->click();
+    panel->Ui().checkBoxAxis->setChecked(true);
+    panel->UpdateFromRenderer();
+    EXPECT_TRUE(panel->ModeButton(2)->isChecked());
+}
+
+// The rectangle counts rows from the top, the picture from its lowest row: a
+// model above the line of sight lies in the upper rows of both.
+TEST_F(RendererTest, ModelAboveTheLineOfSightIsInTheUpperRowsOfRectangleAndPicture)
+{
+    const osg::Matrixd view =
+        osg::Matrixd::lookAt(osg::Vec3d(0.5, -0.3, 5.0), osg::Vec3d(0.5, -0.3, 0.0), osg::Vec3d(0, 1, 0));
+    const osg::Matrixd projection = osg::Matrixd::perspective(30.0, double(kWidth) / kHeight, 0.5, 100.0);
+    renderer->SetCamera(Ref<vk::ICamera>(new CSimpleCamera(view.ptr(), projection.ptr())).Get());
+    renderer->SetRenderMode(3);
+    vk::RectF rect{};
+    Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+    ASSERT_TRUE(image);
+    // y is the rectangle's lower edge counted from the top.
+    EXPECT_LT(rect.y, kHeight / 2.0f);
+    int upper = 0;
+    int lower = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Pixel(image.Get(), x, y)[3] != 0)
+                (y >= kHeight / 2 ? upper : lower) += 1;
+    EXPECT_GT(upper, 0);
+    EXPECT_EQ(0, lower);
+}
+
+// A model that holds a volume offers the wire style only, and the panel says so.
+TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
+{
+    osg::ref_ptr<osg::Group> scan = new osg::Group;
+    osg::ref_ptr<osgVolume::Volume> volume = new osgVolume::Volume;
+    osg::ref_ptr<osgVolume::VolumeTile> tile = new osgVolume::VolumeTile;
+    tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
+    volume->addChild(tile.get());
+    scan->addChild(volume.get());
+    Ref<vk::ITriModel> created;
+    Ref<vk::CTriModelFactory> models;
+    vk::CTriModelFactory::GetInstance(&models);
+    ASSERT_EQ(0, models->Create(scan.get(), "scan", created.OutParam()));
+    ASSERT_EQ(0, renderer->SetModel(qvl::QueryRef<vk::ITriModel1>(created.Get()).Get()));
+
+    Ref<vk::I3DRenderer3> modes(renderer.Get());
+    EXPECT_TRUE(modes->IsModeAvailable(1));
+    EXPECT_FALSE(modes->IsModeAvailable(2));
+    EXPECT_FALSE(modes->IsFullModeSet(0));
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    EXPECT_EQ(-101, renderer->SetRenderMode(2));
+    EXPECT_EQ(-101, renderer->SetRenderModeOptions(3, 1));
+    EXPECT_EQ(0, updates->Count("Updated"));
+    int32_t mode = -1;
+    renderer->GetRenderMode(&mode);
+    EXPECT_EQ(1, mode);
+    renderer->UpdatedEvent(updates.Get(), 0, false);
+
+    COSGRendererSettings panel(renderer.Get(), nullptr);
+    for (int m = 0; m < 5; ++m)
+        EXPECT_EQ(m == 1, panel.ModeButton(m)->isEnabled()) << m;
+    EXPECT_FALSE(panel.Ui().checkBoxBackface->isEnabled());
+    panel.SetLocked(false);
+    EXPECT_TRUE(panel.ModeButton(2)->isEnabled());
+}
+
+TEST(OSGRendererGUITest, WithoutTheApplicationsTabAreaItStaysInert)
+{
+    WireImports();
+    Ref<COSGRendererGUI> gui;
+    ASSERT_EQ(0, COSGRendererGUI::GetInstance(&gui));
+    EXPECT_EQ(-4, gui->Initialize());
+    EXPECT_EQ(nullptr, gui->Panel());
+    EXPECT_EQ(0, gui->Uninitialize());
+}

@@ -1,0 +1,160 @@
+#include "ViewPanInstrument.h"
+
+namespace {
+
+float ScaleOf(vk::IDataView3* view)
+{
+    float scale = 1.0f;
+    view->GetScale(&scale);
+    return scale;
+}
+
+}  // namespace
+
+CViewPanInstrument::CViewPanInstrument() : m_cursor(Qt::OpenHandCursor), m_currentCursor(m_cursor), m_name("Pan") {}
+
+int CViewPanInstrument::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IGUIInstrument2>(vk::IGUIInstrument::IID(), this),
+                                qvl::QueryPart<vk::IGUIInstrument2>(vk::IGUIInstrument1::IID(), this),
+                                qvl::QueryPart<vk::IGUIInstrument2>(vk::IGUIInstrument2::IID(), this),
+                                qvl::QueryPart<vk::IGUIInstrument2>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IGUIInstrument2>(qvl::IObjectBase::IID(), this)});
+}
+
+int CViewPanInstrument::Draw(stereoout::IBasic2DRenderer*, vk::IContext*) { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CViewPanInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext*)
+{
+    QVL_CHECK_PRECOND(event != nullptr);
+    qvl::Ref<qvl::IObject> sender;
+    event->GetSender(sender.OutParam());
+    qvl::Ref<vk::IDataView3> view = qvl::QueryRef<vk::IDataView3>(sender.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(view);
+
+    int buttons = 0, modifiers = 0, kind = 0;
+    event->GetButtons(&buttons);
+    event->GetModifiers(&modifiers);
+    if (buttons != vk::BUTTON_LEFT || modifiers != 0)
+        return qvl::STATUS_OK;
+    event->GetEventKind(&kind);
+    int x = 0, y = 0;
+    event->GetPosition(&x, &y);
+    switch (kind) {
+    case 5:
+        StartPan(view.Get(), x, y);
+        break;
+    case 6:
+        MovePan(view.Get(), x, y);
+        break;
+    case 7:
+        EndPan(view.Get(), x, y);
+        break;
+    default:
+        return qvl::STATUS_OK;
+    }
+    event->SetHandled();
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*) { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CViewPanInstrument::IsVisible(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = true;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::Activate() { return qvl::STATUS_OK; }
+
+int CViewPanInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
+
+int CViewPanInstrument::GetIcon(const QIcon** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    // Loaded at first use: the instrument is made while the library loads,
+    // before the application exists.
+    if (m_icon.isNull())
+        m_icon = QIcon(":/Resources/DragHand.png");
+    *out = &m_icon;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::GetName(const QString** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_name;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::GetCursor(const QCursor** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_cursor;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::GetOrder(int* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = -100;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::OnKeyEvent(vk::IKeyEvent*, vk::IContext*) { return qvl::STATUS_OK; }
+
+int CViewPanInstrument::GetCurrentCursor(const QCursor** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_currentCursor;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::RenderToImage(vk::IContext*, qvl::IConstImage**, vk::RectF*) { return qvl::STATUS_OK; }
+
+int CViewPanInstrument::IsExclusiveFor(vk::IData*, bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = false;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::StartPan(vk::IDataView3* view, int x, int y)
+{
+    QVL_CHECK_PRECOND(view != nullptr);
+    float shift[2] = {0.0f, 0.0f};
+    view->GetCanvasShift(shift);
+    const float scale = ScaleOf(view);
+    // Kept in screen pixels, with the screen's y axis pointing down.
+    m_savedShift[0] = scale * shift[0];
+    m_savedShift[1] = -(scale * shift[1]);
+    SetCurrentCursor(QCursor(Qt::ClosedHandCursor));
+    m_start[0] = x;
+    m_start[1] = y;
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::MovePan(vk::IDataView3* view, int x, int y)
+{
+    QVL_CHECK_PRECOND(view != nullptr);
+    const float screenX = float(x - m_start[0]) + m_savedShift[0];
+    const float screenY = float(y - m_start[1]) + m_savedShift[1];
+    const float scale = ScaleOf(view);
+    const float shift[2] = {screenX / scale, -(screenY / scale)};
+    view->SetCanvasShift(shift);
+    return qvl::STATUS_OK;
+}
+
+int CViewPanInstrument::EndPan(vk::IDataView3*, int, int)
+{
+    SetCurrentCursor(m_cursor);
+    return qvl::STATUS_OK;
+}
+
+void CViewPanInstrument::SetCurrentCursor(const QCursor& cursor)
+{
+    m_currentCursor = cursor;
+    m_events.Fire(vk::IGUIInstrument2::IID(), "CursorChanged", static_cast<vk::IGUIInstrument2*>(this), nullptr);
+}

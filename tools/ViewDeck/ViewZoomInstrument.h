@@ -1,0 +1,62 @@
+// The "Zoom" instrument: a left-button drag draws a rectangle on the view,
+// and releasing the button zooms the view so that the rectangle fills it.
+#pragma once
+
+#include "Zooms.h"
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Singleton.h>
+#include <vk/IGUIInstrument.h>
+#include <vk/client/IDataView.h>
+
+#include <QCursor>
+#include <QIcon>
+#include <QString>
+
+class CViewZoomInstrument : public vk::IGUIInstrument,
+                            public qvl::Singleton<CViewZoomInstrument, vk::IGUIInstrument>,
+                            public qvl::ObjectImpl {
+public:
+    // A drag shorter than this, in widget pixels along both axes, is a click
+    // that slipped: it zooms nothing.
+    static constexpr int kMinimumDragPixels = 4;
+
+    CViewZoomInstrument();
+
+    QVL_IMPLEMENT_OBJECT(CViewZoomInstrument)
+    int QueryInterface(const char* id, void** out) override;
+
+    int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
+    int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
+    int OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext* context) override;
+    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, UpdatedEvent, "Updated")
+    int IsVisible(bool* out) override;
+    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, ActiveStateChangedEvent, "ActiveStateChanged")
+    int Activate() override;
+    int Deactivate() override;
+    int GetIcon(const QIcon** out) override;
+    int GetName(const QString** out) override;
+    int GetCursor(const QCursor** out) override;
+    int GetOrder(int* out) override;
+
+    // Centres the canvas rectangle between the two corners in the view and
+    // scales it to fill the view, within the zoom steps' range.
+    int ZoomToRect(qvl::IObject* view, const float first[2], const float second[2]);
+
+    // The zoom steps whose range limits the scale; the plug-in's own list.
+    void SetZooms(CZooms* zooms) { m_zooms = zooms; }
+    bool IsDragging() const { return m_state == 1; }
+
+private:
+    void FireUpdated();
+
+    QIcon m_icon;
+    QCursor m_cursor;
+    QString m_name;
+    int m_state = 0;
+    float m_first[2] = {0.0f, 0.0f};
+    float m_second[2] = {0.0f, 0.0f};
+    int m_startPixel[2] = {0, 0};
+    int m_lastPixel[2] = {0, 0};
+    qvl::Ref<CZooms> m_zooms;
+};

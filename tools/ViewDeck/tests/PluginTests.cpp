@@ -1,0 +1,141 @@
+// The plug-in object as an overlay on a real view (wheel zoom through the
+// zoom steps, pan gesture) and the Zoom and Pan tool bar on that view.
+#include "ViewDeckRig.h"
+
+#include "ZoomPanToolbarWidget.h"
+
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace viewdecktest;
+
+namespace {
+
+class PluginTest : public ShownView {
+protected:
+    void SetUp() override
+    {
+        ShownView::SetUp();
+        if (IsSkipped())
+            return;
+        plugin = imports.plugin;
+        qvl::NotifyData added{nullptr, nullptr, nullptr, static_cast<vk::IInternalDataView*>(view.Get()), 0};
+        plugin->OnViewAdded(added);
+        plugin->OnViewActivated(added);
+        ASSERT_EQ(plugin->ActiveView().Get(), View());
+    }
+    void TearDown() override
+    {
+        if (plugin) {
+            // The one process-wide plug-in keeps what the wheel inserted.
+            for (float inserted : {0.8f, 1.2f})
+                plugin->Zooms()->Remove(inserted);
+            qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+            plugin->OnViewActivated(none);
+        }
+    }
+
+    PluginImports imports;
+    qvl::Ref<CDataViewPlugin> plugin;
+};
+
+TEST_F(PluginTest, CtrlWheelStepsTheScaleFromTheScaleTheViewHas)
+{
+    Wheel(120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Scale(), 1.5f);
+    Wheel(240, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Scale(), 3.0f);
+    Wheel(-120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Scale(), 2.0f);
+
+    // 0.8 (after a fit, say) is no step: it joins the list first.
+    View()->SetScale(0.8f);
+    Wheel(120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    Wheel(-120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Scale(), 0.8f);
+    EXPECT_TRUE(plugin->Zooms()->Contains(0.8f, 1e-4f));
+
+    // A second such scale takes its place; a fine wheel makes no step.
+    View()->SetScale(1.2f);
+    Wheel(60, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(Scale(), 1.2f);
+    EXPECT_FALSE(plugin->Zooms()->Contains(0.8f, 1e-4f));
+    EXPECT_EQ(plugin->Zooms()->Steps().size(), 20u);
+}
+
+TEST_F(PluginTest, OnlyCtrlOrTheRightButtonZoom)
+{
+    Wheel(120, Qt::ControlModifier | Qt::ShiftModifier);
+    Wheel(120, Qt::NoModifier);
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    Wheel(120, Qt::NoModifier, Qt::RightButton);
+    EXPECT_FLOAT_EQ(Scale(), 1.5f);
+}
+
+TEST_F(PluginTest, MiddleDragOrShiftRightDragPansTheActiveView)
+{
+    View()->SetScale(2.0f);
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(140, 100));
+    EXPECT_NEAR(Shift().first, 20.0f, 1e-4);
+    Drag(Qt::RightButton, QPoint(100, 100), QPoint(100, 120), Qt::ShiftModifier);
+    EXPECT_NEAR(Shift().second, -10.0f, 1e-4);
+    // Neither a left drag nor a plain right drag pans.
+    Drag(Qt::LeftButton, QPoint(100, 100), QPoint(180, 180));
+    Drag(Qt::RightButton, QPoint(100, 100), QPoint(180, 180));
+    EXPECT_NEAR(Shift().first, 20.0f, 1e-4);
+    EXPECT_NEAR(Shift().second, -10.0f, 1e-4);
+}
+
+TEST_F(PluginTest, ToolbarLabelFollowsTheViewAndItsButtonsActOnIt)
+{
+    CZoomPanToolbarWidget toolbar(nullptr);
+    ASSERT_EQ(toolbar.SetView(View()), 0);
+    EXPECT_EQ(toolbar.PresetsButton()->text(), "100%");
+    EXPECT_EQ(toolbar.ScaleSlider()->value(), -319);
+
+    // Handing the same view again follows it once, not twice.
+    const size_t connections = toolbar.ViewConnectionCount();
+    toolbar.SetView(View());
+    toolbar.SetView(View());
+    EXPECT_EQ(toolbar.ViewConnectionCount(), connections);
+
+    // A change made elsewhere moves the label and is not written back.
+    Wheel(120, Qt::ControlModifier);
+    Deliver();
+    EXPECT_EQ(toolbar.PresetsButton()->text(), "150%");
+    EXPECT_FLOAT_EQ(Scale(), 1.5f);
+
+    QAction* third = toolbar.PresetsMenu()->actions().at(3);
+    EXPECT_EQ(third->text(), "33%");
+    third->trigger();
+    EXPECT_FLOAT_EQ(Scale(), 0.33f);
+    Deliver();
+    EXPECT_EQ(toolbar.PresetsButton()->text(), "33%");
+
+    const float shifted[2] = {7.0f, -3.0f};
+    View()->SetCanvasShift(shifted);
+    QTest::mousePress(toolbar.ResetButton(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    EXPECT_EQ(Shift(), std::make_pair(0.0f, 0.0f));
+
+    QTest::mousePress(toolbar.FitButton(), Qt::LeftButton);
+    // The 200 x 100 layer fits the widget: the width decides.
+    int viewport[4] = {0, 0, 0, 0};
+    View()->GetViewport(nullptr, viewport);
+    EXPECT_NEAR(Scale(), std::min(viewport[2] / 200.0f, viewport[3] / 100.0f), 1e-3);
+}
+
+TEST_F(PluginTest, ToolbarWithoutAViewDoesNothing)
+{
+    CZoomPanToolbarWidget toolbar(nullptr);
+    EXPECT_EQ(toolbar.SetView(nullptr), -7);
+    toolbar.ScaleSlider()->setValue(500);
+    toolbar.PresetsMenu()->actions().at(0)->trigger();
+    QTest::mousePress(toolbar.ResetButton(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The plug-in on a real view tab: its Zoom and Pan tool bar, and locking the
+// tab's views (the lock flag and lock object in the tab's user data, the
+// change event, copying scale and canvas shift from the active view, and
+// exchangeable synchronisers).
+#include "TabsWiring.h"
+
+#include "DataViewPlugin.h"
+#include "StandartLockSynchronizer.h"
+
+#include "ZoomPanToolbarWidget.h"
+#include "tabs/ViewTabsArea.h"
+
+#include <QPointer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tabstest;
+
+namespace {
+
+// Counts its calls and copies nothing.
+class CCountingSynchronizer : public vk::ILockViewSynchronizer, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CCountingSynchronizer)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::ILockViewSynchronizer>(vk::ILockViewSynchronizer::IID(), this),
+                                    qvl::QueryPart<vk::ILockViewSynchronizer>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::ILockViewSynchronizer>(qvl::IObjectBase::IID(), this)});
+    }
+    int Synchronize(qvl::IObject*, vk::IViewTab*) override
+    {
+        ++calls;
+        return 0;
+    }
+    int calls = 0;
+};
+
+class TabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDataViewPlugin::GetInstance(&plugin);
+        plugin->SetImport(
+            "VariantFactory",
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(qvl::VariantFactory::Instance().Get())).Get());
+        plugin->ViewsLockStateChanged(events.Get(), 0, true);
+        views.emplace_back(new CTestView);
+        ASSERT_EQ(area->AddTab(views.back()->View()), 0);
+        area->GetTab(0, tab.OutParam());
+        // Four views: the first and three made by the tab.
+        qvl::QueryRef<vk::IViewTab3>(tab.Get())->SetViewLayoutType(2);
+        ASSERT_EQ(tab->GetViewsCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            At(i)->scale = 1.0f + i;
+        tab->ActivateView(At(0)->View());
+    }
+    void TearDown() override
+    {
+        plugin->ViewsLockStateChanged(events.Get(), 0, false);
+        plugin->ReleaseImports();
+        area->RemoveAllTabs();
+    }
+    CTestView* At(int index)
+    {
+        qvl::Ref<qvl::IObject> view;
+        tab->GetView(index, view.OutParam());
+        return static_cast<CTestView*>(qvl::QueryRef<vk::IInternalDataView>(view.Get()).Get());
+    }
+    static void Deliver()
+    {
+        for (int i = 0; i < 3; ++i) {
+            qvl::PumpNotificationMessages();
+            QCoreApplication::processEvents();
+        }
+    }
+    bool Locked()
+    {
+        bool locked = true;
+        EXPECT_EQ(plugin->GetViewLockState(tab.Get(), &locked), 0);
+        return locked;
+    }
+
+    TabsWiring wiring;
+    qvl::Ref<CViewTabsArea> area{new CViewTabsArea};
+    qvl::Ref<CEventLog> events{new CEventLog};
+    std::vector<qvl::Ref<CTestView>> views;
+    qvl::Ref<vk::IViewTab> tab;
+    qvl::Ref<CDataViewPlugin> plugin;
+};
+
+TEST_F(TabTest, LockingCopiesTheActiveViewsScaleAndShiftAtOnce)
+{
+    EXPECT_FALSE(Locked());
+    qvl::Ref<qvl::IUserDataContainer> data = qvl::QueryRef<qvl::IUserDataContainer>(tab.Get());
+    EXPECT_TRUE(data->GetUserDataRef<qvl::IObject>(CViewLocker::LockerKey().c_str()));
+
+    At(0)->shift[0] = 4.0f;
+    At(0)->shift[1] = -2.0f;
+    ASSERT_EQ(plugin->SetViewLockState(tab.Get(), true), 0);
+    EXPECT_TRUE(Locked());
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(At(i)->scale, 1.0f) << i;
+        EXPECT_FLOAT_EQ(At(i)->shift[0], 4.0f) << i;
+        EXPECT_FLOAT_EQ(At(i)->shift[1], -2.0f) << i;
+    }
+    EXPECT_EQ(events->Count("ViewsLockStateChanged"), 1);
+    // The same state again raises nothing.
+    EXPECT_EQ(plugin->SetViewLockState(tab.Get(), true), 0);
+    EXPECT_EQ(events->Count("ViewsLockStateChanged"), 1);
+}
+
+TEST_F(TabTest, ALockedTabFollowsTheActiveViewAndOnlyIt)
+{
+    plugin->SetViewLockState(tab.Get(), true);
+    // A zoom of the active view reaches the others through the message loop.
+    At(0)->scale = 6.0f;
+    At(0)->Fire(vk::IDataView2::IID(), "ScaleChanged", nullptr);
+    EXPECT_FLOAT_EQ(At(1)->scale, 1.0f);
+    Deliver();
+    EXPECT_FLOAT_EQ(At(1)->scale, 6.0f);
+    EXPECT_FLOAT_EQ(At(3)->scale, 6.0f);
+
+    // A zoom of another view changes nothing.
+    At(2)->scale = 9.0f;
+    At(2)->Fire(vk::IDataView2::IID(), "ScaleChanged", nullptr);
+    Deliver();
+    EXPECT_FLOAT_EQ(At(1)->scale, 6.0f);
+
+    // Another active view becomes the source at once.
+    tab->ActivateView(At(2)->View());
+    EXPECT_FLOAT_EQ(At(0)->scale, 9.0f);
+    EXPECT_FLOAT_EQ(At(1)->scale, 9.0f);
+
+    // Unlocked, nothing is copied any more.
+    plugin->SetViewLockState(tab.Get(), false);
+    EXPECT_EQ(events->Count("ViewsLockStateChanged"), 2);
+    At(2)->scale = 2.5f;
+    At(2)->Fire(vk::IDataView2::IID(), "CanvasShiftChanged", nullptr);
+    Deliver();
+    EXPECT_FLOAT_EQ(At(0)->scale, 9.0f);
+}
+
+TEST_F(TabTest, ASynchroniserReplacesTheCopyingAndNullRestoresIt)
+{
+    qvl::Ref<CCountingSynchronizer> counting(new CCountingSynchronizer);
+    ASSERT_EQ(plugin->SetLockSynchronizer(tab.Get(), counting.Get()), 0);
+    plugin->SetViewLockState(tab.Get(), true);
+    EXPECT_EQ(counting->calls, 1);
+    EXPECT_FLOAT_EQ(At(1)->scale, 2.0f);
+
+    ASSERT_EQ(plugin->SetLockSynchronizer(tab.Get(), nullptr), 0);
+    At(0)->Fire(vk::IDataView2::IID(), "ScaleChanged", nullptr);
+    Deliver();
+    EXPECT_EQ(counting->calls, 1);
+    EXPECT_FLOAT_EQ(At(1)->scale, 1.0f);
+}
+
+TEST_F(TabTest, ServicesRefuseAMissingTab)
+{
+    bool locked = false;
+    EXPECT_EQ(plugin->SetViewLockState(nullptr, true), -7);
+    EXPECT_EQ(plugin->GetViewLockState(nullptr, &locked), -7);
+    EXPECT_EQ(plugin->GetViewLockState(tab.Get(), nullptr), -7);
+    EXPECT_EQ(plugin->SetLockSynchronizer(nullptr, nullptr), -4);
+    qvl::Ref<CStandartLockSynchronizer> standard(new CStandartLockSynchronizer);
+    EXPECT_EQ(standard->Synchronize(nullptr, tab.Get()), -4);
+    EXPECT_EQ(standard->Synchronize(At(0)->View(), nullptr), -4);
+    EXPECT_EQ(events->Count("ViewsLockStateChanged"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabTest, EachActivationOfATabGivesItOneFreshToolbar)
+{
+    qvl::NotifyData activated{nullptr, nullptr, nullptr, tab.Get(), 0};
+    plugin->OnTabActivated(activated);
+    QPointer<QWidget> first = plugin->ZoomPanToolbar();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(qobject_cast<CZoomPanToolbarWidget*>(first.data()));
+    QWidget* tabWidget = nullptr;
+    tab->GetWidget(&tabWidget);
+    EXPECT_TRUE(tabWidget->isAncestorOf(first));
+
+    plugin->OnTabActivated(activated);
+    QPointer<QWidget> second = plugin->ZoomPanToolbar();
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(second);
+
+    // The lock button shows and sets the tab's lock state.
+    auto* lock = second->findChild<QToolButton*>("toolButtonLockViews");
+    lock->setChecked(true);
+    EXPECT_TRUE(Locked());
+    EXPECT_FLOAT_EQ(At(1)->scale, 1.0f);
+
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    plugin->OnTabActivated(none);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(plugin->ZoomPanToolbar(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "VideoPlayToolbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* Button(QWidget* parent, const char* name, QAction* action)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIconSize(QSize(24, 24));
+    button->setText("...");
+    button->setDefaultAction(action);
+    return button;
+}
+
+}  // namespace
+
+CVideoPlayToolbar::CVideoPlayToolbar(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
+    : CPlayControls(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName("CVideoPlayToolbar");
+    resize(137, 22);
+    setWindowTitle(tr("CVideoPlayToolbar"));
+    if (!Attach(view, layer))
+        return;
+    MakeActions(false);
+    auto* row = new QHBoxLayout(this);
+    row->setObjectName("horizontalLayout");
+    row->setSpacing(2);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Button(this, "toolButtonFrameBackward", m_frameBackward));
+    QToolButton* play = Button(this, "toolButtonPlayPause", m_playPause);
+    play->setCheckable(true);
+    row->addWidget(play);
+    row->addWidget(Button(this, "toolButtonFrameForward", m_frameForward));
+    m_labelFrame = new QLabel("1000000", this);
+    m_labelFrame->setObjectName("labelFrame");
+    m_labelFrame->setMinimumSize(50, 0);
+    row->addWidget(m_labelFrame);
+
+    qvl::Ref<vk::IVideoDataViewState> state;
+    if (m_controller.Get() != nullptr && m_controller.Get()->GetViewState(state.OutParam()) >= 0)
+        UpdateFromState(state.Get());
+    UpdateFrameText();
+    Connect();
+}
+
+void CVideoPlayToolbar::ShowFrameText(const QString& text)
+{
+    if (m_labelFrame != nullptr)
+        m_labelFrame->setText(text);
+}

@@ -1,0 +1,191 @@
+#include "VideoPlayWidget.h"
+
+#include "VideoPlugin.h"
+
+#include <QSliderEx.h>
+
+#include <vk/IVideoData.h>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QToolButton* Button(QWidget* parent, const char* name, QAction* action)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setIconSize(QSize(24, 24));
+    button->setText("...");
+    if (action != nullptr)
+        button->setDefaultAction(action);
+    return button;
+}
+
+}  // namespace
+
+int VideoPlayWidget::DisplayDigits(int frameCount)
+{
+    int digits = 1;
+    for (int n = std::max(frameCount, 0); n >= 10; n /= 10)
+        ++digits;
+    return std::max(2 * digits + 1, 9);
+}
+
+VideoPlayWidget::VideoPlayWidget(vk::IDataView2* view, vk::IVideoDataViewLayer* layer, QWidget* parent)
+    : CPlayControls(parent)
+{
+    resize(321, 111);
+    setWindowTitle(tr("VideoPlayWidget"));
+    if (!Attach(view, layer))
+        return;
+    setObjectName("VideoPlay");
+    MakeActions(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout");
+    column->setSpacing(6);
+    column->setContentsMargins(11, 11, 11, 11);
+    auto* first = new QHBoxLayout();
+    first->setObjectName("horizontalLayout_3");
+    first->setSpacing(6);
+    m_slider = new QSliderEx(this);
+    m_slider->setObjectName("sldFrame");
+    m_slider->setMaximum(10);
+    m_slider->setOrientation(Qt::Horizontal);
+    first->addWidget(m_slider);
+    m_reset = Button(this, "toolButtonResetFrame", nullptr);
+    m_reset->setIcon(QIcon(":/Video/Resources/Video/Reset.png"));
+    first->addWidget(m_reset);
+    column->addLayout(first);
+
+    auto* second = new QHBoxLayout();
+    second->setObjectName("horizontalLayout");
+    second->setSpacing(6);
+    auto* frame = new QFrame(this);
+    frame->setObjectName("frame");
+    frame->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto* buttons = new QHBoxLayout(frame);
+    buttons->setObjectName("horizontalLayout_2");
+    buttons->setSpacing(6);
+    buttons->setContentsMargins(11, 11, 11, 11);
+    buttons->addWidget(Button(frame, "toolButtonFrameBackward", m_frameBackward));
+    QToolButton* play = Button(frame, "toolButtonPlayPause", m_playPause);
+    play->setCheckable(true);
+    buttons->addWidget(play);
+    buttons->addWidget(Button(frame, "toolButtonFrameForward", m_frameForward));
+    second->addWidget(frame);
+    m_lcd = new QLCDNumber(this);
+    m_lcd->setObjectName("lcdNumber");
+    m_lcd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_lcd->setSegmentStyle(QLCDNumber::Flat);
+    second->addWidget(m_lcd);
+    column->addLayout(second);
+
+    // Without the menu the panel shows its controls, which do nothing.
+    QVL_ASSERT_AND_RETURN_IF_FAILED(createMenuEntries());
+
+    connect(m_slider, &QSlider::sliderMoved, this, &VideoPlayWidget::onFrameSliderChanged);
+    connect(m_slider, &QSlider::valueChanged, this, &VideoPlayWidget::onFrameSliderChanged);
+    const int count = m_controller.Get()->GetFrameNumber();
+    m_slider->setRange(0, std::max(count - 1, 0));
+    connect(m_reset, &QToolButton::clicked, this, &VideoPlayWidget::OnResetFrameClicked);
+    m_lcd->setDigitCount(DisplayDigits(count));
+
+    qvl::Ref<vk::IVideoDataViewState> state;
+    if (m_controller.Get()->GetViewState(state.OutParam()) >= 0)
+        UpdateFromState(state.Get());
+    UpdateFrameText();
+    Connect();
+}
+
+VideoPlayWidget::~VideoPlayWidget() { removeMenuEntries(); }
+
+int VideoPlayWidget::createMenuEntries()
+{
+    bool created = false;
+    QMenu* menu = CVideoPlugin::GetVideoMenu(&created);
+    QVL_RETURN_FAIL_IF_NULL(menu);
+    if (created)
+        m_menu = menu;
+    m_separator = menu->addSeparator();
+    menu->addAction(m_playPause);
+    menu->addAction(m_frameBackward);
+    menu->addAction(m_frameForward);
+    return qvl::STATUS_OK;
+}
+
+void VideoPlayWidget::removeMenuEntries()
+{
+    // The actions are the panel's own and leave the menu with it; the
+    // separator is the menu's.
+    delete m_separator.data();
+    if (m_menu)
+        delete m_menu.data();
+    m_menu = nullptr;
+}
+
+void VideoPlayWidget::WriteFromState(vk::IVideoDataViewState* state)
+{
+    CPlayControls::WriteFromState(state);
+    if (m_slider != nullptr)
+        m_slider->setValue(state->GetBaseFrame());
+}
+
+void VideoPlayWidget::ShowFrameText(const QString& text)
+{
+    if (m_lcd != nullptr)
+        m_lcd->display(text);
+}
+
+void VideoPlayWidget::OnFrameIndex(int index)
+{
+    QMutexLocker lock(&m_mutex);
+    m_updating = true;
+    m_slider->setValue(index);
+    m_updating = false;
+}
+
+void VideoPlayWidget::OnFrameNumber(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool blocked = blockSignals(true);
+    // A value clamped by the new bound reaches the layer through the slot.
+    m_slider->setMaximum(std::max(count - 1, 0));
+    blockSignals(blocked);
+}
+
+void VideoPlayWidget::onFrameSliderChanged(int value)
+{
+    ChangeState([value](vk::IVideoDataViewState* state) { state->SetBaseFrame(value, false); });
+}
+
+void VideoPlayWidget::OnResetFrameClicked()
+{
+    qvl::Ref<vk::IDataViewLayer> layer = m_layer.Lock();
+    if (!layer)
+        return;
+    qvl::Ref<vk::IData> data;
+    layer->GetData(data.OutParam());
+    qvl::Ref<vk::IVideoData6> video = qvl::QueryRef<vk::IVideoData6>(data.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(video);
+    int shift = 0;
+    video->GetMonoFramesShift(&shift);
+    // The reset works even while the controls write themselves.
+    const bool updating = m_updating;
+    m_updating = false;
+    ChangeState([shift](vk::IVideoDataViewState* state) {
+        state->SetBaseFrame(shift, false);
+        state->SetPlay(false);
+    });
+    m_updating = updating;
+}

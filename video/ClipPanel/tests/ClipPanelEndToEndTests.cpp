@@ -1,0 +1,185 @@
+// The video controls in the real program under Xvfb: movies whose frames
+// carry their own number, opened from the command line, driven with real
+// keys and clicks by the test driver plug-in, whose "REPORT" lines say what
+// the panels, the tool bar and the views show.
+#include "Installation.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every plug-in the build made and the driver; where the build has no data
+// view controls, a stand-in for their lock flag of view tabs.
+class ClipInstallation : public qvltest::Installation {
+public:
+    explicit ClipInstallation(const fs::path& root) : qvltest::Installation(root)
+    {
+        fs::create_directories(Root() / "config");
+        fs::create_directories(Root() / "tmp");
+        AddAllPlugins();
+        AddFixture(QVL_FIXTURE_DIR, "ClipPanelDriver");
+        if (!fs::exists(BinDir() / "plugins" / "ViewDeck.qvllib"))
+            AddFixture(QVL_FIXTURE_DIR, "ClipPanelLockStandIn");
+        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Link>
+    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
+    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
+  </Link>
+  <Config>
+    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
+    <values>
+      <key name="AppTitle" value="FacetDesk under test"/>
+    </values>
+  </Config>
+</qvlconfig>
+)");
+    }
+
+    qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
+    {
+        const std::string root = Root().string();
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
+                                   root + "/cache' TMPDIR='" + root + "/tmp' CLIPPANEL_TEST_SCENARIO=" + scenario +
+                                   " " + env + " timeout -k 5 60 ./FacetDesk " + args + " 2>&1");
+    }
+};
+
+// A movie of `frames` frames at 10 frames a second, each showing its number.
+std::string IndexMovie(const qvltest::ScratchFolder& folder, const std::string& name, int frames)
+{
+    const char* source = std::getenv("QVL_SOURCE_DIR");
+    const char* python = std::getenv("CLIPPANEL_PYTHON");
+    const std::string path = (folder / name).string();
+    const std::string command = std::string(python != nullptr && *python ? python : "python3") + " '" +
+                                (source ? source : ".") + "/data/ClipSource/tests/make_index_movie.py' '" + path +
+                                "' 320 96 " + std::to_string(frames) + " 10";
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+// The REPORT lines of a run, by their first word.
+std::map<std::string, std::string> Reports(const std::string& output)
+{
+    std::map<std::string, std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("REPORT ", 0) != 0)
+            continue;
+        const std::string rest = line.substr(7);
+        const size_t space = rest.find(' ');
+        found[rest.substr(0, space)] = space == std::string::npos ? "" : rest.substr(space + 1);
+    }
+    return found;
+}
+
+class ClipPanelEndToEnd : public ::testing::Test {
+protected:
+    qvltest::ScratchFolder scratch{"clippanel"};
+    ClipInstallation install{scratch / "install"};
+};
+
+TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
+{
+    const std::string movie = IndexMovie(scratch, "index.mp4", 30);
+    ASSERT_FALSE(movie.empty());
+    const qvltest::CommandResult run = install.Run("controls", "'" + movie + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
+    // The play panel's entries, then the source panel's.
+    EXPECT_EQ(reports["menu"], "|&Play/Pause;Frame &Backward;Frame &Forward;|Split type;Round;Half Time;")
+        << run.output;
+    EXPECT_EQ(reports["start"], "index=0 lcd=1");
+    EXPECT_EQ(reports["ctrl-right"], "index=1 lcd=2 text=2");
+    // Space plays (the button shows it) and pauses again, where the display
+    // shows the frame reached.
+    EXPECT_EQ(reports["reset"], "index=0 playing=0");
+    EXPECT_EQ(reports["play"], "advanced=1 checked=1");
+    EXPECT_EQ(reports["pause"], "stays=1 lcd-matches=1");
+    // The tool bar steps back one frame and its label shows the frame text.
+    // A step back also turns the playing direction back, a step forward
+    // forward again.
+    const std::string back = reports["toolbar-back"];
+    EXPECT_EQ(back.substr(0, 9), "moved=-1 ") << back;
+    const size_t label = back.find("label=") + 6;
+    const size_t text = back.find(" text=") + 6;
+    EXPECT_EQ(back.substr(label, text - 6 - label), back.substr(text, back.find(" back=") - text)) << back;
+    EXPECT_EQ(back.substr(back.find(" back=")), " back=1 then-forward=1");
+    EXPECT_EQ(reports["slider"], "index=7 lcd=8");
+    // Stepped on a worker thread: the panel learns of it on the GUI thread,
+    // after the step, not inside it.
+    EXPECT_EQ(reports["worker-step"], "lcd-before=8 lcd-after=9");
+    EXPECT_EQ(reports["half"], "frames-before=30 frames=16 state-round=1 state-half=1 panel-round=1 round-enabled=1");
+}
+
+TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
+{
+    const std::string movie = IndexMovie(scratch, "hundred.mp4", 100);
+    ASSERT_FALSE(movie.empty());
+    const qvltest::CommandResult run = install.Run("instrument", "'" + movie + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
+    EXPECT_EQ(reports["before-movie"], "found=1 visible=0") << run.output;
+    EXPECT_EQ(reports["with-movie"], "visible=1 exclusive=1");
+    // From frame 5: 10 pixels right, then 30 left (clamped at the first frame).
+    EXPECT_EQ(reports["drag"], "right=15 left=0 back=1");
+    EXPECT_EQ(reports["drag-end"], "handled=1 right-button-handled=0");
+    // With round, 3 pixels left from frame 1 wraps to the end.
+    EXPECT_EQ(reports["round-drag"], "index=98");
+    // A playing movie pauses for the drag and plays on in its direction.
+    EXPECT_EQ(reports["playing-drag"], "paused=1 resumed=1 back=1");
+    // Modifiers or buttons leave the wheel alone; delta 0 steps back.
+    EXPECT_EQ(reports["wheel"], "ctrl=10 button=10 zero=9h up=10h");
+    EXPECT_EQ(reports["empty-tab"], "panel=0 toolbar=0 menu=0 visible=0");
+}
+
+TEST_F(ClipPanelEndToEnd, MovieDroppedOnAViewPlays)
+{
+    const std::string first = IndexMovie(scratch, "first.mp4", 30);
+    const std::string dropped = IndexMovie(scratch, "dropped.mp4", 30);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(dropped.empty());
+    const qvltest::CommandResult run = install.Run("drop", "'" + first + "'", "CLIPPANEL_DROP_FILE='" + dropped + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
+    // Space now plays the dropped movie, not the first one.
+    EXPECT_EQ(reports["dropped"], "layer=1 played=1 first-still=1") << run.output;
+}
+
+TEST_F(ClipPanelEndToEnd, LockedTabMovesTheSecondMovieWithTheFirst)
+{
+    const std::string first = IndexMovie(scratch, "first.mp4", 30);
+    const std::string second = IndexMovie(scratch, "second.mp4", 12);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    const qvltest::CommandResult run = install.Run("locked", "'" + first + "' '" + second + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(reports.count("done"), 1u) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
+    EXPECT_EQ(reports["unlocked"], "master=3 slave=1") << run.output;
+    // Locking aligns at once; every step of the master then moves the slave.
+    EXPECT_EQ(reports["locked"], "master=3 slave=3");
+    EXPECT_EQ(reports["step"], "master=4 slave=4");
+    EXPECT_EQ(reports["played"], "same=1 slave-playing=0");
+    // Beyond the shorter movie's end the slave keeps its frame, and follows
+    // again once the master is back in its range.
+    const std::string beyond = reports["beyond"];
+    EXPECT_EQ(beyond.substr(0, 10), "master=21 ") << beyond;
+    EXPECT_LE(std::stoi(beyond.substr(beyond.find("slave=") + 6)), 12) << beyond;
+    EXPECT_EQ(reports["back-in-range"], "master=5 slave=5");
+    // Unlocked: a lock change of another tab leaves the slave alone.
+    EXPECT_EQ(reports["other-tab"], "master=6 slave=5");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The "Video Play" panel and the main window's "Video" menu over a stand-in
+// video layer with the real view state, the plug-in reaching a real main
+// window through a stand-in application.
+#include "HostDouble.h"
+#include "SettingsWidgetQT.h"
+#include "TestApplication.h"
+#include "TestProxy.h"
+#include "TestViews.h"
+#include "VideoDoubles.h"
+#include "VideoPlayWidget.h"
+#include "VideoPlugin.h"
+
+#include <QSliderEx.h>
+#include <VariantFactory.h>
+
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace cliptest;
+
+class CWindowHost : public shelltest::CHostDouble {
+public:
+    int GetMainWindow(QMainWindow** out) override
+    {
+        *out = window;
+        return window != nullptr ? 0 : -1;
+    }
+    QMainWindow* window = nullptr;
+};
+
+class PlayPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        qvl::platform::CreateThreadMessageQueue();
+        window = std::make_unique<QMainWindow>();
+        window->menuBar()->addMenu("File")->setObjectName("menuFile");
+        window->menuBar()->addMenu("Help")->setObjectName("menuHelp");
+        host = new CWindowHost;
+        host->window = window.get();
+        CVideoPlugin::GetInstance(&plugin);
+        plugin->SetImport("Application", Ref<qvl::IObject>(new shelltest::CProxy(host.Get())).Get());
+        view = new tabstest::CTestView;
+        controller = Movie(30, 0);
+        layer = new CLayer(controller.Get());
+    }
+    void TearDown() override { plugin->ReleaseImports(); }
+    vk::IVideoDataViewLayer1* Layer() { return layer.Get(); }
+    QMenu* VideoMenu() { return window->menuBar()->findChild<QMenu*>("menuVideo"); }
+
+    std::unique_ptr<QMainWindow> window;
+    Ref<CWindowHost> host;
+    Ref<CVideoPlugin> plugin;
+    Ref<tabstest::CTestView> view;
+    Ref<CController> controller;
+    Ref<CLayer> layer;
+};
+
+std::vector<std::string> Entries(QMenu* menu)
+{
+    std::vector<std::string> texts;
+    for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>())
+        texts.push_back(action->isSeparator() ? "|" : action->text().toStdString());
+    return texts;
+}
+
+TEST_F(PlayPanel, VideoMenuStandsBeforeHelpAndGoesWithThePanelThatMadeIt)
+{
+    auto play = std::make_unique<VideoPlayWidget>(view->View(), Layer());
+    auto source = std::make_unique<SettingsWidgetQT>(view->View(), Layer());
+    QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 3);
+    EXPECT_EQ(bar[1]->menu(), VideoMenu());
+    EXPECT_EQ(Entries(VideoMenu()), (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward",
+                                                              "|", "Split type", "Round", "Half Time"}));
+    // The keys of the play commands.
+    EXPECT_EQ(play->PlayPauseAction()->shortcut(), QKeySequence("Space"));
+    EXPECT_EQ(play->FrameForwardAction()->shortcut(), QKeySequence("Ctrl+Right"));
+    EXPECT_EQ(play->FrameBackwardAction()->shortcut(), QKeySequence("Ctrl+Left"));
+
+    // The source panel's entries leave with it; the menu with its maker.
+    source->removeMenuEntries();
+    EXPECT_EQ(Entries(VideoMenu()),
+              (std::vector<std::string>{"|", "&Play/Pause", "Frame &Backward", "Frame &Forward"}));
+    play->removeMenuEntries();
+    EXPECT_EQ(VideoMenu(), nullptr);
+}
+
+TEST_F(PlayPanel, PanelsRebuiltOnAMenuTheyDidNotMakeLeaveNothingBehind)
+{
+    QMenu* own = window->menuBar()->addMenu("Video");
+    own->setObjectName("menuVideo");
+    for (int round = 0; round < 2; ++round) {
+        auto play = std::make_unique<VideoPlayWidget>(view->View(), Layer());
+        auto source = std::make_unique<SettingsWidgetQT>(view->View(), Layer());
+        EXPECT_EQ(Entries(own).size(), 8u) << round;
+        play->removeMenuEntries();
+        source->removeMenuEntries();
+    }
+    EXPECT_EQ(VideoMenu(), own) << "a menu the panels found stays";
+    EXPECT_TRUE(Entries(own).empty());
+}
+
+TEST_F(PlayPanel, DisplayHasRoomForTwoFrameNumbers)
+{
+    const struct {
+        int frames, digits;
+    } cases[] = {{99, 9}, {12345, 11}, {0, 9}, {1000000, 15}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VideoPlayWidget::DisplayDigits(c.frames), c.digits) << c.frames;
+}
+
+TEST_F(PlayPanel, SliderSeeksAndAShorterMovieClampsIt)
+{
+    VideoPlayWidget play(view->View(), Layer());
+    EXPECT_EQ(play.FrameSlider()->maximum(), 29);
+    play.FrameSlider()->setValue(20);
+    qvl::PumpNotificationMessages();
+    EXPECT_EQ(controller->index, 20);
+
+    // Half the frames: the slider's new bound clamps it, and the clamped
+    // frame reaches the layer.
+    Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    Ref<qvl::IVariant> count;
+    variants->CreateInt(16, count.OutParam());
+    controller->frames = 16;
+    controller->Events().Fire(vk::IVideoDataController::IID(), "FrameNumberChanged",
+                              static_cast<vk::IVideoDataController2*>(controller.Get()), count.Get());
+    qvl::PumpNotificationMessages();
+    EXPECT_EQ(play.FrameSlider()->maximum(), 15);
+    EXPECT_EQ(controller->index, 15);
+}
+
+TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)
+{
+    Ref<CLayer> bare(new CLayer(nullptr));
+    VideoPlayWidget play(view->View(), bare.Get());
+    EXPECT_FALSE(play.IsWired());
+    EXPECT_EQ(play.FrameSlider(), nullptr);
+    EXPECT_EQ(VideoMenu(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The "Video Source" panel over a stand-in video layer with the real view
+// state: what a state shows in the form, what the controls write, and Half
+// Time switching Round on as the view state does. The panel learns of every
+// applied state through the GUI thread's queue, drained here.
+#include "SettingsWidgetQT.h"
+#include "TestApplication.h"
+#include "TestViews.h"
+#include "VideoDoubles.h"
+
+#include <QSliderEx.h>
+
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace cliptest;
+
+class SourcePanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        qvl::platform::CreateThreadMessageQueue();
+        view = new tabstest::CTestView;
+    }
+    // A panel for a movie of `frames` frames whose state `prepare` sets up.
+    void Open(int frames, const std::function<void(vk::IVideoDataViewState*)>& prepare = {})
+    {
+        controller = Movie(frames, 0);
+        if (prepare)
+            prepare(controller->state.Get());
+        layer = new CLayer(controller.Get());
+        panel = std::make_unique<SettingsWidgetQT>(view->View(), static_cast<vk::IVideoDataViewLayer1*>(layer.Get()));
+    }
+    void Deliver() { qvl::PumpNotificationMessages(); }
+    vk::IVideoDataViewState* State() { return controller->state.Get(); }
+
+    Ref<tabstest::CTestView> view;
+    Ref<CController> controller;
+    Ref<CLayer> layer;
+    std::unique_ptr<SettingsWidgetQT> panel;
+};
+
+TEST_F(SourcePanel, StateShowsInTheFormWithoutBeingWrittenBack)
+{
+    struct Case {
+        int split;
+        bool fromMovie;
+        const char* checked;  // object name of the checked split button, or ""
+        bool othersEnabled;
+        bool shiftRow;
+    } cases[] = {{-1, false, "", true, false},
+                 {1, true, "radSideBySide", false, false},
+                 {2, false, "radFrameShift", true, true},
+                 {3, false, "radOverUnder", true, false}};
+    for (const Case& c : cases) {
+        Open(21, [&](vk::IVideoDataViewState* s) { s->SetSplitType(c.split, c.fromMovie)->SetFps(100); });
+        std::string checked;
+        bool othersEnabled = true;
+        for (QRadioButton* radio : {panel->radMono, panel->radSideBySide, panel->radFrameShift, panel->radOverUnder}) {
+            if (radio->isChecked())
+                checked += radio->objectName().toStdString();
+            else
+                othersEnabled = othersEnabled && radio->isEnabled();
+        }
+        EXPECT_EQ(checked, c.checked) << c.split;
+        EXPECT_EQ(othersEnabled, c.othersEnabled) << c.split;
+        EXPECT_EQ(panel->widgetFramesShift->isEnabled(), c.shiftRow) << c.split;
+        // The spin box holds the rate within its range; the state keeps its own.
+        EXPECT_EQ(panel->txtFPS->value(), 80);
+        EXPECT_EQ(State()->GetFps(), 100);
+        EXPECT_EQ(layer->applied, 0) << "showing a state writes nothing";
+    }
+}
+
+TEST_F(SourcePanel, ControlsWriteTheStateAndShowWhatItKept)
+{
+    Open(21);
+    panel->radFrameShift->click();
+    Deliver();
+    EXPECT_EQ(State()->GetSplitType(), 2);
+    EXPECT_TRUE(panel->widgetFramesShift->isEnabled());
+
+    panel->sldFrameShift->setValue(-7);
+    Deliver();
+    EXPECT_EQ(State()->GetMonoFramesShift(), -7);
+    EXPECT_EQ(panel->lblFrameShift->text(), "-7");
+    // 21 frames allow a shift of 20 at most: the state keeps 20 and the
+    // slider and its label follow it.
+    panel->sldFrameShift->setValue(30);
+    Deliver();
+    EXPECT_EQ(State()->GetMonoFramesShift(), 20);
+    EXPECT_EQ(panel->sldFrameShift->value(), 20);
+    EXPECT_EQ(panel->lblFrameShift->text(), "20");
+
+    panel->txtFPS->setValue(33);
+    Deliver();
+    EXPECT_EQ(State()->GetFps(), 33);
+}
+
+TEST_F(SourcePanel, HalfTimeSwitchesRoundOnAndRoundStaysFree)
+{
+    Open(21, [](vk::IVideoDataViewState* s) { s->SetRound(false); });
+    panel->chkHalf->click();
+    Deliver();
+    EXPECT_TRUE(State()->GetHalfTime());
+    EXPECT_TRUE(State()->GetRound());
+    EXPECT_TRUE(panel->chkRound->isChecked());
+    EXPECT_TRUE(panel->chkRound->isEnabled());
+    // Round can be switched off while Half Time stays on ...
+    panel->chkRound->click();
+    Deliver();
+    EXPECT_FALSE(State()->GetRound());
+    EXPECT_TRUE(State()->GetHalfTime());
+    // ... and switching Half Time off leaves Round as it is.
+    panel->chkRound->click();
+    panel->chkHalf->click();
+    Deliver();
+    EXPECT_FALSE(State()->GetHalfTime());
+    EXPECT_TRUE(State()->GetRound());
+    EXPECT_TRUE(panel->chkRound->isChecked());
+}
+
+TEST_F(SourcePanel, HalfTimeTakenFromTheMovieCannotBeChanged)
+{
+    Open(21, [](vk::IVideoDataViewState* s) { s->SetHalfTime(true, true); });
+    EXPECT_TRUE(panel->chkHalf->isChecked());
+    EXPECT_FALSE(panel->chkHalf->isEnabled());
+}
+
+TEST_F(SourcePanel, NothingIsWrittenOnceTheMenuEntriesAreGone)
+{
+    Open(21);
+    panel->removeMenuEntries();
+    panel->radOverUnder->click();
+    panel->chkHalf->click();
+    Deliver();
+    EXPECT_EQ(layer->applied, 0);
+}
+
+}  // namespace
