@@ -28,7 +28,6 @@
 #include <config/IConfig.h>
 #include <vk/IData.h>
 #include <vk/ILaunchArgs.h>
-#include <vk/server/IFramePileFactory.h>
 #include <vk/stereo/IStereoModeSetter.h>
 
 #ifdef SHELL_VIEWS_HAVE_FRAME_PILES
