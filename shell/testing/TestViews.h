@@ -8,6 +8,7 @@
 #include <vk/IData.h>
 #include <vk/client/IDataView.h>
 
+#include <Collection.h>
 #include <String.h>
 
 #include <qvl/helpers/Ref.h>
@@ -273,8 +274,19 @@ public:
 
     TABSTEST_STUB(int GetData(vk::IData**))
     TABSTEST_STUB(int GetLayersCount(int*))
-    TABSTEST_STUB(int GetLayersLocked(bool*))
-    TABSTEST_STUB(int SetLayersLocked(bool))
+    int GetLayersLocked(bool* out) override
+    {
+        *out = layersLocked;
+        return 0;
+    }
+    int SetLayersLocked(bool on) override
+    {
+        if (on == layersLocked)
+            return 0;
+        layersLocked = on;
+        Fire(vk::IDataView2::IID(), "LayersLockedChanged", nullptr);
+        return 0;
+    }
     TABSTEST_STUB(int InsertLayerBefore(vk::IDataViewLayer*, vk::IDataViewLayer*))
     TABSTEST_STUB(int InsertLayerAfter(vk::IDataViewLayer*, vk::IDataViewLayer*))
     int RemoveLayer(vk::IDataViewLayer* layer) override
@@ -306,15 +318,52 @@ public:
     TABSTEST_STUB(int SetStereoMode(int))
     TABSTEST_STUB(int FitToWindow())
     TABSTEST_STUB(int FillWindow())
-    TABSTEST_STUB(int AddOverlay(vk::IOverlay*, int))
-    TABSTEST_STUB(int RemoveOverlay(vk::IOverlay*))
+    // Overlays kept in ascending order, each once, as a data view keeps them.
+    int AddOverlay(vk::IOverlay* overlay, int order) override
+    {
+        if (overlay == nullptr)
+            return qvl::STATUS_PRECONDITION;
+        for (const auto& held : overlays)
+            if (held.first.Get() == overlay)
+                return 0;
+        auto at =
+            std::find_if(overlays.begin(), overlays.end(), [order](const auto& held) { return held.second > order; });
+        overlays.insert(at, {qvl::Ref<vk::IOverlay>(overlay), order});
+        return 0;
+    }
+    int RemoveOverlay(vk::IOverlay* overlay) override
+    {
+        if (overlay == nullptr)
+            return qvl::STATUS_PRECONDITION;
+        overlays.erase(std::remove_if(overlays.begin(), overlays.end(),
+                                      [overlay](const auto& held) { return held.first.Get() == overlay; }),
+                       overlays.end());
+        return 0;
+    }
+    bool HoldsOverlay(qvl::IObjectBase* overlay) const
+    {
+        for (const auto& held : overlays)
+            if (qvl::SameObject(held.first.Get(), overlay))
+                return true;
+        return false;
+    }
     TABSTEST_STUB(int RemoveLayerEx(vk::IDataViewLayer*, bool))
     TABSTEST_STUB(int GetViewport(qvl::IObject*, int*))
     TABSTEST_STUB(int GetVisibleCanvasRect(qvl::IObject*, float*))
     TABSTEST_STUB(int ScreenToCanvas(qvl::IObject*, vk::PointF, float*))
     TABSTEST_STUB(int CanvasToScreen(qvl::IObject*, vk::PointF, float*))
     TABSTEST_STUB(int CreateOptionPanel(const char*, const char*, unsigned, QWidget*, vk::IViewOptionPanel**))
-    TABSTEST_STUB(int GetOverlays(qvl::ICollection**))
+    int GetOverlays(qvl::ICollection** out) override
+    {
+        std::vector<qvl::Ref<qvl::IObject>> held;
+        for (const auto& overlay : overlays)
+            held.emplace_back(overlay.first.Get());
+        qvl::Ref<qvl::ICollection> collection(new qvl::Collection);
+        for (const auto& item : held)
+            collection->Add(item.Get());
+        *out = collection.Detach();
+        return 0;
+    }
     TABSTEST_STUB(int SetFitRect(const float*))
     TABSTEST_STUB(int GetFitRect(float*))
     float StereoHorizontalShift() override { return 0.0f; }
@@ -355,11 +404,13 @@ public:
 
     std::string title;
     std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
+    std::vector<std::pair<qvl::Ref<vk::IOverlay>, int>> overlays;
     std::vector<vk::IDataViewLayer*> selected;
     qvl::Ref<qvl::ICollection> current;
     float scale = 1.0f;
     float shift[2] = {0.0f, 0.0f};
     bool locked = false;
+    bool layersLocked = false;
     bool logTimestamps = false;
     bool failWidget = false;
     bool failSetScale = false;

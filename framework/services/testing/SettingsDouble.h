@@ -2,7 +2,8 @@
 // configuration (config::IConfig1) and the factory that hands it out
 // (config::IConfigFactory). Integers, booleans and texts are kept as text
 // under their keys; an integer reads back from any text that holds one, a
-// text reads back only without an attribute; the other kinds are refused.
+// boolean from "true" or "false", a text only without an attribute; the
+// other kinds are refused.
 #pragma once
 
 #include <config/IConfig.h>
@@ -32,7 +33,14 @@ public:
 
     // config::IConfig1
     int GetLastError(qvl::IString**) override { return -1; }
-    int GetBool(const char*, bool*, int) override { return -1; }
+    int GetBool(const char* key, bool* out, int) override
+    {
+        auto found = values.find(key != nullptr ? key : "");
+        if (found == values.end() || out == nullptr || (found->second != "true" && found->second != "false"))
+            return -1;
+        *out = found->second == "true";
+        return 0;
+    }
     int GetInt(const char* key, int* out, int) override
     {
         auto found = values.find(key != nullptr ? key : "");

@@ -133,6 +133,16 @@ Ref<T>::Ref(U* source) : m_pointer(QueryRef<T>(source).Detach())
 {
 }
 
+// Whether two interface pointers lead to the same object: objects answer
+// "com.velquor.general.qvl.IObject/1.0" with one pointer whatever face is
+// asked. Null is the same as nothing.
+inline bool SameObject(IObjectBase* a, IObjectBase* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    return QueryRef<IObject>(a).Get() == QueryRef<IObject>(b).Get();
+}
+
 namespace internal {
 
 // Watches one object's "Destroyed" event for a weak reference. The watched

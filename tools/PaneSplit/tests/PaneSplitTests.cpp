@@ -1,0 +1,261 @@
+// The multi-view layout tool bar over the real tab area: the entries follow
+// and set the active tab's layout, the tool bar moves with the active tab, a
+// hidden active view gives way, every layout change reaches the plug-in once,
+// and with the cooperative plug-in only the master changes the layout.
+#include "PaneSplitPlugIn.h"
+
+#include "ToolsWiring.h"
+
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace toolstest;
+
+namespace {
+
+// The cooperative plug-in as the tool bar meets it: a role per tab, or no
+// answer at all before it knows its rooms.
+class CSessionDouble : public coop::ISharedSession, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CSessionDouble)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<coop::ISharedSession>(coop::ISharedSession::IID(), this),
+                                    qvl::QueryPart<coop::ISharedSession>(qvl::IObject::IID(), this)});
+    }
+    void RoleChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override
+    {
+        if (connect)
+            Events().Subscribe(IID(), "RoleChanged", receiver, cookie);
+        else
+            Events().Unsubscribe(IID(), "RoleChanged", receiver);
+    }
+    int GetRoleOf(qvl::IObject* object, int* role) override
+    {
+        if (object == nullptr || role == nullptr || !knowsRooms)
+            return qvl::STATUS_PRECONDITION;
+        auto found = roles.find(qvl::QueryRef<qvl::IObject>(object).Get());
+        *role = found != roles.end() ? found->second : coop::ROLE_MASTER;
+        return 0;
+    }
+    void SetRole(vk::IViewTab* tab, int role)
+    {
+        roles[qvl::QueryRef<qvl::IObject>(tab).Get()] = role;
+        Events().Fire(IID(), "RoleChanged", static_cast<coop::ISharedSession*>(this), tab);
+    }
+    std::map<qvl::IObject*, int> roles;
+    bool knowsRooms = true;
+};
+
+class PaneSplit : public ::testing::Test {
+protected:
+    // One main window for the whole program: the plug-in makes its entries
+    // once, as children of the first main window it is given.
+    static ToolsWiring* shared;
+    ToolsWiring& wiring = *shared;
+    qvl::Ref<CPaneSplitPlugIn> plugin;
+
+    static void SetUpTestSuite() { shared = new ToolsWiring; }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+    void SetUp() override
+    {
+        CPaneSplitPlugIn::GetInstance(&plugin);
+        qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+        qvltest::SetImport(plugin.Get(), "Logger", wiring.tabs.logger.Get());
+    }
+    void TearDown() override
+    {
+        plugin->Uninitialize();
+        wiring.area->RemoveAllTabs();
+        Pump();
+        plugin->ReleaseImports();
+    }
+    int LayoutOf(vk::IViewTab* tab)
+    {
+        int type = 0;
+        qvl::QueryRef<vk::IViewTab4>(tab)->GetViewLayoutType(&type);
+        return type;
+    }
+    int Checked()
+    {
+        for (int type = 1; type <= 4; ++type)
+            if (plugin->LayoutAction(type) != nullptr && plugin->LayoutAction(type)->isChecked())
+                return type;
+        return 0;
+    }
+    size_t LogCount(const std::string& text)
+    {
+        size_t count = 0;
+        for (const auto& entry : wiring.tabs.logger->entries)
+            count += entry.message.find(text) != std::string::npos;
+        return count;
+    }
+    // Whether the tab's widget holds the plug-in's tool bar.
+    bool Holds(vk::IViewTab* tab)
+    {
+        QWidget* bar = plugin->ToolBarWidget();
+        return bar != nullptr && ToolsWiring::TabWidget(tab)->isAncestorOf(bar);
+    }
+};
+
+ToolsWiring* PaneSplit::shared = nullptr;
+
+TEST_F(PaneSplit, EntriesAreInTheViewMenuAndFollowAndSetTheActiveTab)
+{
+    ASSERT_EQ(plugin->Initialize(), 0);
+    const QList<QAction*> menu = wiring.viewMenu->actions();
+    ASSERT_EQ(menu.size(), 5);
+    EXPECT_TRUE(menu[0]->isSeparator());
+    const char* texts[] = {"One View", "Two Views", "Three Views", "Four Views"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(menu[i + 1]->text().toStdString(), texts[i]);
+        EXPECT_EQ(menu[i + 1]->shortcut(), QKeySequence(Qt::SHIFT | (Qt::Key_F1 + i)));
+        EXPECT_EQ(menu[i + 1]->shortcutContext(), Qt::ApplicationShortcut);
+        EXPECT_FALSE(menu[i + 1]->icon().isNull()) << texts[i];
+    }
+    EXPECT_EQ(Checked(), 1);
+
+    // No tab yet: the entry is checked by its group but no layout changes.
+    plugin->LayoutAction(2)->trigger();
+    EXPECT_EQ(plugin->SetViewLayout(2), qvl::STATUS_FAIL);
+
+    const size_t logged = LogCount("UpdateGUIByModel: layoutType = 4");
+    qvl::Ref<vk::IViewTab7> four = wiring.AddTab(4);
+    Pump();
+    EXPECT_EQ(Checked(), 4);
+    EXPECT_TRUE(Holds(four.Get()));
+    EXPECT_EQ(LogCount("UpdateGUIByModel: layoutType = 4"), logged + 1);
+
+    plugin->LayoutAction(3)->trigger();
+    EXPECT_EQ(LayoutOf(four.Get()), 3);
+    EXPECT_EQ(Checked(), 3);
+
+    // Another tab takes the tool bar; the first tab's one is deleted.
+    qvl::Ref<vk::IViewTab7> one = wiring.AddTab(1);
+    Pump();
+    EXPECT_TRUE(Holds(one.Get()));
+    EXPECT_EQ(Checked(), 1);
+    EXPECT_EQ(ToolsWiring::TabWidget(four.Get())->findChildren<QToolBar*>().size(), 0);
+    wiring.area->ActivateTab(four.Get());
+    Pump();
+    EXPECT_TRUE(Holds(four.Get()));
+    EXPECT_EQ(Checked(), 3);
+
+    // A change made elsewhere moves the check mark.
+    four->SetViewLayoutType(2);
+    EXPECT_EQ(Checked(), 2);
+    // Layout types the entries do not name check "Four Views".
+    EXPECT_EQ(plugin->LayoutAction(0), plugin->LayoutAction(4));
+
+    plugin->Uninitialize();
+    EXPECT_EQ(ToolsWiring::TabWidget(four.Get())->findChildren<QToolBar*>().size(), 0);
+    EXPECT_EQ(wiring.viewMenu->actions().size(), 5);
+}
+
+TEST_F(PaneSplit, HiddenActiveViewGivesWayToTheVisibleViewOfHighestIndex)
+{
+    ASSERT_EQ(plugin->Initialize(), 0);
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(3);
+    QWidget* widget = ToolsWiring::TabWidget(tab.Get());
+    widget->resize(600, 400);
+    widget->show();
+    Pump();
+    qvl::Ref<vk::IDataView10> third = ToolsWiring::View(tab.Get(), 2);
+    ASSERT_EQ(tab->ActivateView(third.Get()), 0);
+
+    plugin->LayoutAction(1)->trigger();
+    EXPECT_EQ(LayoutOf(tab.Get()), 1);
+    qvl::Ref<qvl::IObject> active;
+    tab->GetActiveView(active.OutParam());
+    EXPECT_TRUE(qvl::SameObject(active.Get(), ToolsWiring::View(tab.Get(), 0).Get()));
+    // The hidden views are kept and come back.
+    plugin->LayoutAction(3)->trigger();
+    EXPECT_GE(tab->GetViewsCount(), 3);
+    EXPECT_TRUE(qvl::SameObject(ToolsWiring::View(tab.Get(), 2).Get(), third.Get()));
+    widget->hide();
+}
+
+TEST_F(PaneSplit, ALayoutChangeReachesThePlugInOnceHoweverOftenItsTabComesBack)
+{
+    ASSERT_EQ(plugin->Initialize(), 0);
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    // The area activates no tab and then the same one again.
+    for (int round = 0; round < 3; ++round) {
+        wiring.area->ActivateTab(nullptr);
+        wiring.area->ActivateTab(tab.Get());
+        Pump();
+    }
+    EXPECT_TRUE(Holds(tab.Get()));
+    const size_t before = LogCount("OnViewLayoutChanged");
+    tab->SetViewLayoutType(2);
+    EXPECT_EQ(LogCount("OnViewLayoutChanged"), before + 1);
+}
+
+TEST_F(PaneSplit, OnlyTheMasterOfTheRoomChangesTheLayoutByBarShortcutOrMenu)
+{
+    qvl::Ref<CSessionDouble> session(new CSessionDouble);
+    qvltest::SetImport(plugin.Get(), "SharedSession", static_cast<coop::ISharedSession*>(session.Get()));
+    ASSERT_EQ(plugin->Initialize(), 0);
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    session->roles[qvl::QueryRef<qvl::IObject>(tab.Get()).Get()] = coop::ROLE_LISTENER;
+    Pump();
+    ASSERT_NE(plugin->ToolBarWidget(), nullptr);
+    EXPECT_FALSE(plugin->ToolBarWidget()->isEnabled());
+
+    // The shortcut and the menu entry stay enabled but are refused, and the
+    // check mark goes back to the tab's layout.
+    ASSERT_TRUE(plugin->LayoutAction(2)->isEnabled());
+    plugin->LayoutAction(2)->trigger();
+    EXPECT_EQ(LayoutOf(tab.Get()), 1);
+    EXPECT_EQ(Checked(), 1);
+    EXPECT_EQ(plugin->SetViewLayout(3), qvl::STATUS_FAIL);
+    EXPECT_EQ(LayoutOf(tab.Get()), 1);
+
+    // A guest is refused as well; becoming master enables the bar once the
+    // role change is delivered, and the layout then changes.
+    session->SetRole(tab.Get(), coop::ROLE_GUEST);
+    Pump();
+    EXPECT_FALSE(plugin->ToolBarWidget()->isEnabled());
+    session->SetRole(tab.Get(), coop::ROLE_MASTER);
+    Pump();
+    EXPECT_TRUE(plugin->ToolBarWidget()->isEnabled());
+    plugin->LayoutAction(2)->trigger();
+    EXPECT_EQ(LayoutOf(tab.Get()), 2);
+
+    // A role change of another tab changes nothing here.
+    qvl::Ref<vk::IViewTab7> other = wiring.AddTab(1);
+    wiring.area->ActivateTab(tab.Get());
+    Pump();
+    session->SetRole(other.Get(), coop::ROLE_LISTENER);
+    Pump();
+    EXPECT_TRUE(plugin->ToolBarWidget()->isEnabled());
+
+    // While the plug-in cannot tell the role, nothing is refused.
+    session->roles[qvl::QueryRef<qvl::IObject>(tab.Get()).Get()] = coop::ROLE_LISTENER;
+    session->knowsRooms = false;
+    plugin->LayoutAction(3)->trigger();
+    EXPECT_EQ(LayoutOf(tab.Get()), 3);
+    plugin->SetImport("SharedSession", nullptr);
+}
+
+TEST_F(PaneSplit, WithoutTheCooperativePlugInTheBarIsAlwaysEnabled)
+{
+    ASSERT_EQ(plugin->Initialize(), 0);
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    Pump();
+    ASSERT_NE(plugin->ToolBarWidget(), nullptr);
+    EXPECT_TRUE(plugin->ToolBarWidget()->isEnabled());
+    plugin->LayoutAction(4)->trigger();
+    EXPECT_EQ(LayoutOf(tab.Get()), 4);
+}
+
+}  // namespace

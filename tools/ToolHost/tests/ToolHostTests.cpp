@@ -1,0 +1,374 @@
+// The instruments server over the real tab area and data server registry:
+// the tool bar and menu, switching the active instrument, exclusive
+// instruments, tab changes, and the overlay that hands the active instrument
+// the drawing, input and cursors of the views it serves.
+#include "ToolHostPlugin.h"
+
+#include "InstrumentDouble.h"
+#include "StorageHostsWiring.h"
+#include "ToolsWiring.h"
+#include "ViewInput.h"
+
+#include "views/DataViewContext.h"
+
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace toolstest;
+using toolhosttest::CInstrument;
+
+namespace {
+
+using CInput = CViewInput;
+
+class ToolHost : public ::testing::Test {
+protected:
+    hoststest::Wiring hosts;
+    ToolsWiring wiring;
+    qvl::Ref<CToolHostPlugin> host;
+    qvl::Ref<shelltest::CEventLog> events{new shelltest::CEventLog};
+
+    void SetUp() override
+    {
+        CToolHostPlugin::GetInstance(&host);
+        qvltest::SetImport(host.Get(), "Application", wiring.Application());
+        qvltest::SetImport(host.Get(), "StorageHosts", hoststest::Hosts().Get());
+        host->ActiveInstrumentChangedEvent(events.Get(), 0, true);
+    }
+    void TearDown() override
+    {
+        host->ActiveInstrumentChangedEvent(events.Get(), 0, false);
+        host->Uninitialize();
+        wiring.area->RemoveAllTabs();
+        Pump();
+        host->ReleaseImports();
+    }
+    // Registers the instruments as the component manager lists them.
+    void Start(const std::vector<CInstrument*>& instruments)
+    {
+        qvl::Ref<qvl::ICollection> list(new qvl::Collection);
+        for (CInstrument* instrument : instruments)
+            list->Add(qvltest::ProxyOf(instrument->Face()).Get());
+        host->SetImport("Instruments", list.Get());
+        ASSERT_EQ(host->Initialize(), 0);
+    }
+    vk::IGUIInstrument* Active()
+    {
+        qvl::Ref<vk::IGUIInstrument> active;
+        host->GetActiveInstrument(active.OutParam());
+        return active.Get();
+    }
+    std::vector<std::string> ButtonTexts()
+    {
+        std::vector<std::string> texts;
+        for (QAction* button : host->Buttons())
+            texts.push_back(button != nullptr ? button->text().toStdString() : "");
+        return texts;
+    }
+    QMenu* InstrumentsMenu() { return host->MenuAction() != nullptr ? host->MenuAction()->menu() : nullptr; }
+    QMenu* Submenu(int index) { return InstrumentsMenu()->actions()[index]->menu(); }
+    static qvl::Ref<CDataViewContext> Pass(qvl::IObject* view)
+    {
+        return qvl::Ref<CDataViewContext>(new CDataViewContext(qvl::QueryRef<vk::IDataView2>(view).Get(),
+                                                               vk::PASS_MONO_LEFT, 1, vk::RectF{0, 0, 100, 100}));
+    }
+    static Qt::CursorShape CursorOf(qvl::IObject* view)
+    {
+        QWidget* widget = nullptr;
+        qvl::QueryRef<vk::IDataView>(view)->GetWidget(&widget);
+        return widget->cursor().shape();
+    }
+};
+
+TEST_F(ToolHost, ButtonsAndSubmenusFollowTheOrderAndTheVisibilityOfTheInstruments)
+{
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 5, 3));
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100, 2));
+    qvl::Ref<CInstrument> hidden(new CInstrument("Hidden", 5, 0));
+    hidden->visible = false;
+    Start({ruler.Get(), pan.Get(), hidden.Get()});
+
+    // No tab: no tool bar, the menu hidden and empty.
+    ASSERT_NE(host->MenuAction(), nullptr);
+    EXPECT_FALSE(host->MenuAction()->isVisible());
+    EXPECT_TRUE(InstrumentsMenu()->isEmpty());
+    EXPECT_EQ(host->ToolBarWidget(), nullptr);
+    // The menu stands before "&Help".
+    const QList<QAction*> menus = wiring.window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[2], host->MenuAction());
+
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    ASSERT_NE(host->ToolBarWidget(), nullptr);
+    EXPECT_TRUE(ToolsWiring::TabWidget(tab.Get())->isAncestorOf(host->ToolBarWidget()));
+    // Lower order first; equal orders keep their registration order.
+    EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"Pan", "Ruler", "Hidden"}));
+    EXPECT_TRUE(host->Buttons()[0]->isCheckable());
+    EXPECT_FALSE(host->Buttons()[2]->isVisible());
+    EXPECT_TRUE(host->MenuAction()->isVisible());
+    ASSERT_EQ(InstrumentsMenu()->actions().size(), 3);
+    EXPECT_EQ(Submenu(0)->title().toStdString(), "Pan");
+    EXPECT_EQ(Submenu(0)->actions()[0]->text().toStdString(), "Start");
+    EXPECT_EQ(Submenu(0)->actions()[0]->statusTip().toStdString(), "Start Pan");
+    EXPECT_FALSE(InstrumentsMenu()->actions()[2]->isVisible());
+
+    // Turning visible shows the button and the submenu once delivered.
+    hidden->visible = true;
+    hidden->Raise(vk::IGUIInstrument::IID(), "ActiveStateChanged");
+    Pump();
+    EXPECT_TRUE(host->Buttons()[2]->isVisible());
+    EXPECT_TRUE(InstrumentsMenu()->actions()[2]->isVisible());
+
+    // The same instrument twice has two buttons; removing it once takes the
+    // first away; removing one never registered only rebuilds.
+    host->AddInstrument(pan->Face());
+    EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"Pan", "Pan", "Ruler", "Hidden"}));
+    host->RemoveInstrument(pan->Face());
+    EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"Pan", "Ruler", "Hidden"}));
+    qvl::Ref<CInstrument> stranger(new CInstrument("Stranger", 0));
+    EXPECT_EQ(host->RemoveInstrument(stranger->Face()), 0);
+    EXPECT_EQ(ButtonTexts().size(), 3u);
+}
+
+TEST_F(ToolHost, ButtonsAndStartEntriesSwitchTheOneActiveInstrument)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    ruler->ownMenu = true;
+    Start({pan.Get(), ruler.Get()});
+    wiring.AddTab(1);
+    Pump();
+    QAction* panButton = host->Buttons()[0];
+    QAction* rulerButton = host->Buttons()[1];
+
+    panButton->setChecked(true);
+    EXPECT_EQ(Active(), pan->Face());
+    EXPECT_EQ(pan->activations, 1);
+    // The ruler's own entries are disabled until it is active.
+    QAction* rulerStart = Submenu(1)->actions()[0];
+    QAction* rulerOption = Submenu(1)->actions()[1];
+    EXPECT_FALSE(rulerOption->isEnabled());
+
+    rulerStart->trigger();
+    EXPECT_EQ(Active(), ruler->Face());
+    EXPECT_EQ(pan->deactivations, 1);
+    EXPECT_FALSE(panButton->isChecked());
+    EXPECT_TRUE(rulerButton->isChecked());
+    EXPECT_FALSE(rulerStart->isEnabled());
+    EXPECT_TRUE(rulerOption->isEnabled());
+    EXPECT_EQ(rulerOption->shortcutContext(), Qt::WindowShortcut);
+
+    rulerButton->setChecked(false);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_TRUE(rulerStart->isEnabled());
+    EXPECT_FALSE(rulerOption->isEnabled());
+    EXPECT_EQ(rulerOption->shortcutContext(), Qt::WidgetShortcut);
+    ASSERT_FALSE(events->arguments.empty());
+    EXPECT_EQ(events->arguments.back().Get(), nullptr);
+
+    // A refused activation leaves none active and the button unchecked.
+    ruler->activateResult = -1;
+    rulerButton->setChecked(true);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_FALSE(rulerButton->isChecked());
+
+    // The active one again is activated again, without a deactivation; a
+    // null with none active still announces the change.
+    const int changes = events->Count("ActiveInstrumentChanged");
+    host->SetActiveInstrument(pan->Face());
+    host->SetActiveInstrument(pan->Face());
+    EXPECT_EQ(pan->activations, 3);
+    EXPECT_EQ(pan->deactivations, 1);
+    host->SetActiveInstrument(nullptr);
+    host->SetActiveInstrument(nullptr);
+    EXPECT_EQ(events->Count("ActiveInstrumentChanged"), changes + 4);
+    EXPECT_EQ(host->GetActiveInstrument(nullptr), qvl::STATUS_PRECONDITION);
+}
+
+TEST_F(ToolHost, AnInstrumentsOwnToolBarStandsInTheActiveTabWhileItIsActive)
+{
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    ruler->ownToolBar = true;
+    Start({ruler.Get()});
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    auto ownToolBars = [&] {
+        int count = 0;
+        for (QToolBar* bar : ToolsWiring::TabWidget(tab.Get())->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                count += action->text() == "Ruler tool";
+        return count;
+    };
+    EXPECT_EQ(ownToolBars(), 0);
+    host->SetActiveInstrument(ruler->Face());
+    EXPECT_EQ(ownToolBars(), 1);
+    host->SetActiveInstrument(nullptr);
+    EXPECT_EQ(ownToolBars(), 0);
+
+    // Without a tab to hold it the instrument does not start at all.
+    wiring.area->ActivateTab(nullptr);
+    Pump();
+    EXPECT_EQ(host->SetActiveInstrument(ruler->Face()), qvl::STATUS_NULL_POINTER);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(ruler->activations, 1);
+}
+
+TEST_F(ToolHost, FinishRequestsInvisibilityAndRemovalEndOnlyTheActiveInstrument)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    Start({pan.Get(), ruler.Get()});
+    wiring.AddTab(1);
+    Pump();
+    host->SetActiveInstrument(pan->Face());
+
+    ruler->Raise(vk::IGUIInstrument1::IID(), "FinishRequested");
+    ruler->visible = false;
+    ruler->Raise(vk::IGUIInstrument::IID(), "ActiveStateChanged");
+    Pump();
+    EXPECT_EQ(Active(), pan->Face());
+
+    pan->Raise(vk::IGUIInstrument1::IID(), "FinishRequested");
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(pan->deactivations, 1);
+
+    host->SetActiveInstrument(pan->Face());
+    pan->visible = false;
+    pan->Raise(vk::IGUIInstrument::IID(), "ActiveStateChanged");
+    Pump();
+    EXPECT_EQ(Active(), nullptr);
+
+    pan->visible = true;
+    host->SetActiveInstrument(pan->Face());
+    host->RemoveInstrument(pan->Face());
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_EQ(events->arguments.back().Get(), nullptr);
+    EXPECT_EQ(ButtonTexts(), (std::vector<std::string>{"Ruler"}));
+}
+
+TEST_F(ToolHost, SelectedDataActivatesTheFirstVisibleExclusiveInstrumentOnlyWhileNoneIsActive)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    qvl::Ref<CInstrument> hiddenTool(new CInstrument("Hidden", -50));
+    hiddenTool->exclusive = true;
+    hiddenTool->visible = false;
+    qvl::Ref<CInstrument> oldTool(new CInstrument("Old", -10, 1));  // no 1.2 face to ask
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    ruler->exclusive = true;
+    Start({pan.Get(), hiddenTool.Get(), oldTool.Get(), ruler.Get()});
+    wiring.AddTab(1);
+    Pump();
+
+    host->SetActiveInstrument(pan->Face());
+    qvl::Ref<datatest::CTestData> first = datatest::Item("first");
+    hoststest::Hosts()->SelectData(first->Data());
+    Pump();
+    EXPECT_EQ(Active(), pan->Face());
+
+    host->SetActiveInstrument(nullptr);
+    qvl::Ref<datatest::CTestData> second = datatest::Item("second");
+    hoststest::Hosts()->SelectData(second->Data());
+    Pump();
+    EXPECT_EQ(Active(), ruler->Face());
+    EXPECT_EQ(hiddenTool->activations, 0);
+}
+
+TEST_F(ToolHost, AnotherTabEndsTheInstrumentAndAnExclusiveOneStartsOnTheTabShown)
+{
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    Start({ruler.Get()});
+    qvl::Ref<vk::IViewTab7> first = wiring.AddTab(1);
+    Pump();
+    host->SetActiveInstrument(ruler->Face());
+
+    // The exclusive instrument of the selected data starts when the next tab
+    // comes; by then that tab's views already carry the server's overlay.
+    qvl::Ref<datatest::CTestData> data = datatest::Item("stone");
+    hoststest::Hosts()->SelectData(data->Data());
+    ruler->exclusive = true;
+    bool onShownTab = false;
+    qvl::Ref<vk::IViewTab7> second;
+    CTestView* shownView = nullptr;
+    ruler->onActivate = [&] {
+        onShownTab = second && qvl::SameObject(host->CurrentTab().Get(), second.Get()) && shownView != nullptr &&
+                     shownView->HoldsOverlay(host->AsOverlay());
+    };
+    second = wiring.AddTab(1);
+    shownView = wiring.firstViews.back().Get();
+    Pump();
+    EXPECT_EQ(ruler->deactivations, 1);
+    EXPECT_EQ(Active(), ruler->Face());
+    EXPECT_TRUE(onShownTab);
+    EXPECT_TRUE(ToolsWiring::TabWidget(second.Get())->isAncestorOf(host->ToolBarWidget()));
+    EXPECT_TRUE(ToolsWiring::TabWidget(first.Get())->findChildren<QToolBar*>().isEmpty());
+
+    // The same tab announced again keeps one connection to it.
+    for (int round = 0; round < 3; ++round) {
+        qvl::NotifyData again{nullptr, vk::IViewTabsArea::IID(), "TabActivated", second.Get(), 0};
+        host->OnTabActivated(again);
+    }
+    EXPECT_EQ(host->CurrentTabConnectionCount(), 1u);
+}
+
+TEST_F(ToolHost, TheActiveInstrumentServesTheActiveViewOrEveryViewAsItsScopeSays)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    Start({pan.Get()});
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    Pump();
+    qvl::Ref<vk::IDataView10> active = ToolsWiring::View(tab.Get(), 0);
+    qvl::Ref<vk::IDataView10> other = ToolsWiring::View(tab.Get(), 1);
+    tab->ActivateView(active.Get());
+    Pump();
+    vk::IOverlay3* overlay = static_cast<vk::IOverlay3*>(host->AsOverlay());
+
+    // Nothing arrives while no instrument is active.
+    CInput onActive(active.Get());
+    EXPECT_EQ(overlay->OnMouseEvent(onActive.Mouse(), Pass(active.Get()).Get()), 0);
+    EXPECT_EQ(pan->mouse, 0);
+
+    host->SetActiveInstrument(pan->Face());
+    EXPECT_EQ(CursorOf(active.Get()), Qt::CrossCursor);
+    EXPECT_EQ(CursorOf(other.Get()), Qt::ArrowCursor);
+    CInput onOther(other.Get());
+    overlay->OnMouseEvent(onActive.Mouse(), Pass(active.Get()).Get());
+    overlay->OnMouseEvent(onOther.Mouse(), Pass(other.Get()).Get());
+    overlay->OnMouseWheelEvent(onActive.Wheel(), Pass(active.Get()).Get());
+    overlay->OnMouseWheelEvent(onOther.Wheel(), Pass(other.Get()).Get());
+    overlay->OnKeyEvent(onActive.Key(), Pass(active.Get()).Get());
+    overlay->OnKeyEvent(onOther.Key(), Pass(other.Get()).Get());
+    overlay->Draw(nullptr, Pass(active.Get()).Get());
+    overlay->Draw(nullptr, Pass(other.Get()).Get());
+    qvl::Ref<qvl::IImage> picture;
+    vk::RectF rect{};
+    overlay->RenderToImage(Pass(other.Get()).Get(), picture.OutParam(), &rect);
+    EXPECT_EQ(pan->mouse, 1);
+    EXPECT_EQ(pan->wheel, 1);
+    EXPECT_EQ(pan->keys, 1);
+    EXPECT_EQ(pan->draws, 1);
+    EXPECT_EQ(pan->pictures, 0);
+    EXPECT_EQ(overlay->OnMouseWheel(0, 120, Pass(active.Get()).Get()), qvl::STATUS_NOT_SUPPORTED);
+
+    // The cursor of the moment follows the instrument's announcement.
+    pan->Raise(vk::IGUIInstrument2::IID(), "CursorChanged");
+    EXPECT_EQ(CursorOf(active.Get()), Qt::ClosedHandCursor);
+
+    // A locked view shows the forbidden cursor whatever the instrument.
+    other->SetLockMode(true);
+    EXPECT_EQ(CursorOf(other.Get()), Qt::ForbiddenCursor);
+    other->SetLockMode(false);
+    EXPECT_EQ(CursorOf(other.Get()), Qt::ArrowCursor);
+
+    // An instrument of every view serves both.
+    pan->allViews = true;
+    host->SetActiveInstrument(pan->Face());
+    EXPECT_EQ(CursorOf(other.Get()), Qt::CrossCursor);
+    overlay->OnMouseEvent(onOther.Mouse(), Pass(other.Get()).Get());
+    overlay->RenderToImage(Pass(other.Get()).Get(), picture.OutParam(), &rect);
+    EXPECT_EQ(pan->mouse, 2);
+    EXPECT_EQ(pan->pictures, 1);
+}
+
+}  // namespace
