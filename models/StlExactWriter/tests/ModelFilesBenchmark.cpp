@@ -45,8 +45,8 @@ osg::ref_ptr<osg::Group> Torus(unsigned int rings, unsigned int segments)
     auto at = [&](unsigned int r, unsigned int s) { return (r % rings) * segments + s % segments; };
     for (unsigned int r = 0; r < rings; ++r)
         for (unsigned int s = 0; s < segments; ++s)
-            for (unsigned int index : {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1),
-                                       at(r, s + 1)})
+            for (unsigned int index :
+                 {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)})
                 triangles->push_back(index);
     osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
     geometry->setVertexArray(vertices.get());
@@ -78,8 +78,7 @@ qvl::Ref<vk::CMeshIntake> Intake()
 // double precision, as the MME loader builds it) and on disk in both formats.
 struct Models {
     Models()
-        : model(Model(Torus<osg::Vec3Array>(500, 1000).get())),
-          exact(Model(Torus<osg::Vec3dArray>(500, 1000).get()))
+        : model(Model(Torus<osg::Vec3Array>(500, 1000).get())), exact(Model(Torus<osg::Vec3dArray>(500, 1000).get()))
     {
         for (const char* format : {"osgb", "stl"})
             if (Intake()->SaveData(File(format).c_str(), model.Get()) != 0)

@@ -80,7 +80,8 @@ std::vector<std::string> Facets(const std::string& text)
     return facets;
 }
 
-const std::vector<osg::Vec3d> kPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {0.1, -2, 123456.75}};
+const std::vector<osg::Vec3d> kPoints = {
+    {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {0.1, -2, 123456.75}, {1.0 / 3, 1e-5, -2.5e16}};
 
 TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
 {
@@ -102,7 +103,7 @@ TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
          {"0 0 0 | 1 0 0 | 0 1 0", "0 1 0 | 1 0 0 | 1 1 0", "0 1 0 | 1 1 0 | 2 0 0"}},
         {"strip of two", GL_TRIANGLE_STRIP, {0, 1}, {}},
         {"convex quadrilateral", GL_POLYGON, {0, 1, 3, 2}, {"0 0 0 | 1 0 0 | 1 1 0", "0 0 0 | 1 1 0 | 0 1 0"}},
-        {"full precision", GL_TRIANGLES, {5, 1, 2}, {"0.1 -2 123456.75 | 1 0 0 | 0 1 0"}},
+        {"full precision", GL_TRIANGLES, {5, 6, 2}, {"0.1 -2 123456.75 | 0.3333333333333333 1e-05 -2.5e+16 | 0 1 0"}},
     };
     for (const Case& c : cases) {
         osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
@@ -164,7 +165,7 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
     const std::vector<Case> cases = {
         {"a fan after triangles", withSet(new osg::DrawArrays(GL_TRIANGLE_FAN, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
         {"quads", withSet(new osg::DrawArrays(GL_QUADS, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
-        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 6}).get()), qvl::STATUS_NOT_SUPPORTED},
+        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 7}).get()), qvl::STATUS_NOT_SUPPORTED},
         {"single-precision vertices", Scene(single.get()), qvl::STATUS_NOT_SUPPORTED},
         {"two geometries", two, qvl::STATUS_NOT_SUPPORTED},
         {"no geometry", osg::ref_ptr<osg::Group>(new osg::Group), qvl::STATUS_NOT_SUPPORTED},
