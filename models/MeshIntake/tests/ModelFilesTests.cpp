@@ -9,6 +9,7 @@
 
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
+#include <osgDB/Registry>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,27 @@ TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
         file->GetFileName(text.OutParam());
         EXPECT_EQ(path, text->GetString());
     }
+}
+
+TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)
+{
+    qvltest::ScratchFolder scratch("options");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    const std::string path = (scratch / "gem.stl").string();
+    ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get()));
+
+    osgDB::Registry* registry = osgDB::Registry::instance();
+    osg::ref_ptr<osgDB::Options> before = registry->getOptions();
+    for (const char* given : {"", "smooth"}) {
+        registry->setOptions(new osgDB::Options(given));
+        Ref<vk::IData> loaded;
+        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << given;
+        EXPECT_EQ(modeltest::Triangles(*root), modeltest::Triangles(*NodeOf(loaded.Get()))) << given;
+        EXPECT_EQ(given, registry->getOptions()->getOptionString());
+    }
+    registry->setOptions(before.get());
 }
 
 TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItWas)

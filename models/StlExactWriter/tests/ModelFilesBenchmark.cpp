@@ -3,6 +3,8 @@
 // are MeshIntake's (through OpenSceneGraph's plug-ins); stl is also saved by
 // the exact writer, which takes the save of stl files in the application.
 // LoadAndSave is the one to hold against osgconv, which reads and writes.
+// osgconv reads stl with OpenSceneGraph's vertex-cache pass, which MeshIntake
+// leaves out: at this size its stl run takes most of an hour.
 #include "MeshIntake.h"
 #include "StlExactWriter.h"
 #include "TriModelFactory.h"
@@ -16,8 +18,6 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
-#include <osgDB/Options>
-#include <osgDB/ReadFile>
 
 #include <cmath>
 #include <cstdlib>
@@ -118,19 +118,6 @@ void BM_Load(benchmark::State& state)
     Triangles(state);
 }
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-// Where the time of an stl load goes: OpenSceneGraph's stl reader reorders
-// the mesh for the vertex cache unless told "noTriStripPolygons".
-void BM_LoadStlWithoutMeshOptimisation(benchmark::State& state)
-{
-    osg::ref_ptr<osgDB::Options> options = new osgDB::Options("noTriStripPolygons");
-    const std::string path = Shared().File("stl");
-    for (auto _ : state)
-        if (!osg::ref_ptr<osg::Node>(osgDB::readNodeFile(path, options.get())))
-            state.SkipWithError("the model did not load");
-    state.counters["triangles"] = 1e6;
-}
-BENCHMARK(BM_LoadStlWithoutMeshOptimisation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_Save(benchmark::State& state)
 {
