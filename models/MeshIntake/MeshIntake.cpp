@@ -140,6 +140,32 @@ private:
     bool m_success = true;
 };
 
+std::string LowerExtension(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// The registry's options for a read. OpenSceneGraph's stl reader reorders
+// each mesh for the vertex cache, and STL facets share no vertex because each
+// carries its own normal: that pass grows with the square of the facet count
+// (half a minute for 100,000 facets, most of an hour for a million). The stl
+// reader is told to leave the mesh as read; the triangles are the same. The
+// registry's own options are never changed.
+osg::ref_ptr<const osgDB::Options> ReadOptions(const std::filesystem::path& path)
+{
+    osg::ref_ptr<const osgDB::Options> options = osgDB::Registry::instance()->getOptions();
+    if (LowerExtension(path) != ".stl")
+        return options;
+    osg::ref_ptr<osgDB::Options> stl =
+        options ? osg::clone(options.get(), osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
+    const std::string given = stl->getOptionString();
+    stl->setOptionString(given.empty() ? "noTriStripPolygons" : given + " noTriStripPolygons");
+    return stl;
+}
+
 }  // namespace
 
 int CMeshIntake::QueryInterface(const char* id, void** out)
@@ -183,7 +209,7 @@ int CMeshIntake::Load(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(path, osgDB::Registry::instance()->getOptions());
+    osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(path, ReadOptions(path).get());
     QVL_RETURN_FAIL_IF_NULL(root.get());
     CColorCheckerVisitor colours;
     root->accept(colours);
@@ -206,9 +232,7 @@ int CMeshIntake::Save(const char* path, IData* data)
     QVL_RETURN_FAIL_IF_NULL(root);
 
     const std::filesystem::path target(path);
-    std::string extension = target.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = LowerExtension(target);
 
     // The passes below change what they walk; the model the user sees must
     // not lose its temporary nodes or have its images renamed by a save.

@@ -5,10 +5,10 @@
 #include <osg/Geode>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace vk {
 
@@ -42,19 +42,19 @@ Point Normal(const Point& p0, const Point& p1, const Point& p2)
 
 class FacetWriter {
 public:
-    explicit FacetWriter(const osg::Vec3dArray& vertices) : m_vertices(vertices) { m_text.precision(16); }
+    explicit FacetWriter(const osg::Vec3dArray& vertices) : m_vertices(vertices) {}
 
     void Facet(unsigned int a, unsigned int b, unsigned int c)
     {
         const Point p[3] = {At(a), At(b), At(c)};
         Line("facet normal", Normal(p[0], p[1], p[2]));
-        m_text << "outer loop\n";
+        m_text += "outer loop\n";
         for (const Point& corner : p)
             Line("vertex", corner);
-        m_text << "endloop\nendfacet\n";
+        m_text += "endloop\nendfacet\n";
     }
 
-    std::ostringstream& Text() { return m_text; }
+    std::string& Text() { return m_text; }
 
 private:
     Point At(unsigned int index) const
@@ -63,10 +63,29 @@ private:
         return {v.x(), v.y(), v.z()};
     }
 
-    void Line(const char* head, const Point& p) { m_text << head << ' ' << p[0] << ' ' << p[1] << ' ' << p[2] << '\n'; }
+    void Line(const char* head, const Point& p)
+    {
+        m_text += head;
+        for (double value : p) {
+            m_text += ' ';
+            Number(value);
+        }
+        m_text += '\n';
+    }
+
+    // 16 significant digits in the general notation, as a stream set to
+    // precision 16 writes a double; to_chars is the same text without the
+    // stream's cost per number, which a mesh of millions of facets feels.
+    void Number(double value)
+    {
+        char digits[32];
+        const std::to_chars_result end =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 16);
+        m_text.append(digits, end.ptr);
+    }
 
     const osg::Vec3dArray& m_vertices;
-    std::ostringstream m_text;
+    std::string m_text;
 };
 
 }  // namespace
@@ -110,7 +129,7 @@ int CStlExactWriter::Format(const osg::Geometry& geometry, std::string* out)
     }
 
     FacetWriter writer(*vertices);
-    writer.Text() << "solid 0\n";
+    writer.Text() += "solid 0\n";
     for (unsigned int s = 0; s < geometry.getNumPrimitiveSets(); ++s) {
         const osg::PrimitiveSet& set = *geometry.getPrimitiveSet(s);
         const unsigned int count = set.getNumIndices();
@@ -137,8 +156,8 @@ int CStlExactWriter::Format(const osg::Geometry& geometry, std::string* out)
             break;
         }
     }
-    writer.Text() << "endsolid 0";
-    *out = writer.Text().str();
+    writer.Text() += "endsolid 0";
+    *out = std::move(writer.Text());
     return qvl::STATUS_OK;
 }
 

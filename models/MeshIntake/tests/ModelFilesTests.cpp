@@ -9,6 +9,7 @@
 
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
+#include <osgDB/Registry>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,27 @@ TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
     }
 }
 
+TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)
+{
+    qvltest::ScratchFolder scratch("options");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    const std::string path = (scratch / "gem.stl").string();
+    ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get()));
+
+    osgDB::Registry* registry = osgDB::Registry::instance();
+    osg::ref_ptr<osgDB::Options> before = registry->getOptions();
+    for (const char* given : {"", "smooth"}) {
+        registry->setOptions(new osgDB::Options(given));
+        Ref<vk::IData> loaded;
+        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << given;
+        EXPECT_EQ(modeltest::Triangles(*root), modeltest::Triangles(*NodeOf(loaded.Get()))) << given;
+        EXPECT_EQ(given, registry->getOptions()->getOptionString());
+    }
+    registry->setOptions(before.get());
+}
+
 TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItWas)
 {
     qvltest::ScratchFolder scratch("textures");
@@ -99,6 +121,8 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
     root->addChild(section.get());
     osg::ref_ptr<osg::Geode> kept = modeltest::Tetrahedron(20);
     kept->setUserValue("NonRetentive", false);
+    osg::ref_ptr<osg::Texture2D> geodeTexture = Texture(120);
+    kept->getOrCreateStateSet()->setTextureAttribute(0, geodeTexture.get());
     root->addChild(kept.get());
     Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
 
@@ -108,11 +132,12 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
         // OBJ materials carry only the textures of drawables.
         std::vector<const char*> referenced;
     };
-    for (const Case& c : {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg"}, {"My Gem.tex001.jpg"}},
-                          Case{"50% gem.osgt",
-                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"},
-                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg"}},
-                          Case{"inline.osgb", {}, {}}}) {
+    for (const Case& c :
+         {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg", "My Gem.tex002.jpg"}, {"My Gem.tex001.jpg"}},
+          Case{"50% gem.osgt",
+               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"},
+               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"}},
+          Case{"inline.osgb", {}, {}}}) {
         qvltest::ScratchFolder folder("save");
         const std::string path = (folder / c.name).string();
         ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
@@ -134,11 +159,35 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
         EXPECT_EQ(3u, root->getNumChildren());
         EXPECT_EQ("original.png", rootTexture->getImage()->getFileName());
         EXPECT_EQ("original.png", geometryTexture->getImage()->getFileName());
+        EXPECT_EQ("original.png", geodeTexture->getImage()->getFileName());
 
         osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile(path);
         ASSERT_NE(nullptr, saved.get()) << c.name;
         EXPECT_EQ(8u, modeltest::Triangles(*saved).size()) << c.name;
     }
+}
+
+TEST(ModelFiles, ATextureThatCannotBeWrittenIsReportedAndTheModelIsSavedAllTheSame)
+{
+    qvltest::ScratchFolder scratch("unwritable");
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->getOrCreateStateSet()->setTextureAttribute(0, Texture(40).get());
+    root->addChild(modeltest::Tetrahedron().get());
+    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+    // A folder where the side file should go: no image writer can replace it.
+    std::filesystem::create_directory(scratch / "gem.tex000.jpg");
+    const std::string path = (scratch / "gem.osgt").string();
+
+    testing::internal::CaptureStdout();
+    const int result = Intake()->SaveData(path.c_str(), AsData(model.Get()).Get());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, result);
+    EXPECT_NE(std::string::npos,
+              out.find("Cannot save texture to file \"" + (scratch / "gem.tex000.jpg").string() + "\"!"))
+        << out;
+    osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile(path);
+    ASSERT_NE(nullptr, saved.get());
+    EXPECT_EQ(4u, modeltest::Triangles(*saved).size());
 }
 
 TEST(ModelFiles, RefusesWhatItCannotReadOrSave)

@@ -5,6 +5,7 @@ Layout: the "TITLE 02" header with the directory count, 16-byte directory
 entries (offset, -, type, -), then chunks that begin with a "V2" section
 table; the content lies in the last section. Little-endian throughout.
 """
+import math
 import struct
 import sys
 
@@ -16,6 +17,13 @@ CUBE_FACES = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 
 # A house: a triangle and a pentagon, enough to tell face sizes apart.
 TENT_VERTICES = [(0.1, -2, 123456.75), (1, 0, 0), (0, 1, 0), (0, 0, 1), (2, 2, 0)]
 TENT_FACES = [[0, 1, 2], [0, 1, 4, 2, 3]]
+# A closed cut stone: an octagonal table, eight crown quadrilaterals down to
+# the girdle, and eight pavilion triangles meeting at the culet; every face
+# counter-clockwise seen from outside.
+GEM_VERTICES = [(0.6 * math.cos(i * math.pi / 4), 0.6 * math.sin(i * math.pi / 4), 1.0) for i in range(8)] + \
+    [(math.cos(i * math.pi / 4), math.sin(i * math.pi / 4), 0.6) for i in range(8)] + [(0.0, 0.0, -1.0)]
+GEM_FACES = [list(range(8))] + [[8 + i, 8 + (i + 1) % 8, (i + 1) % 8, i] for i in range(8)] + \
+    [[8 + (i + 1) % 8, 8 + i, 16] for i in range(8)]
 
 
 def body(vertices, faces):
@@ -69,6 +77,7 @@ SCENARIOS = {
     # One stone of a triangle and a pentagon, behind two skipped sections.
     "tent": lambda: mme([(POLYHEDRON, polyhedron_chunk(TENT_VERTICES, TENT_FACES, skipped=[b"x" * 10, b"y" * 20]))]),
     "cube": lambda: mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES))]),
+    "gem": lambda: mme([(POLYHEDRON, polyhedron_chunk(GEM_VERTICES, GEM_FACES))]),
     # Two stones and two inclusion models of two polyhedral components each,
     # with a component of another kind and an unknown chunk between them.
     "full": lambda: mme([

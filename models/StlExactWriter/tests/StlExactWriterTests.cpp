@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -78,7 +80,8 @@ std::vector<std::string> Facets(const std::string& text)
     return facets;
 }
 
-const std::vector<osg::Vec3d> kPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {0.1, -2, 123456.75}};
+const std::vector<osg::Vec3d> kPoints = {
+    {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {0.1, -2, 123456.75}, {1.0 / 3, 1e-5, -2.5e16}};
 
 TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
 {
@@ -100,7 +103,7 @@ TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
          {"0 0 0 | 1 0 0 | 0 1 0", "0 1 0 | 1 0 0 | 1 1 0", "0 1 0 | 1 1 0 | 2 0 0"}},
         {"strip of two", GL_TRIANGLE_STRIP, {0, 1}, {}},
         {"convex quadrilateral", GL_POLYGON, {0, 1, 3, 2}, {"0 0 0 | 1 0 0 | 1 1 0", "0 0 0 | 1 1 0 | 0 1 0"}},
-        {"full precision", GL_TRIANGLES, {5, 1, 2}, {"0.1 -2 123456.75 | 1 0 0 | 0 1 0"}},
+        {"full precision", GL_TRIANGLES, {5, 6, 2}, {"0.1 -2 123456.75 | 0.3333333333333333 1e-05 -2.5e+16 | 0 1 0"}},
     };
     for (const Case& c : cases) {
         osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
@@ -162,7 +165,7 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
     const std::vector<Case> cases = {
         {"a fan after triangles", withSet(new osg::DrawArrays(GL_TRIANGLE_FAN, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
         {"quads", withSet(new osg::DrawArrays(GL_QUADS, 0, 4)), qvl::STATUS_NOT_SUPPORTED},
-        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 6}).get()), qvl::STATUS_NOT_SUPPORTED},
+        {"an index past the vertices", withSet(Elements(GL_TRIANGLES, {0, 1, 7}).get()), qvl::STATUS_NOT_SUPPORTED},
         {"single-precision vertices", Scene(single.get()), qvl::STATUS_NOT_SUPPORTED},
         {"two geometries", two, qvl::STATUS_NOT_SUPPORTED},
         {"no geometry", osg::ref_ptr<osg::Group>(new osg::Group), qvl::STATUS_NOT_SUPPORTED},
@@ -181,19 +184,50 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
     EXPECT_EQ(qvl::STATUS_FAIL, Save((scratch / "no folder" / "x.stl").string(), shape.get()));
 }
 
-TEST(StlExactWriter, AnMmeStoneOpensAgainAsTheSameSurface)
+// A stone that the MME loader read from a file that make_mme.py wrote.
+Ref<vk::IData> LoadMme(const std::string& path, const std::string& scenario)
 {
-    qvltest::ScratchFolder scratch("mme");
-    const std::string mme = (scratch / "cube.mme").string();
-    modeltest::MakeMme(mme, "cube");
+    modeltest::MakeMme(path, scenario);
     Ref<vk::CTriModelFactory> factory;
     vk::CTriModelFactory::GetInstance(&factory);
     Ref<vk::CPolyIntake> intake;
     vk::CPolyIntake::GetInstance(&intake);
     intake->SetImport("TriModelFactory", testing_support::ProxyOf(factory.Get()).Get());
     Ref<vk::IData> data;
-    ASSERT_EQ(0, intake->LoadData(mme.c_str(), data.OutParam()));
+    EXPECT_EQ(0, intake->LoadData(path.c_str(), data.OutParam())) << scenario;
     intake->ReleaseImports();
+    return data;
+}
+
+// What admesh prints when it checks the file, and its exit status.
+std::string Admesh(const std::string& path, int* status)
+{
+    std::string report;
+    std::FILE* pipe = ::popen(("admesh '" + path + "' 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        *status = -1;
+        return report;
+    }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        report.append(buffer, n);
+    *status = ::pclose(pipe);
+    return report;
+}
+
+// The number after "name :" in admesh's report, -1 when it is not there.
+long ReportValue(const std::string& report, const std::string& name)
+{
+    const std::regex line(name + R"(\s*:\s*(-?\d+))");
+    std::smatch match;
+    return std::regex_search(report, match, line) ? std::stol(match[1]) : -1;
+}
+
+TEST(StlExactWriter, AnMmeStoneOpensAgainAsTheSameSurface)
+{
+    qvltest::ScratchFolder scratch("mme");
+    Ref<vk::IData> data = LoadMme((scratch / "cube.mme").string(), "cube");
+    ASSERT_NE(nullptr, data.Get());
 
     const std::string stl = (scratch / "cube.stl").string();
     Ref<vk::CStlExactWriter> writer;
@@ -216,6 +250,39 @@ TEST(StlExactWriter, AnMmeStoneOpensAgainAsTheSameSurface)
             outward += std::abs(x) + std::abs(y) + std::abs(z) == 1.0;
     }
     EXPECT_EQ(12, outward);
+}
+
+TEST(StlExactWriter, AdmeshReadsAnMmeStoneAsAClosedSurfaceOfItsFanTriangles)
+{
+    qvltest::ScratchFolder scratch("admesh");
+    for (const char* scenario : {"cube", "gem"}) {
+        Ref<vk::IData> data = LoadMme((scratch / (std::string(scenario) + ".mme")).string(), scenario);
+        ASSERT_NE(nullptr, data.Get()) << scenario;
+        Ref<vk::ITriModel> model;
+        data->QueryInterface(vk::ITriModel::IID(), reinterpret_cast<void**>(model.OutParam()));
+        osg::Node* root = nullptr;
+        model->GetNode(&root);
+        const osg::Geometry* geometry = root->asGroup()->getChild(0)->asGeode()->getDrawable(0)->asGeometry();
+        long fan = 0;
+        for (unsigned int i = 0; i < geometry->getNumPrimitiveSets(); ++i)
+            fan += long(geometry->getPrimitiveSet(i)->getNumIndices()) - 2;
+
+        const std::string stl = (scratch / (std::string(scenario) + ".stl")).string();
+        Ref<vk::CStlExactWriter> writer;
+        vk::CStlExactWriter::GetInstance(&writer);
+        ASSERT_EQ(0, writer->SaveData(stl.c_str(), data.Get())) << scenario;
+
+        int status = 0;
+        const std::string report = Admesh(stl, &status);
+        EXPECT_EQ(0, status) << report;
+        EXPECT_EQ(fan, ReportValue(report, "Number of facets")) << scenario << "\n" << report;
+        // One closed part that admesh had nothing to mend in: no hole, no
+        // facet turned the wrong way, no normal that disagrees with its corners.
+        for (const char* clean : {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets added",
+                                  "Facets reversed", "Backwards edges", "Normals fixed"})
+            EXPECT_EQ(0, ReportValue(report, clean)) << scenario << ": " << clean << "\n" << report;
+        EXPECT_EQ(1, ReportValue(report, "Number of parts")) << scenario << "\n" << report;
+    }
 }
 
 }  // namespace
