@@ -6,17 +6,16 @@ using namespace qvl;
 
 namespace coop {
 
-CCombinedRoomFile::CCombinedRoomFile(std::string groupId)
-    : m_groupId(std::move(groupId)), m_files(new CRoomFileList())
+CCombinedRoomFile::CCombinedRoomFile(std::string groupId) : m_groupId(std::move(groupId)), m_files(new CRoomFileList())
 {
 }
 
 int CCombinedRoomFile::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ICombinedRoomFile>(ICombinedRoomFile::IID(), this),
-                           QueryPart<ICombinedRoomFile>(IObject::IID(), this),
-                           QueryPart<ICombinedRoomFile>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICombinedRoomFile>(ICombinedRoomFile::IID(), this),
+         QueryPart<ICombinedRoomFile>(IObject::IID(), this), QueryPart<ICombinedRoomFile>(IObjectBase::IID(), this)});
 }
 
 int CCombinedRoomFile::GetFileList(IRoomFileList** out)

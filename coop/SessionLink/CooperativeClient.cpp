@@ -54,10 +54,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CursorForwarder)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<INotifiable3>(INotifiable3::IID(), this),
-                               QueryPart<INotifiable3>(IObject::IID(), this),
-                               QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
     }
     int Notify(IObject*, const char*, const char*, IObject* argument, uintptr_t) override
     {
@@ -179,10 +179,10 @@ CooperativeServer::~CooperativeServer()
 
 int CooperativeServer::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ICooperativeClient>(ICooperativeClient::IID(), this),
-                           QueryPart<ICooperativeClient>(IObject::IID(), this),
-                           QueryPart<ICooperativeClient>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICooperativeClient>(ICooperativeClient::IID(), this),
+         QueryPart<ICooperativeClient>(IObject::IID(), this), QueryPart<ICooperativeClient>(IObjectBase::IID(), this)});
 }
 
 // Connection.
@@ -330,7 +330,8 @@ void CooperativeServer::BindServerEvents(socketio::socketio_client_handler& sess
                                         "room-files-updated"};
     for (const char* name : names) {
         const std::string event = name;
-        session.bind_event_handler(event, [this, event](const rapidjson::Value& args) { HandleServerEvent(event, args); });
+        session.bind_event_handler(event,
+                                   [this, event](const rapidjson::Value& args) { HandleServerEvent(event, args); });
     }
 }
 
@@ -617,10 +618,7 @@ std::shared_ptr<CThreadSafeRoomList> CooperativeServer::RoomHolder()
     return m_refTSRoomList;
 }
 
-std::string CooperativeServer::ThisUserId()
-{
-    return m_hasThisUserId ? m_thisUserId.Read() : std::string();
-}
+std::string CooperativeServer::ThisUserId() { return m_hasThisUserId ? m_thisUserId.Read() : std::string(); }
 
 int CooperativeServer::IsSignedIn(bool* out)
 {
@@ -748,8 +746,10 @@ int CooperativeServer::SignUp(const char* email, const char* password, const cha
     if (Connect() < 0)
         return -1;
     Request request;
-    request.Base64("email", email).Base64("name", name).Base64("password", password).Text("color",
-                                                                                          RGBColorToText(*color));
+    request.Base64("email", email)
+        .Base64("name", name)
+        .Base64("password", password)
+        .Text("color", RGBColorToText(*color));
     return Send("sign-up", request.Finish());
 }
 

@@ -72,15 +72,9 @@ int CCooperativeClientFactory::CreateClient(bool logging, int serverType, const 
     return 0;
 }
 
-int CCooperativeClientFactory::CreateUserList(IUserList** out)
-{
-    return HandOut<IUserList, CUserList>(out);
-}
+int CCooperativeClientFactory::CreateUserList(IUserList** out) { return HandOut<IUserList, CUserList>(out); }
 
-int CCooperativeClientFactory::CreateRoomList(IRoomList** out)
-{
-    return HandOut<IRoomList, CRoomList>(out);
-}
+int CCooperativeClientFactory::CreateRoomList(IRoomList** out) { return HandOut<IRoomList, CRoomList>(out); }
 
 int CCooperativeClientFactory::CreateUserInRoomList(IUserInRoomList** out)
 {
@@ -103,15 +97,11 @@ void StoreString(const std::string& text, IString** out)
         *out = MakeString(text).Detach();
 }
 
-std::string TextOf(IString* text)
-{
-    return qvl::utils::ToStdString(text);
-}
+std::string TextOf(IString* text) { return qvl::utils::ToStdString(text); }
 
 Ref<ICollection> MakeCollection()
 {
-    Ref<ICollectionFactory> collections =
-        CCooperativeClientFactory::GetImport<ICollectionFactory>("CollectionFactory");
+    Ref<ICollectionFactory> collections = CCooperativeClientFactory::GetImport<ICollectionFactory>("CollectionFactory");
     Ref<ICollection> collection;
     if (collections)
         collections->CreateCollection(collection.OutParam());

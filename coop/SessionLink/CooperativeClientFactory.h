@@ -12,12 +12,11 @@
 
 namespace coop {
 
-class CCooperativeClientFactory
-    : public ICooperativeClientFactory,
-      public qvl::IImportsContainer,
-      public qvl::ImportsContainerImpl<CCooperativeClientFactory>,
-      public qvl::Singleton<CCooperativeClientFactory, ICooperativeClientFactory>,
-      public qvl::ObjectImpl {
+class CCooperativeClientFactory : public ICooperativeClientFactory,
+                                  public qvl::IImportsContainer,
+                                  public qvl::ImportsContainerImpl<CCooperativeClientFactory>,
+                                  public qvl::Singleton<CCooperativeClientFactory, ICooperativeClientFactory>,
+                                  public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CCooperativeClientFactory)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CCooperativeClientFactory)

@@ -6,10 +6,10 @@ namespace coop {
 
 int CHTTPResponse::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IHTTPResponse>(IHTTPResponse::IID(), this),
-                           QueryPart<IHTTPResponse>(IObject::IID(), this),
-                           QueryPart<IHTTPResponse>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IHTTPResponse>(IHTTPResponse::IID(), this), QueryPart<IHTTPResponse>(IObject::IID(), this),
+         QueryPart<IHTTPResponse>(IObjectBase::IID(), this)});
 }
 
 int CHTTPResponse::GetStatusCode(int* out)

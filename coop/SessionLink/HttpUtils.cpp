@@ -6,18 +6,10 @@
 #include <qvl/helpers/Ref.h>
 #include <qvl/utils/FileSystem.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
+#include <mutex>
 
 using namespace qvl;
 
@@ -26,69 +18,35 @@ namespace coop {
 namespace {
 
 constexpr int kAttempts = 3;
-constexpr int kTransferTimeoutMs = 600000;
+constexpr long kConnectTimeoutMs = 20000;
+// A transfer that moves no byte for this long has stalled.
+constexpr long kStallSeconds = 600;
 
-std::string EscapeQuoted(const std::string& text)
+size_t AppendBody(char* data, size_t size, size_t count, void* body)
 {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '"')
-            escaped += "%22";
-        else if (c == '\r')
-            escaped += "%0D";
-        else if (c == '\n')
-            escaped += "%0A";
-        else
-            escaped += c;
-    }
-    return escaped;
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void InitialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // Errors after which the request cannot have reached the server.
-bool NeverSent(QNetworkReply::NetworkError error)
+bool NeverSent(CURLcode code)
 {
-    return error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError ||
-           error == QNetworkReply::TemporaryNetworkFailureError || error == QNetworkReply::NetworkSessionFailedError;
-}
-
-QByteArray Bytes(const std::string& text)
-{
-    return QByteArray(text.data(), static_cast<int>(text.size()));
-}
-
-// A new form for one attempt: its file parts read from freshly opened
-// files. Null when a file cannot be opened.
-QHttpMultiPart* BuildForm(const MultipartForm& form)
-{
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const auto& field : form.fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", Bytes(FormDataDisposition(field.first, nullptr)));
-        part.setBody(Bytes(field.second));
-        multipart->append(part);
-    }
-    for (const FilePart& file : form.files) {
-        auto device = new QFile(QString::fromLocal8Bit(file.path.c_str()), multipart.get());
-        if (!device->open(QIODevice::ReadOnly))
-            return nullptr;
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", Bytes(FormDataDisposition(file.partName, &file.fileName)));
-        part.setRawHeader("Content-Type", Bytes(MimeTypeOfPath(file.path)));
-        part.setBodyDevice(device);
-        multipart->append(part);
-    }
-    return multipart.release();
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY;
 }
 
 }  // namespace
-
-std::string FormDataDisposition(const std::string& partName, const std::string* fileName)
-{
-    std::string value = "form-data; name=\"" + EscapeQuoted(partName) + "\"";
-    if (fileName != nullptr)
-        value += "; filename=\"" + EscapeQuoted(*fileName) + "\"";
-    return value;
-}
 
 std::string MimeTypeOfPath(const std::string& path)
 {
@@ -97,21 +55,28 @@ std::string MimeTypeOfPath(const std::string& path)
     name = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
     const size_t dot = name.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     static const std::map<std::string, std::string> types = {
-        {"json", "application/json"}, {"xml", "application/xml"},  {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},       {"png", "image/png"},        {"zip", "application/zip"},
-        {"svg", "image/svg+xml"},     {"qvlinclusions", "json/inclusions"}, {"mme", "model/mme"},
-        {"vkx", "model/vkx"}};
+        {"json", "application/json"}, {"xml", "application/xml"},
+        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},         {"zip", "application/zip"},
+        {"svg", "image/svg+xml"},     {"qvlinclusions", "json/inclusions"},
+        {"mme", "model/mme"},         {"vkx", "model/vkx"}};
     auto found = types.find(extension);
     return found != types.end() ? found->second : "video/mp4";
 }
 
 std::string PercentEncode(const std::string& text)
 {
-    const QByteArray encoded = Bytes(text).toPercentEncoding();
-    return std::string(encoded.constData(), static_cast<size_t>(encoded.size()));
+    InitialiseCurl();
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (escaped == nullptr)
+        return std::string();
+    std::string result = escaped;
+    curl_free(escaped);
+    return result;
 }
 
 int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply)
@@ -119,42 +84,48 @@ int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply)
     QVL_CHECK_PRECOND(reply != nullptr);
     for (const FilePart& file : form.files)
         QVL_RETURN_FAIL_IF(!FileSystem::IsFile(file.path));
-    QVL_RETURN_FAIL_IF(QCoreApplication::instance() == nullptr);
-    const QUrl url(QString::fromUtf8(form.address.c_str()));
-    QVL_RETURN_FAIL_IF(!url.isValid() || (url.scheme() != "http" && url.scheme() != "https"));
-
-    QNetworkAccessManager network;
+    InitialiseCurl();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        QHttpMultiPart* multipart = BuildForm(form);
-        QVL_RETURN_FAIL_IF(multipart == nullptr);
-        // Each attempt is a request of its own with its own headers.
-        QNetworkRequest request(url);
-        request.setRawHeader("Cache-Control", "no-cache, no-store, must-revalidate");
-        request.setRawHeader("Expires", "0");
-        request.setRawHeader("Pragma", "no-cache");
-        request.setTransferTimeout(kTransferTimeoutMs);
-        QNetworkReply* answer = network.post(request, multipart);
-        multipart->setParent(answer);
-        qint64 sent = 0;
-        QObject::connect(answer, &QNetworkReply::uploadProgress, [&sent](qint64 bytes, qint64) { sent = bytes; });
-        QEventLoop loop;
-        QObject::connect(answer, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!answer->isFinished())
-            loop.exec();
-        const QVariant status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QNetworkReply::NetworkError error = answer->error();
-        if (status.isValid()) {
-            const QByteArray body = answer->readAll();
-            answer->deleteLater();
-            *reply = Ref<IHTTPResponse>(new CHTTPResponse(
-                                            status.toInt(), std::string(body.constData(), static_cast<size_t>(body.size()))))
-                         .Detach();
+        // Each attempt is a request of its own, with its own headers.
+        std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+        QVL_RETURN_FAIL_IF(!curl);
+        std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(curl.get()));
+        for (const auto& field : form.fields) {
+            curl_mimepart* part = curl_mime_addpart(mime.get());
+            curl_mime_name(part, field.first.c_str());
+            curl_mime_data(part, field.second.data(), field.second.size());
+        }
+        for (const FilePart& file : form.files) {
+            curl_mimepart* part = curl_mime_addpart(mime.get());
+            curl_mime_name(part, file.partName.c_str());
+            QVL_RETURN_FAIL_IF(curl_mime_filedata(part, file.path.c_str()) != CURLE_OK);
+            curl_mime_filename(part, file.fileName.c_str());
+            curl_mime_type(part, MimeTypeOfPath(file.path).c_str());
+        }
+        curl_slist* list = nullptr;
+        for (const char* header :
+             {"Cache-Control: no-cache, no-store, must-revalidate", "Expires: 0", "Pragma: no-cache", "Expect:"})
+            list = curl_slist_append(list, header);
+        std::unique_ptr<curl_slist, CurlDeleter> headers(list);
+        std::string body;
+        curl_easy_setopt(curl.get(), CURLOPT_URL, form.address.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &AppendBody);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        const CURLcode code = curl_easy_perform(curl.get());
+        if (code == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+            *reply = Ref<IHTTPResponse>(new CHTTPResponse(static_cast<int>(status), std::move(body))).Detach();
             return 0;
         }
-        answer->deleteLater();
-        // Once any byte may have reached the server, trying again could
-        // store the file twice.
-        if (!NeverSent(error) || sent > 0)
+        if (!NeverSent(code))
             break;
     }
     QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", __FILE__, __LINE__);

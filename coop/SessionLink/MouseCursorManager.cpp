@@ -11,11 +11,10 @@ namespace coop {
 
 int CMouseMove::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ICoopMouseMove>(ICoopMouseMove::IID(), this),
-                           QueryPart<ICoopMouseMove>(ICloneable::IID(), this),
-                           QueryPart<ICoopMouseMove>(IObject::IID(), this),
-                           QueryPart<ICoopMouseMove>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICoopMouseMove>(ICoopMouseMove::IID(), this), QueryPart<ICoopMouseMove>(ICloneable::IID(), this),
+         QueryPart<ICoopMouseMove>(IObject::IID(), this), QueryPart<ICoopMouseMove>(IObjectBase::IID(), this)});
 }
 
 int CMouseMove::Clone(IObject** out)
@@ -48,9 +47,9 @@ int CMouseMove::GetSlotId(IString** out)
 
 int CMouseList::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<ICoopMouseList>(ICoopMouseList::IID(), this),
-                           QueryPart<ICoopMouseList>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICoopMouseList>(ICoopMouseList::IID(), this), QueryPart<ICoopMouseList>(IObjectBase::IID(), this)});
 }
 
 int CMouseList::GetCount()
@@ -142,11 +141,10 @@ int CMouseCursorManager::Remove(const char* userId, const char* roomId)
 {
     QVL_CHECK_PRECOND(userId != nullptr && roomId != nullptr);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_positions.erase(std::remove_if(m_positions.begin(), m_positions.end(),
-                                     [&](const Ref<CMouseMove>& p) {
-                                         return p->UserId() == userId && p->RoomId() == roomId;
-                                     }),
-                      m_positions.end());
+    m_positions.erase(
+        std::remove_if(m_positions.begin(), m_positions.end(),
+                       [&](const Ref<CMouseMove>& p) { return p->UserId() == userId && p->RoomId() == roomId; }),
+        m_positions.end());
     return 0;
 }
 

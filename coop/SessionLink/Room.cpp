@@ -238,10 +238,7 @@ std::string RoomIdOf(IRoom* room)
     return TextOf(id.Get());
 }
 
-CRoomList::CRoomList(std::vector<Ref<IRoom>> rooms) : m_rooms(std::move(rooms))
-{
-    SortByLastActivity();
-}
+CRoomList::CRoomList(std::vector<Ref<IRoom>> rooms) : m_rooms(std::move(rooms)) { SortByLastActivity(); }
 
 CRoomList::CRoomList(const rapidjson::Value& array, IUserList* allUsers)
 {

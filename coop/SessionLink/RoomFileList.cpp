@@ -17,10 +17,10 @@ CRoomFileList::CRoomFileList(const rapidjson::Value& array)
 
 int CRoomFileList::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IRoomFileList>(IRoomFileList::IID(), this),
-                           QueryPart<IRoomFileList>(IObject::IID(), this),
-                           QueryPart<IRoomFileList>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IRoomFileList>(IRoomFileList::IID(), this), QueryPart<IRoomFileList>(IObject::IID(), this),
+         QueryPart<IRoomFileList>(IObjectBase::IID(), this)});
 }
 
 int CRoomFileList::GetCount(int* out)

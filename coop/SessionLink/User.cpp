@@ -10,10 +10,7 @@ namespace coop {
 
 namespace {
 
-bool SameId(IUser* user, const char* id)
-{
-    return user != nullptr && id != nullptr && UserIdOf(user) == id;
-}
+bool SameId(IUser* user, const char* id) { return user != nullptr && id != nullptr && UserIdOf(user) == id; }
 
 }  // namespace
 
@@ -108,10 +105,7 @@ int CUserInRoomList::GetAt(unsigned index, IUserInRoom** out)
     return 0;
 }
 
-bool CUserInRoomList::Contains(const char* userId)
-{
-    return FindByUserId(userId, nullptr) == 0;
-}
+bool CUserInRoomList::Contains(const char* userId) { return FindByUserId(userId, nullptr) == 0; }
 
 CUserList::CUserList(const rapidjson::Value& array)
 {

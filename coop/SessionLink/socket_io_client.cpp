@@ -80,41 +80,41 @@ std::string ExchangeHttp(const ServerEndpoint& server, const std::string& reques
                 failure = error;
                 return;
             }
-            asio::async_read(channel, asio::dynamic_buffer(reply, kMaxHandshakeReply),
-                             [&](const boost::system::error_code& readError, size_t) {
-                                 if (readError && readError != asio::error::eof &&
-                                     readError != asio::ssl::error::stream_truncated)
-                                     failure = readError;
-                                 finished = true;
-                             });
+            asio::async_read(
+                channel, asio::dynamic_buffer(reply, kMaxHandshakeReply),
+                [&](const boost::system::error_code& readError, size_t) {
+                    if (readError && readError != asio::error::eof && readError != asio::ssl::error::stream_truncated)
+                        failure = readError;
+                    finished = true;
+                });
         });
     };
-    resolver.async_resolve(
-        server.host, std::to_string(server.port),
-        [&](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
-            if (error) {
-                failure = error;
-                return;
-            }
-            asio::async_connect(stream.next_layer(), results,
-                                [&](const boost::system::error_code& connectError, const tcp::endpoint&) {
-                                    if (connectError) {
-                                        failure = connectError;
-                                        return;
-                                    }
-                                    if (!server.tls) {
-                                        exchange(stream.next_layer());
-                                        return;
-                                    }
-                                    stream.async_handshake(asio::ssl::stream_base::client,
-                                                           [&](const boost::system::error_code& tlsError) {
-                                                               if (tlsError)
-                                                                   failure = tlsError;
-                                                               else
-                                                                   exchange(stream);
-                                                           });
-                                });
-        });
+    resolver.async_resolve(server.host, std::to_string(server.port),
+                           [&](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
+                               if (error) {
+                                   failure = error;
+                                   return;
+                               }
+                               asio::async_connect(
+                                   stream.next_layer(), results,
+                                   [&](const boost::system::error_code& connectError, const tcp::endpoint&) {
+                                       if (connectError) {
+                                           failure = connectError;
+                                           return;
+                                       }
+                                       if (!server.tls) {
+                                           exchange(stream.next_layer());
+                                           return;
+                                       }
+                                       stream.async_handshake(asio::ssl::stream_base::client,
+                                                              [&](const boost::system::error_code& tlsError) {
+                                                                  if (tlsError)
+                                                                      failure = tlsError;
+                                                                  else
+                                                                      exchange(stream);
+                                                              });
+                                   });
+                           });
     io.run_for(timeout);
     if (failure)
         throw boost::system::system_error(failure);
@@ -353,9 +353,8 @@ public:
     }
     void SetTimer(long milliseconds, std::function<void(bool)> callback) override
     {
-        auto timer = m_client.set_timer(milliseconds, [callback](const websocketpp::lib::error_code& ec) {
-            callback(static_cast<bool>(ec));
-        });
+        auto timer = m_client.set_timer(
+            milliseconds, [callback](const websocketpp::lib::error_code& ec) { callback(static_cast<bool>(ec)); });
         std::lock_guard<std::mutex> guard(m_lock);
         m_timer = timer;
     }
@@ -471,10 +470,9 @@ std::string socketio_client_handler::run_handshake(const ServerEndpoint& server,
     log("Heartbeat Timeout: " + std::to_string(m_reply.heartbeatTimeout));
     log("Disconnect Timeout: " + std::to_string(m_reply.disconnectTimeout));
     log("Allowed Transports: " + m_reply.transports);
-    return std::string(server.tls ? "wss://" : "ws://") + (server.host.find(':') != std::string::npos
-                                                                ? "[" + server.host + "]"
-                                                                : server.host) +
-           ":" + std::to_string(server.port) + resource + "/1/websocket/" + m_reply.sessionId;
+    return std::string(server.tls ? "wss://" : "ws://") +
+           (server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host) + ":" +
+           std::to_string(server.port) + resource + "/1/websocket/" + m_reply.sessionId;
 }
 
 bool socketio_client_handler::start(const std::string& address, std::string* error)
@@ -482,8 +480,7 @@ bool socketio_client_handler::start(const std::string& address, std::string* err
     const std::string host = address.substr(address.find("://") + 3, std::string::npos);
     const std::string hostOnly = host.substr(0, host.find_first_of(":/"));
     if (m_tls)
-        m_transport.reset(
-            new WebSocketTransport<websocketpp::config::asio_tls_client>(this, m_logging, hostOnly));
+        m_transport.reset(new WebSocketTransport<websocketpp::config::asio_tls_client>(this, m_logging, hostOnly));
     else
         m_transport.reset(new WebSocketTransport<websocketpp::config::asio_client>(this, m_logging, hostOnly));
     return m_transport->Connect(address, error);
@@ -505,9 +502,7 @@ bool socketio_client_handler::send_text(const std::string& text, const std::stri
 {
     if (m_sendHook) {
         m_sendHook(text);
-        return true;
-    }
-    if (!m_transport || !m_transport->Send(text)) {
+    } else if (!m_transport || !m_transport->Send(text)) {
         std::cerr << "Error: No active session" << std::endl;
         return false;
     }
@@ -519,8 +514,7 @@ bool socketio_client_handler::emit_event(const std::string& name, rapidjson::Doc
 {
     if (!document.IsObject())
         document.SetObject();
-    rapidjson::Value nameValue(name.c_str(), static_cast<rapidjson::SizeType>(name.size()),
-                               document.GetAllocator());
+    rapidjson::Value nameValue(name.c_str(), static_cast<rapidjson::SizeType>(name.size()), document.GetAllocator());
     document.AddMember("name", nameValue, document.GetAllocator());
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -534,9 +528,9 @@ bool socketio_client_handler::emit_text_event(const std::string& name, const std
     rapidjson::Document document;
     document.SetObject();
     rapidjson::Value args(rapidjson::kArrayType);
-    args.PushBack(rapidjson::Value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()),
-                                   document.GetAllocator()),
-                  document.GetAllocator());
+    args.PushBack(
+        rapidjson::Value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), document.GetAllocator()),
+        document.GetAllocator());
     document.AddMember("args", args, document.GetAllocator());
     return emit_event(name, document);
 }
