@@ -192,9 +192,9 @@ TEST_F(ClientEvents, AFrameWithAnUnreadableFieldIsDroppedWholeWithALogLine)
     };
     auto raised = [&] {
         int total = 0;
-        for (const char* event : {"MouseMoved", "ThisUserSignedIn", "RoomTitleChanged", "RoomDataPublished",
-                                  "ErrorOccured", "RoomRemoved", "AllUsersListChanged", "RoomSlotListChanged",
-                                  "UserToRoomNotificationReceived"})
+        for (const char* event :
+             {"MouseMoved", "ThisUserSignedIn", "RoomTitleChanged", "RoomDataPublished", "ErrorOccured", "RoomRemoved",
+              "AllUsersListChanged", "RoomSlotListChanged", "UserToRoomNotificationReceived"})
             total += m_events->Count(event);
         return total;
     };

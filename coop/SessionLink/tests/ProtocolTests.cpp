@@ -91,7 +91,9 @@ TEST(SocketIoFrames, HandshakeBodiesAndServerEndpoints)
 namespace {
 
 struct RecordingSession {
-    RecordingSession() : handler(true, [this](const std::string& line) { log.push_back(line); }, nullptr)
+    RecordingSession()
+        : handler(
+              true, [this](const std::string& line) { log.push_back(line); }, nullptr)
     {
         handler.set_send_hook([this](const std::string& text) { sent.push_back(text); });
     }
@@ -116,8 +118,8 @@ TEST(SocketIoSession, EventsGoOutAsArgsThenNameAndSecretsStayOutOfTheLog)
     document.AddMember("args", args, document.GetAllocator());
     EXPECT_TRUE(session.handler.emit_event("sign-in", document));
     ASSERT_EQ(session.sent.size(), 1u);
-    EXPECT_EQ(session.sent[0], "5:::{\"args\":[{\"email\":\"YUBiLmM=\",\"password\":\"" + password +
-                                   "\"}],\"name\":\"sign-in\"}");
+    EXPECT_EQ(session.sent[0],
+              "5:::{\"args\":[{\"email\":\"YUBiLmM=\",\"password\":\"" + password + "\"}],\"name\":\"sign-in\"}");
     for (const std::string& line : session.log)
         EXPECT_EQ(line.find(password), std::string::npos) << line;
 
@@ -133,7 +135,8 @@ TEST(SocketIoSession, ReceivedFramesAreAnsweredOrDispatchedByName)
     ASSERT_TRUE(session.handler.bind_event_handler("signed-in", [&](const rapidjson::Value& args) {
         calls.push_back(args.IsArray() ? "array" : args.IsNull() ? "null" : "other");
     }));
-    EXPECT_FALSE(session.handler.bind_event_handler("signed-in", [&](const rapidjson::Value&) { calls.push_back("2"); }));
+    EXPECT_FALSE(
+        session.handler.bind_event_handler("signed-in", [&](const rapidjson::Value&) { calls.push_back("2"); }));
     session.handler.bind_event_handler("throws", [](const rapidjson::Value&) { throw std::runtime_error("bad"); });
 
     session.handler.parse_frame("2::");
@@ -172,10 +175,10 @@ TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesArePercentEncoded)
         const char* path;
         const char* type;
     };
-    const Case cases[] = {{"C:/data/stone.JPG", "image/jpeg"}, {"x.png", "image/png"},
-                          {"clip.avi", "video/mp4"},           {"archive.tar.gz", "video/mp4"},
-                          {"noextension", "video/mp4"},        {"dir.d/scan.MME", "model/mme"},
-                          {"a.qvlinclusions", "json/inclusions"}};
+    const Case cases[] = {
+        {"C:/data/stone.JPG", "image/jpeg"},   {"x.png", "image/png"},       {"clip.avi", "video/mp4"},
+        {"archive.tar.gz", "video/mp4"},       {"noextension", "video/mp4"}, {"dir.d/scan.MME", "model/mme"},
+        {"a.qvlinclusions", "json/inclusions"}};
     for (const Case& c : cases)
         EXPECT_EQ(coop::MimeTypeOfPath(c.path), c.type) << c.path;
 

@@ -97,9 +97,12 @@ TEST_F(Records, RoomTimesReadIntegersAndDecimalTextsAndRefuseOtherTexts)
         const char* value;
         int64_t expected;
     };
-    const Case cases[] = {{"1700000000123", 1700000000123}, {"\"1700000000123\"", 1700000000123},
-                          {"\"-5\"", -5},                   {"12.5", 0},
-                          {"true", 0},                      {"{}", 0},
+    const Case cases[] = {{"1700000000123", 1700000000123},
+                          {"\"1700000000123\"", 1700000000123},
+                          {"\"-5\"", -5},
+                          {"12.5", 0},
+                          {"true", 0},
+                          {"{}", 0},
                           {"18446744073709551615", -1}};
     for (const Case& c : cases) {
         const std::string text = std::string("{\"creationTime\":") + c.value + "}";
@@ -260,11 +263,12 @@ TEST_F(Records, SlotSizesReadIntegersAndDecimalTextsOnly)
         const char* value;
         int32_t expected;
     };
-    const Case cases[] = {{"1234", 1234}, {"\"1234\"", 1234}, {"\"+1234\"", 1234}, {"\"-5\"", -5},
-                          {"4294967301", 5}, {"3000000000", -1294967296}, {"12.5", 0}, {"true", 0}, {"null", 0}};
+    const Case cases[] = {{"1234", 1234}, {"\"1234\"", 1234}, {"\"+1234\"", 1234},
+                          {"\"-5\"", -5}, {"4294967301", 5},  {"3000000000", -1294967296},
+                          {"12.5", 0},    {"true", 0},        {"null", 0}};
     for (const Case& c : cases) {
-        const std::string text = std::string("[{\"slotId\":\"0_1\",\"filePath\":\"Yy9kLnBuZw\",\"fileSize\":") +
-                                 c.value + "}]";
+        const std::string text =
+            std::string("[{\"slotId\":\"0_1\",\"filePath\":\"Yy9kLnBuZw\",\"fileSize\":") + c.value + "}]";
         Ref<ICoopEntitySlotList> slots(new CCoopEntitySlotList(Json(text.c_str())));
         Ref<ICoopEntitySlot> slot;
         slots->FindById("0_1", slot.OutParam());
@@ -297,8 +301,11 @@ TEST_F(Records, UsersKeepTheirDefaultsForFieldsOfAnotherKind)
         const char* text;
         RGBColor color;
     };
-    const ColorCase colors[] = {{"#0a0B0c", {10, 11, 12}}, {"ff0010", {255, 0, 16}}, {"", {0, 0, 0}},
-                                {"#12", {0, 0, 0}},        {"zz0000", {0, 0, 0}}};
+    const ColorCase colors[] = {{"#0a0B0c", {10, 11, 12}},
+                                {"ff0010", {255, 0, 16}},
+                                {"", {0, 0, 0}},
+                                {"#12", {0, 0, 0}},
+                                {"zz0000", {0, 0, 0}}};
     for (const ColorCase& c : colors)
         EXPECT_EQ(RGBColorFromText(c.text), c.color) << c.text;
     EXPECT_EQ(RGBColorToText({255, 0, 16}), "ff0010");

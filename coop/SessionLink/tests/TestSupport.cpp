@@ -30,7 +30,10 @@ struct EventOperation {
     void (coop::ICooperativeClient::*operation)(INotifiable3*, uintptr_t, bool);
 };
 
-#define SLTEST_EVENT(Name) {#Name, &coop::ICooperativeClient::Name}
+#define SLTEST_EVENT(Name)                                                                                             \
+    {                                                                                                                  \
+#Name, &coop::ICooperativeClient::Name                                                                         \
+    }
 const EventOperation kEvents[] = {SLTEST_EVENT(ErrorOccured),
                                   SLTEST_EVENT(ThisUserSignedUp),
                                   SLTEST_EVENT(ThisUserSignedIn),
@@ -115,10 +118,10 @@ Ref<CRecordingLogger> WireImports()
 
 int CEventRecorder::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<INotifiable3>(INotifiable3::IID(), this),
-                           QueryPart<INotifiable3>(IObject::IID(), this),
-                           QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+         QueryPart<INotifiable3>(IObjectBase::IID(), this)});
 }
 
 int CEventRecorder::Notify(IObject*, const char*, const char* eventName, IObject* argument, uintptr_t)
@@ -163,10 +166,7 @@ Ref<IObject> CEventRecorder::Last(const std::string& event)
     return found == m_seen.end() || found->second.empty() ? Ref<IObject>() : found->second.back();
 }
 
-bool NodeServer::NodeInstalled()
-{
-    return std::system("command -v node >/dev/null 2>&1") == 0;
-}
+bool NodeServer::NodeInstalled() { return std::system("command -v node >/dev/null 2>&1") == 0; }
 
 std::string NodeServer::Start(const std::string& mode)
 {
@@ -238,9 +238,6 @@ Ref<coop::ICooperativeClient> MakeClient(const std::string& endpoint, bool loggi
     return client;
 }
 
-std::string Text(IString* text)
-{
-    return text != nullptr && text->GetString() != nullptr ? text->GetString() : "";
-}
+std::string Text(IString* text) { return text != nullptr && text->GetString() != nullptr ? text->GetString() : ""; }
 
 }  // namespace sltest
