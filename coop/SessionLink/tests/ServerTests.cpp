@@ -255,3 +255,36 @@ TEST_F(AgainstServer, ConnectEndsAtOnceWhenTheWebsocketIsRefused)
     EXPECT_FALSE(client->IsConnected());
     events->Unwatch(client.Get());
 }
+
+TEST_F(AgainstServer, AServerAddressThatAsksForTlsGetsAVerifiedTlsConnection)
+{
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openssl is not installed: no certificate for the TLS server";
+    qvltest::ScratchFolder scratch;
+    const std::string cert = scratch.String() + "/cert.pem", key = scratch.String() + "/key.pem";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+        "-addext subjectAltName=DNS:localhost -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    SLTEST_START_SERVER(m_server, "tls", {cert, key});
+    const std::string secure = "wss://localhost:" + std::to_string(m_server.Port());
+
+    // A certificate that no trusted authority signed is refused, and so is
+    // plain text to a TLS server.
+    EXPECT_EQ(sltest::MakeClient(secure)->Connect(), -1);
+    EXPECT_EQ(sltest::MakeClient("localhost:" + std::to_string(m_server.Port()))->Connect(), -1);
+
+    const char* previous = std::getenv("SSL_CERT_FILE");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    {
+        Station station(secure, "tls@example.com");
+        EXPECT_TRUE(station.SignUpAndIn());
+        EXPECT_TRUE(station.client->IsConnected());
+    }
+    if (previous != nullptr)
+        setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
+}

@@ -168,13 +168,13 @@ Ref<IObject> CEventRecorder::Last(const std::string& event)
 
 bool NodeServer::NodeInstalled() { return std::system("command -v node >/dev/null 2>&1") == 0; }
 
-std::string NodeServer::Start(const std::string& mode)
+std::string NodeServer::Start(const std::string& mode, std::vector<std::string> arguments)
 {
     const char* script = std::getenv("QVL_COOP_TEST_SERVER");
     const char* modules = std::getenv("QVL_COOP_NODE_MODULES");
     if (script == nullptr || modules == nullptr)
         return "QVL_COOP_TEST_SERVER and QVL_COOP_NODE_MODULES are not set";
-    if (mode == "normal" && access((std::string(modules) + "/socket.io").c_str(), R_OK) != 0)
+    if ((mode == "normal" || mode == "tls") && access((std::string(modules) + "/socket.io").c_str(), R_OK) != 0)
         return std::string("the test server's packages are missing in ") + modules +
                ": run scripts/install-coop-test-server.sh";
     int pipeEnds[2];
@@ -191,9 +191,12 @@ std::string NodeServer::Start(const std::string& mode)
     for (std::string& entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string node = "node", path = script, modeText = mode;
-    char* argv[] = {node.data(), path.data(), modeText.data(), nullptr};
-    const int spawned = posix_spawnp(&m_pid, "node", &actions, nullptr, argv, envp.data());
+    arguments.insert(arguments.begin(), {"node", script, mode});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawnp(&m_pid, "node", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     m_output = pipeEnds[0];

@@ -68,7 +68,7 @@ class NodeServer {
 public:
     ~NodeServer() { Kill(); }
     // "" when it listens; otherwise why it could not start.
-    std::string Start(const std::string& mode = "normal");
+    std::string Start(const std::string& mode = "normal", std::vector<std::string> arguments = {});
     int Port() const { return m_port; }
     std::string Endpoint() const { return "127.0.0.1:" + std::to_string(m_port); }
     void Kill();
@@ -87,10 +87,10 @@ std::string Text(qvl::IString* text);
 }  // namespace sltest
 
 // Starts the test server or skips the test when Node is not installed.
-#define SLTEST_START_SERVER(server, mode)                                                                              \
+#define SLTEST_START_SERVER(server, mode, ...)                                                                         \
     do {                                                                                                               \
         if (!::sltest::NodeServer::NodeInstalled())                                                                    \
             GTEST_SKIP() << "node is not installed: the socket.io server tests need it";                               \
-        const std::string why = (server).Start(mode);                                                                  \
+        const std::string why = (server).Start(mode, ##__VA_ARGS__);                                                   \
         ASSERT_EQ(why, "");                                                                                            \
     } while (0)

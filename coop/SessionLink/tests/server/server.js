@@ -6,11 +6,13 @@
 //   node server.js stall      answers the handshake slowly, then never opens the websocket
 //   node server.js refuse-ws  answers the handshake, then refuses the websocket
 //   node server.js drop-upload closes every upload's connection without an answer
+//   node server.js tls CERT KEY the server over TLS (https:// and wss://)
 'use strict';
 
 const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const os = require('os');
 const path = require('path');
 
@@ -75,7 +77,9 @@ app.get('/files/:fileId/:fileName', (req, res) => {
 
 app.get('/test/uploads', (req, res) => res.json({ uploads: uploadRequests }));
 
-const server = http.createServer(app);
+const server = mode === 'tls'
+  ? https.createServer({ cert: fs.readFileSync(process.argv[3]), key: fs.readFileSync(process.argv[4]) }, app)
+  : http.createServer(app);
 const io = sio.listen(server, { log: false });
 
 const users = new Map();    // userId -> user
