@@ -226,6 +226,9 @@ int CooperativeServer::Connect()
     if (IsConnected())
         return 0;
     EndPreviousConnection();
+    // One deadline for the handshake and the websocket together: the caller
+    // (the GUI thread) waits no longer than that.
+    const auto deadline = std::chrono::steady_clock::now() + m_connectTimeout;
 
     socketio::ServerEndpoint server;
     std::string error;
@@ -242,7 +245,9 @@ int CooperativeServer::Connect()
     // half filled.
     BindServerEvents(*session);
     try {
-        const std::string address = session->run_handshake(server, "/socket.io", m_connectTimeout);
+        const std::string address = session->run_handshake(
+            server, "/socket.io",
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
         if (!session->start(address, &error))
             throw std::runtime_error(error);
     } catch (const std::exception& e) {
@@ -256,7 +261,6 @@ int CooperativeServer::Connect()
         m_loopEnded = false;
         m_networkThread = std::thread(&CooperativeServer::NetworkLoop, this, session);
     }
-    const auto deadline = std::chrono::steady_clock::now() + m_connectTimeout;
     while (!session->connected()) {
         if (m_loopEnded || std::chrono::steady_clock::now() > deadline) {
             if (!m_loopEnded)

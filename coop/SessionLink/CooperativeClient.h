@@ -130,7 +130,7 @@ public:
     // dropped with a log line. Public so that events can be fed without a
     // server.
     void HandleServerEvent(const std::string& name, const rapidjson::Value& args);
-    // How long Connect waits for the handshake and then for the websocket.
+    // How long Connect waits, handshake and websocket together.
     void SetConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
     // The HTTP base of file transfer: "http://" or "https://" and the
     // server's host and port; "" when the endpoint cannot be read.
