@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace coop;
@@ -287,4 +288,71 @@ TEST_F(AgainstServer, AServerAddressThatAsksForTlsGetsAVerifiedTlsConnection)
         setenv("SSL_CERT_FILE", saved.c_str(), 1);
     else
         unsetenv("SSL_CERT_FILE");
+}
+
+TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    Station station(m_server.Endpoint(), "wire@example.com");
+    ASSERT_TRUE(station.SignUpAndIn());
+    const RGBColor color{0, 0, 0};
+    ASSERT_EQ(station.client->CreateRoom("R", 3000000000LL, &color), 0);
+    ASSERT_TRUE(station.events->WaitFor("RoomAdded"));
+    const std::string room = station.FirstRoomId();
+    ICooperativeClient& client = *station.client;
+
+    EXPECT_EQ(client.ChangeUserRole(room.c_str(), kRoleListener), 0);
+    EXPECT_EQ(client.ChangeUserRole(room.c_str(), kRoleNone), 1);
+    EXPECT_EQ(client.ChangeUserRole(room.c_str(), 7), 0);
+    EXPECT_EQ(client.RoomPublish(room.c_str(), "0", "d", "/f.mp4", 0), -1);
+    EXPECT_EQ(client.RoomPublish(room.c_str(), "0", "d", "/f.mp4", 3000000000u), 0);
+    EXPECT_EQ(client.MouseMove(room.c_str(), "0_1", 0.1f, 2.5f), 0);
+    Ref<CollectionFactory> collections;
+    CollectionFactory::GetInstance(&collections);
+    Ref<ICollection> ids, paths, sizes, sums, types;
+    for (Ref<ICollection>* list : {&ids, &paths, &sizes, &sums, &types})
+        collections->CreateCollection(list->OutParam());
+    EXPECT_EQ(client.ChangeSlotListInRoom(room.c_str(), ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()),
+              0);
+    ids->Add(MakeString("tab").Get());
+    EXPECT_EQ(client.ChangeSlotListInRoom(room.c_str(), ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()),
+              -1);
+    EXPECT_EQ(client.SignOut(), 0);
+    bool signedIn = true;
+    client.IsSignedIn(&signedIn);
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(station.events->Count("ThisUserSignedOut"), 1);
+
+    rapidjson::Document received;
+    for (int i = 0; i < 100; ++i) {
+        long status = 0;
+        received.Parse(HttpGet("http://" + m_server.Endpoint() + "/test/received", &status).c_str());
+        if (received.IsArray() && received.Size() > 0 && received[received.Size() - 1]["name"] == "sign-out")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(received.IsArray());
+    std::map<std::string, std::vector<const rapidjson::Value*>> byName;
+    for (const rapidjson::Value& event : received.GetArray())
+        byName[event["name"].GetString()].push_back(&event["args"]);
+    auto payload = [&](const char* name, size_t index) -> const rapidjson::Value& {
+        return (*byName.at(name).at(index))[0];
+    };
+    EXPECT_STREQ(payload("sign-up", 0)["color"].GetString(), "ff0010");
+    EXPECT_STREQ(payload("sign-in", 0)["email"].GetString(), Base64Encode(station.email).c_str());
+    EXPECT_EQ(payload("create-room", 0)["creationTime"].GetInt64(), 3000000000LL);
+    ASSERT_EQ(byName["change-user-role"].size(), 2u);
+    EXPECT_STREQ(payload("change-user-role", 0)["role"].GetString(), "listener");
+    EXPECT_STREQ(payload("change-user-role", 1)["role"].GetString(), "");
+    ASSERT_EQ(byName["room-publish"].size(), 1u);
+    EXPECT_EQ(payload("room-publish", 0)["fileSize"].GetUint(), 3000000000u);
+    EXPECT_STREQ(payload("room-publish", 0)["filePath"].GetString(), "/f.mp4");
+    EXPECT_STREQ(payload("room-publish", 0)["data"].GetString(), "ZA==");
+    EXPECT_STREQ(payload("mouse-move", 0)["x"].GetString(), "0.100000001");
+    EXPECT_STREQ(payload("mouse-move", 0)["y"].GetString(), "2.5");
+    ASSERT_EQ(byName["change-slot-list-in-room"].size(), 1u);
+    for (const char* list : {"slotIds", "filePaths", "fileSizes", "checkSums", "slotTypes"})
+        EXPECT_EQ(payload("change-slot-list-in-room", 0)[list].Size(), 0u) << list;
+    ASSERT_EQ(byName["sign-out"].size(), 1u);
+    EXPECT_EQ(byName["sign-out"][0]->Size(), 0u);
 }

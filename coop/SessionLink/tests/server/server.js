@@ -76,6 +76,9 @@ app.get('/files/:fileId/:fileName', (req, res) => {
 });
 
 app.get('/test/uploads', (req, res) => res.json({ uploads: uploadRequests }));
+// Every event the clients sent, as the server read it.
+const received = [];
+app.get('/test/received', (req, res) => res.json(received));
 
 const server = mode === 'tls'
   ? https.createServer({ cert: fs.readFileSync(process.argv[3]), key: fs.readFileSync(process.argv[4]) }, app)
@@ -118,6 +121,12 @@ function roomChanged(room, name) {
 }
 
 io.sockets.on('connection', (socket) => {
+  const dispatch = socket.$emit;
+  socket.$emit = function (name, ...args) {
+    if (name !== 'disconnect') received.push({ name, args });
+    return dispatch.apply(this, arguments);
+  };
+
   socket.on('sign-up', (data) => {
     const email = Buffer.from(data.email, 'base64').toString();
     for (const user of users.values())
