@@ -10,6 +10,8 @@ bash scripts/install-deps.sh
 # the run before anything is built.
 bash scripts/check-format.sh
 bash scripts/build.sh
+# The cooperative client's tests run a socket.io server under Node.
+bash scripts/install-coop-test-server.sh build/coop-test-server
 (cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j"$jobs")
 
 if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then

@@ -1,0 +1,1144 @@
+#include "CooperativeClient.h"
+
+#include "CooperativeClientFactory.h"
+#include "HttpUtils.h"
+#include "MouseCursorManager.h"
+#include "Room.h"
+#include "RoomDataResponse.h"
+#include "RoomFile.h"
+#include "User.h"
+#include "UserToRoomNotification.h"
+#include "socket_io_client.h"
+
+#include <qvl/interfaces/IVariant.h>
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/TextEncoding.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+using namespace qvl;
+
+namespace coop {
+
+// Tells the client that its connection has closed, for as long as the
+// client exists.
+class ClosedConnectionCallback : public socketio::ConnectionCallback {
+public:
+    explicit ClosedConnectionCallback(CooperativeServer* client) : m_client(client) {}
+    void Detach()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_client = nullptr;
+    }
+    void OnConnectionClosed() override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_client != nullptr)
+            m_client->Disconnect();
+    }
+
+private:
+    std::mutex m_lock;
+    CooperativeServer* m_client;
+};
+
+namespace {
+
+// Passes the cursor store's event on as the client's own.
+class CursorForwarder : public INotifiable3, public ObjectImpl {
+public:
+    explicit CursorForwarder(CooperativeServer* client) : m_client(client) {}
+    QVL_IMPLEMENT_OBJECT(CursorForwarder)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<INotifiable3>(INotifiable3::IID(), this), QueryPart<INotifiable3>(IObject::IID(), this),
+             QueryPart<INotifiable3>(IObjectBase::IID(), this)});
+    }
+    int Notify(IObject*, const char*, const char*, IObject* argument, uintptr_t) override
+    {
+        m_client->FireCursorsChangedInSlot(argument);
+        return 0;
+    }
+
+private:
+    CooperativeServer* m_client;
+};
+
+// The JSON of one request: {"args":[payload]}; the session adds "name".
+class Request {
+public:
+    Request() : m_payload(rapidjson::kObjectType) { m_document.SetObject(); }
+    Request& Text(const char* key, const std::string& value)
+    {
+        m_payload.AddMember(rapidjson::StringRef(key), Value(value), Allocator());
+        return *this;
+    }
+    Request& Base64(const char* key, const std::string& value) { return Text(key, Base64Encode(value)); }
+    Request& Int64(const char* key, int64_t value)
+    {
+        m_payload.AddMember(rapidjson::StringRef(key), rapidjson::Value(value), Allocator());
+        return *this;
+    }
+    Request& Uint(const char* key, uint32_t value)
+    {
+        m_payload.AddMember(rapidjson::StringRef(key), rapidjson::Value(value), Allocator());
+        return *this;
+    }
+    Request& Array(const char* key, rapidjson::Value& array)
+    {
+        m_payload.AddMember(rapidjson::StringRef(key), array, Allocator());
+        return *this;
+    }
+    rapidjson::Value Value(const std::string& text)
+    {
+        return rapidjson::Value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), Allocator());
+    }
+    rapidjson::Document::AllocatorType& Allocator() { return m_document.GetAllocator(); }
+    rapidjson::Document& Finish()
+    {
+        rapidjson::Value args(rapidjson::kArrayType);
+        args.PushBack(m_payload, Allocator());
+        m_document.AddMember("args", args, Allocator());
+        return m_document;
+    }
+
+private:
+    rapidjson::Document m_document;
+    rapidjson::Value m_payload;
+};
+
+std::string RequireString(const rapidjson::Value& value, const char* name)
+{
+    std::string text;
+    if (!json::String(value, name, &text))
+        throw PeerDataError(std::string("\"") + name + "\" is not a string");
+    return text;
+}
+
+void RequireObject(const rapidjson::Value& value)
+{
+    if (!value.IsObject())
+        throw PeerDataError("the argument is not an object");
+}
+
+// A cursor coordinate: a number, or a text that reads wholly as a finite
+// number; missing or of another kind, -1000.
+float Coordinate(const rapidjson::Value& value, const char* name)
+{
+    const rapidjson::Value* member = json::Member(value, name);
+    if (member == nullptr)
+        return -1000.0f;
+    if (member->IsNumber())
+        return static_cast<float>(member->GetDouble());
+    if (member->IsString()) {
+        const std::string text = member->GetString();
+        char* end = nullptr;
+        const float parsed = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(parsed))
+            throw PeerDataError(std::string("\"") + name + "\" is not a number: " + text);
+        return parsed;
+    }
+    return -1000.0f;
+}
+
+std::string CoordinateText(float value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*g", 9, static_cast<double>(value));
+    return text;
+}
+
+const char* const kHolderMissing = "m_refTSAllUserList == nullptr!";
+
+}  // namespace
+
+CooperativeServer::CooperativeServer(std::string endpoint, bool logging)
+    : m_serverAddress(std::move(endpoint)), m_bLogging(logging), m_refMouseCursorManager(new CMouseCursorManager())
+{
+    m_cursorForwarder = new CursorForwarder(this);
+    m_refMouseCursorManager->CursorsChangedInSlot(m_cursorForwarder.Get(), 0, true);
+}
+
+CooperativeServer::~CooperativeServer()
+{
+    std::shared_ptr<ClosedConnectionCallback> callback;
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        callback = m_callback;
+    }
+    if (callback)
+        callback->Detach();
+    EndPreviousConnection();
+    m_refMouseCursorManager->CursorsChangedInSlot(m_cursorForwarder.Get(), 0, false);
+}
+
+int CooperativeServer::QueryInterface(const char* id, void** out)
+{
+    return QueryFromTable(
+        id, out,
+        {QueryPart<ICooperativeClient>(ICooperativeClient::IID(), this),
+         QueryPart<ICooperativeClient>(IObject::IID(), this), QueryPart<ICooperativeClient>(IObjectBase::IID(), this)});
+}
+
+// Connection.
+
+CooperativeServer::Session CooperativeServer::CurrentSession()
+{
+    std::lock_guard<std::mutex> guard(m_connectionLock);
+    return m_session;
+}
+
+bool CooperativeServer::IsConnected()
+{
+    Session session = CurrentSession();
+    return session && session->connected();
+}
+
+void CooperativeServer::EndPreviousConnection()
+{
+    Session session;
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        session = std::move(m_session);
+        m_session.reset();
+        thread = std::move(m_networkThread);
+    }
+    if (session) {
+        session->close_session();
+        session->stop();
+    }
+    if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();  // the loop's own thread is ending this connection
+        else
+            thread.join();
+    }
+}
+
+int CooperativeServer::Connect()
+{
+    if (IsConnected())
+        return 0;
+    EndPreviousConnection();
+    // One deadline for the handshake and the websocket together: the caller
+    // (the GUI thread) waits no longer than that.
+    const auto deadline = std::chrono::steady_clock::now() + m_connectTimeout;
+
+    socketio::ServerEndpoint server;
+    std::string error;
+    if (!socketio::ParseServerEndpoint(m_serverAddress.Read(), &server, &error)) {
+        std::cerr << "Cannot connect to the cooperative server: " << error << std::endl;
+        return -1;
+    }
+    auto callback = std::make_shared<ClosedConnectionCallback>(this);
+    socketio::socketio_client_handler::LogFunction log;
+    if (m_bLogging)
+        log = [](const std::string& line) { LogLine("socket_io_client", LOG_TRACE, "", line); };
+    Session session = std::make_shared<socketio::socketio_client_handler>(m_bLogging, log, callback);
+    // Bound before the loop starts, so that no early frame finds the table
+    // half filled.
+    BindServerEvents(*session);
+    try {
+        const std::string address = session->run_handshake(
+            server, "/socket.io",
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        if (!session->start(address, &error))
+            throw std::runtime_error(error);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        m_session = session;
+        m_callback = callback;
+        m_loopEnded = false;
+        m_networkThread = std::thread(&CooperativeServer::NetworkLoop, this, session);
+    }
+    while (!session->connected()) {
+        if (m_loopEnded || std::chrono::steady_clock::now() > deadline) {
+            if (!m_loopEnded)
+                std::cerr << "The cooperative server did not open the websocket within " << m_connectTimeout.count()
+                          << " ms" << std::endl;
+            session.reset();
+            EndPreviousConnection();
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+void CooperativeServer::NetworkLoop(Session session)
+{
+    session->run();
+    std::cout << "CooperativeServer::ConnectToServer: client thread is dying" << std::endl;
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        if (m_session == session)
+            m_session.reset();
+    }
+    session.reset();
+    std::cout << "CooperativeServer::ConnectToServer: client thread dead" << std::endl;
+    m_loopEnded = true;
+    FireDisconnected(nullptr);
+}
+
+int CooperativeServer::Disconnect()
+{
+    Session session = CurrentSession();
+    if (session) {
+        session->close_session();
+        session->stop();
+    }
+    return 0;
+}
+
+int CooperativeServer::Send(const char* name, rapidjson::Document& document)
+{
+    Session session = CurrentSession();
+    if (!session) {
+        std::cerr << "Error: No active session" << std::endl;
+        return -1;
+    }
+    return session->emit_event(name, document) ? 0 : -1;
+}
+
+void CooperativeServer::BindServerEvents(socketio::socketio_client_handler& session)
+{
+    static const char* const names[] = {"error",
+                                        "signed-up",
+                                        "signed-in",
+                                        "user-signed-up",
+                                        "user-signed-in",
+                                        "user-disconnected",
+                                        "room-user-data-changed",
+                                        "room-user-list-changed",
+                                        "room-user-presence-changed",
+                                        "room-user-role-changed",
+                                        "room-slot-list-changed",
+                                        "room-title-changed",
+                                        "leaved-room",
+                                        "room-published",
+                                        "mouse-moved",
+                                        "user-to-room-notified",
+                                        "temporary-token-was-send-to-email",
+                                        "temporary-token-successfully-entered",
+                                        "wrong-token-entered",
+                                        "room-files-updated"};
+    for (const char* name : names) {
+        const std::string event = name;
+        session.bind_event_handler(event,
+                                   [this, event](const rapidjson::Value& args) { HandleServerEvent(event, args); });
+    }
+}
+
+// Server events.
+
+void CooperativeServer::HandleServerEvent(const std::string& name, const rapidjson::Value& args)
+{
+    if (name == "signed-up")
+        return FireThisUserSignedUp(nullptr);
+    if (name == "temporary-token-was-send-to-email")
+        return FireTokenWasSentToEmail(nullptr);
+    if (name == "temporary-token-successfully-entered")
+        return FireTokenSuccessfullyEntered(nullptr);
+    if (name == "wrong-token-entered")
+        return FireWrongTokenEntered(nullptr);
+    static const std::pair<const char*, int> roomKinds[] = {
+        {"room-user-data-changed", 0}, {"room-user-list-changed", 1}, {"room-user-presence-changed", 2},
+        {"room-user-role-changed", 3}, {"room-slot-list-changed", 4}, {"room-title-changed", 5},
+        {"room-files-updated", 6}};
+    try {
+        if (!args.IsArray() || args.Empty())
+            throw PeerDataError("\"args\" is not an array with an argument");
+        const rapidjson::Value& argument = args[0];
+        if (name == "error")
+            return OnError(argument);
+        if (name == "signed-in")
+            return OnSignedIn(argument);
+        if (name == "user-signed-up")
+            return OnAnotherUserSignedUp(argument);
+        if (name == "user-signed-in")
+            return OnChangeUserOnline(argument, true);
+        if (name == "user-disconnected")
+            return OnChangeUserOnline(argument, false);
+        if (name == "leaved-room")
+            return OnLeavedRoom(argument);
+        if (name == "room-published")
+            return OnRoomPublished(argument);
+        if (name == "mouse-moved")
+            return OnMouseMoved(argument);
+        if (name == "user-to-room-notified")
+            return OnUserToRoomNotified(argument);
+        for (const auto& kind : roomKinds)
+            if (name == kind.first)
+                return OnRoomChanged(argument, kind.second);
+    } catch (const PeerDataError& e) {
+        LogLine("Main", LOG_WARN, "coop::CooperativeServer::HandleServerEvent",
+                "Dropped the server event \"" + name + "\": " + e.what());
+    }
+}
+
+void CooperativeServer::OnError(const rapidjson::Value& argument)
+{
+    Ref<IServerResponseBase> error(new CServerResponseBase(RequireString(argument, "msg")));
+    FireErrorOccured(error.Get());
+}
+
+void CooperativeServer::OnSignedIn(const rapidjson::Value& argument)
+{
+    RequireObject(argument);
+    const std::string userId = RequireString(argument, "userId");
+    const rapidjson::Value* users = json::Member(argument, "users");
+    const rapidjson::Value* rooms = json::Member(argument, "rooms");
+    if (users == nullptr || !users->IsArray())
+        throw PeerDataError("\"users\" is not an array");
+    if (rooms == nullptr || !rooms->IsArray())
+        throw PeerDataError("\"rooms\" is not an array");
+    // Everything is read before anything changes: a reply that cannot be
+    // read leaves the client as it was.
+    Ref<IUserList> userList(new CUserList(*users));
+    Ref<IRoomList> roomList(new CRoomList(*rooms, userList.Get()));
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_thisUserId.Write(userId);
+        m_hasThisUserId = true;
+        m_refTSAllUserList = std::make_shared<CThreadSafeUserList>(userList.Get());
+        m_refTSRoomList = std::make_shared<CThreadSafeRoomList>(roomList.Get());
+        m_bSignedIn = true;
+    }
+    FireThisUserSignedIn(nullptr);
+}
+
+void CooperativeServer::OnAnotherUserSignedUp(const rapidjson::Value& argument)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_refTSAllUserList) {
+            LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp", kHolderMissing);
+            return;
+        }
+        RequireObject(argument);
+        Ref<IUser> user(new CUser(argument));
+        if (m_refTSAllUserList->AddUser(user.Get()) < 0)
+            return;
+    }
+    FireAllUsersListChanged(nullptr);
+}
+
+void CooperativeServer::OnChangeUserOnline(const rapidjson::Value& argument, bool online)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (!m_refTSAllUserList) {
+            LogLine("Main", LOG_TRACE, "coop::CooperativeServer::OnChangeUserOnline", kHolderMissing);
+            return;
+        }
+        if (!argument.IsString())
+            throw PeerDataError("the argument is not a user id");
+        const std::string userId = argument.GetString();
+        if (!online)
+            m_refMouseCursorManager->RemoveUser(userId.c_str());
+        Ref<IUserList> users = m_refTSAllUserList->Latest();
+        Ref<IUser> user;
+        if (users)
+            users->FindById(userId.c_str(), user.OutParam());
+        if (!user)
+            return;
+        user->SetOnline(online);
+    }
+    FireAllUsersListChanged(nullptr);
+}
+
+void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind)
+{
+    std::shared_ptr<CThreadSafeUserList> users = UserHolder();
+    if (!users) {
+        LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnRoomChanged", kHolderMissing);
+        return;
+    }
+    RequireObject(argument);
+    Ref<IUserList> allUsers = users->Latest();
+    Ref<CRoom> room(new CRoom());
+    room->ReadFromJson(argument, allUsers.Get());
+    std::shared_ptr<CThreadSafeRoomList> rooms = RoomHolder();
+    if (!rooms)
+        return;
+    Ref<IRoomList> list = rooms->Latest();
+    Ref<IUserInRoomList> members;
+    room->GetUsersInRoom(members.OutParam());
+    const std::string me = ThisUserId();
+    const std::string roomId = room->Id();
+    const bool member = m_hasThisUserId && members && members->Contains(me.c_str());
+    const bool listed = list && list->Contains(roomId.c_str());
+    if (!listed && !member)
+        return;
+    if (!listed) {
+        room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get());
+        if (rooms->AddRoom(room.Get()) == 0)
+            FireRoomAdded(static_cast<IRoom*>(room.Get()));
+        return;
+    }
+    if (!member) {
+        if (rooms->RemoveRoom(roomId.c_str()) == 0)
+            FireRoomRemoved(static_cast<IRoom*>(room.Get()));
+        return;
+    }
+    Ref<IRoom> listedRoom;
+    list->FindById(roomId.c_str(), listedRoom.OutParam());
+    if (!listedRoom)
+        return;
+    Ref<IString> title;
+    room->GetTitle(title.OutParam());
+    listedRoom->SetTitle(TextOf(title.Get()).c_str());
+    listedRoom->SetUsersInRoom(members.Get());
+    listedRoom->SetLastActivityTime(room->GetLastActivityTime());
+    for (int i = 0; members && i < members->GetCount(); ++i) {
+        Ref<IUserInRoom> entry;
+        members->GetAt(static_cast<unsigned>(i), entry.OutParam());
+        if (entry && (!entry->IsEntered() || entry->GetRole() == kRoleGuest))
+            m_refMouseCursorManager->Remove(UserIdOf(entry->GetUser()).c_str(), roomId.c_str());
+    }
+    Ref<ICoopEntitySlotList> slots;
+    room->GetSlots(slots.OutParam());
+    listedRoom->SetSlots(slots.Get());
+    Ref<IRoomFileList> files;
+    room->GetFileList(files.OutParam());
+    listedRoom->SetFileList(files.Get());
+    if (kind != 0) {
+        Ref<IUserToRoomNotification> pending;
+        listedRoom->GetPendingNotification(pending.OutParam());
+        if (!pending)
+            listedRoom->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get());
+    }
+    rooms->SortAndRepublish();
+    IObject* argumentRoom = listedRoom.Get();
+    switch (kind) {
+    case 0:
+        FireRoomUserDataChanged(argumentRoom);
+        break;
+    case 1:
+        FireRoomUserListChanged(argumentRoom);
+        break;
+    case 2:
+        FireRoomUserPresenceChanged(argumentRoom);
+        break;
+    case 3:
+        FireRoomUserRoleChanged(argumentRoom);
+        break;
+    case 4:
+        FireRoomSlotListChanged(argumentRoom);
+        break;
+    case 5:
+        FireRoomTitleChanged(argumentRoom);
+        break;
+    default:
+        FireRoomFileListChanged(argumentRoom);
+    }
+}
+
+void CooperativeServer::OnLeavedRoom(const rapidjson::Value& argument)
+{
+    RequireObject(argument);
+    const std::string roomId = RequireString(argument, "roomId");
+    const std::string userId = RequireString(argument, "userId");
+    m_refMouseCursorManager->Remove(userId.c_str(), roomId.c_str());
+}
+
+void CooperativeServer::OnRoomPublished(const rapidjson::Value& argument)
+{
+    RequireObject(argument);
+    const std::string roomId = RequireString(argument, "roomId");
+    const std::string userId = RequireString(argument, "userId");
+    const std::string slotId = RequireString(argument, "slotId");
+    const std::string data = Base64Decode(RequireString(argument, "data"));
+    Ref<IRoomDataResponse> record(new CRoomDataResponse(roomId.c_str(), userId.c_str(), slotId.c_str(), data.c_str()));
+    FireRoomDataPublished(record.Get());
+}
+
+void CooperativeServer::OnMouseMoved(const rapidjson::Value& argument)
+{
+    RequireObject(argument);
+    const std::string roomId = RequireString(argument, "roomId");
+    const std::string userId = RequireString(argument, "userId");
+    if (m_hasThisUserId && userId == ThisUserId())
+        return;  // the echo of this station's own cursor
+    const std::string slotId = RequireString(argument, "slotId");
+    const float x = Coordinate(argument, "x");
+    const float y = Coordinate(argument, "y");
+    Ref<CMouseMove> move(new CMouseMove(x, y, userId, roomId, slotId));
+    m_refMouseCursorManager->Update(move.Get());
+    FireMouseMoved(static_cast<ICoopMouseMove*>(move.Get()));
+}
+
+void CooperativeServer::OnUserToRoomNotified(const rapidjson::Value& argument)
+{
+    if (!m_hasThisUserId)
+        return;
+    RequireObject(argument);
+    const std::string roomId = RequireString(argument, "roomId");
+    const std::string senderId = RequireString(argument, "senderUserId");
+    const std::string recipientId = RequireString(argument, "recipientUserId");
+    const int64_t time = json::Time(argument, "lastActivityTime");
+    if (recipientId != ThisUserId())
+        return;
+    Ref<IRoomList> rooms;
+    if (GetRoomList(rooms.OutParam()) < 0 || !rooms || !rooms->Contains(roomId.c_str()))
+        return;
+    Ref<IRoom> room;
+    rooms->FindById(roomId.c_str(), room.OutParam());
+    Ref<IUserList> users;
+    if (!room || GetAllUsers(users.OutParam()) < 0 || !users || !users->Contains(senderId.c_str()))
+        return;
+    Ref<IUser> sender;
+    users->FindById(senderId.c_str(), sender.OutParam());
+    if (!sender)
+        return;
+    room->SetLastActivityTime(time);
+    room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification(sender.Get())).Get());
+    if (std::shared_ptr<CThreadSafeRoomList> holder = RoomHolder())
+        holder->SortAndRepublish();
+    FireUserToRoomNotificationReceived(room.Get());
+}
+
+// Getters.
+
+std::shared_ptr<CThreadSafeUserList> CooperativeServer::UserHolder()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_refTSAllUserList;
+}
+
+std::shared_ptr<CThreadSafeRoomList> CooperativeServer::RoomHolder()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_refTSRoomList;
+}
+
+std::string CooperativeServer::ThisUserId() { return m_hasThisUserId ? m_thisUserId.Read() : std::string(); }
+
+int CooperativeServer::IsSignedIn(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_bSignedIn;
+    return 0;
+}
+
+int CooperativeServer::GetAllUsers(IUserList** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    std::shared_ptr<CThreadSafeUserList> holder = UserHolder();
+    QVL_CHECK_PRECOND(holder != nullptr);
+    *out = holder->Latest().Detach();
+    return 0;
+}
+
+int CooperativeServer::GetRoomList(IRoomList** out)
+{
+    std::shared_ptr<CThreadSafeRoomList> holder = RoomHolder();
+    if (!holder)
+        return -1;
+    if (out != nullptr)
+        *out = holder->Latest().Detach();
+    return 0;
+}
+
+int CooperativeServer::GetThisUserId(IString** out)
+{
+    // Before the first sign-in there is no id to wait for: say so at once.
+    if (!m_hasThisUserId)
+        return -1;
+    StoreString(m_thisUserId.Read(), out);
+    return 0;
+}
+
+int CooperativeServer::GetThisUser(IUser** out)
+{
+    Ref<IUserList> users;
+    if (!m_hasThisUserId || GetAllUsers(users.OutParam()) < 0 || !users)
+        return -1;
+    Ref<IUser> user;
+    users->FindById(ThisUserId().c_str(), user.OutParam());
+    if (out != nullptr)
+        *out = user.Detach();
+    return 0;
+}
+
+int CooperativeServer::FindRoom(const char* roomId, Ref<IRoom>* room)
+{
+    room->Reset();
+    if (roomId == nullptr)
+        return -4;
+    Ref<IRoomList> rooms;
+    if (GetRoomList(rooms.OutParam()) < 0 || !rooms)
+        return -1;
+    if (!rooms->Contains(roomId))
+        return 0;
+    rooms->FindById(roomId, room->OutParam());
+    return *room ? 0 : -1;
+}
+
+int CooperativeServer::FindThisUserInRoom(IRoom* room, Ref<IUserInRoom>* member)
+{
+    member->Reset();
+    if (room == nullptr || !m_hasThisUserId)
+        return -1;
+    Ref<IUserInRoomList> members;
+    room->GetUsersInRoom(members.OutParam());
+    if (!members)
+        return -1;
+    const std::string me = ThisUserId();
+    if (!members->Contains(me.c_str()))
+        return 101;
+    members->FindByUserId(me.c_str(), member->OutParam());
+    return *member ? 0 : -1;
+}
+
+int CooperativeServer::GetThisUserInRoom(const char* roomId, IUserInRoom** out)
+{
+    Ref<IRoom> room;
+    QVL_RETURN_FAIL_IF_FAILED(FindRoom(roomId, &room));
+    if (!room)
+        return 0;
+    Ref<IUserInRoom> member;
+    const int found = FindThisUserInRoom(room.Get(), &member);
+    if (found < 0)
+        return -1;
+    if (found == 101) {
+        if (out != nullptr)
+            *out = nullptr;
+        return 101;
+    }
+    if (out != nullptr)
+        *out = member.Detach();
+    return 0;
+}
+
+int CooperativeServer::GetCursorsInSlot(const char* roomId, const char* slotId, ICoopMouseList** out)
+{
+    return m_refMouseCursorManager->GetCursorsInSlot(roomId, slotId, out);
+}
+
+int CooperativeServer::ClearUserToRoomNotification(const char* roomId)
+{
+    Ref<IRoom> room;
+    FindRoom(roomId, &room);
+    Ref<IUserToRoomNotification> pending;
+    if (room && room->GetPendingNotification(pending.OutParam()) == 0 && pending) {
+        room->SetPendingNotification(nullptr);
+        FireUserToRoomNotificationReceived(room.Get());
+    }
+    return 0;
+}
+
+// Requests.
+
+int CooperativeServer::SignUp(const char* email, const char* password, const char* name, const RGBColor* color)
+{
+    if (color == nullptr)
+        return -4;
+    QVL_RETURN_EPOINTER_IF_NULL(email);
+    QVL_RETURN_EPOINTER_IF_NULL(password);
+    QVL_RETURN_EPOINTER_IF_NULL(name);
+    if (Connect() < 0)
+        return -1;
+    Request request;
+    request.Base64("email", email)
+        .Base64("name", name)
+        .Base64("password", password)
+        .Text("color", RGBColorToText(*color));
+    return Send("sign-up", request.Finish());
+}
+
+int CooperativeServer::SignIn(const char* email, const char* password)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(email);
+    QVL_RETURN_EPOINTER_IF_NULL(password);
+    if (Connect() < 0)
+        return -1;
+    Request request;
+    request.Base64("email", email).Base64("password", password);
+    return Send("sign-in", request.Finish());
+}
+
+int CooperativeServer::SignOut()
+{
+    m_bSignedIn = false;
+    if (Connect() < 0)
+        return -1;
+    rapidjson::Document document;
+    document.SetObject();
+    const int sent = Send("sign-out", document);
+    if (sent == 0)
+        FireThisUserSignedOut(nullptr);
+    return sent;
+}
+
+int CooperativeServer::CreateRoom(const char* title, int64_t creationTime, const RGBColor* color)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(title);
+    QVL_RETURN_EPOINTER_IF_NULL(color);
+    if (Connect() < 0 || !m_hasThisUserId)
+        return -1;
+    Request request;
+    request.Base64("title", title)
+        .Text("userId", ThisUserId())
+        .Int64("creationTime", creationTime)
+        .Text("color", RGBColorToText(*color));
+    return Send("create-room", request.Finish());
+}
+
+int CooperativeServer::InviteUsersByEmail(const char* roomId, ICollection* emails)
+{
+    if (Connect() < 0)
+        return -1;
+    Ref<IRoom> room;
+    QVL_RETURN_FAIL_IF_FAILED(FindRoom(roomId, &room));
+    if (!room)
+        return 0;
+    if (Connect() < 0 || emails == nullptr)
+        return -1;
+    if (emails->GetCount() == 0)
+        return 0;
+    Request request;
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (int i = 0; i < emails->GetCount(); ++i) {
+        Ref<IObject> item;
+        emails->GetItem(i, item.OutParam());
+        Ref<IString> email = QueryRef<IString>(item.Get());
+        if (!email)
+            return -4;
+        list.PushBack(request.Value(Base64Encode(TextOf(email.Get()))), request.Allocator());
+    }
+    request.Text("roomId", RoomIdOf(room.Get())).Array("emails", list);
+    return Send("invite-users-by-email", request.Finish());
+}
+
+int CooperativeServer::EnterRoom(const char* roomId)
+{
+    if (Connect() < 0)
+        return -1;
+    Ref<IRoom> room;
+    QVL_RETURN_FAIL_IF_FAILED(FindRoom(roomId, &room));
+    if (!room)
+        return 0;
+    if (Connect() < 0 || !m_hasThisUserId)
+        return -1;
+    Request request;
+    request.Text("userId", ThisUserId()).Text("roomId", RoomIdOf(room.Get()));
+    return Send("enter-room", request.Finish());
+}
+
+int CooperativeServer::LeaveRoom(const char* roomId)
+{
+    if (Connect() < 0)
+        return -1;
+    Ref<IRoom> room;
+    QVL_RETURN_FAIL_IF_FAILED(FindRoom(roomId, &room));
+    if (!room)
+        return 0;
+    Ref<IUserInRoom> member;
+    if (FindThisUserInRoom(room.Get(), &member) == 0 && member)
+        member->SetRole(kRoleGuest);
+    if (Connect() < 0 || !m_hasThisUserId)
+        return -1;
+    Request request;
+    request.Text("userId", ThisUserId()).Text("roomId", RoomIdOf(room.Get()));
+    return Send("leave-room", request.Finish());
+}
+
+int CooperativeServer::ChangeUserRole(const char* roomId, UserRole role)
+{
+    if (Connect() < 0)
+        return -1;
+    Ref<IRoom> room;
+    QVL_RETURN_FAIL_IF_FAILED(FindRoom(roomId, &room));
+    if (!room)
+        return 0;
+    if (Connect() < 0 || !m_hasThisUserId)
+        return -1;
+    if (role == kRoleNone)
+        return 1;
+    Request request;
+    request.Text("userId", ThisUserId()).Text("roomId", RoomIdOf(room.Get())).Text("role", RoleName(role));
+    return Send("change-user-role", request.Finish());
+}
+
+int CooperativeServer::RoomPublish(const char* roomId, const char* slotId, const char* data, const char* filePath,
+                                   uint32_t fileSize)
+{
+    if (Connect() < 0 || roomId == nullptr || slotId == nullptr || data == nullptr || !m_hasThisUserId)
+        return -1;
+    const std::string me = ThisUserId();
+    IUserInRoom* rawMember = nullptr;
+    const int found = GetThisUserInRoom(roomId, &rawMember);
+    Ref<IUserInRoom> member = Ref<IUserInRoom>::Adopt(rawMember);
+    QVL_RETURN_FAIL_IF(found < 0);
+    if (member && member->GetRole() == kRoleMaster) {
+        Request request;
+        request.Text("roomId", roomId).Text("userId", me).Text("slotId", slotId);
+        if (filePath != nullptr) {
+            QVL_RETURN_FAIL_IF(fileSize == 0);
+            request.Text("filePath", filePath).Uint("fileSize", fileSize);
+        }
+        request.Base64("data", data);
+        return Send("room-publish", request.Finish());
+    }
+    Ref<IRoomDataResponse> local(new CRoomDataResponse(roomId, me.c_str(), slotId, data));
+    FireRoomDataPublished(local.Get());
+    return 0;
+}
+
+int CooperativeServer::RoomPublish(const char* roomId, const char* slotId, const char* data)
+{
+    return RoomPublish(roomId, slotId, data, nullptr, 0);
+}
+
+int CooperativeServer::MouseMove(const char* roomId, const char* slotId, float x, float y)
+{
+    if (Connect() < 0 || roomId == nullptr || slotId == nullptr || !m_hasThisUserId)
+        return -1;
+    Request request;
+    request.Text("roomId", roomId)
+        .Text("userId", ThisUserId())
+        .Text("slotId", slotId)
+        .Text("x", CoordinateText(x))
+        .Text("y", CoordinateText(y));
+    return Send("mouse-move", request.Finish());
+}
+
+int CooperativeServer::RenameRoom(const char* roomId, const char* title)
+{
+    if (Connect() < 0 || roomId == nullptr || title == nullptr)
+        return -1;
+    Request request;
+    request.Text("roomId", roomId).Base64("title", title);
+    return Send("rename-room", request.Finish());
+}
+
+int CooperativeServer::RemoveMeFromRoom(const char* roomId)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(roomId);
+    if (Connect() < 0 || !m_hasThisUserId)
+        return -1;
+    Request request;
+    request.Text("userId", ThisUserId()).Text("roomId", roomId);
+    return Send("remove-me-from-room", request.Finish());
+}
+
+int CooperativeServer::NotifyUserInRoom(const char* roomId, const char* recipientUserId)
+{
+    QVL_FORWARD_FAILURE(Connect());
+    if (!m_hasThisUserId)
+        return -1;
+    QVL_RETURN_EPOINTER_IF_NULL(roomId);
+    QVL_RETURN_EPOINTER_IF_NULL(recipientUserId);
+    Request request;
+    request.Text("roomId", roomId).Text("senderUserId", ThisUserId()).Text("recipientUserId", recipientUserId);
+    return Send("notify-user-in-room", request.Finish());
+}
+
+int CooperativeServer::CreateTemporaryToken(const char* email)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(email);
+    QVL_FORWARD_FAILURE(Connect());
+    Request request;
+    request.Base64("email", email);
+    return Send("create-temporary-token", request.Finish());
+}
+
+int CooperativeServer::EnterTemporaryToken(const char* email, const char* token, const char* newPassword)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(email);
+    QVL_RETURN_EPOINTER_IF_NULL(token);
+    QVL_RETURN_EPOINTER_IF_NULL(newPassword);
+    QVL_FORWARD_FAILURE(Connect());
+    Request request;
+    request.Base64("email", email).Text("token", token).Base64("newPassword", newPassword);
+    return Send("enter-temporary-token", request.Finish());
+}
+
+namespace {
+
+// The text of item i of a collection of text objects; false when it has none.
+bool TextItem(ICollection* list, int index, std::string* out)
+{
+    Ref<IObject> item;
+    list->GetItem(index, item.OutParam());
+    Ref<IString> text = QueryRef<IString>(item.Get());
+    if (!text || text->GetString() == nullptr)
+        return false;
+    *out = text->GetString();
+    return true;
+}
+
+}  // namespace
+
+int CooperativeServer::ChangeSlotListInRoom(const char* roomId, ICollection* slotIds, ICollection* filePaths,
+                                            ICollection* fileSizes, ICollection* checkSums, ICollection* slotTypes)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(roomId);
+    QVL_RETURN_EPOINTER_IF_NULL(slotIds);
+    QVL_RETURN_EPOINTER_IF_NULL(filePaths);
+    QVL_RETURN_EPOINTER_IF_NULL(fileSizes);
+    QVL_RETURN_EPOINTER_IF_NULL(checkSums);
+    QVL_RETURN_EPOINTER_IF_NULL(slotTypes);
+    const int count = slotIds->GetCount();
+    QVL_RETURN_FAIL_IF(filePaths->GetCount() != count || fileSizes->GetCount() != count ||
+                       checkSums->GetCount() != count || slotTypes->GetCount() != count);
+    QVL_FORWARD_FAILURE(Connect());
+    if (!m_hasThisUserId)
+        return -1;
+    Request request;
+    rapidjson::Value ids(rapidjson::kArrayType), paths(rapidjson::kArrayType), sizes(rapidjson::kArrayType),
+        sums(rapidjson::kArrayType), types(rapidjson::kArrayType);
+    for (int i = 0; i < count; ++i) {
+        std::string id, path, sum, type;
+        if (!TextItem(slotIds, i, &id) || !TextItem(filePaths, i, &path) || !TextItem(checkSums, i, &sum) ||
+            !TextItem(slotTypes, i, &type))
+            return -4;
+        Ref<IObject> item;
+        fileSizes->GetItem(i, item.OutParam());
+        Ref<IVariant> size = QueryRef<IVariant>(item.Get());
+        if (!size)
+            return -4;
+        int value = 0;
+        QVL_FORWARD_FAILURE(size->GetInt(&value));
+        ids.PushBack(request.Value(id), request.Allocator());
+        paths.PushBack(request.Value(Base64Encode(path)), request.Allocator());
+        sizes.PushBack(value, request.Allocator());
+        sums.PushBack(request.Value(sum), request.Allocator());
+        types.PushBack(request.Value(type), request.Allocator());
+    }
+    request.Text("roomId", roomId).Text("userId", ThisUserId());
+    request.Array("slotIds", ids).Array("filePaths", paths).Array("fileSizes", sizes);
+    request.Array("checkSums", sums).Array("slotTypes", types);
+    return Send("change-slot-list-in-room", request.Finish());
+}
+
+int CooperativeServer::RequestRoomSlotsState(const char* roomId)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(roomId);
+    QVL_FORWARD_FAILURE(Connect());
+    QVL_RETURN_FAIL_IF(!m_hasThisUserId);
+    Request request;
+    request.Text("roomId", roomId).Text("userId", ThisUserId());
+    return Send("request-room-slots-state", request.Finish());
+}
+
+namespace {
+
+int FileRequest(CooperativeServer& client, const char* event, const char* roomId, IRoomFile* file,
+                const std::string& userId, bool hasUserId, std::function<int(const char*, rapidjson::Document&)> send)
+{
+    RoomFileTexts texts;
+    QVL_CHECK_PRECOND(roomId != nullptr && ReadRoomFile(file, &texts));
+    QVL_FORWARD_FAILURE(client.Connect());
+    if (!hasUserId)
+        return -1;
+    Request request;
+    request.Text("userId", userId).Text("roomId", roomId).Text("fileGroupId", texts.groupId);
+    return send(event, request.Finish());
+}
+
+}  // namespace
+
+int CooperativeServer::AddFileToRoom(const char* roomId, IRoomFile* file)
+{
+    return FileRequest(*this, "add-file-to-room", roomId, file, ThisUserId(), m_hasThisUserId,
+                       [this](const char* name, rapidjson::Document& document) { return Send(name, document); });
+}
+
+int CooperativeServer::RemoveFileFromRoom(const char* roomId, IRoomFile* file)
+{
+    return FileRequest(*this, "remove-file-from-room", roomId, file, ThisUserId(), m_hasThisUserId,
+                       [this](const char* name, rapidjson::Document& document) { return Send(name, document); });
+}
+
+int CooperativeServer::AddFilesToRoom(const char* roomId, ICollection* files)
+{
+    QVL_CHECK_PRECOND(files != nullptr && files->GetCount() > 0 && roomId != nullptr);
+    QVL_FORWARD_FAILURE(Connect());
+    if (!m_hasThisUserId)
+        return -1;
+    Request request;
+    rapidjson::Value groups(rapidjson::kArrayType);
+    for (int i = 0; i < files->GetCount(); ++i) {
+        Ref<IObject> item;
+        files->GetItem(i, item.OutParam());
+        Ref<IRoomFile> file = QueryRef<IRoomFile>(item.Get());
+        if (!file)
+            return -4;
+        Ref<IString> group;
+        file->GetGroupId(group.OutParam());
+        groups.PushBack(request.Value(TextOf(group.Get())), request.Allocator());
+    }
+    request.Text("userId", ThisUserId()).Text("roomId", roomId).Array("files", groups);
+    return Send("add-files-to-room", request.Finish());
+}
+
+// File transfer.
+
+std::string CooperativeServer::HttpBase() const
+{
+    socketio::ServerEndpoint server;
+    std::string error;
+    if (!socketio::ParseServerEndpoint(m_serverAddress.Read(), &server, &error))
+        return std::string();
+    const std::string host = server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host;
+    return std::string(server.tls ? "https://" : "http://") + host + ":" + std::to_string(server.port);
+}
+
+int CooperativeServer::UploadFile(const char* filePath, const char* groupId, const char* fileName,
+                                  IHTTPResponse** reply, IRoomFile** roomFile)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(filePath);
+    const std::string base = HttpBase();
+    QVL_RETURN_FAIL_IF(base.empty());
+    std::string name;
+    if (fileName != nullptr) {
+        name = fileName;
+    } else {
+        name = filePath;
+        ToBackslashes(name);
+        name = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
+    }
+    MultipartForm form;
+    form.address = base + "/files/uploads";
+    form.files.push_back({filePath, "file", name});
+    if (groupId != nullptr)
+        form.fields.emplace("groupId", groupId);
+    const int posted = PostMultipartForm(form, reply);
+    QVL_FORWARD_FAILURE(posted);
+    bool success = false;
+    if (*reply != nullptr && (*reply)->IsSuccess(&success) == 0 && success) {
+        Ref<IString> content;
+        (*reply)->GetContent(content.OutParam());
+        Ref<CRoomFile> file = CRoomFile::FromReply(TextOf(content.Get()));
+        if (roomFile == nullptr) {
+            QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
+            return -4;
+        }
+        *roomFile = Ref<IRoomFile>(file.Get()).Detach();
+    }
+    return 0;
+}
+
+int CooperativeServer::GetFileURL(IRoomFile* file, IString** url)
+{
+    RoomFileTexts texts;
+    QVL_CHECK_PRECOND(url != nullptr && ReadRoomFile(file, &texts));
+    const std::string base = HttpBase();
+    QVL_RETURN_FAIL_IF(base.empty());
+    StoreString(base + "/files/" + PercentEncode(texts.fileId) + "/" + PercentEncode(texts.fileName), url);
+    return 0;
+}
+
+}  // namespace coop

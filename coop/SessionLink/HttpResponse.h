@@ -1,0 +1,27 @@
+// The reply of one HTTP request: its status code and body.
+#pragma once
+
+#include "CoopShared.h"
+
+#include <coop/ICooperativeClient.h>
+
+#include <qvl/ObjectImpl.h>
+
+namespace coop {
+
+class CHTTPResponse : public IHTTPResponse, public qvl::ObjectImpl {
+public:
+    // The body is kept as the bytes received (UTF-8 stays UTF-8).
+    CHTTPResponse(int statusCode, std::string content) : m_statusCode(statusCode), m_content(std::move(content)) {}
+    QVL_IMPLEMENT_OBJECT(CHTTPResponse)
+    int QueryInterface(const char* id, void** out) override;
+    int GetStatusCode(int* out) override;
+    int GetContent(qvl::IString** out) override;
+    int IsSuccess(bool* out) override;
+
+private:
+    int m_statusCode;
+    std::string m_content;
+};
+
+}  // namespace coop

@@ -1,0 +1,243 @@
+// The client's handling of server events, fed without a server: what each
+// event changes and raises, and that a frame with a field it cannot read is
+// dropped whole, with a log line, whatever the field.
+#include "TestSupport.h"
+
+#include "CooperativeClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace coop;
+using namespace qvl;
+using sltest::Text;
+
+namespace {
+
+const char* const kSignedIn = R"([{"userId":"me","users":[
+    {"userId":"me","name":"TWU=","email":"bWVAeC5jb20=","online":true},
+    {"userId":"u2","name":"T3RoZXI=","email":"b0B4LmNvbQ==","online":true}],
+  "rooms":[{"roomId":"r1","title":"Um9vbQ==","lastActivityTime":10,
+    "users":[{"userId":"me","role":"master","entered":true},{"userId":"u2","role":"listener","entered":true}]}]}])";
+
+class ClientEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_logger = sltest::WireImports();
+        m_client = sltest::MakeClient("127.0.0.1:9");
+        m_server = static_cast<CooperativeServer*>(m_client.Get());
+        m_events = new sltest::CEventRecorder();
+        m_events->Watch(m_client.Get());
+    }
+    void TearDown() override { m_events->Unwatch(m_client.Get()); }
+
+    void Feed(const std::string& name, const char* args)
+    {
+        rapidjson::Document document;
+        document.Parse(args);
+        ASSERT_FALSE(document.HasParseError()) << args;
+        m_server->HandleServerEvent(name, document);
+    }
+    int Rooms()
+    {
+        Ref<IRoomList> rooms;
+        return m_client->GetRoomList(rooms.OutParam()) == 0 && rooms ? rooms->GetCount() : -1;
+    }
+    Ref<IRoom> Room(const char* id)
+    {
+        Ref<IRoomList> rooms;
+        Ref<IRoom> room;
+        m_client->GetRoomList(rooms.OutParam());
+        if (rooms)
+            rooms->FindById(id, room.OutParam());
+        return room;
+    }
+
+    Ref<sltest::CRecordingLogger> m_logger;
+    Ref<ICooperativeClient> m_client;
+    CooperativeServer* m_server = nullptr;
+    Ref<sltest::CEventRecorder> m_events;
+};
+
+}  // namespace
+
+TEST_F(ClientEvents, BeforeSignInNothingWaitsForThisUsersId)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Ref<IString> id;
+    EXPECT_EQ(m_client->GetThisUserId(id.OutParam()), -1);
+    Ref<IUser> me;
+    EXPECT_EQ(m_client->GetThisUser(me.OutParam()), -1);
+    Ref<IUserList> users;
+    EXPECT_EQ(m_client->GetAllUsers(users.OutParam()), -7);
+    EXPECT_EQ(Rooms(), -1);
+    Feed("mouse-moved", R"([{"roomId":"r","userId":"u2","slotId":"0","x":1,"y":2}])");
+    Feed("user-to-room-notified", R"([{"roomId":"r","senderUserId":"u2","recipientUserId":"me"}])");
+    Feed("user-signed-up", R"([{"userId":"u3"}])");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(m_events->Count("MouseMoved"), 1);
+    EXPECT_EQ(m_events->Count("UserToRoomNotificationReceived"), 0);
+    EXPECT_EQ(m_events->Count("AllUsersListChanged"), 0);
+    EXPECT_TRUE(m_logger->Logged("ServerSlot_OnAnotherUserSignedUp|m_refTSAllUserList == nullptr!"));
+}
+
+TEST_F(ClientEvents, TheSignInReplyReplacesUsersAndRooms)
+{
+    Feed("signed-in", kSignedIn);
+    ASSERT_EQ(m_events->Count("ThisUserSignedIn"), 1);
+    bool signedIn = false;
+    m_client->IsSignedIn(&signedIn);
+    EXPECT_TRUE(signedIn);
+    Ref<IString> id;
+    ASSERT_EQ(m_client->GetThisUserId(id.OutParam()), 0);
+    EXPECT_EQ(Text(id.Get()), "me");
+    EXPECT_EQ(Rooms(), 1);
+    Ref<IUserInRoom> member;
+    ASSERT_EQ(m_client->GetThisUserInRoom("r1", member.OutParam()), 0);
+    EXPECT_EQ(member->GetRole(), kRoleMaster);
+    Ref<IUserInRoom> untouched;
+    EXPECT_EQ(m_client->GetThisUserInRoom("unknown", untouched.OutParam()), 0);
+
+    Feed("user-disconnected", R"(["u2"])");
+    Ref<IUserList> users;
+    m_client->GetAllUsers(users.OutParam());
+    Ref<IUser> other;
+    users->FindById("u2", other.OutParam());
+    EXPECT_FALSE(other->IsOnline());
+    EXPECT_EQ(m_events->Count("AllUsersListChanged"), 1);
+}
+
+TEST_F(ClientEvents, RoomEventsAddUpdateAndRemoveThisUsersRooms)
+{
+    Feed("signed-in", kSignedIn);
+    Feed("room-user-list-changed",
+         R"([{"roomId":"r2","lastActivityTime":20,"users":[{"userId":"me","role":"guest"}]}])");
+    ASSERT_EQ(m_events->Count("RoomAdded"), 1);
+    Ref<IRoom> added = Room("r2");
+    ASSERT_TRUE(added);
+    Ref<IUserToRoomNotification> pending;
+    added->GetPendingNotification(pending.OutParam());
+    EXPECT_TRUE(pending);
+    Feed("room-user-list-changed", R"([{"roomId":"r9","users":[{"userId":"u2"}]}])");  // not ours
+    EXPECT_EQ(Rooms(), 2);
+
+    Ref<IRoom> listed = Room("r1");
+    Feed("room-title-changed", R"([{"roomId":"r1","title":"TmV3","lastActivityTime":30,
+        "users":[{"userId":"me","role":"master","entered":true},{"userId":"u2","role":"guest","entered":true}]}])");
+    ASSERT_EQ(m_events->Count("RoomTitleChanged"), 1);
+    EXPECT_EQ(Room("r1").Get(), listed.Get());  // the listed room keeps its identity
+    Ref<IString> title;
+    listed->GetTitle(title.OutParam());
+    EXPECT_EQ(Text(title.Get()), "New");
+    Ref<IRoom> front;
+    Ref<IRoomList> rooms;
+    m_client->GetRoomList(rooms.OutParam());
+    rooms->GetAt(0, front.OutParam());
+    EXPECT_EQ(front.Get(), listed.Get());
+
+    Feed("room-user-list-changed", R"([{"roomId":"r1","users":[{"userId":"u2","role":"master"}]}])");
+    EXPECT_EQ(m_events->Count("RoomRemoved"), 1);
+    EXPECT_FALSE(Room("r1"));
+}
+
+TEST_F(ClientEvents, CursorsOfOthersAreKeptAndOwnEchoesIgnored)
+{
+    Feed("signed-in", kSignedIn);
+    Feed("mouse-moved", R"([{"roomId":"r1","userId":"me","slotId":"0","x":1,"y":1}])");
+    EXPECT_EQ(m_events->Count("MouseMoved"), 0);
+    Feed("mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":12,"y":"7.5"}])");
+    Ref<ICoopMouseList> cursors;
+    m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
+    ASSERT_EQ(cursors->GetCount(), 1);
+    Ref<ICoopMouseMove> move;
+    cursors->GetAt(0, move.OutParam());
+    EXPECT_EQ(move->GetX(), 12.0f);
+    EXPECT_EQ(move->GetY(), 7.5f);
+    EXPECT_EQ(m_events->Count("CursorsChangedInSlot"), 1);
+    Feed("mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":3}])");
+    m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
+    cursors->GetAt(0, move.OutParam());
+    EXPECT_EQ(move->GetY(), -1000.0f);
+    Feed("leaved-room", R"([{"roomId":"r1","userId":"u2"}])");
+    m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
+    EXPECT_EQ(cursors->GetCount(), 0);
+}
+
+TEST_F(ClientEvents, AFrameWithAnUnreadableFieldIsDroppedWholeWithALogLine)
+{
+    Feed("signed-in", kSignedIn);
+    struct Case {
+        const char* event;
+        const char* args;
+    };
+    const Case cases[] = {
+        {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"12abc","y":1}])"},
+        {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"nan","y":1}])"},
+        {"mouse-moved", R"([{"roomId":"r1","userId":5,"slotId":"0"}])"},
+        {"user-to-room-notified",
+         R"([{"roomId":"r1","senderUserId":"u2","recipientUserId":"me","lastActivityTime":"soon"}])"},
+        {"room-title-changed", R"([{"roomId":"r1","creationTime":"yesterday","users":[{"userId":"me"}]}])"},
+        {"room-slot-list-changed",
+         R"([{"roomId":"r1","users":[{"userId":"me"}],"slots":[{"slotId":"0","fileSize":"12a"}]}])"},
+        {"signed-in", R"({"userId":"intruder","users":[],"rooms":[]})"},
+        {"signed-in", R"([{"userId":"intruder","users":[]}])"},
+        {"room-published", R"([{"roomId":1,"userId":"u2","slotId":"0","data":"eA=="}])"},
+        {"error", R"([42])"},
+        {"user-signed-in", R"([{"userId":"u2"}])"},
+        {"room-user-data-changed", R"([])"},
+        {"leaved-room", R"("r1")"},
+    };
+    auto raised = [&] {
+        int total = 0;
+        for (const char* event :
+             {"MouseMoved", "ThisUserSignedIn", "RoomTitleChanged", "RoomDataPublished", "ErrorOccured", "RoomRemoved",
+              "AllUsersListChanged", "RoomSlotListChanged", "UserToRoomNotificationReceived"})
+            total += m_events->Count(event);
+        return total;
+    };
+    for (const Case& c : cases) {
+        m_logger->Clear();
+        const int before = raised();
+        Feed(c.event, c.args);
+        const int after = raised();
+        EXPECT_EQ(after, before) << c.event << " " << c.args;
+        EXPECT_TRUE(m_logger->Logged(std::string("Dropped the server event \"") + c.event + "\""))
+            << c.event << " " << c.args;
+    }
+    Ref<IString> id;
+    m_client->GetThisUserId(id.OutParam());
+    EXPECT_EQ(Text(id.Get()), "me");
+    EXPECT_EQ(Rooms(), 1);
+    Ref<IRoom> room = Room("r1");
+    ASSERT_TRUE(room);
+    EXPECT_EQ(room->GetLastActivityTime(), 10);
+    Ref<ICoopMouseList> cursors;
+    m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
+    EXPECT_EQ(cursors->GetCount(), 0);
+}
+
+TEST_F(ClientEvents, TheRoomListIsReadSafelyWhileSignInRepliesReplaceIt)
+{
+    Feed("signed-in", kSignedIn);
+    std::atomic<bool> done{false};
+    rapidjson::Document reply;
+    reply.Parse(kSignedIn);
+    std::thread network([&] {
+        for (int i = 0; i < 3000; ++i)
+            m_server->HandleServerEvent("signed-in", reply);
+        done = true;
+    });
+    int reads = 0;
+    while (!done) {
+        EXPECT_EQ(Rooms(), 1);
+        Ref<IUserList> users;
+        m_client->GetAllUsers(users.OutParam());
+        EXPECT_EQ(users->GetCount(), 2);
+        ++reads;
+    }
+    network.join();
+    EXPECT_GT(reads, 0);
+}

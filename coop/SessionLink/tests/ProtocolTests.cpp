@@ -1,0 +1,187 @@
+// The socket.io session's text handling and the HTTP helpers, without a
+// network: frames, handshake bodies, endpoints, sent events, multipart
+// headers and download addresses.
+#include "TestSupport.h"
+
+#include "HttpUtils.h"
+#include "socket_io_client.h"
+
+#include <qvl/utils/TextEncoding.h>
+
+#include <gtest/gtest.h>
+
+using namespace socketio;
+
+TEST(SocketIoFrames, OnlyTheSocketIoFormIsAFrame)
+{
+    struct Case {
+        const char* payload;
+        bool frame;
+        int type;
+        int id;
+        const char* endpoint;
+        const char* data;
+    };
+    const Case cases[] = {{"2::", true, 2, 0, "", ""},
+                          {"5:::{\"name\":\"x\"}", true, 5, 0, "", "{\"name\":\"x\"}"},
+                          {"5:12:/chat:{\"a\":\"b:c\"}", true, 5, 12, "/chat", "{\"a\":\"b:c\"}"},
+                          {"3:1::line\nbreak", true, 3, 1, "", "line\nbreak"},
+                          {"0::", true, 0, 0, "", ""},
+                          {"7:::reason+advice", true, 7, 0, "", "reason+advice"},
+                          {"5:1+::{}", false, 0, 0, "", ""},
+                          {"9:::", false, 0, 0, "", ""},
+                          {"hello", false, 0, 0, "", ""},
+                          {"5", false, 0, 0, "", ""}};
+    for (const Case& c : cases) {
+        Frame frame;
+        ASSERT_EQ(ParseFrame(c.payload, &frame), c.frame) << c.payload;
+        if (!c.frame)
+            continue;
+        EXPECT_EQ(frame.type, c.type) << c.payload;
+        EXPECT_EQ(frame.id, c.id) << c.payload;
+        EXPECT_EQ(frame.endpoint, c.endpoint) << c.payload;
+        EXPECT_EQ(frame.data, c.data) << c.payload;
+    }
+    // A long frame is read without recursion.
+    Frame big;
+    EXPECT_TRUE(ParseFrame("5:::" + std::string(4 << 20, 'x'), &big));
+}
+
+TEST(SocketIoFrames, HandshakeBodiesAndServerEndpoints)
+{
+    HandshakeReply reply;
+    ASSERT_TRUE(ParseHandshakeBody("abc123:60:25:websocket,xhr-polling", &reply));
+    EXPECT_EQ(reply.sessionId, "abc123");
+    EXPECT_EQ(reply.heartbeatTimeout, 60u);
+    EXPECT_EQ(reply.disconnectTimeout, 25u);
+    EXPECT_EQ(reply.transports, "websocket,xhr-polling");
+    EXPECT_FALSE(ParseHandshakeBody("", &reply));
+    EXPECT_FALSE(ParseHandshakeBody("a b:60:60:websocket", &reply));
+
+    struct Case {
+        const char* text;
+        bool ok;
+        bool tls;
+        const char* host;
+        int port;
+    };
+    const Case cases[] = {{"localhost:3000", true, false, "localhost", 3000},
+                          {"coop.example.com", true, false, "coop.example.com", 80},
+                          {"wss://coop.example.com", true, true, "coop.example.com", 443},
+                          {"https://coop.example.com:8443/", true, true, "coop.example.com", 8443},
+                          {"ws://[::1]:3000", true, false, "::1", 3000},
+                          {"", false, false, "", 0},
+                          {"host:0", false, false, "", 0},
+                          {"host:65536", false, false, "", 0},
+                          {"host:80x", false, false, "", 0},
+                          {"ftp://host:21", false, false, "", 0},
+                          {"evil/path:3000", false, false, "", 0}};
+    for (const Case& c : cases) {
+        ServerEndpoint endpoint;
+        std::string error;
+        ASSERT_EQ(ParseServerEndpoint(c.text, &endpoint, &error), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(endpoint.tls, c.tls) << c.text;
+        EXPECT_EQ(endpoint.host, c.host) << c.text;
+        EXPECT_EQ(endpoint.port, c.port) << c.text;
+    }
+}
+
+namespace {
+
+struct RecordingSession {
+    RecordingSession()
+        : handler(
+              true, [this](const std::string& line) { log.push_back(line); }, nullptr)
+    {
+        handler.set_send_hook([this](const std::string& text) { sent.push_back(text); });
+    }
+    std::vector<std::string> log;
+    std::vector<std::string> sent;
+    socketio_client_handler handler;
+};
+
+}  // namespace
+
+TEST(SocketIoSession, EventsGoOutAsArgsThenNameAndSecretsStayOutOfTheLog)
+{
+    RecordingSession session;
+    rapidjson::Document document;
+    document.SetObject();
+    rapidjson::Value args(rapidjson::kArrayType);
+    rapidjson::Value payload(rapidjson::kObjectType);
+    const std::string password = Base64Encode(std::string("s3cret pass"));
+    payload.AddMember("email", "YUBiLmM=", document.GetAllocator());
+    payload.AddMember("password", rapidjson::Value(password.c_str(), document.GetAllocator()), document.GetAllocator());
+    args.PushBack(payload, document.GetAllocator());
+    document.AddMember("args", args, document.GetAllocator());
+    EXPECT_TRUE(session.handler.emit_event("sign-in", document));
+    ASSERT_EQ(session.sent.size(), 1u);
+    EXPECT_EQ(session.sent[0],
+              "5:::{\"args\":[{\"email\":\"YUBiLmM=\",\"password\":\"" + password + "\"}],\"name\":\"sign-in\"}");
+    for (const std::string& line : session.log)
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+
+    EXPECT_TRUE(session.handler.emit_text_event("room-ping", "é"));
+    EXPECT_EQ(session.sent[1], "5:::{\"args\":[\"é\"],\"name\":\"room-ping\"}");
+    EXPECT_NE(std::find(session.log.begin(), session.log.end(), "Sent: " + session.sent[1]), session.log.end());
+}
+
+TEST(SocketIoSession, ReceivedFramesAreAnsweredOrDispatchedByName)
+{
+    RecordingSession session;
+    std::vector<std::string> calls;
+    ASSERT_TRUE(session.handler.bind_event_handler("signed-in", [&](const rapidjson::Value& args) {
+        calls.push_back(args.IsArray() ? "array" : args.IsNull() ? "null" : "other");
+    }));
+    EXPECT_FALSE(
+        session.handler.bind_event_handler("signed-in", [&](const rapidjson::Value&) { calls.push_back("2"); }));
+    session.handler.bind_event_handler("throws", [](const rapidjson::Value&) { throw std::runtime_error("bad"); });
+
+    session.handler.parse_frame("2::");
+    session.handler.parse_frame("5:::{\"name\":\"signed-in\",\"args\":[{}]}");
+    session.handler.parse_frame("5:::{\"name\":\"signed-in\"}");
+    session.handler.parse_frame("5:::{\"args\":[]}");
+    session.handler.parse_frame("5:::not json");
+    session.handler.parse_frame("5:::{\"name\":\"unbound\"}");
+    session.handler.parse_frame("5:::{\"name\":\"throws\"}");
+    session.handler.parse_frame("7:::reason+advice");
+    session.handler.parse_frame("garbage");
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"array", "null"}));
+    EXPECT_EQ(session.sent, (std::vector<std::string>{"2::"}));
+    auto logged = [&](const std::string& line) {
+        return std::find(session.log.begin(), session.log.end(), line) != session.log.end();
+    };
+    EXPECT_TRUE(logged("Invalid socket.IO Event"));
+    EXPECT_TRUE(logged("JSON Parse Error: not json"));
+    EXPECT_TRUE(logged("No bound event with name: unbound"));
+    EXPECT_TRUE(logged("Received Error: reason Advice: advice"));
+    EXPECT_TRUE(logged("Non-Socket.IO message: garbage"));
+}
+
+TEST(SocketIoSession, ASendWithoutAConnectionReportsFailure)
+{
+    socketio_client_handler handler(false, nullptr, nullptr);
+    EXPECT_FALSE(handler.emit_text_event("mouse-move", "x"));
+    EXPECT_FALSE(handler.connected());
+    handler.close_session();  // nothing to close: says so and sends nothing
+}
+
+TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesArePercentEncoded)
+{
+    struct Case {
+        const char* path;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"C:/data/stone.JPG", "image/jpeg"},   {"x.png", "image/png"},       {"clip.avi", "video/mp4"},
+        {"archive.tar.gz", "video/mp4"},       {"noextension", "video/mp4"}, {"dir.d/scan.MME", "model/mme"},
+        {"a.qvlinclusions", "json/inclusions"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(coop::MimeTypeOfPath(c.path), c.type) << c.path;
+
+    EXPECT_EQ(coop::PercentEncode("scan 1/é?#.mp4"), "scan%201%2F%C3%A9%3F%23.mp4");
+    EXPECT_EQ(coop::PercentEncode("5a1-._~"), "5a1-._~");
+}

@@ -1,0 +1,345 @@
+// Rooms, users, slots, files and cursors as the client reads them from the
+// server's JSON, without a network.
+#include "TestSupport.h"
+
+#include "CombinedRoomFile.h"
+#include "CoopEntitySlot.h"
+#include "MouseCursorManager.h"
+#include "Room.h"
+#include "RoomFile.h"
+#include "RoomFileList.h"
+#include "ThreadSafeLists.h"
+#include "User.h"
+#include "UserToRoomNotification.h"
+
+#include <Collection.h>
+
+#include <gtest/gtest.h>
+
+using namespace coop;
+using namespace qvl;
+using sltest::Text;
+
+namespace {
+
+rapidjson::Document Json(const char* text)
+{
+    rapidjson::Document document;
+    document.Parse(text);
+    EXPECT_FALSE(document.HasParseError()) << text;
+    return document;
+}
+
+class Records : public ::testing::Test {
+protected:
+    void SetUp() override { m_logger = sltest::WireImports(); }
+    Ref<sltest::CRecordingLogger> m_logger;
+};
+
+std::string RoomOf(IObject* argument)
+{
+    Ref<ICoopMouseMove> move = QueryRef<ICoopMouseMove>(argument);
+    Ref<IString> room, slot;
+    move->GetRoomId(room.OutParam());
+    move->GetSlotId(slot.OutParam());
+    return Text(room.Get()) + "/" + Text(slot.Get());
+}
+
+}  // namespace
+
+TEST_F(Records, CursorEventsNameTheRoomAndTheSlotThatGainedOrLostTheirOnlyCursor)
+{
+    Ref<CMouseCursorManager> store(new CMouseCursorManager());
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    store->CursorsChangedInSlot(events.Get(), 0, true);
+    auto update = [&](const char* user, const char* room, const char* slot, float x) {
+        Ref<CMouseMove> move(new CMouseMove(x, 1, user, room, slot));
+        return store->Update(move.Get());
+    };
+
+    update("u", "R1", "tab", 1);
+    ASSERT_EQ(events.Get()->Count("CursorsChangedInSlot"), 1);
+    EXPECT_EQ(RoomOf(events->Last("CursorsChangedInSlot").Get()), "R1/tab");
+    update("u", "R1", "tab", 2);  // moving inside a slot changes no slot
+    EXPECT_EQ(events->Count("CursorsChangedInSlot"), 1);
+
+    // "tab" of another room is another slot: the first loses its cursor and
+    // the second gains one, each reported with its own room.
+    update("u", "R2", "tab", 3);
+    ASSERT_EQ(events->Count("CursorsChangedInSlot"), 3);
+    Ref<ICoopMouseList> r1, r2;
+    store->GetCursorsInSlot("R1", "tab", r1.OutParam());
+    store->GetCursorsInSlot("R2", "tab", r2.OutParam());
+    EXPECT_EQ(r1->GetCount(), 0);
+    ASSERT_EQ(r2->GetCount(), 1);
+    Ref<ICoopMouseMove> copy;
+    r2->GetAt(0, copy.OutParam());
+    EXPECT_EQ(copy->GetX(), 3);
+    EXPECT_EQ(r2->GetAt(1, copy.OutParam()), -1);
+
+    update("v", "R2", "tab", 4);  // a second cursor in an occupied slot
+    EXPECT_EQ(events->Count("CursorsChangedInSlot"), 3);
+    EXPECT_EQ(store->Remove("R2", "u"), 0);  // room first: nothing matches
+    store->GetCursorsInSlot("R2", "tab", r2.OutParam());
+    EXPECT_EQ(r2->GetCount(), 2);
+    store->Remove("u", "R2");
+    store->RemoveUser("v");
+    store->GetCursorsInSlot("R2", "tab", r2.OutParam());
+    EXPECT_EQ(r2->GetCount(), 0);
+    EXPECT_EQ(events->Count("CursorsChangedInSlot"), 3);  // removals raise nothing
+    EXPECT_EQ(store->GetCursorsInSlot(nullptr, "tab", r2.OutParam()), -7);
+    store->CursorsChangedInSlot(events.Get(), 0, false);
+}
+
+TEST_F(Records, RoomTimesReadIntegersAndDecimalTextsAndRefuseOtherTexts)
+{
+    struct Case {
+        const char* value;
+        int64_t expected;
+    };
+    const Case cases[] = {{"1700000000123", 1700000000123},
+                          {"\"1700000000123\"", 1700000000123},
+                          {"\"-5\"", -5},
+                          {"12.5", 0},
+                          {"true", 0},
+                          {"{}", 0},
+                          {"18446744073709551615", -1}};
+    for (const Case& c : cases) {
+        const std::string text = std::string("{\"creationTime\":") + c.value + "}";
+        Ref<CRoom> room(new CRoom());
+        EXPECT_EQ(room->ReadFromJson(Json(text.c_str()), nullptr), 0) << c.value;
+        EXPECT_EQ(room->GetCreationTime(), c.expected) << c.value;
+    }
+    for (const char* bad : {"\"soon\"", "\"12 \"", "\"\"", "\"99999999999999999999\""}) {
+        const std::string text = std::string("{\"lastActivityTime\":") + bad + "}";
+        Ref<CRoom> room(new CRoom());
+        EXPECT_THROW(room->ReadFromJson(Json(text.c_str()), nullptr), PeerDataError) << bad;
+    }
+}
+
+TEST_F(Records, RoomMembersReferToKnownUsersOrFailWithoutAnEmail)
+{
+    Ref<IUserList> all(new CUserList(Json(R"([{"userId":"u1","name":"QW5uYQ=="},{"userId":"u2"}])")));
+    Ref<IUser> anna;
+    all->FindById("u1", anna.OutParam());
+
+    Ref<CRoom> room(new CRoom());
+    ASSERT_EQ(room->ReadFromJson(Json(R"({"roomId":"r","title":"Um9vbQ==","color":"#0a0B0c",
+        "users":[{"userId":"u1","role":"master","entered":true},
+                 {"userId":"x","email":"eEBleC5jb20=","entered":"yes","role":"Master"}],
+        "slots":[{"slotId":"0"}],"files":[{"fileId":"f","fileName":"a.jpg","groupId":"g"}]})"),
+                                 all.Get()),
+              0);
+    EXPECT_EQ(room->Id(), "r");
+    Ref<IString> title;
+    room->GetTitle(title.OutParam());
+    EXPECT_EQ(Text(title.Get()), "Room");
+    EXPECT_EQ(room->GetColor(), (RGBColor{10, 11, 12}));
+    Ref<IUserInRoomList> members;
+    room->GetUsersInRoom(members.OutParam());
+    ASSERT_EQ(members->GetCount(), 2);
+    Ref<IUserInRoom> first, second;
+    members->GetAt(0, first.OutParam());
+    members->GetAt(1, second.OutParam());
+    EXPECT_EQ(first->GetUser(), anna.Get());
+    EXPECT_EQ(first->GetRole(), kRoleMaster);
+    EXPECT_TRUE(first->IsEntered());
+    EXPECT_EQ(UserIdOf(second->GetUser()), "");
+    Ref<IString> email;
+    second->GetUser()->GetEmail(email.OutParam());
+    EXPECT_EQ(Text(email.Get()), "x@ex.com");
+    EXPECT_FALSE(second->IsEntered());
+    EXPECT_EQ(second->GetRole(), kRoleNone);
+    EXPECT_STREQ(second->GetRoleName(), "");
+
+    Ref<CRoom> broken(new CRoom());
+    EXPECT_EQ(broken->ReadFromJson(Json(R"({"roomId":"b","users":[{"userId":"nobody"}],"slots":[{"slotId":"0"}]})"),
+                                   all.Get()),
+              -1);
+    broken->GetUsersInRoom(members.OutParam());
+    Ref<ICoopEntitySlotList> slots;
+    broken->GetSlots(slots.OutParam());
+    EXPECT_EQ(members->GetCount(), 0);
+    EXPECT_EQ(slots->GetCount(), 0u);
+}
+
+TEST_F(Records, RoomListsAreSortedSnapshots)
+{
+    Ref<IRoomList> list(new CRoomList(Json(R"([{"roomId":"a","lastActivityTime":5},
+        {"roomId":"b","lastActivityTime":9},{"roomId":"c","lastActivityTime":7},{"roomId":"b","lastActivityTime":1}])"),
+                                      nullptr));
+    std::string order;
+    for (unsigned i = 0; i < 4; ++i) {
+        Ref<IRoom> room;
+        list->GetAt(i, room.OutParam());
+        order += RoomIdOf(room.Get());
+    }
+    EXPECT_EQ(order, "bcab");
+    Ref<IRoomList> without;
+    list->WithRoomRemoved("b", without.OutParam());
+    EXPECT_EQ(without->GetCount(), 2);
+    EXPECT_EQ(list->GetCount(), 4);
+    EXPECT_FALSE(without->Contains("b"));
+
+    // A reader keeps the list it took; a publication brings a new one.
+    CThreadSafeRoomList holder(list.Get());
+    Ref<IRoomList> taken;
+    holder.GetList(taken.OutParam());
+    Ref<CRoom> added(new CRoom());
+    added->ReadFromJson(Json(R"({"roomId":"d","lastActivityTime":100})"), nullptr);
+    ASSERT_EQ(holder.AddRoom(added.Get()), 0);
+    Ref<IRoomList> latest;
+    holder.GetList(latest.OutParam());
+    EXPECT_EQ(taken->GetCount(), 4);
+    EXPECT_EQ(latest->GetCount(), 5);
+    Ref<IRoom> front;
+    latest->GetAt(0, front.OutParam());
+    EXPECT_EQ(RoomIdOf(front.Get()), "d");
+    CThreadSafeRoomList empty(nullptr);
+    EXPECT_EQ(empty.GetList(latest.OutParam()), -1);
+    EXPECT_EQ(empty.AddRoom(added.Get()), -1);
+}
+
+TEST_F(Records, AFileListThatChangesRaisesItsEventOnce)
+{
+    Ref<CRoom> room(new CRoom());
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    room->FileListChanged(events.Get(), 0, true);
+    const char* aba = R"([{"fileId":"1","fileName":"a","groupId":"A"},{"fileId":"2","fileName":"b","groupId":"B"},
+                          {"fileId":"3","fileName":"c","groupId":"A"}])";
+    Ref<IRoomFileList> files(new CRoomFileList(Json(aba)));
+    room->SetFileList(files.Get());
+    Ref<IRoomFileList> same(new CRoomFileList(Json(aba)));
+    room->SetFileList(same.Get());
+    EXPECT_EQ(events->Count("FileListChanged"), 1);
+    Ref<IRoomFileList> held;
+    room->GetFileList(held.OutParam());
+    EXPECT_EQ(held.Get(), files.Get());
+
+    Ref<ICollection> combined;
+    ASSERT_EQ(room->GetCombinedFiles(combined.OutParam()), 0);
+    ASSERT_EQ(combined->GetCount(), 2);
+    Ref<ICombinedRoomFile> a;
+    room->FindCombinedFile("A", a.OutParam());
+    ASSERT_TRUE(a);
+    Ref<IRoomFileList> aFiles;
+    a->GetFileList(aFiles.OutParam());
+    int count = 0;
+    aFiles->GetCount(&count);
+    EXPECT_EQ(count, 2);
+    Ref<ICombinedRoomFile> lower;
+    room->FindCombinedFile("a", lower.OutParam());
+    EXPECT_FALSE(lower);
+    room->FileListChanged(events.Get(), 0, false);
+}
+
+TEST_F(Records, CombinedRoomFilesAreMadeOnlyFromRoomFiles)
+{
+    Ref<CCombinedRoomFileFactory> factory(new CCombinedRoomFileFactory());
+    Ref<CollectionFactory> collections;
+    CollectionFactory::GetInstance(&collections);
+    Ref<ICollection> files;
+    collections->CreateCollection(files.OutParam());
+    Ref<ICombinedRoomFile> out;
+    EXPECT_EQ(factory->CreateCombinedRoomFile("g", files.Get(), out.OutParam()), -7);
+    Ref<IRoomFile> file(new CRoomFile("f", "n", "g"));
+    files->Add(file.Get());
+    ASSERT_EQ(factory->CreateCombinedRoomFile("g", files.Get(), out.OutParam()), 0);
+    Ref<ICombinedRoomFile> twin;
+    factory->CreateCombinedRoomFile("g", files.Get(), twin.OutParam());
+    bool equal = false;
+    out->IsEqual(twin.Get(), &equal);
+    EXPECT_TRUE(equal);
+    Ref<IString> text = MakeString("not a file");
+    files->Add(text.Get());
+    Ref<ICombinedRoomFile> refused;
+    EXPECT_EQ(factory->CreateCombinedRoomFile("g", files.Get(), refused.OutParam()), -1);
+    EXPECT_FALSE(refused);
+}
+
+TEST_F(Records, SlotSizesReadIntegersAndDecimalTextsOnly)
+{
+    struct Case {
+        const char* value;
+        int32_t expected;
+    };
+    const Case cases[] = {{"1234", 1234}, {"\"1234\"", 1234}, {"\"+1234\"", 1234},
+                          {"\"-5\"", -5}, {"4294967301", 5},  {"3000000000", -1294967296},
+                          {"12.5", 0},    {"true", 0},        {"null", 0}};
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string("[{\"slotId\":\"0_1\",\"filePath\":\"Yy9kLnBuZw\",\"fileSize\":") + c.value + "}]";
+        Ref<ICoopEntitySlotList> slots(new CCoopEntitySlotList(Json(text.c_str())));
+        Ref<ICoopEntitySlot> slot;
+        slots->FindById("0_1", slot.OutParam());
+        ASSERT_TRUE(slot) << c.value;
+        EXPECT_EQ(slot->GetFileSize(), c.expected) << c.value;
+        Ref<IString> path;
+        slot->GetFilePath(path.OutParam());
+        EXPECT_EQ(Text(path.Get()), "c/d.png");
+    }
+    for (const char* bad : {"\"12a\"", "\" 12\"", "\"\"", "\"2147483648\""}) {
+        const std::string text = std::string("[{\"fileSize\":") + bad + "}]";
+        EXPECT_THROW(CCoopEntitySlotList(Json(text.c_str())), PeerDataError) << bad;
+    }
+}
+
+TEST_F(Records, UsersKeepTheirDefaultsForFieldsOfAnotherKind)
+{
+    CUser plain(Json(R"({"userId":"u","online":"true"})"));
+    EXPECT_EQ(plain.GetColor(), (RGBColor{255, 255, 255}));
+    EXPECT_FALSE(plain.IsOnline());
+    EXPECT_FALSE(plain.HasName());
+    CUser black(Json(R"({"color":"","online":true,"name":"QW5u!YQ=="})"));
+    EXPECT_EQ(black.GetColor(), (RGBColor{0, 0, 0}));
+    EXPECT_TRUE(black.IsOnline());
+    Ref<IString> name;
+    black.GetName(name.OutParam());
+    EXPECT_EQ(Text(name.Get()), "Ann");
+
+    struct ColorCase {
+        const char* text;
+        RGBColor color;
+    };
+    const ColorCase colors[] = {{"#0a0B0c", {10, 11, 12}},
+                                {"ff0010", {255, 0, 16}},
+                                {"", {0, 0, 0}},
+                                {"#12", {0, 0, 0}},
+                                {"zz0000", {0, 0, 0}}};
+    for (const ColorCase& c : colors)
+        EXPECT_EQ(RGBColorFromText(c.text), c.color) << c.text;
+    EXPECT_EQ(RGBColorToText({255, 0, 16}), "ff0010");
+}
+
+TEST_F(Records, UserListsChangeOnlyByMakingNewLists)
+{
+    Ref<IUserList> list(new CUserList(Json(R"([{"userId":"a"},{"userId":"b"}])")));
+    Ref<IUser> a;
+    list->FindById("a", a.OutParam());
+    Ref<IUserList> twice, without, replaced;
+    list->WithUserAdded(a.Get(), twice.OutParam());
+    twice->WithUserRemoved(a.Get(), without.OutParam());
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(twice->GetCount(), 3);
+    EXPECT_EQ(without->GetCount(), 1);
+    Ref<IUser> other(new CUser(Json(R"({"userId":"a","name":"Qg=="})")));
+    twice->WithUserReplaced(other.Get(), replaced.OutParam());
+    Ref<IUser> last;
+    replaced->GetAt(2, last.OutParam());
+    EXPECT_EQ(last.Get(), other.Get());
+    Ref<IUser> none;
+    EXPECT_EQ(list->FindById("zz", none.OutParam()), 0);
+    EXPECT_FALSE(none);
+
+    Ref<IUserToRoomNotification> empty(new CUserToRoomNotification());
+    Ref<IUserToRoomNotification> fromA(new CUserToRoomNotification(a.Get()));
+    Ref<IUserToRoomNotification> fromOtherA(new CUserToRoomNotification(other.Get()));
+    bool equal = false;
+    empty->IsEqual(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get(), &equal);
+    EXPECT_TRUE(equal);
+    empty->IsEqual(fromA.Get(), &equal);
+    EXPECT_FALSE(equal);
+    fromA->IsEqual(fromOtherA.Get(), &equal);
+    EXPECT_TRUE(equal);
+    EXPECT_EQ(fromA->IsEqual(empty.Get(), nullptr), -7);
+}

@@ -1,0 +1,358 @@
+// The client against the real socket.io 0.9 server under Node on loopback:
+// rooms and publications between two stations, a lost server, file upload
+// and download, and connections that never complete.
+#include "TestSupport.h"
+
+#include "CooperativeClient.h"
+
+#include <qvl/utils/TextEncoding.h>
+
+#include <Collection.h>
+#include <ScratchFolder.h>
+
+#include <curl/curl.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <thread>
+
+using namespace coop;
+using namespace qvl;
+using sltest::Text;
+
+namespace {
+
+// One station: a client, what it heard, and its sign-up and sign-in.
+struct Station {
+    Station(const std::string& endpoint, const std::string& email, bool logging = false)
+        : client(sltest::MakeClient(endpoint, logging)), events(new sltest::CEventRecorder()), email(email)
+    {
+        events->Watch(client.Get());
+    }
+    ~Station() { events->Unwatch(client.Get()); }
+    bool SignUpAndIn()
+    {
+        const RGBColor color{255, 0, 16};
+        return client->SignUp(email.c_str(), "pass word", email.c_str(), &color) == 0 &&
+               events->WaitFor("ThisUserSignedUp") && client->SignIn(email.c_str(), "pass word") == 0 &&
+               events->WaitFor("ThisUserSignedIn");
+    }
+    std::string FirstRoomId()
+    {
+        Ref<IRoomList> rooms;
+        Ref<IRoom> room;
+        client->GetRoomList(rooms.OutParam());
+        if (!rooms || rooms->GetAt(0, room.OutParam()) < 0)
+            return "";
+        Ref<IString> id;
+        room->GetId(id.OutParam());
+        return Text(id.Get());
+    }
+
+    Ref<ICooperativeClient> client;
+    Ref<sltest::CEventRecorder> events;
+    std::string email;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+std::string HttpGet(const std::string& address, long* status)
+{
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+class AgainstServer : public ::testing::Test {
+protected:
+    void SetUp() override { m_logger = sltest::WireImports(); }
+    Ref<sltest::CRecordingLogger> m_logger;
+    sltest::NodeServer m_server;
+};
+
+}  // namespace
+
+TEST_F(AgainstServer, ASecondStationReceivesWhatTheMasterPublishes)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    Station master(m_server.Endpoint(), "master@example.com", true);
+    Station guest(m_server.Endpoint(), "guest@example.com");
+    ASSERT_TRUE(master.SignUpAndIn());
+    ASSERT_TRUE(guest.SignUpAndIn());
+    EXPECT_TRUE(master.client->IsConnected());
+
+    const RGBColor color{1, 2, 3};
+    ASSERT_EQ(master.client->CreateRoom("Stone 7 ☺", 3000000000LL, &color), 0);
+    ASSERT_TRUE(master.events->WaitFor("RoomAdded"));
+    const std::string roomId = master.FirstRoomId();
+    ASSERT_FALSE(roomId.empty());
+    Ref<IRoomList> rooms;
+    master.client->GetRoomList(rooms.OutParam());
+    Ref<IRoom> room;
+    rooms->FindById(roomId.c_str(), room.OutParam());
+    Ref<IString> title;
+    room->GetTitle(title.OutParam());
+    EXPECT_EQ(Text(title.Get()), "Stone 7 ☺");
+    EXPECT_EQ(room->GetCreationTime(), 3000000000LL);
+
+    Ref<CollectionFactory> collections;
+    CollectionFactory::GetInstance(&collections);
+    Ref<ICollection> emails;
+    collections->CreateCollection(emails.OutParam());
+    emails->Add(MakeString(guest.email).Get());
+    ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(guest.events->WaitFor("RoomAdded"));
+    ASSERT_EQ(guest.client->EnterRoom(roomId.c_str()), 0);
+    ASSERT_TRUE(master.events->WaitFor("RoomUserPresenceChanged"));
+
+    ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "0", "{\"zoom\":2.5,\"note\":\"é\"}"), 0);
+    ASSERT_TRUE(guest.events->WaitFor("RoomDataPublished"));
+    Ref<IRoomDataResponse> published = QueryRef<IRoomDataResponse>(guest.events->Last("RoomDataPublished").Get());
+    ASSERT_TRUE(published);
+    EXPECT_STREQ(published->GetRoomId(), roomId.c_str());
+    EXPECT_STREQ(published->GetSlotId(), "0");
+    EXPECT_STREQ(published->GetData(), "{\"zoom\":2.5,\"note\":\"é\"}");
+    Ref<IString> masterId;
+    master.client->GetThisUserId(masterId.OutParam());
+    EXPECT_STREQ(published->GetUserId(), Text(masterId.Get()).c_str());
+
+    // A listener's publication reaches only its own station.
+    ASSERT_EQ(guest.client->RoomPublish(roomId.c_str(), "0", "mine"), 0);
+    EXPECT_EQ(guest.events->Count("RoomDataPublished"), 2);
+    Ref<IRoomDataResponse> local = QueryRef<IRoomDataResponse>(guest.events->Last("RoomDataPublished").Get());
+    EXPECT_STREQ(local->GetData(), "mine");
+
+    ASSERT_EQ(guest.client->MouseMove(roomId.c_str(), "0", 0.1f, 2.5f), 0);
+    ASSERT_TRUE(master.events->WaitFor("MouseMoved"));
+    Ref<ICoopMouseList> cursors;
+    master.client->GetCursorsInSlot(roomId.c_str(), "0", cursors.OutParam());
+    ASSERT_EQ(cursors->GetCount(), 1);
+    Ref<ICoopMouseMove> cursor;
+    cursors->GetAt(0, cursor.OutParam());
+    EXPECT_FLOAT_EQ(cursor->GetX(), 0.1f);
+    EXPECT_EQ(cursor->GetY(), 2.5f);
+
+    // The logging station never wrote its password into the log.
+    const std::string password = Base64Encode(std::string("pass word"));
+    EXPECT_TRUE(m_logger->Logged("Sent: event sign-in"));
+    for (const std::string& line : m_logger->Messages())
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+}
+
+TEST_F(AgainstServer, ALostServerRaisesOneDisconnectionAndKeepsTheSignIn)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    Station station(m_server.Endpoint(), "lone@example.com");
+    ASSERT_TRUE(station.SignUpAndIn());
+    m_server.Kill();
+    ASSERT_TRUE(station.events->WaitFor("Disconnected"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(station.events->Count("Disconnected"), 1);
+    EXPECT_FALSE(station.client->IsConnected());
+    bool signedIn = false;
+    station.client->IsSignedIn(&signedIn);
+    EXPECT_TRUE(signedIn);
+    Ref<IRoomList> rooms;
+    EXPECT_EQ(station.client->GetRoomList(rooms.OutParam()), 0);
+    // With the server gone a request reports failure instead of success.
+    EXPECT_EQ(station.client->SignIn(station.email.c_str(), "pass word"), -1);
+}
+
+TEST_F(AgainstServer, AnUploadedFileDownloadsBackByteForByte)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    qvltest::ScratchFolder scratch;
+    const std::string path = scratch.String() + "/scan.bin";
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes.push_back(static_cast<char>((i * 7919) & 0xFF));
+    std::ofstream(path, std::ios::binary) << bytes;
+    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
+
+    const char* name = "scan 1 – é.bin";
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> file;
+    ASSERT_EQ(client->UploadFile(path.c_str(), "group-1", name, reply.OutParam(), file.OutParam()), 0);
+    bool success = false;
+    reply->IsSuccess(&success);
+    ASSERT_TRUE(success);
+    ASSERT_TRUE(file);
+    Ref<IString> fileName, groupId, url;
+    file->GetFileName(fileName.OutParam());
+    file->GetGroupId(groupId.OutParam());
+    EXPECT_EQ(Text(fileName.Get()), name);  // the UTF-8 reply is kept as it came
+    EXPECT_EQ(Text(groupId.Get()), "group-1");
+
+    ASSERT_EQ(client->GetFileURL(file.Get(), url.OutParam()), 0);
+    EXPECT_EQ(Text(url.Get()).find(' '), std::string::npos);
+    long status = 0;
+    const std::string downloaded = HttpGet(Text(url.Get()), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(downloaded == bytes);
+
+    // A name with quotes and a line break stays one file name.
+    Ref<IRoomFile> quoted;
+    ASSERT_EQ(client->UploadFile(path.c_str(), nullptr, "a\"b\r\nc.bin", reply.OutParam(), quoted.OutParam()), 0);
+    reply->IsSuccess(&success);
+    ASSERT_TRUE(success);
+    quoted->GetFileName(fileName.OutParam());
+    EXPECT_EQ(Text(fileName.Get()), "a%22b%0D%0Ac.bin");
+
+    EXPECT_EQ(client->UploadFile((scratch.String() + "/missing.bin").c_str(), nullptr, nullptr, reply.OutParam(),
+                                 quoted.OutParam()),
+              -1);
+    EXPECT_EQ(client->UploadFile(scratch.String().c_str(), nullptr, nullptr, reply.OutParam(), quoted.OutParam()), -1);
+}
+
+TEST_F(AgainstServer, AnUploadThatLosesItsConnectionIsNotSentAgain)
+{
+    SLTEST_START_SERVER(m_server, "drop-upload");
+    qvltest::ScratchFolder scratch;
+    const std::string path = scratch.String() + "/a.json";
+    std::ofstream(path) << "{}";
+    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> file;
+    EXPECT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), -1);
+    EXPECT_FALSE(reply);
+    long status = 0;
+    EXPECT_EQ(HttpGet("http://" + m_server.Endpoint() + "/test/uploads", &status), "{\"uploads\":1}");
+}
+
+TEST_F(AgainstServer, ConnectGivesUpWhenTheWebsocketNeverOpens)
+{
+    SLTEST_START_SERVER(m_server, "stall");
+    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint(), true);
+    static_cast<CooperativeServer*>(client.Get())->SetConnectTimeout(std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->Connect(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_FALSE(client->IsConnected());
+    // The handshake body came after the header, in a later packet.
+    EXPECT_TRUE(m_logger->Logged("Session ID: late123"));
+}
+
+TEST_F(AgainstServer, ConnectEndsAtOnceWhenTheWebsocketIsRefused)
+{
+    SLTEST_START_SERVER(m_server, "refuse-ws");
+    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(client.Get());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->Connect(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(client->IsConnected());
+    events->Unwatch(client.Get());
+}
+
+TEST_F(AgainstServer, AServerAddressThatAsksForTlsGetsAVerifiedTlsConnection)
+{
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openssl is not installed: no certificate for the TLS server";
+    qvltest::ScratchFolder scratch;
+    const std::string cert = scratch.String() + "/cert.pem", key = scratch.String() + "/key.pem";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+        "-addext subjectAltName=DNS:localhost -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    SLTEST_START_SERVER(m_server, "tls", {cert, key});
+    const std::string secure = "wss://localhost:" + std::to_string(m_server.Port());
+
+    // A certificate that no trusted authority signed is refused, and so is
+    // plain text to a TLS server.
+    EXPECT_EQ(sltest::MakeClient(secure)->Connect(), -1);
+    EXPECT_EQ(sltest::MakeClient("localhost:" + std::to_string(m_server.Port()))->Connect(), -1);
+
+    const char* previous = std::getenv("SSL_CERT_FILE");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("SSL_CERT_FILE", cert.c_str(), 1);
+    {
+        Station station(secure, "tls@example.com");
+        EXPECT_TRUE(station.SignUpAndIn());
+        EXPECT_TRUE(station.client->IsConnected());
+    }
+    if (previous != nullptr)
+        setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
+}
+
+TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    Station station(m_server.Endpoint(), "wire@example.com");
+    ASSERT_TRUE(station.SignUpAndIn());
+    const RGBColor color{0, 0, 0};
+    ASSERT_EQ(station.client->CreateRoom("R", 3000000000LL, &color), 0);
+    ASSERT_TRUE(station.events->WaitFor("RoomAdded"));
+    const std::string room = station.FirstRoomId();
+    ICooperativeClient& client = *station.client;
+
+    EXPECT_EQ(client.ChangeUserRole(room.c_str(), kRoleListener), 0);
+    EXPECT_EQ(client.ChangeUserRole(room.c_str(), kRoleNone), 1);
+    EXPECT_EQ(client.ChangeUserRole(room.c_str(), 7), 0);
+    EXPECT_EQ(client.RoomPublish(room.c_str(), "0", "d", "/f.mp4", 0), -1);
+    EXPECT_EQ(client.RoomPublish(room.c_str(), "0", "d", "/f.mp4", 3000000000u), 0);
+    EXPECT_EQ(client.MouseMove(room.c_str(), "0_1", 0.1f, 2.5f), 0);
+    Ref<CollectionFactory> collections;
+    CollectionFactory::GetInstance(&collections);
+    Ref<ICollection> ids, paths, sizes, sums, types;
+    for (Ref<ICollection>* list : {&ids, &paths, &sizes, &sums, &types})
+        collections->CreateCollection(list->OutParam());
+    EXPECT_EQ(client.ChangeSlotListInRoom(room.c_str(), ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()),
+              0);
+    ids->Add(MakeString("tab").Get());
+    EXPECT_EQ(client.ChangeSlotListInRoom(room.c_str(), ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()),
+              -1);
+    EXPECT_EQ(client.SignOut(), 0);
+    bool signedIn = true;
+    client.IsSignedIn(&signedIn);
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(station.events->Count("ThisUserSignedOut"), 1);
+
+    rapidjson::Document received;
+    for (int i = 0; i < 100; ++i) {
+        long status = 0;
+        received.Parse(HttpGet("http://" + m_server.Endpoint() + "/test/received", &status).c_str());
+        if (received.IsArray() && received.Size() > 0 && received[received.Size() - 1]["name"] == "sign-out")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(received.IsArray());
+    std::map<std::string, std::vector<const rapidjson::Value*>> byName;
+    for (const rapidjson::Value& event : received.GetArray())
+        byName[event["name"].GetString()].push_back(&event["args"]);
+    auto payload = [&](const char* name, size_t index) -> const rapidjson::Value& {
+        return (*byName.at(name).at(index))[0];
+    };
+    EXPECT_STREQ(payload("sign-up", 0)["color"].GetString(), "ff0010");
+    EXPECT_STREQ(payload("sign-in", 0)["email"].GetString(), Base64Encode(station.email).c_str());
+    EXPECT_EQ(payload("create-room", 0)["creationTime"].GetInt64(), 3000000000LL);
+    ASSERT_EQ(byName["change-user-role"].size(), 2u);
+    EXPECT_STREQ(payload("change-user-role", 0)["role"].GetString(), "listener");
+    EXPECT_STREQ(payload("change-user-role", 1)["role"].GetString(), "");
+    ASSERT_EQ(byName["room-publish"].size(), 1u);
+    EXPECT_EQ(payload("room-publish", 0)["fileSize"].GetUint(), 3000000000u);
+    EXPECT_STREQ(payload("room-publish", 0)["filePath"].GetString(), "/f.mp4");
+    EXPECT_STREQ(payload("room-publish", 0)["data"].GetString(), "ZA==");
+    EXPECT_STREQ(payload("mouse-move", 0)["x"].GetString(), "0.100000001");
+    EXPECT_STREQ(payload("mouse-move", 0)["y"].GetString(), "2.5");
+    ASSERT_EQ(byName["change-slot-list-in-room"].size(), 1u);
+    for (const char* list : {"slotIds", "filePaths", "fileSizes", "checkSums", "slotTypes"})
+        EXPECT_EQ(payload("change-slot-list-in-room", 0)[list].Size(), 0u) << list;
+    ASSERT_EQ(byName["sign-out"].size(), 1u);
+    EXPECT_EQ(byName["sign-out"][0]->Size(), 0u);
+}

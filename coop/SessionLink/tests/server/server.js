@@ -1,0 +1,221 @@
+// A stand-in for the cooperative server in the client's tests: socket.io 0.9
+// rooms and users kept in memory, and the file endpoints. Prints "PORT n"
+// once it listens on 127.0.0.1 at a free port.
+//
+//   node server.js            the server
+//   node server.js stall      answers the handshake slowly, then never opens the websocket
+//   node server.js refuse-ws  answers the handshake, then refuses the websocket
+//   node server.js drop-upload closes every upload's connection without an answer
+//   node server.js tls CERT KEY the server over TLS (https:// and wss://)
+'use strict';
+
+const crypto = require('crypto');
+const fs = require('fs');
+const http = require('http');
+const https = require('https');
+const os = require('os');
+const path = require('path');
+
+const mode = process.argv[2] || 'normal';
+
+function listen(server) {
+  server.listen(0, '127.0.0.1', () => {
+    process.stdout.write('PORT ' + server.address().port + '\n');
+  });
+}
+
+if (mode === 'stall' || mode === 'refuse-ws') {
+  const server = http.createServer((req, res) => {
+    // The header and the body leave in two writes, apart in time.
+    res.writeHead(200, { 'Content-Type': 'text/plain' });
+    res.flushHeaders();
+    setTimeout(() => res.end('late123:60:60:websocket,xhr-polling'), 300);
+  });
+  server.on('upgrade', (req, socket) => {
+    if (mode === 'refuse-ws') socket.destroy();
+    // stall: the socket stays open and silent
+  });
+  listen(server);
+  return;
+}
+
+const express = require('express');
+const multer = require('multer');
+const sio = require('socket.io');
+
+const uploadsDir = fs.mkdtempSync(path.join(os.tmpdir(), 'coop-test-files-'));
+process.on('exit', () => fs.rmSync(uploadsDir, { recursive: true, force: true }));
+process.on('SIGTERM', () => process.exit(0));
+
+const app = express();
+const files = new Map();  // fileId -> { path, fileName, groupId }
+let uploadRequests = 0;
+
+app.post('/files/uploads', (req, res, next) => {
+  uploadRequests += 1;
+  if (mode === 'drop-upload') {
+    req.on('end', () => req.socket.destroy());
+    req.resume();
+    return;
+  }
+  next();
+}, multer({ dest: uploadsDir }).single('file'), (req, res) => {
+  if (!req.file) return res.status(400).json({ msg: 'no file part' });
+  const fileId = crypto.randomBytes(6).toString('hex');
+  // The form's header bytes are UTF-8; multer hands them over as Latin-1.
+  const fileName = Buffer.from(req.file.originalname, 'latin1').toString('utf8');
+  const record = { fileId, fileName, groupId: req.body.groupId || '' };
+  files.set(fileId, Object.assign({ path: req.file.path }, record));
+  res.status(201).json(record);
+});
+
+app.get('/files/:fileId/:fileName', (req, res) => {
+  const file = files.get(req.params.fileId);
+  if (!file || file.fileName !== req.params.fileName) return res.sendStatus(404);
+  res.sendFile(file.path);
+});
+
+app.get('/test/uploads', (req, res) => res.json({ uploads: uploadRequests }));
+// Every event the clients sent, as the server read it.
+const received = [];
+app.get('/test/received', (req, res) => res.json(received));
+
+const server = mode === 'tls'
+  ? https.createServer({ cert: fs.readFileSync(process.argv[3]), key: fs.readFileSync(process.argv[4]) }, app)
+  : http.createServer(app);
+const io = sio.listen(server, { log: false });
+
+const users = new Map();    // userId -> user
+const sockets = new Map();  // userId -> Set of sockets
+const rooms = new Map();    // roomId -> room
+let counter = 0;
+const newId = (prefix) => prefix + (++counter);
+
+function userJson(user) {
+  return { userId: user.userId, name: user.name, email: user.email, color: user.color, online: user.online };
+}
+
+function roomJson(room) {
+  return {
+    roomId: room.roomId, title: room.title, creationTime: room.creationTime,
+    lastActivityTime: room.lastActivityTime, color: room.color,
+    users: room.members.map((m) => ({ userId: m.userId, email: users.get(m.userId).email, role: m.role,
+                                     entered: m.entered })),
+    slots: room.slots, files: room.files,
+  };
+}
+
+function toUser(userId, name, payload) {
+  for (const socket of sockets.get(userId) || []) socket.emit(name, payload);
+}
+
+function toMembers(room, name, payload, except) {
+  for (const member of room.members)
+    for (const socket of sockets.get(member.userId) || [])
+      if (socket !== except) socket.emit(name, payload);
+}
+
+function roomChanged(room, name) {
+  room.lastActivityTime = Date.now();
+  toMembers(room, name, roomJson(room));
+}
+
+io.sockets.on('connection', (socket) => {
+  const dispatch = socket.$emit;
+  socket.$emit = function (name, ...args) {
+    if (name !== 'disconnect') received.push({ name, args });
+    return dispatch.apply(this, arguments);
+  };
+
+  socket.on('sign-up', (data) => {
+    const email = Buffer.from(data.email, 'base64').toString();
+    for (const user of users.values())
+      if (user.emailText === email) return socket.emit('error', { msg: 'This e-mail is taken' });
+    const user = { userId: newId('u'), name: data.name, email: data.email, emailText: email,
+                   password: data.password, color: data.color, online: false };
+    users.set(user.userId, user);
+    socket.emit('signed-up');
+    socket.broadcast.emit('user-signed-up', userJson(user));
+  });
+
+  socket.on('sign-in', (data) => {
+    const email = Buffer.from(data.email || '', 'base64').toString();
+    const user = [...users.values()].find((u) => u.emailText === email && u.password === data.password);
+    if (!user) return socket.emit('error', { msg: 'Wrong e-mail or password' });
+    socket.userId = user.userId;
+    user.online = true;
+    if (!sockets.has(user.userId)) sockets.set(user.userId, new Set());
+    sockets.get(user.userId).add(socket);
+    const mine = [...rooms.values()].filter((r) => r.members.some((m) => m.userId === user.userId));
+    socket.emit('signed-in', { userId: user.userId, users: [...users.values()].map(userJson),
+                               rooms: mine.map(roomJson) });
+    socket.broadcast.emit('user-signed-in', user.userId);
+  });
+
+  socket.on('sign-out', () => {
+    if (socket.userId && sockets.has(socket.userId)) sockets.get(socket.userId).delete(socket);
+    socket.userId = undefined;
+  });
+
+  socket.on('create-room', (data) => {
+    if (data.userId !== socket.userId) return socket.emit('error', { msg: 'Not signed in' });
+    const room = { roomId: newId('r'), title: data.title, creationTime: data.creationTime,
+                   lastActivityTime: Date.now(), color: data.color,
+                   members: [{ userId: data.userId, role: 'master', entered: true }], slots: [], files: [] };
+    rooms.set(room.roomId, room);
+    roomChanged(room, 'room-user-list-changed');
+  });
+
+  socket.on('invite-users-by-email', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    for (const encoded of data.emails) {
+      const email = Buffer.from(encoded, 'base64').toString();
+      const user = [...users.values()].find((u) => u.emailText === email);
+      if (user && !room.members.some((m) => m.userId === user.userId))
+        room.members.push({ userId: user.userId, role: 'listener', entered: false });
+    }
+    roomChanged(room, 'room-user-list-changed');
+  });
+
+  socket.on('enter-room', (data) => {
+    const room = rooms.get(data.roomId);
+    const member = room && room.members.find((m) => m.userId === data.userId);
+    if (!member) return;
+    member.entered = true;
+    roomChanged(room, 'room-user-presence-changed');
+  });
+
+  socket.on('room-publish', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    toMembers(room, 'room-published',
+              { roomId: data.roomId, userId: data.userId, slotId: data.slotId, data: data.data }, socket);
+  });
+
+  socket.on('mouse-move', (data) => {
+    const room = rooms.get(data.roomId);
+    if (room) toMembers(room, 'mouse-moved', data, socket);
+  });
+
+  socket.on('add-file-to-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    for (const file of files.values())
+      if (file.groupId === data.fileGroupId && !room.files.some((f) => f.fileId === file.fileId))
+        room.files.push({ fileId: file.fileId, fileName: file.fileName, groupId: file.groupId });
+    roomChanged(room, 'room-files-updated');
+  });
+
+  socket.on('disconnect', () => {
+    const userId = socket.userId;
+    if (!userId || !sockets.has(userId)) return;
+    sockets.get(userId).delete(socket);
+    if (sockets.get(userId).size === 0) {
+      users.get(userId).online = false;
+      io.sockets.emit('user-disconnected', userId);
+    }
+  });
+});
+
+listen(server);
