@@ -63,8 +63,7 @@ LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
         pixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
         const int format = image->GetFormat();
         const int repres = image->GetRepres();
-        const int pixelBytes =
-            qvl::GetImageFormatChannelsCount(format) * qvl::GetImageRepresentationBytes(repres);
+        const int pixelBytes = qvl::GetImageFormatChannelsCount(format) * qvl::GetImageRepresentationBytes(repres);
         const auto* data = static_cast<const uint8_t*>(image->GetData());
         const int64_t stride = image->GetStride();
         if (data == nullptr || pixelBytes == 0 || PixelLevel(data, format, repres) < 0 ||

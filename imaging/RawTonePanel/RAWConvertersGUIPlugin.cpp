@@ -23,7 +23,10 @@ const char* const kAnyKey = "<any>";
 const char* const kMember = "RAWConverter";
 const char* const kSettingsRoot = "RAWConvertersGUI\\";
 
-std::string Text(qvl::IString* text) { return text != nullptr && text->GetString() != nullptr ? text->GetString() : ""; }
+std::string Text(qvl::IString* text)
+{
+    return text != nullptr && text->GetString() != nullptr ? text->GetString() : "";
+}
 
 // The export identifier of the factory that made the converter; empty when
 // the converter does not say.

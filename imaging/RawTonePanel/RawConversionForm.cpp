@@ -61,9 +61,8 @@ QSlider* AddSlider(QGridLayout* grid, int row, const SliderRow& spec, QLabel** v
     auto* value = new QLabel;
     // The label follows the slider from before the first position, so that a
     // position equal to the one the range left shows no text yet.
-    QObject::connect(slider, &QSlider::valueChanged, value, [value, label = spec.label](int v) {
-        value->setText(label(v));
-    });
+    QObject::connect(slider, &QSlider::valueChanged, value,
+                     [value, label = spec.label](int v) { value->setText(label(v)); });
     grid->addWidget(value, row, 2);
     int initial = 0;
     if (spec.initial(&initial))
@@ -119,10 +118,9 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                                                         f->GetGamma(&gamma);
                                                         return static_cast<int>(gamma * 100.0);
                                                     }),
-               Decimals(100),
-               [target](int v) {
-                   WithFace<IGammaRawConverterAlgorithm>(target,
-                                                         [v](IGammaRawConverterAlgorithm* f) { f->SetGamma(v / 100.0); });
+               Decimals(100), [target](int v) {
+                   WithFace<IGammaRawConverterAlgorithm>(
+                       target, [v](IGammaRawConverterAlgorithm* f) { f->SetGamma(v / 100.0); });
                }});
     int row = 1;
 
@@ -136,14 +134,14 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
         qvl::QueryRef<IColorPlaneBasedConverterAlgorithm>(converter)->GetTargetColorSpace(&current);
         const int index = spaces->findData(current, Qt::UserRole, Qt::MatchExactly);
         spaces->setCurrentIndex(index < 0 ? 0 : index);
-        QObject::connect(spaces, QOverload<int>::of(&QComboBox::currentIndexChanged), spaces,
-                         [target, spaces](int index) {
-                             if (index < 0)
-                                 return;
-                             const int value = spaces->itemData(index, Qt::UserRole).toInt();
-                             WithFace<IColorPlaneBasedConverterAlgorithm>(
-                                 target, [value](IColorPlaneBasedConverterAlgorithm* f) { f->SetTargetColorSpace(value); });
-                         });
+        QObject::connect(
+            spaces, QOverload<int>::of(&QComboBox::currentIndexChanged), spaces, [target, spaces](int index) {
+                if (index < 0)
+                    return;
+                const int value = spaces->itemData(index, Qt::UserRole).toInt();
+                WithFace<IColorPlaneBasedConverterAlgorithm>(
+                    target, [value](IColorPlaneBasedConverterAlgorithm* f) { f->SetTargetColorSpace(value); });
+            });
         ++row;
     }
 
@@ -162,8 +160,9 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                            f->SetBlackPointFraction((v / 100.0) / 100.0);
                        });
                    else
-                       WithFace<IGammaRawConverterAlgorithm>(
-                           target, [v](IGammaRawConverterAlgorithm* f) { f->SetBlackPoint(static_cast<int>(v / 100.0)); });
+                       WithFace<IGammaRawConverterAlgorithm>(target, [v](IGammaRawConverterAlgorithm* f) {
+                           f->SetBlackPoint(static_cast<int>(v / 100.0));
+                       });
                }});
 
     if (fractions) {

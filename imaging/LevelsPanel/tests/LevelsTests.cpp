@@ -106,9 +106,8 @@ TEST(HistogramLevels, EveryFifthPixelOfEveryFifthRowIsSampledIntoHalfLevelBins)
 
     // A 16-bit RGBA image of an opaque black pixel counts black, whatever
     // its alpha; a 16-bit image sampled byte-wise would show two levels.
-    const levels::LevelCounts wide =
-        Sample({MakeImage(1, 1, qvl::IF_RGBA, qvl::IR_16U, Bytes16({0, 0, 0, 0xFFFF})),
-                MakeImage(2, 1, qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xFF01, 0xFF01}))});
+    const levels::LevelCounts wide = Sample({MakeImage(1, 1, qvl::IF_RGBA, qvl::IR_16U, Bytes16({0, 0, 0, 0xFFFF})),
+                                             MakeImage(2, 1, qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xFF01, 0xFF01}))});
     EXPECT_EQ(wide.black, 1u);
     EXPECT_EQ(wide.white, 1u);
     EXPECT_EQ(wide.samples, 2u);
@@ -238,8 +237,8 @@ TEST(HistogramLamps, ClippedSamplesAreComparedWithTheSamples)
     const struct {
         uint32_t lowest, highest, spread;
         int state;
-    } contrast[] = {{10, 200, 74, 1}, {0, 255, 100, 0}, {50, 140, 35, 2}, {0, 102, 40, 1}, {0, 191, 74, 1},
-                    {0, 192, 75, 0}, {255, 0, 0, 2}};
+    } contrast[] = {{10, 200, 74, 1}, {0, 255, 100, 0}, {50, 140, 35, 2}, {0, 102, 40, 1},
+                    {0, 191, 74, 1},  {0, 192, 75, 0},  {255, 0, 0, 2}};
     for (const auto& c : contrast) {
         EXPECT_EQ(levels::Spread(c.lowest, c.highest), c.spread) << c.lowest << "-" << c.highest;
         EXPECT_EQ(levels::ContrastState(c.spread), c.state) << c.spread;
