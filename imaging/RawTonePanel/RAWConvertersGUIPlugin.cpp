@@ -47,7 +47,7 @@ RAWConvertersGUIPlugin::RAWConvertersGUIPlugin() = default;
 RAWConvertersGUIPlugin::~RAWConvertersGUIPlugin()
 {
     delete m_actions.data();
-    delete m_modeMenu;
+    delete m_modeMenu.data();
     m_pipeline.Reset();
     m_storageHosts = nullptr;
 }
@@ -184,13 +184,9 @@ QMenu* RAWConvertersGUIPlugin::FindOrCreatePipelineMenu(vk::IApplication* applic
 void RAWConvertersGUIPlugin::RemoveMenu()
 {
     delete m_actions.data();
-    m_actions = nullptr;
-    delete m_modeMenu;
-    m_modeMenu = nullptr;
-    if (m_ownPipelineMenu != nullptr && m_ownPipelineMenu->isEmpty()) {
-        delete m_ownPipelineMenu;
-        m_ownPipelineMenu = nullptr;
-    }
+    delete m_modeMenu.data();
+    if (m_ownPipelineMenu && m_ownPipelineMenu->isEmpty())
+        delete m_ownPipelineMenu.data();
 }
 
 // ---------------------------------------------------------------- choosing a converter

@@ -17,6 +17,7 @@
 #include <vk/server/IRAWPictureData.h>
 
 #include <QActionGroup>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
@@ -25,7 +26,6 @@
 #include <utility>
 
 class QAction;
-class QMenu;
 
 namespace vk {
 struct IApplication;
@@ -60,7 +60,7 @@ public:
     int RestoreConverter(const char* key1, const char* key2, vk::IRawConverterAlgorithm** out);
 
     const Remembered& RememberedConverters() const { return m_remembered; }
-    QMenu* ModeMenu() const { return m_modeMenu; }
+    QMenu* ModeMenu() const { return m_modeMenu.data(); }
 
 public slots:
     void OnRAWConvertionModeChanged(QAction* in_pAction);
@@ -72,9 +72,10 @@ private:
     int CreateConverter(const char* id, qvl::IFactory** out);
     void WriteRemembered();
 
+    // Guarded: the main window may take its menus with it before we go.
     QPointer<QActionGroup> m_actions;
-    QMenu* m_modeMenu = nullptr;
-    QMenu* m_ownPipelineMenu = nullptr;
+    QPointer<QMenu> m_modeMenu;
+    QPointer<QMenu> m_ownPipelineMenu;
     qvl::NotifyRef<vk::IStorageHosts> m_storageHosts;
     qvl::Ref<vk::server::IImagePipeline> m_pipeline;
     Remembered m_remembered;

@@ -45,12 +45,11 @@ public:
     {
         if (!m_video && std::string(id) == vk::IRawVideoData::IID())
             return qvl::STATUS_NO_INTERFACE;
-        return qvl::QueryFromTable(
-            id, out,
-            {qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
-             qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
-             qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObject::IID(), this),
-             qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObjectBase::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
+                                    qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
+                                    qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObjectBase::IID(), this)});
     }
     int SetRawConverter(vk::IRawConverterAlgorithm* converter) override
     {
@@ -122,22 +121,22 @@ Ref<qvl::IObject> Standard(const char* name)
 {
     const std::string n = name;
     if (n == "Linear")
-        return Export<rawtone::CLinearFactory>(kLinear, {{"dispname", "Linear"}, {"priority", "0"},
-                                                         {"serid", rawtone::CLinearFactory::kSerid}});
+        return Export<rawtone::CLinearFactory>(
+            kLinear, {{"dispname", "Linear"}, {"priority", "0"}, {"serid", rawtone::CLinearFactory::kSerid}});
     if (n == "sRGB")
-        return Export<rawtone::CSrgbFactory>("com.velquor.vk.SrgbRawConverterAlgorithm/1.0",
-                                             {{"dispname", "sRGB"}, {"priority", "2"},
-                                              {"serid", rawtone::CSrgbFactory::kSerid}});
+        return Export<rawtone::CSrgbFactory>(
+            "com.velquor.vk.SrgbRawConverterAlgorithm/1.0",
+            {{"dispname", "sRGB"}, {"priority", "2"}, {"serid", rawtone::CSrgbFactory::kSerid}});
     if (n == "Gamma")
-        return Export<rawtone::CGammaFactory>(kGamma, {{"dispname", "Gamma"}, {"priority", "4"},
-                                                       {"serid", rawtone::CGammaFactory::kSerid}});
+        return Export<rawtone::CGammaFactory>(
+            kGamma, {{"dispname", "Gamma"}, {"priority", "4"}, {"serid", rawtone::CGammaFactory::kSerid}});
     if (n == "Gamma+Contrast")
-        return Export<rawtone::CGammaContrastFactory>("com.velquor.vk.GammaConstrastRawConverterAlgorithm/1.0",
-                                                      {{"dispname", "Gamma+Contrast"}, {"priority", "6"},
-                                                       {"serid", rawtone::CGammaContrastFactory::kSerid}});
-    return Export<rawtone::CGammaCurvesFactory>("com.velquor.vk.GammaCurvesRawConverterAlgorithm/1.0",
-                                                {{"dispname", "Gamma+Curves"}, {"priority", "8"},
-                                                 {"serid", rawtone::CGammaCurvesFactory::kSerid}});
+        return Export<rawtone::CGammaContrastFactory>(
+            "com.velquor.vk.GammaConstrastRawConverterAlgorithm/1.0",
+            {{"dispname", "Gamma+Contrast"}, {"priority", "6"}, {"serid", rawtone::CGammaContrastFactory::kSerid}});
+    return Export<rawtone::CGammaCurvesFactory>(
+        "com.velquor.vk.GammaCurvesRawConverterAlgorithm/1.0",
+        {{"dispname", "Gamma+Curves"}, {"priority", "8"}, {"serid", rawtone::CGammaCurvesFactory::kSerid}});
 }
 
 class ModeMenu : public ::testing::Test {
@@ -171,8 +170,7 @@ protected:
 
         plugin->SetImport("RawConverters", converters.Get());
         plugin->SetImport("Application", qvltest::ProxyOf(static_cast<vk::IApplication8*>(host.Get())).Get());
-        plugin->SetImport("JSONSerializer",
-                          qvltest::ProxyOf(static_cast<qvl::ISerializerFactory*>(json.Get())).Get());
+        plugin->SetImport("JSONSerializer", qvltest::ProxyOf(static_cast<qvl::ISerializerFactory*>(json.Get())).Get());
         plugin->SetImport("String", qvltest::ProxyOf(strings.Get()).Get());
         plugin->SetImport("ConfigFactory",
                           qvltest::ProxyOf(static_cast<config::IConfigFactory*>(settings.Get())).Get());
@@ -226,7 +224,8 @@ TEST_F(ModeMenu, RawDataGetsTheConvertersByPriorityBeforeHelpWithItsOwnChecked)
     ASSERT_NE(Pipeline(), nullptr);
     EXPECT_EQ(Pipeline()->title(), "Processing");
     const QList<QAction*> bar = window->menuBar()->actions();
-    EXPECT_EQ(bar.indexOf(Pipeline()->menuAction()) + 1, bar.indexOf(window->menuBar()->findChild<QMenu*>("menuHelp")->menuAction()));
+    EXPECT_EQ(bar.indexOf(Pipeline()->menuAction()) + 1,
+              bar.indexOf(window->menuBar()->findChild<QMenu*>("menuHelp")->menuAction()));
 
     // Video that is not RAW, and nothing: no menu, and the own menu is gone.
     for (Ref<CPipeline> other : {Ref<CPipeline>(new CPipeline(true, false)), Ref<CPipeline>()}) {
