@@ -1,0 +1,174 @@
+#include "HistogramCalculator.h"
+
+#include "LevelsPanelPlugin.h"
+
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <limits>
+
+namespace levels {
+
+namespace {
+
+uint32_t Saturated(uint64_t value)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
+}
+
+// One channel sample scaled to 0..255.
+int ChannelLevel(const uint8_t* sample, int repres)
+{
+    if (repres == qvl::IR_8U)
+        return *sample;
+    uint16_t wide = 0;
+    std::copy(sample, sample + sizeof(wide), reinterpret_cast<uint8_t*>(&wide));
+    return wide >> 8;
+}
+
+}  // namespace
+
+int PixelLevel(const uint8_t* pixel, int format, int repres)
+{
+    if (repres != qvl::IR_8U && repres != qvl::IR_16U)
+        return -1;
+    const int bytes = qvl::GetImageRepresentationBytes(repres);
+    switch (format) {
+    case qvl::IF_GRAY:
+        return ChannelLevel(pixel, repres);
+    case qvl::IF_RGB:
+    case qvl::IF_BGR:
+    case qvl::IF_RGBA:
+        // The fourth channel of a four-channel pixel is alpha, not colour.
+        return (ChannelLevel(pixel, repres) + ChannelLevel(pixel + bytes, repres) +
+                ChannelLevel(pixel + 2 * bytes, repres)) /
+               3;
+    default:
+        return -1;
+    }
+}
+
+LevelCounts SampleLevels(const std::vector<qvl::Ref<qvl::IConstImage>>& images)
+{
+    LevelCounts counts;
+    counts.bins.fill(0, kBinCount);
+    uint64_t pixels = 0;
+    for (const auto& image : images) {
+        const int width = image->GetWidth();
+        const int height = image->GetHeight();
+        if (width <= 0 || height <= 0)
+            continue;
+        pixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        const int format = image->GetFormat();
+        const int repres = image->GetRepres();
+        const int pixelBytes = qvl::GetImageFormatChannelsCount(format) * qvl::GetImageRepresentationBytes(repres);
+        const auto* data = static_cast<const uint8_t*>(image->GetData());
+        const int64_t stride = image->GetStride();
+        if (data == nullptr || pixelBytes == 0 || PixelLevel(data, format, repres) < 0 ||
+            stride < static_cast<int64_t>(width) * pixelBytes)
+            continue;
+        for (int row = 0; row < height; row += kSampleStep) {
+            const uint8_t* line = data + row * stride;
+            for (int column = 0; column < width; column += kSampleStep) {
+                const uint32_t level = static_cast<uint32_t>(PixelLevel(line + column * pixelBytes, format, repres));
+                ++counts.bins[static_cast<int>(level * kBinCount / 256)];
+                counts.lowest = std::min(counts.lowest, level);
+                counts.highest = std::max(counts.highest, level);
+                if (level == 0)
+                    ++counts.black;
+                if (level == 255)
+                    ++counts.white;
+                ++counts.samples;
+            }
+        }
+    }
+    counts.pixels = Saturated(pixels);
+    return counts;
+}
+
+}  // namespace levels
+
+CHistogramCalculator::CHistogramCalculator()
+{
+    // Nothing measured yet: every counter reads 0.
+    m_result.lowest = 0;
+}
+
+CHistogramCalculator::~CHistogramCalculator()
+{
+    // The owner waits first; this only makes sure no task outlives us.
+    WaitForCalculation();
+}
+
+void CHistogramCalculator::StartCalculation(qvl::IConstImage* const* images, int count)
+{
+    if (images == nullptr)
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (!m_pending.empty())
+        return;
+    for (int i = 0; i < count; ++i)
+        if (images[i] != nullptr)
+            m_pending.emplace_back(images[i]);
+    // A request over no images still gives a (zero) result, so that the
+    // reader hears back; the marker keeps further requests out meanwhile.
+    if (m_pending.empty())
+        m_pending.emplace_back(nullptr);
+    ++m_running;
+    QtConcurrent::run(QThreadPool::globalInstance(), [this] { CalculateHistogram(); });
+}
+
+void CHistogramCalculator::CalculateHistogram()
+{
+    {
+        qvl::internal::HPFTimer<CLevelsPanelPlugin> timer("CHistogramCalculator::CalculateHistogram");
+        std::vector<qvl::Ref<qvl::IConstImage>> images;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (const auto& image : m_pending)
+                if (image)
+                    images.push_back(image);
+        }
+        levels::LevelCounts counts = levels::SampleLevels(images);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_result = std::move(counts);
+            m_pending.clear();
+        }
+        emit HistogramReady();
+    }
+    // Only now is the calculator free of this task.
+    QMutexLocker lock(&m_mutex);
+    --m_running;
+    m_finished.wakeAll();
+}
+
+void CHistogramCalculator::GetHistogram(QVector<int32_t>& out)
+{
+    QMutexLocker lock(&m_mutex);
+    out = m_result.bins;
+}
+
+void CHistogramCalculator::GetCounter(uint32_t levels::LevelCounts::*field, uint32_t* out)
+{
+    if (out == nullptr)
+        return;
+    QMutexLocker lock(&m_mutex);
+    *out = m_result.*field;
+}
+
+void CHistogramCalculator::GetBlackCount(uint32_t* out) { GetCounter(&levels::LevelCounts::black, out); }
+void CHistogramCalculator::GetWhiteCount(uint32_t* out) { GetCounter(&levels::LevelCounts::white, out); }
+void CHistogramCalculator::GetMinLevel(uint32_t* out) { GetCounter(&levels::LevelCounts::lowest, out); }
+void CHistogramCalculator::GetMaxLevel(uint32_t* out) { GetCounter(&levels::LevelCounts::highest, out); }
+void CHistogramCalculator::GetPixelCount(uint32_t* out) { GetCounter(&levels::LevelCounts::pixels, out); }
+void CHistogramCalculator::GetSampleCount(uint32_t* out) { GetCounter(&levels::LevelCounts::samples, out); }
+
+void CHistogramCalculator::WaitForCalculation()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_running > 0)
+        m_finished.wait(&m_mutex);
+}

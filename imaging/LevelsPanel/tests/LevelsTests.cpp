@@ -1,0 +1,326 @@
+// The histogram calculation, the lamps, the plot and the panel widget, in
+// process, over images made by the core types' image factory.
+#include "Histogram.h"
+#include "HistogramCalculator.h"
+#include "HistogramWidget.h"
+#include "IndicatorWidget.h"
+
+#include "TestApplication.h"
+
+#include <ImageFactory.h>
+
+#include <qvl/ObjectImpl.h>
+
+#include <QMouseEvent>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qvl::Ref;
+
+// An image of the given pixels, rows packed (the factory's own stride is used).
+Ref<qvl::IConstImage> MakeImage(int width, int height, int format, int repres, const std::vector<uint8_t>& pixels)
+{
+    Ref<qvl::IImageFactory> factory(new qvl::ImageFactory());
+    Ref<qvl::IImage> image;
+    factory->CreateImage(width, height, format, repres, qvl::IO_TOPLEFT, image.OutParam());
+    image->LockForWrite();
+    const int row = width * image->GetPixelSize();
+    auto* data = static_cast<uint8_t*>(image->GetData());
+    for (int y = 0; y < height; ++y)
+        if (!pixels.empty())
+            std::memcpy(data + y * image->GetStride(), pixels.data() + y * row, row);
+    image->Unlock();
+    Ref<qvl::IConstImage> frozen;
+    factory->ToConstImage(image.Get(), frozen.OutParam());
+    return frozen;
+}
+
+// A grey 8-bit image whose every pixel has `level`, with `black` pixels at
+// sampled positions (every fifth column of row 0) set to 0.
+Ref<qvl::IConstImage> GreyImage(int width, int height, uint8_t level, int black = 0)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, level);
+    for (int i = 0; i < black; ++i)
+        pixels[static_cast<size_t>(i) * 5] = 0;
+    return MakeImage(width, height, qvl::IF_GRAY, qvl::IR_8U, pixels);
+}
+
+std::vector<uint8_t> Bytes16(std::initializer_list<uint16_t> samples)
+{
+    std::vector<uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), std::data(samples), bytes.size());
+    return bytes;
+}
+
+levels::LevelCounts Sample(std::initializer_list<Ref<qvl::IConstImage>> images)
+{
+    return levels::SampleLevels(std::vector<Ref<qvl::IConstImage>>(images));
+}
+
+struct LevelCase {
+    const char* what;
+    int format, repres;
+    std::vector<uint8_t> pixel;
+    int level;
+};
+
+TEST(HistogramLevels, TheLevelFollowsTheFormatAndTheDataType)
+{
+    const LevelCase cases[] = {
+        {"grey byte", qvl::IF_GRAY, qvl::IR_8U, {77}, 77},
+        {"rgb mean, remainder dropped", qvl::IF_RGB, qvl::IR_8U, {255, 255, 254}, 254},
+        {"bgr mean", qvl::IF_BGR, qvl::IR_8U, {255, 255, 255}, 255},
+        // Four-byte pixels: the colour channels count, not byte 0 alone and
+        // not the alpha byte.
+        {"rgba mean without alpha", qvl::IF_RGBA, qvl::IR_8U, {0, 90, 180, 255}, 90},
+        {"rgba opaque white", qvl::IF_RGBA, qvl::IR_8U, {255, 255, 255, 0}, 255},
+        // 16-bit samples are scaled to 8 bits, not read byte by byte.
+        {"grey 16-bit", qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xAB12}), 0xAB},
+        {"rgb 16-bit", qvl::IF_RGB, qvl::IR_16U, Bytes16({0xFFFF, 0x0000, 0x3000}), (0xFF + 0x00 + 0x30) / 3},
+        {"rgba 16-bit", qvl::IF_RGBA, qvl::IR_16U, Bytes16({0x1000, 0x2000, 0x3000, 0xFFFF}), 0x20},
+        {"four-byte samples have no level", qvl::IF_GRAY, qvl::IR_32A, {1, 2, 3, 4}, -1},
+        {"unknown format", 9, qvl::IR_8U, {1, 2, 3, 4}, -1},
+    };
+    for (const LevelCase& c : cases)
+        EXPECT_EQ(levels::PixelLevel(c.pixel.data(), c.format, c.repres), c.level) << c.what;
+}
+
+TEST(HistogramLevels, EveryFifthPixelOfEveryFifthRowIsSampledIntoHalfLevelBins)
+{
+    // 12 x 11: columns 0, 5, 10 of rows 0, 5, 10.
+    const levels::LevelCounts grid = Sample({GreyImage(12, 11, 3)});
+    EXPECT_EQ(grid.samples, 9u);
+    EXPECT_EQ(grid.pixels, 132u);
+    EXPECT_EQ(grid.bins.size(), 128);
+    EXPECT_EQ(grid.bins[1], 9);
+
+    // A 16-bit RGBA image of an opaque black pixel counts black, whatever
+    // its alpha; a 16-bit image sampled byte-wise would show two levels.
+    const levels::LevelCounts wide = Sample({MakeImage(1, 1, qvl::IF_RGBA, qvl::IR_16U, Bytes16({0, 0, 0, 0xFFFF})),
+                                             MakeImage(2, 1, qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xFF01, 0xFF01}))});
+    EXPECT_EQ(wide.black, 1u);
+    EXPECT_EQ(wide.white, 1u);
+    EXPECT_EQ(wide.samples, 2u);
+    EXPECT_EQ(wide.pixels, 3u);
+    EXPECT_EQ(wide.bins[0], 1);
+    EXPECT_EQ(wide.bins[127], 1);
+    EXPECT_EQ(wide.lowest, 0u);
+    EXPECT_EQ(wide.highest, 255u);
+
+    // An image without a level adds its pixels but no samples.
+    const levels::LevelCounts odd = Sample({MakeImage(4, 4, qvl::IF_GRAY, qvl::IR_64, {})});
+    EXPECT_EQ(odd.samples, 0u);
+    EXPECT_EQ(odd.pixels, 16u);
+}
+
+class Calculation : public ::testing::Test {
+protected:
+    void SetUp() override { TestApplication(); }
+
+    // Starts a request and waits for it, counting the signals.
+    void Run(std::initializer_list<qvl::IConstImage*> images)
+    {
+        std::vector<qvl::IConstImage*> list(images);
+        calculator.StartCalculation(list.data(), static_cast<int>(list.size()));
+        calculator.WaitForCalculation();
+    }
+    uint32_t Counter(void (CHistogramCalculator::*get)(uint32_t*))
+    {
+        uint32_t value = 12345;
+        (calculator.*get)(&value);
+        return value;
+    }
+
+    CHistogramCalculator calculator;
+};
+
+TEST_F(Calculation, StartsEmptyAndARequestOverNoImagesGivesZeroBins)
+{
+    QVector<int32_t> bins;
+    calculator.GetHistogram(bins);
+    EXPECT_TRUE(bins.isEmpty());
+    for (auto get : {&CHistogramCalculator::GetBlackCount, &CHistogramCalculator::GetMinLevel,
+                     &CHistogramCalculator::GetPixelCount, &CHistogramCalculator::GetSampleCount})
+        EXPECT_EQ(Counter(get), 0u);
+
+    calculator.StartCalculation(nullptr, 3);
+    calculator.WaitForCalculation();
+    calculator.GetHistogram(bins);
+    EXPECT_TRUE(bins.isEmpty());
+
+    qvl::IConstImage* none[] = {nullptr};
+    calculator.StartCalculation(none, 0);
+    calculator.WaitForCalculation();
+    calculator.GetHistogram(bins);
+    ASSERT_EQ(bins.size(), 128);
+    EXPECT_EQ(std::count(bins.begin(), bins.end(), 0), 128);
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetMinLevel), 255u);
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetMaxLevel), 0u);
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetPixelCount), 0u);
+}
+
+TEST_F(Calculation, BothEyesAddUpAndARequestWhilePendingIsDropped)
+{
+    Ref<qvl::IConstImage> left = GreyImage(10, 10, 0);
+    Ref<qvl::IConstImage> right = GreyImage(10, 5, 255);
+    // Every pool thread busy: the first request stays queued, so the second
+    // certainly meets it pending.
+    std::atomic<bool> release{false};
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        QtConcurrent::run(pool, [&] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    ASSERT_TRUE(ProcessUntil([&] { return pool->activeThreadCount() >= pool->maxThreadCount(); }));
+    qvl::IConstImage* both[] = {left.Get(), right.Get()};
+    calculator.StartCalculation(both, 2);
+    qvl::IConstImage* other[] = {right.Get()};
+    calculator.StartCalculation(other, 1);
+    release = true;
+    calculator.WaitForCalculation();
+    pool->waitForDone();
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetPixelCount), 150u);
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetBlackCount), 4u);
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetWhiteCount), 2u);
+    EXPECT_EQ(Counter(&CHistogramCalculator::GetSampleCount), 6u);
+}
+
+TEST_F(Calculation, WaitingReturnsOnlyAfterTheResultWasAnnounced)
+{
+    Ref<qvl::IConstImage> image = GreyImage(20, 20, 128);
+    std::atomic<int> announced{0};
+    QObject::connect(
+        &calculator, &CHistogramCalculator::HistogramReady, &calculator,
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ++announced;
+        },
+        Qt::DirectConnection);
+    for (int i = 1; i <= 5; ++i) {
+        Run({image.Get()});
+        EXPECT_EQ(announced.load(), i);
+    }
+    // A calculator destroyed right after its request does not leave its task
+    // behind (the sanitizer builds see a use after free otherwise).
+    for (int i = 0; i < 20; ++i) {
+        auto* shortLived = new CHistogramCalculator;
+        qvl::IConstImage* one[] = {image.Get()};
+        shortLived->StartCalculation(one, 1);
+        delete shortLived;
+    }
+}
+
+struct ClippingCase {
+    uint32_t count, samples;
+    int state;
+};
+
+TEST(HistogramLamps, ClippedSamplesAreComparedWithTheSamples)
+{
+    const ClippingCase clipping[] = {
+        {2, 100000, 0}, {50, 100000, 1}, {100, 100000, 2}, {9, 100000, 0}, {10, 100000, 1}, {0, 0, -1}, {0, 1, 0},
+    };
+    for (const ClippingCase& c : clipping)
+        EXPECT_EQ(levels::ClippingState(c.count, c.samples), c.state) << c.count << "/" << c.samples;
+
+    const struct {
+        uint32_t lowest, highest, spread;
+        int state;
+    } contrast[] = {{10, 200, 74, 1}, {0, 255, 100, 0}, {50, 140, 35, 2}, {0, 102, 40, 1},
+                    {0, 191, 74, 1},  {0, 192, 75, 0},  {255, 0, 0, 2}};
+    for (const auto& c : contrast) {
+        EXPECT_EQ(levels::Spread(c.lowest, c.highest), c.spread) << c.lowest << "-" << c.highest;
+        EXPECT_EQ(levels::ContrastState(c.spread), c.state) << c.spread;
+    }
+}
+
+// A picture item holding one image.
+class CPicture : public vk::IPictureData, public qvl::ObjectImpl {
+public:
+    explicit CPicture(qvl::IConstImage* image) : m_image(image) {}
+    QVL_IMPLEMENT_OBJECT(CPicture)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IPictureData>(vk::IPictureData::IID(), this),
+                                    qvl::QueryPart<vk::IPictureData>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IPictureData>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetImage(qvl::IConstImage** out) override
+    {
+        *out = Ref<qvl::IConstImage>(m_image).Detach();
+        return 0;
+    }
+    int Update() override { return 0; }
+    QVL_IMPLEMENT_EVENT(vk::IPictureData, UpdatedEvent, "Updated")
+
+private:
+    Ref<qvl::IConstImage> m_image;
+};
+
+TEST(HistogramPanel, APictureShowsItsLeftEyeWithLampsOverTheSamples)
+{
+    TestApplication();
+    // 100 x 100 pixels give 400 samples; one black sample is 0.25 % of them
+    // (red), although it is only 0.01 % of all pixels.
+    Ref<CPicture> picture(new CPicture(GreyImage(100, 100, 200, 1).Get()));
+    HistogramWidget widget;
+    ASSERT_EQ(widget.SetData(picture.Get()), 0);
+    EXPECT_EQ(widget.EyeMode(), HistogramWidget::EyeLeft);
+    ASSERT_TRUE(ProcessUntil([&] { return widget.BlackIndicator()->State() >= 0; }));
+    EXPECT_EQ(widget.BlackIndicator()->Text(), "1");
+    EXPECT_EQ(widget.BlackIndicator()->State(), 2);
+    EXPECT_EQ(widget.WhiteIndicator()->Text(), "0");
+    EXPECT_EQ(widget.WhiteIndicator()->State(), 0);
+    EXPECT_EQ(widget.ContrastIndicator()->Text(), "78%");
+    EXPECT_EQ(widget.ContrastIndicator()->State(), 0);
+
+    EXPECT_EQ(widget.SetData(nullptr), -1);
+    EXPECT_EQ(widget.SetVideoStream(nullptr), -1);
+}
+
+TEST(HistogramPlot, TheScaleFollowsAPeakThatMovedMoreThanFivePercent)
+{
+    EXPECT_EQ(Histogram::FollowPeak(1, 5000), 5000);
+    EXPECT_EQ(Histogram::FollowPeak(5000, 5200), 5000);
+    EXPECT_EQ(Histogram::FollowPeak(5000, 5250), 5000);
+    EXPECT_EQ(Histogram::FollowPeak(5000, 5300), 5300);
+    EXPECT_EQ(Histogram::FollowPeak(1000, 0), 1);
+    EXPECT_EQ(Histogram::GridLines(400), QVector<int>({50, 100, 150, 200, 250, 300, 350}));
+    EXPECT_EQ(Histogram::GridLines(140), QVector<int>({70}));
+    EXPECT_TRUE(Histogram::GridLines(79).isEmpty());
+
+    TestApplication();
+    Histogram plot;
+    plot.resize(400, 140);
+    plot.SetData(QVector<int32_t>(128, 7));
+    plot.grab();
+    EXPECT_EQ(plot.Scale(), 7);
+    // A click switches it off and empties it; data is then ignored.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &press);
+    EXPECT_FALSE(plot.IsOn());
+    plot.SetData(QVector<int32_t>(128, 70));
+    plot.grab();
+    EXPECT_EQ(plot.Scale(), 7);
+    // One bin, or a plot one pixel wide, draws without reading past the bins.
+    QApplication::sendEvent(&plot, &press);
+    plot.SetData(QVector<int32_t>(1, 3));
+    plot.grab();
+    plot.resize(1, 140);
+    plot.SetData(QVector<int32_t>(128, 3));
+    plot.grab();
+}
+
+}  // namespace

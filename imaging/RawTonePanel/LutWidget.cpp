@@ -1,0 +1,110 @@
+#include "LutWidget.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace rawpanel {
+
+LutCopy CopyTable(vk::ILutConverterAlgorithm* lut)
+{
+    LutCopy copy;
+    qvl::Ref<vk::ILutConverterAlgorithm1> locked = qvl::QueryRef<vk::ILutConverterAlgorithm1>(lut);
+    if (!locked)
+        return copy;
+    // The table may grow between the calls; then copy again with room for it.
+    int capacity = 0;
+    if (locked->GetLutSize(&capacity) < 0 || capacity <= 0)
+        return copy;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        copy.levels.resize(static_cast<size_t>(capacity));
+        copy.values.resize(static_cast<size_t>(capacity));
+        int count = 0;
+        if (locked->CopyLut(capacity, copy.levels.data(), copy.values.data(), &count) < 0 || count <= 0)
+            return LutCopy();
+        if (count <= capacity) {
+            copy.levels.resize(static_cast<size_t>(count));
+            copy.values.resize(static_cast<size_t>(count));
+            return copy;
+        }
+        capacity = count;
+    }
+    return LutCopy();
+}
+
+QVector<QLine> CurveSegments(const LutCopy& table, int bits, int colourSpace, int w, int h)
+{
+    QVector<QLine> segments;
+    const size_t n = std::min(table.levels.size(), table.values.size());
+    if (n == 0 || bits < 0 || bits > 31)
+        return segments;
+    const double largestInput = std::pow(2.0, bits) - 1.0;
+    double sx = w / largestInput;
+    double m = 255.0;
+    if (colourSpace >= 0) {
+        m = largestInput;
+        if (colourSpace == vk::RAW_COLORSPACE_LAB || colourSpace == vk::RAW_COLORSPACE_LUV) {
+            m = (116.0 * std::cbrt(m / 65535.0) - 16.0) * static_cast<double>(655.35f);
+            sx = w / m;
+        }
+    }
+    const double sy = h / m;
+    QPoint previous(-1, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const QPoint point(static_cast<int>(table.levels[i] * sx), (h - 1) - static_cast<int>(table.values[i] * sy));
+        if (previous.x() >= 0 && previous.y() >= 0)
+            segments.push_back(QLine(previous, point));
+        previous = point;
+    }
+    return segments;
+}
+
+}  // namespace rawpanel
+
+CLutWidget::CLutWidget(vk::ILutConverterAlgorithm* lut, QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::DefaultType));
+    setMinimumHeight(100);
+    setMinimumWidth(100);
+    resize(100, 100);
+    m_lut = lut;
+    m_converter = qvl::QueryRef<vk::IRawConverterAlgorithm>(lut).Get();
+    if (m_converter)
+        m_converter.Connect<vk::IRawConverterAlgorithm>(&vk::IRawConverterAlgorithm::ParamsUpdatedEvent, this,
+                                                        &CLutWidget::OnParamsUpdated, qvl::DELIVERY_OWNER_THREAD);
+}
+
+CLutWidget::~CLutWidget()
+{
+    m_converter.ReleaseConnections();
+    m_converter = nullptr;
+    m_lut = nullptr;
+}
+
+void CLutWidget::OnParamsUpdated(qvl::NotifyData&) { update(); }
+
+void CLutWidget::paintEvent(QPaintEvent* event)
+{
+    qvl::Ref<vk::ILutConverterAlgorithm> lut = m_lut.Lock();
+    qvl::Ref<vk::IRawConverterAlgorithm> converter = m_converter.Lock();
+    if (!lut || !converter)
+        return;
+    int bits = 0;
+    if (qvl::Ref<vk::IRawConverterAlgorithm1> depth = qvl::QueryRef<vk::IRawConverterAlgorithm1>(converter.Get()))
+        depth->GetBits(&bits);
+    const rawpanel::LutCopy table = rawpanel::CopyTable(lut.Get());
+    if (table.levels.empty())
+        return;
+    int colourSpace = -1;
+    if (qvl::Ref<vk::IColorPlaneBasedConverterAlgorithm> plane =
+            qvl::QueryRef<vk::IColorPlaneBasedConverterAlgorithm>(lut.Get())) {
+        colourSpace = 0;
+        plane->GetTargetColorSpace(&colourSpace);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawLines(rawpanel::CurveSegments(table, bits, colourSpace, width(), height()));
+    painter.drawRect(0, 0, width() - 2, height() - 2);
+    painter.end();
+    QWidget::paintEvent(event);
+}

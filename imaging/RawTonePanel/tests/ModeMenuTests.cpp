@@ -1,0 +1,291 @@
+// The RAW conversion mode menu and its remembered converter settings, in
+// process: the plug-in wired as the component manager wires it, to the real
+// converters, the real JSON codec and a settings store in memory, acting on a
+// pipeline double inside a real main window.
+#include "RAWConvertersGUIPlugin.h"
+
+#include "ConverterFactories.h"
+#include "DeserializableCollection.h"
+#include "HostDouble.h"
+#include "JSONSerializerFactory.h"
+#include "ProxyDouble.h"
+#include "SettingsDouble.h"
+#include "StandaloneConverters.h"
+#include "TestApplication.h"
+
+#include <Collection.h>
+#include <SimpleMapFactory.h>
+#include <String.h>
+
+#include <vk/IVideoData.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using qvl::Ref;
+using qvltest::ProxyMetadata;
+
+const char* const kGamma = "com.velquor.vk.GammaRawConverterAlgorithm/1.0";
+const char* const kLinear = "com.velquor.vk.LinearRawConverterAlgorithm/1.0";
+
+// The data item's image pipeline; answers IRawVideoData only when `video`.
+class CPipeline : public vk::server::IImagePipeline, public vk::IRawVideoData, public qvl::ObjectImpl {
+public:
+    CPipeline(bool video, bool raw) : m_video(video), m_raw(raw) {}
+    QVL_IMPLEMENT_OBJECT(CPipeline)
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (!m_video && std::string(id) == vk::IRawVideoData::IID())
+            return qvl::STATUS_NO_INTERFACE;
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
+                                    qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
+                                    qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObjectBase::IID(), this)});
+    }
+    int SetRawConverter(vk::IRawConverterAlgorithm* converter) override
+    {
+        m_converter = converter;
+        m_events.Fire(vk::server::IImagePipeline::IID(), "RawConverterUpdated",
+                      static_cast<vk::server::IImagePipeline*>(this), nullptr);
+        return 0;
+    }
+    int GetRawConverter(vk::IRawConverterAlgorithm** out) override
+    {
+        *out = Ref<vk::IRawConverterAlgorithm>(m_converter).Detach();
+        return 0;
+    }
+    int SetEnhancer(qvl::IObject*) override { return -2; }
+    int GetEnhancer(qvl::IObject**) override { return -2; }
+    QVL_IMPLEMENT_EVENT(vk::server::IImagePipeline, RawConverterUpdatedEvent, "RawConverterUpdated")
+    void EnhancerUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
+    int IsRaw(bool* out) override
+    {
+        *out = m_raw;
+        return 0;
+    }
+    int GetRawFrame(unsigned, bool, vk::server::IConstFramePile**) override { return -2; }
+    void RawDataUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
+
+    Ref<vk::IRawConverterAlgorithm> Converter() const { return m_converter; }
+
+private:
+    bool m_video, m_raw;
+    Ref<vk::IRawConverterAlgorithm> m_converter;
+};
+
+class CHost : public shelltest::CHostDouble {
+public:
+    int GetMainWindow(QMainWindow** out) override
+    {
+        *out = window;
+        return 0;
+    }
+    QMainWindow* window = nullptr;
+};
+
+template <class F>
+Ref<qvl::IObject> Export(const char* id, ProxyMetadata metadata)
+{
+    Ref<F> factory;
+    F::GetInstance(&factory);
+    // The factory names itself from its manifest metadata, as the manager hands it.
+    Ref<qvl::IObject> made;
+    qvl::CSimpleMapFactory maps;
+    maps.CreateObject(made.OutParam());
+    Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(made.Get());
+    map->SetString("id", id);
+    factory->SetMetadata(map.Get());
+    metadata["id"] = id;
+    return qvltest::ProxyOf(static_cast<qvl::IFactory*>(factory.Get()), metadata);
+}
+
+// The five converters with their manifest metadata, in the order given.
+Ref<qvl::ICollection2> Converters(std::initializer_list<Ref<qvl::IObject>> exports)
+{
+    Ref<qvl::ICollection2> list(new qvl::Collection);
+    for (const Ref<qvl::IObject>& e : exports)
+        list->Add(e.Get());
+    return list;
+}
+
+Ref<qvl::IObject> Standard(const char* name)
+{
+    const std::string n = name;
+    if (n == "Linear")
+        return Export<rawtone::CLinearFactory>(
+            kLinear, {{"dispname", "Linear"}, {"priority", "0"}, {"serid", rawtone::CLinearFactory::kSerid}});
+    if (n == "sRGB")
+        return Export<rawtone::CSrgbFactory>(
+            "com.velquor.vk.SrgbRawConverterAlgorithm/1.0",
+            {{"dispname", "sRGB"}, {"priority", "2"}, {"serid", rawtone::CSrgbFactory::kSerid}});
+    if (n == "Gamma")
+        return Export<rawtone::CGammaFactory>(
+            kGamma, {{"dispname", "Gamma"}, {"priority", "4"}, {"serid", rawtone::CGammaFactory::kSerid}});
+    if (n == "Gamma+Contrast")
+        return Export<rawtone::CGammaContrastFactory>(
+            "com.velquor.vk.GammaConstrastRawConverterAlgorithm/1.0",
+            {{"dispname", "Gamma+Contrast"}, {"priority", "6"}, {"serid", rawtone::CGammaContrastFactory::kSerid}});
+    return Export<rawtone::CGammaCurvesFactory>(
+        "com.velquor.vk.GammaCurvesRawConverterAlgorithm/1.0",
+        {{"dispname", "Gamma+Curves"}, {"priority", "8"}, {"serid", rawtone::CGammaCurvesFactory::kSerid}});
+}
+
+class ModeMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        rawtone::WireStandalone();
+        window = std::make_unique<QMainWindow>();
+        for (const char* name : {"menuFile", "menuView", "menuHelp"})
+            window->menuBar()->addMenu(name)->setObjectName(name);
+        host = new CHost;
+        host->window = window.get();
+        settings = new svctest::CTestSettings;
+        RAWConvertersGUIPlugin::GetInstance(&plugin);
+        plugin->ReleaseImports();
+
+        // The codec finds the converters' readers by their serid.
+        Ref<CJSONSerializerFactory> json;
+        CJSONSerializerFactory::GetInstance(&json);
+        Ref<CDeserializableCollection> readers;
+        CDeserializableCollection::GetInstance(&readers);
+        Ref<qvl::IStringFactory> strings;
+        qvl::StringFactory::CreateInterface(strings.OutParam());
+        json->SetImport("String", qvltest::ProxyOf(strings.Get()).Get());
+        json->SetImport("DeserializersCollection",
+                        qvltest::ProxyOf(static_cast<qvl::IDeserializableCollection*>(readers.Get())).Get());
+        converters = Converters({Standard("Gamma+Curves"), Standard("Linear"), Standard("Gamma"), Standard("sRGB"),
+                                 Standard("Gamma+Contrast")});
+        readers->SetImport("Deserializers", converters.Get());
+
+        plugin->SetImport("RawConverters", converters.Get());
+        plugin->SetImport("Application", qvltest::ProxyOf(static_cast<vk::IApplication8*>(host.Get())).Get());
+        plugin->SetImport("JSONSerializer", qvltest::ProxyOf(static_cast<qvl::ISerializerFactory*>(json.Get())).Get());
+        plugin->SetImport("String", qvltest::ProxyOf(strings.Get()).Get());
+        plugin->SetImport("ConfigFactory",
+                          qvltest::ProxyOf(static_cast<config::IConfigFactory*>(settings.Get())).Get());
+    }
+    void TearDown() override
+    {
+        Select(nullptr);
+        plugin->ReleaseImports();
+    }
+
+    void Select(qvl::IObject* data)
+    {
+        qvl::NotifyData note{nullptr, vk::IStorageHosts::IID(), "NewDataSelected", data, 0};
+        plugin->OnNewDataSelected(note);
+    }
+    QMenu* Pipeline() const { return window->menuBar()->findChild<QMenu*>("menuPipeline"); }
+    std::string Entries() const
+    {
+        std::string text;
+        for (QAction* a : plugin->ModeMenu() ? plugin->ModeMenu()->actions() : QList<QAction*>())
+            text += (text.empty() ? "" : "|") + a->text().toStdString() + (a->isChecked() ? "*" : "");
+        return text;
+    }
+    void Choose(const char* text)
+    {
+        for (QAction* a : plugin->ModeMenu()->actions())
+            if (a->text() == text)
+                a->trigger();
+    }
+    static double GammaOf(vk::IRawConverterAlgorithm* converter)
+    {
+        double value = 0.0;
+        if (Ref<vk::IGammaRawConverterAlgorithm> g = qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(converter))
+            g->GetGamma(&value);
+        return value;
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    Ref<CHost> host;
+    Ref<svctest::CTestSettings> settings;
+    Ref<RAWConvertersGUIPlugin> plugin;
+    Ref<qvl::ICollection2> converters;
+};
+
+TEST_F(ModeMenu, RawDataGetsTheConvertersByPriorityBeforeHelpWithItsOwnChecked)
+{
+    Ref<CPipeline> raw(new CPipeline(false, false));
+    raw->SetRawConverter(rawtone::MakeConverter("Gamma").Get());
+    Select(static_cast<vk::server::IImagePipeline*>(raw.Get()));
+    EXPECT_EQ(Entries(), "Linear|sRGB|Gamma*|Gamma+Contrast|Gamma+Curves");
+    ASSERT_NE(Pipeline(), nullptr);
+    EXPECT_EQ(Pipeline()->title(), "Processing");
+    const QList<QAction*> bar = window->menuBar()->actions();
+    EXPECT_EQ(bar.indexOf(Pipeline()->menuAction()) + 1,
+              bar.indexOf(window->menuBar()->findChild<QMenu*>("menuHelp")->menuAction()));
+
+    // Video that is not RAW, and nothing: no menu, and the own menu is gone.
+    for (Ref<CPipeline> other : {Ref<CPipeline>(new CPipeline(true, false)), Ref<CPipeline>()}) {
+        Select(static_cast<vk::server::IImagePipeline*>(other.Get()));
+        EXPECT_EQ(plugin->ModeMenu(), nullptr);
+        EXPECT_EQ(Pipeline(), nullptr);
+    }
+    Ref<CPipeline> sequence(new CPipeline(true, true));
+    Select(static_cast<vk::server::IImagePipeline*>(sequence.Get()));
+    EXPECT_EQ(Entries(), "Linear|sRGB|Gamma|Gamma+Contrast|Gamma+Curves");
+}
+
+TEST_F(ModeMenu, EqualPrioritiesKeepTheirOrderAndMissingOnesGoLast)
+{
+    converters = Converters({Export<rawtone::CGammaFactory>(kGamma, {{"dispname", "B"}, {"priority", "5"}}),
+                             Export<rawtone::CLinearFactory>(kLinear, {{"dispname", "Last"}}),
+                             Export<rawtone::CSrgbFactory>("x/1.0", {{"dispname", "A"}, {"priority", "5"}}),
+                             Export<rawtone::CGammaCurvesFactory>("y/1.0", {{"dispname", "Zero"}, {"priority", "n"}})});
+    plugin->SetImport("RawConverters", converters.Get());
+    // A menu named "menuPipeline" that is there already is used and kept.
+    QMenu* existing = window->menuBar()->addMenu("Tools");
+    existing->setObjectName("menuPipeline");
+    Ref<CPipeline> raw(new CPipeline(false, false));
+    Select(static_cast<vk::server::IImagePipeline*>(raw.Get()));
+    EXPECT_EQ(Entries(), "Zero|B|A|Last");
+    EXPECT_EQ(plugin->ModeMenu()->parent(), existing);
+    Select(nullptr);
+    EXPECT_EQ(Pipeline(), existing);
+    EXPECT_TRUE(existing->isEmpty());
+}
+
+TEST_F(ModeMenu, EachKindComesBackWithItsParametersAndAllAreWrittenAtShutdown)
+{
+    Ref<CPipeline> raw(new CPipeline(false, false));
+    raw->SetRawConverter(rawtone::MakeConverter("Gamma").Get());
+    Select(static_cast<vk::server::IImagePipeline*>(raw.Get()));
+    qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(raw->Converter().Get())->SetGamma(3.25);
+
+    Choose("Linear");
+    EXPECT_EQ(GammaOf(raw->Converter().Get()), 0.0);
+    Choose("Gamma");
+    EXPECT_EQ(GammaOf(raw->Converter().Get()), 3.25);
+    // A kind chosen for the first time starts from its defaults.
+    Choose("Gamma+Contrast");
+    EXPECT_NE(GammaOf(raw->Converter().Get()), 3.25);
+
+    ASSERT_EQ(plugin->Uninitialize(), 0);
+    const std::string root = "RAWConvertersGUI\\";
+    const char* const order[] = {"com.velquor.vk.GammaConstrastRawConverterAlgorithm/1.0", kGamma, kLinear};
+    for (int n = 0; n < 3; ++n) {
+        const std::string entry = root + std::to_string(n);
+        EXPECT_EQ(settings->values[entry + "\\Key1"], "<any>") << n;
+        EXPECT_EQ(settings->values[entry + "\\Key2"], order[n]) << n;
+        EXPECT_NE(settings->values[entry + "\\Value"].find("\"RAWConverter\""), std::string::npos) << n;
+    }
+    EXPECT_EQ(settings->values.count(root + "3\\Key1"), 0u);
+    // A remembered text that no longer reads gives no converter.
+    Ref<vk::IRawConverterAlgorithm> none;
+    EXPECT_EQ(plugin->RestoreConverter("<any>", "com.velquor.vk.Unknown/1.0", none.OutParam()), 0);
+    EXPECT_FALSE(none);
+}
+
+}  // namespace

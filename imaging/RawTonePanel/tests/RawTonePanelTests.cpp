@@ -1,0 +1,194 @@
+// The RAW conversion panel's form and curve over the real converters, in
+// process.
+#include "LutWidget.h"
+#include "RawConversionForm.h"
+
+#include "StandaloneConverters.h"
+#include "TestApplication.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using qvl::Ref;
+
+Ref<vk::IGammaRawConverterAlgorithm> Gamma(const char* kind)
+{
+    rawtone::WireStandalone();
+    return qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(rawtone::MakeConverter(kind).Get());
+}
+
+// The rows of a form: name label text (or "curve") -> control and value label.
+struct Row {
+    QWidget* control = nullptr;
+    QLabel* value = nullptr;
+};
+
+std::vector<std::pair<std::string, Row>> Rows(QWidget* form)
+{
+    std::vector<std::pair<std::string, Row>> rows;
+    auto* grid = form->findChild<QGridLayout*>();
+    for (int r = 0; grid != nullptr && r < grid->rowCount(); ++r) {
+        QLayoutItem* name = grid->itemAtPosition(r, 0);
+        if (name == nullptr || name->widget() == nullptr)
+            continue;
+        auto* label = qobject_cast<QLabel*>(name->widget());
+        Row row;
+        if (QLayoutItem* control = grid->itemAtPosition(r, 1); control != nullptr && label != nullptr)
+            row.control = control->widget();
+        if (QLayoutItem* value = grid->itemAtPosition(r, 2); value != nullptr && label != nullptr)
+            row.value = qobject_cast<QLabel*>(value->widget());
+        rows.emplace_back(label != nullptr ? label->text().toStdString() : "curve", row);
+    }
+    return rows;
+}
+
+std::string Names(QWidget* form)
+{
+    std::string names;
+    for (const auto& row : Rows(form))
+        names += (names.empty() ? "" : "|") + row.first;
+    return names;
+}
+
+Row Find(QWidget* form, const std::string& name)
+{
+    for (const auto& row : Rows(form))
+        if (row.first == name)
+            return row.second;
+    return Row();
+}
+
+TEST(RawConversionForm, EachConverterKindShowsItsOwnRows)
+{
+    TestApplication();
+    const struct {
+        const char* kind;
+        const char* rows;
+    } cases[] = {
+        {"Gamma", "Gamma|Target color space|Black level|White level|Bits|Auto Contrast|curve"},
+        {"Gamma+Contrast", "Gamma|Target color space|Black level|Bits|Contrast|curve"},
+        {"Gamma+Curves", "Gamma|Target color space|Black level|Bits|Highlights|Midtones|Shadows|curve"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> form(rawpanel::BuildRawConversionForm(Gamma(c.kind).Get()));
+        EXPECT_EQ(form->objectName(), "RawConversion");
+        EXPECT_EQ(Names(form.get()), c.rows) << c.kind;
+    }
+    EXPECT_FALSE(Gamma("Linear"));
+    EXPECT_FALSE(Gamma("sRGB"));
+}
+
+TEST(RawConversionForm, SlidersStartAtTheConvertersValuesAndWriteThemBack)
+{
+    TestApplication();
+    Ref<vk::IGammaRawConverterAlgorithm> gamma = Gamma("Gamma");
+    Ref<vk::IGammaRawConverterAlgorithm1> levels = qvl::QueryRef<vk::IGammaRawConverterAlgorithm1>(gamma.Get());
+    gamma->SetGamma(1.0);
+    levels->SetWhitePoint(1.0);
+    qvl::QueryRef<vk::IColorPlaneBasedConverterAlgorithm>(gamma.Get())->SetTargetColorSpace(vk::RAW_COLORSPACE_HSV);
+    std::unique_ptr<QWidget> form(rawpanel::BuildRawConversionForm(gamma.Get()));
+
+    // Gamma 1.0 is the slider's minimum: the label stays empty until it moves.
+    Row gammaRow = Find(form.get(), "Gamma");
+    auto* gammaSlider = qobject_cast<QSlider*>(gammaRow.control);
+    ASSERT_NE(gammaSlider, nullptr);
+    EXPECT_EQ(gammaSlider->value(), 100);
+    EXPECT_EQ(gammaRow.value->text(), "");
+    gammaSlider->setValue(250);
+    EXPECT_EQ(gammaRow.value->text(), "2.5");
+    double value = 0.0;
+    gamma->GetGamma(&value);
+    EXPECT_DOUBLE_EQ(value, 2.5);
+
+    Row white = Find(form.get(), "White level");
+    EXPECT_EQ(qobject_cast<QSlider*>(white.control)->value(), 10000);
+    EXPECT_EQ(white.value->text(), "100");
+    qobject_cast<QSlider*>(white.control)->setValue(9999);
+    EXPECT_EQ(white.value->text(), "100.0");
+
+    auto* black = qobject_cast<QSlider*>(Find(form.get(), "Black level").control);
+    black->setValue(525);
+    int percent = -1;
+    gamma->GetBlackPoint(&percent);
+    EXPECT_EQ(percent, 5);
+
+    auto* spaces = qobject_cast<QComboBox*>(Find(form.get(), "Target color space").control);
+    EXPECT_EQ(spaces->currentText(), "HSV");
+    spaces->setCurrentIndex(spaces->findText("Luv"));
+    int space = -1;
+    qvl::QueryRef<vk::IColorPlaneBasedConverterAlgorithm>(gamma.Get())->GetTargetColorSpace(&space);
+    EXPECT_EQ(space, vk::RAW_COLORSPACE_LUV);
+
+    // A converter gone meanwhile: the controls change nothing and nothing breaks.
+    gamma.Reset();
+    levels.Reset();
+    gammaSlider->setValue(300);
+    qobject_cast<QCheckBox*>(Find(form.get(), "Auto Contrast").control)->setChecked(true);
+}
+
+TEST(ConverterCurve, SegmentsFollowTheTableAndItsScale)
+{
+    using rawpanel::CurveSegments;
+    // One entry draws no line.
+    EXPECT_TRUE(CurveSegments({{0}, {0}}, 8, -1, 100, 100).isEmpty());
+    // Without a colour plane the values go up to 255; the full scale lands one
+    // row above the widget, and the line from there is not drawn.
+    const QVector<QLine> flatTop = CurveSegments({{0, 100, 255}, {0, 255, 255}}, 8, -1, 255, 100);
+    ASSERT_EQ(flatTop.size(), 1);
+    EXPECT_EQ(flatTop[0], QLine(0, 99, 100, -1));
+    // With a plane in RGB the values go up to 2^bits - 1.
+    const QVector<QLine> rgb = CurveSegments({{0, 65535}, {0, 32768}}, 16, vk::RAW_COLORSPACE_RGB, 100, 100);
+    ASSERT_EQ(rgb.size(), 1);
+    EXPECT_EQ(rgb[0], QLine(0, 99, 100, 49));
+    // Luv: the lightness scale across and up.
+    const QVector<QLine> luv = CurveSegments({{0, 65535}, {0, 65535}}, 16, vk::RAW_COLORSPACE_LUV, 100, 100);
+    ASSERT_EQ(luv.size(), 1);
+    EXPECT_EQ(luv[0].p2(), QPoint(100, -1));
+}
+
+TEST(ConverterCurve, TheCopiedTableIsOneTableWhileAnotherThreadChangesIt)
+{
+    Ref<vk::IGammaRawConverterAlgorithm> gamma = Gamma("Gamma");
+    Ref<vk::ILutConverterAlgorithm> lut = qvl::QueryRef<vk::ILutConverterAlgorithm>(gamma.Get());
+    ASSERT_TRUE(lut);
+    lut->SetLutSize(8);
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (int i = 0; !stop; ++i)
+            lut->SetLutSize(i % 2 == 0 ? 8 : 4096);
+    });
+    int mixed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const rawpanel::LutCopy copy = rawpanel::CopyTable(lut.Get());
+        // Entry i of n starts at trunc(M (i / (n - 1))^2): the last is M, and
+        // entry 1 tells the table's size.
+        const size_t n = copy.levels.size();
+        const bool whole = (n == 8 || n == 4096) && copy.values.size() == n && copy.levels.back() == 65535 &&
+                           copy.levels[1] == static_cast<int32_t>(65535.0 / ((n - 1.0) * (n - 1.0)));
+        mixed += whole ? 0 : 1;
+    }
+    stop = true;
+    changer.join();
+    EXPECT_EQ(mixed, 0);
+
+    // The widget paints from the copy, also at odd sizes.
+    TestApplication();
+    CLutWidget widget(lut.Get());
+    widget.resize(1, 1);
+    widget.grab();
+    widget.resize(300, 100);
+    widget.grab();
+}
+
+}  // namespace
