@@ -15,8 +15,10 @@ const char* const kNoError = "No error";
 
 std::string StateText(int state, int direction)
 {
-    const std::string subject =
-        std::string(direction == 0 ? "horizontal" : direction == 1 ? "vertical" : "unknown") + " disparity";
+    const std::string subject = std::string(direction == 0   ? "horizontal"
+                                            : direction == 1 ? "vertical"
+                                                             : "unknown") +
+                                " disparity";
     switch (state) {
     case -1:
         return "No measuring yet";
@@ -183,15 +185,12 @@ int CDisparityMeasurer::GetState(int direction, int* out)
     }
     const bool horizontal = direction == 0;
     float low = 0.0f, high = 0.0f, detect = 0.0f, ok = 0.0f;
-    QVL_FORWARD_FAILURE(GetFloatParameter(horizontal ? "HorizontalDisparityLowThreshold"
-                                                     : "VerticalDisparityLowThreshold",
-                                          &low));
-    QVL_FORWARD_FAILURE(GetFloatParameter(horizontal ? "HorizontalDisparityHighThreshold"
-                                                     : "VerticalDisparityHighThreshold",
-                                          &high));
-    QVL_FORWARD_FAILURE(GetFloatParameter(horizontal ? "HorizontalValueForBlockStateDetection"
-                                                     : "VerticalValueForBlockStateDetection",
-                                          &detect));
+    QVL_FORWARD_FAILURE(
+        GetFloatParameter(horizontal ? "HorizontalDisparityLowThreshold" : "VerticalDisparityLowThreshold", &low));
+    QVL_FORWARD_FAILURE(
+        GetFloatParameter(horizontal ? "HorizontalDisparityHighThreshold" : "VerticalDisparityHighThreshold", &high));
+    QVL_FORWARD_FAILURE(GetFloatParameter(
+        horizontal ? "HorizontalValueForBlockStateDetection" : "VerticalValueForBlockStateDetection", &detect));
     QVL_FORWARD_FAILURE(GetFloatParameter(horizontal ? "HorizontalValueForBlockOK" : "VerticalValueForBlockOK", &ok));
     vk::SGridSize cells{};
     QVL_FORWARD_FAILURE(GetGrid(&cells, nullptr));

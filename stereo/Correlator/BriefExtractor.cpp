@@ -58,8 +58,8 @@ void CBriefExtractor::detectAndCompute(cv::InputArray image, cv::InputArray, std
     const int border = kPatchSize / 2 + kKernelSize / 2;
     keypoints.erase(std::remove_if(keypoints.begin(), keypoints.end(),
                                    [&](const cv::KeyPoint& k) {
-                                       return k.pt.x < border || k.pt.y < border ||
-                                              k.pt.x >= grey.cols - border || k.pt.y >= grey.rows - border;
+                                       return k.pt.x < border || k.pt.y < border || k.pt.x >= grey.cols - border ||
+                                              k.pt.y >= grey.rows - border;
                                    }),
                     keypoints.end());
 

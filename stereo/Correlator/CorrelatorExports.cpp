@@ -1,6 +1,7 @@
 // The Correlator plug-in's exports: the one disparity measurer in its export
 // table, and the plain exports that the sharpness panel links by name.
 #include "DisparityMeasurer.h"
+#include "SharpnessFromDisparity.h"
 #include "SharpnessPoints.h"
 #include "SharpnessTracker.h"
 
@@ -18,6 +19,11 @@ __attribute__((visibility("default"))) SharpnessMeasure::IPoints* CreatePoints()
 __attribute__((visibility("default"))) SharpnessMeasure::IPointsSharpness* CreatePointsSharpness()
 {
     return SharpnessMeasure::NewPointsSharpness();
+}
+
+__attribute__((visibility("default"))) SharpnessMeasure::ISharpnessMeasurePlug* CreateSharpnessMeasurePlug()
+{
+    return SharpnessMeasure::NewSharpnessMeasurePlug();
 }
 
 __attribute__((visibility("default"))) SharpnessMeasure::ISharpnessTracker* GetSharpnessTracker()

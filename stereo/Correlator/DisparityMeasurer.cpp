@@ -69,10 +69,7 @@ int CopyImage(qvl::IImageBase* image, cv::Mat* out)
 
 }  // namespace
 
-bool IsSupportedCalibrationVersion(int32_t major, int32_t minor)
-{
-    return major == 1 && minor > 0;
-}
+bool IsSupportedCalibrationVersion(int32_t major, int32_t minor) { return major == 1 && minor > 0; }
 
 CDisparityMeasurer::CDisparityMeasurer() : m_ownerThread(qvl::platform::GetCurrentThreadId()) {}
 
@@ -85,12 +82,11 @@ CDisparityMeasurer::~CDisparityMeasurer() noexcept
 
 int CDisparityMeasurer::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::IDisparityMeasurer>(vk::IDisparityMeasurer::IID(), this),
-         qvl::QueryPart<vk::IDisparityMeasurer>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::IDisparityMeasurer>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IDisparityMeasurer>(vk::IDisparityMeasurer::IID(), this),
+                                qvl::QueryPart<vk::IDisparityMeasurer>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IDisparityMeasurer>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 void CDisparityMeasurer::SetLastError(const char* text)
@@ -123,10 +119,7 @@ void CDisparityMeasurer::WaitForTask()
     }
 }
 
-int CDisparityMeasurer::OnImportsLoaded()
-{
-    return InitializeInternal();
-}
+int CDisparityMeasurer::OnImportsLoaded() { return InitializeInternal(); }
 
 int CDisparityMeasurer::InitializeInternal()
 {

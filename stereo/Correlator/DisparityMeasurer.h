@@ -67,8 +67,8 @@ public:
     int GetStateText(int direction, qvl::IString** out) override;
     int GetLastError(qvl::IString** out) override;
     int IsCalibrationAvailable(bool* out) override;
-    int GetCalibrationParameters(float* angle, float* shiftX, float* shiftY, float* centredShiftX,
-                                 float* centredShiftY, float* meanError) override;
+    int GetCalibrationParameters(float* angle, float* shiftX, float* shiftY, float* centredShiftX, float* centredShiftY,
+                                 float* meanError) override;
     QVL_IMPLEMENT_EVENT(vk::IDisparityMeasurer, SubscribeMeasurementsFinished, "MeasurementsFinished")
     QVL_IMPLEMENT_EVENT(vk::IDisparityMeasurer, SubscribeBatchModeChanged, "BatchModeChanged")
 

@@ -73,10 +73,7 @@ FileLog::~FileLog()
         AppendToLogFile(folder + "/" + FileName(m_level), m_text.str());
 }
 
-void StartTimer()
-{
-    t_start = std::chrono::steady_clock::now();
-}
+void StartTimer() { t_start = std::chrono::steady_clock::now(); }
 
 int32_t StopTimer()
 {
@@ -86,10 +83,7 @@ int32_t StopTimer()
     return t_lastElapsed;
 }
 
-int32_t LastElapsed()
-{
-    return t_lastElapsed;
-}
+int32_t LastElapsed() { return t_lastElapsed; }
 
 int DominantValue(std::vector<float>& values, float* mean)
 {
@@ -134,12 +128,10 @@ int DominantValue(std::vector<float>& values, float* mean)
     return ties;
 }
 
-bool WriteImageFile(const cv::Mat& image, const std::string& fileName)
+bool WriteImage(const cv::Mat& image, const std::string& path)
 {
-    const std::string folder = LogFolder();
-    if (folder.empty() || image.empty())
-        return false;
-    const std::string path = folder + "/" + fileName;
+    if (image.empty())
+        return true;
     bool written = false;
     try {
         written = cv::imwrite(path, image);
@@ -149,6 +141,12 @@ bool WriteImageFile(const cv::Mat& image, const std::string& fileName)
     if (!written)
         ReportFailure("write", path);
     return written;
+}
+
+bool WriteImageFile(const cv::Mat& image, const std::string& fileName)
+{
+    const std::string folder = LogFolder();
+    return !folder.empty() && WriteImage(image, folder + "/" + fileName);
 }
 
 }  // namespace Correlator

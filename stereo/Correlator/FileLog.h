@@ -55,6 +55,9 @@ int32_t LastElapsed();
 // have that size; 0 for no values. values is emptied.
 int DominantValue(std::vector<float>& values, float* mean);
 
+// Writes an image to a path (format by extension); false (reported) on
+// failure. An empty image is not written and is no failure.
+bool WriteImage(const cv::Mat& image, const std::string& path);
 // Writes an image into the log folder; false (reported) on failure.
 bool WriteImageFile(const cv::Mat& image, const std::string& fileName);
 

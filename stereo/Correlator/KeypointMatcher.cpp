@@ -33,8 +33,7 @@ cv::Point2f Truncated(const cv::Point2f& p)
 
 }  // namespace
 
-CKeypointMatcher::CKeypointMatcher(const cv::Size& fullSize, const cv::Size& levelSize)
-    : CMatcher(fullSize, levelSize)
+CKeypointMatcher::CKeypointMatcher(const cv::Size& fullSize, const cv::Size& levelSize) : CMatcher(fullSize, levelSize)
 {
     m_detectors["MSER"] = cv::MSER::create(5, 60, 14400, 0.25, 0.2, 200, 1.01, 0.003, 5);
     m_detectors["FAST"] = cv::FastFeatureDetector::create(10, true);
@@ -252,10 +251,9 @@ bool CKeypointMatcher::InterpolateCorrespondence(const std::vector<cv::DMatch>& 
                 if (!(w1 + w2 + w3 - 1.0f < 0.001f))
                     continue;
                 auto round = [](float v) { return static_cast<int>(std::nearbyint(v)); };
-                candidates.push_back(
-                    {round(w1 * r1.x) + round(w2 * r2.x) + round(w3 * r3.x),
-                     round(w1 * r1.y) + round(w2 * r2.y) + round(w3 * r3.y),
-                     (Distance(pf, l1) + Distance(pf, l2) + Distance(pf, l3)) / 1000.0f});
+                candidates.push_back({round(w1 * r1.x) + round(w2 * r2.x) + round(w3 * r3.x),
+                                      round(w1 * r1.y) + round(w2 * r2.y) + round(w3 * r3.y),
+                                      (Distance(pf, l1) + Distance(pf, l2) + Distance(pf, l3)) / 1000.0f});
             }
         }
     }

@@ -8,10 +8,7 @@
 namespace Correlator {
 namespace {
 
-int RoundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 cv::Rect Clip(const cv::Rect& r, const cv::Size& image)
 {
@@ -72,8 +69,8 @@ CMatcher::CMatcher(const cv::Size& fullSize, const cv::Size& levelSize) : params
 
 int32_t CMatcher::MeasureDisparity(const SPyramid& first, const SPyramid& second, bool swap, const cv::Point& point)
 {
-    const int32_t r = useArea ? MeasureAreaDisparity(first, second, swap)
-                              : MeasurePointDisparity(first, second, swap, point);
+    const int32_t r =
+        useArea ? MeasureAreaDisparity(first, second, swap) : MeasurePointDisparity(first, second, swap, point);
     CollectResult();
     const cv::Mat* a = first.Level(scale);
     const cv::Mat* b = second.Level(scale);

@@ -33,20 +33,11 @@ int ReadItem(const std::vector<CPointsSharpness::SItem>& items, uint32_t index, 
 
 }  // namespace
 
-int CPoint::QueryInterface(const char* id, void** out)
-{
-    return AnswerQuery(id, out, IPoint::IID(), this);
-}
+int CPoint::QueryInterface(const char* id, void** out) { return AnswerQuery(id, out, IPoint::IID(), this); }
 
-int CPoints::QueryInterface(const char* id, void** out)
-{
-    return AnswerQuery(id, out, IPoints::IID(), this);
-}
+int CPoints::QueryInterface(const char* id, void** out) { return AnswerQuery(id, out, IPoints::IID(), this); }
 
-int CPointsSharpness::QueryInterface(const char* id, void** out)
-{
-    return AnswerQuery(id, out, IPoints::IID(), this);
-}
+int CPointsSharpness::QueryInterface(const char* id, void** out) { return AnswerQuery(id, out, IPoints::IID(), this); }
 
 int CPoints::GetPoint(int32_t index, IPoint** out)
 {
@@ -134,14 +125,8 @@ void CPointsSharpness::Clear()
     m_second.clear();
 }
 
-IPoints* NewPoints()
-{
-    return new (std::nothrow) CPoints();
-}
+IPoints* NewPoints() { return new (std::nothrow) CPoints(); }
 
-IPointsSharpness* NewPointsSharpness()
-{
-    return new (std::nothrow) CPointsSharpness();
-}
+IPointsSharpness* NewPointsSharpness() { return new (std::nothrow) CPointsSharpness(); }
 
 }  // namespace SharpnessMeasure

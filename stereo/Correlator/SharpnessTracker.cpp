@@ -42,10 +42,7 @@ const char* Trend(const std::deque<float>& series, bool diffuseTest)
 
 }  // namespace
 
-std::string CSharpnessTracker::StatisticsFolder()
-{
-    return Correlator::LogFolder("stat");
-}
+std::string CSharpnessTracker::StatisticsFolder() { return Correlator::LogFolder("stat"); }
 
 CSharpnessTracker::CSharpnessTracker()
 {
@@ -125,9 +122,6 @@ void CSharpnessTracker::Reset()
     m_sharpnessMetricsLaplacian.clear();
 }
 
-ISharpnessTracker* NewSharpnessTracker()
-{
-    return new (std::nothrow) CSharpnessTracker();
-}
+ISharpnessTracker* NewSharpnessTracker() { return new (std::nothrow) CSharpnessTracker(); }
 
 }  // namespace SharpnessMeasure

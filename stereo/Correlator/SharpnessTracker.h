@@ -21,8 +21,7 @@ public:
     QVL_IMPLEMENT_REFCOUNT(CSharpnessTracker)
     int QueryInterface(const char* id, void** out) override;
 
-    void AddMeasurement(IPointsSharpness* points, int32_t disparityLimit, float laplacianA,
-                        float laplacianB) override;
+    void AddMeasurement(IPointsSharpness* points, int32_t disparityLimit, float laplacianA, float laplacianB) override;
     const char* GetMessage() override;
     float GetResult() override { return m_result; }
     void Reset() override;

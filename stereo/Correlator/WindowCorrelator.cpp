@@ -52,8 +52,10 @@ cv::Mat ComputeEdgeImage(cv::Mat image)
 
 int32_t CCorrelator::CorrelateRow(const cv::Mat& first, const cv::Mat& second, const cv::Point& point, bool level)
 {
-    const cv::Mat t = GetTemplateWindow(first, point, level);
-    const cv::Mat s = GetSearchWindow(second, point, level);
+    const cv::Rect tRect = TemplateRect(first.size(), point, level);
+    const cv::Rect sRect = SearchRect(second.size(), point, level);
+    const cv::Mat t = first(tRect);
+    const cv::Mat s = second(sRect);
     SCorrelationRecord& record = level ? levelRecord : coarseRecord;
     record.Reset();
     int32_t bestCost = INT32_MAX;
@@ -67,8 +69,9 @@ int32_t CCorrelator::CorrelateRow(const cv::Mat& first, const cv::Mat& second, c
             best = i;
         }
     }
-    const int n = static_cast<int>(record.costs.size());
-    return n == 0 ? 0 : best - n / 2;
+    // Measured from the template's own position, so that a search window cut
+    // at the image border does not shift the result.
+    return record.costs.empty() ? 0 : sRect.x + best - tRect.x;
 }
 
 int32_t CCorrelator::MeasurePointDisparity(const SPyramid& first, const SPyramid& second, bool swap,

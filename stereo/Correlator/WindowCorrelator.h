@@ -37,8 +37,9 @@ class CCorrelator : public virtual CMatcher {
 public:
     CCorrelator(const cv::Size& fullSize, const cv::Size& levelSize) : CMatcher(fullSize, levelSize) {}
 
-    // Disparity in pixels of these images at the point; 0 when no shift
-    // could be tested.
+    // Disparity in pixels of these images at the point (the best shift of the
+    // template within the search window, from the template's own position);
+    // 0 when no shift could be tested.
     int32_t CorrelateRow(const cv::Mat& first, const cv::Mat& second, const cv::Point& point, bool level);
 
     int32_t MeasurePointDisparity(const SPyramid& first, const SPyramid& second, bool swap,

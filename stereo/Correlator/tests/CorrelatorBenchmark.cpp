@@ -39,8 +39,8 @@ void BlockDisparity5x5(benchmark::State& state)
                 const cv::Rect rect(c * block.width, r * block.height, block.width, block.height);
                 matcher.MatchAll(f.left(rect).clone(), f.right(rect).clone());
                 float dx = 0.0f, dy = 0.0f;
-                Correlator::DisparityFromMatches(matcher.m_matches, matcher.m_keypointsLeft,
-                                                 matcher.m_keypointsRight, &dx, &dy);
+                Correlator::DisparityFromMatches(matcher.m_matches, matcher.m_keypointsLeft, matcher.m_keypointsRight,
+                                                 &dx, &dy);
                 benchmark::DoNotOptimize(dx);
             }
         }

@@ -16,7 +16,7 @@ cv::Mat1b MakeTexture(const cv::Size& size, uint64_t seed = 7);
 
 struct SDepthRegion {
     cv::Rect area;
-    float disparity;  // left x minus right x, pixels
+    float disparity;        // left x minus right x, pixels
     float vertical = 0.0f;  // left y minus right y, pixels
 };
 

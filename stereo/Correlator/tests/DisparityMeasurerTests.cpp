@@ -27,8 +27,11 @@ namespace {
 class CBufferImage : public qvl::IConstImage, public qvl::ObjectImpl {
 public:
     CBufferImage(const cv::Mat& pixels, int padding, int repres = qvl::IR_8U)
-        : m_width(pixels.cols), m_height(pixels.rows), m_pixelSize(static_cast<int>(pixels.elemSize())),
-          m_stride(pixels.cols * m_pixelSize + padding), m_repres(repres),
+        : m_width(pixels.cols),
+          m_height(pixels.rows),
+          m_pixelSize(static_cast<int>(pixels.elemSize())),
+          m_stride(pixels.cols * m_pixelSize + padding),
+          m_repres(repres),
           m_buffer(static_cast<size_t>(m_stride) * pixels.rows, 0xEE)
     {
         for (int y = 0; y < pixels.rows; ++y)

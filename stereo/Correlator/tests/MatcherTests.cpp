@@ -130,6 +130,14 @@ TEST(WindowCorrelator, RowCorrelationFindsKnownShifts)
     const cv::Mat1b right = correlatortest::MakeRightImage(left, -5.0f, {});
     EXPECT_EQ(5, c.CorrelateRow(left, right, centre, false));
 
+    // Near the border the search window is cut; the shift is still +5.
+    EXPECT_EQ(5, c.CorrelateRow(left, right, cv::Point(40, 240), false));
+    c.useArea = false;
+    c.area = cv::Rect(10, 200, 30, 30);
+    EXPECT_EQ(5, c.CorrelateRow(left, right, cv::Point(), false));
+    EXPECT_TRUE(c.leftClipped);
+    c.useArea = true;
+
     // On the half-resolution level the shift is found as 2 or 3 and scaled.
     SPyramidOwner a(left), b(right);
     c.scale = 0.5f;

@@ -3,6 +3,8 @@
 #include "SharpnessPoints.h"
 #include "SharpnessTracker.h"
 
+#include "ScopedEnvironment.h"
+
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -44,29 +46,6 @@ std::vector<std::string> Lines(const std::string& path)
     return lines;
 }
 
-class CEnvironment {
-public:
-    CEnvironment(const char* name, const std::string& value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        m_old = old ? old : "";
-        setenv(name, value.c_str(), 1);
-    }
-    ~CEnvironment()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    std::string m_old;
-};
-
 }  // namespace
 
 TEST(SharpnessPoints, ExportedListsStoreAndHandOutPoints)
@@ -75,7 +54,8 @@ TEST(SharpnessPoints, ExportedListsStoreAndHandOutPoints)
     ASSERT_TRUE(plugin.handle) << dlerror();
     auto createPoints = plugin.Get<IPoints*()>("CreatePoints");
     auto createSharpness = plugin.Get<IPointsSharpness*()>("CreatePointsSharpness");
-    ASSERT_TRUE(createPoints && createSharpness && plugin.Get<void()>("GetSharpnessTracker"));
+    ASSERT_TRUE(createPoints && createSharpness && plugin.Get<void()>("GetSharpnessTracker") &&
+                plugin.Get<void()>("CreateSharpnessMeasurePlug"));
     EXPECT_EQ(nullptr, plugin.Get<void()>("NewPoints"));
 
     IPoints* points = createPoints();
@@ -130,7 +110,7 @@ TEST(SharpnessPoints, ExportedListsStoreAndHandOutPoints)
 TEST(SharpnessTracker, FollowsTheTrendAndWritesStatisticsIntoTheLogFolder)
 {
     qvltest::ScratchFolder scratch("tracker");
-    CEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
     ISharpnessTracker* tracker = NewSharpnessTracker();
     tracker->AddRef();
     EXPECT_STREQ("too few results", tracker->GetMessage());
@@ -156,9 +136,9 @@ TEST(SharpnessTracker, FollowsTheTrendAndWritesStatisticsIntoTheLogFolder)
         std::vector<float> laplacian;
         const char* message;
     };
-    for (const SCase& c : {SCase{{10, 10, 10, 8, 6, 4}, "sharpness is decreasing"},
-                           SCase{{1, 1, 1, 1.2f, 1.4f, 2}, "too diffuse image"},
-                           SCase{{1, 1, 1, 2, 3, 4}, "sharpness is increasing"}}) {
+    for (const SCase& c :
+         {SCase{{10, 10, 10, 8, 6, 4}, "sharpness is decreasing"}, SCase{{1, 1, 1, 1.2f, 1.4f, 2}, "too diffuse image"},
+          SCase{{1, 1, 1, 2, 3, 4}, "sharpness is increasing"}}) {
         tracker->Reset();
         for (float l : c.laplacian)
             tracker->AddMeasurement(points, 10, l, l);
@@ -175,7 +155,7 @@ TEST(SharpnessTracker, UnwritableStatisticsAreReportedAndCountedAnyway)
     qvltest::ScratchFolder scratch("blocked");
     // A file where the log folder should be: nothing can be made below it.
     std::ofstream(scratch / "logs") << "not a folder";
-    CEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
     testing::internal::CaptureStderr();
     ISharpnessTracker* tracker = NewSharpnessTracker();
     tracker->AddRef();

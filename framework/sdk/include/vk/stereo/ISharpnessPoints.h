@@ -5,6 +5,7 @@
 
 #include <qvl/interfaces/IObject.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace SharpnessMeasure {
@@ -71,9 +72,59 @@ protected:
     ~ISharpnessTracker1() = default;
 };
 
+// How sharp a stereo pair is and where: "FOURIER_BLOCK_BASED" grades blocks
+// by their spectra and matches points over the sharp ones; "EDGE_BASED"
+// measures edge widths and the disparity at edge points.
+struct ISharpnessMeasurePlug : qvl::IObjectBase {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.samples.ISharpnessMeasurePlug/1.0")
+    virtual uint64_t GetReservedValue() = 0;
+    virtual void SetDisparityRange(int range) = 0;
+    virtual void SetNetSize(int width, int height) = 0;
+    virtual int GetDisparityRange() = 0;
+    virtual int GetBlockRowCount() = 0;
+    virtual int GetBlockColumnCount() = 0;
+    virtual int IsBlockSharp(int column, int row, bool* sharp) = 0;
+    virtual int IsPointSharp(int x, int y, bool* sharp, bool sourcePixels) = 0;
+    virtual void SetFourierThreshold(float threshold) = 0;
+    virtual int GetMeasureTime() = 0;
+    // Segments (x1, y1, x2, y2) and disparity pairs in source pixels; the
+    // arrays stay valid until the next call.
+    virtual float* GetAreaContours(float** segments, int* count, float** disparities) = 0;
+    virtual int ReservedMeasure() = 0;
+
+protected:
+    ~ISharpnessMeasurePlug() = default;
+};
+
+struct ISharpnessMeasurePlug1 : ISharpnessMeasurePlug {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.samples.ISharpnessMeasurePlug/1.1")
+    virtual IPoints* GetMeasuredPoints(IPoints** out) = 0;
+    virtual IPoints* GetBorderPoints(IPoints** out) = 0;
+    // Images of rows x cols pixels of an OpenCV type, rows step bytes apart;
+    // the pixels are copied.
+    virtual void SetImages(const unsigned char* leftData, int leftChannels, int leftCols, int leftRows, size_t leftStep,
+                           int leftType, const unsigned char* rightData, int rightChannels, int rightCols,
+                           int rightRows, size_t rightStep, int rightType) = 0;
+    virtual int Measure() = 0;
+    virtual int SetMonoMethod(const char* name) = 0;
+    virtual int SetStereoMethod(const char* name) = 0;
+    virtual int SetCannyThreshold1(float value) = 0;
+    virtual int SetCannyThreshold2(float value) = 0;
+    virtual int SetNetStep(int step) = 0;
+    virtual int UseSourcePatches() = 0;
+    virtual int UseGradientPatches() = 0;
+    // Writes the last measurement's images and method names into a new
+    // folder below "cases" in the log folder.
+    virtual int SaveCase() = 0;
+
+protected:
+    ~ISharpnessMeasurePlug1() = default;
+};
+
 }  // namespace SharpnessMeasure
 
 extern "C" {
+SharpnessMeasure::ISharpnessMeasurePlug* CreateSharpnessMeasurePlug();
 SharpnessMeasure::IPoints* CreatePoints();
 SharpnessMeasure::IPointsSharpness* CreatePointsSharpness();
 SharpnessMeasure::ISharpnessTracker* GetSharpnessTracker();
