@@ -25,8 +25,7 @@ const char* const kStereoMethods[] = {"SIMPLE_CORRELATION", "MULTIPLE_ADAPTIVE_W
 
 int64_t NowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -158,9 +157,9 @@ IPoints* CSharpnessFromDisparity::GetBorderPoints(IPoints** out)
     return m_border;
 }
 
-void CSharpnessFromDisparity::SetImages(const unsigned char* leftData, int, int leftCols, int leftRows,
-                                        size_t leftStep, int leftType, const unsigned char* rightData, int,
-                                        int rightCols, int rightRows, size_t rightStep, int rightType)
+void CSharpnessFromDisparity::SetImages(const unsigned char* leftData, int, int leftCols, int leftRows, size_t leftStep,
+                                        int leftType, const unsigned char* rightData, int, int rightCols, int rightRows,
+                                        size_t rightStep, int rightType)
 {
     // Copied, so that the caller's buffers may go (and stay unmarked).
     m_left = leftData ? cv::Mat(leftRows, leftCols, leftType, const_cast<unsigned char*>(leftData), leftStep).clone()
@@ -369,8 +368,8 @@ int CSharpnessFromDisparity::MeasureFourier()
             for (int x = 16; x < W - 16 && c < cols; x += netW, ++c) {
                 const bool listed = c < static_cast<int>(cellGrid.size()) && r < static_cast<int>(cellGrid[c].size());
                 const bool wanted = !listed || cellGrid[c][r] == 1;
-                const bool inMask = x >= m_fourierLeft.cols || y >= m_fourierLeft.rows ||
-                                    m_fourierLeft.at<uint8_t>(y, x) != 0;
+                const bool inMask =
+                    x >= m_fourierLeft.cols || y >= m_fourierLeft.rows || m_fourierLeft.at<uint8_t>(y, x) != 0;
                 if (!wanted || !inMask)
                     continue;
                 area = cv::Rect(x - 15, y - 15, 30, 30);

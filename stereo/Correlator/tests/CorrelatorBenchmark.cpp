@@ -1,14 +1,17 @@
-// Block disparity of a 1920x1080 stereo frame in 5x5 blocks, beside OpenCV's
-// StereoBM and a plain ORB + brute-force matcher over the same frame.
+// Per 1920x1080 stereo frame: edge-based and Fourier sharpness, block
+// disparity in 5x5 blocks, beside OpenCV's StereoBM and a plain ORB +
+// brute-force matcher over the same frame.
 #include "DepthPair.h"
 #include "DisparityVote.h"
 #include "KeypointMatcher.h"
 #include "MultiWindowDisparity.h"
+#include "SharpnessFromDisparity.h"
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -60,6 +63,35 @@ void MultiWindowPoints100(benchmark::State& state)
     }
 }
 BENCHMARK(MultiWindowPoints100)->Unit(benchmark::kMillisecond);
+
+void Sharpness(benchmark::State& state, const char* method)
+{
+    const SFrame& f = Frame();
+    cv::Mat3b left, right;
+    cv::cvtColor(f.left, left, cv::COLOR_GRAY2RGB);
+    cv::cvtColor(f.right, right, cv::COLOR_GRAY2RGB);
+    auto* plug = static_cast<SharpnessMeasure::ISharpnessMeasurePlug1*>(SharpnessMeasure::NewSharpnessMeasurePlug());
+    plug->AddRef();
+    plug->SetNetSize(200, 200);
+    plug->SetDisparityRange(80);
+    plug->SetFourierThreshold(0.3f);
+    plug->SetMonoMethod(method);
+    plug->SetStereoMethod("SIMPLE_CORRELATION");
+    plug->SetCannyThreshold1(50.0f);
+    plug->SetCannyThreshold2(150.0f);
+    plug->SetNetStep(10);
+    plug->UseSourcePatches();
+    plug->SetImages(left.data, 3, left.cols, left.rows, left.step, left.type(), right.data, 3, right.cols, right.rows,
+                    right.step, right.type());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plug->Measure());
+    SharpnessMeasure::IPoints* points = plug->GetMeasuredPoints(nullptr);
+    state.counters["points"] = points->GetCount();
+    points->Release();
+    plug->Release();
+}
+BENCHMARK_CAPTURE(Sharpness, EdgeBased, "EDGE_BASED")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sharpness, FourierBlockBased, "FOURIER_BLOCK_BASED")->Unit(benchmark::kMillisecond);
 
 void OpenCvStereoBM(benchmark::State& state)
 {

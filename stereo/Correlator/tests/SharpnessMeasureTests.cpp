@@ -102,7 +102,7 @@ TEST(FourierSharpness, BlurredBlocksAreFoundUnsharp)
     for (int c = 0; c < 10; ++c) {
         for (int r = 0; r < 10; ++r) {
             largest = std::max({largest, left[c][r], right[c][r]});
-            EXPECT_EQ(c < 3, right[c][r] > 0.3f) << c << "," << r;
+            EXPECT_EQ(c<3, right[c][r]> 0.3f) << c << "," << r;
         }
     }
     EXPECT_FLOAT_EQ(1.0f, largest);
@@ -172,8 +172,7 @@ TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
     // source disparity (positive for content moved right).
     const cv::Mat3b left = HalfBlurred(cv::Size(1280, 960), 640, 4, 6.0);
     cv::Mat3b right;
-    cv::warpAffine(left, right, cv::Matx23d(1, 0, 12, 0, 1, 0), left.size(), cv::INTER_LINEAR,
-                   cv::BORDER_REFLECT_101);
+    cv::warpAffine(left, right, cv::Matx23d(1, 0, 12, 0, 1, 0), left.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
     SMeasure m;
     m.plug->SetMonoMethod("FOURIER_BLOCK_BASED");
     m.Images(left, right);
