@@ -354,6 +354,27 @@ TEST_F(DisparityMeasurer, StopEndsOnlyTheMeasurementItWasSentTo)
     EXPECT_TRUE(ready);
 }
 
+TEST_F(DisparityMeasurer, ParametersReplacedWhileMeasurementsStart)
+{
+    // The panel replaces a parameter right after starting: the task, reading
+    // its parameters on the worker thread, must never see a released one.
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480), 12);
+    ASSERT_EQ(0, m->SetImages(PileOf(left, correlatortest::MakeRightImage(left, 3.0f, {})).Get()));
+    qvl::Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    for (int i = 0; i < 40; ++i) {
+        qvl::Ref<qvl::IVariant> amount, low;
+        variants->CreateInt(8 + i % 3, amount.OutParam());
+        variants->CreateFloat(10.0f + i, low.OutParam());
+        ASSERT_EQ(0, m->StartMeasurement());
+        ASSERT_EQ(0, m->SetParameter("KeypointRequiredAmount", amount.Get()));
+        ASSERT_EQ(0, m->SetParameter("HorizontalDisparityLowThreshold", low.Get()));
+    }
+    Measure();
+    EXPECT_EQ("MeasurementsFinished:true", receiver.Events().back());
+    EXPECT_EQ(3.0f, Block(0, 2, 2));
+}
+
 TEST_F(DisparityMeasurer, CalibrationRecoversRotationAndShift)
 {
     bool available = false;

@@ -5,12 +5,17 @@
 #include "DisparityVote.h"
 #include "FileLog.h"
 #include "KeypointMatcher.h"
+#include "ScopedEnvironment.h"
+
+#include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 
 using namespace Correlator;
@@ -183,4 +188,21 @@ TEST(KeypointMatcher, DominantShiftDropsOutliers)
     EXPECT_EQ(1, DominantValue(values, &mean));
     EXPECT_FLOAT_EQ(6.0f, mean);
     EXPECT_TRUE(values.empty());
+}
+
+TEST(KeypointMatcher, LogLinesGoIntoTheLogFolderWhichIsCreated)
+{
+    qvltest::ScratchFolder scratch("log");
+    const std::string folder = (scratch / "deeper" / "log").string();
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", folder);
+    const cv::Mat1b image = correlatortest::MakeTexture(cv::Size(160, 120));
+    CKeypointMatcher matcher(image.size(), cv::Size(0, 0));
+    matcher.MatchAll(image, image);
+    std::ifstream info(folder + "/log_info.log");
+    std::stringstream text;
+    text << info.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("m_keypointsLeft number: ")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("detection time: "));
+    std::ifstream debug(folder + "/log_debug.log");
+    EXPECT_TRUE(debug.good());
 }

@@ -107,6 +107,28 @@ TEST(SharpnessPoints, ExportedListsStoreAndHandOutPoints)
     items->Release();
 }
 
+TEST(SharpnessPoints, PluginExportsTheOneDisparityMeasurer)
+{
+    SPlugin plugin;
+    ASSERT_TRUE(plugin.handle) << dlerror();
+    auto getExport = plugin.Get<int(const char*, qvl::IObject**)>("GetExport");
+    ASSERT_TRUE(getExport);
+    qvl::IObject* first = nullptr;
+    qvl::IObject* second = nullptr;
+    ASSERT_EQ(0, getExport("com.velquor.vk.CDisparityMeasurer/1.0", &first));
+    ASSERT_EQ(0, getExport("com.velquor.vk.CDisparityMeasurer/1.0", &second));
+    EXPECT_EQ(first, second);
+    void* measurer = nullptr;
+    EXPECT_EQ(0, first->QueryInterface("com.velquor.qvl.IDisparityMeasurer/1.0", &measurer));
+    EXPECT_NE(nullptr, measurer);
+    static_cast<qvl::IObjectBase*>(measurer)->Release();
+    qvl::IObject* none = reinterpret_cast<qvl::IObject*>(0x1);
+    EXPECT_NE(0, getExport("com.velquor.vk.cdisparitymeasurer/1.0", &none));
+    EXPECT_EQ(nullptr, none);
+    first->Release();
+    second->Release();
+}
+
 TEST(SharpnessTracker, FollowsTheTrendAndWritesStatisticsIntoTheLogFolder)
 {
     qvltest::ScratchFolder scratch("tracker");
