@@ -117,10 +117,12 @@ int CDisparityMeasurer::MeasureBlocks()
     return qvl::STATUS_OK;
 }
 
-int CDisparityMeasurer::CheckBlock(int direction, const vk::SBlockPosition* position, const SBlockResult** out)
+int CDisparityMeasurer::CheckBlock(int direction, const vk::SBlockPosition* position, const void* output,
+                                   const SBlockResult** out)
 {
     SetLastError("Incorrect input parameters");
     QVL_CHECK_PRECOND(direction == 0 || direction == 1);
+    QVL_RETURN_EPOINTER_IF_NULL(output);
     QVL_RETURN_EPOINTER_IF_NULL(position);
     SetLastError("Data not ready yet");
     QVL_CHECK_PRECOND(m_resultsReady.load());
@@ -135,9 +137,8 @@ int CDisparityMeasurer::CheckBlock(int direction, const vk::SBlockPosition* posi
 
 int CDisparityMeasurer::GetBlockDisparity(int direction, const vk::SBlockPosition* position, float* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
     const SBlockResult* result = nullptr;
-    QVL_FORWARD_FAILURE(CheckBlock(direction, position, &result));
+    QVL_FORWARD_FAILURE(CheckBlock(direction, position, out, &result));
     *out = result->disparity;
     SetLastError(kNoError);
     return qvl::STATUS_OK;
@@ -145,9 +146,8 @@ int CDisparityMeasurer::GetBlockDisparity(int direction, const vk::SBlockPositio
 
 int CDisparityMeasurer::IsBlockReliable(int direction, const vk::SBlockPosition* position, bool* out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
     const SBlockResult* result = nullptr;
-    QVL_FORWARD_FAILURE(CheckBlock(direction, position, &result));
+    QVL_FORWARD_FAILURE(CheckBlock(direction, position, out, &result));
     int required = 0;
     QVL_FORWARD_FAILURE(GetIntParameter("KeypointRequiredAmount", &required));
     *out = result->count >= required;

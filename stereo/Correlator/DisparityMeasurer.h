@@ -95,7 +95,7 @@ private:
     int GetTypedParameter(const char* key, int type, qvl::Ref<qvl::IVariant>* out);
     int GetIntParameter(const char* key, int* out);
     int GetFloatParameter(const char* key, float* out);
-    int CheckBlock(int direction, const vk::SBlockPosition* position, const SBlockResult** out);
+    int CheckBlock(int direction, const vk::SBlockPosition* position, const void* output, const SBlockResult** out);
     int SetResultsReady(bool ready, bool force);
     void FinishMeasurement(bool ok);
     void SetLastError(const char* text);

@@ -6,6 +6,8 @@
 #include "DisparityMeasurer.h"
 
 #include <ProxyDouble.h>
+#include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
 #include <String.h>
 #include <VariantFactory.h>
 
@@ -417,6 +419,31 @@ TEST_F(DisparityMeasurer, CalibrationRecoversRotationAndShift)
     ASSERT_EQ(0, m->SetImages(PileOf(flat, flat).Get()));
     EXPECT_EQ(-1, m->GetCalibrationParameters(&out, &out, &out, &out, &out, &out));
     EXPECT_EQ("It is difficult to determine the parameters", LastError());
+}
+
+TEST_F(DisparityMeasurer, WithoutTheCalibrationLibraryAllButCalibrationWorks)
+{
+    qvltest::ScratchFolder empty("no-library");
+    qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    qvltest::SetImport(m.Get(), "Logger", logger.Get());
+    m->SetCalibrationLibraryFolder(empty.String());
+    ASSERT_EQ(0, m->OnImportsLoaded());
+    ASSERT_EQ(1u, logger->entries.size());
+    EXPECT_EQ(5, logger->entries[0].level);
+    EXPECT_EQ("Main", logger->entries[0].channel);
+    EXPECT_EQ(Correlator::kDisparityMeasurerId, logger->entries[0].source);
+    bool available = true;
+    EXPECT_EQ(0, m->IsCalibrationAvailable(&available));
+    EXPECT_FALSE(available);
+    float out = 0.0f;
+    EXPECT_EQ(-7, m->GetCalibrationParameters(&out, &out, &out, &out, &out, &out));
+    EXPECT_EQ("Calibration is not available", LastError());
+
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480), 2);
+    ASSERT_EQ(0, m->SetImages(PileOf(left, correlatortest::MakeRightImage(left, 2.0f, {})).Get()));
+    Measure();
+    EXPECT_EQ(2.0f, Block(0, 1, 3));
+    qvltest::SetImport(m.Get(), "Logger", nullptr);
 }
 
 TEST(DisparityMeasurerLibrary, AcceptsOnlyVersionsOneDotSomething)
