@@ -168,6 +168,28 @@ TEST(SharpnessTracker, FollowsTheTrendAndWritesStatisticsIntoTheLogFolder)
     }
     tracker->Reset();
     EXPECT_STREQ("too few results", tracker->GetMessage());
+
+    // Many points close to zero disparity on a bright frame: "OK", but only
+    // with more than 30 points.
+    for (int count : {31, 30}) {
+        IPointsSharpness* many = NewPointsSharpness();
+        many->AddRef();
+        for (int i = 0; i < count; ++i)
+            many->AddItem(0, 0, -6.9f);
+        tracker->Reset();
+        for (int i = 0; i < 6; ++i)
+            tracker->AddMeasurement(many, 10, 6.0f, 6.0f);
+        EXPECT_STREQ(count > 30 ? "OK" : "can't detect", tracker->GetMessage()) << count;
+        many->Release();
+    }
+
+    // The series keep the newest 1500 frames.
+    tracker->Reset();
+    for (int i = 0; i < 1501; ++i)
+        tracker->AddMeasurement(points, 10, 6.0f + i, 6.0f + i);
+    const auto laplacian = Lines(stat + "/SharpnessMetricsLaplacian.txt");
+    EXPECT_EQ("1506", laplacian.back());
+    EXPECT_EQ(6.0f, tracker->GetResult());
     points->Release();
     tracker->Release();
 }
