@@ -1,14 +1,18 @@
 // Window cutting, the row correlator, the block cost and the four-window
 // disparity, on synthetic pairs with known shifts.
 #include "DepthPair.h"
+#include "ScopedEnvironment.h"
 #include "MultiWindowDisparity.h"
 #include "WindowCorrelator.h"
+
+#include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <climits>
+#include <filesystem>
 
 using namespace Correlator;
 
@@ -150,6 +154,23 @@ TEST(WindowCorrelator, RowCorrelationFindsKnownShifts)
 
     // Narrower search than template: nothing tested.
     EXPECT_EQ(0, c.CorrelateRow(left, left(cv::Rect(0, 0, 10, 480)), centre, false));
+}
+
+TEST(WindowCorrelator, InspectionWindowsGoIntoTheLogFolder)
+{
+    qvltest::ScratchFolder scratch("windows");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+    const cv::Mat1b right = correlatortest::MakeRightImage(left, -4.0f, {});
+    SPyramidOwner a(left), b(right);
+    CCorrelator c(left.size(), cv::Size(320, 240));
+    c.useArea = true;
+    c.area = cv::Rect(300, 220, 40, 40);
+    EXPECT_EQ(4, c.MeasureDisparity(a.pyramid, b.pyramid, false, cv::Point(320, 240)));
+    for (const char* name : {"windowW.png", "windowS.png", "windowM.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    }
 }
 
 TEST(WindowCorrelator, EdgeImageOfUniformImageIsZero)
