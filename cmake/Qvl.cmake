@@ -88,12 +88,19 @@ function(qvl_embed_manifest target manifest)
   endif()
 endfunction()
 
-# qvl_add_plugin(Name SOURCES ... MANIFEST manifest.xml [LIBS ...] [FOLDER sub] [OUTPUT_DIR dir])
+# qvl_add_plugin(Name SOURCES ... MANIFEST manifest.xml [LIBS ...] [FOLDER sub] [OUTPUT_DIR dir]
+#                [EXPORT_MAP version-script])
 # A plug-in: a MODULE library Name.qvllib that exports only GetExport and
 # carries its manifest in the non-allocated ELF section .qvl_plugcfg, where
-# the component manager reads it without loading the library.
+# the component manager reads it without loading the library. EXPORT_MAP
+# replaces cmake/plugin.map for the rare plug-in that also has plain exports
+# linked by name; it must still export GetExport.
 function(qvl_add_plugin name)
-  cmake_parse_arguments(P "" "MANIFEST;FOLDER;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "MANIFEST;FOLDER;OUTPUT_DIR;EXPORT_MAP" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_EXPORT_MAP)
+    set(P_EXPORT_MAP ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
+  endif()
+  get_filename_component(P_EXPORT_MAP ${P_EXPORT_MAP} ABSOLUTE)
   if(NOT P_MANIFEST)
     message(FATAL_ERROR "qvl_add_plugin(${name}): MANIFEST is required")
   endif()
@@ -112,9 +119,9 @@ function(qvl_add_plugin name)
     PREFIX "" SUFFIX ".qvllib"
     LIBRARY_OUTPUT_DIRECTORY ${out}
     BUILD_RPATH "$ORIGIN;$ORIGIN/..;$ORIGIN/../..;${QVL_BIN_DIR}"
-    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
+    LINK_DEPENDS ${P_EXPORT_MAP})
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin.map
+    -Wl,--version-script=${P_EXPORT_MAP}
     -Wl,--exclude-libs,ALL -Wl,--undefined=GetExport -Wl,--no-undefined)
 endfunction()
 

@@ -1,0 +1,175 @@
+#include "Matcher.h"
+
+#include "FileLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Correlator {
+namespace {
+
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+cv::Rect Clip(const cv::Rect& r, const cv::Size& image)
+{
+    const int x0 = std::clamp(r.x, 0, image.width);
+    const int y0 = std::clamp(r.y, 0, image.height);
+    const int x1 = std::min(image.width, r.x + r.width);
+    const int y1 = std::min(image.height, r.y + r.height);
+    return cv::Rect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+}  // namespace
+
+const cv::Mat* SPyramid::Level(float scale) const
+{
+    if (scale == 1.0f)
+        return levels[0];
+    if (scale == 0.5f)
+        return levels[1];
+    if (scale == 0.25f)
+        return levels[2];
+    if (scale == 0.125f)
+        return levels[3];
+    return nullptr;
+}
+
+SWindowParam::SWindowParam(const cv::Size& imageSize)
+    : width(static_cast<int32_t>(static_cast<float>(imageSize.width) * 0.1f)),
+      height(static_cast<int32_t>(static_cast<float>(imageSize.height) * 0.1f)),
+      margin(static_cast<int32_t>(static_cast<float>(imageSize.width) * 0.05f + 8.0f))
+{
+}
+
+cv::Rect SearchRectAround(const cv::Rect& r, int m, const cv::Size& image, bool* leftClipped, bool* rightClipped)
+{
+    const int left = r.x + r.width / 2 - m;
+    const int right = r.x + r.width - r.width / 2 + m;
+    const int x0 = std::max(0, left);
+    const int x1 = std::min(image.width - 1, right);
+    const int y0 = std::max(0, r.y);
+    const int y1 = std::min(image.height, r.y + r.height);
+    if (leftClipped)
+        *leftClipped = left < 0;
+    if (rightClipped)
+        *rightClipped = right >= image.width;
+    return cv::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+cv::Rect ScaleRect(const cv::Rect& r, float factor)
+{
+    const int x0 = RoundEven(static_cast<double>(static_cast<float>(r.x) * factor));
+    const int y0 = RoundEven(static_cast<double>(static_cast<float>(r.y) * factor));
+    const int x1 = RoundEven(static_cast<double>(static_cast<float>(r.x + r.width) * factor));
+    const int y1 = RoundEven(static_cast<double>(static_cast<float>(r.y + r.height) * factor));
+    return cv::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+CMatcher::CMatcher(const cv::Size& fullSize, const cv::Size& levelSize) : params(fullSize), levelParams(levelSize) {}
+
+int32_t CMatcher::MeasureDisparity(const SPyramid& first, const SPyramid& second, bool swap, const cv::Point& point)
+{
+    const int32_t r =
+        useArea ? MeasureAreaDisparity(first, second, swap) : MeasurePointDisparity(first, second, swap, point);
+    CollectResult();
+    const cv::Mat* a = first.Level(scale);
+    const cv::Mat* b = second.Level(scale);
+    const bool level = scale != 1.0f;
+    const cv::Point p(RoundEven(static_cast<double>(point.x * scale)), RoundEven(static_cast<double>(point.y * scale)));
+    if (a && b) {
+        // Inspection only: a window that falls outside its image is skipped.
+        const cv::Point q(static_cast<int>(scale * static_cast<float>(r)) + p.x, p.y);
+        const cv::Rect all(0, 0, b->cols, b->rows);
+        const cv::Rect t = TemplateRect(a->size(), p, level);
+        if ((t & cv::Rect(0, 0, a->cols, a->rows)) == t && !t.empty())
+            WriteImageFile((*a)(t), "windowW.png");
+        const cv::Rect s = SearchRect(b->size(), p, level);
+        if ((s & all) == s && !s.empty())
+            WriteImageFile((*b)(s), "windowS.png");
+        const cv::Rect c = WindowMode() ? TemplateRect(b->size(), q, level) : CenteredRect(q, level);
+        if ((c & all) == c && !c.empty())
+            WriteImageFile((*b)(c), "windowM.png");
+    }
+    history.push_back(static_cast<float>(r));
+    if (history.size() > 100)
+        history.erase(history.begin());
+    return r;
+}
+
+int32_t CMatcher::MeasureAreaDisparity(const SPyramid& first, const SPyramid& second, bool swap)
+{
+    float total = 0.0f;
+    int count = 0;
+    for (int x = area.x; x < area.x + area.width; x += 100) {
+        for (int y = area.y; y < area.y + area.height; y += 100) {
+            const int32_t d = MeasurePointDisparity(first, second, swap, cv::Point(x, y));
+            if (LastPointValid()) {
+                total += static_cast<float>(d);
+                ++count;
+            }
+        }
+    }
+    lastPointValid = count > 0;
+    return count > 0 ? static_cast<int32_t>(total / static_cast<float>(count)) : 0;
+}
+
+cv::Rect CMatcher::TemplateRect(const cv::Size& image, const cv::Point& point, bool level) const
+{
+    if (!WindowMode())
+        return level ? ScaleRect(area, scale) : area;
+    const SWindowParam& p = level ? levelParams : params;
+    return Clip(cv::Rect(point.x - p.width / 2, point.y - p.height / 2, 2 * (p.width / 2), 2 * (p.height / 2)), image);
+}
+
+cv::Rect CMatcher::SearchRect(const cv::Size& image, const cv::Point& point, bool level)
+{
+    if (!WindowMode()) {
+        const cv::Rect r = level ? ScaleRect(area, scale) : area;
+        const cv::Rect s = SearchRectAround(r, 2 * r.width, image, &leftClipped, &rightClipped);
+        searchMargin = 2 * r.width;
+        searchRect = level ? ScaleRect(s, 1.0f / scale) : s;
+        return s;
+    }
+    const SWindowParam& p = level ? levelParams : params;
+    const int c = p.margin + p.width / 2;
+    return Clip(cv::Rect(point.x - c, point.y - p.height / 2, 2 * c, 2 * (p.height / 2)), image);
+}
+
+cv::Rect CMatcher::CenteredRect(const cv::Point& point, bool level) const
+{
+    const cv::Rect r(point.x - area.width / 2, point.y - area.height / 2, 2 * (area.width / 2), 2 * (area.height / 2));
+    return level ? ScaleRect(r, scale) : r;
+}
+
+cv::Rect CMatcher::CandidateRect(const cv::Point& point, int32_t disparity) const
+{
+    const double s = 1.0 / static_cast<double>(scale);
+    const int d = static_cast<int>(disparity * s);
+    const int lo = static_cast<int>(d - 0.5 * s);
+    const int hi = static_cast<int>(d + 0.5 * s);
+    const int w = WindowMode() ? params.width : area.width;
+    const int h = WindowMode() ? params.height : area.height;
+    return cv::Rect(point.x - w / 2 + lo, point.y - h / 2, w - lo + hi, h);
+}
+
+cv::Mat CMatcher::GetTemplateWindow(const cv::Mat& image, const cv::Point& point, bool level)
+{
+    return image(TemplateRect(image.size(), point, level));
+}
+
+cv::Mat CMatcher::GetSearchWindow(const cv::Mat& image, const cv::Point& point, bool level)
+{
+    return image(SearchRect(image.size(), point, level));
+}
+
+cv::Mat CMatcher::GetCenteredWindow(const cv::Mat& image, const cv::Point& point, bool level)
+{
+    return image(WindowMode() ? TemplateRect(image.size(), point, level) : CenteredRect(point, level));
+}
+
+cv::Mat CMatcher::GetCandidateWindow(const cv::Mat& image, const cv::Point& point, int32_t disparity)
+{
+    return image(CandidateRect(point, disparity));
+}
+
+}  // namespace Correlator

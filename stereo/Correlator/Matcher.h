@@ -1,0 +1,94 @@
+// The common base of the disparity matchers: pyramid levels, window
+// parameters, the area of interest and the four ways of cutting windows.
+// Windows are headers over their image's pixels. A matcher's disparity is a
+// horizontal shift in full-resolution pixels, positive when the first
+// image's content lies further right in the second image.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace Correlator {
+
+// The same image at scales 1, 0.5, 0.25 and 0.125.
+struct SPyramid {
+    const cv::Mat* levels[4] = {nullptr, nullptr, nullptr, nullptr};
+
+    // The level of a scale; null for any scale but the four above.
+    const cv::Mat* Level(float scale) const;
+};
+
+struct SWindowParam {
+    SWindowParam() = default;
+    explicit SWindowParam(const cv::Size& imageSize);
+    virtual ~SWindowParam() = default;
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t margin = 0;
+};
+
+// The search rectangle around r with margin m, cut to the image; the clip
+// flags tell which end was cut.
+cv::Rect SearchRectAround(const cv::Rect& r, int m, const cv::Size& image, bool* leftClipped, bool* rightClipped);
+// Both corners multiplied by factor and rounded (ties to even).
+cv::Rect ScaleRect(const cv::Rect& r, float factor);
+
+class CMatcher {
+public:
+    CMatcher(const cv::Size& fullSize, const cv::Size& levelSize);
+    virtual ~CMatcher() = default;
+
+    // One measurement at the point (or averaged over the area); the result
+    // also goes into the history of the last 100 measurements, and the three
+    // windows into the log folder for inspection.
+    virtual int32_t MeasureDisparity(const SPyramid& first, const SPyramid& second, bool swap, const cv::Point& point);
+    virtual int32_t MeasurePointDisparity(const SPyramid& first, const SPyramid& second, bool swap,
+                                          const cv::Point& point) = 0;
+    // The mean of the point disparities over a 100-pixel grid of the area;
+    // points where the matcher found nothing are left out. 0 when no point
+    // gave a disparity.
+    virtual int32_t MeasureAreaDisparity(const SPyramid& first, const SPyramid& second, bool swap);
+    virtual void PrepareLevel(const SPyramid& first, const SPyramid& second) = 0;
+    virtual void CollectResult() {}
+
+    virtual cv::Mat GetTemplateWindow(const cv::Mat& image, const cv::Point& point, bool level);
+    virtual cv::Mat GetSearchWindow(const cv::Mat& image, const cv::Point& point, bool level);
+    virtual cv::Mat GetCenteredWindow(const cv::Mat& image, const cv::Point& point, bool level);
+    virtual cv::Mat GetCandidateWindow(const cv::Mat& image, const cv::Point& point, int32_t disparity);
+
+    // Rectangles behind the windows above, before they are cut from an image.
+    cv::Rect TemplateRect(const cv::Size& image, const cv::Point& point, bool level) const;
+    cv::Rect SearchRect(const cv::Size& image, const cv::Point& point, bool level);
+    cv::Rect CenteredRect(const cv::Point& point, bool level) const;
+    cv::Rect CandidateRect(const cv::Point& point, int32_t disparity) const;
+
+    // Whether the last point measurement gave a disparity at all.
+    bool LastPointValid() const { return lastPointValid; }
+
+    float scale = 1.0f;
+    cv::Rect searchRect;
+    bool useArea = false;
+    bool useWindowParams = true;
+    int32_t resultX = 0;
+    int32_t resultY = 0;
+    int32_t lastDisparity = 0;
+    std::vector<float> history;
+    std::vector<int32_t> results;
+    int32_t status = 0;
+    cv::Rect area;
+    SWindowParam params;
+    SWindowParam levelParams;
+    bool leftClipped = false;
+    bool rightClipped = false;
+    int32_t searchMargin = 0;
+
+protected:
+    CMatcher() = default;
+    bool WindowMode() const { return useArea && useWindowParams; }
+    bool lastPointValid = true;
+};
+
+}  // namespace Correlator

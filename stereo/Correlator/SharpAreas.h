@@ -1,0 +1,32 @@
+// The border cells of the matched region of the Fourier path, and a
+// smoothed closed line along the border of each matched area.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace SharpnessMeasure {
+
+struct SCellMatch {
+    int x = 0;
+    int y = 0;
+    int d = 0;
+    bool Matched() const { return x != 0 || y != 0; }
+};
+
+// [column][row] of the grid's matched points; unmatched cells are zero.
+using CellValues = std::vector<std::vector<SCellMatch>>;
+
+struct SSharpAreas {
+    std::vector<SCellMatch> border;
+    std::vector<cv::Vec4i> segments;     // x1, y1, x2, y2 in working pixels
+    std::vector<cv::Vec2i> disparities;  // one pair per segment
+};
+
+// A matched cell is a border cell unless all four neighbours matched and it
+// is not on the grid's edge. Each region of interior cells is traced along
+// its border cells by whole net steps from its first border neighbour.
+SSharpAreas TraceSharpAreas(const CellValues& cells, int netWidth, int netHeight);
+
+}  // namespace SharpnessMeasure

@@ -1,0 +1,465 @@
+#include "SharpnessFromDisparity.h"
+
+#include "FileLog.h"
+#include "MultiWindowDisparity.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <new>
+
+namespace SharpnessMeasure {
+namespace {
+
+const char* const kMonoMethods[] = {"FOURIER_BLOCK_BASED", "EDGE_BASED"};
+const char* const kStereoMethods[] = {"SIMPLE_CORRELATION", "MULTIPLE_ADAPTIVE_WINDOWS", "SUPPORT_WEIGHT_APPROACH",
+                                      "ADAPTIVE_BINARY_WINDOW"};
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Images are held red first; files are written blue first.
+bool WritePng(const std::string& path, const cv::Mat& image)
+{
+    cv::Mat file = image;
+    if (image.channels() == 3)
+        cv::cvtColor(image, file, cv::COLOR_RGB2BGR);
+    else if (image.channels() == 4)
+        cv::cvtColor(image, file, cv::COLOR_RGBA2BGRA);
+    return Correlator::WriteImage(file, path);
+}
+
+}  // namespace
+
+SEdgeWidth WalkEdge(const cv::Mat& gradient, int x0, int y0, float dx, float dy)
+{
+    const int f0 = gradient.at<uint8_t>(y0, x0);
+    if (f0 <= 0)
+        return {};
+    int count = 1, sum = f0, peak = f0;
+    if (dx != 0.0f || dy != 0.0f) {
+        for (int sign : {1, -1}) {
+            for (int t = 1;; ++t) {
+                const int x = static_cast<int>(std::lround(x0 + sign * t * dx));
+                const int y = static_cast<int>(std::lround(y0 + sign * t * dy));
+                if (x < 3 || x >= gradient.cols - 2 || y < 3 || y >= gradient.rows - 2)
+                    break;
+                const int v = gradient.at<uint8_t>(y, x);
+                if (!(v > 0 && 2 * v >= f0))
+                    break;
+                ++count;
+                sum += v;
+                peak = std::max(peak, v);
+            }
+        }
+    }
+    if (f0 <= 1 && peak <= f0)
+        return {};
+    return {count, sum};
+}
+
+CSharpnessFromDisparity::CSharpnessFromDisparity()
+    : m_measured(static_cast<CPoints*>(NewPoints())), m_border(static_cast<CPoints*>(NewPoints()))
+{
+    if (!m_measured || !m_border)
+        throw std::bad_alloc();
+    m_measured->AddRef();
+    m_border->AddRef();
+    scale = 1.0f;
+    useArea = false;
+    useWindowParams = false;
+}
+
+CSharpnessFromDisparity::~CSharpnessFromDisparity()
+{
+    m_measured->Release();
+    m_border->Release();
+}
+
+int CSharpnessFromDisparity::QueryInterface(const char* id, void** out)
+{
+    if (out == nullptr || id == nullptr)
+        return -3;
+    if (std::strcmp(id, ISharpnessMeasurePlug::IID()) != 0 && std::strcmp(id, ISharpnessMeasurePlug1::IID()) != 0 &&
+        std::strcmp(id, qvl::IObjectBase::IID()) != 0)
+        return -3;
+    AddRef();
+    *out = static_cast<ISharpnessMeasurePlug1*>(this);
+    return 0;
+}
+
+void CSharpnessFromDisparity::SetNetSize(int width, int height)
+{
+    m_netWidth = width;
+    m_netHeight = height;
+}
+
+int CSharpnessFromDisparity::IsPointSharp(int x, int y, bool* sharp, bool sourcePixels)
+{
+    if (sourcePixels) {
+        x = static_cast<int>(static_cast<float>(x) * m_workingScale);
+        y = static_cast<int>(static_cast<float>(y) * m_workingScale);
+    }
+    if (m_workingWidth <= 0 || m_workingHeight <= 0)
+        return -1;
+    const int column = static_cast<int>(static_cast<float>(x) / m_workingWidth * GetBlockColumnCount());
+    const int row = static_cast<int>(static_cast<float>(y) / m_workingHeight * GetBlockRowCount());
+    return IsBlockSharp(column, row, sharp);
+}
+
+float* CSharpnessFromDisparity::GetAreaContours(float** segments, int* count, float** disparities)
+{
+    // Fresh arrays for every call: the previous pair is no longer valid.
+    std::vector<float> newSegments, newDisparities;
+    for (size_t i = 0; i < m_areas.segments.size(); ++i) {
+        for (int k = 0; k < 4; ++k)
+            newSegments.push_back(static_cast<float>(m_areas.segments[i][k]) / m_workingScale);
+        for (int k = 0; k < 2; ++k)
+            newDisparities.push_back(static_cast<float>(m_areas.disparities[i][k]) / m_workingScale);
+    }
+    newSegments.reserve(newSegments.size() + 1);
+    newDisparities.reserve(newDisparities.size() + 1);
+    m_contourSegments.swap(newSegments);
+    m_contourDisparities.swap(newDisparities);
+    if (count)
+        *count = static_cast<int>(m_areas.segments.size());
+    if (segments)
+        *segments = m_contourSegments.data();
+    if (disparities)
+        *disparities = m_contourDisparities.data();
+    return m_contourDisparities.data();
+}
+
+IPoints* CSharpnessFromDisparity::GetMeasuredPoints(IPoints** out)
+{
+    m_measured->AddRef();
+    if (out)
+        *out = m_measured;
+    return m_measured;
+}
+
+IPoints* CSharpnessFromDisparity::GetBorderPoints(IPoints** out)
+{
+    m_border->AddRef();
+    if (out)
+        *out = m_border;
+    return m_border;
+}
+
+void CSharpnessFromDisparity::SetImages(const unsigned char* leftData, int, int leftCols, int leftRows, size_t leftStep,
+                                        int leftType, const unsigned char* rightData, int, int rightCols, int rightRows,
+                                        size_t rightStep, int rightType)
+{
+    // Copied, so that the caller's buffers may go (and stay unmarked).
+    m_left = leftData ? cv::Mat(leftRows, leftCols, leftType, const_cast<unsigned char*>(leftData), leftStep).clone()
+                      : cv::Mat();
+    m_right = rightData
+                  ? cv::Mat(rightRows, rightCols, rightType, const_cast<unsigned char*>(rightData), rightStep).clone()
+                  : cv::Mat();
+}
+
+int CSharpnessFromDisparity::Measure()
+{
+    if (m_mono != 0 && m_mono != 1)
+        return -9;
+    if (m_left.empty() || m_right.empty() || m_left.size() != m_right.size() || m_left.type() != m_right.type() ||
+        m_left.depth() != CV_8U)
+        return -7;
+    try {
+        return m_mono == 0 ? MeasureFourier() : MeasureEdges();
+    } catch (const cv::Exception&) {
+        return -1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+int CSharpnessFromDisparity::SetMonoMethod(const char* name)
+{
+    m_monoName = name ? name : "";
+    for (int i = 0; i < 2; ++i)
+        if (m_monoName == kMonoMethods[i])
+            m_mono = i;
+    return 0;
+}
+
+int CSharpnessFromDisparity::SetStereoMethod(const char* name)
+{
+    m_stereoName = name ? name : "";
+    for (int i = 0; i < 4; ++i)
+        if (m_stereoName == kStereoMethods[i])
+            m_stereo = i;
+    return 0;
+}
+
+int CSharpnessFromDisparity::SetCannyThreshold1(float value)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_canny1 = value;
+    return 0;
+}
+
+int CSharpnessFromDisparity::SetCannyThreshold2(float value)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_canny2 = value;
+    return 0;
+}
+
+int CSharpnessFromDisparity::SetNetStep(int step)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_netStep = step;
+    return 0;
+}
+
+int CSharpnessFromDisparity::UseSourcePatches()
+{
+    m_matchSource = true;
+    m_matchGradient = false;
+    return 0;
+}
+
+int CSharpnessFromDisparity::UseGradientPatches()
+{
+    m_matchSource = false;
+    m_matchGradient = true;
+    return 0;
+}
+
+int CSharpnessFromDisparity::StereoMatch(const cv::Mat& left, const cv::Mat& right, int x, int y)
+{
+    m_matchedLeft = left;
+    m_matchedRight = right;
+    switch (m_stereo) {
+    case 0: {
+        area = cv::Rect(x - 15, y - 15, 30, 30);
+        scale = 1.0f;
+        return CorrelateRow(left, right, cv::Point(x, y), false);
+    }
+    case 1: {
+        int d = 0;
+        Correlator::MultiWindowDisparity(left, right, x, y, &d);
+        return d;
+    }
+    default:
+        return 0;
+    }
+}
+
+int CSharpnessFromDisparity::MeasureEdges()
+{
+    float canny1 = 0.0f, canny2 = 0.0f;
+    int step = 1;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        canny1 = m_canny1;
+        canny2 = m_canny2;
+        step = std::max(1, m_netStep);
+    }
+    const int64_t start = NowMs();
+    const cv::Mat greyLeft = GreyOf(m_left);
+    const cv::Mat greyRight = GreyOf(m_right);
+    cv::Mat blurred;
+    cv::blur(greyLeft, blurred, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+    cv::Canny(blurred, m_edges, canny1, canny2, 3, false);
+    m_gradientLeft = Correlator::ComputeEdgeImage(greyLeft);
+    const cv::Mat gradientRight = Correlator::ComputeEdgeImage(greyRight);
+    // The walk runs across the edge along the signed intensity gradient, so
+    // that edges of every orientation are crossed, not followed.
+    cv::Mat ix, iy;
+    cv::Sobel(blurred, ix, CV_32F, 1, 0, 3);
+    cv::Sobel(blurred, iy, CV_32F, 0, 1, 3);
+    m_markedLeft = m_left.clone();
+    m_measured->Clear();
+    m_border->Clear();
+    const int cols = m_left.cols, rows = m_left.rows;
+    for (int x = 17; x < cols - 17; x += step) {
+        for (int y = 17; y < rows - 17; y += step) {
+            if (m_edges.at<uint8_t>(y, x) == 0)
+                continue;
+            const float gx = ix.at<float>(y, x), gy = iy.at<float>(y, x);
+            const float n = std::sqrt(gx * gx + gy * gy);
+            const SEdgeWidth edge = WalkEdge(m_gradientLeft, x, y, n > 0 ? gx / n : 0.0f, n > 0 ? gy / n : 0.0f);
+            int d = 0;
+            if (m_matchSource)
+                d = StereoMatch(greyLeft, greyRight, x, y);
+            if (m_matchGradient)
+                d = StereoMatch(m_gradientLeft, gradientRight, x, y);
+            if (edge.width <= 0)
+                continue;
+            const float q = 1.0f - std::fabs(static_cast<float>(d)) / 50.0f;
+            m_measured->AddFullPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(edge.width),
+                                     static_cast<float>(edge.contrast), d, q);
+            const int green = static_cast<int>(std::sqrt(1.0f / std::min(edge.width, 8)) * edge.contrast / edge.width);
+            const int red = static_cast<int>(q * 255.0f);
+            const cv::Scalar colour(red & 0xFF, green & 0xFF, 0, 255);
+            const cv::Rect mark = step > 1 ? cv::Rect(x - 1, y - 1, 3, 3) : cv::Rect(x, y, 1, 1);
+            m_markedLeft(mark).setTo(colour);
+        }
+    }
+    Correlator::FileLog(Correlator::LogLevel::Debug) << NowMs() - start << "\n";
+    return 0;
+}
+
+int CSharpnessFromDisparity::MeasureFourier()
+{
+    const int64_t start = NowMs();
+    m_workingScale = 0.5f;
+    const cv::Size half(static_cast<int>(m_left.cols * 0.5), static_cast<int>(m_left.rows * 0.5));
+    cv::Mat left, right;
+    cv::resize(m_left, left, half, 0, 0, cv::INTER_LINEAR);
+    cv::resize(m_right, right, half, 0, 0, cv::INTER_LINEAR);
+    std::tie(m_fourierLeft, m_fourierRight) = m_fourier.MeasureBlocks(left, right);
+    m_measureTime = static_cast<int>(NowMs() - start);
+
+    // Everything below is in working (halved) pixels: the net, the range and
+    // the grid positions, which the correlation uses as they are.
+    const cv::Mat greyLeft = GreyOf(left), greyRight = GreyOf(right);
+    const int W = greyRight.cols, H = greyRight.rows;
+    m_workingWidth = W;
+    m_workingHeight = H;
+    int netW = std::max(1, static_cast<int>(m_netWidth * m_workingScale));
+    int netH = std::max(1, static_cast<int>(m_netHeight * m_workingScale));
+    const int range = static_cast<int>(m_disparityRange * m_workingScale);
+    scale = 1.0f;
+    m_matchedPoints.clear();
+    m_areas = SSharpAreas();
+
+    auto gridCols = [&] { return std::max(0, (W - 30) / netW + 1); };
+    auto gridRows = [&] { return std::max(0, (H - 30) / netH + 1); };
+    // Cells worth examining: those over sharp blocks. A failed query is not
+    // an answer of sharp.
+    std::vector<std::vector<int>> cellGrid(gridCols(), std::vector<int>(gridRows(), 0));
+    for (int i = 0; i < gridCols(); ++i) {
+        for (int j = 0; j < gridRows(); ++j) {
+            bool sharp = false;
+            cellGrid[i][j] = IsPointSharp(netW * i + 16, netH * j + 16, &sharp, false) == 0 && sharp ? 1 : 0;
+        }
+    }
+    Correlator::FileLog(Correlator::LogLevel::Debug) << "One cycle: \n";
+    CellValues values;
+    for (int k = 0; k < 3; ++k) {
+        const int64_t cycleStart = NowMs();
+        const int cols = gridCols(), rows = gridRows();
+        std::vector<std::vector<int>> matchGrid(2 * cols, std::vector<int>(2 * rows, 0));
+        CellValues next(cols, std::vector<SCellMatch>(rows));
+        if (k > 0) {
+            for (int c = 0; c < cols; ++c)
+                for (int r = 0; r < rows / 2; ++r)
+                    if (c / 2 < static_cast<int>(values.size()) && r < static_cast<int>(values[c / 2].size()) &&
+                        values[c / 2][r].Matched())
+                        next[c][2 * r] = values[c / 2][r];
+        }
+        int r = 0;
+        for (int y = 16; y < H - 16 && r < rows; y += netH, ++r) {
+            int c = 0;
+            for (int x = 16; x < W - 16 && c < cols; x += netW, ++c) {
+                const bool listed = c < static_cast<int>(cellGrid.size()) && r < static_cast<int>(cellGrid[c].size());
+                const bool wanted = !listed || cellGrid[c][r] == 1;
+                const bool inMask =
+                    x >= m_fourierLeft.cols || y >= m_fourierLeft.rows || m_fourierLeft.at<uint8_t>(y, x) != 0;
+                if (!wanted || !inMask)
+                    continue;
+                area = cv::Rect(x - 15, y - 15, 30, 30);
+                const int d = CorrelateRow(greyLeft, greyRight, cv::Point(x, y), false);
+                const bool accepted = std::abs(d) < range;
+                if (accepted) {
+                    m_matchedPoints.push_back({x, y, d});
+                    next[c][r] = {x, y, d};
+                }
+                for (int a = 2 * c - 1; a <= 2 * c + 1; ++a) {
+                    for (int b = 2 * r - 1; b <= 2 * r + 1; ++b) {
+                        const int ca = std::clamp(a, 0, 2 * cols - 1), cb = std::clamp(b, 0, 2 * rows - 1);
+                        matchGrid[ca][cb] = accepted ? (a == 2 * c && b == 2 * r ? 2 : 1) : 0;
+                    }
+                }
+            }
+        }
+        values = std::move(next);
+        Correlator::FileLog(Correlator::LogLevel::Debug) << "Time:\n" << NowMs() - cycleStart << "\n";
+        if (k < 2) {
+            netW = std::max(1, netW / 2);
+            netH = std::max(1, netH / 2);
+        }
+        cellGrid = std::move(matchGrid);
+    }
+    m_areas = TraceSharpAreas(values, netW, netH);
+    Publish(m_measured, m_matchedPoints);
+    Publish(m_border, m_areas.border);
+    return 0;
+}
+
+void CSharpnessFromDisparity::Publish(CPoints* list, const std::vector<SCellMatch>& points)
+{
+    list->Clear();
+    for (const SCellMatch& p : points)
+        list->AddFullPoint(p.x / m_workingScale, p.y / m_workingScale, -1.0f, -1.0f,
+                           static_cast<int32_t>(p.d / m_workingScale), -1.0f);
+}
+
+int CSharpnessFromDisparity::SaveCase()
+{
+    const std::string cases = Correlator::LogFolder("cases");
+    m_lastCaseFolder.clear();
+    if (cases.empty())
+        return -1;
+    char stamp[64] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof(stamp), "%Y-%m-%d, %H-%M-%S", &local);
+    // Cases saved within one second get their own folders: "-2", "-3", ...
+    std::string folder;
+    for (int n = 1; n < 1000 && folder.empty(); ++n) {
+        const std::string candidate = cases + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+        if (::mkdir(candidate.c_str(), 0755) == 0)
+            folder = candidate;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (folder.empty()) {
+        std::cerr << "Correlator: cannot create a case folder in " << cases << std::endl;
+        return -1;
+    }
+    m_lastCaseFolder = folder;
+    bool ok = true;
+    ok = WritePng(folder + "/canny.png", m_edges) && ok;
+    ok = WritePng(folder + "/edges.png", m_gradientLeft) && ok;
+    ok = WritePng(folder + "/sourceLeft.png", m_matchedLeft) && ok;
+    ok = WritePng(folder + "/sourceRight.png", m_matchedRight) && ok;
+    ok = WritePng(folder + "/imageLeft.png", m_left) && ok;
+    ok = WritePng(folder + "/imageRight.png", m_right) && ok;
+    ok = WritePng(folder + "/correspondances.png", m_markedLeft) && ok;
+    std::ofstream info(folder + "/info.txt", std::ios::trunc);
+    info << "mono method:" << m_monoName << "\n"
+         << "stereo method:" << m_stereoName << "\n";
+    info.close();
+    if (!info) {
+        std::cerr << "Correlator: cannot write " << folder << "/info.txt" << std::endl;
+        ok = false;
+    }
+    return ok ? 0 : -1;
+}
+
+ISharpnessMeasurePlug* NewSharpnessMeasurePlug()
+{
+    try {
+        return static_cast<ISharpnessMeasurePlug1*>(new CSharpnessFromDisparity());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace SharpnessMeasure

@@ -1,0 +1,208 @@
+// The key point matcher, its BRIEF descriptor and the block disparity vote,
+// on synthetic pairs with known shifts.
+#include "BriefExtractor.h"
+#include "DepthPair.h"
+#include "DisparityVote.h"
+#include "FileLog.h"
+#include "KeypointMatcher.h"
+#include "ScopedEnvironment.h"
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <iostream>
+
+using namespace Correlator;
+
+namespace {
+
+std::vector<cv::KeyPoint> At(const std::vector<cv::Point2f>& points)
+{
+    std::vector<cv::KeyPoint> keypoints;
+    for (const cv::Point2f& p : points)
+        keypoints.emplace_back(p, 1.0f);
+    return keypoints;
+}
+
+std::vector<cv::DMatch> OneToOne(size_t n)
+{
+    std::vector<cv::DMatch> matches;
+    for (size_t i = 0; i < n; ++i)
+        matches.emplace_back(static_cast<int>(i), static_cast<int>(i), 0.0f);
+    return matches;
+}
+
+// Fraction of matches within one pixel of the true disparity.
+double CorrectFraction(const std::vector<cv::DMatch>& matches, const std::vector<cv::KeyPoint>& left,
+                       const std::vector<cv::KeyPoint>& right, float truth)
+{
+    int correct = 0;
+    for (const cv::DMatch& m : matches) {
+        const cv::Point2f d = left[m.queryIdx].pt - right[m.trainIdx].pt;
+        correct += std::fabs(d.x - truth) <= 1.0f && std::fabs(d.y) <= 1.0f ? 1 : 0;
+    }
+    return matches.empty() ? 0.0 : static_cast<double>(correct) / matches.size();
+}
+
+}  // namespace
+
+TEST(DisparityVote, VotesOnNeighbourhoodsAndCountsAgreeingMatches)
+{
+    struct SCase {
+        std::vector<cv::Point2f> disparities;
+        float dx, dy;
+        int agreeing;
+    };
+    const SCase cases[] = {
+        {{{5.2f, 0.4f}, {5.9f, -0.3f}, {6.0f, 0.2f}, {-20.0f, 3.0f}}, 5.0f, 0.0f, 3},
+        {{{5.2f, 0.4f}, {5.9f, -0.3f}, {6.1f, 0.2f}, {-20.0f, 3.0f}}, 5.0f, 0.0f, 2},
+        // A histogram one bin high: the largest horizontal vote wins.
+        {{{1.0f, 2.0f}, {9.0f, 2.0f}, {10.0f, 2.0f}}, 9.0f, 2.0f, 2},
+        // Equal best votes: the first match's bin wins.
+        {{{-4.0f, 0.0f}, {4.0f, 0.0f}}, -4.0f, 0.0f, 1},
+        // Differences just short of a whole pixel belong to that pixel's bin,
+        // not to 0: truncation made the 0 bin two pixels wide, so -0.9 and
+        // 0.9 voted together for a disparity that neither has.
+        {{{-0.9f, 0.0f}, {0.9f, 0.0f}, {0.95f, 0.0f}, {-0.95f, 0.0f}, {1.1f, 0.0f}}, 1.0f, 0.0f, 3},
+    };
+    for (const SCase& c : cases) {
+        std::vector<cv::Point2f> leftPoints, rightPoints;
+        for (const cv::Point2f& d : c.disparities) {
+            leftPoints.emplace_back(100.0f, 100.0f);
+            rightPoints.push_back(cv::Point2f(100.0f, 100.0f) - d);
+        }
+        const auto left = At(leftPoints), right = At(rightPoints);
+        const auto matches = OneToOne(left.size());
+        float dx = -99.0f, dy = -99.0f;
+        ASSERT_EQ(0, DisparityFromMatches(matches, left, right, &dx, &dy));
+        EXPECT_EQ(c.dx, dx) << c.disparities[0];
+        EXPECT_EQ(c.dy, dy) << c.disparities[0];
+        EXPECT_EQ(c.agreeing, CountAgreeing(matches, left, right, dx, dy)) << c.disparities[0];
+    }
+    float dx = 0.0f;
+    EXPECT_EQ(-4, DisparityFromMatches({}, {}, {}, &dx, nullptr));
+}
+
+TEST(KeypointMatcher, BlockMatchingRecoversSubPixelShifts)
+{
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(200, 160));
+    CKeypointMatcher matcher(left.size(), cv::Size(0, 0));
+    for (float truth : {-2.6f, -1.6f, 1.6f, 2.6f, 7.0f}) {
+        const cv::Mat1b right = correlatortest::MakeRightImage(left, truth, {});
+        matcher.MatchAll(left, right);
+        ASSERT_GT(matcher.m_matches.size(), 20u);
+        float dx = 0.0f, dy = 0.0f;
+        DisparityFromMatches(matcher.m_matches, matcher.m_keypointsLeft, matcher.m_keypointsRight, &dx, &dy);
+        // Truncation toward zero gave 1 for 1.6 and -1 for -1.6.
+        EXPECT_LE(std::fabs(dx - truth), 0.5f) << truth;
+        EXPECT_EQ(0.0f, dy);
+    }
+}
+
+TEST(KeypointMatcher, BriefDescriptorsMatchByHammingDistance)
+{
+    // The right camera sees the scene a little softer and noisier.
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(320, 240));
+    cv::Mat1b right = correlatortest::MakeRightImage(left, 4.0f, {});
+    cv::GaussianBlur(right, right, cv::Size(), 0.8);
+    cv::Mat1s noise(right.size());
+    cv::RNG(3).fill(noise, cv::RNG::NORMAL, 0, 6);
+    cv::add(right, noise, right, cv::noArray(), CV_8U);
+    CKeypointMatcher matcher(left.size(), cv::Size(0, 0));
+    matcher.MatchAll(left, right);
+    const double hamming = CorrectFraction(matcher.m_matches, matcher.m_keypointsLeft, matcher.m_keypointsRight, 4.0f);
+
+    // The same key points matched with L2 over the descriptor bytes.
+    std::vector<cv::KeyPoint> keypointsLeft = matcher.m_keypointsLeft, keypointsRight = matcher.m_keypointsRight;
+    auto brief = CBriefExtractor::create();
+    cv::Mat a, b;
+    brief->compute(left, keypointsLeft, a);
+    brief->compute(right, keypointsRight, b);
+    EXPECT_EQ(CBriefExtractor::kBytes, a.cols);
+    a.convertTo(a, CV_32F);
+    b.convertTo(b, CV_32F);
+    std::vector<cv::DMatch> l2;
+    cv::BFMatcher(cv::NORM_L2).match(a, b, l2);
+    const double euclidean = CorrectFraction(l2, keypointsLeft, keypointsRight, 4.0f);
+    RecordProperty("correct_hamming", std::to_string(hamming));
+    RecordProperty("correct_l2", std::to_string(euclidean));
+    std::cout << "correct matches: hamming " << hamming << ", l2 " << euclidean << std::endl;
+    // Byte-wise L2 weighs a flip of a descriptor's high bit 128 times more
+    // than its low bit, although every bit is one comparison.
+    EXPECT_GT(hamming, 0.65);
+    EXPECT_GT(hamming, euclidean + 0.02);
+}
+
+TEST(KeypointMatcher, InterpolatesTheCentreInsideMatchedTriangles)
+{
+    CKeypointMatcher matcher(cv::Size(100, 100), cv::Size(0, 0));
+    matcher.area = cv::Rect(0, 0, 10, 10);
+    matcher.m_keypointsLeft = At({{0, 0}, {10, 0}, {0, 10}});
+    matcher.m_keypointsRight = At({{4, 0}, {14, 0}, {4, 10}});
+    cv::Point position;
+    ASSERT_TRUE(matcher.InterpolateCorrespondence(OneToOne(3), cv::Point(2, 2), &position));
+    EXPECT_EQ(cv::Point(6, 2), position);
+    // A centre on a vertex's row is outside the strict bounding test.
+    EXPECT_FALSE(matcher.InterpolateCorrespondence(OneToOne(3), cv::Point(2, 0), &position));
+
+    EXPECT_EQ(cv::Point(15, 6), CKeypointMatcher::WeightedResult({{10, 4, 0.5f}, {20, 8, 0.5f}}));
+    // Real weights are distances / 1000: the average must still be the
+    // candidates' position, not rounded products near 0.
+    EXPECT_EQ(cv::Point(106, 52), CKeypointMatcher::WeightedResult({{106, 52, 0.019f}, {106, 52, 0.021f}}));
+}
+
+TEST(KeypointMatcher, PointDisparityReportsFailureApartFromTheValue)
+{
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+    const cv::Mat1b right = correlatortest::MakeRightImage(left, -6.0f, {});
+    CKeypointMatcher matcher(left.size(), cv::Size(0, 0));
+    matcher.area = cv::Rect(280, 200, 80, 60);
+    SPyramid a, b;
+    a.levels[0] = &left;
+    b.levels[0] = &right;
+    // Positive for content moved right, as the window correlator.
+    const int32_t d = matcher.MeasurePointDisparity(a, b, false, cv::Point());
+    EXPECT_EQ(CKeypointMatcher::Found, matcher.status);
+    EXPECT_TRUE(matcher.LastPointValid());
+    EXPECT_NEAR(6, d, 1);
+
+    // Nothing to match: no disparity, rather than minus half the window.
+    const cv::Mat1b flat(480, 640, uchar(90));
+    b.levels[0] = &flat;
+    a.levels[0] = &flat;
+    EXPECT_EQ(0, matcher.MeasurePointDisparity(a, b, false, cv::Point()));
+    EXPECT_EQ(CKeypointMatcher::NoNearMatch, matcher.status);
+    EXPECT_FALSE(matcher.LastPointValid());
+}
+
+TEST(KeypointMatcher, DominantShiftDropsOutliers)
+{
+    std::vector<float> values{5, 6, 7, 40};
+    float mean = 0.0f;
+    EXPECT_EQ(1, DominantValue(values, &mean));
+    EXPECT_FLOAT_EQ(6.0f, mean);
+    EXPECT_TRUE(values.empty());
+}
+
+TEST(KeypointMatcher, LogLinesGoIntoTheLogFolderWhichIsCreated)
+{
+    qvltest::ScratchFolder scratch("log");
+    const std::string folder = (scratch / "deeper" / "log").string();
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", folder);
+    const cv::Mat1b image = correlatortest::MakeTexture(cv::Size(160, 120));
+    CKeypointMatcher matcher(image.size(), cv::Size(0, 0));
+    matcher.MatchAll(image, image);
+    std::ifstream info(folder + "/log_info.log");
+    std::stringstream text;
+    text << info.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("m_keypointsLeft number: ")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("detection time: "));
+    std::ifstream debug(folder + "/log_debug.log");
+    EXPECT_TRUE(debug.good());
+}

@@ -1,0 +1,211 @@
+// Window cutting, the row correlator, the block cost and the four-window
+// disparity, on synthetic pairs with known shifts.
+#include "DepthPair.h"
+#include "ScopedEnvironment.h"
+#include "MultiWindowDisparity.h"
+#include "WindowCorrelator.h"
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <climits>
+#include <filesystem>
+
+using namespace Correlator;
+
+namespace {
+
+// Records where it was asked to measure; every point gives its x / 100.
+class CProbeMatcher : public CMatcher {
+public:
+    CProbeMatcher() : CMatcher(cv::Size(640, 480), cv::Size(320, 240)) {}
+    int32_t MeasurePointDisparity(const SPyramid&, const SPyramid&, bool, const cv::Point& point) override
+    {
+        points.push_back(point);
+        lastPointValid = point.y < 100 || !failBelow;
+        return point.x / 100;
+    }
+    void PrepareLevel(const SPyramid&, const SPyramid&) override {}
+    std::vector<cv::Point> points;
+    bool failBelow = false;
+};
+
+struct SPyramidOwner {
+    explicit SPyramidOwner(const cv::Mat& image)
+    {
+        levels[0] = image;
+        for (int i = 1; i < 4; ++i)
+            cv::pyrDown(levels[i - 1], levels[i]);
+        for (int i = 0; i < 4; ++i)
+            pyramid.levels[i] = &levels[i];
+    }
+    cv::Mat levels[4];
+    SPyramid pyramid;
+};
+
+}  // namespace
+
+TEST(WindowMatcher, WindowParametersAndRectangles)
+{
+    const SWindowParam p(cv::Size(640, 480));
+    EXPECT_EQ(64, p.width);
+    EXPECT_EQ(48, p.height);
+    EXPECT_EQ(40, p.margin);
+
+    CProbeMatcher m;
+    m.useArea = true;
+    m.useWindowParams = true;
+    EXPECT_EQ(cv::Rect(0, 0, 42, 34), m.TemplateRect(cv::Size(640, 480), cv::Point(10, 10), false));
+
+    // Area mode: the search rectangle spans twice the area's width each side.
+    m.useArea = false;
+    m.area = cv::Rect(100, 50, 40, 20);
+    EXPECT_EQ(cv::Rect(40, 50, 160, 20), m.SearchRect(cv::Size(400, 300), cv::Point(), false));
+    EXPECT_EQ(80, m.searchMargin);
+    EXPECT_FALSE(m.leftClipped);
+    EXPECT_FALSE(m.rightClipped);
+    m.area.x = 10;
+    EXPECT_EQ(0, m.SearchRect(cv::Size(400, 300), cv::Point(), false).x);
+    EXPECT_TRUE(m.leftClipped);
+
+    // One level pixel of uncertainty: shifted 5 and 2 wider at scale 0.5.
+    m.scale = 0.5f;
+    const cv::Rect c = m.CandidateRect(cv::Point(200, 100), 3);
+    EXPECT_EQ(200 - 20 + 5, c.x);
+    EXPECT_EQ(42, c.width);
+}
+
+TEST(WindowMatcher, AreaAverageSamplesTheGridAndLeavesOutFailedPoints)
+{
+    CProbeMatcher m;
+    m.useArea = true;
+    m.area = cv::Rect(0, 0, 250, 150);
+    SPyramid empty;
+    EXPECT_EQ((0 + 1 + 2) / 3, m.MeasureAreaDisparity(empty, empty, false));
+    EXPECT_EQ(6u, m.points.size());
+
+    // Points without a disparity must not pull the mean towards 0: (1 + 2) / 2
+    // over the first row only... here failures are the y = 100 row, so the
+    // mean stays that of the valid points.
+    m.points.clear();
+    m.area = cv::Rect(100, 0, 200, 150);
+    m.failBelow = true;
+    EXPECT_EQ(1, m.MeasureAreaDisparity(empty, empty, false));
+    EXPECT_TRUE(m.LastPointValid());
+
+    for (int i = 0; i < 101; ++i)
+        m.MeasureDisparity(empty, empty, false, cv::Point(i, 0));
+    EXPECT_EQ(100u, m.history.size());
+}
+
+TEST(BlockCost, SumsChannelDifferencesWithoutOverflow)
+{
+    const cv::Mat a(1, 1, CV_8UC3, cv::Scalar(10, 20, 30));
+    const cv::Mat b(1, 1, CV_8UC3, cv::Scalar(13, 18, 30));
+    EXPECT_EQ(5, BlockCost(a, b, false));
+    EXPECT_EQ(25, BlockCost(a, b, true));
+    EXPECT_EQ(INT32_MAX, BlockCost(a, cv::Mat(2, 1, CV_8UC3), false));
+    EXPECT_EQ(0, BlockCost(cv::Mat(0, 0, CV_8UC1), cv::Mat(0, 0, CV_8UC1), true));
+
+    // A 64x64 colour window that differs everywhere by 255 per channel sums
+    // 4096 * 765^2, far beyond 32 bits: a plain int sum wraps negative and
+    // would rank the worst candidate best.
+    const cv::Mat black(64, 64, CV_8UC3, cv::Scalar::all(0));
+    const cv::Mat white(64, 64, CV_8UC3, cv::Scalar::all(255));
+    const cv::Mat grey(64, 64, CV_8UC3, cv::Scalar::all(100));
+    const int32_t worst = BlockCost(black, white, true);
+    EXPECT_GT(worst, 0);
+    EXPECT_GT(worst, BlockCost(black, grey, true));
+}
+
+TEST(WindowCorrelator, RowCorrelationFindsKnownShifts)
+{
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+    CCorrelator c(left.size(), cv::Size(320, 240));
+    c.useArea = true;
+    c.useWindowParams = true;
+    const cv::Point centre(320, 240);
+    EXPECT_EQ(0, c.CorrelateRow(left, left, centre, false));
+
+    // Content moved 5 pixels right gives +5 (this function's convention).
+    const cv::Mat1b right = correlatortest::MakeRightImage(left, -5.0f, {});
+    EXPECT_EQ(5, c.CorrelateRow(left, right, centre, false));
+
+    // Near the border the search window is cut; the shift is still +5.
+    EXPECT_EQ(5, c.CorrelateRow(left, right, cv::Point(40, 240), false));
+    c.useArea = false;
+    c.area = cv::Rect(10, 200, 30, 30);
+    EXPECT_EQ(5, c.CorrelateRow(left, right, cv::Point(), false));
+    EXPECT_TRUE(c.leftClipped);
+    c.useArea = true;
+
+    // On the half-resolution level the shift is found as 2 or 3 and scaled.
+    SPyramidOwner a(left), b(right);
+    c.scale = 0.5f;
+    const int32_t level = c.MeasurePointDisparity(a.pyramid, b.pyramid, false, centre);
+    EXPECT_TRUE(level == 4 || level == 6) << level;
+
+    // A point whose window fits nowhere has no disparity.
+    EXPECT_EQ(0, c.MeasurePointDisparity(a.pyramid, b.pyramid, false, cv::Point(2, 2)));
+    EXPECT_FALSE(c.LastPointValid());
+
+    // Narrower search than template: nothing tested.
+    EXPECT_EQ(0, c.CorrelateRow(left, left(cv::Rect(0, 0, 10, 480)), centre, false));
+}
+
+TEST(WindowCorrelator, InspectionWindowsGoIntoTheLogFolder)
+{
+    qvltest::ScratchFolder scratch("windows");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+    const cv::Mat1b right = correlatortest::MakeRightImage(left, -4.0f, {});
+    SPyramidOwner a(left), b(right);
+    CCorrelator c(left.size(), cv::Size(320, 240));
+    c.useArea = true;
+    c.area = cv::Rect(300, 220, 40, 40);
+    EXPECT_EQ(4, c.MeasureDisparity(a.pyramid, b.pyramid, false, cv::Point(320, 240)));
+    for (const char* name : {"windowW.png", "windowS.png", "windowM.png"}) {
+        EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    }
+}
+
+TEST(WindowCorrelator, EdgeImageOfUniformImageIsZero)
+{
+    const cv::Mat edges = ComputeEdgeImage(cv::Mat(50, 50, CV_8UC1, cv::Scalar(90)));
+    EXPECT_EQ(0, cv::countNonZero(edges));
+    const cv::Mat textured = ComputeEdgeImage(correlatortest::MakeTexture(cv::Size(80, 60)));
+    double maxValue = 0.0;
+    cv::minMaxLoc(textured, nullptr, &maxValue);
+    EXPECT_EQ(255.0, maxValue);
+}
+
+TEST(MultiWindowDisparity, FindsShiftsAndRefusesBorderPoints)
+{
+    const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
+    int d = 99;
+    MultiWindowDisparity(left, correlatortest::MakeRightImage(left, -7.0f, {}), 200, 200, &d);
+    EXPECT_EQ(7, d);
+    MultiWindowDisparity(left, left, 200, 200, &d);
+    EXPECT_EQ(0, d);
+    d = 99;
+    MultiWindowDisparity(left, left, 60, 100, &d);
+    EXPECT_EQ(0, d);
+    const cv::Mat1b flat(480, 640, uchar(80));
+    MultiWindowDisparity(flat, flat, 200, 200, &d);
+    EXPECT_EQ(-30, d);
+
+    // At a depth edge the windows on the far side of the edge keep the
+    // point's own disparity: a region moved by 9 next to a background of 2.
+    const cv::Mat1b right = correlatortest::MakeRightImage(left, -2.0f, {{cv::Rect(300, 0, 340, 480), -9.0f}});
+    MultiWindowDisparity(left, right, 330, 200, &d);
+    EXPECT_EQ(9, d);
+
+    const int n = SelectWindowSize(left, cv::Point(200, 200), SOrientation{false, false});
+    EXPECT_GE(n, 21);
+    EXPECT_LE(n, 30);
+    EXPECT_EQ(30, SelectWindowSize(flat, cv::Point(200, 200), SOrientation{true, true}));
+}

@@ -1,0 +1,358 @@
+// The sharpness measure: Fourier block grades, the grid regions and area
+// contours, the edge path and saved cases, on synthetic pairs with blurred
+// parts and known shifts.
+#include "DepthPair.h"
+#include "FourierSharpness.h"
+#include "GridRegions.h"
+#include "SharpAreas.h"
+#include "SharpnessFromDisparity.h"
+
+#include "ScopedEnvironment.h"
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace SharpnessMeasure;
+
+namespace {
+
+// Texture whose right half (from column `from`) is out of focus.
+cv::Mat3b HalfBlurred(const cv::Size& size, int from, uint64_t seed = 9, double sigma = 3.0)
+{
+    cv::Mat1b grey = correlatortest::MakeTexture(size, seed);
+    cv::Mat1b blurred;
+    cv::GaussianBlur(grey, blurred, cv::Size(), sigma);
+    blurred.colRange(from, size.width).copyTo(grey.colRange(from, size.width));
+    cv::Mat3b rgb;
+    cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
+    return rgb;
+}
+
+cv::Mat3b Rgb(const cv::Mat1b& grey)
+{
+    cv::Mat3b rgb;
+    cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
+    return rgb;
+}
+
+struct SMeasure {
+    SMeasure() : plug(static_cast<ISharpnessMeasurePlug1*>(NewSharpnessMeasurePlug()))
+    {
+        plug->AddRef();
+        plug->SetNetSize(200, 200);
+        plug->SetDisparityRange(80);
+        plug->SetFourierThreshold(0.3f);
+    }
+    ~SMeasure() { plug->Release(); }
+    void Images(const cv::Mat& left, const cv::Mat& right)
+    {
+        plug->SetImages(left.data, left.channels(), left.cols, left.rows, left.step, left.type(), right.data,
+                        right.channels(), right.cols, right.rows, right.step, right.type());
+    }
+    std::vector<cv::Vec3f> Points(bool border = false)
+    {
+        IPoints* list = nullptr;
+        border ? plug->GetBorderPoints(&list) : plug->GetMeasuredPoints(&list);
+        std::vector<cv::Vec3f> points;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            IPoint* p = nullptr;
+            list->GetPoint(i, &p);
+            points.emplace_back(p->GetX(), p->GetY(), static_cast<float>(p->GetDisparity()));
+            p->Release();
+        }
+        list->Release();
+        return points;
+    }
+    ISharpnessMeasurePlug1* plug;
+};
+
+}  // namespace
+
+TEST(FourierSharpness, BlurredBlocksAreFoundUnsharp)
+{
+    CFourierSharpness fourier;
+    bool sharp = true;
+    EXPECT_EQ(-1, fourier.IsBlockSharp(0, 0, &sharp));
+    EXPECT_EQ(10, fourier.GetBlockRowCount());
+
+    // The left image is sharp in its first six block columns, the right one
+    // in its first three.
+    fourier.SetThreshold(0.3f);
+    fourier.MeasureBlocks(HalfBlurred(cv::Size(640, 480), 384), HalfBlurred(cv::Size(640, 480), 192));
+    for (int c = 0; c < 10; ++c) {
+        for (int r = 0; r < 10; ++r) {
+            ASSERT_EQ(0, fourier.IsBlockSharp(c, r, &sharp));
+            EXPECT_EQ(c < 6, sharp) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(-1, fourier.IsBlockSharp(10, 0, &sharp));
+    EXPECT_EQ(-1, fourier.IsBlockSharp(0, -1, &sharp));
+
+    // Both tables share one scale: right blocks are graded as left ones.
+    float largest = 0.0f;
+    const auto left = fourier.LeftValues(), right = fourier.RightValues();
+    for (int c = 0; c < 10; ++c) {
+        for (int r = 0; r < 10; ++r) {
+            largest = std::max({largest, left[c][r], right[c][r]});
+            EXPECT_EQ(c<3, right[c][r]> 0.3f) << c << "," << r;
+        }
+    }
+    EXPECT_FLOAT_EQ(1.0f, largest);
+
+    // A uniform pair has no strong coefficient anywhere.
+    const cv::Mat3b flat(480, 640, cv::Vec3b(90, 90, 90));
+    const auto marked = fourier.MeasureBlocks(flat, flat);
+    ASSERT_EQ(0, fourier.IsBlockSharp(4, 4, &sharp));
+    EXPECT_FALSE(sharp);
+    EXPECT_EQ(0, cv::countNonZero(marked.first(cv::Rect(0, 0, 640, 480))));
+}
+
+TEST(GridRegions, LabelsRegionsAndLinksTheirFirstBorderNeighbour)
+{
+    struct SCase {
+        CellGrid grid;  // [outer][inner]
+        std::vector<std::vector<int>> links;
+    };
+    const SCase cases[] = {
+        {{{0, 2}, {2, 0}}, {}},
+        // Diagonal neighbours are two regions; each first cell finds a 2.
+        {{{2, 2, 0}, {2, 1, 2}, {0, 2, 1}}, {{0, 1, 1, 0}, {1, 2, 1, 0}}},
+        // An L whose arms start with different labels ends as one region.
+        {{{2, 2, 2, 2}, {2, 0, 0, 1}, {2, 1, 1, 1}}, {{2, 0, 0, 1}}},
+        // Both earlier neighbours are 2: the outer one is taken.
+        {{{0, 2}, {2, 1}}, {{0, 1, 1, 0}}},
+        // A region at the origin has nothing before it.
+        {{{1, 2}, {2, 2}}, {}},
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::vector<int>> links;
+        for (const SGridLink& l : LabelGridRegions(c.grid))
+            links.push_back({l.outer, l.inner, l.outerStep, l.innerStep});
+        EXPECT_EQ(c.links, links);
+    }
+    EXPECT_TRUE(LabelGridRegions({}).empty());
+}
+
+TEST(SharpAreas, BorderCellsAndTheTraceAroundABlock)
+{
+    // A 3x3 block of matched cells in a 5x5 grid, 10 pixels apart.
+    CellValues cells(5, std::vector<SCellMatch>(5));
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 3; ++r)
+            cells[c][r] = {10 + 10 * c, 10 + 10 * r, c};
+    const SSharpAreas areas = TraceSharpAreas(cells, 10, 10);
+    EXPECT_EQ(8u, areas.border.size());
+    ASSERT_EQ(4u, areas.segments.size());
+    ASSERT_EQ(4u, areas.disparities.size());
+    // Left-middle, top-middle, right-middle, bottom-middle and back.
+    EXPECT_EQ(cv::Vec2i(1, 2), areas.disparities[0]);
+    EXPECT_EQ(cv::Vec2i(2, 3), areas.disparities[1]);
+    EXPECT_EQ(cv::Vec2i(20, 30), cv::Vec2i(areas.segments[0][0], areas.segments[0][1]));
+    EXPECT_EQ(cv::Vec2i(20, 30), cv::Vec2i(areas.segments[3][2], areas.segments[3][3]));
+
+    CellValues single(5, std::vector<SCellMatch>(5));
+    single[2][2] = {30, 30, 1};
+    const SSharpAreas lone = TraceSharpAreas(single, 10, 10);
+    EXPECT_EQ(1u, lone.border.size());
+    EXPECT_TRUE(lone.segments.empty());
+}
+
+TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
+{
+    // Sharp left part, content moved 12 source pixels right in the right
+    // image: points lie over the sharp part, in source pixels, with the
+    // source disparity (positive for content moved right).
+    const cv::Mat3b left = HalfBlurred(cv::Size(1280, 960), 640, 4, 6.0);
+    cv::Mat3b right;
+    cv::warpAffine(left, right, cv::Matx23d(1, 0, 12, 0, 1, 0), left.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
+    SMeasure m;
+    m.plug->SetMonoMethod("FOURIER_BLOCK_BASED");
+    m.Images(left, right);
+    ASSERT_EQ(0, m.plug->Measure());
+    const auto points = m.Points();
+    ASSERT_GT(points.size(), 20u);
+    int onTarget = 0;
+    for (const cv::Vec3f& p : points) {
+        EXPECT_LT(p[0], 700.0f);
+        EXPECT_LT(p[1], 960.0f);
+        onTarget += std::abs(p[2] - 12.0f) <= 2.0f ? 1 : 0;
+    }
+    EXPECT_GT(onTarget, static_cast<int>(points.size() * 9 / 10));
+    EXPECT_EQ(80, m.plug->GetDisparityRange());
+    bool sharp = false;
+    EXPECT_EQ(0, m.plug->IsPointSharp(100, 480, &sharp, true));
+    EXPECT_TRUE(sharp);
+    EXPECT_EQ(0, m.plug->IsPointSharp(1200, 480, &sharp, true));
+    EXPECT_FALSE(sharp);
+    EXPECT_FALSE(m.Points(true).empty());
+    int count = 0;
+    float* segments = nullptr;
+    float* disparities = nullptr;
+    m.plug->GetAreaContours(&segments, &count, &disparities);
+    EXPECT_GT(count, 0);
+}
+
+TEST(SharpnessMeasure, TwoObjectsMeasureAtOnceAsAlone)
+{
+    const cv::Mat3b a = HalfBlurred(cv::Size(960, 720), 480, 5);
+    const cv::Mat3b b = HalfBlurred(cv::Size(960, 720), 200, 6);
+    auto alone = [](const cv::Mat3b& image) {
+        SMeasure m;
+        m.Images(image, image);
+        m.plug->Measure();
+        return m.Points();
+    };
+    const auto expectedA = alone(a), expectedB = alone(b);
+    std::vector<cv::Vec3f> gotA, gotB;
+    std::thread first([&] { gotA = alone(a); });
+    std::thread second([&] { gotB = alone(b); });
+    first.join();
+    second.join();
+    EXPECT_EQ(expectedA, gotA);
+    EXPECT_EQ(expectedB, gotB);
+    EXPECT_NE(expectedA.size(), expectedB.size());
+}
+
+TEST(SharpnessMeasure, EdgePathCrossesEdgesOfEveryOrientation)
+{
+    // Two blurred straight edges at +45 and -45 degrees: the walk must cross
+    // both, giving the same narrow width (the unsigned direction walked along
+    // the -45 degree edge).
+    const int size = 240;
+    std::vector<float> widths;
+    for (int orientation : {1, -1}) {
+        cv::Mat1b grey(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                grey(y, x) = (orientation > 0 ? x + y : x - y + size) > size ? 200 : 40;
+        cv::GaussianBlur(grey, grey, cv::Size(), 1.0);
+        SMeasure m;
+        m.plug->SetMonoMethod("EDGE_BASED");
+        m.plug->SetNetStep(1);
+        m.plug->UseSourcePatches();
+        m.plug->SetStereoMethod("SUPPORT_WEIGHT_APPROACH");
+        const cv::Mat3b rgb = Rgb(grey);
+        m.Images(rgb, rgb);
+        ASSERT_EQ(0, m.plug->Measure());
+        IPoints* list = m.plug->GetMeasuredPoints(nullptr);
+        ASSERT_GT(list->GetCount(), 50);
+        float total = 0.0f;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            IPoint* p = nullptr;
+            list->GetPoint(i, &p);
+            total += p->GetValueA();
+            EXPECT_EQ(0, p->GetDisparity());
+            EXPECT_EQ(1.0f, p->GetSharpness());
+            p->Release();
+        }
+        widths.push_back(total / static_cast<float>(list->GetCount()));
+        list->Release();
+    }
+    EXPECT_LT(widths[0], 12.0f);
+    EXPECT_NEAR(widths[0], widths[1], 1.0f);
+}
+
+TEST(SharpnessMeasure, EdgePathMeasuresDisparityAndBlur)
+{
+    const cv::Mat1b grey = correlatortest::MakeTexture(cv::Size(480, 360), 8);
+    cv::Mat1b soft;
+    cv::GaussianBlur(grey, soft, cv::Size(), 2.5);
+    SMeasure m;
+    m.plug->SetMonoMethod("EDGE_BASED");
+    m.plug->SetStereoMethod("SIMPLE_CORRELATION");
+    m.plug->UseSourcePatches();
+    m.plug->SetNetStep(7);
+    float width[2] = {0, 0};
+    int k = 0;
+    for (const cv::Mat1b& image : {grey, soft}) {
+        m.Images(Rgb(image), Rgb(correlatortest::MakeRightImage(image, -6.0f, {})));
+        ASSERT_EQ(0, m.plug->Measure());
+        IPoints* list = m.plug->GetMeasuredPoints(nullptr);
+        ASSERT_GT(list->GetCount(), 20);
+        int onTarget = 0;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            IPoint* p = nullptr;
+            list->GetPoint(i, &p);
+            width[k] += p->GetValueA() / list->GetCount();
+            onTarget += std::abs(p->GetDisparity() - 6) <= 1 ? 1 : 0;
+            p->Release();
+        }
+        EXPECT_GT(onTarget, list->GetCount() * 8 / 10);
+        list->Release();
+        ++k;
+    }
+    // The blurred frame has wider edges.
+    EXPECT_GT(width[1], width[0] * 1.3f);
+}
+
+TEST(SharpnessMeasure, MethodsPointListsAndContourArrays)
+{
+    SMeasure m;
+    EXPECT_TRUE(m.Points().empty());
+    EXPECT_TRUE(m.Points(true).empty());
+    IPoints* a = m.plug->GetMeasuredPoints(nullptr);
+    IPoints* b = m.plug->GetMeasuredPoints(nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(3, a->GetRefCount());
+    a->Release();
+    b->Release();
+    EXPECT_EQ(-7, m.plug->Measure());
+    m.plug->SetMonoMethod("edge_based");
+    const cv::Mat3b flat(100, 100, cv::Vec3b(50, 50, 50));
+    m.Images(flat, flat);
+    EXPECT_EQ(0, m.plug->Measure());
+    EXPECT_EQ(-11, m.plug->ReservedMeasure());
+    void* out = nullptr;
+    EXPECT_EQ(-3, m.plug->QueryInterface("com.velquor.general.qvl.samples.IPoints/1.0", &out));
+    float* first = nullptr;
+    float* second = nullptr;
+    int count = -1;
+    m.plug->GetAreaContours(&first, &count, nullptr);
+    m.plug->GetAreaContours(&second, &count, nullptr);
+    EXPECT_EQ(0, count);
+}
+
+TEST(SharpnessMeasure, CasesGetTheirOwnFoldersInTheLogFolder)
+{
+    qvltest::ScratchFolder scratch("cases");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    SMeasure m;
+    m.plug->SetMonoMethod("EDGE_BASED");
+    m.plug->SetStereoMethod("NOT_A_METHOD");
+    const cv::Mat3b image = Rgb(correlatortest::MakeTexture(cv::Size(200, 150)));
+    m.Images(image, image);
+    ASSERT_EQ(0, m.plug->Measure());
+    auto* object = static_cast<CSharpnessFromDisparity*>(m.plug);
+    ASSERT_EQ(0, m.plug->SaveCase());
+    const std::string first = object->LastCaseFolder();
+    ASSERT_EQ(0, m.plug->SaveCase());
+    const std::string second = object->LastCaseFolder();
+    EXPECT_NE(first, second);
+    for (const std::string& folder : {first, second}) {
+        EXPECT_EQ(scratch.String() + "/cases", std::filesystem::path(folder).parent_path().string());
+        for (const char* name : {"canny.png", "edges.png", "sourceLeft.png", "sourceRight.png", "imageLeft.png",
+                                 "imageRight.png", "correspondances.png"})
+            EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << folder << "/" << name;
+        std::ifstream info(folder + "/info.txt");
+        std::string mono, stereo;
+        std::getline(info, mono);
+        std::getline(info, stereo);
+        EXPECT_EQ("mono method:EDGE_BASED", mono);
+        EXPECT_EQ("stereo method:NOT_A_METHOD", stereo);
+    }
+
+    // No folder can be made where a file stands: reported, not success.
+    std::ofstream(scratch / "blocked") << "x";
+    correlatortest::CScopedEnvironment blocked("QVL_LOG_DIR", (scratch / "blocked").string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, m.plug->SaveCase());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot"));
+}
