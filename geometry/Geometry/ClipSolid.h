@@ -1,0 +1,32 @@
+// ClipSolid: a closed convex solid as a face list, cut by planes one after another;
+// each cut keeps the part on the negative side of its plane and closes the section
+// with a face that carries the cut's tag.
+#pragma once
+
+#include "Vector.h"
+
+#include <vector>
+
+struct ClipSolidFace {
+    static constexpr int kUnsetTag = -123456789;
+
+    double plane[4];  // a x + b y + c z + d = 0, (a, b, c) outward
+    std::vector<int> corners;  // counter-clockwise seen from outside, not closed
+    int tag = kUnsetTag;
+};
+
+class ClipSolid {
+public:
+    // The cube [-h, h] on every axis.
+    void MakeCube(double halfSize);
+    // Cuts by each plane in turn, every section face tagged with tag; a plane with a
+    // zero normal is ignored, and one that removes everything leaves an empty solid.
+    // out may be this solid.
+    bool ClipByPlanes(int count, const double (*planes)[4], int tag, ClipSolid& out) const;
+
+    std::vector<VECTOR> vertices;
+    std::vector<ClipSolidFace> faces;
+
+private:
+    void Cut(const double plane[4], int tag);
+};
