@@ -9,7 +9,7 @@
 #include <vector>
 
 struct RefractedContour {
-    VECTOR refractedDirection;  // unit
+    VECTOR refractedDirection;      // unit
     std::vector<VECTOR> projected;  // the contour moved along the view onto the plane
     std::vector<VECTOR> refracted;  // the contour's true positions behind the plane
     VECTOR projectedCenter;

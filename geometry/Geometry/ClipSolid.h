@@ -10,7 +10,7 @@
 struct ClipSolidFace {
     static constexpr int kUnsetTag = -123456789;
 
-    double plane[4];  // a x + b y + c z + d = 0, (a, b, c) outward
+    double plane[4];           // a x + b y + c z + d = 0, (a, b, c) outward
     std::vector<int> corners;  // counter-clockwise seen from outside, not closed
     int tag = kUnsetTag;
 };

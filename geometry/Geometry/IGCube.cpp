@@ -10,7 +10,7 @@
 namespace {
 
 const char kUnit[] = "IGCube.cpp";
-const double kNear = 0.2617993877991492;  // 15 degrees
+const double kNear = 0.2617993877991492;   // 15 degrees
 const double kApart = 0.7853981633974475;  // 45 degrees
 
 bool Fail(int line)
@@ -190,7 +190,7 @@ void IGCube::OrderAxes()
     const VECTOR z(0, 0, 1);
     double theta[3];
     for (int k = 0; k < 3; ++k)
-        theta[k] = LineAngle(m_axis[k], z) ;
+        theta[k] = LineAngle(m_axis[k], z);
     if (theta[0] < theta[1] && theta[0] < theta[2]) {
         std::swap(m_axis[0], m_axis[2]);
         std::swap(m_size.x, m_size.z);

@@ -26,8 +26,7 @@ public:
     bool IsEmpty() const { return !m_root; }
     // The crossings of the line with the triangles, as points in model coordinates
     // and triangle indices; false without a tree or for a direction shorter than 1e-5.
-    bool Query(const VECTOR& origin, const VECTOR& direction, std::vector<VECTOR>& points,
-               std::vector<int>& triangles);
+    bool Query(const VECTOR& origin, const VECTOR& direction, std::vector<VECTOR>& points, std::vector<int>& triangles);
     std::unique_ptr<TriangleKDTree> Clone() const;
 
     // Splitting stops at this many triangles or this depth.
@@ -37,7 +36,7 @@ public:
 private:
     struct Node {
         int axis = 0;
-        double offset = 0;  // the plane lies at -offset on the axis
+        double offset = 0;             // the plane lies at -offset on the axis
         std::unique_ptr<Node> childA;  // the side beyond the plane
         std::unique_ptr<Node> childB;
         std::vector<int> own;

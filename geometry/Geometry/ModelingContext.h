@@ -26,4 +26,3 @@ public:
     // fitted.
     virtual const OrientedBoundingBox* GetIGCube() = 0;
 };
-

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct RefractionStep {
-    VECTOR direction;  // arriving at the facet
+    VECTOR direction;            // arriving at the facet
     std::vector<VECTOR> points;  // the contour on the facet
-    PLANE facetPlane;  // as the layer's polyhedron stores it
+    PLANE facetPlane;            // as the layer's polyhedron stores it
     int facetIndex;
 };
 

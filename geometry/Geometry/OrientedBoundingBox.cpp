@@ -21,10 +21,7 @@ bool OrientedBoundingBox::IsValid() const
     return axis1.abs() > 1e-10 && axis2.abs() > 1e-10 && axis3.abs() > 1e-10 && size.abs() > 1e-10;
 }
 
-void OrientedBoundingBox::Reset()
-{
-    centre = size = axis1 = axis2 = axis3 = VECTOR(0, 0, 0);
-}
+void OrientedBoundingBox::Reset() { centre = size = axis1 = axis2 = axis3 = VECTOR(0, 0, 0); }
 
 bool OrientedBoundingBox::Set(const VECTOR& c, const VECTOR& a1, const VECTOR& a2, const VECTOR& a3, const VECTOR& s)
 {

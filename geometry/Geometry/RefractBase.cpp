@@ -221,18 +221,15 @@ bool CRefractBase::RefractOutward()
     std::vector<RefractionStep> steps;
     for (int k = 0; k < n; ++k) {
         const Crossing& c = crossings[n - 1 - k];
-        steps.push_back({-c.refractedDirection, c.projected, m_context->GetPolyhedron(k)->GetFacePlane(c.facet),
-                         c.facet});
+        steps.push_back(
+            {-c.refractedDirection, c.projected, m_context->GetPolyhedron(k)->GetFacePlane(c.facet), c.facet});
     }
     m_result.Assign(-startDirection, steps, startContour);
     m_status = kCrossed;
     return true;
 }
 
-bool CRefract3DCont::IsReady() const
-{
-    return m_context != nullptr && !m_contour.empty() && m_direction.abs() > 1e-10;
-}
+bool CRefract3DCont::IsReady() const { return m_context != nullptr && !m_contour.empty() && m_direction.abs() > 1e-10; }
 
 bool CRefract3DCont::GetStart(std::vector<VECTOR>& contour, VECTOR& direction) const
 {

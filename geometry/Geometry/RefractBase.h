@@ -16,9 +16,9 @@
 class CRefractBase {
 public:
     enum Status {
-        kNotRun = 0,  // or the last pass failed
-        kCrossed = 1,  // every layer crossed
-        kMissed = 2,  // the ray of some layer met no facet
+        kNotRun = 0,     // or the last pass failed
+        kCrossed = 1,    // every layer crossed
+        kMissed = 2,     // the ray of some layer met no facet
         kReflected = 4,  // the outward pass met total internal reflection
     };
 

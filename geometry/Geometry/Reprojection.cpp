@@ -65,8 +65,8 @@ bool CReprojection::IsFacetFacingView(int face, const VECTOR& view) const
     return !(SafeAcos(-x) > 1.0471975511965967);
 }
 
-bool CReprojection::ReprojectThroughFacet(int face, const VECTOR& view, const POLYHEDRON& object,
-                                          IPhotoCamera* photo, FacetReprojection& out)
+bool CReprojection::ReprojectThroughFacet(int face, const VECTOR& view, const POLYHEDRON& object, IPhotoCamera* photo,
+                                          FacetReprojection& out)
 {
     // Patches that do not match the body are a caller's fault that must not read
     // past the list.

@@ -15,7 +15,7 @@ class IPhotoCamera;
 struct FacetReprojection {
     int facet = 0;
     std::vector<std::vector<VECTOR>> outlines3d;  // on the facet's plane
-    std::vector<CContour2d> imageOutlines;  // the same pieces in the photo
+    std::vector<CContour2d> imageOutlines;        // the same pieces in the photo
     VECTOR refractedDirection{0, 0, 0};
     VECTOR viewDirection{0, 0, 0};
 };

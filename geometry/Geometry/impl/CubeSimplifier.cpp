@@ -18,7 +18,8 @@ bool Fits(const POLYHEDRON& cube, const POLYHEDRON& out, const Geometry::Polyhed
         (cube.faceCount > 0 && out.faces == nullptr))
         return false;
     for (int f = 0; f < cube.faceCount; ++f)
-        if (cube.LoopLength(f) > capacity.loopEntries || (cube.faces[f].loop != nullptr && out.faces[f].loop == nullptr))
+        if (cube.LoopLength(f) > capacity.loopEntries ||
+            (cube.faces[f].loop != nullptr && out.faces[f].loop == nullptr))
             return false;
     return true;
 }

@@ -196,8 +196,7 @@ bool CDuplicateCracksDetectorImpl::BuildTargetPrisms()
             continue;
         CContour2d flat;
         VECTOR origin, u, v, normal;
-        const double radius =
-            Contour3d(placed).FitPlanarContour(flat, origin, u, v, normal) ? flat.GetRadius() : 0.15;
+        const double radius = Contour3d(placed).FitPlanarContour(flat, origin, u, v, normal) ? flat.GetRadius() : 0.15;
         const double thickness = std::min(2 * radius, 0.3);
         Prism3d prism;
         VECTOR direction = crack.direction;
@@ -364,9 +363,8 @@ void CDuplicateCracksDetectorImpl::TraceProbeRays(const std::vector<CrackRay>& r
     tbb::parallel_for(tbb::blocked_range<size_t>(0, rays.size()), [&](const tbb::blocked_range<size_t>& range) {
         LocalTracerCopy& tracers = local.local();
         for (size_t k = range.begin(); k != range.end(); ++k)
-            rayTargets[k] = tracers.stoneClone != nullptr && tracers.targetClone != nullptr
-                                ? TraceCrackRay(rays[k], tracers)
-                                : -1;
+            rayTargets[k] =
+                tracers.stoneClone != nullptr && tracers.targetClone != nullptr ? TraceCrackRay(rays[k], tracers) : -1;
     });
 }
 

@@ -49,10 +49,7 @@ public:
     {
         return layer == 0 ? &m_tracedCube : m_inner->GetTracedPolyhedron(layer);
     }
-    IRayTracer* GetRayTracer(int layer) const override
-    {
-        return layer == 0 ? m_tracer : m_inner->GetRayTracer(layer);
-    }
+    IRayTracer* GetRayTracer(int layer) const override { return layer == 0 ? m_tracer : m_inner->GetRayTracer(layer); }
     const std::vector<FacePatch>& GetFacePatches() const { return m_facePatches; }
 
 private:

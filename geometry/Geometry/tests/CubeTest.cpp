@@ -100,8 +100,8 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
         size_t vertices, faces;
         bool capped;
     } cases[] = {
-        {{1, 0, 0, -50}, 8, 6, true},      {{2, 0, 0, -100}, 8, 6, true}, {{1, 0, 0, -200}, 8, 6, false},
-        {{1, 0, 0, 200}, 0, 0, false},     {{0, 0, 0, 5}, 8, 6, false},   {{1, 1, 1, -300}, 8, 6, false},
+        {{1, 0, 0, -50}, 8, 6, true},   {{2, 0, 0, -100}, 8, 6, true}, {{1, 0, 0, -200}, 8, 6, false},
+        {{1, 0, 0, 200}, 0, 0, false},  {{0, 0, 0, 5}, 8, 6, false},   {{1, 1, 1, -300}, 8, 6, false},
         {{1, 1, 1, -250}, 10, 7, true},
     };
     for (const Case& c : cases) {
@@ -116,14 +116,15 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
             EXPECT_EQ(solid.faces.back().plane[3], c.plane[3]);
         }
         for (const VECTOR& v : solid.vertices)
-            EXPECT_LE(c.plane[0] * v.x + c.plane[1] * v.y + c.plane[2] * v.z + (c.plane[0] == 0 ? 0 : c.plane[3]), 1e-9);
+            EXPECT_LE(c.plane[0] * v.x + c.plane[1] * v.y + c.plane[2] * v.z + (c.plane[0] == 0 ? 0 : c.plane[3]),
+                      1e-9);
         ExpectClosed(solid);
     }
 }
 
 TEST(SimplifiedIGCube, SixPlanesMakeABoxWithTheFirstPlaneFirst)
 {
-    std::vector<PLANE> planes = {{VECTOR(0, 0, 1), -10}, {VECTOR(1, 0, 0), -10}, {VECTOR(-1, 0, 0), -10},
+    std::vector<PLANE> planes = {{VECTOR(0, 0, 1), -10}, {VECTOR(1, 0, 0), -10},  {VECTOR(-1, 0, 0), -10},
                                  {VECTOR(0, 1, 0), -10}, {VECTOR(0, -1, 0), -10}, {VECTOR(0, 0, -1), -10}};
     POLYHEDRON box;
     ASSERT_TRUE(PolyhedronFromPlanes(planes, box));

@@ -33,9 +33,9 @@ TEST(DuplicateCracks, OutlinesAreSampledLevelByLevel)
         std::vector<VECTOR> outline;
         size_t samples;
     } cases[] = {
-        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 16},  // 3 + 1 + 3 + 9
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 16},             // 3 + 1 + 3 + 9
         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 30},  // 4 + 2 + 6 + 18
-        {Circle(600, 1), 600 + 598},  // the limit stops before level 1
+        {Circle(600, 1), 600 + 598},                         // the limit stops before level 1
         // An L: the two triangles in its notch are dropped, four remain.
         {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 6 + 4 * 13},
     };
@@ -85,8 +85,8 @@ TEST(Prism3d, PrismsPointOutwardForEitherSenseOfTheirOutline)
         for (int f = 0; f < solid.GetFaceCount(); ++f) {
             VECTOR faceCentre;
             faceCenter(solid, faceCentre, f);
-            EXPECT_GT(solid.GetFacePlane(f).normal | (faceCentre - centre), 0) << "face " << f << ", reversed "
-                                                                              << reversed;
+            EXPECT_GT(solid.GetFacePlane(f).normal | (faceCentre - centre), 0)
+                << "face " << f << ", reversed " << reversed;
         }
     }
     Prism3d prism;

@@ -27,8 +27,8 @@ const double kPi = 3.14159265358979;
 
 void ExpectNear(const VECTOR& a, const VECTOR& b, double tolerance, const std::string& what = "")
 {
-    EXPECT_NEAR((a - b).abs(), 0, tolerance) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                             << b.x << ", " << b.y << ", " << b.z << ")";
+    EXPECT_NEAR((a - b).abs(), 0, tolerance)
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // Snell's law from angles: the refracted ray lies in the plane of incidence, on the
@@ -87,7 +87,7 @@ struct SnellCase {
 
 TEST(BasicRefracter, DirectionsFollowSnellsLawFromEitherSideOfThePlane)
 {
-    const SnellCase cases[] = {{0, 1.5, true},      {30, 1.5, true},    {60, 2.42, true},       {85, 1.33, true},
+    const SnellCase cases[] = {{0, 1.5, true},       {30, 1.5, true},         {60, 2.42, true},     {85, 1.33, true},
                                {20, 1 / 2.42, true}, {24.5, 1 / 2.42, false}, {70, 1 / 1.5, false}, {45, 1.0, true}};
     for (const SnellCase& c : cases)
         for (double side : {1.0, -1.0}) {
