@@ -19,7 +19,10 @@ namespace {
 using geometrytest::CgalKernel;
 using geometrytest::CgalMesh;
 
-POLYHEDRON Stone(int faces) { return faces < 5000 ? geometrytest::RoundStone(41, 50) : geometrytest::RoundStone(101, 100); }
+POLYHEDRON Stone(int faces)
+{
+    return faces < 5000 ? geometrytest::RoundStone(41, 50) : geometrytest::RoundStone(101, 100);
+}
 
 std::vector<Ray> Lines(int count)
 {

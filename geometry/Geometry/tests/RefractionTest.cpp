@@ -641,4 +641,51 @@ TEST_F(StoneInCell, TheOutermostLayerKeepsItsOwnIndexUnderManyLayers)
             EXPECT_NEAR((seen[0][i][k] - seen[1][i][k]).abs(), 0, 1e-9);
 }
 
+// Light leaving a dense stone at a grazing angle reflects totally: the outward pass
+// says so and keeps no path; within the critical angle it leaves.
+TEST(RefractBase, TheOutwardPassReportsTotalInternalReflection)
+{
+    auto* context = new CBasicModelingContext();
+    context->AddRef();
+    ASSERT_TRUE(context->InsertOuterLayer(Cube(), 2.42));
+    struct Case {
+        VECTOR direction;
+        int status;
+    } cases[] = {{VECTOR(0.8, 0, 0.6), CRefractBase::kReflected}, {VECTOR(0.95, 0, 0.312), CRefractBase::kCrossed}};
+    for (const Case& c : cases) {
+        CRefract3DCont pass;
+        pass.SetContext(context);
+        pass.SetStart({VECTOR(0.5, 0.5, 0.5)}, c.direction / c.direction.abs());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(pass.RefractOutward());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(pass.GetStatus(), c.status);
+        MultiRefractInfo path;
+        ASSERT_TRUE(pass.GetResult(path));
+        EXPECT_EQ(path.GetStepCount(), c.status == CRefractBase::kCrossed ? 1 : 0);
+        if (c.status == CRefractBase::kCrossed) {
+            EXPECT_EQ(path.GetFacetIndex(0), 3);  // x = 1
+        }
+    }
+    context->Release();
+}
+
+TEST(ImmersionRefracter, OneLayerLeavesNothingToReprojectWithoutIt)
+{
+    auto* refracter = new CImmersionRefracter();
+    refracter->AddRef();
+    Camera camera(CONFORM(getIdentitySpin(), VECTOR(5, 0, 0), 1), 1);
+    const POLYHEDRON cube = Cube();
+    Sink sink;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &cube, &sink), Geometry::kReprojectionFailed);
+    ASSERT_TRUE(refracter->InsertOuterLayer(&cube, 1.5));
+    EXPECT_EQ(refracter->ReprojectPolyhedronOneRI(&camera, &cube, &sink), Geometry::kReprojectionOneLayer);
+    Solids none({});
+    EXPECT_EQ(refracter->ReprojectPolyhedra(&camera, &none, 0, &sink), Geometry::kReprojectionDone);
+    EXPECT_TRUE(sink.indexes.empty());
+    testing::internal::GetCapturedStdout();
+    refracter->Release();
+}
+
 }  // namespace
