@@ -132,6 +132,12 @@ bool CDuplicateCracksDetectorImpl::AddCrack(const double* points, std::uint64_t 
 {
     if (count < 3 || points == nullptr)
         return Fail(84);
+    // All probe outlines together become one polyhedron record, so no outline can
+    // have more points than it holds; nor is a count trusted to size memory.
+    if (count > static_cast<std::uint64_t>(POLYHEDRON::kMaxCount)) {
+        GeometryErrorDetail("a crack outline has more points than a polyhedron record holds");
+        return Fail(84);
+    }
     std::vector<VECTOR> read(count);
     for (std::uint64_t i = 0; i < count; ++i)
         read[i] = VECTOR(points[3 * i], points[3 * i + 1], points[3 * i + 2]);

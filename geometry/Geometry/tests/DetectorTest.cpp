@@ -120,6 +120,7 @@ TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
     const VECTOR none(0, 0, 0);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(detector.AddCrack(pair, 2, &down, false));
+    EXPECT_FALSE(detector.AddCrack(pair, std::uint64_t(1) << 40, &down, false));
     EXPECT_FALSE(detector.AddCrack(pair, 3, &down, false));
     EXPECT_FALSE(detector.AddCrack(closed, 4, &none, false));
     EXPECT_TRUE(detector.AddCrack(closed, 4, &down, false));
@@ -127,6 +128,8 @@ TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
     EXPECT_FALSE(detector.DetectDuplicates(&result, 1));
     EXPECT_EQ(result, 7);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
+              "ERROR: a crack outline has more points than a polyhedron record holds\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 96\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
