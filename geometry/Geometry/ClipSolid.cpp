@@ -31,16 +31,17 @@ bool ClipSolid::ClipByPlanes(int count, const double (*planes)[4], int tag, Clip
                 return false;
     ClipSolid work = *this;
     for (int i = 0; i < count; ++i)
-        work.Cut(planes[i], tag);
+        if (!work.Cut(planes[i], tag))
+            return false;
     out = std::move(work);
     return true;
 }
 
-void ClipSolid::Cut(const double plane[4], int tag)
+bool ClipSolid::Cut(const double plane[4], int tag)
 {
     const VECTOR normal(plane[0], plane[1], plane[2]);
     if (vertices.empty() || (plane[0] == 0 && plane[1] == 0 && plane[2] == 0))
-        return;
+        return true;
     // Values scaled by the dominant coefficient, as the plane's own equation
     // pins the crossing points on it.
     const double scale = std::max({std::fabs(plane[0]), std::fabs(plane[1]), std::fabs(plane[2])});
@@ -52,16 +53,13 @@ void ClipSolid::Cut(const double plane[4], int tag)
         keeps |= value[i] < 0;
     }
     if (!removes)
-        return;
+        return true;
     if (!keeps) {
         vertices.clear();
         faces.clear();
-        return;
+        return true;
     }
     std::vector<VECTOR> points = vertices;
-    std::vector<bool> onPlane(points.size(), false);
-    for (size_t i = 0; i < points.size(); ++i)
-        onPlane[i] = value[i] == 0;
     std::map<std::pair<int, int>, int> crossings;
     auto crossing = [&](int a, int b) {
         const auto key = std::minmax(a, b);
@@ -78,51 +76,65 @@ void ClipSolid::Cut(const double plane[4], int tag)
         p[axis] = 0;
         p[axis] = -((normal | p) + plane[3]) / plane[axis];
         points.push_back(p);
-        onPlane.push_back(true);
         crossings.emplace(key, static_cast<int>(points.size()) - 1);
         return static_cast<int>(points.size()) - 1;
     };
+    // Each face keeps its part on the negative side; where its loop leaves that side
+    // (an exit) and comes back (an entry), the face runs along the plane, and the
+    // section runs the other way, from the entry to the exit.
     std::vector<ClipSolidFace> kept;
+    std::map<int, int> sectionEdges;  // entry -> exit
     for (const ClipSolidFace& face : faces) {
         ClipSolidFace clipped = face;
         clipped.corners.clear();
+        std::vector<std::pair<bool, int>> turns;  // (is exit, point)
         const int m = static_cast<int>(face.corners.size());
         for (int k = 0; k < m; ++k) {
             const int a = face.corners[k], b = face.corners[(k + 1) % m];
             if (value[a] <= 0)
                 clipped.corners.push_back(a);
-            if ((value[a] < 0 && value[b] > 0) || (value[a] > 0 && value[b] < 0))
-                clipped.corners.push_back(crossing(a, b));
+            const bool strict = (value[a] < 0 && value[b] > 0) || (value[a] > 0 && value[b] < 0);
+            const int cut = strict ? crossing(a, b) : -1;
+            if (cut >= 0)
+                clipped.corners.push_back(cut);
+            if (value[a] <= 0 && value[b] > 0)
+                turns.emplace_back(true, value[a] < 0 ? cut : a);
+            else if (value[a] > 0 && value[b] <= 0)
+                turns.emplace_back(false, value[b] < 0 ? cut : b);
+        }
+        for (size_t t = 0; t < turns.size(); ++t) {
+            const auto& exit = turns[t];
+            const auto& entry = turns[(t + 1) % turns.size()];
+            if (!exit.first || entry.first || exit.second == entry.second)
+                continue;
+            if (!sectionEdges.emplace(entry.second, exit.second).second)
+                return false;
         }
         if (clipped.corners.size() >= 3)
             kept.push_back(std::move(clipped));
     }
-    // The section: every used point on the plane, counter-clockwise about the normal.
-    std::vector<int> section;
+    // The section edges close into one loop per piece of the section.
+    while (!sectionEdges.empty()) {
+        ClipSolidFace cap;
+        std::copy(plane, plane + 4, cap.plane);
+        cap.tag = tag;
+        const int first = sectionEdges.begin()->first;
+        int at = first;
+        do {
+            const auto next = sectionEdges.find(at);
+            if (next == sectionEdges.end())
+                return false;
+            cap.corners.push_back(at);
+            at = next->second;
+            sectionEdges.erase(next);
+        } while (at != first);
+        if (cap.corners.size() >= 3)
+            kept.push_back(std::move(cap));
+    }
     std::vector<bool> used(points.size(), false);
     for (const ClipSolidFace& face : kept)
         for (int c : face.corners)
             used[c] = true;
-    for (size_t i = 0; i < points.size(); ++i)
-        if (used[i] && onPlane[i])
-            section.push_back(static_cast<int>(i));
-    if (section.size() >= 3) {
-        VECTOR centre(0, 0, 0);
-        for (int i : section)
-            centre += points[i];
-        centre = centre / static_cast<double>(section.size());
-        VECTOR u, v;
-        supplement_reper(normal / normal.abs(), u, v);
-        std::sort(section.begin(), section.end(), [&](int a, int b) {
-            const VECTOR pa = points[a] - centre, pb = points[b] - centre;
-            return std::atan2(pa | v, pa | u) < std::atan2(pb | v, pb | u);
-        });
-        ClipSolidFace cap;
-        std::copy(plane, plane + 4, cap.plane);
-        cap.corners = section;
-        cap.tag = tag;
-        kept.push_back(std::move(cap));
-    }
     // Drop the points no face uses any more.
     std::vector<int> index(points.size(), -1);
     vertices.clear();
@@ -135,4 +147,5 @@ void ClipSolid::Cut(const double plane[4], int tag)
         for (int& c : face.corners)
             c = index[c];
     faces = std::move(kept);
+    return true;
 }

@@ -1,6 +1,7 @@
-// ClipSolid: a closed convex solid as a face list, cut by planes one after another;
-// each cut keeps the part on the negative side of its plane and closes the section
-// with a face that carries the cut's tag.
+// ClipSolid: a closed solid as a face list, cut by planes one after another; each cut
+// keeps the part on the negative side of its plane and closes every piece of the
+// section with a face that carries the cut's tag. A face is cut as one loop, so a
+// face that the plane crosses more than twice (a notched face) is not split apart.
 #pragma once
 
 #include "Vector.h"
@@ -21,12 +22,13 @@ public:
     void MakeCube(double halfSize);
     // Cuts by each plane in turn, every section face tagged with tag; a plane with a
     // zero normal is ignored, and one that removes everything leaves an empty solid.
-    // out may be this solid.
+    // out may be this solid; false (out untouched) for corners that name no vertex
+    // or a section that does not close.
     bool ClipByPlanes(int count, const double (*planes)[4], int tag, ClipSolid& out) const;
 
     std::vector<VECTOR> vertices;
     std::vector<ClipSolidFace> faces;
 
 private:
-    void Cut(const double plane[4], int tag);
+    bool Cut(const double plane[4], int tag);
 };

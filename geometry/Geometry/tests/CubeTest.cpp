@@ -122,6 +122,33 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
     }
 }
 
+// An L-shaped prism cut across its height: the section is the L itself, a face that
+// is not convex, closed with the rest.
+TEST(ClipSolid, ASectionThatIsNotConvexClosesTheSolid)
+{
+    const POLYHEDRON prism = geometrytest::LPrism();
+    ClipSolid solid;
+    solid.vertices.assign(prism.vertices, prism.vertices + prism.vertexCount);
+    for (int f = 0; f < prism.faceCount; ++f) {
+        ClipSolidFace face;
+        const PLANE plane = prism.GetFacePlane(f);
+        face.plane[0] = plane.normal.x;
+        face.plane[1] = plane.normal.y;
+        face.plane[2] = plane.normal.z;
+        face.plane[3] = plane.d;
+        face.corners.assign(prism.faces[f].loop, prism.faces[f].loop + prism.LoopLength(f) - 1);
+        solid.faces.push_back(face);
+    }
+    const double half[1][4] = {{0, 0, 1, -0.5}};
+    ASSERT_TRUE(solid.ClipByPlanes(1, half, 3, solid));
+    ExpectClosed(solid);
+    ASSERT_EQ(solid.faces.size(), static_cast<size_t>(prism.faceCount));
+    EXPECT_EQ(solid.faces.back().tag, 3);
+    EXPECT_EQ(solid.faces.back().corners.size(), 6u);
+    for (const VECTOR& v : solid.vertices)
+        EXPECT_LE(v.z, 0.5);
+}
+
 TEST(SimplifiedIGCube, SixPlanesMakeABoxWithTheFirstPlaneFirst)
 {
     std::vector<PLANE> planes = {{VECTOR(0, 0, 1), -10}, {VECTOR(1, 0, 0), -10},  {VECTOR(-1, 0, 0), -10},
