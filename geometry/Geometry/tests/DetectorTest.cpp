@@ -9,6 +9,7 @@
 #include <tbb/global_control.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -180,6 +181,45 @@ TEST_F(CrackedCube, DetectionIsTheSameOnOneThreadAndOnEight)
         ASSERT_TRUE(detector.DetectDuplicates(results.data(), results.size()));
         EXPECT_EQ(std::vector<int>(results.begin(), results.end()), m_expected) << threads << " threads";
     }
+}
+
+// Many cracks around a round stone, seen from all sides: whatever the rays find after
+// their reflections, one thread and eight find the same.
+TEST(DuplicateCracks, ARoundStoneGivesTheSameResultsOnAnyNumberOfThreads)
+{
+    const POLYHEDRON stone = Placed(geometrytest::RoundStone(9, 24), 2, VECTOR(0, 0, 0));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<std::pair<std::vector<double>, VECTOR>> cracks;
+    for (int i = 0; i < 24; ++i) {
+        VECTOR direction(unit(random), unit(random), unit(random));
+        direction = direction / direction.abs();
+        VECTOR u, v;
+        supplement_reper(direction, u, v);
+        const VECTOR centre = VECTOR(unit(random), unit(random), unit(random)) * 0.8 - direction * 4;
+        std::vector<double> points;
+        for (const auto& [a, b] : {std::pair<double, double>{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+            const VECTOR p = centre + u * (0.15 * a) + v * (0.15 * b);
+            points.insert(points.end(), {p.x, p.y, p.z});
+        }
+        cracks.emplace_back(points, direction);
+    }
+    std::vector<std::vector<std::int32_t>> found;
+    for (int threads : {1, 8}) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        Detector detector;
+        ASSERT_TRUE(detector.SetStone(&stone, 2.42));
+        for (size_t i = 0; i < cracks.size(); ++i)
+            ASSERT_TRUE(detector.AddCrack(cracks[i].first.data(), 4, &cracks[i].second, i % 3 == 0));
+        std::vector<std::int32_t> results(16, 9);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(detector.DetectDuplicates(results.data(), results.size()));
+        testing::internal::GetCapturedStdout();
+        found.push_back(results);
+    }
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_EQ(std::count(found[0].begin(), found[0].end(), 9), 0);
+    EXPECT_GT(std::count_if(found[0].begin(), found[0].end(), [](int r) { return r >= 0; }), 0);
 }
 
 // Sizing the mask right after the stone leaves every facet closed; the detection
