@@ -71,3 +71,33 @@ double Contour3d::GetArea() const
     }
     return planar.GetArea();
 }
+
+bool ProjectPointAlongDirection(const PLANE& plane, const VECTOR& direction, VECTOR& point)
+{
+    const double denom = plane.normal | direction;
+    if (std::fabs(denom) < 1e-10) {
+        GeometryErrorLine(kUnit, 125);
+        return false;
+    }
+    point = point + direction * (-(plane.d + (plane.normal | point)) / denom);
+    return true;
+}
+
+bool ProjectOntoPlane(std::vector<VECTOR>& points, PLANE& plane, const VECTOR& direction)
+{
+    const double length = plane.normal.abs();
+    if (length < 1e-10) {
+        GeometryErrorLine(kUnit, 80);
+        return false;
+    }
+    plane.normal = plane.normal / length;
+    plane.d /= length;
+    for (VECTOR& p : points)
+        if (!ProjectPointAlongDirection(plane, direction, p)) {
+            GeometryErrorLine(kUnit, 85);
+            return false;
+        }
+    return true;
+}
+
+bool GetContourCenter(const std::vector<VECTOR>& points, VECTOR& out) { return Contour3d(points).GetCenter(out); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Contour.h"
+#include "Plane.h"
 #include "Vector.h"
 
 #include <vector>
@@ -26,3 +27,12 @@ public:
 private:
     std::vector<VECTOR> m_points;
 };
+
+// Moves the point along direction, forwards or backwards, onto the plane. False when
+// the direction runs parallel to the plane.
+bool ProjectPointAlongDirection(const PLANE& plane, const VECTOR& direction, VECTOR& point);
+// Normalises the caller's plane, then projects every point along direction onto it;
+// a failure leaves the points before the failing one projected.
+bool ProjectOntoPlane(std::vector<VECTOR>& points, PLANE& plane, const VECTOR& direction);
+// The centre of a contour given as its points (see Contour3d::GetCenter).
+bool GetContourCenter(const std::vector<VECTOR>& points, VECTOR& out);

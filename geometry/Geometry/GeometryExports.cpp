@@ -4,6 +4,9 @@
 
 #include "StationBinding.h"
 #include "impl/Contour2dImpl.h"
+#include "impl/CubeSimplifier.h"
+#include "impl/DuplicateCracksDetectorImpl.h"
+#include "impl/ImmersionRefracter.h"
 #include "impl/TriangulationImpl.h"
 
 #include <cstring>
@@ -40,20 +43,18 @@ GEOMETRY_API Geometry::IContour2d* CreateContour2d()
     return new (std::nothrow) CContour2dImpl();
 }
 
-// The refraction objects are not part of this build of the library: their factories
-// answer null, which callers take as "not available".
 GEOMETRY_API Geometry::IImmersionRefracter* CreateImmersionRefracter(const unsigned char* identifier)
 {
     BindStation();
     if (identifier != nullptr && std::memcmp(identifier, kImmersionRefracterId, 16) != 0)
         return nullptr;
-    return nullptr;
+    return new (std::nothrow) CImmersionRefracter();
 }
 
 GEOMETRY_API Geometry::ICubeSimplifier* CreateCubeSimplifier()
 {
     BindStation();
-    return nullptr;
+    return new (std::nothrow) CCubeSimplifier();
 }
 
 GEOMETRY_API Geometry::ITriangulation3D* CreateTriangulator()
@@ -65,6 +66,6 @@ GEOMETRY_API Geometry::ITriangulation3D* CreateTriangulator()
 GEOMETRY_API Geometry::IDuplicateCracksDetector* CreateDuplicateCracksDetector()
 {
     BindStation();
-    return nullptr;
+    return new (std::nothrow) CDuplicateCracksDetectorImpl();
 }
 }

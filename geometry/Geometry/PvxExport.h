@@ -43,4 +43,16 @@ public:
     }
 };
 
+// Points a held reference at another object: takes a reference to the new one (may
+// be null), then lets go of the old.
+template <class T>
+void Reassign(T*& held, T* object)
+{
+    if (object != nullptr)
+        object->AddRef();
+    if (held != nullptr)
+        held->Release();
+    held = object;
+}
+
 }  // namespace pvx

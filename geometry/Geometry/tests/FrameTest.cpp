@@ -68,6 +68,17 @@ TEST_F(LoadedGeometry, FactoriesHandOutWhatThisLibraryMakes)
     auto immersion = Lookup<void* (*)(const unsigned char*)>(m_module, "CreateImmersionRefracter");
     unsigned char other[16] = {1};
     EXPECT_EQ(immersion(other), nullptr);
+    // The refracter, the cube simplifier and the cracks detector are made; each is
+    // deleted by its one Release.
+    const unsigned char id[16] = {0xBA, 0x38, 0x70, 0x58, 0x92, 0x36, 0xCE, 0x46,
+                                  0x8F, 0x9F, 0x00, 0x90, 0xBA, 0x3E, 0xDD, 0x49};
+    for (IPvxExport* made : {static_cast<IPvxExport*>(immersion(id)), static_cast<IPvxExport*>(immersion(nullptr)),
+                             Lookup<IPvxExport* (*)()>(m_module, "CreateCubeSimplifier")(),
+                             Lookup<IPvxExport* (*)()>(m_module, "CreateDuplicateCracksDetector")()}) {
+        ASSERT_NE(made, nullptr);
+        made->AddRef();
+        made->Release();
+    }
 
     auto contour = Lookup<CreateContour2dFunction>(m_module, "CreateContour2d")();
     ASSERT_NE(contour, nullptr);

@@ -86,4 +86,15 @@ POLYHEDRON RoundStone(int rings, int segments)
     return MakeSolid(vertices, faces);
 }
 
+POLYHEDRON Placed(const POLYHEDRON& p, double scale, const VECTOR& shift)
+{
+    std::vector<VECTOR> vertices;
+    for (int i = 0; i < p.vertexCount; ++i)
+        vertices.push_back(p.vertices[i] * scale + shift);
+    std::vector<Loop> loops(p.faceCount);
+    for (int f = 0; f < p.faceCount; ++f)
+        loops[f].assign(p.faces[f].loop, p.faces[f].loop + p.LoopLength(f) - 1);
+    return MakeSolid(vertices, loops);
+}
+
 }  // namespace geometrytest

@@ -19,6 +19,8 @@ POLYHEDRON LPrism();
 // A faceted round stone: rings x segments, quadrilateral sides and two flat polygonal
 // caps of `segments` corners each; (rings - 1) * segments + 2 faces.
 POLYHEDRON RoundStone(int rings, int segments);
+// The solid scaled about the origin, then moved; planes made again.
+POLYHEDRON Placed(const POLYHEDRON& p, double scale, const VECTOR& shift);
 // The outward unit normal of a face from its corners.
 VECTOR NewellNormal(const POLYHEDRON& p, int face);
 

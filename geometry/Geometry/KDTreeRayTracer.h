@@ -1,0 +1,79 @@
+// CKDTreeRayTracer: the polyhedron split into triangles, kept in a KD tree of
+// axis-aligned boxes, each hit triangle mapped back to the facet it came from.
+//
+// The tree works in a frame where the model spans unit size: its vertices are moved
+// to the box centre and scaled by the inverse of the largest extent. Its tolerances
+// (box rounding, leaf size, the clip of the line) are thereby fractions of the model
+// and serve a stone given in metres as well as one in millimetres; the triangle test
+// compares the sine between the ray and the triangle, not a volume in model units.
+#pragma once
+
+#include "RayTracer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TriangleKDTree {
+public:
+    struct Triangle {
+        int a, b, c;
+        std::uint8_t visited;
+    };
+
+    // Empty tree: every query fails.
+    bool Build(const std::vector<VECTOR>& vertices, const std::vector<Triangle>& triangles);
+    bool IsEmpty() const { return !m_root; }
+    // The crossings of the line with the triangles, as points in model coordinates
+    // and triangle indices; false without a tree or for a direction shorter than 1e-5.
+    bool Query(const VECTOR& origin, const VECTOR& direction, std::vector<VECTOR>& points, std::vector<int>& triangles);
+    std::unique_ptr<TriangleKDTree> Clone() const;
+
+    // Splitting stops at this many triangles or this depth.
+    static constexpr int kLeafLimit = 10;
+    static constexpr int kDepthLimit = 20;
+
+private:
+    struct Node {
+        int axis = 0;
+        double offset = 0;             // the plane lies at -offset on the axis
+        std::unique_ptr<Node> childA;  // the side beyond the plane
+        std::unique_ptr<Node> childB;
+        std::vector<int> own;
+        bool IsLeaf() const { return !childA && !childB; }
+    };
+    struct Box {
+        double lo[3], hi[3];
+    };
+
+    static std::unique_ptr<Node> CloneNode(const Node& node);
+    bool TriangleMeetsBox(const Triangle& t, const Box& box) const;
+    // The crossing parameter along the line, when the line meets the triangle.
+    bool Hit(const Triangle& t, const VECTOR& origin, const VECTOR& direction, double& at) const;
+
+    std::unique_ptr<Node> m_root;
+    Box m_box{};
+    std::vector<Triangle> m_triangles;
+    std::vector<VECTOR> m_vertices;  // in the tree's frame
+    VECTOR m_centre{0, 0, 0};
+    double m_scale = 1;  // model length -> tree length
+};
+
+class CKDTreeRayTracer final : public pvx::TSmartObject<IRayTracer> {
+public:
+    bool Build(const POLYHEDRON& polyhedron) override;
+    IRayTracer* Clone() const override;
+    bool FindNearestHit(const Ray& ray, VECTOR* point, int* facet) override;
+    bool FindAllHits(const Ray& ray, std::vector<VECTOR>* points, std::vector<int>* facets) override;
+    const POLYHEDRON& GetTracedPolyhedron() const override { return m_traced; }
+
+    // The tree, for tests of its shape.
+    const TriangleKDTree* GetTree() const { return m_tree.get(); }
+
+private:
+    POLYHEDRON m_traced;
+    std::vector<int> m_facetMap;  // source facet of each triangle
+    std::unique_ptr<TriangleKDTree> m_tree = std::make_unique<TriangleKDTree>();
+    std::vector<VECTOR> m_points;  // scratch of one query
+    std::vector<int> m_hitTriangles;
+};

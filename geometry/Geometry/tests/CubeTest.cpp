@@ -1,0 +1,242 @@
+// Boxes fitted to stones: the oriented box, the IG cube fitted to a block, the plane
+// clipper that cuts the simplified cube, and the exported cube simplifier.
+#include "BasicModelingContext.h"
+#include "ClipSolid.h"
+#include "IGCube.h"
+#include "PolyhedrEx.h"
+#include "TestSolids.h"
+#include "impl/CubeSimplifier.h"
+#include "impl/SimplifiedIGCube.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+using geometrytest::Cube;
+using geometrytest::MakeSolid;
+using geometrytest::Placed;
+
+// A block of the given size along x, y and z, centred at the origin, turned about z.
+POLYHEDRON Block(double sx, double sy, double sz, double turn = 0)
+{
+    POLYHEDRON unit = Placed(Cube(), 1, VECTOR(-0.5, -0.5, -0.5));
+    std::vector<VECTOR> vertices;
+    const double c = std::cos(turn), s = std::sin(turn);
+    for (int i = 0; i < unit.vertexCount; ++i) {
+        const VECTOR& p = unit.vertices[i];
+        const double x = p.x * sx, y = p.y * sy;
+        vertices.emplace_back(c * x - s * y, s * x + c * y, p.z * sz);
+    }
+    std::vector<geometrytest::Loop> loops(unit.faceCount);
+    for (int f = 0; f < unit.faceCount; ++f)
+        loops[f].assign(unit.faces[f].loop, unit.faces[f].loop + 4);
+    return MakeSolid(vertices, loops);
+}
+
+TEST(OrientedBoundingBox, CornersAndFacesFollowTheAxes)
+{
+    OrientedBoundingBox box;
+    EXPECT_FALSE(box.IsValid());
+    ASSERT_TRUE(box.Set(VECTOR(0, 0, 0), VECTOR(1, 0, 0), VECTOR(0, 1, 0), VECTOR(0, 0, 1), VECTOR(2, 4, 6)));
+    POLYHEDRON p;
+    box.ToPolyhedron(p);
+    ASSERT_EQ(p.GetVertexCount(), 8);
+    EXPECT_EQ(p.vertices[0].x, -1);
+    EXPECT_EQ(p.vertices[0].y, 2);
+    EXPECT_EQ(p.vertices[5].z, -3);
+    const PLANE top = p.GetFacePlane(4);
+    EXPECT_NEAR(top.normal.z, 1, 1e-12);
+    EXPECT_NEAR(top.d, -3, 1e-12);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(box.Set(VECTOR(1, 2, 3), VECTOR(1, 0, 0), VECTOR(0, 1, 0), VECTOR(0, 0, 1), VECTOR(0, 0, 0)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - OrientedBoundingBox.cpp, LINE - 40\n");
+    EXPECT_EQ(box.centre.z, 3);
+}
+
+TEST(IGCube, ABlockGivesItsOwnAxesAndExtents)
+{
+    for (double turn : {0.0, 10 * 3.14159265358979 / 180}) {
+        OrientedBoundingBox box;
+        ASSERT_TRUE(IGCube().Build(Block(2, 4, 6, turn), box));
+        EXPECT_NEAR(box.centre.abs(), 0, 1e-12);
+        EXPECT_NEAR(box.size.x, 2, 1e-12);
+        EXPECT_NEAR(box.size.y, 4, 1e-12);
+        EXPECT_NEAR(box.size.z, 6, 1e-12);
+        EXPECT_NEAR(std::fabs(box.axis1.x), std::cos(turn), 1e-12);
+        EXPECT_NEAR(std::fabs(box.axis3.z), 1, 1e-12);
+    }
+    // A tetrahedron has no facet across from its largest one.
+    const POLYHEDRON tetrahedron =
+        MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
+    OrientedBoundingBox box;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(IGCube().Build(tetrahedron, box));
+    EXPECT_FALSE(IGCube().Build(POLYHEDRON(), box));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - IGCube.cpp, LINE - 203\nERROR: FILE - IGCube.cpp, LINE - 26\n"
+              "ERROR: FILE - IGCube.cpp, LINE - 67\nERROR: FILE - IGCube.cpp, LINE - 23\n");
+}
+
+// Every edge of a closed solid is walked once each way.
+void ExpectClosed(const ClipSolid& solid)
+{
+    std::multiset<std::pair<int, int>> edges;
+    for (const ClipSolidFace& face : solid.faces)
+        for (size_t k = 0; k < face.corners.size(); ++k)
+            edges.emplace(face.corners[k], face.corners[(k + 1) % face.corners.size()]);
+    for (const auto& [a, b] : edges) {
+        EXPECT_EQ(edges.count({a, b}), 1u);
+        EXPECT_EQ(edges.count({b, a}), 1u);
+    }
+}
+
+TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
+{
+    struct Case {
+        double plane[4];
+        size_t vertices, faces;
+        bool capped;
+    } cases[] = {
+        {{1, 0, 0, -50}, 8, 6, true},   {{2, 0, 0, -100}, 8, 6, true}, {{1, 0, 0, -200}, 8, 6, false},
+        {{1, 0, 0, 200}, 0, 0, false},  {{0, 0, 0, 5}, 8, 6, false},   {{1, 1, 1, -300}, 8, 6, false},
+        {{1, 1, 1, -250}, 10, 7, true},
+    };
+    for (const Case& c : cases) {
+        ClipSolid solid;
+        solid.MakeCube(100);
+        ASSERT_TRUE(solid.ClipByPlanes(1, &c.plane, 7, solid));
+        EXPECT_EQ(solid.vertices.size(), c.vertices) << c.plane[0] << " " << c.plane[3];
+        EXPECT_EQ(solid.faces.size(), c.faces) << c.plane[0] << " " << c.plane[3];
+        const bool capped = !solid.faces.empty() && solid.faces.back().tag == 7;
+        EXPECT_EQ(capped, c.capped);
+        if (capped) {
+            EXPECT_EQ(solid.faces.back().plane[3], c.plane[3]);
+        }
+        for (const VECTOR& v : solid.vertices)
+            EXPECT_LE(c.plane[0] * v.x + c.plane[1] * v.y + c.plane[2] * v.z + (c.plane[0] == 0 ? 0 : c.plane[3]),
+                      1e-9);
+        ExpectClosed(solid);
+    }
+}
+
+// An L-shaped prism cut across its height: the section is the L itself, a face that
+// is not convex, closed with the rest.
+TEST(ClipSolid, ASectionThatIsNotConvexClosesTheSolid)
+{
+    const POLYHEDRON prism = geometrytest::LPrism();
+    ClipSolid solid;
+    solid.vertices.assign(prism.vertices, prism.vertices + prism.vertexCount);
+    for (int f = 0; f < prism.faceCount; ++f) {
+        ClipSolidFace face;
+        const PLANE plane = prism.GetFacePlane(f);
+        face.plane[0] = plane.normal.x;
+        face.plane[1] = plane.normal.y;
+        face.plane[2] = plane.normal.z;
+        face.plane[3] = plane.d;
+        face.corners.assign(prism.faces[f].loop, prism.faces[f].loop + prism.LoopLength(f) - 1);
+        solid.faces.push_back(face);
+    }
+    const double half[1][4] = {{0, 0, 1, -0.5}};
+    ASSERT_TRUE(solid.ClipByPlanes(1, half, 3, solid));
+    ExpectClosed(solid);
+    ASSERT_EQ(solid.faces.size(), static_cast<size_t>(prism.faceCount));
+    EXPECT_EQ(solid.faces.back().tag, 3);
+    EXPECT_EQ(solid.faces.back().corners.size(), 6u);
+    for (const VECTOR& v : solid.vertices)
+        EXPECT_LE(v.z, 0.5);
+}
+
+TEST(SimplifiedIGCube, SixPlanesMakeABoxWithTheFirstPlaneFirst)
+{
+    std::vector<PLANE> planes = {{VECTOR(0, 0, 1), -10}, {VECTOR(1, 0, 0), -10},  {VECTOR(-1, 0, 0), -10},
+                                 {VECTOR(0, 1, 0), -10}, {VECTOR(0, -1, 0), -10}, {VECTOR(0, 0, -1), -10}};
+    POLYHEDRON box;
+    ASSERT_TRUE(PolyhedronFromPlanes(planes, box));
+    EXPECT_EQ(box.GetVertexCount(), 8);
+    ASSERT_EQ(box.GetFaceCount(), 6);
+    EXPECT_NEAR(box.GetFacePlane(0).normal.z, 1, 1e-12);
+    EXPECT_NEAR(box.GetFacePlane(0).d, -10, 1e-12);
+}
+
+class Simplifier : public ::testing::Test {
+protected:
+    Simplifier() { m_object->AddRef(); }
+    ~Simplifier() override { m_object->Release(); }
+    Geometry::ICubeSimplifier* m_object = new CCubeSimplifier();
+};
+
+// An upright block is its own simplified cube: the same six face planes.
+TEST_F(Simplifier, ABlockIsItsOwnSimplifiedCube)
+{
+    const POLYHEDRON block = Placed(Block(2, 4, 6), 1, VECTOR(1, 2, 3));
+    const POLYHEDRON* cube = m_object->Simplify(&block);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->GetFaceCount(), 6);
+    EXPECT_EQ(cube->GetVertexCount(), 8);
+    for (int f = 0; f < 6; ++f) {
+        const PLANE plane = cube->GetFacePlane(f);
+        bool matched = false;
+        for (int g = 0; g < 6; ++g) {
+            const PLANE own = block.GetFacePlane(g);
+            matched |= (plane.normal - own.normal).abs() < 1e-9 && std::fabs(plane.d - own.d) < 1e-9;
+        }
+        EXPECT_TRUE(matched) << "face " << f;
+    }
+    // A failure keeps the earlier cube behind the same pointer.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_object->Simplify(nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 117"), std::string::npos);
+    EXPECT_EQ(cube->GetFaceCount(), 6);
+}
+
+// The caller's record says how much it can take; a cube that does not fit is refused
+// and nothing is written.
+TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
+{
+    const POLYHEDRON block = Block(2, 4, 6);
+    const POLYHEDRON* cube = m_object->Simplify(&block);
+    ASSERT_NE(cube, nullptr);
+    POLYHEDRON room(*cube);  // arrays of exactly the cube's sizes
+    const int loop = room.LoopLength(0);
+    Geometry::PolyhedronCapacity fits{room.vertexCount, room.edgeCount, room.faceCount, loop};
+    room.vertices[0] = VECTOR(99, 99, 99);
+    ASSERT_TRUE(m_object->SimplifyInto(&room, &fits, &block));
+    EXPECT_EQ(room.vertices[0].x, cube->vertices[0].x);
+
+    Geometry::PolyhedronCapacity cases[] = {{7, room.edgeCount, 6, loop},
+                                            {8, room.edgeCount - 1, 6, loop},
+                                            {8, room.edgeCount, 5, loop},
+                                            {8, room.edgeCount, 6, loop - 1}};
+    for (const auto& small : cases) {
+        room.vertices[0] = VECTOR(99, 99, 99);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(m_object->SimplifyInto(&room, &small, &block));
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("LINE - 95"), std::string::npos);
+        EXPECT_EQ(room.vertices[0].x, 99);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr, &block));
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(BasicModelingContext, TheIGCubeIsFittedToTheCellLayerOnce)
+{
+    auto* context = new CBasicModelingContext();
+    context->AddRef();
+    EXPECT_EQ(context->GetIGCube(), nullptr);
+    ASSERT_TRUE(context->InsertOuterLayer(geometrytest::RoundStone(5, 12), 2.42));
+    EXPECT_EQ(context->GetIGCube(), nullptr);
+    ASSERT_TRUE(context->InsertOuterLayer(Block(6, 8, 10), 1.5));
+    const OrientedBoundingBox* box = context->GetIGCube();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->size.z, 10, 1e-12);
+    POLYHEDRON simplified;
+    ASSERT_TRUE(BuildSimplifiedIGCube(*context, simplified));
+    EXPECT_EQ(simplified.GetFaceCount(), 6);
+    context->Release();
+}
+
+}  // namespace
