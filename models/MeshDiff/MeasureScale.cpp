@@ -55,14 +55,20 @@ bool IntervalLess::operator()(const CInterval& a, const CInterval& b) const
 }
 
 CScaleState::CScaleState(const IInterval* data, const IInterval* scale, int major, int minor, double s)
-    : dataLimits(data ? data->Clone() : nullptr), scaleLimits(scale ? scale->Clone() : nullptr),
-      majorCount(major), minorCount(minor), step(s)
+    : dataLimits(data ? data->Clone() : nullptr),
+      scaleLimits(scale ? scale->Clone() : nullptr),
+      majorCount(major),
+      minorCount(minor),
+      step(s)
 {
 }
 
 CScaleState::CScaleState(CScaleState&& other) noexcept
-    : dataLimits(other.dataLimits), scaleLimits(other.scaleLimits), majorCount(other.majorCount),
-      minorCount(other.minorCount), step(other.step)
+    : dataLimits(other.dataLimits),
+      scaleLimits(other.scaleLimits),
+      majorCount(other.majorCount),
+      minorCount(other.minorCount),
+      step(other.step)
 {
     other.dataLimits = nullptr;
     other.scaleLimits = nullptr;
@@ -187,8 +193,8 @@ bool CMeasureScale::SetData(const double* values, size_t count, const AbstactSta
     if (values == nullptr || count == 0)
         return false;
     if (state != nullptr && state->IsValid()) {
-        Init(state->GetInterval(1)->Clone(), state->GetInterval(2)->Clone(), state->GetStep(),
-             state->GetMajorCount(), state->GetMinorCount());
+        Init(state->GetInterval(1)->Clone(), state->GetInterval(2)->Clone(), state->GetStep(), state->GetMajorCount(),
+             state->GetMinorCount());
     } else {
         const auto [lo, hi] = std::minmax_element(values, values + count);
         if (*lo < -100 || *hi > 100) {
@@ -350,7 +356,8 @@ bool CMeasureScale::Fit()
 bool CMeasureScale::IsTickOfKind(double x, int kind) const
 {
     auto onBound = [x](const std::vector<CInterval>& list) {
-        return std::any_of(list.begin(), list.end(), [x](const CInterval& i) { return Near(x, i.min) || Near(x, i.max); });
+        return std::any_of(list.begin(), list.end(),
+                           [x](const CInterval& i) { return Near(x, i.min) || Near(x, i.max); });
     };
     switch (kind) {
     case 0:

@@ -70,8 +70,7 @@ protected:
 
 class CScaleState : public AbstactState {
 public:
-    CScaleState(const IInterval* dataLimits, const IInterval* scaleLimits, int majorCount, int minorCount,
-                double step);
+    CScaleState(const IInterval* dataLimits, const IInterval* scaleLimits, int majorCount, int minorCount, double step);
     CScaleState(CScaleState&& other) noexcept;
     CScaleState(const CScaleState&) = delete;
     CScaleState& operator=(const CScaleState&) = delete;

@@ -16,7 +16,7 @@ TEST(RoundAway, RaisesTheFirstDroppedDecimalAwayFromZero)
         double x;
         int digits;
         double expected;
-    } cases[] = {{2.54, 0, 2.6}, {0.0034, 0, 0.004}, {0.1, 0, 0.2}, {-0.1234, 1, -0.13},
+    } cases[] = {{2.54, 0, 2.6}, {0.0034, 0, 0.004}, {0.1, 0, 0.2},  {-0.1234, 1, -0.13},
                  {7.0, 0, 7.0},  {2.5, 1, 2.5},      {5e-8, 3, 0.0}, {-0.0234, 0, -0.03}};
     for (const auto& c : cases)
         EXPECT_NEAR(c.expected, RoundAway(c.x, c.digits), 1e-12) << c.x << " " << c.digits;
@@ -82,7 +82,7 @@ TEST(MeasureScale, MovesLimitsWithRoundingAndWidensOrFits)
     wide.SetMin(-0.3, false);  // stored as -0.4
     wide.SetMax(0.4, false);   // stored as 0.5
     EXPECT_NEAR(0.5, wide.GetMaxLimit(1), 1e-12);
-    ASSERT_TRUE(wide.Fit());   // 1.25 times, rounded away: -0.5 and 0.63
+    ASSERT_TRUE(wide.Fit());  // 1.25 times, rounded away: -0.5 and 0.63
     EXPECT_NEAR(-0.63, wide.GetMinLimit(2), 1e-12);
     EXPECT_NEAR(0.63, wide.GetMaxLimit(2), 1e-12);
     EXPECT_FALSE(CMeasureScale(std::vector<double>{0.0, 1.0}).Fit());
