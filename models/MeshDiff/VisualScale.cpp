@@ -479,7 +479,8 @@ int CVisualScale::FitScale()
 }
 
 CColorVScale::CColorVScale(int alignment, int scheme, double sensitivity)
-    : CVisualScale(alignment), m_colorTable(scheme, m_measure->GetMinLimit(1), m_measure->GetMaxLimit(1), sensitivity),
+    : CVisualScale(alignment),
+      m_colorTable(scheme, m_measure->GetMinLimit(1), m_measure->GetMaxLimit(1), sensitivity),
       m_sensitivity(sensitivity)
 {
 }
@@ -487,7 +488,8 @@ CColorVScale::CColorVScale(int alignment, int scheme, double sensitivity)
 CColorVScale::CColorVScale(const std::vector<double>& values, int alignment, int scheme, double sensitivity)
     : CVisualScale(values, alignment),
       m_colorTable(scheme, m_measure->GetMinLimit(1), m_measure->GetMaxLimit(1), sensitivity),
-      m_sensitivity(sensitivity), m_values(values)
+      m_sensitivity(sensitivity),
+      m_values(values)
 {
 }
 
@@ -662,8 +664,8 @@ int CVisualScaleWithHistogram::BuildHistogramBars()
     const float stepV = kVerticalStep * m_viewHeight, stepH = kHorizontalStep * m_viewWidth;
     auto makeBar = [&](const CInterval& interval, float pos[2], int direction) {
         HistogramBar bar;
-        const float r = static_cast<float>(m_histogram->GetCount(interval)) /
-                        static_cast<float>(m_histogram->GetMaxCount());
+        const float r =
+            static_cast<float>(m_histogram->GetCount(interval)) / static_cast<float>(m_histogram->GetMaxCount());
         bar.color = m_colorTable.GetColor(interval.GetCenter());
         if (IsVertical()) {
             bar.width = r * f * m_viewWidth;

@@ -130,12 +130,14 @@ TEST(VisualScale, LaysOutOnTheLeftEdgeAndThinsTicks)
     const auto& ticks = scale->Ticks();
     // 100 intervals up and 100 down, each with its end, the tick at zero twice.
     ASSERT_EQ(202u, ticks.size());
-    const auto zero = std::find_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return t.label == "0.0000" || t.label == "-0.0000"; });
+    const auto zero = std::find_if(ticks.begin(), ticks.end(),
+                                   [](const ScaleTick& t) { return t.label == "0.0000" || t.label == "-0.0000"; });
     ASSERT_NE(ticks.end(), zero);
     EXPECT_FLOAT_EQ(55 - 2.5f, zero->x);
     EXPECT_FLOAT_EQ(400 - 2.5f, zero->y);
     // 3.32 units a step: every major label stays, every other square goes.
-    const auto labelled = std::count_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return !t.label.empty(); });
+    const auto labelled =
+        std::count_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return !t.label.empty(); });
     EXPECT_EQ(21, labelled);
     const auto shown = std::count_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return t.visible; });
     EXPECT_EQ(101, shown);
@@ -152,8 +154,8 @@ TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
     CRecordingRenderer renderer;
     qvl::Ref<CViewContext> context(new CViewContext);
     ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
-    const LimitMarker lower = *std::find_if(scale->Markers().begin(), scale->Markers().end(),
-                                            [](const LimitMarker& m) { return m.isMin; });
+    const LimitMarker lower =
+        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
     const float press[2] = {lower.x + 10, lower.y};
     ASSERT_EQ(0, scale->HitTestLimit(press));
     ASSERT_EQ(0, scale->BeginLimitDrag(press));
