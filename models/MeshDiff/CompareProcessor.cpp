@@ -74,8 +74,8 @@ int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
                 progress.value = [reporter](int value) { reporter->SetProgress(value); };
                 progress.cancelled = [reporter] { return reporter->IsCancelled(); };
                 reporter->SetMaximumProgress(100);
-                return RunComparisonJob(compared.Get(), referenced.Get(), heldCalculator.Get(), factory.Get(),
-                                        progress, jobResult);
+                return RunComparisonJob(compared.Get(), referenced.Get(), heldCalculator.Get(), factory.Get(), progress,
+                                        jobResult);
             });
         }
         if (result == kComparisonCancelled) {
@@ -187,8 +187,8 @@ int CCompareProcessor::SetupRendering()
             return;
         qvl::Ref<vk::IDataViewLayerState> state;
         layer->GetState(state.OutParam());
-        if (auto state1 = state ? qvl::QueryRef<vk::IDataViewLayerState1>(state.Get())
-                                : qvl::Ref<vk::IDataViewLayerState1>()) {
+        if (auto state1 =
+                state ? qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()) : qvl::Ref<vk::IDataViewLayerState1>()) {
             state1->SetVisible(visible);
             layer->SetState(state.Get());
         }

@@ -58,7 +58,8 @@ int C3DLayerStateGuard::Restore()
         return 0;
     qvl::Ref<vk::IDataViewLayerState> state;
     layer->GetState(state.OutParam());
-    if (auto state1 = state ? qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()) : qvl::Ref<vk::IDataViewLayerState1>()) {
+    if (auto state1 =
+            state ? qvl::QueryRef<vk::IDataViewLayerState1>(state.Get()) : qvl::Ref<vk::IDataViewLayerState1>()) {
         state1->SetVisible(m_wasVisible);
         layer->SetState(state.Get());
     }

@@ -140,8 +140,8 @@ osg::Geode* CreatePointSelector(qvl::ICollection* pickResult, double distance, c
     geometry->setUseDisplayList(false);
     geometry->setUseVertexBufferObjects(true);
     osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-    vertices->push_back(osg::Vec3(point[0] + 0.025 * normal[0], point[1] + 0.025 * normal[1],
-                                  point[2] + 0.025 * normal[2]));
+    vertices->push_back(
+        osg::Vec3(point[0] + 0.025 * normal[0], point[1] + 0.025 * normal[1], point[2] + 0.025 * normal[2]));
     geometry->setVertexArray(vertices);
     osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
     colours->push_back(osg::Vec4(colour.r, colour.g, colour.b, colour.a));
@@ -198,7 +198,7 @@ bool SetSelectionPointSize(vk::ITriModel1* model, float scale)
     node->accept(extractor);
     for (const auto& marker : extractor.nodes)
         marker->getOrCreateStateSet()->setAttributeAndModes(new osg::Point(PointSizeForScale(scale)),
-                                                              osg::StateAttribute::ON);
+                                                            osg::StateAttribute::ON);
     return !extractor.nodes.empty();
 }
 

@@ -78,8 +78,8 @@ void BM_MeshDiffComparison(benchmark::State& state)
     for (auto _ : state) {
         auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
         meshdiff::JobResult result;
-        const int status = meshdiff::RunComparisonJob(compared.Get(), referenced.Get(), calculator.Get(),
-                                                      factory.Get(), {}, result);
+        const int status =
+            meshdiff::RunComparisonJob(compared.Get(), referenced.Get(), calculator.Get(), factory.Get(), {}, result);
         if (status != 0)
             state.SkipWithError("comparison failed");
         vertices = result.distances.size();
