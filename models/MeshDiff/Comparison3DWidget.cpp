@@ -87,10 +87,10 @@ Comparison3DWidget::Comparison3DWidget(QWidget* parent) : QWidget(parent)
         vertical->addWidget(box);
         return edit;
     };
-    m_reference = lineGroup("gbReference", "horizontalLayout_2", "ledReferenceModel", "Reference model:",
-                            "select reference model");
-    m_compared = lineGroup("gbCompared", "horizontalLayout_3", "ledComparedModel", "Compared model:",
-                           "select compared model");
+    m_reference = lineGroup("gbReference", "horizontalLayout_2", "ledReferenceModel",
+                            "Reference model:", "select reference model");
+    m_compared =
+        lineGroup("gbCompared", "horizontalLayout_3", "ledComparedModel", "Compared model:", "select compared model");
 
     QGroupBox* options = Group(this, "gbOptions", 55);
     options->setTitle(Tr("Quality map"));

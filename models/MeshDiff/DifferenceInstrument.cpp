@@ -30,21 +30,24 @@ CModelDifferenceInstrument::CModelDifferenceInstrument(vk::IDataView12* view, qv
                                                        C3DLayerStateGuard* referencedGuard,
                                                        C3DLayerStateGuard* comparedGuard, IVisualScale* scale,
                                                        int32_t delivery)
-    : m_imageFactory(imageFactory), m_modelFactory(modelFactory), m_calculator(calculator),
-      m_referencedGuard(referencedGuard), m_comparedGuard(comparedGuard)
+    : m_imageFactory(imageFactory),
+      m_modelFactory(modelFactory),
+      m_calculator(calculator),
+      m_referencedGuard(referencedGuard),
+      m_comparedGuard(comparedGuard)
 {
     m_view = view;
     qvl::Ref<vk::IDataViewLayer> layer = comparedGuard ? comparedGuard->m_layer.Lock() : qvl::Ref<vk::IDataViewLayer>();
-    auto layer3D = layer ? qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer.Get())
-                         : qvl::Ref<vk::I3DModelDataViewLayer2>();
+    auto layer3D =
+        layer ? qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer.Get()) : qvl::Ref<vk::I3DModelDataViewLayer2>();
     m_comparedLayer = layer3D.Get();
     if (!layer3D)
         return;
     m_comparedLayer.Connect<vk::I3DModelDataViewLayer2>(&vk::I3DModelDataViewLayer2::TransformsChanged, this,
                                                         &CModelDifferenceInstrument::OnTransformsChanged, delivery);
     if (view != nullptr)
-        m_view.Connect<vk::IDataView2>(&vk::IDataView2::ScaleChanged, this,
-                                       &CModelDifferenceInstrument::OnScaleChanged, delivery);
+        m_view.Connect<vk::IDataView2>(&vk::IDataView2::ScaleChanged, this, &CModelDifferenceInstrument::OnScaleChanged,
+                                       delivery);
     auto colourScale = scale ? qvl::QueryRef<IColorVisualScale>(scale) : qvl::Ref<IColorVisualScale>();
     m_colorScale = colourScale.Get();
     if (colourScale)
@@ -248,9 +251,9 @@ int CModelDifferenceInstrument::RenderToImage(vk::IContext* context, qvl::IImage
         painter.setPen(QPen(QColor::fromRgbF(m_textColor.r, m_textColor.g, m_textColor.b, m_textColor.a), 2));
         char text[32];
         std::snprintf(text, sizeof text, "%6.4f mm", m_distance);
-        painter.drawText(QRect(static_cast<int>(m_screenPoint[0]), static_cast<int>(viewport.height - m_screenPoint[1]),
-                               70, 15),
-                         QString::fromLatin1(text));
+        painter.drawText(
+            QRect(static_cast<int>(m_screenPoint[0]), static_cast<int>(viewport.height - m_screenPoint[1]), 70, 15),
+            QString::fromLatin1(text));
     }
     QVL_FORWARD_FAILURE(ConvertToImage(picture, image));
     *canvasRect = visible;

@@ -19,8 +19,8 @@ DistanceScaleOverlay::DistanceScaleOverlay(IVisualScale* scale, CModelDifference
     m_visualScale = scale;
     m_instrument = instrument;
     if (scale != nullptr) {
-        m_visualScale.Connect<IVisualScale>(&IVisualScale::MetricsUpdatedEvent, this, &DistanceScaleOverlay::FireUpdated,
-                                            delivery);
+        m_visualScale.Connect<IVisualScale>(&IVisualScale::MetricsUpdatedEvent, this,
+                                            &DistanceScaleOverlay::FireUpdated, delivery);
         m_visualScale.Connect<IVisualScale>(&IVisualScale::LimitsUpdatedEvent, this, &DistanceScaleOverlay::FireUpdated,
                                             delivery);
     }
@@ -72,8 +72,8 @@ int DistanceScaleOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::IConte
 
 int DistanceScaleOverlay::ToCanvas(vk::IContext* context, const int position[2], float out[2])
 {
-    QVL_FORWARD_FAILURE(context->ScreenToCanvas(
-        vk::PointF{static_cast<float>(position[0]), static_cast<float>(position[1])}, out));
+    QVL_FORWARD_FAILURE(
+        context->ScreenToCanvas(vk::PointF{static_cast<float>(position[0]), static_cast<float>(position[1])}, out));
     return 0;
 }
 

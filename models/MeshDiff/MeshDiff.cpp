@@ -44,12 +44,11 @@ CMeshDiff::~CMeshDiff()
 
 int CMeshDiff::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
-         qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CMeshDiff::InitializeAppGUI()
@@ -200,13 +199,14 @@ void CMeshDiff::BuildGUI(qvl::ICollection* layers)
 void CMeshDiff::ConnectPanel()
 {
     Comparison3DWidget* panel = m_panel.data();
-    connect(panel, &Comparison3DWidget::Start, this, [this] { OnStartComparison(); }, Qt::DirectConnection);
-    connect(panel, &Comparison3DWidget::InterchangeModels, this, [this] { OnInterchangeModels(); },
-            Qt::DirectConnection);
-    connect(panel, &Comparison3DWidget::ResetScale, this, [this] { OnResetScale(); }, Qt::DirectConnection);
+    connect(
+        panel, &Comparison3DWidget::Start, this, [this] { OnStartComparison(); }, Qt::DirectConnection);
+    connect(
+        panel, &Comparison3DWidget::InterchangeModels, this, [this] { OnInterchangeModels(); }, Qt::DirectConnection);
+    connect(
+        panel, &Comparison3DWidget::ResetScale, this, [this] { OnResetScale(); }, Qt::DirectConnection);
     connect(panel, SIGNAL(ChangedColorScale(int)), this, SLOT(OnChangeColorScale(int)), Qt::DirectConnection);
-    connect(panel, SIGNAL(ChangedSensitivity(double)), this, SLOT(OnChangedSensitivity(double)),
-            Qt::DirectConnection);
+    connect(panel, SIGNAL(ChangedSensitivity(double)), this, SLOT(OnChangedSensitivity(double)), Qt::DirectConnection);
 }
 
 void CMeshDiff::OnStartComparison()

@@ -14,14 +14,18 @@
 #include <osgDB/WriteFile>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <tbb/global_control.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+const tbb::global_control kTwoThreads(tbb::global_control::max_allowed_parallelism, 2);
 
 // 2 * 316 * 158 = 99,856 triangles per model.
 constexpr unsigned kStacks = 159, kSlices = 316;
@@ -114,33 +118,44 @@ BENCHMARK(BM_MeshDiffDistancesOfModelVertices)->Unit(benchmark::kMillisecond)->I
 
 // CloudCompare's cloud-to-mesh distance from the compared model's vertices to
 // the referenced mesh, loading both STL files, as its command line runs it.
+// Both sides run on two cores: CloudCompare pinned to them, the calculator
+// limited to two threads.
 void BM_CloudCompareC2M(benchmark::State& state)
 {
     const Models& models = TheModels();
-    const std::string command = "xvfb-run -a CloudCompare -SILENT -AUTO_SAVE OFF -O '" + models.compared + "' -O '" +
-                                models.referenced + "' -C2M_DIST > /dev/null 2>&1";
     if (std::system("command -v CloudCompare > /dev/null") != 0) {
         state.SkipWithError("CloudCompare is not installed");
         return;
     }
-    long peakKiB = 0;
+    const std::string memory = (models.folder / "cc-memory.txt").string();
+    const std::string log = (models.folder / "cc-log.txt").string();
+    const std::string command = "xvfb-run -a taskset -c 0,1 /usr/bin/time -f %M -o '" + memory +
+                                "' CloudCompare -SILENT -AUTO_SAVE OFF -O '" + models.compared + "' -O '" +
+                                models.referenced + "' -C2M_DIST > '" + log + "' 2>&1";
+    double peakKiB = 0, computeSeconds = 0;
     for (auto _ : state) {
-        const pid_t child = fork();
-        if (child == 0) {
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (std::system(command.c_str()) != 0)
             state.SkipWithError("CloudCompare failed");
-        // The largest process of the tree that has ended: CloudCompare.
-        rusage children{};
-        getrusage(RUSAGE_CHILDREN, &children);
-        peakKiB = std::max(peakKiB, children.ru_maxrss);
+        state.PauseTiming();
+        std::ifstream memoryIn(memory);
+        double kib = 0;
+        memoryIn >> kib;
+        peakKiB = std::max(peakKiB, kib);
+        // CloudCompare's own timing of the distance computation, without
+        // start-up and file loading.
+        std::ifstream logIn(log);
+        std::string line;
+        double seconds = 0;
+        while (std::getline(logIn, line)) {
+            const auto at = line.find("Distances] Time: ");
+            if (at != std::string::npos)
+                seconds += std::atof(line.c_str() + at + 17);
+        }
+        computeSeconds = seconds;
+        state.ResumeTiming();
     }
     state.counters["peak_MiB"] = peakKiB / 1024.0;
+    state.counters["cc_distance_s"] = computeSeconds;
 }
 BENCHMARK(BM_CloudCompareC2M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
