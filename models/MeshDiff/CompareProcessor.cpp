@@ -32,6 +32,21 @@ CCompareProcessor::~CCompareProcessor()
     m_resultModel.Reset();
 }
 
+int RunJobUnderProgressDialog(vk::ITriModel* compared, vk::ITriModel* referenced,
+                              InclusionScan::IPolyhedronMetricCalculator* calculator, vk::ITriModelFactory* factory,
+                              JobResult& result)
+{
+    CBackgroundWorker worker;
+    return worker.Run([&](IProgressReporter* reporter) {
+        JobProgress progress;
+        progress.text = [reporter](const char* text) { reporter->SetText(text ? QString::fromUtf8(text) : QString()); };
+        progress.value = [reporter](int value) { reporter->SetProgress(value); };
+        progress.cancelled = [reporter] { return reporter->IsCancelled(); };
+        reporter->SetMaximumProgress(100);
+        return RunComparisonJob(compared, referenced, calculator, factory, progress, result);
+    });
+}
+
 int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
                                InclusionScan::IPolyhedronMetricCalculator* calculator)
 {
@@ -65,18 +80,8 @@ int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
         {
             ComparingScope scope(*this);
             m_resultModel.Reset();
-            CBackgroundWorker worker;
-            result = worker.Run([&](IProgressReporter* reporter) {
-                JobProgress progress;
-                progress.text = [reporter](const char* text) {
-                    reporter->SetText(text ? QString::fromUtf8(text) : QString());
-                };
-                progress.value = [reporter](int value) { reporter->SetProgress(value); };
-                progress.cancelled = [reporter] { return reporter->IsCancelled(); };
-                reporter->SetMaximumProgress(100);
-                return RunComparisonJob(compared.Get(), referenced.Get(), heldCalculator.Get(), factory.Get(), progress,
-                                        jobResult);
-            });
+            result = RunJobUnderProgressDialog(compared.Get(), referenced.Get(), heldCalculator.Get(), factory.Get(),
+                                               jobResult);
         }
         if (result == kComparisonCancelled) {
             m_metricsPending = false;

@@ -53,6 +53,13 @@ private:
     bool m_metricsPending = false;
 };
 
+// The comparison job on a worker thread behind the progress dialog, whose
+// Cancel ends it with kComparisonCancelled. GUI thread only; returns when the
+// job has ended and the dialog is gone.
+int RunJobUnderProgressDialog(vk::ITriModel* compared, vk::ITriModel* referenced,
+                              InclusionScan::IPolyhedronMetricCalculator* calculator, vk::ITriModelFactory* factory,
+                              JobResult& result);
+
 // Paints a model's first geometry with one colour per vertex.
 int ApplyVertexColors(vk::ITriModel1* model, const std::vector<RGBA>& colours);
 

@@ -37,9 +37,11 @@ CMeshDiff::CMeshDiff() = default;
 
 CMeshDiff::~CMeshDiff()
 {
+    // At unload the imports are gone (asking for one would make the
+    // singleton anew): only this object's own parts are released here.
     ReleaseComparison();
     RemoveScaleOverlay();
-    ReleasePanel();
+    ReleaseMenuAndPanel();
 }
 
 int CMeshDiff::QueryInterface(const char* id, void** out)
@@ -420,7 +422,7 @@ void CMeshDiff::RemoveScaleOverlay()
     m_overlay.Reset();
 }
 
-void CMeshDiff::ReleasePanel()
+void CMeshDiff::ReleaseMenuAndPanel()
 {
     m_panelHandle.Reset();
     m_panel = nullptr;
@@ -430,6 +432,12 @@ void CMeshDiff::ReleasePanel()
     }
     delete m_menu.data();
     delete m_alignGroup.data();
+    m_menuBuilt = false;
+}
+
+void CMeshDiff::ReleasePanel()
+{
+    ReleaseMenuAndPanel();
     QMainWindow* window = nullptr;
     if (auto application = GetImport<vk::IApplication>("Application"))
         application->GetMainWindow(&window);

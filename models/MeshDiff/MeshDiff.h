@@ -72,6 +72,7 @@ private:
     void ReleaseComparison();
     void RemoveScaleOverlay();
     void ReleasePanel();
+    void ReleaseMenuAndPanel();
     qvl::Ref<InclusionScan::IPolyhedronMetricCalculator> NewCalculator();
 
     qvl::NotifyWeakRef<vk::IViewTabsArea> m_tabsArea;

@@ -9,13 +9,24 @@
 
 namespace meshdiff::testing {
 
-// A cube of the given side from twelve outward-turning triangles.
-inline osg::ref_ptr<osg::Geode> Cube(double side)
+// A cube of the given side from twelve outward-turning triangles, with
+// single- or double-precision vertices.
+inline osg::ref_ptr<osg::Geode> Cube(double side, bool doubles = false)
 {
-    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    osg::ref_ptr<osg::Array> vertices;
     const double h = side / 2;
-    for (int i = 0; i < 8; ++i)
-        vertices->push_back(osg::Vec3((i & 1) ? h : -h, ((i >> 1) & 1) ? h : -h, ((i >> 2) & 1) ? h : -h));
+    auto corner = [h](int i) { return osg::Vec3d((i & 1) ? h : -h, ((i >> 1) & 1) ? h : -h, ((i >> 2) & 1) ? h : -h); };
+    if (doubles) {
+        osg::ref_ptr<osg::Vec3dArray> array = new osg::Vec3dArray;
+        for (int i = 0; i < 8; ++i)
+            array->push_back(corner(i));
+        vertices = array;
+    } else {
+        osg::ref_ptr<osg::Vec3Array> array = new osg::Vec3Array;
+        for (int i = 0; i < 8; ++i)
+            array->push_back(osg::Vec3(corner(i)));
+        vertices = array;
+    }
     osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
     const unsigned quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads)
