@@ -69,6 +69,7 @@ void ExpectComparedAndProbed(const std::string& output)
     const std::string compared = Report(output, "compared");
     EXPECT_EQ(compared.substr(0, 8), "reset=1 ") << output;
     EXPECT_NE(compared.find(" painted=1 before=0 scale=1"), std::string::npos) << output;
+    EXPECT_EQ(Report(output, "during"), "modal=1 table=MPL seismic") << output;
     EXPECT_EQ(Report(output, "early"), "markers=1 label=0.1000 mm") << output;
     EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
 }

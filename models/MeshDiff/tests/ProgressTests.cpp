@@ -46,8 +46,8 @@ TEST(ComparisonProgress, CancelEndsTheWorkAndClosesTheDialog)
     QElapsedTimer timer;
     timer.start();
     meshdiff::JobResult result;
-    const int status = meshdiff::RunJobUnderProgressDialog(compared.Get(), referenced.Get(), calculator.Get(),
-                                                           factory.Get(), result);
+    const int status =
+        meshdiff::RunJobUnderProgressDialog(compared.Get(), referenced.Get(), calculator.Get(), factory.Get(), result);
     EXPECT_TRUE(sawDialog);
     EXPECT_EQ(meshdiff::kComparisonCancelled, status);
     EXPECT_TRUE(result.distances.empty());
