@@ -395,19 +395,30 @@ double CMeasureScale::GetMaxLimit(int which) const
 void CIntervalHistogram::BuildCounts(const CMeasureScale& scale, const std::vector<double>& values)
 {
     counts.clear();
-    for (const CInterval& i : scale.MinorIntervals())
-        counts.emplace(i, 0);
+    const std::vector<CInterval>& minors = scale.MinorIntervals();
+    std::vector<uint64_t> perInterval(minors.size(), 0);
     for (double v : values) {
-        const CInterval i = scale.FindMinorInterval(v, false);
-        if (i.GetKind() == 0)
-            continue;
-        auto it = counts.find(i);
-        if (it != counts.end())
-            ++it->second;
+        if (std::fabs(v) <= kScaleTolerance)
+            v = 0.0;
+        // The intervals ascend without overlap: the one holding v is the last
+        // that starts at or below it, or a neighbour within the tolerance;
+        // the first of these that holds v is the one a linear search finds.
+        const auto above =
+            std::upper_bound(minors.begin(), minors.end(), v, [](double x, const CInterval& i) { return x < i.min; });
+        const size_t at = static_cast<size_t>(above - minors.begin());
+        const size_t from = at >= 2 ? at - 2 : 0;
+        for (size_t i = from; i < std::min(minors.size(), at + 1); ++i)
+            if (minors[i].Contains(v, false)) {
+                ++perInterval[i];
+                break;
+            }
     }
     maxCount = 0;
-    for (const auto& entry : counts)
-        maxCount = std::max(maxCount, entry.second);
+    for (size_t i = 0; i < minors.size(); ++i) {
+        auto entry = counts.emplace(minors[i], 0).first;
+        entry->second += perInterval[i];
+        maxCount = std::max(maxCount, entry->second);
+    }
 }
 
 void CIntervalHistogram::BuildUniform(const CMeasureScale& scale)

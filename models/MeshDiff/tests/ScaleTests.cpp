@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace meshdiff;
@@ -114,6 +115,26 @@ TEST(IntervalHistogram, CountsPerHalfOpenMinorInterval)
     EXPECT_EQ(0u, histogram.GetCount(scale.MinorIntervals().back()));
     histogram.BuildUniform(scale);
     EXPECT_EQ(10u, histogram.GetMaxCount());
+}
+
+// The counts agree with the interval search value by value, bounds included.
+TEST(IntervalHistogram, CountsAgreeWithTheIntervalSearch)
+{
+    std::vector<double> values;
+    for (int i = -600; i <= 600; ++i)
+        values.push_back(i * 0.0001);  // every bound of the minor intervals, and between them
+    values.push_back(0.0601);
+    CMeasureScale scale(std::vector<double>{-0.0234, 0.0512});
+    CIntervalHistogram histogram;
+    histogram.BuildCounts(scale, values);
+    std::map<double, uint64_t> expected;
+    for (double v : values) {
+        const CInterval i = scale.FindMinorInterval(v, false);
+        if (i.GetKind() != 0)
+            ++expected[i.min];
+    }
+    for (const CInterval& i : scale.MinorIntervals())
+        ASSERT_EQ(expected[i.min], histogram.GetCount(i)) << i.min;
 }
 
 namespace {

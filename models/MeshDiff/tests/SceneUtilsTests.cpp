@@ -66,7 +66,8 @@ TEST(SceneUtils, FindsAddsAndRemovesProbeMarkers)
     qvl::Ref<vk::ITriModel> copy = modeltest::MakeModel(target.get());
     EXPECT_TRUE(CopySelectionNodes(model1.Get(), qvl::QueryRef<vk::ITriModel1>(copy.Get()).Get()));
     EXPECT_EQ(2u, target->getNumChildren());  // the new point marker and the nested label
-    EXPECT_FALSE(SetSelectionPointSize(qvl::QueryRef<vk::ITriModel1>(modeltest::MakeModel(new osg::Group).Get()).Get(), 1));
+    EXPECT_FALSE(
+        SetSelectionPointSize(qvl::QueryRef<vk::ITriModel1>(modeltest::MakeModel(new osg::Group).Get()).Get(), 1));
 }
 
 TEST(SceneUtils, FindsVolumesAndMeasuresVoxels)
