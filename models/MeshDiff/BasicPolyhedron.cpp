@@ -1,0 +1,616 @@
+#include "BasicPolyhedron.h"
+
+#include "MeshDiffError.h"
+
+#include <FacetMath/Projection.h>
+#include <FacetMath/VelPolygon.h>
+#include <FacetMath/planar/Triangulation.h>
+#include <vk/ITriModel.h>
+
+#include <osg/Group>
+#include <osg/ValueObject>
+#include <osgUtil/TriStripVisitor>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+namespace meshdiff {
+
+namespace {
+
+const char* const kNoImplementation = "CBasicPolyhedron(ITriModel&) - no implementation";
+const char* const kNoNode = "CBasicPolyhedron(ITriModel&) - no node";
+const char* const kNoDiamonds = "CBasicPolyhedron(ITriModel&) - no diamonds in file";
+const char* const kBadVertices = "CBasicPolyhedron(ITriModel&) - not supported format of vertices in OSG";
+const char* const kBadPrimitives = "CBasicPolyhedron(ITriModel&) - not supported primitive set in TriModel";
+const char* const kNoFactory = "CBasicPolyhedron::Convert(ITriModel*) - cannot create trimodel factory";
+const char* const kNoModel = "CBasicPolyhedron::Convert(ITriModelFactory*, ITriModel*) - cannot create trimodel";
+const char* const kNoOut = "CBasicPolyhedron::Convert(ITriModelFactory*, ITriModel*) - cannot copy trimodel";
+
+void SetFace(vel::Face& face, std::initializer_list<unsigned> loop)
+{
+    face.resize(static_cast<unsigned>(loop.size()), false);
+    unsigned k = 0;
+    for (unsigned v : loop)
+        face.index[k++] = v;
+}
+
+double Distance(const vel::Vector3& a, const vel::Vector3& b) { return (a - b).length(); }
+
+uint64_t EdgeKey(unsigned a, unsigned b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+// The grid cell of a position; two positions within the tolerance lie in the
+// same or in neighbouring cells.
+struct Cell {
+    int64_t x, y, z;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct CellHash {
+    size_t operator()(const Cell& c) const
+    {
+        uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return static_cast<size_t>(h);
+    }
+};
+Cell CellOf(const vel::Vector3& p)
+{
+    return Cell{static_cast<int64_t>(std::floor(p.x / kWeldTolerance)),
+                static_cast<int64_t>(std::floor(p.y / kWeldTolerance)),
+                static_cast<int64_t>(std::floor(p.z / kWeldTolerance))};
+}
+bool FuzzyEqual(const vel::Vector3& a, const vel::Vector3& b)
+{
+    return std::fabs(a.x - b.x) < kWeldTolerance && std::fabs(a.y - b.y) < kWeldTolerance &&
+           std::fabs(a.z - b.z) < kWeldTolerance;
+}
+
+// A loop without repeated neighbours (the last compared with the first).
+std::vector<unsigned> CollapseLoop(const vel::Face& face, const std::vector<unsigned>& remap)
+{
+    std::vector<unsigned> loop;
+    loop.reserve(face.count);
+    for (unsigned k = 0; k < face.count; ++k) {
+        unsigned v = remap[face.index[k]];
+        if (loop.empty() || loop.back() != v)
+            loop.push_back(v);
+    }
+    while (loop.size() > 1 && loop.front() == loop.back())
+        loop.pop_back();
+    return loop;
+}
+
+bool HasRepeatedIndex(std::vector<unsigned> loop)
+{
+    std::sort(loop.begin(), loop.end());
+    return std::adjacent_find(loop.begin(), loop.end()) != loop.end();
+}
+
+}  // namespace
+
+OSGAllNodesExtractor::OSGAllNodesExtractor() : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN)
+{
+    setNodeMaskOverride(0xFFFFFFFF);
+}
+
+void OSGAllNodesExtractor::apply(osg::Geode& geode)
+{
+    for (unsigned i = 0; i < geode.getNumDrawables(); ++i) {
+        if (osg::Geometry* geometry = dynamic_cast<osg::Geometry*>(geode.getDrawable(i))) {
+            geometries.emplace_back(geometry);
+            geodes.emplace_back(&geode);
+        }
+    }
+}
+
+CBasicPolyhedron::CBasicPolyhedron(vk::ITriModel& model)
+{
+    osg::Node* node = nullptr;
+    const vk::ITriModel& constModel = model;
+    if (constModel.GetNode(&node) != 0)
+        MESHDIFF_THROW_STDOUT(kNoImplementation);
+    BuildFromNode(node);
+}
+
+CBasicPolyhedron::CBasicPolyhedron(osg::Node* node) { BuildFromNode(node); }
+
+CBasicPolyhedron::CBasicPolyhedron(const vel::VelPolyhedron& polyhedron) { m_polyhedron = polyhedron; }
+
+CBasicPolyhedron::CBasicPolyhedron(const CBasicPolyhedron& other)
+    : InclusionScan::IPolyhedron(), InclusionScan::IPolyhedronConverter(), qvl::ObjectImpl()
+{
+    m_polyhedron = other.m_polyhedron;
+}
+
+CBasicPolyhedron::CBasicPolyhedron(InclusionScan::IPolyhedron& other)
+{
+    const unsigned nv = other.GetVerticesCount();
+    const unsigned nf = other.GetSidesCount();
+    const unsigned ne = other.GetBonesCount();
+    m_polyhedron.resizeVertexes(nv, false);
+    m_polyhedron.resizeEdges(ne, false);
+    m_polyhedron.resizeFaces(nf, false);
+    for (unsigned i = 0; i < nv; ++i)
+        m_polyhedron.vertexes[i] = *other.GetVertex(i);
+    for (unsigned i = 0; i < ne; ++i)
+        m_polyhedron.edges[i] = *other.GetBone(i);
+    for (unsigned i = 0; i < nf; ++i) {
+        m_polyhedron.faces[i].copyFrom(other.GetSideInds(i), other.GetSideVerticesCount(i));
+        m_polyhedron.faces[i].plane = *other.GetSidePlane(i);
+    }
+}
+
+CBasicPolyhedron::~CBasicPolyhedron() { m_polyhedron.clear(); }
+
+int CBasicPolyhedron::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<InclusionScan::IPolyhedron>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<InclusionScan::IPolyhedron>(qvl::IObject::IID(), this),
+         qvl::QueryPart<InclusionScan::IPolyhedron>(InclusionScan::IPolyhedron::IID(), this),
+         qvl::QueryPart<InclusionScan::IPolyhedronConverter>(InclusionScan::IPolyhedronConverter::IID(), this)});
+}
+
+void CBasicPolyhedron::BuildFromNode(osg::Node* node)
+{
+    if (node == nullptr)
+        MESHDIFF_THROW_STDOUT(kNoNode);
+    OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    if (extractor.geometries.empty())
+        MESHDIFF_THROW_STDOUT(kNoDiamonds);
+    osg::Geometry& geometry = *extractor.geometries.front();
+
+    std::vector<vel::Vector3> vertices;
+    osg::Array* array = geometry.getVertexArray();
+    if (auto* doubles = dynamic_cast<osg::Vec3dArray*>(array)) {
+        vertices.reserve(doubles->size());
+        for (const osg::Vec3d& v : *doubles)
+            vertices.emplace_back(v.x(), v.y(), v.z());
+    } else if (auto* floats = dynamic_cast<osg::Vec3Array*>(array)) {
+        vertices.reserve(floats->size());
+        for (const osg::Vec3& v : *floats)
+            vertices.emplace_back(v.x(), v.y(), v.z());
+    } else {
+        MESHDIFF_THROW_STDOUT(kBadVertices);
+    }
+    const unsigned n = static_cast<unsigned>(vertices.size());
+
+    // Faces whose indices point outside the vertex array are dropped.
+    std::vector<std::vector<unsigned>> faces;
+    auto addFace = [&](std::vector<unsigned> loop) {
+        for (unsigned v : loop)
+            if (v >= n)
+                return;
+        faces.push_back(std::move(loop));
+    };
+    for (unsigned s = 0; s < geometry.getNumPrimitiveSets(); ++s) {
+        const osg::PrimitiveSet& set = *geometry.getPrimitiveSet(s);
+        const unsigned count = set.getNumIndices();
+        switch (set.getMode()) {
+        case GL_TRIANGLES:
+            for (unsigned t = 0; 3 * t + 2 < count; ++t)
+                addFace({set.index(3 * t), set.index(3 * t + 1), set.index(3 * t + 2)});
+            break;
+        case GL_TRIANGLE_STRIP:
+            for (unsigned i = 0; i + 2 < count; ++i) {
+                if (i % 2 == 0)
+                    addFace({set.index(i), set.index(i + 1), set.index(i + 2)});
+                else
+                    addFace({set.index(i + 1), set.index(i), set.index(i + 2)});
+            }
+            break;
+        case GL_POLYGON: {
+            std::vector<unsigned> loop(count);
+            for (unsigned i = 0; i < count; ++i)
+                loop[i] = set.index(i);
+            addFace(std::move(loop));
+            break;
+        }
+        default:
+            std::printf("%u\n", static_cast<unsigned>(set.getMode()));
+            MESHDIFF_THROW_STDOUT(kBadPrimitives);
+        }
+    }
+
+    m_polyhedron.clear();
+    m_polyhedron.resizeVertexes(n, false);
+    std::copy(vertices.begin(), vertices.end(), m_polyhedron.vertexes);
+    m_polyhedron.resizeFaces(static_cast<unsigned>(faces.size()), false);
+    for (size_t i = 0; i < faces.size(); ++i)
+        m_polyhedron.faces[i].copyFrom(faces[i].data(), static_cast<unsigned>(faces[i].size()));
+    m_polyhedron.initEdges();
+    m_polyhedron.calcPlanes();
+    WeldVertices();
+}
+
+unsigned CBasicPolyhedron::GetVerticesCount() { return m_polyhedron.nVertexes; }
+
+const vel::Vector3* CBasicPolyhedron::GetVertex(unsigned i)
+{
+    if (i >= GetVerticesCount())
+        MESHDIFF_THROW_STDOUT("CBasicPolyhedron::GetVertex - index out of range");
+    return &m_polyhedron.vertexes[i];
+}
+
+unsigned CBasicPolyhedron::GetSidesCount() { return m_polyhedron.nFaces; }
+
+unsigned CBasicPolyhedron::GetSideVerticesCount(unsigned i)
+{
+    if (i >= GetSidesCount())
+        MESHDIFF_THROW_STDOUT("CBasicPolyhedron::GetSideVerticesCount - index out of range");
+    return m_polyhedron.faces[i].count;
+}
+
+const unsigned* CBasicPolyhedron::GetSideInds(unsigned i)
+{
+    if (i >= GetSidesCount())
+        MESHDIFF_THROW_STDOUT("CBasicPolyhedron::GetSideInds - index out of range");
+    return m_polyhedron.faces[i].index;
+}
+
+const vel::Plane3* CBasicPolyhedron::GetSidePlane(unsigned i)
+{
+    if (i >= GetSidesCount())
+        MESHDIFF_THROW_STDOUT("CBasicPolyhedron::GetSidePlane - index out of range");
+    return &m_polyhedron.faces[i].plane;
+}
+
+unsigned CBasicPolyhedron::GetBonesCount() { return m_polyhedron.nEdges; }
+
+const vel::Edge* CBasicPolyhedron::GetBone(unsigned i)
+{
+    if (i >= GetBonesCount())
+        MESHDIFF_THROW_STDOUT("CBasicPolyhedron::GetBone - index out of range");
+    return &m_polyhedron.edges[i];
+}
+
+void CBasicPolyhedron::WeldVertices()
+{
+    vel::VelPolyhedron& p = m_polyhedron;
+    // Representatives by grid cell; a vertex joins the first earlier
+    // representative within the tolerance in its own or a neighbouring cell,
+    // so the result does not depend on a comparison that is no ordering.
+    std::unordered_map<Cell, std::vector<unsigned>, CellHash> grid;
+    grid.reserve(p.nVertexes);
+    std::vector<unsigned> remap(p.nVertexes);
+    std::vector<vel::Vector3> kept;
+    kept.reserve(p.nVertexes);
+    for (unsigned i = 0; i < p.nVertexes; ++i) {
+        const vel::Vector3& v = p.vertexes[i];
+        const Cell c = CellOf(v);
+        unsigned found = vel::cNoIndex;
+        for (int64_t dx = -1; dx <= 1 && found == vel::cNoIndex; ++dx)
+            for (int64_t dy = -1; dy <= 1 && found == vel::cNoIndex; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    auto it = grid.find(Cell{c.x + dx, c.y + dy, c.z + dz});
+                    if (it == grid.end())
+                        continue;
+                    for (unsigned r : it->second)
+                        if (FuzzyEqual(kept[r], v) && r < found)
+                            found = r;
+                }
+        if (found == vel::cNoIndex) {
+            found = static_cast<unsigned>(kept.size());
+            kept.push_back(v);
+            grid[c].push_back(found);
+        }
+        remap[i] = found;
+    }
+
+    std::vector<std::vector<unsigned>> loops;
+    loops.reserve(p.nFaces);
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        std::vector<unsigned> loop = CollapseLoop(p.faces[f], remap);
+        // A face that lost a corner to the weld has no area left to measure.
+        if (loop.size() < 3 || HasRepeatedIndex(loop))
+            continue;
+        loops.push_back(std::move(loop));
+    }
+
+    vel::VelPolyhedron welded;
+    welded.resizeVertexes(static_cast<unsigned>(kept.size()), false);
+    std::copy(kept.begin(), kept.end(), welded.vertexes);
+    welded.resizeFaces(static_cast<unsigned>(loops.size()), false);
+    for (size_t f = 0; f < loops.size(); ++f)
+        welded.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
+    welded.initEdges();
+    welded.calcPlanes();
+    vel::swap(m_polyhedron, welded);
+}
+
+void CBasicPolyhedron::Triangulate()
+{
+    const vel::VelPolyhedron& p = m_polyhedron;
+    std::vector<std::array<unsigned, 3>> triangles;
+    triangles.reserve(p.nFaces * 2);
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const vel::Face& face = p.faces[f];
+        if (face.count == 3) {
+            triangles.push_back({face.index[0], face.index[1], face.index[2]});
+            continue;
+        }
+        vel::VelPolygon polygon;
+        if (!vel::projectFace(p, f, polygon) || polygon.count != face.count)
+            return;
+        vel::VelArray<::Set3<unsigned, unsigned, unsigned>> triples;
+        if (!vel::triangulate(polygon, triples, vel::MaxMinTangent, false))
+            return;
+        for (unsigned t = 0; t < triples.count; ++t) {
+            const auto& s = triples.items[t];
+            triangles.push_back({face.index[s.a], face.index[s.b], face.index[s.c]});
+        }
+    }
+    if (triangles.size() <= p.nFaces)
+        return;
+    vel::VelPolyhedron result;
+    result.resizeVertexes(p.nVertexes, false);
+    std::copy(p.vertexes, p.vertexes + p.nVertexes, result.vertexes);
+    result.resizeFaces(static_cast<unsigned>(triangles.size()), false);
+    for (size_t f = 0; f < triangles.size(); ++f)
+        result.faces[f].copyFrom(triangles[f].data(), 3);
+    result.initEdges();
+    result.calcPlanes();
+    vel::swap(m_polyhedron, result);
+}
+
+bool CBasicPolyhedron::Refine(double maxEdgeLength, const std::function<bool()>& cancelled)
+{
+    if (!(maxEdgeLength > 0))
+        return false;
+    const unsigned originalVertices = m_polyhedron.nVertexes;
+
+    std::vector<vel::Vector3> vertices(m_polyhedron.vertexes, m_polyhedron.vertexes + m_polyhedron.nVertexes);
+    std::vector<std::array<unsigned, 3>> faces;
+    faces.reserve(m_polyhedron.nFaces);
+    for (unsigned f = 0; f < m_polyhedron.nFaces; ++f) {
+        const vel::Face& face = m_polyhedron.faces[f];
+        if (face.count != 3)
+            return false;  // the caller triangulates first
+        faces.push_back({face.index[0], face.index[1], face.index[2]});
+    }
+    // Room for one pass's growth on top of the current counts.
+    size_t estimate = 0;
+    for (unsigned e = 0; e < m_polyhedron.nEdges; ++e) {
+        const vel::Edge& edge = m_polyhedron.edges[e];
+        const double length = Distance(vertices[edge.vertex0], vertices[edge.vertex1]);
+        if (length >= maxEdgeLength)
+            estimate += 2 * static_cast<size_t>(std::floor(length / maxEdgeLength));
+    }
+    vertices.reserve(vertices.size() + estimate);
+    faces.reserve(faces.size() + estimate);
+
+    bool interrupted = false;
+    std::unordered_map<uint64_t, unsigned> midpoints;
+    std::vector<std::array<unsigned, 3>> next;
+    for (;;) {
+        if (cancelled && cancelled()) {
+            interrupted = true;
+            break;
+        }
+        // Every face marks its longest edge (the first of equals) when it is
+        // too long; a marked edge is then split in both of its faces.
+        midpoints.clear();
+        for (const auto& t : faces) {
+            double best = -1;
+            int which = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double length = Distance(vertices[t[k]], vertices[t[(k + 1) % 3]]);
+                if (length > best) {
+                    best = length;
+                    which = k;
+                }
+            }
+            if (best <= maxEdgeLength)
+                continue;
+            const unsigned h = t[which], m = t[(which + 1) % 3];
+            if (midpoints.emplace(EdgeKey(h, m), static_cast<unsigned>(vertices.size())).second)
+                vertices.push_back((vertices[h] + vertices[m]) * 0.5);
+        }
+        if (midpoints.empty())
+            break;
+        next.clear();
+        next.reserve(faces.size() * 2);
+        std::vector<std::array<unsigned, 3>> appended;
+        for (auto& t : faces) {
+            unsigned mid[3];
+            int splits = 0;
+            for (int k = 0; k < 3; ++k) {
+                auto it = midpoints.find(EdgeKey(t[k], t[(k + 1) % 3]));
+                mid[k] = it == midpoints.end() ? vel::cNoIndex : it->second;
+                splits += mid[k] != vel::cNoIndex;
+            }
+            if (splits == 0) {
+                next.push_back(t);
+                continue;
+            }
+            if (splits == 1) {
+                int k = mid[0] != vel::cNoIndex ? 0 : (mid[1] != vel::cNoIndex ? 1 : 2);
+                const unsigned h = t[k], m = t[(k + 1) % 3], c = t[(k + 2) % 3], g = mid[k];
+                next.push_back({h, g, c});
+                appended.push_back({g, m, c});
+            } else if (splits == 2) {
+                // Rotate so that the edge left whole is (c, a).
+                int whole = mid[0] == vel::cNoIndex ? 0 : (mid[1] == vel::cNoIndex ? 1 : 2);
+                int k = (whole + 1) % 3;
+                const unsigned a = t[k], b = t[(k + 1) % 3], c = t[(k + 2) % 3];
+                const unsigned m1 = mid[k], m2 = mid[(k + 1) % 3];
+                next.push_back({a, m1, m2});
+                appended.push_back({m1, b, m2});
+                appended.push_back({a, m2, c});
+            } else {
+                const unsigned a = t[0], b = t[1], c = t[2];
+                next.push_back({a, mid[0], mid[2]});
+                appended.push_back({mid[0], b, mid[1]});
+                appended.push_back({mid[2], mid[1], c});
+                appended.push_back({mid[0], mid[1], mid[2]});
+            }
+        }
+        next.insert(next.end(), appended.begin(), appended.end());
+        faces.swap(next);
+    }
+
+    if (vertices.size() != m_polyhedron.nVertexes || faces.size() != m_polyhedron.nFaces) {
+        vel::VelPolyhedron result;
+        result.resizeVertexes(static_cast<unsigned>(vertices.size()), false);
+        std::copy(vertices.begin(), vertices.end(), result.vertexes);
+        result.resizeFaces(static_cast<unsigned>(faces.size()), false);
+        for (size_t f = 0; f < faces.size(); ++f)
+            result.faces[f].copyFrom(faces[f].data(), 3);
+        result.initEdges();
+        result.calcPlanes();
+        vel::swap(m_polyhedron, result);
+    }
+    if (m_polyhedron.nVertexes > originalVertices)
+        RoundToFloat();
+    return !interrupted;
+}
+
+void CBasicPolyhedron::Transform(const double matrix[16])
+{
+    for (unsigned i = 0; i < m_polyhedron.nVertexes; ++i) {
+        vel::Vector3& v = m_polyhedron.vertexes[i];
+        const double in[4] = {v.x, v.y, v.z, 1.0};
+        double out[3];
+        for (int r = 0; r < 3; ++r)
+            out[r] = matrix[4 * r] * in[0] + matrix[4 * r + 1] * in[1] + matrix[4 * r + 2] * in[2] +
+                     matrix[4 * r + 3] * in[3];
+        v = vel::Vector3(out[0], out[1], out[2]);
+    }
+    m_polyhedron.calcPlanes();
+}
+
+void CBasicPolyhedron::Scale(double factor)
+{
+    for (unsigned i = 0; i < m_polyhedron.nVertexes; ++i)
+        m_polyhedron.vertexes[i] *= factor;
+    m_polyhedron.calcPlanes();
+}
+
+void CBasicPolyhedron::GetPolyhedron(vel::VelPolyhedron& out) const { out = m_polyhedron; }
+
+void CBasicPolyhedron::Clear() { m_polyhedron.clear(); }
+
+void CBasicPolyhedron::RoundToFloat()
+{
+    for (unsigned i = 0; i < m_polyhedron.nVertexes; ++i) {
+        vel::Vector3& v = m_polyhedron.vertexes[i];
+        v = vel::Vector3(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+    }
+}
+
+void CBasicPolyhedron::CreateModel(vk::ITriModelFactory* factory, osg::Group* group, vk::ITriModel** out) const
+{
+    vk::ITriModel* model = nullptr;
+    if (factory->Create(group, "Model", &model) != 0)
+        MESHDIFF_THROW_STDOUT(kNoModel);
+    if (out == nullptr) {
+        if (model != nullptr)
+            model->Release();
+        MESHDIFF_THROW_STDOUT(kNoOut);
+    }
+    *out = model;
+}
+
+void CBasicPolyhedron::Convert(vk::ITriModelFactory* factory, vk::ITriModel** out)
+{
+    const vel::VelPolyhedron& p = m_polyhedron;
+    std::printf("Vert:%uFace:%uEdge:%u\n", p.nVertexes, p.nFaces, p.nEdges);
+    if (factory == nullptr)
+        MESHDIFF_THROW_STDOUT(kNoFactory);
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3dArray> vertices = new osg::Vec3dArray(p.nVertexes);
+    for (unsigned i = 0; i < p.nVertexes; ++i)
+        (*vertices)[i].set(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z);
+    geometry->setVertexArray(vertices);
+    osg::ref_ptr<osg::Vec3dArray> normals = new osg::Vec3dArray;
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const vel::Face& face = p.faces[f];
+        geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_POLYGON, face.index, face.index + face.count));
+        osg::Vec3 n(face.plane.norm.x, face.plane.norm.y, face.plane.norm.z);
+        if (n.length() > 0)
+            n.normalize();
+        normals->push_back(osg::Vec3d(n));
+    }
+    geometry->setNormalArray(normals, osg::Array::BIND_PER_PRIMITIVE_SET);
+    osg::ref_ptr<osg::Vec3Array> colours = new osg::Vec3Array;
+    colours->push_back(osg::Vec3(255, 255, 255));
+    geometry->setColorArray(colours, osg::Array::BIND_OVERALL);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry);
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    group->addChild(geode);
+    CreateModel(factory, group, out);
+}
+
+osg::ref_ptr<osg::Group> CBasicPolyhedron::BuildOptimizedGraph(bool stripify) const
+{
+    const vel::VelPolyhedron& p = m_polyhedron;
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array(p.nVertexes);
+    for (unsigned i = 0; i < p.nVertexes; ++i)
+        (*vertices)[i].set(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z);
+    geometry->setVertexArray(vertices);
+    std::vector<vel::Vector3> sums(p.nVertexes, vel::Vector3(0, 0, 0));
+    // Runs of triangles share one set; the model is the same as with one set
+    // per face, and the renderer draws a million faces in reasonable time.
+    osg::ref_ptr<osg::DrawElementsUInt> triangles;
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const vel::Face& face = p.faces[f];
+        if (face.count == 3) {
+            if (!triangles) {
+                triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
+                geometry->addPrimitiveSet(triangles);
+            }
+            triangles->insert(triangles->end(), face.index, face.index + 3);
+        } else {
+            triangles = nullptr;
+            geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_POLYGON, face.index, face.index + face.count));
+        }
+        if (face.plane.dist != vel::cUnset)
+            for (unsigned k = 0; k < face.count; ++k)
+                sums[face.index[k]] += face.plane.norm;
+    }
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array(p.nVertexes);
+    for (unsigned i = 0; i < p.nVertexes; ++i) {
+        sums[i].normalize(1.0);
+        (*normals)[i].set(sums[i].x, sums[i].y, sums[i].z);
+    }
+    geometry->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
+    osg::ref_ptr<osg::Vec3Array> colours = new osg::Vec3Array;
+    colours->push_back(osg::Vec3(255, 255, 255));
+    geometry->setColorArray(colours, osg::Array::BIND_OVERALL);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry);
+    geode->setUserValue("ModelType", std::string("Rough"));
+    if (stripify) {
+        osgUtil::TriStripVisitor stripper(nullptr);
+        stripper.setCacheSize(16);
+        stripper.stripify(*geometry);
+    }
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    group->addChild(geode);
+    return group;
+}
+
+void CBasicPolyhedron::ConvertOptimized(vk::ITriModelFactory* factory, bool stripify, vk::ITriModel** out)
+{
+    const vel::VelPolyhedron& p = m_polyhedron;
+    std::printf("Vert:%uFace:%uEdge:%u\n", p.nVertexes, p.nFaces, p.nEdges);
+    if (factory == nullptr)
+        MESHDIFF_THROW_STDOUT(kNoFactory);
+    osg::ref_ptr<osg::Group> group = BuildOptimizedGraph(stripify);
+    CreateModel(factory, group, out);
+}
+
+}  // namespace meshdiff

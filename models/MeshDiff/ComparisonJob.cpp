@@ -1,0 +1,118 @@
+#include "ComparisonJob.h"
+
+#include "MeshDiffError.h"
+
+#include <qvl/Result.h>
+
+namespace meshdiff {
+
+namespace {
+
+bool IsTriangulated(CBasicPolyhedron& p)
+{
+    for (unsigned f = 0; f < p.GetSidesCount(); ++f)
+        if (p.GetSideVerticesCount(f) != 3)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int PreprocessModel(vk::ITriModel* model, bool isCompared, qvl::Ref<CBasicPolyhedron>& out,
+                    const std::function<bool()>& cancelled)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(model);
+    osg::Node* node = nullptr;
+    const vk::ITriModel* constModel = model;
+    constModel->GetNode(&node);
+    QVL_RETURN_EPOINTER_IF_NULL(node);
+    OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    if (extractor.geometries.empty())
+        return -7;
+    qvl::Ref<CBasicPolyhedron> polyhedron(new CBasicPolyhedron(*model));
+    if (!IsTriangulated(*polyhedron))
+        polyhedron->Triangulate();
+    if (isCompared) {
+        const bool refined = polyhedron->Refine(kRefineEdgeLength, cancelled);
+        if (!refined && cancelled && cancelled())
+            return kComparisonCancelled;
+        QVL_RETURN_FAIL_IF_FALSE(refined);
+    }
+    out = polyhedron;
+    return 0;
+}
+
+int CalculateDistances(InclusionScan::IPolyhedronMetricCalculator* calculator, CBasicPolyhedron& compared,
+                       CBasicPolyhedron& referenced, std::vector<double>& distances)
+{
+    distances.clear();
+    QVL_RETURN_EPOINTER_IF_NULL(calculator);
+    distances.assign(compared.GetVerticesCount(), 0.0);
+    QVL_RETURN_FAIL_IF_FALSE(calculator->SetPolyhedron(0, &compared));
+    QVL_RETURN_FAIL_IF_FALSE(calculator->SetPolyhedron(1, &referenced));
+    if (distances.empty())
+        return 0;
+    if (!calculator->CalculateVertexDistances(0, 1, distances.data())) {
+        distances.clear();
+        return -7;
+    }
+    return 0;
+}
+
+int RunComparisonJob(vk::ITriModel* compared, vk::ITriModel* referenced,
+                     InclusionScan::IPolyhedronMetricCalculator* calculator, vk::ITriModelFactory* factory,
+                     const JobProgress& progress, JobResult& result)
+{
+    auto text = [&](const char* t) {
+        if (progress.text)
+            progress.text(t);
+    };
+    auto value = [&](int v) {
+        if (progress.value)
+            progress.value(v);
+    };
+    auto cancelled = [&] { return progress.cancelled && progress.cancelled(); };
+
+    result.distances.clear();
+    text("Models comparison: preprocess first model...");
+    value(0);
+    qvl::Ref<CBasicPolyhedron> comparedPolyhedron;
+    int status = PreprocessModel(compared, true, comparedPolyhedron, progress.cancelled);
+    if (status == kComparisonCancelled || cancelled())
+        return kComparisonCancelled;
+    if (status < 0)
+        MESHDIFF_THROW_STDERR("Preprocess compared model error.");
+
+    value(20);
+    text("Models comparison: preprocess second model...");
+    qvl::Ref<CBasicPolyhedron> referencedPolyhedron;
+    status = PreprocessModel(referenced, false, referencedPolyhedron);
+    if (status < 0)
+        MESHDIFF_THROW_STDERR("Preprocess referenced model error.");
+    if (cancelled())
+        return kComparisonCancelled;
+
+    value(40);
+    text("Models comparison: calculation ...");
+    QVL_RETURN_EPOINTER_IF_NULL(calculator);
+    std::vector<double> distances;
+    if (CalculateDistances(calculator, *comparedPolyhedron, *referencedPolyhedron, distances) < 0)
+        MESHDIFF_THROW_STDERR("PolyhedronMetricCalculator error.");
+    if (cancelled())
+        return kComparisonCancelled;
+
+    value(75);
+    text("Models comparison: polyhedron convertion ...");
+    result.model.Reset();
+    vk::ITriModel* model = nullptr;
+    comparedPolyhedron->ConvertOptimized(factory, false, &model);
+    if (model == nullptr)
+        MESHDIFF_THROW_STDERR("Converting 3D model error");
+    result.model = qvl::Ref<vk::ITriModel>::Adopt(model);
+    result.distances = std::move(distances);
+    value(100);
+    return 0;
+}
+
+}  // namespace meshdiff

@@ -1,0 +1,156 @@
+#include "OSGUtils.h"
+
+#include <qvl/Result.h>
+#include <vk/ITriModel.h>
+#include <vk/client/I3DRenderer.h>
+
+#include <osg/Group>
+#include <osg/ValueObject>
+#include <osgVolume/Volume>
+#include <osgVolume/VolumeTile>
+
+namespace meshdiff {
+
+namespace {
+
+class OSGVoxelNodeFinder : public osg::NodeVisitor {
+public:
+    OSGVoxelNodeFinder() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { setNodeMaskOverride(0xFFFFFFFF); }
+    void apply(osg::Node& node) override
+    {
+        if (dynamic_cast<osgVolume::Volume*>(&node) != nullptr)
+            found = true;
+        else
+            traverse(node);
+    }
+    bool found = false;
+};
+
+osg::Group* RootGroup(vk::ITriModel* model)
+{
+    if (model == nullptr)
+        return nullptr;
+    osg::Node* node = nullptr;
+    const vk::ITriModel* constModel = model;
+    if (constModel->GetNode(&node) != 0 || node == nullptr)
+        return nullptr;
+    return node->asGroup();
+}
+
+}  // namespace
+
+OSGSelectionNodesExtractor::OSGSelectionNodesExtractor() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+
+bool IsSelectionNode(const osg::Node& node)
+{
+    const osg::UserDataContainer* container = node.getUserDataContainer();
+    if (container == nullptr)
+        return false;
+    const osg::Object* object = container->getUserObject("ModelType");
+    const auto* value = dynamic_cast<const osg::StringValueObject*>(object);
+    return value != nullptr && (value->getValue() == "PointSelector" || value->getValue() == "TextSelector");
+}
+
+void OSGSelectionNodesExtractor::apply(osg::Geode& geode)
+{
+    if (IsSelectionNode(geode))
+        nodes.emplace_back(&geode);
+}
+
+bool HasVoxelNode(vk::ITriModel* model)
+{
+    QVL_RETURN_FALSE_IF_NULL(model);
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    QVL_RETURN_FALSE_IF_NULL(node);
+    OSGVoxelNodeFinder finder;
+    node->accept(finder);
+    return finder.found;
+}
+
+osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
+{
+    QVL_RETURN_NULL_IF(model == nullptr);
+    osg::Node* node = nullptr;
+    const vk::ITriModel* constModel = model;
+    QVL_RETURN_NULL_IF(constModel->GetNode(&node) != 0);
+    QVL_RETURN_NULL_IF(node == nullptr);
+    osg::Group* root = node->asGroup();
+    QVL_RETURN_NULL_IF(root == nullptr);
+    for (unsigned i = 0; i < root->getNumChildren(); ++i) {
+        auto* volume = dynamic_cast<osgVolume::Volume*>(root->getChild(i));
+        if (volume == nullptr)
+            continue;
+        for (unsigned k = 0; k < volume->getNumChildren(); ++k)
+            if (auto* tile = dynamic_cast<osgVolume::VolumeTile*>(volume->getChild(k)))
+                return tile;
+    }
+    return nullptr;
+}
+
+int ClearCullingModeBits(qvl::IObject* renderer, unsigned mask)
+{
+    qvl::Ref<vk::IFastGenericOSGRenderer1> osgRenderer =
+        renderer ? qvl::QueryRef<vk::IFastGenericOSGRenderer1>(renderer) : qvl::Ref<vk::IFastGenericOSGRenderer1>();
+    QVL_RETURN_EPOINTER_IF_NULL(osgRenderer.Get());
+    int32_t mode = 0;
+    QVL_RETURN_FAIL_IF_FAILED(osgRenderer->GetCullingMode(&mode));
+    QVL_RETURN_FAIL_IF_FAILED(osgRenderer->SetCullingMode(static_cast<int32_t>(static_cast<unsigned>(mode) & ~mask)));
+    return 0;
+}
+
+bool HasSelectionNodes(vk::ITriModel* model)
+{
+    osg::Group* root = RootGroup(model);
+    QVL_RETURN_FALSE_IF_NULL(root);
+    OSGSelectionNodesExtractor extractor;
+    root->accept(extractor);
+    return !extractor.nodes.empty();
+}
+
+bool AddSelectionNodes(osg::Node* first, osg::Node* second, vk::ITriModel* model, bool replace)
+{
+    osg::Group* root = RootGroup(model);
+    if (root == nullptr) {
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        return true;
+    }
+    OSGSelectionNodesExtractor extractor;
+    root->accept(extractor);
+    if (!extractor.nodes.empty() && replace)
+        RemoveSelectionNodes(model);
+    if (first != nullptr)
+        root->addChild(first);
+    if (second != nullptr)
+        root->addChild(second);
+    return true;
+}
+
+bool RemoveSelectionNodes(vk::ITriModel* model)
+{
+    osg::Group* root = RootGroup(model);
+    QVL_RETURN_FALSE_IF_NULL(root);
+    OSGSelectionNodesExtractor extractor;
+    root->accept(extractor);
+    if (extractor.nodes.empty())
+        return false;
+    for (const osg::ref_ptr<osg::Geode>& node : extractor.nodes)
+        root->removeChild(node.get());
+    return true;
+}
+
+double GetVoxelSize(osgVolume::VolumeTile* tile)
+{
+    if (tile == nullptr || tile->getLayer() == nullptr)
+        return 0;
+    osgVolume::Layer* layer = tile->getLayer();
+    osgVolume::Locator* locator = layer->getLocator();
+    const osg::Image* image = layer->getImage();
+    // A layer without a locator or an image, or an image of no width, has no
+    // voxel size: never divide by a width that is not there.
+    if (locator == nullptr || image == nullptr || image->s() <= 0)
+        return 0;
+    return locator->getTransform()(0, 0) / image->s() * 1000;
+}
+
+}  // namespace meshdiff

@@ -1,0 +1,391 @@
+// The polyhedron of a model (reading, welding, triangulation, refinement,
+// conversion back) and the known answers of whole comparisons of models
+// written to STL files and read back by OpenSceneGraph.
+#include "AabbMetricCalculator.h"
+#include "BasicPolyhedron.h"
+#include "ComparisonJob.h"
+#include "ComparisonModels.h"
+#include "ModelGraphs.h"
+#include "TestModels.h"
+
+#include "ScratchFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <osg/ValueObject>
+#include <osgDB/ReadFile>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
+using meshdiff::CBasicPolyhedron;
+using meshdiff::testing::Cube;
+using meshdiff::testing::Sphere;
+
+namespace {
+
+osg::ref_ptr<osg::Node> ThroughStl(osg::Node* node, const qvltest::ScratchFolder& folder, const std::string& name)
+{
+    const std::string path = (folder / name).string();
+    EXPECT_TRUE(shelltest::WriteModel(node, path));
+    osg::ref_ptr<osg::Node> read = osgDB::readRefNodeFile(path);
+    EXPECT_TRUE(read.valid()) << path;
+    return read;
+}
+
+qvl::Ref<CBasicPolyhedron> Polyhedron(osg::Node* node)
+{
+    return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(node));
+}
+
+osg::ref_ptr<osg::Geode> GeodeOf(osg::Array* vertices, osg::PrimitiveSet* set)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices);
+    geometry->addPrimitiveSet(set);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry);
+    return geode;
+}
+
+std::vector<std::vector<unsigned>> Faces(CBasicPolyhedron& p)
+{
+    std::vector<std::vector<unsigned>> faces;
+    for (unsigned f = 0; f < p.GetSidesCount(); ++f)
+        faces.emplace_back(p.GetSideInds(f), p.GetSideInds(f) + p.GetSideVerticesCount(f));
+    return faces;
+}
+
+// Every edge of a closed surface has a face on either side: a T-junction or
+// a hole leaves an edge with one.
+bool IsClosed(CBasicPolyhedron& p)
+{
+    for (unsigned e = 0; e < p.GetBonesCount(); ++e)
+        if (p.GetBone(e)->face0 == vel::cNoIndex || p.GetBone(e)->face1 == vel::cNoIndex)
+            return false;
+    return p.GetBonesCount() > 0;
+}
+
+struct Comparison {
+    meshdiff::JobResult result;
+    int status = 0;
+};
+
+Comparison Compare(osg::Node* compared, osg::Node* referenced)
+{
+    qvl::Ref<vk::ITriModel> a = modeltest::MakeModel(compared, "compared");
+    qvl::Ref<vk::ITriModel> b = modeltest::MakeModel(referenced, "referenced");
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
+    Comparison c;
+    c.status = meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), {}, c.result);
+    return c;
+}
+
+std::vector<osg::Vec3> ModelVertices(vk::ITriModel& model)
+{
+    osg::Node* node = nullptr;
+    model.GetNode(&node);
+    meshdiff::OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    auto* vertices = dynamic_cast<osg::Vec3Array*>(extractor.geometries.at(0)->getVertexArray());
+    return std::vector<osg::Vec3>(vertices->begin(), vertices->end());
+}
+
+}  // namespace
+
+TEST(BasicPolyhedron, ReadsAStlCubeAsEightWeldedVerticesAndTwelveFaces)
+{
+    qvltest::ScratchFolder folder;
+    auto p = Polyhedron(ThroughStl(Cube(10), folder, "cube.stl"));
+    EXPECT_EQ(8u, p->GetVerticesCount());
+    EXPECT_EQ(12u, p->GetSidesCount());
+    EXPECT_EQ(18u, p->GetBonesCount());
+    EXPECT_TRUE(IsClosed(*p));
+}
+
+TEST(BasicPolyhedron, WeldsWithinTheToleranceOnlyAndRemapsFaces)
+{
+    osg::ref_ptr<osg::Vec3dArray> v = new osg::Vec3dArray;
+    for (osg::Vec3d p : {osg::Vec3d(0, 0, 0), osg::Vec3d(1, 0, 0), osg::Vec3d(0, 1, 0), osg::Vec3d(1.0000005, 0, 0),
+                         osg::Vec3d(0, 1.5, 0)})
+        v->push_back(p);
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned i : {0u, 1u, 2u, 3u, 4u, 2u})
+        faces->push_back(i);
+    auto p = Polyhedron(GeodeOf(v, faces));
+    ASSERT_EQ(4u, p->GetVerticesCount());
+    EXPECT_EQ(1.0, p->GetVertex(1)->x);
+    EXPECT_EQ(1.5, p->GetVertex(3)->y);
+    EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 1, 2}, {1, 3, 2}}), Faces(*p));
+}
+
+// Chains of near points are where a fuzzy comparator stops being an
+// ordering (a ~ b, b ~ c, a !~ c); the weld must still leave no two vertices
+// within the tolerance and keep every face on existing vertices.
+TEST(BasicPolyhedron, WeldOfChainedNearPointsLeavesNoTwoVerticesWithinTheTolerance)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(0, 6);
+    osg::ref_ptr<osg::Vec3dArray> v = new osg::Vec3dArray;
+    for (int i = 0; i < 3000; ++i)
+        v->push_back(osg::Vec3d(step(random) * 0.45e-6, step(random) * 0.45e-6, step(random) * 0.45e-6));
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned i = 0; i + 2 < v->size(); i += 3)
+        for (unsigned k : {i, i + 1, i + 2})
+            faces->push_back(k);
+    auto p = Polyhedron(GeodeOf(v, faces));
+    const unsigned n = p->GetVerticesCount();
+    ASSERT_GT(n, 1u);
+    for (unsigned i = 0; i < n; ++i)
+        for (unsigned j = i + 1; j < n; ++j) {
+            const vel::Vector3 d = *p->GetVertex(i) - *p->GetVertex(j);
+            ASSERT_FALSE(std::fabs(d.x) < 1e-6 && std::fabs(d.y) < 1e-6 && std::fabs(d.z) < 1e-6) << i << " " << j;
+        }
+    for (const auto& face : Faces(*p))
+        for (unsigned index : face)
+            ASSERT_LT(index, n);
+}
+
+// A face whose corners weld together has no area: it is dropped, not kept
+// with a repeated corner.
+TEST(BasicPolyhedron, WeldDropsFacesThatLoseACorner)
+{
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+    for (osg::Vec3 p : {osg::Vec3(0, 0, 0), osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0), osg::Vec3(1, 0, 0)})
+        v->push_back(p);
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned i : {0u, 1u, 2u, 1u, 3u, 2u})
+        faces->push_back(i);
+    auto p = Polyhedron(GeodeOf(v, faces));
+    EXPECT_EQ(3u, p->GetVerticesCount());
+    EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 1, 2}}), Faces(*p));
+    for (unsigned e = 0; e < p->GetBonesCount(); ++e)
+        EXPECT_NE(p->GetBone(e)->vertex0, p->GetBone(e)->vertex1);
+}
+
+TEST(BasicPolyhedron, ReadsStripsAndRefusesQuads)
+{
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+    for (int i = 0; i < 5; ++i)
+        v->push_back(osg::Vec3(i, (i % 2) * 1.0f, 0));
+    auto strip = Polyhedron(GeodeOf(v, new osg::DrawArrays(GL_TRIANGLE_STRIP, 0, 5)));
+    EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 1, 2}, {2, 1, 3}, {2, 3, 4}}), Faces(*strip));
+    auto shortStrip = Polyhedron(GeodeOf(v, new osg::DrawArrays(GL_TRIANGLE_STRIP, 0, 2)));
+    EXPECT_EQ(0u, shortStrip->GetSidesCount());
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_THAT([&] { CBasicPolyhedron quads(GeodeOf(v, new osg::DrawArrays(GL_QUADS, 0, 4))); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr(
+                    "MESSAGE: CBasicPolyhedron(ITriModel&) - not supported primitive set in TriModel")));
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(), ::testing::StartsWith("7\nEXCEPTION: FILE - "));
+}
+
+TEST(BasicPolyhedron, RefusesModelsWithoutGeometryAndIndicesOutOfRange)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(CBasicPolyhedron(static_cast<osg::Node*>(nullptr)), std::runtime_error);
+    osg::ref_ptr<osg::Group> empty = new osg::Group;
+    EXPECT_THROW(CBasicPolyhedron{empty.get()}, std::runtime_error);
+    auto cube = Polyhedron(Cube(1));
+    EXPECT_THROW(cube->GetVertex(8), std::runtime_error);
+    EXPECT_THROW(cube->GetBone(18), std::runtime_error);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, ::testing::HasSubstr("MESSAGE: CBasicPolyhedron(ITriModel&) - no node"));
+    EXPECT_THAT(out, ::testing::HasSubstr("MESSAGE: CBasicPolyhedron(ITriModel&) - no diamonds in file"));
+    EXPECT_THAT(out, ::testing::HasSubstr("MESSAGE: CBasicPolyhedron::GetVertex - index out of range"));
+
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array(3);
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned i : {0u, 1u, 2u, 0u, 1u, 9u})
+        faces->push_back(i);
+    (*v)[1].set(1, 0, 0);
+    (*v)[2].set(0, 1, 0);
+    EXPECT_EQ(1u, Polyhedron(GeodeOf(v, faces))->GetSidesCount());
+}
+
+TEST(BasicPolyhedron, TriangulatesQuadrilateralFacesOnly)
+{
+    std::vector<vel::Vector3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+    const unsigned quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    vel::VelPolyhedron cube;
+    cube.resizeVertexes(8, false);
+    std::copy(corners.begin(), corners.end(), cube.vertexes);
+    cube.resizeFaces(6, false);
+    for (int f = 0; f < 6; ++f)
+        cube.faces[f].copyFrom(quads[f], 4);
+    cube.initEdges();
+    cube.calcPlanes();
+    qvl::Ref<CBasicPolyhedron> p(new CBasicPolyhedron(cube));
+    p->Triangulate();
+    EXPECT_EQ(12u, p->GetSidesCount());
+    EXPECT_EQ(18u, p->GetBonesCount());
+    const auto before = Faces(*p);
+    p->Triangulate();
+    EXPECT_EQ(before, Faces(*p));
+}
+
+TEST(BasicPolyhedron, RefineSplitsTheLongestEdgeOfOneTriangle)
+{
+    osg::ref_ptr<osg::Vec3dArray> v = new osg::Vec3dArray;
+    for (osg::Vec3d p : {osg::Vec3d(0, 0, 0), osg::Vec3d(2, 0, 0), osg::Vec3d(1, 1, 0)})
+        v->push_back(p);
+    auto p = Polyhedron(GeodeOf(v, new osg::DrawArrays(GL_TRIANGLES, 0, 3)));
+    EXPECT_TRUE(p->Refine(1.5));
+    ASSERT_EQ(4u, p->GetVerticesCount());
+    EXPECT_EQ(1.0, p->GetVertex(3)->x);
+    EXPECT_EQ(0.0, p->GetVertex(3)->y);
+    EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 3, 2}, {3, 1, 2}}), Faces(*p));
+
+    // Nothing to split: neither the faces nor the precision change.
+    osg::ref_ptr<osg::Vec3dArray> fine = new osg::Vec3dArray;
+    for (osg::Vec3d q : {osg::Vec3d(0.1, 0, 0), osg::Vec3d(1, 0, 0), osg::Vec3d(0, 1, 0)})
+        fine->push_back(q);
+    auto unchanged = Polyhedron(GeodeOf(fine, new osg::DrawArrays(GL_TRIANGLES, 0, 3)));
+    EXPECT_TRUE(unchanged->Refine(5));
+    EXPECT_EQ(0.1, unchanged->GetVertex(0)->x);
+    EXPECT_FALSE(unchanged->Refine(0));
+}
+
+// Each face splitting only its own longest edge would leave the neighbour's
+// side of that edge whole: a T-junction, an open seam on the surface that
+// is measured. The refined cube must stay closed.
+TEST(BasicPolyhedron, RefinedSurfaceStaysClosedWithoutTJunctions)
+{
+    qvltest::ScratchFolder folder;
+    auto p = Polyhedron(ThroughStl(Cube(10.2), folder, "cube.stl"));
+    ASSERT_TRUE(p->Refine(0.7));
+    EXPECT_GT(p->GetSidesCount(), 12u * 64);
+    EXPECT_TRUE(IsClosed(*p));
+    for (unsigned e = 0; e < p->GetBonesCount(); ++e) {
+        const vel::Edge& edge = *p->GetBone(e);
+        ASSERT_LE((*p->GetVertex(edge.vertex0) - *p->GetVertex(edge.vertex1)).length(), 0.7);
+    }
+}
+
+TEST(BasicPolyhedron, ConvertsBackInVertexOrderMarkedAsRough)
+{
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    auto p = Polyhedron(Cube(2));
+    ::testing::internal::CaptureStdout();
+    vk::ITriModel* raw = nullptr;
+    p->ConvertOptimized(factory.Get(), false, &raw);
+    EXPECT_EQ("Vert:8Face:12Edge:18\n", ::testing::internal::GetCapturedStdout());
+    ASSERT_NE(nullptr, raw);
+    auto model = qvl::Ref<vk::ITriModel>::Adopt(raw);
+    const auto vertices = ModelVertices(*model);
+    ASSERT_EQ(8u, vertices.size());
+    for (unsigned i = 0; i < 8; ++i)
+        EXPECT_EQ(p->GetVertex(i)->x, vertices[i].x());
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    meshdiff::OSGAllNodesExtractor extractor;
+    node->accept(extractor);
+    std::string type;
+    EXPECT_TRUE(extractor.geodes.at(0)->getUserValue("ModelType", type));
+    EXPECT_EQ("Rough", type);
+
+    void* face = nullptr;
+    EXPECT_EQ(-3, p->QueryInterface("com.velquor.vk.ITriModel/1.1", &face));
+    EXPECT_EQ(-3, p->QueryInterface(InclusionScan::IPolyhedron::IID(), nullptr));
+}
+
+// Known answers of whole comparisons. The compared cube is 0.1 mm larger on
+// every side: 0.1 on the faces, 0.1 * sqrt(2) on the edges and 0.1 * sqrt(3)
+// at the corners, every vertex of the refined surface one of the three.
+TEST(ComparisonKnownAnswers, CubeOf10Point2AgainstCubeOf10)
+{
+    qvltest::ScratchFolder folder;
+    Comparison c = Compare(ThroughStl(Cube(10.2), folder, "compared.stl"), ThroughStl(Cube(10), folder, "ref.stl"));
+    ASSERT_EQ(0, c.status);
+    const auto vertices = ModelVertices(*c.result.model);
+    ASSERT_EQ(vertices.size(), c.result.distances.size());
+    ASSERT_GT(vertices.size(), 10000u);
+    std::map<int, int> seen;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        // The exact distance from the 10 mm box; vertices within 0.1 mm of an
+        // edge of the larger cube are nearest to that edge of the smaller one.
+        double squared = 0;
+        int beyond = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double out = std::max(0.0, std::fabs(vertices[i][k]) - 5.0);
+            squared += out * out;
+            beyond += out > 0.0999;
+        }
+        ASSERT_NEAR(std::sqrt(squared), c.result.distances[i], 1e-5) << i;
+        if (std::fabs(squared - 0.01 * beyond) < 1e-6)
+            ++seen[beyond];
+    }
+    EXPECT_NEAR(0.1, *std::min_element(c.result.distances.begin(), c.result.distances.end()), 1e-6);
+    EXPECT_NEAR(0.1 * std::sqrt(3.0), *std::max_element(c.result.distances.begin(), c.result.distances.end()), 1e-6);
+    EXPECT_EQ(8, seen[3]);
+    EXPECT_GT(seen[2], 12 * 100);
+    EXPECT_GT(seen[1], seen[2]);
+}
+
+TEST(ComparisonKnownAnswers, SphereOf5Point05AgainstSphereOf5)
+{
+    qvltest::ScratchFolder folder;
+    Comparison c = Compare(ThroughStl(Sphere(5.05, 48, 96), folder, "compared.stl"),
+                           ThroughStl(Sphere(5, 48, 96), folder, "ref.stl"));
+    ASSERT_EQ(0, c.status);
+    ASSERT_FALSE(c.result.distances.empty());
+    // The facets lie inside the true spheres by at most their sag, about 3 µm.
+    for (double d : c.result.distances)
+        ASSERT_NEAR(0.05, d, 0.008);
+}
+
+TEST(ComparisonKnownAnswers, AModelAgainstItselfIsZeroEverywhere)
+{
+    qvltest::ScratchFolder folder;
+    osg::ref_ptr<osg::Node> stone = ThroughStl(Sphere(3, 24, 48), folder, "stone.stl");
+    Comparison c = Compare(stone, stone);
+    ASSERT_EQ(0, c.status);
+    ASSERT_FALSE(c.result.distances.empty());
+    for (double d : c.result.distances)
+        ASSERT_NEAR(0.0, d, 1e-6);
+}
+
+TEST(ComparisonJob, StopsWhenCancelledAndReportsItsSteps)
+{
+    qvl::Ref<vk::ITriModel> a = modeltest::MakeModel(Cube(10.2), "compared");
+    qvl::Ref<vk::ITriModel> b = modeltest::MakeModel(Cube(10), "referenced");
+    qvl::Ref<vk::CTriModelFactory> factory;
+    vk::CTriModelFactory::GetInstance(&factory);
+    auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
+
+    std::vector<std::string> texts;
+    std::vector<int> values;
+    meshdiff::JobProgress progress;
+    progress.text = [&](const char* t) { texts.emplace_back(t); };
+    progress.value = [&](int v) { values.push_back(v); };
+    meshdiff::JobResult result;
+    int passes = 0;
+    progress.cancelled = [&] { return ++passes > 3; };
+    EXPECT_EQ(meshdiff::kComparisonCancelled,
+              meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), progress, result));
+    EXPECT_TRUE(result.distances.empty());
+    EXPECT_FALSE(result.model);
+
+    progress.cancelled = {};
+    texts.clear();
+    values.clear();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(0, meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), progress, result));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ((std::vector<int>{0, 20, 40, 75, 100}), values);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Models comparison: preprocess first model...", "Models comparison: preprocess second model...",
+                  "Models comparison: calculation ...", "Models comparison: polyhedron convertion ..."}),
+              texts);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-4, meshdiff::RunComparisonJob(a.Get(), b.Get(), nullptr, factory.Get(), {}, result));
+    ::testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,89 @@
+// The model comparison in the real program: two cubes written at test time
+// (10 mm and 10.2 mm), opened from the command line, put into one view
+// and compared by a driver plug-in as a user would. The model added to the
+// view comes first in its layer order and is the reference: the 10 mm cube.
+#include "ComparisonModels.h"
+#include "Installation.h"
+
+#include <gtest/gtest.h>
+#include <osgDB/WriteFile>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Report(const std::string& output, const std::string& key)
+{
+    std::istringstream lines(output);
+    const std::string head = "REPORT " + key + " ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(head, 0) == 0)
+            return line.substr(head.size());
+    return "<missing>";
+}
+
+// Runs the program on a 10 mm STL cube (the reference) and a 10.2 mm cube
+// written to `comparedName`; the driver's screenshots go to a folder per run.
+std::string RunComparison(const std::string& name, const std::string& comparedName, bool doubles)
+{
+    qvltest::Installation install(fs::path(::testing::TempDir()) / ("meshdiff-" + name));
+    const fs::path root = install.Root();
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "tmp");
+    install.AddAllLibraries();
+    install.AddAllPlugins();
+    install.AddFixture(MESHDIFF_FIXTURE_DIR, "MeshDiffDriver");
+    install.Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Link>
+    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
+    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
+  </Link>
+</qvlconfig>
+)");
+    const std::string artifacts = std::string(MESHDIFF_ARTIFACT_DIR) + "/" + name;
+    fs::create_directories(artifacts);
+    const fs::path reference = root / "reference.stl";
+    const fs::path compared = root / comparedName;
+    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10), reference.string()));
+    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10.2, doubles), compared.string()));
+    const std::string r = root.string();
+    const qvltest::CommandResult result = qvltest::RunCommand(
+        "cd '" + r + "' && env XDG_CONFIG_HOME='" + r + "/config' TMPDIR='" + r + "/tmp' MESHDIFF_ARTIFACTS='" +
+        artifacts + "' timeout -k 5 110 ./FacetDesk '" + compared.string() + "' '" + reference.string() + "' 2>&1");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return result.output;
+}
+
+void ExpectComparedAndProbed(const std::string& output)
+{
+    EXPECT_EQ(Report(output, "layers"), "count=2") << output;
+    EXPECT_EQ(Report(output, "panel"), "compare=1 reset=0") << output;
+    // Coloured by the distances (red: the larger cube lies outside), with the
+    // scale drawn at the left edge; a probe in the middle of a face reads
+    // 0.1 mm, before the comparison and after it.
+    const std::string compared = Report(output, "compared");
+    EXPECT_EQ(compared.substr(0, 8), "reset=1 ") << output;
+    EXPECT_NE(compared.find(" painted=1 before=0 scale=1"), std::string::npos) << output;
+    EXPECT_EQ(Report(output, "during"), "modal=1 table=MPL seismic") << output;
+    EXPECT_EQ(Report(output, "early"), "markers=1 label=0.1000 mm") << output;
+    EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
+}
+
+TEST(MeshDiffEndToEnd, TwoStlModelsInOneViewAreComparedColouredAndProbed)
+{
+    ExpectComparedAndProbed(RunComparison("stl", "compared.stl", false));
+}
+
+// A model shown with double-precision vertices is probed from its own
+// polyhedron on the first right click, with no earlier probe to lean on.
+TEST(MeshDiffEndToEnd, TheFirstProbeOnADoublePrecisionModelMeasures)
+{
+    ExpectComparedAndProbed(RunComparison("double", "compared.osgt", true));
+}
+
+}  // namespace

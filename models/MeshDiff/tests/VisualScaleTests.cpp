@@ -1,0 +1,179 @@
+// The colour scale with its histogram: data, colours, layout and limit drags,
+// drawn through a recording 2D renderer.
+#include "VisualScale.h"
+
+#include <qvl/helpers/Ref.h>
+#include <vk/client/IContext.h>
+#include <vk/stereo/IStereoOut.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace meshdiff;
+
+namespace {
+
+class CRecordingRenderer : public vk::IBasic2DRenderer {
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    int QueryInterfaceAlias(const char*, void**) override { return -3; }
+    int QueryInterface(const char*, void**) override { return -3; }
+    bool IsUnique() override { return false; }
+    int32_t GetRefCount() override { return 1; }
+    int SetColor4f(float, float, float, float) override { return 0; }
+    int SetColor3f(float, float, float) override { return 0; }
+    int Reserved() override { return -2; }
+    int FillRect(float, float, float, float) override
+    {
+        ++rects;
+        return 0;
+    }
+    int DrawRect(float, float, float, float) override { return 0; }
+    int DrawLines(const float*, unsigned) override { return 0; }
+    int DrawText(float, float, const char* text) override
+    {
+        texts.emplace_back(text);
+        return 0;
+    }
+    int DrawCircle(float, float, float) override { return 0; }
+    int rects = 0;
+    std::vector<std::string> texts;
+};
+
+class CViewContext : public vk::IContext, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CViewContext)
+    virtual ~CViewContext() = default;
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<vk::IContext>(vk::IContext::IID(), this)});
+    }
+    int GetPassKind(int* out) override { return *out = 0; }
+    int GetFrame(int* out) override { return *out = 0; }
+    int GetViewport(vk::RectF* out) override
+    {
+        *out = vk::RectF{0, 0, 1000, 800};
+        return 0;
+    }
+    int GetVisibleCanvasRect(vk::RectF* out) override
+    {
+        *out = vk::RectF{0, 0, 1000, 800};
+        return 0;
+    }
+    int GetScale(float* out) override
+    {
+        *out = 1;
+        return 0;
+    }
+    int GetCanvasShift(float out[2]) override
+    {
+        out[0] = out[1] = 0;
+        return 0;
+    }
+    int ScreenToCanvas(vk::PointF, float*) override { return -2; }
+    int CanvasToScreen(vk::PointF, float*) override { return -2; }
+};
+
+qvl::Ref<CVisualScaleWithHistogram> NewScale()
+{
+    return qvl::Ref<CVisualScaleWithHistogram>(new CVisualScaleWithHistogram(0, 3, 0.001));
+}
+
+}  // namespace
+
+// The colours handed out must always be as many as the values last accepted:
+// a caller sizes its buffer from what it gave, and an empty or failed update
+// must not leave the old values behind.
+TEST(VisualScale, EmptyOrFailedDataLeavesNoStaleValues)
+{
+    auto scale = NewScale();
+    const double three[] = {-0.02, 0.01, 0.05};
+    ASSERT_EQ(0, scale->SetData(three, 3, nullptr));
+    EXPECT_EQ(3u, scale->GetValueCount());
+    std::vector<RGBA> colours(3);
+    EXPECT_EQ(0, scale->GetColors(colours.data()));
+    EXPECT_NE(colours[0].b, colours[2].b);
+
+    EXPECT_EQ(0, scale->SetData(nullptr, 0, nullptr));
+    EXPECT_EQ(0u, scale->GetValueCount());
+    EXPECT_EQ(0, scale->GetColors(nullptr));
+    CRecordingRenderer renderer;
+    qvl::Ref<CViewContext> context(new CViewContext);
+    EXPECT_EQ(0, scale->Draw(&renderer, context.Get()));
+    EXPECT_EQ(0, renderer.rects);
+
+    ASSERT_EQ(0, scale->SetData(three, 3, nullptr));
+    const double beyond[] = {0.0, 150.0};
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(scale->SetData(beyond, 2, nullptr), std::runtime_error);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, scale->GetValueCount());
+
+    qvl::Ref<CColorVScale> plain(new CColorVScale(0, 3, 0.001));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, plain->SetData(nullptr, 0, nullptr));
+    ::testing::internal::GetCapturedStdout();
+}
+
+TEST(VisualScale, LaysOutOnTheLeftEdgeAndThinsTicks)
+{
+    auto scale = NewScale();
+    const double values[] = {-0.0234, 0.0512};
+    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
+    CRecordingRenderer renderer;
+    qvl::Ref<CViewContext> context(new CViewContext);
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    EXPECT_FALSE(scale->IsDirty());
+    const auto& ticks = scale->Ticks();
+    // 100 intervals up and 100 down, each with its end, the tick at zero twice.
+    ASSERT_EQ(202u, ticks.size());
+    const auto zero = std::find_if(ticks.begin(), ticks.end(),
+                                   [](const ScaleTick& t) { return t.label == "0.0000" || t.label == "-0.0000"; });
+    ASSERT_NE(ticks.end(), zero);
+    EXPECT_FLOAT_EQ(55 - 2.5f, zero->x);
+    EXPECT_FLOAT_EQ(400 - 2.5f, zero->y);
+    // 3.32 units a step: every major label stays, every other square goes.
+    const auto labelled =
+        std::count_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return !t.label.empty(); });
+    EXPECT_EQ(21, labelled);
+    const auto shown = std::count_if(ticks.begin(), ticks.end(), [](const ScaleTick& t) { return t.visible; });
+    EXPECT_EQ(101, shown);
+    EXPECT_EQ(2u, scale->Markers().size());
+    EXPECT_EQ(200u, scale->Bars().size());
+    EXPECT_EQ("mm", renderer.texts.back());
+}
+
+TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
+{
+    auto scale = NewScale();
+    const double values[] = {-0.0234, 0.0512};
+    ASSERT_EQ(0, scale->SetData(values, 2, nullptr));
+    CRecordingRenderer renderer;
+    qvl::Ref<CViewContext> context(new CViewContext);
+    ASSERT_EQ(0, scale->Draw(&renderer, context.Get()));
+    const LimitMarker lower =
+        *std::find_if(scale->Markers().begin(), scale->Markers().end(), [](const LimitMarker& m) { return m.isMin; });
+    const float press[2] = {lower.x + 10, lower.y};
+    ASSERT_EQ(0, scale->HitTestLimit(press));
+    ASSERT_EQ(0, scale->BeginLimitDrag(press));
+    const float above[2] = {lower.x + 10, 700};
+    EXPECT_EQ(0, scale->DragLimit(press, above));
+    double min = 0;
+    scale->GetMin(&min);
+    EXPECT_NEAR(-0.002, min, 1e-12);
+
+    auto positive = NewScale();
+    const double up[] = {0.01, 0.05};
+    ASSERT_EQ(0, positive->SetData(up, 2, nullptr));
+    ASSERT_EQ(0, positive->Draw(&renderer, context.Get()));
+    const LimitMarker low = *std::find_if(positive->Markers().begin(), positive->Markers().end(),
+                                          [](const LimitMarker& m) { return m.isMin; });
+    const float at[2] = {low.x, low.y};
+    ASSERT_EQ(0, positive->BeginLimitDrag(at));
+    EXPECT_EQ(-7, positive->DragLimit(at, above));
+    positive->GetMin(&min);
+    EXPECT_EQ(0.01, min);
+}
