@@ -1,6 +1,6 @@
 #include "SubtitleTrack.h"
 
-#include "ProgramRun.h"
+#include <qvl/utils/ProgramRun.h>
 
 #include <qvl/platform/Platform.h>
 
@@ -129,7 +129,7 @@ bool ExtractSubtitleTrack(const std::string& moviePath, const std::string& sideF
     // A movie that is no regular file is not handed to ffmpeg at all.
     if (FileSize(moviePath) < 0)
         return false;
-    RunProgram(arguments, kExtractLimit);
+    qvl::RunProgram(arguments, kExtractLimit);
     return FileSize(sideFile) > 0;
 }
 
@@ -222,7 +222,7 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
                                                 "file:" + copy};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
-    const ProgramResult run = RunProgram(arguments, kPackLimit);
+    const qvl::ProgramResult run = qvl::RunProgram(arguments, kPackLimit);
     StreamCounts after;
     const bool good = run.Succeeded() && FileSize(copy) > 0 && CountStreams(copy, &after) &&
                       after.video == before.video && after.audio == before.audio && after.subtitle == 1;
