@@ -34,8 +34,6 @@ std::string Joined(const std::vector<std::string>& arguments)
     return line;
 }
 
-bool IsExecutable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
-
 long long FileSize(const std::string& path)
 {
     struct stat status;
@@ -69,8 +67,7 @@ std::string FfmpegProgram()
         if (!s_program.empty())
             return s_program;
     }
-    const std::string beside = qvl::platform::FolderOf(qvl::platform::ExecutablePath()) + "/ffmpeg";
-    return IsExecutable(beside) ? beside : std::string("/usr/bin/ffmpeg");
+    return qvl::ProgramBesideExecutable("ffmpeg");
 }
 
 void SetFfmpegProgram(const std::string& path)

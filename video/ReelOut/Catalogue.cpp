@@ -17,7 +17,8 @@ const QualityRecord* const kGraded[] = {&kLow, &kNormal, &kHigh};
 const QualityRecord* const kDefaultOnly[] = {&kDefault};
 const QualityRecord* const kJpegQualities[] = {&kDefault, &kLow, &kNormal, &kHigh};
 
-#define QVL_CODEC(id, key, name, list) CodecRecord{id, key, name, list, static_cast<int>(sizeof(list) / sizeof(list[0]))}
+#define QVL_CODEC(id, key, name, list)                                                                                 \
+    CodecRecord { id, key, name, list, static_cast<int>(sizeof(list) / sizeof(list[0])) }
 const CodecRecord kH264 = QVL_CODEC(1, "h264", "H.264/MPEG-4 AVC", kGraded);
 const CodecRecord kGif = QVL_CODEC(2, "gif", "GIF", kDefaultOnly);
 const CodecRecord kRaw = QVL_CODEC(3, "raw", "Uncompressed Data", kDefaultOnly);
@@ -74,7 +75,7 @@ void CCatalogue::Build()
     const EngineRecord* ffmpeg = &m_engines[1];
     const EngineRecord* qt = &m_engines[2];
 #define QVL_FORMAT(id, key, name, ext, engine, list)                                                                   \
-    FormatRecord { id, key, name, ext, engine, list, static_cast<int>(sizeof(list) / sizeof(list[0])) }
+    FormatRecord{id, key, name, ext, engine, list, static_cast<int>(sizeof(list) / sizeof(list[0]))}
     m_formats = {QVL_FORMAT(1, "avi", "AVI", "avi", ffmpeg, kAviCodecs),
                  QVL_FORMAT(2, "mov", "QuickTime MOV", "mov", ffmpeg, kMovCodecs),
                  QVL_FORMAT(3, "flv", "Flash FLV", "flv", ffmpeg, kFlvCodecs),

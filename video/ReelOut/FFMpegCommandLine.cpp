@@ -55,7 +55,8 @@ bool Accepts(int container, int codec)
 
 bool AppendCodec(std::vector<std::string>& arguments, const FFMpegSettings& settings)
 {
-    static const char* const kEncoders[] = {nullptr, nullptr, "libx264", "flv", "mpeg4", "huffyuv", "png", "mjpeg", "libvpx"};
+    static const char* const kEncoders[] = {nullptr,   nullptr, "libx264", "flv",   "mpeg4",
+                                            "huffyuv", "png",   "mjpeg",   "libvpx"};
     if (settings.codec < 2 || settings.codec > 8)
         return false;
     arguments.push_back("-c:v");
@@ -142,8 +143,8 @@ bool BuildFirstPass(const FFMpegSettings& settings, const std::string& output, s
 void BuildSilentAudioPass(const FFMpegSettings& settings, const std::string& input, const std::string& output,
                           std::vector<std::string>& arguments)
 {
-    arguments = {settings.program, "-hide_banner", "-nostdin", "-loglevel", "level+error",
-                 "-f", "lavfi", "-i", "aevalsrc=0", "-i", "file:" + input};
+    arguments = {settings.program, "-hide_banner", "-nostdin",   "-loglevel", "level+error",  "-f",
+                 "lavfi",          "-i",           "aevalsrc=0", "-i",        "file:" + input};
     AppendMetadataInput(arguments, settings, 2);
     arguments.insert(arguments.end(), {"-map", "1:v", "-map", "0:a", "-shortest", "-c:v", "copy", "-c:a",
                                        settings.container == 6 ? "libvorbis" : "aac", "-strict", "experimental"});

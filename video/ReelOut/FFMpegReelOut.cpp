@@ -320,8 +320,7 @@ bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
         std::lock_guard<std::mutex> guard(m_reader->lock);
         errorSeen = m_reader->errorSeen;
     }
-    if (errorSeen || HasEnded(m_program.pid) ||
-        !qvl::WriteToPipe(m_program.inputFd, data, size, m_frameLimit)) {
+    if (errorSeen || HasEnded(m_program.pid) || !qvl::WriteToPipe(m_program.inputFd, data, size, m_frameLimit)) {
         Finish();
         return false;
     }

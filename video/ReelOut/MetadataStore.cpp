@@ -47,10 +47,7 @@ bool CMetadataStore::SetRows(const char* key, std::vector<std::vector<std::strin
     return true;
 }
 
-bool CMetadataStore::Remove(const char* key)
-{
-    return ValidKey(key) && m_items.erase(key) == 1;
-}
+bool CMetadataStore::Remove(const char* key) { return ValidKey(key) && m_items.erase(key) == 1; }
 
 bool CMetadataStore::Print(std::string& document) const
 {

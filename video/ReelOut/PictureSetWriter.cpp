@@ -70,8 +70,8 @@ bool CPictureSetWriter::AddFrame(const void* pixels, int frameWidth, int frameHe
     if (!FileSystem::IsDirectory(folder) && !FileSystem::MakeDirectory(folder))
         return false;
     const std::string name = FileName(pictureNumber);
-    if (name.empty() || !WritePicture(FileSystem::MakePath(folder, name, ""), pixels, frameWidth, frameHeight,
-                                      serializer)) {
+    if (name.empty() ||
+        !WritePicture(FileSystem::MakePath(folder, name, ""), pixels, frameWidth, frameHeight, serializer)) {
         started = false;
         return false;
     }
@@ -129,8 +129,8 @@ bool CPictureSetWriter::WritePicture(const std::string& path, const void* pixels
         file.write(reinterpret_cast<const char*>(jpeg.data()), size);
     } else {
         const size_t length = exif.size() + 2;
-        const unsigned char header[6] = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<unsigned char>(length >> 8),
-                                         static_cast<unsigned char>(length & 0xFF)};
+        const unsigned char header[6] = {
+            0xFF, 0xD8, 0xFF, 0xE1, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length & 0xFF)};
         file.write(reinterpret_cast<const char*>(header), sizeof(header));
         file.write(reinterpret_cast<const char*>(exif.data()), static_cast<std::streamsize>(exif.size()));
         file.write(reinterpret_cast<const char*>(jpeg.data() + kEncoderPrefix), size - kEncoderPrefix);

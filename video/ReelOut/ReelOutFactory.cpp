@@ -14,7 +14,7 @@ int ReelOutFactoryImpl::QueryInterface(const char* id, void** out)
 
 int ReelOutFactoryImpl::CreateObject(qvl::IObject** out)
 {
-    qvl::Ref<CReelOutImpl> exporter(CreateReelOut());
+    qvl::Ref<CReelOutImpl> exporter(CreateReelOut(m_libraryFolder));
     if (!exporter)
         return qvl::STATUS_FAIL;
     if (out == nullptr)

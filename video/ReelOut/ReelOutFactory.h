@@ -5,6 +5,8 @@
 #include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IString.h>
 
+#include <string>
+
 namespace reelout {
 
 class ReelOutFactoryImpl : public qvl::IFactory,
@@ -15,6 +17,13 @@ public:
     int QueryInterface(const char* id, void** out) override;
     // -1 when the exporter cannot be initialised, -4 for a null out.
     int CreateObject(qvl::IObject** out) override;
+
+    // Where exporters look for the JPEG serializer; empty (the default) for
+    // the folder of this module and its parent.
+    void SetLibraryFolder(const std::string& folder) { m_libraryFolder = folder; }
+
+private:
+    std::string m_libraryFolder;
 };
 
 }  // namespace reelout

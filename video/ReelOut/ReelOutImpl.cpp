@@ -110,12 +110,11 @@ IJpgSerializer* CReelOutImpl::Serializer()
 
 int CReelOutImpl::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IReelOut5_2>(IReelOut5_2::IID(), this),
-                                qvl::QueryPart<IReelOut5_2>(IReelOut5_1::IID(), this),
-                                qvl::QueryPart<IReelOut5_2>(IReelOut5::IID(), this),
-                                qvl::QueryPart<IReelOut5_2>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IReelOut5_2>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IReelOut5_2>(IReelOut5_2::IID(), this), qvl::QueryPart<IReelOut5_2>(IReelOut5_1::IID(), this),
+         qvl::QueryPart<IReelOut5_2>(IReelOut5::IID(), this), qvl::QueryPart<IReelOut5_2>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IReelOut5_2>(qvl::IObjectBase::IID(), this)});
 }
 
 bool CReelOutImpl::SetEnginePath(const char* path)
@@ -328,8 +327,7 @@ std::string CReelOutImpl::SideFilePath() const
     // set's folder, named as the folder.
     if (m_engineKind == kKindPictures)
         return FileSystem::MakePath(m_outputPath, FileSystem::GetFileName(m_outputPath), "metadata");
-    return FileSystem::MakePath(FileSystem::GetDirectory(m_outputPath), FileSystem::GetTitle(m_outputPath),
-                                "metadata");
+    return FileSystem::MakePath(FileSystem::GetDirectory(m_outputPath), FileSystem::GetTitle(m_outputPath), "metadata");
 }
 
 bool CReelOutImpl::End()

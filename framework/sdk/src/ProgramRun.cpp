@@ -1,5 +1,7 @@
 #include <qvl/utils/ProgramRun.h>
 
+#include <qvl/platform/Platform.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -73,6 +75,12 @@ private:
 };
 
 }  // namespace
+
+std::string ProgramBesideExecutable(const std::string& name)
+{
+    const std::string beside = platform::FolderOf(platform::ExecutablePath()) + "/" + name;
+    return ::access(beside.c_str(), X_OK) == 0 ? beside : "/usr/bin/" + name;
+}
 
 ProgramResult RunProgram(const std::vector<std::string>& arguments, std::chrono::milliseconds limit)
 {

@@ -81,8 +81,8 @@ bool ConvertFormat(Image& image, int format)
         return true;
     }
     SimpleImage grey;
-    if (!CopyFrom(grey, image) || !image.Create(image.width, image.height, format, image.sampleType, image.rowOrder,
-                                                image.gamma))
+    if (!CopyFrom(grey, image) ||
+        !image.Create(image.width, image.height, format, image.sampleType, image.rowOrder, image.gamma))
         return false;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x)

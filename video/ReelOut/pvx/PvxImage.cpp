@@ -91,10 +91,7 @@ bool SimpleImage::Allocate(int w, int h, int f, int s, int order, double g)
     return true;
 }
 
-void SimpleImage::Free()
-{
-    rows.clear();
-}
+void SimpleImage::Free() { rows.clear(); }
 
 void SimpleImage::BuildRows()
 {

@@ -38,8 +38,8 @@ inline std::vector<std::vector<uint8_t>> DecodeFrames(const std::string& movie, 
                                                       int height)
 {
     using testing_support::ShellQuoted;
-    qvltest::Shell("ffmpeg -nostdin -v error -y -i " + ShellQuoted("file:" + movie) +
-                   " -f rawvideo -pix_fmt rgb24 " + ShellQuoted("file:" + rawPath));
+    qvltest::Shell("ffmpeg -nostdin -v error -y -i " + ShellQuoted("file:" + movie) + " -f rawvideo -pix_fmt rgb24 " +
+                   ShellQuoted("file:" + rawPath));
     const std::string bytes = qvltest::ReadFile(rawPath);
     const size_t frameBytes = static_cast<size_t>(width) * height * 3;
     std::vector<std::vector<uint8_t>> frames;
@@ -65,8 +65,8 @@ inline double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 inline std::string ProbeValue(const std::string& movie, const std::string& entries, const std::string& extra = "")
 {
     using testing_support::ShellQuoted;
-    std::string text = qvltest::Shell("ffprobe -v error " + extra + " -show_entries " + entries + " -of default=nw=1:nk=1 " +
-                                      ShellQuoted("file:" + movie));
+    std::string text = qvltest::Shell("ffprobe -v error " + extra + " -show_entries " + entries +
+                                      " -of default=nw=1:nk=1 " + ShellQuoted("file:" + movie));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;

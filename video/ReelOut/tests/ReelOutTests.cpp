@@ -33,10 +33,7 @@ namespace {
 
 std::string BinDir() { return qvltest::Env("QVL_BIN_DIR"); }
 
-qvl::Ref<CReelOutImpl> NewExporter()
-{
-    return qvl::Ref<CReelOutImpl>(CreateReelOut(BinDir()));
-}
+qvl::Ref<CReelOutImpl> NewExporter() { return qvl::Ref<CReelOutImpl>(CreateReelOut(BinDir())); }
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -61,7 +58,7 @@ TEST(ReelOutCatalogue, LookupsFollowListOrderAndSubstrings)
         const char* extension;
         const char* engine;
         int format;
-    } cases[] = {{"mov", "ffmpeg", 2}, {"mov", "qt", 7}, {"mov", nullptr, 2}, {"jpg", nullptr, 6},
+    } cases[] = {{"mov", "ffmpeg", 2}, {"mov", "qt", 7},      {"mov", nullptr, 2}, {"jpg", nullptr, 6},
                  {"mp", "ffmpeg", 8},  {nullptr, nullptr, 1}, {"", "", 1}};
     for (const Case& c : cases) {
         const FormatRecord* format = exporter->FindFormat(c.extension, c.engine);
@@ -119,10 +116,10 @@ TEST(ReelOutCatalogue, SelectionsAcceptedAndRefused)
         bool accepted;
         int engine;
     } cases[] = {
-        {8, 2, 5, true, 1},   // gif codec with mp4: the format's own list is not consulted
-        {8, 1, 4, false, 0},  // lossless: no engine takes it
+        {8, 2, 5, true, 1},                         // gif codec with mp4: the format's own list is not consulted
+        {8, 1, 4, false, 0},                        // lossless: no engine takes it
         {6, 4, 4, false, 0},  {7, 1, 1, false, 0},  // no QuickTime engine here
-        {5, 99, 99, true, 2}, // vkv checks neither codec nor quality
+        {5, 99, 99, true, 2},                       // vkv checks neither codec nor quality
         {6, 4, 1, true, 3},   {42, 1, 1, false, 0},
     };
     for (const Case& c : cases) {

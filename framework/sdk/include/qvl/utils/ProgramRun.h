@@ -19,6 +19,10 @@ struct ProgramResult {
     bool Succeeded() const { return started && !timedOut && exitCode == 0; }
 };
 
+// The program of that name beside the running executable when it is there,
+// otherwise the system's one in /usr/bin; always an absolute path.
+std::string ProgramBesideExecutable(const std::string& name);
+
 // arguments[0] is the program's absolute path. A program still running at
 // the limit is killed and reaped.
 ProgramResult RunProgram(const std::vector<std::string>& arguments, std::chrono::milliseconds limit);
