@@ -180,7 +180,8 @@ bool CStereoVideoWriter::SetUpMetadata(int framesPerSecond, int framesShift)
         m_metadataWriter = nullptr;
         return true;
     }
-    qvl::Ref<vk::IMetadataFactory> factory = CStereoVideoWriterFactory::GetImport<vk::IMetadataFactory>("MetadataFactory");
+    qvl::Ref<vk::IMetadataFactory> factory =
+        CStereoVideoWriterFactory::GetImport<vk::IMetadataFactory>("MetadataFactory");
     if (!factory)
         return false;
     qvl::Ref<vk::IMetadataWriter3> created;

@@ -6,12 +6,11 @@ namespace stereovideowriter {
 
 int CStereoVideoWriterFactory::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<IStereoVideoWriterFactory>(IStereoVideoWriterFactory::IID(), this),
-         qvl::QueryPart<IStereoVideoWriterFactory>(qvl::IObject::IID(), this),
-         qvl::QueryPart<IStereoVideoWriterFactory>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IStereoVideoWriterFactory>(IStereoVideoWriterFactory::IID(), this),
+                                qvl::QueryPart<IStereoVideoWriterFactory>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IStereoVideoWriterFactory>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CStereoVideoWriterFactory::CreateWriter(IStereoVideoWriter** out)
