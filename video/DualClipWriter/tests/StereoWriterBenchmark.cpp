@@ -76,8 +76,8 @@ void BM_ExportThroughPipe(benchmark::State& state)
         if (!writer->Close())
             state.SkipWithError("the movie was not written");
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(kFrames) * state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(kFrames) * state.iterations(), benchmark::Counter::kIsRate);
     factory->ReleaseImports();
 }
 
@@ -117,8 +117,8 @@ void BM_FfmpegFromRawFile(benchmark::State& state)
         if (!qvl::RunProgram(arguments, std::chrono::minutes(5)).Succeeded())
             state.SkipWithError("ffmpeg failed");
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(kFrames) * state.iterations(),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(kFrames) * state.iterations(), benchmark::Counter::kIsRate);
     std::filesystem::remove(raw);
 }
 
