@@ -112,7 +112,10 @@ void CVideoConverter::FireProgress(qvl::IObject* argument)
     Events().Fire(IDataConverter::IID(), "Progress", this, argument);
 }
 
-void CVideoConverter::FireReady(qvl::IObject* argument) { Events().Fire(IDataConverter::IID(), "Ready", this, argument); }
+void CVideoConverter::FireReady(qvl::IObject* argument)
+{
+    Events().Fire(IDataConverter::IID(), "Ready", this, argument);
+}
 
 int CVideoConverter::SetOutputFileName(const char* path)
 {
@@ -217,7 +220,8 @@ int CVideoConverter::Convert()
             qvl::Ref<qvl::IConstImage> right;
             qvl::Ref<qvl::IConstImage> picture;
             QVL_FORWARD_FAILURE(frame->GetConstImage(0, picture.OutParam()));
-            QVL_FORWARD_FAILURE(pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, left.OutParam()));
+            QVL_FORWARD_FAILURE(
+                pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, left.OutParam()));
             if (splitType == stereovideowriter::kSideBySide) {
                 picture = nullptr;
                 QVL_FORWARD_FAILURE(frame->GetConstImage(1, picture.OutParam()));
@@ -270,14 +274,13 @@ int CVideoConverter::Convert()
 
 int CVideoConverterFactory::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<qvl::IFactory>(qvl::IFactory::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
-         qvl::QueryPart<qvl::IQVLPlugin>(qvl::IQVLPlugin::IID(), this),
-         qvl::QueryPart<qvl::IQVLPlugin>(qvl::IConstQVLPlugin::IID(), this),
-         qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this),
-         qvl::QueryPart<qvl::IFactory>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IFactory>(qvl::IFactory::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IConstQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IFactory>(qvl::IObjectBase::IID(), this)});
 }
 
 int CVideoConverterFactory::CreateObject(qvl::IObject** out)

@@ -38,29 +38,6 @@ public:
     int SetLastFolder(const char*) override { return qvl::STATUS_NOT_IMPLEMENTED; }
 };
 
-class Recorder : public qvl::ObjectImpl, public qvl::IObject {
-public:
-    QVL_IMPLEMENT_OBJECT(Recorder)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this)});
-    }
-    void On(qvl::NotifyData& data)
-    {
-        std::string entry = data.eventName;
-        qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
-        int v = 0;
-        if (value && value->GetInt(&v) == 0)
-            entry += " " + std::to_string(v);
-        log.push_back(entry);
-        if (cancelAfterFirst && entry.rfind("Progress", 0) == 0)
-            converter->Cancel();
-    }
-    std::vector<std::string> log;
-    bool cancelAfterFirst = false;
-    vk::IVideoConverter* converter = nullptr;
-};
-
 class VideoConverters : public StereoVideoWriters {
 protected:
     void SetUp() override
@@ -79,8 +56,7 @@ protected:
         m_converters->SetImport("VideoWriterService",
                                 ProxyOf(static_cast<IStereoVideoWriterFactory*>(m_factory.Get())).Get());
         m_converters->SetImport("IntakeHub", ProxyOf(qvl::Ref<MovieIntake>(new MovieIntake()).Get()).Get());
-        m_converters->SetImport("VariantFactory",
-                                ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
+        m_converters->SetImport("VariantFactory", ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
         m_converters->SetImport("ImagePool", ProxyOf(static_cast<BufferPool::IBufferPool1*>(wiring.pool.Get())).Get());
         m_converters->SetImport("ImageUtils", ProxyOf(static_cast<PictureKit::IPictureKit3*>(kit.Get())).Get());
     }
@@ -110,20 +86,20 @@ protected:
     {
         const std::string path = (m_folder / name).string();
         const qvltest::CommandResult made = qvltest::RunCommand(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size +
-            ":rate=10 -frames:v 6 -c:v mpeg4 -q:v 2 " + testing_support::ShellQuoted("file:" + path) + " 2>&1");
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + size + ":rate=10 -frames:v 6 -c:v mpeg4 -q:v 2 " +
+            testing_support::ShellQuoted("file:" + path) + " 2>&1");
         EXPECT_EQ(made.exitCode, 0) << made.output;
         return path;
     }
 
-    qvl::Ref<Recorder> Listen(vk::IVideoConverter* converter, std::vector<qvl::Ref<qvl::IConnection>>& connections)
+    qvl::Ref<cliptest::EventLog> Listen(vk::IVideoConverter* converter,
+                                        std::vector<qvl::Ref<qvl::IConnection>>& connections)
     {
-        qvl::Ref<Recorder> recorder(new Recorder());
-        recorder->converter = converter;
-        for (auto event : {&vk::IDataConverter::StartedEvent, &vk::IDataConverter::ProgressEvent,
-                           &vk::IDataConverter::ReadyEvent}) {
+        qvl::Ref<cliptest::EventLog> recorder(new cliptest::EventLog());
+        for (auto event :
+             {&vk::IDataConverter::StartedEvent, &vk::IDataConverter::ProgressEvent, &vk::IDataConverter::ReadyEvent}) {
             qvl::Ref<qvl::IConnection> c;
-            qvl::Connect<vk::IDataConverter>(converter, event, recorder.Get(), &Recorder::On, 0,
+            qvl::Connect<vk::IDataConverter>(converter, event, recorder.Get(), &cliptest::EventLog::On, 0,
                                              qvl::DELIVERY_DIRECT, c.OutParam());
             connections.push_back(c);
         }
@@ -149,7 +125,7 @@ TEST_F(VideoConverters, SideBySideMovieKeepsItsLayoutAndPictures)
     ASSERT_EQ(converter->SetOutputFileName(output.c_str()), 0);
     ASSERT_EQ(converter->Convert(), 0);
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"Started", "Progress 16", "Progress 33", "Progress 50",
-                                                        "Progress 66", "Progress 83", "Progress 100", "Ready"}));
+                                                       "Progress 66", "Progress 83", "Progress 100", "Ready"}));
     qvl::Ref<qvl::IObject> result;
     ASSERT_EQ(converter->GetOutput(0, result.OutParam()), 0);
     EXPECT_TRUE(qvl::Ref<vk::IVideoData>(result.Get()));
@@ -181,7 +157,10 @@ TEST_F(VideoConverters, RefusalsAndCancel)
 
     auto mono = LoadMovie(MakeMovie("stone_MONO.mp4", "64x48"));
     ASSERT_EQ(converter->SetInput(0, mono.Get()), 0);
-    recorder->cancelAfterFirst = true;
+    recorder->onEntry = [&](const std::string& entry) {
+        if (entry.rfind("Progress", 0) == 0)
+            converter->Cancel();
+    };
     EXPECT_EQ(converter->Convert(), -1);
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"Started", "Progress 16"}));
     EXPECT_FALSE(qvltest::Exists((m_folder / "out.mp4").string()));
