@@ -479,6 +479,21 @@ TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
     EXPECT_FALSE(none->SelectByNames("mp4", "ffmpeg", "h264", nullptr));
 }
 
+TEST_F(ReelOutExport, AProgramThatStopsReadingIsGivenUp)
+{
+    // Never reads its input: the pipe fills, the write waits its limit, and
+    // the program is stopped at the end limit instead of hanging the export.
+    const std::string stalled = (scratch / "stalls.sh").string();
+    WriteText(stalled, "#!/bin/sh\nexec sleep 600\n");
+    qvltest::Shell("chmod +x " + testing_support::ShellQuoted(stalled));
+    const std::string movie = (scratch / "stalled.mp4").string();
+    auto exporter = Prepared(stalled, "mp4", "h264", movie);
+    exporter->Engine().SetLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(500));
+    EXPECT_FALSE(Export(*exporter, 20));
+    EXPECT_FALSE(exporter->Engine().IsBegun());
+    EXPECT_FALSE(qvltest::Exists(movie));
+}
+
 // --- built-in writers ------------------------------------------------------
 
 TEST(ReelOutRawMovie, HeaderAndRowsWidenedToFourPixels)
