@@ -458,13 +458,18 @@ TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
     // the real program refusing an output it cannot write.
     const std::string failing = (scratch / "fails.sh").string();
     WriteText(failing, "#!/bin/sh\necho '[error] broken'\nexit 1\n");
-    qvltest::Shell("chmod +x " + testing_support::ShellQuoted(failing));
-    for (const std::string& program : {failing, std::string("/bin/true")}) {
+    // Reports an error, then prints far more than a pipe holds before it
+    // reads its input to the end: its output must still be drained.
+    const std::string chatty = (scratch / "chatty.sh").string();
+    WriteText(chatty, "#!/bin/sh\necho '[error] broken'\nhead -c 300000 /dev/zero | tr '\\0' x\ncat >/dev/null\n");
+    qvltest::Shell("chmod +x " + testing_support::ShellQuoted(failing) + " " + testing_support::ShellQuoted(chatty));
+    for (const std::string& program : {failing, chatty, std::string("/bin/true")}) {
         auto exporter = Prepared(program, "mp4", "h264", movie);
         EXPECT_FALSE(Export(*exporter)) << program;
         EXPECT_FALSE(exporter->Engine().IsBegun());
         EXPECT_EQ(qvltest::ReadFile(movie), "an older movie");
-        EXPECT_EQ(reelouttest::FolderEntries(scratch.String()), (std::vector<std::string>{"fails.sh", "keep.mp4"}));
+        EXPECT_EQ(reelouttest::FolderEntries(scratch.String()),
+                  (std::vector<std::string>{"chatty.sh", "fails.sh", "keep.mp4"}));
         // The same exporter runs again once the program works.
         ASSERT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
         ASSERT_TRUE(Export(*exporter, 2)) << program;
