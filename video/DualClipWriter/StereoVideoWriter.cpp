@@ -280,7 +280,8 @@ bool CStereoVideoWriter::WriteFrame(const void* left, const void* right, bool st
     // A format set while the movie was open emptied the buffer.
     if (m_buffer.size() != static_cast<size_t>(m_bufferWidth) * 3 * m_bufferHeight)
         return false;
-    std::memset(m_buffer.data(), 0, m_buffer.size());
+    // Every write covers the same pixels; the column and row that rounding
+    // to even sizes adds were zeroed at open and stay black.
     CopyPicture(left, 0);
     if (m_splitType == kSideBySide)
         CopyPicture(stereo ? right : left, m_width * 3);

@@ -21,6 +21,7 @@ namespace qvl {
 namespace {
 
 constexpr std::chrono::milliseconds kPollInterval(10);
+constexpr int kPipeBytes = 1 << 20;
 
 std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments)
 {
@@ -147,6 +148,9 @@ bool StartPipedProgram(const std::vector<std::string>& arguments, PipedProgram& 
     // Our end takes what fits and WriteToPipe polls for the rest, so that a
     // stalled reader cannot block the writer past its limit.
     fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
+    // Large frames pass in fewer wake-ups with a larger pipe; the system's
+    // default stands when it refuses.
+    fcntl(input[1], F_SETPIPE_SZ, kPipeBytes);
     program.pid = child;
     program.inputFd = input[1];
     program.outputFd = output[0];
