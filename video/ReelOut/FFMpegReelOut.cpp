@@ -254,8 +254,65 @@ bool CFFMpegReelOut::Start()
     }
     m_program = program;
     m_reader = state;
+    m_hasPending = false;
+    m_feedStop = false;
+    m_feedFailed = false;
+    try {
+        m_feeder = std::thread(&CFFMpegReelOut::FeedInput, this);
+    } catch (const std::system_error&) {
+        m_running = true;
+        bool ignored = false;
+        StopProgram(&ignored);
+        return false;
+    }
     m_running = true;
     return true;
+}
+
+void CFFMpegReelOut::FeedInput()
+{
+    std::vector<uint8_t> writing;
+    std::unique_lock<std::mutex> lock(m_feedLock);
+    for (;;) {
+        m_feedChanged.wait(lock, [this] { return m_hasPending || m_feedStop; });
+        if (!m_hasPending)
+            break;
+        writing.swap(m_pending);
+        m_hasPending = false;
+        m_feedChanged.notify_all();
+        lock.unlock();
+        const bool written = qvl::WriteToPipe(m_program.inputFd, writing.data(), writing.size(), m_frameLimit);
+        lock.lock();
+        if (!written) {
+            m_feedFailed = true;
+            m_feedChanged.notify_all();
+            break;
+        }
+    }
+}
+
+bool CFFMpegReelOut::HandOver(const void* data, size_t size)
+{
+    std::unique_lock<std::mutex> lock(m_feedLock);
+    if (!m_feedChanged.wait_for(lock, m_frameLimit, [this] { return !m_hasPending || m_feedFailed; }) || m_feedFailed)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_pending.assign(bytes, bytes + size);
+    m_hasPending = true;
+    m_feedChanged.notify_all();
+    return true;
+}
+
+bool CFFMpegReelOut::StopFeeding()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_feedLock);
+        m_feedStop = true;
+    }
+    m_feedChanged.notify_all();
+    if (m_feeder.joinable())
+        m_feeder.join();
+    return !m_feedFailed;
 }
 
 void CFFMpegReelOut::ReadOutput(std::shared_ptr<ReaderState> state)
@@ -320,7 +377,7 @@ bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
         std::lock_guard<std::mutex> guard(m_reader->lock);
         errorSeen = m_reader->errorSeen;
     }
-    if (errorSeen || HasEnded(m_program.pid) || !qvl::WriteToPipe(m_program.inputFd, data, size, m_frameLimit)) {
+    if (errorSeen || HasEnded(m_program.pid) || !HandOver(data, size)) {
         Finish();
         return false;
     }
@@ -329,6 +386,8 @@ bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
 
 bool CFFMpegReelOut::StopProgram(bool* errorSeen)
 {
+    // Every frame handed over reaches the program before its input closes.
+    const bool fed = StopFeeding();
     close(m_program.inputFd);
     m_program.inputFd = -1;
     qvl::ProgramResult result = qvl::WaitProgram(m_program.pid, m_endLimit);
@@ -342,7 +401,7 @@ bool CFFMpegReelOut::StopProgram(bool* errorSeen)
     }
     m_reader.reset();
     m_running = false;
-    return result.Succeeded();
+    return fed && result.Succeeded();
 }
 
 bool CFFMpegReelOut::Finish()

@@ -15,10 +15,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace reelout {
 
@@ -68,6 +70,13 @@ private:
     bool AddSilentAudio();
     void Reset();
     static void ReadOutput(std::shared_ptr<ReaderState> state);
+    // Writes handed-over frames to the program's input, so that the caller
+    // assembles the next frame while ffmpeg reads this one. At most one frame
+    // waits, so the encoder still paces the caller.
+    void FeedInput();
+    bool HandOver(const void* data, size_t size);
+    // Lets the feeder write what waits and stop; false when a write failed.
+    bool StopFeeding();
 
     FFMpegSettings m_settings;
     bool m_begun = false;
@@ -85,6 +94,13 @@ private:
     qvl::PipedProgram m_program;
     std::shared_ptr<ReaderState> m_reader;
     std::thread m_readerThread;
+    std::thread m_feeder;
+    std::mutex m_feedLock;
+    std::condition_variable m_feedChanged;
+    std::vector<uint8_t> m_pending;
+    bool m_hasPending = false;
+    bool m_feedStop = false;
+    bool m_feedFailed = false;
     std::chrono::milliseconds m_frameLimit{std::chrono::seconds(60)};
     std::chrono::milliseconds m_endLimit{std::chrono::minutes(10)};
 };
