@@ -1,6 +1,6 @@
 #include "SubtitleTrack.h"
 
-#include "ProgramRun.h"
+#include <qvl/utils/ProgramRun.h>
 
 #include <qvl/platform/Platform.h>
 
@@ -33,8 +33,6 @@ std::string Joined(const std::vector<std::string>& arguments)
         line += (line.empty() ? "" : " ") + argument;
     return line;
 }
-
-bool IsExecutable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
 
 long long FileSize(const std::string& path)
 {
@@ -69,8 +67,7 @@ std::string FfmpegProgram()
         if (!s_program.empty())
             return s_program;
     }
-    const std::string beside = qvl::platform::FolderOf(qvl::platform::ExecutablePath()) + "/ffmpeg";
-    return IsExecutable(beside) ? beside : std::string("/usr/bin/ffmpeg");
+    return qvl::ProgramBesideExecutable("ffmpeg");
 }
 
 void SetFfmpegProgram(const std::string& path)
@@ -129,7 +126,7 @@ bool ExtractSubtitleTrack(const std::string& moviePath, const std::string& sideF
     // A movie that is no regular file is not handed to ffmpeg at all.
     if (FileSize(moviePath) < 0)
         return false;
-    RunProgram(arguments, kExtractLimit);
+    qvl::RunProgram(arguments, kExtractLimit);
     return FileSize(sideFile) > 0;
 }
 
@@ -222,7 +219,7 @@ PackResult PackSubtitleTrack(const std::string& moviePath, const std::string& si
                                                 "file:" + copy};
     if (commandLine != nullptr)
         *commandLine = Joined(arguments);
-    const ProgramResult run = RunProgram(arguments, kPackLimit);
+    const qvl::ProgramResult run = qvl::RunProgram(arguments, kPackLimit);
     StreamCounts after;
     const bool good = run.Succeeded() && FileSize(copy) > 0 && CountStreams(copy, &after) &&
                       after.video == before.video && after.audio == before.audio && after.subtitle == 1;

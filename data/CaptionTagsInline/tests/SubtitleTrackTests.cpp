@@ -3,7 +3,7 @@
 #include <CaptionTagsInlineFactory.h>
 #include <MetadataMovies.h>
 #include <MetadataWiring.h>
-#include <ProgramRun.h>
+#include <qvl/utils/ProgramRun.h>
 #include <SubtitleTrack.h>
 
 #include <ScratchFolder.h>
@@ -254,14 +254,13 @@ TEST_F(SubtitleTracks, WriterWithoutSideFileProviderIsInert)
 TEST(ProgramRun, WaitsAreLimitedAndNoShellIsUsed)
 {
     const auto start = std::chrono::steady_clock::now();
-    const CaptionTagsInline::ProgramResult slow =
-        CaptionTagsInline::RunProgram({"/bin/sleep", "30"}, std::chrono::milliseconds(300));
+    const qvl::ProgramResult slow = qvl::RunProgram({"/bin/sleep", "30"}, std::chrono::milliseconds(300));
     EXPECT_TRUE(slow.started);
     EXPECT_TRUE(slow.timedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(CaptionTagsInline::RunProgram({"/bin/true"}, std::chrono::seconds(10)).Succeeded());
-    EXPECT_EQ(CaptionTagsInline::RunProgram({"/bin/sh", "-c", "exit 3"}, std::chrono::seconds(10)).exitCode, 3);
+    EXPECT_TRUE(qvl::RunProgram({"/bin/true"}, std::chrono::seconds(10)).Succeeded());
+    EXPECT_EQ(qvl::RunProgram({"/bin/sh", "-c", "exit 3"}, std::chrono::seconds(10)).exitCode, 3);
     // Programs are named by absolute path only.
-    EXPECT_FALSE(CaptionTagsInline::RunProgram({"true"}, std::chrono::seconds(10)).started);
-    EXPECT_FALSE(CaptionTagsInline::RunProgram({"/no/such/program"}, std::chrono::seconds(10)).started);
+    EXPECT_FALSE(qvl::RunProgram({"true"}, std::chrono::seconds(10)).started);
+    EXPECT_FALSE(qvl::RunProgram({"/no/such/program"}, std::chrono::seconds(10)).started);
 }

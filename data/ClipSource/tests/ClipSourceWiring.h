@@ -18,9 +18,14 @@
 #include <VariantFactory.h>
 
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Connect.h>
+#include <qvl/interfaces/IVariant.h>
 #include <qvl/interfaces/ILogger.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace cliptest {
 
@@ -122,6 +127,33 @@ inline qvl::Ref<vk::IVideoDataController3> AttachController(vk::IVideoData* vide
     video->SetController(controller.Get());
     return qvl::QueryRef<vk::IVideoDataController3>(controller);
 }
+
+// Records the events it is connected to: the name, and the value of an int
+// or bool argument; onEntry sees each entry as it comes.
+class EventLog : public qvl::ObjectImpl, public qvl::IObject {
+public:
+    QVL_IMPLEMENT_OBJECT(EventLog)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this)});
+    }
+    void On(qvl::NotifyData& data)
+    {
+        std::string entry = data.eventName;
+        qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
+        int v = 0;
+        bool b = false;
+        if (value && value->GetInt(&v) == 0)
+            entry += " " + std::to_string(v);
+        else if (value && value->GetBool(&b) == 0)
+            entry += b ? " true" : " false";
+        log.push_back(entry);
+        if (onEntry)
+            onEntry(entry);
+    }
+    std::vector<std::string> log;
+    std::function<void(const std::string&)> onEntry;
+};
 
 // Changes the view state of the controller through a copy, as a view does.
 template <class Change>

@@ -84,27 +84,7 @@ struct Rig {
     qvl::Ref<IVideoDataController3> controller;
 };
 
-class Events : public qvl::ObjectImpl, public qvl::IObject {
-public:
-    QVL_IMPLEMENT_OBJECT(Events)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out, {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this)});
-    }
-    void On(qvl::NotifyData& data)
-    {
-        std::string entry = data.eventName;
-        qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
-        int v = 0;
-        bool b = false;
-        if (value && value->GetInt(&v) == 0)
-            entry += " " + std::to_string(v);
-        else if (value && value->GetBool(&b) == 0)
-            entry += b ? " true" : " false";
-        log.push_back(entry);
-    }
-    std::vector<std::string> log;
-};
+using Events = cliptest::EventLog;
 
 qvl::Ref<Events> Listen(IVideoDataController3* controller, std::vector<qvl::Ref<qvl::IConnection>>* connections)
 {

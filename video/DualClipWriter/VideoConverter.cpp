@@ -1,0 +1,298 @@
+#include "VideoConverter.h"
+
+#include <BufferPool/IBufferPool.h>
+#include <PictureKit/IPictureKit.h>
+#include <qvl/interfaces/IVariant.h>
+#include <vk/ILoaders.h>
+#include <vk/IMetadataContainer.h>
+#include <vk/IStereoVideoWriter.h>
+#include <vk/IVideoDataController.h>
+#include <vk/IVideoDataViewState.h>
+#include <vk/server/IFramePile.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace vk {
+
+namespace {
+
+// Frame kinds of the controller: the left (or only) picture, the pair.
+constexpr int kLeftPicture = 0;
+constexpr int kStereoPair = 2;
+
+template <class I>
+qvl::Ref<I> Import(const char* property)
+{
+    return CVideoConverterFactory::GetImport<I>(property);
+}
+
+}  // namespace
+
+int CVideoConverter::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IVideoConverter>(IVideoConverter::IID(), this),
+                                qvl::QueryPart<IVideoConverter>(IDataConverter::IID(), this),
+                                qvl::QueryPart<IVideoConverter>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IVideoConverter>(qvl::IObjectBase::IID(), this)});
+}
+
+int CVideoConverter::GetInputCount(int* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = 1;
+    return 0;
+}
+
+int CVideoConverter::SetInput(int index, qvl::IObject* data)
+{
+    QVL_CHECK_PRECOND(index == 0);
+    qvl::Ref<IVideoData> video(data);
+    QVL_CHECK_PRECOND(video);
+    m_input = video;
+    return 0;
+}
+
+int CVideoConverter::Cancel()
+{
+    m_cancel = true;
+    return 0;
+}
+
+int CVideoConverter::GetOutputCount(int* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = 1;
+    return 0;
+}
+
+int CVideoConverter::GetOutput(int index, qvl::IObject** out)
+{
+    QVL_CHECK_PRECOND(index == 0);
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = m_output.Get();
+    if (*out != nullptr)
+        (*out)->AddRef();
+    return 0;
+}
+
+void CVideoConverter::Connect(const char* event, qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
+{
+    if (connect)
+        Events().Subscribe(IDataConverter::IID(), event, receiver, cookie);
+    else
+        Events().Unsubscribe(IDataConverter::IID(), event, receiver);
+}
+
+void CVideoConverter::StartedEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
+{
+    Connect("Started", receiver, cookie, connect);
+}
+
+void CVideoConverter::ProgressEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
+{
+    Connect("Progress", receiver, cookie, connect);
+}
+
+void CVideoConverter::ReadyEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
+{
+    Connect("Ready", receiver, cookie, connect);
+}
+
+void CVideoConverter::FireStarted(qvl::IObject* argument)
+{
+    Events().Fire(IDataConverter::IID(), "Started", this, argument);
+}
+
+void CVideoConverter::FireProgress(qvl::IObject* argument)
+{
+    Events().Fire(IDataConverter::IID(), "Progress", this, argument);
+}
+
+void CVideoConverter::FireReady(qvl::IObject* argument)
+{
+    Events().Fire(IDataConverter::IID(), "Ready", this, argument);
+}
+
+int CVideoConverter::SetOutputFileName(const char* path)
+{
+    QVL_CHECK_PRECOND(path != nullptr);
+    m_outputName = path;
+    return 0;
+}
+
+const void* CVideoConverter::TopDownPixels(qvl::IConstImage* picture, std::vector<uint8_t>& packed)
+{
+    const auto* data = static_cast<const uint8_t*>(picture->GetData());
+    const int width = picture->GetWidth();
+    const int height = picture->GetHeight();
+    const size_t row = static_cast<size_t>(width) * 3;
+    const int stride = picture->GetStride();
+    const bool bottomUp = picture->GetOrientation() == qvl::IO_BOTTOMLEFT;
+    if (data == nullptr || (!bottomUp && static_cast<size_t>(stride) == row))
+        return data;
+    // The writer takes packed rows top row first: a picture stored bottom up
+    // would come out upside down.
+    packed.resize(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const int source = bottomUp ? height - 1 - y : y;
+        std::memcpy(packed.data() + row * y, data + static_cast<size_t>(stride) * source, row);
+    }
+    return packed.data();
+}
+
+int CVideoConverter::Convert()
+{
+    using stereovideowriter::IStereoVideoWriter;
+    using stereovideowriter::IStereoVideoWriter1;
+    if (m_outputName.empty())
+        return qvl::STATUS_PRECONDITION;
+
+    qvl::Ref<stereovideowriter::IStereoVideoWriterFactory> writers =
+        Import<stereovideowriter::IStereoVideoWriterFactory>("VideoWriterService");
+    QVL_RETURN_EPOINTER_IF_NULL(writers);
+    qvl::Ref<IStereoVideoWriter> created;
+    QVL_FORWARD_FAILURE(writers->CreateWriter(created.OutParam()));
+    qvl::Ref<IStereoVideoWriter1> writer(created.Get());
+    QVL_RETURN_FAIL_IF_NULL(writer);
+
+    qvl::Ref<IVideoDataControllerFactory> controllers =
+        Import<IVideoDataControllerFactory>("VideoDataControllerFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(controllers);
+    qvl::Ref<IVideoDataController> controllerBase;
+    QVL_FORWARD_FAILURE(controllers->CreateController(m_input.Get(), controllerBase.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(controllerBase);
+    qvl::Ref<IVideoDataController1> controller(controllerBase.Get());
+    QVL_RETURN_FAIL_IF_NULL(controller);
+
+    qvl::Ref<IVideoDataViewState> state;
+    QVL_FORWARD_FAILURE(controller->GetViewState(state.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(state);
+    const int splitType = state->GetSplitType();
+    if (splitType < stereovideowriter::kMono || splitType > stereovideowriter::kFramesShift)
+        return qvl::STATUS_FAIL;
+    const int fps = state->GetFps();
+    if (fps < 1)
+        return qvl::STATUS_FAIL;
+    const int shift = splitType == stereovideowriter::kFramesShift ? state->GetMonoFramesShift() : 0;
+
+    m_cancel = false;
+    FireStarted(nullptr);
+    state->SetBaseFrame(0, false);
+    controller->SetViewState(state.Get());
+
+    qvl::Ref<server::IConstFramePile> first;
+    QVL_FORWARD_FAILURE(controller->GetFrame(true, kLeftPicture, first.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(first);
+    qvl::Ref<qvl::IConstImage> firstPicture;
+    QVL_FORWARD_FAILURE(first->GetConstImage(0, firstPicture.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(firstPicture);
+
+    qvl::Ref<IMetadataContainer> container(m_input.Get());
+    if (!container) {
+        writer->SetWriteMetadata(false);
+    } else {
+        writer->SetWriteMetadata(true);
+        writer->SetQuobeMetadataMode(1);
+        qvl::Ref<qvl::ISimpleMap> metadata;
+        container->GetMetadata(metadata.OutParam());
+        writer->SetMetadata(metadata.Get());
+    }
+    writer->SetQualityHigh();
+    QVL_RETURN_FAIL_IF_FALSE(writer->SetFrameFormat(firstPicture->GetWidth(), firstPicture->GetHeight(), 3));
+    QVL_RETURN_FAIL_IF_FALSE(writer->OpenEx(m_outputName.c_str(), fps, splitType, shift));
+
+    qvl::Ref<PictureKit::IPictureKit3> pictures = Import<PictureKit::IPictureKit3>("ImageUtils");
+    qvl::Ref<BufferPool::IBufferPool> pool = Import<BufferPool::IBufferPool>("ImagePool");
+    qvl::Ref<qvl::IVariantFactory> variants = Import<qvl::IVariantFactory>("VariantFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(pictures);
+    const int count = m_input->GetFrameCount();
+    for (int i = 0; i < count; ++i) {
+        if (m_cancel)
+            break;
+        qvl::Ref<server::IConstFramePile> frame;
+        // A frame the video cannot deliver is skipped; the next one may come.
+        if (controller->GetFrame(true, kStereoPair, frame.OutParam()) >= 0 && frame) {
+            qvl::Ref<qvl::IConstImage> left;
+            qvl::Ref<qvl::IConstImage> right;
+            qvl::Ref<qvl::IConstImage> picture;
+            QVL_FORWARD_FAILURE(frame->GetConstImage(0, picture.OutParam()));
+            QVL_FORWARD_FAILURE(
+                pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, left.OutParam()));
+            if (splitType == stereovideowriter::kSideBySide) {
+                picture = nullptr;
+                QVL_FORWARD_FAILURE(frame->GetConstImage(1, picture.OutParam()));
+                QVL_FORWARD_FAILURE(
+                    pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, right.OutParam()));
+            }
+            qvl::Ref<IMetadataContainer> frameContainer(frame.Get());
+            qvl::Ref<qvl::ISimpleMap> frameMetadata;
+            if (frameContainer)
+                frameContainer->GetMetadata(frameMetadata.OutParam());
+            const void* leftPixels = TopDownPixels(left.Get(), m_left);
+            if (right)
+                writer->WriteStereoFrameWithMetadata(leftPixels, TopDownPixels(right.Get(), m_right),
+                                                     frameMetadata.Get());
+            else
+                writer->WriteMonoFrameWithMetadata(leftPixels, frameMetadata.Get());
+        }
+        if (variants) {
+            qvl::Ref<qvl::IVariant> progress;
+            variants->CreateInt(100 * (i + 1) / count, progress.OutParam());
+            FireProgress(progress.Get());
+        }
+        qvl::Ref<IVideoDataController3> stepper(controller.Get());
+        if (stepper)
+            stepper->StepForward(false, false);
+        else
+            controller->StepForward(false);
+    }
+
+    qvl::Ref<qvl::IString> name;
+    writer->GetOutputFileName(name.OutParam());
+    const std::string movie = name && name->GetString() != nullptr ? name->GetString() : m_outputName + ".mp4";
+    QVL_RETURN_FAIL_IF_FALSE(writer->Close());
+    if (m_cancel) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(movie, ignored))
+            std::filesystem::remove(movie, ignored);
+        return m_output ? 0 : qvl::STATUS_FAIL;
+    }
+    m_output = nullptr;
+    qvl::Ref<IIntakeHub> loaders = Import<IIntakeHub>("IntakeHub");
+    if (loaders) {
+        qvl::Ref<IData> loaded;
+        if (loaders->LoadData(movie.c_str(), loaded.OutParam()) >= 0 && loaded)
+            m_output = qvl::Ref<IVideoData>(loaded.Get());
+    }
+    FireReady(nullptr);
+    return m_output ? 0 : qvl::STATUS_FAIL;
+}
+
+int CVideoConverterFactory::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IFactory>(qvl::IFactory::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IConstQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IFactory>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IFactory>(qvl::IObjectBase::IID(), this)});
+}
+
+int CVideoConverterFactory::CreateObject(qvl::IObject** out)
+{
+    qvl::Ref<CVideoConverter> converter(new CVideoConverter());
+    qvl::Ref<qvl::IObject> object(converter.Get());
+    if (!object)
+        return qvl::STATUS_FAIL;
+    if (out == nullptr)
+        return qvl::STATUS_NULL_POINTER;
+    *out = object.Detach();
+    return 0;
+}
+
+}  // namespace vk

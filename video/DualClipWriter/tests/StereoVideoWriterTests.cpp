@@ -1,0 +1,148 @@
+// Stereo movies written through the real exporter, ffmpeg and the subtitle
+// track metadata writer, checked with ffprobe and against the source
+// pictures.
+#include "WriterWiring.h"
+
+#include <ItemText.h>
+#include <qvl/utils/TextEncoding.h>
+
+using namespace writertest;
+
+TEST_F(StereoVideoWriters, SideBySideMovieWithItsMetadata)
+{
+    auto writer = NewWriter();
+    ASSERT_TRUE(writer);
+    qvl::Ref<qvl::ISimpleMap> given = MapOf({{"Stone/1.0\\Name", "L12"}, {"Quobe/1.0\\StageHardwareType", "ring<1>"}});
+    given->SetInt("Quobe/1.0\\StageHardwareType\\Type", 2);
+    ASSERT_EQ(writer->SetMetadata(given.Get()), 0);
+    ASSERT_EQ(writer->SetQuobeMetadataMode(1), 0);
+    ASSERT_TRUE(writer->SetFrameFormat(kWidth, kHeight, 3));
+    const std::string base = (m_folder / "pair").string();
+    ASSERT_TRUE(writer->OpenEx(base.c_str(), kRate, kSideBySide, 0));
+    EXPECT_EQ(OutputName(*writer), base + ".mp4");
+    constexpr int kFrames = 10;
+    for (int i = 0; i < kFrames; ++i) {
+        const auto left = reelouttest::MakeFrame(kWidth, kHeight, i);
+        const auto right = reelouttest::MakeFrame(kWidth, kHeight, i + 7);
+        EXPECT_TRUE(writer->WriteStereoFrameWithMetadata(left.data(), right.data(),
+                                                         MapOf({{"Angle", std::to_string(i)}}).Get()));
+    }
+    ASSERT_TRUE(writer->Close());
+    EXPECT_EQ(OutputName(*writer), "");
+    EXPECT_FALSE(writer->Close());
+
+    const std::string movie = base + ".mp4";
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type"), "video\naudio\nsubtitle");
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=width,height", "-select_streams v"), "320\n96");
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-select_streams v -count_frames"),
+              std::to_string(kFrames));
+    const double video = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v"));
+    EXPECT_NEAR(video, 1.0, 1.0 / kRate);
+    // The subtitle entries are timed by the movie's rate: the last one
+    // starts at the last frame.
+    const std::string times = reelouttest::ProbeValue(movie, "packet=pts_time", "-select_streams s");
+    EXPECT_NEAR(std::stod(times.substr(times.rfind('\n') + 1)), 0.9, 1.0 / kRate) << times;
+
+    const auto frames = reelouttest::DecodeFrames(movie, (m_folder / "frames.rgb").string(), 2 * kWidth, kHeight);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_GT(reelouttest::Psnr(Crop(frames[i], 2 * kWidth, 0, kWidth, kHeight),
+                                    reelouttest::MakeFrame(kWidth, kHeight, i)),
+                  35.0);
+        EXPECT_GT(reelouttest::Psnr(Crop(frames[i], 2 * kWidth, kWidth, kWidth, kHeight),
+                                    reelouttest::MakeFrame(kWidth, kHeight, i + 7)),
+                  35.0);
+    }
+
+    TagProbe::ItemTable items;
+    ASSERT_TRUE(TagProbe::ParseItemText(Base64Decode(reelouttest::ProbeValue(movie, "format_tags=comment")), items));
+    EXPECT_EQ(items["StageHardwareType"], "ring<1>");
+    const auto [metadata, frameMetadata] = ReadBack(movie);
+    EXPECT_EQ(metadata.at("CommonSettings/1.0\\StereoSplitType"), "side-by-side");
+    EXPECT_EQ(metadata.at("CommonSettings/1.0\\StereoInvertedFrames"), "0");
+    EXPECT_EQ(metadata.at("Stone/1.0\\Name"), "L12");
+    EXPECT_EQ(metadata.count("CommonSettings/1.0\\FramesShift"), 0u);
+    ASSERT_EQ(frameMetadata.size(), static_cast<size_t>(kFrames));
+    EXPECT_EQ(frameMetadata[3].at("Angle"), "3");
+}
+
+TEST_F(StereoVideoWriters, GreyFramesShiftPicturesBecomeEvenRgbFrames)
+{
+    auto writer = NewWriter();
+    constexpr int kOddWidth = 161;
+    constexpr int kOddHeight = 95;
+    ASSERT_TRUE(writer->SetFrameFormat(kOddWidth, kOddHeight, 1));
+    const std::string base = (m_folder / "shift").string();
+    ASSERT_TRUE(writer->OpenEx(base.c_str(), kRate, kFramesShift, 7));
+    std::vector<uint8_t> grey(static_cast<size_t>(kOddWidth) * kOddHeight);
+    for (int y = 0; y < kOddHeight; ++y)
+        for (int x = 0; x < kOddWidth; ++x)
+            grey[static_cast<size_t>(y) * kOddWidth + x] = static_cast<uint8_t>(40 + x + y / 2);
+    const std::vector<uint8_t> other(grey.size(), 255);
+    for (int i = 0; i < 4; ++i) {
+        const auto frame = MapOf({{"Angle", std::to_string(i)}});
+        // A stereo write into a single-picture layout writes the left one.
+        if (i % 2 == 0)
+            EXPECT_TRUE(writer->WriteStereoFrameWithMetadata(grey.data(), other.data(), frame.Get()));
+        else
+            EXPECT_TRUE(writer->WriteMonoFrameWithMetadata(grey.data(), frame.Get()));
+    }
+    auto* writerImpl = static_cast<CStereoVideoWriter*>(writer.Get());
+    EXPECT_EQ(writerImpl->BufferWidth(), 162);
+    EXPECT_EQ(writerImpl->BufferHeight(), 96);
+    ASSERT_TRUE(writer->Close());
+
+    const std::string movie = base + ".mp4";
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=width,height", "-select_streams v"), "162\n96");
+    const auto frames = reelouttest::DecodeFrames(movie, (m_folder / "frames.rgb").string(), 162, 96);
+    ASSERT_FALSE(frames.empty());
+    std::vector<uint8_t> expected;
+    for (uint8_t value : grey)
+        expected.insert(expected.end(), 3, value);
+    ASSERT_EQ(frames.size(), 4u);
+    for (const auto& frame : frames)
+        EXPECT_GT(reelouttest::Psnr(Crop(frame, 162, 0, kOddWidth, kOddHeight), expected), 35.0);
+    // The widening column and row stay black.
+    EXPECT_LT(frames[0][(static_cast<size_t>(95) * 162 + 80) * 3], 16);
+
+    const auto metadata = ReadBack(movie).first;
+    EXPECT_EQ(metadata.at("CommonSettings/1.0\\StereoSplitType"), "frames-shift");
+    EXPECT_EQ(metadata.at("CommonSettings/1.0\\FramesShift"), "7");
+}
+
+TEST_F(StereoVideoWriters, RefusalsLeaveTheWriterUsable)
+{
+    auto writer = NewWriter();
+    const std::string base = (m_folder / "refused").string();
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), kRate, kMono, 0));  // no frame format
+    EXPECT_FALSE(writer->SetFrameFormat(0, 10, 3));
+    EXPECT_FALSE(writer->SetFrameFormat(10, 10, 4));
+    EXPECT_FALSE(writer->IsFrameFormatSet());
+    ASSERT_TRUE(writer->SetFrameFormat(64, 48, 3));
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), kRate, 3, 0));
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), 0, kMono, 0));
+    EXPECT_FALSE(writer->OpenEx(nullptr, kRate, kMono, 0));
+    // Past the exporter's limit: refused, and the writer is not left open.
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), 101, kMono, 0));
+    EXPECT_FALSE(writer->IsOpen());
+    EXPECT_FALSE(writer->Close());
+    const auto picture = reelouttest::MakeFrame(64, 48, 0);
+    EXPECT_FALSE(writer->WriteMonoFrame(picture.data()));
+    bool flag = false;
+    EXPECT_EQ(writer->GetWriteMetadata(nullptr), -7);
+    EXPECT_EQ(writer->GetQuobeMetadataMode(nullptr), -7);
+    ASSERT_EQ(writer->SetWriteMetadata(false), 0);
+    ASSERT_EQ(writer->GetWriteMetadata(&flag), 0);
+    EXPECT_FALSE(flag);
+
+    ASSERT_TRUE(writer->OpenEx(base.c_str(), kRate, kMono, 0));
+    EXPECT_FALSE(writer->OpenEx(base.c_str(), kRate, kMono, 0));
+    EXPECT_FALSE(writer->WriteMonoFrame(nullptr));
+    EXPECT_TRUE(writer->WriteMonoFrameWithMetadata(picture.data(), MapOf({{"Angle", "1"}}).Get()));
+    EXPECT_TRUE(writer->WriteMonoFrame(picture.data()));
+    // Released while open: the movie is finished, not lost.
+    writer = nullptr;
+    EXPECT_EQ(reelouttest::ProbeValue(base + ".mp4", "stream=codec_type"), "video\naudio");
+    EXPECT_EQ(qvl::Ref<IStereoVideoWriter>().Get(), nullptr);
+    EXPECT_EQ(m_factory->CreateWriter(nullptr), -1);
+}

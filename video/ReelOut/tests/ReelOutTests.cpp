@@ -1,0 +1,686 @@
+#include "MovieChecks.h"
+
+#include <Catalogue.h>
+#include <FFMpegCommandLine.h>
+#include <FFMpegReelOut.h>
+#include <ItemText.h>
+#include <PictureSetWriter.h>
+#include <ReelOutImpl.h>
+#include <pvx/PvxFilters.h>
+
+#include <ScratchFolder.h>
+#include <ShellAndFiles.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/IString.h>
+#include <qvl/utils/TextEncoding.h>
+
+#include <gtest/gtest.h>
+
+#include <libexif/exif-data.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+using namespace reelout;
+using reelouttest::FfmpegProgram;
+
+namespace {
+
+std::string BinDir() { return qvltest::Env("QVL_BIN_DIR"); }
+
+qvl::Ref<CReelOutImpl> NewExporter() { return qvl::Ref<CReelOutImpl>(CreateReelOut(BinDir())); }
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+bool Contains(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+}  // namespace
+
+// --- catalogue and selection ----------------------------------------------
+
+TEST(ReelOutCatalogue, LookupsFollowListOrderAndSubstrings)
+{
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter);
+    struct Case {
+        const char* extension;
+        const char* engine;
+        int format;
+    } cases[] = {{"mov", "ffmpeg", 2}, {"mov", "qt", 7},      {"mov", nullptr, 2}, {"jpg", nullptr, 6},
+                 {"mp", "ffmpeg", 8},  {nullptr, nullptr, 1}, {"", "", 1}};
+    for (const Case& c : cases) {
+        const FormatRecord* format = exporter->FindFormat(c.extension, c.engine);
+        ASSERT_NE(format, nullptr) << (c.extension ? c.extension : "(null)");
+        EXPECT_EQ(format->id, c.format) << (c.extension ? c.extension : "(null)");
+    }
+    EXPECT_EQ(exporter->FindFormat("mkv", nullptr), nullptr);
+
+    const FormatRecord* mov = exporter->FindFormat("mov", "ffmpeg");
+    EXPECT_EQ(exporter->FindCodec(mov, "h264")->id, 1);
+    EXPECT_EQ(exporter->FindCodec(mov, nullptr)->id, 1);
+    EXPECT_EQ(exporter->FindCodec(exporter->FindFormat("mov", "qt"), nullptr)->id, 9);
+    EXPECT_EQ(exporter->FindCodec(exporter->FindFormat("mov", "qt"), "264")->id, 1);
+    EXPECT_EQ(exporter->FindCodec(exporter->FindFormat("mp4", nullptr), "vpx"), nullptr);
+    const CodecRecord* h264 = exporter->FindCodec(mov, "h264");
+    EXPECT_STREQ(exporter->FindQuality(h264, nullptr)->key, "low");
+    EXPECT_STREQ(h264->qualities[h264->qualityCount - 1]->key, "high");
+}
+
+TEST(ReelOutCatalogue, FfmpegIsAvailableOnceItsProgramIsFound)
+{
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter);
+    const EngineRecord* engines = nullptr;
+    int count = 0;
+    ASSERT_TRUE(exporter->GetEngines(&engines, &count));
+    ASSERT_EQ(count, 3);
+    EXPECT_TRUE(engines[1].available);  // copies of the first build
+    EXPECT_FALSE(exporter->IsEngineAvailable(kEngineFfmpeg));
+    EXPECT_FALSE(exporter->IsEngineAvailable(kEngineQuickTime));
+    EXPECT_TRUE(exporter->IsEngineAvailable(kEngineInternal));
+    EXPECT_FALSE(exporter->SelectFormat(8, 1, 2));
+
+    const FormatRecord* formats = nullptr;
+    ASSERT_TRUE(exporter->GetFormats(&formats, &count));
+    ASSERT_TRUE(exporter->GetEngines(&engines, &count));
+    EXPECT_FALSE(engines[1].available);
+
+    EXPECT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+    EXPECT_TRUE(exporter->IsEngineAvailable(kEngineFfmpeg));
+    // A folder is refused, but the program accepted before stays in force.
+    EXPECT_FALSE(exporter->SetEnginePath("/usr/bin"));
+    EXPECT_FALSE(exporter->FindFormat("mp4", nullptr)->engine->available);
+    EXPECT_TRUE(exporter->IsEngineAvailable(kEngineFfmpeg));
+    EXPECT_TRUE(exporter->SelectFormat(8, 1, 2));
+}
+
+TEST(ReelOutCatalogue, SelectionsAcceptedAndRefused)
+{
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter);
+    ASSERT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+    struct Case {
+        int format, codec, quality;
+        bool accepted;
+        int engine;
+    } cases[] = {
+        {8, 2, 5, true, 1},                         // gif codec with mp4: the format's own list is not consulted
+        {8, 1, 4, false, 0},                        // lossless: no engine takes it
+        {6, 4, 4, false, 0},  {7, 1, 1, false, 0},  // no QuickTime engine here
+        {5, 99, 99, true, 2},                       // vkv checks neither codec nor quality
+        {6, 4, 1, true, 3},   {42, 1, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto fresh = NewExporter();
+        ASSERT_TRUE(fresh->SetEnginePath(FfmpegProgram()));
+        EXPECT_EQ(fresh->SelectFormat(c.format, c.codec, c.quality), c.accepted) << c.format << "/" << c.codec;
+        EXPECT_EQ(fresh->SelectedEngine(), c.engine) << c.format;
+    }
+    EXPECT_TRUE(exporter->SelectByNames("mp4", "ffmpeg", "h264", "high"));
+    EXPECT_FALSE(exporter->SelectByNames("mp4", "ffmpeg", "vpx", nullptr));
+}
+
+TEST(ReelOutSettings, RatesSizesAndEngineObject)
+{
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter);
+    EXPECT_TRUE(exporter->SetFrameRate(1));
+    EXPECT_TRUE(exporter->SetFrameRate(100));
+    // 0 would only fail inside ffmpeg, after the program was started.
+    EXPECT_FALSE(exporter->SetFrameRate(0));
+    EXPECT_FALSE(exporter->SetFrameRate(101));
+    EXPECT_FALSE(exporter->SetFrameRate(-1));
+    EXPECT_FALSE(exporter->SetFrameSize(0, 10));
+    EXPECT_FALSE(exporter->SetFrameSize(10, -1));
+    EXPECT_EQ(exporter->GetEngineObject("ffmpeg"), static_cast<qvl::IObject*>(&exporter->Engine()));
+    EXPECT_EQ(exporter->GetEngineObject("FFMPEG"), nullptr);
+    EXPECT_EQ(exporter->GetEngineObject("ffmpeg.exe"), nullptr);
+    EXPECT_FALSE(exporter->SetEngineLogFile(stdout));
+    EXPECT_FALSE(exporter->Begin());
+    EXPECT_FALSE(exporter->End());
+    EXPECT_FALSE(exporter->AddFrame(2, "x", 1));
+    EXPECT_FALSE(exporter->SetImageNamePattern("%s"));
+    EXPECT_FALSE(exporter->SetImageNamePattern("Photo%03d%n"));
+    EXPECT_FALSE(exporter->SetImageNamePattern("../Photo%d"));
+    EXPECT_TRUE(exporter->SetImageNamePattern("Shot_%05d"));
+    bool silent = false;
+    EXPECT_EQ(exporter->Engine().GetAddSilentAudio(nullptr), -4);
+    EXPECT_EQ(exporter->Engine().GetAddSilentAudio(&silent), 0);
+    EXPECT_TRUE(silent);
+}
+
+TEST(ReelOutSettings, BeginRefusesOversizedFrames)
+{
+    qvltest::ScratchFolder scratch("begin");
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+    ASSERT_TRUE(exporter->SelectByNames("mp4", "ffmpeg", "h264", "normal"));
+    ASSERT_TRUE(exporter->SetOutputFile((scratch / "a.mp4").c_str()));
+    EXPECT_FALSE(exporter->Begin());  // no frame size yet
+    struct Case {
+        int w, h;
+        bool accepted;
+    } cases[] = {{10001, 10, false}, {5001, 5000, false}, {5000, 5000, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(exporter->SetFrameSize(c.w, c.h));
+        EXPECT_EQ(exporter->Begin(), c.accepted) << c.w << "x" << c.h;
+        if (c.accepted)
+            EXPECT_FALSE(exporter->End());  // nothing was written
+    }
+    // Nothing stays behind a run without frames, and the engine is idle.
+    EXPECT_EQ(reelouttest::FolderEntries(scratch.String()), std::vector<std::string>{});
+    EXPECT_FALSE(exporter->Engine().IsBegun());
+}
+
+// --- the command lines and the program's output -----------------------------
+
+TEST(FFMpegCommandLine, RawFramesGoInUnflippedAndPathsAsFiles)
+{
+    FFMpegSettings settings;
+    settings.program = "/usr/bin/ffmpeg";
+    settings.inputKind = kInputRaw;
+    settings.sourceWidth = 640;
+    settings.sourceHeight = 480;
+    settings.frameRate = 25;
+    settings.container = 2;
+    settings.codec = 2;
+    settings.quality = 2;
+    settings.outputWidth = 640;
+    settings.outputHeight = 480;
+    settings.metadataFile = "/tmp/x/comment.txt";
+    std::vector<std::string> arguments;
+    ASSERT_TRUE(BuildFirstPass(settings, "-y; rm x.mp4", arguments));
+    EXPECT_EQ(arguments.front(), "/usr/bin/ffmpeg");
+    EXPECT_EQ(arguments.back(), "file:-y; rm x.mp4");
+    EXPECT_FALSE(Contains(arguments, "vflip"));
+    EXPECT_FALSE(Contains(arguments, "-vf"));
+    EXPECT_TRUE(Contains(arguments, "rgb24"));
+    EXPECT_TRUE(Contains(arguments, "file:/tmp/x/comment.txt"));
+    EXPECT_TRUE(Contains(arguments, "-preset"));
+    EXPECT_TRUE(Contains(arguments, "17.0"));
+
+    settings.extraArguments = "-preset ultrafast -crf 15";
+    ASSERT_TRUE(BuildFirstPass(settings, "out.mp4", arguments));
+    EXPECT_FALSE(Contains(arguments, "slow"));
+    EXPECT_FALSE(Contains(arguments, "17.0"));
+
+    settings.container = 6;
+    settings.codec = 8;
+    settings.stereoSideBySide = true;
+    settings.addSilentAudio = false;
+    ASSERT_TRUE(BuildFirstPass(settings, "out.webm", arguments));
+    EXPECT_TRUE(Contains(arguments, "stereo_mode=left_right"));
+    settings.addSilentAudio = true;
+    ASSERT_TRUE(BuildFirstPass(settings, "out.webm", arguments));
+    EXPECT_FALSE(Contains(arguments, "stereo_mode=left_right"));
+    BuildSilentAudioPass(settings, "/tmp/first.webm", "out.webm", arguments);
+    EXPECT_TRUE(Contains(arguments, "stereo_mode=left_right"));
+    EXPECT_TRUE(Contains(arguments, "libvorbis"));
+    EXPECT_TRUE(Contains(arguments, "file:/tmp/first.webm"));
+
+    // Pairs that no command line is made from.
+    struct Case {
+        int container, codec, input;
+    } refused[] = {{2, 1, kInputRaw}, {1, 2, kInputRaw}, {7, 2, kInputRaw}, {2, 2, kInputNone}};
+    for (const Case& c : refused) {
+        settings.container = c.container;
+        settings.codec = c.codec;
+        settings.inputKind = c.input;
+        EXPECT_FALSE(BuildFirstPass(settings, "out.mp4", arguments)) << c.container << "/" << c.codec;
+    }
+    EXPECT_EQ(MetadataFileText("a=b;c#d\\e"), ";FFMETADATA1\ncomment=a\\=b\\;c\\#d\\\\e\n");
+}
+
+TEST(FFMpegOutput, FrameCountsAndErrorLines)
+{
+    struct Case {
+        const char* line;
+        int frame;
+        bool error;
+    } cases[] = {
+        {"[info] frame=   25 fps=0.0 q=28.0 size=0kB", 25, false},
+        {"frame=", -1, false},
+        {"[info] Output #0, mp4, to 'file:/tmp/Error [error] clip.mp4':", -1, false},
+        {"[error] /tmp/in.mp4: No such file or directory", -1, true},
+        {"[libx264 @ 0x55d0c0a1b2c0] [error] broken", -1, true},
+        {"[mp4 @ 0x1] [fatal] gone", -1, true},
+        {"[mp4 @ 0x1] [warning] Error in timestamps", -1, false},
+        {"Error while opening encoder", -1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseFrameNumber(c.line), c.frame) << c.line;
+        EXPECT_EQ(IsErrorLine(c.line), c.error) << c.line;
+    }
+}
+
+// --- metadata items --------------------------------------------------------
+
+TEST(ReelOutMetadata, ValuesBecomeTextsAndTargetsFollowTheEngine)
+{
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter);
+    EXPECT_FALSE(exporter->SetMetadataTargets(1));  // nothing selected
+    ASSERT_TRUE(exporter->SetMetadataInt("A", -12));
+    ASSERT_TRUE(exporter->SetMetadataDouble("B", 1.0 / 3.0));
+    ASSERT_TRUE(exporter->SetMetadataDouble("C", 1234567.0));
+    ASSERT_TRUE(exporter->SetMetadataBool("D", true));
+    const unsigned char bytes[] = {0, 200};
+    ASSERT_TRUE(exporter->SetMetadataBytes("E", bytes, 2));
+    ASSERT_TRUE(exporter->SetMetadataString("F", "a<b"));
+    const bool matrix[] = {true, false, false, true};
+    ASSERT_TRUE(exporter->SetMetadataBoolMatrix("G", matrix, 2, 2));
+    ASSERT_TRUE(exporter->SetMetadataInt("H", 1));
+    const int ints[] = {3, 4};
+    ASSERT_TRUE(exporter->SetMetadataIntArray("H", ints, 2));
+    EXPECT_FALSE(exporter->SetMetadataInt("", 1));
+    EXPECT_FALSE(exporter->SetMetadataInt("not a name", 1));
+    EXPECT_FALSE(exporter->SetMetadataString("X", nullptr));
+    EXPECT_FALSE(exporter->SetMetadataIntArray("X", ints, 0));
+    EXPECT_FALSE(exporter->RemoveMetadata("X"));
+
+    ASSERT_TRUE(exporter->SetMetadataStringAs("I", "x", 2));
+    const TagProbe::ItemStore& items = exporter->Metadata().Items();
+    EXPECT_EQ(items.at("A").text, "-12");
+    EXPECT_EQ(items.at("B").text, "0.333333");
+    EXPECT_EQ(items.at("C").text, "1.23457e+06");
+    EXPECT_EQ(items.at("D").text, "1");
+    EXPECT_EQ(items.at("E").array, (std::vector<std::string>{"0", "200"}));
+    EXPECT_EQ(items.at("F").encoding, 1);
+    EXPECT_EQ(items.at("G").rows, (std::vector<std::vector<std::string>>{{"1", "0"}, {"0", "1"}}));
+    EXPECT_EQ(items.at("H").shape, TagProbe::Item::Array);
+    EXPECT_EQ(items.at("I").encoding, 2);
+    EXPECT_EQ(items.count("X"), 0u);
+    EXPECT_TRUE(exporter->RemoveMetadata("I"));
+
+    EXPECT_TRUE(exporter->SelectFormat(5, 3, 5));  // raw movie: side file only
+    EXPECT_TRUE(exporter->SetMetadataTargets(1));
+    EXPECT_FALSE(exporter->SetMetadataTargets(2));
+    EXPECT_FALSE(exporter->SetMetadataTargets(3));
+    ASSERT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+    ASSERT_TRUE(exporter->SelectFormat(8, 1, 2));
+    EXPECT_FALSE(exporter->SetMetadataTargets(4));
+    EXPECT_FALSE(exporter->SetMetadataTargets(5));
+    EXPECT_TRUE(exporter->SetMetadataTargets(3));
+    EXPECT_TRUE(exporter->ClearMetadata());
+    EXPECT_TRUE(exporter->ClearMetadata());
+}
+
+// --- exports through the ffmpeg program ------------------------------------
+
+namespace {
+
+struct Progress {
+    std::mutex lock;
+    std::vector<int> frames;
+    std::atomic<bool> onCallerThread{false};
+    std::thread::id caller = std::this_thread::get_id();
+};
+
+void OnProgress(void* data, int frame)
+{
+    auto* progress = static_cast<Progress*>(data);
+    if (std::this_thread::get_id() == progress->caller)
+        progress->onCallerThread = true;
+    std::lock_guard<std::mutex> guard(progress->lock);
+    progress->frames.push_back(frame);
+}
+
+class ReelOutExport : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 96;
+    static constexpr int kFrames = 12;
+    static constexpr int kRate = 10;
+
+    qvl::Ref<CReelOutImpl> Prepared(const std::string& program, const char* extension, const char* codec,
+                                    const std::string& output)
+    {
+        auto exporter = NewExporter();
+        EXPECT_TRUE(exporter->SetEnginePath(program.c_str()));
+        EXPECT_TRUE(exporter->SelectByNames(extension, "ffmpeg", codec, "high"));
+        EXPECT_TRUE(exporter->SetOutputFile(output.c_str()));
+        EXPECT_TRUE(exporter->SetFrameRate(kRate));
+        EXPECT_TRUE(exporter->SetFrameSize(kWidth, kHeight));
+        exporter->SetSourceWidth(kWidth);
+        exporter->SetSourceHeight(kHeight);
+        exporter->Engine().SetLimits(std::chrono::seconds(20), std::chrono::seconds(60));
+        return exporter;
+    }
+
+    // Begin, every frame, End; false at the first refusal.
+    static bool Export(CReelOutImpl& exporter, int frames = kFrames)
+    {
+        if (!exporter.Begin())
+            return false;
+        bool written = true;
+        for (int i = 0; i < frames && written; ++i)
+            written = exporter.AddFrame(kFrameRgb, MakeSource(i).data(), 0);
+        return exporter.End() && written;
+    }
+
+    static std::vector<uint8_t> MakeSource(int i) { return reelouttest::MakeFrame(kWidth, kHeight, i); }
+
+    qvltest::ScratchFolder scratch{"export"};
+};
+
+}  // namespace
+
+TEST_F(ReelOutExport, Mp4CarriesFramesSilentAudioAndTheItemDocument)
+{
+    const std::string movie = (scratch / "clip.mp4").string();
+    auto exporter = Prepared(FfmpegProgram(), "mp4", "h264", movie);
+    Progress progress;
+    exporter->SetProgressCallback(OnProgress, &progress);
+    // Far more than any command line may hold: it travels through a file.
+    const std::string large(200000, 'q');
+    ASSERT_TRUE(exporter->SetMetadataString("Notes", large.c_str()));
+    ASSERT_TRUE(exporter->SetMetadataInt("Zoom", 4));
+    ASSERT_TRUE(exporter->SetMetadataTargets(kMetadataSideFile | kMetadataEmbedded));
+    ASSERT_TRUE(Export(*exporter));
+
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type,codec_name"), "h264\nvideo\naac\naudio");
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-select_streams v -count_frames"),
+              std::to_string(kFrames));
+    const double video = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v"));
+    const double audio = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams a"));
+    EXPECT_NEAR(video, static_cast<double>(kFrames) / kRate, 1.0 / kRate);
+    EXPECT_NEAR(audio, video, 1.0 / kRate);
+    // The audio track is silent: its loudest sample is the encoder's floor.
+    const std::string peak = qvltest::Shell(
+        "ffmpeg -nostdin -v info -i " + testing_support::ShellQuoted("file:" + movie) +
+        " -map 0:a -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \\([-a-z0-9.]*\\) dB.*/\\1/p'");
+    EXPECT_TRUE(peak.find("-inf") == 0 || std::stod(peak) < -80.0) << peak;
+
+    TagProbe::ItemTable items;
+    ASSERT_TRUE(TagProbe::ParseItemText(Base64Decode(reelouttest::ProbeValue(movie, "format_tags=comment")), items));
+    EXPECT_EQ(items["Zoom"], "4");
+    EXPECT_EQ(items["Notes"], large);
+    const std::string sideFile = qvltest::ReadFile((scratch / "clip.metadata").string());
+    ASSERT_TRUE(TagProbe::ParseItemText(sideFile, items));
+    EXPECT_EQ(items["Zoom"], "4");
+
+    const auto frames = reelouttest::DecodeFrames(movie, (scratch / "frames.rgb").string(), kWidth, kHeight);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_GT(reelouttest::Psnr(frames[i], MakeSource(i)), 35.0) << "frame " << i;
+
+    std::lock_guard<std::mutex> guard(progress.lock);
+    ASSERT_FALSE(progress.frames.empty());
+    EXPECT_TRUE(std::is_sorted(progress.frames.begin(), progress.frames.end()));
+    EXPECT_EQ(progress.frames.back(), kFrames);
+    EXPECT_FALSE(progress.onCallerThread);
+    // Only the movie and its side file remain.
+    EXPECT_EQ(reelouttest::FolderEntries(scratch.String()),
+              (std::vector<std::string>{"clip.metadata", "clip.mp4", "frames.rgb"}));
+}
+
+TEST_F(ReelOutExport, WebmIsMarkedLeftRightStereo)
+{
+    for (bool silent : {false, true}) {
+        const std::string movie = (scratch / (silent ? "silent.webm" : "plain.webm")).string();
+        auto exporter = Prepared(FfmpegProgram(), "webm", "vpx", movie);
+        exporter->Engine().SetAddSilentAudio(silent);
+        ASSERT_TRUE(exporter->SetStereoSideBySide(1));
+        EXPECT_FALSE(exporter->SetStereoSideBySide(2));
+        ASSERT_TRUE(Export(*exporter, 3));
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream_tags=stereo_mode", "-select_streams v"), "left_right");
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type"), silent ? "video\naudio" : "video");
+    }
+}
+
+TEST_F(ReelOutExport, ErrorInTheFileNameIsNoFailure)
+{
+    const std::string movie = (scratch / "[error] Error clip.mp4").string();
+    auto exporter = Prepared(FfmpegProgram(), "mp4", "h264", movie);
+    exporter->Engine().SetAddSilentAudio(false);
+    ASSERT_TRUE(Export(*exporter, 3));
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type"), "video");
+}
+
+TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
+{
+    const std::string movie = (scratch / "keep.mp4").string();
+    WriteText(movie, "an older movie");
+    // A program that fails, one that ends without reading its input (the
+    // writes then meet a closed pipe, which must not kill this process), and
+    // the real program refusing an output it cannot write.
+    const std::string failing = (scratch / "fails.sh").string();
+    WriteText(failing, "#!/bin/sh\necho '[error] broken'\nexit 1\n");
+    // Reports an error, then prints far more than a pipe holds before it
+    // reads its input to the end: its output must still be drained.
+    const std::string chatty = (scratch / "chatty.sh").string();
+    WriteText(chatty, "#!/bin/sh\necho '[error] broken'\nhead -c 300000 /dev/zero | tr '\\0' x\ncat >/dev/null\n");
+    qvltest::Shell("chmod +x " + testing_support::ShellQuoted(failing) + " " + testing_support::ShellQuoted(chatty));
+    for (const std::string& program : {failing, chatty, std::string("/bin/true")}) {
+        auto exporter = Prepared(program, "mp4", "h264", movie);
+        EXPECT_FALSE(Export(*exporter)) << program;
+        EXPECT_FALSE(exporter->Engine().IsBegun());
+        EXPECT_EQ(qvltest::ReadFile(movie), "an older movie");
+        EXPECT_EQ(reelouttest::FolderEntries(scratch.String()),
+                  (std::vector<std::string>{"chatty.sh", "fails.sh", "keep.mp4"}));
+        // The same exporter runs again once the program works.
+        ASSERT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+        ASSERT_TRUE(Export(*exporter, 2)) << program;
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type"), "video\naudio");
+        WriteText(movie, "an older movie");
+    }
+    auto missing = Prepared(FfmpegProgram(), "mp4", "h264", (scratch / "no/such/folder/a.mp4").string());
+    EXPECT_FALSE(Export(*missing));
+    EXPECT_FALSE(missing->Engine().IsBegun());
+    auto none = NewExporter();
+    EXPECT_FALSE(none->SetEnginePath((scratch / "ffmpeg").c_str()));
+    EXPECT_FALSE(none->SelectByNames("mp4", "ffmpeg", "h264", nullptr));
+}
+
+TEST_F(ReelOutExport, AProgramThatStopsReadingIsGivenUp)
+{
+    // Never reads its input: the pipe fills, the write waits its limit, and
+    // the program is stopped at the end limit instead of hanging the export.
+    const std::string stalled = (scratch / "stalls.sh").string();
+    WriteText(stalled, "#!/bin/sh\nexec sleep 600\n");
+    qvltest::Shell("chmod +x " + testing_support::ShellQuoted(stalled));
+    const std::string movie = (scratch / "stalled.mp4").string();
+    auto exporter = Prepared(stalled, "mp4", "h264", movie);
+    exporter->Engine().SetLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(500));
+    EXPECT_FALSE(Export(*exporter, 20));
+    EXPECT_FALSE(exporter->Engine().IsBegun());
+    EXPECT_FALSE(qvltest::Exists(movie));
+}
+
+// --- built-in writers ------------------------------------------------------
+
+TEST(ReelOutRawMovie, HeaderAndRowsWidenedToFourPixels)
+{
+    qvltest::ScratchFolder scratch("raw");
+    struct Case {
+        int width;
+        int stored;
+        int frames;
+    } cases[] = {{100, 100, 2}, {101, 104, 2}, {101, -1, 0}};
+    for (const Case& c : cases) {
+        const std::string path = (scratch / ("m" + std::to_string(c.width) + ".vkv")).string();
+        auto exporter = NewExporter();
+        ASSERT_TRUE(exporter->SelectByNames("vkv", nullptr, nullptr, nullptr));
+        ASSERT_TRUE(exporter->SetOutputFile(path.c_str()));
+        ASSERT_TRUE(exporter->SetFrameSize(c.width, 50));
+        exporter->SetSourceWidth(c.width);
+        exporter->SetSourceHeight(50);
+        ASSERT_TRUE(exporter->Begin());
+        std::vector<uint8_t> frame(static_cast<size_t>(c.width) * 50 * 3, 0);
+        frame[0] = 1;  // red of the first pixel
+        frame[2] = 3;  // blue of the first pixel
+        for (int i = 0; i < c.frames; ++i)
+            ASSERT_TRUE(exporter->AddFrame(kFrameRgb, frame.data(), 0));
+        ASSERT_TRUE(exporter->End());
+        const std::string file = qvltest::ReadFile(path);
+        ASSERT_GE(file.size(), 60u);
+        auto at = [&](size_t offset) {
+            int32_t v;
+            std::memcpy(&v, file.data() + offset, 4);
+            return v;
+        };
+        EXPECT_EQ(file.substr(0, 8), "TITLE 02");
+        EXPECT_EQ(file.substr(32, 8), "MOVI0001");
+        EXPECT_EQ(at(40), c.frames);
+        EXPECT_EQ(at(48), c.stored);
+        const int frameBytes = c.frames > 0 ? c.stored * 50 * 3 : 3;
+        EXPECT_EQ(at(44), frameBytes);
+        EXPECT_EQ(at(28), c.frames * (c.frames > 0 ? frameBytes : 0) + 28);
+        EXPECT_EQ(file.size(), 60u + static_cast<size_t>(c.frames) * (c.frames > 0 ? frameBytes : 0));
+        if (c.frames > 0) {
+            EXPECT_EQ(static_cast<uint8_t>(file[60]), 3);  // blue first
+            EXPECT_EQ(static_cast<uint8_t>(file[62]), 1);
+        }
+    }
+}
+
+TEST(ReelOutPictureSet, PicturesCarryTheCommentInTheirExif)
+{
+    qvltest::ScratchFolder scratch("pictures");
+    const std::string folder = (scratch / "set1").string();
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter->SelectByNames("jpg", nullptr, nullptr, "high"));
+    ASSERT_TRUE(exporter->SetOutputFile(folder.c_str()));
+    ASSERT_TRUE(exporter->SetFrameSize(64, 48));
+    ASSERT_TRUE(exporter->SetMetadataInt("Zoom", 7));
+    ASSERT_TRUE(exporter->SetMetadataTargets(kMetadataSideFile | kMetadataEmbedded));
+    exporter->SetSourceWidth(64);
+    exporter->SetSourceHeight(48);
+    ASSERT_TRUE(exporter->Begin());
+    const auto frame = reelouttest::MakeFrame(64, 48, 0);
+    ASSERT_TRUE(exporter->AddFrame(kFrameRgb, frame.data(), 0));
+    const std::string first = qvltest::ReadFile(folder + "/Photo001.jpg");
+    ASSERT_TRUE(exporter->AddFrame(kFrameJpeg, first.data(), static_cast<int>(first.size())));
+    ASSERT_TRUE(exporter->End());
+    EXPECT_EQ(reelouttest::FolderEntries(folder),
+              (std::vector<std::string>{"Photo001.jpg", "Photo002.jpg", "set1.metadata"}));
+
+    for (const char* name : {"/Photo001.jpg", "/Photo002.jpg"}) {
+        const std::string bytes = qvltest::ReadFile(folder + name);
+        ASSERT_GT(bytes.size(), 4u);
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xD8\xFF\xE1", 4));
+        ExifData* exif = exif_data_new_from_file((folder + name).c_str());
+        ASSERT_NE(exif, nullptr);
+        ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_USER_COMMENT);
+        ASSERT_NE(entry, nullptr);
+        const std::string comment(reinterpret_cast<const char*>(entry->data) + 8, entry->size - 8);
+        exif_data_unref(exif);
+        TagProbe::ItemTable items;
+        ASSERT_TRUE(TagProbe::ParseItemText(Base64Decode(comment), items));
+        EXPECT_EQ(items["Zoom"], "7");
+        // The picture itself decodes to the frame.
+        const std::string raw = (scratch / "back.rgb").string();
+        const auto back = reelouttest::DecodeFrames(folder + name, raw, 64, 48);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_GT(reelouttest::Psnr(back[0], frame), 30.0);
+    }
+
+    // A comment that no APP1 segment can hold is refused, not wrapped.
+    std::vector<unsigned char> block;
+    EXPECT_TRUE(BuildExifComment(std::string(1000, 'a'), block));
+    EXPECT_FALSE(BuildExifComment(std::string(70000, 'a'), block));
+    ASSERT_TRUE(exporter->SetMetadataString("Huge", std::string(60000, 'h').c_str()));
+    const std::string single = (scratch / "single.jpg").string();
+    EXPECT_FALSE(exporter->WriteImage(single.c_str(), frame.data(), 64, 48));
+    EXPECT_FALSE(qvltest::Exists(single));
+    ASSERT_TRUE(exporter->RemoveMetadata("Huge"));
+    EXPECT_TRUE(exporter->WriteImage(single.c_str(), frame.data(), 64, 48));
+    EXPECT_TRUE(qvltest::Exists(single));
+}
+
+// --- images ---------------------------------------------------------------
+
+TEST(Pvx, InPlaceConversionAndBilinearResize)
+{
+    uint8_t pixels[] = {10, 20, 30, 40, 50, 60};
+    pvx::ExternalImageWrapper wrapper;
+    ASSERT_TRUE(wrapper.Attach(pixels, 2, 1, 6, pvx::kRgb, pvx::kUInt8));
+    ASSERT_TRUE(pvx::ConvertFormat(wrapper, pvx::kBgr));
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 6), (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
+    EXPECT_FALSE(wrapper.Create(2, 1, pvx::kRgba, pvx::kUInt8));
+
+    uint8_t grey[] = {0, 200};
+    pvx::ExternalImageWrapper line;
+    ASSERT_TRUE(line.Attach(grey, 2, 1, 2, pvx::kLuminance, pvx::kUInt8));
+    pvx::SimpleImage wide;
+    ASSERT_TRUE(pvx::FilterResize(3, 1, 2).Apply(line, wide));
+    EXPECT_EQ(std::vector<uint8_t>(wide.Data(), wide.Data() + 3), (std::vector<uint8_t>{0, 100, 200}));
+
+    pvx::SimpleImage image;
+    EXPECT_TRUE(image.valid);
+    EXPECT_EQ(image.GetRowBytes(), 3);
+    ASSERT_TRUE(image.Create(1, 3, pvx::kLuminance, pvx::kUInt8));
+    image.rows[0][0] = 1;
+    image.rows[2][0] = 3;
+    image.SetRowOrder(2);
+    EXPECT_EQ(image.rows[0][0], 3);
+    EXPECT_EQ(image.rows[2][0], 1);
+}
+
+// --- entry points ----------------------------------------------------------
+
+TEST(ReelOutEntry, PlugInFactoryAndLibrary)
+{
+    // Without the JPEG serializer no exporter can be made.
+    EXPECT_EQ(CreateReelOut("/nonexistent"), nullptr);
+
+    void* plugin = dlopen((BinDir() + "/plugins/ReelOutHost.qvllib").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(plugin, nullptr) << dlerror();
+    using GetExportFn = int (*)(const char*, qvl::IObject**);
+    auto getExport = reinterpret_cast<GetExportFn>(dlsym(plugin, "GetExport"));
+    ASSERT_NE(getExport, nullptr);
+    qvl::IObject* first = nullptr;
+    qvl::IObject* second = nullptr;
+    ASSERT_EQ(getExport("com.velquor.general.reelout.ReelOutFactoryImpl/2.0", &first), 0);
+    ASSERT_EQ(getExport("com.velquor.general.reelout.ReelOutFactoryImpl/2.0", &second), 0);
+    EXPECT_EQ(first, second);
+    qvl::IObject* other = first;
+    EXPECT_EQ(getExport("com.velquor.general.reelout.Other/1.0", &other), -1);
+    EXPECT_EQ(other, nullptr);
+    {
+        qvl::Ref<qvl::IFactory> factory(first);
+        ASSERT_TRUE(factory);
+        qvl::IObject* created = nullptr;
+        ASSERT_EQ(factory->CreateObject(&created), 0);
+        qvl::Ref<IReelOut5_2> exporter(created);
+        created->Release();
+        ASSERT_TRUE(exporter);
+        EXPECT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+        EXPECT_EQ(factory->CreateObject(nullptr), -4);
+    }
+    first->Release();
+    second->Release();
+
+    void* library = dlopen((BinDir() + "/" + kReelOutLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto version = reinterpret_cast<GetReelOutVersionFn>(dlsym(library, "GetDllVersion"));
+    auto create = reinterpret_cast<CreateReelOutFn>(dlsym(library, "CreateObject"));
+    ASSERT_NE(version, nullptr);
+    ASSERT_NE(create, nullptr);
+    int major = 0;
+    int minor = -1;
+    version(nullptr, &minor);
+    EXPECT_EQ(minor, 0);
+    version(&major, nullptr);
+    EXPECT_EQ(major, 5);
+    qvl::IObject* made = create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRefCount(), 0);
+    void* asExporter = nullptr;
+    ASSERT_EQ(made->QueryInterface(IReelOut5::IID(), &asExporter), 0);
+    auto* exporter = static_cast<IReelOut5*>(asExporter);
+    EXPECT_EQ(exporter->GetRefCount(), 1);
+    exporter->Release();
+}
