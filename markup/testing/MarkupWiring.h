@@ -51,7 +51,12 @@ inline void WireMarkup()
     json->SetImport("String", qvltest::ProxyOf(strings.Get()).Get());
     json->SetImport("DeserializersCollection",
                     qvltest::ProxyOf(static_cast<IDeserializableCollection*>(index.Get())).Get());
-    Ref<ICollection2> exports = datatest::NewCollection();
+    // Beside the formats that other wiring of the same test program may have
+    // handed the index already.
+    Ref<ICollection> exports = CDeserializableCollection::GetImportCollection("Deserializers");
+    const bool fresh = !exports;
+    if (fresh)
+        exports = Ref<ICollection>(datatest::NewCollection().Get());
     auto add = [&](IObject* object, const char* serid) {
         exports->Add(qvltest::ProxyOf(object, {{"serid", serid}}).Get());
     };
@@ -62,7 +67,8 @@ inline void WireMarkup()
     add(static_cast<IDeserializable*>(Instance<C2dContourContainerFactory>().Get()), vk::outline::kContainerFormat);
     add(static_cast<IDeserializable*>(Instance<C2dContourFactory>().Get()), vk::outline::kContourFormat);
     add(static_cast<IDeserializable*>(Instance<C2dPointFArrayFactory>().Get()), vk::outline::kPointArrayFormat);
-    index->SetImport("Deserializers", exports.Get());
+    if (fresh)
+        index->SetImport("Deserializers", exports.Get());
 }
 
 inline vk::IOutlineDataFactory* Factory() { return Instance<COutlineDataFactory>().Get(); }

@@ -129,21 +129,25 @@ TEST_F(OutlineDataTest, FramesArrayIsReadByTriplesAndRefusesOtherObjects)
     Ref<vk::I2dContourContainer> c = NewContainer();
     for (int frame : {0, 1, 2})
         data->SetContainer(frame, 0, c.Get());
-    std::string json = Json(data.Get());
-    const std::string container = Json(c.Get());
-    // Eight elements: the last, incomplete triple is ignored.
-    const std::string eight = "\"frames\":[0,0," + container + ",1,0," + container + ",2,0],";
+    const std::string json = Json(data.Get());
+    const std::string container =
+        R"({"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":"com.velquor.general.qvl.)"
+        R"(GenericCollectionImplementationFormat/1.0","Values":[]}})";
+    ASSERT_NE(std::string::npos, json.find(container)) << json;
     const size_t from = json.find("\"frames\":");
     const size_t to = json.find("\"userdata\"");
+    // Eight elements: the last, incomplete triple is ignored.
     std::string shortened = json;
-    shortened.replace(from, to - from, eight);
+    shortened.replace(from, to - from, "\"frames\":[0,0," + container + ",1,0," + container + ",2,0],");
     Ref<vk::IContour2dData> two = QueryRef<vk::IContour2dData>(Read(shortened).Get());
     ASSERT_TRUE(two) << shortened;
     Ref<vk::I2dContourContainer> found;
     EXPECT_EQ(102, two->GetContainer(1, 0, found.OutParam()));
     EXPECT_EQ(101, two->GetContainer(2, 0, found.OutParam()));
     std::string wrong = json;
-    wrong.replace(from, to - from, "\"frames\":[0,0," + Json(data.Get()) + "],");
+    wrong.replace(from, to - from,
+                  R"("frames":[0,0,{"serid":"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1",)"
+                  R"("Values":[]}],)");
     EXPECT_FALSE(Read(wrong)) << "an element that is no container fails the load";
 }
 

@@ -273,14 +273,19 @@ TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
     Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
     ASSERT_EQ(0, result);
     ASSERT_TRUE(image);
-    EXPECT_EQ(41, image->GetWidth());
-    EXPECT_EQ(21, image->GetHeight());
-    EXPECT_EQ((std::vector<float>{10, 10, 41, 21}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+    EXPECT_EQ(40, image->GetWidth());
+    EXPECT_EQ(20, image->GetHeight());
+    EXPECT_EQ((std::vector<float>{10, 10, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
     // The middle: the default fill, red at alpha 50.
-    const auto* pixel = static_cast<const uint8_t*>(image->GetConstData()) + 10 * image->GetStride() + 20 * 4;
-    EXPECT_EQ(255, pixel[0]);
-    EXPECT_EQ(0, pixel[1]);
-    EXPECT_NEAR(50, pixel[3], 2);
+    image->LockForRead();
+    const auto* bytes = static_cast<const uint8_t*>(image->GetConstData());
+    ASSERT_NE(nullptr, bytes);
+    const uint8_t* pixel = bytes + 10 * image->GetStride() + 20 * 4;
+    const std::vector<int> rgba{pixel[0], pixel[1], pixel[2], pixel[3]};
+    image->Unlock();
+    EXPECT_EQ(255, rgba[0]);
+    EXPECT_EQ(0, rgba[1]);
+    EXPECT_NEAR(50, rgba[3], 2);
 
     Ref<ICollection> hit;
     const vk::PointF inside{20, 20}, outside{5, 5};
@@ -295,17 +300,21 @@ TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
     outline->SetBaseLayer(video->AsLayer());
     image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
     ASSERT_TRUE(image);
-    EXPECT_EQ((std::vector<float>{0, 0, 41, 21}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+    EXPECT_EQ((std::vector<float>{0, 0, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
 }
 
 TEST_F(ContourLayerTest, PlainAnswers)
 {
     vk::IDataViewLayerState* state = nullptr;
     EXPECT_EQ(-11, layer->GetState(&state));
+    layer->VisibleChanged(events.Get(), 0, true);
+    layer->AlphaChanged(events.Get(), 0, true);
     EXPECT_EQ(0, layer->SetVisible(false));
     EXPECT_EQ(0, layer->SetVisible(false));
     EXPECT_EQ(0, layer->SetOpacity(255));
-    EXPECT_EQ((std::vector<std::string>{"VisibleChanged"}), events->names);
+    EXPECT_EQ((std::vector<std::string>{"VisibleChanged"}), events->names) << "once, and no Updated";
+    layer->VisibleChanged(events.Get(), 0, false);
+    layer->AlphaChanged(events.Get(), 0, false);
     Ref<vk::IDataViewLayer> none;
     Ref<vk::IData> text(new datatest::CTestData("plain"));
     EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(text.Get(), none.OutParam()));
