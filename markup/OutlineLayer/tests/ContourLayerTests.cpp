@@ -3,6 +3,7 @@
 #include "MarkupWiring.h"
 
 #include <OutlineDataViewLayerFactory.h>
+#include <VideoOrImageAndMarkupsViewBuilder.h>
 #include <PenKitFactories.h>
 
 #include <ImageFactory.h>
@@ -318,6 +319,67 @@ TEST_F(ContourLayerTest, PlainAnswers)
     Ref<vk::IDataViewLayer> none;
     Ref<vk::IData> text(new datatest::CTestData("plain"));
     EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(text.Get(), none.OutParam()));
+}
+
+}  // namespace
+
+namespace {
+
+// A data item that answers one more interface by its identifier.
+class CKindOfData : public datatest::CTestData {
+public:
+    explicit CKindOfData(const char* interfaceId) : CTestData("item"), interfaceId(interfaceId) {}
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (interfaceId != nullptr && std::string(id) == interfaceId) {
+            *out = static_cast<vk::IData*>(this);
+            AddRef();
+            return 0;
+        }
+        return CTestData::QueryInterface(id, out);
+    }
+    const char* interfaceId;
+};
+
+TEST(VideoOrImageAndMarkupsViewBuilder, TakesOnePictureAndMarkupsOnly)
+{
+    WireMarkup();
+    Ref<vk::IData> video(new CKindOfData("com.velquor.vk.IVideoData/1.0"));
+    Ref<vk::IData> stereo(new CKindOfData("com.velquor.vk.IStereoImage/1.0"));
+    Ref<vk::IData> other(new CKindOfData(nullptr));
+    Ref<vk::IData> first(QueryRef<vk::IData>(NewMarkup().Get()));
+    Ref<vk::IData> second(QueryRef<vk::IData>(NewMarkup().Get()));
+    struct Case {
+        const char* what;
+        std::vector<vk::IData*> items;
+        std::vector<vk::IData*> order;
+    };
+    const Case cases[] = {
+        {"markup before video", {first.Get(), video.Get()}, {video.Get(), first.Get()}},
+        {"stereo image and two markups",
+         {stereo.Get(), second.Get(), first.Get()},
+         {stereo.Get(), second.Get(), first.Get()}},
+        {"a single video", {video.Get()}, {}},
+        {"two markups", {first.Get(), second.Get()}, {}},
+        {"two pictures", {video.Get(), stereo.Get(), first.Get()}, {}},
+        {"something else", {video.Get(), first.Get(), other.Get()}, {}},
+    };
+    for (const Case& c : cases) {
+        Ref<ICollection2> items = datatest::NewCollection();
+        for (vk::IData* item : c.items)
+            items->Add(item);
+        std::vector<Ref<vk::IData>> order;
+        const bool accepted = CVideoOrImageAndMarkupsViewBuilder::Order(items.Get(), &order);
+        EXPECT_EQ(!c.order.empty(), accepted) << c.what;
+        std::vector<vk::IData*> got;
+        for (const Ref<vk::IData>& item : order)
+            got.push_back(item.Get());
+        if (accepted)
+            EXPECT_EQ(c.order, got) << c.what;
+        bool can = !accepted;
+        Instance<CVideoOrImageAndMarkupsViewBuilder>()->CanBuildViewForDataCollection(items.Get(), &can);
+        EXPECT_EQ(accepted, can) << c.what;
+    }
 }
 
 }  // namespace
