@@ -116,17 +116,19 @@ void COutlineDataViewLayer::FollowContainers()
     if (m_data->CreateIterator(it.OutParam()) < 0 || !it)
         return;
     using Operation = void (vk::I2dContourContainer::*)(INotifiable3*, uintptr_t, bool);
+    using Handler = void (COutlineDataViewLayer::*)(NotifyData&);
+    const std::pair<Operation, Handler> events[] = {
+        {&vk::I2dContourContainer::ContourInsertedEvent, &COutlineDataViewLayer::OnContourInserted},
+        {&vk::I2dContourContainer::ContourRemovedEvent, &COutlineDataViewLayer::OnContourRemoved},
+        {&vk::I2dContourContainer::ContourUpdatedEvent, &COutlineDataViewLayer::OnContourUpdated}};
     for (bool end = false; it->IsEnd(&end) >= 0 && !end; it->Next()) {
         Followed followed;
         if (it->GetContainer(followed.container.OutParam()) < 0 || !followed.container)
             break;
-        for (Operation operation :
-             {&vk::I2dContourContainer::ContourInsertedEvent, &vk::I2dContourContainer::ContourRemovedEvent,
-              &vk::I2dContourContainer::ContourUpdatedEvent}) {
+        for (const auto& event : events) {
             Ref<IConnection> connection;
-            if (Connect<vk::I2dContourContainer>(followed.container.Get(), operation, this,
-                                                 &COutlineDataViewLayer::OnContainerChanged, DELIVERY_OWNER_THREAD,
-                                                 connection.OutParam()) >= 0)
+            if (Connect<vk::I2dContourContainer>(followed.container.Get(), event.first, this, event.second,
+                                                 DELIVERY_OWNER_THREAD, connection.OutParam()) >= 0)
                 followed.connections.push_back(connection);
         }
         m_followed.push_back(std::move(followed));
@@ -149,7 +151,25 @@ void COutlineDataViewLayer::OnDataChanged(NotifyData& data)
     FireUpdated();
 }
 
-void COutlineDataViewLayer::OnContainerChanged(NotifyData&) { FireUpdated(); }
+void COutlineDataViewLayer::OnContourInserted(NotifyData&) { FireUpdated(); }
+
+// The polygons of removed contours go, for both views of the frame shown.
+void COutlineDataViewLayer::OnContourRemoved(NotifyData&)
+{
+    for (int view : {0, 1}) {
+        Ref<vk::I2dContourContainer> container;
+        if (m_data->GetContainer(m_frameIndex, view, container.OutParam()) == STATUS_KEY_FOUND && container)
+            m_cache.RetainContours(m_frameIndex, view, container.Get());
+    }
+    FireUpdated();
+}
+
+// Points changed: every contour is converted again at the next draw.
+void COutlineDataViewLayer::OnContourUpdated(NotifyData&)
+{
+    m_cache.Clear();
+    FireUpdated();
+}
 
 void COutlineDataViewLayer::StopFollowingController()
 {
@@ -194,7 +214,7 @@ int COutlineDataViewLayer::SetBaseLayer(vk::IDataViewLayer* layer)
         QVL_RETURN_EPOINTER_IF_NULL(controller);
     }
     m_baseLayer = layer;
-    m_drawn.clear();
+    m_cache.Clear();
     if (!controller) {
         StopFollowingController();
         SetFrameIndex(0);
@@ -291,13 +311,9 @@ int COutlineDataViewLayer::GetContoursAt(const vk::PointF* canvasPoint, int view
     Ref<ICollection> found;
     QVL_FORWARD_FAILURE(collections->CreateCollection(found.OutParam()));
     QVL_RETURN_EPOINTER_IF_NULL(found);
-    auto drawn = m_drawn.find(std::make_pair(m_frameIndex, view));
-    if (drawn != m_drawn.end()) {
-        const QPointF p(canvasPoint->x, canvasPoint->y);
-        for (Drawn& entry : drawn->second)
-            if (entry.polygon.containsPoint(p, Qt::OddEvenFill))
-                found->Add(entry.contour.Get());
-    }
+    for (const Ref<vk::I2dContour>& contour :
+         m_cache.ContoursAt(m_frameIndex, view, QPointF(canvasPoint->x, canvasPoint->y)))
+        found->Add(contour.Get());
     *out = found.Detach();
     return STATUS_OK;
 }
@@ -431,15 +447,15 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
     QPainter painter(&picture);
     const QBrush selection(QColor::fromRgb(255, 0, 0, 100), Qt::SolidPattern);
     const QRectF visibleCanvas(visible.x, visible.y, visible.width, visible.height);
-    std::vector<Drawn>& drawn = m_drawn[std::make_pair(m_frameIndex, view)];
-    drawn.clear();
     for (int i = 0; i < count; ++i) {
         Ref<vk::I2dContour> contour = container->GetContour(i);
         if (contour.Get() == m_hidden.Get())
             continue;
         QPolygonF polygon;
-        QVL_FORWARD_FAILURE(ToCanvas(contour.Get(), base.Get(), context, &polygon));
-        drawn.push_back(Drawn{contour, polygon});
+        if (!m_cache.GetContourData(m_frameIndex, view, contour.Get(), &polygon)) {
+            QVL_FORWARD_FAILURE(ToCanvas(contour.Get(), base.Get(), context, &polygon));
+            m_cache.SetContourData(m_frameIndex, view, contour.Get(), polygon);
+        }
         if (polygon.isEmpty() || !polygon.boundingRect().intersects(visibleCanvas))
             continue;
         QPolygonF local;

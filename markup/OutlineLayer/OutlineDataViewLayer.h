@@ -4,6 +4,8 @@
 // display is off.
 #pragma once
 
+#include "ContoursDataCache.h"
+
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/interfaces/IConnection.h>
 #include <vk/IOutlineDataViewLayer.h>
@@ -78,17 +80,15 @@ private:
         qvl::Ref<vk::I2dContourContainer> container;
         std::vector<qvl::Ref<qvl::IConnection>> connections;
     };
-    struct Drawn {
-        qvl::Ref<vk::I2dContour> contour;
-        QPolygonF polygon;
-    };
 
     void FollowContainers();
     void DropContainers();
     void StopFollowingController();
     void SetFrameIndex(int index);
     void OnDataChanged(qvl::NotifyData& data);
-    void OnContainerChanged(qvl::NotifyData& data);
+    void OnContourInserted(qvl::NotifyData& data);
+    void OnContourRemoved(qvl::NotifyData& data);
+    void OnContourUpdated(qvl::NotifyData& data);
     void OnFrameIndexChanged(qvl::NotifyData& data);
     int ToCanvas(vk::I2dContour* contour, qvl::IObject* mapping, vk::IContext* context, QPolygonF* out);
 
@@ -104,7 +104,5 @@ private:
     qvl::Ref<vk::I2dContour> m_selected;
     qvl::Ref<vk::I2dContour> m_hidden;
     std::vector<Followed> m_followed;
-    // The canvas polygons of the last draw of each (frame, view), for
-    // GetContoursAt.
-    std::map<std::pair<int, int>, std::vector<Drawn>> m_drawn;
+    CContoursDataCache m_cache;
 };

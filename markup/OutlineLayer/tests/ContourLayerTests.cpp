@@ -304,6 +304,38 @@ TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
     EXPECT_EQ((std::vector<float>{0, 0, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
 }
 
+TEST_F(ContourLayerTest, HitsFollowTheLastDrawnShapes)
+{
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    Ref<vk::I2dContour> square = NewContour({10, 10, 50, 10, 50, 30, 10, 30});
+    container->Add(square.Get());
+    markup->SetContainer(0, 0, container.Get());
+    PumpNotificationMessages();
+    const vk::PointF inside{20, 20}, moved{120, 20};
+    auto hits = [&](const vk::PointF& p) {
+        Ref<ICollection> found;
+        outline->GetContoursAt(&p, 0, found.OutParam());
+        return found->GetCount();
+    };
+    EXPECT_EQ(0, hits(inside)) << "never drawn";
+    int result = -1;
+    vk::RectF rect{};
+    Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    EXPECT_EQ(1, hits(inside));
+    // Edited points: the old shape is forgotten, the new one found once drawn.
+    const vk::PointF delta{100, 0};
+    QueryRef<vk::I2dContour1>(square.Get())->Offset(&delta);
+    PumpNotificationMessages();
+    EXPECT_EQ(0, hits(inside));
+    Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    EXPECT_EQ(0, hits(inside));
+    EXPECT_EQ(1, hits(moved));
+    // A removed contour is no longer found.
+    container->Remove(square.Get());
+    PumpNotificationMessages();
+    EXPECT_EQ(0, hits(moved));
+}
+
 TEST_F(ContourLayerTest, PlainAnswers)
 {
     vk::IDataViewLayerState* state = nullptr;
@@ -374,8 +406,9 @@ TEST(VideoOrImageAndMarkupsViewBuilder, TakesOnePictureAndMarkupsOnly)
         std::vector<vk::IData*> got;
         for (const Ref<vk::IData>& item : order)
             got.push_back(item.Get());
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(c.order, got) << c.what;
+        }
         bool can = !accepted;
         Instance<CVideoOrImageAndMarkupsViewBuilder>()->CanBuildViewForDataCollection(items.Get(), &can);
         EXPECT_EQ(accepted, can) << c.what;
