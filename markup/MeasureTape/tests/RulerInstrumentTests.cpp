@@ -157,6 +157,15 @@ TEST_F(RulerTest, HoverDragRemoveAndClear)
     events->Reset();
     Send(4, 0, 300, 300);
     EXPECT_EQ(0, events->Count("CursorChanged")) << "nothing hovered, nothing to tell";
+    // Moves over a view whose line is empty are no failures to print.
+    qvl::Ref<vk::IDataView10> other = ToolsWiring::View(tab.Get(), 1);
+    ::testing::internal::CaptureStdout();
+    Send(4, 0, 50, 50, 1.0f, other.Get());
+    ruler->ClearAll();
+    Send(4, 0, 50, 50);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    Send(8, vk::BUTTON_LEFT, 100, 100);
+    Send(8, vk::BUTTON_LEFT, 200, 100);
     Send(4, 0, 202, 101);
     const QCursor* cursor = nullptr;
     ruler->GetCurrentCursor(&cursor);
