@@ -1,0 +1,363 @@
+#include "MeasureTape.h"
+
+#include <qvl/interfaces/IUserDataContainer.h>
+#include <vk/IViewTab.h>
+#include <vk/client/IApplication.h>
+
+#include <QAction>
+#include <QToolBar>
+
+#include <cmath>
+
+using namespace qvl;
+
+namespace {
+
+// The view of a drawing context.
+Ref<vk::IDataView2> ContextView(vk::IContext* context)
+{
+    Ref<vk::IContext1> withView = QueryRef<vk::IContext1>(context);
+    if (!withView)
+        return Ref<vk::IDataView2>();
+    Ref<vk::IDataView> view;
+    withView->GetDataView(view.OutParam());
+    return QueryRef<vk::IDataView2>(view.Get());
+}
+
+}  // namespace
+
+CMeasureTape::CMeasureTape()
+    : m_icon(":/Resources/measure-tape.png"),
+      m_defaultCursor(Qt::CrossCursor),
+      m_cursor(m_defaultCursor),
+      m_name("2D Ruler"),
+      m_palette{Qt::white, Qt::black, Qt::red, Qt::blue, Qt::green, Qt::cyan}
+{
+}
+
+CMeasureTape::~CMeasureTape() { m_toolbar.Reset(); }
+
+int CMeasureTape::QueryInterface(const char* id, void** out)
+{
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument::IID(), this),
+         QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument1::IID(), this),
+         QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument2::IID(), this),
+         QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument3::IID(), this),
+         QueryPart<vk::IGUIInstrument3>(IObject::IID(), this), QueryPart<vk::IGUIInstrument3>(IObjectBase::IID(), this),
+         QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
+}
+
+int CMeasureTape::OnImportsLoaded()
+{
+    Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
+    Ref<vk::IViewTabsArea> area;
+    if (application)
+        application->GetViewTabsArea(area.OutParam());
+    m_tabs = QueryRef<vk::IViewTabsArea2>(area.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(m_tabs);
+    return STATUS_OK;
+}
+
+int CMeasureTape::OnShutdown()
+{
+    m_tabs.Reset();
+    return STATUS_OK;
+}
+
+void CMeasureTape::FireUpdated()
+{
+    m_events.Fire(vk::IGUIInstrument::IID(), "Updated", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+void CMeasureTape::FireCursorChanged()
+{
+    m_events.Fire(vk::IGUIInstrument2::IID(), "CursorChanged", static_cast<vk::IGUIInstrument3*>(this), nullptr);
+}
+
+int CMeasureTape::IsVisible(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = true;
+    return STATUS_OK;
+}
+
+int CMeasureTape::GetIcon(const QIcon** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_icon;
+    return STATUS_OK;
+}
+
+int CMeasureTape::GetName(const QString** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_name;
+    return STATUS_OK;
+}
+
+int CMeasureTape::GetCursor(const QCursor** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_defaultCursor;
+    return STATUS_OK;
+}
+
+int CMeasureTape::GetCurrentCursor(const QCursor** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = &m_cursor;
+    return STATUS_OK;
+}
+
+int CMeasureTape::GetOrder(int* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = 0;
+    return STATUS_OK;
+}
+
+int CMeasureTape::OnKeyEvent(vk::IKeyEvent* event, vk::IContext* context)
+{
+    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    return STATUS_OK;
+}
+
+int CMeasureTape::IsExclusiveFor(vk::IData* data, bool* out)
+{
+    QVL_CHECK_PRECOND(data != nullptr && out != nullptr);
+    *out = false;
+    return STATUS_OK;
+}
+
+int CMeasureTape::GetViewScope(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = true;
+    return STATUS_OK;
+}
+
+void CMeasureTape::PaintColourButton()
+{
+    if (m_colourButton)
+        m_colourButton->setStyleSheet(QString("background-color: %1").arg(CurrentColour().name()));
+}
+
+int CMeasureTape::Activate()
+{
+    QVL_CHECK_PRECOND(!m_active);
+    auto* toolbar = new QToolBar();
+    m_colourButton = new QToolButton();
+    QObject::connect(m_colourButton.data(), &QToolButton::pressed, this, [this] { StepColour(); });
+    toolbar->addSeparator();
+    toolbar->addWidget(m_colourButton.data());
+    QAction* lengths = toolbar->addAction("Lengths");
+    lengths->setCheckable(true);
+    lengths->setChecked(m_showLengths);
+    QObject::connect(lengths, &QAction::triggered, this, [this](bool on) { ShowLengths(on); });
+    QAction* angles = toolbar->addAction("Angles");
+    angles->setCheckable(true);
+    angles->setChecked(m_showAngles);
+    QObject::connect(angles, &QAction::triggered, this, [this](bool on) { ShowAngles(on); });
+    QObject::connect(toolbar->addAction("Clear"), &QAction::triggered, this, [this] { Clear(); });
+    QObject::connect(toolbar->addAction("Clear All"), &QAction::triggered, this, [this] { ClearAll(); });
+    toolbar->addSeparator();
+    PaintColourButton();
+
+    Ref<vk::IViewTab> tab;
+    if (m_tabs)
+        m_tabs->GetActiveTab(tab.OutParam());
+    Ref<vk::IViewTab2> placed = QueryRef<vk::IViewTab2>(tab.Get());
+    if (placed) {
+        m_toolbar.Reset();
+        QVL_FORWARD_FAILURE(placed->AddToolbar(2, "2D Rules Options", "com.velquor.vk.toolbar.measuretapeoptions/1.0",
+                                               100, toolbar, m_toolbar.OutParam()));
+    } else {
+        // Nowhere to show it.
+        delete toolbar;
+    }
+    m_active = true;
+    return STATUS_OK;
+}
+
+int CMeasureTape::Deactivate()
+{
+    m_toolbar.Reset();
+    m_active = false;
+    FireUpdated();
+    return STATUS_OK;
+}
+
+void CMeasureTape::StepColour()
+{
+    m_colour = (m_colour + 1) % 6;
+    PaintColourButton();
+    FireUpdated();
+}
+
+void CMeasureTape::ShowLengths(bool show)
+{
+    m_showLengths = show;
+    FireUpdated();
+}
+
+void CMeasureTape::ShowAngles(bool show)
+{
+    m_showAngles = show;
+    FireUpdated();
+}
+
+Ref<vk::IDataView2> CMeasureTape::GetActiveDataView()
+{
+    Ref<vk::IViewTab> tab;
+    if (m_tabs)
+        m_tabs->GetActiveTab(tab.OutParam());
+    Ref<IObject> view;
+    if (tab)
+        tab->GetActiveView(view.OutParam());
+    return QueryRef<vk::IDataView2>(view.Get());
+}
+
+Ref<vk::I2dContour> CMeasureTape::GetRulerContour(IObject* view)
+{
+    Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(view);
+    if (!userData)
+        return Ref<vk::I2dContour>();
+    Ref<IObject> stored;
+    userData->GetUserData(kRulerKey, stored.OutParam());
+    if (Ref<vk::I2dContour> line = QueryRef<vk::I2dContour>(stored.Get()))
+        return line;
+    Ref<IQVLPlugin> plugin = GetImport<IQVLPlugin>("Contour2DDataFactory");
+    Ref<vk::I2dContour> line;
+    if (plugin)
+        static_cast<vk::IOutlineDataFactory*>(plugin.Get())->CreateContour(line.OutParam());
+    if (line)
+        userData->SetUserData(kRulerKey, line.Get());
+    return line;
+}
+
+void CMeasureTape::Empty(IObject* view)
+{
+    Ref<vk::I2dContour> line = GetRulerContour(view);
+    Ref<vk::I2dPointFArray> points;
+    if (line)
+        line->GetPoints(points.OutParam());
+    int count = 0;
+    if (points)
+        points->GetCount(&count);
+    for (int i = 0; i < count; ++i)
+        line->RemoveAt(0);
+}
+
+void CMeasureTape::Clear()
+{
+    if (Ref<vk::IDataView2> view = GetActiveDataView())
+        Empty(view.Get());
+    FireUpdated();
+}
+
+void CMeasureTape::ClearAll()
+{
+    Ref<vk::IViewTab> tab;
+    if (m_tabs)
+        m_tabs->GetActiveTab(tab.OutParam());
+    for (int i = 0; tab && i < tab->GetViewsCount(); ++i) {
+        Ref<IObject> view;
+        tab->GetView(i, view.OutParam());
+        if (Ref<vk::IDataView2> dataView = QueryRef<vk::IDataView2>(view.Get()))
+            Empty(dataView.Get());
+    }
+    FireUpdated();
+}
+
+int CMeasureTape::HitTest(const vk::PointF& point, float scale)
+{
+    Ref<vk::I2dContour> line = GetRulerContour(GetActiveDataView().Get());
+    Ref<vk::I2dPointFArray> points;
+    if (line)
+        line->GetPoints(points.OutParam());
+    int count = 0;
+    // An empty line is no failure: nothing to hit, nothing to report.
+    if (!points || points->GetCount(&count) < 0 || count == 0)
+        return -1;
+    int nearest = -1;
+    vk::PointF q{};
+    if (line->FindNearestPoint(&point, &nearest) < 0 || points->GetAt(nearest, &q) < 0)
+        return -1;
+    const float dx = point.x - q.x;
+    const float dy = point.y - q.y;
+    return std::sqrt(dx * dx + dy * dy) * scale <= kHitPixels ? nearest : -1;
+}
+
+void CMeasureTape::Hover(const vk::PointF& point, float scale)
+{
+    const int hit = HitTest(point, scale);
+    if (hit >= 0) {
+        m_hovered = hit;
+        m_cursor.setShape(Qt::SizeAllCursor);
+        FireCursorChanged();
+    } else if (m_hovered >= 0) {
+        m_hovered = -1;
+        m_cursor = m_defaultCursor;
+        FireCursorChanged();
+    }
+}
+
+int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
+{
+    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    if (!m_active)
+        return STATUS_OK;
+    Ref<vk::IDataView2> view = ContextView(context);
+    Ref<vk::IDataView2> active = GetActiveDataView();
+    if (!view || !SameObject(view.Get(), active.Get()))
+        return STATUS_OK;
+    int kind = 0, buttons = 0, x = 0, y = 0;
+    event->GetEventKind(&kind);
+    event->GetButtons(&buttons);
+    QVL_FORWARD_FAILURE(event->GetPosition(&x, &y));
+    float canvas[2] = {0, 0};
+    QVL_FORWARD_FAILURE(context->ScreenToCanvas(vk::PointF{static_cast<float>(x), static_cast<float>(y)}, canvas));
+    float scale = 1;
+    QVL_FORWARD_FAILURE(context->GetScale(&scale));
+    const vk::PointF point{canvas[0], canvas[1]};
+    Ref<vk::I2dContour> line = GetRulerContour(active.Get());
+    if (!line)
+        return STATUS_OK;
+    switch (kind) {
+    case 3:  // double click
+        Clear();
+        FireUpdated();
+        break;
+    case 4:  // move
+        if (buttons == 0)
+            Hover(point, scale);
+        break;
+    case 6:  // drag move
+        if (m_hovered >= 0) {
+            QVL_FORWARD_FAILURE(line->SetAt(m_hovered, &point));
+            FireUpdated();
+        }
+        break;
+    case 8:  // single click
+        if ((buttons & vk::BUTTON_LEFT) != 0) {
+            if (HitTest(point, scale) < 0) {
+                line->Append(&point);
+                FireUpdated();
+            }
+        } else if ((buttons & vk::BUTTON_RIGHT) != 0) {
+            const int hit = HitTest(point, scale);
+            if (hit >= 0) {
+                line->RemoveAt(hit);
+                FireUpdated();
+            }
+        } else if (buttons == 0) {
+            Hover(point, scale);
+        }
+        break;
+    default:
+        break;
+    }
+    return STATUS_OK;
+}

@@ -1,0 +1,218 @@
+// The ruler on the real tab area: synthetic clicks over the active view
+// place, hover, drag and remove vertices of its line, and the line is drawn
+// into an overlay image.
+#include "MarkupWiring.h"
+#include "ToolsWiring.h"
+#include "ViewInput.h"
+
+#include <MeasureTape.h>
+#include <RulerMeasure.h>
+
+#include <ImageFactory.h>
+
+#include <gtest/gtest.h>
+
+using namespace toolstest;
+
+namespace {
+
+// The pass context of one view: screen pixels are canvas units times the
+// scale.
+class CViewContext : public vk::IContext1, public qvl::ObjectImpl {
+public:
+    CViewContext(qvl::IObject* view, float scale) : view(view), scale(scale) {}
+    QVL_IMPLEMENT_OBJECT(CViewContext)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IContext1>(vk::IContext1::IID(), this),
+                                    qvl::QueryPart<vk::IContext1>(vk::IContext::IID(), this),
+                                    qvl::QueryPart<vk::IContext1>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IContext1>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetPassKind(int* out) override
+    {
+        *out = vk::PASS_MONO_LEFT;
+        return 0;
+    }
+    int GetFrame(int* out) override
+    {
+        *out = vk::FRAME_MONO_LEFT;
+        return 0;
+    }
+    int GetViewport(vk::RectF* out) override
+    {
+        *out = vk::RectF{0, 0, 1000, 800};
+        return 0;
+    }
+    int GetVisibleCanvasRect(vk::RectF* out) override
+    {
+        *out = vk::RectF{0, 0, 1000 / scale, 800 / scale};
+        return 0;
+    }
+    int GetScale(float* out) override
+    {
+        *out = scale;
+        return 0;
+    }
+    int GetCanvasShift(float out[2]) override
+    {
+        out[0] = out[1] = 0;
+        return 0;
+    }
+    int ScreenToCanvas(vk::PointF p, float out[2]) override
+    {
+        out[0] = p.x / scale;
+        out[1] = p.y / scale;
+        return 0;
+    }
+    int CanvasToScreen(vk::PointF p, float out[2]) override
+    {
+        out[0] = p.x * scale;
+        out[1] = p.y * scale;
+        return 0;
+    }
+    int GetDataView(vk::IDataView** out) override
+    {
+        *out = qvl::QueryRef<vk::IDataView>(view.Get()).Detach();
+        return 0;
+    }
+    qvl::Ref<qvl::IObject> view;
+    float scale;
+};
+
+class RulerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        markuptest::WireMarkup();
+        CMeasureTape::GetInstance(&ruler);
+        qvltest::SetImport(ruler.Get(), "Application", wiring.Application());
+        qvltest::SetImport(ruler.Get(), "Contour2DDataFactory", static_cast<qvl::IQVLPlugin*>(markuptest::Factory()));
+        qvltest::SetImport(ruler.Get(), "ImageFactory",
+                           static_cast<qvl::IImageFactory*>(datatest::Instance<qvl::ImageFactory>().Get()));
+        ASSERT_EQ(0, ruler->OnImportsLoaded());
+        tab = wiring.AddTab(2);
+        Pump();
+        ruler->UpdatedEvent(events.Get(), 0, true);
+        ruler->CursorChangedEvent(events.Get(), 0, true);
+        ASSERT_EQ(0, ruler->Activate());
+        EXPECT_EQ(-7, ruler->Activate()) << "already active";
+    }
+    void TearDown() override
+    {
+        ruler->Deactivate();
+        ruler->ClearAll();
+        ruler->UpdatedEvent(events.Get(), 0, false);
+        ruler->CursorChangedEvent(events.Get(), 0, false);
+        ruler->OnShutdown();
+        ruler->ReleaseImports();
+    }
+    qvl::Ref<qvl::IObject> Active() { return qvl::Ref<qvl::IObject>(ruler->GetActiveDataView().Get()); }
+    void Send(int kind, int buttons, int x, int y, float scale = 1.0f, qvl::IObject* view = nullptr)
+    {
+        qvl::Ref<qvl::IObject> target = view != nullptr ? qvl::Ref<qvl::IObject>(view) : Active();
+        CViewInput input(target.Get(), kind, buttons, x, y);
+        qvl::Ref<CViewContext> context(new CViewContext(target.Get(), scale));
+        EXPECT_EQ(0, ruler->OnMouseEvent(&input, context.Get()));
+    }
+    std::vector<float> Line(qvl::IObject* view = nullptr)
+    {
+        return markuptest::PointsOf(ruler->GetRulerContour(view != nullptr ? view : Active().Get()).Get());
+    }
+
+    ToolsWiring wiring;
+    qvl::Ref<CMeasureTape> ruler;
+    qvl::Ref<vk::IViewTab7> tab;
+    qvl::Ref<markuptest::CEventCounter> events{new markuptest::CEventCounter()};
+};
+
+TEST_F(RulerTest, ClicksMeasureALengthAndARightAngle)
+{
+    Send(8, vk::BUTTON_LEFT, 100, 100);
+    Send(8, vk::BUTTON_LEFT, 500, 100);
+    Send(8, vk::BUTTON_LEFT, 500, 400);
+    Send(8, vk::BUTTON_LEFT, 503, 404);  // within 6 pixels of the last vertex: nothing
+    const std::vector<float> line = Line();
+    EXPECT_EQ((std::vector<float>{100, 100, 500, 100, 500, 400}), line);
+    std::vector<double> lengths, angles;
+    RulerMeasure::Measure(reinterpret_cast<const vk::PointF*>(line.data()), 3, 2.5, &lengths, &angles);
+    EXPECT_EQ("1.000 mm", RulerMeasure::LengthLabel(lengths[0]).toStdString());
+    EXPECT_EQ("90.00\u00b0", RulerMeasure::AngleLabel(angles[0]).toStdString());
+
+    qvl::Ref<qvl::IConstImage> image;
+    vk::RectF rect{};
+    qvl::Ref<CViewContext> context(new CViewContext(Active().Get(), 1.0f));
+    ASSERT_EQ(0, ruler->RenderToImage(context.Get(), image.OutParam(), &rect));
+    ASSERT_TRUE(image);
+    EXPECT_LT(rect.x, 100);
+    EXPECT_GT(rect.x + rect.width, 500);
+    EXPECT_EQ(static_cast<int>(rect.width), image->GetWidth());
+}
+
+TEST_F(RulerTest, HoverDragRemoveAndClear)
+{
+    Send(8, vk::BUTTON_LEFT, 100, 100);
+    Send(8, vk::BUTTON_LEFT, 200, 100);
+    events->Reset();
+    Send(4, 0, 300, 300);
+    EXPECT_EQ(0, events->Count("CursorChanged")) << "nothing hovered, nothing to tell";
+    // Moves over a view whose line is empty are no failures to print.
+    qvl::Ref<vk::IDataView10> other = ToolsWiring::View(tab.Get(), 1);
+    ::testing::internal::CaptureStdout();
+    Send(4, 0, 50, 50, 1.0f, other.Get());
+    ruler->ClearAll();
+    Send(4, 0, 50, 50);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    Send(8, vk::BUTTON_LEFT, 100, 100);
+    Send(8, vk::BUTTON_LEFT, 200, 100);
+    Send(4, 0, 202, 101);
+    const QCursor* cursor = nullptr;
+    ruler->GetCurrentCursor(&cursor);
+    EXPECT_EQ(Qt::SizeAllCursor, cursor->shape());
+    Send(6, vk::BUTTON_LEFT, 250, 150);
+    EXPECT_EQ((std::vector<float>{100, 100, 250, 150}), Line());
+    Send(4, 0, 400, 400);
+    ruler->GetCurrentCursor(&cursor);
+    EXPECT_EQ(Qt::CrossCursor, cursor->shape());
+    // At zoom 2 the reach is 3 canvas units.
+    Send(8, vk::BUTTON_RIGHT, 2 * 104, 2 * 100, 2.0f);
+    EXPECT_EQ(4u, Line().size());
+    Send(8, vk::BUTTON_RIGHT, 2 * 102, 2 * 100, 2.0f);
+    EXPECT_EQ((std::vector<float>{250, 150}), Line());
+    Send(8, vk::BUTTON_MIDDLE, 10, 10);
+    EXPECT_EQ(2u, Line().size());
+    events->Reset();
+    Send(3, vk::BUTTON_LEFT, 10, 10);
+    EXPECT_TRUE(Line().empty());
+    EXPECT_EQ(2, events->Count("Updated"));
+}
+
+TEST_F(RulerTest, OnlyTheActiveViewIsEdited)
+{
+    qvl::Ref<vk::IDataView10> other = ToolsWiring::View(tab.Get(), 1);
+    ASSERT_TRUE(other);
+    ASSERT_FALSE(qvl::SameObject(other.Get(), Active().Get()));
+    Send(8, vk::BUTTON_LEFT, 10, 10, 1.0f, other.Get());
+    EXPECT_TRUE(Line(other.Get()).empty());
+    ruler->Deactivate();
+    Send(8, vk::BUTTON_LEFT, 10, 10);
+    EXPECT_TRUE(Line().empty()) << "inactive";
+    ASSERT_EQ(0, ruler->Activate());
+}
+
+TEST_F(RulerTest, ColourButtonCyclesThePalette)
+{
+    ASSERT_NE(nullptr, ruler->ColourButton());
+    events->Reset();
+    ruler->StepColour();
+    ruler->StepColour();
+    EXPECT_EQ(QColor(Qt::red), ruler->CurrentColour());
+    EXPECT_EQ("background-color: #ff0000", ruler->ColourButton()->styleSheet().toStdString());
+    for (int i = 0; i < 4; ++i)
+        ruler->StepColour();
+    EXPECT_EQ(QColor(Qt::white), ruler->CurrentColour());
+    EXPECT_EQ(6, events->Count("Updated"));
+}
+
+}  // namespace

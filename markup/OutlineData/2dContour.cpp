@@ -1,0 +1,99 @@
+#include "2dContour.h"
+
+#include "2dPointFArray.h"
+#include "OutlineDeserializers.h"
+
+#include <qvl/helpers/Connect.h>
+#include <qvl/utils/QVLCloneUtils.h>
+
+using namespace qvl;
+
+C2dContour::C2dContour()
+{
+    Ref<vk::I2dPointFArray> empty(new C2dPointFArray());
+    SetPoints(empty.Get());
+}
+
+C2dContour::~C2dContour()
+{
+    if (m_pointsConnection)
+        m_pointsConnection->Disconnect();
+}
+
+int C2dContour::QueryInterface(const char* id, void** out)
+{
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::I2dContour1>(vk::I2dContour::IID(), this),
+         QueryPart<vk::I2dContour1>(vk::I2dContour1::IID(), this),
+         QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
+         QueryPart<ISerializable>(ISerializable::IID(), this), QueryPart<ICloneable>(ICloneable::IID(), this),
+         QueryPart<vk::I2dContour1>(IObject::IID(), this), QueryPart<vk::I2dContour1>(IObjectBase::IID(), this)});
+}
+
+void C2dContour::FireUpdated(IObject* argument)
+{
+    m_events.Fire(vk::I2dContour::IID(), "Updated", static_cast<vk::I2dContour*>(this), argument);
+}
+
+void C2dContour::OnPointsUpdated(NotifyData&) { FireUpdated(nullptr); }
+
+int C2dContour::GetPoints(vk::I2dPointFArray** out)
+{
+    if (out == nullptr)
+        return STATUS_NULL_POINTER;
+    *out = Ref<vk::I2dPointFArray>(m_points).Detach();
+    return STATUS_OK;
+}
+
+int C2dContour::SetPoints(vk::I2dPointFArray* points)
+{
+    QVL_CHECK_PRECOND(points != nullptr);
+    if (m_pointsConnection)
+        m_pointsConnection->Disconnect();
+    m_pointsConnection.Reset();
+    m_points = points;
+    Connect<vk::I2dPointFArray>(points, &vk::I2dPointFArray::UpdatedEvent, this, &C2dContour::OnPointsUpdated,
+                                DELIVERY_DIRECT, m_pointsConnection.OutParam());
+    FireUpdated(nullptr);
+    return STATUS_OK;
+}
+
+int C2dContour::Offset(const vk::PointF* delta)
+{
+    Ref<vk::I2dPointFArray1> points = QueryRef<vk::I2dPointFArray1>(m_points.Get());
+    return points ? points->Offset(delta) : STATUS_OK;
+}
+
+int C2dContour::GetFormatId(IString** out) { return C2dContourFactory::NewFormatId(vk::outline::kContourFormat, out); }
+
+int C2dContour::Serialize(ISerializer* serializer)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(serializer);
+    QVL_FORWARD_FAILURE(serializer->WriteObject("points", m_points.Get()));
+    return STATUS_OK;
+}
+
+int C2dContour::Deserialize(IDeserializer* source)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(source);
+    Ref<IObject> object;
+    QVL_FORWARD_FAILURE(source->ReadObject("points", object.OutParam()));
+    Ref<vk::I2dPointFArray> points = QueryRef<vk::I2dPointFArray>(object.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(points);
+    return SetPoints(points.Get());
+}
+
+int C2dContour::Clone(IObject** out)
+{
+    Ref<ISerializerFactory> serializers = C2dContourFactory::GetImport<ISerializerFactory>("SerializerFactory");
+    QVL_RETURN_FAIL_IF_NULL(serializers);
+    Ref<IObject> copy;
+    QVL_FORWARD_FAILURE(CloneSerializable(static_cast<vk::I2dContour*>(this), serializers.Get(), copy.OutParam()));
+    Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(copy.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(contour);
+    if (out == nullptr)
+        return STATUS_NULL_POINTER;
+    *out = Ref<IObject>(static_cast<IObject*>(contour.Get())).Detach();
+    return STATUS_OK;
+}

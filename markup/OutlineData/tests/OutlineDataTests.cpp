@@ -1,0 +1,195 @@
+// The markup data item: containers by key, its events and modified state,
+// and its JSON form.
+#include "MarkupWiring.h"
+
+#include <OutlineData.h>
+
+#include <qvl/utils/QVLSerializerUtils.h>
+
+#include <gtest/gtest.h>
+
+using namespace markuptest;
+
+namespace {
+
+class OutlineDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WireMarkup();
+        data = NewMarkup();
+        data->ContourContainerAddedEvent(events.Get(), 0, true);
+        data->ContourContainerDeletedEvent(events.Get(), 0, true);
+        data->ContourContainerUpdatedEvent(events.Get(), 0, true);
+        QueryRef<IModifiable>(data.Get())->Modified(events.Get(), 0, true);
+    }
+    void TearDown() override
+    {
+        data->ContourContainerAddedEvent(events.Get(), 0, false);
+        data->ContourContainerDeletedEvent(events.Get(), 0, false);
+        data->ContourContainerUpdatedEvent(events.Get(), 0, false);
+        QueryRef<IModifiable>(data.Get())->Modified(events.Get(), 0, false);
+    }
+    bool Modified()
+    {
+        bool modified = false;
+        QueryRef<IModifiable>(data.Get())->IsModified(&modified);
+        return modified;
+    }
+    std::string Json(IObject* object)
+    {
+        Ref<IString> text;
+        EXPECT_EQ(0, QVLSerializerUtils::SerializeToString(object, Instance<CJSONSerializerFactory>().Get(),
+                                                           text.OutParam()));
+        return text ? text->GetString() : "";
+    }
+    Ref<IObject> Read(const std::string& json)
+    {
+        Ref<IObject> object;
+        QVLSerializerUtils::DeserializeFromString(svctest::Strings()->CreateString(json.c_str()).Get(),
+                                                  Instance<CJSONSerializerFactory>().Get(), object.OutParam());
+        return object;
+    }
+
+    Ref<vk::IContour2dData> data;
+    Ref<CEventCounter> events{new CEventCounter()};
+};
+
+TEST_F(OutlineDataTest, ContainersByExactKeyWithEventsAndModifiedState)
+{
+    Ref<vk::I2dContourContainer> c = NewContainer();
+    EXPECT_EQ(0, data->SetContainer(5, 1, c.Get()));
+    EXPECT_EQ((std::vector<std::string>{"ContourContainerAdded", "Modified"}), events->names);
+    events->Reset();
+    EXPECT_EQ(0, data->SetContainer(5, 1, c.Get()));
+    EXPECT_EQ(std::vector<std::string>{"ContourContainerUpdated"}, events->names);
+
+    Ref<vk::I2dContourContainer> found;
+    EXPECT_EQ(102, data->GetContainer(5, 1, found.OutParam()));
+    EXPECT_EQ(101, data->GetContainer(-1, 0, found.OutParam())) << "no key stands for every frame";
+    EXPECT_FALSE(found);
+
+    QueryRef<IModifiable>(data.Get())->SetModified(false);
+    events->Reset();
+    c->Add(NewContour({1, 1}).Get());
+    EXPECT_TRUE(Modified()) << "a contour inserted into a stored container";
+    QueryRef<IModifiable>(data.Get())->SetModified(false);
+    const vk::PointF delta{1, 1};
+    QueryRef<vk::I2dContourContainer1>(c.Get())->Offset(&delta);
+    EXPECT_FALSE(Modified()) << "moving contours is no edit";
+
+    events->Reset();
+    EXPECT_EQ(0, data->SetContainer(5, 1, nullptr));
+    EXPECT_EQ(1, events->Count("ContourContainerDeleted"));
+    EXPECT_EQ(101, data->GetContainer(5, 1, found.OutParam()));
+    events->Reset();
+    EXPECT_EQ(0, data->SetContainer(7, 7, nullptr));
+    EXPECT_TRUE(events->names.empty());
+}
+
+TEST_F(OutlineDataTest, IteratesAndWritesInKeyOrder)
+{
+    for (auto key : {std::make_pair(1, 0), std::make_pair(0, 5), std::make_pair(0, -2)})
+        data->SetContainer(key.first, key.second, NewContainer().Get());
+    Ref<vk::I2dContourContainerIterator> it;
+    ASSERT_EQ(0, data->CreateIterator(it.OutParam()));
+    std::vector<int> keys;
+    for (bool end = false; it->IsEnd(&end) == 0 && !end; it->Next()) {
+        int frame = 0, view = 0;
+        it->GetKey(&frame, &view);
+        keys.push_back(frame);
+        keys.push_back(view);
+    }
+    EXPECT_EQ((std::vector<int>{0, -2, 0, 5, 1, 0}), keys);
+    const std::string json = Json(data.Get());
+    EXPECT_NE(std::string::npos, json.find("\"frames\":[0,-2,{")) << json;
+}
+
+TEST_F(OutlineDataTest, ReadBackKeepsContoursAndIsNotModified)
+{
+    Ref<vk::I2dContourContainer> c = NewContainer();
+    c->Add(NewContour({10, 20, 30.5f, 40}).Get());
+    data->SetContainer(3, 1, c.Get());
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", svctest::Strings()->CreateString("x").Get());
+    const std::string json = Json(data.Get());
+    Ref<vk::IContour2dData> copy = QueryRef<vk::IContour2dData>(Read(json).Get());
+    ASSERT_TRUE(copy) << json;
+    bool modified = true;
+    QueryRef<IModifiable>(copy.Get())->IsModified(&modified);
+    EXPECT_FALSE(modified);
+    Ref<vk::I2dContourContainer> read;
+    ASSERT_EQ(102, copy->GetContainer(3, 1, read.OutParam()));
+    ASSERT_EQ(1, read->GetCount());
+    EXPECT_EQ((std::vector<float>{10, 20, 30.5f, 40}), PointsOf(read->GetContour(0).Get()));
+    EXPECT_EQ(json, Json(copy.Get()));
+}
+
+TEST_F(OutlineDataTest, FramesArrayIsReadByTriplesAndRefusesOtherObjects)
+{
+    Ref<vk::I2dContourContainer> c = NewContainer();
+    for (int frame : {0, 1, 2})
+        data->SetContainer(frame, 0, c.Get());
+    const std::string json = Json(data.Get());
+    const std::string container =
+        R"({"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":"com.velquor.general.qvl.)"
+        R"(GenericCollectionImplementationFormat/1.0","Values":[]}})";
+    ASSERT_NE(std::string::npos, json.find(container)) << json;
+    const size_t from = json.find("\"frames\":");
+    const size_t to = json.find("\"userdata\"");
+    // Eight elements: the last, incomplete triple is ignored.
+    std::string shortened = json;
+    shortened.replace(from, to - from, "\"frames\":[0,0," + container + ",1,0," + container + ",2,0],");
+    Ref<vk::IContour2dData> two = QueryRef<vk::IContour2dData>(Read(shortened).Get());
+    ASSERT_TRUE(two) << shortened;
+    Ref<vk::I2dContourContainer> found;
+    EXPECT_EQ(102, two->GetContainer(1, 0, found.OutParam()));
+    EXPECT_EQ(101, two->GetContainer(2, 0, found.OutParam()));
+    std::string wrong = json;
+    wrong.replace(from, to - from,
+                  R"("frames":[0,0,{"serid":"com.velquor.general.qvl.GenericSimpleMapImplementationFormat/1.1",)"
+                  R"("Values":[]}],)");
+    EXPECT_FALSE(Read(wrong)) << "an element that is no container fails the load";
+}
+
+TEST_F(OutlineDataTest, UnwritableUserDataIsReportedAndLeftOut)
+{
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
+    Import<COutlineDataFactory>("Logger", logger.Get());
+    data->SetName("stone");
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("view", events.Get());
+    const std::string json = Json(data.Get());
+    Instance<COutlineDataFactory>()->SetImport("Logger", nullptr);
+    EXPECT_NE(std::string::npos, json.find("\"userdata\":[]")) << json;
+    ASSERT_EQ(1u, logger->entries.size());
+    EXPECT_NE(std::string::npos, logger->entries[0].message.find("\"view\"")) << logger->entries[0].message;
+}
+
+TEST_F(OutlineDataTest, VersionOneZeroIsReadWithoutUserData)
+{
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", svctest::Strings()->CreateString("x").Get());
+    std::string json = Json(data.Get());
+    const size_t at = json.find("COutlineDataFormat/1.1");
+    ASSERT_NE(std::string::npos, at);
+    json.replace(at, 22, "COutlineDataFormat/1.0");
+    Ref<IUserDataContainer> read = QueryRef<IUserDataContainer>(Read(json).Get());
+    ASSERT_TRUE(read) << json;
+    Ref<IObject> note;
+    EXPECT_EQ(101, read->GetUserData("note", note.OutParam()));
+}
+
+TEST_F(OutlineDataTest, PlainAnswers)
+{
+    Ref<IString> type;
+    data->GetType(type.OutParam());
+    EXPECT_STREQ("2D Contours", type->GetString());
+    Ref<ICollection> names;
+    EXPECT_EQ(0, data->GetFileNames(names.OutParam()));
+    EXPECT_FALSE(names);
+    Ref<IObject> plugin;
+    EXPECT_EQ(0, Instance<COutlineDataFactory>()->QueryInterface(IQVLPlugin::IID(), (void**)plugin.OutParam()));
+    Ref<IQVLPlugin> deserializerPlugin =
+        QueryRef<IQVLPlugin>(static_cast<IDeserializable*>(Instance<C2dPointFArrayFactory>().Get()));
+    EXPECT_FALSE(deserializerPlugin);
+}
+
+}  // namespace

@@ -1,0 +1,516 @@
+#include "OutlineDataViewLayer.h"
+
+#include "DefaultContourRenderFunction.h"
+#include "OutlineDataViewLayerFactory.h"
+
+#include <qvl/helpers/Connect.h>
+#include <qvl/interfaces/IImage.h>
+#include <qvl/interfaces/IVariant.h>
+#include <vk/PenKitQt.h>
+#include <vk/client/ISingleImageViewLayer.h>
+#include <vk/client/IVideoDataViewLayer.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+using namespace qvl;
+
+namespace {
+
+Ref<IVariant> IntVariant(int value)
+{
+    Ref<IVariantFactory> variants = COutlineDataViewLayerFactory::GetImport<IVariantFactory>("VariantFactory");
+    Ref<IVariant> variant;
+    if (variants)
+        variants->CreateInt(value, variant.OutParam());
+    return variant;
+}
+
+Ref<IVariant> BoolVariant(bool value)
+{
+    Ref<IVariantFactory> variants = COutlineDataViewLayerFactory::GetImport<IVariantFactory>("VariantFactory");
+    Ref<IVariant> variant;
+    if (variants)
+        variants->CreateBool(value, variant.OutParam());
+    return variant;
+}
+
+// Bounds of four corners mapped one by one.
+template <class Map>
+int MappedBounds(const vk::RectF& r, Map map, vk::RectF* out)
+{
+    float minX = 1e8f, minY = 1e8f, maxX = -1e8f, maxY = -1e8f;
+    const vk::PointF corners[] = {
+        {r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
+    for (const vk::PointF& corner : corners) {
+        vk::PointF mapped{};
+        QVL_FORWARD_FAILURE(map(corner, &mapped));
+        minX = std::min(minX, mapped.x);
+        minY = std::min(minY, mapped.y);
+        maxX = std::max(maxX, mapped.x);
+        maxY = std::max(maxY, mapped.y);
+    }
+    *out = vk::RectF{minX, minY, maxX - minX, maxY - minY};
+    return STATUS_OK;
+}
+
+}  // namespace
+
+COutlineDataViewLayer::COutlineDataViewLayer(vk::IContour2dData* data) : m_data(data)
+{
+    using Operation = void (vk::IContour2dData::*)(INotifiable3*, uintptr_t, bool);
+    for (Operation operation :
+         {&vk::IContour2dData::ContourContainerAddedEvent, &vk::IContour2dData::ContourContainerDeletedEvent,
+          &vk::IContour2dData::ContourContainerUpdatedEvent}) {
+        Ref<IConnection> connection;
+        if (Connect<vk::IContour2dData>(m_data.Get(), operation, this, &COutlineDataViewLayer::OnDataChanged,
+                                        DELIVERY_OWNER_THREAD, connection.OutParam()) >= 0)
+            m_dataConnections.push_back(connection);
+    }
+    FollowContainers();
+}
+
+COutlineDataViewLayer::~COutlineDataViewLayer()
+{
+    DropContainers();
+    StopFollowingController();
+    for (Ref<IConnection>& connection : m_dataConnections)
+        connection->Disconnect();
+}
+
+int COutlineDataViewLayer::QueryInterface(const char* id, void** out)
+{
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::IDataViewLayer4>(vk::IDataViewLayer4::IID(), this),
+         QueryPart<vk::IDataViewLayer4>(vk::IDataViewLayer3::IID(), this),
+         QueryPart<vk::IDataViewLayer4>(vk::IDataViewLayer2::IID(), this),
+         QueryPart<vk::IDataViewLayer4>(vk::IDataViewLayer1::IID(), this),
+         QueryPart<vk::IDataViewLayer4>(vk::IDataViewLayer::IID(), this),
+         QueryPart<vk::IDataViewLayer4>(IObject::IID(), this), QueryPart<vk::IDataViewLayer4>(IObjectBase::IID(), this),
+         QueryPart<vk::IOutlineDataViewLayer1>(vk::IOutlineDataViewLayer1::IID(), this),
+         QueryPart<vk::IOutlineDataViewLayer1>(vk::IOutlineDataViewLayer::IID(), this),
+         QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this)});
+}
+
+void COutlineDataViewLayer::FireLayerEvent(const char* interfaceId, const char* name, IObject* sender,
+                                           IObject* argument)
+{
+    m_events.Fire(interfaceId, name, sender, argument);
+}
+
+void COutlineDataViewLayer::FireUpdated()
+{
+    FireLayerEvent(vk::IDataViewLayer::IID(), "Updated", static_cast<vk::IDataViewLayer4*>(this), nullptr);
+}
+
+// The containers of the item, followed afresh: a container replaced under
+// its key is followed in place of the old one.
+void COutlineDataViewLayer::FollowContainers()
+{
+    DropContainers();
+    Ref<vk::I2dContourContainerIterator> it;
+    if (m_data->CreateIterator(it.OutParam()) < 0 || !it)
+        return;
+    using Operation = void (vk::I2dContourContainer::*)(INotifiable3*, uintptr_t, bool);
+    using Handler = void (COutlineDataViewLayer::*)(NotifyData&);
+    const std::pair<Operation, Handler> events[] = {
+        {&vk::I2dContourContainer::ContourInsertedEvent, &COutlineDataViewLayer::OnContourInserted},
+        {&vk::I2dContourContainer::ContourRemovedEvent, &COutlineDataViewLayer::OnContourRemoved},
+        {&vk::I2dContourContainer::ContourUpdatedEvent, &COutlineDataViewLayer::OnContourUpdated}};
+    for (bool end = false; it->IsEnd(&end) >= 0 && !end; it->Next()) {
+        Followed followed;
+        if (it->GetContainer(followed.container.OutParam()) < 0 || !followed.container)
+            break;
+        for (const auto& event : events) {
+            Ref<IConnection> connection;
+            if (Connect<vk::I2dContourContainer>(followed.container.Get(), event.first, this, event.second,
+                                                 DELIVERY_OWNER_THREAD, connection.OutParam()) >= 0)
+                followed.connections.push_back(connection);
+        }
+        m_followed.push_back(std::move(followed));
+    }
+}
+
+void COutlineDataViewLayer::DropContainers()
+{
+    for (Followed& followed : m_followed)
+        for (Ref<IConnection>& connection : followed.connections)
+            connection->Disconnect();
+    m_followed.clear();
+}
+
+void COutlineDataViewLayer::OnDataChanged(NotifyData& data)
+{
+    Ref<vk::I2dContourContainer> container = QueryRef<vk::I2dContourContainer>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    FollowContainers();
+    FireUpdated();
+}
+
+void COutlineDataViewLayer::OnContourInserted(NotifyData&) { FireUpdated(); }
+
+// The polygons of removed contours go, for both views of the frame shown.
+void COutlineDataViewLayer::OnContourRemoved(NotifyData&)
+{
+    for (int view : {0, 1}) {
+        Ref<vk::I2dContourContainer> container;
+        if (m_data->GetContainer(m_frameIndex, view, container.OutParam()) == STATUS_KEY_FOUND && container)
+            m_cache.RetainContours(m_frameIndex, view, container.Get());
+    }
+    FireUpdated();
+}
+
+// Points changed: every contour is converted again at the next draw.
+void COutlineDataViewLayer::OnContourUpdated(NotifyData&)
+{
+    m_cache.Clear();
+    FireUpdated();
+}
+
+void COutlineDataViewLayer::StopFollowingController()
+{
+    if (m_controllerConnection)
+        m_controllerConnection->Disconnect();
+    m_controllerConnection.Reset();
+    m_controller = nullptr;
+}
+
+void COutlineDataViewLayer::OnFrameIndexChanged(NotifyData& data)
+{
+    Ref<IVariant> variant = QueryRef<IVariant>(data.argument);
+    if (!variant)
+        return;
+    int index = 0;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(variant->GetInt(&index));
+    SetFrameIndex(index);
+}
+
+void COutlineDataViewLayer::SetFrameIndex(int index)
+{
+    if (index == m_frameIndex)
+        return;
+    m_frameIndex = index;
+    FireLayerEvent(vk::IOutlineDataViewLayer::IID(), "FrameIndexChanged",
+                   static_cast<vk::IOutlineDataViewLayer1*>(this), IntVariant(index).Get());
+    FireUpdated();
+}
+
+int COutlineDataViewLayer::SetBaseLayer(vk::IDataViewLayer* layer)
+{
+    Ref<vk::IDataViewLayer> current = m_baseLayer.Lock();
+    if (SameObject(current.Get(), layer) && (layer != nullptr || !current))
+        return STATUS_OK;
+    // The controller first: a base layer whose video cannot be followed is
+    // refused as a whole, and the next call tries again.
+    Ref<vk::IVideoDataController> controller;
+    if (Ref<vk::IVideoDataViewLayer1> video = QueryRef<vk::IVideoDataViewLayer1>(layer)) {
+        Ref<IObject> object;
+        QVL_FORWARD_FAILURE(video->GetController(object.OutParam()));
+        controller = QueryRef<vk::IVideoDataController>(object.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(controller);
+    }
+    m_baseLayer = layer;
+    m_cache.Clear();
+    if (!controller) {
+        StopFollowingController();
+        SetFrameIndex(0);
+    } else {
+        if (m_controller.Get() != controller.Get()) {
+            StopFollowingController();
+            m_controller = controller.Get();
+            Connect<vk::IVideoDataController>(controller.Get(), &vk::IVideoDataController::FrameIndexChangedEvent, this,
+                                              &COutlineDataViewLayer::OnFrameIndexChanged, DELIVERY_OWNER_THREAD,
+                                              m_controllerConnection.OutParam());
+        }
+        SetFrameIndex(controller->GetFrameIndex());
+    }
+    FireLayerEvent(vk::IOutlineDataViewLayer::IID(), "BaseLayerChanged", static_cast<vk::IOutlineDataViewLayer1*>(this),
+                   layer);
+    FireUpdated();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetBaseLayer(vk::IDataViewLayer** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = m_baseLayer.Lock().Detach();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetFrameIndex(int* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = m_frameIndex;
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetData(vk::IData** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = Ref<vk::IData>(m_data).Detach();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetTitle(IString** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    Ref<IString> name, type;
+    m_data->GetName(name.OutParam());
+    m_data->GetType(type.OutParam());
+    const std::string title = std::string(name && name->GetString() ? name->GetString() : "") + " [" +
+                              (type && type->GetString() ? type->GetString() : "") + "]";
+    Ref<IStringFactory> strings = COutlineDataViewLayerFactory::GetImport<IStringFactory>("StringFactory");
+    QVL_RETURN_FAIL_IF_NULL(strings);
+    return strings->CreateString(title.c_str(), out);
+}
+
+int COutlineDataViewLayer::GetOpacity(uint8_t* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_opacity;
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::SetOpacity(uint8_t opacity)
+{
+    if (opacity == m_opacity)
+        return STATUS_OK;
+    m_opacity = opacity;
+    FireLayerEvent(vk::IDataViewLayer::IID(), "AlphaChanged", static_cast<vk::IDataViewLayer4*>(this),
+                   IntVariant(opacity).Get());
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetVisible(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = m_visible;
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return STATUS_OK;
+    m_visible = visible;
+    FireLayerEvent(vk::IDataViewLayer3::IID(), "VisibleChanged", static_cast<vk::IDataViewLayer4*>(this),
+                   BoolVariant(visible).Get());
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetContoursAt(const vk::PointF* canvasPoint, int view, ICollection** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr && canvasPoint != nullptr);
+    Ref<ICollectionFactory> collections =
+        COutlineDataViewLayerFactory::GetImport<ICollectionFactory>("CollectionFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(collections);
+    Ref<ICollection> found;
+    QVL_FORWARD_FAILURE(collections->CreateCollection(found.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(found);
+    for (const Ref<vk::I2dContour>& contour :
+         m_cache.ContoursAt(m_frameIndex, view, QPointF(canvasPoint->x, canvasPoint->y)))
+        found->Add(contour.Get());
+    *out = found.Detach();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::SetSelectedContour(vk::I2dContour* contour)
+{
+    if (m_selected.Get() == contour)
+        return STATUS_OK;
+    m_selected = contour;
+    FireUpdated();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::GetSelectedContour(vk::I2dContour** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = Ref<vk::I2dContour>(m_selected).Detach();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::SetHiddenContour(vk::I2dContour* contour, bool clear)
+{
+    m_hidden = clear ? nullptr : contour;
+    FireUpdated();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::SetRenderFunction(vk::I2dContourRenderFunction* function)
+{
+    m_renderFunction = function;
+    FireUpdated();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::Refresh()
+{
+    FireUpdated();
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::RenderDefault(vk::IContext* context, IImage** out, vk::RectF* imageRect)
+{
+    vk::RectF clip{};
+    return Render(context, out, imageRect, &clip);
+}
+
+int COutlineDataViewLayer::ToCanvas(vk::I2dContour* contour, IObject* mapping, vk::IContext* context, QPolygonF* out)
+{
+    QVL_CHECK_PRECOND(contour != nullptr && context != nullptr);
+    out->clear();
+    Ref<vk::I2dPointFArray> points;
+    QVL_FORWARD_FAILURE(contour->GetPoints(points.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(points);
+    int count = 0;
+    QVL_FORWARD_FAILURE(points->GetCount(&count));
+    if (count == 0)
+        return STATUS_OK;
+    QVL_FORWARD_FAILURE(points->BeginRead());
+    struct Close {
+        vk::I2dPointFArray* points;
+        ~Close() { points->EndAccess(); }
+    } close{points.Get()};
+    const vk::PointF* xy = nullptr;
+    QVL_FORWARD_FAILURE(points->GetReadPointer(&xy));
+    Ref<vk::ISingleImageViewLayer> image = QueryRef<vk::ISingleImageViewLayer>(mapping);
+    out->reserve(count);
+    for (int i = 0; i < count; ++i) {
+        vk::PointF p = xy[i];
+        if (image)
+            QVL_FORWARD_FAILURE(image->ImageToCanvas(context, xy[i], &p));
+        out->append(QPointF(p.x, p.y));
+    }
+    return STATUS_OK;
+}
+
+int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF* imageRect, vk::RectF* clipRect)
+{
+    QVL_CHECK_PRECOND(out != nullptr && imageRect != nullptr && clipRect != nullptr && context != nullptr);
+    int frame = 0;
+    QVL_FORWARD_FAILURE(context->GetFrame(&frame));
+    // Only the passes of a view whose stereo display is off: its left and
+    // right picture.
+    if (frame != vk::FRAME_MONO_LEFT && frame != vk::FRAME_MONO_RIGHT)
+        return STATUS_OK;
+    const int view = frame == vk::FRAME_MONO_LEFT ? 0 : 1;
+    Ref<vk::I2dContourContainer> container;
+    if (m_data->GetContainer(m_frameIndex, view, container.OutParam()) != STATUS_KEY_FOUND || !container)
+        return STATUS_OK;
+    vk::RectF bounds{};
+    if (container->GetBoundingRect(&bounds) < 0)
+        return STATUS_OK;
+    Ref<vk::IDataViewLayer> base = m_baseLayer.Lock();
+    Ref<vk::ISingleImageViewLayer> mapping = QueryRef<vk::ISingleImageViewLayer>(base.Get());
+    vk::RectF canvas = bounds;
+    if (mapping)
+        QVL_FORWARD_FAILURE(MappedBounds(
+            bounds, [&](vk::PointF p, vk::PointF* q) { return mapping->ImageToCanvas(context, p, q); }, &canvas));
+    vk::RectF screen{};
+    QVL_FORWARD_FAILURE(MappedBounds(
+        canvas,
+        [&](vk::PointF p, vk::PointF* q) {
+            float xy[2] = {0, 0};
+            const int result = context->CanvasToScreen(p, xy);
+            *q = vk::PointF{xy[0], xy[1]};
+            return result;
+        },
+        &screen));
+    vk::RectF viewport{}, visible{};
+    QVL_FORWARD_FAILURE(context->GetViewport(&viewport));
+    QVL_FORWARD_FAILURE(context->GetVisibleCanvasRect(&visible));
+    const QRectF shown = QRectF(screen.x, screen.y, screen.width, screen.height)
+                             .intersected(QRectF(viewport.x, viewport.y, viewport.width, viewport.height));
+    if (shown.width() <= 0 || shown.height() <= 0)
+        return STATUS_OK;
+    const int left = static_cast<int>(std::floor(shown.x()));
+    const int top = static_cast<int>(std::floor(shown.y()));
+    const int right = static_cast<int>(std::ceil(shown.x() + shown.width() - 1));
+    const int bottom = static_cast<int>(std::ceil(shown.y() + shown.height() - 1));
+    if (right < left || bottom < top)
+        return STATUS_OK;
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    const int count = container->GetCount();
+    if (count == 0)
+        return STATUS_OK;
+
+    // Painted in memory: no drawing context of our own that could fail
+    // and leave the view without a picture.
+    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QBrush selection(QColor::fromRgb(255, 0, 0, 100), Qt::SolidPattern);
+    const QRectF visibleCanvas(visible.x, visible.y, visible.width, visible.height);
+    for (int i = 0; i < count; ++i) {
+        Ref<vk::I2dContour> contour = container->GetContour(i);
+        if (contour.Get() == m_hidden.Get())
+            continue;
+        QPolygonF polygon;
+        if (!m_cache.GetContourData(m_frameIndex, view, contour.Get(), &polygon)) {
+            QVL_FORWARD_FAILURE(ToCanvas(contour.Get(), base.Get(), context, &polygon));
+            m_cache.SetContourData(m_frameIndex, view, contour.Get(), polygon);
+        }
+        if (polygon.isEmpty() || !polygon.boundingRect().intersects(visibleCanvas))
+            continue;
+        QPolygonF local;
+        local.reserve(polygon.size());
+        for (const QPointF& p : polygon) {
+            float xy[2] = {0, 0};
+            QVL_FORWARD_FAILURE(
+                context->CanvasToScreen(vk::PointF{static_cast<float>(p.x()), static_cast<float>(p.y())}, xy));
+            // Rows bottom-up, as the picture is handed over.
+            local.append(QPointF(xy[0] - left, static_cast<float>(height) - (xy[1] - top)));
+        }
+        if (!m_renderFunction)
+            m_renderFunction = new DefaultContourRenderFunction();
+        QPen pen;
+        QBrush brush;
+        Ref<vk::IPen> pens;
+        Ref<vk::IBrush> brushes;
+        m_renderFunction->GetPenAndBrush(contour.Get(), pens.OutParam(), brushes.OutParam());
+        if (pens && brushes) {
+            pen = vk::ToQPen(pens.Get());
+            brush = vk::ToQBrush(brushes.Get());
+        }
+        if (contour.Get() == m_selected.Get())
+            brush = selection;
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawPolygon(local, Qt::OddEvenFill);
+    }
+    painter.end();
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+
+    vk::RectF target{};
+    QVL_FORWARD_FAILURE(MappedBounds(
+        vk::RectF{static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+                  static_cast<float>(height)},
+        [&](vk::PointF p, vk::PointF* q) {
+            float xy[2] = {0, 0};
+            const int result = context->ScreenToCanvas(p, xy);
+            *q = vk::PointF{xy[0], xy[1]};
+            return result;
+        },
+        &target));
+    Ref<IImageFactory> images = COutlineDataViewLayerFactory::GetImport<IImageFactory>("ImageFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(images);
+    Ref<IImage> image;
+    QVL_FORWARD_FAILURE(images->CreateImage(width, height, IF_RGBA, IR_8U, IO_BOTTOMLEFT, image.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(image);
+    image->LockForWrite();
+    auto* bytes = static_cast<uint8_t*>(image->GetData());
+    const int stride = image->GetStride();
+    for (int row = 0; row < height; ++row)
+        std::memcpy(bytes + static_cast<size_t>(row) * stride, rgba.constScanLine(row), static_cast<size_t>(width) * 4);
+    image->Unlock();
+    *imageRect = target;
+    *clipRect = target;
+    *out = image.Detach();
+    return STATUS_OK;
+}

@@ -1,0 +1,418 @@
+// The contour layer: what it follows (containers, base layer, the video's
+// frame), and what it paints for a pass.
+#include "MarkupWiring.h"
+
+#include <OutlineDataViewLayerFactory.h>
+#include <VideoOrImageAndMarkupsViewBuilder.h>
+#include <PenKitFactories.h>
+
+#include <ImageFactory.h>
+#include <vk/client/ISingleImageViewLayer.h>
+#include <vk/IOutlineDataViewLayer.h>
+#include <vk/IVideoDataController.h>
+#include <vk/client/IVideoDataViewLayer.h>
+
+#include <qvl/Delivery.h>
+
+#include <gtest/gtest.h>
+
+using namespace markuptest;
+
+namespace {
+
+// A pass whose screen is the canvas shifted by (100, 50).
+class CShiftedContext : public vk::IContext, public ObjectImpl {
+public:
+    explicit CShiftedContext(int frame) : frame(frame) {}
+    QVL_IMPLEMENT_OBJECT(CShiftedContext)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(
+            id, out,
+            {QueryPart<vk::IContext>(vk::IContext::IID(), this), QueryPart<vk::IContext>(IObject::IID(), this),
+             QueryPart<vk::IContext>(IObjectBase::IID(), this)});
+    }
+    int GetPassKind(int* out) override
+    {
+        *out = vk::PASS_MONO_LEFT;
+        return 0;
+    }
+    int GetFrame(int* out) override
+    {
+        *out = frame;
+        return 0;
+    }
+    int GetViewport(vk::RectF* out) override
+    {
+        *out = vk::RectF{0, 0, 400, 300};
+        return 0;
+    }
+    int GetVisibleCanvasRect(vk::RectF* out) override
+    {
+        *out = vk::RectF{-100, -50, 400, 300};
+        return 0;
+    }
+    int GetScale(float* out) override
+    {
+        *out = 1;
+        return 0;
+    }
+    int GetCanvasShift(float out[2]) override
+    {
+        out[0] = out[1] = 0;
+        return 0;
+    }
+    int ScreenToCanvas(vk::PointF p, float out[2]) override
+    {
+        out[0] = p.x - 100;
+        out[1] = p.y - 50;
+        return 0;
+    }
+    int CanvasToScreen(vk::PointF p, float out[2]) override
+    {
+        out[0] = p.x + 100;
+        out[1] = p.y + 50;
+        return 0;
+    }
+    int frame;
+};
+
+// A video layer whose image pixels are canvas units shifted by (-10, -10),
+// with its playback controller.
+class CVideoLayer : public vk::IVideoDataViewLayer1,
+                    public vk::ISingleImageViewLayer,
+                    public vk::IVideoDataController,
+                    public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CVideoLayer)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<vk::IVideoDataViewLayer1>(vk::IVideoDataViewLayer1::IID(), this),
+                               QueryPart<vk::ISingleImageViewLayer>(vk::ISingleImageViewLayer::IID(), this),
+                               QueryPart<vk::IVideoDataController>(vk::IVideoDataController::IID(), this),
+                               // Stands in for the layer interface: only identity and events are used.
+                               QueryPart<vk::IVideoDataViewLayer1>("com.velquor.vk.IDataViewLayer/1.0", this),
+                               QueryPart<vk::IVideoDataViewLayer1>(IObject::IID(), this),
+                               QueryPart<vk::IVideoDataViewLayer1>(IObjectBase::IID(), this)});
+    }
+    int GetFrameText(bool, IString**) override { return 0; }
+    int GetController(IObject** out) override
+    {
+        if (failController)
+            return -1;
+        *out = Ref<IObject>(static_cast<vk::IVideoDataController*>(this)).Detach();
+        return 0;
+    }
+    int GetImageRect(vk::IContext*, vk::RectF*) override { return -2; }
+    int ImageToCanvas(vk::IContext*, vk::PointF p, vk::PointF* out) override
+    {
+        *out = vk::PointF{p.x - 10, p.y - 10};
+        return 0;
+    }
+    int CanvasToImage(vk::IContext*, vk::PointF, vk::PointF*) override { return -2; }
+    void ImageRectChanged(INotifiable3*, uintptr_t, bool) override {}
+    int GetCurrentFrame(bool, vk::server::IConstFramePile**) override { return -2; }
+    int GetFrameNumber() override { return 100; }
+    int GetFrameIndex() override { return frame; }
+    bool StepForward(bool) override { return false; }
+    bool StepBackward(bool) override { return false; }
+    int GetViewState(vk::IVideoDataViewState**) override { return -2; }
+    int SetViewState(vk::IVideoDataViewState*) override { return -2; }
+    void SettingsStateChangedEvent(INotifiable3*, uintptr_t, bool) override {}
+    void FrameNumberChangedEvent(INotifiable3*, uintptr_t, bool) override {}
+    QVL_IMPLEMENT_EVENT(vk::IVideoDataController, FrameIndexChangedEvent, "FrameIndexChanged")
+    void Step(int index)
+    {
+        frame = index;
+        m_events.Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
+                      static_cast<vk::IVideoDataController*>(this), VariantFactory::Instance()->CreateInt(index).Get());
+    }
+    vk::IDataViewLayer* AsLayer()
+    {
+        return reinterpret_cast<vk::IDataViewLayer*>(static_cast<vk::IVideoDataViewLayer1*>(this));
+    }
+    int frame = 12;
+    bool failController = false;
+};
+
+class ContourLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WireMarkup();
+        static bool wired = false;
+        if (!wired) {
+            wired = true;
+            Import<COutlineDataViewLayerFactory>("StringFactory", svctest::Strings().Get());
+            Import<COutlineDataViewLayerFactory>("VariantFactory", VariantFactory::Instance().Get());
+            Import<COutlineDataViewLayerFactory>("CollectionFactory",
+                                                 static_cast<ICollectionFactory*>(Instance<CollectionFactory>().Get()));
+            Import<COutlineDataViewLayerFactory>("ImageFactory",
+                                                 static_cast<IImageFactory*>(Instance<ImageFactory>().Get()));
+            Import<COutlineDataViewLayerFactory>("ColorFactory",
+                                                 static_cast<vk::IColorFactory*>(Instance<CColorFactory>().Get()));
+            Import<COutlineDataViewLayerFactory>("PenFactory", static_cast<IFactory*>(Instance<CPenFactory>().Get()));
+            Import<COutlineDataViewLayerFactory>("BrushFactory",
+                                                 static_cast<IFactory*>(Instance<CBrushFactory>().Get()));
+        }
+        markup = NewMarkup();
+        markup->SetName("A");
+        Ref<vk::IDataViewLayer> created;
+        EXPECT_EQ(0, Instance<COutlineDataViewLayerFactory>()->CreateLayer(QueryRef<vk::IData>(markup.Get()).Get(),
+                                                                           created.OutParam()));
+        layer = QueryRef<vk::IDataViewLayer4>(created.Get());
+        outline = QueryRef<vk::IOutlineDataViewLayer1>(created.Get());
+        layer->Updated(events.Get(), 0, true);
+        outline->FrameIndexChangedEvent(events.Get(), 0, true);
+        outline->BaseLayerChangedEvent(events.Get(), 0, true);
+    }
+    void TearDown() override
+    {
+        layer->Updated(events.Get(), 0, false);
+        outline->FrameIndexChangedEvent(events.Get(), 0, false);
+        outline->BaseLayerChangedEvent(events.Get(), 0, false);
+    }
+    Ref<IImage> Render(int frame, vk::RectF* rect, int* result)
+    {
+        Ref<CShiftedContext> context(new CShiftedContext(frame));
+        Ref<IImage> image;
+        vk::RectF clip{};
+        *result = layer->Render(context.Get(), image.OutParam(), rect, &clip);
+        return image;
+    }
+
+    Ref<vk::IContour2dData> markup;
+    Ref<vk::IDataViewLayer4> layer;
+    Ref<vk::IOutlineDataViewLayer1> outline;
+    Ref<CEventCounter> events{new CEventCounter()};
+};
+
+TEST_F(ContourLayerTest, FollowsContainersAddedReplacedAndDeleted)
+{
+    Ref<IString> title;
+    layer->GetTitle(title.OutParam());
+    EXPECT_STREQ("A [2D Contours]", title->GetString());
+
+    Ref<vk::I2dContourContainer> first = NewContainer();
+    markup->SetContainer(0, 0, first.Get());
+    PumpNotificationMessages();
+    EXPECT_EQ(1, events->Count("Updated"));
+    // Replaced under its key: the new container is followed, the old is not.
+    Ref<vk::I2dContourContainer> second = NewContainer();
+    markup->SetContainer(0, 0, second.Get());
+    PumpNotificationMessages();
+    events->Reset();
+    first->Add(NewContour({1, 1}).Get());
+    PumpNotificationMessages();
+    EXPECT_EQ(0, events->Count("Updated"));
+    second->Add(NewContour({1, 1}).Get());
+    PumpNotificationMessages();
+    EXPECT_EQ(1, events->Count("Updated"));
+    markup->SetContainer(0, 0, nullptr);
+    PumpNotificationMessages();
+    events->Reset();
+    second->Add(NewContour({2, 2}).Get());
+    PumpNotificationMessages();
+    EXPECT_EQ(0, events->Count("Updated"));
+}
+
+TEST_F(ContourLayerTest, FollowsTheFrameOfTheBaseVideo)
+{
+    Ref<CVideoLayer> video(new CVideoLayer());
+    ASSERT_EQ(0, outline->SetBaseLayer(video->AsLayer()));
+    int frame = -1;
+    outline->GetFrameIndex(&frame);
+    EXPECT_EQ(12, frame);
+    EXPECT_EQ(1, events->Count("BaseLayerChanged"));
+    events->Reset();
+    EXPECT_EQ(0, outline->SetBaseLayer(video->AsLayer()));
+    EXPECT_TRUE(events->names.empty()) << "the same layer again";
+    video->Step(13);
+    PumpNotificationMessages();
+    outline->GetFrameIndex(&frame);
+    EXPECT_EQ(13, frame);
+    EXPECT_EQ(1, events->Count("FrameIndexChanged"));
+    EXPECT_EQ(1, events->Count("Updated"));
+    events->Reset();
+    EXPECT_EQ(0, outline->SetBaseLayer(nullptr));
+    outline->GetFrameIndex(&frame);
+    EXPECT_EQ(0, frame);
+    video->Step(14);
+    PumpNotificationMessages();
+    outline->GetFrameIndex(&frame);
+    EXPECT_EQ(0, frame) << "a former base video is no longer followed";
+}
+
+TEST_F(ContourLayerTest, FailedBaseLayerChangesNothingAndIsTriedAgain)
+{
+    Ref<CVideoLayer> video(new CVideoLayer());
+    video->failController = true;
+    EXPECT_LT(outline->SetBaseLayer(video->AsLayer()), 0);
+    Ref<vk::IDataViewLayer> base;
+    outline->GetBaseLayer(base.OutParam());
+    EXPECT_FALSE(base);
+    EXPECT_TRUE(events->names.empty());
+    video->failController = false;
+    EXPECT_EQ(0, outline->SetBaseLayer(video->AsLayer()));
+    int frame = -1;
+    outline->GetFrameIndex(&frame);
+    EXPECT_EQ(12, frame);
+}
+
+TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
+{
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    container->Add(NewContour({10, 10, 50, 10, 50, 30, 10, 30}).Get());
+    markup->SetContainer(0, 0, container.Get());
+    int result = -1;
+    vk::RectF rect{};
+    for (int frame : {vk::FRAME_LEFT_EYE, vk::FRAME_RIGHT_EYE, vk::FRAME_MONO_RIGHT}) {
+        EXPECT_FALSE(Render(frame, &rect, &result)) << frame;
+        EXPECT_EQ(0, result);
+    }
+    Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_EQ(0, result);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(40, image->GetWidth());
+    EXPECT_EQ(20, image->GetHeight());
+    EXPECT_EQ((std::vector<float>{10, 10, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+    // The middle: the default fill, red at alpha 50.
+    image->LockForRead();
+    const auto* bytes = static_cast<const uint8_t*>(image->GetConstData());
+    ASSERT_NE(nullptr, bytes);
+    const uint8_t* pixel = bytes + 10 * image->GetStride() + 20 * 4;
+    const std::vector<int> rgba{pixel[0], pixel[1], pixel[2], pixel[3]};
+    image->Unlock();
+    EXPECT_EQ(255, rgba[0]);
+    EXPECT_EQ(0, rgba[1]);
+    EXPECT_NEAR(50, rgba[3], 2);
+
+    Ref<ICollection> hit;
+    const vk::PointF inside{20, 20}, outside{5, 5};
+    ASSERT_EQ(0, outline->GetContoursAt(&inside, 0, hit.OutParam()));
+    EXPECT_EQ(1, hit->GetCount());
+    outline->GetContoursAt(&outside, 0, hit.OutParam());
+    EXPECT_EQ(0, hit->GetCount());
+
+    // Over a video base layer the points are image pixels of that layer.
+    Ref<CVideoLayer> video(new CVideoLayer());
+    video->frame = 0;
+    outline->SetBaseLayer(video->AsLayer());
+    image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_TRUE(image);
+    EXPECT_EQ((std::vector<float>{0, 0, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
+}
+
+TEST_F(ContourLayerTest, HitsFollowTheLastDrawnShapes)
+{
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    Ref<vk::I2dContour> square = NewContour({10, 10, 50, 10, 50, 30, 10, 30});
+    container->Add(square.Get());
+    markup->SetContainer(0, 0, container.Get());
+    PumpNotificationMessages();
+    const vk::PointF inside{20, 20}, moved{120, 20};
+    auto hits = [&](const vk::PointF& p) {
+        Ref<ICollection> found;
+        outline->GetContoursAt(&p, 0, found.OutParam());
+        return found->GetCount();
+    };
+    EXPECT_EQ(0, hits(inside)) << "never drawn";
+    int result = -1;
+    vk::RectF rect{};
+    Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    EXPECT_EQ(1, hits(inside));
+    // Edited points: the old shape is forgotten, the new one found once drawn.
+    const vk::PointF delta{100, 0};
+    QueryRef<vk::I2dContour1>(square.Get())->Offset(&delta);
+    PumpNotificationMessages();
+    EXPECT_EQ(0, hits(inside));
+    Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    EXPECT_EQ(0, hits(inside));
+    EXPECT_EQ(1, hits(moved));
+    // A removed contour is no longer found.
+    container->Remove(square.Get());
+    PumpNotificationMessages();
+    EXPECT_EQ(0, hits(moved));
+}
+
+TEST_F(ContourLayerTest, PlainAnswers)
+{
+    vk::IDataViewLayerState* state = nullptr;
+    EXPECT_EQ(-11, layer->GetState(&state));
+    layer->VisibleChanged(events.Get(), 0, true);
+    layer->AlphaChanged(events.Get(), 0, true);
+    EXPECT_EQ(0, layer->SetVisible(false));
+    EXPECT_EQ(0, layer->SetVisible(false));
+    EXPECT_EQ(0, layer->SetOpacity(255));
+    EXPECT_EQ((std::vector<std::string>{"VisibleChanged"}), events->names) << "once, and no Updated";
+    layer->VisibleChanged(events.Get(), 0, false);
+    layer->AlphaChanged(events.Get(), 0, false);
+    Ref<vk::IDataViewLayer> none;
+    Ref<vk::IData> text(new datatest::CTestData("plain"));
+    EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(text.Get(), none.OutParam()));
+}
+
+}  // namespace
+
+namespace {
+
+// A data item that answers one more interface by its identifier.
+class CKindOfData : public datatest::CTestData {
+public:
+    explicit CKindOfData(const char* interfaceId) : CTestData("item"), interfaceId(interfaceId) {}
+    int QueryInterface(const char* id, void** out) override
+    {
+        if (interfaceId != nullptr && std::string(id) == interfaceId) {
+            *out = static_cast<vk::IData*>(this);
+            AddRef();
+            return 0;
+        }
+        return CTestData::QueryInterface(id, out);
+    }
+    const char* interfaceId;
+};
+
+TEST(VideoOrImageAndMarkupsViewBuilder, TakesOnePictureAndMarkupsOnly)
+{
+    WireMarkup();
+    Ref<vk::IData> video(new CKindOfData("com.velquor.vk.IVideoData/1.0"));
+    Ref<vk::IData> stereo(new CKindOfData("com.velquor.vk.IStereoImage/1.0"));
+    Ref<vk::IData> other(new CKindOfData(nullptr));
+    Ref<vk::IData> first(QueryRef<vk::IData>(NewMarkup().Get()));
+    Ref<vk::IData> second(QueryRef<vk::IData>(NewMarkup().Get()));
+    struct Case {
+        const char* what;
+        std::vector<vk::IData*> items;
+        std::vector<vk::IData*> order;
+    };
+    const Case cases[] = {
+        {"markup before video", {first.Get(), video.Get()}, {video.Get(), first.Get()}},
+        {"stereo image and two markups",
+         {stereo.Get(), second.Get(), first.Get()},
+         {stereo.Get(), second.Get(), first.Get()}},
+        {"a single video", {video.Get()}, {}},
+        {"two markups", {first.Get(), second.Get()}, {}},
+        {"two pictures", {video.Get(), stereo.Get(), first.Get()}, {}},
+        {"something else", {video.Get(), first.Get(), other.Get()}, {}},
+    };
+    for (const Case& c : cases) {
+        Ref<ICollection2> items = datatest::NewCollection();
+        for (vk::IData* item : c.items)
+            items->Add(item);
+        std::vector<Ref<vk::IData>> order;
+        const bool accepted = CVideoOrImageAndMarkupsViewBuilder::Order(items.Get(), &order);
+        EXPECT_EQ(!c.order.empty(), accepted) << c.what;
+        std::vector<vk::IData*> got;
+        for (const Ref<vk::IData>& item : order)
+            got.push_back(item.Get());
+        if (accepted) {
+            EXPECT_EQ(c.order, got) << c.what;
+        }
+        bool can = !accepted;
+        Instance<CVideoOrImageAndMarkupsViewBuilder>()->CanBuildViewForDataCollection(items.Get(), &can);
+        EXPECT_EQ(accepted, can) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// A movie and its markup in one view of the real program under Xvfb: the
+// contour layer is linked to the movie's layer and draws the contours of
+// the frame the movie shows.
+#include "Installation.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MarkupInstallation : public qvltest::Installation {
+public:
+    explicit MarkupInstallation(const fs::path& root) : qvltest::Installation(root)
+    {
+        fs::create_directories(Root() / "config");
+        fs::create_directories(Root() / "tmp");
+        AddAllPlugins();
+        AddFixture(QVL_FIXTURE_DIR, "MarkupDriver");
+        // Two plug-ins offer images; the wiring names the one to take.
+        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Link>
+    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
+    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
+  </Link>
+</qvlconfig>
+)");
+    }
+    qvltest::CommandResult Run(const std::string& args) const
+    {
+        const std::string root = Root().string();
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
+                                   root + "/cache' TMPDIR='" + root + "/tmp' timeout -k 5 60 ./FacetDesk " + args +
+                                   " 2>&1");
+    }
+};
+
+std::map<std::string, std::string> Reports(const std::string& output)
+{
+    std::map<std::string, std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("REPORT ", 0) != 0)
+            continue;
+        const std::string rest = line.substr(7);
+        const size_t space = rest.find(' ');
+        found[rest.substr(0, space)] = space == std::string::npos ? "" : rest.substr(space + 1);
+    }
+    return found;
+}
+
+TEST(MarkupEndToEnd, ContoursFollowTheFrameOfTheMovieBeneath)
+{
+    qvltest::ScratchFolder scratch{"markup-e2e"};
+    MarkupInstallation install{scratch / "install"};
+    const char* source = std::getenv("QVL_SOURCE_DIR");
+    const std::string movie = (scratch / "index.mp4").string();
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + std::string(source != nullptr ? source : ".") +
+                              "/data/ClipSource/tests/make_index_movie.py' '" + movie + "' 320 96 10 10")
+                                 .c_str()));
+    const qvltest::CommandResult run = install.Run("'" + movie + "'");
+    auto reports = Reports(run.output);
+    ASSERT_EQ(1u, reports.count("done")) << run.output;
+    EXPECT_EQ("result=0 contour-layer=1 linked=1", reports["opened"]) << run.output;
+    EXPECT_EQ("video=0 layer=0 drawn=1000", reports["frame0"]) << run.output;
+    EXPECT_EQ("video=1 layer=1 drawn=0100", reports["frame1"]) << run.output;
+    EXPECT_EQ("video=2 layer=2 drawn=0010", reports["frame2"]) << run.output;
+}
+
+}  // namespace
