@@ -1,0 +1,10 @@
+// The library log: every line goes to standard output and to "LightTracer.log" in the
+// user's cache folder ($XDG_CACHE_HOME/FacetDesk, else ~/.cache/FacetDesk).
+#pragma once
+
+namespace gem {
+
+void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace gem
