@@ -84,10 +84,10 @@ struct Builder {
                 leftCount += binCount[b];
                 if (leftCount == 0 || rightCount[b + 1] == 0)
                     continue;
-                const float cost = settings.traversalCost +
-                                   settings.intersectionCost *
-                                       (left.Area() * leftCount + rightArea[b + 1] * rightCount[b + 1]) /
-                                       std::max(box.Area(), 1e-30f);
+                const float cost =
+                    settings.traversalCost + settings.intersectionCost *
+                                                 (left.Area() * leftCount + rightArea[b + 1] * rightCount[b + 1]) /
+                                                 std::max(box.Area(), 1e-30f);
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestAxis = axis;

@@ -26,7 +26,7 @@ struct BinaryNode {
 };
 
 struct BinaryBvh {
-    std::vector<BinaryNode> nodes;  // root at 0
+    std::vector<BinaryNode> nodes;    // root at 0
     std::vector<std::int32_t> order;  // primitive indices in leaf order
 };
 

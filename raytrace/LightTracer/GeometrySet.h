@@ -16,10 +16,10 @@ struct GpuSceneArrays {
     std::vector<std::int32_t> nodeInfo;
     std::vector<float> minPoints;  // four floats per slot
     std::vector<float> maxPoints;
-    std::vector<float> vertices;  // four floats per vertex
-    std::vector<float> normals;   // four floats per vertex, area-weighted
+    std::vector<float> vertices;          // four floats per vertex
+    std::vector<float> normals;           // four floats per vertex, area-weighted
     std::vector<std::int32_t> triangles;  // (v0, v1, v2, mesh id) in tree order
-    std::vector<float> materials;  // eight floats per material slot
+    std::vector<float> materials;         // eight floats per material slot
 };
 
 class GeometrySet {

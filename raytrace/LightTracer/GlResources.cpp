@@ -68,7 +68,10 @@ ShaderProgram::ShaderProgram(const std::string& header, const std::string& verte
 
 ShaderProgram::~ShaderProgram() { glDeleteProgram(m_program); }
 
-void ShaderProgram::Set(const char* name, int value) const { glUniform1i(glGetUniformLocation(m_program, name), value); }
+void ShaderProgram::Set(const char* name, int value) const
+{
+    glUniform1i(glGetUniformLocation(m_program, name), value);
+}
 void ShaderProgram::Set(const char* name, float value) const
 {
     glUniform1f(glGetUniformLocation(m_program, name), value);

@@ -46,7 +46,7 @@ public:
 class IImmersionScene : public pvxcom::IObjectBase {
 public:
     virtual std::int32_t SetLayerMesh(int layer, const double* vertices, int vertexCount, const int* triangles,
-                                      int triangleCount) = 0;                            // 4
+                                      int triangleCount) = 0;                              // 4
     virtual std::int32_t SetLayerPolyhedron(int layer, const POLYHEDRON* polyhedron) = 0;  // 5
     virtual std::int32_t SetLayerOptics(int layer, double refractiveIndex, double absorption) = 0;
     virtual std::int32_t SetLightIntensity(double intensity) = 0;
@@ -93,14 +93,14 @@ public:
 
 class IImmersionRenderer : public pvxcom::IObjectBase {
 public:
-    virtual std::int32_t SetScene(IImmersionScene* scene) = 0;                                // 4
-    virtual std::int32_t Render(IImageWrapper** image, const RenderCamera* camera) = 0;       // 5
-    virtual void SetOption(std::int32_t mask, bool on) = 0;                                   // 6
-    virtual IImmersionScene* GetScene() = 0;                                                  // 7
-    virtual std::int32_t Initialize(void* window) = 0;                                        // 8
-    virtual std::int32_t SetSize(std::int32_t width, std::int32_t height) = 0;                // 9
-    virtual void* GetContext() = 0;                                                           // 10
-    virtual bool IsOption(std::int32_t mask) = 0;                                             // 11
+    virtual std::int32_t SetScene(IImmersionScene* scene) = 0;                           // 4
+    virtual std::int32_t Render(IImageWrapper** image, const RenderCamera* camera) = 0;  // 5
+    virtual void SetOption(std::int32_t mask, bool on) = 0;                              // 6
+    virtual IImmersionScene* GetScene() = 0;                                             // 7
+    virtual std::int32_t Initialize(void* window) = 0;                                   // 8
+    virtual std::int32_t SetSize(std::int32_t width, std::int32_t height) = 0;           // 9
+    virtual void* GetContext() = 0;                                                      // 10
+    virtual bool IsOption(std::int32_t mask) = 0;                                        // 11
 };
 
 class IPhotorealisticRenderer : public virtual IImmersionRenderer {

@@ -4,8 +4,8 @@
 
 namespace gem {
 
-std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles,
-                                     int triangleCount, std::int32_t id)
+std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,
+                                     std::int32_t id)
 {
     if (!vertices || !triangles || vertexCount <= 0 || triangleCount <= 0)
         return nullptr;

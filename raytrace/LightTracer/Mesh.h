@@ -14,7 +14,7 @@ namespace gem {
 struct Mesh {
     // A layer's mesh carries its layer number, an inclusion's the complement of its index.
     std::int32_t id = 0;
-    std::vector<float> vertices;      // x, y, z per vertex
+    std::vector<float> vertices;          // x, y, z per vertex
     std::vector<std::int32_t> triangles;  // three vertex indices per triangle
     std::array<float, 8> material{};
 
@@ -23,8 +23,8 @@ struct Mesh {
 };
 
 // Null when an index names no vertex or a count is not positive.
-std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles,
-                                     int triangleCount, std::int32_t id);
+std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,
+                                     std::int32_t id);
 // Fans every face loop into triangles; null for an empty or inconsistent record.
 std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int32_t id);
 

@@ -72,6 +72,7 @@ public:
     }
     T* Get() const { return m_object; }
     T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
     explicit operator bool() const { return m_object != nullptr; }
 
 private:
@@ -89,5 +90,5 @@ private:
             delete this;                                                                                               \
         return count;                                                                                                  \
     }                                                                                                                  \
-    void* QueryInterface(pvxcom::GUID iid) override { return QueryInterface(&iid); }                                  \
+    void* QueryInterface(pvxcom::GUID iid) override { return QueryInterface(&iid); }                                   \
     pvxcom::RefCount m_refCount;

@@ -6,7 +6,7 @@
 
 CPhotorealisticRenderer::~CPhotorealisticRenderer()
 {
-    MakeCurrentForDestruction();
+    gem::ScopedContext scope(Context());  // our GL objects go in our context
     m_outputTexture.reset();
     m_raytraceFBO.reset();
     m_program.reset();

@@ -48,12 +48,6 @@ CameraCorners ComputeCorners(const RenderCamera& camera)
 
 CRenderer::CRenderer() = default;
 
-void CRenderer::MakeCurrentForDestruction()
-{
-    if (m_context)
-        m_context->MakeCurrent();
-}
-
 CRenderer::~CRenderer()
 {
     if (m_context) {
@@ -271,8 +265,8 @@ void CRenderer::renderText()
         if (end == std::string::npos)
             end = m_errorText.size();
         std::string line = m_errorText.substr(start, end - start);
-        const int quads = stb_easy_font_print(500.0f, y, line.data(), nullptr, vertices.data(),
-                                              static_cast<int>(vertices.size()));
+        const int quads =
+            stb_easy_font_print(500.0f, y, line.data(), nullptr, vertices.data(), static_cast<int>(vertices.size()));
         const auto* v = reinterpret_cast<const float*>(vertices.data());
         for (int q = 0; q < quads; ++q) {
             const float* c = v + 16 * q;  // four vertices of x, y, z, colour

@@ -49,8 +49,6 @@ protected:
     CRenderer();
     // Deletes the GL objects with this renderer's context current, then the context.
     ~CRenderer();
-    // Call first in the derived destructor, while the derived GL objects still exist.
-    void MakeCurrentForDestruction();
 
     // The derived renderer's programs; false when one failed to build.
     virtual bool initShaders() { return true; }
@@ -96,15 +94,15 @@ private:
 }  // namespace gem
 
 // Implements the slots of IImmersionRenderer for a renderer class over CRenderer.
-#define LT_IMPLEMENT_IMMERSION_RENDERER                                                                               \
-    std::int32_t SetScene(IImmersionScene* scene) override { return SetSceneImpl(scene); }                            \
-    void SetOption(std::int32_t mask, bool on) override { SetOptionImpl(mask, on); }                                  \
-    IImmersionScene* GetScene() override { return GetSceneImpl(); }                                                   \
-    std::int32_t Initialize(void* window) override { return InitializeImpl(window); }                                 \
-    std::int32_t SetSize(std::int32_t width, std::int32_t height) override                                            \
+#define LT_IMPLEMENT_IMMERSION_RENDERER                                                                                \
+    std::int32_t SetScene(IImmersionScene* scene) override { return SetSceneImpl(scene); }                             \
+    void SetOption(std::int32_t mask, bool on) override { SetOptionImpl(mask, on); }                                   \
+    IImmersionScene* GetScene() override { return GetSceneImpl(); }                                                    \
+    std::int32_t Initialize(void* window) override { return InitializeImpl(window); }                                  \
+    std::int32_t SetSize(std::int32_t width, std::int32_t height) override                                             \
     {                                                                                                                  \
         SetSizeImpl(width, height);                                                                                    \
         return kLtOk;                                                                                                  \
     }                                                                                                                  \
-    void* GetContext() override { return GetContextImpl(); }                                                          \
+    void* GetContext() override { return GetContextImpl(); }                                                           \
     bool IsOption(std::int32_t mask) override { return IsOptionImpl(mask); }

@@ -69,7 +69,7 @@ void CImageRefVector::Append(IImageWrapper* image)
 
 CReprojectionsRenderer::~CReprojectionsRenderer()
 {
-    MakeCurrentForDestruction();
+    gem::ScopedContext scope(Context());  // our GL objects go in our context
     ClearCaches();
     m_tracePrograms.clear();
     m_postProcessPrograms.clear();
@@ -95,10 +95,10 @@ void* CReprojectionsRenderer::QueryInterface(const pvxcom::GUID* iid)
 bool CReprojectionsRenderer::initShaders()
 {
     const std::string header = "#version 330\n";
-    m_dilateProgram = std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex,
-                                                           gem::shaders::kDilateFragment);
-    m_layerMaskProgram = std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex,
-                                                              gem::shaders::kLayerMaskFragment);
+    m_dilateProgram =
+        std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex, gem::shaders::kDilateFragment);
+    m_layerMaskProgram =
+        std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex, gem::shaders::kLayerMaskFragment);
     for (const auto* program : {m_dilateProgram.get(), m_layerMaskProgram.get()})
         if (!program->GetLog().empty())
             AppendError(program->GetLog() + "\n");
@@ -159,10 +159,10 @@ gem::ShaderProgram* CReprojectionsRenderer::TraceProgram(std::int32_t defines)
     auto found = m_tracePrograms.find(defines);
     if (found != m_tracePrograms.end() && found->second.first >= Geometry().StackSize())
         return found->second.second.get();
-    const std::string header = "#version 330\n" + TraceDefines(defines) + "#define STACK_SIZE " +
-                               std::to_string(stackSize) + "\n";
-    auto program =
-        std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex, gem::shaders::kTracerFragment);
+    const std::string header =
+        "#version 330\n" + TraceDefines(defines) + "#define STACK_SIZE " + std::to_string(stackSize) + "\n";
+    auto program = std::make_unique<gem::ShaderProgram>(
+        header, gem::shaders::kQuadVertex, m_tracerSource.empty() ? gem::shaders::kTracerFragment : m_tracerSource);
     if (!program->GetLog().empty())
         AppendError(program->GetLog() + "\n");
     if (!program->Linked())
@@ -264,7 +264,7 @@ void CReprojectionsRenderer::TracePass(const RenderCamera& camera)
     const std::int32_t defines = layers == 1 ? kTraceForceReflect : 0;
     gem::ShaderProgram* program = TraceProgram(defines);
     if (!m_programsValid) {
-        LogError("Error! Failed to switch to appropriate ray-tracing OpenGL/GLSL program\n%s", ErrorText().c_str());
+        LogError("Error! Failed to switch to appropriate ray-tracing OpenGL/GLSL program\n");
         return;
     }
     program->Use();
@@ -460,8 +460,8 @@ std::int32_t CReprojectionsRenderer::GetVoxelAtomicInclusionIndex(void*, void*, 
     return kLtOk;
 }
 
-std::int32_t CReprojectionsRenderer::RenderInclusionMasks(IVectorWrapper<IImageWrapper*>** masks,
-                                                          const RenderCamera*, std::int32_t)
+std::int32_t CReprojectionsRenderer::RenderInclusionMasks(IVectorWrapper<IImageWrapper*>** masks, const RenderCamera*,
+                                                          std::int32_t)
 {
     if (!Scene())
         return kLtFail;

@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -42,6 +43,14 @@ public:
     std::int32_t GetVoxelAtomicInclusionIndex(void*, void*, void*) override;
     void SetReflectionCount(std::int32_t count) override { m_reflectionCount = count; }
     std::int32_t GetReflectionCount() override { return m_reflectionCount; }
+
+    // Replaces the tracer's fragment source for the next program build (tests use it
+    // to see how a program that does not build is handled).
+    void SetTracerSource(std::string source)
+    {
+        m_tracerSource = std::move(source);
+        m_tracePrograms.clear();
+    }
 
     // For tests: how many trace passes ran, and how many images each cache holds.
     int TraceCount() const { return m_traceCount; }
@@ -92,4 +101,5 @@ private:
     std::map<MaskKey, CacheEntry> m_maskCache;
     std::int32_t m_maskCacheClock = 0;
     int m_traceCount = 0;
+    std::string m_tracerSource;
 };

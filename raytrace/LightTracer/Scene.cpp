@@ -188,8 +188,7 @@ std::int32_t CScene::ReadBack(gem::Mesh* mesh, double* vertices, int* vertexCoun
     return vertices && triangles ? kLtOk : kLtFail;
 }
 
-std::int32_t CScene::GetInclusionMesh(int index, double* vertices, int* vertexCount, int* triangles,
-                                      int* triangleCount)
+std::int32_t CScene::GetInclusionMesh(int index, double* vertices, int* vertexCount, int* triangles, int* triangleCount)
 {
     return ReadBack(Entry(m_inclusions, index), vertices, vertexCount, triangles, triangleCount);
 }

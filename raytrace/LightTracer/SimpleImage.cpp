@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-CSimpleImage::CSimpleImage(std::int32_t pixelType, std::uint64_t width, std::uint64_t height,
-                           std::uint64_t channels, const void* initial)
+CSimpleImage::CSimpleImage(std::int32_t pixelType, std::uint64_t width, std::uint64_t height, std::uint64_t channels,
+                           const void* initial)
 {
     Reset(pixelType, width, height, channels, nullptr, nullptr, 0);
     if (initial && pixelType == 0 && !m_pixels.empty())
@@ -12,8 +12,8 @@ CSimpleImage::CSimpleImage(std::int32_t pixelType, std::uint64_t width, std::uin
 
 CSimpleImage::CSimpleImage(CSimpleImage& other)
 {
-    Reset(other.GetPixelType(), other.GetWidth(), other.GetHeight(), other.GetChannels(), other.m_first,
-          other.m_second, other.m_index);
+    Reset(other.GetPixelType(), other.GetWidth(), other.GetHeight(), other.GetChannels(), other.m_first, other.m_second,
+          other.m_index);
     if (!m_pixels.empty())
         std::memcpy(m_pixels.data(), other.m_pixels.data(), std::min(m_pixels.size(), other.m_pixels.size()));
 }

@@ -27,8 +27,8 @@ public:
     void GetUserPointers(void** first, void** second) override;
     std::int32_t GetIndex() override { return m_index; }
 
-    void Reset(std::int32_t pixelType, std::uint64_t width, std::uint64_t height, std::uint64_t channels,
-               void* first, void* second, std::int32_t index);
+    void Reset(std::int32_t pixelType, std::uint64_t width, std::uint64_t height, std::uint64_t channels, void* first,
+               void* second, std::int32_t index);
     void ClearPixels();
     static std::uint64_t ElementSize(std::int32_t pixelType) { return pixelType == 0 ? 1 : pixelType > 0 ? 4 : 0; }
 

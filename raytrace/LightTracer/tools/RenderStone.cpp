@@ -41,10 +41,12 @@ int main(int argc, char** argv)
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return Fail(dlerror());
-    auto version = reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(dlsym(handle, "GetImmersionRenderDllVersion"));
-    auto compatible =
-        reinterpret_cast<decltype(&CheckImmersionLibraryCompatibility)>(dlsym(handle, "CheckImmersionLibraryCompatibility"));
-    auto factoryOf = reinterpret_cast<decltype(&GetImmersionInterfaceFactory)>(dlsym(handle, "GetImmersionInterfaceFactory"));
+    auto version =
+        reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(dlsym(handle, "GetImmersionRenderDllVersion"));
+    auto compatible = reinterpret_cast<decltype(&CheckImmersionLibraryCompatibility)>(
+        dlsym(handle, "CheckImmersionLibraryCompatibility"));
+    auto factoryOf =
+        reinterpret_cast<decltype(&GetImmersionInterfaceFactory)>(dlsym(handle, "GetImmersionInterfaceFactory"));
     if (!version || !compatible || !factoryOf)
         return Fail("the library lacks its exports");
     int major = 0, minor = 0;
@@ -53,39 +55,25 @@ int main(int argc, char** argv)
         return Fail("the library is not compatible");
 
     pvxcom::Ref<IImmersionInterfaceFactory> factory(factoryOf());
-    IImmersionScene* rawScene = nullptr;
-    IReprojectionsRenderer* rawRenderer = nullptr;
-    factory->CreateScene(&rawScene);
-    factory->CreateReprojectionsRenderer(&rawRenderer);
-    pvxcom::Ref<IImmersionScene> scene(rawScene);
-    pvxcom::Ref<IReprojectionsRenderer> renderer(rawRenderer);
-
-    const auto stone = gem::samples::RoundStone(24, 5.0, 1.6, 4.3);
-    scene->SetLayerMesh(0, stone.vertices.data(), stone.VertexCount(), stone.triangles.data(), stone.TriangleCount());
-    scene->SetLayerOptics(0, 2.419, 0.0);
+    gem::samples::StoneScene stone;
+    stone.layers = {gem::samples::RoundStone(24, 5.0, 1.6, 4.3)};
+    stone.refractiveIndices = {2.419};
     const double boxes[3][2][3] = {{{-1.5, -0.8, -1.6}, {-0.5, 0.4, -0.6}},
                                    {{0.6, 0.5, -1.0}, {1.4, 1.1, -0.2}},
                                    {{-0.3, -2.0, -2.4}, {0.5, -1.2, -1.7}}};
-    const float colours[3][4] = {{0.9f, 0.2f, 0.1f, 0.6f}, {0.1f, 0.7f, 0.9f, 0.6f}, {0.2f, 0.2f, 0.2f, 0.8f}};
-    for (int k = 0; k < 3; ++k) {
-        const auto box = gem::samples::Box(boxes[k][0], boxes[k][1]);
-        scene->SetInclusionMesh(k, box.vertices.data(), box.VertexCount(), box.triangles.data(), box.TriangleCount());
-        scene->SetInclusionColor(k, colours[k][0], colours[k][1], colours[k][2], colours[k][3]);
-    }
+    for (const auto& box : boxes)
+        stone.inclusions.push_back(gem::samples::Box(box[0], box[1]));
+    stone.colours = {{0.9f, 0.2f, 0.1f, 0.6f}, {0.1f, 0.7f, 0.9f, 0.6f}, {0.2f, 0.2f, 0.2f, 0.8f}};
+    auto scene = gem::samples::MakeScene(*factory, stone);
+    if (!scene)
+        return Fail("the library refused the stone");
     scene->SetInclusionMarked(1, true);
+    IReprojectionsRenderer* rawRenderer = nullptr;
+    factory->CreateReprojectionsRenderer(&rawRenderer);
+    pvxcom::Ref<IReprojectionsRenderer> renderer(rawRenderer);
     renderer->SetScene(scene.Get());
     renderer->SetReflectionCount(3);
-
-    RenderCamera camera{};
-    const float origin[3] = {0, 0, 10}, direction[3] = {0, 0, -1}, right[3] = {6, 0, 0}, up[3] = {0, 6, 0};
-    for (int a = 0; a < 3; ++a) {
-        camera.origin[a] = origin[a];
-        camera.direction[a] = direction[a];
-        camera.right[a] = right[a];
-        camera.up[a] = up[a];
-    }
-    camera.width = camera.height = 256;
-    camera.depthOfField = -1.0f;
+    const RenderCamera camera = gem::samples::TopCamera(0, 0, 10, 6.0f, 6.0f, 256, 256, 0.0f);
     IImageWrapper* rawImage = nullptr;
     if (renderer->Render(&rawImage, &camera) != kLtOk || !rawImage)
         return Fail("rendering failed");

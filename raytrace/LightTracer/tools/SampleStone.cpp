@@ -1,6 +1,7 @@
 #include "SampleStone.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace gem::samples {
 
@@ -35,10 +36,10 @@ TriangleMesh RoundStone(int segments, double radius, double crown, double pavili
     for (int k = 0; k < segments; ++k) {
         const int t0 = tableFirst + k, t1 = tableFirst + (k + 1) % segments;
         const int g0 = girdleFirst + k, gPrev = girdleFirst + (k + segments - 1) % segments;
-        AddTriangle(mesh, top, t0, t1);        // table
-        AddTriangle(mesh, t0, gPrev, g0);      // crown facets
+        AddTriangle(mesh, top, t0, t1);    // table
+        AddTriangle(mesh, t0, gPrev, g0);  // crown facets
         AddTriangle(mesh, t0, g0, t1);
-        AddTriangle(mesh, culet, g0, gPrev);   // pavilion
+        AddTriangle(mesh, culet, g0, gPrev);  // pavilion
     }
     return mesh;
 }
@@ -76,6 +77,46 @@ TriangleMesh Sphere(int triangles, double radius)
             AddTriangle(mesh, a, d, b);
         }
     return mesh;
+}
+
+pvxcom::Ref<IImmersionScene> MakeScene(IImmersionInterfaceFactory& factory, const StoneScene& stone)
+{
+    IImmersionScene* raw = nullptr;
+    factory.CreateScene(&raw);
+    pvxcom::Ref<IImmersionScene> scene(raw);
+    for (int k = 0; k < static_cast<int>(stone.layers.size()); ++k) {
+        const auto& mesh = stone.layers[k];
+        if (scene->SetLayerMesh(k, mesh.vertices.data(), mesh.VertexCount(), mesh.triangles.data(),
+                                mesh.TriangleCount()) != kLtOk)
+            return {};
+        scene->SetLayerOptics(k, stone.refractiveIndices[k], 0.0);
+    }
+    for (int k = 0; k < static_cast<int>(stone.inclusions.size()); ++k) {
+        const auto& mesh = stone.inclusions[k];
+        if (scene->SetInclusionMesh(k, mesh.vertices.data(), mesh.VertexCount(), mesh.triangles.data(),
+                                    mesh.TriangleCount()) != kLtOk)
+            return {};
+        const auto& c = stone.colours[k];
+        scene->SetInclusionColor(k, c[0], c[1], c[2], c[3]);
+    }
+    return scene;
+}
+
+RenderCamera TopCamera(float x, float y, float z, float halfWidth, float halfHeight, int width, int height,
+                       float eyeDistance)
+{
+    RenderCamera camera{};
+    const float origin[3] = {x, y, z}, direction[3] = {0, 0, -1}, right[3] = {halfWidth, 0, 0},
+                up[3] = {0, halfHeight, 0};
+    std::memcpy(camera.origin, origin, sizeof(origin));
+    std::memcpy(camera.direction, direction, sizeof(direction));
+    std::memcpy(camera.right, right, sizeof(right));
+    std::memcpy(camera.up, up, sizeof(up));
+    camera.width = width;
+    camera.height = height;
+    camera.depthOfField = -1.0f;
+    camera.eyeDistance = eyeDistance;
+    return camera;
 }
 
 }  // namespace gem::samples

@@ -3,6 +3,9 @@
 // any triangle count for timing.
 #pragma once
 
+#include "LightTracerApi.h"
+
+#include <array>
 #include <vector>
 
 namespace gem::samples {
@@ -21,5 +24,22 @@ TriangleMesh RoundStone(int segments, double radius, double crown, double pavili
 TriangleMesh Box(const double lo[3], const double hi[3]);
 // A UV sphere with about the given number of triangles.
 TriangleMesh Sphere(int triangles, double radius);
+
+// A stone of layers (outermost first) with inclusions, as plain meshes.
+struct StoneScene {
+    std::vector<TriangleMesh> layers;
+    std::vector<double> refractiveIndices;  // absolute, one per layer
+    std::vector<TriangleMesh> inclusions;
+    std::vector<std::array<float, 4>> colours;  // one per inclusion
+    int reflections = 0;
+};
+
+// A new LightTracer scene holding the stone; null when a mesh is refused.
+pvxcom::Ref<IImmersionScene> MakeScene(IImmersionInterfaceFactory& factory, const StoneScene& stone);
+
+// A camera above the stone looking down the z axis, with a rectangle of the given
+// half-extents at height z; eyeDistance 0 gives parallel rays.
+RenderCamera TopCamera(float x, float y, float z, float halfWidth, float halfHeight, int width, int height,
+                       float eyeDistance);
 
 }  // namespace gem::samples
