@@ -133,7 +133,11 @@ void BM_RenderFrame(benchmark::State& state)
     renderer->SetReflectionCount(3);
     RenderCamera camera = gem::samples::TopCamera(0, 0, 10, 6.0f, 4.5f, static_cast<int>(state.range(0)),
                                                   static_cast<int>(state.range(1)), 0.0f);
-    int frame = 0;
+    // The first frame makes the context, builds the programs and uploads the scene.
+    IImageWrapper* first = nullptr;
+    renderer->Render(&first, &camera);
+    pvxcom::Ref<IImageWrapper> firstImage(first);
+    int frame = 1;
     for (auto _ : state) {
         camera.origin[0] = 0.001f * (frame++ % 1000);  // a new camera every frame: no cache
         IImageWrapper* image = nullptr;

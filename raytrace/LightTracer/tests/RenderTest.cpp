@@ -133,6 +133,8 @@ struct PictureCase {
     float eyeDistance;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
 class RenderPictureTest : public RenderTest, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(RenderPictureTest, AgreesWithTheReferenceAwayFromEdges)
@@ -317,6 +319,35 @@ TEST_F(RenderTest, DestroyingARendererLeavesOtherContextsAlone)
 
     auto again = Render(camera);
     EXPECT_EQ(std::memcmp(again->GetData(), expected->GetData(), 4 * kSize * kSize), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The photorealistic renderer paints each pixel's normalised position.
+TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
+{
+    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
+    gem::samples::StoneScene stone;
+    stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
+    stone.refractiveIndices = {2.419};
+    auto scene = gem::samples::MakeScene(*factory, stone);
+    IPhotorealisticRenderer* raw = nullptr;
+    factory->CreatePhotorealisticRenderer(&raw);
+    pvxcom::Ref<IPhotorealisticRenderer> renderer(raw);
+    EXPECT_EQ(renderer->QueryInterface(&lighttracer::kIID_Reprojections), nullptr);
+    ASSERT_EQ(renderer->SetScene(scene.Get()), kLtOk);
+    ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
+    IImageWrapper* image = nullptr;
+    ASSERT_EQ(renderer->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> owned(image);
+    ASSERT_EQ(image->GetWidth(), 4u);
+    ASSERT_EQ(image->GetHeight(), 2u);
+    const auto* pixels = static_cast<const std::uint8_t*>(image->GetData());
+    const std::uint8_t first[4] = {32, 64, 0, 255}, last[4] = {223, 191, 0, 255};
+    EXPECT_EQ(std::memcmp(pixels, first, 4), 0);
+    EXPECT_EQ(std::memcmp(pixels + 4 * 7, last, 4), 0);
 }
 
 }  // namespace
