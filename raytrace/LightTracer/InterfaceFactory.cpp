@@ -1,5 +1,6 @@
 #include "InterfaceFactory.h"
 
+#include "ParameterFitter.h"
 #include "PhotorealisticRenderer.h"
 #include "ReprojectionsRenderer.h"
 #include "Scene.h"
@@ -34,18 +35,17 @@ public:
             *renderer = new CPhotorealisticRenderer;
         return kLtOk;
     }
-    // The parameter fitter and the visibility builder are not part of this build.
-    std::int32_t CreateParameterFitter(pvxcom::IObjectBase** fitter) override
+    std::int32_t CreateParameterFitter(IParameterFitter** fitter) override
     {
         if (fitter)
-            *fitter = nullptr;
-        return kLtFail;
+            *fitter = new CParameterFitter;
+        return kLtOk;
     }
-    std::int32_t CreateVisibilityBuilder(pvxcom::IObjectBase** builder) override
+    std::int32_t CreateVisibilityBuilder(IVisibilityBuilder** builder) override
     {
         if (builder)
-            *builder = nullptr;
-        return kLtFail;
+            *builder = new CVisibilityBuilder;
+        return kLtOk;
     }
 
 private:

@@ -135,13 +135,36 @@ public:
     virtual std::int32_t GetReflectionCount() = 0;  // 17
 };
 
+class IVisibilityBuilder : public virtual IImmersionRenderer {
+public:
+    virtual std::int32_t SetVisibilityMap(void*) = 0;  // 12
+    virtual std::int32_t ApplyFrame(void*) = 0;
+    virtual std::int32_t GetVisibilityMap(void*) = 0;
+    virtual std::int32_t SetDirectionsMap(void*) = 0;
+    virtual std::int32_t GetDirectionsMap(void*) = 0;  // 16
+};
+
+class IParameterFitter : public pvxcom::IObjectBase {
+public:
+    virtual void SetObjectA(pvxcom::IObjectBase* object) = 0;  // 4
+    virtual void SetObjectB(pvxcom::IObjectBase* object) = 0;
+    virtual void FitParameters(void* unused, IVectorWrapper<IImageWrapper*>* images, const void* records) = 0;
+    virtual void FitParameters(void* unused, void* unused2, const void* record) = 0;  // 7
+    virtual void PrepareVolume(void*) = 0;
+    virtual void BuildAbsorptionMap(void*) = 0;
+    virtual void ModifyAbsorptionMap(void*) = 0;  // 10
+    virtual void SetFrameSelectionSequence(void*) = 0;
+    virtual void SetFrameSelectionStrategy(void*) = 0;
+    virtual void SetFrameUsageCount(void*) = 0;  // 13
+};
+
 class IImmersionInterfaceFactory : public pvxcom::IObjectBase {
 public:
     virtual std::int32_t CreateScene(IImmersionScene** scene) = 0;
     virtual std::int32_t CreateReprojectionsRenderer(IReprojectionsRenderer** renderer) = 0;
     virtual std::int32_t CreatePhotorealisticRenderer(IPhotorealisticRenderer** renderer) = 0;
-    virtual std::int32_t CreateParameterFitter(pvxcom::IObjectBase** fitter) = 0;
-    virtual std::int32_t CreateVisibilityBuilder(pvxcom::IObjectBase** builder) = 0;
+    virtual std::int32_t CreateParameterFitter(IParameterFitter** fitter) = 0;
+    virtual std::int32_t CreateVisibilityBuilder(IVisibilityBuilder** builder) = 0;
 };
 
 namespace lighttracer {
@@ -152,6 +175,10 @@ constexpr pvxcom::GUID kIID_Photorealistic = {
     0x4DE3CADB, 0x583F, 0x433B, {0x9A, 0x8A, 0xD7, 0x28, 0x78, 0x83, 0xEA, 0x5D}};
 constexpr pvxcom::GUID kIID_Reprojections = {
     0x75B3DB4C, 0x1F94, 0x4DC6, {0x8B, 0xD2, 0xED, 0x37, 0xE9, 0xD4, 0x26, 0x8B}};
+constexpr pvxcom::GUID kIID_VisibilityBuilder = {
+    0xAC52B4AC, 0x72FF, 0x4972, {0xBC, 0xE6, 0x90, 0xD8, 0xDB, 0x36, 0x65, 0x74}};
+constexpr pvxcom::GUID kIID_ParameterFitter = {
+    0xD383ACA0, 0x0CD2, 0x45E1, {0xB8, 0x7B, 0xA9, 0xC0, 0x30, 0x00, 0xE7, 0xD9}};
 constexpr pvxcom::GUID kIID_Image = {0x42308F03, 0xC58C, 0x45F4, {0x9B, 0xDF, 0x79, 0x6B, 0x5F, 0x87, 0x38, 0x66}};
 
 // Option bits of the reprojections renderer.

@@ -30,7 +30,27 @@ protected:
     ~IObjectBase() = default;
 };
 
+// Receives the events of a container it subscribed to.
+class IEventHandler : public IObjectBase {
+public:
+    virtual void OnEvent(IObjectBase* sender, GUID source, std::int32_t code, void* parameter) = 0;
+};
+
+class IEventsContainer : public IObjectBase {
+public:
+    virtual std::int32_t Subscribe(GUID source, std::int32_t mask, IEventHandler* handler) = 0;
+    virtual std::int32_t Unsubscribe(std::int32_t cookie) = 0;
+};
+
+// A container that announces its own end (event code 1) to its subscribers.
+class IEventsContainerWeakRef : public IEventsContainer {};
+
 constexpr GUID kIID_IObjectBase = {0xD89C62EC, 0x187F, 0x4D75, {0xAC, 0x16, 0xE8, 0x38, 0xDE, 0x32, 0xD4, 0xFE}};
+
+constexpr GUID kIID_IEventsContainer = {0x169D2659, 0x8AE1, 0x44AD, {0x98, 0xCA, 0x22, 0x73, 0xE5, 0x60, 0xBF, 0x28}};
+constexpr GUID kIID_IEventsContainerWeakRef = {
+    0xDE7F8AE3, 0xB785, 0x4D6E, {0xAD, 0x52, 0x7C, 0x78, 0x04, 0xC6, 0x5C, 0xAF}};
+constexpr std::int32_t kEventDestroyed = 1;
 
 // The count is atomic: the panel releases results on the GUI thread while set-up
 // tasks on the pool drop theirs.
