@@ -23,6 +23,18 @@ public:
     }
     bool IsCurrent() const override { return eglGetCurrentContext() == m_context; }
     void* Handle() const override { return m_context; }
+    Previous Current() const override
+    {
+        return {eglGetCurrentContext(), eglGetCurrentSurface(EGL_DRAW), eglGetCurrentSurface(EGL_READ),
+                eglGetCurrentDisplay()};
+    }
+    void Restore(const Previous& previous) const override
+    {
+        if (previous.context != EGL_NO_CONTEXT)
+            eglMakeCurrent(previous.display, previous.surface, previous.read, previous.context);
+        else
+            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
 
 private:
     EGLDisplay m_display;
@@ -66,11 +78,7 @@ std::unique_ptr<GlContext> CreateSurfacelessContext(std::string& error)
     return std::make_unique<EglContext>(display, context);
 }
 
-ScopedContext::ScopedContext(GlContext* context)
-    : m_display(eglGetCurrentDisplay()),
-      m_draw(eglGetCurrentSurface(EGL_DRAW)),
-      m_read(eglGetCurrentSurface(EGL_READ)),
-      m_context(eglGetCurrentContext())
+ScopedContext::ScopedContext(GlContext* context) : m_target(context)
 {
     if (!context)
         return;
@@ -78,6 +86,7 @@ ScopedContext::ScopedContext(GlContext* context)
         m_ok = true;
         return;
     }
+    m_previous = context->Current();
     m_ok = context->MakeCurrent();
     m_changed = m_ok;
 }
@@ -86,12 +95,8 @@ ScopedContext::~ScopedContext()
 {
     if (m_ok)
         glActiveTexture(GL_TEXTURE0);
-    if (!m_changed)
-        return;
-    if (m_context != EGL_NO_CONTEXT)
-        eglMakeCurrent(m_display, m_draw, m_read, m_context);
-    else
-        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_changed)
+        m_target->Restore(m_previous);
 }
 
 }  // namespace gem

@@ -58,6 +58,8 @@ CRenderer::~CRenderer()
             buffer.reset();
         if (m_quadBuffer)
             glDeleteBuffers(1, &m_quadBuffer);
+        if (m_vertexArray)
+            glDeleteVertexArrays(1, &m_vertexArray);
     }
     m_context.reset();
 }
@@ -88,7 +90,7 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
         return kLtOk;
     std::string error;
     if (!m_context)
-        m_context = CreateSurfacelessContext(error);
+        m_context = CreateOffscreenContext(error);
     if (!m_context) {
         LogError("Can't create an off-screen OpenGL context: %s\n", error.c_str());
         return kLtFail;
@@ -109,6 +111,7 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
     m_textProgram = std::make_unique<ShaderProgram>("\n#version 330\n", kTextVertex, kTextFragment);
     if (!m_textProgram->GetLog().empty())
         AppendError(m_textProgram->GetLog() + "\n");
+    glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
@@ -227,12 +230,14 @@ bool CRenderer::uploadGeometryToGPU()
 
 void CRenderer::drawScreenQuad() const
 {
+    glBindVertexArray(m_vertexArray);
     glEnableVertexAttribArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableVertexAttribArray(0);
+    glBindVertexArray(0);
 }
 
 void CRenderer::BindSceneBuffers() const
@@ -289,10 +294,12 @@ void CRenderer::renderText()
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(float)), triangles.data(),
                  GL_STREAM_DRAW);
+    glBindVertexArray(m_vertexArray);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size() / 2));
     glDisableVertexAttribArray(0);
+    glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDeleteBuffers(1, &buffer);
     glUseProgram(0);

@@ -87,6 +87,7 @@ private:
     std::unique_ptr<GlContext> m_context;
     bool m_initialized = false;
     GLuint m_quadBuffer = 0;
+    GLuint m_vertexArray = 0;  // core profiles draw nothing without one
     std::array<std::unique_ptr<TextureBuffer>, 7> m_sceneBuffers;
     std::unique_ptr<ShaderProgram> m_textProgram;
 };

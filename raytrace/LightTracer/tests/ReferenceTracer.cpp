@@ -188,4 +188,27 @@ Picture Tracer::Render(const RenderCamera& camera) const
     return picture;
 }
 
+int Mismatches(IImageWrapper& image, const Picture& reference, int& checked)
+{
+    checked = 0;
+    if (image.GetWidth() != static_cast<std::uint64_t>(reference.width) ||
+        image.GetHeight() != static_cast<std::uint64_t>(reference.height) || image.GetChannels() != 4)
+        return reference.width * reference.height + 1;
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetData());
+    int mismatches = 0;
+    for (size_t p = 0; p < reference.colour.size(); ++p) {
+        if (reference.nearEdge[p])
+            continue;
+        ++checked;
+        for (int c = 0; c < 4; ++c) {
+            const int expected = static_cast<int>(std::lround(std::clamp(reference.colour[p][c], 0.0f, 1.0f) * 255));
+            if (std::abs(pixels[4 * p + c] - expected) > 2) {
+                ++mismatches;
+                break;
+            }
+        }
+    }
+    return mismatches;
+}
+
 }  // namespace gem::reference

@@ -20,6 +20,11 @@ struct Picture {
     std::vector<std::uint8_t> nearEdge;        // a path came close to a triangle edge
 };
 
+// Pixels of a GPU picture (RGBA8, bottom row first) that differ from the reference by
+// more than 8-bit rounding, counting only pixels whose path stays clear of triangle
+// edges; checked receives how many pixels were compared.
+int Mismatches(IImageWrapper& image, const Picture& reference, int& checked);
+
 class Tracer {
 public:
     explicit Tracer(const Scene& scene);

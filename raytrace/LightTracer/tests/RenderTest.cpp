@@ -75,31 +75,12 @@ protected:
     pvxcom::Ref<CReprojectionsRenderer> m_renderer;
 };
 
-// Pixels whose path stays clear of triangle edges must agree to 8-bit rounding.
-void ExpectMatches(IImageWrapper& image, const Picture& reference, int* compared = nullptr)
+void ExpectMatches(IImageWrapper& image, const Picture& reference)
 {
-    ASSERT_EQ(image.GetWidth(), static_cast<std::uint64_t>(reference.width));
-    ASSERT_EQ(image.GetHeight(), static_cast<std::uint64_t>(reference.height));
-    const auto* pixels = static_cast<const std::uint8_t*>(image.GetData());
-    int checked = 0, mismatches = 0;
-    for (size_t p = 0; p < reference.colour.size(); ++p) {
-        if (reference.nearEdge[p])
-            continue;
-        ++checked;
-        for (int c = 0; c < 4; ++c) {
-            const int expected = static_cast<int>(std::lround(std::clamp(reference.colour[p][c], 0.0f, 1.0f) * 255));
-            if (std::abs(pixels[4 * p + c] - expected) > 2) {
-                if (++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << p % reference.width << "," << p / reference.width << " channel " << c
-                                  << ": " << int(pixels[4 * p + c]) << " vs " << expected;
-                break;
-            }
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << "of " << checked << " pixels away from edges";
+    int checked = 0;
+    EXPECT_EQ(gem::reference::Mismatches(image, reference, checked), 0)
+        << "of " << checked << " pixels away from edges";
     EXPECT_GT(checked, reference.width * reference.height / 2);
-    if (compared)
-        *compared = checked;
 }
 
 int CountColoured(IImageWrapper& image)
