@@ -11,6 +11,8 @@ using gem::LogError;
 namespace {
 
 constexpr std::int32_t kTraceSmoothNormals = 1;
+constexpr std::int32_t kTraceInclusionsInDof = 2;
+constexpr std::int32_t kTraceFilterInclusions = 4;
 constexpr std::int32_t kTraceForceReflect = 8;
 constexpr std::int32_t kPostStoneContour = 1;
 constexpr std::int32_t kPostInclusionContour = 2;
@@ -21,6 +23,10 @@ std::string TraceDefines(std::int32_t defines)
     std::string lines;
     if (defines & kTraceSmoothNormals)
         lines += "#define SMOOTH_NORMALS\n";
+    if (defines & kTraceInclusionsInDof)
+        lines += "#define INCLUSIONS_IN_DOF\n";
+    if (defines & kTraceFilterInclusions)
+        lines += "#define FILTER_INCLUSIONS\n";
     if (defines & kTraceForceReflect)
         lines += "#define FORCE_REFLECT\n";
     return lines;
@@ -71,6 +77,7 @@ CReprojectionsRenderer::~CReprojectionsRenderer()
 {
     gem::ScopedContext scope(Context());  // our GL objects go in our context
     ClearCaches();
+    m_focusBuffer.reset();
     m_tracePrograms.clear();
     m_postProcessPrograms.clear();
     m_layerMaskProgram.reset();
@@ -106,7 +113,21 @@ bool CReprojectionsRenderer::initShaders()
     return m_programsValid;
 }
 
-bool CReprojectionsRenderer::uploadGeometryToGPU() { return CRenderer::uploadGeometryToGPU(); }
+bool CReprojectionsRenderer::uploadGeometryToGPU()
+{
+    if (!CRenderer::uploadGeometryToGPU())
+        return false;
+    // Every upload forgets the depth-of-field marks: -1 is no pass number.
+    if (!m_focusBuffer)
+        m_focusBuffer = std::make_unique<gem::TextureBuffer>();
+    const std::vector<std::int32_t> unmarked(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
+    if (!m_focusBuffer->Init(unmarked.data(), unmarked.size(), GL_R32I)) {
+        LogError("Error! Failed to initialize TBO for storing inclusions in focus\n");
+        return false;
+    }
+    m_focusCopyPassId = -1;
+    return true;
+}
 
 bool CReprojectionsRenderer::updateDrawTextures()
 {
@@ -159,8 +180,8 @@ gem::ShaderProgram* CReprojectionsRenderer::TraceProgram(std::int32_t defines)
     auto found = m_tracePrograms.find(defines);
     if (found != m_tracePrograms.end() && found->second.first >= Geometry().StackSize())
         return found->second.second.get();
-    const std::string header =
-        "#version 330\n" + TraceDefines(defines) + "#define STACK_SIZE " + std::to_string(stackSize) + "\n";
+    const std::string header = "#version 330\n#extension GL_ARB_shader_image_load_store : require\n" +
+                               TraceDefines(defines) + "#define STACK_SIZE " + std::to_string(stackSize) + "\n";
     auto program = std::make_unique<gem::ShaderProgram>(
         header, gem::shaders::kQuadVertex, m_tracerSource.empty() ? gem::shaders::kTracerFragment : m_tracerSource);
     if (!program->GetLog().empty())
@@ -201,7 +222,7 @@ void CReprojectionsRenderer::Remember(std::map<Key, CacheEntry>& cache, const Ke
     }
 }
 
-bool CReprojectionsRenderer::prepareFrame(const RenderCamera& camera, bool cached)
+bool CReprojectionsRenderer::prepareFrame(const RenderCamera& camera, bool cached, bool dofPrepass)
 {
     GLenum error = glGetError();
     if (error != GL_NO_ERROR)
@@ -241,13 +262,20 @@ bool CReprojectionsRenderer::prepareFrame(const RenderCamera& camera, bool cache
     }
     if (cached && !changed)
         return true;
-    if (!changed && m_haveLastCamera && std::memcmp(&camera, &m_lastCamera, 18 * 4) == 0)
+    const bool depthOfField = camera.depthOfField >= 0.0f;
+    if (!changed && m_haveLastCamera && std::memcmp(&camera, &m_lastCamera, 14 * 4) == 0 &&
+        (camera.depthOfField <= 0.0f || std::memcmp(&camera, &m_lastCamera, 19 * 4) == 0))
         return true;
 
     if (Geometry().MeshCount() > 0) {
         m_traceFBO->Bind();
         glViewport(0, 0, m_width, m_height);
-        TracePass(camera);
+        if (depthOfField && dofPrepass) {
+            m_dofPassId = (m_dofPassId + 1) % 2147483646;
+            TracePass(camera, true);
+            glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
+        }
+        TracePass(camera, false);
         gem::FrameBuffer::Unbind();
         if (!m_programsValid)
             return false;
@@ -257,11 +285,15 @@ bool CReprojectionsRenderer::prepareFrame(const RenderCamera& camera, bool cache
     return true;
 }
 
-void CReprojectionsRenderer::TracePass(const RenderCamera& camera)
+void CReprojectionsRenderer::TracePass(const RenderCamera& camera, bool dofPass)
 {
     const gem::CameraCorners corners = gem::ComputeCorners(camera);
     const int layers = Scene()->GetLayerCount();
-    const std::int32_t defines = layers == 1 ? kTraceForceReflect : 0;
+    std::int32_t defines = layers == 1 ? kTraceForceReflect : 0;
+    if (dofPass)
+        defines |= kTraceInclusionsInDof;
+    else if (camera.depthOfField >= 0.0f)
+        defines |= kTraceFilterInclusions;
     gem::ShaderProgram* program = TraceProgram(defines);
     if (!m_programsValid) {
         LogError("Error! Failed to switch to appropriate ray-tracing OpenGL/GLSL program\n");
@@ -290,6 +322,11 @@ void CReprojectionsRenderer::TracePass(const RenderCamera& camera)
     program->Set("uStoneLayer", layers - 1);
     program->Set("uNbReflects", m_appliedReflectionCount);
     program->Set("uSceneEpsilon", SceneEpsilon());
+    if (dofPass || camera.depthOfField >= 0.0f) {
+        program->Set("uPrevDofPassID", m_dofPassId);
+        m_focusBuffer->BindImage(0);
+    }
+    program->Set("uInclusionInDOF", 0);
     BindSceneBuffers();
     drawScreenQuad();
     UnbindSceneBuffers();
@@ -355,7 +392,7 @@ std::int32_t CReprojectionsRenderer::Render(IImageWrapper** out, const RenderCam
         return kLtFail;
     const CameraKey key = KeyOf(*camera);
     auto cached = m_imageCache.find(key);
-    if (!prepareFrame(*camera, cached != m_imageCache.end()))
+    if (!prepareFrame(*camera, cached != m_imageCache.end(), camera->depthOfField >= 0.0f))
         return kLtFail;
     cached = m_imageCache.find(key);  // a change of the scene empties the cache
     if (out && cached != m_imageCache.end()) {
@@ -419,7 +456,7 @@ std::int32_t CReprojectionsRenderer::RenderLayerMask(IImageWrapper** out, const 
         return kLtFail;
     const MaskKey key{KeyOf(*camera), layer, contour};
     auto cached = m_maskCache.find(key);
-    if (!prepareFrame(*camera, cached != m_maskCache.end()))
+    if (!prepareFrame(*camera, cached != m_maskCache.end(), false))
         return kLtFail;
     cached = m_maskCache.find(key);
     if (out && cached != m_maskCache.end()) {
@@ -447,10 +484,21 @@ std::int32_t CReprojectionsRenderer::GetInclusionsInFocus(std::int32_t count, st
 {
     if (count < 1 || !inFocus || !GetContextImpl())
         return kLtFail;
-    // No depth-of-field prepass runs, so no inclusion has been found in focus.
     const int n = std::min(count, Scene() ? Scene()->GetInclusionCount() : 0);
-    for (int k = 0; k < n; ++k)
-        inFocus[k] = 0;
+    if (m_focusBuffer && m_focusCopyPassId != m_dofPassId) {
+        gem::ScopedContext scope(Context());
+        m_focusCopy.assign(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
+        if (!scope.Ok() || !m_focusBuffer->Read(m_focusCopy.data(), m_focusCopy.size() * sizeof(std::int32_t)))
+            return kLtFail;
+        m_focusCopyPassId = m_dofPassId;
+    }
+    for (int k = 0; k < n; ++k) {
+        const bool marked = 3 * static_cast<std::size_t>(k) + 2 < m_focusCopy.size();
+        inFocus[k] = marked && (m_focusCopy[3 * k] == m_dofPassId ||
+                                (m_focusCopy[3 * k + 1] == m_dofPassId && m_focusCopy[3 * k + 2] == m_dofPassId))
+                         ? 1
+                         : 0;
+    }
     return kLtOk;
 }
 

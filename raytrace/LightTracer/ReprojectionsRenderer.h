@@ -71,11 +71,11 @@ private:
     bool initShaders() override;
     bool uploadGeometryToGPU() override;
     // Returns false when nothing can be traced (no context, or a program failed).
-    bool prepareFrame(const RenderCamera& camera, bool cached);
+    bool prepareFrame(const RenderCamera& camera, bool cached, bool dofPrepass);
     bool updateDrawTextures();
     gem::ShaderProgram* TraceProgram(std::int32_t defines);
     gem::ShaderProgram* PostProcessProgram(std::int32_t defines);
-    void TracePass(const RenderCamera& camera);
+    void TracePass(const RenderCamera& camera, bool dofPass);
     void DilatePass();
     void PostProcessPass();
     void LayerMaskPass(std::int32_t layer);
@@ -101,5 +101,9 @@ private:
     std::map<MaskKey, CacheEntry> m_maskCache;
     std::int32_t m_maskCacheClock = 0;
     int m_traceCount = 0;
+    std::unique_ptr<gem::TextureBuffer> m_focusBuffer;
+    std::int32_t m_dofPassId = 0;
+    std::vector<std::int32_t> m_focusCopy;
+    std::int32_t m_focusCopyPassId = -1;
     std::string m_tracerSource;
 };

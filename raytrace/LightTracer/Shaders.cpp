@@ -40,6 +40,14 @@ uniform int uOtherBvhOffset;
 uniform int uStoneLayer = 1;
 uniform int uNbReflects = 0;
 uniform float uSceneEpsilon = 1e-4;
+uniform vec3 uCameraRight;
+uniform float uFocalDist;
+uniform float uFocalAngle;
+uniform float uCameraDOF;
+// Per inclusion k, elements 3k + state (0 in focus, 1 nearer, 2 farther than the focal
+// band) hold the number of the depth-of-field pass that last found it so.
+layout(r32i) coherent restrict uniform iimageBuffer uInclusionInDOF;
+uniform int uPrevDofPassID = 1;
 
 struct Hit {
     float t;
@@ -121,8 +129,19 @@ Hit NearestHit(int root, vec3 origin, vec3 direction, float tMax)
 
 vec4 Material(int slot, int texel) { return texelFetch(uObjectMaterialTexture, 2 * slot + texel); }
 
-// Composites every inclusion triangle met between the origin and tMax.
-void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, inout vec4 result, inout ivec4 mask)
+bool InFocus(int inclusion)
+{
+    int pass = uPrevDofPassID;
+    return imageLoad(uInclusionInDOF, 3 * inclusion).x == pass ||
+           (imageLoad(uInclusionInDOF, 3 * inclusion + 1).x == pass &&
+            imageLoad(uInclusionInDOF, 3 * inclusion + 2).x == pass);
+}
+
+// Composites every inclusion triangle met between the origin and tMax (with
+// FILTER_INCLUSIONS only those of inclusions in focus); in the depth-of-field
+// prepass marks instead where each inclusion met lies against the focal band.
+void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, float opticalDepth, float index, inout vec4 result,
+                      inout ivec4 mask)
 {
     if (uOtherBvhOffset < 0)
         return;
@@ -147,6 +166,16 @@ void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, inout vec4 result
                 if (!IntersectTriangle(origin, direction, t, 0.0, hit))
                     continue;
                 int id = texelFetch(uGeometryTriangTexture, t).w;
+#ifdef INCLUSIONS_IN_DOF
+                float depth = opticalDepth + hit.t * index;
+                int state = abs(depth - uFocalDist) < uCameraDOF / index ? 0 : (depth < uFocalDist ? 1 : 2);
+                imageStore(uInclusionInDOF, 3 * (-id - 1) + state, ivec4(uPrevDofPassID));
+                continue;
+#endif
+#ifdef FILTER_INCLUSIONS
+                if (!InFocus(-id - 1))
+                    continue;
+#endif
                 int slotOfMesh = uStoneLayer - id;
                 vec4 color = Material(slotOfMesh, 0);
                 result.rgb += (1.0 - result.a) * color.a * color.rgb;
@@ -174,10 +203,12 @@ vec3 Normal(Hit hit)
 #endif
 }
 
-vec4 ColorTrace(vec3 origin, vec3 direction, inout ivec4 mask)
+vec4 Trace(vec3 origin, vec3 direction, vec2 pixel, inout ivec4 mask)
 {
     vec4 result = vec4(0.0);
     int reflections = 0;
+    float opticalDepth = tan(uFocalAngle) * length(uCameraRight) * (pixel.x * 2.0 - 1.0);
+    float index = 1.0;
     for (int bounce = 0; bounce < MAX_BOUNCES; ++bounce) {
         Hit hit = NearestHit(uLayerBvhOffset, origin, direction, 1e30);
         if (hit.triangle < 0)
@@ -194,7 +225,8 @@ vec4 ColorTrace(vec3 origin, vec3 direction, inout ivec4 mask)
             if (!refracted)
                 break;
         } else if (id == uStoneLayer) {
-            InclusionsAnyHit(origin - direction * RAY_START_OFFSET, direction, hit.t + RAY_FINAL_OFFSET, result, mask);
+            InclusionsAnyHit(origin - direction * RAY_START_OFFSET, direction, hit.t + RAY_FINAL_OFFSET,
+                             opticalDepth - RAY_START_OFFSET * index, index, result, mask);
 #ifdef FORCE_REFLECT
             refracted = false;
 #endif
@@ -203,6 +235,9 @@ vec4 ColorTrace(vec3 origin, vec3 direction, inout ivec4 mask)
         } else {
             break;
         }
+        opticalDepth += hit.t * index;
+        if (refracted)
+            index *= eta;
         origin += direction * hit.t;
         direction = refracted ? transmitted : direction - 2.0 * c * normal;
         origin += direction * uSceneEpsilon;
@@ -217,8 +252,11 @@ void main()
     vec3 d0 = mix(uDirectLB, uDirectRB, vPixel.x);
     vec3 d1 = mix(uDirectLT, uDirectRT, vPixel.x);
     ivec4 mask = ivec4(0);
-    outColor = ColorTrace(mix(p0, p1, vPixel.y), normalize(mix(d0, d1, vPixel.y)), mask);
+    vec4 color = Trace(mix(p0, p1, vPixel.y), normalize(mix(d0, d1, vPixel.y)), vPixel, mask);
+#ifndef INCLUSIONS_IN_DOF
+    outColor = color;
     outLayer = mask;
+#endif
 }
 )";
 

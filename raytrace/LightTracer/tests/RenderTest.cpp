@@ -139,6 +139,55 @@ INSTANTIATE_TEST_SUITE_P(Stones, RenderPictureTest,
                                            PictureCase{"PerspectiveDiamond", 2.419, 1, 14.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The depth-of-field prepass marks which inclusions lie in the focal band (depths are
+// apparent: a path inside the stone counts divided by its index), and the picture
+// then shows only those.
+TEST_F(RenderTest, DepthOfFieldShowsOnlyInclusionsInFocus)
+{
+    gem::reference::Scene source;
+    source.layers = {RoundStone(16, 5.0, 1.6, 4.3)};
+    source.refractiveIndices = {2.419};
+    const double nearLo[3] = {-1.0, -1.0, 0.8}, nearHi[3] = {0.0, 0.2, 1.2};
+    const double farLo[3] = {0.1, -0.5, -3.0}, farHi[3] = {0.9, 0.5, -2.6};
+    source.inclusions = {Box(nearLo, nearHi), Box(farLo, farHi)};
+    source.colours = {{0.8f, 0.3f, 0.1f, 0.5f}, {0.8f, 0.3f, 0.1f, 0.5f}};
+    auto scene = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+
+    RenderCamera camera = TopCamera(0.0f);
+    camera.depthOfField = 0.05f;
+    struct Focus {
+        float distance;
+        std::int32_t expected[2];
+    };
+    // The table is 7.4 below the camera; the near box lies 0.4 to 0.8 and the far one
+    // 4.2 to 4.6 deeper, each times 1 / 2.419.
+    for (const Focus& focus : {Focus{7.65f, {1, 0}}, Focus{9.22f, {0, 1}}, Focus{6.0f, {0, 0}}}) {
+        camera.focalDistance = focus.distance;
+        auto image = Render(camera);
+        std::int32_t inFocus[5] = {7, 7, 7, 7, 7};
+        ASSERT_EQ(m_renderer->GetInclusionsInFocus(5, inFocus), kLtOk);
+        EXPECT_EQ(inFocus[0], focus.expected[0]) << "focal distance " << focus.distance;
+        EXPECT_EQ(inFocus[1], focus.expected[1]) << "focal distance " << focus.distance;
+        EXPECT_EQ(inFocus[2], 7) << "only as many flags as inclusions";
+
+        gem::reference::Scene shown = source;
+        shown.inclusions.clear();
+        shown.colours.clear();
+        for (int k = 0; k < 2; ++k)
+            if (focus.expected[k]) {
+                shown.inclusions.push_back(source.inclusions[k]);
+                shown.colours.push_back(source.colours[k]);
+            }
+        if (shown.inclusions.empty())
+            EXPECT_EQ(CountColoured(*image), 0);
+        else
+            ExpectMatches(*image, gem::reference::Tracer(shown).Render(camera));
+    }
+    std::int32_t none = 0;
+    EXPECT_EQ(m_renderer->GetInclusionsInFocus(0, &none), kLtFail);
+}
+
 // A second stone whose revision counters equal the first one's is still uploaded.
 TEST_F(RenderTest, SecondSceneWithTheSameRevisionsIsShown)
 {
