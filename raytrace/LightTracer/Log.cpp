@@ -61,4 +61,18 @@ void LogError(const char* format, ...)
     va_end(args);
 }
 
+void ReportAssertion(const char* expression, const char* message, const char* file, int line, const char* function)
+{
+    char text[4096];
+    std::snprintf(text, sizeof(text), "\n\n*** GEM ASSERT: %s\n  msg=%s\n  file=%s\n  line=%d\n  func=%s\n\n",
+                  expression, message ? message : "none", file, line, function);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    if (std::FILE* file = LogFile()) {
+        std::fputs(text, file);
+        std::fflush(file);
+    }
+}
+
 }  // namespace gem

@@ -122,7 +122,8 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
         m_focusBuffer = std::make_unique<gem::TextureBuffer>();
     const std::vector<std::int32_t> unmarked(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
     if (!m_focusBuffer->Init(unmarked.data(), unmarked.size(), GL_R32I)) {
-        LogError("Error! Failed to initialize TBO for storing inclusions in focus\n");
+        gem::ReportAssertion("aResult", "Error! Failed to initialize TBO for storing inclusions in focus", __FILE__,
+                             __LINE__, __func__);
         return false;
     }
     m_focusCopyPassId = -1;
@@ -140,14 +141,16 @@ bool CReprojectionsRenderer::updateDrawTextures()
         m_outputFBO = std::make_unique<gem::FrameBuffer>();
         m_dilateFBO = std::make_unique<gem::FrameBuffer>();
     }
-    if (m_colorTexture->Width() == m_width && m_colorTexture->Height() == m_height)
+    if (m_colorTexture->Width() == m_width && m_colorTexture->Height() == m_height && m_texturesReady)
         return false;
+    m_texturesReady = false;
     const bool allocated = m_outputTexture->Init(m_width, m_height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE) &&
                            m_colorTexture->Init(m_width, m_height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE) &&
                            m_maskTexture->Init(m_width, m_height, GL_RG32I, GL_RG_INTEGER, GL_INT) &&
                            m_dilateTexture->Init(m_width, m_height, GL_R32I, GL_RED_INTEGER, GL_INT);
     if (!allocated) {
-        LogError("Error! Failed to init OpenGL output textures\n");
+        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", __FILE__, __LINE__, __func__);
+        gem::FrameBuffer::Unbind();
         return true;
     }
     m_traceFBO->Attach(*m_colorTexture, GL_COLOR_ATTACHMENT0);
@@ -155,7 +158,9 @@ bool CReprojectionsRenderer::updateDrawTextures()
     m_dilateFBO->Attach(*m_dilateTexture, GL_COLOR_ATTACHMENT0);
     m_outputFBO->Attach(*m_outputTexture, GL_COLOR_ATTACHMENT0);
     if (!m_traceFBO->IsComplete() || !m_dilateFBO->IsComplete() || !m_outputFBO->IsComplete())
-        LogError("Error! OpenGL FBO is not complete\n");
+        gem::ReportAssertion("aResult", "Error! OpenGL FBO is not complete", __FILE__, __LINE__, __func__);
+    else
+        m_texturesReady = true;
     gem::FrameBuffer::Unbind();
     return true;
 }
@@ -246,6 +251,8 @@ bool CReprojectionsRenderer::prepareFrame(const RenderCamera& camera, bool cache
     if (!geometryOk || !materialOk)
         return false;
     changed = updateDrawTextures() || changed;
+    if (!m_texturesReady)
+        return false;  // no picture can be drawn at this size
     if (OptionRevision() != m_seenOptionRevision) {
         m_postProcessDefines = (IsOptionImpl(lighttracer::kOptionInclusionContour) ? kPostInclusionContour : 0) |
                                (IsOptionImpl(lighttracer::kOptionInclusionHighlight) ? kPostInclusionHighlight : 0) |

@@ -94,6 +94,7 @@ private:
     std::int32_t m_reflectionCount = 0;
     std::int32_t m_appliedReflectionCount = 0;
     bool m_programsValid = false;
+    bool m_texturesReady = false;
     bool m_haveLastCamera = false;
     RenderCamera m_lastCamera{};
     std::map<CameraKey, CacheEntry> m_imageCache;

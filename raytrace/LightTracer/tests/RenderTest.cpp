@@ -317,7 +317,13 @@ TEST_F(RenderTest, WithoutASceneOrWithABadCameraRenderFails)
     RenderCamera empty = camera;
     empty.width = 0;
     EXPECT_EQ(m_renderer->Render(&image, &empty), kLtFail);
+    // Beyond the GPU's texture limits the frame fails instead of reading old textures.
+    RenderCamera huge = camera;
+    huge.width = huge.height = 1 << 20;
+    EXPECT_EQ(m_renderer->Render(&image, &huge), kLtFail);
     EXPECT_EQ(image, nullptr);
+    auto recovered = Render(camera);
+    EXPECT_EQ(recovered->GetWidth(), static_cast<std::uint64_t>(kSize));
 }
 
 // Destroying a renderer deletes its GL objects in its own context and leaves the
