@@ -1,0 +1,67 @@
+// Bounding-volume hierarchies over triangles: a binary tree built by binned surface
+// area heuristic, collapsed into a four-wide tree whose layout the tracer reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace gem {
+
+struct Aabb {
+    std::array<float, 3> lo{{1e30f, 1e30f, 1e30f}};
+    std::array<float, 3> hi{{-1e30f, -1e30f, -1e30f}};
+
+    void Grow(const Aabb& other);
+    void Grow(const float* point);
+    float Area() const;  // half the surface area; 0 for an empty box
+    bool Empty() const { return lo[0] > hi[0]; }
+    float Centre(int axis) const { return 0.5f * (lo[axis] + hi[axis]); }
+};
+
+struct BinaryNode {
+    Aabb box;
+    std::int32_t left = -1, right = -1;  // children of an inner node
+    std::int32_t first = 0, count = 0;   // primitives of a leaf (count > 0)
+};
+
+struct BinaryBvh {
+    std::vector<BinaryNode> nodes;    // root at 0
+    std::vector<std::int32_t> order;  // primitive indices in leaf order
+};
+
+constexpr std::int32_t kChildLeaf = -1;
+constexpr std::int32_t kChildEmpty = -2;
+
+// One node of the four-wide tree: per slot the child's box and either an inner node
+// index (>= 0), or kChildLeaf with the leaf's primitive range, or kChildEmpty.
+struct WideNode {
+    std::array<Aabb, 4> box;
+    std::array<std::int32_t, 4> child{{kChildEmpty, kChildEmpty, kChildEmpty, kChildEmpty}};
+    std::array<std::int32_t, 4> first{};
+    std::array<std::int32_t, 4> count{};
+};
+
+struct WideBvh {
+    std::vector<WideNode> nodes;  // root at 0; empty for no primitives
+    std::vector<std::int32_t> order;
+    int depth = 0;  // levels of inner nodes
+};
+
+struct BuildSettings {
+    int binCount = 16;
+    int maxLeafSize = 4;
+    float traversalCost = 1.0f;
+    float intersectionCost = 1.0f;
+};
+
+BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings = {});
+WideBvh CollapseToWide(const BinaryBvh& binary);
+// Surface area cost of a binary tree relative to its root box.
+double SahCost(const BinaryBvh& bvh, const BuildSettings& settings = {});
+double SahCost(const WideBvh& bvh, const BuildSettings& settings = {});
+
+// Boxes of the triangles of an indexed mesh.
+std::vector<Aabb> TriangleBoxes(const std::vector<float>& vertices, const std::vector<std::int32_t>& triangles);
+
+}  // namespace gem

@@ -1,0 +1,37 @@
+// Subscriptions of event handlers by source identifier and event mask, and the
+// weak-reference variant that tells its subscribers when it goes away.
+#pragma once
+
+#include "ObjectBase.h"
+
+#include <map>
+
+namespace pvxcom {
+
+class EventsContanerImpl {
+public:
+    virtual ~EventsContanerImpl() = default;
+    // Cookies start at 1 and are never reused within one container.
+    virtual std::int32_t Subscribe(GUID source, std::int32_t mask, IEventHandler* handler);
+    // -1 removes every subscription; the result is the number removed for one cookie.
+    virtual std::int32_t Unsubscribe(std::int32_t cookie);
+    // Notifies, in cookie order, the handlers of this source whose mask meets the code.
+    void Fire(IObjectBase* sender, const GUID& source, std::int32_t code, void* parameter);
+
+private:
+    struct Subscription {
+        GUID source;
+        std::int32_t mask;
+        IEventHandler* handler;  // not owned
+    };
+    std::map<std::int32_t, Subscription> m_subscriptions;
+    std::int32_t m_lastCookie = 0;
+};
+
+template <class Interface>
+class EventsContanerWeakRefImpl : public EventsContanerImpl {
+public:
+    ~EventsContanerWeakRefImpl() override { Fire(nullptr, kIID_IEventsContainerWeakRef, kEventDestroyed, nullptr); }
+};
+
+}  // namespace pvxcom

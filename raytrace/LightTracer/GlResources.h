@@ -1,0 +1,98 @@
+// Thin owners of OpenGL objects: programs, 2D textures, texture buffers and frame
+// buffers. Each deletes its object when destroyed; the renderer destroys them with
+// its own context current.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+
+class CSimpleImage;
+
+namespace gem {
+
+class ShaderProgram {
+public:
+    // Compiles both stages with header in front of each source and links them; the
+    // log holds every compiler and linker message, empty when all went well.
+    ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment);
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    bool Linked() const { return m_linked; }
+    const std::string& GetLog() const { return m_log; }
+    GLuint programId() const { return m_program; }
+    void Use() const { glUseProgram(m_program); }
+    void Set(const char* name, int value) const;
+    void Set(const char* name, float value) const;
+    void Set(const char* name, const float* vec3) const;
+    void Set4(const char* name, const float* vec4) const;
+
+private:
+    GLuint m_program = 0;
+    bool m_linked = false;
+    std::string m_log;
+};
+
+class Texture2D {
+public:
+    Texture2D();
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    // Allocates storage of the given internal format without content.
+    bool Init(int width, int height, GLenum internalFormat, GLenum format, GLenum type);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    GLuint Id() const { return m_texture; }
+    void Bind(int unit) const;
+    // Reads an RGBA8 texture into a new image (count 0), bottom row first.
+    CSimpleImage* ReadImage() const;
+
+private:
+    GLuint m_texture = 0;
+    int m_width = 0, m_height = 0;
+};
+
+class TextureBuffer {
+public:
+    TextureBuffer();
+    ~TextureBuffer();
+    TextureBuffer(const TextureBuffer&) = delete;
+    TextureBuffer& operator=(const TextureBuffer&) = delete;
+
+    // Uploads count four-component texels (GL_RGBA32F or GL_RGBA32I) or, for
+    // GL_R32I, count single ints. An empty array still makes a valid buffer of one texel.
+    bool Init(const void* data, std::size_t count, GLenum internalFormat);
+    void Bind(int unit) const;
+    void BindImage(int unit) const;
+    bool Read(void* target, std::size_t bytes) const;
+
+private:
+    GLuint m_buffer = 0;
+    GLuint m_texture = 0;
+    GLenum m_format = GL_RGBA32F;
+};
+
+class FrameBuffer {
+public:
+    FrameBuffer();
+    ~FrameBuffer();
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+    void Attach(const Texture2D& texture, GLenum attachment);
+    bool IsComplete() const;
+    // Binds with every attached colour buffer as a draw buffer, in attachment order.
+    void Bind() const;
+    static void Unbind();
+
+private:
+    GLuint m_frameBuffer = 0;
+    int m_attachments = 0;
+};
+
+}  // namespace gem

@@ -1,0 +1,13 @@
+// The library log: every line goes to standard output and to "LightTracer.log" in the
+// user's cache folder ($XDG_CACHE_HOME/FacetDesk, else ~/.cache/FacetDesk).
+#pragma once
+
+namespace gem {
+
+void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The record of a broken invariant: expression, message ("none" when null), file,
+// line and function. The caller decides what happens next.
+void ReportAssertion(const char* expression, const char* message, const char* file, int line, const char* function);
+
+}  // namespace gem

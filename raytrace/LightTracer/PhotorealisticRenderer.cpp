@@ -1,0 +1,82 @@
+#include "PhotorealisticRenderer.h"
+
+#include "Log.h"
+#include "Shaders.h"
+#include "SimpleImage.h"
+
+CPhotorealisticRenderer::~CPhotorealisticRenderer()
+{
+    gem::ScopedContext scope(Context());  // our GL objects go in our context
+    m_outputTexture.reset();
+    m_raytraceFBO.reset();
+    m_program.reset();
+}
+
+void* CPhotorealisticRenderer::QueryInterface(const pvxcom::GUID* iid)
+{
+    if (iid && (*iid == lighttracer::kIID_Photorealistic || *iid == lighttracer::kIID_Renderer ||
+                *iid == pvxcom::kIID_IObjectBase))
+        return static_cast<IPhotorealisticRenderer*>(this);
+    return nullptr;
+}
+
+bool CPhotorealisticRenderer::initShaders()
+{
+    m_program = std::make_unique<gem::ShaderProgram>("\n#version 330\n", gem::shaders::kQuadVertex,
+                                                     gem::shaders::kGradientFragment);
+    if (!m_program->GetLog().empty())
+        AppendError(m_program->GetLog() + "\n");
+    return m_program->Linked();
+}
+
+bool CPhotorealisticRenderer::updateDrawTextures()
+{
+    if (!m_outputTexture) {
+        m_outputTexture = std::make_unique<gem::Texture2D>();
+        m_raytraceFBO = std::make_unique<gem::FrameBuffer>();
+    }
+    if (m_outputTexture->Width() == m_width && m_outputTexture->Height() == m_height)
+        return true;
+    if (!m_outputTexture->Init(m_width, m_height, GL_RGBA32F, GL_RGBA, GL_FLOAT)) {
+        gem::LogError("Error! Failed to init OpenGL output textures\n");
+        return false;
+    }
+    m_raytraceFBO->Attach(*m_outputTexture, GL_COLOR_ATTACHMENT0);
+    if (!m_raytraceFBO->IsComplete()) {
+        gem::LogError("Error! OpenGL FBO is not complete\n");
+        return false;
+    }
+    gem::FrameBuffer::Unbind();
+    return true;
+}
+
+std::int32_t CPhotorealisticRenderer::Render(IImageWrapper** image, const RenderCamera*)
+{
+    if (!EnsureContext())
+        return kLtFail;
+    gem::ScopedContext scope(Context());
+    if (!scope.Ok())
+        return kLtFail;
+    bool changed = false;
+    if (!updateGeometryData(changed) || !updateMaterialData(changed))
+        return kLtFail;
+    if (!updateDrawTextures())
+        return kLtFail;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    if (Geometry().MeshCount() == 0)
+        return kLtOk;
+    if (!m_program || !m_program->Linked())
+        return kLtFail;
+    m_raytraceFBO->Bind();
+    glViewport(0, 0, m_width, m_height);
+    m_program->Use();
+    drawScreenQuad();
+    glUseProgram(0);
+    gem::FrameBuffer::Unbind();
+    if (image)
+        *image = m_outputTexture->ReadImage();
+    else
+        renderText();
+    return kLtOk;
+}

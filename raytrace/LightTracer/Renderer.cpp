@@ -1,0 +1,311 @@
+#include "Renderer.h"
+
+#include "Log.h"
+
+#include <stb/stb_easy_font.h>
+
+#include <cmath>
+#include <vector>
+
+namespace gem {
+namespace {
+
+const char* const kTextVertex = R"(
+in vec2 position;
+uniform int uWinSizeX;
+uniform int uWinSizeY;
+void main()
+{
+    gl_Position = vec4(2.0 * position.x / float(uWinSizeX) - 1.0, 1.0 - 2.0 * position.y / float(uWinSizeY), 0.0, 1.0);
+}
+)";
+
+const char* const kTextFragment = R"(
+out vec4 outColor;
+uniform vec3 uTextColor;
+void main() { outColor = vec4(uTextColor, 1.0); }
+)";
+
+const float kQuad[18] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0};
+
+}  // namespace
+
+CameraCorners ComputeCorners(const RenderCamera& camera)
+{
+    CameraCorners corners;
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const float* d = camera.direction;
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const bool perspective = camera.eyeDistance > 0.0f && length > 0.0f;
+    for (int c = 0; c < 4; ++c)
+        for (int axis = 0; axis < 3; ++axis) {
+            const float offset = signs[c][0] * camera.right[axis] + signs[c][1] * camera.up[axis];
+            corners.origin[c][axis] = camera.origin[axis] + offset;
+            corners.direction[c][axis] = perspective ? offset + d[axis] / length * camera.eyeDistance : d[axis];
+        }
+    return corners;
+}
+
+CRenderer::CRenderer() = default;
+
+CRenderer::~CRenderer()
+{
+    if (m_context) {
+        // GL objects belong to this context: delete them there, not in the caller's.
+        ScopedContext scope(m_context.get());
+        m_textProgram.reset();
+        for (auto& buffer : m_sceneBuffers)
+            buffer.reset();
+        if (m_quadBuffer)
+            glDeleteBuffers(1, &m_quadBuffer);
+        if (m_vertexArray)
+            glDeleteVertexArrays(1, &m_vertexArray);
+    }
+    m_context.reset();
+}
+
+std::int32_t CRenderer::SetSceneImpl(IImmersionScene* scene)
+{
+    auto* own = scene ? static_cast<CScene*>(scene->QueryInterface(&lighttracer::kIID_Scene)) : nullptr;
+    // Only our own scene class answers the identifier with a CScene.
+    m_scene.Reset(dynamic_cast<CScene*>(static_cast<IImmersionScene*>(own)));
+    return m_scene ? kLtOk : kLtFail;
+}
+
+void CRenderer::SetOptionImpl(std::int32_t mask, bool on)
+{
+    m_options = on ? (m_options | mask) : (m_options & ~mask);
+    ++m_optionRevision;
+}
+
+void CRenderer::SetSizeImpl(std::int32_t width, std::int32_t height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+std::int32_t CRenderer::InitializeImpl(void* /*window*/)
+{
+    if (m_initialized)
+        return kLtOk;
+    std::string error;
+    if (!m_context)
+        m_context = CreateOffscreenContext(error);
+    if (!m_context) {
+        LogError("Can't create an off-screen OpenGL context: %s\n", error.c_str());
+        return kLtFail;
+    }
+    ScopedContext scope(m_context.get());
+    if (!scope.Ok()) {
+        LogError("Can't make the off-screen OpenGL context current\n");
+        return kLtFail;
+    }
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    LogInfo("OpenGL %d.%d\n", major, minor);
+    LogInfo("  Vendor: %s\n", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    LogInfo("  Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    const bool programsBuilt = initShaders();
+    m_textProgram = std::make_unique<ShaderProgram>("\n#version 330\n", kTextVertex, kTextFragment);
+    if (!m_textProgram->GetLog().empty())
+        AppendError(m_textProgram->GetLog() + "\n");
+    glGenVertexArrays(1, &m_vertexArray);
+    glGenBuffers(1, &m_quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_initialized = true;
+    (void)programsBuilt;  // a failed program is reported by the frame that needs it
+    return kLtOk;
+}
+
+bool CRenderer::EnsureContext()
+{
+    if (m_initialized)
+        return true;
+    LogError("OpenGL is not initialized. Initializing off-screen context\n");
+    return InitializeImpl(nullptr) == kLtOk;
+}
+
+void CRenderer::AppendError(const std::string& text)
+{
+    m_errorText += text;
+    // The overlay shows the latest messages; older ones are dropped line by line.
+    if (m_errorText.size() > kMaxErrorText) {
+        std::size_t cut = m_errorText.size() - kMaxErrorText;
+        const std::size_t lineEnd = m_errorText.find('\n', cut);
+        cut = lineEnd == std::string::npos ? cut : lineEnd + 1;
+        m_errorText.erase(0, cut);
+    }
+}
+
+bool CRenderer::updateGeometryData(bool& changed)
+{
+    CScene* scene = m_scene.Get();
+    if (!scene)
+        return true;
+    if (scene->Serial() == m_uploadedSerial && scene->GeometryRevision() == m_uploadedGeometry)
+        return true;
+    changed = true;
+    if (!uploadGeometryToGPU())
+        return false;
+    m_uploadedSerial = scene->Serial();
+    m_uploadedGeometry = scene->GeometryRevision();
+    m_uploadedMaterial = 0xFFFFFFFFull;  // a new tree order needs the materials again
+    return true;
+}
+
+bool CRenderer::updateMaterialData(bool& changed)
+{
+    CScene* scene = m_scene.Get();
+    if (!scene || scene->MaterialRevision() == m_uploadedMaterial)
+        return true;
+    changed = true;
+    scene->UpdateRelativeIndices();
+    std::vector<const Mesh*> layers, inclusions;
+    for (const auto& mesh : scene->Layers())
+        layers.push_back(mesh.get());
+    for (const auto& mesh : scene->Inclusions())
+        inclusions.push_back(mesh.get());
+    m_geometry.FillMaterials(layers, inclusions);
+    const auto& materials = m_geometry.Arrays().materials;
+    if (!m_sceneBuffers[6])
+        m_sceneBuffers[6] = std::make_unique<TextureBuffer>();
+    if (!m_sceneBuffers[6]->Init(materials.data(), materials.size() / 4, GL_RGBA32F)) {
+        LogError("Failed to upload the materials\n");
+        return false;
+    }
+    m_uploadedMaterial = scene->MaterialRevision();
+    return true;
+}
+
+bool CRenderer::uploadGeometryToGPU()
+{
+    CScene* scene = m_scene.Get();
+    std::vector<const Mesh*> layers, inclusions;
+    for (const auto& mesh : scene->Layers())
+        layers.push_back(mesh.get());
+    for (const auto& mesh : scene->Inclusions())
+        inclusions.push_back(mesh.get());
+    scene->UpdateRelativeIndices();
+    m_geometry.Build(layers, inclusions);
+
+    Aabb bounds;
+    const auto& vertices = m_geometry.Arrays().vertices;
+    for (std::size_t v = 0; v + 3 < vertices.size() + 1; v += 4)
+        bounds.Grow(&vertices[v]);
+    if (!bounds.Empty()) {
+        float diagonal = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+            diagonal += (bounds.hi[axis] - bounds.lo[axis]) * (bounds.hi[axis] - bounds.lo[axis]);
+        m_sceneEpsilon = std::max(1e-6f, 1e-5f * std::sqrt(diagonal));
+    }
+
+    const GpuSceneArrays& a = m_geometry.Arrays();
+    struct Upload {
+        const void* data;
+        std::size_t texels;
+        GLenum format;
+    };
+    const Upload uploads[7] = {{a.nodeInfo.data(), a.nodeInfo.size() / 4, GL_RGBA32I},
+                               {a.minPoints.data(), a.minPoints.size() / 4, GL_RGBA32F},
+                               {a.maxPoints.data(), a.maxPoints.size() / 4, GL_RGBA32F},
+                               {a.vertices.data(), a.vertices.size() / 4, GL_RGBA32F},
+                               {a.normals.data(), a.normals.size() / 4, GL_RGBA32F},
+                               {a.triangles.data(), a.triangles.size() / 4, GL_RGBA32I},
+                               {a.materials.data(), a.materials.size() / 4, GL_RGBA32F}};
+    for (int k = 0; k < 7; ++k) {
+        if (!m_sceneBuffers[k])
+            m_sceneBuffers[k] = std::make_unique<TextureBuffer>();
+        if (!m_sceneBuffers[k]->Init(uploads[k].data, uploads[k].texels, uploads[k].format)) {
+            LogError("Failed to upload scene buffer %d\n", k);
+            AppendError("Failed to upload the scene to the GPU\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+void CRenderer::drawScreenQuad() const
+{
+    glBindVertexArray(m_vertexArray);
+    glEnableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableVertexAttribArray(0);
+    glBindVertexArray(0);
+}
+
+void CRenderer::BindSceneBuffers() const
+{
+    for (int k = 0; k < 7; ++k)
+        if (m_sceneBuffers[k])
+            m_sceneBuffers[k]->Bind(kFirstSceneUnit + k);
+}
+
+void CRenderer::UnbindSceneBuffers() const
+{
+    for (int k = 0; k < 7; ++k) {
+        glActiveTexture(GL_TEXTURE0 + kFirstSceneUnit + k);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void CRenderer::renderText()
+{
+    if (!m_textProgram || m_errorText.empty())
+        return;
+    // Glyph quads of the whole text; kMaxErrorText bounds the text, so this does too.
+    thread_local std::vector<char> vertices(500000);
+    std::vector<float> triangles;
+    float y = 10.0f;
+    std::size_t start = 0;
+    while (start < m_errorText.size()) {
+        std::size_t end = m_errorText.find('\n', start);
+        if (end == std::string::npos)
+            end = m_errorText.size();
+        std::string line = m_errorText.substr(start, end - start);
+        const int quads =
+            stb_easy_font_print(500.0f, y, line.data(), nullptr, vertices.data(), static_cast<int>(vertices.size()));
+        const auto* v = reinterpret_cast<const float*>(vertices.data());
+        for (int q = 0; q < quads; ++q) {
+            const float* c = v + 16 * q;  // four vertices of x, y, z, colour
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int k : order) {
+                triangles.push_back(c[4 * k]);
+                triangles.push_back(c[4 * k + 1]);
+            }
+        }
+        y += 12.0f;
+        start = end + 1;
+    }
+    m_textProgram->Use();
+    m_textProgram->Set("uWinSizeX", m_width);
+    m_textProgram->Set("uWinSizeY", m_height);
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    m_textProgram->Set("uTextColor", red);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(float)), triangles.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(m_vertexArray);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size() / 2));
+    glDisableVertexAttribArray(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glUseProgram(0);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        AppendError("OpenGL error (" + std::to_string(error) + ")!\n");
+}
+
+}  // namespace gem

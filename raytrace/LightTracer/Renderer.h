@@ -1,0 +1,109 @@
+// CRenderer: what every LightTracer renderer shares: its own OpenGL context, the scene
+// it holds, the scene's meshes and trees uploaded into texture buffers, the
+// full-screen quad, and a text overlay of its error messages.
+#pragma once
+
+#include "GeometrySet.h"
+#include "GlContext.h"
+#include "GlResources.h"
+#include "LightTracerApi.h"
+#include "Scene.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gem {
+
+struct CameraCorners {
+    // Left-bottom, right-bottom, left-top, right-top.
+    std::array<std::array<float, 3>, 4> origin;
+    std::array<std::array<float, 3>, 4> direction;
+};
+
+// Corner rays of the camera's rectangle. With an eye distance the directions run
+// from the eye through each corner, unnormalised, so that the tracer's bilinear
+// blend of them is exact for every pixel; otherwise all four are the camera's direction.
+CameraCorners ComputeCorners(const RenderCamera& camera);
+
+class CRenderer {
+public:
+    // Texture units of the seven scene buffers, in the tracer's order.
+    static constexpr int kFirstSceneUnit = 1;
+    static constexpr std::size_t kMaxErrorText = 4096;
+
+    std::int32_t SetSceneImpl(IImmersionScene* scene);
+    IImmersionScene* GetSceneImpl() const { return m_scene.Get(); }
+    void SetOptionImpl(std::int32_t mask, bool on);
+    bool IsOptionImpl(std::int32_t mask) const { return (m_options & mask) != 0; }
+    std::int32_t InitializeImpl(void* window);
+    void SetSizeImpl(std::int32_t width, std::int32_t height);
+    void* GetContextImpl() const { return m_context ? m_context->Handle() : nullptr; }
+
+    const std::string& ErrorText() const { return m_errorText; }
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+
+protected:
+    CRenderer();
+    // Deletes the GL objects with this renderer's context current, then the context.
+    ~CRenderer();
+
+    // The derived renderer's programs; false when one failed to build.
+    virtual bool initShaders() { return true; }
+    // Uploads meshes, trees and materials when the scene (by identity or revision)
+    // changed. False when an upload failed; the revisions then stay, so the next
+    // frame tries again.
+    bool updateGeometryData(bool& changed);
+    bool updateMaterialData(bool& changed);
+    virtual bool uploadGeometryToGPU();
+    bool EnsureContext();
+    void drawScreenQuad() const;
+    void BindSceneBuffers() const;
+    void UnbindSceneBuffers() const;
+    void renderText();
+    void AppendError(const std::string& text);
+
+    CScene* Scene() const { return m_scene.Get(); }
+    const GeometrySet& Geometry() const { return m_geometry; }
+    float SceneEpsilon() const { return m_sceneEpsilon; }
+    std::uint64_t OptionRevision() const { return m_optionRevision; }
+    GlContext* Context() const { return m_context.get(); }
+
+    std::int32_t m_options = 24;
+    std::int32_t m_width = 1360;
+    std::int32_t m_height = 1024;
+
+private:
+    std::uint64_t m_uploadedGeometry = 0xFFFFFFFFull;
+    std::uint64_t m_uploadedMaterial = 0xFFFFFFFFull;
+    std::uint64_t m_uploadedSerial = 0;
+    std::uint64_t m_optionRevision = 0;
+    pvxcom::Ref<CScene> m_scene;
+    GeometrySet m_geometry;
+    float m_sceneEpsilon = 1e-4f;
+    std::string m_errorText;
+    std::unique_ptr<GlContext> m_context;
+    bool m_initialized = false;
+    GLuint m_quadBuffer = 0;
+    GLuint m_vertexArray = 0;  // core profiles draw nothing without one
+    std::array<std::unique_ptr<TextureBuffer>, 7> m_sceneBuffers;
+    std::unique_ptr<ShaderProgram> m_textProgram;
+};
+
+}  // namespace gem
+
+// Implements the slots of IImmersionRenderer for a renderer class over CRenderer.
+#define LT_IMPLEMENT_IMMERSION_RENDERER                                                                                \
+    std::int32_t SetScene(IImmersionScene* scene) override { return SetSceneImpl(scene); }                             \
+    void SetOption(std::int32_t mask, bool on) override { SetOptionImpl(mask, on); }                                   \
+    IImmersionScene* GetScene() override { return GetSceneImpl(); }                                                    \
+    std::int32_t Initialize(void* window) override { return InitializeImpl(window); }                                  \
+    std::int32_t SetSize(std::int32_t width, std::int32_t height) override                                             \
+    {                                                                                                                  \
+        SetSizeImpl(width, height);                                                                                    \
+        return kLtOk;                                                                                                  \
+    }                                                                                                                  \
+    void* GetContext() override { return GetContextImpl(); }                                                           \
+    bool IsOption(std::int32_t mask) override { return IsOptionImpl(mask); }

@@ -1,0 +1,152 @@
+// Build time and surface area cost of the tree beside Embree's builder, and frame
+// times of the reprojections renderer on this machine's OpenGL.
+#include "Bvh.h"
+#include "InterfaceFactory.h"
+#include "ReprojectionsRenderer.h"
+#include "SampleStone.h"
+
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+namespace {
+
+const gem::samples::TriangleMesh& Mesh100k()
+{
+    static const auto mesh = gem::samples::Sphere(100000, 3.0);
+    return mesh;
+}
+
+void BM_BuildWideBvh(benchmark::State& state)
+{
+    const auto& mesh = Mesh100k();
+    const std::vector<float> vertices(mesh.vertices.begin(), mesh.vertices.end());
+    const std::vector<std::int32_t> triangles(mesh.triangles.begin(), mesh.triangles.end());
+    double cost = 0;
+    for (auto _ : state) {
+        const auto binary = gem::BuildBinaryBvh(gem::TriangleBoxes(vertices, triangles));
+        const auto wide = gem::CollapseToWide(binary);
+        cost = gem::SahCost(binary);
+        benchmark::DoNotOptimize(wide.nodes.data());
+    }
+    state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
+    state.counters["sah_cost"] = cost;
+}
+BENCHMARK(BM_BuildWideBvh)->Unit(benchmark::kMillisecond);
+
+// Embree's own builder on the same boxes, single-threaded like ours; its tree is
+// measured with the same cost function through the builder's callbacks.
+struct EmbreeNode {
+    gem::Aabb box;
+    EmbreeNode* child[2] = {nullptr, nullptr};
+    int count = 0;
+};
+
+void* CreateNode(RTCThreadLocalAllocator alloc, unsigned int, void*)
+{
+    return new (rtcThreadLocalAlloc(alloc, sizeof(EmbreeNode), 16)) EmbreeNode;
+}
+void SetChildren(void* node, void** children, unsigned int, void*)
+{
+    for (int k = 0; k < 2; ++k)
+        static_cast<EmbreeNode*>(node)->child[k] = static_cast<EmbreeNode*>(children[k]);
+}
+void SetBounds(void* node, const RTCBounds** bounds, unsigned int, void*)
+{
+    auto* n = static_cast<EmbreeNode*>(node);
+    for (int k = 0; k < 2; ++k) {
+        const float lo[3] = {bounds[k]->lower_x, bounds[k]->lower_y, bounds[k]->lower_z};
+        const float hi[3] = {bounds[k]->upper_x, bounds[k]->upper_y, bounds[k]->upper_z};
+        n->box.Grow(lo);
+        n->box.Grow(hi);
+    }
+}
+void* CreateLeaf(RTCThreadLocalAllocator alloc, const RTCBuildPrimitive* prims, size_t count, void*)
+{
+    auto* leaf = new (rtcThreadLocalAlloc(alloc, sizeof(EmbreeNode), 16)) EmbreeNode;
+    leaf->count = static_cast<int>(count);
+    for (size_t k = 0; k < count; ++k) {
+        const float lo[3] = {prims[k].lower_x, prims[k].lower_y, prims[k].lower_z};
+        const float hi[3] = {prims[k].upper_x, prims[k].upper_y, prims[k].upper_z};
+        leaf->box.Grow(lo);
+        leaf->box.Grow(hi);
+    }
+    return leaf;
+}
+
+double EmbreeCost(const EmbreeNode* node, double rootArea)
+{
+    const double area = node->box.Area() / rootArea;
+    if (node->count > 0)
+        return area * node->count;
+    return area + EmbreeCost(node->child[0], rootArea) + EmbreeCost(node->child[1], rootArea);
+}
+
+void BM_BuildEmbreeBvh(benchmark::State& state)
+{
+    const auto& mesh = Mesh100k();
+    const std::vector<float> vertices(mesh.vertices.begin(), mesh.vertices.end());
+    const std::vector<std::int32_t> triangles(mesh.triangles.begin(), mesh.triangles.end());
+    const auto boxes = gem::TriangleBoxes(vertices, triangles);
+    RTCDevice device = rtcNewDevice("threads=1");
+    RTCBVH bvh = rtcNewBVH(device);
+    std::vector<RTCBuildPrimitive> prims(boxes.size());
+    double cost = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < boxes.size(); ++k)
+            prims[k] = {boxes[k].lo[0], boxes[k].lo[1], boxes[k].lo[2], 0,
+                        boxes[k].hi[0], boxes[k].hi[1], boxes[k].hi[2], static_cast<unsigned>(k)};
+        RTCBuildArguments arguments = rtcDefaultBuildArguments();
+        arguments.buildQuality = RTC_BUILD_QUALITY_MEDIUM;
+        arguments.maxBranchingFactor = 2;
+        arguments.maxLeafSize = 4;
+        arguments.bvh = bvh;
+        arguments.primitives = prims.data();
+        arguments.primitiveCount = prims.size();
+        arguments.primitiveArrayCapacity = prims.size();
+        arguments.createNode = CreateNode;
+        arguments.setNodeChildren = SetChildren;
+        arguments.setNodeBounds = SetBounds;
+        arguments.createLeaf = CreateLeaf;
+        auto* root = static_cast<EmbreeNode*>(rtcBuildBVH(&arguments));
+        cost = EmbreeCost(root, root->box.Area());
+    }
+    state.counters["sah_cost"] = cost;
+    rtcReleaseBVH(bvh);
+    rtcReleaseDevice(device);
+}
+BENCHMARK(BM_BuildEmbreeBvh)->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrame(benchmark::State& state)
+{
+    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
+    gem::samples::StoneScene stone;
+    stone.layers = {gem::samples::RoundStone(48, 5.0, 1.6, 4.3)};
+    stone.refractiveIndices = {2.419};
+    const double lo[3] = {-1.5, -0.8, -1.6}, hi[3] = {-0.5, 0.4, -0.6};
+    stone.inclusions = {gem::samples::Box(lo, hi)};
+    stone.colours = {{0.9f, 0.2f, 0.1f, 0.6f}};
+    auto scene = gem::samples::MakeScene(*factory, stone);
+    IReprojectionsRenderer* rawRenderer = nullptr;
+    factory->CreateReprojectionsRenderer(&rawRenderer);
+    pvxcom::Ref<IReprojectionsRenderer> renderer(rawRenderer);
+    renderer->SetScene(scene.Get());
+    renderer->SetReflectionCount(3);
+    RenderCamera camera = gem::samples::TopCamera(0, 0, 10, 6.0f, 4.5f, static_cast<int>(state.range(0)),
+                                                  static_cast<int>(state.range(1)), 0.0f);
+    // The first frame makes the context, builds the programs and uploads the scene.
+    IImageWrapper* first = nullptr;
+    renderer->Render(&first, &camera);
+    pvxcom::Ref<IImageWrapper> firstImage(first);
+    int frame = 1;
+    for (auto _ : state) {
+        camera.origin[0] = 0.001f * (frame++ % 1000);  // a new camera every frame: no cache
+        IImageWrapper* image = nullptr;
+        renderer->Render(&image, &camera);
+        pvxcom::Ref<IImageWrapper> owned(image);
+    }
+}
+BENCHMARK(BM_RenderFrame)->Args({256, 256})->Args({1360, 1024})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+// Inside a Qt GUI application the renderer's context comes from Qt, joins the
+// application's share group and draws the same picture as the reference.
+#include "InterfaceFactory.h"
+#include "ReferenceTracer.h"
+#include "ReprojectionsRenderer.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QtContextTest, RendererUsesAQtContextOfTheSharedGroup)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int argc = 1;
+    char name[] = "LightTracerQtTests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+
+    gem::samples::StoneScene stone;
+    stone.layers = {gem::samples::RoundStone(16, 5.0, 1.6, 4.3)};
+    stone.refractiveIndices = {2.419};
+    const double lo[3] = {-1.5, -0.8, -1.6}, hi[3] = {-0.4, 0.5, -0.5};
+    stone.inclusions = {gem::samples::Box(lo, hi)};
+    stone.colours = {{0.8f, 0.3f, 0.1f, 0.5f}};
+    stone.reflections = 1;
+
+    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
+    auto scene = gem::samples::MakeScene(*factory, stone);
+    IReprojectionsRenderer* raw = nullptr;
+    factory->CreateReprojectionsRenderer(&raw);
+    pvxcom::Ref<IReprojectionsRenderer> renderer(raw);
+    renderer->SetOption(lighttracer::kOptionInclusionContour | lighttracer::kOptionInclusionHighlight, false);
+    renderer->SetReflectionCount(stone.reflections);
+    ASSERT_EQ(renderer->SetScene(scene.Get()), kLtOk);
+
+    const RenderCamera camera = gem::samples::TopCamera(0.3f, -0.2f, 9.0f, 6.0f, 6.0f, 48, 48, 14.0f);
+    IImageWrapper* image = nullptr;
+    ASSERT_EQ(renderer->Render(&image, &camera), kLtOk);
+    pvxcom::Ref<IImageWrapper> owned(image);
+
+    auto* context = static_cast<QOpenGLContext*>(renderer->GetContext());
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_EQ(context->shareGroup(), QOpenGLContext::globalShareContext()->shareGroup());
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "the caller's (no) context is restored";
+
+    int checked = 0;
+    EXPECT_EQ(gem::reference::Mismatches(*image, gem::reference::Tracer(stone).Render(camera), checked), 0);
+    EXPECT_GT(checked, 48 * 48 / 2);
+    renderer.Reset(nullptr);  // the context goes while the application still runs
+}
+
+}  // namespace

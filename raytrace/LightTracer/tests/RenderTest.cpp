@@ -1,0 +1,389 @@
+// Pictures of the reprojections renderer, checked against the Embree reference, and
+// the renderer's life: uploads, caches, contexts.
+#include "GlContext.h"
+#include "InterfaceFactory.h"
+#include "ReferenceTracer.h"
+#include "ReprojectionsRenderer.h"
+#include "Scene.h"
+
+#include <epoxy/egl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using gem::reference::Picture;
+using gem::samples::Box;
+using gem::samples::MakeScene;
+using gem::samples::RoundStone;
+
+constexpr int kSize = 64;
+
+template <class T>
+pvxcom::Ref<T> Adopt(T* object)
+{
+    return pvxcom::Ref<T>(object);  // the factory's objects come with the count 0
+}
+
+RenderCamera TopCamera(float eyeDistance, int size = kSize)
+{
+    return gem::samples::TopCamera(0.3f, -0.2f, 9.0f, 6.0f, 6.0f, size, size, eyeDistance);
+}
+
+gem::reference::Scene StoneWithInclusions(double index, int reflections)
+{
+    gem::reference::Scene scene;
+    scene.layers = {RoundStone(16, 5.0, 1.6, 4.3)};
+    scene.refractiveIndices = {index};
+    const double lo1[3] = {-1.5, -0.8, -1.6}, hi1[3] = {-0.4, 0.5, -0.5};
+    const double lo2[3] = {0.6, 0.4, -1.1}, hi2[3] = {1.5, 1.2, -0.1};
+    scene.inclusions = {Box(lo1, hi1), Box(lo2, hi2)};
+    scene.colours = {{0.8f, 0.3f, 0.1f, 0.5f}, {0.8f, 0.3f, 0.1f, 0.5f}};  // one inclusion colour
+    scene.reflections = reflections;
+    return scene;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_factory.Reset(CreateInterfaceFactory());
+        m_renderer = MakeRenderer();
+    }
+
+    pvxcom::Ref<CReprojectionsRenderer> MakeRenderer()
+    {
+        IReprojectionsRenderer* raw = nullptr;
+        m_factory->CreateReprojectionsRenderer(&raw);
+        auto* renderer = static_cast<CReprojectionsRenderer*>(raw);
+        // Contours and highlights change pixels the reference does not draw.
+        renderer->SetOption(lighttracer::kOptionInclusionContour | lighttracer::kOptionInclusionHighlight, false);
+        return Adopt(renderer);
+    }
+
+    pvxcom::Ref<IImageWrapper> Render(const RenderCamera& camera, CReprojectionsRenderer* renderer = nullptr)
+    {
+        IImageWrapper* raw = nullptr;
+        EXPECT_EQ((renderer ? renderer : m_renderer.Get())->Render(&raw, &camera), kLtOk);
+        EXPECT_NE(raw, nullptr);
+        return Adopt(raw);
+    }
+
+    pvxcom::Ref<IImmersionInterfaceFactory> m_factory;
+    pvxcom::Ref<CReprojectionsRenderer> m_renderer;
+};
+
+void ExpectMatches(IImageWrapper& image, const Picture& reference)
+{
+    int checked = 0;
+    EXPECT_EQ(gem::reference::Mismatches(image, reference, checked), 0)
+        << "of " << checked << " pixels away from edges";
+    EXPECT_GT(checked, reference.width * reference.height / 2);
+}
+
+int CountColoured(IImageWrapper& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetData());
+    int coloured = 0;
+    for (std::uint64_t p = 0; p < image.GetWidth() * image.GetHeight(); ++p)
+        coloured += pixels[4 * p + 3] != 0;
+    return coloured;
+}
+
+TEST_F(RenderTest, CubeOfIndexOneShowsTheBackgroundUnchanged)
+{
+    gem::reference::Scene source;
+    const double lo[3] = {-3, -3, -3}, hi[3] = {3, 3, 3};
+    source.layers = {Box(lo, hi)};
+    source.refractiveIndices = {1.0};
+    auto scene = MakeScene(*m_factory, source);
+    m_renderer->SetReflectionCount(0);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    for (float eye : {0.0f, 12.0f}) {
+        auto image = Render(TopCamera(eye));
+        EXPECT_EQ(CountColoured(*image), 0) << "eye distance " << eye;
+    }
+}
+
+struct PictureCase {
+    const char* name;
+    double index;
+    int reflections;
+    float eyeDistance;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+class RenderPictureTest : public RenderTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(RenderPictureTest, AgreesWithTheReferenceAwayFromEdges)
+{
+    const PictureCase& c = GetParam();
+    const auto source = StoneWithInclusions(c.index, c.reflections);
+    auto scene = MakeScene(*m_factory, source);
+    m_renderer->SetReflectionCount(c.reflections);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    const RenderCamera camera = TopCamera(c.eyeDistance);
+    auto image = Render(camera);
+    const Picture reference = gem::reference::Tracer(source).Render(camera);
+    ExpectMatches(*image, reference);
+    EXPECT_GT(CountColoured(*image), 20) << "the inclusions must show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stones, RenderPictureTest,
+                         ::testing::Values(PictureCase{"ParallelIndexOne", 1.0, 0, 0.0f},
+                                           PictureCase{"ParallelDiamond", 2.419, 0, 0.0f},
+                                           PictureCase{"ParallelDiamondReflecting", 2.419, 2, 0.0f},
+                                           PictureCase{"PerspectiveDiamond", 2.419, 1, 14.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The depth-of-field prepass marks which inclusions lie in the focal band (depths are
+// apparent: a path inside the stone counts divided by its index), and the picture
+// then shows only those.
+TEST_F(RenderTest, DepthOfFieldShowsOnlyInclusionsInFocus)
+{
+    gem::reference::Scene source;
+    source.layers = {RoundStone(16, 5.0, 1.6, 4.3)};
+    source.refractiveIndices = {2.419};
+    const double nearLo[3] = {-1.0, -1.0, 0.8}, nearHi[3] = {0.0, 0.2, 1.2};
+    const double farLo[3] = {0.1, -0.5, -3.0}, farHi[3] = {0.9, 0.5, -2.6};
+    source.inclusions = {Box(nearLo, nearHi), Box(farLo, farHi)};
+    source.colours = {{0.8f, 0.3f, 0.1f, 0.5f}, {0.8f, 0.3f, 0.1f, 0.5f}};
+    auto scene = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+
+    RenderCamera camera = TopCamera(0.0f);
+    camera.depthOfField = 0.05f;
+    struct Focus {
+        float distance;
+        std::int32_t expected[2];
+    };
+    // The table is 7.4 below the camera; the near box lies 0.4 to 0.8 and the far one
+    // 4.2 to 4.6 deeper, each times 1 / 2.419.
+    for (const Focus& focus : {Focus{7.65f, {1, 0}}, Focus{9.22f, {0, 1}}, Focus{6.0f, {0, 0}}}) {
+        camera.focalDistance = focus.distance;
+        auto image = Render(camera);
+        std::int32_t inFocus[5] = {7, 7, 7, 7, 7};
+        ASSERT_EQ(m_renderer->GetInclusionsInFocus(5, inFocus), kLtOk);
+        EXPECT_EQ(inFocus[0], focus.expected[0]) << "focal distance " << focus.distance;
+        EXPECT_EQ(inFocus[1], focus.expected[1]) << "focal distance " << focus.distance;
+        EXPECT_EQ(inFocus[2], 7) << "only as many flags as inclusions";
+
+        gem::reference::Scene shown = source;
+        shown.inclusions.clear();
+        shown.colours.clear();
+        for (int k = 0; k < 2; ++k)
+            if (focus.expected[k]) {
+                shown.inclusions.push_back(source.inclusions[k]);
+                shown.colours.push_back(source.colours[k]);
+            }
+        if (shown.inclusions.empty())
+            EXPECT_EQ(CountColoured(*image), 0);
+        else
+            ExpectMatches(*image, gem::reference::Tracer(shown).Render(camera));
+    }
+    std::int32_t none = 0;
+    EXPECT_EQ(m_renderer->GetInclusionsInFocus(0, &none), kLtFail);
+}
+
+// A second stone whose revision counters equal the first one's is still uploaded.
+TEST_F(RenderTest, SecondSceneWithTheSameRevisionsIsShown)
+{
+    auto first = StoneWithInclusions(2.419, 0);
+    auto second = first;
+    const double lo[3] = {-2.5, -2.5, -2.0}, hi[3] = {-1.0, -1.0, -0.5};
+    second.inclusions[1] = Box(lo, hi);
+    auto sceneA = MakeScene(*m_factory, first);
+    auto sceneB = MakeScene(*m_factory, second);
+    const RenderCamera camera = TopCamera(0.0f);
+    ASSERT_EQ(m_renderer->SetScene(sceneA.Get()), kLtOk);
+    Render(camera);
+    ASSERT_EQ(m_renderer->SetScene(sceneB.Get()), kLtOk);
+    auto image = Render(camera);
+    ExpectMatches(*image, gem::reference::Tracer(second).Render(camera));
+}
+
+TEST_F(RenderTest, RepeatedCameraComesFromTheCacheUntilSomethingChanges)
+{
+    auto scene = MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    RenderCamera camera = TopCamera(0.0f);
+    Render(camera);
+    const int traced = m_renderer->TraceCount();
+    Render(camera);
+    EXPECT_EQ(m_renderer->TraceCount(), traced);
+    camera.reserved[3] = 7.0f;  // fields past the key are one entry
+    Render(camera);
+    EXPECT_EQ(m_renderer->TraceCount(), traced);
+    EXPECT_EQ(m_renderer->CachedImages(), 1u);
+
+    m_renderer->SetReflectionCount(2);
+    Render(camera);
+    EXPECT_EQ(m_renderer->TraceCount(), traced + 1);
+
+    // Options change the post-processing: the cache must not answer with old pictures.
+    m_renderer->SetOption(lighttracer::kOptionInclusionContour, true);
+    Render(camera);
+    EXPECT_EQ(m_renderer->CachedImages(), 1u);
+
+    for (int k = 0; k < 11; ++k) {
+        camera.origin[0] = 0.01f * k;
+        Render(camera);
+    }
+    EXPECT_EQ(m_renderer->CachedImages(), CReprojectionsRenderer::kCacheCapacity);
+}
+
+TEST_F(RenderTest, MaskCacheIsEmptiedWhenTheSceneChanges)
+{
+    auto source = StoneWithInclusions(2.419, 0);
+    source.layers.push_back(RoundStone(16, 3.0, 1.0, 2.5));
+    source.refractiveIndices.push_back(1.5);
+    auto scene = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    const RenderCamera camera = TopCamera(0.0f);
+    IImageWrapper* raw = nullptr;
+    ASSERT_EQ(m_renderer->RenderLayerMask(&raw, &camera, 1), kLtOk);
+    auto before = Adopt(raw);
+    EXPECT_EQ(m_renderer->CachedMasks(), 1u);
+    scene->RemoveLayer(1);
+    ASSERT_EQ(m_renderer->RenderLayerMask(&raw, &camera, 1), kLtOk);
+    auto after = Adopt(raw);
+    EXPECT_GT(CountColoured(*before), 0);
+    EXPECT_EQ(CountColoured(*after), 0) << "the removed layer must not come back from the cache";
+}
+
+// An empty layer entry is skipped, not read; the mask of a stone whose last entry is
+// empty has no colour to draw.
+TEST_F(RenderTest, EmptyLayerEntriesAreSkipped)
+{
+    const auto stone = RoundStone(16, 5.0, 1.6, 4.3);
+    IImmersionScene* raw = nullptr;
+    m_factory->CreateScene(&raw);
+    auto scene = Adopt(raw);
+    ASSERT_EQ(scene->SetLayerMesh(0, stone.vertices.data(), stone.VertexCount(), stone.triangles.data(),
+                                  stone.TriangleCount()),
+              kLtOk);
+    ASSERT_EQ(scene->SetLayerMesh(2, stone.vertices.data(), stone.VertexCount(), stone.triangles.data(),
+                                  stone.TriangleCount()),
+              kLtOk);
+    scene->RemoveLayer(2);
+    scene->SetLayerMesh(3, stone.vertices.data(), stone.VertexCount(), stone.triangles.data(), stone.TriangleCount());
+    scene->RemoveLayer(3);  // leaves entries 0 (a mesh), 1 and 2 (empty)
+    ASSERT_EQ(scene->GetLayerCount(), 3);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    const RenderCamera camera = TopCamera(0.0f);
+    Render(camera);
+    IImageWrapper* mask = nullptr;
+    EXPECT_EQ(m_renderer->RenderLayerMask(&mask, &camera, 0), kLtOk);
+    Adopt(mask);
+}
+
+// A tracer that does not build yields a failure, never a success without a picture.
+TEST_F(RenderTest, FailedProgramBuildIsAFailure)
+{
+    auto scene = MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    m_renderer->SetTracerSource("void main() { this does not compile }");
+    IImageWrapper* image = nullptr;
+    const RenderCamera camera = TopCamera(0.0f);
+    EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_NE(m_renderer->ErrorText().find("error"), std::string::npos) << m_renderer->ErrorText();
+}
+
+// The overlay's text keeps the latest messages within a bound, whole lines only.
+TEST(RendererErrorText, KeepsTheLatestLinesWithinItsBound)
+{
+    struct Probe : gem::CRenderer {
+        using CRenderer::AppendError;
+    } probe;
+    for (int k = 0; k < 10000; ++k)
+        probe.AppendError("line " + std::to_string(k) + "\n");
+    EXPECT_LE(probe.ErrorText().size(), gem::CRenderer::kMaxErrorText);
+    EXPECT_EQ(probe.ErrorText().rfind("line 9999\n"), probe.ErrorText().size() - 10);
+    EXPECT_EQ(probe.ErrorText().compare(0, 5, "line "), 0);
+}
+
+TEST_F(RenderTest, WithoutASceneOrWithABadCameraRenderFails)
+{
+    IImageWrapper* image = nullptr;
+    const RenderCamera camera = TopCamera(0.0f);
+    EXPECT_EQ(m_renderer->Render(&image, &camera), kLtFail);
+    auto scene = MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    EXPECT_EQ(m_renderer->Render(&image, nullptr), kLtFail);
+    RenderCamera empty = camera;
+    empty.width = 0;
+    EXPECT_EQ(m_renderer->Render(&image, &empty), kLtFail);
+    // Beyond the GPU's texture limits the frame fails instead of reading old textures.
+    RenderCamera huge = camera;
+    huge.width = huge.height = 1 << 20;
+    EXPECT_EQ(m_renderer->Render(&image, &huge), kLtFail);
+    EXPECT_EQ(image, nullptr);
+    auto recovered = Render(camera);
+    EXPECT_EQ(recovered->GetWidth(), static_cast<std::uint64_t>(kSize));
+}
+
+// Destroying a renderer deletes its GL objects in its own context and leaves the
+// caller's context current and intact.
+TEST_F(RenderTest, DestroyingARendererLeavesOtherContextsAlone)
+{
+    auto scene = MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    const RenderCamera camera = TopCamera(0.0f);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    auto expected = Render(camera);
+
+    std::string error;
+    auto host = gem::CreateSurfacelessContext(error);
+    ASSERT_TRUE(host) << error;
+    ASSERT_TRUE(host->MakeCurrent());
+    GLuint hostTexture = 0;
+    glGenTextures(1, &hostTexture);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    {
+        auto other = MakeRenderer();
+        ASSERT_EQ(other->SetScene(scene.Get()), kLtOk);
+        Render(TopCamera(0.0f, 32), other.Get());
+        EXPECT_TRUE(host->IsCurrent()) << "a render restores the caller's context";
+    }
+    EXPECT_TRUE(host->IsCurrent());
+    EXPECT_TRUE(glIsTexture(hostTexture)) << "the host's objects survive";
+    glDeleteTextures(1, &hostTexture);
+
+    auto again = Render(camera);
+    EXPECT_EQ(std::memcmp(again->GetData(), expected->GetData(), 4 * kSize * kSize), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The photorealistic renderer paints each pixel's normalised position.
+TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
+{
+    pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
+    gem::samples::StoneScene stone;
+    stone.layers = {gem::samples::RoundStone(8, 1.0, 0.3, 0.8)};
+    stone.refractiveIndices = {2.419};
+    auto scene = gem::samples::MakeScene(*factory, stone);
+    IPhotorealisticRenderer* raw = nullptr;
+    factory->CreatePhotorealisticRenderer(&raw);
+    pvxcom::Ref<IPhotorealisticRenderer> renderer(raw);
+    EXPECT_EQ(renderer->QueryInterface(&lighttracer::kIID_Reprojections), nullptr);
+    ASSERT_EQ(renderer->SetScene(scene.Get()), kLtOk);
+    ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
+    IImageWrapper* image = nullptr;
+    ASSERT_EQ(renderer->Render(&image, nullptr), kLtOk);
+    pvxcom::Ref<IImageWrapper> owned(image);
+    ASSERT_EQ(image->GetWidth(), 4u);
+    ASSERT_EQ(image->GetHeight(), 2u);
+    const auto* pixels = static_cast<const std::uint8_t*>(image->GetData());
+    const std::uint8_t first[4] = {32, 64, 0, 255}, last[4] = {223, 191, 0, 255};
+    EXPECT_EQ(std::memcmp(pixels, first, 4), 0);
+    EXPECT_EQ(std::memcmp(pixels + 4 * 7, last, 4), 0);
+}
+
+}  // namespace
