@@ -65,8 +65,7 @@ protected:
     }                                                                                                                  \
     void FireMagnifierRemoved(vk::IMagnifierView* magnifier) override                                                  \
     {                                                                                                                  \
-        m_events.Fire(vk::ILoupeManager::IID(), "MagnifierRemoved", static_cast<vk::ILoupeManager*>(this),             \
-                      magnifier);                                                                                      \
+        m_events.Fire(vk::ILoupeManager::IID(), "MagnifierRemoved", static_cast<vk::ILoupeManager*>(this), magnifier); \
     }                                                                                                                  \
     int SetConfig(qvl::IConfig* config) override { return qvl::ConfigurableImpl<Class>::SetConfig(config); }           \
     int QueryInterface(const char* id, void** out) override                                                            \

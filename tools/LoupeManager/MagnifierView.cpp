@@ -10,10 +10,7 @@
 
 #include <cmath>
 
-CMagnifierView::CMagnifierView(vk::IDataView8* view)
-{
-    m_widget = new CMagnifierViewWidget(view, this, nullptr);
-}
+CMagnifierView::CMagnifierView(vk::IDataView8* view) { m_widget = new CMagnifierViewWidget(view, this, nullptr); }
 
 CMagnifierView::~CMagnifierView()
 {
@@ -24,13 +21,12 @@ CMagnifierView::~CMagnifierView()
 
 int CMagnifierView::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::IInternalMagnifierView>(vk::IInternalMagnifierView::IID(), this),
-         qvl::QueryPart<vk::IInternalMagnifierView>(vk::IMagnifierView::IID(), this),
-         qvl::QueryPart<vk::IInternalMagnifierView>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::IInternalMagnifierView>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IInternalMagnifierView>(vk::IInternalMagnifierView::IID(), this),
+                                qvl::QueryPart<vk::IInternalMagnifierView>(vk::IMagnifierView::IID(), this),
+                                qvl::QueryPart<vk::IInternalMagnifierView>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IInternalMagnifierView>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
 }
 
 void CMagnifierView::Fire(const char* interfaceId, const char* event, qvl::IObject* argument)

@@ -62,8 +62,8 @@ int CMagnifierViewContext::ScreenToCanvas(vk::PointF point, float out[2])
     QVL_CHECK_PRECOND(out != nullptr);
     const float dx = point.x - m_viewport.x;
     out[0] = static_cast<float>((dx - double(m_viewport.width) * 0.5) / m_scale - m_shift[0]);
-    out[1] = static_cast<float>((double(m_viewport.height) * 0.5 - point.y + m_viewport.y - 1.0) / m_scale -
-                                m_shift[1]);
+    out[1] =
+        static_cast<float>((double(m_viewport.height) * 0.5 - point.y + m_viewport.y - 1.0) / m_scale - m_shift[1]);
     return qvl::STATUS_OK;
 }
 

@@ -22,8 +22,7 @@ int RoundHalfUp(double value) { return static_cast<int>(std::floor(value + 0.5))
 
 }  // namespace
 
-CMagnifierViewWidget::CMagnifierViewWidget(vk::IDataView8* view, vk::IInternalMagnifierView* magnifier,
-                                           QWidget* parent)
+CMagnifierViewWidget::CMagnifierViewWidget(vk::IDataView8* view, vk::IInternalMagnifierView* magnifier, QWidget* parent)
     : QGLWidget(parent), m_cache(new CRenderingLayersCache)
 {
     m_magnifier = magnifier;
@@ -102,10 +101,10 @@ int CMagnifierViewWidget::ConnectToDataView()
     QVL_FORWARD_FAILURE(
         m_overlays.Connect(&qvl::ICollection2::SubscribeUpdated, this, &CMagnifierViewWidget::OnRepaint, owner));
     QVL_FORWARD_FAILURE(m_view.Connect(&V::OverlayUpdated, this, &CMagnifierViewWidget::OnOverlayUpdated, owner));
-    for (auto operation : {&V::LayersLockedChanged, &V::LayerAdded, &V::LayerDeleted, &V::LayerMoved, &V::LayerShowed,
-                           &V::LayerHidden, &V::LayerActivated, &V::LayerDeactivated, &V::LayerSelected,
-                           &V::LayerDeselected, &V::FullScreenChanged, &V::StereoChanged, &V::MonoFrameChanged,
-                           &V::InvertModeChanged, &V::ScaleChanged, &V::CanvasShiftChanged})
+    for (auto operation :
+         {&V::LayersLockedChanged, &V::LayerAdded, &V::LayerDeleted, &V::LayerMoved, &V::LayerShowed, &V::LayerHidden,
+          &V::LayerActivated, &V::LayerDeactivated, &V::LayerSelected, &V::LayerDeselected, &V::FullScreenChanged,
+          &V::StereoChanged, &V::MonoFrameChanged, &V::InvertModeChanged, &V::ScaleChanged, &V::CanvasShiftChanged})
         QVL_FORWARD_FAILURE(m_view.Connect(operation, this, &CMagnifierViewWidget::OnRepaint, owner));
     return qvl::STATUS_OK;
 }

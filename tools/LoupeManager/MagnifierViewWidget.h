@@ -28,8 +28,14 @@ class CMagnifierViewWidget : public QGLWidget, public stereoout::IExternalRender
 
 public:
     // Alignment bits of the placement.
-    enum Alignment { ALIGN_LEFT = 1, ALIGN_RIGHT = 2, ALIGN_HCENTER = 4, ALIGN_TOP = 8, ALIGN_BOTTOM = 16,
-                     ALIGN_VCENTER = 32 };
+    enum Alignment {
+        ALIGN_LEFT = 1,
+        ALIGN_RIGHT = 2,
+        ALIGN_HCENTER = 4,
+        ALIGN_TOP = 8,
+        ALIGN_BOTTOM = 16,
+        ALIGN_VCENTER = 32
+    };
     enum SizeMode { SIZE_PIXELS = 0, SIZE_FACTORS = 1 };
 
     CMagnifierViewWidget(vk::IDataView8* view, vk::IInternalMagnifierView* magnifier, QWidget* parent = nullptr);
@@ -108,8 +114,8 @@ private:
     void OnRepaint(qvl::NotifyData& data);
     qvl::Ref<CMagnifierViewContext> CreatePassContext(int kind, int frame, const vk::RectF& rect);
     int GetImageListKind();
-    int RenderLayers(vk::IDataView8* view, const std::vector<Pass>& passes, const std::vector<int>& key,
-                     bool useCache, qvl::IFactory* records, qvl::ICollection* imageList);
+    int RenderLayers(vk::IDataView8* view, const std::vector<Pass>& passes, const std::vector<int>& key, bool useCache,
+                     qvl::IFactory* records, qvl::ICollection* imageList);
     int RenderOverlayImages(const std::vector<Pass>& passes, const std::vector<int>& key, bool useCache,
                             qvl::IFactory* records, qvl::ICollection* imageList);
 

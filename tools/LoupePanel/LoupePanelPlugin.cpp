@@ -104,11 +104,12 @@ int CLoupePanelPlugin::AddToolButton(vk::IViewTab* tab)
     button->setToolTip("Click this button or press 'M' to \nenable/disable magnifier for current view.");
     button->setStatusTip("Click this button or press 'M' to enable/disable magnifier for current view.");
     layout->addWidget(button);
-    QObject::connect(button, &QToolButton::toggled, button, [this](bool on) { SetMagnifierVisible(on); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        button, &QToolButton::toggled, button, [this](bool on) { SetMagnifierVisible(on); }, Qt::DirectConnection);
     m_toolbar.Reset();
-    const int status = placed->AddToolbar(kLowerRightArea, "Magnifier View", "com.velquor.vk.client.toolbar.loupeview/1.0",
-                                          -100, widget, m_toolbar.OutParam());
+    const int status =
+        placed->AddToolbar(kLowerRightArea, "Magnifier View", "com.velquor.vk.client.toolbar.loupeview/1.0", -100,
+                           widget, m_toolbar.OutParam());
     if (status < 0 && !m_toolbar)
         delete widget;  // the tab did not take it
     QVL_FORWARD_FAILURE(status);
@@ -234,8 +235,8 @@ int CLoupePanelPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext*
     QVL_FORWARD_FAILURE(pass->GetCanvasShift(shift));
     QVL_FORWARD_FAILURE(pass->GetScale(&scale));
     const float arm = 10.0f / scale;
-    const float lines[8] = {-arm - shift[0], -shift[1], arm - shift[0], -shift[1],
-                            -shift[0],       -arm - shift[1], -shift[0], arm - shift[1]};
+    const float lines[8] = {-arm - shift[0], -shift[1],       arm - shift[0], -shift[1],
+                            -shift[0],       -arm - shift[1], -shift[0],      arm - shift[1]};
     renderer->SetColor4f(0.0f, 0.0f, 0.0f, 0.75f);
     renderer->DrawLines(lines, 8);
     return qvl::STATUS_OK;
