@@ -81,6 +81,7 @@ public:
     stereoout::IStereoOut1* StereoOut() const { return m_stereoOut.Get(); }
     CRenderingLayersCache* Cache() const { return m_cache.Get(); }
     int SizeMode() const { return m_sizeMode; }
+    int ResizeListeners() const { return m_resizeFilter.Listeners(); }
     int AlignmentFlags() const { return m_alignment; }
     float LastScale() const { return m_lastScale; }
     const float* LastShift() const { return m_lastShift; }

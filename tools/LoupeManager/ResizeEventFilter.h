@@ -17,6 +17,9 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
+    // How many receivers listen to onResize.
+    int Listeners() const { return receivers(SIGNAL(onResize())); }
+
 signals:
     void onResize();
 };
