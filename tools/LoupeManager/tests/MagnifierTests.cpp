@@ -92,8 +92,8 @@ TEST(MagnifierPasses, FollowTheViewsDisplayState)
         std::vector<int> frames;
         int listKind;
     } cases[] = {
-        {true, 0, false, {1, 2}, 4}, {true, 0, true, {2, 1}, 4},  {false, 0, false, {4}, 1},
-        {false, 0, true, {5}, 1},    {false, 1, false, {5}, 2},   {false, 1, true, {4}, 2},
+        {true, 0, false, {1, 2}, 4},  {true, 0, true, {2, 1}, 4},  {false, 0, false, {4}, 1},
+        {false, 0, true, {5}, 1},     {false, 1, false, {5}, 2},   {false, 1, true, {4}, 2},
         {false, 2, false, {4, 5}, 3}, {false, 2, true, {5, 4}, 3}, {false, 7, false, {}, 0},
     };
     for (const Case& c : cases) {
@@ -123,9 +123,9 @@ TEST(MagnifierPlacement, SizesAndAlignsInItsParentAndFollowsItsResizes)
         QSizeF size;
         QRect expected;
     } cases[] = {
-        {0, 10, {320, 240}, {475, 5, 320, 240}},   {0, 17, {320, 240}, {5, 355, 320, 240}},
-        {0, 36, {320, 240}, {240, 180, 320, 240}}, {0, 0, {320, 240}, {0, 0, 320, 240}},
-        {0, 10, {100.5, 99.4}, {694, 5, 101, 99}}, {0, 10, {900, 100}, {-105, 5, 900, 100}},
+        {0, 10, {320, 240}, {475, 5, 320, 240}},    {0, 17, {320, 240}, {5, 355, 320, 240}},
+        {0, 36, {320, 240}, {240, 180, 320, 240}},  {0, 0, {320, 240}, {0, 0, 320, 240}},
+        {0, 10, {100.5, 99.4}, {694, 5, 101, 99}},  {0, 10, {900, 100}, {-105, 5, 900, 100}},
         {1, 36, {0.75, 0.75}, {100, 75, 600, 450}},
     };
     for (const Case& c : cases) {
@@ -316,8 +316,7 @@ TEST_F(MagnifiedDrawing, DrawsTheViewEnlargedAroundTheMagnifierShiftAndReusesWha
     // A layer that announces a change from another thread: only the cache
     // entry goes there; the repaint reaches the widget on its own thread.
     std::thread([this] {
-        view->Events().Fire(vk::IDataView2::IID(), "LayerUpdated",
-                            static_cast<vk::IInternalDataView*>(view.Get()),
+        view->Events().Fire(vk::IDataView2::IID(), "LayerUpdated", static_cast<vk::IInternalDataView*>(view.Get()),
                             static_cast<vk::IDataViewLayer*>(layer.Get()));
     }).join();
     Paint();
