@@ -47,6 +47,43 @@ public:
     float lastAlpha = 0.0f;
 };
 
+// A closing tab whose first view is already gone.
+class CClosingTab : public vk::IViewTab, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CClosingTab)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IViewTab>(vk::IViewTab::IID(), this),
+                                    qvl::QueryPart<vk::IViewTab>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IViewTab>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetWidget(QWidget**) override { return -2; }
+    int GetMainView(qvl::IObject**) override { return -2; }
+    int GetViewsCount() override { return 2; }
+    int SetViewsCount(int) override { return -2; }
+    int GetView(int index, qvl::IObject** out) override
+    {
+        *out = nullptr;
+        if (index != 1)
+            return -7;
+        *out = qvl::Ref<qvl::IObject>(remaining).Detach();
+        return 0;
+    }
+    int GetVisibleViewsCount() override { return 2; }
+    int PlaceView(qvl::IObject*) override { return -2; }
+    int RemoveView(int) override { return -2; }
+    int RemoveLastView() override { return -2; }
+    int SetView(int, qvl::IObject*) override { return -2; }
+    int GetActiveView(qvl::IObject**) override { return -2; }
+    int ActivateView(qvl::IObject*) override { return -2; }
+    void ViewAdded(qvl::INotifiable3*, uintptr_t, bool) override {}
+    void ViewRemoved(qvl::INotifiable3*, uintptr_t, bool) override {}
+    void ViewActivated(qvl::INotifiable3*, uintptr_t, bool) override {}
+    void ViewDeactivated(qvl::INotifiable3*, uintptr_t, bool) override {}
+    qvl::IObject* remaining = nullptr;
+};
+
 class LoupePanel : public ::testing::Test {
 protected:
     void SetUp() override
@@ -174,6 +211,19 @@ TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
     first.Reset();
     Pump();
     EXPECT_EQ(manager->MagnifierCount(), 1u);
+
+    // A view that cannot be had any more is not handed to the manager.
+    qvl::Ref<CClosingTab> closing(new CClosingTab);
+    qvl::Ref<qvl::IObject> kept = ToolsWiring::View(second.Get(), 0);
+    closing->remaining = kept.Get();
+    testing::internal::CaptureStdout();
+    wiring.area->Events().Fire(vk::IViewTabsArea::IID(), "TabRemoved",
+                               static_cast<vk::IViewTabsArea8*>(wiring.area.Get()),
+                               static_cast<vk::IViewTab*>(closing.Get()));
+    Pump();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(manager->MagnifierCount(), 0u);
+    EXPECT_EQ(printed.find("LoupeManager"), std::string::npos) << printed;
 }
 
 }  // namespace
