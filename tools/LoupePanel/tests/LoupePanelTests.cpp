@@ -173,7 +173,7 @@ TEST_F(LoupePanel, OnlyTheViewsThatTheLayoutShowsGetMagnifiers)
     EXPECT_EQ(manager->MagnifierCount(), 1u);
 }
 
-TEST_F(LoupePanel, TheMouseMovesTheMagnifiedPointAndTheCrossIsDrawnInTheMagnifierOnly)
+TEST_F(LoupePanel, TheCrossMarksTheMagnifiedPointInTheMagnifiersPassesOnly)
 {
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     Pump();
@@ -195,6 +195,12 @@ TEST_F(LoupePanel, TheMouseMovesTheMagnifiedPointAndTheCrossIsDrawnInTheMagnifie
     EXPECT_EQ(renderer.lines, cross);
     EXPECT_FLOAT_EQ(renderer.lastAlpha, 0.75f);
     EXPECT_EQ(plugin->Draw(nullptr, context.Get()), -7);
+
+    // A pass that is not a magnifier's draws nothing.
+    qvl::Ref<CMagnifierViewContext> other(new CMagnifierViewContext(nullptr));
+    CRendererDouble untouched;
+    EXPECT_EQ(plugin->Draw(&untouched, other.Get()), 0);
+    EXPECT_TRUE(untouched.lines.empty());
     EXPECT_EQ(plugin->OnMouseWheel(0, 120, context.Get()), -11);
 }
 
