@@ -8,6 +8,7 @@
 #include "NearbyLoupeManager.h"
 #include "SimpleLoupeManager.h"
 
+#include <ServiceTestDoubles.h>
 #include <ToolsWiring.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,57 @@ TEST(SimpleLoupeManager, GivesEachViewOneMagnifierAndDropsThoseOfClosedViews)
     EXPECT_EQ(manager->QueryInterface(vk::IMagnifierView::IID(), reinterpret_cast<void**>(third.OutParam())), -3);
     manager->MagnifierAdded(recorder.Get(), 0, false);
     manager->MagnifierRemoved(recorder.Get(), 0, false);
+}
+
+// A configuration of the wiring file, numbers read from their text.
+class CConfig : public svctest::CTestConfig {
+public:
+    using CTestConfig::CTestConfig;
+    int GetDouble(const char* key, double* out, int attribute) override
+    {
+        qvl::Ref<qvl::IString> text;
+        if (GetString(key, text.OutParam(), attribute) < 0)
+            return -1;
+        *out = std::stod(text->GetString());
+        return 0;
+    }
+};
+
+TEST(SimpleLoupeManager, TakesSizeAndAlignmentFromItsConfigurationForNewMagnifiersOnly)
+{
+    LoupeImports imports{false};
+    qvl::Ref<CSimpleLoupeManager> manager(new CSimpleLoupeManager);
+    EXPECT_EQ(manager->SetConfig(nullptr), -4);
+    struct Case {
+        std::map<std::string, std::string> values;
+        int alignment;
+        float width, height;
+    } cases[] = {
+        {{}, 10, 320, 240},
+        {{{"Alignment", "bottomright"}, {"Size\\Width", "200.5"}}, 18, 320, 240},
+        {{{"Alignment", "Sideways"}, {"Size\\Width", "200.5"}, {"Size\\Height", "100"}}, 18, 200.5f, 100},
+        {{{"Alignment", "CENTER"}}, 36, 200.5f, 100},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(manager->SetConfig(qvl::Ref<CConfig>(new CConfig(c.values)).Get()), 0);
+        EXPECT_EQ(manager->Alignment(), c.alignment);
+        EXPECT_EQ(manager->Size()[0], c.width);
+        EXPECT_EQ(manager->Size()[1], c.height);
+    }
+
+    qvl::Ref<toolstest::CTestView> first(new toolstest::CTestView);
+    qvl::Ref<toolstest::CTestView> second(new toolstest::CTestView);
+    first->Widget()->resize(800, 600);
+    second->Widget()->resize(800, 600);
+    qvl::Ref<vk::IMagnifierView> before, after;
+    ASSERT_EQ(manager->CreateMagnifier(first->View(), before.OutParam()), 0);
+    ASSERT_EQ(manager->SetConfig(
+                  qvl::Ref<CConfig>(new CConfig(std::map<std::string, std::string>{{"Alignment", "TopLeft"}})).Get()),
+              0);
+    ASSERT_EQ(manager->CreateMagnifier(second->View(), after.OutParam()), 0);
+    EXPECT_EQ(dynamic_cast<CMagnifierView*>(before.Get())->Widget()->geometry(), QRect(300, 250, 201, 100));
+    EXPECT_EQ(dynamic_cast<CMagnifierView*>(after.Get())->Widget()->geometry(), QRect(5, 5, 201, 100));
+    manager->OnShutdown();
 }
 
 class NearbyLoupeManagerTest : public ::testing::Test {
