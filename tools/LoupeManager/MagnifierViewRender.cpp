@@ -30,7 +30,7 @@ qvl::Ref<qvl::ICollection> NewCollection()
 
 }  // namespace
 
-std::vector<CMagnifierViewWidget::PassSpec> CMagnifierViewWidget::PassesOf(bool stereo, int monoOption, bool invert,
+std::vector<CMagnifierViewWidget::PassPlan> CMagnifierViewWidget::PassesOf(bool stereo, int monoOption, bool invert,
                                                                            const vk::RectF& frame)
 {
     const vk::RectF left{frame.x, frame.y, frame.width * 0.5f, frame.height};
@@ -138,8 +138,8 @@ int CMagnifierViewWidget::RenderMagnified(const vk::RectF& frame)
     QVL_FORWARD_FAILURE(m_stereoOut->SetCanvasShift(shift[0], shift[1]));
 
     std::vector<Pass> passes;
-    for (const PassSpec& spec : PassesOf(stereo, monoOption, invert, frame)) {
-        passes.push_back(Pass{CreatePassContext(spec.kind, spec.frame, spec.rect), spec.frame});
+    for (const PassPlan& plan : PassesOf(stereo, monoOption, invert, frame)) {
+        passes.push_back(Pass{CreatePassContext(plan.kind, plan.frame, plan.rect), plan.frame});
         QVL_RETURN_FAIL_IF_NULL(passes.back().context);
     }
     qvl::Ref<qvl::IFactory> records =

@@ -69,12 +69,12 @@ public:
 
     // The drawing decided without a window: passes of a view state, and the
     // image list kind.
-    struct PassSpec {
+    struct PassPlan {
         int kind;
         int frame;
         vk::RectF rect;
     };
-    static std::vector<PassSpec> PassesOf(bool stereo, int monoOption, bool invert, const vk::RectF& frame);
+    static std::vector<PassPlan> PassesOf(bool stereo, int monoOption, bool invert, const vk::RectF& frame);
     static int ImageListKindOf(bool stereo, int monoOption);
 
     // For diagnostics and tests.
