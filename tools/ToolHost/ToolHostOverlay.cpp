@@ -6,22 +6,15 @@
 #include <QWidget>
 
 #include <vk/client/IContext.h>
+#include <vk/client/ILoupeManager.h>
 
 namespace {
-
-constexpr const char* kMagnifierViewId = "com.velquor.vk.client.IMagnifierView/1.0";
 
 const QCursor& ForbiddenCursor()
 {
     static const QCursor cursor(Qt::ForbiddenCursor);
     return cursor;
 }
-
-// A magnifier view: it shows one data view.
-struct IMagnifierView : qvl::IObject {
-    static const char* IID() { return kMagnifierViewId; }
-    virtual int GetDataView(qvl::IObject** out) = 0;
-};
 
 }  // namespace
 
@@ -48,9 +41,7 @@ bool CToolHostPlugin::AcceptsView(qvl::IObject* view)
     qvl::Ref<vk::IDataView8> candidate = qvl::QueryRef<vk::IDataView8>(view);
     if (!candidate && view != nullptr) {
         // A magnifier counts as the view that it magnifies.
-        void* magnifier = nullptr;
-        if (view->QueryInterface(kMagnifierViewId, &magnifier) >= 0 && magnifier != nullptr) {
-            qvl::Ref<IMagnifierView> held = qvl::Ref<IMagnifierView>::Adopt(static_cast<IMagnifierView*>(magnifier));
+        if (qvl::Ref<vk::IMagnifierView> held = qvl::QueryRef<vk::IMagnifierView>(view)) {
             qvl::Ref<qvl::IObject> shown;
             held->GetDataView(shown.OutParam());
             candidate = qvl::QueryRef<vk::IDataView8>(shown.Get());

@@ -35,6 +35,10 @@ public:
     <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
     <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
   </Link>
+  <Link>
+    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
+    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
+  </Link>
   <Config>
     <id>com.velquor.vk.server.CApplicationClass/1.3</id>
     <values>

@@ -1,0 +1,266 @@
+#include "LoupePanelPlugin.h"
+
+#include <vk/client/ApplicationParts.h>
+#include <vk/client/IDataView.h>
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+constexpr int kLowerRightArea = 1;
+constexpr int kOverlayOrder = -150;
+constexpr const char* kButtonName = "MagnifierVisibility";
+
+qvl::Ref<vk::IDataView8> AsView(qvl::IObject* object) { return qvl::QueryRef<vk::IDataView8>(object); }
+
+}  // namespace
+
+int CLoupePanelPlugin::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<vk::IOverlay>(vk::IOverlay::IID(), this)});
+}
+
+int CLoupePanelPlugin::Initialize()
+{
+    m_tabsArea = nullptr;
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
+    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
+    using A = vk::IViewTabsArea2;
+    const int owner = qvl::DELIVERY_OWNER_THREAD;
+    m_tabsArea.Connect(&A::TabActivated, this, &CLoupePanelPlugin::HandleTabActivated, owner);
+    m_tabsArea.Connect(&A::TabRemoved, this, &CLoupePanelPlugin::HandleTabRemoved, owner);
+    m_tabsArea.Connect(&A::ViewActivated, this, &CLoupePanelPlugin::HandleViewActivated, owner);
+    m_tabsArea.Connect(&A::ViewDeactivated, this, &CLoupePanelPlugin::HandleViewDeactivated, owner);
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::Uninitialize()
+{
+    m_toolbar.Reset();
+    m_tabsArea = nullptr;
+    m_magnifier = nullptr;
+    return qvl::STATUS_OK;
+}
+
+void CLoupePanelPlugin::HandleTabActivated(qvl::NotifyData& data)
+{
+    m_toolbar.Reset();
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    GetTabMagnifierVisibility(tab.Get(), &m_bMagnifierVisible);
+    AddToolButton(tab.Get());
+    qvl::Ref<qvl::IObject> active;
+    tab->GetActiveView(active.OutParam());
+    UpdateTabMagnifiers(tab.Get(), active.Get());
+}
+
+int CLoupePanelPlugin::GetTabMagnifierVisibility(vk::IViewTab* tab, bool* visible)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    QVL_RETURN_EPOINTER_IF_NULL(visible);
+    *visible = false;
+    const int shown = tab->GetVisibleViewsCount();
+    for (int i = 0; i < shown; ++i) {
+        qvl::Ref<qvl::IObject> object;
+        QVL_FORWARD_FAILURE(tab->GetView(i, object.OutParam()));
+        qvl::Ref<vk::ILoupeManager> manager = Manager();
+        QVL_RETURN_FAIL_IF_NULL(manager);
+        qvl::Ref<vk::IDataView8> view = AsView(object.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(view);
+        qvl::Ref<vk::IMagnifierView> magnifier;
+        QVL_FORWARD_FAILURE(manager->CreateMagnifier(view.Get(), magnifier.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(magnifier);
+        QVL_FORWARD_FAILURE(magnifier->IsVisible(visible));
+        if (*visible)
+            return qvl::STATUS_OK;
+    }
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::AddToolButton(vk::IViewTab* tab)
+{
+    qvl::Ref<vk::IViewTab2> placed = qvl::QueryRef<vk::IViewTab2>(tab);
+    QVL_RETURN_FAIL_IF_NULL(placed);
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* button = new QToolButton;
+    button->setObjectName(kButtonName);
+    button->setShortcut(QKeySequence(Qt::Key_M));
+    button->setIcon(QIcon(":/Resources/magnifier.png"));
+    button->setIconSize(QSize(24, 24));
+    button->setCheckable(true);
+    button->setChecked(false);
+    button->setToolTip("Click this button or press 'M' to \nenable/disable magnifier for current view.");
+    button->setStatusTip("Click this button or press 'M' to enable/disable magnifier for current view.");
+    layout->addWidget(button);
+    QObject::connect(
+        button, &QToolButton::toggled, button, [this](bool on) { SetMagnifierVisible(on); }, Qt::DirectConnection);
+    m_toolbar.Reset();
+    const int status =
+        placed->AddToolbar(kLowerRightArea, "Magnifier View", "com.velquor.vk.client.toolbar.loupeview/1.0", -100,
+                           widget, m_toolbar.OutParam());
+    if (status < 0 && !m_toolbar)
+        delete widget;  // the tab did not take it
+    QVL_FORWARD_FAILURE(status);
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::UpdateTabMagnifiers(vk::IViewTab* tab, qvl::IObject* activeView)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(tab);
+    // Only the views that the layout shows: every magnifier is a GL window,
+    // and views beyond the layout's cells never show one.
+    const int shown = tab->GetVisibleViewsCount();
+    for (int i = 0; i < shown; ++i) {
+        qvl::Ref<qvl::IObject> object;
+        QVL_FORWARD_FAILURE(tab->GetView(i, object.OutParam()));
+        if (qvl::SameObject(object.Get(), activeView))
+            continue;
+        qvl::Ref<vk::ILoupeManager> manager = Manager();
+        QVL_RETURN_FAIL_IF_NULL(manager);
+        qvl::Ref<vk::IDataView8> view = AsView(object.Get());
+        QVL_RETURN_EPOINTER_IF_NULL(view);
+        qvl::Ref<vk::IMagnifierView> magnifier;
+        QVL_FORWARD_FAILURE(manager->CreateMagnifier(view.Get(), magnifier.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(magnifier);
+        QVL_FORWARD_FAILURE(magnifier->SetVisible(false));
+    }
+    QVL_FORWARD_FAILURE(AttachMagnifier(activeView));
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::AttachMagnifier(qvl::IObject* object)
+{
+    qvl::Ref<vk::IDataView8> view = AsView(object);
+    QVL_RETURN_EPOINTER_IF_NULL(view);
+    qvl::Ref<vk::ILoupeManager> manager = Manager();
+    QVL_RETURN_FAIL_IF_NULL(manager);
+    m_magnifier = nullptr;
+    qvl::Ref<vk::IMagnifierView> magnifier;
+    QVL_FORWARD_FAILURE(manager->CreateMagnifier(view.Get(), magnifier.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(magnifier);
+    m_magnifier = magnifier.Get();
+    QVL_FORWARD_FAILURE(SetMagnifierVisible(m_bMagnifierVisible));
+    QVL_FORWARD_FAILURE(m_magnifier.Connect(&vk::IMagnifierView::VisibilityChanged, this,
+                                            &CLoupePanelPlugin::OnVisibilityChanged, qvl::DELIVERY_OWNER_THREAD));
+    UpdateButtonState();
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::SetMagnifierVisible(bool visible)
+{
+    QVL_CHECK_PRECOND(m_magnifier);
+    QVL_FORWARD_FAILURE(m_magnifier->SetVisible(visible));
+    m_bMagnifierVisible = visible;
+    return qvl::STATUS_OK;
+}
+
+void CLoupePanelPlugin::OnVisibilityChanged(qvl::NotifyData&) { UpdateButtonState(); }
+
+void CLoupePanelPlugin::UpdateButtonState()
+{
+    if (!m_magnifier || !m_toolbar)
+        return;
+    bool visible = false;
+    m_magnifier->IsVisible(&visible);
+    QWidget* widget = nullptr;
+    if (m_toolbar->GetWidget(&widget) < 0 || widget == nullptr)
+        return;
+    if (auto* button = widget->findChild<QToolButton*>(kButtonName))
+        button->setChecked(visible);
+}
+
+void CLoupePanelPlugin::HandleViewActivated(qvl::NotifyData& data)
+{
+    m_magnifier = nullptr;
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
+    if (!view)
+        return;
+    // A view that already holds the overlay keeps one copy.
+    view->RemoveOverlay(this);
+    view->AddOverlay(this, kOverlayOrder);
+    qvl::Ref<vk::IViewTab> tab;
+    if (m_tabsArea)
+        m_tabsArea->GetActiveTab(tab.OutParam());
+    UpdateTabMagnifiers(tab.Get(), data.argument);
+}
+
+void CLoupePanelPlugin::HandleViewDeactivated(qvl::NotifyData& data)
+{
+    if (qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument))
+        view->RemoveOverlay(this);
+}
+
+void CLoupePanelPlugin::HandleTabRemoved(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(tab);
+    const int count = tab->GetViewsCount();
+    for (int i = 0; i < count; ++i) {
+        qvl::Ref<qvl::IObject> object;
+        tab->GetView(i, object.OutParam());
+        qvl::Ref<vk::IDataView8> view = AsView(object.Get());
+        // A view that is already gone has no magnifier left to drop.
+        if (!view)
+            continue;
+        qvl::Ref<vk::ILoupeManager> manager = Manager();
+        QVL_ASSERT_AND_RETURN_IF_NULL(manager);
+        manager->RemoveMagnifierOfView(view.Get());
+    }
+}
+
+int CLoupePanelPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
+{
+    QVL_CHECK_PRECOND(renderer != nullptr && context != nullptr);
+    qvl::Ref<vk::IContext1> pass = qvl::QueryRef<vk::IContext1>(context);
+    if (!pass)
+        return qvl::STATUS_OK;
+    qvl::Ref<vk::IDataView> shown;
+    pass->GetDataView(shown.OutParam());
+    if (!qvl::QueryRef<vk::IMagnifierView>(shown.Get()))
+        return qvl::STATUS_OK;
+    float shift[2] = {0.0f, 0.0f};
+    float scale = 1.0f;
+    QVL_FORWARD_FAILURE(pass->GetCanvasShift(shift));
+    QVL_FORWARD_FAILURE(pass->GetScale(&scale));
+    const float arm = 10.0f / scale;
+    const float lines[8] = {-arm - shift[0], -shift[1],       arm - shift[0], -shift[1],
+                            -shift[0],       -arm - shift[1], -shift[0],      arm - shift[1]};
+    renderer->SetColor4f(0.0f, 0.0f, 0.0f, 0.75f);
+    renderer->DrawLines(lines, 8);
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
+{
+    qvl::Ref<vk::IInternalMagnifierView> magnifier = qvl::QueryRef<vk::IInternalMagnifierView>(m_magnifier.Get());
+    if (!magnifier)
+        return qvl::STATUS_OK;
+    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
+    int kind = 0;
+    QVL_FORWARD_FAILURE(event->GetEventKind(&kind));
+    if (kind == 5)
+        return qvl::STATUS_OK;
+    int x = 0, y = 0;
+    event->GetPosition(&x, &y);
+    float canvas[2] = {0.0f, 0.0f};
+    float shift[2] = {0.0f, 0.0f};
+    QVL_FORWARD_FAILURE(context->ScreenToCanvas(vk::PointF{float(x), float(y)}, canvas));
+    QVL_FORWARD_FAILURE(context->GetCanvasShift(shift));
+    const float magnified[2] = {canvas[0] + shift[0], canvas[1] + shift[1]};
+    QVL_FORWARD_FAILURE(magnifier->SetMagnifierShift(magnified));
+    return qvl::STATUS_OK;
+}
+
+int CLoupePanelPlugin::OnMouseWheel(int, int, vk::IContext*) { return qvl::STATUS_NOT_SUPPORTED; }

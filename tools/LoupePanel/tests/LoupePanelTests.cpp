@@ -1,0 +1,235 @@
+// The magnifier toggle over the real tab area with the simple magnifier
+// manager: the button and its state, the magnifiers of the active tab, the
+// magnified point under the mouse and the cross-hair, and closing a tab.
+#include "LoupePanelPlugin.h"
+#include "LoupeRig.h"
+#include "MagnifierViewContext.h"
+#include "SimpleLoupeManager.h"
+
+#include <ToolsWiring.h>
+
+#include <qvl/helpers/ImportsContainerImpl.h>
+
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+using toolstest::Pump;
+using toolstest::ToolsWiring;
+
+namespace {
+
+class CRendererDouble : public stereoout::IBasic2DRenderer {
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    int QueryInterface(const char*, void**) override { return -3; }
+    int QueryInterfaceAlias(const char*, void**) override { return -3; }
+    bool IsUnique() override { return true; }
+    int32_t GetRefCount() override { return 1; }
+    int SetColor4f(float, float, float, float alpha) override
+    {
+        lastAlpha = alpha;
+        return 0;
+    }
+    int SetColor3f(float, float, float) override { return 0; }
+    int Reserved() override { return 0; }
+    int FillRect(float, float, float, float) override { return 0; }
+    int DrawRect(float, float, float, float) override { return 0; }
+    int DrawLines(const float* coordinates, unsigned count) override
+    {
+        lines.assign(coordinates, coordinates + count);
+        return 0;
+    }
+    int DrawText(float, float, const char*) override { return 0; }
+    int DrawCircle(float, float, float) override { return 0; }
+    std::vector<float> lines;
+    float lastAlpha = 0.0f;
+};
+
+// A closing tab whose first view is already gone.
+class CClosingTab : public vk::IViewTab, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CClosingTab)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IViewTab>(vk::IViewTab::IID(), this),
+                                    qvl::QueryPart<vk::IViewTab>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IViewTab>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetWidget(QWidget**) override { return -2; }
+    int GetMainView(qvl::IObject**) override { return -2; }
+    int GetViewsCount() override { return 2; }
+    int SetViewsCount(int) override { return -2; }
+    int GetView(int index, qvl::IObject** out) override
+    {
+        *out = nullptr;
+        if (index != 1)
+            return -7;
+        *out = qvl::Ref<qvl::IObject>(remaining).Detach();
+        return 0;
+    }
+    int GetVisibleViewsCount() override { return 2; }
+    int PlaceView(qvl::IObject*) override { return -2; }
+    int RemoveView(int) override { return -2; }
+    int RemoveLastView() override { return -2; }
+    int SetView(int, qvl::IObject*) override { return -2; }
+    int GetActiveView(qvl::IObject**) override { return -2; }
+    int ActivateView(qvl::IObject*) override { return -2; }
+    void ViewAdded(qvl::INotifiable3*, uintptr_t, bool) override {}
+    void ViewRemoved(qvl::INotifiable3*, uintptr_t, bool) override {}
+    void ViewActivated(qvl::INotifiable3*, uintptr_t, bool) override {}
+    void ViewDeactivated(qvl::INotifiable3*, uintptr_t, bool) override {}
+    qvl::IObject* remaining = nullptr;
+};
+
+class LoupePanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLoupePanelPlugin::GetInstance(&plugin);
+        CSimpleLoupeManager::GetInstance(&manager);
+        qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+        qvltest::SetImport(plugin.Get(), "LoupeManager", static_cast<vk::ILoupeManager*>(manager.Get()));
+        ASSERT_EQ(plugin->Initialize(), 0);
+    }
+    void TearDown() override
+    {
+        wiring.area->RemoveAllTabs();
+        Pump();
+        plugin->Uninitialize();
+        plugin->ReleaseImports();
+        manager->OnShutdown();
+    }
+    QToolButton* Button()
+    {
+        QWidget* widget = nullptr;
+        if (plugin->Toolbar() == nullptr || plugin->Toolbar()->GetWidget(&widget) < 0 || widget == nullptr)
+            return nullptr;
+        return widget->findChild<QToolButton*>("MagnifierVisibility");
+    }
+    qvl::Ref<vk::IMagnifierView> MagnifierOf(qvl::IObject* view)
+    {
+        qvl::Ref<vk::IMagnifierView> magnifier;
+        manager->CreateMagnifier(view, magnifier.OutParam());
+        return magnifier;
+    }
+    static bool Visible(vk::IMagnifierView* magnifier)
+    {
+        bool visible = false;
+        magnifier->IsVisible(&visible);
+        return visible;
+    }
+
+    loupetest::LoupeImports imports{false};
+    ToolsWiring wiring;
+    qvl::Ref<CLoupePanelPlugin> plugin;
+    qvl::Ref<CSimpleLoupeManager> manager;
+};
+
+TEST_F(LoupePanel, TheButtonShowsTheActiveViewsMagnifierAndFollowsTheActiveView)
+{
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    // A magnifier counts as visible only while its view is on screen.
+    ToolsWiring::TabWidget(tab.Get())->show();
+    Pump();
+    QToolButton* button = Button();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->shortcut(), QKeySequence(Qt::Key_M));
+    qvl::Ref<qvl::IObject> first = ToolsWiring::View(tab.Get(), 0);
+    qvl::Ref<qvl::IObject> second = ToolsWiring::View(tab.Get(), 1);
+    tab->ActivateView(first.Get());
+    Pump();
+
+    button->click();
+    Pump();
+    EXPECT_TRUE(plugin->MagnifierVisibleState());
+    EXPECT_TRUE(Visible(MagnifierOf(first.Get()).Get()));
+
+    tab->ActivateView(second.Get());
+    Pump();
+    EXPECT_FALSE(Visible(MagnifierOf(first.Get()).Get()));
+    EXPECT_TRUE(Visible(MagnifierOf(second.Get()).Get()));
+    EXPECT_TRUE(button->isChecked());
+
+    // Another caller hides it: the button follows.
+    MagnifierOf(second.Get())->SetVisible(false);
+    Pump();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(plugin->MagnifierVisibleState());
+}
+
+TEST_F(LoupePanel, OnlyTheViewsThatTheLayoutShowsGetMagnifiers)
+{
+    // Four views in a one-view layout: three of them are not shown, and
+    // none of them gets a GL window of its own.
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(4);
+    ASSERT_EQ(tab->SetViewLayoutType(1), 0);
+    ASSERT_EQ(tab->GetViewsCount(), 4);
+    wiring.area->ActivateTab(tab.Get());
+    Pump();
+    EXPECT_EQ(manager->MagnifierCount(), 1u);
+}
+
+TEST_F(LoupePanel, TheCrossMarksTheMagnifiedPointInTheMagnifiersPassesOnly)
+{
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    qvl::Ref<qvl::IObject> view = ToolsWiring::View(tab.Get(), 0);
+    tab->ActivateView(view.Get());
+    Pump();
+    ASSERT_NE(plugin->CurrentMagnifier(), nullptr);
+    auto internal = qvl::QueryRef<vk::IInternalMagnifierView>(plugin->CurrentMagnifier());
+
+    // A magnifier's pass at scale 2, shifted by (3, -4).
+    qvl::Ref<CMagnifierViewContext> context(new CMagnifierViewContext(internal.Get()));
+    const float shift[2] = {3.0f, -4.0f};
+    context->SetScale(2.0f);
+    context->SetCanvasShift(shift);
+    context->SetViewport(vk::RectF{0, 0, 200, 100});
+    CRendererDouble renderer;
+    ASSERT_EQ(plugin->Draw(&renderer, context.Get()), 0);
+    const std::vector<float> cross{-8, 4, 2, 4, -3, -1, -3, 9};
+    EXPECT_EQ(renderer.lines, cross);
+    EXPECT_FLOAT_EQ(renderer.lastAlpha, 0.75f);
+    EXPECT_EQ(plugin->Draw(nullptr, context.Get()), -7);
+
+    // A pass that is not a magnifier's draws nothing.
+    qvl::Ref<CMagnifierViewContext> other(new CMagnifierViewContext(nullptr));
+    CRendererDouble untouched;
+    EXPECT_EQ(plugin->Draw(&untouched, other.Get()), 0);
+    EXPECT_TRUE(untouched.lines.empty());
+    EXPECT_EQ(plugin->OnMouseWheel(0, 120, context.Get()), -11);
+}
+
+TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
+{
+    qvl::Ref<vk::IViewTab7> first = wiring.AddTab(2);
+    qvl::Ref<vk::IViewTab7> second = wiring.AddTab(1);
+    wiring.area->ActivateTab(first.Get());
+    Pump();
+    wiring.area->ActivateTab(second.Get());
+    Pump();
+    ASSERT_EQ(manager->MagnifierCount(), 3u);
+    wiring.area->RemoveTab(first.Get());
+    first.Reset();
+    Pump();
+    EXPECT_EQ(manager->MagnifierCount(), 1u);
+
+    // A view that cannot be had any more is not handed to the manager.
+    qvl::Ref<CClosingTab> closing(new CClosingTab);
+    qvl::Ref<qvl::IObject> kept = ToolsWiring::View(second.Get(), 0);
+    closing->remaining = kept.Get();
+    testing::internal::CaptureStdout();
+    wiring.area->Events().Fire(vk::IViewTabsArea::IID(), "TabRemoved",
+                               static_cast<vk::IViewTabsArea8*>(wiring.area.Get()),
+                               static_cast<vk::IViewTab*>(closing.Get()));
+    Pump();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(manager->MagnifierCount(), 0u);
+    EXPECT_EQ(printed.find("LoupeManager"), std::string::npos) << printed;
+}
+
+}  // namespace
