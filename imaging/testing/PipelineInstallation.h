@@ -33,14 +33,7 @@ public:
         std::filesystem::create_directories(Root() / "tmp");
         AddAllPlugins();
         AddFixture(PIPELINE_FIXTURE_DIR, "PipelineDriver");
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-</qvlconfig>
-)");
+        AddLibrary("FacetDesk.qvlconfig.xml");
         const std::string make = "python3 '" PIPELINE_FIXTURE_SCRIPT "' '" + Root().string() + "'";
         EXPECT_EQ(std::system(make.c_str()), 0) << make;
     }

@@ -22,15 +22,9 @@ public:
         fs::create_directories(Root() / "tmp");
         AddAllPlugins();
         AddFixture(QVL_FIXTURE_DIR, "MarkupDriver");
-        // Two plug-ins offer images; the wiring names the one to take.
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-</qvlconfig>
-)");
+        // The wiring file FacetDesk ships, which names one implementation
+        // where several plug-ins offer one.
+        AddLibrary("FacetDesk.qvlconfig.xml");
     }
     qvltest::CommandResult Run(const std::string& args) const
     {

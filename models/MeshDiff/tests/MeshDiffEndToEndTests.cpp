@@ -37,14 +37,7 @@ std::string RunComparison(const std::string& name, const std::string& comparedNa
     install.AddAllLibraries();
     install.AddAllPlugins();
     install.AddFixture(MESHDIFF_FIXTURE_DIR, "MeshDiffDriver");
-    install.Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-</qvlconfig>
-)");
+    install.AddLibrary("FacetDesk.qvlconfig.xml");
     const std::string artifacts = std::string(MESHDIFF_ARTIFACT_DIR) + "/" + name;
     fs::create_directories(artifacts);
     const fs::path reference = root / "reference.stl";
