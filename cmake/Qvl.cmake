@@ -30,10 +30,12 @@ function(qvl_lighten_reference_sources target)
   endforeach()
 endfunction()
 
-# qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB])
+# qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN])
 # One GoogleTest executable, registered with CTest under its own name.
+# SCREEN: the test reads pixels back from the X screen, where the window of
+# another test running at the same time could cover its own; it runs alone.
 function(qvl_add_test name)
-  cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SCREEN" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_lighten_reference_sources [[${name}]])")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads ${T_LIBS})
@@ -49,6 +51,9 @@ function(qvl_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_SCREEN)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
 
