@@ -149,8 +149,22 @@ void QuaternionToMatrix(double x, double y, double z, double w, double out16[16]
     const double wx = w * xs, wy = w * ys, wz = w * zs;
     const double xx = x * xs, xy = x * ys, xz = x * zs;
     const double yy = y * ys, yz = y * zs, zz = z * zs;
-    const double m[16] = {1 - (yy + zz), xy - wz, xz + wy, 0, xy + wz, 1 - (xx + zz), yz - wx, 0,
-                          xz - wy, yz + wx, 1 - (xx + yy), 0, 0, 0, 0, 1};
+    const double m[16] = {1 - (yy + zz),
+                          xy - wz,
+                          xz + wy,
+                          0,
+                          xy + wz,
+                          1 - (xx + zz),
+                          yz - wx,
+                          0,
+                          xz - wy,
+                          yz + wx,
+                          1 - (xx + yy),
+                          0,
+                          0,
+                          0,
+                          0,
+                          1};
     std::memcpy(out16, m, sizeof(m));
 }
 

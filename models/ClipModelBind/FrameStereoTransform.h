@@ -4,6 +4,7 @@
 #pragma once
 
 #include <qvl/interfaces/ISimpleMap.h>
+#include <vk/server/RecordedHardwareAttributes.h>
 
 namespace clipmodelbind {
 
@@ -17,16 +18,7 @@ struct StereoTransform {
 
 // One eye's recorded stage pose: a rotation quaternion (SpinX, SpinY, SpinZ
 // the vector part, SpinT the scalar), a translation and the magnification.
-struct RecordedBasis {
-    double SpinT = 0.0;
-    double SpinX = 0.0;
-    double SpinY = 0.0;
-    double SpinZ = 0.0;
-    double TransX = 0.0;
-    double TransY = 0.0;
-    double TransZ = 0.0;
-    double Magn = 0.0;
-};
+using RecordedBasis = vk::server::HardwareBasis;
 
 extern const char* const TransformKey;        // "VK/1.0\Image\Transform"
 extern const char* const StereoTransformKey;  // "VK/1.0\Image\StereoTransform"

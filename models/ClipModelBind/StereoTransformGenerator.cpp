@@ -6,8 +6,8 @@
 
 namespace clipmodelbind {
 
-int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusionMode, double fusionValue,
-                      double eye, const osg::DisplaySettings* displaySettings)
+int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusionMode, double fusionValue, double eye,
+                      const osg::DisplaySettings* displaySettings)
 {
     QVL_CHECK_PRECOND(mainCamera != nullptr);
     QVL_CHECK_PRECOND(eyeCamera != nullptr);

@@ -12,7 +12,7 @@ namespace clipmodelbind {
 // picks the eye (negative: left), its magnitude scales the separation.
 // 0; -7 without a camera; -1 when the display settings give no finite
 // separation (a screen distance of 0), the eye camera then left as it was.
-int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusionMode, double fusionValue,
-                      double eye, const osg::DisplaySettings* displaySettings);
+int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusionMode, double fusionValue, double eye,
+                      const osg::DisplaySettings* displaySettings);
 
 }  // namespace clipmodelbind

@@ -95,8 +95,8 @@ TEST(CameraManipulator, DragStepTurnsByOneFiftiethRadianPerPixel)
         osg::Vec3d axis;
     };
     const Case cases[] = {
-        {50, 0, 1.0, {0, -1, 0}},   {0, 50, 1.0, {-1, 0, 0}},  {-50, 0, 1.0, {0, 1, 0}},
-        {200, 0, 4.0, {0, -1, 0}},  {0, -300, 6.0, {1, 0, 0}}, {180, 0, 3.6, {0, -1, 0}},
+        {50, 0, 1.0, {0, -1, 0}},  {0, 50, 1.0, {-1, 0, 0}},  {-50, 0, 1.0, {0, 1, 0}},
+        {200, 0, 4.0, {0, -1, 0}}, {0, -300, 6.0, {1, 0, 0}}, {180, 0, 3.6, {0, -1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.dx << ", " << c.dy);
@@ -111,7 +111,8 @@ TEST(CameraManipulator, DragStepTurnsByOneFiftiethRadianPerPixel)
 TEST(CameraManipulator, DiagonalStepTurnsAboutXThenY)
 {
     const osg::Quat step = clipmodelbind::DragStepRotation(0, 0, 170, 120);
-    const osg::Quat expected = osg::Quat(-120.0 / 50, osg::Vec3d(1, 0, 0)) * osg::Quat(-170.0 / 50, osg::Vec3d(0, 1, 0));
+    const osg::Quat expected =
+        osg::Quat(-120.0 / 50, osg::Vec3d(1, 0, 0)) * osg::Quat(-170.0 / 50, osg::Vec3d(0, 1, 0));
     ExpectSameTurn(expected, step);
 }
 

@@ -52,6 +52,14 @@ const std::map<std::string, std::string> PlainBasis = {{"SpinT", "1"},  {"SpinX"
                                                        {"SpinZ", "0"},  {"TransX", "0"}, {"TransY", "0"},
                                                        {"TransZ", "0"}, {"Magn", "256"}};
 
+std::map<std::string, std::string> PlainBasisWith(const std::map<std::string, std::string>& changes)
+{
+    std::map<std::string, std::string> values = PlainBasis;
+    for (const auto& change : changes)
+        values[change.first] = change.second;
+    return values;
+}
+
 const std::string Transform = "VK/1.0\\Image\\Transform";
 const std::string StereoTransformPrefix = "VK/1.0\\Image\\StereoTransform";
 
@@ -127,11 +135,8 @@ TEST(FrameStereoTransform, BasesWithoutMagnificationOrWithMissingValuesAreRefuse
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.first);
-        std::map<std::string, std::string> basis = PlainBasis;
-        for (const auto& value : change.second)
-            basis[value.first] = value.second;
         Entries entries;
-        AddBasis(entries, "BasisLeft", basis);
+        AddBasis(entries, "BasisLeft", PlainBasisWith(change.second));
         AddBasis(entries, "BasisRight", PlainBasis);
         double out[16];
         EXPECT_EQ(-1, ReadBasisTransform(Metadata(entries).Get(), "BasisLeft", out));
@@ -166,9 +171,7 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::map<std::string, std::string> values = PlainBasis;
-        for (const auto& change : c.changes)
-            values[change.first] = change.second;
+        std::map<std::string, std::string> values = PlainBasisWith(c.changes);
         Entries entries;
         AddBasis(entries, "BasisLeft", values);
         double out[16];
@@ -176,8 +179,8 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
         double r[16];
         QuaternionToMatrix(std::stod(values["SpinX"]), std::stod(values["SpinY"]), std::stod(values["SpinZ"]),
                            std::stod(values["SpinT"]), r);
-        const double expected[16] = {r[1], r[2], r[0], 0, r[5], r[6], r[4], 0,
-                                     r[9], r[10], r[8], 0, 0, 0, 0, std::stod(values["Magn"]) / 256};
+        const double expected[16] = {r[1], r[2],  r[0], 0, r[5], r[6], r[4], 0,
+                                     r[9], r[10], r[8], 0, 0,    0,    0,    std::stod(values["Magn"]) / 256};
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(expected[i], out[i], 1e-12) << "element " << i;
     }

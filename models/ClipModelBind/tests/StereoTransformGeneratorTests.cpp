@@ -35,7 +35,7 @@ TEST(StereoTransformGenerator, EyeAndSeparationFollowFusionModeAndEye)
     };
     const float screen = 0.5f;
     const Case cases[] = {
-        {0, 0.5, -1.0, true, 1.0},  {1, 2.0, 1.0, false, 2.0}, {2, 77.0, 1.0, false, 1.0},
+        {0, 0.5, -1.0, true, 1.0},  {1, 2.0, 1.0, false, 2.0},  {2, 77.0, 1.0, false, 1.0},
         {5, 77.0, -3.0, true, 3.0}, {0, 0.25, 0.0, false, 0.0}, {0, 1.0, 1.0, false, 2.0},
     };
     for (const Case& c : cases) {
