@@ -29,10 +29,7 @@ constexpr double HalfPi = 1.5707963267948966;
 const StandardView StandardViews[] = {{Pi, 0}, {0, 0}, {HalfPi, HalfPi}, {HalfPi, -HalfPi}, {HalfPi, 0}, {-HalfPi, 0}};
 
 // The layers draw in canvas units: one model unit spans a hundred of them.
-osg::Matrixd Projection()
-{
-    return osg::Matrixd::ortho(-1, 1, -1, 1, -1000, 1000) * osg::Matrixd::scale(100, 100, 1);
-}
+osg::Matrixd Projection() { return osg::Matrixd::ortho(-1, 1, -1, 1, -1000, 1000) * osg::Matrixd::scale(100, 100, 1); }
 
 osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
 {
@@ -73,10 +70,10 @@ CMultiLayerTrackballController::~CMultiLayerTrackballController()
 int CMultiLayerTrackballController::QueryInterface(const char* id, void** out)
 {
     using Self = vk::I3DSpaceTrackballViewController;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<Self>(ClassId, this), qvl::QueryPart<Self>(Self::IID(), this),
-                                qvl::QueryPart<Self>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<Self>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<Self>(ClassId, this), qvl::QueryPart<Self>(Self::IID(), this),
+         qvl::QueryPart<Self>(qvl::IObject::IID(), this), qvl::QueryPart<Self>(qvl::IObjectBase::IID(), this)});
 }
 
 int CMultiLayerTrackballController::SetCenterNode(osg::Node* node)
@@ -208,8 +205,7 @@ int CMultiLayerTrackballController::UpdateLayers()
         QVL_CHECK_PRECOND(layer);
         qvl::Ref<vk::IDataViewLayerState> state;
         QVL_FORWARD_FAILURE(layer->GetState(state.OutParam()));
-        qvl::Ref<vk::I3DModelDataViewLayerState3> cameras =
-            qvl::QueryRef<vk::I3DModelDataViewLayerState3>(state.Get());
+        qvl::Ref<vk::I3DModelDataViewLayerState3> cameras = qvl::QueryRef<vk::I3DModelDataViewLayerState3>(state.Get());
         QVL_CHECK_PRECOND(cameras);
         cameras->SetManualLeftCameraMatrix(left->getViewMatrix().ptr());
         cameras->SetManualLeftCameraProjMatrix(left->getProjectionMatrix().ptr());

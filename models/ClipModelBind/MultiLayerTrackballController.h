@@ -70,5 +70,4 @@ private:
     int m_lastMouseButtons = 0;
 };
 
-
 }  // namespace clipmodelbind
