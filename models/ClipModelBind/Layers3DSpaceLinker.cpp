@@ -53,11 +53,11 @@ CLayers3DSpaceLinker::~CLayers3DSpaceLinker()
 int CLayers3DSpaceLinker::QueryInterface(const char* id, void** out)
 {
     using Main = vk::IView3DSpaceGenerator;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<Main>(ClassId, this), qvl::QueryPart<Main>(Main::IID(), this),
-                                qvl::QueryPart<Main>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<Main>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::ICloneable>(qvl::ICloneable::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<Main>(ClassId, this), qvl::QueryPart<Main>(Main::IID(), this),
+         qvl::QueryPart<Main>(qvl::IObject::IID(), this), qvl::QueryPart<Main>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<qvl::ICloneable>(qvl::ICloneable::IID(), this)});
 }
 
 int CLayers3DSpaceLinker::GetTrackballController(vk::I3DSpaceTrackballViewController** out)
@@ -96,9 +96,9 @@ int CLayers3DSpaceLinker::AttachToView(vk::IDataView2* view, bool initial)
     if (view != m_view.Get()) {
         m_view = view;
         if (view != nullptr) {
-            for (auto operation : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted,
-                                   &vk::IDataView2::LayerMoved, &vk::IDataView2::LayerActivated,
-                                   &vk::IDataView2::LayerDeactivated})
+            for (auto operation :
+                 {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved,
+                  &vk::IDataView2::LayerActivated, &vk::IDataView2::LayerDeactivated})
                 m_view.Connect<vk::IDataView2>(operation, this, &CLayers3DSpaceLinker::OnViewChanged,
                                                qvl::DELIVERY_OWNER_THREAD);
         }
@@ -108,7 +108,8 @@ int CLayers3DSpaceLinker::AttachToView(vk::IDataView2* view, bool initial)
     if (!initial) {
         pose = m_trackballController->GetViewInverseMatrix();
         QVL_FORWARD_FAILURE(m_trackballController->GetTrackballMode(&mode));
-        QVL_FORWARD_FAILURE(m_trackballController->SetTrackballMode(vk::I3DSpaceTrackballViewController::SELECTED_NODE));
+        QVL_FORWARD_FAILURE(
+            m_trackballController->SetTrackballMode(vk::I3DSpaceTrackballViewController::SELECTED_NODE));
     }
     Relink();
     if (initial)

@@ -1,17 +1,9 @@
 // The linker of a real data view holding real 3D model layers.
 #include "Layers3DSpaceLinker.h"
 
-#include "LayerTestDoubles.h"
-#include "RendererRig.h"
+#include "ModelLayerRig.h"
 
-#include "layers/3DModelDataViewLayer.h"
-#include "layers/DataViewLayerFactory.h"
-#include "layers/LayerStateFactories.h"
 #include "views/DataView.h"
-
-#include <ScratchFolder.h>
-
-#include <vk/client/I3DModelDataViewLayer.h>
 
 namespace {
 
@@ -37,24 +29,17 @@ public:
     int count = 0;
 };
 
-class LinkerTest : public ::testing::Test {
+class LinkerTest : public clipmodelbindtest::ModelLayerTest {
 protected:
     void SetUp() override
     {
-        deserializers = shelltest::WireImports();
-        Ref<C3DModelDataViewLayerStateFactory> states;
-        C3DModelDataViewLayerStateFactory::GetInstance(&states);
-        deserializers->factories[C3DModelDataViewLayerState::FormatId()] = states.Get();
-        model = renderertest::ModelFile(renderertest::UnitCube().get(), (folder.Path() / "cube.osgt").string());
-        ASSERT_TRUE(model);
+        ModelLayerTest::SetUp();
         view = Ref<CDataView>(new CDataView());
     }
 
     Ref<vk::IDataViewLayer> AddModelLayer()
     {
-        Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
-        Ref<vk::IDataViewLayer> layer;
-        EXPECT_EQ(0, factory->CreateLayer(qvl::QueryRef<vk::IData>(model.Get()).Get(), layer.OutParam()));
+        Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(NewLayer().Get());
         EXPECT_EQ(0, View()->AddLayer(layer.Get()));
         EXPECT_EQ(0, View()->ActivateLayer(layer.Get()));
         return layer;
@@ -64,16 +49,14 @@ protected:
 
     static osg::Matrixd MainCamera(vk::IDataViewLayer* layer)
     {
-        osg::Matrixd m;
-        qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer)->GetMainCameraMatrix(m.ptr());
-        return m;
+        return clipmodelbindtest::MainCamera(qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer).Get());
     }
 
-    static void Pump() { renderertest::Pump([] { return false; }, 5); }
+    static void Pump()
+    {
+        renderertest::Pump([] { return false; }, 5);
+    }
 
-    Ref<layertest::CDeserializers> deserializers;
-    qvltest::ScratchFolder folder{"linker"};
-    Ref<vk::ITriModel1> model;
     Ref<CDataView> view;
 };
 
@@ -118,9 +101,7 @@ TEST_F(LinkerTest, CloneAttachedToAnotherViewKeepsTheCameraPose)
     const osg::Matrixd top = linker->GetTrackball()->GetViewInverseMatrix();
 
     Ref<CDataView> other(new CDataView());
-    Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
-    Ref<vk::IDataViewLayer> layer;
-    ASSERT_EQ(0, factory->CreateLayer(qvl::QueryRef<vk::IData>(model.Get()).Get(), layer.OutParam()));
+    Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(NewLayer().Get());
     static_cast<vk::IDataView2*>(other.Get())->AddLayer(layer.Get());
     static_cast<vk::IDataView2*>(other.Get())->ActivateLayer(layer.Get());
 
@@ -128,8 +109,8 @@ TEST_F(LinkerTest, CloneAttachedToAnotherViewKeepsTheCameraPose)
     ASSERT_EQ(0, static_cast<qvl::ICloneable*>(linker.Get())->Clone(cloned.OutParam()));
     void* part = nullptr;
     ASSERT_EQ(0, cloned->QueryInterface(CLayers3DSpaceLinker::ClassId, &part));
-    Ref<CLayers3DSpaceLinker> copy =
-        Ref<CLayers3DSpaceLinker>::Adopt(static_cast<CLayers3DSpaceLinker*>(static_cast<vk::IView3DSpaceGenerator*>(part)));
+    Ref<CLayers3DSpaceLinker> copy = Ref<CLayers3DSpaceLinker>::Adopt(
+        static_cast<CLayers3DSpaceLinker*>(static_cast<vk::IView3DSpaceGenerator*>(part)));
     ASSERT_TRUE(copy);
     ASSERT_EQ(0, copy->AttachToView(static_cast<vk::IDataView2*>(other.Get()), false));
     const osg::Matrixd shown = MainCamera(layer.Get());

@@ -2,17 +2,9 @@
 // that OpenSceneGraph wrote and the model loader read.
 #include "MultiLayerTrackballController.h"
 
-#include "LayerTestDoubles.h"
-#include "RendererRig.h"
+#include "ModelLayerRig.h"
 
-#include "layers/3DModelDataViewLayer.h"
-#include "layers/DataViewLayerFactory.h"
-#include "layers/LayerStateFactories.h"
 #include "views/MouseEvent.h"
-
-#include <ScratchFolder.h>
-
-#include <vk/client/I3DModelDataViewLayer.h>
 #include <vk/client/IDataView.h>
 
 #include <cmath>
@@ -25,26 +17,8 @@ using clipmodelbind::CMultiLayerTrackballController;
 using qvl::Ref;
 using Controller = vk::I3DSpaceTrackballViewController;
 
-class TrackballControllerTest : public ::testing::Test {
+class TrackballControllerTest : public clipmodelbindtest::ModelLayerTest {
 protected:
-    void SetUp() override
-    {
-        deserializers = shelltest::WireImports();
-        Ref<C3DModelDataViewLayerStateFactory> states;
-        C3DModelDataViewLayerStateFactory::GetInstance(&states);
-        deserializers->factories[C3DModelDataViewLayerState::FormatId()] = states.Get();
-        model = renderertest::ModelFile(renderertest::UnitCube().get(), (folder.Path() / "cube.osgt").string());
-        ASSERT_TRUE(model);
-    }
-
-    Ref<vk::I3DModelDataViewLayer7> NewLayer()
-    {
-        Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
-        Ref<vk::IDataViewLayer> layer;
-        EXPECT_EQ(0, factory->CreateLayer(qvl::QueryRef<vk::IData>(model.Get()).Get(), layer.OutParam()));
-        return qvl::QueryRef<vk::I3DModelDataViewLayer7>(layer.Get());
-    }
-
     Ref<CMultiLayerTrackballController> Linked(std::vector<Ref<vk::I3DModelDataViewLayer7>> layers)
     {
         Ref<CMultiLayerTrackballController> controller(new CMultiLayerTrackballController());
@@ -61,18 +35,9 @@ protected:
         Ref<layertest::CContext> context(new layertest::CContext(0));
         EXPECT_EQ(0, controller->OnMouseEvent(event.Get(), context.Get()));
     }
-
-    Ref<layertest::CDeserializers> deserializers;
-    qvltest::ScratchFolder folder{"trackball"};
-    Ref<vk::ITriModel1> model;
 };
 
-osg::Matrixd MainCamera(vk::I3DModelDataViewLayer2* layer)
-{
-    osg::Matrixd m;
-    layer->GetMainCameraMatrix(m.ptr());
-    return m;
-}
+using clipmodelbindtest::MainCamera;
 
 osg::Vec3d CubeCentre() { return osg::Vec3d(0.5, 0.5, 0.5); }
 
