@@ -1,0 +1,177 @@
+#include "FrameStereoTransform.h"
+
+#include <qvl/Result.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/IString.h>
+
+#include <opencv2/core.hpp>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace clipmodelbind {
+
+const char* const TransformKey = "VK/1.0\\Image\\Transform";
+const char* const StereoTransformKey = "VK/1.0\\Image\\StereoTransform";
+
+int ReadStereoTransform(qvl::ISimpleMap* map, StereoTransform* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(map);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (ReadStereoTransformFromMap(map, TransformKey, out) >= 0)
+        return 0;
+    if (ReadStereoTransformFromMap(map, StereoTransformKey, out) >= 0)
+        return 0;
+    if (ReadStereoTransformFromBases(map, "", out) >= 0)
+        return 0;
+    QVL_FORWARD_FAILURE(ReadMatrixFromMap(map, out->Left, TransformKey));
+    std::memcpy(out->Right, out->Left, sizeof(out->Right));
+    return 0;
+}
+
+int ReadStereoTransformFromMap(qvl::ISimpleMap* map, const char* prefix, StereoTransform* out)
+{
+    const std::string base(prefix);
+    QVL_FORWARD_FAILURE(ReadMatrixFromMap(map, out->Left, (base + "\\Left").c_str()));
+    QVL_FORWARD_FAILURE(ReadMatrixFromMap(map, out->Right, (base + "\\Right").c_str()));
+    return 0;
+}
+
+int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key)
+{
+    QVL_RETURN_FAIL_IF_NULL(map);
+    qvl::Ref<qvl::IString> text;
+    QVL_FORWARD_FAILURE(map->GetString(key, text.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(text);
+    const char* cursor = text->GetString();
+    for (int index = 0; index < 16; ++index) {
+        if (cursor == nullptr || *cursor == '\0' || *cursor == ' ')
+            return qvl::STATUS_FAIL;
+        // A piece that is no number fails the source like a short string:
+        // a made-up zero would be a wrong camera.
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(cursor, &end);
+        if (end == cursor || errno == ERANGE)
+            return qvl::STATUS_FAIL;
+        out16[index] = value;
+        cursor = std::strchr(end, ' ');
+        if (cursor != nullptr)
+            ++cursor;
+        else if (index < 15)
+            return qvl::STATUS_FAIL;
+    }
+    return 0;
+}
+
+int ReadStereoTransformFromBases(qvl::ISimpleMap* map, const char* prefix, StereoTransform* out)
+{
+    const std::string base(prefix);
+    QVL_FORWARD_FAILURE(ReadBasisTransform(map, (base + "BasisLeft").c_str(), out->Left));
+    QVL_FORWARD_FAILURE(ReadBasisTransform(map, (base + "BasisRight").c_str(), out->Right));
+    return 0;
+}
+
+int ReadBasisTransform(qvl::ISimpleMap* map, const char* basisName, double out16[16])
+{
+    QVL_RETURN_EPOINTER_IF_NULL(map);
+    qvl::Ref<qvl::ISimpleMap1> sections = qvl::QueryRef<qvl::ISimpleMap1>(map);
+    QVL_RETURN_EPOINTER_IF_NULL(sections);
+    qvl::Ref<qvl::ISimpleMap> record;
+    const int found = sections->GetSubMap(basisName, record.OutParam());
+    QVL_RETURN_FAIL_IF(found == 101 || found < 0);
+    QVL_RETURN_EPOINTER_IF_NULL(record);
+
+    RecordedBasis basis;
+    QVL_FORWARD_FAILURE(ReadBasisFromMap(map, basisName, &basis));
+    double m[16];
+    BasisToMatrix(basis, m);
+    const cv::Matx44d matrix(m);
+    cv::Matx44d inverse;
+    if (cv::invert(matrix, inverse, cv::DECOMP_LU) == 0.0)
+        inverse = cv::Matx44d::zeros();
+    const cv::Matx44d transposed = inverse.t();
+    for (int i = 0; i < 16; ++i)
+        out16[i] = transposed.val[i];
+    return 0;
+}
+
+int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis* basis)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(map);
+    QVL_RETURN_EPOINTER_IF_NULL(basis);
+    const std::string base(basisName);
+    struct Field {
+        const char* suffix;
+        double RecordedBasis::*value;
+    };
+    static const Field fields[] = {
+        {"\\SpinX", &RecordedBasis::SpinX},   {"\\SpinY", &RecordedBasis::SpinY},
+        {"\\SpinZ", &RecordedBasis::SpinZ},   {"\\SpinT", &RecordedBasis::SpinT},
+        {"\\TransX", &RecordedBasis::TransX}, {"\\TransY", &RecordedBasis::TransY},
+        {"\\TransZ", &RecordedBasis::TransZ}, {"\\Magn", &RecordedBasis::Magn},
+    };
+    RecordedBasis read;
+    for (const Field& field : fields) {
+        const int result = map->GetDouble((base + field.suffix).c_str(), &(read.*field.value));
+        QVL_FORWARD_FAILURE(result);
+        // A record with a value missing, not finite, or no magnification
+        // gives no camera: the frame keeps the pose of another source.
+        QVL_RETURN_FAIL_IF(result == 101 || !std::isfinite(read.*field.value));
+    }
+    QVL_RETURN_FAIL_IF(read.Magn == 0.0);
+    *basis = read;
+    return 0;
+}
+
+void BasisToMatrix(const RecordedBasis& basis, double out16[16])
+{
+    double r[16];
+    QuaternionToMatrix(basis.SpinX, basis.SpinY, basis.SpinZ, basis.SpinT, r);
+    r[15] = 1.0 / basis.Magn;
+    // Axis order of the stage against the model, and the 256 steps of one
+    // magnification unit.
+    const cv::Matx44d p(0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 256);
+    const cv::Matx44d m = cv::Matx44d(r) * p;
+    for (int i = 0; i < 16; ++i)
+        out16[i] = m.val[i];
+}
+
+void QuaternionToMatrix(double x, double y, double z, double w, double out16[16])
+{
+    const double n = x * x + y * y + z * z + w * w;
+    const double s = AlmostEqual(n, 0.0, 2) ? 0.0 : 2.0 / n;
+    const double xs = x * s, ys = y * s, zs = z * s;
+    const double wx = w * xs, wy = w * ys, wz = w * zs;
+    const double xx = x * xs, xy = x * ys, xz = x * zs;
+    const double yy = y * ys, yz = y * zs, zz = z * zs;
+    const double m[16] = {1 - (yy + zz),
+                          xy - wz,
+                          xz + wy,
+                          0,
+                          xy + wz,
+                          1 - (xx + zz),
+                          yz - wx,
+                          0,
+                          xz - wy,
+                          yz + wx,
+                          1 - (xx + yy),
+                          0,
+                          0,
+                          0,
+                          0,
+                          1};
+    std::memcpy(out16, m, sizeof(m));
+}
+
+bool AlmostEqual(double a, double b, int ulp)
+{
+    const double difference = std::fabs(a - b);
+    return difference < DBL_EPSILON * std::fabs(a + b) * ulp || difference < DBL_MIN;
+}
+
+}  // namespace clipmodelbind

@@ -1,0 +1,38 @@
+#include "StereoTransformGenerator.h"
+
+#include <qvl/Result.h>
+
+#include <cmath>
+
+namespace clipmodelbind {
+
+int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusionMode, double fusionValue, double eye,
+                      const osg::DisplaySettings* displaySettings)
+{
+    QVL_CHECK_PRECOND(mainCamera != nullptr);
+    QVL_CHECK_PRECOND(eyeCamera != nullptr);
+
+    const double screenDistance = displaySettings->getScreenDistance();
+    double fusionDistance = screenDistance;
+    if (fusionMode == 0)
+        fusionDistance = fusionValue;
+    else if (fusionMode == 1)
+        fusionDistance = fusionValue * screenDistance;
+    // A screen distance of 0 would push the eyes infinitely far apart; the
+    // eye camera keeps its last good pose instead.
+    const double separationScale = std::fabs(eye) * (fusionDistance / screenDistance);
+    QVL_RETURN_FAIL_IF(!(screenDistance > 0.0) || !std::isfinite(separationScale));
+
+    const bool left = eye < 0.0;
+    eyeCamera->inheritCullSettings(*mainCamera, eyeCamera->getInheritanceMask());
+    eyeCamera->setCullMask(left ? eyeCamera->getCullMaskLeft() : eyeCamera->getCullMaskRight());
+    const osg::Matrixd& projection = mainCamera->getProjectionMatrix();
+    eyeCamera->setProjectionMatrix(left ? displaySettings->computeLeftEyeProjectionImplementation(projection)
+                                        : displaySettings->computeRightEyeProjectionImplementation(projection));
+    const osg::Matrixd& view = mainCamera->getViewMatrix();
+    eyeCamera->setViewMatrix(left ? displaySettings->computeLeftEyeViewImplementation(view, separationScale)
+                                  : displaySettings->computeRightEyeViewImplementation(view, separationScale));
+    return 0;
+}
+
+}  // namespace clipmodelbind
