@@ -99,8 +99,7 @@ void CFrameTagPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
     m_videoData = video.Get();
 
     if (video) {
-        qvl::Ref<vk::IVideoDataViewLayer1> videoLayer =
-            qvl::QueryRef<vk::IVideoDataViewLayer1>(layerObject.Get());
+        qvl::Ref<vk::IVideoDataViewLayer1> videoLayer = qvl::QueryRef<vk::IVideoDataViewLayer1>(layerObject.Get());
         QVL_ASSERT_AND_RETURN_IF_NULL(videoLayer);
         qvl::Ref<qvl::IObject> controllerObject;
         videoLayer->GetController(controllerObject.OutParam());

@@ -4,16 +4,12 @@
 #include "FrameTagPanelPlugin.h"
 #include "MetadataWidget.h"
 
-#include "AccordionWrapper.h"
-#include "HostDouble.h"
-#include "TestApplication.h"
-#include "VkAccordion.h"
+#include "PanelHost.h"
 
 #include <Collection.h>
 #include <FramePileFactory.h>
 #include <FramePileFactory2.h>
 #include <ImageFactory.h>
-#include <ProxyDouble.h>
 #include <SimpleMap.h>
 #include <SimpleMapFactory.h>
 
@@ -48,7 +44,10 @@ public:
         *out = Ref<vk::server::IConstFramePile>(frame).Detach();
         return 0;
     }
-    void FireFrame() { m_events.Fire(vk::IVideoStream::IID(), "FrameChanged", static_cast<vk::IVideoStream*>(this), nullptr); }
+    void FireFrame()
+    {
+        m_events.Fire(vk::IVideoStream::IID(), "FrameChanged", static_cast<vk::IVideoStream*>(this), nullptr);
+    }
     Ref<vk::server::IConstFramePile> frame;
     int frameRequests = 0;
 };
@@ -83,14 +82,7 @@ class FrameTagPanel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
         qvl::platform::CreateThreadMessageQueue();
-        accordion = new CVkAccordion(nullptr, 0, "data");
-        wrapper = Ref<CAccordionWrapper>(new CAccordionWrapper(accordion));
-        host->accordion = [this](const char*, vk::IAccordion** out) {
-            *out = Ref<vk::IAccordion>(static_cast<vk::IAccordion1*>(wrapper.Get())).Detach();
-            return 0;
-        };
         Ref<qvl::CSimpleMapFactory> maps;
         qvl::CSimpleMapFactory::GetInstance(&maps);
         Ref<qvl::CollectionFactory> collections;
@@ -105,7 +97,7 @@ protected:
 
         CFrameTagPanelPlugin::GetInstance(&plugin);
         plugin->ReleaseImports();
-        plugin->SetImport("Application", qvltest::ProxyOf(static_cast<vk::IApplication8*>(host.Get())).Get());
+        plugin->SetImport("Application", host->Import().Get());
     }
     void TearDown() override
     {
@@ -150,21 +142,12 @@ protected:
             return "no panel";
         QTreeWidget* tree = widget->findChild<QTreeWidget*>();
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            out += tree->topLevelItem(i)->text(0).toStdString() + "=" + tree->topLevelItem(i)->text(1).toStdString() +
-                   ";";
+            out +=
+                tree->topLevelItem(i)->text(0).toStdString() + "=" + tree->topLevelItem(i)->text(1).toStdString() + ";";
         return out;
     }
 
-    // The host as a GUI plug-in meets it, with its accordion.
-    class CHost : public shelltest::CHostDouble {
-    public:
-        int GetAccordion(const char* tab, vk::IAccordion** out) override { return accordion(tab, out); }
-        std::function<int(const char*, vk::IAccordion**)> accordion;
-    };
-
-    QPointer<CVkAccordion> accordion;
-    Ref<CAccordionWrapper> wrapper;
-    Ref<CHost> host{new CHost};
+    Ref<metatest::CPanelHost> host{new metatest::CPanelHost};
     Ref<vk::server::CFramePileFactory2> piles;
     Ref<CFrameTagPanelPlugin> plugin;
     Ref<CStreamLayer> view{new CStreamLayer};
@@ -177,9 +160,7 @@ TEST_F(FrameTagPanel, AStreamLayerShowsTheFrameOnScreenAndEachFrameChangeRefresh
     Ref<CStreamLayer> layer(new CStreamLayer);
     layer->frame = Frame({{"Exposure", "10"}, {"Gain", "1"}});
     Select(layer.Get());
-    ASSERT_EQ(accordion->topLevelItemCount(), 1);
-    EXPECT_EQ(accordion->topLevelItem(0)->data(0, Qt::UserRole + 10).toString(),
-              "com.velquor.vk.client.panel.framemetadata/1.0");
+    EXPECT_EQ(host->Panels(), std::vector<std::string>{"com.velquor.vk.client.panel.framemetadata/1.0"});
     EXPECT_EQ(Values(), "Exposure=10;Gain=1;");
 
     layer->frame = Frame({{"Exposure", "20"}, {"Gain", "1"}});
@@ -195,7 +176,7 @@ TEST_F(FrameTagPanel, SelectingTheSameLayerAgainFollowsItOnce)
     layer->frame = Frame({{"Exposure", "10"}});
     Select(layer.Get());
     Select(layer.Get());
-    EXPECT_EQ(accordion->topLevelItemCount(), 1);
+    EXPECT_EQ(host->Panels().size(), 1u);
     const int before = layer->frameRequests;
     layer->FireFrame();
     Pump();
@@ -211,7 +192,7 @@ TEST_F(FrameTagPanel, ASelectionOfNoVideoLayerRemovesThePanelAndStopsFollowing)
 
     Select(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(accordion->topLevelItemCount(), 0);
+    EXPECT_TRUE(host->Panels().empty());
     EXPECT_EQ(plugin->Widget(), nullptr);
     EXPECT_FALSE(plugin->FollowsLayer());
     const int before = layer->frameRequests;
@@ -233,7 +214,7 @@ TEST_F(FrameTagPanel, AFrameWithoutMetadataLeavesTheRowsOnScreen)
 
 TEST_F(FrameTagPanel, APanelTheAccordionRefusesIsNotLeaked)
 {
-    delete accordion.data();
+    delete host->accordion.data();
     Ref<CStreamLayer> layer(new CStreamLayer);
     layer->frame = Frame({{"Exposure", "10"}});
     Select(layer.Get());
@@ -242,7 +223,4 @@ TEST_F(FrameTagPanel, APanelTheAccordionRefusesIsNotLeaked)
         EXPECT_EQ(qobject_cast<MetadataWidget*>(w), nullptr);
 }
 
-TEST_F(FrameTagPanel, InitializeWithoutATabAreaFails)
-{
-    EXPECT_EQ(plugin->Initialize(), -4);
-}
+TEST_F(FrameTagPanel, InitializeWithoutATabAreaFails) { EXPECT_EQ(plugin->Initialize(), -4); }

@@ -5,12 +5,7 @@
 #include "MetadataWidget.h"
 #include "TagPanelPlugin.h"
 
-#include "AccordionWrapper.h"
-#include "HostDouble.h"
-#include "TestApplication.h"
-#include "VkAccordion.h"
-
-#include <ProxyDouble.h>
+#include "PanelHost.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -26,19 +21,9 @@ class TagPanel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        accordion = new CVkAccordion(nullptr, 0, "data");
-        wrapper = Ref<CAccordionWrapper>(new CAccordionWrapper(accordion));
-        host->accordion = [this](const char* tab, vk::IAccordion** out) {
-            tabs.push_back(tab);
-            if (!offer)
-                return -1;
-            *out = Ref<vk::IAccordion>(static_cast<vk::IAccordion1*>(wrapper.Get())).Detach();
-            return 0;
-        };
         CTagPanelPlugin::GetInstance(&plugin);
         plugin->ReleaseImports();
-        plugin->SetImport("Application", qvltest::ProxyOf(static_cast<vk::IApplication8*>(host.Get())).Get());
+        plugin->SetImport("Application", host->Import().Get());
     }
     void TearDown() override
     {
@@ -51,33 +36,15 @@ protected:
         qvl::NotifyData note{nullptr, vk::IStorageHosts::IID(), "NewDataSelected", data, 0};
         plugin->OnNewDataSelected(note);
     }
-    // Title and row count of each panel in the accordion.
-    std::vector<std::string> Panels() const
-    {
-        std::vector<std::string> panels;
-        for (int i = 0; i < accordion->topLevelItemCount(); ++i)
-            panels.push_back(accordion->topLevelItem(i)->data(0, Qt::UserRole + 10).toString().toStdString());
-        return panels;
-    }
+    std::vector<std::string> Panels() const { return host->Panels(); }
     int TopRows() const
     {
         MetadataWidget* widget = plugin->Widget();
         return widget ? widget->findChild<QTreeWidget*>()->topLevelItemCount() : -1;
     }
 
-    // The host as a GUI plug-in meets it, with its accordion.
-    class CHost : public shelltest::CHostDouble {
-    public:
-        int GetAccordion(const char* tab, vk::IAccordion** out) override { return accordion(tab, out); }
-        std::function<int(const char*, vk::IAccordion**)> accordion;
-    };
-
-    QPointer<CVkAccordion> accordion;
-    Ref<CAccordionWrapper> wrapper;
-    Ref<CHost> host{new CHost};
+    Ref<metatest::CPanelHost> host{new metatest::CPanelHost};
     Ref<CTagPanelPlugin> plugin;
-    std::vector<std::string> tabs;
-    bool offer = true;
 };
 
 const char* const kPanelId = "com.velquor.vk.client.panel.metadata/1.0";
@@ -88,7 +55,7 @@ TEST_F(TagPanel, AnItemWithMetadataGetsOnePanelThatTheNextSelectionReplaces)
 {
     Ref<CMetadataItem> first(new CMetadataItem(true, {{"Camera\\Model", "X"}, {"Gem", "Ruby"}}));
     Select(first.Get());
-    EXPECT_EQ(tabs, std::vector<std::string>{"com.velquor.vk.client.tabs.data/1.0"});
+    EXPECT_EQ(host->tabs, std::vector<std::string>{"com.velquor.vk.client.tabs.data/1.0"});
     EXPECT_EQ(Panels(), std::vector<std::string>{kPanelId});
     EXPECT_EQ(TopRows(), 2);
     QPointer<MetadataWidget> shown = plugin->Widget();
@@ -136,7 +103,7 @@ TEST_F(TagPanel, TheTreeIsASnapshotOfTheMomentOfSelection)
 
 TEST_F(TagPanel, WithoutAnAccordionNoWidgetIsLeftBehind)
 {
-    offer = false;
+    host->offer = false;
     Ref<CMetadataItem> item(new CMetadataItem(true, {{"Gem", "Ruby"}}));
     Select(item.Get());
     EXPECT_EQ(plugin->Widget(), nullptr);
@@ -146,7 +113,7 @@ TEST_F(TagPanel, WithoutAnAccordionNoWidgetIsLeftBehind)
 TEST_F(TagPanel, APanelTheAccordionRefusesIsNotLeaked)
 {
     // An accordion whose widget is gone refuses every panel.
-    delete accordion.data();
+    delete host->accordion.data();
     Ref<CMetadataItem> item(new CMetadataItem(true, {{"Gem", "Ruby"}}));
     Select(item.Get());
     EXPECT_EQ(plugin->Widget(), nullptr);
