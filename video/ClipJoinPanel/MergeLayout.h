@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct MergeLayoutInput {
-    int splitType = 0;        // 0 mono, 1 side by side, 2 frame shift
-    unsigned sourceWidth = 0;  // largest source frame width
-    unsigned sourceHeight = 0; // largest source frame height
+    int splitType = 0;          // 0 mono, 1 side by side, 2 frame shift
+    unsigned sourceWidth = 0;   // largest source frame width
+    unsigned sourceHeight = 0;  // largest source frame height
     unsigned columns = 1;
     unsigned rows = 1;
     unsigned monoFrameHeight = 0;
@@ -17,11 +17,11 @@ struct MergeLayoutInput {
 };
 
 struct MergeLayout {
-    int contentWidth = 0;  // W: the composed picture
-    int contentHeight = 0; // H
-    int outputWidth = 0;   // the frame handed to the movie writer
+    int contentWidth = 0;   // W: the composed picture
+    int contentHeight = 0;  // H
+    int outputWidth = 0;    // the frame handed to the movie writer
     int outputHeight = 0;
-    int viewWidth = 0;     // one source view (half a side-by-side frame)
+    int viewWidth = 0;  // one source view (half a side-by-side frame)
     double cellScale = 0.0;
 };
 

@@ -20,8 +20,7 @@ TEST(MergeLayout, SizesFollowTheGridTheSplitTypeAndTheRequestedHeight)
         {"side by side 16:9 natural", {1, 1920, 1080, 1, 1, 0, true, true}, 1920, 1080, 1920, 1080, 1.0},
         {"side by side 16:9 at 720", {1, 1920, 1080, 1, 1, 720, true, false}, 1280, 720, 1280, 720, 640.0 / 960},
         // Refitted to 16:9 at 720 rows, letter-boxed.
-        {"side by side 3x1 16:9 at 720", {1, 1920, 1080, 3, 1, 720, true, false}, 2560, 480, 1280, 720,
-         426.0 / 960},
+        {"side by side 3x1 16:9 at 720", {1, 1920, 1080, 3, 1, 720, true, false}, 2560, 480, 1280, 720, 426.0 / 960},
         // Mono ignores the squeeze.
         {"mono 16:9 ignored", {0, 320, 240, 2, 2, 240, true, false}, 320, 240, 320, 240, 0.5},
         {"frame shift 2x2 natural", {2, 320, 240, 2, 2, 0, false, true}, 1280, 480, 1280, 480, 1.0},
@@ -58,10 +57,7 @@ TEST(MergeLayout, InputsThatMakeNoPictureAreRefused)
     }
 }
 
-TEST(MergeLayout, TheBudgetComesFromTheMachine)
-{
-    EXPECT_GT(MergeMemoryBudget(), 0u);
-}
+TEST(MergeLayout, TheBudgetComesFromTheMachine) { EXPECT_GT(MergeMemoryBudget(), 0u); }
 
 TEST(MergerErrors, EachReasonHasItsTextAndUnknownValuesOneForAll)
 {
