@@ -79,11 +79,11 @@ bool MovieWriter::SetUp(unsigned width, unsigned height, unsigned fps, const std
     m_outputPath = outputPath;
     const std::filesystem::path chosen(outputPath);
     m_partPath = (chosen.parent_path() / ("." + chosen.filename().string() + ".part.mov")).string();
-    if (!exporter->SelectFormat(format->id, codec->id, quality->id) ||
-        !exporter->SetOutputFile(m_partPath.c_str()) || !exporter->SetFrameRate(int(fps)) ||
-        !exporter->SetFrameSize(int(width), int(height)))
+    if (!exporter->SelectFormat(format->id, codec->id, quality->id) || !exporter->SetOutputFile(m_partPath.c_str()) ||
+        !exporter->SetFrameRate(int(fps)) || !exporter->SetFrameSize(int(width), int(height)))
         return false;
-    qvl::Ref<reelout::IFFMPegReelOut3> engine(qvl::QueryRef<reelout::IFFMPegReelOut3>(exporter->GetEngineObject("ffmpeg")));
+    qvl::Ref<reelout::IFFMPegReelOut3> engine(
+        qvl::QueryRef<reelout::IFFMPegReelOut3>(exporter->GetEngineObject("ffmpeg")));
     return engine && engine->SetExtraArguments(kEncoderArguments) >= 0;
 }
 

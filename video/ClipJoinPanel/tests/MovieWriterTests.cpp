@@ -40,8 +40,7 @@ TEST(MovieWriter, FramesBecomeAnH264QuickTimeMovieUnderANameThatLooksLikeAnOptio
     }
     EXPECT_EQ(writer.FramesWritten(), 7u);
     ASSERT_TRUE(writer.Finish(true));
-    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,width,height", "-select_streams v:0"),
-              "h264\n64\n48");
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,width,height", "-select_streams v:0"), "h264\n64\n48");
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "7");
     EXPECT_EQ(reelouttest::FolderEntries(scratch.String()), std::vector<std::string>{"-merged.mov"})
         << "no temporary file is left";
