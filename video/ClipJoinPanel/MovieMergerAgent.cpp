@@ -107,9 +107,8 @@ bool MovieMergerAgent::Merge(const MergeParameters& p)
 
 bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
 {
-    const size_t wanted = size_t(std::count_if(p.movies.begin(), p.movies.end(), [](const std::string& m) {
-        return !m.empty();
-    }));
+    const size_t wanted =
+        size_t(std::count_if(p.movies.begin(), p.movies.end(), [](const std::string& m) { return !m.empty(); }));
     if (!LoadMovies(p, cells) ||
         size_t(std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return bool(c.video); })) < wanted)
         return Fail(ME_CANT_LOAD_MOVIE);

@@ -17,8 +17,8 @@
 #include <vector>
 
 struct MergeParameters {
-    std::vector<std::string> movies; // one per cell, row-major; "" an empty cell
-    int splitType = 0;               // 0 mono, 1 side by side, 2 frame shift
+    std::vector<std::string> movies;  // one per cell, row-major; "" an empty cell
+    int splitType = 0;                // 0 mono, 1 side by side, 2 frame shift
     int frameShift = 0;
     std::string outputPath;
     unsigned columns = 1;

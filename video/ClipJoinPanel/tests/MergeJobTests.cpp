@@ -5,6 +5,7 @@
 
 #include <ClipSourceWiring.h>
 #include <MovieChecks.h>
+#include <MovieIntake.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -14,28 +15,6 @@
 #include <thread>
 
 namespace {
-
-// The intake hub as the job meets it, over the real video loader.
-class CHub : public vk::IIntakeHub, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CHub)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IIntakeHub>(vk::IIntakeHub::IID(), this),
-                                    qvl::QueryPart<vk::IIntakeHub>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::IIntakeHub>(qvl::IObjectBase::IID(), this)});
-    }
-    int LoadData(const char* path, vk::IData** out) override
-    {
-        qvl::Ref<vk::CVideoDataLoader> loader;
-        vk::CVideoDataLoader::GetInstance(&loader);
-        return loader->LoadData(path, out);
-    }
-    int SaveData(const char*, vk::IData*) override { return -1; }
-    int GetLastFolder(qvl::IString**) override { return -1; }
-    int SetLastFolder(const char*) override { return -1; }
-};
 
 std::string LibraryFolder()
 {
@@ -52,8 +31,8 @@ protected:
     {
         const std::string path = (scratch / name).string();
         qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
-                       std::to_string(height) + ":rate=10 -frames:v " + std::to_string(frames) +
-                       " -c:v mpeg4 -q:v 2 " + testing_support::ShellQuoted("file:" + path));
+                       std::to_string(height) + ":rate=10 -frames:v " + std::to_string(frames) + " -c:v mpeg4 -q:v 2 " +
+                       testing_support::ShellQuoted("file:" + path));
         return path;
     }
     MergeParameters Grid(std::vector<std::string> movies, unsigned columns, unsigned rows)
@@ -68,7 +47,7 @@ protected:
     }
 
     qvltest::ScratchFolder scratch{"merge"};
-    qvl::Ref<CHub> hub{new CHub};
+    qvl::Ref<cliptest::MovieIntake> hub{new cliptest::MovieIntake};
 };
 
 }  // namespace
@@ -76,15 +55,15 @@ protected:
 TEST_F(MergeJob, FourMoviesInATwoByTwoGridBecomeOneH264Movie)
 {
     const std::string a = Movie("a.mp4", 64, 48, 5);
-    MergeParameters p = Grid({a, Movie("b.mp4", 64, 48, 5), Movie("c.mp4", 64, 48, 5), Movie("d.mp4", 64, 48, 5)}, 2, 2);
+    MergeParameters p =
+        Grid({a, Movie("b.mp4", 64, 48, 5), Movie("c.mp4", 64, 48, 5), Movie("d.mp4", 64, 48, 5)}, 2, 2);
     MovieMergerAgent job(hub.Get(), LibraryFolder());
     ASSERT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
     EXPECT_EQ(job.GetStatus(), MS_FINISHED);
     EXPECT_EQ(job.GetProgress(), 1.0);
     EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=codec_name,width,height", "-select_streams v:0"),
               "h264\n128\n96");
-    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=nb_read_frames", "-count_frames -select_streams v:0"),
-              "5");
+    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "5");
     // Each quarter shows the source's first frame.
     const auto merged = reelouttest::DecodeFrames(p.outputPath, (scratch / "merged.rgb").string(), 128, 96);
     const auto source = reelouttest::DecodeFrames(a, (scratch / "a.rgb").string(), 64, 48);
