@@ -1,0 +1,28 @@
+// Draws the current frame of every cell's movie into its cell of the output
+// grid, scaled by one factor for all cells and centred, on a canvas that
+// keeps black wherever no picture falls; for stereo sources the left views
+// form the grid in the left half and the right views in the right half.
+// Each movie is stepped once its frame was taken, so the cells stay in step.
+#pragma once
+
+#include <qvl/interfaces/IObject.h>
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+struct ComposeGrid {
+    unsigned columns = 1;
+    unsigned rows = 1;
+    int splitType = 0;
+    double scale = 1.0;
+};
+
+// `controllers`: one frame controller per cell, null for an empty cell.
+// `canvas`: 8-bit RGB, top row first. False when a cell's frame cannot be
+// had: the picture would no longer show its cells at one moment.
+bool ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas);
+
+// Squeezes a stereo picture (both views side by side) into `target`, each
+// view at half width and centred in its half. False when it does not fit.
+bool SqueezeToHalfWidth(const cv::Mat& stereo, cv::Mat& target);

@@ -1,0 +1,152 @@
+// The merge job end to end in process: movies made by ffmpeg at test time,
+// opened by the real video loader, composed and written through the real
+// ReelOut library and ffmpeg, and what ffprobe finds in the result.
+#include "MovieMergerAgent.h"
+
+#include <ClipSourceWiring.h>
+#include <MovieChecks.h>
+#include <MovieIntake.h>
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+std::string LibraryFolder()
+{
+    const char* bin = std::getenv("QVL_BIN_DIR");
+    return bin != nullptr ? bin : "";
+}
+
+class MergeJob : public ::testing::Test {
+protected:
+    void SetUp() override { cliptest::Wire(); }
+
+    // A testsrc movie of `frames` frames at 10 per second.
+    std::string Movie(const std::string& name, int width, int height, int frames)
+    {
+        const std::string path = (scratch / name).string();
+        qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
+                       std::to_string(height) + ":rate=10 -frames:v " + std::to_string(frames) + " -c:v mpeg4 -q:v 2 " +
+                       testing_support::ShellQuoted("file:" + path));
+        return path;
+    }
+    MergeParameters Grid(std::vector<std::string> movies, unsigned columns, unsigned rows)
+    {
+        MergeParameters p;
+        p.movies = std::move(movies);
+        p.columns = columns;
+        p.rows = rows;
+        p.naturalSize = true;
+        p.outputPath = (scratch / "merged.mov").string();
+        return p;
+    }
+
+    qvltest::ScratchFolder scratch{"merge"};
+    qvl::Ref<cliptest::MovieIntake> hub{new cliptest::MovieIntake};
+};
+
+}  // namespace
+
+TEST_F(MergeJob, FourMoviesInATwoByTwoGridBecomeOneH264Movie)
+{
+    const std::string a = Movie("a.mp4", 64, 48, 5);
+    MergeParameters p =
+        Grid({a, Movie("b.mp4", 64, 48, 5), Movie("c.mp4", 64, 48, 5), Movie("d.mp4", 64, 48, 5)}, 2, 2);
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    ASSERT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+    EXPECT_EQ(job.GetStatus(), MS_FINISHED);
+    EXPECT_EQ(job.GetProgress(), 1.0);
+    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=codec_name,width,height", "-select_streams v:0"),
+              "h264\n128\n96");
+    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "5");
+    // Each quarter shows the source's first frame.
+    const auto merged = reelouttest::DecodeFrames(p.outputPath, (scratch / "merged.rgb").string(), 128, 96);
+    const auto source = reelouttest::DecodeFrames(a, (scratch / "a.rgb").string(), 64, 48);
+    ASSERT_FALSE(merged.empty());
+    ASSERT_FALSE(source.empty());
+    std::vector<uint8_t> quarter;
+    for (int y = 48; y < 96; ++y)
+        quarter.insert(quarter.end(), merged[0].begin() + (y * 128 + 64) * 3, merged[0].begin() + (y * 128 + 128) * 3);
+    EXPECT_GT(reelouttest::Psnr(quarter, source[0]), 25.0);
+}
+
+TEST_F(MergeJob, APreviewRepeatedWritesItsOneFrameEachTime)
+{
+    MergeParameters p = Grid({Movie("a.mp4", 64, 48, 4), ""}, 2, 1);
+    p.preview = true;
+    p.repeatCount = 3;
+    p.naturalSize = false;
+    p.monoFrameHeight = 48;
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    ASSERT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+    EXPECT_EQ(reelouttest::ProbeValue(p.outputPath, "stream=width,height,nb_read_frames",
+                                      "-count_frames -select_streams v:0"),
+              "128\n48\n3");
+}
+
+TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
+{
+    const std::string a = Movie("a.mp4", 64, 48, 5);
+    const std::string longer = Movie("long.mp4", 64, 48, 6);
+    struct Case {
+        const char* name;
+        MergeParameters p;
+        MERGER_ERROR error;
+    };
+    MergeParameters noColumns = Grid({a}, 0, 1);
+    MergeParameters splitThree = Grid({a}, 1, 1);
+    splitThree.splitType = 3;
+    MergeParameters zeroHeight = Grid({a}, 1, 1);
+    zeroHeight.naturalSize = false;
+    zeroHeight.monoFrameHeight = 0;
+    const std::vector<Case> cases = {
+        {"no columns", noColumns, ME_INVALID_PARAMETER},
+        {"split type 3", splitThree, ME_INVALID_PARAMETER},
+        {"height 0", zeroHeight, ME_INVALID_PARAMETER},
+        {"all cells empty", Grid({"", ""}, 2, 1), ME_DIFFERENT_FRAME_COUNTS},
+        {"different lengths", Grid({a, longer}, 2, 1), ME_DIFFERENT_FRAME_COUNTS},
+        {"missing file", Grid({a, (scratch / "none.mp4").string()}, 2, 1), ME_CANT_LOAD_MOVIE},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(c.p.outputPath) << "the user's movie";
+        MovieMergerAgent job(hub.Get(), LibraryFolder());
+        EXPECT_FALSE(job.Merge(c.p)) << c.name;
+        EXPECT_EQ(job.GetStatus(), MS_FAILED) << c.name;
+        EXPECT_EQ(job.GetError(), c.error) << c.name;
+        std::ifstream in(c.p.outputPath);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie") << c.name;
+    }
+}
+
+TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)
+{
+    MergeParameters p = Grid({Movie("a.mp4", 64, 48, 40)}, 1, 1);
+    p.repeatCount = 50;
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    std::thread stopper([&] {
+        while (job.GetProgress() == 0.0 && job.GetStatus() != MS_FAILED && job.GetStatus() != MS_FINISHED)
+            std::this_thread::yield();
+        job.RequestStop();
+    });
+    EXPECT_FALSE(job.Merge(p));
+    stopper.join();
+    EXPECT_EQ(job.GetError(), ME_USER_TERMINATED);
+    EXPECT_EQ(job.GetStatus(), MS_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(p.outputPath));
+    // The served stop is cleared: the next run goes through.
+    p.repeatCount = 1;
+    EXPECT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+}
+
+TEST_F(MergeJob, WithoutTheExporterLibraryTheRunFailsAsAnExporterError)
+{
+    MergeParameters p = Grid({Movie("a.mp4", 64, 48, 2)}, 1, 1);
+    MovieMergerAgent job(hub.Get(), scratch.String());
+    EXPECT_FALSE(job.Merge(p));
+    EXPECT_EQ(job.GetError(), ME_EXPORTER_INIT);
+}
