@@ -112,8 +112,10 @@ int CDisparityMeasurer::MeasureBlocks()
         return qvl::STATUS_FAIL;
     }
     succeeded = true;
-    FinishMeasurement(true);
+    // The error text is final before the finish is announced: a listener
+    // reads it as soon as the event arrives.
     SetLastError(kNoError);
+    FinishMeasurement(true);
     return qvl::STATUS_OK;
 }
 
