@@ -170,8 +170,7 @@ bool CPolyhedronMetricCalculator::Distances(unsigned from, unsigned to, const do
     }
 }
 
-bool CPolyhedronMetricCalculator::CalculatePointDistance(unsigned from, unsigned to, const double point[3],
-                                                         double* out)
+bool CPolyhedronMetricCalculator::CalculatePointDistance(unsigned from, unsigned to, const double point[3], double* out)
 {
     QVL_RETURN_FALSE_IF(point == nullptr);
     const double copy[3] = {point[0], point[1], point[2]};

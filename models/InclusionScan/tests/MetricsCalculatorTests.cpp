@@ -26,7 +26,8 @@ using InclusionScan::IPolyhedronMetricCalculator;
 
 qvl::Ref<InclusionScan::IPolyhedron> Cube(double side)
 {
-    return qvl::Ref<InclusionScan::IPolyhedron>(new meshdiff::CBasicPolyhedron(meshdiff::testing::Cube(side, true).get()));
+    return qvl::Ref<InclusionScan::IPolyhedron>(
+        new meshdiff::CBasicPolyhedron(meshdiff::testing::Cube(side, true).get()));
 }
 
 // A 10 mm cube whose six faces are squares, not split into triangles.
@@ -214,10 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
     Metric, Summary,
     ::testing::Values(
         // The root of the mean square, not the root of the sum divided by the count.
-        SummaryCase{"RmsOfThreeAndFour", {3, 4}, 0, true, std::sqrt(12.5)},
-        SummaryCase{"RmsOfNothing", {}, 0, true, 0}, SummaryCase{"MeanAbsolute", {-2, 4}, 1, true, 3},
-        SummaryCase{"MaxAbsolute", {-2, 4}, 2, true, 4}, SummaryCase{"MaxAbsoluteOfNothing", {}, 2, true, 0},
-        SummaryCase{"NinetiethOfTen", Range(1, 10), 3, true, 10},
+        SummaryCase{"RmsOfThreeAndFour", {3, 4}, 0, true, std::sqrt(12.5)}, SummaryCase{"RmsOfNothing", {}, 0, true, 0},
+        SummaryCase{"MeanAbsolute", {-2, 4}, 1, true, 3}, SummaryCase{"MaxAbsolute", {-2, 4}, 2, true, 4},
+        SummaryCase{"MaxAbsoluteOfNothing", {}, 2, true, 0}, SummaryCase{"NinetiethOfTen", Range(1, 10), 3, true, 10},
         SummaryCase{"NinetiethOfEleven", Range(1, 11), 3, true, 10},
         SummaryCase{"NinetiethOfNothing", {}, 3, true, 1000},
         SummaryCase{"UnplacedPointRefused", {1, 1000}, 1, false, 0},
