@@ -27,8 +27,7 @@ CVoxelCube::CVoxelCube(InclusionScan::IVoxelCube& source)
     source.GetVoxelCubeBasis(m_basis);
 }
 
-CVoxelCube::CVoxelCube(std::size_t x, std::size_t y, std::size_t z, const double* basis)
-    : m_count{x, y, z}
+CVoxelCube::CVoxelCube(std::size_t x, std::size_t y, std::size_t z, const double* basis) : m_count{x, y, z}
 {
     for (std::size_t i = 0; i < z; ++i)
         m_slices.push_back(cv::Mat::zeros(static_cast<int>(y), static_cast<int>(x), CV_8UC1));

@@ -5,6 +5,7 @@
 
 #include <InclusionScan/IVoxelCube.h>
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Ref.h>
 
 #include <opencv2/core.hpp>
 

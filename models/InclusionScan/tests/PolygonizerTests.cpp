@@ -105,8 +105,8 @@ TEST(Polygonizer, SliceRangeIsClampedOrRefused)
         bool ok;
         unsigned from, to;
     };
-    for (const Case& c : {Case{5, 2, false, 0, 9}, Case{2, 100, true, 2, 9}, Case{2, ~0u, true, 2, 9},
-                          Case{10, 12, false, 0, 9}}) {
+    for (const Case& c :
+         {Case{5, 2, false, 0, 9}, Case{2, 100, true, 2, 9}, Case{2, ~0u, true, 2, 9}, Case{10, 12, false, 0, 9}}) {
         auto cube = Cube(4, 4, 10);
         *cube->GetVoxelPtr(1, 1, 0) = 255;
         CPolygonizer polygonizer(cube.Get());
@@ -215,8 +215,9 @@ TEST(Polygonizer, BallOfRadiusTwentyIsClosedAndMatchesVtk)
     const double expected = 4.0 / 3.0 * M_PI * 20 * 20 * 20;
     EXPECT_NEAR(expected, result.volume(), expected * 0.02);
 
-    const std::string command = std::string(std::getenv("INCLUSIONSCAN_PYTHON")) + " '" +std::string(std::getenv("QVL_TEST_DATA")) +
-                                "/vtk_marching_cubes.py' '" + raw + "' 64 64 64 128";
+    const std::string command = std::string(std::getenv("INCLUSIONSCAN_PYTHON")) + " '" +
+                                std::string(std::getenv("QVL_TEST_DATA")) + "/vtk_marching_cubes.py' '" + raw +
+                                "' 64 64 64 128";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     unsigned vtkTriangles = 0;
