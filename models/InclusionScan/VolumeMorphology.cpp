@@ -53,8 +53,8 @@ void RunOnSlices(int first, int last, const std::function<void(int)>& body)
     RunInScanArena([&] { tbb::parallel_for(first, last, [&](int z) { body(z); }); });
 }
 
-bool BinarizeVoxelCube(InclusionScan::IVoxelCube& source, bool median, InclusionScan::IVoxelCube** out,
-                       unsigned low, unsigned high, bool fillHoles)
+bool BinarizeVoxelCube(InclusionScan::IVoxelCube& source, bool median, InclusionScan::IVoxelCube** out, unsigned low,
+                       unsigned high, bool fillHoles)
 {
     qvl::Ref<CVoxelCube> result(new CVoxelCube(source));
     RunOnSlices(0, static_cast<int>(result->GetVoxelsCount(2)), [&](int z) {

@@ -21,8 +21,8 @@ void RunOnSlices(int first, int last, const std::function<void(int)>& body);
 // else 0; optionally median-smoothed, and with the holes of every slice filled
 // (0-regions that no path through 0-voxels joins to the slice's border). With a
 // null out the work is done, nothing is kept and the result is false.
-bool BinarizeVoxelCube(InclusionScan::IVoxelCube& source, bool median, InclusionScan::IVoxelCube** out,
-                       unsigned low, unsigned high, bool fillHoles);
+bool BinarizeVoxelCube(InclusionScan::IVoxelCube& source, bool median, InclusionScan::IVoxelCube** out, unsigned low,
+                       unsigned high, bool fillHoles);
 
 // The destination's slices become the source eroded or dilated by a box of
 // (2r+1)^3 voxels, or by the ball of radius r. Voxels beyond the cube neither

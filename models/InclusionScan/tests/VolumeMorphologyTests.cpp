@@ -86,8 +86,8 @@ TEST(SphereMorphology, IsTheBallOperationUpToTheCubesFaces)
             for (int z = 0; z < 10; ++z)
                 for (int y = 0; y < 11; ++y)
                     for (int x = 0; x < 12; ++x)
-                        *source->GetVoxelPtr(x, y, z) = random() % (erode ? 9 : 40) == 0 ? (erode ? 0 : 255)
-                                                                                          : (erode ? 255 : 0);
+                        *source->GetVoxelPtr(x, y, z) =
+                            random() % (erode ? 9 : 40) == 0 ? (erode ? 0 : 255) : (erode ? 255 : 0);
             auto destination = Cube(12, 11, 10);
             ::testing::internal::CaptureStdout();
             inclusionscan::SphereMorphology(*source, erode, r, *destination);
