@@ -13,9 +13,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
-#include <queue>
 #include <thread>
-#include <unordered_map>
 
 namespace MarchingCubes {
 
@@ -85,7 +83,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
 
     // Stage 1: the case of every cell and the grid edges the surface crosses.
     // Runs cell(layer, i, j, k) over every cell of every layer, layers in parallel.
-    auto overCells = [&](int base, const std::function<void(int, int, int, int)>& cell) {
+    auto overCells = [&](int base, auto&& cell) {
         std::atomic_long finished{0};
         RunStage(
             [&](const std::function<bool()>& cancelled) {
@@ -102,12 +100,24 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     };
     std::vector<std::vector<std::uint8_t>> caseOf(layers, std::vector<std::uint8_t>(static_cast<size_t>(cx) * cy));
     std::vector<std::vector<std::uint64_t>> crossedOf(layers);
+    // Each layer reads its two planes of samples once, not eight times per cell.
+    std::vector<std::vector<double>> planesOf(layers);
     overCells(0, [&](int layer, int i, int j, int k) {
+        std::vector<double>& planes = planesOf[layer];
+        if (planes.empty()) {
+            planes.resize(static_cast<size_t>(m_x) * m_y * 2);
+            for (int c = 0; c < 2; ++c)
+                for (int b = 0; b < m_y; ++b)
+                    for (int a = 0; a < m_x; ++a)
+                        planes[(static_cast<size_t>(c) * m_y + b) * m_x + a] = m_function.GetValue(a, b, k + c);
+        }
         int index = 0;
         for (int c = 0; c < 8; ++c)
-            if (m_function.GetValue(i + kCorner[c][0], j + kCorner[c][1], k + kCorner[c][2]) >= iso)
+            if (planes[(static_cast<size_t>(kCorner[c][2]) * m_y + j + kCorner[c][1]) * m_x + i + kCorner[c][0]] >= iso)
                 index |= 1 << c;
         caseOf[layer][static_cast<size_t>(j) * cx + i] = static_cast<std::uint8_t>(index);
+        if (i == cx - 1 && j == cy - 1)
+            std::vector<double>().swap(planes);
         for (int e = 0; e < 12; ++e)
             if (cases.edges[index] & (1 << e))
                 crossedOf[layer].push_back(Key(i + kEdge[e][0], j + kEdge[e][1], k + kEdge[e][2], kEdge[e][3]));
@@ -173,45 +183,46 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     auto started = std::chrono::steady_clock::now();
     std::cout << "Bones" << std::endl;
     const size_t count = triangles.size() / 3;
-    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> byEdge;
-    byEdge.reserve(count * 2);
+    // Triangles that share an edge meet in runs of equal edge keys.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> sides;
+    sides.reserve(count * 3);
     for (size_t t = 0; t < count; ++t)
         for (int k = 0; k < 3; ++k) {
             std::uint64_t a = static_cast<std::uint32_t>(triangles[t * 3 + k]);
             std::uint64_t b = static_cast<std::uint32_t>(triangles[t * 3 + (k + 1) % 3]);
             if (a > b)
                 std::swap(a, b);
-            byEdge[(a << 32) | b].push_back(static_cast<std::int32_t>(t));
+            sides.emplace_back((a << 32) | b, static_cast<std::int32_t>(t));
         }
+    std::sort(sides.begin(), sides.end());
     std::cout << "Incident " << Elapsed(started) << std::endl;
     started = std::chrono::steady_clock::now();
+    std::vector<std::int32_t> root(count);
+    std::iota(root.begin(), root.end(), 0);
+    auto find = [&](std::int32_t t) {
+        while (root[t] != t)
+            t = root[t] = root[root[t]];
+        return t;
+    };
+    for (size_t s = 1; s < sides.size(); ++s)
+        if (sides[s].first == sides[s - 1].first) {
+            const std::int32_t a = find(sides[s].second), b = find(sides[s - 1].second);
+            if (a != b)
+                root[std::max(a, b)] = std::min(a, b);
+        }
+    std::vector<std::pair<std::uint64_t, std::int32_t>>().swap(sides);
+    // Pieces are numbered in the order of their first triangles; a vertex
+    // reached from two pieces belongs to the later one.
     std::vector<std::int32_t> pieceOf(count, -1);
     std::vector<std::int32_t> vertexPiece(vertices.size() / 3, -1);
     int piecesFound = 0;
-    for (size_t seed = 0; seed < count; ++seed) {
-        if (pieceOf[seed] >= 0)
-            continue;
-        const int piece = piecesFound++;
-        std::queue<size_t> open;
-        pieceOf[seed] = piece;
-        open.push(seed);
-        while (!open.empty()) {
-            const size_t t = open.front();
-            open.pop();
-            for (int k = 0; k < 3; ++k) {
-                vertexPiece[triangles[t * 3 + k]] = piece;
-                std::uint64_t a = static_cast<std::uint32_t>(triangles[t * 3 + k]);
-                std::uint64_t b = static_cast<std::uint32_t>(triangles[t * 3 + (k + 1) % 3]);
-                if (a > b)
-                    std::swap(a, b);
-                for (std::int32_t next : byEdge[(a << 32) | b])
-                    if (pieceOf[next] < 0) {
-                        pieceOf[next] = piece;
-                        open.push(static_cast<size_t>(next));
-                    }
-            }
-        }
+    for (size_t t = 0; t < count; ++t) {
+        const std::int32_t r = find(static_cast<std::int32_t>(t));
+        pieceOf[t] = r == static_cast<std::int32_t>(t) ? piecesFound++ : pieceOf[r];
     }
+    for (size_t t = 0; t < count; ++t)
+        for (int k = 0; k < 3; ++k)
+            vertexPiece[triangles[t * 3 + k]] = std::max(vertexPiece[triangles[t * 3 + k]], pieceOf[t]);
     std::cout << "Start cycle " << Elapsed(started) << std::endl;
     started = std::chrono::steady_clock::now();
     pieces.resize(piecesFound);
