@@ -174,7 +174,7 @@ int CModelDifferenceInstrument::CalculatePointDistance()
     QVL_RETURN_FAIL_IF_NULL(m_calculator.Get());
     QVL_RETURN_FAIL_IF_FALSE(m_calculator->SetPolyhedron(0, m_comparedPolyhedron.Get()));
     QVL_RETURN_FAIL_IF_FALSE(m_calculator->SetPolyhedron(1, m_referencedPolyhedron.Get()));
-    QVL_RETURN_FAIL_IF_FALSE(m_calculator->GetPointDistance(0, 1, m_point, &m_distance));
+    QVL_RETURN_FAIL_IF_FALSE(m_calculator->CalculatePointDistance(0, 1, m_point, &m_distance));
     return 0;
 }
 

@@ -86,7 +86,7 @@ public:
         return true;
     }
 
-    bool GetPointDistance(unsigned from, unsigned to, const double point[3], double* out) override
+    bool CalculatePointDistance(unsigned from, unsigned to, const double point[3], double* out) override
     {
         Surface* s = SurfaceOf(from, to);
         if (s == nullptr || out == nullptr)
@@ -95,7 +95,7 @@ public:
         return true;
     }
 
-    bool Reserved() override { return false; }
+    bool CalculateMetric(unsigned, unsigned, int, double*) override { return false; }
 
     bool CalculateVertexDistances(unsigned from, unsigned to, double* out) override
     {

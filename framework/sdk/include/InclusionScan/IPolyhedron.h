@@ -46,9 +46,13 @@ protected:
 // negative inside the measured-against polyhedron.
 struct IPolyhedronMetricCalculator : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.InclusionScan.IPolyhedronMetricCalculator/1.0")
+    // Summary figures of CalculateMetric over the vertex distances.
+    enum Metric : int { kRms = 0, kMeanAbsolute = 1, kMaxAbsolute = 2, kPercentile90 = 3 };
+
     virtual bool SetPolyhedron(unsigned which, IPolyhedron* polyhedron) = 0;
-    virtual bool GetPointDistance(unsigned from, unsigned to, const double point[3], double* out) = 0;
-    virtual bool Reserved() = 0;
+    // The distance of one point from the surface of `to`; `from` names a place but is not used.
+    virtual bool CalculatePointDistance(unsigned from, unsigned to, const double point[3], double* out) = 0;
+    virtual bool CalculateMetric(unsigned from, unsigned to, int kind, double* out) = 0;
     // One distance per vertex of polyhedron `from`, from the surface of `to`.
     virtual bool CalculateVertexDistances(unsigned from, unsigned to, double* out) = 0;
 

@@ -1,0 +1,55 @@
+// The marching cubes engine: the surface where a sampled function crosses an
+// iso value, over a range of its slices, split into connected pieces. Stages 1
+// to 3 run in parallel over cell layers; the result does not depend on the
+// number of threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace MarchingCubes {
+
+class IFunctionToPolygonize {
+public:
+    virtual int GetSize(int dimension) = 0;
+    // Called from several threads at once for different samples.
+    virtual double GetValue(int x, int y, int z) = 0;
+    // The engine needs no more samples.
+    virtual void ReleaseData() = 0;
+    virtual ~IFunctionToPolygonize() = default;
+};
+
+// One connected piece: three floats per vertex, three indices per triangle.
+struct Mesh {
+    std::vector<float> vertices;
+    std::vector<std::int32_t> triangles;
+};
+
+// Told the progress (0 to 100) every 100 ms of a stage; true asks to cancel.
+using ProgressCallback = std::function<bool(int percent)>;
+
+class CMarchingCubes {
+public:
+    CMarchingCubes(IFunctionToPolygonize& function, int first, int last, ProgressCallback progress = {});
+
+    // False when the pieces cannot be told apart; a cancelled run gives no
+    // pieces and succeeds. Each triangle is listed corner order: counter-clockwise
+    // seen from the side where the function is below the iso value.
+    bool Polygonize(double iso, std::vector<Mesh>& pieces);
+
+private:
+    std::uint64_t Key(int a, int b, int c, int axis) const;
+    // Runs one stage in the scan arena while this thread reports
+    // base + 25 * done() / total every 100 ms; false when the stage was cancelled.
+    bool RunStage(const std::function<void(const std::function<bool()>& cancelled)>& work, int base,
+                  const std::function<long()>& done, long total);
+
+    IFunctionToPolygonize& m_function;
+    int m_first, m_last;
+    ProgressCallback m_progress;
+    int m_x = 0, m_y = 0, m_z = 0;
+    bool m_cancelled = false;
+};
+
+}  // namespace MarchingCubes

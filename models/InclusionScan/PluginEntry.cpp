@@ -1,0 +1,7 @@
+// The plug-in's export table: the factories of the analysis's working objects.
+#include "MetricCalculatorFactory.h"
+
+#include <qvl/PlugDLL.h>
+
+QVL_REGISTER_EXPORT(inclusionscan::CPolyhedronMetricCalculatorFactory,
+                    inclusionscan::CPolyhedronMetricCalculatorFactory::kClassId);

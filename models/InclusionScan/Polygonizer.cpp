@@ -1,0 +1,116 @@
+#include "Polygonizer.h"
+
+#include "VoxelCube.h"
+
+#include <qvl/Result.h>
+
+#include <algorithm>
+
+namespace inclusionscan {
+
+namespace {
+
+// A padded cube seen as a function: zero outside the chosen slices.
+class CVoxelCubeAsAFunction : public MarchingCubes::IFunctionToPolygonize {
+public:
+    CVoxelCubeAsAFunction(CVoxelCube* cube, unsigned first, unsigned last) : m_cube(cube), m_first(first), m_last(last)
+    {
+    }
+    int GetSize(int dimension) override { return static_cast<int>(m_cube->GetVoxelsCount(dimension)); }
+    double GetValue(int x, int y, int z) override
+    {
+        if (static_cast<unsigned>(z) < m_first || static_cast<unsigned>(z) > m_last)
+            return 0.0;
+        return *m_cube->GetVoxelPtr(x, y, z);
+    }
+    void ReleaseData() override { m_cube->Clear(); }
+
+private:
+    qvl::Ref<CVoxelCube> m_cube;
+    unsigned m_first, m_last;
+};
+
+}  // namespace
+
+void MeshToPolyhedron(const MarchingCubes::Mesh& mesh, vel::VelPolyhedron& out)
+{
+    out.clear();
+    const unsigned vertices = static_cast<unsigned>(mesh.vertices.size() / 3);
+    const unsigned faces = static_cast<unsigned>(mesh.triangles.size() / 3);
+    out.resizeVertexes(vertices, false);
+    for (unsigned v = 0; v < vertices; ++v)
+        out.vertexes[v] = vel::Vector3(mesh.vertices[v * 3], mesh.vertices[v * 3 + 1], mesh.vertices[v * 3 + 2]);
+    out.resizeFaces(faces, false);
+    for (unsigned f = 0; f < faces; ++f) {
+        out.faces[f].resize(3, false);
+        for (unsigned k = 0; k < 3; ++k)
+            out.faces[f].index[k] = static_cast<unsigned>(mesh.triangles[f * 3 + k]);
+    }
+    out.initEdges();
+    out.calcPlanes();
+}
+
+CPolygonizer::CPolygonizer(InclusionScan::IVoxelCube* cube, MarchingCubes::ProgressCallback progress)
+    : m_cube(cube), m_progress(std::move(progress))
+{
+    const std::size_t slices = m_cube ? m_cube->GetVoxelsCount(2) : 0;
+    m_last = slices > 0 ? static_cast<unsigned>(slices - 1) : 0;
+}
+
+bool CPolygonizer::SetSliceRange(unsigned first, unsigned last)
+{
+    const unsigned top = static_cast<unsigned>(m_cube->GetVoxelsCount(2)) - 1;
+    m_first = 0;
+    m_last = top;
+    QVL_RETURN_FALSE_IF(first > top || first > last);
+    m_first = first;
+    m_last = std::min(last, top);
+    return true;
+}
+
+bool CPolygonizer::Pieces(std::vector<MarchingCubes::Mesh>& pieces)
+{
+    qvl::Ref<CVoxelCube> padded(new CVoxelCube(*m_cube));
+    padded->AddPadding(1);
+    m_cube->Clear();
+    CVoxelCubeAsAFunction function(padded.Get(), m_first + 1, m_last + 1);
+    padded.Reset();
+    MarchingCubes::CMarchingCubes engine(function, static_cast<int>(m_first) + 1, static_cast<int>(m_last) + 1,
+                                         m_progress);
+    if (!engine.Polygonize(128.0, pieces))
+        return false;
+    for (auto& piece : pieces)
+        for (float& coordinate : piece.vertices)
+            coordinate -= 1.0f;
+    return true;
+}
+
+bool CPolygonizer::Polygonize(vel::VelPolyhedron& out)
+{
+    std::vector<MarchingCubes::Mesh> pieces;
+    if (!Pieces(pieces))
+        return false;
+    out.clear();
+    double best = -1.0;
+    for (const auto& piece : pieces) {
+        vel::VelPolyhedron candidate;
+        MeshToPolyhedron(piece, candidate);
+        const double volume = candidate.volume();
+        if (volume > best) {
+            best = volume;
+            out = candidate;
+        }
+    }
+    double basis[16] = {};
+    m_cube->GetVoxelCubeBasis(basis);
+    for (unsigned v = 0; v < out.nVertexes; ++v) {
+        const vel::Vector3 p = out.vertexes[v];
+        out.vertexes[v] = vel::Vector3(basis[0] * p.x + basis[1] * p.y + basis[2] * p.z + basis[3],
+                                       basis[4] * p.x + basis[5] * p.y + basis[6] * p.z + basis[7],
+                                       basis[8] * p.x + basis[9] * p.y + basis[10] * p.z + basis[11]);
+    }
+    out.calcPlanes();
+    return true;
+}
+
+}  // namespace inclusionscan

@@ -1,0 +1,229 @@
+// The voxel cube and the marching cubes polygoniser on cubes made here: a
+// single voxel, balls, two blobs; the ball also against VTK's marching cubes.
+#include "Polygonizer.h"
+#include "ScratchFolder.h"
+#include "VoxelCube.h"
+
+#include <FacetMath/Edge.h>
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using inclusionscan::CPolygonizer;
+using inclusionscan::CVoxelCube;
+
+qvl::Ref<CVoxelCube> Cube(int x, int y, int z) { return qvl::Ref<CVoxelCube>(new CVoxelCube(x, y, z)); }
+
+// Sets to 255 every voxel whose centre lies within radius of the centre.
+void AddBall(CVoxelCube& cube, double cx, double cy, double cz, double radius)
+{
+    const int n[3] = {static_cast<int>(cube.GetVoxelsCount(0)), static_cast<int>(cube.GetVoxelsCount(1)),
+                      static_cast<int>(cube.GetVoxelsCount(2))};
+    for (int z = 0; z < n[2]; ++z)
+        for (int y = 0; y < n[1]; ++y)
+            for (int x = 0; x < n[0]; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, dz = z + 0.5 - cz;
+                if (dx * dx + dy * dy + dz * dz <= radius * radius)
+                    *cube.GetVoxelPtr(x, y, z) = 255;
+            }
+}
+
+// Every edge of the polyhedron lies in exactly two faces.
+bool Closed(const vel::VelPolyhedron& p)
+{
+    if (p.nEdges * 2 != p.nFaces * 3)
+        return false;
+    for (unsigned e = 0; e < p.nEdges; ++e)
+        if (p.edges[e].face0 == vel::cNoIndex || p.edges[e].face1 == vel::cNoIndex)
+            return false;
+    return true;
+}
+
+std::string Captured(const std::function<void()>& run)
+{
+    ::testing::internal::CaptureStdout();
+    run();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(VoxelCube, ReportsItsFailuresAndPadsWithZeros)
+{
+    auto cube = Cube(3, 2, 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            *cube->GetVoxelPtr(x, y, 0) = static_cast<std::uint8_t>(1 + x + 3 * y);
+    EXPECT_EQ(3u, cube->GetVoxelsCount(0));
+    EXPECT_EQ(1u, cube->GetVoxelsCount(2));
+    std::string printed = Captured([&] { EXPECT_THROW(cube->GetVoxelsCount(3), std::runtime_error); });
+    EXPECT_NE(printed.find("CVoxelCube::GetVoxelsCount(size_t) - wrong dimension"), std::string::npos);
+    printed = Captured([&] { EXPECT_THROW(cube->GetCubeLayer(1, nullptr, 3), std::runtime_error); });
+    EXPECT_NE(printed.find("slice number is out of range"), std::string::npos);
+
+    // A wider stride leaves the bytes between rows alone.
+    std::vector<std::uint8_t> rows(8, 99);
+    ASSERT_TRUE(cube->GetCubeLayer(0, rows.data(), 5));
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3, 99, 99, 4, 5, 6}), rows);
+
+    qvl::Ref<CVoxelCube> copy(new CVoxelCube(static_cast<InclusionScan::IVoxelCube&>(*cube)));
+    copy->AddPadding(1);
+    ASSERT_EQ(5u, copy->GetVoxelsCount(0));
+    ASSERT_EQ(4u, copy->GetVoxelsCount(1));
+    ASSERT_EQ(3u, copy->GetVoxelsCount(2));
+    int sum[3] = {0, 0, 0};
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                sum[z] += *copy->GetVoxelPtr(x, y, z);
+    EXPECT_EQ(0, sum[0]);
+    EXPECT_EQ(21, sum[1]);
+    EXPECT_EQ(0, sum[2]);
+    EXPECT_EQ(6, *copy->GetVoxelPtr(3, 2, 1));
+
+    copy->Clear();
+    EXPECT_EQ(0u, copy->GetVoxelsCount(2));
+    double basis[16] = {};
+    EXPECT_TRUE(copy->GetVoxelCubeBasis(basis));
+    EXPECT_EQ(1.0, basis[15]);
+}
+
+TEST(Polygonizer, SliceRangeIsClampedOrRefused)
+{
+    struct Case {
+        unsigned first, last;
+        bool ok;
+        unsigned from, to;
+    };
+    for (const Case& c :
+         {Case{5, 2, false, 0, 9}, Case{2, 100, true, 2, 9}, Case{2, ~0u, true, 2, 9}, Case{10, 12, false, 0, 9}}) {
+        auto cube = Cube(4, 4, 10);
+        *cube->GetVoxelPtr(1, 1, 0) = 255;
+        CPolygonizer polygonizer(cube.Get());
+        Captured([&] { EXPECT_EQ(c.ok, polygonizer.SetSliceRange(c.first, c.last)) << c.first << " " << c.last; });
+        // The voxel in slice 0 counts only while slice 0 is in the range.
+        std::vector<MarchingCubes::Mesh> pieces;
+        Captured([&] { ASSERT_TRUE(polygonizer.Pieces(pieces)); });
+        EXPECT_EQ(c.from == 0 ? 1u : 0u, pieces.size()) << c.first << " " << c.last;
+    }
+}
+
+TEST(Polygonizer, OneVoxelIsAnOctahedronAroundItsCentre)
+{
+    auto cube = Cube(5, 5, 5);
+    *cube->GetVoxelPtr(2, 2, 2) = 255;
+    CPolygonizer polygonizer(cube.Get());
+    vel::VelPolyhedron result;
+    Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
+    ASSERT_EQ(6u, result.nVertexes);
+    EXPECT_EQ(8u, result.nFaces);
+    EXPECT_TRUE(Closed(result));
+    EXPECT_GT(result.volume(), 0);
+    for (unsigned v = 0; v < 6; ++v) {
+        const vel::Vector3& p = result.vertexes[v];
+        const double offsets[3] = {std::fabs(p.x - 2.5), std::fabs(p.y - 2.5), std::fabs(p.z - 2.5)};
+        EXPECT_NEAR(127.0 / 255.0, *std::max_element(offsets, offsets + 3), 1e-6);
+    }
+    // The cube handed in is emptied; its basis stays.
+    EXPECT_EQ(0u, cube->GetVoxelsCount(2));
+}
+
+TEST(Polygonizer, KeepsTheLargerOfTwoBlobsInModelUnits)
+{
+    const double basis[16] = {0.5, 0, 0, 10, 0, 0.5, 0, 20, 0, 0, 0.5, 30, 0, 0, 0, 1};
+    qvl::Ref<CVoxelCube> cube(new CVoxelCube(40, 40, 40, basis));
+    AddBall(*cube, 10, 10, 10, 4);
+    AddBall(*cube, 27, 27, 27, 8);
+    CPolygonizer polygonizer(cube.Get());
+    vel::VelPolyhedron result;
+    Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
+    ASSERT_TRUE(Closed(result));
+    const double expected = 4.0 / 3.0 * M_PI * std::pow(8 * 0.5, 3);
+    EXPECT_NEAR(expected, result.volume(), expected * 0.05);
+    vel::Vector3 centre(0, 0, 0);
+    for (unsigned v = 0; v < result.nVertexes; ++v)
+        centre = centre + result.vertexes[v];
+    centre = centre * (1.0 / result.nVertexes);
+    EXPECT_NEAR(10 + 27 * 0.5, centre.x, 0.1);
+    EXPECT_NEAR(30 + 27 * 0.5, centre.z, 0.1);
+}
+
+// The triangles of all pieces, each as its three corners, sorted: what stays
+// when the numbering of pieces and triangles is set aside.
+std::vector<std::vector<float>> SortedTriangles(const std::vector<MarchingCubes::Mesh>& pieces)
+{
+    std::vector<std::vector<float>> all;
+    for (const auto& piece : pieces)
+        for (size_t t = 0; t < piece.triangles.size(); t += 3) {
+            std::vector<float> corners;
+            for (int k = 0; k < 3; ++k)
+                for (int d = 0; d < 3; ++d)
+                    corners.push_back(piece.vertices[piece.triangles[t + k] * 3 + d]);
+            all.push_back(corners);
+        }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::vector<MarchingCubes::Mesh> BallPieces(int threads)
+{
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    auto cube = Cube(48, 48, 48);
+    AddBall(*cube, 15, 16, 17, 9);
+    AddBall(*cube, 33, 31, 30, 10);
+    CPolygonizer polygonizer(cube.Get());
+    std::vector<MarchingCubes::Mesh> pieces;
+    Captured([&] { EXPECT_TRUE(polygonizer.Pieces(pieces)); });
+    return pieces;
+}
+
+TEST(Polygonizer, GivesTheSameSurfaceOnOneThreadAsOnEight)
+{
+    const auto one = BallPieces(1);
+    const auto eight = BallPieces(8);
+    EXPECT_EQ(2u, one.size());
+    EXPECT_EQ(SortedTriangles(one), SortedTriangles(eight));
+}
+
+TEST(Polygonizer, BallOfRadiusTwentyIsClosedAndMatchesVtk)
+{
+    const int n = 64;
+    auto cube = Cube(n, n, n);
+    AddBall(*cube, 32, 31.5, 32.25, 20);
+    qvltest::ScratchFolder scratch;
+    const std::string raw = (scratch / "ball.raw").string();
+    {
+        std::ofstream file(raw, std::ios::binary);
+        for (int z = 0; z < n; ++z)
+            for (int y = 0; y < n; ++y)
+                file.write(reinterpret_cast<const char*>(cube->GetVoxelPtr(0, y, z)), n);
+    }
+    CPolygonizer polygonizer(cube.Get());
+    vel::VelPolyhedron result;
+    Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
+    EXPECT_TRUE(Closed(result));
+    const double expected = 4.0 / 3.0 * M_PI * 20 * 20 * 20;
+    EXPECT_NEAR(expected, result.volume(), expected * 0.02);
+
+    const std::string command = std::string(std::getenv("INCLUSIONSCAN_PYTHON")) + " '" +
+                                std::string(std::getenv("QVL_TEST_DATA")) + "/vtk_marching_cubes.py' '" + raw +
+                                "' 64 64 64 128";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    unsigned vtkTriangles = 0;
+    double seconds = 0;
+    ASSERT_EQ(2, std::fscanf(pipe.get(), "%u %lf", &vtkTriangles, &seconds));
+    EXPECT_EQ(vtkTriangles, result.nFaces);
+}
+
+}  // namespace

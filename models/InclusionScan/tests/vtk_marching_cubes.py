@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Polygonises a raw 8-bit volume with VTK and prints the triangle count.
+
+Usage: vtk_marching_cubes.py VOLUME X Y Z ISO [flying]
+The volume holds z slices of y rows of x bytes. With "flying" the count comes
+from vtkFlyingEdges3D, otherwise from vtkMarchingCubes; the seconds spent are
+printed after the count."""
+import sys
+import time
+
+import numpy
+import vtk
+from vtk.util import numpy_support
+
+
+def main():
+    path, x, y, z, iso = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+    flying = len(sys.argv) > 6 and sys.argv[6] == "flying"
+    voxels = numpy.fromfile(path, dtype=numpy.uint8)
+    image = vtk.vtkImageData()
+    image.SetDimensions(x, y, z)
+    image.GetPointData().SetScalars(numpy_support.numpy_to_vtk(voxels, deep=True))
+    surface = vtk.vtkFlyingEdges3D() if flying else vtk.vtkMarchingCubes()
+    surface.SetInputData(image)
+    surface.SetValue(0, iso)
+    surface.ComputeNormalsOff()
+    surface.ComputeGradientsOff()
+    surface.ComputeScalarsOff()
+    started = time.perf_counter()
+    surface.Update()
+    spent = time.perf_counter() - started
+    print(surface.GetOutput().GetNumberOfPolys(), spent)
+
+
+if __name__ == "__main__":
+    main()
