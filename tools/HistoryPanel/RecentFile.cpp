@@ -28,10 +28,10 @@ void Split(const char* path, std::string* folder, std::string* name)
 int CRecentFile::QueryInterface(const char* id, void** out)
 {
     using vk::client::IRecentFile;
-    return QueryFromTable(id, out,
-                          {QueryPart<IRecentFile>(IRecentFile::IID(), this), QueryPart<IRecentFile>(IObject::IID(), this),
-                           QueryPart<IRecentFile>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IRecentFile>(IRecentFile::IID(), this), QueryPart<IRecentFile>(IObject::IID(), this),
+         QueryPart<IRecentFile>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int CRecentFile::SetFile(IString* path)

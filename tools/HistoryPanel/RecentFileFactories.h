@@ -21,10 +21,7 @@ public:
                                     qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this)});
     }
-    int GetFormatId(qvl::IString** out) override
-    {
-        return CRecentFilesPlugin::NewString(T::kFormatId, out);
-    }
+    int GetFormatId(qvl::IString** out) override { return CRecentFilesPlugin::NewString(T::kFormatId, out); }
     int Deserialize(qvl::IDeserializer* reader, qvl::IObject** out) override
     {
         QVL_RETURN_EPOINTER_IF_NULL(reader);

@@ -11,11 +11,10 @@ using vk::client::IRecentFile;
 int CRecentFiles::QueryInterface(const char* id, void** out)
 {
     using vk::client::IRecentFiles;
-    return QueryFromTable(id, out,
-                          {QueryPart<IRecentFiles>(IRecentFiles::IID(), this),
-                           QueryPart<IRecentFiles>(IObject::IID(), this),
-                           QueryPart<IRecentFiles>(IObjectBase::IID(), this),
-                           QueryPart<ISerializable>(ISerializable::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IRecentFiles>(IRecentFiles::IID(), this), QueryPart<IRecentFiles>(IObject::IID(), this),
+         QueryPart<IRecentFiles>(IObjectBase::IID(), this), QueryPart<ISerializable>(ISerializable::IID(), this)});
 }
 
 int CRecentFiles::SetMaxCount(int count)

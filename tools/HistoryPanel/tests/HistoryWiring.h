@@ -31,8 +31,7 @@ public:
         loads.push_back(path);
         if (!std::filesystem::is_regular_file(path))
             return -1;
-        Ref<datatest::CTestData> item(
-            new datatest::CTestData(std::filesystem::path(path).filename().string(), {path}));
+        Ref<datatest::CTestData> item(new datatest::CTestData(std::filesystem::path(path).filename().string(), {path}));
         *out = Ref<vk::IData>(item->Data()).Detach();
         Ref<IString> announced = Ref<IString>::Adopt(String::Create(path));
         m_events.Fire(vk::IIntakeHub2::IID(), "DataLoaded", static_cast<vk::IIntakeHub4*>(this), announced.Get());

@@ -130,8 +130,9 @@ TEST_F(RecentFilesTest, AStoredListThatCannotBeReadLeavesTheCurrentOne)
     Ref<CRecentFilesPlugin> plugin = Instance<CRecentFilesPlugin>();
     Ref<IRecentFiles> before;
     plugin->GetRecentFiles(before.OutParam());
-    const std::string envelope = "{\"FormatVer\":\"1.0\",\"Data\":{\"Recent Files\":{\"serid\":"
-                                 "\"com.velquor.vk.client.CRecentFiles/1.0\",\"RecentFiles\":[";
+    const std::string envelope =
+        "{\"FormatVer\":\"1.0\",\"Data\":{\"Recent Files\":{\"serid\":"
+        "\"com.velquor.vk.client.CRecentFiles/1.0\",\"RecentFiles\":[";
     const std::vector<std::string> stored = {
         "not json at all",
         // An entry without file names would have nothing to show.
