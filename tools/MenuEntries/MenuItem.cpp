@@ -22,10 +22,10 @@ int MakeString(const std::string& text, IString** out)
 
 int CMenuItem::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<vk::IMenuItem>(vk::IMenuItem::IID(), this),
-                           QueryPart<vk::IMenuItem>(IObject::IID(), this),
-                           QueryPart<vk::IMenuItem>(IObjectBase::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<vk::IMenuItem>(vk::IMenuItem::IID(), this), QueryPart<vk::IMenuItem>(IObject::IID(), this),
+         QueryPart<vk::IMenuItem>(IObjectBase::IID(), this)});
 }
 
 int CMenuItem::SetName(const char* name)

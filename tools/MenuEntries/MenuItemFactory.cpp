@@ -6,12 +6,11 @@ using namespace qvl;
 
 int CMenuItemFactory::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(id, out,
-                          {QueryPart<IFactory>(IFactory::IID(), this), QueryPart<IFactory>(IObject::IID(), this),
-                           QueryPart<IFactory>(IObjectBase::IID(), this),
-                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
-                           QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this),
-                           QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IFactory>(IFactory::IID(), this), QueryPart<IFactory>(IObject::IID(), this),
+         QueryPart<IFactory>(IObjectBase::IID(), this), QueryPart<IImportsContainer>(IImportsContainer::IID(), this),
+         QueryPart<IQVLPlugin>(IQVLPlugin::IID(), this), QueryPart<IQVLPlugin>(IConstQVLPlugin::IID(), this)});
 }
 
 int CMenuItemFactory::CreateObject(IObject** out)

@@ -45,11 +45,11 @@ QMenu* HelpMenu(QMainWindow* window)
 int CPairTestPanelPlugin::QueryInterface(const char* id, void** out)
 {
     using vk::client::IGUIPlugin;
-    return QueryFromTable(id, out,
-                          {QueryPart<IGUIPlugin>(IGUIPlugin::IID(), this), QueryPart<IGUIPlugin>(IObject::IID(), this),
-                           QueryPart<IGUIPlugin>(IObjectBase::IID(), this),
-                           QueryPart<IConfigurable>(IConfigurable::IID(), this),
-                           QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
+    return QueryFromTable(
+        id, out,
+        {QueryPart<IGUIPlugin>(IGUIPlugin::IID(), this), QueryPart<IGUIPlugin>(IObject::IID(), this),
+         QueryPart<IGUIPlugin>(IObjectBase::IID(), this), QueryPart<IConfigurable>(IConfigurable::IID(), this),
+         QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
 int CPairTestPanelPlugin::OnConfigChanged(IConfig* config)
@@ -77,10 +77,7 @@ bool CPairTestPanelPlugin::IsWebAddress(const std::string& link)
     return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
 
-Ref<vk::IApplication> CPairTestPanelPlugin::Application()
-{
-    return GetImport<vk::IApplication>("Application");
-}
+Ref<vk::IApplication> CPairTestPanelPlugin::Application() { return GetImport<vk::IApplication>("Application"); }
 
 QAction* CPairTestPanelPlugin::FindSeparator(vk::IApplication* application)
 {

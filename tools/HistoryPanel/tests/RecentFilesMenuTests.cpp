@@ -5,7 +5,7 @@
 
 #include "MainFrameForm.h"
 
-#include <HostDouble.h>
+#include <MenuHost.h>
 #include <ScratchFolder.h>
 #include <TestApplication.h>
 
@@ -23,38 +23,20 @@ using vk::client::IRecentFiles;
 
 namespace {
 
-class CHost : public shelltest::CHostDouble {
-public:
-    int GetMainWindow(QMainWindow** out) override
-    {
-        *out = window;
-        return window != nullptr ? 0 : -1;
-    }
-    int OpenData(vk::IData* data, IObject*) override
-    {
-        Ref<IString> name;
-        data->GetName(name.OutParam());
-        opened.push_back(Text(name.Get()));
-        return 0;
-    }
-    QMainWindow* window = nullptr;
-    std::vector<std::string> opened;
-};
-
 struct RecentFilesMenu : ::testing::Test {
     QApplication* app = TestApplication();
     HistoryWiring wiring;
     qvltest::ScratchFolder folder{"recent"};
     QMainWindow window;
     Ui_VKServerMainFrameClass form;
-    Ref<CHost> host{new CHost};
+    Ref<toolstest::CMenuHost> host{new toolstest::CMenuHost};
     Ref<CRecentFilesPlugin> plugin = Instance<CRecentFilesPlugin>();
 
     RecentFilesMenu()
     {
         form.setupUi(&window);
         host->window = &window;
-        Import<CRecentFilesPlugin>("Application", static_cast<vk::IApplication8*>(host.Get()));
+        Import<CRecentFilesPlugin>("Application", host->Application());
         Ref<IRecentFiles> list;
         plugin->GetRecentFiles(list.OutParam());
         list->Clear();
@@ -86,13 +68,6 @@ struct RecentFilesMenu : ::testing::Test {
             PumpNotificationMessages();
             QCoreApplication::processEvents();
         }
-    }
-    static std::vector<std::string> Entries(QMenu* menu)
-    {
-        std::vector<std::string> texts;
-        for (QAction* action : menu->actions())
-            texts.push_back(action->isSeparator() ? "--" : action->text().toStdString());
-        return texts;
     }
     QMenu* Submenu() { return plugin->Submenu(); }
     // The names of the data items in the in-memory server's projects.
@@ -134,9 +109,9 @@ struct RecentFilesMenu : ::testing::Test {
 TEST_F(RecentFilesMenu, FirstStartShowsAGreyedSubmenuBeforeExit)
 {
     ASSERT_EQ(0, plugin->Initialize());
-    EXPECT_EQ(Entries(form.menuFile), (std::vector<std::string>{"Recent Files", "--", "&Exit"}));
+    EXPECT_EQ(toolstest::MenuTexts(form.menuFile), (std::vector<std::string>{"Recent Files", "--", "&Exit"}));
     EXPECT_FALSE(Submenu()->isEnabled());
-    EXPECT_TRUE(Entries(Submenu()).empty());
+    EXPECT_TRUE(toolstest::MenuTexts(Submenu()).empty());
     bool initialised = false;
     plugin->IsInitialized(&initialised);
     EXPECT_TRUE(initialised);
@@ -149,12 +124,13 @@ TEST_F(RecentFilesMenu, LoadsFillTheMenuAndAChosenEntryIsReopened)
     const std::string second = File("second.mov");
     Load(first);
     EXPECT_TRUE(Submenu()->isEnabled());
-    EXPECT_EQ(Entries(Submenu()), (std::vector<std::string>{"1 " + first, "--", "Clear Recent File List"}));
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()),
+              (std::vector<std::string>{"1 " + first, "--", "Clear Recent File List"}));
     Load(second);
     Screenshot("two-files");
 
     Choose(2);
-    EXPECT_EQ(Entries(Submenu()),
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()),
               (std::vector<std::string>{"1 " + first, "2 " + second, "--", "Clear Recent File List"}));
     EXPECT_EQ(host->opened, std::vector<std::string>{"first.mov"});
     EXPECT_EQ(InMemoryNames(), std::vector<std::string>{"first.mov"});
@@ -171,7 +147,7 @@ TEST_F(RecentFilesMenu, AnEntryWhoseFileIsGoneIsLoggedAndDropped)
 
     Choose(1);
     EXPECT_TRUE(host->opened.empty());
-    EXPECT_EQ(Entries(Submenu()), (std::vector<std::string>{"1 " + kept, "--", "Clear Recent File List"}));
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()), (std::vector<std::string>{"1 " + kept, "--", "Clear Recent File List"}));
     ASSERT_FALSE(wiring.hosts.logger->entries.empty());
     const svctest::LogEntry& entry = wiring.hosts.logger->entries.back();
     EXPECT_EQ(entry.level, 5);
@@ -188,12 +164,12 @@ TEST_F(RecentFilesMenu, ASetOfFilesIsOneEntryAndIsReloadedAsASet)
     ASSERT_EQ(0, wiring.hub->LoadMultiData(datatest::Paths(frames).Get(), data.OutParam()));
     Pump();
     const std::string name = folder.String() + "/f1.jpg ... f3.jpg (3 files)";
-    EXPECT_EQ(Entries(Submenu()), (std::vector<std::string>{"1 " + name, "--", "Clear Recent File List"}));
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()), (std::vector<std::string>{"1 " + name, "--", "Clear Recent File List"}));
     Choose(1);
     ASSERT_EQ(wiring.hub->multiLoads.size(), 2u);
     EXPECT_EQ(wiring.hub->multiLoads.back(), frames);
     EXPECT_EQ(host->opened, std::vector<std::string>{"sequence"});
-    EXPECT_EQ(Entries(Submenu()).size(), 3u);
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()).size(), 3u);
 }
 
 TEST_F(RecentFilesMenu, ClearingEmptiesTheListAlsoAfterARestart)
@@ -202,12 +178,12 @@ TEST_F(RecentFilesMenu, ClearingEmptiesTheListAlsoAfterARestart)
     Load(File("a.mov"));
     Submenu()->actions().last()->trigger();
     EXPECT_FALSE(Submenu()->isEnabled());
-    EXPECT_TRUE(Entries(Submenu()).empty());
+    EXPECT_TRUE(toolstest::MenuTexts(Submenu()).empty());
     ASSERT_EQ(0, plugin->Uninitialize());
-    EXPECT_EQ(Entries(form.menuFile), (std::vector<std::string>{"--", "&Exit"}));
+    EXPECT_EQ(toolstest::MenuTexts(form.menuFile), (std::vector<std::string>{"--", "&Exit"}));
 
     ASSERT_EQ(0, plugin->Initialize());
-    EXPECT_TRUE(Entries(Submenu()).empty());
+    EXPECT_TRUE(toolstest::MenuTexts(Submenu()).empty());
 }
 
 TEST_F(RecentFilesMenu, AStoredListOfTwentyFiveShowsTheTwentyNewest)
@@ -221,7 +197,7 @@ TEST_F(RecentFilesMenu, AStoredListOfTwentyFiveShowsTheTwentyNewest)
     List()->SetMaxCount(CRecentFiles::kDefaultMaxCount);
 
     ASSERT_EQ(0, plugin->Initialize());
-    const std::vector<std::string> entries = Entries(Submenu());
+    const std::vector<std::string> entries = toolstest::MenuTexts(Submenu());
     ASSERT_EQ(entries.size(), 22u);
     EXPECT_EQ(entries.front(), "1 " + folder.String() + "/25.mov");
     EXPECT_EQ(entries[19], "20 " + folder.String() + "/6.mov");
@@ -233,15 +209,14 @@ TEST_F(RecentFilesMenu, AStoredTextThatIsNoJsonGivesAnEmptyMenuAndIsOverwritten)
     ASSERT_EQ(0, plugin->Initialize());
     EXPECT_FALSE(Submenu()->isEnabled());
     ASSERT_EQ(0, plugin->Uninitialize());
-    EXPECT_NE(wiring.settings->values[CRecentFilesPlugin::kSettingsKey].find("\"RecentFiles\":[]"),
-              std::string::npos);
+    EXPECT_NE(wiring.settings->values[CRecentFilesPlugin::kSettingsKey].find("\"RecentFiles\":[]"), std::string::npos);
 }
 
 TEST_F(RecentFilesMenu, WithoutAnExitActionTheFileMenuStaysAsItIs)
 {
     delete form.action_Exit;
     EXPECT_EQ(-1, plugin->Initialize());
-    EXPECT_TRUE(Entries(form.menuFile).empty());
+    EXPECT_TRUE(toolstest::MenuTexts(form.menuFile).empty());
     EXPECT_EQ(plugin->Submenu(), nullptr);
 }
 

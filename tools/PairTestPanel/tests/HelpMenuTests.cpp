@@ -4,7 +4,7 @@
 
 #include "MainFrameForm.h"
 
-#include <HostDouble.h>
+#include <MenuHost.h>
 #include <ScratchFolder.h>
 #include <ServiceTestDoubles.h>
 #include <StorageHostsWiring.h>
@@ -26,24 +26,6 @@ using datatest::Instance;
 
 namespace {
 
-class CHost : public shelltest::CHostDouble {
-public:
-    int GetMainWindow(QMainWindow** out) override
-    {
-        *out = window;
-        return window != nullptr ? 0 : -1;
-    }
-    int OpenData(vk::IData* data, IObject*) override
-    {
-        Ref<IString> name;
-        data->GetName(name.OutParam());
-        opened.push_back(datatest::Text(name.Get()));
-        return 0;
-    }
-    QMainWindow* window = nullptr;
-    std::vector<std::string> opened;
-};
-
 // Receives the addresses the desktop would open.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -60,14 +42,14 @@ struct HelpMenuFixture : ::testing::Test {
     qvltest::ScratchFolder folder{"stereo-tests"};
     QMainWindow window;
     Ui_VKServerMainFrameClass form;
-    Ref<CHost> host{new CHost};
+    Ref<toolstest::CMenuHost> host{new toolstest::CMenuHost};
     Ref<CPairTestPanelPlugin> plugin = Instance<CPairTestPanelPlugin>();
 
     HelpMenuFixture()
     {
         form.setupUi(&window);
         host->window = &window;
-        Import<CPairTestPanelPlugin>("Application", static_cast<vk::IApplication8*>(host.Get()));
+        Import<CPairTestPanelPlugin>("Application", host->Application());
         Import<CPairTestPanelPlugin>("StorageHosts", static_cast<IObject*>(hoststest::Hosts().Get()));
         Import<CPairTestPanelPlugin>("Logger", hosts.logger.Get());
     }
@@ -83,14 +65,6 @@ struct HelpMenuFixture : ::testing::Test {
     {
         Ref<svctest::CTestConfig> config(new svctest::CTestConfig(std::move(values)));
         ASSERT_EQ(0, plugin->SetConfig(config.Get()));
-    }
-    // The texts of a menu's entries, separators as "--".
-    static std::vector<std::string> Entries(QMenu* menu)
-    {
-        std::vector<std::string> texts;
-        for (QAction* action : menu->actions())
-            texts.push_back(action->isSeparator() ? "--" : action->text().toStdString());
-        return texts;
     }
     QMenu* Submenu() { return form.menuHelp->findChild<QMenu*>("menuStereoTests"); }
     void Choose(const std::string& title)
@@ -113,8 +87,9 @@ TEST_F(HelpMenuFixture, ListsTheTestsWhoseFilesExistAboveTheOnlineHelp)
                {"Test5\\TestTitle", "Unreachable"},
                {"Test5\\Filename", File("far.jps")}});
     ASSERT_EQ(0, plugin->Initialize());
-    EXPECT_EQ(Entries(form.menuHelp), (std::vector<std::string>{"&Stereo Tests", "--", "Online &Help"}));
-    EXPECT_EQ(Entries(Submenu()), (std::vector<std::string>{"Cube pair", "Gem pair", "--", "Online Help"}));
+    EXPECT_EQ(toolstest::MenuTexts(form.menuHelp), (std::vector<std::string>{"&Stereo Tests", "--", "Online &Help"}));
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()),
+              (std::vector<std::string>{"Cube pair", "Gem pair", "--", "Online Help"}));
     EXPECT_EQ(plugin->Tests().size(), 3u);
 
     Choose("Gem pair");
@@ -143,7 +118,7 @@ TEST_F(HelpMenuFixture, ATestThatFailsToLoadIsLoggedAndDropped)
     EXPECT_EQ(entry.source, "com.velquor.vk.CPairTestPanelPlugin/1.0");
     EXPECT_EQ(entry.function, "CPairTestPanelPlugin::OpenTest");
     EXPECT_EQ(entry.message, "File: " + second + " was not loaded! The second pair will be removed from the list");
-    EXPECT_EQ(Entries(Submenu()), (std::vector<std::string>{"First", "Third", "--", "Online Help"}));
+    EXPECT_EQ(toolstest::MenuTexts(Submenu()), (std::vector<std::string>{"First", "Third", "--", "Online Help"}));
 }
 
 TEST_F(HelpMenuFixture, WithoutHelpLinkOrTestsTheSubmenuStandsEmptyAtTheTop)
@@ -151,14 +126,14 @@ TEST_F(HelpMenuFixture, WithoutHelpLinkOrTestsTheSubmenuStandsEmptyAtTheTop)
     Configure({{"HelpLink", ""}, {"Test1\\TestTitle", "Title without a file"}});
     EXPECT_TRUE(plugin->Tests().empty());
     ASSERT_EQ(0, plugin->Initialize());
-    EXPECT_TRUE(Entries(Submenu()).empty());
-    EXPECT_EQ(Entries(form.menuHelp), (std::vector<std::string>{"&Stereo Tests", "--", "Online &Help"}));
+    EXPECT_TRUE(toolstest::MenuTexts(Submenu()).empty());
+    EXPECT_EQ(toolstest::MenuTexts(form.menuHelp), (std::vector<std::string>{"&Stereo Tests", "--", "Online &Help"}));
 
     // Taken out and put back: once, at the top again.
     ASSERT_EQ(0, plugin->Uninitialize());
-    EXPECT_EQ(Entries(form.menuHelp), std::vector<std::string>{"Online &Help"});
+    EXPECT_EQ(toolstest::MenuTexts(form.menuHelp), std::vector<std::string>{"Online &Help"});
     ASSERT_EQ(0, plugin->Initialize());
-    EXPECT_EQ(Entries(form.menuHelp), (std::vector<std::string>{"&Stereo Tests", "--", "Online &Help"}));
+    EXPECT_EQ(toolstest::MenuTexts(form.menuHelp), (std::vector<std::string>{"&Stereo Tests", "--", "Online &Help"}));
 }
 
 TEST_F(HelpMenuFixture, WithoutAHelpMenuNothingIsAdded)
@@ -166,7 +141,7 @@ TEST_F(HelpMenuFixture, WithoutAHelpMenuNothingIsAdded)
     host->window = nullptr;
     EXPECT_EQ(-1, plugin->Initialize());
     host->window = &window;
-    EXPECT_EQ(Entries(form.menuHelp), std::vector<std::string>{"Online &Help"});
+    EXPECT_EQ(toolstest::MenuTexts(form.menuHelp), std::vector<std::string>{"Online &Help"});
 }
 
 TEST_F(HelpMenuFixture, TestFilesNameEnvironmentVariables)
