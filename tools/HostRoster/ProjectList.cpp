@@ -230,8 +230,9 @@ QIcon CProjectList::Thumbnail(IConstImage* image)
         return QIcon();
     auto found = m_thumbnails.find(image);
     if (found == m_thumbnails.end()) {
-        found = m_thumbnails.emplace(image, CachedThumbnail{Ref<IConstImage>(image), MakeIcon(image, kThumbnailHeight), 0})
-                    .first;
+        found =
+            m_thumbnails.emplace(image, CachedThumbnail{Ref<IConstImage>(image), MakeIcon(image, kThumbnailHeight), 0})
+                .first;
         ++m_thumbnailsMade;
     }
     found->second.generation = m_generation;

@@ -124,7 +124,7 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     Ref<vk::IDataServer> server;
     hosts->GetGenericServer(server.OutParam());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"In memory server", "  [Default] New Project *", "    Scans",
-                                                 "      clip.mov *", "    note"}));
+                                                "      clip.mov *", "    note"}));
     QTreeWidgetItem* clipRow = tree->FindItemByObject(clip->Data());
     ASSERT_NE(clipRow, nullptr);
     EXPECT_EQ(clipRow->toolTip(0), "/m/clip.mov");
@@ -165,7 +165,7 @@ TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
 {
     Ref<vk::IDataFolder> root = AsFolder(project.Get());
     std::vector<Ref<datatest::CTestData>> items = {datatest::Item("scan"), datatest::Item("scan (1)"),
-                                                    datatest::Item("photo", "/p/scan"), datatest::Item("other")};
+                                                   datatest::Item("photo", "/p/scan"), datatest::Item("other")};
     for (auto& item : items)
         AddData(root.Get(), item->Data());
     tree->Rebuild();
