@@ -1,0 +1,279 @@
+// The services tree over the real data server registry and project tree:
+// the rows it builds, renaming in place with F2, and where folders may go.
+#include "ProjectList.h"
+
+#include <ImageFactory.h>
+#include <LayerTestDoubles.h>
+#include <StorageHostsWiring.h>
+#include <TestApplication.h>
+
+#include <vk/ICaseFile.h>
+#include <vk/IDataFolder.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qvl;
+using datatest::Instance;
+using datatest::Text;
+
+namespace {
+
+struct ProjectListTest : ::testing::Test {
+    QApplication* app = TestApplication();
+    hoststest::Wiring wiring;
+    Ref<vk::IStorageHosts4> hosts = hoststest::Hosts();
+    Ref<vk::ICaseFile> project;
+    std::unique_ptr<CProjectList> tree{new CProjectList(hosts.Get())};
+
+    ProjectListTest()
+    {
+        Ref<vk::IDataServer> server;
+        hosts->GetGenericServer(server.OutParam());
+        Ref<ICollection> projects;
+        QueryRef<vk::IDataServer3>(server.Get())->GetProjects(projects.OutParam());
+        project = projects->GetItemRef<vk::ICaseFile>(0);
+    }
+    ~ProjectListTest() override
+    {
+        tree.reset();
+        Ref<vk::IDataServer> server;
+        hosts->GetGenericServer(server.OutParam());
+        QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
+    }
+
+    Ref<vk::IDataFolder> Folder(const char* name, vk::IDataFolder* parent)
+    {
+        Ref<vk::IDataFolder> folder;
+        Instance<CCaseFileFactory>()->CreateFolder(folder.OutParam());
+        folder->SetName(name);
+        Ref<ICollection2> subs;
+        parent->GetSubFolders(subs.OutParam());
+        subs->Add(folder.Get());
+        return folder;
+    }
+    void AddData(vk::IDataFolder* folder, vk::IData* data)
+    {
+        Ref<ICollection2> items;
+        folder->GetData(items.OutParam());
+        items->Add(data);
+    }
+    // The rows in pre-order, indented by depth.
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (QTreeWidgetItemIterator it(tree.get()); *it != nullptr; ++it) {
+            int depth = 0;
+            for (QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent())
+                ++depth;
+            rows.push_back(std::string(static_cast<size_t>(depth) * 2, ' ') + (*it)->text(0).toStdString());
+        }
+        return rows;
+    }
+    // Opens the row's editor with F2, types the text and commits it.
+    void Rename(QTreeWidgetItem* row, const QString& text)
+    {
+        tree->show();
+        tree->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
+        tree->setFocus();
+        tree->clearSelection();
+        tree->setCurrentItem(row);
+        QTest::keyClick(tree.get(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                editor = open;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        std::cerr << "EDIT " << editor->text().toStdString() << " sel=" << tree->selectedItems().size() << std::endl;
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits on a queued call.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The panel rebuilds the tree when the registry reports the change.
+        tree->Rebuild();
+    }
+    std::string NameOf(vk::IData* data)
+    {
+        Ref<IString> name;
+        data->GetName(name.OutParam());
+        return Text(name.Get());
+    }
+};
+
+Ref<vk::IDataFolder> AsFolder(vk::ICaseFile* project) { return QueryRef<vk::IDataFolder>(project); }
+
+TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<vk::IDataFolder> scans = Folder("Scans", root.Get());
+    Ref<datatest::CTestData> clip = datatest::Item("clip.mov", "/m/clip.mov");
+    Ref<datatest::CTestData> note = datatest::Item("note");
+    AddData(scans.Get(), clip->Data());
+    AddData(root.Get(), note->Data());
+    QueryRef<IModifiable>(project.Get())->SetModified(true);
+    clip->SetModified(true);
+
+    tree->Rebuild();
+    Ref<vk::IDataServer> server;
+    hosts->GetGenericServer(server.OutParam());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"In memory server", "  [Default] New Project *", "    Scans",
+                                                "      clip.mov *", "    note"}));
+    QTreeWidgetItem* clipRow = tree->FindItemByObject(clip->Data());
+    ASSERT_NE(clipRow, nullptr);
+    EXPECT_EQ(clipRow->toolTip(0), "/m/clip.mov");
+    EXPECT_EQ(tree->FindItemByObject(project.Get()), nullptr) << "a project is found by its folder face only";
+    EXPECT_NE(tree->FindItemByObject(root.Get()), nullptr);
+    EXPECT_EQ(tree->GetItemObject(tree->topLevelItem(0)).Get(), static_cast<IObject*>(server.Get()));
+
+    tree->resize(320, 160);
+    tree->show();
+    QTest::qWaitForWindowExposed(tree.get());
+    const std::filesystem::path dir = std::filesystem::path(QVL_ARTIFACT_DIR) / "host-roster";
+    std::filesystem::create_directories(dir);
+    tree->grab().save(QString::fromStdString((dir / "services-tree.png").string()));
+}
+
+TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    bool alive = false;
+    {
+        Ref<datatest::CTestData> item = datatest::Item("short-lived");
+        AddData(root.Get(), item->Data());
+        tree->Rebuild();
+        Ref<ICollection2> items;
+        root->GetData(items.OutParam());
+        items->Clear();
+        WeakRef<IObject> watch(static_cast<IObject*>(item->Data()));
+        item = nullptr;
+        alive = static_cast<bool>(watch.Lock());
+    }
+    // The row still points at the item: the item must still be there.
+    EXPECT_TRUE(alive);
+    tree->Rebuild();
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    std::vector<Ref<datatest::CTestData>> items = {datatest::Item("scan"), datatest::Item("scan (1)"),
+                                                   datatest::Item("photo", "/p/scan"), datatest::Item("other")};
+    for (auto& item : items)
+        AddData(root.Get(), item->Data());
+    tree->Rebuild();
+
+    Rename(tree->FindItemByObject(items[3]->Data()), "scan");
+    EXPECT_EQ(NameOf(items[3]->Data()), "scan (2)");
+    bool modified = false;
+    QueryRef<IModifiable>(project.Get())->IsModified(&modified);
+    EXPECT_TRUE(modified);
+
+    // A name that only an item with a file carries is free.
+    Rename(tree->FindItemByObject(items[0]->Data()), "photo");
+    EXPECT_EQ(NameOf(items[0]->Data()), "photo");
+}
+
+TEST_F(ProjectListTest, TheModifiedMarkerNeverBecomesPartOfAName)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<vk::IDataFolder> folder = Folder("Gems", root.Get());
+    Ref<datatest::CTestData> item = datatest::Item("stone");
+    AddData(folder.Get(), item->Data());
+    item->SetModified(true);
+    QueryRef<IModifiable>(project.Get())->SetModified(true);
+    tree->Rebuild();
+
+    QTreeWidgetItem* row = tree->FindItemByObject(item->Data());
+    ASSERT_EQ(row->text(0), "stone *");
+    Rename(row, "stone *");
+    EXPECT_EQ(NameOf(item->Data()), "stone");
+    Rename(tree->FindItemByObject(item->Data()), "cut stone *");
+    EXPECT_EQ(NameOf(item->Data()), "cut stone");
+
+    // A project keeps neither "[Default] " nor the marker.
+    QTreeWidgetItem* projectRow = tree->FindItemByObject(root.Get());
+    ASSERT_EQ(projectRow->text(0), "[Default] New Project *");
+    Rename(projectRow, "[Default] Diamonds [Default] lot *");
+    Ref<IString> name;
+    root->GetName(name.OutParam());
+    EXPECT_EQ(Text(name.Get()), "Diamonds lot");
+}
+
+// A folder that cannot tell what it contains.
+class CSilentFolder : public vk::IDataFolder, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CSilentFolder)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out, {QueryPart<vk::IDataFolder>(vk::IDataFolder::IID(), this)});
+    }
+    int GetSubFolders(ICollection2**) override { return -1; }
+    int GetData(ICollection2**) override { return -1; }
+    void Updated(INotifiable3*, uintptr_t, bool) override {}
+    void DataRemoved(INotifiable3*, uintptr_t, bool) override {}
+    int ContainsData(vk::IData*, bool*, bool) override { return -1; }
+    int ContainsFolder(vk::IDataFolder*, bool*, bool) override { return -1; }
+    int FindFolderOfData(vk::IData*, vk::IDataFolder**) override { return -1; }
+    int FindParentFolder(vk::IDataFolder*, vk::IDataFolder**) override { return -1; }
+    int GetName(IString**) override { return -1; }
+    int SetName(const char*) override { return -1; }
+    int IsNameEdited(bool*) override { return -1; }
+    void NameChanged(INotifiable3*, uintptr_t, bool) override {}
+    int IsNew(bool*) override { return -1; }
+    int SetNew(bool) override { return -1; }
+    int GetAllData(ICollection**) override { return -1; }
+};
+
+TEST_F(ProjectListTest, AFolderNeverGoesIntoItselfOrBelowItself)
+{
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    Ref<vk::IDataFolder> outer = Folder("Outer", root.Get());
+    Ref<vk::IDataFolder> inner = Folder("Inner", outer.Get());
+    Ref<vk::IDataFolder> deepest = Folder("Deepest", inner.Get());
+    Ref<vk::IDataFolder> sibling = Folder("Sibling", root.Get());
+    Ref<vk::IDataFolder> silent(new CSilentFolder());
+    struct Case {
+        const char* name;
+        vk::IDataFolder* dragged;
+        vk::IDataFolder* target;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"onto itself", outer.Get(), outer.Get(), false},
+        {"onto its sub-folder", outer.Get(), inner.Get(), false},
+        {"two levels below", outer.Get(), deepest.Get(), false},
+        {"onto a sibling", outer.Get(), sibling.Get(), true},
+        {"onto its parent's project", inner.Get(), root.Get(), true},
+        {"a folder that cannot tell", silent.Get(), sibling.Get(), false},
+        {"no target", outer.Get(), nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CProjectList::CanDropFolderOn(c.dragged, c.target), c.accepted) << c.name;
+}
+
+TEST_F(ProjectListTest, ThumbnailsAreMadeOncePerImage)
+{
+    Ref<IImage> image;
+    Instance<ImageFactory>()->CreateImage(64, 32, 1, 0, 0, image.OutParam());
+    Ref<IConstImage> constImage;
+    ASSERT_EQ(0, Instance<ImageFactory>()->ToConstImage(image.Get(), constImage.OutParam()));
+    Ref<layertest::CPicture> picture(new layertest::CPicture(constImage.Get(), "gem.png"));
+    Ref<vk::IDataFolder> root = AsFolder(project.Get());
+    AddData(root.Get(), picture->Data());
+
+    for (int i = 0; i < 3; ++i)
+        tree->Rebuild();
+    EXPECT_EQ(tree->ThumbnailsMade(), 1u);
+    EXPECT_EQ(tree->iconSize(), QSize(22, 11));
+    EXPECT_FALSE(tree->FindItemByObject(picture->Data())->icon(0).isNull());
+}
+
+}  // namespace

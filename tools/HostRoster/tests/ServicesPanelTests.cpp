@@ -1,0 +1,128 @@
+// The "Services" panel in the shell's real dock accordion, following the
+// registry's events with one rebuild per burst and keeping each row's
+// expanded state on its object.
+#include "HostRosterPlugin.h"
+#include "ProjectList.h"
+
+#include "AccordionWrapper.h"
+#include "VkAccordion.h"
+
+#include <MenuHost.h>
+#include <StorageHostsWiring.h>
+#include <TestApplication.h>
+
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qvl;
+using datatest::Import;
+using datatest::Instance;
+
+namespace {
+
+class CDockHost : public toolstest::CMenuHost {
+public:
+    int GetAccordion(const char* dockTabId, vk::IAccordion** out) override
+    {
+        tabs.push_back(dockTabId);
+        *out = Ref<vk::IAccordion>(static_cast<vk::IAccordion1*>(wrapper.Get())).Detach();
+        return 0;
+    }
+    // The wrapper owns the accordion, as the shell's docks have it.
+    CVkAccordion* accordion = new CVkAccordion(nullptr, 0, "services");
+    Ref<CAccordionWrapper> wrapper{new CAccordionWrapper(accordion)};
+    std::vector<std::string> tabs;
+};
+
+struct ServicesPanelTest : ::testing::Test {
+    QApplication* app = TestApplication();
+    hoststest::Wiring wiring;
+    Ref<CDockHost> host{new CDockHost};
+    Ref<CHostRosterPlugin> plugin = Instance<CHostRosterPlugin>();
+
+    ServicesPanelTest()
+    {
+        Ref<vk::IDataServer> generic;
+        hoststest::Hosts()->GetGenericServer(generic.OutParam());
+        Import<CHostRosterPlugin>("StorageHosts", static_cast<IObject*>(hoststest::Hosts().Get()));
+        Import<CHostRosterPlugin>("Application", host->Application());
+        Import<CHostRosterPlugin>("Logger", wiring.logger.Get());
+        Import<CHostRosterPlugin>("CaseFileFactory",
+                                  static_cast<vk::ICaseFileFactory*>(Instance<CCaseFileFactory>().Get()));
+        Import<CHostRosterPlugin>("VariantFactory", VariantFactory::Instance().Get());
+    }
+    ~ServicesPanelTest() override
+    {
+        plugin->Uninitialize();
+        Ref<vk::IDataServer> server;
+        hoststest::Hosts()->GetGenericServer(server.OutParam());
+        QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
+    }
+    int PreventedLines()
+    {
+        int count = 0;
+        for (const auto& entry : wiring.logger->entries)
+            count += entry.message == "Prevent from updating servers list";
+        return count;
+    }
+    void FireServerUpdated()
+    {
+        Ref<vk::IDataServer> server;
+        hoststest::Hosts()->GetGenericServer(server.OutParam());
+        hoststest::Hosts()->ActivateServerObj(server.Get());
+        hoststest::Hosts()->DeactivateServerObj(server.Get());
+    }
+};
+
+TEST_F(ServicesPanelTest, ThePanelStandsInTheServicesTabWithItsTree)
+{
+    ASSERT_EQ(0, plugin->Initialize());
+    EXPECT_EQ(host->tabs, std::vector<std::string>{"com.velquor.vk.client.tabs.services/1.0"});
+    QWidget* panel = host->accordion->findChild<QWidget*>("ServicesList");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<CProjectList*>("ProjectList"), nullptr);
+    ASSERT_NE(panel->findChild<QToolBar*>(), nullptr);
+    EXPECT_EQ(plugin->Tree()->topLevelItemCount(), 1);
+
+    // "Create new project" adds a project to the in-memory server.
+    panel->findChild<QToolBar*>()->actions().first()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plugin->Tree()->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_F(ServicesPanelTest, ABurstOfEventsCostsOneRebuild)
+{
+    ASSERT_EQ(0, plugin->Initialize());
+    const int before = plugin->RebuildCount();
+    const int prevented = PreventedLines();
+    for (int i = 0; i < 5; ++i)
+        FireServerUpdated();
+    EXPECT_EQ(plugin->RebuildCount(), before) << "never inside the event's own call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plugin->RebuildCount(), before + 1);
+    EXPECT_GE(PreventedLines() - prevented, 9);
+
+    // An event from a worker thread is rebuilt on the GUI thread.
+    std::thread worker([this] { FireServerUpdated(); });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plugin->RebuildCount(), before + 2);
+}
+
+TEST_F(ServicesPanelTest, ACollapsedProjectStaysCollapsedAfterARebuild)
+{
+    ASSERT_EQ(0, plugin->Initialize());
+    QTreeWidgetItem* project = plugin->Tree()->topLevelItem(0)->child(0);
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->isExpanded()) << "never touched: expanded";
+    project->setExpanded(false);
+    plugin->UpdateServersList();
+    project = plugin->Tree()->topLevelItem(0)->child(0);
+    EXPECT_FALSE(project->isExpanded());
+    EXPECT_TRUE(plugin->Tree()->topLevelItem(0)->isExpanded());
+}
+
+}  // namespace
