@@ -74,8 +74,7 @@ int CHostRosterPlugin::Initialize()
     layout->addWidget(m_tree);
 
     m_panel = nullptr;
-    accordion->AddDialog("Services", "com.velquor.vk.client.panel.services/1.0", -100, panel, true,
-                         m_panel.OutParam());
+    accordion->AddDialog("Services", "com.velquor.vk.client.panel.services/1.0", -100, panel, true, m_panel.OutParam());
     return STATUS_OK;
 }
 
