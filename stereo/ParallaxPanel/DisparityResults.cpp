@@ -21,9 +21,8 @@ QString StateColour(int state)
 QString ComposeStateText(const QString& horizontal, int horizontalState, const QString& vertical, int verticalState)
 {
     const QString horizontalColour = StateColour(horizontalState);
-    QString text = horizontalColour.isEmpty()
-                       ? horizontal
-                       : QString("<font color='%1'>%2</font>").arg(horizontalColour, horizontal);
+    QString text = horizontalColour.isEmpty() ? horizontal
+                                              : QString("<font color='%1'>%2</font>").arg(horizontalColour, horizontal);
     if (vertical != horizontal) {
         const QString verticalColour = StateColour(verticalState);
         text += verticalColour.isEmpty() ? QString("<br>%1").arg(vertical)
@@ -60,8 +59,8 @@ std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int vert
         list.push_back({d, "Current device"});
     }
 
-    const float diagonal = std::sqrt(static_cast<float>(frameWidth) * frameWidth +
-                                     static_cast<float>(frameHeight) * frameHeight);
+    const float diagonal =
+        std::sqrt(static_cast<float>(frameWidth) * frameWidth + static_cast<float>(frameHeight) * frameHeight);
     const float e = std::sin(std::atan(0.5625f));
     const struct {
         const char* name;

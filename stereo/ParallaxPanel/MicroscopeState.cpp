@@ -13,11 +13,10 @@ double GetStateValueTolerance(const char* lastKeyPart)
         const char* name;
         double tolerance;
     } kTolerances[] = {
-        {"Zoom", 0.1},          {"Aperture", 0.9},      {"ZPos", 0.001},      {"LeftExpTime", 1.0},
-        {"RightExpTime", 1.0},  {"LeftGain", 0.0},      {"RightGain", 0.0},   {"dX", 0.005},
-        {"dY", 0.005},          {"dRX", 0.005},         {"dRY", 0.005},       {"SpinX", 0.00001},
-        {"SpinY", 0.00001},     {"SpinZ", 0.00001},     {"SpinT", 0.00001},   {"TransX", 0.00001},
-        {"TransY", 0.00001},    {"TransZ", 0.00001},    {"Magn", 0.00001},
+        {"Zoom", 0.1},       {"Aperture", 0.9},   {"ZPos", 0.001},     {"LeftExpTime", 1.0}, {"RightExpTime", 1.0},
+        {"LeftGain", 0.0},   {"RightGain", 0.0},  {"dX", 0.005},       {"dY", 0.005},        {"dRX", 0.005},
+        {"dRY", 0.005},      {"SpinX", 0.00001},  {"SpinY", 0.00001},  {"SpinZ", 0.00001},   {"SpinT", 0.00001},
+        {"TransX", 0.00001}, {"TransY", 0.00001}, {"TransZ", 0.00001}, {"Magn", 0.00001},
     };
     if (lastKeyPart == nullptr)
         return -1.0;

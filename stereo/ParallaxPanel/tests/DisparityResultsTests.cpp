@@ -46,7 +46,8 @@ TEST(DisparityResults, InitialListNamesEachScreenThenTheTelevisions)
 
 TEST(DisparityResults, DistancesFollowTheComfortAngle)
 {
-    const std::vector<SDeviceDistance> list = ComputeDeviceDistances(2.0f, 1, {{96.0, 1000}, {96.7, 1000}}, 1280, 720, false);
+    const std::vector<SDeviceDistance> list =
+        ComputeDeviceDistances(2.0f, 1, {{96.0, 1000}, {96.7, 1000}}, 1280, 720, false);
     ASSERT_EQ(5u, list.size());
     EXPECT_EQ("Current device", list[0].name);
     EXPECT_NEAR(32.07, list[0].distance, 0.01);

@@ -112,10 +112,9 @@ public:
     QVL_IMPLEMENT_OBJECT(CSimulatedStereoFrame)
     int QueryInterface(const char* id, void** out) override
     {
-        return qvl::QueryFromTable(
-            id, out,
-            {qvl::QueryPart<vk::server::IFramePileBase>(vk::server::IFramePileBase::IID(), this),
-             qvl::QueryPart<vk::server::IFramePileBase>(qvl::IObject::IID(), this)});
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::server::IFramePileBase>(vk::server::IFramePileBase::IID(), this),
+                                    qvl::QueryPart<vk::server::IFramePileBase>(qvl::IObject::IID(), this)});
     }
     int GetCount() override { return 2; }
     int GetImageBase(int index, qvl::IImageBase** out) override
@@ -156,7 +155,8 @@ TEST(StereoCalibration, ClosedLoopShrinksTheMisalignmentAtEachIteration)
     ASSERT_TRUE(available) << "the calibration library is not in " << (bin ? bin : "");
 
     const cv::Mat1b scene = correlatortest::MakeTexture(cv::Size(960, 720), 11);
-    for (const SStereoCorrection& misalignment : {SStereoCorrection{0.8, 6.0, -4.0}, SStereoCorrection{-0.5, -3.0, 5.0}}) {
+    for (const SStereoCorrection& misalignment :
+         {SStereoCorrection{0.8, 6.0, -4.0}, SStereoCorrection{-0.5, -3.0, 5.0}}) {
         SStereoCorrection correction;
         double residual = Residual(misalignment, correction);
         for (int iteration = 1; iteration <= 3; ++iteration) {
