@@ -160,7 +160,9 @@ void CVerticalDisparityPlugin::SendMeasurerParameters()
     qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
     if (!measurer || !variants)
         return;
-    auto setFloat = [&](const char* key, float value) { measurer->SetParameter(key, variants->CreateFloat(value).Get()); };
+    auto setFloat = [&](const char* key, float value) {
+        measurer->SetParameter(key, variants->CreateFloat(value).Get());
+    };
     auto setInt = [&](const char* key, int value) { measurer->SetParameter(key, variants->CreateInt(value).Get()); };
     setFloat("HorizontalDisparityLowThreshold", m_horizontalDisparityLowThreshold);
     setFloat("VerticalDisparityLowThreshold", m_verticalDisparityLowThreshold);
@@ -403,8 +405,9 @@ void CVerticalDisparityPlugin::CreateCheckControls()
     iterations->setValue(1);
     iterationRow->addWidget(iterations);
     column->addLayout(iterationRow);
-    connect(iterations, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            [this](int value) { m_calibrationIterations = value; }, Qt::DirectConnection);
+    connect(
+        iterations, QOverload<int>::of(&QSpinBox::valueChanged), this,
+        [this](int value) { m_calibrationIterations = value; }, Qt::DirectConnection);
 
     auto* clearTransformations = new QPushButton("Clear transformations", m_checkFrame);
     clearTransformations->setObjectName("ClearTransformations");
@@ -475,8 +478,8 @@ int CVerticalDisparityPlugin::UpdateStateLabel()
     int horizontalState = -1, verticalState = -1;
     measurer->GetState(0, &horizontalState);
     measurer->GetState(1, &verticalState);
-    return SetStateText(parallax::ComposeStateText(Text(horizontal.Get()), horizontalState, Text(vertical.Get()),
-                                                   verticalState));
+    return SetStateText(
+        parallax::ComposeStateText(Text(horizontal.Get()), horizontalState, Text(vertical.Get()), verticalState));
 }
 
 void CVerticalDisparityPlugin::OnStatusTimer()
@@ -745,14 +748,13 @@ int CVerticalDisparityPlugin::UpdateCalibrationLabel()
     if (m_haveResult) {
         qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
         QVL_RETURN_FAIL_IF_NULL(measurer);
-        success = measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX,
-                                                     &p.centreShiftY, &p.meanError) >= 0;
+        success = measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
+                                                     &p.meanError) >= 0;
     }
     auto number = [](float value) { return QString::number(value, 'g', 6); };
     label->setText(QString(success ? "Successful" : "Unsuccessful") + " transform\nangle: " + number(p.angle) +
-                   QChar(0xB0) + "\nshift: " + number(p.shiftX) + "; " + number(p.shiftY) +
-                   "\nshiftCenter: " + number(p.centreShiftX) + "; " + number(p.centreShiftY) +
-                   "\nerrMean: " + number(p.meanError));
+                   QChar(0xB0) + "\nshift: " + number(p.shiftX) + "; " + number(p.shiftY) + "\nshiftCenter: " +
+                   number(p.centreShiftX) + "; " + number(p.centreShiftY) + "\nerrMean: " + number(p.meanError));
     label->setFont(QFont("Arial", 8));
     return 0;
 }
@@ -933,8 +935,8 @@ int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParam
     const parallax::SStereoCorrection current{hardware->GetRotationAngle(0), hardware->GetShiftX(0),
                                               hardware->GetShiftY(0)};
     const parallax::SStereoCorrection next = parallax::NextCorrection(current, measured);
-    const bool written =
-        hardware->SetShiftX(next.shiftX) && hardware->SetShiftY(next.shiftY) && hardware->SetRotationAngle(next.rotationDegrees);
+    const bool written = hardware->SetShiftX(next.shiftX) && hardware->SetShiftY(next.shiftY) &&
+                         hardware->SetRotationAngle(next.rotationDegrees);
     if (!written) {
         hardware->SetShiftX(current.shiftX);
         hardware->SetShiftY(current.shiftY);
@@ -976,7 +978,8 @@ void CVerticalDisparityPlugin::OnClearTransformations()
     QVL_ASSERT_AND_RETURN_IF_NULL(hardware);
     qvl::Ref<qvl::IObject> object;
     QVL_ASSERT_AND_RETURN_IF_FAILED(hardware->GetFrameTransform(object.OutParam()));
-    qvl::Ref<vk::server::IStereoFrameTransform> transform = qvl::QueryRef<vk::server::IStereoFrameTransform>(object.Get());
+    qvl::Ref<vk::server::IStereoFrameTransform> transform =
+        qvl::QueryRef<vk::server::IStereoFrameTransform>(object.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(transform);
     QVL_ASSERT_AND_RETURN_IF_FAILED(transform->ClearTransformations());
 }

@@ -69,7 +69,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CVerticalDisparityPlugin)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CVerticalDisparityPlugin)
     int QueryInterface(const char* id, void** out) override;
-    int SetConfig(qvl::IConfig* config) override { return qvl::ConfigurableImpl<CVerticalDisparityPlugin>::SetConfig(config); }
+    int SetConfig(qvl::IConfig* config) override
+    {
+        return qvl::ConfigurableImpl<CVerticalDisparityPlugin>::SetConfig(config);
+    }
     int OnConfigChanged(qvl::IConfig* config) override;
 
     int Initialize() override;

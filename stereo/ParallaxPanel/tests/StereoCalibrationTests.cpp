@@ -1,14 +1,15 @@
 // The calibration step: its arithmetic, the bounds a measured correction must
 // keep, and a closed loop in which the real disparity measurer looks at a
 // simulated microscope whose right camera is misaligned.
-#include "DepthPair.h"
+// The measurer comes first: its threading headers name a function as Qt
+// names a macro.
 #include "DisparityMeasurer.h"
+#include "MicroscopeSimulator.h"
 #include "StereoCalibration.h"
 
 #include <ProxyDouble.h>
 #include <String.h>
 #include <VariantFactory.h>
-#include <vk/server/IFramePile.h>
 
 #include <gtest/gtest.h>
 
@@ -67,73 +68,9 @@ TEST(StereoCalibration, ImplausibleCorrectionsAreRefusedWithTheReason)
     }
 }
 
-// A grey picture over its own pixels.
-class CGreyImage : public qvl::IConstImage, public qvl::ObjectImpl {
-public:
-    explicit CGreyImage(cv::Mat1b pixels) : m_pixels(pixels.clone()) {}
-    QVL_IMPLEMENT_OBJECT(CGreyImage)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IConstImage>(qvl::IConstImage::IID(), this),
-                                    qvl::QueryPart<qvl::IConstImage>(qvl::IImageBase::IID(), this),
-                                    qvl::QueryPart<qvl::IConstImage>(qvl::IObject::IID(), this)});
-    }
-    int GetWidth() override { return m_pixels.cols; }
-    int GetHeight() override { return m_pixels.rows; }
-    int GetFormat() override { return qvl::IF_GRAY; }
-    int GetRepres() override { return qvl::IR_8U; }
-    int GetOrientation() override { return qvl::IO_TOPLEFT; }
-    int GetPixelSize() override { return 1; }
-    int GetStride() override { return static_cast<int>(m_pixels.step[0]); }
-    const void* GetData() override { return m_pixels.data; }
-
-private:
-    cv::Mat1b m_pixels;
-};
-
-// The two pictures of a simulated stereo microscope: the right camera's view
-// is turned and moved by a fixed misalignment, which the stored correction
-// adds to (a correction of minus the misalignment cancels it).
-class CSimulatedStereoFrame : public vk::server::IFramePileBase, public qvl::ObjectImpl {
-public:
-    CSimulatedStereoFrame(const cv::Mat1b& scene, const SStereoCorrection& misalignment,
-                          const SStereoCorrection& correction)
-    {
-        const double degrees = misalignment.rotationDegrees + correction.rotationDegrees;
-        cv::Mat affine = cv::getRotationMatrix2D(cv::Point2f(scene.cols / 2.0f, scene.rows / 2.0f), degrees, 1.0);
-        affine.at<double>(0, 2) += misalignment.shiftX + correction.shiftX;
-        affine.at<double>(1, 2) += misalignment.shiftY + correction.shiftY;
-        cv::Mat1b right;
-        cv::warpAffine(scene, right, affine, scene.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
-        m_images[0] = qvl::Ref<CGreyImage>(new CGreyImage(scene));
-        m_images[1] = qvl::Ref<CGreyImage>(new CGreyImage(right));
-    }
-    QVL_IMPLEMENT_OBJECT(CSimulatedStereoFrame)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::server::IFramePileBase>(vk::server::IFramePileBase::IID(), this),
-                                    qvl::QueryPart<vk::server::IFramePileBase>(qvl::IObject::IID(), this)});
-    }
-    int GetCount() override { return 2; }
-    int GetImageBase(int index, qvl::IImageBase** out) override
-    {
-        if (index < 0 || index > 1)
-            return -1;
-        *out = qvl::Ref<qvl::IImageBase>(m_images[index].Get()).Detach();
-        return 0;
-    }
-    int GetRecordedHardwareAttributes(vk::server::RecordedHardwareAttributes*) override { return -1; }
-
-private:
-    qvl::Ref<CGreyImage> m_images[2];
-};
-
-double Residual(const SStereoCorrection& misalignment, const SStereoCorrection& correction)
+double Residual(const paralleltest::SGeometry& shown)
 {
-    return std::fabs(misalignment.rotationDegrees + correction.rotationDegrees) * 10.0 +
-           std::hypot(misalignment.shiftX + correction.shiftX, misalignment.shiftY + correction.shiftY);
+    return std::fabs(shown.rotationDegrees) * 10.0 + std::hypot(shown.shiftX, shown.shiftY);
 }
 
 TEST(StereoCalibration, ClosedLoopShrinksTheMisalignmentAtEachIteration)
@@ -155,22 +92,25 @@ TEST(StereoCalibration, ClosedLoopShrinksTheMisalignmentAtEachIteration)
     ASSERT_TRUE(available) << "the calibration library is not in " << (bin ? bin : "");
 
     const cv::Mat1b scene = correlatortest::MakeTexture(cv::Size(960, 720), 11);
-    for (const SStereoCorrection& misalignment :
-         {SStereoCorrection{0.8, 6.0, -4.0}, SStereoCorrection{-0.5, -3.0, 5.0}}) {
-        SStereoCorrection correction;
-        double residual = Residual(misalignment, correction);
+    for (const paralleltest::SGeometry& misalignment :
+         {paralleltest::SGeometry{0.8, 6.0, -4.0}, paralleltest::SGeometry{-0.5, -3.0, 5.0}}) {
+        qvl::Ref<paralleltest::CMicroscopeSimulator> microscope(
+            new paralleltest::CMicroscopeSimulator(scene, misalignment));
+        double residual = Residual(microscope->Shown());
         for (int iteration = 1; iteration <= 3; ++iteration) {
-            qvl::Ref<CSimulatedStereoFrame> frame(new CSimulatedStereoFrame(scene, misalignment, correction));
-            ASSERT_EQ(0, measurer->SetImages(frame.Get()));
+            ASSERT_EQ(0, measurer->SetImages(microscope->Render().Get()));
             SCalibrationParameters p;
             ASSERT_EQ(0, measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX,
                                                             &p.centreShiftY, &p.meanError));
             QString why;
             ASSERT_TRUE(IsPlausibleCorrection(p, scene.cols, scene.rows, &why)) << why.toStdString();
-            correction = NextCorrection(correction, p);
-            const double next = Residual(misalignment, correction);
-            EXPECT_LT(next, residual * 0.75) << "iteration " << iteration << " of " << misalignment.rotationDegrees;
-            residual = next;
+            const SStereoCorrection next = NextCorrection(
+                {microscope->correction.rotationDegrees, microscope->correction.shiftX, microscope->correction.shiftY},
+                p);
+            microscope->correction = {next.rotationDegrees, next.shiftX, next.shiftY};
+            const double now = Residual(microscope->Shown());
+            EXPECT_LT(now, residual * 0.75) << "iteration " << iteration << " of " << misalignment.rotationDegrees;
+            residual = now;
         }
     }
     measurer->OnShutdown();
