@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QLabel>
 #include <QPushButton>
@@ -150,9 +151,10 @@ TEST_F(DisparityPanel, CheckTintsTheBlocksAndWritesStatesAndDistances)
     Check();
     // The right camera sees everything 5 px higher: horizontally fine,
     // vertically between the two thresholds.
-    EXPECT_EQ("<font color='#00FF00'>Reasonable horizontal disparity</font><br><font color='#FFFF00'>Some problems "
-              "with vertical disparity</font>",
-              State().toStdString());
+    EXPECT_EQ(
+        "<font color='#00FF00'>Reasonable horizontal disparity</font><br><font color='#FFFF00'>Some problems "
+        "with vertical disparity</font>",
+        State().toStdString());
     // Every block is filled once, yellow at a quarter opacity.
     const std::unique_ptr<gridtest::CRecordingRenderer> pass = Draw();
     ASSERT_EQ(25u, pass->rects.size());
@@ -246,15 +248,60 @@ TEST_F(DisparityPanel, RefusedWriteEndsTheCalibrationAndGivesTheMicroscopeBack)
     Find<QPushButton>("Calibrate")->click();
     EXPECT_EQ(1, plugin->CheckState());
     EXPECT_FALSE(microscope->autoMode);
-    ASSERT_TRUE(WaitFor([&] {
-        layer->NextFrame();
-        return plugin->CheckState() == 0;
-    }, 20000)) << State().toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            layer->NextFrame();
+            return plugin->CheckState() == 0;
+        },
+        20000))
+        << State().toStdString();
     EXPECT_EQ(0, plugin->CheckState());
     EXPECT_EQ(0.0, microscope->correction.shiftX);
     EXPECT_TRUE(microscope->autoMode);
     // The operator can check again at once.
     Check();
+}
+
+TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
+{
+    auto* check = Find<QPushButton>("Check");
+    ASSERT_TRUE(WaitFor([&] { return check->isEnabled(); }, 2000));
+    auto* blocks = Find<QCheckBox>("ShowResultBlocks");
+    const QPoint centre = blocks->rect().center();
+    check->click();
+    ASSERT_EQ(1, plugin->CheckState());
+    // While the check runs, the operator's clicks are held back ...
+    QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(blocks->isChecked());
+    EXPECT_FALSE(microscope->autoMode);
+    // ... and a reset that stops the check gives them back, though the
+    // measurer reports nothing for the stopped measurement.
+    plugin->OnClear();
+    EXPECT_EQ(0, plugin->CheckState());
+    QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(blocks->isChecked());
+    EXPECT_TRUE(microscope->autoMode);
+}
+
+TEST_F(DisparityPanel, CalibrationMeasuresOnlyFramesThatShowItsCorrection)
+{
+    microscope->misalignment = {0.0, 4.0, -4.0};
+    layer->NextFrame();
+    Pump();
+    Find<QPushButton>("Calibrate")->click();
+    // The camera delivers no frame after the first write: the calibration
+    // waits for one, without holding the event loop, and then gives up.
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 30000));
+    EXPECT_EQ(3, microscope->writes) << "one correction, never measured again";
+    EXPECT_GT(ticks, clock.elapsed() / 20 / 2) << "the event loop ran all along";
+    EXPECT_EQ("No frame showed the corrected stereo geometry", State().toStdString());
+    EXPECT_TRUE(microscope->autoMode);
 }
 
 }  // namespace

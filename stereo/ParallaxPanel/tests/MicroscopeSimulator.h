@@ -70,8 +70,7 @@ public:
         using H = vk::server::IStereoWZoomWFocusHardware2;
         return qvl::QueryFromTable(
             id, out,
-            {qvl::QueryPart<H>(H::IID(), this),
-             qvl::QueryPart<H>(vk::server::IStereoWZoomWFocusHardware1::IID(), this),
+            {qvl::QueryPart<H>(H::IID(), this), qvl::QueryPart<H>(vk::server::IStereoWZoomWFocusHardware1::IID(), this),
              qvl::QueryPart<H>(vk::server::IStereoWZoomWFocusHardware::IID(), this),
              qvl::QueryPart<H>(qvl::IObject::IID(), this), qvl::QueryPart<H>(qvl::IObjectBase::IID(), this),
              qvl::QueryPart<vk::server::IStereoFrameTransform>(vk::server::IStereoFrameTransform::IID(), this)});
@@ -181,8 +180,8 @@ public:
             {qvl::QueryPart<vk::IData>(vk::IData::IID(), this), qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
              qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this),
              qvl::QueryPart<vk::IMetadataContainer>(vk::IMetadataContainer::IID(), this),
-             qvl::QueryPart<vk::client::IDataWrapperForImageProcessor>(
-                 vk::client::IDataWrapperForImageProcessor::IID(), this)});
+             qvl::QueryPart<vk::client::IDataWrapperForImageProcessor>(vk::client::IDataWrapperForImageProcessor::IID(),
+                                                                       this)});
     }
     int GetImageProcessor(qvl::IObject** out) override
     {
