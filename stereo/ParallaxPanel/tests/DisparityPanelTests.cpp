@@ -204,6 +204,19 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
     ASSERT_NE(nullptr, plugin->Panel());
     EXPECT_EQ(1, accordion->area.findChildren<QWidget*>("VerticalDisparity").size());
     EXPECT_EQ(1u, view->overlays.size()) << "the overlay is in its view once";
+
+    // The same microscope in a second tab: the overlay moves with the layer.
+    qvl::Ref<CMicroscopeLayer> second(new CMicroscopeLayer(microscope.Get(), data.Get()));
+    wiring.AddTab(1);
+    CTestView* secondView = wiring.firstViews.back().Get();
+    secondView->AddLayer(second->AsLayer());
+    qvl::Ref<qvl::ICollection> list(new qvl::Collection);
+    list->Add(second->AsLayer());
+    secondView->SelectLayers(list.Get(), true);
+    Pump();
+    const auto overlay = static_cast<vk::IOverlay*>(plugin.Get());
+    EXPECT_TRUE(secondView->HoldsOverlay(overlay));
+    EXPECT_FALSE(view->HoldsOverlay(overlay));
 }
 
 TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
