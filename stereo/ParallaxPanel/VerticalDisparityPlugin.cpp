@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <config/IConfig.h>
 #include <qvl/interfaces/ILogger.h>
@@ -341,8 +343,26 @@ void CVerticalDisparityPlugin::CreatePanel()
     m_panelLayout = new QVBoxLayout(panel);
     m_panelLayout->addWidget(m_resultFrame);
     m_panelLayout->addWidget(m_checkFrame);
+    if (m_showControls) {
+        m_settingsFrame = new QFrame(panel);
+        m_panelLayout->addWidget(m_settingsFrame);
+    }
     CreateCheckControls();
     UpdateResultWidgets();
+    if (m_showControls)
+        CreateMeasurerControls();
+    // The kept settings reach the labels and the measurer, each threshold
+    // rounded to the slider's tenth.
+    OnThresholdChanged("HorizontalDisparityLowThreshold", &m_horizontalDisparityLowThreshold,
+                       qRound(m_horizontalDisparityLowThreshold * 10));
+    OnThresholdChanged("HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold,
+                       qRound(m_horizontalDisparityHighThreshold * 10));
+    OnThresholdChanged("VerticalDisparityLowThreshold", &m_verticalDisparityLowThreshold,
+                       qRound(m_verticalDisparityLowThreshold * 10));
+    OnThresholdChanged("VerticalDisparityHighThreshold", &m_verticalDisparityHighThreshold,
+                       qRound(m_verticalDisparityHighThreshold * 10));
+    OnCellResolutionChanged(m_cellResolution);
+    OnKeypointRequiredAmountChanged(m_keypointRequiredAmount);
 
     m_panelRegistration = nullptr;
     accordion->AddDialog("Disparity", kPanelId, 100, panel, true, m_panelRegistration.OutParam());
@@ -425,6 +445,110 @@ void CVerticalDisparityPlugin::CreateCheckControls()
     });
 
     m_resultLayout = new QHBoxLayout(m_resultFrame);
+}
+
+void CVerticalDisparityPlugin::CreateMeasurerControls()
+{
+    auto* column = new QVBoxLayout(m_settingsFrame);
+    auto addSlider = [&](const char* labelName, const char* sliderName, int low, int high, int position, int pageStep) {
+        auto* label = new QLabel(m_settingsFrame);
+        label->setObjectName(labelName);
+        column->addWidget(label);
+        auto* slider = new QSlider(Qt::Horizontal, m_settingsFrame);
+        slider->setObjectName(sliderName);
+        slider->setRange(low, high);
+        slider->setValue(position);
+        slider->setPageStep(pageStep);
+        slider->setSingleStep(1);
+        column->addWidget(slider);
+        return slider;
+    };
+    const struct {
+        const char* labelName;
+        const char* sliderName;
+        const char* key;
+        float* setting;
+    } thresholds[] = {
+        {"horizontalDisparityLowThresholdLabel", "horizontalDisparityLowThreshold", "HorizontalDisparityLowThreshold",
+         &m_horizontalDisparityLowThreshold},
+        {"horizontalDisparityHighThresholdLabel", "horizontalDisparityHighThreshold",
+         "HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold},
+        {"verticalDisparityLowThresholdLabel", "verticalDisparityLowThreshold", "VerticalDisparityLowThreshold",
+         &m_verticalDisparityLowThreshold},
+        {"verticalDisparityHighThresholdLabel", "verticalDisparityHighThreshold", "VerticalDisparityHighThreshold",
+         &m_verticalDisparityHighThreshold},
+    };
+    for (const auto& t : thresholds) {
+        QSlider* slider = addSlider(t.labelName, t.sliderName, 1, 1000, qRound(*t.setting * 10), 10);
+        const char* key = t.key;
+        float* setting = t.setting;
+        connect(slider, &QSlider::valueChanged, this,
+                [this, key, setting](int position) { OnThresholdChanged(key, setting, position); });
+    }
+    connect(addSlider("netResolutionLabel", "cellsNumber", 3, 10, m_cellResolution, 2), &QSlider::valueChanged, this,
+            &CVerticalDisparityPlugin::OnCellResolutionChanged);
+    connect(addSlider("reliabilityLabel", "reliability", 1, 30, m_keypointRequiredAmount, 2), &QSlider::valueChanged,
+            this, &CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged);
+}
+
+void CVerticalDisparityPlugin::SetSettingLabel(const char* labelName, const QString& text)
+{
+    if (auto* label = m_panel->findChild<QLabel*>(labelName))
+        label->setText(text);
+}
+
+void CVerticalDisparityPlugin::OnThresholdChanged(const char* key, float* setting, int position)
+{
+    static const struct {
+        const char* key;
+        const char* labelName;
+        const char* text;
+    } kLabels[] = {
+        {"HorizontalDisparityLowThreshold", "horizontalDisparityLowThresholdLabel",
+         "Horizontal disparity low threshold: "},
+        {"HorizontalDisparityHighThreshold", "horizontalDisparityHighThresholdLabel",
+         "Horizontal disparity high threshold: "},
+        {"VerticalDisparityLowThreshold", "verticalDisparityLowThresholdLabel", "Vertical disparity low threshold: "},
+        {"VerticalDisparityHighThreshold", "verticalDisparityHighThresholdLabel",
+         "Vertical disparity high threshold: "},
+    };
+    if (!m_panel)
+        return;
+    *setting = static_cast<float>(position / 10.0);
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (measurer && variants)
+        measurer->SetParameter(key, variants->CreateFloat(*setting).Get());
+    for (const auto& entry : kLabels)
+        if (std::strcmp(entry.key, key) == 0)
+            SetSettingLabel(entry.labelName, QString(entry.text) + QString::number(*setting, 'g', 3).rightJustified(4));
+}
+
+void CVerticalDisparityPlugin::OnCellResolutionChanged(int position)
+{
+    if (!m_panel)
+        return;
+    m_cellResolution = position;
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (measurer && variants) {
+        measurer->SetParameter("HorizontalCellResolution", variants->CreateInt(position).Get());
+        measurer->SetParameter("VerticalCellResolution", variants->CreateInt(position).Get());
+    }
+    SetSettingLabel("netResolutionLabel", "Net resolution: " + QString::number(position).rightJustified(4));
+}
+
+void CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged(int position)
+{
+    if (!m_panel)
+        return;
+    m_keypointRequiredAmount = position;
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (measurer && variants)
+        measurer->SetParameter("KeypointRequiredAmount", variants->CreateInt(position).Get());
+    SetSettingLabel("reliabilityLabel",
+                    "Keypoint number threshold for reliabily: " + QString::number(position).rightJustified(4));
 }
 
 int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)

@@ -104,6 +104,12 @@ private:
     void ReleasePanel();
     void CreatePanel();
     void CreateCheckControls();
+    void CreateMeasurerControls();
+    // The measurer settings controls: each takes the slider position.
+    void OnThresholdChanged(const char* key, float* setting, int position);
+    void OnCellResolutionChanged(int position);
+    void OnKeypointRequiredAmountChanged(int position);
+    void SetSettingLabel(const char* labelName, const QString& text);
 
     int GetCurrentFrame(vk::server::IConstFramePile** out);
     int RefreshFrameSize();
@@ -163,6 +169,7 @@ private:
     QPointer<QFrame> m_distanceFrame;
     QPointer<QFrame> m_resultFrame;
     QPointer<QFrame> m_checkFrame;
+    QPointer<QFrame> m_settingsFrame;
     QPointer<QVBoxLayout> m_distanceLayout;
     QPointer<QHBoxLayout> m_resultLayout;
     QPointer<QVBoxLayout> m_panelLayout;

@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -315,6 +316,60 @@ TEST_F(DisparityPanel, CalibrationMeasuresOnlyFramesThatShowItsCorrection)
     EXPECT_GT(ticks, clock.elapsed() / 20 / 2) << "the event loop ran all along";
     EXPECT_EQ("No frame showed the corrected stereo geometry", State().toStdString());
     EXPECT_TRUE(microscope->autoMode);
+}
+
+TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
+{
+    const struct {
+        const char* label;
+        const char* slider;
+        const char* text;
+        int position;
+    } controls[] = {
+        {"horizontalDisparityLowThresholdLabel", "horizontalDisparityLowThreshold",
+         "Horizontal disparity low threshold:   10", 100},
+        {"horizontalDisparityHighThresholdLabel", "horizontalDisparityHighThreshold",
+         "Horizontal disparity high threshold:   25", 250},
+        {"verticalDisparityLowThresholdLabel", "verticalDisparityLowThreshold",
+         "Vertical disparity low threshold:    3", 30},
+        {"verticalDisparityHighThresholdLabel", "verticalDisparityHighThreshold",
+         "Vertical disparity high threshold:    8", 80},
+        {"netResolutionLabel", "cellsNumber", "Net resolution:    5", 5},
+        {"reliabilityLabel", "reliability", "Keypoint number threshold for reliabily:   10", 10},
+    };
+    for (const auto& c : controls) {
+        auto* label = Find<QLabel>(c.label);
+        auto* slider = Find<QSlider>(c.slider);
+        ASSERT_TRUE(label && slider) << c.slider;
+        EXPECT_EQ(c.text, label->text().toStdString());
+        EXPECT_EQ(c.position, slider->value()) << c.slider;
+    }
+
+    auto parameter = [&](const char* key) {
+        qvl::Ref<qvl::IVariant> value;
+        measurer->GetParameter(key, value.OutParam());
+        float f = -1.0f;
+        int i = -1;
+        if (value && value->GetFloat(&f) < 0)
+            value->GetInt(&i), f = static_cast<float>(i);
+        return f;
+    };
+    Find<QSlider>("verticalDisparityLowThreshold")->setValue(25);
+    EXPECT_FLOAT_EQ(2.5f, parameter("VerticalDisparityLowThreshold"));
+    EXPECT_EQ("Vertical disparity low threshold:  2.5",
+              Find<QLabel>("verticalDisparityLowThresholdLabel")->text().toStdString());
+    Find<QSlider>("cellsNumber")->setValue(4);
+    EXPECT_EQ(4.0f, parameter("HorizontalCellResolution"));
+    EXPECT_EQ(4.0f, parameter("VerticalCellResolution"));
+    Find<QSlider>("reliability")->setValue(12);
+    EXPECT_EQ(12.0f, parameter("KeypointRequiredAmount"));
+
+    // A check measures the 4 x 4 grid now.
+    Check();
+    vk::SGridSize cells{0, 0};
+    ASSERT_EQ(0, measurer->GetGrid(&cells, nullptr));
+    EXPECT_EQ(4, cells.width);
+    EXPECT_EQ(4, cells.height);
 }
 
 }  // namespace
