@@ -220,6 +220,8 @@ int CVerticalDisparityPlugin::Uninitialize()
     m_autoModeGuard.reset();
     RestoreInput();
     m_measurer = nullptr;
+    // Nothing of other libraries may be left to release at process exit.
+    m_lastFrameMetadata = nullptr;
     QVL_FORWARD_FAILURE(status);
     QVL_FORWARD_FAILURE(SaveSettings());
     return 0;
@@ -320,8 +322,9 @@ int CVerticalDisparityPlugin::SetHardware(qvl::IObject* object)
 
 void CVerticalDisparityPlugin::ReleasePanel()
 {
+    // A panel the accordion took is the accordion's to delete, when the
+    // last reference to its registration goes.
     m_panelRegistration = nullptr;
-    delete m_panel.data();
     m_panel = nullptr;
     m_distanceFrame = nullptr;
 }
