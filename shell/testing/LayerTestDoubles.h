@@ -9,6 +9,7 @@
 #include <vk/IStereoImage.h>
 #include <vk/IVideoData.h>
 #include <vk/client/IContext.h>
+#include <vk/client/IDataView.h>
 
 #include <Collection.h>
 #include <FramePileFactory.h>
@@ -36,17 +37,24 @@ using shelltest::CProxy;
 
 inline Ref<qvl::IObject> ProxyOf(qvl::IObject* object) { return Ref<qvl::IObject>(new CProxy(object)); }
 
-// A pass context with a fixed frame code.
-class CContext : public vk::IContext, public qvl::ObjectImpl {
+// A pass context with a fixed frame code, in the view `view` (none unless
+// set).
+class CContext : public vk::IContext1, public qvl::ObjectImpl {
 public:
     explicit CContext(int frame) : frame(frame) {}
     QVL_IMPLEMENT_OBJECT(CContext)
     int QueryInterface(const char* id, void** out) override
     {
         return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IContext>(vk::IContext::IID(), this),
-                                    qvl::QueryPart<vk::IContext>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::IContext>(qvl::IObjectBase::IID(), this)});
+                                   {qvl::QueryPart<vk::IContext1>(vk::IContext1::IID(), this),
+                                    qvl::QueryPart<vk::IContext1>(vk::IContext::IID(), this),
+                                    qvl::QueryPart<vk::IContext1>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IContext1>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetDataView(vk::IDataView** out) override
+    {
+        *out = Ref<vk::IDataView>(view).Detach();
+        return 0;
     }
     int GetPassKind(int* out) override
     {
@@ -81,6 +89,7 @@ public:
     int ScreenToCanvas(vk::PointF, float*) override { return -2; }
     int CanvasToScreen(vk::PointF, float*) override { return -2; }
     int frame;
+    Ref<vk::IDataView> view;
 };
 
 // Name, type and metadata of a test data item.

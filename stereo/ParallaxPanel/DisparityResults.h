@@ -1,0 +1,45 @@
+// What a finished disparity check shows: the coloured state sentences and the
+// minimum viewing distances at which the vertical disparity stays comfortable.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace parallax {
+
+// The largest angle, in radians, that a vertical disparity may subtend at the
+// viewer's eye.
+constexpr double kComfortAngle = 0.00165;
+
+// "#00FF00", "#FFFF00" or "#FF0000" for the grades 1 to 3; empty otherwise.
+QString StateColour(int state);
+
+// The horizontal sentence and, when it differs, the vertical one below it,
+// each in its grade's colour.
+QString ComposeStateText(const QString& horizontal, int horizontalState, const QString& vertical, int verticalState);
+
+struct SDeviceDistance {
+    float distance;  // cm
+    std::string name;
+};
+
+struct SScreenInfo {
+    double dotsPerInch;
+    int availableHeight;  // pixels
+};
+
+// The list before any check: one entry per screen, then the television
+// presets, all at distance 0.
+std::vector<SDeviceDistance> InitialDeviceDistances(size_t screenCount);
+
+// The distances for the largest vertical disparity `maxDisparity` (pixels)
+// of a frame of frameWidth x frameHeight pixels; empty when the vertical
+// grade is 4 (hard to answer). With `stretched` the frame is taken as filling
+// each display's height.
+std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int verticalState,
+                                                    const std::vector<SScreenInfo>& screens, int frameWidth,
+                                                    int frameHeight, bool stretched);
+
+}  // namespace parallax

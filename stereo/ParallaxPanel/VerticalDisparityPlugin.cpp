@@ -1,0 +1,1112 @@
+#include "VerticalDisparityPlugin.h"
+
+#include "MicroscopeState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <config/IConfig.h>
+#include <qvl/interfaces/ILogger.h>
+#include <qvl/interfaces/IVariant.h>
+#include <vk/IMetadataContainer.h>
+#include <vk/client/ApplicationParts.h>
+#include <vk/client/IApplication.h>
+#include <vk/client/IDataViewLayer.h>
+#include <vk/client/IDataWrapperForImageProcessor.h>
+#include <vk/stereo/IStereoOut.h>
+
+namespace {
+
+constexpr const char* kPluginId = "com.velquor.vk.CVerticalDisparityPlugin/2.0";
+constexpr const char* kDockTab = "com.velquor.vk.client.tools.data/1.0";
+constexpr const char* kPanelId = "com.velquor.vk.client.panel.disparity/1.0";
+constexpr const char* kAutoCheckKey = "DisparityMeasurer\\AutoCheckDisparity";
+constexpr const char* kShowBlocksKey = "DisparityMeasurer\\ShowResultBlocks";
+constexpr int kStatusIntervalMs = 200;
+// How often, and how long, a calibration step looks for a frame that shows
+// the correction it wrote.
+constexpr int kCorrectionPollMs = 50;
+constexpr int kCorrectionPolls = 100;
+constexpr double kShownCorrectionTolerance = 0.005;
+
+// The filter that lets only repaints through while a check the operator
+// started is under way.
+class CRedrawOnlyFilter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+CRedrawOnlyFilter& RedrawOnlyFilter()
+{
+    static CRedrawOnlyFilter filter;
+    return filter;
+}
+
+QString Text(qvl::IString* text) { return text ? QString::fromUtf8(text->GetString()) : QString(); }
+
+// (red, green) of a disparity by its thresholds.
+std::pair<float, float> Grade(float value, float low, float high)
+{
+    const float a = std::fabs(value);
+    if (a <= low)
+        return {0.0f, 1.0f};
+    if (a <= high)
+        return {1.0f, 1.0f};
+    return {1.0f, 0.0f};
+}
+
+}  // namespace
+
+CAutoModeGuard::CAutoModeGuard(vk::server::IStereoWZoomWFocusHardware1* hardware) : m_hardware(hardware)
+{
+    if (m_hardware) {
+        m_wasOn = m_hardware->GetAutoMode();
+        if (m_wasOn)
+            m_hardware->SetAutoMode(false);
+    }
+}
+
+CAutoModeGuard::~CAutoModeGuard()
+{
+    if (m_hardware && m_wasOn)
+        m_hardware->SetAutoMode(true);
+}
+
+CVerticalDisparityPlugin::CVerticalDisparityPlugin() = default;
+
+CVerticalDisparityPlugin::~CVerticalDisparityPlugin() { m_autoModeGuard.reset(); }
+
+int CVerticalDisparityPlugin::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<vk::IOverlay>(vk::IOverlay::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this)});
+}
+
+int CVerticalDisparityPlugin::OnConfigChanged(qvl::IConfig* config)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(config);
+    bool flag = false;
+    if (config->GetBool("ShowControls", &flag, 0) >= 0)
+        m_showControls = flag;
+    const struct {
+        const char* key;
+        float* value;
+    } floats[] = {{"HorizontalDisparityLowThreshold", &m_horizontalDisparityLowThreshold},
+                  {"HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold},
+                  {"VerticalDisparityLowThreshold", &m_verticalDisparityLowThreshold},
+                  {"VerticalDisparityHighThreshold", &m_verticalDisparityHighThreshold},
+                  {"BlockPercentForOKSituation", &m_blockPercentForOKSituation},
+                  {"BlockPercentForStateDetection", &m_blockPercentForStateDetection}};
+    for (const auto& entry : floats) {
+        double value = 0.0;
+        if (config->GetDouble(entry.key, &value, 0) >= 0)
+            *entry.value = static_cast<float>(value);
+    }
+    const struct {
+        const char* key;
+        int* value;
+    } ints[] = {{"CellResolution", &m_cellResolution},
+                {"KeypointRequiredAmount", &m_keypointRequiredAmount},
+                {"AutoCheckIntervalMS", &m_autoCheckIntervalMs}};
+    for (const auto& entry : ints) {
+        int value = 0;
+        if (config->GetInt(entry.key, &value, 0) >= 0)
+            *entry.value = value;
+    }
+    return 0;
+}
+
+void CVerticalDisparityPlugin::Log(int level, const char* scope, const QString& text)
+{
+    qvl::Ref<qvl::ILogger> logger = GetImport<qvl::ILogger>("Logger");
+    if (logger)
+        logger->Log("Main", level, kPluginId, (std::string("CVerticalDisparityPlugin::") + scope).c_str(), __FILE__,
+                    __LINE__, text.toUtf8().constData());
+}
+
+void CVerticalDisparityPlugin::SendMeasurerParameters()
+{
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (!measurer || !variants)
+        return;
+    auto setFloat = [&](const char* key, float value) {
+        measurer->SetParameter(key, variants->CreateFloat(value).Get());
+    };
+    auto setInt = [&](const char* key, int value) { measurer->SetParameter(key, variants->CreateInt(value).Get()); };
+    setFloat("HorizontalDisparityLowThreshold", m_horizontalDisparityLowThreshold);
+    setFloat("VerticalDisparityLowThreshold", m_verticalDisparityLowThreshold);
+    setFloat("HorizontalDisparityHighThreshold", m_horizontalDisparityHighThreshold);
+    setFloat("VerticalDisparityHighThreshold", m_verticalDisparityHighThreshold);
+    setInt("HorizontalCellResolution", m_cellResolution);
+    setInt("VerticalCellResolution", m_cellResolution);
+    setInt("KeypointRequiredAmount", m_keypointRequiredAmount);
+    setFloat("HorizontalValueForBlockOK", static_cast<float>(m_blockPercentForOKSituation / 100.0));
+    setFloat("HorizontalValueForBlockStateDetection", static_cast<float>(m_blockPercentForStateDetection / 100.0));
+    setFloat("VerticalValueForBlockOK", static_cast<float>(m_blockPercentForOKSituation / 100.0));
+    setFloat("VerticalValueForBlockStateDetection", static_cast<float>(m_blockPercentForStateDetection / 100.0));
+}
+
+int CVerticalDisparityPlugin::Initialize()
+{
+    m_measurer = GetImport<vk::IDisparityMeasurer>("DisparityMeasurer").Get();
+    QVL_RETURN_FAIL_IF_NULL(m_measurer.Get());
+    SendMeasurerParameters();
+    m_measurer.Connect(&vk::IDisparityMeasurer::SubscribeMeasurementsFinished, this,
+                       &CVerticalDisparityPlugin::OnMeasurementsFinished, qvl::DELIVERY_OWNER_THREAD);
+
+    m_viewTabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
+    if (m_viewTabsArea)
+        m_viewTabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this,
+                               &CVerticalDisparityPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
+
+    m_deviceDistances = parallax::InitialDeviceDistances(static_cast<size_t>(QGuiApplication::screens().size()));
+    QVL_FORWARD_FAILURE(LoadSettings());
+
+    m_statusTimer = new QTimer(this);
+    connect(m_statusTimer.data(), &QTimer::timeout, this, &CVerticalDisparityPlugin::OnStatusTimer);
+    m_statusTimer->start(kStatusIntervalMs);
+    m_autoCheckTimer = new QTimer(this);
+    m_autoCheckTimer->setSingleShot(true);
+    m_autoCheckTimer->setInterval(m_autoCheckIntervalMs);
+    connect(m_autoCheckTimer.data(), &QTimer::timeout, this, &CVerticalDisparityPlugin::OnTimerAutoCheckDisparity);
+    return 0;
+}
+
+int CVerticalDisparityPlugin::Uninitialize()
+{
+    const int status = SetAutoCheck(false);
+    // The timers belong to this object, which lives on until the library
+    // goes: they must not fire into a shut-down plug-in.
+    delete m_statusTimer.data();
+    delete m_autoCheckTimer.data();
+    if (m_calibration)
+        EndCalibration(false, QString());
+    ReleasePanel();
+    m_viewTabsArea = nullptr;
+    Detach();
+    m_autoModeGuard.reset();
+    RestoreInput();
+    m_measurer = nullptr;
+    // Nothing of other libraries may be left to release at process exit.
+    m_lastFrameMetadata = nullptr;
+    QVL_FORWARD_FAILURE(status);
+    QVL_FORWARD_FAILURE(SaveSettings());
+    return 0;
+}
+
+int CVerticalDisparityPlugin::LoadSettings()
+{
+    qvl::Ref<config::IConfigFactory> factory = GetImport<config::IConfigFactory>("ConfigFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(factory);
+    qvl::Ref<config::IConfig1> settings;
+    QVL_FORWARD_FAILURE(factory->GetAppConfig(settings.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(settings);
+    bool value = false;
+    if (settings->GetBool(kAutoCheckKey, &value, 0) >= 0)
+        m_autoCheckDisparity = value;
+    if (settings->GetBool(kShowBlocksKey, &value, 0) >= 0)
+        m_showResultBlocks = value;
+    return 0;
+}
+
+int CVerticalDisparityPlugin::SaveSettings()
+{
+    qvl::Ref<config::IConfigFactory> factory = GetImport<config::IConfigFactory>("ConfigFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(factory);
+    qvl::Ref<config::IConfig1> settings;
+    QVL_FORWARD_FAILURE(factory->GetAppConfig(settings.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(settings);
+    QVL_FORWARD_FAILURE(settings->SetBool(kAutoCheckKey, m_autoCheckDisparity));
+    QVL_FORWARD_FAILURE(settings->SetBool(kShowBlocksKey, m_showResultBlocks));
+    return 0;
+}
+
+void CVerticalDisparityPlugin::Detach()
+{
+    m_hardware = nullptr;
+    m_videoStream = nullptr;
+    // The overlay leaves the view it was drawing in.
+    if (m_dataView)
+        m_dataView->RemoveOverlay(static_cast<vk::IOverlay*>(this));
+    m_imageLayer = nullptr;
+    m_dataView = nullptr;
+}
+
+void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
+{
+    SetAutoCheck(false);
+    if (m_calibration)
+        EndCalibration(false, QString());
+    ReleasePanel();
+    Detach();
+
+    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    if (!message)
+        return;
+    qvl::Ref<qvl::IObject> sender, layerObject;
+    message->GetSender(sender.OutParam());
+    message->GetLayer(layerObject.OutParam());
+    qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(sender.Get());
+    if (!view || !layer)
+        return;
+    qvl::Ref<vk::IData> layerData;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(layer->GetData(layerData.OutParam()));
+    qvl::Ref<vk::client::IDataWrapperForImageProcessor> wrapper =
+        qvl::QueryRef<vk::client::IDataWrapperForImageProcessor>(layerData.Get());
+    m_noHardware = !wrapper;
+    if (wrapper) {
+        qvl::Ref<qvl::IObject> hardware;
+        QVL_ASSERT_AND_RETURN_IF_FAILED(wrapper->GetImageProcessor(hardware.OutParam()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(SetHardware(hardware.Get()));
+    }
+    qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(layer.Get());
+    if (!stream)
+        return;
+    m_checkState = 0;
+    m_videoStream = stream.Get();
+    m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CVerticalDisparityPlugin::OnNewFrame,
+                          qvl::DELIVERY_OWNER_THREAD);
+    RefreshFrameSize();
+    ResetResult(false);
+    m_imageLayer = qvl::QueryRef<vk::ISingleImageViewLayer>(layer.Get());
+    view->AddOverlay(static_cast<vk::IOverlay*>(this), 0);
+    m_dataView = view;
+    CreatePanel();
+}
+
+int CVerticalDisparityPlugin::SetHardware(qvl::IObject* object)
+{
+    qvl::Ref<vk::server::IStereoWZoomWFocusHardware1> hardware =
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware1>(object);
+    QVL_RETURN_EPOINTER_IF_NULL(hardware);
+    m_hardware = hardware.Get();
+    // Fired on the hardware's own thread: only a flag is set there, the GUI
+    // thread acts on it.
+    return m_hardware.Connect(&vk::server::IStereoWZoomWFocusHardware1::StateChangedEvent, this,
+                              &CVerticalDisparityPlugin::OnHardwareStateChanged, qvl::DELIVERY_DIRECT);
+}
+
+void CVerticalDisparityPlugin::ReleasePanel()
+{
+    // A panel the accordion took is the accordion's to delete, when the
+    // last reference to its registration goes.
+    m_panelRegistration = nullptr;
+    m_panel = nullptr;
+    m_distanceFrame = nullptr;
+}
+
+void CVerticalDisparityPlugin::CreatePanel()
+{
+    qvl::Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
+    if (!application || vk::MainWindowOf(application.Get()) == nullptr)
+        return;
+    qvl::Ref<vk::IAccordion> accordion;
+    application->GetAccordion(kDockTab, accordion.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL(accordion);
+
+    auto* panel = new QWidget;
+    panel->setObjectName("VerticalDisparity");
+    m_panel = panel;
+    m_resultFrame = new QFrame(panel);
+    m_checkFrame = new QFrame(panel);
+    m_panelLayout = new QVBoxLayout(panel);
+    m_panelLayout->addWidget(m_resultFrame);
+    m_panelLayout->addWidget(m_checkFrame);
+    if (m_showControls) {
+        m_settingsFrame = new QFrame(panel);
+        m_panelLayout->addWidget(m_settingsFrame);
+    }
+    CreateCheckControls();
+    UpdateResultWidgets();
+    if (m_showControls)
+        CreateMeasurerControls();
+    // The kept settings reach the labels and the measurer, each threshold
+    // rounded to the slider's tenth.
+    OnThresholdChanged("HorizontalDisparityLowThreshold", &m_horizontalDisparityLowThreshold,
+                       qRound(m_horizontalDisparityLowThreshold * 10));
+    OnThresholdChanged("HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold,
+                       qRound(m_horizontalDisparityHighThreshold * 10));
+    OnThresholdChanged("VerticalDisparityLowThreshold", &m_verticalDisparityLowThreshold,
+                       qRound(m_verticalDisparityLowThreshold * 10));
+    OnThresholdChanged("VerticalDisparityHighThreshold", &m_verticalDisparityHighThreshold,
+                       qRound(m_verticalDisparityHighThreshold * 10));
+    OnCellResolutionChanged(m_cellResolution);
+    OnKeypointRequiredAmountChanged(m_keypointRequiredAmount);
+
+    m_panelRegistration = nullptr;
+    accordion->AddDialog("Disparity", kPanelId, 100, panel, true, m_panelRegistration.OutParam());
+    if (!m_panelRegistration) {
+        delete panel;
+        m_panel = nullptr;
+    }
+}
+
+void CVerticalDisparityPlugin::CreateCheckControls()
+{
+    auto* column = new QVBoxLayout(m_checkFrame);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+
+    auto* autoCheck = new QCheckBox("Auto check of disparity", m_checkFrame);
+    autoCheck->setObjectName("AutoCheckDisparity");
+    autoCheck->setChecked(m_autoCheckDisparity);
+    grid->addWidget(autoCheck, 0, 0, 1, 3);
+    connect(autoCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_autoCheckDisparity = on;
+        SetAutoCheck(on);
+    });
+    SetAutoCheck(m_autoCheckDisparity);
+
+    auto* showBlocks = new QCheckBox("Show result blocks", m_checkFrame);
+    showBlocks->setObjectName("ShowResultBlocks");
+    showBlocks->setChecked(m_showResultBlocks);
+    grid->addWidget(showBlocks, 0, 3, 1, 3);
+    connect(showBlocks, &QCheckBox::toggled, this, [this](bool on) {
+        m_showResultBlocks = on;
+        FireUpdated(nullptr);
+    });
+    FireUpdated(nullptr);
+
+    auto* check = new QPushButton("Check", m_checkFrame);
+    check->setObjectName("Check");
+    grid->addWidget(check, 1, 0, 1, 2);
+    connect(check, &QPushButton::clicked, this, [this] { OnMeasureDisparity(); });
+
+    bool calibration = false;
+    if (qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer())
+        measurer->IsCalibrationAvailable(&calibration);
+    auto* calibrate = new QPushButton("Calibrate", m_checkFrame);
+    calibrate->setObjectName("Calibrate");
+    calibrate->setEnabled(calibration && !m_noHardware);
+    grid->addWidget(calibrate, 1, 2, 1, 2);
+    connect(calibrate, &QPushButton::clicked, this, [this] { OnCalibrate(); });
+
+    auto* clear = new QPushButton("Clear", m_checkFrame);
+    clear->setObjectName("Clear");
+    grid->addWidget(clear, 1, 4, 1, 2);
+    connect(clear, &QPushButton::clicked, this, [this] { OnClear(); });
+
+    auto* iterationRow = new QHBoxLayout;
+    iterationRow->addWidget(new QLabel("Iteration number: ", m_checkFrame));
+    auto* iterations = new QSpinBox(m_checkFrame);
+    iterations->setObjectName("IterationNumber");
+    iterations->setRange(1, 10);
+    iterations->setValue(1);
+    iterationRow->addWidget(iterations);
+    column->addLayout(iterationRow);
+    connect(
+        iterations, QOverload<int>::of(&QSpinBox::valueChanged), this,
+        [this](int value) { m_calibrationIterations = value; }, Qt::DirectConnection);
+
+    auto* clearTransformations = new QPushButton("Clear transformations", m_checkFrame);
+    clearTransformations->setObjectName("ClearTransformations");
+    clearTransformations->setEnabled(!m_noHardware);
+    column->addWidget(clearTransformations);
+    connect(clearTransformations, &QPushButton::clicked, this, [this] { OnClearTransformations(); });
+
+    auto* stretched = new QCheckBox("Distances for stretched image", m_checkFrame);
+    stretched->setObjectName("StretchedDistances");
+    column->addWidget(stretched);
+    connect(stretched, &QCheckBox::stateChanged, this, [this](int state) {
+        m_stretchedDistances = state == Qt::Checked;
+        if (m_haveResult)
+            OnMeasureDisparity();
+    });
+
+    m_resultLayout = new QHBoxLayout(m_resultFrame);
+}
+
+void CVerticalDisparityPlugin::CreateMeasurerControls()
+{
+    auto* column = new QVBoxLayout(m_settingsFrame);
+    auto addSlider = [&](const char* labelName, const char* sliderName, int low, int high, int position, int pageStep) {
+        auto* label = new QLabel(m_settingsFrame);
+        label->setObjectName(labelName);
+        column->addWidget(label);
+        auto* slider = new QSlider(Qt::Horizontal, m_settingsFrame);
+        slider->setObjectName(sliderName);
+        slider->setRange(low, high);
+        slider->setValue(position);
+        slider->setPageStep(pageStep);
+        slider->setSingleStep(1);
+        column->addWidget(slider);
+        return slider;
+    };
+    const struct {
+        const char* labelName;
+        const char* sliderName;
+        const char* key;
+        float* setting;
+    } thresholds[] = {
+        {"horizontalDisparityLowThresholdLabel", "horizontalDisparityLowThreshold", "HorizontalDisparityLowThreshold",
+         &m_horizontalDisparityLowThreshold},
+        {"horizontalDisparityHighThresholdLabel", "horizontalDisparityHighThreshold",
+         "HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold},
+        {"verticalDisparityLowThresholdLabel", "verticalDisparityLowThreshold", "VerticalDisparityLowThreshold",
+         &m_verticalDisparityLowThreshold},
+        {"verticalDisparityHighThresholdLabel", "verticalDisparityHighThreshold", "VerticalDisparityHighThreshold",
+         &m_verticalDisparityHighThreshold},
+    };
+    for (const auto& t : thresholds) {
+        QSlider* slider = addSlider(t.labelName, t.sliderName, 1, 1000, qRound(*t.setting * 10), 10);
+        const char* key = t.key;
+        float* setting = t.setting;
+        connect(slider, &QSlider::valueChanged, this,
+                [this, key, setting](int position) { OnThresholdChanged(key, setting, position); });
+    }
+    connect(addSlider("netResolutionLabel", "cellsNumber", 3, 10, m_cellResolution, 2), &QSlider::valueChanged, this,
+            &CVerticalDisparityPlugin::OnCellResolutionChanged);
+    connect(addSlider("reliabilityLabel", "reliability", 1, 30, m_keypointRequiredAmount, 2), &QSlider::valueChanged,
+            this, &CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged);
+}
+
+void CVerticalDisparityPlugin::SetSettingLabel(const char* labelName, const QString& text)
+{
+    if (auto* label = m_panel->findChild<QLabel*>(labelName))
+        label->setText(text);
+}
+
+void CVerticalDisparityPlugin::OnThresholdChanged(const char* key, float* setting, int position)
+{
+    static const struct {
+        const char* key;
+        const char* labelName;
+        const char* text;
+    } kLabels[] = {
+        {"HorizontalDisparityLowThreshold", "horizontalDisparityLowThresholdLabel",
+         "Horizontal disparity low threshold: "},
+        {"HorizontalDisparityHighThreshold", "horizontalDisparityHighThresholdLabel",
+         "Horizontal disparity high threshold: "},
+        {"VerticalDisparityLowThreshold", "verticalDisparityLowThresholdLabel", "Vertical disparity low threshold: "},
+        {"VerticalDisparityHighThreshold", "verticalDisparityHighThresholdLabel",
+         "Vertical disparity high threshold: "},
+    };
+    if (!m_panel)
+        return;
+    *setting = static_cast<float>(position / 10.0);
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (measurer && variants)
+        measurer->SetParameter(key, variants->CreateFloat(*setting).Get());
+    for (const auto& entry : kLabels)
+        if (std::strcmp(entry.key, key) == 0)
+            SetSettingLabel(entry.labelName, QString(entry.text) + QString::number(*setting, 'g', 3).rightJustified(4));
+}
+
+void CVerticalDisparityPlugin::OnCellResolutionChanged(int position)
+{
+    if (!m_panel)
+        return;
+    m_cellResolution = position;
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (measurer && variants) {
+        measurer->SetParameter("HorizontalCellResolution", variants->CreateInt(position).Get());
+        measurer->SetParameter("VerticalCellResolution", variants->CreateInt(position).Get());
+    }
+    SetSettingLabel("netResolutionLabel", "Net resolution: " + QString::number(position).rightJustified(4));
+}
+
+void CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged(int position)
+{
+    if (!m_panel)
+        return;
+    m_keypointRequiredAmount = position;
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    if (measurer && variants)
+        measurer->SetParameter("KeypointRequiredAmount", variants->CreateInt(position).Get());
+    SetSettingLabel("reliabilityLabel",
+                    "Keypoint number threshold for reliabily: " + QString::number(position).rightJustified(4));
+}
+
+int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    if (!m_videoStream)
+        return 0;
+    QVL_FORWARD_FAILURE(m_videoStream->GetCurrentFrame(out));
+    return 0;
+}
+
+int CVerticalDisparityPlugin::RefreshFrameSize()
+{
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(frame);
+    QVL_RETURN_FAIL_IF(frame->GetCount() < 1);
+    qvl::Ref<qvl::IConstImage> left;
+    QVL_FORWARD_FAILURE(frame->GetConstImage(0, left.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(left);
+    m_frameWidth = left->GetWidth();
+    m_frameHeight = left->GetHeight();
+    return 0;
+}
+
+int CVerticalDisparityPlugin::SetStateText(const QString& text)
+{
+    QVL_CHECK_PRECOND(m_panel);
+    auto* label = m_panel->findChild<QLabel*>("stateLabel");
+    if (label == nullptr) {
+        label = new QLabel(m_resultFrame);
+        label->setObjectName("stateLabel");
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setFixedHeight(32);
+        label->setFont(QFont("Arial", 10));
+        m_resultLayout->addWidget(label);
+    }
+    label->setText(text);
+    return 0;
+}
+
+int CVerticalDisparityPlugin::UpdateStateLabel()
+{
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    QVL_RETURN_EPOINTER_IF_NULL(measurer);
+    qvl::Ref<qvl::IString> horizontal, vertical;
+    QVL_FORWARD_FAILURE(measurer->GetStateText(0, horizontal.OutParam()));
+    QVL_FORWARD_FAILURE(measurer->GetStateText(1, vertical.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(horizontal);
+    QVL_RETURN_FAIL_IF_NULL(vertical);
+    int horizontalState = -1, verticalState = -1;
+    measurer->GetState(0, &horizontalState);
+    measurer->GetState(1, &verticalState);
+    return SetStateText(
+        parallax::ComposeStateText(Text(horizontal.Get()), horizontalState, Text(vertical.Get()), verticalState));
+}
+
+void CVerticalDisparityPlugin::OnStatusTimer()
+{
+    if (m_hardwareStateChanged.exchange(false)) {
+        RefreshFrameSize();
+        ResetResult(false);
+    }
+    if (RefreshFrameCount())
+        UpdateButtons();
+}
+
+bool CVerticalDisparityPlugin::RefreshFrameCount()
+{
+    const int old = m_frameImageCount;
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    int count = 0;
+    if (GetCurrentFrame(frame.OutParam()) >= 0 && frame)
+        count = frame->GetCount();
+    m_frameImageCount = count;
+    return old == 0 || old != count;
+}
+
+void CVerticalDisparityPlugin::UpdateButtons()
+{
+    if (!m_panel)
+        return;
+    for (const char* name : {"Check", "Clear"})
+        if (auto* button = m_panel->findChild<QPushButton*>(name))
+            button->setEnabled(m_frameImageCount > 1);
+    RefreshFrameSize();
+}
+
+int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
+{
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    QVL_RETURN_FAIL_IF_NULL(measurer);
+    if (manual) {
+        if (m_hardware)
+            m_autoModeGuard.reset(new CAutoModeGuard(m_hardware.Get()));
+        if (m_inputFilterRemoved) {
+            qApp->installEventFilter(&RedrawOnlyFilter());
+            m_inputFilterRemoved = false;
+        }
+    }
+    m_checkState = 1;
+    m_resultReady = false;
+    m_haveResult = false;
+    return 0;
+}
+
+int CVerticalDisparityPlugin::StartMeasurement()
+{
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    QVL_RETURN_FAIL_IF_NULL(measurer);
+    bool ok = false;
+    // Whatever goes wrong before the measurer runs ends the check here.
+    struct SEnd {
+        std::function<void()> run;
+        ~SEnd() { run(); }
+    } end{[&] {
+        if (!ok)
+            FinalizeMeasurements(false);
+    }};
+    measurer->SetBatchMode(false);
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(frame);
+    QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
+    QVL_FORWARD_FAILURE(measurer->StartMeasurement());
+    ok = true;
+    m_checkState = 1;
+    UpdateResultWidgets();
+    return 0;
+}
+
+void CVerticalDisparityPlugin::RestoreInput()
+{
+    if (!m_inputFilterRemoved) {
+        qApp->removeEventFilter(&RedrawOnlyFilter());
+        m_inputFilterRemoved = true;
+    }
+}
+
+int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
+{
+    m_autoModeGuard.reset();
+    RestoreInput();
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    if (finished && measurer) {
+        float maxVertical = 0.0f;
+        int verticalState = -1;
+        measurer->GetMaxDisparity(1, &maxVertical);
+        measurer->GetState(1, &verticalState);
+        std::vector<parallax::SScreenInfo> screens;
+        for (QScreen* screen : QGuiApplication::screens())
+            screens.push_back({screen->physicalDotsPerInchX(), screen->availableSize().height()});
+        m_deviceDistances = parallax::ComputeDeviceDistances(maxVertical, verticalState, screens, m_frameWidth,
+                                                             m_frameHeight, m_stretchedDistances);
+        m_checkState = 2;
+        m_resultReady = true;
+        m_haveResult = true;
+    } else {
+        m_checkState = 0;
+        m_resultReady = false;
+        m_haveResult = false;
+    }
+    UpdateResultWidgets();
+    FireUpdated(nullptr);
+    if (m_autoCheckDisparity && m_autoCheckTimer)
+        m_autoCheckTimer->start(m_autoCheckIntervalMs);
+    return 0;
+}
+
+int CVerticalDisparityPlugin::ResetResult(bool quiet)
+{
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    QVL_RETURN_FAIL_IF_NULL(measurer);
+    const bool wasRunning = m_checkState == 1;
+    if (quiet) {
+        measurer->SetBatchMode(true);
+        measurer->ResetResults();
+        measurer->SetBatchMode(false);
+    } else {
+        measurer->ResetResults();
+    }
+    m_resultReady = false;
+    m_haveResult = false;
+    if (wasRunning && !m_calibration) {
+        // The measurer tells nothing of a check it stopped: the check ends
+        // here, and the operator gets the input back.
+        m_autoModeGuard.reset();
+        RestoreInput();
+    }
+    if (!m_calibration)
+        m_checkState = 0;
+    if (m_panel)
+        UpdateResultWidgets();
+    FireUpdated(nullptr);
+    return 0;
+}
+
+int CVerticalDisparityPlugin::SetAutoCheck(bool on)
+{
+    if (!m_autoCheckTimer)
+        return 0;
+    if (!on) {
+        m_autoCheckTimer->stop();
+        if (m_checkState == 1 && !m_calibration) {
+            if (qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer())
+                measurer->StopMeasurement();
+            FinalizeMeasurements(false);
+        }
+        return 0;
+    }
+    if (m_checkState != 1)
+        m_autoCheckTimer->start(m_autoCheckIntervalMs);
+    return 0;
+}
+
+int CVerticalDisparityPlugin::OnMeasureDisparity()
+{
+    if (m_checkState == 1)
+        return 0;
+    QVL_FORWARD_FAILURE(PrepareMeasurements(true));
+    return StartMeasurement();
+}
+
+int CVerticalDisparityPlugin::OnClear() { return ResetResult(false); }
+
+void CVerticalDisparityPlugin::OnTimerAutoCheckDisparity()
+{
+    if (!m_autoCheckDisparity || m_checkState == 1 || m_calibration)
+        return;
+    if (PrepareMeasurements(false) >= 0)
+        StartMeasurement();
+}
+
+void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
+{
+    bool ready = false;
+    if (qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument))
+        value->GetBool(&ready);
+    if (!ready || m_checkState != 1 || m_calibration)
+        return;
+    FinalizeMeasurements(true);
+}
+
+void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
+{
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    if (GetCurrentFrame(frame.OutParam()) < 0)
+        return;
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    container->GetMetadata(metadata.OutParam());
+    bool changed = true;
+    if (!parallax::IsMetadataEmpty(metadata)) {
+        if (!m_lastFrameMetadata) {
+            m_lastFrameMetadata = metadata;
+            return;
+        }
+        changed = parallax::HasMicroscopeStateChanged(m_lastFrameMetadata, metadata);
+        m_lastFrameMetadata = metadata;
+    }
+    // During a calibration the frames change because the calibration writes
+    // corrections; its own steps decide which frame to measure.
+    if (changed && !m_calibration) {
+        ResetResult(false);
+        if (m_checkState == 2)
+            m_checkState = 0;
+    }
+}
+
+void CVerticalDisparityPlugin::OnHardwareStateChanged(qvl::NotifyData&) { m_hardwareStateChanged = true; }
+
+int CVerticalDisparityPlugin::UpdateResultWidgets()
+{
+    QVL_FORWARD_FAILURE(UpdateStateLabel());
+    if (!m_distanceFrame) {
+        m_distanceFrame = new QFrame(m_panel);
+        m_distanceLayout = new QVBoxLayout(m_distanceFrame);
+        m_distanceLayout->setSpacing(9);
+        if (m_panelLayout)
+            m_panelLayout->addWidget(m_distanceFrame);
+    }
+    QVL_FORWARD_FAILURE(UpdateDistanceLabels());
+    QVL_FORWARD_FAILURE(UpdateCalibrationLabel());
+    return 0;
+}
+
+int CVerticalDisparityPlugin::UpdateDistanceLabels()
+{
+    QVL_CHECK_PRECOND(m_panel);
+    const int screens = QGuiApplication::screens().size();
+    for (size_t j = 0; j < m_deviceDistances.size(); ++j) {
+        const QString name = QString("tv%1").arg(j);
+        auto* label = m_panel->findChild<QLabel*>(name);
+        if (label == nullptr) {
+            label = new QLabel(m_distanceFrame);
+            label->setObjectName(name);
+            m_distanceLayout->addWidget(label);
+        }
+        const parallax::SDeviceDistance& entry = m_deviceDistances[j];
+        label->setText(QString::fromStdString(entry.name) + ": optimal D > " +
+                       (m_haveResult ? QString::number(entry.distance, 'f', 1) : QString("?")) + " cm");
+        if (!m_haveResult)
+            label->setFont(static_cast<int>(j) < screens ? QFont("Arial", 8, 75) : QFont("Arial", 7));
+    }
+    return 0;
+}
+
+int CVerticalDisparityPlugin::UpdateCalibrationLabel()
+{
+    QVL_CHECK_PRECOND(m_panel);
+    auto* label = m_panel->findChild<QLabel*>("CalibrationParametersLabel");
+    if (label == nullptr) {
+        label = new QLabel(m_distanceFrame);
+        label->setObjectName("CalibrationParametersLabel");
+        m_distanceLayout->addWidget(label);
+    }
+    const float unset = 3.40282e+38f;
+    parallax::SCalibrationParameters p{unset, unset, unset, unset, unset, unset};
+    bool success = false;
+    if (m_haveResult) {
+        qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+        QVL_RETURN_FAIL_IF_NULL(measurer);
+        success = measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
+                                                     &p.meanError) >= 0;
+    }
+    auto number = [](float value) { return QString::number(value, 'g', 6); };
+    label->setText(QString(success ? "Successful" : "Unsuccessful") + " transform\nangle: " + number(p.angle) +
+                   QChar(0xB0) + "\nshift: " + number(p.shiftX) + "; " + number(p.shiftY) + "\nshiftCenter: " +
+                   number(p.centreShiftX) + "; " + number(p.centreShiftY) + "\nerrMean: " + number(p.meanError));
+    label->setFont(QFont("Arial", 8));
+    return 0;
+}
+
+void CVerticalDisparityPlugin::Updated(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect)
+{
+    if (connect)
+        m_events.Subscribe(vk::IOverlay::IID(), "Updated", receiver, cookie);
+    else
+        m_events.Unsubscribe(vk::IOverlay::IID(), "Updated", receiver);
+}
+
+void CVerticalDisparityPlugin::FireUpdated(qvl::IObject* argument)
+{
+    m_events.Fire(vk::IOverlay::IID(), "Updated", static_cast<vk::IOverlay*>(this), argument);
+}
+
+int CVerticalDisparityPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(renderer);
+    qvl::Ref<vk::IContext1> pass = qvl::QueryRef<vk::IContext1>(context);
+    QVL_RETURN_EPOINTER_IF_NULL(pass);
+    if (!m_imageLayer || !m_dataView)
+        return 0;
+    qvl::Ref<vk::IDataView> passView;
+    pass->GetDataView(passView.OutParam());
+    if (!qvl::SameObject(passView.Get(), m_dataView.Get()))
+        return 0;
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    if (!measurer)
+        return 0;
+    int frame = 0;
+    pass->GetFrame(&frame);
+    if (!m_showResultBlocks || !m_resultReady || frame == 3)
+        return 0;
+    float scale = 1.0f;
+    pass->GetScale(&scale);
+    if (!(scale > 0.0f))
+        scale = 1.0f;
+    vk::SGridSize cells{0, 0}, cell{0, 0};
+    QVL_FORWARD_FAILURE(measurer->GetGrid(&cells, &cell));
+
+    auto drawLabel = [&](const std::string& text, float x, float y) {
+        renderer->DrawText(x - 3.0f * text.size() / scale, y, text.c_str());
+    };
+    for (int c = 0; c < cells.width; ++c) {
+        for (int r = 0; r < cells.height; ++r) {
+            vk::PointF p0{0, 0}, p1{0, 0};
+            m_imageLayer->ImageToCanvas(context, {float(c * cell.width), float(r * cell.height)}, &p0);
+            m_imageLayer->ImageToCanvas(context, {float((c + 1) * cell.width), float((r + 1) * cell.height)}, &p1);
+            const vk::SBlockPosition position{c, r};
+            float h = 0.0f, v = 0.0f;
+            measurer->GetBlockDisparity(0, &position, &h);
+            measurer->GetBlockDisparity(1, &position, &v);
+            const float t = std::fabs(p1.x - p0.x) * scale;
+            const float w = std::fabs(p1.x - p0.x), hgt = std::fabs(p1.y - p0.y);
+            const float cx = (p0.x + p1.x) * 0.5f, cy = (p0.y + p1.y) * 0.5f;
+            bool verticalReliable = false, horizontalReliable = false;
+            measurer->IsBlockReliable(1, &position, &verticalReliable);
+            measurer->IsBlockReliable(0, &position, &horizontalReliable);
+            if (verticalReliable && horizontalReliable) {
+                const auto hg = Grade(h, m_horizontalDisparityLowThreshold, m_horizontalDisparityHighThreshold);
+                const auto vg = Grade(v, m_verticalDisparityLowThreshold, m_verticalDisparityHighThreshold);
+                renderer->SetColor4f(std::max(hg.first, vg.first), std::min(hg.second, vg.second), 0.0f, 0.25f);
+                renderer->FillRect(p0.x, p0.y, w, hgt);
+                auto valueText = [&](const char* prefix, float value) {
+                    char number[32];
+                    std::snprintf(number, sizeof number, "%.2f", value);
+                    return t <= 40.0f ? std::string() : t > 70.0f ? prefix + std::string(number) : std::string(number);
+                };
+                renderer->SetColor3f(hg.first, hg.second, 0.0f);
+                drawLabel(valueText("Dh = ", h), cx, cy - 2.5f / scale + 7.0f / scale);
+                renderer->SetColor3f(vg.first, vg.second, 0.0f);
+                drawLabel(valueText("Dv = ", v), cx, cy - 2.5f / scale - 7.0f / scale);
+                renderer->SetColor3f(0.0f, 0.0f, 0.0f);
+                renderer->DrawRect(p0.x, p0.y, w, hgt);
+            } else {
+                renderer->SetColor3f(0.0f, 0.0f, 0.0f);
+                drawLabel(t > 100.0f ? "too few features" : t > 40.0f ? "few" : "", cx, cy - 2.5f / scale);
+            }
+        }
+    }
+    return 0;
+}
+
+// Calibration: each step measures a frame that shows the correction written
+// by the step before, and writes half of the correction it measures. The GUI
+// thread is never blocked: a timer looks for that frame.
+void CVerticalDisparityPlugin::OnCalibrate()
+{
+    if (m_calibration || m_checkState == 1)
+        return;
+    Log(qvl::LOG_TRACE, "OnCalibrate", "Start calibration geometry...");
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    if (!measurer || !m_hardware)
+        return;
+    PrepareMeasurements(true);
+    m_calibration.reset(new SCalibrationRun);
+    measurer->GetBatchMode(&m_calibration->previousBatchMode);
+    measurer->SetBatchMode(true);
+    m_calibration->poll = new QTimer(this);
+    connect(m_calibration->poll.data(), &QTimer::timeout, this, &CVerticalDisparityPlugin::CalibrationStep);
+    m_calibration->poll->start(0);
+}
+
+bool CVerticalDisparityPlugin::FrameShowsCorrection()
+{
+    if (!m_calibration || m_calibration->iteration == 0)
+        return true;
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    if (GetCurrentFrame(frame.OutParam()) < 0 || !frame)
+        return false;
+    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
+    qvl::Ref<qvl::ISimpleMap> metadata;
+    if (!container || container->GetMetadata(metadata.OutParam()) < 0 || !metadata)
+        return false;
+    double dx = 0.0, dy = 0.0;
+    if (metadata->GetDouble("dX", &dx) != 0 || metadata->GetDouble("dY", &dy) != 0)
+        return false;
+    return std::fabs(dx - m_calibration->awaited.shiftX) <= kShownCorrectionTolerance &&
+           std::fabs(dy - m_calibration->awaited.shiftY) <= kShownCorrectionTolerance;
+}
+
+void CVerticalDisparityPlugin::CalibrationStep()
+{
+    if (!m_calibration)
+        return;
+    m_calibration->poll->setInterval(kCorrectionPollMs);
+    if (!FrameShowsCorrection()) {
+        if (++m_calibration->polls > kCorrectionPolls)
+            EndCalibration(false, "No frame showed the corrected stereo geometry");
+        return;
+    }
+    m_calibration->polls = 0;
+    if (m_calibration->iteration >= m_calibrationIterations) {
+        EndCalibration(true, QString());
+        return;
+    }
+    const int iteration = ++m_calibration->iteration;
+    Log(qvl::LOG_TRACE, "CalibrateTransformationInternal", QString("Calibration iteration: %1").arg(iteration));
+    SetStateText(QString("Calibration stereo geometry... Iteration #%1").arg(iteration));
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    if (!measurer || GetCurrentFrame(frame.OutParam()) < 0 || !frame || measurer->SetImages(frame.Get()) < 0) {
+        EndCalibration(false, QString());
+        return;
+    }
+    RefreshFrameSize();
+    parallax::SCalibrationParameters p;
+    if (measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
+                                           &p.meanError) < 0) {
+        EndCalibration(false, QString());
+        return;
+    }
+    QString why;
+    if (!parallax::IsPlausibleCorrection(p, m_frameWidth, m_frameHeight, &why)) {
+        EndCalibration(false, why);
+        return;
+    }
+    if (ApplyCalibration(p) < 0)
+        EndCalibration(false, QString());
+}
+
+int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParameters& measured)
+{
+    qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(hardware);
+    qvl::Ref<qvl::IObject> transformObject;
+    QVL_FORWARD_FAILURE(hardware->GetFrameTransform(transformObject.OutParam()));
+    qvl::Ref<vk::server::IStereoFrameTransform> transform =
+        qvl::QueryRef<vk::server::IStereoFrameTransform>(transformObject.Get());
+    if (!transform)
+        return 0;
+    bool oldBatch = false;
+    transform->GetBatchUpdatingMode(&oldBatch);
+    QVL_FORWARD_FAILURE(transform->SetBatchUpdatingMode(true));
+    const parallax::SStereoCorrection current{hardware->GetRotationAngle(0), hardware->GetShiftX(0),
+                                              hardware->GetShiftY(0)};
+    const parallax::SStereoCorrection next = parallax::NextCorrection(current, measured);
+    const bool written = hardware->SetShiftX(next.shiftX) && hardware->SetShiftY(next.shiftY) &&
+                         hardware->SetRotationAngle(next.rotationDegrees);
+    if (!written) {
+        hardware->SetShiftX(current.shiftX);
+        hardware->SetShiftY(current.shiftY);
+        hardware->SetRotationAngle(current.rotationDegrees);
+    }
+    transform->SetBatchUpdatingMode(oldBatch);
+    QVL_RETURN_FAIL_IF_FALSE(written);
+    m_calibration->awaited = next;
+    return 0;
+}
+
+void CVerticalDisparityPlugin::EndCalibration(bool success, const QString& why)
+{
+    std::unique_ptr<SCalibrationRun> run = std::move(m_calibration);
+    if (!run)
+        return;
+    delete run->poll.data();
+    if (qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer())
+        measurer->SetBatchMode(run->previousBatchMode);
+    if (success) {
+        m_checkState = 0;
+        StartMeasurement();
+        return;
+    }
+    FinalizeMeasurements(false);
+    if (!why.isEmpty())
+        SetStateText(why);
+    Log(qvl::LOG_ERROR, "OnCalibrate",
+        "Calibration of stereo geometry was failed!\nIf you want to clarify transformation parameters, clear "
+        "transformations and recalibrate stereo geometry for all target zooms. Please when calibrating, use the flat "
+        "surface caliber (special table)" +
+            (why.isEmpty() ? QString() : "\n" + why));
+}
+
+void CVerticalDisparityPlugin::OnClearTransformations()
+{
+    qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(hardware);
+    qvl::Ref<qvl::IObject> object;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(hardware->GetFrameTransform(object.OutParam()));
+    qvl::Ref<vk::server::IStereoFrameTransform> transform =
+        qvl::QueryRef<vk::server::IStereoFrameTransform>(object.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(transform);
+    QVL_ASSERT_AND_RETURN_IF_FAILED(transform->ClearTransformations());
+}

@@ -1,0 +1,375 @@
+// The "Disparity" panel over the real tab area, the real disparity measurer
+// and a simulated microscope: a check tints the blocks and writes the state
+// sentences and viewing distances, the calibration shrinks the microscope's
+// misalignment, and changes of the microscope's state discard the result.
+// The measurer comes first: its threading headers name a function as Qt
+// names a macro.
+#include "DisparityMeasurer.h"
+#include "VerticalDisparityPlugin.h"
+
+#include "AccordionDouble.h"
+#include "GridDoubles.h"
+#include "MicroscopeSimulator.h"
+#include "ToolsWiring.h"
+
+#include <ProxyDouble.h>
+#include <SettingsDouble.h>
+#include <String.h>
+#include <VariantFactory.h>
+#include <vk/stereo/IStereoOut.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace toolstest;
+using paralleltest::CMicroscopeData;
+using paralleltest::CMicroscopeLayer;
+using paralleltest::CMicroscopeSimulator;
+using paralleltest::SGeometry;
+
+namespace {
+
+class DisparityPanel : public ::testing::Test {
+protected:
+    ToolsWiring wiring;
+    qvl::Ref<CAccordion> accordion{new CAccordion};
+    qvl::Ref<svctest::CTestSettings> settings{new svctest::CTestSettings};
+    qvl::Ref<Correlator::CDisparityMeasurer> measurer;
+    qvl::Ref<CVerticalDisparityPlugin> plugin;
+    qvl::Ref<CMicroscopeSimulator> microscope;
+    qvl::Ref<CMicroscopeData> data;
+    qvl::Ref<CMicroscopeLayer> layer;
+    CTestView* view = nullptr;
+
+    void SetUp() override
+    {
+        qvl::Ref<qvl::VariantFactory> variants;
+        qvl::VariantFactory::GetInstance(&variants);
+        qvl::Ref<qvl::StringFactory> strings;
+        qvl::StringFactory::GetInstance(&strings);
+        Correlator::CDisparityMeasurer::GetInstance(&measurer);
+        qvltest::SetImport(measurer.Get(), "VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
+        qvltest::SetImport(measurer.Get(), "StringFactory", static_cast<qvl::IStringFactory*>(strings.Get()));
+        const char* bin = std::getenv("QVL_BIN_DIR");
+        measurer->SetCalibrationLibraryFolder(bin ? bin : "");
+        ASSERT_EQ(0, measurer->OnImportsLoaded());
+
+        wiring.host->accordion = [this](const char*, vk::IAccordion** out) {
+            *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
+            return 0;
+        };
+        CVerticalDisparityPlugin::GetInstance(&plugin);
+        qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+        qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
+        qvltest::SetImport(plugin.Get(), "VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
+        qvltest::SetImport(plugin.Get(), "DisparityMeasurer", static_cast<vk::IDisparityMeasurer*>(measurer.Get()));
+        ASSERT_EQ(0, plugin->Initialize());
+
+        microscope = new CMicroscopeSimulator(correlatortest::MakeTexture(cv::Size(960, 720), 3), {0.0, 0.0, -5.0});
+        data = new CMicroscopeData(microscope.Get());
+        layer = new CMicroscopeLayer(microscope.Get(), data.Get());
+        wiring.AddTab(1);
+        view = wiring.firstViews.back().Get();
+        view->AddLayer(layer->AsLayer());
+        Pump();
+        Select(layer->AsLayer());
+    }
+    void TearDown() override
+    {
+        plugin->Uninitialize();
+        plugin->ReleaseImports();
+        measurer->StopMeasurement();
+        measurer->OnShutdown();
+    }
+    void Select(vk::IDataViewLayer* chosen)
+    {
+        qvl::Ref<qvl::ICollection> list(new qvl::Collection);
+        list->Add(chosen);
+        view->SelectLayers(list.Get(), true);
+        Pump();
+    }
+    template <class W>
+    W* Find(const char* name)
+    {
+        return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
+    }
+    QString State()
+    {
+        auto* label = Find<QLabel>("stateLabel");
+        return label ? label->text() : QString();
+    }
+    bool WaitFor(const std::function<bool()>& done, int ms = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms) {
+            Pump();
+            QThread::msleep(5);
+        }
+        return done();
+    }
+    void Check()
+    {
+        auto* check = Find<QPushButton>("Check");
+        ASSERT_NE(check, nullptr);
+        WaitFor([&] { return check->isEnabled(); }, 2000);
+        check->click();
+        ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
+    }
+    // The overlay's pass in the followed view.
+    std::unique_ptr<gridtest::CRecordingRenderer> Draw()
+    {
+        std::unique_ptr<gridtest::CRecordingRenderer> renderer(new gridtest::CRecordingRenderer);
+        qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
+        context->view = qvl::QueryRef<vk::IDataView>(view->View());
+        EXPECT_EQ(0, plugin->Draw(renderer.get(), context.Get()));
+        return renderer;
+    }
+};
+
+TEST_F(DisparityPanel, CheckTintsTheBlocksAndWritesStatesAndDistances)
+{
+    ASSERT_NE(plugin->Panel(), nullptr);
+    EXPECT_EQ("Disparity", accordion->titles.back());
+    EXPECT_EQ(1, accordion->area.findChildren<QWidget*>("VerticalDisparity").size());
+    EXPECT_EQ("No measuring yet", State().toStdString());
+    EXPECT_TRUE(Draw()->rects.empty()) << "nothing is drawn before a check";
+    auto* first = Find<QLabel>("tv0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->text().endsWith(": optimal D > ? cm")) << first->text().toStdString();
+
+    Check();
+    // The right camera sees everything 5 px higher: horizontally fine,
+    // vertically between the two thresholds.
+    EXPECT_EQ(
+        "<font color='#00FF00'>Reasonable horizontal disparity</font><br><font color='#FFFF00'>Some problems "
+        "with vertical disparity</font>",
+        State().toStdString());
+    // Every block is filled once, yellow at a quarter opacity.
+    const std::unique_ptr<gridtest::CRecordingRenderer> pass = Draw();
+    ASSERT_EQ(25u, pass->rects.size());
+    ASSERT_EQ(25u, pass->colours.size());
+    for (const auto& colour : pass->colours)
+        EXPECT_EQ((std::vector<float>{1.0f, 1.0f, 0.0f, 0.25f}), colour);
+    EXPECT_EQ((std::vector<float>{0.0f, 144.0f, 192.0f, 144.0f}), pass->rects[1]) << "5 x 5 blocks over 960 x 720";
+
+    float maxVertical = 0.0f;
+    measurer->GetMaxDisparity(1, &maxVertical);
+    EXPECT_NEAR(5.0f, std::fabs(maxVertical), 0.5f);
+    const double dpi = static_cast<int>(QGuiApplication::primaryScreen()->physicalDotsPerInchX());
+    ASSERT_FALSE(plugin->DeviceDistances().empty());
+    EXPECT_NEAR(std::fabs(maxVertical) / (dpi * 0.00165) * 2.54, plugin->DeviceDistances()[0].distance, 0.05);
+    EXPECT_EQ(QString("Current device: optimal D > %1 cm").arg(plugin->DeviceDistances()[0].distance, 0, 'f', 1),
+              first->text());
+    EXPECT_FALSE(microscope->autoMode == false) << "the automatic mode is back on after the check";
+
+    // Showing no blocks draws nothing; a new zoom discards the result.
+    Find<QCheckBox>("ShowResultBlocks")->setChecked(false);
+    EXPECT_TRUE(Draw()->rects.empty());
+    Find<QCheckBox>("ShowResultBlocks")->setChecked(true);
+    EXPECT_EQ(25u, Draw()->rects.size());
+    layer->NextFrame(2.0);
+    Pump();
+    EXPECT_EQ(2, plugin->CheckState()) << "the same state keeps the result";
+    layer->NextFrame(2.5);
+    Pump();
+    EXPECT_EQ(0, plugin->CheckState());
+    EXPECT_EQ("No measuring yet", State().toStdString());
+    EXPECT_TRUE(Draw()->rects.empty());
+}
+
+TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
+{
+    Check();
+    microscope->FireStateChanged();
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 2000));
+    EXPECT_TRUE(Draw()->rects.empty());
+
+    // Another layer: no panel, and the overlay has left the view.
+    qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
+    view->AddLayer(plain.Get());
+    Select(plain.Get());
+    EXPECT_EQ(nullptr, plugin->Panel());
+    Select(layer->AsLayer());
+    ASSERT_NE(nullptr, plugin->Panel());
+    EXPECT_EQ(1, accordion->area.findChildren<QWidget*>("VerticalDisparity").size());
+    EXPECT_EQ(1u, view->overlays.size()) << "the overlay is in its view once";
+
+    // The same microscope in a second tab: the overlay moves with the layer.
+    qvl::Ref<CMicroscopeLayer> second(new CMicroscopeLayer(microscope.Get(), data.Get()));
+    wiring.AddTab(1);
+    CTestView* secondView = wiring.firstViews.back().Get();
+    secondView->AddLayer(second->AsLayer());
+    qvl::Ref<qvl::ICollection> list(new qvl::Collection);
+    list->Add(second->AsLayer());
+    secondView->SelectLayers(list.Get(), true);
+    Pump();
+    const auto overlay = static_cast<vk::IOverlay*>(plugin.Get());
+    EXPECT_TRUE(secondView->HoldsOverlay(overlay));
+    EXPECT_FALSE(view->HoldsOverlay(overlay));
+}
+
+TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
+{
+    microscope->misalignment = {0.6, 5.0, -4.0};
+    layer->NextFrame();
+    Pump();
+    auto* calibrate = Find<QPushButton>("Calibrate");
+    ASSERT_NE(calibrate, nullptr);
+    ASSERT_TRUE(calibrate->isEnabled());
+    Find<QSpinBox>("IterationNumber")->setValue(3);
+
+    auto residual = [&] {
+        const SGeometry shown = microscope->Shown();
+        return std::fabs(shown.rotationDegrees) * 10.0 + std::hypot(shown.shiftX, shown.shiftY);
+    };
+    std::vector<double> residuals{residual()};
+    int writes = 0;
+    calibrate->click();
+    // The camera delivers frames as a live one would; each write shows in
+    // the frames that follow it.
+    ASSERT_TRUE(WaitFor([&] {
+        layer->NextFrame();
+        if (microscope->writes != writes) {
+            writes = microscope->writes;
+            residuals.push_back(residual());
+        }
+        return plugin->CheckState() == 2;
+    })) << State().toStdString();
+    ASSERT_EQ(4u, residuals.size()) << "three iterations of three writes each";
+    for (size_t i = 1; i < residuals.size(); ++i)
+        EXPECT_LT(residuals[i], residuals[i - 1] * 0.75) << "iteration " << i;
+    EXPECT_TRUE(microscope->autoMode);
+}
+
+TEST_F(DisparityPanel, RefusedWriteEndsTheCalibrationAndGivesTheMicroscopeBack)
+{
+    microscope->misalignment = {0.6, 5.0, -4.0};
+    microscope->refuseWrites = true;
+    layer->NextFrame();
+    Pump();
+    Find<QPushButton>("Calibrate")->click();
+    EXPECT_EQ(1, plugin->CheckState());
+    EXPECT_FALSE(microscope->autoMode);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            layer->NextFrame();
+            return plugin->CheckState() == 0;
+        },
+        20000))
+        << State().toStdString();
+    EXPECT_EQ(0, plugin->CheckState());
+    EXPECT_EQ(0.0, microscope->correction.shiftX);
+    EXPECT_TRUE(microscope->autoMode);
+    // The operator can check again at once.
+    Check();
+}
+
+TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
+{
+    auto* check = Find<QPushButton>("Check");
+    ASSERT_TRUE(WaitFor([&] { return check->isEnabled(); }, 2000));
+    auto* blocks = Find<QCheckBox>("ShowResultBlocks");
+    const QPoint centre = blocks->rect().center();
+    check->click();
+    ASSERT_EQ(1, plugin->CheckState());
+    // While the check runs, the operator's clicks are held back ...
+    QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(blocks->isChecked());
+    EXPECT_FALSE(microscope->autoMode);
+    // ... and a reset that stops the check gives them back, though the
+    // measurer reports nothing for the stopped measurement.
+    plugin->OnClear();
+    EXPECT_EQ(0, plugin->CheckState());
+    QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(blocks->isChecked());
+    EXPECT_TRUE(microscope->autoMode);
+}
+
+TEST_F(DisparityPanel, CalibrationMeasuresOnlyFramesThatShowItsCorrection)
+{
+    microscope->misalignment = {0.0, 4.0, -4.0};
+    layer->NextFrame();
+    Pump();
+    Find<QPushButton>("Calibrate")->click();
+    // The camera delivers no frame after the first write: the calibration
+    // waits for one, without holding the event loop, and then gives up.
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 30000));
+    EXPECT_EQ(3, microscope->writes) << "one correction, never measured again";
+    EXPECT_GT(ticks, clock.elapsed() / 20 / 2) << "the event loop ran all along";
+    EXPECT_EQ("No frame showed the corrected stereo geometry", State().toStdString());
+    EXPECT_TRUE(microscope->autoMode);
+}
+
+TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
+{
+    const struct {
+        const char* label;
+        const char* slider;
+        const char* text;
+        int position;
+    } controls[] = {
+        {"horizontalDisparityLowThresholdLabel", "horizontalDisparityLowThreshold",
+         "Horizontal disparity low threshold:   10", 100},
+        {"horizontalDisparityHighThresholdLabel", "horizontalDisparityHighThreshold",
+         "Horizontal disparity high threshold:   25", 250},
+        {"verticalDisparityLowThresholdLabel", "verticalDisparityLowThreshold",
+         "Vertical disparity low threshold:    3", 30},
+        {"verticalDisparityHighThresholdLabel", "verticalDisparityHighThreshold",
+         "Vertical disparity high threshold:    8", 80},
+        {"netResolutionLabel", "cellsNumber", "Net resolution:    5", 5},
+        {"reliabilityLabel", "reliability", "Keypoint number threshold for reliabily:   10", 10},
+    };
+    for (const auto& c : controls) {
+        auto* label = Find<QLabel>(c.label);
+        auto* slider = Find<QSlider>(c.slider);
+        ASSERT_TRUE(label && slider) << c.slider;
+        EXPECT_EQ(c.text, label->text().toStdString());
+        EXPECT_EQ(c.position, slider->value()) << c.slider;
+    }
+
+    auto parameter = [&](const char* key) {
+        qvl::Ref<qvl::IVariant> value;
+        measurer->GetParameter(key, value.OutParam());
+        float f = -1.0f;
+        int i = -1;
+        if (value && value->GetFloat(&f) < 0)
+            value->GetInt(&i), f = static_cast<float>(i);
+        return f;
+    };
+    Find<QSlider>("verticalDisparityLowThreshold")->setValue(25);
+    EXPECT_FLOAT_EQ(2.5f, parameter("VerticalDisparityLowThreshold"));
+    EXPECT_EQ("Vertical disparity low threshold:  2.5",
+              Find<QLabel>("verticalDisparityLowThresholdLabel")->text().toStdString());
+    Find<QSlider>("cellsNumber")->setValue(4);
+    EXPECT_EQ(4.0f, parameter("HorizontalCellResolution"));
+    EXPECT_EQ(4.0f, parameter("VerticalCellResolution"));
+    Find<QSlider>("reliability")->setValue(12);
+    EXPECT_EQ(12.0f, parameter("KeypointRequiredAmount"));
+
+    // A check measures the 4 x 4 grid now.
+    Check();
+    vk::SGridSize cells{0, 0};
+    ASSERT_EQ(0, measurer->GetGrid(&cells, nullptr));
+    EXPECT_EQ(4, cells.width);
+    EXPECT_EQ(4, cells.height);
+}
+
+}  // namespace
