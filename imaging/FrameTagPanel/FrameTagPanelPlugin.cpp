@@ -3,6 +3,7 @@
 #include "MetadataWidget.h"
 
 #include <qvl/interfaces/IVariant.h>
+#include <vk/client/ApplicationParts.h>
 #include <vk/IData.h>
 #include <vk/IMetadataContainer.h>
 #include <vk/client/IApplication.h>
@@ -37,10 +38,7 @@ int CFrameTagPanelPlugin::QueryInterface(const char* id, void** out)
 
 int CFrameTagPanelPlugin::Initialize()
 {
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application"))
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &CFrameTagPanelPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);

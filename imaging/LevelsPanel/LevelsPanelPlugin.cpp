@@ -2,6 +2,7 @@
 
 #include "HistogramWidget.h"
 
+#include <vk/client/ApplicationParts.h>
 #include <vk/IData.h>
 #include <vk/IPictureData.h>
 #include <vk/IStereoImage.h>
@@ -36,10 +37,7 @@ int CLevelsPanelPlugin::QueryInterface(const char* id, void** out)
 
 int CLevelsPanelPlugin::Initialize()
 {
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application"))
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &CLevelsPanelPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);

@@ -1,6 +1,7 @@
 #include "MeasureTape.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
+#include <vk/client/ApplicationParts.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IApplication.h>
 
@@ -51,11 +52,7 @@ int CMeasureTape::QueryInterface(const char* id, void** out)
 
 int CMeasureTape::OnImportsLoaded()
 {
-    Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabs = QueryRef<vk::IViewTabsArea2>(area.Get());
+    m_tabs = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get());
     QVL_RETURN_EPOINTER_IF_NULL(m_tabs);
     return STATUS_OK;
 }

@@ -8,6 +8,7 @@
 #include "ZoomPanToolbarWidget.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
+#include <vk/client/ApplicationParts.h>
 #include <vk/IData.h>
 #include <vk/client/IApplication.h>
 #include <vk/client/IDataViewLayer.h>
@@ -70,10 +71,7 @@ int CDataViewPlugin::QueryInterface(const char* id, void** out)
 int CDataViewPlugin::Initialize()
 {
     m_storageHosts = GetImport<vk::IStorageHosts1>("StorageHosts");
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (qvl::Ref<vk::IApplication> application = viewdeck::Application())
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(viewdeck::Application().Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea);
 
     const int posted = qvl::DELIVERY_OWNER_THREAD;

@@ -1,3 +1,4 @@
+#include <vk/client/ApplicationParts.h>
 #include "VideoPlugin.h"
 
 #include "SettingsWidgetQT.h"
@@ -39,10 +40,7 @@ int CVideoPlugin::QueryInterface(const char* id, void** out)
 int CVideoPlugin::Initialize()
 {
     qvl::Ref<vk::IApplication> application = Application();
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(application.Get()).Get();
     QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
     m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewActivated, this, &CVideoPlugin::OnViewActivated,
                                           qvl::DELIVERY_OWNER_THREAD);
