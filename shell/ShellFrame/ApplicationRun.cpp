@@ -81,8 +81,34 @@ bool UsesX11(int argc, char** argv)
     return platform == nullptr || *platform == '\0' || std::strncmp(platform, "xcb", 3) == 0;
 }
 
+// The probe's connection stays open until Qt has made its own: an X server
+// that resets when its last client leaves (Xvfb without -noreset does) may
+// still be resetting when Qt connects right after, and Qt would abort.
+struct DisplayProbe {
+    void* library = nullptr;
+    void* connection = nullptr;
+    void (*disconnect)(void*) = nullptr;
+};
+
+DisplayProbe& HeldProbe()
+{
+    static DisplayProbe probe;
+    return probe;
+}
+
+void ReleaseDisplayProbe()
+{
+    DisplayProbe& probe = HeldProbe();
+    if (probe.connection != nullptr && probe.disconnect != nullptr)
+        probe.disconnect(probe.connection);
+    if (probe.library != nullptr)
+        ::dlclose(probe.library);
+    probe = DisplayProbe();
+}
+
 bool DisplayOpens()
 {
+    ReleaseDisplayProbe();
     void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (xcb == nullptr)
         return true;  // no X11 client library: Qt's own message is the better one
@@ -92,14 +118,15 @@ bool DisplayOpens()
     auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
     auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool opens = true;
-    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
-        void* connection = connect(nullptr, nullptr);
-        opens = connection != nullptr && hasError(connection) == 0;
-        if (connection != nullptr)
-            disconnect(connection);
-    }
-    ::dlclose(xcb);
+    DisplayProbe& probe = HeldProbe();
+    probe.library = xcb;
+    probe.disconnect = disconnect;
+    if (connect == nullptr || hasError == nullptr || disconnect == nullptr)
+        return true;
+    probe.connection = connect(nullptr, nullptr);
+    const bool opens = probe.connection != nullptr && hasError(probe.connection) == 0;
+    if (!opens)
+        ReleaseDisplayProbe();
     return opens;
 }
 
@@ -128,6 +155,7 @@ bool CApplication::Run(int argc, char** argv)
     if (!CanOpenDisplay(argc, argv))
         return false;
     auto application = std::make_shared<QApplication>(argc, argv);
+    ReleaseDisplayProbe();
     // The GUI thread's framework message queue; its messages reach the native
     // filters, which turn notifications into Qt events.
     auto pump = std::make_unique<CThreadMessagePump>();
