@@ -15,11 +15,11 @@
 #include <vk/IDataFolder.h>
 #include <vk/IDataServer.h>
 #include <vk/IViewTab.h>
+#include <vk/client/IDataView.h>
 
 namespace {
 
 const char* kProjectFilter = "QVL Project Files (*.qvlprj)";
-const char* kDataViewId = "com.velquor.vk.client.IDataView/3.0";
 
 std::string Text(qvl::IString* text)
 {
@@ -280,15 +280,20 @@ void CDataLoaderPlugin::OnNewCaseFileSelected(qvl::NotifyData& data) { ApplySele
 
 void CDataLoaderPlugin::OnViewActivated(qvl::NotifyData&) { UpdateOpenToLayerAction(); }
 
-// The data view and cooperative-session interfaces are not part of the SDK
-// yet: a layer can be added while the tabs area has an active tab.
+// A layer can be added while the tabs area has an active tab that takes
+// layers from this station.
 void CDataLoaderPlugin::UpdateOpenToLayerAction()
 {
     qvl::Ref<vk::IViewTab> tab;
     if (m_tabsArea)
         m_tabsArea->GetActiveTab(tab.OutParam());
-    ApplyActiveTab(static_cast<bool>(tab));
+    ApplyActiveTab(tab && TabTakesLayersHere(tab.Get()));
 }
+
+// A tab shared in a cooperative room takes new layers only from the room's
+// master; the room's role of this station for the tab is asked here once the
+// cooperative plug-in is imported. Until then every tab is this station's.
+bool CDataLoaderPlugin::TabTakesLayersHere(vk::IViewTab*) { return true; }
 
 // ---- Opening data and projects
 
@@ -423,19 +428,21 @@ int CDataLoaderPlugin::OpenLoadedData(vk::IData* data, bool toLayer)
     }
     qvl::Ref<qvl::IObject> active;
     QVL_FORWARD_FAILURE(tab->GetActiveView(active.OutParam()));
-    // The view is handed on as the application's view interface, untouched.
-    void* view = nullptr;
-    if (active)
-        active->QueryInterface(kDataViewId, &view);
-    QVL_RETURN_EPOINTER_IF_NULL(view);
-    qvl::Ref<qvl::IObject> viewRef = qvl::Ref<qvl::IObject>::Adopt(static_cast<qvl::IObject*>(view));
-    qvl::Ref<vk::IApplication5> application5 = qvl::QueryRef<vk::IApplication5>(application.Get());
-    if (!application5) {
-        QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot add data to a view";
-        return qvl::STATUS_NOT_IMPLEMENTED;
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(active.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(view.Get());
+    qvl::Ref<vk::IApplication2> application2 = qvl::QueryRef<vk::IApplication2>(application.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(application2.Get());
+    // An application that opens data in a view decides itself how the data
+    // looks there; its result is only logged, the load itself succeeded.
+    if (qvl::Ref<vk::IApplication5> application5 = qvl::QueryRef<vk::IApplication5>(application.Get())) {
+        if (application5->OpenDataInView(data, view.Get()) < 0)
+            QVL_LOG_WARN(CDataLoaderPlugin) << "The application did not add the data to the active view";
+        return qvl::STATUS_OK;
     }
-    if (application5->OpenDataInView(data, static_cast<vk::IDataView*>(view)) < 0)
-        QVL_LOG_WARN(CDataLoaderPlugin) << "The application did not add the data to the active view";
+    qvl::Ref<vk::IDataViewLayer> layer;
+    QVL_FORWARD_FAILURE(application2->CreateDataViewLayer(data, layer.OutParam()));
+    QVL_FORWARD_FAILURE(view->AddLayer(layer.Get()));
+    QVL_FORWARD_FAILURE(view->SelectLayer(layer.Get()));
     return qvl::STATUS_OK;
 }
 

@@ -125,6 +125,7 @@ private:
     void OnNewCaseFileSelected(qvl::NotifyData& data);
     void OnViewActivated(qvl::NotifyData& data);
     void UpdateOpenToLayerAction();
+    bool TabTakesLayersHere(vk::IViewTab* tab);
 
     qvl::NotifyRef<vk::IStorageHosts3> m_storageHosts;
     qvl::Ref<vk::IData> m_selectedData;

@@ -5,6 +5,7 @@
 
 #include "ManagerTestSupport.h"
 #include "ScratchFolder.h"
+#include "String.h"
 
 #include <libmanager/LibManager.h>
 
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 using namespace qvl;
 namespace fs = std::filesystem;
@@ -128,6 +130,46 @@ TEST_F(JsonRoundTrip, NullValuesOfMapsArraysAndCollectionsComeBack)
     EXPECT_FALSE(listBack->GetItemRef<IObject>(0));
     EXPECT_TRUE(listBack->GetItemRef<IVariant>(1));
     EXPECT_FALSE(listBack->GetItemRef<IObject>(2));
+}
+
+// An array's "size" comes from the document: a few more items than members
+// are read as null items, but no more items than the document has bytes.
+TEST_F(JsonRoundTrip, AnArraySizeBeyondTheDocumentIsRefused)
+{
+    Ref<IFactory> arrays = Exported<IFactory>("com.velquor.general.qvl.VariantArray/1.0");
+    Ref<IVariantArray> array = arrays->CreateRef<IVariantArray>();
+    array->AddInt(7);
+    std::string text;
+    ASSERT_TRUE(RoundTrip(array.Get(), &text));
+    const std::string written = "\"size\":1";
+    const size_t at = text.find(written);
+    ASSERT_NE(at, std::string::npos) << text;
+    const struct {
+        std::string size;
+        int count;  // -1: refused
+    } cases[] = {{"5", 5}, {"2000000000", -1}, {std::to_string(text.size() + 40), -1}};
+    for (const auto& c : cases) {
+        std::string changed = text;
+        changed.replace(at, written.size(), "\"size\":" + c.size);
+        Ref<IString> source;
+        *source.OutParam() = String::Create(changed.c_str());
+        Ref<IObject> read;
+        int result = 0;
+        const std::string said = coretest::Captured([&] {
+            result = QVLSerializerUtils::DeserializeFromString(source.Get(), serializers.Get(), read.OutParam());
+        });
+        Ref<IVariantArray> back = QueryRef<IVariantArray>(read.Get());
+        if (c.count < 0) {
+            EXPECT_FALSE(back) << c.size;
+            EXPECT_LT(result, 0) << c.size;
+            EXPECT_NE(said.find("QVL_RETURN_FAIL_IF: [Src/VariantArrayFactory:"), std::string::npos) << said;
+            continue;
+        }
+        ASSERT_TRUE(back) << c.size;
+        int count = 0;
+        back->GetCount(&count);
+        EXPECT_EQ(count, c.count);
+    }
 }
 
 TEST_F(JsonRoundTrip, SimpleMapKeepsObjectsAsJsonText)

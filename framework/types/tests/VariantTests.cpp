@@ -302,6 +302,10 @@ TEST(VariantArray, IndexingAndNullItems)
     read = QueryRef<IVariantArray>(Read(document, &status).Get());
     read->GetCount(&count);
     EXPECT_EQ(count, 5);
+    // A reader that cannot tell its document's size still bounds the items.
+    members[0].second->number = (1 << 20) + 1;
+    Captured([&] { EXPECT_FALSE(Read(document, &status)); });
+    EXPECT_LT(status, 0);
 
     // A failing writer is reported.
     for (int failAt : {2, 3}) {

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -29,6 +30,7 @@ int RapidJSONDeserializer::QueryInterface(const char* id, void** out)
         {QueryPart<IDeserializer1>(IDeserializer1::IID(), this), QueryPart<IDeserializer1>(IDeserializer::IID(), this),
          QueryPart<IStringDeserializer>(IStringDeserializer::IID(), this),
          QueryPart<ICompessableDeserializer>(ICompessableDeserializer::IID(), this),
+         QueryPart<IDeserializerExtent>(IDeserializerExtent::IID(), this),
          QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
          QueryPart<IStringDeserializer>(IObject::IID(), this), QueryPart<IDeserializer1>(IObjectBase::IID(), this)});
 }
@@ -218,6 +220,13 @@ int RapidJSONDeserializer::BeginArray(const char* name, int* count)
     return STATUS_OK;
 }
 
+int RapidJSONDeserializer::GetDocumentSize(int64_t* out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL_AT(out, kSource, __LINE__);
+    *out = m_documentSize;
+    return STATUS_OK;
+}
+
 int RapidJSONDeserializer::EndArray()
 {
     QVL_RETURN_FAIL_IF_AT(m_arrays.empty(), kSource, __LINE__);
@@ -248,6 +257,7 @@ int RapidJSONDeserializer::Reset()
     m_current = nullptr;
     m_arrays.clear();
     m_formats.clear();
+    m_documentSize = 0;
     return STATUS_OK;
 }
 
@@ -272,7 +282,9 @@ int RapidJSONDeserializer::Load()
     const char* text = m_source->GetString();
     if (text == nullptr)
         return STATUS_FAIL;
-    if (!ParseJson(m_envelope, text, std::strlen(text)) || !(m_envelope.IsObject() || m_envelope.IsArray()))
+    m_documentSize = static_cast<int64_t>(std::strlen(text));
+    if (!ParseJson(m_envelope, text, static_cast<size_t>(m_documentSize)) ||
+        !(m_envelope.IsObject() || m_envelope.IsArray()))
         return STATUS_FAIL;
     if (m_envelope.IsArray()) {
         m_current = &m_envelope;
@@ -337,6 +349,7 @@ int RapidJSONDeserializer::Unwrap(const Value& root)
     }
     if (!ParseJson(m_data, bytes.data(), bytes.size()))
         return STATUS_FAIL;
+    m_documentSize = std::max(m_documentSize, static_cast<int64_t>(bytes.size()));
     m_current = &m_data;
     return STATUS_OK;
 }

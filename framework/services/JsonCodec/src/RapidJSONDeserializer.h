@@ -19,6 +19,7 @@ namespace netvole {
 class RapidJSONDeserializer : public qvl::IDeserializer1,
                               public qvl::IStringDeserializer,
                               public qvl::ICompessableDeserializer,
+                              public qvl::IDeserializerExtent,
                               public qvl::IUserDataContainer,
                               public qvl::UserDataContainerImpl,
                               public qvl::ObjectImpl {
@@ -55,6 +56,7 @@ public:
     int GetCurrentFormatId(qvl::IString** out) override;
     int GetCurrentFormatName(qvl::IString** out) override;
     int GetCurrentFormatVersion(qvl::IString** out) override;
+    int GetDocumentSize(int64_t* out) override;
 
     int Load() override;
     int Reset() override;
@@ -91,6 +93,7 @@ private:
     std::vector<OpenArray> m_arrays;
     std::vector<FormatIdentifier> m_formats;
     size_t m_depth = 0;
+    int64_t m_documentSize = 0;
     qvl::Ref<qvl::IDeserializableCollection> m_collection;
     std::string m_key;
 };

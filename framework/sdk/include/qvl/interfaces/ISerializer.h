@@ -67,6 +67,18 @@ protected:
     ~IDeserializer1() = default;
 };
 
+// What a deserializer can tell of the document it reads. Factories bound the
+// counts that the data gives by it, so that a short document cannot make
+// them build items without end.
+struct IDeserializerExtent : IObjectBase {
+    QVL_INTERFACE_ID("com.velquor.general.qvl.IDeserializerExtent/1.0")
+    // Bytes of the document's text as parsed (after inflating).
+    virtual int GetDocumentSize(int64_t* out) = 0;
+
+protected:
+    ~IDeserializerExtent() = default;
+};
+
 struct ISerializable : IObjectBase {
     QVL_INTERFACE_ID("com.velquor.general.qvl.ISerializable/1.0")
     virtual int GetFormatId(IString** out) = 0;
