@@ -53,6 +53,9 @@ struct BuildSettings {
     int maxLeafSize = 4;
     float traversalCost = 1.0f;
     float intersectionCost = 1.0f;
+    // Subtrees of at least this many primitives are built on worker threads; the tree
+    // is the same as one built on the calling thread. 0 keeps the whole build there.
+    int parallelGrain = 4096;
 };
 
 BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings = {});
