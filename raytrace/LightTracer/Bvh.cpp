@@ -1,6 +1,7 @@
 #include "Bvh.h"
 
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
 #include <limits>
@@ -129,9 +130,12 @@ struct Builder {
         }
         // Each side into its own array, spliced back left first: the layout is the
         // one the calling thread alone would have written.
+        // The halves run in a context of their own: cancelling whatever started
+        // the build must not leave half a tree behind.
         std::vector<BinaryNode> leftNodes(1), rightNodes(1);
+        tbb::task_group_context isolated(tbb::task_group_context::isolated);
         tbb::parallel_invoke([&] { Build(leftNodes, 0, first, middle - first, depthLeft - 1); },
-                             [&] { Build(rightNodes, 0, middle, first + count - middle, depthLeft - 1); });
+                             [&] { Build(rightNodes, 0, middle, first + count - middle, depthLeft - 1); }, isolated);
         Splice(nodes, left, leftNodes);
         Splice(nodes, left + 1, rightNodes);
     }

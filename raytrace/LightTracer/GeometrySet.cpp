@@ -1,43 +1,9 @@
 #include "GeometrySet.h"
 
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace gem {
-
-std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSettings& settings)
-{
-    auto tree = std::make_shared<MeshTree>();
-    const std::vector<float>& vertices = mesh.vertices;
-    const std::vector<std::int32_t>& triangles = mesh.triangles;
-    // Vertex normals, area-weighted, for the smooth-normal variant of the tracer.
-    tree->normals.assign(vertices.size(), 0.0f);
-    for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
-        const float* a = &vertices[3 * triangles[3 * t]];
-        const float* b = &vertices[3 * triangles[3 * t + 1]];
-        const float* c = &vertices[3 * triangles[3 * t + 2]];
-        const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        for (int corner = 0; corner < 3; ++corner)
-            for (int axis = 0; axis < 3; ++axis)
-                tree->normals[3 * triangles[3 * t + corner] + axis] += n[axis];
-    }
-    for (std::size_t v = 0; v < vertices.size() / 3; ++v) {
-        float* n = &tree->normals[3 * v];
-        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (int axis = 0; axis < 3; ++axis)
-            n[axis] = length > 0.0f ? n[axis] / length : 0.0f;
-    }
-    const std::vector<Aabb> boxes = TriangleBoxes(vertices, triangles);
-    for (const Aabb& box : boxes)
-        tree->box.Grow(box);
-    tree->bvh = CollapseToWide(BuildBinaryBvh(boxes, settings));
-    return tree;
-}
 
 void GeometrySet::GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, const std::vector<Instance>& instances,
                               const std::int32_t* members, std::int32_t count)
@@ -117,16 +83,14 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     m_meshCount = 0;
 
     // Bottom level: only meshes that never had a tree are built, all at once.
-    std::vector<const Mesh*> missing;
-    std::unordered_set<const Mesh*> seen;
     for (const auto* group : {&layers, &inclusions})
         for (const Mesh* mesh : *group)
-            if (mesh && !mesh->tree && seen.insert(mesh).second)
-                missing.push_back(mesh);
-    std::vector<std::shared_ptr<const MeshTree>> built(missing.size());
-    tbb::parallel_for(std::size_t(0), missing.size(), [&](std::size_t k) { built[k] = BuildMeshTree(*missing[k]); });
-    for (std::size_t k = 0; k < missing.size(); ++k)
-        missing[k]->tree = std::move(built[k]);
+            if (mesh)
+                mesh->QueueTree();
+    for (const auto* group : {&layers, &inclusions})
+        for (const Mesh* mesh : *group)
+            if (mesh)
+                mesh->Tree();
 
     std::vector<Instance> groups[2];
     for (int g = 0; g < 2; ++g) {

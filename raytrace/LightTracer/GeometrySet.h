@@ -30,15 +30,12 @@ struct GpuSceneArrays {
     std::vector<float> materials;         // eight floats per material slot
 };
 
-// The bottom-level tree of one mesh, built over its triangles.
-std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSettings& settings = {});
-
 class GeometrySet {
 public:
     // Layers take material slots 0 .. layers-1 by their position (empty entries keep
     // a zero slot), inclusion k takes slot layers + k. Identifiers are assigned again
     // from the positions: layer i gets i, inclusion k gets -(k + 1). Meshes without a
-    // tree get one, on worker threads; the others keep theirs.
+    // tree get one from the worker threads; the others keep theirs.
     void Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
     void FillMaterials(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
 

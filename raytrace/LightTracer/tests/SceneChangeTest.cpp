@@ -108,4 +108,36 @@ TEST_F(SceneChangeTest, NextFrameShowsTheChangedScene)
     ExpectPicture(source, "after the change");
 }
 
+// Every mesh is replaced while its tree may still wait in the build queue, and a
+// second scene full of queued builds is set and let go before the first frame: the
+// frame shows the meshes as they are last, and the dropped builds touch nothing.
+TEST_F(SceneChangeTest, ChangesWhileBuildsAreQueuedShowTheLatestScene)
+{
+    const auto final = Stone(8, 0.1);
+    auto scene = gem::samples::MakeScene(*m_factory, Stone(8, 0.0));
+    ASSERT_TRUE(scene);
+    const auto dense = gem::samples::Sphere(60000, 2.0);
+    for (int k = 0; k < 8; ++k)
+        for (const auto* mesh : {&dense, &final.inclusions[k]})
+            ASSERT_EQ(scene->SetInclusionMesh(k, mesh->vertices.data(), mesh->VertexCount(), mesh->triangles.data(),
+                                              mesh->TriangleCount()),
+                      kLtOk);
+    for (const auto* mesh : {&dense, &final.layers[0]})
+        ASSERT_EQ(scene->SetLayerMesh(0, mesh->vertices.data(), mesh->VertexCount(), mesh->triangles.data(),
+                                      mesh->TriangleCount()),
+                  kLtOk);
+    {
+        gem::reference::Scene crowd;
+        crowd.layers = {dense};
+        crowd.refractiveIndices = {1.5};
+        crowd.inclusions.assign(6, dense);
+        crowd.colours.assign(6, {1.0f, 1.0f, 1.0f, 1.0f});
+        auto other = gem::samples::MakeScene(*m_factory, crowd);
+        ASSERT_TRUE(other);
+        ASSERT_EQ(m_renderer->SetScene(other.Get()), kLtOk);
+    }
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    ExpectPicture(final, "after the changes");
+}
+
 }  // namespace

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         PreprocessCase{"UnmatchedSplice", "a%%Define", false, "", "Error at symbol 3: '%%' markers should match.\n"},
         PreprocessCase{"UnknownSubroutine", "%%Nope%%", false, "",
                        "Error at symbol 2: Subroutine \"Nope\" could not be found.\n"},
-        PreprocessCase{"UnmatchedDirective", "@@define A", false, "", "Error at symbol 0: '@@' markers should match.\n"},
+        PreprocessCase{"UnmatchedDirective", "@@define A", false, "",
+                       "Error at symbol 0: '@@' markers should match.\n"},
         PreprocessCase{"SelfInclusion", "%%Self%%", false, "",
                        "Error at symbol 3: Subroutine \"Self\" includes itself.\n"},
         PreprocessCase{"IndirectCycle", "x%%Ping%%", false, "",
@@ -95,8 +96,8 @@ TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
     // Every block the tracer's variants switch survives as a directive line.
     std::string basic = "%%BasicFramework%%";
     ASSERT_TRUE(library.Preprocess(basic));
-    for (const char* line : {"\n#ifdef INCLUSIONS_IN_DOF\n", "\n#ifdef FILTER_INCLUSIONS\n", "\n#ifdef SMOOTH_NORMALS\n",
-                             "\n#else\n", "\n#endif\n"})
+    for (const char* line : {"\n#ifdef INCLUSIONS_IN_DOF\n", "\n#ifdef FILTER_INCLUSIONS\n",
+                             "\n#ifdef SMOOTH_NORMALS\n", "\n#else\n", "\n#endif\n"})
         EXPECT_NE(basic.find(line), std::string::npos) << line;
 }
 
@@ -121,10 +122,12 @@ TEST(ShaderLibraryTest, ExpandedProgramsBuild)
     ASSERT_TRUE(scope.Ok());
     gem::ShaderLibrary library;
     library.AddShader("Tracer", gem::shaders::kQuadVertex, gem::shaders::kTracerFragment);
-    library.AddShader("Fresnel", gem::shaders::kQuadVertex,
-                      "%%ExtraFramework%%\nout vec4 outColor;\n"
-                      "void main() { outColor = vec4(fresnelDielectric(0.5, 2.4), fresnelDielectric(-0.1, 2.4), 0, 1); }");
-    const std::string image = "#version 330\n#extension GL_ARB_shader_image_load_store : require\n#define STACK_SIZE 16\n";
+    library.AddShader(
+        "Fresnel", gem::shaders::kQuadVertex,
+        "%%ExtraFramework%%\nout vec4 outColor;\n"
+        "void main() { outColor = vec4(fresnelDielectric(0.5, 2.4), fresnelDielectric(-0.1, 2.4), 0, 1); }");
+    const std::string image =
+        "#version 330\n#extension GL_ARB_shader_image_load_store : require\n#define STACK_SIZE 16\n";
     for (const char* defines : {"", "#define SMOOTH_NORMALS\n", "#define INCLUSIONS_IN_DOF\n",
                                 "#define FILTER_INCLUSIONS\n#define FORCE_REFLECT\n"}) {
         const auto sources = library.GetShader("Tracer");
