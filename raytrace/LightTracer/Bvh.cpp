@@ -172,9 +172,7 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& se
         builder.result.order[k] = static_cast<std::int32_t>(k);
     builder.result.nodes.reserve(2 * boxes.size() / std::max(1, settings.maxLeafSize) + 1);
     builder.result.nodes.emplace_back();
-    // Deep enough for any balanced split of 2^31 primitives, and a bound for the
-    // degenerate ones, so that the tracer's stack size stays finite.
-    builder.Build(builder.result.nodes, 0, 0, static_cast<std::int32_t>(boxes.size()), 64);
+    builder.Build(builder.result.nodes, 0, 0, static_cast<std::int32_t>(boxes.size()), settings.maxDepth);
     return std::move(builder.result);
 }
 

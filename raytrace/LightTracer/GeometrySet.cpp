@@ -27,7 +27,14 @@ void GeometrySet::GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, co
     }
 }
 
-std::vector<GeometrySet::TopNode> GeometrySet::TopTree(const std::vector<Instance>& instances, int& depth)
+BuildSettings GeometrySet::TopLevelSettings()
+{
+    BuildSettings settings;
+    settings.maxLeafSize = 1;
+    return settings;
+}
+
+std::vector<GeometrySet::TopNode> GeometrySet::TopTree(const std::vector<Instance>& instances, int& depth) const
 {
     std::vector<TopNode> nodes;
     depth = 0;
@@ -36,9 +43,7 @@ std::vector<GeometrySet::TopNode> GeometrySet::TopTree(const std::vector<Instanc
     std::vector<Aabb> boxes;
     for (const Instance& instance : instances)
         boxes.push_back(instance.mesh->tree->box);
-    BuildSettings settings;
-    settings.maxLeafSize = 1;
-    const WideBvh top = CollapseToWide(BuildBinaryBvh(boxes, settings));
+    const WideBvh top = CollapseToWide(BuildBinaryBvh(boxes, m_topLevel));
     nodes.resize(top.nodes.size());
     for (std::size_t n = 0; n < top.nodes.size(); ++n)
         for (int k = 0; k < 4; ++k) {
@@ -51,11 +56,12 @@ std::vector<GeometrySet::TopNode> GeometrySet::TopTree(const std::vector<Instanc
                 slot.kind = kChildMesh;
                 slot.target = top.order[wide.first[k]];
             } else {
-                // The builder's depth limit can leave several meshes in one leaf:
+                // The depth limit or the leaf size can leave several meshes in one leaf:
                 // the tracer takes one mesh per slot, so they get nodes of their own.
-                slot.kind = static_cast<std::int32_t>(nodes.size());
-                nodes.emplace_back();
-                GroupMeshes(nodes, slot.kind, instances, &top.order[wide.first[k]], wide.count[k]);
+                const auto group = static_cast<std::int32_t>(nodes.size());
+                slot.kind = group;
+                nodes.emplace_back();  // slot refers into nodes: not used past here
+                GroupMeshes(nodes, group, instances, &top.order[wide.first[k]], wide.count[k]);
             }
         }
     // Levels of top nodes on the longest path from the root.

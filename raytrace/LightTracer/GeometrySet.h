@@ -32,6 +32,10 @@ struct GpuSceneArrays {
 
 class GeometrySet {
 public:
+    // The top levels hold one mesh per leaf.
+    static BuildSettings TopLevelSettings();
+    explicit GeometrySet(const BuildSettings& topLevel = TopLevelSettings()) : m_topLevel(topLevel) {}
+
     // Layers take material slots 0 .. layers-1 by their position (empty entries keep
     // a zero slot), inclusion k takes slot layers + k. Identifiers are assigned again
     // from the positions: layer i gets i, inclusion k gets -(k + 1). Meshes without a
@@ -61,11 +65,12 @@ private:
     };
     using TopNode = std::array<TopSlot, 4>;
 
-    static std::vector<TopNode> TopTree(const std::vector<Instance>& instances, int& depth);
+    std::vector<TopNode> TopTree(const std::vector<Instance>& instances, int& depth) const;
     static void GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, const std::vector<Instance>& instances,
                             const std::int32_t* members, std::int32_t count);
     void AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes);
 
+    BuildSettings m_topLevel;
     GpuSceneArrays m_arrays;
     int m_meshCount = 0;
     std::int32_t m_layerRoot = -1;

@@ -90,7 +90,8 @@ struct SceneCase {
     const char* name;
     int layers;
     int inclusions;
-    bool nested;  // inclusions in boxes that double in size, all from one corner
+    bool nested;   // inclusions in boxes that double in size, all from one corner
+    int topDepth;  // split levels of the top-level trees; 0 for the usual
 };
 
 class TwoLevelTest : public ::testing::TestWithParam<SceneCase> {};
@@ -108,7 +109,10 @@ TEST_P(TwoLevelTest, EveryTriangleIsReachedOnceFromItsGroupsRoot)
         owned.push_back(c.nested ? BoxMesh(0, 0, 0, std::ldexp(1.0, k % 60)) : BoxMesh(k % 7, k / 7, -k % 3, 0.5));
         inclusions.push_back(owned.back().get());
     }
-    gem::GeometrySet set;
+    gem::BuildSettings top = gem::GeometrySet::TopLevelSettings();
+    if (c.topDepth != 0)
+        top.maxDepth = std::max(c.topDepth, 0);
+    gem::GeometrySet set(top);
     set.Build(layers, inclusions);
     const gem::GpuSceneArrays& a = set.Arrays();
     EXPECT_EQ(set.MeshCount(), c.layers + c.inclusions);
@@ -132,11 +136,14 @@ TEST_P(TwoLevelTest, EveryTriangleIsReachedOnceFromItsGroupsRoot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TwoLevelTest,
-                         ::testing::Values(SceneCase{"Empty", 0, 0, false}, SceneCase{"OneLayer", 1, 0, false},
-                                           SceneCase{"OnlyInclusions", 0, 3, false},
-                                           SceneCase{"LayersAndInclusions", 3, 2, false},
-                                           SceneCase{"ManyInclusions", 1, 300, false},
-                                           SceneCase{"NestedInclusions", 1, 90, true}),
+                         ::testing::Values(SceneCase{"Empty", 0, 0, false, 0}, SceneCase{"OneLayer", 1, 0, false, 0},
+                                           SceneCase{"OnlyInclusions", 0, 3, false, 0},
+                                           SceneCase{"LayersAndInclusions", 3, 2, false, 0},
+                                           SceneCase{"ManyInclusions", 1, 300, false, 0},
+                                           SceneCase{"NestedInclusions", 1, 90, true, 0},
+                                           // Leaves of many meshes, which get nodes of their own.
+                                           SceneCase{"ShallowTopLevel", 5, 300, false, 2},
+                                           SceneCase{"SingleLeafTopLevel", 1, 17, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TwoLevelTest, IdentifiersAndMaterialsFollowPositions)
