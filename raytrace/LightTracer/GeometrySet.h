@@ -7,6 +7,7 @@
 #include "Bvh.h"
 #include "Mesh.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,7 +26,7 @@ struct GpuSceneArrays {
     std::vector<float> minPoints;  // four floats per slot
     std::vector<float> maxPoints;
     std::vector<float> vertices;          // four floats per vertex
-    std::vector<float> normals;           // four floats per vertex, area-weighted
+    std::vector<float> normals;           // four floats per vertex
     std::vector<std::int32_t> triangles;  // (v0, v1, v2, mesh id) in tree order
     std::vector<float> materials;         // eight floats per material slot
 };

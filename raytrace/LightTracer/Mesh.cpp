@@ -70,24 +70,39 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSetti
     auto tree = std::make_shared<MeshTree>();
     const std::vector<float>& vertices = mesh.vertices;
     const std::vector<std::int32_t>& triangles = mesh.triangles;
-    // Vertex normals, area-weighted, for the smooth-normal variant of the tracer.
-    tree->normals.assign(vertices.size(), 0.0f);
+    // Vertex normals for the smooth-normal variant of the tracer: the mean direction
+    // of the unit normals of the triangles around a vertex, each triangle counted once
+    // however often it names the vertex; (0, 0, 1) where no triangle uses the vertex.
+    const std::size_t vertexCount = vertices.size() / 3;
+    std::vector<float> sums(vertices.size(), 0.0f);
+    std::vector<char> used(vertexCount, 0);
     for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
-        const float* a = &vertices[3 * triangles[3 * t]];
-        const float* b = &vertices[3 * triangles[3 * t + 1]];
-        const float* c = &vertices[3 * triangles[3 * t + 2]];
+        const std::int32_t* corner = &triangles[3 * t];
+        const float* a = &vertices[3 * corner[0]];
+        const float* b = &vertices[3 * corner[1]];
+        const float* c = &vertices[3 * corner[2]];
         const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        for (int corner = 0; corner < 3; ++corner)
+        float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& x : n)
+            x = length > 0.0f ? x / length : 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            if ((k > 0 && corner[k] == corner[0]) || (k > 1 && corner[k] == corner[1]))
+                continue;
+            used[corner[k]] = 1;
             for (int axis = 0; axis < 3; ++axis)
-                tree->normals[3 * triangles[3 * t + corner] + axis] += n[axis];
+                sums[3 * corner[k] + axis] += n[axis];
+        }
     }
-    for (std::size_t v = 0; v < vertices.size() / 3; ++v) {
-        float* n = &tree->normals[3 * v];
+    tree->normals.resize(vertices.size());
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const float* n = &sums[3 * i];
         const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (int axis = 0; axis < 3; ++axis)
-            n[axis] = length > 0.0f ? n[axis] / length : 0.0f;
+            tree->normals[3 * i + axis] = !used[i]        ? (axis == 2 ? 1.0f : 0.0f)
+                                          : length > 0.0f ? n[axis] / length
+                                                          : 0.0f;
     }
     const std::vector<Aabb> boxes = TriangleBoxes(vertices, triangles);
     for (const Aabb& box : boxes)

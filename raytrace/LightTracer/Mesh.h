@@ -17,7 +17,7 @@ namespace gem {
 // triangles, with the vertex normals the tracer smooths by.
 struct MeshTree {
     WideBvh bvh;
-    std::vector<float> normals;  // x, y, z per vertex, area-weighted
+    std::vector<float> normals;  // x, y, z per vertex
     Aabb box;
 };
 

@@ -178,6 +178,46 @@ TEST(TwoLevelTest, UnchangedMeshesKeepTheirTrees)
               static_cast<std::size_t>(stone->TriangleCount() + first->TriangleCount() + second->TriangleCount()));
 }
 
+struct NormalCase {
+    const char* name;
+    std::vector<float> vertices;
+    std::vector<std::int32_t> triangles;
+    std::vector<float> normals;  // expected, x, y, z per vertex
+};
+
+class VertexNormalTest : public ::testing::TestWithParam<NormalCase> {};
+
+TEST_P(VertexNormalTest, MeanOfTheUnitNormalsAround)
+{
+    const NormalCase& c = GetParam();
+    gem::Mesh mesh;
+    mesh.vertices = c.vertices;
+    mesh.triangles = c.triangles;
+    const auto tree = gem::BuildMeshTree(mesh);
+    ASSERT_EQ(tree->normals.size(), c.normals.size());
+    for (std::size_t k = 0; k < c.normals.size(); ++k)
+        EXPECT_NEAR(tree->normals[k], c.normals[k], 1e-6f) << "vertex " << k / 3 << " axis " << k % 3;
+}
+
+const float kHalf = 0.70710678f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, VertexNormalTest,
+    ::testing::Values(
+        // A large and a small triangle around vertex 0 weigh the same.
+        NormalCase{"UnequalAreas",
+                   {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 0.1f, 0.1f, 0, 0},
+                   {0, 1, 2, 0, 4, 3},
+                   {0, -kHalf, kHalf, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1, 0}},
+        // Vertex 3 is used by no triangle; the degenerate triangle adds nothing.
+        NormalCase{"UnusedAndDegenerate",
+                   {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5},
+                   {0, 1, 2, 0, 1, 1},
+                   {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+        // Opposite faces over one edge cancel on that edge.
+        NormalCase{"OppositeFaces", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BuildCase {
     const char* name;
     int triangles;
