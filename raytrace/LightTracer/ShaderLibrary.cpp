@@ -31,8 +31,8 @@ std::pair<std::string, std::string> ShaderLibrary::GetShader(const std::string& 
         return {};
     }
     auto sources = found->second;
-    if (Preprocess(sources.first))
-        Preprocess(sources.second);
+    Preprocess(sources.first);
+    Preprocess(sources.second);
     return sources;
 }
 

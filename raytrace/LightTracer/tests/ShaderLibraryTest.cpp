@@ -77,9 +77,20 @@ TEST(ShaderLibraryTest, ShadersAreStoredByNameAndExpandedOnTheWayOut)
     EXPECT_EQ(sources.second, "\n#ifdef A\n\nf\n#endif\n\n");
     EXPECT_EQ(library.Errors(), "");
 
-    const auto missing = library.GetShader("Nope");
+    // Both texts are expanded as far as they go, each failure with its message.
+    library.AddShader("Broken", "%%Nope%%", "a%%ExtraFramework%%@@");
+    const auto broken = library.GetShader("Broken");
+    EXPECT_EQ(broken.first, "%%Nope%%");
+    EXPECT_EQ(broken.second.find("%%"), std::string::npos);
+    EXPECT_EQ(library.Errors(),
+              "Error at symbol 2: Subroutine \"Nope\" could not be found.\n"
+              "Error at symbol " +
+                  std::to_string(broken.second.size() - 2) + ": '@@' markers should match.\n");
+
+    gem::ShaderLibrary fresh;
+    const auto missing = fresh.GetShader("Nope");
     EXPECT_TRUE(missing.first.empty() && missing.second.empty());
-    EXPECT_EQ(library.Errors(), "Shader 'Nope' could not be found.\n");
+    EXPECT_EQ(fresh.Errors(), "Shader 'Nope' could not be found.\n");
 }
 
 TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
