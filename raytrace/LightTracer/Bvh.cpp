@@ -1,5 +1,8 @@
 #include "Bvh.h"
 
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_group.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -37,16 +40,18 @@ struct Builder {
     std::vector<Aabb> centres;  // degenerate boxes of the centres, for binning bounds
     BinaryBvh result;
 
-    void Build(std::int32_t node, std::int32_t first, std::int32_t count, int depthLeft)
+    // Builds node's subtree into nodes; node's own record is already there. Ranges of
+    // sibling subtrees never overlap, so they may be ordered on different threads.
+    void Build(std::vector<BinaryNode>& nodes, std::int32_t node, std::int32_t first, std::int32_t count, int depthLeft)
     {
         Aabb box, centreBox;
         for (std::int32_t k = first; k < first + count; ++k) {
             box.Grow(boxes[result.order[k]]);
             centreBox.Grow(centres[result.order[k]]);
         }
-        result.nodes[node].box = box;
-        result.nodes[node].first = first;
-        result.nodes[node].count = count;
+        nodes[node].box = box;
+        nodes[node].first = first;
+        nodes[node].count = count;
         if (count <= 1)
             return;
 
@@ -112,14 +117,41 @@ struct Builder {
             });
             middle = static_cast<std::int32_t>(split - result.order.data());
         }
-        const auto left = static_cast<std::int32_t>(result.nodes.size());
-        result.nodes.emplace_back();
-        result.nodes.emplace_back();
-        result.nodes[node].left = left;
-        result.nodes[node].right = left + 1;
-        result.nodes[node].count = 0;
-        Build(left, first, middle - first, depthLeft - 1);
-        Build(left + 1, middle, first + count - middle, depthLeft - 1);
+        const auto left = static_cast<std::int32_t>(nodes.size());
+        nodes.emplace_back();
+        nodes.emplace_back();
+        nodes[node].left = left;
+        nodes[node].right = left + 1;
+        nodes[node].count = 0;
+        if (settings.parallelGrain <= 0 || count < settings.parallelGrain) {
+            Build(nodes, left, first, middle - first, depthLeft - 1);
+            Build(nodes, left + 1, middle, first + count - middle, depthLeft - 1);
+            return;
+        }
+        // Each side into its own array, spliced back left first: the layout is the
+        // one the calling thread alone would have written.
+        // The halves run in a context of their own: cancelling whatever started
+        // the build must not leave half a tree behind.
+        std::vector<BinaryNode> leftNodes(1), rightNodes(1);
+        tbb::task_group_context isolated(tbb::task_group_context::isolated);
+        tbb::parallel_invoke([&] { Build(leftNodes, 0, first, middle - first, depthLeft - 1); },
+                             [&] { Build(rightNodes, 0, middle, first + count - middle, depthLeft - 1); }, isolated);
+        Splice(nodes, left, leftNodes);
+        Splice(nodes, left + 1, rightNodes);
+    }
+
+    // Moves a subtree built with its root at index 0 under slot at, its descendants
+    // to the end of nodes.
+    static void Splice(std::vector<BinaryNode>& nodes, std::int32_t at, std::vector<BinaryNode>& subtree)
+    {
+        const auto shift = static_cast<std::int32_t>(nodes.size()) - 1;
+        for (BinaryNode& n : subtree)
+            if (n.count == 0 && n.left >= 0) {
+                n.left += shift;
+                n.right += shift;
+            }
+        nodes[at] = subtree[0];
+        nodes.insert(nodes.end(), subtree.begin() + 1, subtree.end());
     }
 };
 
@@ -140,9 +172,7 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& se
         builder.result.order[k] = static_cast<std::int32_t>(k);
     builder.result.nodes.reserve(2 * boxes.size() / std::max(1, settings.maxLeafSize) + 1);
     builder.result.nodes.emplace_back();
-    // Deep enough for any balanced split of 2^31 primitives, and a bound for the
-    // degenerate ones, so that the tracer's stack size stays finite.
-    builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 64);
+    builder.Build(builder.result.nodes, 0, 0, static_cast<std::int32_t>(boxes.size()), settings.maxDepth);
     return std::move(builder.result);
 }
 

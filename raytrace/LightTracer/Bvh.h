@@ -53,6 +53,13 @@ struct BuildSettings {
     int maxLeafSize = 4;
     float traversalCost = 1.0f;
     float intersectionCost = 1.0f;
+    // Subtrees of at least this many primitives are built on worker threads; the tree
+    // is the same as one built on the calling thread. 0 keeps the whole build there.
+    int parallelGrain = 4096;
+    // Levels below the root that may still be split; deep enough for any balanced
+    // split of 2^31 primitives, and a bound for the degenerate ones, so that the
+    // tracer's stack size stays finite.
+    int maxDepth = 64;
 };
 
 BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings = {});

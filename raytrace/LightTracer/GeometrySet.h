@@ -1,46 +1,77 @@
-// The scene's meshes in upload order, with one four-wide tree over the layer triangles
-// and one over the other (inclusion) triangles, flattened into the arrays that the
-// tracer reads from texture buffers.
+// The scene's meshes in upload order under a two-level hierarchy: every mesh keeps a
+// four-wide tree over its own triangles, and a small top-level tree over the layer
+// meshes and one over the inclusion meshes lead to them. Everything is flattened into
+// the arrays that the tracer reads from texture buffers.
 #pragma once
 
 #include "Bvh.h"
 #include "Mesh.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace gem {
 
+// Node slot kinds beyond an inner child index (>= 0): kChildLeaf and kChildEmpty of
+// Bvh.h, and a top-level slot that leads into a mesh's tree.
+constexpr std::int32_t kChildMesh = -3;
+
 struct GpuSceneArrays {
-    // Per node four slots: (child, first triangle, triangle count, 0) and the child's box.
+    // Per node four slots and the child's box. A slot is (inner node, 0, 0, 0),
+    // (kChildLeaf, first triangle, triangle count, 0), (kChildMesh, the mesh tree's
+    // root node, the mesh's position in the upload order, 0) or (kChildEmpty, 0, 0, 0).
     std::vector<std::int32_t> nodeInfo;
     std::vector<float> minPoints;  // four floats per slot
     std::vector<float> maxPoints;
     std::vector<float> vertices;          // four floats per vertex
-    std::vector<float> normals;           // four floats per vertex, area-weighted
+    std::vector<float> normals;           // four floats per vertex
     std::vector<std::int32_t> triangles;  // (v0, v1, v2, mesh id) in tree order
     std::vector<float> materials;         // eight floats per material slot
 };
 
 class GeometrySet {
 public:
+    // The top levels hold one mesh per leaf.
+    static BuildSettings TopLevelSettings();
+    explicit GeometrySet(const BuildSettings& topLevel = TopLevelSettings()) : m_topLevel(topLevel) {}
+
     // Layers take material slots 0 .. layers-1 by their position (empty entries keep
     // a zero slot), inclusion k takes slot layers + k. Identifiers are assigned again
-    // from the positions: layer i gets i, inclusion k gets -(k + 1).
+    // from the positions: layer i gets i, inclusion k gets -(k + 1). Meshes without a
+    // tree get one from the worker threads; the others keep theirs.
     void Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
     void FillMaterials(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
 
     int MeshCount() const { return m_meshCount; }
-    // Node offsets of the two trees; -1 for a tree without triangles.
+    // Root nodes of the two top-level trees; -1 for a group without triangles.
     std::int32_t LayerRoot() const { return m_layerRoot; }
     std::int32_t OtherRoot() const { return m_otherRoot; }
-    // Traversal stack entries the deeper tree needs.
+    // Traversal stack entries the deepest path through both levels needs.
     int StackSize() const { return m_stackSize; }
     const GpuSceneArrays& Arrays() const { return m_arrays; }
 
 private:
-    std::int32_t AppendTree(const std::vector<const Mesh*>& meshes, bool layers, int& depth);
+    struct Instance {
+        const Mesh* mesh;
+        std::int32_t id;
+    };
+    // A top-level slot: kChildEmpty, an inner node of the same top tree, or kChildMesh
+    // with the instance it leads to.
+    struct TopSlot {
+        std::int32_t kind = kChildEmpty;
+        std::int32_t target = 0;
+        Aabb box;
+    };
+    using TopNode = std::array<TopSlot, 4>;
 
+    std::vector<TopNode> TopTree(const std::vector<Instance>& instances, int& depth) const;
+    static void GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, const std::vector<Instance>& instances,
+                            const std::int32_t* members, std::int32_t count);
+    void AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes);
+
+    BuildSettings m_topLevel;
     GpuSceneArrays m_arrays;
     int m_meshCount = 0;
     std::int32_t m_layerRoot = -1;

@@ -75,4 +75,15 @@ void ReportAssertion(const char* expression, const char* message, const char* fi
     }
 }
 
+void AppendBounded(std::string& text, const std::string& more, std::size_t limit)
+{
+    text += more;
+    if (text.size() > limit) {
+        std::size_t cut = text.size() - limit;
+        const std::size_t lineEnd = text.find('\n', cut);
+        cut = lineEnd == std::string::npos ? cut : lineEnd + 1;
+        text.erase(0, cut);
+    }
+}
+
 }  // namespace gem

@@ -2,7 +2,14 @@
 // user's cache folder ($XDG_CACHE_HOME/FacetDesk, else ~/.cache/FacetDesk).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace gem {
+
+// Appends to a diagnostic text that keeps only its latest limit characters, dropping
+// whole lines from the front where it can.
+void AppendBounded(std::string& text, const std::string& more, std::size_t limit);
 
 void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,7 +2,114 @@
 
 #include "Polyhedron.h"
 
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
+
+#include <cmath>
+
 namespace gem {
+
+// One mesh's build on the worker threads. Builds wait in the group until a worker or
+// a waiting thread takes them.
+class TreeBuild {
+public:
+    tbb::task_group group;
+    std::shared_ptr<const MeshTree> result;
+};
+
+namespace {
+
+tbb::task_arena& BuildArena()
+{
+    // Never destroyed: meshes may outlive other static objects at exit.
+    static auto* arena = new tbb::task_arena;
+    return *arena;
+}
+
+}  // namespace
+
+Mesh::Mesh() = default;
+
+Mesh::~Mesh()
+{
+    if (!m_build)
+        return;
+    m_build->group.cancel();
+    try {
+        BuildArena().execute([this] { m_build->group.wait(); });
+    } catch (...) {
+        // A build that failed for lack of memory has nothing left to free here.
+    }
+}
+
+void Mesh::QueueTree() const
+{
+    if (tree || m_build)
+        return;
+    m_build = std::make_unique<TreeBuild>();
+    TreeBuild* build = m_build.get();
+    BuildArena().execute([this, build] { build->group.run([this, build] { build->result = BuildMeshTree(*this); }); });
+}
+
+const std::shared_ptr<const MeshTree>& Mesh::Tree() const
+{
+    if (tree)
+        return tree;
+    if (!m_build) {
+        tree = BuildMeshTree(*this);
+        return tree;
+    }
+    BuildArena().execute([this] { m_build->group.wait(); });
+    tree = std::move(m_build->result);
+    m_build.reset();
+    return tree;
+}
+
+std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSettings& settings)
+{
+    auto tree = std::make_shared<MeshTree>();
+    const std::vector<float>& vertices = mesh.vertices;
+    const std::vector<std::int32_t>& triangles = mesh.triangles;
+    // Vertex normals for the smooth-normal variant of the tracer: the mean direction
+    // of the unit normals of the triangles around a vertex, each triangle counted once
+    // however often it names the vertex; (0, 0, 1) where no triangle uses the vertex.
+    const std::size_t vertexCount = vertices.size() / 3;
+    std::vector<float> sums(vertices.size(), 0.0f);
+    std::vector<char> used(vertexCount, 0);
+    for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
+        const std::int32_t* corner = &triangles[3 * t];
+        const float* a = &vertices[3 * corner[0]];
+        const float* b = &vertices[3 * corner[1]];
+        const float* c = &vertices[3 * corner[2]];
+        const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& x : n)
+            x = length > 0.0f ? x / length : 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            if ((k > 0 && corner[k] == corner[0]) || (k > 1 && corner[k] == corner[1]))
+                continue;
+            used[corner[k]] = 1;
+            for (int axis = 0; axis < 3; ++axis)
+                sums[3 * corner[k] + axis] += n[axis];
+        }
+    }
+    tree->normals.resize(vertices.size());
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const float* n = &sums[3 * i];
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int axis = 0; axis < 3; ++axis)
+            tree->normals[3 * i + axis] = !used[i]        ? (axis == 2 ? 1.0f : 0.0f)
+                                          : length > 0.0f ? n[axis] / length
+                                                          : 0.0f;
+    }
+    const std::vector<Aabb> boxes = TriangleBoxes(vertices, triangles);
+    for (const Aabb& box : boxes)
+        tree->box.Grow(box);
+    tree->bvh = CollapseToWide(BuildBinaryBvh(boxes, settings));
+    return tree;
+}
 
 std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,
                                      std::int32_t id)

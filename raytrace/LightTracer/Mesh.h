@@ -2,6 +2,8 @@
 // record that the GPU reads as two four-float texels.
 #pragma once
 
+#include "Bvh.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,16 +13,49 @@ class POLYHEDRON;
 
 namespace gem {
 
+// The bottom level of the scene's trees: one mesh's four-wide tree over its own
+// triangles, with the vertex normals the tracer smooths by.
+struct MeshTree {
+    WideBvh bvh;
+    std::vector<float> normals;  // x, y, z per vertex
+    Aabb box;
+};
+
+class TreeBuild;
+
 struct Mesh {
+    Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+    // Drops a queued build of the tree, or waits for the running one, which reads this mesh.
+    ~Mesh();
+
     // A layer's mesh carries its layer number, an inclusion's the complement of its index.
     std::int32_t id = 0;
     std::vector<float> vertices;          // x, y, z per vertex
     std::vector<std::int32_t> triangles;  // three vertex indices per triangle
     std::array<float, 8> material{};
+    // Built once and kept while the mesh lives: the scene makes a new mesh when a
+    // geometry changes, so another mesh's change rebuilds nothing here.
+    mutable std::shared_ptr<const MeshTree> tree;
+
+    // Queues the build of the tree on the worker threads, so that it runs while the
+    // rest of the scene is being filled; nothing happens when there is a tree or a
+    // build already. The mesh's geometry must not change afterwards.
+    void QueueTree() const;
+    // The tree, from the queued build (the calling thread helps with the queue while
+    // it waits) or built now.
+    const std::shared_ptr<const MeshTree>& Tree() const;
 
     int VertexCount() const { return static_cast<int>(vertices.size() / 3); }
     int TriangleCount() const { return static_cast<int>(triangles.size() / 3); }
+
+private:
+    mutable std::unique_ptr<TreeBuild> m_build;
 };
+
+// The bottom-level tree of one mesh, built over its triangles.
+std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSettings& settings = {});
 
 // Null when an index names no vertex or a count is not positive.
 std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,

@@ -4,6 +4,11 @@
 #include "Shaders.h"
 #include "SimpleImage.h"
 
+CPhotorealisticRenderer::CPhotorealisticRenderer()
+{
+    Shaders().AddShader("PhotorealisticRenderer", gem::shaders::kQuadVertex, gem::shaders::kGradientFragment);
+}
+
 CPhotorealisticRenderer::~CPhotorealisticRenderer()
 {
     gem::ScopedContext scope(Context());  // our GL objects go in our context
@@ -22,10 +27,7 @@ void* CPhotorealisticRenderer::QueryInterface(const pvxcom::GUID* iid)
 
 bool CPhotorealisticRenderer::initShaders()
 {
-    m_program = std::make_unique<gem::ShaderProgram>("\n#version 330\n", gem::shaders::kQuadVertex,
-                                                     gem::shaders::kGradientFragment);
-    if (!m_program->GetLog().empty())
-        AppendError(m_program->GetLog() + "\n");
+    m_program = BuildProgram("\n#version 330\n", "PhotorealisticRenderer");
     return m_program->Linked();
 }
 

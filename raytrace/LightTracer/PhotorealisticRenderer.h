@@ -8,6 +8,7 @@
 
 class CPhotorealisticRenderer final : public IPhotorealisticRenderer, public gem::CRenderer {
 public:
+    CPhotorealisticRenderer();
     PVX_IMPLEMENT_REFCOUNT(CPhotorealisticRenderer)
     void* QueryInterface(const pvxcom::GUID* iid) override;
     LT_IMPLEMENT_IMMERSION_RENDERER

@@ -46,7 +46,16 @@ CameraCorners ComputeCorners(const RenderCamera& camera)
     return corners;
 }
 
-CRenderer::CRenderer() = default;
+CRenderer::CRenderer() { m_shaders.AddShader("TextRenderer", kTextVertex, kTextFragment); }
+
+std::unique_ptr<ShaderProgram> CRenderer::BuildProgram(const std::string& header, const std::string& name)
+{
+    const auto sources = m_shaders.GetShader(name);
+    auto program = std::make_unique<ShaderProgram>(header, sources.first, sources.second);
+    if (!program->GetLog().empty())
+        AppendError(program->GetLog() + "\n");
+    return program;
+}
 
 CRenderer::~CRenderer()
 {
@@ -108,9 +117,7 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
     LogInfo("  Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     const bool programsBuilt = initShaders();
-    m_textProgram = std::make_unique<ShaderProgram>("\n#version 330\n", kTextVertex, kTextFragment);
-    if (!m_textProgram->GetLog().empty())
-        AppendError(m_textProgram->GetLog() + "\n");
+    m_textProgram = BuildProgram("\n#version 330\n", "TextRenderer");
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
@@ -131,14 +138,8 @@ bool CRenderer::EnsureContext()
 
 void CRenderer::AppendError(const std::string& text)
 {
-    m_errorText += text;
     // The overlay shows the latest messages; older ones are dropped line by line.
-    if (m_errorText.size() > kMaxErrorText) {
-        std::size_t cut = m_errorText.size() - kMaxErrorText;
-        const std::size_t lineEnd = m_errorText.find('\n', cut);
-        cut = lineEnd == std::string::npos ? cut : lineEnd + 1;
-        m_errorText.erase(0, cut);
-    }
+    AppendBounded(m_errorText, text, kMaxErrorText);
 }
 
 bool CRenderer::updateGeometryData(bool& changed)

@@ -8,6 +8,7 @@
 #include "GlResources.h"
 #include "LightTracerApi.h"
 #include "Scene.h"
+#include "ShaderLibrary.h"
 
 #include <array>
 #include <cstdint>
@@ -70,6 +71,11 @@ protected:
     float SceneEpsilon() const { return m_sceneEpsilon; }
     std::uint64_t OptionRevision() const { return m_optionRevision; }
     GlContext* Context() const { return m_context.get(); }
+    // The renderer's catalogue of program sources; derived renderers add theirs.
+    ShaderLibrary& Shaders() { return m_shaders; }
+    // Builds a program from the catalogue's sources of name behind header, and shows
+    // its log in the overlay when the build failed.
+    std::unique_ptr<ShaderProgram> BuildProgram(const std::string& header, const std::string& name);
 
     std::int32_t m_options = 24;
     std::int32_t m_width = 1360;
@@ -84,6 +90,7 @@ private:
     GeometrySet m_geometry;
     float m_sceneEpsilon = 1e-4f;
     std::string m_errorText;
+    ShaderLibrary m_shaders;
     std::unique_ptr<GlContext> m_context;
     bool m_initialized = false;
     GLuint m_quadBuffer = 0;

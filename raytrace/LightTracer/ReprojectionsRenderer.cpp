@@ -99,16 +99,26 @@ void* CReprojectionsRenderer::QueryInterface(const pvxcom::GUID* iid)
     return nullptr;
 }
 
+CReprojectionsRenderer::CReprojectionsRenderer()
+{
+    using namespace gem::shaders;
+    Shaders().AddShader("ReprojectionRenderer", kQuadVertex, kTracerFragment);
+    Shaders().AddShader("PostProcessProgram", kQuadVertex, kPostProcessFragment);
+    Shaders().AddShader("DilateProgram", kQuadVertex, kDilateFragment);
+    Shaders().AddShader("LayerMaskProgram", kQuadVertex, kLayerMaskFragment);
+}
+
+void CReprojectionsRenderer::SetTracerSource(std::string source)
+{
+    Shaders().AddShader("ReprojectionRenderer", gem::shaders::kQuadVertex, std::move(source));
+    m_tracePrograms.clear();
+}
+
 bool CReprojectionsRenderer::initShaders()
 {
     const std::string header = "#version 330\n";
-    m_dilateProgram =
-        std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex, gem::shaders::kDilateFragment);
-    m_layerMaskProgram =
-        std::make_unique<gem::ShaderProgram>(header, gem::shaders::kQuadVertex, gem::shaders::kLayerMaskFragment);
-    for (const auto* program : {m_dilateProgram.get(), m_layerMaskProgram.get()})
-        if (!program->GetLog().empty())
-            AppendError(program->GetLog() + "\n");
+    m_dilateProgram = BuildProgram(header, "DilateProgram");
+    m_layerMaskProgram = BuildProgram(header, "LayerMaskProgram");
     m_programsValid = m_dilateProgram->Linked() && m_layerMaskProgram->Linked();
     return m_programsValid;
 }
@@ -170,10 +180,7 @@ gem::ShaderProgram* CReprojectionsRenderer::PostProcessProgram(std::int32_t defi
     auto found = m_postProcessPrograms.find(defines);
     if (found != m_postProcessPrograms.end())
         return found->second.get();
-    auto program = std::make_unique<gem::ShaderProgram>("#version 330\n" + PostProcessDefines(defines),
-                                                        gem::shaders::kQuadVertex, gem::shaders::kPostProcessFragment);
-    if (!program->GetLog().empty())
-        AppendError(program->GetLog() + "\n");
+    auto program = BuildProgram("#version 330\n" + PostProcessDefines(defines), "PostProcessProgram");
     if (!program->Linked())
         m_programsValid = false;
     return (m_postProcessPrograms[defines] = std::move(program)).get();
@@ -187,10 +194,7 @@ gem::ShaderProgram* CReprojectionsRenderer::TraceProgram(std::int32_t defines)
         return found->second.second.get();
     const std::string header = "#version 330\n#extension GL_ARB_shader_image_load_store : require\n" +
                                TraceDefines(defines) + "#define STACK_SIZE " + std::to_string(stackSize) + "\n";
-    auto program = std::make_unique<gem::ShaderProgram>(
-        header, gem::shaders::kQuadVertex, m_tracerSource.empty() ? gem::shaders::kTracerFragment : m_tracerSource);
-    if (!program->GetLog().empty())
-        AppendError(program->GetLog() + "\n");
+    auto program = BuildProgram(header, "ReprojectionRenderer");
     if (!program->Linked())
         m_programsValid = false;
     auto& slot = m_tracePrograms[defines];

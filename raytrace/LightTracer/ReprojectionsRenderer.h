@@ -29,7 +29,7 @@ private:
 
 class CReprojectionsRenderer final : public IReprojectionsRenderer, public gem::CRenderer {
 public:
-    CReprojectionsRenderer() = default;
+    CReprojectionsRenderer();
 
     PVX_IMPLEMENT_REFCOUNT(CReprojectionsRenderer)
     void* QueryInterface(const pvxcom::GUID* iid) override;
@@ -46,11 +46,7 @@ public:
 
     // Replaces the tracer's fragment source for the next program build (tests use it
     // to see how a program that does not build is handled).
-    void SetTracerSource(std::string source)
-    {
-        m_tracerSource = std::move(source);
-        m_tracePrograms.clear();
-    }
+    void SetTracerSource(std::string source);
 
     // For tests: how many trace passes ran, and how many images each cache holds.
     int TraceCount() const { return m_traceCount; }
@@ -106,5 +102,4 @@ private:
     std::int32_t m_dofPassId = 0;
     std::vector<std::int32_t> m_focusCopy;
     std::int32_t m_focusCopyPassId = -1;
-    std::string m_tracerSource;
 };

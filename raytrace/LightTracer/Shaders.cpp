@@ -12,22 +12,16 @@ void main()
 }
 )";
 
-// Traces refraction through the stone's layers and composites the inclusions that a
-// ray passes inside the outer layer. Trees are four-wide: node n has four slots
-// 4n .. 4n+3 in the node-info, lower-corner and upper-corner buffers.
-const char* const kTracerFragment = R"(
+// The common ray-tracing code: the scene buffers and the camera, the hit record, the
+// ray-triangle test and the traversal of the two-level four-wide hierarchy. Node n has
+// four slots 4n .. 4n+3 in the node-info, lower-corner and upper-corner buffers; a
+// top-level slot leads into a mesh's own tree. The including program declares
+// uStoneLayer, uInclusionInDOF and uPrevDofPassID and defines STACK_SIZE first.
+const char* const kBasicFramework = R"(
 #define EMPTY_CHILD (-2)
 #define LEAF_CHILD (-1)
-#define RAY_START_OFFSET 0.2
-#define RAY_FINAL_OFFSET 0.4
-#define MAX_BOUNCES 20
+#define MESH_CHILD (-3)
 
-in vec2 vPixel;
-layout(location = 0) out vec4 outColor;
-layout(location = 1) out ivec4 outLayer;
-
-uniform vec3 uOriginLB, uOriginRB, uOriginLT, uOriginRT;
-uniform vec3 uDirectLB, uDirectRB, uDirectLT, uDirectRT;
 uniform isamplerBuffer uBvhNodeInfoTexture;
 uniform samplerBuffer uBvhMinPointTexture;
 uniform samplerBuffer uBvhMaxPointTexture;
@@ -37,17 +31,11 @@ uniform isamplerBuffer uGeometryTriangTexture;
 uniform samplerBuffer uObjectMaterialTexture;
 uniform int uLayerBvhOffset;
 uniform int uOtherBvhOffset;
-uniform int uStoneLayer = 1;
-uniform int uNbReflects = 0;
 uniform float uSceneEpsilon = 1e-4;
 uniform vec3 uCameraRight;
 uniform float uFocalDist;
 uniform float uFocalAngle;
 uniform float uCameraDOF;
-// Per inclusion k, elements 3k + state (0 in focus, 1 nearer, 2 farther than the focal
-// band) hold the number of the depth-of-field pass that last found it so.
-layout(r32i) coherent restrict uniform iimageBuffer uInclusionInDOF;
-uniform int uPrevDofPassID = 1;
 
 struct Hit {
     float t;
@@ -99,6 +87,13 @@ vec3 Inverse(vec3 direction)
     return 1.0 / safe;
 }
 
+// The node a slot leads to: an inner node of the same tree, or the root of a mesh's
+// tree below a top-level slot; -1 for a triangle leaf or an empty slot.
+int ChildNode(ivec4 info)
+{
+    return info.x >= 0 ? info.x : (info.x == MESH_CHILD ? info.y : -1);
+}
+
 Hit NearestHit(int root, vec3 origin, vec3 direction, float tMax)
 {
     Hit hit = Hit(tMax, 0.0, 0.0, -1);
@@ -115,9 +110,10 @@ Hit NearestHit(int root, vec3 origin, vec3 direction, float tMax)
             ivec4 info = texelFetch(uBvhNodeInfoTexture, slot);
             if (info.x == EMPTY_CHILD || !HitsBox(origin, inverse, slot, hit.t))
                 continue;
-            if (info.x >= 0) {
+            int child = ChildNode(info);
+            if (child >= 0) {
                 if (top < STACK_SIZE)
-                    stack[top++] = info.x;
+                    stack[top++] = child;
             } else {
                 for (int t = info.y; t < info.y + info.z; ++t)
                     IntersectTriangle(origin, direction, t, 0.0, hit);
@@ -156,9 +152,10 @@ void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, float opticalDept
             ivec4 info = texelFetch(uBvhNodeInfoTexture, slot);
             if (info.x == EMPTY_CHILD || !HitsBox(origin, inverse, slot, tMax))
                 continue;
-            if (info.x >= 0) {
+            int child = ChildNode(info);
+            if (child >= 0) {
                 if (top < STACK_SIZE)
-                    stack[top++] = info.x;
+                    stack[top++] = child;
                 continue;
             }
             for (int t = info.y; t < info.y + info.z; ++t) {
@@ -166,16 +163,16 @@ void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, float opticalDept
                 if (!IntersectTriangle(origin, direction, t, 0.0, hit))
                     continue;
                 int id = texelFetch(uGeometryTriangTexture, t).w;
-#ifdef INCLUSIONS_IN_DOF
+                @@ifdef INCLUSIONS_IN_DOF@@
                 float depth = opticalDepth + hit.t * index;
                 int state = abs(depth - uFocalDist) < uCameraDOF / index ? 0 : (depth < uFocalDist ? 1 : 2);
                 imageStore(uInclusionInDOF, 3 * (-id - 1) + state, ivec4(uPrevDofPassID));
                 continue;
-#endif
-#ifdef FILTER_INCLUSIONS
+                @@endif@@
+                @@ifdef FILTER_INCLUSIONS@@
                 if (!InFocus(-id - 1))
                     continue;
-#endif
+                @@endif@@
                 int slotOfMesh = uStoneLayer - id;
                 vec4 color = Material(slotOfMesh, 0);
                 result.rgb += (1.0 - result.a) * color.a * color.rgb;
@@ -190,18 +187,62 @@ void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, float opticalDept
 vec3 Normal(Hit hit)
 {
     ivec4 corners = texelFetch(uGeometryTriangTexture, hit.triangle);
-#ifdef SMOOTH_NORMALS
+    @@ifdef SMOOTH_NORMALS@@
     vec3 n = (1.0 - hit.u - hit.v) * texelFetch(uGeometryNormalTexture, corners.x).xyz +
              hit.u * texelFetch(uGeometryNormalTexture, corners.y).xyz +
              hit.v * texelFetch(uGeometryNormalTexture, corners.z).xyz;
     return normalize(n);
-#else
+    @@else@@
     vec3 a = texelFetch(uGeometryVertexTexture, corners.x).xyz;
     vec3 b = texelFetch(uGeometryVertexTexture, corners.y).xyz;
     vec3 c = texelFetch(uGeometryVertexTexture, corners.z).xyz;
     return normalize(cross(b - a, c - a));
-#endif
+    @@endif@@
 }
+)";
+
+// Fresnel reflectance of a dielectric boundary, for programs that weigh reflection
+// against refraction.
+const char* const kExtraFramework = R"(
+float fresnelDielectric(float cosI, float cosT, float etaI, float etaT)
+{
+    float parallel = (etaT * cosI - etaI * cosT) / (etaT * cosI + etaI * cosT);
+    float perpendicular = (etaI * cosI - etaT * cosT) / (etaI * cosI + etaT * cosT);
+    return (parallel * parallel + perpendicular * perpendicular) * 0.5;
+}
+
+float fresnelDielectric(float cosI, float ior)
+{
+    float etaI = cosI > 0.0 ? 1.0 : ior;
+    float etaT = cosI > 0.0 ? ior : 1.0;
+    float sinT2 = etaI * etaI / (etaT * etaT) * (1.0 - cosI * cosI);
+    if (sinT2 < 1.0)
+        return fresnelDielectric(abs(cosI), sqrt(1.0 - sinT2), etaI, etaT);
+    return 1.0;
+}
+)";
+
+// Traces refraction through the stone's layers and composites the inclusions that a
+// ray passes inside the outer layer.
+const char* const kTracerFragment = R"(
+#define RAY_START_OFFSET 0.2
+#define RAY_FINAL_OFFSET 0.4
+#define MAX_BOUNCES 20
+
+in vec2 vPixel;
+layout(location = 0) out vec4 outColor;
+layout(location = 1) out ivec4 outLayer;
+
+uniform vec3 uOriginLB, uOriginRB, uOriginLT, uOriginRT;
+uniform vec3 uDirectLB, uDirectRB, uDirectLT, uDirectRT;
+uniform int uStoneLayer = 1;
+uniform int uNbReflects = 0;
+// Per inclusion k, elements 3k + state (0 in focus, 1 nearer, 2 farther than the focal
+// band) hold the number of the depth-of-field pass that last found it so.
+layout(r32i) coherent restrict uniform iimageBuffer uInclusionInDOF;
+uniform int uPrevDofPassID = 1;
+
+%%BasicFramework%%
 
 vec4 Trace(vec3 origin, vec3 direction, vec2 pixel, inout ivec4 mask)
 {

@@ -83,8 +83,9 @@ TEST(BvhTest, EveryTriangleSitsInExactlyOneLeafUnderBoxesThatHoldIt)
                 } else if (node.child[k] >= 0) {
                     const auto& child = wide.nodes[node.child[k]];
                     for (int c = 0; c < 4; ++c)
-                        if (child.child[c] != gem::kChildEmpty)
+                        if (child.child[c] != gem::kChildEmpty) {
                             EXPECT_TRUE(Contains(node.box[k], child.box[c]));
+                        }
                 }
             }
         EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; })) << size << " triangles";

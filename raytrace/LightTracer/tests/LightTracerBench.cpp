@@ -1,12 +1,17 @@
-// Build time and surface area cost of the tree beside Embree's builder, and frame
-// times of the reprojections renderer on this machine's OpenGL.
+// Build time and surface area cost of the tree beside Embree's builder (ours on the
+// calling thread and on worker threads), the scene geometry after one mesh changed,
+// and frame times of the reprojections renderer on this machine's OpenGL.
 #include "Bvh.h"
+#include "GeometrySet.h"
 #include "InterfaceFactory.h"
 #include "ReprojectionsRenderer.h"
 #include "SampleStone.h"
 
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,9 +26,12 @@ void BM_BuildWideBvh(benchmark::State& state)
     const auto& mesh = Mesh100k();
     const std::vector<float> vertices(mesh.vertices.begin(), mesh.vertices.end());
     const std::vector<std::int32_t> triangles(mesh.triangles.begin(), mesh.triangles.end());
+    gem::BuildSettings settings;
+    if (state.range(0) == 0)
+        settings.parallelGrain = 0;  // the calling thread alone
     double cost = 0;
     for (auto _ : state) {
-        const auto binary = gem::BuildBinaryBvh(gem::TriangleBoxes(vertices, triangles));
+        const auto binary = gem::BuildBinaryBvh(gem::TriangleBoxes(vertices, triangles), settings);
         const auto wide = gem::CollapseToWide(binary);
         cost = gem::SahCost(binary);
         benchmark::DoNotOptimize(wide.nodes.data());
@@ -31,7 +39,43 @@ void BM_BuildWideBvh(benchmark::State& state)
     state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
     state.counters["sah_cost"] = cost;
 }
-BENCHMARK(BM_BuildWideBvh)->Unit(benchmark::kMillisecond);
+// Argument 0 builds on the calling thread, 1 on the worker threads as well.
+BENCHMARK(BM_BuildWideBvh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scene geometry after one inclusion of a stone with many changed: only that
+// mesh's tree and the small top levels are built again.
+void BM_SceneAfterOneChange(benchmark::State& state)
+{
+    const auto& stone = Mesh100k();
+    auto meshOf = [](const gem::samples::TriangleMesh& source) {
+        auto mesh = std::make_unique<gem::Mesh>();
+        mesh->vertices.assign(source.vertices.begin(), source.vertices.end());
+        mesh->triangles.assign(source.triangles.begin(), source.triangles.end());
+        return mesh;
+    };
+    std::vector<std::unique_ptr<gem::Mesh>> inclusions;
+    for (int k = 0; k < 50; ++k) {
+        const double lo[3] = {-2.0 + 0.08 * k, -0.5, -1.0}, hi[3] = {-1.9 + 0.08 * k, 0.5, 0.0};
+        inclusions.push_back(meshOf(gem::samples::Box(lo, hi)));
+    }
+    const auto layer = meshOf(stone);
+    gem::GeometrySet set;
+    auto build = [&] {
+        std::vector<const gem::Mesh*> others;
+        for (const auto& mesh : inclusions)
+            others.push_back(mesh.get());
+        set.Build({layer.get()}, others);
+    };
+    build();
+    const auto changed = gem::samples::Sphere(2000, 0.3);
+    for (auto _ : state) {
+        inclusions[7] = meshOf(changed);
+        build();
+        benchmark::DoNotOptimize(set.Arrays().nodeInfo.data());
+    }
+    state.counters["triangles"] = static_cast<double>(set.Arrays().triangles.size() / 4);
+}
+BENCHMARK(BM_SceneAfterOneChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Embree's own builder on the same boxes, single-threaded like ours; its tree is
 // measured with the same cost function through the builder's callbacks.

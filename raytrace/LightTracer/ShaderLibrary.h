@@ -1,0 +1,43 @@
+// The catalogue of GLSL sources that a renderer builds its programs from. Shared
+// pieces of GLSL (subroutines) are written once and spliced into the sources that
+// name them between "%%" markers; preprocessor lines are written between "@@" markers
+// so that they survive in one-line strings. The catalogue makes no OpenGL call.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace gem {
+
+class ShaderLibrary {
+public:
+    // Bounds the diagnostic text; the oldest lines go first.
+    static constexpr std::size_t kMaxErrors = 4096;
+
+    // Holds the subroutines "BasicFramework" and "ExtraFramework" and no shaders.
+    ShaderLibrary();
+
+    // Both store a text under a name, replacing an earlier one; true when the name was new.
+    bool AddSubroutine(const std::string& name, std::string text);
+    bool AddShader(const std::string& name, std::string vertexSource, std::string fragmentSource);
+    // The stored pair, both texts expanded. An unknown name gives two empty texts; a
+    // failed expansion gives the text as far as it went. Either leaves a message.
+    std::pair<std::string, std::string> GetShader(const std::string& name);
+    // Splices the named subroutines (also those named inside them), then turns every
+    // pair of "@@" markers into a directive line. False, with a message, for unmatched
+    // markers, an unknown subroutine or a subroutine that takes part in its own text.
+    bool Preprocess(std::string& text);
+
+    const std::string& Errors() const { return m_errors; }
+
+private:
+    void Fail(const std::string& message);
+
+    std::map<std::string, std::string> m_subroutines;
+    std::map<std::string, std::pair<std::string, std::string>> m_shaders;
+    std::string m_errors;
+};
+
+}  // namespace gem

@@ -1,0 +1,261 @@
+// The two-level hierarchy as the tracer reads it: top-level trees over the layer and
+// inclusion meshes leading into each mesh's own tree, trees built on worker threads
+// equal to those built on one, and meshes whose trees survive other meshes' changes.
+#include "Bvh.h"
+#include "GeometrySet.h"
+#include "SampleStone.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gem::Aabb;
+
+std::unique_ptr<gem::Mesh> MeshOf(const gem::samples::TriangleMesh& source)
+{
+    auto mesh = std::make_unique<gem::Mesh>();
+    mesh->vertices.assign(source.vertices.begin(), source.vertices.end());
+    mesh->triangles.assign(source.triangles.begin(), source.triangles.end());
+    return mesh;
+}
+
+std::unique_ptr<gem::Mesh> BoxMesh(double x, double y, double z, double size)
+{
+    const double lo[3] = {x, y, z}, hi[3] = {x + size, y + size, z + size};
+    return MeshOf(gem::samples::Box(lo, hi));
+}
+
+bool Holds(const float* lo, const float* hi, const float* point)
+{
+    for (int a = 0; a < 3; ++a)
+        if (point[a] < lo[a] || point[a] > hi[a])
+            return false;
+    return true;
+}
+
+// Walks the flattened arrays from a root as the tracer does when every box is hit:
+// counts how often each triangle is reached, checks that every slot's box holds what
+// lies below it, and returns the deepest stack the walk needed.
+int Walk(const gem::GpuSceneArrays& a, std::int32_t root, std::vector<int>& reached)
+{
+    if (root < 0)
+        return 0;
+    struct Entry {
+        std::int32_t node;
+        std::vector<std::int32_t> boxes;  // slots whose box must hold everything below
+    };
+    std::vector<Entry> stack{{root, {}}};
+    int deepest = 1;
+    const auto nodeCount = static_cast<std::int32_t>(a.nodeInfo.size() / 16);
+    while (!stack.empty()) {
+        const Entry entry = stack.back();
+        stack.pop_back();
+        EXPECT_TRUE(entry.node >= 0 && entry.node < nodeCount) << entry.node;
+        if (entry.node < 0 || entry.node >= nodeCount)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t slot = 4 * entry.node + k;
+            const std::int32_t* info = &a.nodeInfo[4 * slot];
+            if (info[0] == gem::kChildEmpty)
+                continue;
+            std::vector<std::int32_t> boxes = entry.boxes;
+            boxes.push_back(slot);
+            if (info[0] >= 0 || info[0] == gem::kChildMesh) {
+                stack.push_back({info[0] >= 0 ? info[0] : info[1], boxes});
+                deepest = std::max(deepest, static_cast<int>(stack.size()));
+                continue;
+            }
+            EXPECT_EQ(info[0], gem::kChildLeaf) << "slot " << slot;
+            for (std::int32_t t = info[1]; t < info[1] + info[2]; ++t) {
+                ++reached.at(t);
+                for (int corner = 0; corner < 3; ++corner) {
+                    const float* vertex = &a.vertices.at(4 * static_cast<std::size_t>(a.triangles[4 * t + corner]));
+                    for (std::int32_t s : boxes)
+                        EXPECT_TRUE(Holds(&a.minPoints[4 * s], &a.maxPoints[4 * s], vertex))
+                            << "triangle " << t << " outside the box of slot " << s;
+                }
+            }
+        }
+    }
+    return deepest;
+}
+
+struct SceneCase {
+    const char* name;
+    int layers;
+    int inclusions;
+    bool nested;   // inclusions in boxes that double in size, all from one corner
+    int topDepth;  // split levels of the top-level trees; 0 for the usual
+};
+
+class TwoLevelTest : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(TwoLevelTest, EveryTriangleIsReachedOnceFromItsGroupsRoot)
+{
+    const SceneCase& c = GetParam();
+    std::vector<std::unique_ptr<gem::Mesh>> owned;
+    std::vector<const gem::Mesh*> layers, inclusions;
+    for (int k = 0; k < c.layers; ++k) {
+        owned.push_back(MeshOf(gem::samples::RoundStone(12 + 4 * k, 5.0 - k, 1.6, 4.3)));
+        layers.push_back(owned.back().get());
+    }
+    for (int k = 0; k < c.inclusions; ++k) {
+        owned.push_back(c.nested ? BoxMesh(0, 0, 0, std::ldexp(1.0, k % 60)) : BoxMesh(k % 7, k / 7, -k % 3, 0.5));
+        inclusions.push_back(owned.back().get());
+    }
+    gem::BuildSettings top = gem::GeometrySet::TopLevelSettings();
+    if (c.topDepth != 0)
+        top.maxDepth = std::max(c.topDepth, 0);
+    gem::GeometrySet set(top);
+    set.Build(layers, inclusions);
+    const gem::GpuSceneArrays& a = set.Arrays();
+    EXPECT_EQ(set.MeshCount(), c.layers + c.inclusions);
+    EXPECT_EQ(set.LayerRoot(), c.layers > 0 ? 0 : -1);
+    EXPECT_EQ(set.OtherRoot() >= 0, c.inclusions > 0);
+
+    std::vector<int> fromLayers(a.triangles.size() / 4, 0), fromOthers(a.triangles.size() / 4, 0);
+    const int deepest = std::max(Walk(a, set.LayerRoot(), fromLayers), Walk(a, set.OtherRoot(), fromOthers));
+    EXPECT_LE(deepest, set.StackSize()) << "the tracer would drop nodes";
+    for (std::size_t t = 0; t < fromLayers.size(); ++t) {
+        const bool layer = a.triangles[4 * t + 3] >= 0;
+        EXPECT_EQ(fromLayers[t], layer ? 1 : 0) << "triangle " << t;
+        EXPECT_EQ(fromOthers[t], layer ? 0 : 1) << "triangle " << t;
+    }
+    // The top levels lead to meshes only through mesh slots, one mesh each.
+    std::vector<int> meshSlots(static_cast<std::size_t>(c.layers + c.inclusions), 0);
+    for (std::size_t s = 0; s < a.nodeInfo.size() / 4; ++s)
+        if (a.nodeInfo[4 * s] == gem::kChildMesh)
+            ++meshSlots.at(a.nodeInfo[4 * s + 2]);
+    EXPECT_TRUE(std::all_of(meshSlots.begin(), meshSlots.end(), [](int n) { return n == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TwoLevelTest,
+                         ::testing::Values(SceneCase{"Empty", 0, 0, false, 0}, SceneCase{"OneLayer", 1, 0, false, 0},
+                                           SceneCase{"OnlyInclusions", 0, 3, false, 0},
+                                           SceneCase{"LayersAndInclusions", 3, 2, false, 0},
+                                           SceneCase{"ManyInclusions", 1, 300, false, 0},
+                                           SceneCase{"NestedInclusions", 1, 90, true, 0},
+                                           // Leaves of many meshes, which get nodes of their own.
+                                           SceneCase{"ShallowTopLevel", 5, 300, false, 2},
+                                           SceneCase{"SingleLeafTopLevel", 1, 17, false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TwoLevelTest, IdentifiersAndMaterialsFollowPositions)
+{
+    const auto layer = BoxMesh(0, 0, 0, 4);
+    const auto inclusion = BoxMesh(1, 1, 1, 1);
+    inclusion->material = {0.5f, 0.25f, 0, 1, 1, 0, 0, 0};
+    gem::GeometrySet set;
+    set.Build({layer.get(), nullptr}, {nullptr, inclusion.get()});
+    const gem::GpuSceneArrays& a = set.Arrays();
+    ASSERT_EQ(a.materials.size(), 4u * 8);
+    EXPECT_FLOAT_EQ(a.materials[3 * 8], 0.5f);
+    ASSERT_EQ(a.triangles.size(), 4u * 24);
+    for (std::size_t t = 0; t < 24; ++t)
+        EXPECT_EQ(a.triangles[4 * t + 3], t < 12 ? 0 : -2);
+}
+
+// A mesh keeps its tree while others come and go; only a new mesh is built.
+TEST(TwoLevelTest, UnchangedMeshesKeepTheirTrees)
+{
+    const auto stone = MeshOf(gem::samples::RoundStone(32, 5.0, 1.6, 4.3));
+    const auto first = BoxMesh(0, 0, 0, 1);
+    const auto second = BoxMesh(2, 0, 0, 1);
+    gem::GeometrySet set;
+    set.Build({stone.get()}, {first.get()});
+    const auto stoneTree = stone->tree;
+    ASSERT_TRUE(stoneTree);
+    set.Build({stone.get()}, {first.get(), second.get()});
+    EXPECT_EQ(stone->tree, stoneTree);
+    ASSERT_TRUE(second->tree);
+    EXPECT_EQ(set.Arrays().triangles.size() / 4,
+              static_cast<std::size_t>(stone->TriangleCount() + first->TriangleCount() + second->TriangleCount()));
+}
+
+struct NormalCase {
+    const char* name;
+    std::vector<float> vertices;
+    std::vector<std::int32_t> triangles;
+    std::vector<float> normals;  // expected, x, y, z per vertex
+};
+
+class VertexNormalTest : public ::testing::TestWithParam<NormalCase> {};
+
+TEST_P(VertexNormalTest, MeanOfTheUnitNormalsAround)
+{
+    const NormalCase& c = GetParam();
+    gem::Mesh mesh;
+    mesh.vertices = c.vertices;
+    mesh.triangles = c.triangles;
+    const auto tree = gem::BuildMeshTree(mesh);
+    ASSERT_EQ(tree->normals.size(), c.normals.size());
+    for (std::size_t k = 0; k < c.normals.size(); ++k)
+        EXPECT_NEAR(tree->normals[k], c.normals[k], 1e-6f) << "vertex " << k / 3 << " axis " << k % 3;
+}
+
+const float kHalf = 0.70710678f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, VertexNormalTest,
+    ::testing::Values(
+        // A large and a small triangle around vertex 0 weigh the same.
+        NormalCase{"UnequalAreas",
+                   {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 0.1f, 0.1f, 0, 0},
+                   {0, 1, 2, 0, 4, 3},
+                   {0, -kHalf, kHalf, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1, 0}},
+        // Vertex 3 is used by no triangle; the degenerate triangle adds nothing.
+        NormalCase{"UnusedAndDegenerate",
+                   {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5},
+                   {0, 1, 2, 0, 1, 1},
+                   {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+        // Opposite faces over one edge cancel on that edge.
+        NormalCase{"OppositeFaces", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BuildCase {
+    const char* name;
+    int triangles;
+    int grain;
+};
+
+class ParallelBuildTest : public ::testing::TestWithParam<BuildCase> {};
+
+// Worker threads must give the very tree the calling thread alone gives, so that a
+// picture does not depend on how the build was scheduled.
+TEST_P(ParallelBuildTest, WorkerThreadsBuildTheSameTree)
+{
+    const BuildCase& c = GetParam();
+    const auto sphere = gem::samples::Sphere(c.triangles, 3.0);
+    const std::vector<float> vertices(sphere.vertices.begin(), sphere.vertices.end());
+    const std::vector<std::int32_t> triangles(sphere.triangles.begin(), sphere.triangles.end());
+    std::vector<Aabb> boxes = gem::TriangleBoxes(vertices, triangles);
+    // Coincident boxes as well, which split by halves instead of by position.
+    boxes.insert(boxes.end(), 600, boxes.front());
+    gem::BuildSettings serial, parallel;
+    serial.parallelGrain = 0;
+    parallel.parallelGrain = c.grain;
+    const gem::BinaryBvh one = gem::BuildBinaryBvh(boxes, serial);
+    const gem::BinaryBvh many = gem::BuildBinaryBvh(boxes, parallel);
+    ASSERT_EQ(one.nodes.size(), many.nodes.size());
+    EXPECT_EQ(one.order, many.order);
+    for (std::size_t n = 0; n < one.nodes.size(); ++n) {
+        const gem::BinaryNode &x = one.nodes[n], &y = many.nodes[n];
+        EXPECT_TRUE(x.left == y.left && x.right == y.right && x.first == y.first && x.count == y.count &&
+                    x.box.lo == y.box.lo && x.box.hi == y.box.hi)
+            << "node " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ParallelBuildTest,
+                         ::testing::Values(BuildCase{"EveryNodeOnWorkers", 500, 2},
+                                           BuildCase{"LargeSubtreesOnWorkers", 20000, 1024},
+                                           BuildCase{"BelowTheGrain", 300, 4096}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The catalogue of program sources: subroutines spliced where "%%" markers name them,
+// "@@" markers turned into directive lines, and every failure left as a message.
+#include "GlContext.h"
+#include "GlResources.h"
+#include "ShaderLibrary.h"
+#include "Shaders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct PreprocessCase {
+    const char* name;
+    const char* text;
+    bool ok;
+    const char* expanded;  // the text afterwards, when ok
+    const char* error;     // the message appended
+};
+
+// Subroutines every case may name: one with a directive, one that names another, and
+// three that end up naming themselves.
+void AddTestSubroutines(gem::ShaderLibrary& library)
+{
+    library.AddSubroutine("Define", "@@define A 1@@");
+    library.AddSubroutine("Outer", "<%%Define%%|%%Define%%>");
+    library.AddSubroutine("Self", "s%%Self%%");
+    library.AddSubroutine("Ping", "p%%Pong%%");
+    library.AddSubroutine("Pong", "q%%Ping%%");
+}
+
+class PreprocessTest : public ::testing::TestWithParam<PreprocessCase> {};
+
+TEST_P(PreprocessTest, ExpandsOrExplains)
+{
+    const PreprocessCase& c = GetParam();
+    gem::ShaderLibrary library;
+    AddTestSubroutines(library);
+    std::string text = c.text;
+    EXPECT_EQ(library.Preprocess(text), c.ok) << library.Errors();
+    if (c.ok) {
+        EXPECT_EQ(text, c.expanded);
+    }
+    EXPECT_EQ(library.Errors(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PreprocessTest,
+    ::testing::Values(
+        PreprocessCase{"Plain", "void main() {}", true, "void main() {}", ""},
+        PreprocessCase{"Directive", "@@define A 1@@x", true, "\n#define A 1\n\nx", ""},
+        PreprocessCase{"Splice", "a%%Define%%b", true, "a\n#define A 1\n\nb", ""},
+        PreprocessCase{"NestedAndRepeated", "%%Outer%%;%%Define%%", true,
+                       "<\n#define A 1\n\n|\n#define A 1\n\n>;\n#define A 1\n\n", ""},
+        PreprocessCase{"UnmatchedSplice", "a%%Define", false, "", "Error at symbol 3: '%%' markers should match.\n"},
+        PreprocessCase{"UnknownSubroutine", "%%Nope%%", false, "",
+                       "Error at symbol 2: Subroutine \"Nope\" could not be found.\n"},
+        PreprocessCase{"UnmatchedDirective", "@@define A", false, "",
+                       "Error at symbol 0: '@@' markers should match.\n"},
+        PreprocessCase{"SelfInclusion", "%%Self%%", false, "",
+                       "Error at symbol 3: Subroutine \"Self\" includes itself.\n"},
+        PreprocessCase{"IndirectCycle", "x%%Ping%%", false, "",
+                       "Error at symbol 5: Subroutine \"Ping\" includes itself.\n"},
+        // The same subroutine twice in a row is no cycle: the first is done when the
+        // second is met.
+        PreprocessCase{"SameTwiceInARow", "%%Define%%%%Define%%", true, "\n#define A 1\n\n\n#define A 1\n\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShaderLibraryTest, ShadersAreStoredByNameAndExpandedOnTheWayOut)
+{
+    gem::ShaderLibrary library;
+    EXPECT_TRUE(library.AddShader("Probe", "%%ExtraFramework%%", "x"));
+    EXPECT_FALSE(library.AddShader("Probe", "v", "@@ifdef A@@f@@endif@@"));
+    const auto sources = library.GetShader("Probe");
+    EXPECT_EQ(sources.first, "v");
+    EXPECT_EQ(sources.second, "\n#ifdef A\n\nf\n#endif\n\n");
+    EXPECT_EQ(library.Errors(), "");
+
+    // Both texts are expanded as far as they go, each failure with its message.
+    library.AddShader("Broken", "%%Nope%%", "a%%ExtraFramework%%@@");
+    const auto broken = library.GetShader("Broken");
+    EXPECT_EQ(broken.first, "%%Nope%%");
+    EXPECT_EQ(broken.second.find("%%"), std::string::npos);
+    EXPECT_EQ(library.Errors(),
+              "Error at symbol 2: Subroutine \"Nope\" could not be found.\n"
+              "Error at symbol " +
+                  std::to_string(broken.second.size() - 2) + ": '@@' markers should match.\n");
+
+    gem::ShaderLibrary fresh;
+    const auto missing = fresh.GetShader("Nope");
+    EXPECT_TRUE(missing.first.empty() && missing.second.empty());
+    EXPECT_EQ(fresh.Errors(), "Shader 'Nope' could not be found.\n");
+}
+
+TEST(ShaderLibraryTest, BuiltInSubroutinesSpliceWithoutMarkersLeft)
+{
+    gem::ShaderLibrary library;
+    for (const char* name : {"BasicFramework", "ExtraFramework"}) {
+        std::string text = std::string("a%%") + name + "%%b";
+        ASSERT_TRUE(library.Preprocess(text)) << library.Errors();
+        EXPECT_EQ(text.find("%%"), std::string::npos);
+        EXPECT_EQ(text.find("@@"), std::string::npos);
+        EXPECT_EQ(text.front(), 'a');
+        EXPECT_EQ(text.back(), 'b');
+    }
+    // Every block the tracer's variants switch survives as a directive line.
+    std::string basic = "%%BasicFramework%%";
+    ASSERT_TRUE(library.Preprocess(basic));
+    for (const char* line : {"\n#ifdef INCLUSIONS_IN_DOF\n", "\n#ifdef FILTER_INCLUSIONS\n",
+                             "\n#ifdef SMOOTH_NORMALS\n", "\n#else\n", "\n#endif\n"})
+        EXPECT_NE(basic.find(line), std::string::npos) << line;
+}
+
+TEST(ShaderLibraryTest, MessagesStayWithinTheirBound)
+{
+    gem::ShaderLibrary library;
+    for (int k = 0; k < 1000; ++k)
+        library.GetShader("Missing" + std::to_string(k));
+    EXPECT_LE(library.Errors().size(), gem::ShaderLibrary::kMaxErrors);
+    EXPECT_NE(library.Errors().find("'Missing999'"), std::string::npos);
+    EXPECT_EQ(library.Errors().find("'Missing0'"), std::string::npos);
+}
+
+// The expanded programs compile: every variant of the tracer, and the Fresnel
+// functions, on this machine's OpenGL.
+TEST(ShaderLibraryTest, ExpandedProgramsBuild)
+{
+    std::string error;
+    auto context = gem::CreateOffscreenContext(error);
+    ASSERT_TRUE(context) << error;
+    gem::ScopedContext scope(context.get());
+    ASSERT_TRUE(scope.Ok());
+    gem::ShaderLibrary library;
+    library.AddShader("Tracer", gem::shaders::kQuadVertex, gem::shaders::kTracerFragment);
+    library.AddShader(
+        "Fresnel", gem::shaders::kQuadVertex,
+        "%%ExtraFramework%%\nout vec4 outColor;\n"
+        "void main() { outColor = vec4(fresnelDielectric(0.5, 2.4), fresnelDielectric(-0.1, 2.4), 0, 1); }");
+    const std::string image =
+        "#version 330\n#extension GL_ARB_shader_image_load_store : require\n#define STACK_SIZE 16\n";
+    for (const char* defines : {"", "#define SMOOTH_NORMALS\n", "#define INCLUSIONS_IN_DOF\n",
+                                "#define FILTER_INCLUSIONS\n#define FORCE_REFLECT\n"}) {
+        const auto sources = library.GetShader("Tracer");
+        gem::ShaderProgram program(image + defines, sources.first, sources.second);
+        EXPECT_TRUE(program.Linked()) << defines << program.GetLog();
+    }
+    const auto fresnel = library.GetShader("Fresnel");
+    gem::ShaderProgram program("#version 330\n", fresnel.first, fresnel.second);
+    EXPECT_TRUE(program.Linked()) << program.GetLog();
+    EXPECT_EQ(library.Errors(), "");
+}
+
+}  // namespace
