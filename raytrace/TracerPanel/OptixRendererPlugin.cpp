@@ -51,12 +51,12 @@ int COptixRendererPlugin::BindLightTracer(const std::string& folder)
     auto library = std::make_unique<qvl::CNamedLibrary>(folder, kLightTracerFile);
     if (!library->Load())
         return qvl::STATUS_FILE_ERROR;
-    auto version = reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(
-        library->Symbol("GetImmersionRenderDllVersion"));
+    auto version =
+        reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(library->Symbol("GetImmersionRenderDllVersion"));
     auto compatible = reinterpret_cast<decltype(&CheckImmersionLibraryCompatibility)>(
         library->Symbol("CheckImmersionLibraryCompatibility"));
-    auto factoryOf = reinterpret_cast<decltype(&GetImmersionInterfaceFactory)>(
-        library->Symbol("GetImmersionInterfaceFactory"));
+    auto factoryOf =
+        reinterpret_cast<decltype(&GetImmersionInterfaceFactory)>(library->Symbol("GetImmersionInterfaceFactory"));
     if (version == nullptr || compatible == nullptr || factoryOf == nullptr)
         return qvl::STATUS_FAIL;
     int major = 0, minor = 0;

@@ -63,6 +63,10 @@ public:
     // its references plainly, so set-up jobs of several renderers take turns.
     int Triangulate(const POLYHEDRON& polyhedron, std::shared_ptr<POLYHEDRON>& out);
 
+    // Keeps set-up jobs from triangulating while the caller holds the lock:
+    // what a caller does while no job can get past its conversion.
+    std::unique_lock<std::mutex> HoldTriangulator() { return std::unique_lock<std::mutex>(m_triangulatorLock); }
+
     // A new string through the "StringFactory" import.
     static int MakeText(const char* text, qvl::IString** out);
 

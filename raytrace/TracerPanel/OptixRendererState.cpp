@@ -65,10 +65,7 @@ int COptixRendererStateFactory::MakeText(const char* text, qvl::IString** out)
     return strings->CreateString(text, out);
 }
 
-int COptixRendererStateFactory::GetFormatId(qvl::IString** out)
-{
-    return MakeText(COptixRendererState::kClassId, out);
-}
+int COptixRendererStateFactory::GetFormatId(qvl::IString** out) { return MakeText(COptixRendererState::kClassId, out); }
 
 int COptixRendererStateFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 {

@@ -86,8 +86,7 @@ void CTracerPanel::ShowPanel(vk::IOptixRenderer3* renderer)
         return;
     m_settingsWidget = new COptixRendererSettings(renderer, nullptr);
     m_panelHandle.Reset();
-    accordion->AddDialog("Renderer settings", kPanelId, 100, m_settingsWidget.data(), true,
-                         m_panelHandle.OutParam());
+    accordion->AddDialog("Renderer settings", kPanelId, 100, m_settingsWidget.data(), true, m_panelHandle.OutParam());
     qvl::NotifyData none{};
     UpdatePanelLock(none);
 }
