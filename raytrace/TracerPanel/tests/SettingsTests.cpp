@@ -74,10 +74,9 @@ struct IndexCase {
 TEST_F(SettingsTest, OnlySaneRefractiveIndicesReachTheTracer)
 {
     const IndexCase cases[] = {
-        {"1.5", true, 1.5},      {" 2.42 ", true, 2.42}, {"1", true, 1.0},    {"4", true, 4.0},
-        {"abc", false, 0},       {"0", false, 0},        {"-2.4", false, 0},  {"2,4", false, 0},
-        {"1e308", false, 0},     {"nan", false, 0},      {"inf", false, 0},   {"4.01", false, 0},
-        {"0.99", false, 0},      {"", false, 0},         {"2.4x", false, 0},
+        {"1.5", true, 1.5}, {" 2.42 ", true, 2.42}, {"1", true, 1.0},   {"4", true, 4.0},    {"abc", false, 0},
+        {"0", false, 0},    {"-2.4", false, 0},     {"2,4", false, 0},  {"1e308", false, 0}, {"nan", false, 0},
+        {"inf", false, 0},  {"4.01", false, 0},     {"0.99", false, 0}, {"", false, 0},      {"2.4x", false, 0},
     };
     for (const IndexCase& c : cases) {
         const double before = Index();
