@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -36,7 +38,11 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
     install.AddFixture(TRACER_FIXTURE_DIR, "TracerDriver");
     fs::create_directories(install.Root() / "config");
     const fs::path model = install.Root() / "stone.osgt";
-    ASSERT_TRUE(shelltest::WriteModel(tracertest::Stone(3).get(), model.string()));
+    // The view shows a model unit as a pixel: the stone is scaled up to be
+    // seen, by a transform the tracer has to apply.
+    osg::ref_ptr<osg::MatrixTransform> scaled = new osg::MatrixTransform(osg::Matrixd::scale(60, 60, 60));
+    scaled->addChild(tracertest::Stone(3));
+    ASSERT_TRUE(shelltest::WriteModel(scaled.get(), model.string()));
     fs::create_directories(TRACER_ARTIFACT_DIR);
     const fs::path shot = fs::path(TRACER_ARTIFACT_DIR) / "tracer-stone.png";
     fs::remove(shot);
@@ -44,12 +50,18 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
     const qvltest::CommandResult r =
         qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TRACER_SCREENSHOT='" +
                             shot.string() + "' timeout -k 5 60 ./FacetDesk '" + model.string() + "' 2>&1");
+    std::ofstream(fs::path(TRACER_ARTIFACT_DIR) / "tracer-stone.txt") << r.output;
     EXPECT_EQ(0, r.exitCode) << r.output;
     EXPECT_EQ("0 renderer=GPU Inclusions Renderer", Report(r.output, "switch")) << r.output;
     EXPECT_EQ("visible=1 ri=2.419", Report(r.output, "panel")) << r.output;
     const std::string frame = Report(r.output, "frame");
     EXPECT_NE("<missing>", frame) << r.output;
-    EXPECT_EQ(std::string::npos, frame.find("opaque=0")) << r.output;
+    int width = 0, height = 0, opaque = 0;
+    ASSERT_EQ(3, std::sscanf(frame.c_str(), "%dx%d opaque=%d", &width, &height, &opaque)) << r.output;
+    // The three inclusions of 36 x 48 pixels show through the clear stone;
+    // the rest of the view stays clear.
+    EXPECT_GT(opaque, 3 * 30 * 40) << frame;
+    EXPECT_LT(opaque, width * height / 2) << frame;
     EXPECT_EQ("saved=1", Report(r.output, "screenshot")) << r.output;
     EXPECT_TRUE(fs::exists(shot));
     // The settings go out as JSON and come back; a refractive index the
