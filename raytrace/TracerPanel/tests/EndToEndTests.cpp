@@ -72,6 +72,11 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
         EXPECT_EQ("read=0 set=-100 now=1.7000000476837158", Report(r.output, std::string("applied ri=") + bad))
             << bad << r.output;
     EXPECT_EQ("1.7", Report(r.output, "field")) << r.output;
+    // Locked layers take the panel's editors out of reach; another renderer
+    // takes the panel away.
+    EXPECT_EQ("0 0 0", Report(r.output, "locked")) << r.output;
+    EXPECT_EQ("1 1 1", Report(r.output, "unlocked")) << r.output;
+    EXPECT_EQ("renderer=Default Fast Renderer panel=0", Report(r.output, "back")) << r.output;
 }
 
 }  // namespace
