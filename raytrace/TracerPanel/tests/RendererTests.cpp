@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 using namespace tracertest;
 
 namespace {
@@ -150,6 +153,59 @@ TEST_F(TracerTest, AStoneWithInclusionsIsTracedIntoAPooledImage)
     EXPECT_EQ(1.0, state->InclColR);
     EXPECT_EQ(0.0, state->InclColG);
     EXPECT_EQ(0.0, state->InclColB);
+}
+
+// A stone of more vertices than a polyhedron record counts reaches the
+// tracer whole, as triangles with 32-bit indices.
+TEST_F(TracerTest, AStoneBeyondTheRecordsCountsIsTracedWhole)
+{
+    constexpr unsigned kAround = 300, kAlong = 250;
+    osg::ref_ptr<osg::Vec3Array> points = new osg::Vec3Array;
+    for (unsigned j = 0; j < kAlong; ++j) {
+        const double polar = osg::PI * (j + 0.5) / kAlong;
+        for (unsigned i = 0; i < kAround; ++i) {
+            const double azimuth = 2 * osg::PI * i / kAround;
+            points->push_back(osg::Vec3(static_cast<float>(2 * std::sin(polar) * std::cos(azimuth)),
+                                        static_cast<float>(2 * std::sin(polar) * std::sin(azimuth)),
+                                        static_cast<float>(2 * std::cos(polar))));
+        }
+    }
+    osg::ref_ptr<osg::DrawElementsUInt> triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned j = 0; j + 1 < kAlong; ++j)
+        for (unsigned i = 0; i < kAround; ++i) {
+            const unsigned a = j * kAround + i, b = j * kAround + (i + 1) % kAround;
+            for (unsigned index : {a, b + kAround, b, a, a + kAround, b + kAround})
+                triangles->push_back(index);
+        }
+    osg::ref_ptr<osg::Geometry> sphere = new osg::Geometry;
+    sphere->setVertexArray(points);
+    sphere->addPrimitiveSet(triangles);
+    ASSERT_GT(points->size(), 65535u);
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(Tagged(sphere, "Diamond"));
+    root->addChild(Tagged(Box({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}), "Inclusion"));
+    ASSERT_EQ(0, renderer->SetModel(Model(root).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    Ref<vk::IOptixRendererViewScene1> scene;
+    renderer->GetViewScene(scene.OutParam());
+    ASSERT_TRUE(scene);
+    IImmersionScene* traced = nullptr;
+    ASSERT_EQ(0, scene->GetScene(&traced));
+    ASSERT_NE(nullptr, traced);
+    EXPECT_EQ(1, traced->GetLayerCount());
+    EXPECT_EQ(1, traced->GetInclusionCount());
+    vk::RectF rect{0, 0, 0, 0};
+    ASSERT_EQ(0, renderer->RenderFrame(&rect));
+    Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, renderer->GetRenderedImage(image.OutParam()));
+    ASSERT_TRUE(image);
+    renderertest::KeepPicture(image.Get(), "sphere");
+    // The inclusion shows through the sphere around the centre.
+    int seen = 0;
+    for (int y = kHeight / 2 - 10; y < kHeight / 2 + 10; ++y)
+        for (int x = kWidth / 2 - 10; x < kWidth / 2 + 10; ++x)
+            seen += renderertest::Pixel(image.Get(), x, y)[3] > 0 ? 1 : 0;
+    EXPECT_GT(seen, 0);
 }
 
 TEST_F(TracerTest, TheRendererAnswersForNodesNamesAndReflections)
