@@ -52,8 +52,10 @@ COptixRenderer::~COptixRenderer()
 {
     // The job holds its own references to the model and the tracer; waiting
     // here keeps LightTracer objects from outliving the plug-in's binding
-    // when views close at shutdown.
-    WaitForSetUp();
+    // when views close at shutdown. Nothing is installed or started any more.
+    m_setUpPending = false;
+    m_pendingState.Reset();
+    WaitForJobEnd();
     m_watcher.disconnect();
     m_viewScene = nullptr;
 }
@@ -124,15 +126,18 @@ void COptixRenderer::StartSetUp()
     m_watcher.setFuture(future);
 }
 
-bool COptixRenderer::WaitForSetUp()
+bool COptixRenderer::WaitForJobEnd()
 {
     if (!m_job)
         return true;
-    {
-        std::unique_lock<std::mutex> guard(m_job->lock);
-        if (!m_job->done.wait_for(guard, m_waitLimit, [this] { return m_job->finished; }))
-            return false;
-    }
+    std::unique_lock<std::mutex> guard(m_job->lock);
+    return m_job->done.wait_for(guard, m_waitLimit, [this] { return m_job->finished; });
+}
+
+bool COptixRenderer::WaitForSetUp()
+{
+    if (!WaitForJobEnd())
+        return false;
     OnSetSceneFinished();
     return !m_job;
 }

@@ -95,6 +95,8 @@ private:
     };
 
     void StartSetUp();
+    // True when no job runs or the running one ended within the limit.
+    bool WaitForJobEnd();
     // True when no job is running or it ended within the limit and is
     // installed now.
     bool WaitForSetUp();
