@@ -1,0 +1,382 @@
+// The ray tracing renderer on the real LightTracer and Geometry libraries of
+// this build: binding, frames of a stone with inclusions, the background
+// set-up with its bounded waits, and the saved settings through the JSON
+// serializer, bounded when read back.
+#include "OptixRendererViewScene.h"
+#include "TracerRig.h"
+
+#include <JSONSerializerFactory.h>
+#include <ScratchFolder.h>
+#include <String.h>
+
+#include <qvl/utils/QVLSerializerUtils.h>
+
+#include "renderer/SimpleCamera.h"
+#include "renderer/SimpleViewport.h"
+
+#include <osg/observer_ptr>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace tracertest;
+
+namespace {
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 72;
+
+// Looking down -z at the stone, which fills about half the picture.
+void Aim(vk::I3DRenderer* renderer)
+{
+    const osg::Matrixd view = osg::Matrixd::lookAt(osg::Vec3d(0, 0, 10), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 1, 0));
+    const osg::Matrixd projection = osg::Matrixd::ortho(-4.0 * kWidth / kHeight, 4.0 * kWidth / kHeight, -4, 4, 1, 20);
+    renderer->SetCamera(Ref<vk::ICamera>(new CSimpleCamera(view.ptr(), projection.ptr())).Get());
+    renderer->SetViewport(Ref<vk::IViewport>(new CSimpleViewport(kWidth, kHeight)).Get());
+}
+
+Ref<COptixRendererState> StateOf(COptixRenderer* renderer)
+{
+    Ref<vk::I3DRendererState> state;
+    EXPECT_EQ(0, renderer->GetState(state.OutParam()));
+    return Ref<COptixRendererState>(static_cast<COptixRendererState*>(state.Get()));
+}
+
+std::string Serialized(qvl::IObject* object)
+{
+    Ref<CJSONSerializerFactory> json;
+    CJSONSerializerFactory::GetInstance(&json);
+    Ref<qvl::IString> text;
+    EXPECT_EQ(0, QVLSerializerUtils::SerializeToString(object, json.Get(), text.OutParam()));
+    return text ? text->GetString() : "";
+}
+
+Ref<COptixRendererState> Deserialized(const std::string& text, int* status = nullptr)
+{
+    Ref<CJSONSerializerFactory> json;
+    CJSONSerializerFactory::GetInstance(&json);
+    Ref<qvl::IObject> object;
+    const int result =
+        QVLSerializerUtils::DeserializeFromString(qvl::String::Create(text), json.Get(), object.OutParam());
+    if (status != nullptr)
+        *status = result;
+    Ref<vk::I3DRendererState> state = qvl::QueryRef<vk::I3DRendererState>(object.Get());
+    return Ref<COptixRendererState>(static_cast<COptixRendererState*>(state.Get()));
+}
+
+class TracerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Wire();
+        renderer = NewRenderer();
+        ASSERT_TRUE(renderer);
+        Aim(renderer.Get());
+    }
+
+    Ref<COptixRenderer> renderer;
+};
+
+TEST(TracerBinding, BothLibrariesComeFromTheGivenFolderOnly)
+{
+    Wire();
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    qvltest::ScratchFolder empty;
+    EXPECT_EQ(-9, plugin->Bind(empty.Path().string()));
+    plugin->Unbind();
+    EXPECT_FALSE(plugin->IsBound());
+    Ref<qvl::IObject> object;
+    EXPECT_EQ(-7, plugin->CreateObject(object.OutParam()));
+    EXPECT_FALSE(object);
+    // Without its libraries the factory still says what it would make.
+    Ref<qvl::IString> name;
+    ASSERT_EQ(0, plugin->GetName(name.OutParam()));
+    EXPECT_STREQ("GPU Inclusions Renderer", name->GetString());
+    Ref<qvl::IString> classId;
+    ASSERT_EQ(0, plugin->GetClassId(classId.OutParam()));
+    EXPECT_STREQ("com.velquor.vk.COptixRenderer/1.0", classId->GetString());
+
+    EXPECT_EQ(0, plugin->Bind(LibraryFolder()));
+    EXPECT_TRUE(plugin->IsBound());
+    EXPECT_EQ(0, plugin->CreateObject(object.OutParam()));
+    EXPECT_TRUE(object);
+}
+
+TEST(TracerBinding, TheFactoryOffersItsRendererForStonesOnly)
+{
+    Wire();
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    bool can = false;
+    EXPECT_EQ(0, plugin->CanCreate(Model(Stone(1)).Get(), &can));
+    EXPECT_TRUE(can);
+    osg::ref_ptr<osg::Group> plain = new osg::Group;
+    plain->addChild(Tagged(Box({0, 0, 0}, {1, 1, 1}), "Inclusion"));
+    EXPECT_EQ(0, plugin->CanCreate(Model(plain).Get(), &can));
+    EXPECT_FALSE(can);
+    EXPECT_EQ(-7, plugin->CanCreate(nullptr, &can));
+    EXPECT_EQ(-7, plugin->CanCreate(Model(Stone(0)).Get(), nullptr));
+}
+
+TEST_F(TracerTest, AStoneWithInclusionsIsTracedIntoAPooledImage)
+{
+    Ref<vk::ITriModel1> model = Model(Stone(2));
+    ASSERT_EQ(0, renderer->SetModel(model.Get()));
+    vk::RectF rect{-1, -1, -1, -1};
+    // While the scene is set up nothing is drawn.
+    if (renderer->IsSettingUp()) {
+        EXPECT_EQ(0, renderer->RenderFrame(&rect));
+        EXPECT_EQ(-1, rect.x);
+    }
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    Ref<vk::IOptixRendererViewScene1> scene;
+    ASSERT_EQ(0, renderer->GetViewScene(scene.OutParam()));
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
+
+    ASSERT_EQ(0, renderer->RenderFrame(&rect));
+    Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, renderer->GetRenderedImage(image.OutParam()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(kWidth, image->GetWidth());
+    EXPECT_EQ(kHeight, image->GetHeight());
+    renderertest::KeepPicture(image.Get(), "stone");
+    // The stone covers the centre, the corners show no stone.
+    EXPECT_GT(renderertest::Pixel(image.Get(), kWidth / 2, kHeight / 2)[3], 0);
+    EXPECT_EQ(0, renderertest::Pixel(image.Get(), 1, 1)[3]);
+
+    const Ref<COptixRendererState> state = StateOf(renderer.Get());
+    EXPECT_EQ(static_cast<double>(2.419f), state->RI);
+    EXPECT_EQ(1.0, state->InclColR);
+    EXPECT_EQ(0.0, state->InclColG);
+    EXPECT_EQ(0.0, state->InclColB);
+}
+
+// A stone of more vertices than a polyhedron record counts reaches the
+// tracer whole, as triangles with 32-bit indices.
+TEST_F(TracerTest, AStoneBeyondTheRecordsCountsIsTracedWhole)
+{
+    constexpr unsigned kAround = 300, kAlong = 250;
+    osg::ref_ptr<osg::Vec3Array> points = new osg::Vec3Array;
+    for (unsigned j = 0; j < kAlong; ++j) {
+        const double polar = osg::PI * (j + 0.5) / kAlong;
+        for (unsigned i = 0; i < kAround; ++i) {
+            const double azimuth = 2 * osg::PI * i / kAround;
+            points->push_back(osg::Vec3(static_cast<float>(2 * std::sin(polar) * std::cos(azimuth)),
+                                        static_cast<float>(2 * std::sin(polar) * std::sin(azimuth)),
+                                        static_cast<float>(2 * std::cos(polar))));
+        }
+    }
+    osg::ref_ptr<osg::DrawElementsUInt> triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned j = 0; j + 1 < kAlong; ++j)
+        for (unsigned i = 0; i < kAround; ++i) {
+            const unsigned a = j * kAround + i, b = j * kAround + (i + 1) % kAround;
+            for (unsigned index : {a, b + kAround, b, a, a + kAround, b + kAround})
+                triangles->push_back(index);
+        }
+    osg::ref_ptr<osg::Geometry> sphere = new osg::Geometry;
+    sphere->setVertexArray(points);
+    sphere->addPrimitiveSet(triangles);
+    ASSERT_GT(points->size(), 65535u);
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(Tagged(sphere, "Diamond"));
+    root->addChild(Tagged(Box({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}), "Inclusion"));
+    ASSERT_EQ(0, renderer->SetModel(Model(root).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    Ref<vk::IOptixRendererViewScene1> scene;
+    renderer->GetViewScene(scene.OutParam());
+    ASSERT_TRUE(scene);
+    IImmersionScene* traced = nullptr;
+    ASSERT_EQ(0, scene->GetScene(&traced));
+    ASSERT_NE(nullptr, traced);
+    EXPECT_EQ(1, traced->GetLayerCount());
+    EXPECT_EQ(1, traced->GetInclusionCount());
+    vk::RectF rect{0, 0, 0, 0};
+    ASSERT_EQ(0, renderer->RenderFrame(&rect));
+    Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, renderer->GetRenderedImage(image.OutParam()));
+    ASSERT_TRUE(image);
+    renderertest::KeepPicture(image.Get(), "sphere");
+    // The inclusion shows through the sphere around the centre.
+    int seen = 0;
+    for (int y = kHeight / 2 - 10; y < kHeight / 2 + 10; ++y)
+        for (int x = kWidth / 2 - 10; x < kWidth / 2 + 10; ++x)
+            seen += renderertest::Pixel(image.Get(), x, y)[3] > 0 ? 1 : 0;
+    EXPECT_GT(seen, 0);
+}
+
+TEST_F(TracerTest, TheRendererAnswersForNodesNamesAndReflections)
+{
+    ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    EXPECT_EQ(-11, renderer->SetNodeVisible(1, false));
+    Ref<qvl::ICollection> hidden;
+    ASSERT_EQ(0, renderer->GetInvisibleNodes(hidden.OutParam()));
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(0, hidden->GetCount());
+    void* out = nullptr;
+    EXPECT_EQ(-3, renderer->QueryInterface("com.velquor.vk.COptixRenderer/1.0", &out));
+    Ref<qvl::IString> name;
+    ASSERT_EQ(0, renderer->GetName(name.OutParam()));
+    EXPECT_STREQ("GPU Inclusions Renderer", name->GetString());
+    renderer->SetReflectionCount(5);
+    EXPECT_EQ(5, renderer->GetReflectionCount());
+}
+
+// The set-up job holds the model by a counted reference: a renderer dropped
+// while its job runs leaves the job a live model, released when it ends.
+TEST_F(TracerTest, ASetUpOutlivingItsRendererKeepsTheModelAlive)
+{
+    osg::observer_ptr<osg::Node> root;
+    {
+        Ref<vk::ITriModel1> model = Model(Stone(1));
+        osg::Node* node = nullptr;
+        model->GetNode(&node);
+        root = node;
+        Ref<COptixRendererPlugin> plugin;
+        COptixRendererPlugin::GetInstance(&plugin);
+        std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
+        ASSERT_EQ(0, renderer->SetModel(model.Get()));
+        ASSERT_TRUE(renderer->IsSettingUp());
+        renderer->SetWaitLimit(std::chrono::milliseconds(0));
+        renderer.Reset();
+        model.Reset();
+        EXPECT_TRUE(root.valid());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(root.valid());
+}
+
+// No call waits for a running set-up beyond its limit: a new model queues
+// behind the running job, a state read fails, a state applied waits for the
+// scene it belongs to.
+TEST_F(TracerTest, CallsDuringASetUpNeverWaitBeyondTheLimit)
+{
+    Ref<vk::ITriModel1> first = Model(Stone(1));
+    Ref<vk::ITriModel1> second = Model(Stone(2));
+    Ref<COptixRendererState> wanted(new COptixRendererState());
+    wanted->RI = 1.75;
+    wanted->InclColR = 0.0;
+    wanted->InclColG = 0.5;
+    wanted->InclColB = 1.0;
+    {
+        Ref<COptixRendererPlugin> plugin;
+        COptixRendererPlugin::GetInstance(&plugin);
+        std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
+        renderer->SetWaitLimit(std::chrono::milliseconds(0));
+        ASSERT_EQ(0, renderer->SetModel(first.Get()));
+        ASSERT_EQ(0, renderer->SetModel(second.Get()));
+        Ref<vk::I3DRendererState> state;
+        EXPECT_EQ(-1, renderer->GetState(state.OutParam()));
+        EXPECT_FALSE(state);
+        EXPECT_EQ(0, renderer->SetState(static_cast<vk::I3DRendererState*>(wanted.Get())));
+        EXPECT_TRUE(renderer->IsSettingUp());
+    }
+    renderer->SetWaitLimit(COptixRenderer::kDefaultWaitLimit);
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    Ref<vk::ITriModel1> shown;
+    renderer->GetModel(shown.OutParam());
+    EXPECT_EQ(second.Get(), shown.Get());
+    Ref<vk::IOptixRendererViewScene1> scene;
+    renderer->GetViewScene(scene.OutParam());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
+    const Ref<COptixRendererState> now = StateOf(renderer.Get());
+    EXPECT_EQ(static_cast<double>(1.75f), now->RI);
+    EXPECT_EQ(0.5, now->InclColG);
+    EXPECT_EQ(1.0, now->InclColB);
+}
+
+TEST_F(TracerTest, SavedSettingsRoundTripThroughJson)
+{
+    ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    Ref<vk::IOptixRendererViewScene1> scene;
+    renderer->GetViewScene(scene.OutParam());
+    ASSERT_TRUE(scene);
+    scene->SetInclusionColor(0.5f, 0.1f, 1.0f);
+    scene->SetRefractiveIndex(0, 1.5, 0.0);
+    const Ref<COptixRendererState> state = StateOf(renderer.Get());
+    const std::string text = Serialized(static_cast<vk::I3DRendererState*>(state.Get()));
+    EXPECT_NE(std::string::npos, text.find("com.velquor.vk.COptixRendererState/1.0")) << text;
+    const size_t ri = text.find("\"RI\""), r = text.find("\"InclColR\""), g = text.find("\"InclColG\""),
+                 b = text.find("\"InclColB\"");
+    ASSERT_NE(std::string::npos, b) << text;
+    EXPECT_TRUE(ri < r && r < g && g < b) << text;
+    const Ref<COptixRendererState> back = Deserialized(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(1.5, back->RI);
+    EXPECT_EQ(0.5, back->InclColR);
+    EXPECT_EQ(static_cast<double>(0.1f), back->InclColG);
+    EXPECT_EQ(1.0, back->InclColB);
+
+    // Applied to a fresh renderer of another stone, the settings arrive.
+    Ref<COptixRenderer> other = NewRenderer();
+    ASSERT_EQ(0, other->SetModel(Model(Stone(2)).Get()));
+    ASSERT_EQ(0, other->SetState(static_cast<vk::I3DRendererState*>(back.Get())));
+    const Ref<COptixRendererState> applied = StateOf(other.Get());
+    EXPECT_EQ(1.5, applied->RI);
+    EXPECT_EQ(static_cast<double>(0.1f), applied->InclColG);
+}
+
+struct SharedStateCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool accepted;
+    double ri, red, green;
+};
+
+// A state from another station is bounded before the tracer sees it: no
+// refractive index it cannot trace, colours within 0 to 1, no missing key.
+TEST_F(TracerTest, StatesFromElsewhereAreBoundedBeforeUse)
+{
+    Ref<COptixRendererState> plain(new COptixRendererState());
+    plain->RI = 2.5;
+    plain->InclColR = 0.25;
+    plain->InclColG = 0.5;
+    plain->InclColB = 0.75;
+    const std::string text = Serialized(static_cast<vk::I3DRendererState*>(plain.Get()));
+    const SharedStateCase cases[] = {
+        {"as written", "", "", true, 2.5, 0.25, 0.5},
+        {"index of 0", "\"RI\":2.5", "\"RI\":0.0", false, 0, 0, 0},
+        {"negative index", "\"RI\":2.5", "\"RI\":-2.4", false, 0, 0, 0},
+        {"huge index", "\"RI\":2.5", "\"RI\":1e308", false, 0, 0, 0},
+        {"index above 4", "\"RI\":2.5", "\"RI\":4.5", false, 0, 0, 0},
+        {"index of 1", "\"RI\":2.5", "\"RI\":1.0", true, 1.0, 0.25, 0.5},
+        {"index as text", "\"RI\":2.5", "\"RI\":\"2.4\"", false, 0, 0, 0},
+        {"red below 0", "\"InclColR\":0.25", "\"InclColR\":-3.0", true, 2.5, 0.0, 0.5},
+        {"green above 1", "\"InclColG\":0.5", "\"InclColG\":700.0", true, 2.5, 0.25, 1.0},
+        {"blue missing", ",\"InclColB\":0.75", "", false, 0, 0, 0},
+    };
+    for (const SharedStateCase& c : cases) {
+        std::string edited = text;
+        if (*c.from != '\0') {
+            const size_t at = edited.find(c.from);
+            ASSERT_NE(std::string::npos, at) << c.name << ": " << text;
+            edited.replace(at, std::strlen(c.from), c.to);
+        }
+        int status = 0;
+        const Ref<COptixRendererState> state = Deserialized(edited, &status);
+        EXPECT_EQ(c.accepted, static_cast<bool>(state)) << c.name << ": " << edited;
+        if (!c.accepted || !state)
+            continue;
+        EXPECT_EQ(c.ri, state->RI) << c.name;
+        EXPECT_EQ(c.red, state->InclColR) << c.name;
+        EXPECT_EQ(c.green, state->InclColG) << c.name;
+    }
+
+    // A record changed in place is checked again when applied.
+    ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
+    ASSERT_TRUE(SetUpDone(renderer.Get()));
+    plain->RI = 0.0;
+    EXPECT_EQ(-1, renderer->SetState(static_cast<vk::I3DRendererState*>(plain.Get())));
+    EXPECT_EQ(static_cast<double>(2.419f), StateOf(renderer.Get())->RI);
+    Ref<qvl::IString> stranger(qvl::String::Create("not a state"));
+    EXPECT_EQ(-7, renderer->SetState(stranger.Get()));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The "Renderer settings" form on a real renderer of a stone: what it shows,
+// what it writes back, and the refractive indices it refuses to pass on.
+#include "OptixRendererSettings.h"
+#include "TracerRig.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tracertest;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Wire();
+        renderer = NewRenderer();
+        ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
+        ASSERT_TRUE(SetUpDone(renderer.Get()));
+        renderer->GetViewScene(scene.OutParam());
+        ASSERT_TRUE(scene);
+        form.reset(new COptixRendererSettings(renderer.Get()));
+        edit = form->findChild<QLineEdit*>("editRI");
+        button = form->findChild<QPushButton*>("buttonChangeColor");
+        spin = form->findChild<QSpinBox*>("spinReflectionCount");
+        ASSERT_TRUE(edit && button && spin);
+    }
+
+    double Index()
+    {
+        double index = 0.0, absorption = 0.0;
+        scene->GetRefractiveIndex(0, &index, &absorption);
+        return index;
+    }
+
+    Ref<COptixRenderer> renderer;
+    Ref<vk::IOptixRendererViewScene1> scene;
+    std::unique_ptr<COptixRendererSettings> form;
+    QLineEdit* edit = nullptr;
+    QPushButton* button = nullptr;
+    QSpinBox* spin = nullptr;
+};
+
+TEST_F(SettingsTest, TheFormShowsWhatTheRendererHolds)
+{
+    EXPECT_EQ("SettingsOptixRenderer", form->objectName());
+    EXPECT_EQ("2.419", edit->text());
+    EXPECT_EQ("background-color: #ff0000", button->styleSheet());
+    scene->SetInclusionColor(1.0f, 0.5f, 0.0f);
+    renderertest::Pump([this] { return button->styleSheet() == "background-color: #ff7f00"; });
+    EXPECT_EQ("background-color: #ff7f00", button->styleSheet());
+    spin->setValue(4);
+    EXPECT_EQ(4, renderer->GetReflectionCount());
+    form->SetLayersLocked(true);
+    EXPECT_FALSE(edit->isEnabled() || button->isEnabled() || spin->isEnabled());
+    form->SetLayersLocked(false);
+    EXPECT_TRUE(edit->isEnabled() && button->isEnabled() && spin->isEnabled());
+}
+
+struct IndexCase {
+    const char* text;
+    bool accepted;
+    double value;
+};
+
+// Only a number a stone can have reaches the tracer; anything else leaves
+// the stone as it was and the field shows its index again.
+TEST_F(SettingsTest, OnlySaneRefractiveIndicesReachTheTracer)
+{
+    const IndexCase cases[] = {
+        {"1.5", true, 1.5}, {" 2.42 ", true, 2.42}, {"1", true, 1.0},   {"4", true, 4.0},    {"abc", false, 0},
+        {"0", false, 0},    {"-2.4", false, 0},     {"2,4", false, 0},  {"1e308", false, 0}, {"nan", false, 0},
+        {"inf", false, 0},  {"4.01", false, 0},     {"0.99", false, 0}, {"", false, 0},      {"2.4x", false, 0},
+    };
+    for (const IndexCase& c : cases) {
+        const double before = Index();
+        edit->setText(c.text);
+        emit edit->editingFinished();
+        renderertest::Pump([] { return false; }, 3);
+        if (c.accepted) {
+            EXPECT_NEAR(c.value, Index(), 1e-6) << c.text;
+        } else {
+            EXPECT_EQ(before, Index()) << c.text;
+            EXPECT_EQ(QString::number(before, 'g', 6), edit->text()) << c.text;
+        }
+        double parsed = -1.0;
+        EXPECT_EQ(c.accepted, COptixRendererSettings::ParseRefractiveIndex(c.text, &parsed)) << c.text;
+    }
+}
+
+}  // namespace
