@@ -5,7 +5,7 @@
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
-#include "FacetMath/solids/PolyhedronDoctor.h"
+#include "solids/PolyhedronRepair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -783,8 +783,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         }
         // Pieces of the two passes meet along lines that each side may have split at other
         // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
-        // and builds the edge table.
-        doctorPolyhedron(result, result);
+        // and builds the edge table; the weld's tolerance of 0.001 collapses the tiny
+        // triangles left where three faces of the result almost meet in one point.
+        repairPolyhedron(result, result, 0.001);
     }
     swap(result, out);
     return true;
