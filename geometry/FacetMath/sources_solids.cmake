@@ -15,6 +15,7 @@ set(FACETMATH_SOLIDS_SOURCES
   src/solids/PolyhedronSection.cpp
   src/solids/SolidBuild.cpp
   src/solids/SolidCleanup.cpp
+  src/solids/SimplifiedHull.cpp
   src/solids/SolidOutline.cpp
   src/solids/VertList.cpp)
 set(FACETMATH_SOLIDS_TESTS
@@ -22,6 +23,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CheckStreamTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionCutTest.cpp
+  tests/solids/SolidRepairTest.cpp
   tests/solids/VertListTest.cpp)
 set(FACETMATH_SOLIDS_BENCH
   tests/solids/SolidsBench.cpp)
