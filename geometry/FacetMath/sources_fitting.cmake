@@ -23,6 +23,7 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MaxPolygonNR.cpp
   src/fitting/MaxEllipseByArea.cpp)
 set(FACETMATH_FITTING_TESTS
+  tests/fitting/DeepWalksTest.cpp
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
   tests/fitting/EnclosingTest.cpp

@@ -28,41 +28,69 @@ public:
     {
     }
 
+    // The walk splits the chain at every axis vertex it finds; the pieces wait on a
+    // stack instead of the call stack, whose depth would grow with the number of sites.
+    // They are taken in the order the recursion would take them (the part before the
+    // split first), so among circles of equal radius the same one wins.
     Def<Circle2> walk(const Circle2& ref, unsigned s, unsigned t)
     {
-        Circle2 best;
-        unsigned M = 0;
-        bool found;
+        struct Piece {
+            Circle2 ref;
+            unsigned s, t;
+        };
+        std::vector<Piece> pending = {Piece{ref, s, t}};
+        Def<Circle2> result;
+        while (!pending.empty()) {
+            const Piece p = pending.back();
+            pending.pop_back();
+            Circle2 best;
+            unsigned M = 0;
+            const int found = axisVertex(p.ref, p.s, p.t, best, M);
+            if (found == cNone)
+                continue;
+            if (!result || best.r > result.value.r)
+                result = Def<Circle2>(best);
+            if (found == cEnd)
+                continue;
+            if (M + 1 < p.t)
+                pending.push_back(Piece{best, M, p.t});
+            if (M > p.s + 1)
+                pending.push_back(Piece{best, p.s, M});
+        }
+        return result;
+    }
+
+private:
+    static constexpr int cNone = 0, cSplit = 1, cEnd = 2;
+
+    // The next axis vertex between sites s and t seen from ref: cNone when there is
+    // none, cEnd for the end case of a single edge between them (no split), cSplit with
+    // the site M that also touches it.
+    int axisVertex(const Circle2& ref, unsigned s, unsigned t, Circle2& best, unsigned& M)
+    {
         const Site &S = sites_[s], &T = sites_[t];
+        auto end = [&](const Def<Circle2>& c) {
+            if (!c)
+                return cNone;
+            best = c.value;
+            return cEnd;
+        };
+        bool found;
         if (S.vertex && T.vertex)
             found = bothVertices(ref, s, t, best, M);
         else if (S.vertex) {
             if (t == s + 2)
-                return vertexEdgeEnd(poly_[S.idx], line(t), line(s + 1));
+                return end(vertexEdgeEnd(poly_[S.idx], line(t), line(s + 1)));
             found = vertexEdge(ref, s, t, best, M);
         } else if (T.vertex) {
             if (t == s + 2)
-                return vertexEdgeEnd(poly_[T.idx], line(s), line(s + 1));
+                return end(vertexEdgeEnd(poly_[T.idx], line(s), line(s + 1)));
             found = edgeVertex(ref, s, t, best, M);
         } else
             found = bothEdges(ref, s, t, best, M);
-        if (!found)
-            return Def<Circle2>();
-        Circle2 result = best;
-        if (M > s + 1) {
-            Def<Circle2> sub = walk(best, s, M);
-            if (sub && sub.value.r > result.r)
-                result = sub.value;
-        }
-        if (M + 1 < t) {
-            Def<Circle2> sub = walk(best, M, t);
-            if (sub && sub.value.r > result.r)
-                result = sub.value;
-        }
-        return Def<Circle2>(result);
+        return found ? cSplit : cNone;
     }
 
-private:
     const Line2& line(unsigned site) const { return lines_[sites_[site].idx]; }
     const Vector2& vtx(unsigned i) const { return poly_[i]; }
     const Vector2& vtxAfter(unsigned i) const { return poly_[i + 1 == poly_.count ? 0 : i + 1]; }

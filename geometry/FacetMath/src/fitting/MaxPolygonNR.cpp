@@ -34,13 +34,49 @@ class ScaleWalk {
 public:
     explicit ScaleWalk(const std::vector<Contact>& rec) : rec_(rec) {}
 
+    // The chain is split at every point found; the pieces wait on a stack instead of
+    // the call stack, whose depth would grow with the number of contacts. They are
+    // taken in the order the recursion would take them (the part before the split
+    // first), so among points of equal height the same one wins.
     Def<Vector3> walk(const Vector3& P, unsigned a, unsigned b)
+    {
+        struct Piece {
+            Vector3 from;
+            unsigned a, b;
+        };
+        std::vector<Piece> pending = {Piece{P, a, b}};
+        Def<Vector3> result;
+        while (!pending.empty()) {
+            const Piece p = pending.back();
+            pending.pop_back();
+            unsigned M = p.b;
+            const Def<Vector3> best = splitPoint(p.from, p.a, p.b, M);
+            if (!best)
+                continue;
+            if (!result || best.value.z > result.value.z)
+                result = best;
+            if (M == p.b)
+                continue;
+            if (M + 1 < p.b)
+                pending.push_back(Piece{best.value, M, p.b});
+            if (M > p.a + 1)
+                pending.push_back(Piece{best.value, p.a, M});
+        }
+        return result;
+    }
+
+private:
+    // The next split point between contacts a and b seen from P; M is the contact
+    // that splits there, or b when the end case of a single contact between them
+    // answered (no split).
+    Def<Vector3> splitPoint(const Vector3& P, unsigned a, unsigned b, unsigned& M)
     {
         const Plane3 &Ca = rec_[a].contact, &Cb = rec_[b].contact;
         Vector3 d = Cb.norm % Ca.norm;
         double len = d.length();
         if (len > 0)
             d = d / len;
+        M = b;
         if (b == a + 2) {
             if (d * rec_[a + 1].contact.norm >= 1e-9)
                 return intersectPlanes(Ca, Cb, rec_[a + 1].contact);
@@ -48,7 +84,6 @@ public:
         }
         Def<Vector3> best;
         double bestAdv = 1e300;
-        unsigned M = b;
         for (unsigned k = a + 1; k < b; ++k) {
             const Contact& K = rec_[k];
             if (!(d * K.contact.norm >= 1e-9) || !(K.contact.value(Vector3(P.x, P.y, 0)) < 0))
@@ -82,23 +117,9 @@ public:
         };
         endBound(rec_[a].farBound, a + 1);
         endBound(rec_[b].nearBound, b - 1);
-        if (!best)
-            return best;
-        Def<Vector3> result = best;
-        if (M > a + 1) {
-            Def<Vector3> sub = walk(best.value, a, M);
-            if (sub && sub.value.z > result.value.z)
-                result = sub;
-        }
-        if (M + 1 < b) {
-            Def<Vector3> sub = walk(best.value, M, b);
-            if (sub && sub.value.z > result.value.z)
-                result = sub;
-        }
-        return result;
+        return best;
     }
 
-private:
     const std::vector<Contact>& rec_;
 };
 

@@ -103,8 +103,8 @@ TEST(SimplifiedHulls, ConvexWithoutTinyFacesAroundTheHull)
             const unsigned at[3] = {0, hull.nFaces, hull.nFaces + 1};
             for (int k = 0; k < 3; ++k) {
                 dented.faces[at[k]].copyFrom(loops[k], 3);
-                dented.faces[at[k]].plane = Plane3(dented.vertexes[loops[k][0]], dented.vertexes[loops[k][1]],
-                                                   dented.vertexes[loops[k][2]]);
+                dented.faces[at[k]].plane =
+                    Plane3(dented.vertexes[loops[k][0]], dented.vertexes[loops[k][1]], dented.vertexes[loops[k][2]]);
             }
             dented.initEdges();
         }
@@ -157,8 +157,8 @@ TEST(SimplifiedHulls, CollapseLeavesFineTriangulationsAlone)
 // whatever the offset, even where it is below the repair's tolerance.
 TEST(SolidIntersectionRepair, OffsetBoxesGiveTheirCommonBox)
 {
-    const std::vector<Vector3> offsets = {{0.3, 0.2, 0.1},  {0.5, 0.5, 0.5},   {-0.25, 0.75, 0}, {1e-4, 2e-4, 3e-4},
-                                          {0.9995, 0, 0},   {-0.1, -0.2, -0.3}, {0, 0, 0.5},     {1e-3, 1e-3, 1e-3}};
+    const std::vector<Vector3> offsets = {{0.3, 0.2, 0.1}, {0.5, 0.5, 0.5},    {-0.25, 0.75, 0}, {1e-4, 2e-4, 3e-4},
+                                          {0.9995, 0, 0},  {-0.1, -0.2, -0.3}, {0, 0, 0.5},      {1e-3, 1e-3, 1e-3}};
     const VelPolyhedron a = box(Vector3(0, 0, 0), Vector3(1, 1, 1));
     for (const Vector3& s : offsets) {
         const VelPolyhedron b = box(s, s + Vector3(1, 1, 1));
