@@ -5,6 +5,7 @@
 
 #include "FacetMath/planar/Constructions.h"
 #include "fitting/EdgeLines.h"
+#include "fitting/SplitWalk.h"
 
 namespace vel {
 
@@ -28,67 +29,37 @@ public:
     {
     }
 
-    // The walk splits the chain at every axis vertex it finds; the pieces wait on a
-    // stack instead of the call stack, whose depth would grow with the number of sites.
-    // They are taken in the order the recursion would take them (the part before the
-    // split first), so among circles of equal radius the same one wins.
     Def<Circle2> walk(const Circle2& ref, unsigned s, unsigned t)
     {
-        struct Piece {
-            Circle2 ref;
-            unsigned s, t;
-        };
-        std::vector<Piece> pending = {Piece{ref, s, t}};
-        Def<Circle2> result;
-        while (!pending.empty()) {
-            const Piece p = pending.back();
-            pending.pop_back();
-            Circle2 best;
-            unsigned M = 0;
-            const int found = axisVertex(p.ref, p.s, p.t, best, M);
-            if (found == cNone)
-                continue;
-            if (!result || best.r > result.value.r)
-                result = Def<Circle2>(best);
-            if (found == cEnd)
-                continue;
-            if (M + 1 < p.t)
-                pending.push_back(Piece{best, M, p.t});
-            if (M > p.s + 1)
-                pending.push_back(Piece{best, p.s, M});
-        }
-        return result;
+        return walkSplits(
+            ref, s, t,
+            [this](const Circle2& from, unsigned a, unsigned b, unsigned& M) { return axisVertex(from, a, b, M); },
+            [](const Circle2& x, const Circle2& y) { return x.r > y.r; });
     }
 
 private:
-    static constexpr int cNone = 0, cSplit = 1, cEnd = 2;
-
-    // The next axis vertex between sites s and t seen from ref: cNone when there is
-    // none, cEnd for the end case of a single edge between them (no split), cSplit with
-    // the site M that also touches it.
-    int axisVertex(const Circle2& ref, unsigned s, unsigned t, Circle2& best, unsigned& M)
+    // The next axis vertex between sites s and t seen from ref, undefined when there is
+    // none; M is the site that also touches it, or t for the end case of a single edge
+    // between them (no split).
+    Def<Circle2> axisVertex(const Circle2& ref, unsigned s, unsigned t, unsigned& M)
     {
         const Site &S = sites_[s], &T = sites_[t];
-        auto end = [&](const Def<Circle2>& c) {
-            if (!c)
-                return cNone;
-            best = c.value;
-            return cEnd;
-        };
+        M = t;
+        if (S.vertex && !T.vertex && t == s + 2)
+            return vertexEdgeEnd(poly_[S.idx], line(t), line(s + 1));
+        if (!S.vertex && T.vertex && t == s + 2)
+            return vertexEdgeEnd(poly_[T.idx], line(s), line(s + 1));
+        Circle2 best;
         bool found;
         if (S.vertex && T.vertex)
             found = bothVertices(ref, s, t, best, M);
-        else if (S.vertex) {
-            if (t == s + 2)
-                return end(vertexEdgeEnd(poly_[S.idx], line(t), line(s + 1)));
+        else if (S.vertex)
             found = vertexEdge(ref, s, t, best, M);
-        } else if (T.vertex) {
-            if (t == s + 2)
-                return end(vertexEdgeEnd(poly_[T.idx], line(s), line(s + 1)));
+        else if (T.vertex)
             found = edgeVertex(ref, s, t, best, M);
-        } else
+        else
             found = bothEdges(ref, s, t, best, M);
-        return found ? cSplit : cNone;
+        return found ? Def<Circle2>(best) : Def<Circle2>();
     }
 
     const Line2& line(unsigned site) const { return lines_[sites_[site].idx]; }

@@ -7,6 +7,7 @@
 #include "FacetMath/Plane3.h"
 #include "FacetMath/planar/Extents.h"
 #include "FacetMath/solids/Intersect3.h"
+#include "fitting/SplitWalk.h"
 
 namespace vel {
 
@@ -34,35 +35,12 @@ class ScaleWalk {
 public:
     explicit ScaleWalk(const std::vector<Contact>& rec) : rec_(rec) {}
 
-    // The chain is split at every point found; the pieces wait on a stack instead of
-    // the call stack, whose depth would grow with the number of contacts. They are
-    // taken in the order the recursion would take them (the part before the split
-    // first), so among points of equal height the same one wins.
     Def<Vector3> walk(const Vector3& P, unsigned a, unsigned b)
     {
-        struct Piece {
-            Vector3 from;
-            unsigned a, b;
-        };
-        std::vector<Piece> pending = {Piece{P, a, b}};
-        Def<Vector3> result;
-        while (!pending.empty()) {
-            const Piece p = pending.back();
-            pending.pop_back();
-            unsigned M = p.b;
-            const Def<Vector3> best = splitPoint(p.from, p.a, p.b, M);
-            if (!best)
-                continue;
-            if (!result || best.value.z > result.value.z)
-                result = best;
-            if (M == p.b)
-                continue;
-            if (M + 1 < p.b)
-                pending.push_back(Piece{best.value, M, p.b});
-            if (M > p.a + 1)
-                pending.push_back(Piece{best.value, p.a, M});
-        }
-        return result;
+        return walkSplits(
+            P, a, b,
+            [this](const Vector3& from, unsigned s, unsigned t, unsigned& M) { return splitPoint(from, s, t, M); },
+            [](const Vector3& x, const Vector3& y) { return x.z > y.z; });
     }
 
 private:
