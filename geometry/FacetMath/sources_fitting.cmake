@@ -24,6 +24,7 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MaxEllipseByArea.cpp)
 set(FACETMATH_FITTING_TESTS
   tests/fitting/DeepWalksTest.cpp
+  tests/fitting/ThinnestCylinderTest.cpp
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
   tests/fitting/EnclosingTest.cpp
