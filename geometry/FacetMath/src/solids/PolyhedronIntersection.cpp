@@ -6,6 +6,7 @@
 
 #include "FacetMath/planar/SegmentContours.h"
 #include "solids/PolyhedronRepair.h"
+#include "solids/SectionChains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -571,9 +572,10 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
             }
             return crossings % 2 ? 1 : 0;
         }
+        SectionChains chains(section);
         while (section.first) {
             OList contour, piece;
-            extractContour(section, contour);
+            chains.next(contour);
             if (!contour.first)
                 continue;
             const double A = doubledArea(contour);
