@@ -61,14 +61,19 @@ vel::VelPolyhedron bumpySphere(unsigned rings, unsigned sectors, double turn, co
     return p;
 }
 
+// rings (the argument) * (rings + 1) * 2 triangles each: 100 gives the 20k case.
 struct Pair {
-    vel::VelPolyhedron a = bumpySphere(100, 101, 0, vel::Vector3(0, 0, 0));
-    vel::VelPolyhedron b = bumpySphere(101, 100, 0.7, vel::Vector3(0.35, 0.2, 0.1));
+    explicit Pair(unsigned rings)
+        : a(bumpySphere(rings, rings + 1, 0, vel::Vector3(0, 0, 0))),
+          b(bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.35, 0.2, 0.1)))
+    {
+    }
+    vel::VelPolyhedron a, b;
 };
 
 void BM_NonConvexIntersection_FacetMath(benchmark::State& state)
 {
-    const Pair pair;
+    const Pair pair(unsigned(state.range(0)));
     vel::VelPolyhedron out;
     for (auto _ : state) {
         vel::intersectPolyhedrons(pair.a, pair.b, out);
@@ -78,14 +83,22 @@ void BM_NonConvexIntersection_FacetMath(benchmark::State& state)
     state.counters["facesB"] = pair.b.nFaces;
     state.counters["volume"] = out.volume();
 }
-BENCHMARK(BM_NonConvexIntersection_FacetMath)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_FacetMath)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Growth with the size: 2k, 8k and 32k triangles.
+BENCHMARK(BM_NonConvexIntersection_FacetMath)
+    ->Name("BM_NonConvexIntersectionGrowth")
+    ->Arg(32)
+    ->Arg(63)
+    ->Arg(127)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 using cgalbridge::Mesh;
 using cgalbridge::toMesh;
 
 void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
 {
-    const Pair pair;
+    const Pair pair(unsigned(state.range(0)));
     double volume = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,6 +112,6 @@ void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
     }
     state.counters["volume"] = volume;
 }
-BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
