@@ -38,4 +38,5 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/MaxPolygonNRTest.cpp
   tests/fitting/MaxEllipseByAreaTest.cpp)
 set(FACETMATH_FITTING_BENCH
-  tests/fitting/FittingBench.cpp)
+  tests/fitting/FittingBench.cpp
+  tests/fitting/ThinnestCylinderBench.cpp)
