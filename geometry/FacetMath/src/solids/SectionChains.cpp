@@ -28,17 +28,14 @@ SectionChains::SectionChains(OList& source) : source_(source)
     // in at most two cells along each axis (nearly always in its own cell alone), and
     // coarse enough for their numbers to fit in 32 bits.
     cell_ = std::max(16 * cMatch, extent * 1e-9);
+    perCell_ = 1 / cell_;
     highest_ = long(entries_.size()) - 1;
-    if (entries_.size() > cScan) {
-        build(starts_, true);
-        build(ends_, false);
-    }
 }
 
 std::int64_t SectionChains::index(double x) const
 {
     // A point that is not finite matches nothing; any cell will do.
-    const double q = std::floor(x / cell_);
+    const double q = std::floor(x * perCell_);
     return std::fabs(q) < 4e9 ? std::int64_t(q) : 0;
 }
 
@@ -65,13 +62,21 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
         if (en.alive && (best < 0 || long(k) < best) && matches(start ? en.segment->a : en.segment->b, p))
             best = long(k);
     };
-    if (highest_ - long(lowest_) < long(cScan)) {
-        // Few left: the list in order, as a plain scan would take it.
+    // A section often lists its segments nearly in chain order, and then a scan in
+    // list order finds each continuation at once: the grid is built only when the scans
+    // have cost a few passes over the whole section.
+    if (!indexed_ && (highest_ - long(lowest_) < long(cScan) || scanned_ < 4 * entries_.size())) {
         for (long k = long(lowest_); k <= highest_ && best < 0; ++k) {
+            ++scanned_;
             consider(unsigned(k), e, true);
             consider(unsigned(k), s, false);
         }
         return best;
+    }
+    if (!indexed_) {
+        build(starts_, true);
+        build(ends_, false);
+        indexed_ = true;
     }
     auto look = [&](const Cells& cells, const Vector2& p, bool start) {
         const double m = 2 * cMatch;

@@ -6,6 +6,7 @@
 
 #include "FacetMath/planar/SegmentContours.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -42,15 +43,17 @@ private:
     // Moves entry k to the end (or the front) of the contour.
     void moveTo(unsigned k, OList& contour, bool toFront);
 
-    // Below this many segments a scan in list order is cheaper than the grid.
+    // Below this many segments left a scan in list order is cheaper than the grid.
     static constexpr unsigned cScan = 24;
 
     OList& source_;
     std::vector<Entry> entries_;
     Cells starts_, ends_;
-    double cell_ = 0;
-    unsigned lowest_ = 0;  // entries below are gone
-    long highest_ = -1;    // entries above are gone
+    double cell_ = 0, perCell_ = 0;
+    bool indexed_ = false;
+    std::size_t scanned_ = 0;  // entries looked at by scans so far
+    unsigned lowest_ = 0;      // entries below are gone
+    long highest_ = -1;        // entries above are gone
 };
 
 }  // namespace vel
