@@ -431,7 +431,11 @@ DirectionFit polishCylinder(const Vector3* P, unsigned n, const Line3& found)
         if (t.r < best.r)
             best = t;
     }
-    return best;
+    // The radius the caller gets is measured on every point: a hull of a nearly flat
+    // cloud may miss a corner by a rounding.
+    if (!(best.r < cUnset) || !hull.nFaces)
+        return best;
+    return DirectionSearch(P, n).fit(best.axis.dir);
 }
 
 }  // namespace
