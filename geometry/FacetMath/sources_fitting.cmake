@@ -23,6 +23,8 @@ set(FACETMATH_FITTING_SOURCES
   src/fitting/MaxPolygonNR.cpp
   src/fitting/MaxEllipseByArea.cpp)
 set(FACETMATH_FITTING_TESTS
+  tests/fitting/DeepWalksTest.cpp
+  tests/fitting/ThinnestCylinderTest.cpp
   tests/fitting/MomentsTest.cpp
   tests/fitting/FittingTest.cpp
   tests/fitting/EnclosingTest.cpp
@@ -36,4 +38,5 @@ set(FACETMATH_FITTING_TESTS
   tests/fitting/MaxPolygonNRTest.cpp
   tests/fitting/MaxEllipseByAreaTest.cpp)
 set(FACETMATH_FITTING_BENCH
-  tests/fitting/FittingBench.cpp)
+  tests/fitting/FittingBench.cpp
+  tests/fitting/ThinnestCylinderBench.cpp)

@@ -13,17 +13,22 @@ set(FACETMATH_SOLIDS_SOURCES
   src/solids/PlaneCrossings.cpp
   src/solids/PolyhedronCut.cpp
   src/solids/PolyhedronSection.cpp
+  src/solids/SectionChains.cpp
   src/solids/SolidBuild.cpp
   src/solids/SolidCleanup.cpp
+  src/solids/SimplifiedHull.cpp
   src/solids/SolidOutline.cpp
   src/solids/VertList.cpp)
 set(FACETMATH_SOLIDS_TESTS
   tests/solids/CgalSolidsTest.cpp
   tests/solids/CheckStreamTest.cpp
   tests/solids/PointsHullTest.cpp
+  tests/solids/SectionChainsTest.cpp
   tests/solids/SectionCutTest.cpp
+  tests/solids/SolidRepairTest.cpp
   tests/solids/VertListTest.cpp)
 set(FACETMATH_SOLIDS_BENCH
+  tests/solids/NonConvexIntersectionBench.cpp
   tests/solids/SolidsBench.cpp)
 # CGAL is the reference of the section, cut, inside and intersection tests and sits
 # beside the intersection benchmark; qhull beside the hull benchmark (its programs

@@ -272,8 +272,28 @@ Def<Cone3> maxConeInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
     return coneOf(f, ratio);
 }
 
+namespace {
+
+Def<Ellipsoid3> sphereAsSpheroid(const Sphere3& sphere)
+{
+    Ellipsoid3 e;
+    e.a = e.b = e.c = sphere.r;
+    e.spin = Spin3::identity();
+    e.o = sphere.o;
+    return Def<Ellipsoid3>(e);
+}
+
+}  // namespace
+
 Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, double ratio)
 {
+    // A spheroid of ratio 1 is a sphere, free to turn: the cutting planes would have to
+    // shape a whole sphere of axis vectors and run out of cuts before they do. The
+    // sphere's own programme gives it exactly.
+    if (ratio == 1) {
+        const Def<Sphere3> sphere = maxSphereInConvexPolyhedron(solid);
+        return sphere ? sphereAsSpheroid(sphere.value) : Def<Ellipsoid3>();
+    }
     Figure f;
     if (!validRatio(ratio) || !maxFigure(solid, true, SpheroidFarPoint(ratio), f))
         return Def<Ellipsoid3>();
@@ -317,13 +337,8 @@ Def<Ellipsoid3> maxSpheroidInConvexPolyhedron(const VelPolyhedron& solid, Figure
     if (v.best == 0)
         return Def<Ellipsoid3>();
     Def<Sphere3> sphere = maxSphereInConvexPolyhedron(solid);
-    if (sphere && std::pow(sphere.value.r, 3) > v.best) {
-        Ellipsoid3 e;
-        e.a = e.b = e.c = sphere.value.r;
-        e.spin = Spin3::identity();
-        e.o = sphere.value.o;
-        return Def<Ellipsoid3>(e);
-    }
+    if (sphere && std::pow(sphere.value.r, 3) > v.best)
+        return sphereAsSpheroid(sphere.value);
     return spheroidOf(v.bestFigure, v.bestRatio);
 }
 

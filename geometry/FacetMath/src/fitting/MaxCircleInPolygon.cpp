@@ -5,6 +5,7 @@
 
 #include "FacetMath/planar/Constructions.h"
 #include "fitting/EdgeLines.h"
+#include "fitting/SplitWalk.h"
 
 namespace vel {
 
@@ -30,39 +31,37 @@ public:
 
     Def<Circle2> walk(const Circle2& ref, unsigned s, unsigned t)
     {
-        Circle2 best;
-        unsigned M = 0;
-        bool found;
-        const Site &S = sites_[s], &T = sites_[t];
-        if (S.vertex && T.vertex)
-            found = bothVertices(ref, s, t, best, M);
-        else if (S.vertex) {
-            if (t == s + 2)
-                return vertexEdgeEnd(poly_[S.idx], line(t), line(s + 1));
-            found = vertexEdge(ref, s, t, best, M);
-        } else if (T.vertex) {
-            if (t == s + 2)
-                return vertexEdgeEnd(poly_[T.idx], line(s), line(s + 1));
-            found = edgeVertex(ref, s, t, best, M);
-        } else
-            found = bothEdges(ref, s, t, best, M);
-        if (!found)
-            return Def<Circle2>();
-        Circle2 result = best;
-        if (M > s + 1) {
-            Def<Circle2> sub = walk(best, s, M);
-            if (sub && sub.value.r > result.r)
-                result = sub.value;
-        }
-        if (M + 1 < t) {
-            Def<Circle2> sub = walk(best, M, t);
-            if (sub && sub.value.r > result.r)
-                result = sub.value;
-        }
-        return Def<Circle2>(result);
+        return walkSplits(
+            ref, s, t,
+            [this](const Circle2& from, unsigned a, unsigned b, unsigned& M) { return axisVertex(from, a, b, M); },
+            [](const Circle2& x, const Circle2& y) { return x.r > y.r; });
     }
 
 private:
+    // The next axis vertex between sites s and t seen from ref, undefined when there is
+    // none; M is the site that also touches it, or t for the end case of a single edge
+    // between them (no split).
+    Def<Circle2> axisVertex(const Circle2& ref, unsigned s, unsigned t, unsigned& M)
+    {
+        const Site &S = sites_[s], &T = sites_[t];
+        M = t;
+        if (S.vertex && !T.vertex && t == s + 2)
+            return vertexEdgeEnd(poly_[S.idx], line(t), line(s + 1));
+        if (!S.vertex && T.vertex && t == s + 2)
+            return vertexEdgeEnd(poly_[T.idx], line(s), line(s + 1));
+        Circle2 best;
+        bool found;
+        if (S.vertex && T.vertex)
+            found = bothVertices(ref, s, t, best, M);
+        else if (S.vertex)
+            found = vertexEdge(ref, s, t, best, M);
+        else if (T.vertex)
+            found = edgeVertex(ref, s, t, best, M);
+        else
+            found = bothEdges(ref, s, t, best, M);
+        return found ? Def<Circle2>(best) : Def<Circle2>();
+    }
+
     const Line2& line(unsigned site) const { return lines_[sites_[site].idx]; }
     const Vector2& vtx(unsigned i) const { return poly_[i]; }
     const Vector2& vtxAfter(unsigned i) const { return poly_[i + 1 == poly_.count ? 0 : i + 1]; }

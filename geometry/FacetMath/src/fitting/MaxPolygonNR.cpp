@@ -7,6 +7,7 @@
 #include "FacetMath/Plane3.h"
 #include "FacetMath/planar/Extents.h"
 #include "FacetMath/solids/Intersect3.h"
+#include "fitting/SplitWalk.h"
 
 namespace vel {
 
@@ -36,11 +37,24 @@ public:
 
     Def<Vector3> walk(const Vector3& P, unsigned a, unsigned b)
     {
+        return walkSplits(
+            P, a, b,
+            [this](const Vector3& from, unsigned s, unsigned t, unsigned& M) { return splitPoint(from, s, t, M); },
+            [](const Vector3& x, const Vector3& y) { return x.z > y.z; });
+    }
+
+private:
+    // The next split point between contacts a and b seen from P; M is the contact
+    // that splits there, or b when the end case of a single contact between them
+    // answered (no split).
+    Def<Vector3> splitPoint(const Vector3& P, unsigned a, unsigned b, unsigned& M)
+    {
         const Plane3 &Ca = rec_[a].contact, &Cb = rec_[b].contact;
         Vector3 d = Cb.norm % Ca.norm;
         double len = d.length();
         if (len > 0)
             d = d / len;
+        M = b;
         if (b == a + 2) {
             if (d * rec_[a + 1].contact.norm >= 1e-9)
                 return intersectPlanes(Ca, Cb, rec_[a + 1].contact);
@@ -48,7 +62,6 @@ public:
         }
         Def<Vector3> best;
         double bestAdv = 1e300;
-        unsigned M = b;
         for (unsigned k = a + 1; k < b; ++k) {
             const Contact& K = rec_[k];
             if (!(d * K.contact.norm >= 1e-9) || !(K.contact.value(Vector3(P.x, P.y, 0)) < 0))
@@ -82,23 +95,9 @@ public:
         };
         endBound(rec_[a].farBound, a + 1);
         endBound(rec_[b].nearBound, b - 1);
-        if (!best)
-            return best;
-        Def<Vector3> result = best;
-        if (M > a + 1) {
-            Def<Vector3> sub = walk(best.value, a, M);
-            if (sub && sub.value.z > result.value.z)
-                result = sub;
-        }
-        if (M + 1 < b) {
-            Def<Vector3> sub = walk(best.value, M, b);
-            if (sub && sub.value.z > result.value.z)
-                result = sub;
-        }
-        return result;
+        return best;
     }
 
-private:
     const std::vector<Contact>& rec_;
 };
 

@@ -13,6 +13,7 @@
 #include "FacetMath/numeric/GaussJordan.h"
 #include "FacetMath/numeric/HMatrix.h"
 #include "FacetMath/planar/Constructions.h"
+#include "FacetMath/solids/ConvexHull3.h"
 #include "numeric/HouseholderLeastSquares.h"
 
 namespace vel {
@@ -343,6 +344,100 @@ Def<Line3> lineThrough(const Vector3& a, const Vector3& b, double* radius)
     return Def<Line3>(Line3(d, (a + b) / 2));
 }
 
+// The thinnest cylinder of one axis direction: the smallest circle around the points
+// projected across it.
+struct DirectionFit {
+    double r = cUnset;
+    Line3 axis;
+};
+
+class DirectionSearch {
+public:
+    DirectionSearch(const Vector3* P, unsigned n) : P_(P), n_(n), q_(n) {}
+
+    DirectionFit fit(Vector3 d)
+    {
+        DirectionFit out;
+        const double len = d.length();
+        if (!(len > 0))
+            return out;
+        d /= len;
+        const Vector3 e1 = d.perpendicular(), e2 = d % e1;
+        for (unsigned i = 0; i < n_; ++i)
+            q_[i] = Vector2(P_[i] * e1, P_[i] * e2);
+        const Def<Circle2> c = minCircleAroundPoints(q_.data(), n_);
+        if (!c)
+            return out;
+        out.r = c.value.r;
+        out.axis = Line3(d, c.value.o.x * e1 + c.value.o.y * e2);
+        return out;
+    }
+
+    // Descent over directions from d: turns by h towards 16 headings around the
+    // current direction (shifted by half a heading every other round, so that a narrow
+    // valley of the radius is not missed), halving h when none is thinner.
+    DirectionFit descend(const DirectionFit& from, double h)
+    {
+        DirectionFit best = from;
+        for (unsigned round = 0; h > 1e-12 && round < 4000; ++round) {
+            const Vector3 d = best.axis.dir, u = d.perpendicular(), w = d % u;
+            const double shift = (round % 2) * M_PI / 16;
+            bool better = false;
+            for (int k = 0; k < 16; ++k) {
+                const double a = shift + k * M_PI / 8;
+                const DirectionFit t = fit(d + (std::cos(a) * u + std::sin(a) * w) * h);
+                if (t.r < best.r) {
+                    best = t;
+                    better = true;
+                }
+            }
+            if (!better && round % 2)
+                h /= 2;
+        }
+        return best;
+    }
+
+private:
+    const Vector3* P_;
+    unsigned n_;
+    std::vector<Vector2> q_;
+};
+
+// The support search ends at a cylinder whose support set admits no thinner rebuild,
+// which is not always the thinnest one (nor, when a rebuild fails to thicken it, one
+// that holds every point). Its direction and the best directions of a coarse scan of
+// the half-sphere are polished by a descent on the radius over directions, measured on
+// the hull's corners, which alone decide it.
+DirectionFit polishCylinder(const Vector3* P, unsigned n, const Line3& found)
+{
+    VelPolyhedron hull;
+    convexHull(P, n, hull);
+    const Vector3* corners = hull.nFaces ? hull.vertexes : P;
+    DirectionSearch search(corners, hull.nFaces ? hull.nVertexes : n);
+    std::vector<DirectionFit> starts = {search.fit(found.dir)};
+    // Fibonacci directions over the half-sphere z >= 0 (a direction and its opposite
+    // give the same cylinder).
+    const unsigned scan = 200;
+    std::vector<DirectionFit> scanned;
+    for (unsigned i = 0; i < scan; ++i) {
+        const double z = (i + 0.5) / scan, rho = std::sqrt(1 - z * z), phi = i * M_PI * (3 - std::sqrt(5.0));
+        scanned.push_back(search.fit(Vector3(rho * std::cos(phi), rho * std::sin(phi), z)));
+    }
+    std::sort(scanned.begin(), scanned.end(), [](const DirectionFit& a, const DirectionFit& b) { return a.r < b.r; });
+    starts.insert(starts.end(), scanned.begin(), scanned.begin() + 4);
+    DirectionFit best;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const DirectionFit t = search.descend(starts[k], k == 0 ? 0.02 : 0.1);
+        if (t.r < best.r)
+            best = t;
+    }
+    // The radius the caller gets is measured on every point: a hull of a nearly flat
+    // cloud may miss a corner by a rounding.
+    if (!(best.r < cUnset) || !hull.nFaces)
+        return best;
+    return DirectionSearch(P, n).fit(best.axis.dir);
+}
+
 }  // namespace
 
 Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* radius)
@@ -387,10 +482,8 @@ Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* rad
             if (d > D)
                 D = d, q = i;
         }
-        if (D < cur.R * 1.000000000001 || std::find(S.begin(), S.end(), q) != S.end()) {
-            *radius = std::sqrt(cur.R);
-            return Def<Line3>(cur.axis);
-        }
+        if (D < cur.R * 1.000000000001 || std::find(S.begin(), S.end(), q) != S.end())
+            break;
         Support T = {q};
         Cyl next;
         auto outside = [&](unsigned s) { return !next.set || dist2(next.axis, P[s]) > next.R; };
@@ -418,11 +511,15 @@ Def<Line3> minCylinderAxisAroundPoints(const Vector3* P, unsigned n, double* rad
             }
         }
         if (!next.set || next.R <= cur.R)
-            return Def<Line3>();
+            break;
         S = T;
         cur = next;
     }
-    return Def<Line3>();
+    const DirectionFit best = polishCylinder(P, n, cur.axis);
+    if (!(best.r < cUnset))
+        return Def<Line3>();
+    *radius = best.r;
+    return Def<Line3>(best.axis);
 }
 
 }  // namespace vel

@@ -4,6 +4,7 @@
 // linked solid and its clean-up passes. Indices are 32-bit throughout.
 #include "FacetMath/solids/PolyhedronDoctor.h"
 #include "FacetMath/solids/VertList.h"
+#include "solids/PolyhedronRepair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,7 +385,9 @@ void dropBackToBackPairs(Record& r)
 
 }  // namespace
 
-void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out)
+void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) { repairPolyhedron(in, out, 0); }
+
+void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance)
 {
     if (in.nFaces == 0) {
         if (&in != &out)
@@ -418,6 +421,8 @@ void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out)
     buildSolid(indexed, solid);
     indexed.clear();
     solid.dissolveBackToBack(1e-9);
+    if (tolerance > 0)
+        solid.collapseSmallTriangles(tolerance);
     solid.removeDegenerateSides();
     solid.removeDegreeTwoVertices();
     solid.toPolyhedron(out);

@@ -5,7 +5,8 @@
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
-#include "FacetMath/solids/PolyhedronDoctor.h"
+#include "solids/PolyhedronRepair.h"
+#include "solids/SectionChains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -571,9 +572,10 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
             }
             return crossings % 2 ? 1 : 0;
         }
+        SectionChains chains(section);
         while (section.first) {
             OList contour, piece;
-            extractContour(section, contour);
+            chains.next(contour);
             if (!contour.first)
                 continue;
             const double A = doubledArea(contour);
@@ -783,8 +785,9 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         }
         // Pieces of the two passes meet along lines that each side may have split at other
         // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
-        // and builds the edge table.
-        doctorPolyhedron(result, result);
+        // and builds the edge table; the weld's tolerance of 0.001 collapses the tiny
+        // triangles left where three faces of the result almost meet in one point.
+        repairPolyhedron(result, result, 0.001);
     }
     swap(result, out);
     return true;

@@ -280,7 +280,13 @@ void VertList::collapseSmallTriangles(double tolerance)
             const Vector3 x = loop[std::size_t(k)]->start()->position, y = loop[std::size_t(k)]->end()->position;
             keepsTurn = keepsTurn && ((y - x) % (c.point - x)) * n[k]->plane.norm >= 0;
         }
-        if (!keepsTurn)
+        // Only the three neighbours may meet the triangle's corners: they all hold the new
+        // point, but any other face there would be bent out of its plane (on a finely
+        // triangulated surface that would eat into the solid, face after face).
+        bool onlyNeighbours = keepsTurn;
+        for (BonePtr* p : loop)
+            onlyNeighbours = onlyNeighbours && inc.bonesAt(p->start()).size() == 3;
+        if (!onlyNeighbours)
             continue;
         Vert* keep = loop[0]->start();
         Vert* merged[2] = {loop[1]->start(), loop[2]->start()};

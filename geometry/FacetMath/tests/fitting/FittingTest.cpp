@@ -273,9 +273,8 @@ TEST(PolygonFigures, EllipseAndRectangleOfPolygon)
 
 // The thinnest cylinder's radius is the least, over axis directions, of the smallest
 // circle around the projected points: OpenCV's minEnclosingCircle over a fine set of
-// directions bounds it from above. The support search may give up (undefined) when a
-// rebuild does not thicken the cylinder, and its Newton refinement can stop a little
-// short of the optimum (0.2% seen here); a defined axis must come within 1%.
+// directions bounds it from above (in floats, so only within 1%). The exact comparison
+// with a fine scan is ThinnestCylinderTest's.
 TEST(LineFit, MaxNormLineInSpaceIsTheThinnestCylinder)
 {
     std::mt19937 gen(106);

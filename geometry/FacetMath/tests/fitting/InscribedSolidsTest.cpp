@@ -113,4 +113,26 @@ TEST(InscribedSolids, FiguresStayInside)
     EXPECT_GE(best.value.a * best.value.b * best.value.c, std::pow(sphere.value.r, 3) * (1 - 1e-9));
 }
 
+// A spheroid of ratio x in the cube of half-side 1 lies best along a diagonal, where
+// every face sees the support r * sqrt(1 + (x^2 - 1) / 3): r = sqrt(3 / (x^2 + 2)).
+// Ratio 1 is the largest sphere, with no axis to settle on.
+TEST(InscribedSolids, SpheroidsOfFixedRatioInACube)
+{
+    VelPolyhedron cube;
+    makeParallelepiped(cube, 1, 1, 1);
+    const auto sphere = maxSphereInConvexPolyhedron(cube);
+    ASSERT_EQ(sphere.status, 0);
+    for (double x : {0.5, 0.9, 1.0, 1.1, 2.0}) {
+        const auto e = maxSpheroidInConvexPolyhedron(cube, x);
+        ASSERT_EQ(e.status, 0) << x;
+        EXPECT_NEAR(e.value.a, std::sqrt(3 / (x * x + 2)), 1e-4) << x;
+        EXPECT_EQ(e.value.a, e.value.b) << x;
+        EXPECT_NEAR(e.value.c, e.value.a * x, 1e-12) << x;
+        EXPECT_NEAR(e.value.o.length(), 0, 1e-4) << x;
+        if (x == 1.0) {
+            EXPECT_NEAR(e.value.a, sphere.value.r, 1e-6);
+        }
+    }
+}
+
 }  // namespace

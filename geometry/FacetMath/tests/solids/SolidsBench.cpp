@@ -14,11 +14,11 @@
 #include "FacetMath/solids/PolyhedronIntersection.h"
 #include "FacetMath/solids/PolyhedronSection.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Surface_mesh.h>
 
 #include <benchmark/benchmark.h>
+
+#include "CgalMeshBridge.h"
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
@@ -121,19 +121,8 @@ void BM_Intersection_FacetMath(benchmark::State& state)
 }
 BENCHMARK(BM_Intersection_FacetMath)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-
-Mesh toMesh(const vel::VelPolyhedron& p)
-{
-    Mesh m;
-    std::vector<Mesh::Vertex_index> v;
-    for (unsigned i = 0; i < p.nVertexes; ++i)
-        v.push_back(m.add_vertex(Kernel::Point_3(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z)));
-    for (unsigned f = 0; f < p.nFaces; ++f)
-        m.add_face(v[p.faces[f][0]], v[p.faces[f][1]], v[p.faces[f][2]]);
-    return m;
-}
+using cgalbridge::Mesh;
+using cgalbridge::toMesh;
 
 void BM_Intersection_CgalCorefinement(benchmark::State& state)
 {

@@ -1,0 +1,14 @@
+// The doctor's repair with the finishing tolerance open: inside the library the
+// intersection of two solids ends with it at 0.001, so that the tiny triangles its
+// welds leave at corners where three faces almost meet collapse to one vertex.
+#pragma once
+
+#include "FacetMath/VelPolyhedron.h"
+
+namespace vel {
+
+// As doctorPolyhedron; with tolerance > 0 the triangles whose three neighbours' planes
+// meet within the tolerance of the triangle's own plane are collapsed to that point.
+void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance);
+
+}  // namespace vel

@@ -1,0 +1,59 @@
+// Chaining the section of a solid into contours, one after the other, with the ends
+// of its segments in a grid so that each step finds its continuation at once. A
+// section of a large non-convex solid holds thousands of segments in many loops;
+// scanning the list from its start for every step made chaining quadratic.
+#pragma once
+
+#include "FacetMath/planar/SegmentContours.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace vel {
+
+// Exported for its test, which checks it against extractContour.
+class FACETMATH_API SectionChains {
+public:
+    // Indexes the segments of source; source must not change between the calls of
+    // next() other than through them.
+    explicit SectionChains(OList& source);
+
+    // Exactly extractContour(source, contour): the segments it chains leave source in
+    // the same order, with the same ends snapped, and the same lone segments deleted.
+    void next(OList& contour);
+
+private:
+    struct Entry {
+        Otrezok* segment;
+        Vector2 a, b;  // the ends as indexed (chaining snaps the stored ones)
+        bool alive;
+    };
+    // (cell, entry) pairs sorted by cell.
+    using Cells = std::vector<std::pair<std::uint64_t, unsigned>>;
+
+    std::int64_t index(double x) const;
+    static std::uint64_t key(std::int64_t ix, std::int64_t iy);
+    void build(Cells& cells, bool starts);
+    // The first segment in list order that starts at e or ends at s (a start wins for
+    // the same segment); -1 when none.
+    long firstMatch(const Vector2& e, const Vector2& s);
+    void take(unsigned k);
+    // Moves entry k to the end (or the front) of the contour.
+    void moveTo(unsigned k, OList& contour, bool toFront);
+
+    // Below this many segments left a scan in list order is cheaper than the grid.
+    static constexpr unsigned cScan = 24;
+
+    OList& source_;
+    std::vector<Entry> entries_;
+    Cells starts_, ends_;
+    double cell_ = 0, perCell_ = 0;
+    bool indexed_ = false;
+    std::size_t scanned_ = 0;  // entries looked at by scans so far
+    unsigned lowest_ = 0;      // entries below are gone
+    long highest_ = -1;        // entries above are gone
+};
+
+}  // namespace vel
