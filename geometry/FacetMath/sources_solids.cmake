@@ -20,6 +20,8 @@ set(FACETMATH_SOLIDS_SOURCES
 set(FACETMATH_SOLIDS_TESTS
   tests/solids/CgalSolidsTest.cpp
   tests/solids/CheckStreamTest.cpp
+  tests/solids/CutOnFaceTest.cpp
+  tests/solids/HullEdgeCasesTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionCutTest.cpp
   tests/solids/VertListTest.cpp)
