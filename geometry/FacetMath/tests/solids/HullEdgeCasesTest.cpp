@@ -107,12 +107,12 @@ TEST(HullEdgeCasesTest, ThinSlabsAreConvexAndKeepEveryCorner)
         unsigned n;
         double thickness;
     };
-    for (const Case& c : {Case{1000, 1e-4}, Case{1000, 1e-8}, Case{1000, 1e-10}, Case{1000, 2e-12},
-                          Case{20000, 1e-8}, Case{20000, 1e-11}})
+    for (const Case& c : {Case{1000, 1e-4}, Case{1000, 1e-8}, Case{1000, 1e-10}, Case{1000, 2e-12}, Case{20000, 1e-8},
+                          Case{20000, 1e-11}})
         for (unsigned seed : {1u, 2u, 3u})
             expectExactHull(slab(c.n, c.thickness, seed), "n " + std::to_string(c.n) + ", thickness " +
-                                                               std::to_string(c.thickness) + ", seed " +
-                                                               std::to_string(seed));
+                                                              std::to_string(c.thickness) + ", seed " +
+                                                              std::to_string(seed));
 }
 
 TEST(HullEdgeCasesTest, ThinSlabTiltedOutOfTheAxes)
@@ -120,7 +120,8 @@ TEST(HullEdgeCasesTest, ThinSlabTiltedOutOfTheAxes)
     // A tilted slab: no coordinate is small, so nothing cancels exactly.
     std::vector<Vector3> p = slab(3000, 1e-10, 7);
     for (Vector3& v : p)
-        v = Vector3(0.6 * v.x + 0.8 * v.z + 3, 0.48 * v.x + 0.6 * v.y - 0.64 * v.z - 1, -0.64 * v.x + 0.8 * v.y + 0.48 * v.z);
+        v = Vector3(0.6 * v.x + 0.8 * v.z + 3, 0.48 * v.x + 0.6 * v.y - 0.64 * v.z - 1,
+                    -0.64 * v.x + 0.8 * v.y + 0.48 * v.z);
     expectExactHull(p, "tilted");
 }
 
