@@ -20,6 +20,7 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/ExtentsTest.cpp
   tests/planar/PolygonCutTest.cpp
   tests/planar/PolygonIntersectionTest.cpp
+  tests/planar/PlanarEdgeCasesTest.cpp
   tests/planar/PolygonShapesTest.cpp
   tests/planar/CgalReferenceTest.cpp
   tests/planar/ConstructionsTest.cpp

@@ -205,8 +205,9 @@ TEST(SurfaceBruteForceTest, BoxCornersWhoseFeetFallOnSideDiagonals)
                 }
                 points.push_back(q);
             }
-        expectBruteForce(box, points, "box from (" + std::to_string(c.lower[0]) + ", " + std::to_string(c.lower[1]) +
-                                          ", " + std::to_string(c.lower[2]) + ")");
+        expectBruteForce(box, points,
+                         "box from (" + std::to_string(c.lower[0]) + ", " + std::to_string(c.lower[1]) + ", " +
+                             std::to_string(c.lower[2]) + ")");
     }
 }
 

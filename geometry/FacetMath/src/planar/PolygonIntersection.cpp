@@ -30,16 +30,13 @@ struct Loop {
     Vector2 edge(unsigned k) const { return (*this)[k + 1] - (*this)[k]; }
 };
 
-// Stable insertion sort by key, as the crossings of one edge are few.
+// Stable sort by key: crossings at equal keys keep the order they were found in. One
+// edge of a long thin spike can cross thousands of edges of the other polygon.
 void sortCrossingsByKey(std::vector<std::pair<double, Crossing>>& v)
 {
-    for (size_t k = 1; k < v.size(); ++k) {
-        auto x = v[k];
-        size_t m = k;
-        for (; m > 0 && v[m - 1].first > x.first; --m)
-            v[m] = v[m - 1];
-        v[m] = x;
-    }
+    std::stable_sort(
+        v.begin(), v.end(),
+        [](const std::pair<double, Crossing>& a, const std::pair<double, Crossing>& b) { return a.first < b.first; });
 }
 
 // Whether x lies left of the boundary of P at its vertex v, where edge e1 arrives
@@ -359,17 +356,10 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
             d /= l;
         posQ[k] = c[k].point * d;
     }
-    for (size_t k = 1; k < m; ++k) {
-        const unsigned x = alongQ[k];
-        size_t w = k;
-        for (; w > 0; --w) {
-            const unsigned y = alongQ[w - 1];
-            if (c[y].j < c[x].j || (c[y].j == c[x].j && posQ[y] <= posQ[x]))
-                break;
-            alongQ[w] = y;
-        }
-        alongQ[w] = x;
-    }
+    // In the order along Q: by edge, then by position on the edge; ties keep P's order.
+    std::stable_sort(alongQ.begin(), alongQ.end(), [&](unsigned x, unsigned y) {
+        return c[x].j < c[y].j || (c[x].j == c[y].j && posQ[x] < posQ[y]);
+    });
     if (c[alongQ[0]].leaving)
         std::rotate(alongQ.begin(), alongQ.end() - 1, alongQ.end());
     for (size_t k = 0; k + 1 < m; k += 2)
