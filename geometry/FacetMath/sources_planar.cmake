@@ -32,4 +32,4 @@ find_package(CGAL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
 set(FACETMATH_PLANAR_BENCH
   tests/planar/PlanarBenchmark.cpp)
-list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
+list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL geos_c)

@@ -86,16 +86,6 @@ double bruteForce(const TestMesh& m, const P& q)
     return above > 0 ? distance : -distance;
 }
 
-TestMesh scaled(TestMesh m, const P& k)
-{
-    for (P& v : m.vertices)
-        for (int i = 0; i < 3; ++i)
-            v[i] *= k[i];
-    m.planes.clear();
-    m.finish();
-    return m;
-}
-
 // Query points: random points of the mesh's box grown by a tenth, and points off the
 // middle parts of edges along the sum of the two faces' normals, in and out, where the
 // nearest point lies on that edge or on a face close to it.

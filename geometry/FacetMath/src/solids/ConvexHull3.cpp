@@ -28,6 +28,8 @@ struct Tri {
     unsigned v[3];
     unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
     Plane3 plane;
+    Vector3 cross;                 // (v1 - v0) x (v2 - v0) as rounded
+    Vector3 crossAbs;              // the same products summed in absolute value, for its error bound
     std::vector<unsigned> points;  // conflict points, the farthest first
     double key = 0;                // ratio of the farthest conflict point
     bool alive = true;
@@ -52,7 +54,19 @@ public:
 private:
     const Vector3& P(unsigned i) const { return p_[i]; }
     double ratio(const Tri& t, const Vector3& q) const { return t.plane.value(q) / -t.plane.value(c_); }
-    bool sees(const Tri& t, const Vector3& q) const { return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q) > 0; }
+    // Whether q lies strictly above the triangle. The triangle's own cross product
+    // answers whenever its rounding error (below 10 units of the last place of the
+    // permanent) cannot change the sign; otherwise the exact predicate decides.
+    bool sees(const Tri& t, const Vector3& q) const
+    {
+        const Vector3 w = q - P(t.v[0]);
+        const double det = t.cross * w;
+        const double permanent =
+            t.crossAbs.x * std::fabs(w.x) + t.crossAbs.y * std::fabs(w.y) + t.crossAbs.z * std::fabs(w.z);
+        if (permanent > 1e-200 && std::fabs(det) > 1e-14 * permanent)
+            return det > 0;
+        return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q) > 0;
+    }
     void setKey(unsigned t);
     unsigned addTri(unsigned a, unsigned b, unsigned c);
     bool insert(unsigned t);
@@ -72,6 +86,10 @@ unsigned Hull::addTri(unsigned a, unsigned b, unsigned c)
     t.v[0] = a, t.v[1] = b, t.v[2] = c;
     t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
     t.plane = Plane3(P(a), P(b), P(c));
+    const Vector3 u = P(b) - P(a), v = P(c) - P(a);
+    t.cross = u % v;
+    t.crossAbs = Vector3(std::fabs(u.y * v.z) + std::fabs(u.z * v.y), std::fabs(u.z * v.x) + std::fabs(u.x * v.z),
+                         std::fabs(u.x * v.y) + std::fabs(u.y * v.x));
     tris.push_back(std::move(t));
     return unsigned(tris.size() - 1);
 }
@@ -165,8 +183,10 @@ bool Hull::build()
         unsigned best = cNoIndex;
         double bestR = 0;
         for (unsigned t = 0; t < 4; ++t) {
+            if (!sees(tris[t], q))
+                continue;
             const double r = ratio(tris[t], q);
-            if ((best == cNoIndex || r > bestR) && sees(tris[t], q))
+            if (best == cNoIndex || r > bestR)
                 bestR = r, best = t;
         }
         if (best != cNoIndex)
@@ -259,8 +279,10 @@ bool Hull::insert(unsigned start)
         unsigned best = cNoIndex;
         double bestH = 0;
         for (unsigned t = first; t < tris.size(); ++t) {
+            if (!sees(tris[t], r))
+                continue;
             const double h = tris[t].plane.value(r);
-            if ((best == cNoIndex || h > bestH) && sees(tris[t], r))
+            if (best == cNoIndex || h > bestH)
                 bestH = h, best = t;
         }
         if (best != cNoIndex)
@@ -275,14 +297,13 @@ std::vector<unsigned> Hull::corners() const
 {
     // A vertex is a corner exactly when at least three of its edges are creases; an
     // edge between two coplanar triangles is none.
-    std::unordered_map<unsigned, unsigned> creases;
+    std::vector<unsigned> creases(n_, 0);
     for (unsigned t = 0; t < tris.size(); ++t) {
         const Tri& tri = tris[t];
         if (!tri.alive)
             continue;
         for (unsigned j = 0; j < 3; ++j) {
             const unsigned a = tri.v[j], b = tri.v[(j + 1) % 3];
-            creases.emplace(a, 0);
             if (tri.nb[j] < t)
                 continue;  // each edge once, from its lower-numbered triangle
             const Tri& other = tris[tri.nb[j]];
@@ -294,11 +315,9 @@ std::vector<unsigned> Hull::corners() const
         }
     }
     std::vector<unsigned> result;
-    for (unsigned i : order) {
-        auto c = creases.find(i);
-        if (c != creases.end() && c->second >= 3)
+    for (unsigned i : order)
+        if (creases[i] >= 3)
             result.push_back(i);
-    }
     return result;
 }
 
