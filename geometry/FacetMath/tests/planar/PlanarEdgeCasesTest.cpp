@@ -112,15 +112,21 @@ TEST(PlanarEdgeCasesTest, StarsWithManyCrossingsAgreeWithGeos)
         unsigned n;
         double rotation;
         double dx, dy;
+        double scale, offset;  // both stars scaled, then moved by (offset, offset)
     };
-    for (const Case& c : {Case{200, 0.01, 0, 0}, Case{600, 0.005, 0.01, 0}, Case{1000, 0.003, 0.3, 0.2}}) {
-        const Points a = spikyStar(c.n, 0);
-        const Points b = planar_test::moved(spikyStar(c.n + 2, c.rotation), c.dx, c.dy);
+    for (const Case& c : {Case{200, 0.01, 0, 0, 1, 0}, Case{600, 0.005, 0.01, 0, 1, 0},
+                          Case{1000, 0.003, 0.3, 0.2, 1, 0}, Case{400, 0.004, 0.02, 0.01, 1e-6, 0},
+                          Case{400, 0.004, 0.02, 0.01, 1e3, 1e7}, Case{400, 0.004, 0.02, 0.01, 1, -3e4}}) {
+        const Points a = planar_test::moved(spikyStar(c.n, 0), c.offset, c.offset, c.scale);
+        const Points b = planar_test::moved(planar_test::moved(spikyStar(c.n + 2, c.rotation), c.dx, c.dy), c.offset,
+                                            c.offset, c.scale);
         VelPolygonArray result;
         ASSERT_TRUE(intersectPolygons(planar_test::view(a), planar_test::view(b), result)) << c.n;
         const auto common = geos.intersection(geos.polygon(a), geos.polygon(b));
-        EXPECT_NEAR(planar_test::totalArea(result), geos.area(common), 1e-9) << c.n << " " << c.dx;
-        EXPECT_EQ(int(result.count), geos.parts(common)) << c.n << " " << c.dx;
+        // Areas measured about far-off origins lose digits in both programs.
+        const double tolerance = 1e-9 * c.scale * c.scale * (1 + std::fabs(c.offset) / c.scale);
+        EXPECT_NEAR(planar_test::totalArea(result), geos.area(common), tolerance) << c.n << " " << c.scale;
+        EXPECT_EQ(int(result.count), geos.parts(common)) << c.n << " " << c.scale;
     }
 }
 
