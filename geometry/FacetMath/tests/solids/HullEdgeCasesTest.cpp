@@ -108,7 +108,7 @@ TEST(HullEdgeCasesTest, ThinSlabsAreConvexAndKeepEveryCorner)
         double thickness;
     };
     for (const Case& c : {Case{1000, 1e-4}, Case{1000, 1e-8}, Case{1000, 1e-10}, Case{1000, 2e-12}, Case{20000, 1e-8},
-                          Case{20000, 1e-11}})
+                          Case{20000, 1e-11}, Case{100000, 2e-12}})
         for (unsigned seed : {1u, 2u, 3u})
             expectExactHull(slab(c.n, c.thickness, seed), "n " + std::to_string(c.n) + ", thickness " +
                                                               std::to_string(c.thickness) + ", seed " +
