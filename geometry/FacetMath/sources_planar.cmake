@@ -20,6 +20,7 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/ExtentsTest.cpp
   tests/planar/PolygonCutTest.cpp
   tests/planar/PolygonIntersectionTest.cpp
+  tests/planar/PlanarEdgeCasesTest.cpp
   tests/planar/PolygonShapesTest.cpp
   tests/planar/CgalReferenceTest.cpp
   tests/planar/ConstructionsTest.cpp
@@ -31,4 +32,4 @@ find_package(CGAL REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
 set(FACETMATH_PLANAR_BENCH
   tests/planar/PlanarBenchmark.cpp)
-list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
+list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL geos_c)

@@ -22,6 +22,8 @@ set(FACETMATH_SOLIDS_SOURCES
 set(FACETMATH_SOLIDS_TESTS
   tests/solids/CgalSolidsTest.cpp
   tests/solids/CheckStreamTest.cpp
+  tests/solids/CutOnFaceTest.cpp
+  tests/solids/HullEdgeCasesTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionChainsTest.cpp
   tests/solids/SectionCutTest.cpp
@@ -40,6 +42,9 @@ list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
 # The mesh check tool and the fuzzer of the "POL1" reader need the library target,
 # which exists only after this list is read: they are added at the end of the folder.
 function(facetmath_solids_extras)
+  # The hulls decide sides with CGAL's filtered exact predicates.
+  target_link_libraries(FacetMath PRIVATE CGAL::CGAL)
+
   add_executable(FacetMathMeshCheck tests/solids/MeshCheckTool.cpp)
   target_link_libraries(FacetMathMeshCheck PRIVATE FacetMath)
   set_target_properties(FacetMathMeshCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr double kNothingYet = 1e18;
-// Faces whose normals are closer than this meet at no crease: their edge is left out.
-constexpr double kCoplanar = 0.99999999;
 
 int cellIndex(int x, int y, int z)
 {
@@ -176,11 +174,16 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         if (bone[0] < 0 || bone[1] < 0 || static_cast<std::uint32_t>(bone[0]) >= vertexCount ||
             static_cast<std::uint32_t>(bone[1]) >= vertexCount)
             continue;
+        // Every edge between two faces is kept, flat or not. Near an edge whose faces meet
+        // at almost no angle the perpendicular feet can miss both faces, by the angle or by
+        // rounding on a diagonal shared by two triangles of one flat side; the edge is then
+        // the only element that measures the right distance.
         const Vec3 n1 = Vec3::from(wrap->GetSidePlane(static_cast<std::uint32_t>(f1)));
         const Vec3 n2 = Vec3::from(wrap->GetSidePlane(static_cast<std::uint32_t>(f2)));
-        if (dot(n1, n2) > kCoplanar)
-            continue;
         EdgeRecord& e = edges_[edgeCount_];
+        e.N = n1 * (1.0 / length(n1)) + n2 * (1.0 / length(n2));
+        if (!std::isfinite(e.N.x) || !std::isfinite(e.N.y) || !std::isfinite(e.N.z))
+            e.N = Vec3{0, 0, 0};
         e.A = Vec3::from(wrap->GetVertex(static_cast<std::uint32_t>(bone[0])));
         e.B = Vec3::from(wrap->GetVertex(static_cast<std::uint32_t>(bone[1])));
         e.D = e.B - e.A;

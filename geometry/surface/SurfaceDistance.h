@@ -1,7 +1,7 @@
 // Surface_distance: signed distances to a closed triangulated polyhedron over a fixed
 // grid of 27 x 27 x 27 cells, grouped into 9 x 9 x 9 blocks for coarse pruning.
 //
-// Each cell lists the triangles and the creased edges that touch it; each block lists
+// Each cell lists the triangles and the edges that touch it; each block lists
 // its cells that hold triangles. A query searches the point's own block and then the
 // blocks around it in order of distance until no block can beat the best distance so
 // far. Points farther from every element than the searched blocks reach are answered
@@ -54,9 +54,12 @@ private:
         Vec3 b;
         double b0;
     };
+    // N is the sum of the two faces' unit normals: for a point whose nearest point lies
+    // inside the edge, its side tells inside from outside.
     struct alignas(32) EdgeRecord {
         Vec3 A, B, D;
         double invLength2;
+        Vec3 N;
     };
     struct Cell {
         Vec3 centre;
@@ -76,6 +79,8 @@ private:
         const FaceRecord* face;
         const EdgeRecord* edge;
         bool outerSide;
+        // For an edge whose nearest point lies inside it: (p - nearest) . N; 0 otherwise.
+        double edgeSide;
     };
     using Registrations = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // (cell, element)
 

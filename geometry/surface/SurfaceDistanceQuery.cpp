@@ -89,7 +89,7 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const
     // cell. The search below still visits everything in its own order and takes only
     // strictly nearer elements, so the nearest element it keeps is the same one; the bound
     // only lets it pass over cells and blocks that cannot hold it.
-    Search s{ownCellBound(p), nullptr, nullptr, false};
+    Search s{ownCellBound(p), nullptr, nullptr, false, 0};
     searchBlock(blocks_[block[0] + kBlocksPerSide * (block[1] + kBlocksPerSide * block[2])], p, s);
     for (const BlockOffset& o : neighbourBlockOffsets()) {
         const int bx = block[0] + o.dx, by = block[1] + o.dy, bz = block[2] + o.dz;
@@ -122,6 +122,10 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const
     placed = true;
     if (s.face)
         return s.outerSide ? s.best : -s.best;
+    // Nearest inside an edge: the side of the sum of its faces' normals decides, as the
+    // side of a face's normal does for a face. Only a nearest end point asks the rays.
+    if (s.edgeSide != 0)
+        return s.edgeSide > 0 ? s.best : -s.best;
     return inside(p) ? -s.best : s.best;
 }
 
@@ -135,7 +139,7 @@ double Surface_distance::ownCellBound(const Vec3& p) const
         cell[k] = static_cast<int>(c);
     }
     const Cell& c = cells_[cell[0] + kCellsPerSide * (cell[1] + kCellsPerSide * cell[2])];
-    Search probe{kNothingYet, nullptr, nullptr, false};
+    Search probe{kNothingYet, nullptr, nullptr, false, 0};
     for (const FaceRecord* const* f = c.faceBegin; f != c.faceEnd; ++f)
         measureFace(**f, p, probe);
     for (const EdgeRecord* const* e = c.edgeBegin; e != c.edgeEnd; ++e)
@@ -211,18 +215,22 @@ void Surface_distance::measureEdge(const EdgeRecord& e, const Vec3& p, Search& s
     }
     const Vec3 ap = p - e.A;
     const double t = dot(ap, e.D) * e.invLength2;
-    double distance2;
-    if (t < 0)
+    double distance2, side = 0;
+    if (t <= 0) {
         distance2 = length2(ap);
-    else if (t > 1)
+    } else if (t >= 1) {
         distance2 = length2(p - e.B);
-    else
-        distance2 = length2(p - (e.A + e.D * t));
+    } else {
+        const Vec3 away = p - (e.A + e.D * t);
+        distance2 = length2(away);
+        side = dot(away, e.N);
+    }
     if (!(distance2 < s.best * s.best))
         return;
     s.best = std::sqrt(distance2);
     s.edge = &e;
     s.face = nullptr;
+    s.edgeSide = side;
 }
 
 bool Surface_distance::inside(const Vec3& p) const

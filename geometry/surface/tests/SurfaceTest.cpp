@@ -400,14 +400,13 @@ TEST(SurfaceDistanceEdges, SignsOnThePlaneAndNearEdges)
 
 // A box with a roof of two faces that meet at a ridge bent by a tiny angle. Above the
 // ridge neither face's perpendicular foot lands on its face, so only the ridge edge can
-// answer: it is kept as a crease when the faces' normals differ enough.
-TEST(SurfaceDistanceEdges, NearlyFlatRidgesAreCreasesAboveAThreshold)
+// answer: it is kept however small the bend.
+TEST(SurfaceDistanceEdges, NearlyFlatRidgesAreMeasured)
 {
     struct Case {
         double normalDot;
-        bool crease;
     };
-    for (const Case c : {Case{0.99999998, true}, Case{0.999999995, false}}) {
+    for (const Case c : {Case{0.99999998}, Case{0.999999995}, Case{1 - 1e-12}}) {
         const double drop = std::tan(std::acos(c.normalDot) / 2);  // over the half width 1
         TestMesh roof;
         roof.vertices = {{-1, 0, 0},        {1, 0, 0}, {1, 1, 0}, {-1, 1, 0},       {-1, 0, 1 - drop},
@@ -422,10 +421,7 @@ TEST(SurfaceDistanceEdges, NearlyFlatRidgesAreCreasesAboveAThreshold)
         const double aboveRidge[3] = {0, 0.5, 1.3};
         double d = 0;
         ASSERT_TRUE(distance->Distances(&d, aboveRidge, 1));
-        if (c.crease)
-            EXPECT_NEAR(0.3, d, 1e-12) << c.normalDot;
-        else
-            EXPECT_GT(d, 0.5) << c.normalDot;
+        EXPECT_NEAR(0.3, d, 1e-12) << c.normalDot;
     }
 }
 

@@ -109,6 +109,16 @@ TestMesh makeIcosphere(double radius, int levels)
     return mesh;
 }
 
+TestMesh scaled(TestMesh mesh, const std::array<double, 3>& factor)
+{
+    for (P& v : mesh.vertices)
+        for (int k = 0; k < 3; ++k)
+            v[k] *= factor[k];
+    mesh.planes.clear();
+    mesh.finish();
+    return mesh;
+}
+
 TestMesh makeIsosurfaceSphere(const std::array<double, 3>& centre, double radius, int n)
 {
     TestMesh mesh;

@@ -34,6 +34,9 @@ TestMesh makeBox(const std::array<double, 3>& lower, const std::array<double, 3>
 // A sphere from an icosahedron whose faces are split in four `levels` times
 // (20 * 4^levels faces).
 TestMesh makeIcosphere(double radius, int levels);
+// The mesh with every coordinate multiplied by the factor of its axis, and its planes
+// computed again.
+TestMesh scaled(TestMesh mesh, const std::array<double, 3>& factor);
 // The zero level of |p - centre| - radius on a grid of n^3 cubes, each split into six
 // tetrahedra, with the surface cut linearly from the grid edges: the sliver-rich
 // triangulation that a voxel isosurface gives.

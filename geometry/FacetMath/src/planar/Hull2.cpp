@@ -1,6 +1,7 @@
 #include "FacetMath/planar/Hull2.h"
 
 #include "FacetMath/VelPolygon.h"
+#include "frame/ExactOrientation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,11 +173,13 @@ void writePoints(const Vector2* p, const std::vector<unsigned>& hull, VelPolygon
     std::copy(pts.begin(), pts.end(), out.data());
 }
 
-// Signed squared cosine of the angle between v and dir.
-inline double signedCos2(const Vector2& v, const Vector2& dir)
+// For k collinear with j and best and on the same side of j: whether k lies beyond
+// best. Compared on coordinates, which is exact.
+inline bool beyond(const Vector2& j, const Vector2& best, const Vector2& k)
 {
-    const double d = v * dir;
-    return d * std::fabs(d) / v.qmod();
+    if (best.x != j.x)
+        return best.x > j.x ? k.x > best.x : k.x < best.x;
+    return best.y > j.y ? k.y > best.y : k.y < best.y;
 }
 
 }  // namespace
@@ -208,31 +211,27 @@ VelPolygon& convexHull_MN(VelPolygon& polygon)
         if (p[i].y < p[start].y || (p[i].y == p[start].y && p[i].x > p[start].x))
             start = i;
     std::swap(p[0], p[start]);
-    Vector2 dir(1, 0);
+    // Each step takes the point that leaves no other point strictly to its right, the
+    // farthest of collinear ones; the start point is a candidate from the second step on
+    // and closes the walk. The turns are decided exactly, so nearly collinear points
+    // cannot leave a reflex corner.
     unsigned j = 0;
     while (j + 1 < n) {
-        double bestS = -2, bestD = 0;
-        if (j != 0) {
-            const Vector2 back = p[0] - p[j];
-            bestS = signedCos2(back, dir);
-            bestD = back.qmod();
-        }
-        unsigned best = n;
+        unsigned best = j == 0 ? n : 0;
         for (unsigned k = j + 1; k < n; ++k) {
             if (p[k] == p[j])
                 continue;
-            const Vector2 v = p[k] - p[j];
-            const double s = signedCos2(v, dir), d = v.qmod();
-            if (s > bestS || (s == bestS && d > bestD)) {
-                bestS = s;
-                bestD = d;
+            if (best == n) {
                 best = k;
+                continue;
             }
+            const int o = exact::orient2(p[j], p[best], p[k]);
+            if (o < 0 || (o == 0 && beyond(p[j], p[best], p[k])))
+                best = k;
         }
-        if (best == n)
+        if (best == n || best == 0)
             break;
         std::swap(p[j + 1], p[best]);
-        dir = p[j + 1] - p[j];
         ++j;
     }
     if (j + 1 < n)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -30,16 +31,13 @@ struct Loop {
     Vector2 edge(unsigned k) const { return (*this)[k + 1] - (*this)[k]; }
 };
 
-// Stable insertion sort by key, as the crossings of one edge are few.
+// Stable sort by key: crossings at equal keys keep the order they were found in. One
+// edge of a long thin spike can cross thousands of edges of the other polygon.
 void sortCrossingsByKey(std::vector<std::pair<double, Crossing>>& v)
 {
-    for (size_t k = 1; k < v.size(); ++k) {
-        auto x = v[k];
-        size_t m = k;
-        for (; m > 0 && v[m - 1].first > x.first; --m)
-            v[m] = v[m - 1];
-        v[m] = x;
-    }
+    std::stable_sort(
+        v.begin(), v.end(),
+        [](const std::pair<double, Crossing>& a, const std::pair<double, Crossing>& b) { return a.first < b.first; });
 }
 
 // Whether x lies left of the boundary of P at its vertex v, where edge e1 arrives
@@ -70,9 +68,127 @@ bool mergeCoincident(const Loop& P, const Loop& Q, Crossing& l, const Crossing& 
     return c.leaving == l.leaving;
 }
 
+// The edges of Q sorted into a grid of cells over their boxes, so that an edge of P
+// meets only the edges of Q whose boxes come near its own, and the vertexes of Q by
+// position. The boxes are grown by a margin far above rounding, so every pair that
+// can report a crossing is among the candidates; candidates come in ascending order,
+// the order in which every pair used to be tried.
+class QEdgeIndex {
+public:
+    explicit QEdgeIndex(const Loop& Q)
+    {
+        double x0 = Q[0].x, x1 = x0, y0 = Q[0].y, y1 = y0;
+        for (unsigned j = 1; j < Q.n; ++j) {
+            x0 = std::min(x0, Q[j].x), x1 = std::max(x1, Q[j].x);
+            y0 = std::min(y0, Q[j].y), y1 = std::max(y1, Q[j].y);
+        }
+        margin_ = 1e-9 * std::max({x1 - x0, y1 - y0, std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+        side_ = std::max(1u, std::min(1024u, unsigned(std::sqrt(double(Q.n)))));
+        x0_ = x0 - margin_, y0_ = y0 - margin_;
+        const double size = std::max(x1 - x0, y1 - y0) + 2 * margin_;
+        scale_ = size > 0 && std::isfinite(size) ? side_ / size : 0;
+        std::vector<unsigned> count(side_ * side_ + 1, 0);
+        auto forCells = [&](unsigned j, auto visit) { forCellsOf(Q[j], Q[j + 1], visit); };
+        for (unsigned j = 0; j < Q.n; ++j)
+            forCells(j, [&](unsigned c) { ++count[c + 1]; });
+        for (size_t c = 1; c < count.size(); ++c)
+            count[c] += count[c - 1];
+        start_ = count;
+        edges_.resize(count.back());
+        for (unsigned j = 0; j < Q.n; ++j)
+            forCells(j, [&](unsigned c) { edges_[count[c]++] = j; });
+        stamp_.assign(Q.n, cNoIndex);
+        for (unsigned k = 0; k < Q.n; ++k)
+            if (!std::isnan(Q[k].x) && !std::isnan(Q[k].y))
+                vertexes_[key(Q[k])].push_back(k);
+    }
+
+    // The edges of Q whose grown boxes meet the box of the segment from a to b, ascending.
+    void candidates(unsigned i, const Vector2& a, const Vector2& b, std::vector<unsigned>& out)
+    {
+        out.clear();
+        forCellsOf(a, b, [&](unsigned c) {
+            for (unsigned e = start_[c]; e < start_[c + 1]; ++e)
+                if (stamp_[edges_[e]] != i) {
+                    stamp_[edges_[e]] = i;
+                    out.push_back(edges_[e]);
+                }
+        });
+        std::sort(out.begin(), out.end());
+    }
+
+    // The positions of Q's vertexes equal to v, ascending.
+    const std::vector<unsigned>* vertexesAt(const Vector2& v) const
+    {
+        if (std::isnan(v.x) || std::isnan(v.y))
+            return nullptr;
+        auto found = vertexes_.find(key(v));
+        return found == vertexes_.end() ? nullptr : &found->second;
+    }
+
+private:
+    // Equal points give equal keys (0 and -0 included); points that are not numbers are
+    // equal to nothing and stay out of the map.
+    static std::pair<double, double> key(const Vector2& v) { return {v.x + 0.0, v.y + 0.0}; }
+
+    unsigned cell(double t) const
+    {
+        if (!(t > 0))
+            return 0;
+        return t >= side_ ? side_ - 1 : unsigned(t);
+    }
+
+    void cellRange(const Vector2& a, const Vector2& b, unsigned& cx0, unsigned& cx1, unsigned& cy0, unsigned& cy1) const
+    {
+        cx0 = cell((std::min(a.x, b.x) - margin_ - x0_) * scale_);
+        cx1 = cell((std::max(a.x, b.x) + margin_ - x0_) * scale_);
+        cy0 = cell((std::min(a.y, b.y) - margin_ - y0_) * scale_);
+        cy1 = cell((std::max(a.y, b.y) + margin_ - y0_) * scale_);
+        if (!(cx0 <= cx1 && cy0 <= cy1))  // coordinates that are not numbers: every cell
+            cx0 = cy0 = 0, cx1 = cy1 = side_ - 1;
+    }
+
+    // The cells that the segment from a to b, grown by the margin, passes through: per
+    // column of cells, the rows that the segment spans over that column. A long slanted
+    // edge so meets about as many cells as it is long, not as many as its box holds.
+    template <typename Visit>
+    void forCellsOf(const Vector2& a, const Vector2& b, Visit visit) const
+    {
+        unsigned cx0, cx1, cy0, cy1;
+        cellRange(a, b, cx0, cx1, cy0, cy1);
+        const double xa = std::min(a.x, b.x), xb = std::max(a.x, b.x);
+        const bool slanted = cx0 < cx1 && scale_ > 0 && xb > xa;
+        for (unsigned cx = cx0; cx <= cx1; ++cx) {
+            unsigned r0 = cy0, r1 = cy1;
+            if (slanted) {
+                const double lo = std::max(xa, x0_ + cx / scale_ - margin_);
+                const double hi = std::min(xb, x0_ + (cx + 1) / scale_ + margin_);
+                auto yAt = [&](double x) {
+                    const double t = std::min(1.0, std::max(0.0, (x - a.x) / (b.x - a.x)));
+                    return a.y + (b.y - a.y) * t;
+                };
+                const double y1 = yAt(lo), y2 = yAt(hi);
+                const unsigned s0 = cell((std::min(y1, y2) - margin_ - y0_) * scale_);
+                const unsigned s1 = cell((std::max(y1, y2) + margin_ - y0_) * scale_);
+                if (lo <= hi && s0 <= s1)
+                    r0 = std::max(r0, s0), r1 = std::min(r1, s1);
+            }
+            for (unsigned cy = r0; cy <= r1; ++cy)
+                visit(cy * side_ + cx);
+        }
+    }
+
+    double x0_ = 0, y0_ = 0, scale_ = 0, margin_ = 0;
+    unsigned side_ = 1;
+    std::vector<unsigned> start_, edges_, stamp_;
+    std::map<std::pair<double, double>, std::vector<unsigned>> vertexes_;
+};
+
 void collectCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& out)
 {
     std::vector<std::pair<double, Crossing>> onEdge;
+    QEdgeIndex index(Q);
+    std::vector<unsigned> near;
     for (unsigned i = 0; i < P.n; ++i) {
         const Vector2& P0 = P[i];
         const Vector2& P1 = P[i + 1];
@@ -83,7 +199,8 @@ void collectCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& out)
         auto pos = [&](const Vector2& x) { return e * x; };
         const double lo = pos(P0), hi = pos(P1);
         onEdge.clear();
-        for (unsigned j = 0; j < Q.n; ++j) {
+        index.candidates(i, P0, P1, near);
+        for (unsigned j : near) {
             const Vector2& A = Q[j];
             const Vector2& B = Q[j + 1];
             const double sa = side(A), sb = side(B);
@@ -113,9 +230,8 @@ void collectCrossings(const Loop& P, const Loop& Q, std::vector<Crossing>& out)
         }
         // A vertex of Q on the vertex P0: whether Q passes there depends on the whole
         // corner of P, not on one of its edges.
-        for (unsigned k = 0; k < Q.n; ++k) {
-            if (Q[k] != P0)
-                continue;
+        const std::vector<unsigned>* atP0 = index.vertexesAt(P0);
+        for (unsigned k : atP0 ? *atP0 : std::vector<unsigned>()) {
             const Vector2 e0 = P.edge(i + P.n - 1);
             const bool inA = leftOfCorner(P0, e0, e, Q.at(int(k) - 1));
             const bool inC = leftOfCorner(P0, e0, e, Q[k + 1]);
@@ -359,17 +475,10 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
             d /= l;
         posQ[k] = c[k].point * d;
     }
-    for (size_t k = 1; k < m; ++k) {
-        const unsigned x = alongQ[k];
-        size_t w = k;
-        for (; w > 0; --w) {
-            const unsigned y = alongQ[w - 1];
-            if (c[y].j < c[x].j || (c[y].j == c[x].j && posQ[y] <= posQ[x]))
-                break;
-            alongQ[w] = y;
-        }
-        alongQ[w] = x;
-    }
+    // In the order along Q: by edge, then by position on the edge; ties keep P's order.
+    std::stable_sort(alongQ.begin(), alongQ.end(), [&](unsigned x, unsigned y) {
+        return c[x].j < c[y].j || (c[x].j == c[y].j && posQ[x] < posQ[y]);
+    });
     if (c[alongQ[0]].leaving)
         std::rotate(alongQ.begin(), alongQ.end() - 1, alongQ.end());
     for (size_t k = 0; k + 1 < m; k += 2)

@@ -1,8 +1,12 @@
 // Incremental convex hull in space. Every point still outside belongs to one triangle
 // (the one it lies farthest above relative to a fixed interior point), and the next
 // point inserted is the one farthest outside in that measure, so each inserted point
-// is a vertex of the final hull and no vertex is ever removed.
+// is a vertex of the final hull and no vertex is ever removed. Which side of a triangle
+// a point lies on is decided exactly, so the result is convex even for clouds only a
+// little thicker than the degeneracy threshold.
 #include "FacetMath/solids/ConvexHull3.h"
+
+#include "frame/ExactOrientation.h"
 
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
@@ -12,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <memory>
 #include <queue>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +28,8 @@ struct Tri {
     unsigned v[3];
     unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
     Plane3 plane;
+    Vector3 cross;                 // (v1 - v0) x (v2 - v0) as rounded
+    Vector3 crossAbs;              // the same products summed in absolute value, for its error bound
     std::vector<unsigned> points;  // conflict points, the farthest first
     double key = 0;                // ratio of the farthest conflict point
     bool alive = true;
@@ -31,22 +38,42 @@ struct Tri {
 
 class Hull {
 public:
-    Hull(const Vector3* p, unsigned n) : p_(p), n_(n) {}
+    // The hull of all n points, or of the points whose input indices are listed.
+    Hull(const Vector3* p, unsigned n, const std::vector<unsigned>* subset = nullptr) : p_(p), n_(n), subset_(subset) {}
 
     bool build();
 
     std::vector<unsigned> order;  // input index of hull vertex k
     std::vector<Tri> tris;
 
+    // Input indices of the vertexes that are corners of the hull: met by at least three
+    // triangles of different planes. Vertexes inside a flat face or an edge, or used by
+    // no triangle any more, are not.
+    std::vector<unsigned> corners() const;
+
 private:
     const Vector3& P(unsigned i) const { return p_[i]; }
     double ratio(const Tri& t, const Vector3& q) const { return t.plane.value(q) / -t.plane.value(c_); }
+    // Whether q lies strictly above the triangle. The triangle's own cross product
+    // answers whenever its rounding error (below 10 units of the last place of the
+    // permanent) cannot change the sign; otherwise the exact predicate decides.
+    bool sees(const Tri& t, const Vector3& q) const
+    {
+        const Vector3 w = q - P(t.v[0]);
+        const double det = t.cross * w;
+        const double permanent =
+            t.crossAbs.x * std::fabs(w.x) + t.crossAbs.y * std::fabs(w.y) + t.crossAbs.z * std::fabs(w.z);
+        if (permanent > 1e-200 && std::fabs(det) > 1e-14 * permanent)
+            return det > 0;
+        return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q) > 0;
+    }
     void setKey(unsigned t);
     unsigned addTri(unsigned a, unsigned b, unsigned c);
     bool insert(unsigned t);
 
     const Vector3* p_;
     unsigned n_;
+    const std::vector<unsigned>* subset_;
     double eps_ = 0;
     Vector3 c_;
     unsigned stamp_ = 0;
@@ -59,6 +86,10 @@ unsigned Hull::addTri(unsigned a, unsigned b, unsigned c)
     t.v[0] = a, t.v[1] = b, t.v[2] = c;
     t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
     t.plane = Plane3(P(a), P(b), P(c));
+    const Vector3 u = P(b) - P(a), v = P(c) - P(a);
+    t.cross = u % v;
+    t.crossAbs = Vector3(std::fabs(u.y * v.z) + std::fabs(u.z * v.y), std::fabs(u.z * v.x) + std::fabs(u.x * v.z),
+                         std::fabs(u.x * v.y) + std::fabs(u.y * v.x));
     tris.push_back(std::move(t));
     return unsigned(tris.size() - 1);
 }
@@ -82,16 +113,22 @@ void Hull::setKey(unsigned t)
 
 bool Hull::build()
 {
-    if (n_ <= 3)
+    std::vector<unsigned> idx;
+    if (subset_) {
+        idx = *subset_;
+    } else {
+        idx.resize(n_);
+        for (unsigned i = 0; i < n_; ++i)
+            idx[i] = i;
+    }
+    const unsigned n = unsigned(idx.size());
+    if (n <= 3)
         return false;
-    std::vector<unsigned> idx(n_);
-    for (unsigned i = 0; i < n_; ++i)
-        idx[i] = i;
     unsigned far = 0;
     double farD = -1;
-    for (unsigned i = 0; i < n_; ++i)
-        if (P(i).qmod() > farD)
-            farD = P(i).qmod(), far = i;
+    for (unsigned i = 0; i < n; ++i)
+        if (P(idx[i]).qmod() > farD)
+            farD = P(idx[i]).qmod(), far = i;
     if (!std::isfinite(farD))
         return false;
     eps_ = 1e-12 * std::sqrt(farD);
@@ -100,7 +137,7 @@ bool Hull::build()
     auto pick = [&](unsigned from, auto measure) {
         unsigned best = from;
         double bestV = -1;
-        for (unsigned i = from; i < n_; ++i) {
+        for (unsigned i = from; i < n; ++i) {
             const double v = measure(P(idx[i]));
             if (v > bestV)
                 bestV = v, best = i;
@@ -141,16 +178,18 @@ bool Hull::build()
         if (!(t.plane.value(c_) < 0))
             return false;
 
-    for (unsigned i = 4; i < n_; ++i) {
+    for (unsigned i = 4; i < n; ++i) {
         const Vector3& q = P(idx[i]);
         unsigned best = cNoIndex;
-        double bestR = 1e-12;
+        double bestR = 0;
         for (unsigned t = 0; t < 4; ++t) {
+            if (!sees(tris[t], q))
+                continue;
             const double r = ratio(tris[t], q);
-            if (r > bestR)
+            if (best == cNoIndex || r > bestR)
                 bestR = r, best = t;
         }
-        if (best != cNoIndex && tris[best].plane.value(q) > eps_)
+        if (best != cNoIndex)
             tris[best].points.push_back(idx[i]);
     }
     for (unsigned t = 0; t < 4; ++t)
@@ -182,7 +221,7 @@ bool Hull::insert(unsigned start)
             const unsigned u = tris[t].nb[j];
             if (tris[u].mark == stamp_)
                 continue;
-            if (tris[u].plane.value(q) > eps_) {
+            if (sees(tris[u], q)) {
                 tris[u].mark = stamp_;
                 visible.push_back(u);
                 stack.push_back(u);
@@ -238,10 +277,12 @@ bool Hull::insert(unsigned start)
     for (unsigned i : moved) {
         const Vector3& r = P(i);
         unsigned best = cNoIndex;
-        double bestH = eps_;
+        double bestH = 0;
         for (unsigned t = first; t < tris.size(); ++t) {
+            if (!sees(tris[t], r))
+                continue;
             const double h = tris[t].plane.value(r);
-            if (h > bestH)
+            if (best == cNoIndex || h > bestH)
                 bestH = h, best = t;
         }
         if (best != cNoIndex)
@@ -252,12 +293,52 @@ bool Hull::insert(unsigned start)
     return true;
 }
 
-bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::vector<const Tri*>& out, Hull& h)
+std::vector<unsigned> Hull::corners() const
+{
+    // A vertex is a corner exactly when at least three of its edges are creases; an
+    // edge between two coplanar triangles is none.
+    std::vector<unsigned> creases(n_, 0);
+    for (unsigned t = 0; t < tris.size(); ++t) {
+        const Tri& tri = tris[t];
+        if (!tri.alive)
+            continue;
+        for (unsigned j = 0; j < 3; ++j) {
+            const unsigned a = tri.v[j], b = tri.v[(j + 1) % 3];
+            if (tri.nb[j] < t)
+                continue;  // each edge once, from its lower-numbered triangle
+            const Tri& other = tris[tri.nb[j]];
+            unsigned k = 0;
+            while (k < 3 && (other.v[k] == a || other.v[k] == b))
+                ++k;
+            if (k < 3 && exact::orient3(P(tri.v[0]), P(tri.v[1]), P(tri.v[2]), P(other.v[k])) != 0)
+                ++creases[a], ++creases[b];
+        }
+    }
+    std::vector<unsigned> result;
+    for (unsigned i : order)
+        if (creases[i] >= 3)
+            result.push_back(i);
+    return result;
+}
+
+// Builds the hull; when some vertexes turn out not to be corners (a point inserted
+// before the extreme points of its face, or swallowed later), the hull is built again
+// from the corners alone, each of which then stays a vertex.
+bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::vector<const Tri*>& out, Hull& h,
+          std::unique_ptr<Hull>& again)
 {
     if (!points || !h.build())
         return false;
-    order = h.order;
-    for (const Tri& t : h.tris)
+    Hull* used = &h;
+    std::vector<unsigned> corners = h.corners();
+    if (corners.size() != h.order.size()) {
+        again.reset(new Hull(points, n, &corners));
+        if (!again->build())
+            return false;
+        used = again.get();
+    }
+    order = used->order;
+    for (const Tri& t : used->tris)
         if (t.alive)
             out.push_back(&t);
     return true;
@@ -268,9 +349,10 @@ bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::
 VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
 {
     Hull h(points, n);
+    std::unique_ptr<Hull> again;
     std::vector<unsigned> order;
     std::vector<const Tri*> tris;
-    if (!hull(points, n, order, tris, h))
+    if (!hull(points, n, order, tris, h, again))
         return out.clear();
     std::vector<unsigned> number(n, cNoIndex);
     for (unsigned k = 0; k < order.size(); ++k)
@@ -292,10 +374,11 @@ VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
 VelArray<Plane3>& convexHull(const Vector3* points, unsigned n, VelArray<Plane3>& out)
 {
     Hull h(points, n);
+    std::unique_ptr<Hull> again;
     std::vector<unsigned> order;
     std::vector<const Tri*> tris;
     out.count = 0;
-    if (!hull(points, n, order, tris, h))
+    if (!hull(points, n, order, tris, h, again))
         return out;
     out.resize(unsigned(tris.size()));
     for (unsigned f = 0; f < tris.size(); ++f)
@@ -334,9 +417,10 @@ struct HullMesh {
 VelPolyhedron& convexHull(const VelPolyhedron& in, VelPolyhedron& out)
 {
     Hull h(in.vertexes, in.nVertexes);
+    std::unique_ptr<Hull> again;
     std::vector<unsigned> order;
     std::vector<const Tri*> tris;
-    if (!hull(in.vertexes, in.nVertexes, order, tris, h))
+    if (!hull(in.vertexes, in.nVertexes, order, tris, h, again))
         return out.clear();
     HullMesh m;
     for (const Tri* t : tris) {

@@ -363,10 +363,12 @@ bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsi
         }
     }
 
+    const unsigned nFaces = unsigned(s.keptFaces.size() + s.loops.size() + caps.size());
     R.clear();
+    if (nFaces == 0)
+        return true;  // nothing on the kept side, at most a face lying in the plane
     R.resizeVertexes(unsigned(pts.size()), false);
     std::copy(pts.begin(), pts.end(), R.vertexes);
-    const unsigned nFaces = unsigned(s.keptFaces.size() + s.loops.size() + caps.size());
     R.resizeFaces(nFaces, false);
     unsigned f = 0;
     for (unsigned src : s.keptFaces) {

@@ -1,8 +1,12 @@
 // 2D hulls of 10^6 points beside qhull and CGAL; triangulation of single faces of
-// 10 to 10,000 vertices beside CGAL's constrained Delaunay triangulation.
+// 10 to 10,000 vertices beside CGAL's constrained Delaunay triangulation; intersection
+// of two 10,000-vertex stars beside GEOS (the engine under shapely).
 #include "FacetMath/VelPolygon.h"
+#include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/planar/Hull2.h"
+#include "FacetMath/planar/PolygonIntersection.h"
 #include "FacetMath/planar/Triangulation.h"
+#include "GeosReference.h"
 #include "PlanarTestData.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -149,5 +153,55 @@ void BM_Triangulate_CgalCdt(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Triangulate_CgalCdt)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond);
+
+// Two stars of n vertices, the second turned and moved a little: their boundaries
+// cross at many points (argument 0), or spiky stars of alternating radii 1 and 0.05
+// whose spikes cross each other (argument 1).
+const std::pair<Points, Points>& stars(unsigned n, bool spiky)
+{
+    static std::map<std::pair<unsigned, bool>, std::pair<Points, Points>> made;
+    auto it = made.find({n, spiky});
+    if (it != made.end())
+        return it->second;
+    Points a, b;
+    if (spiky) {
+        for (unsigned k = 0; k < 2; ++k) {
+            Points& p = k ? b : a;
+            const unsigned m = n + 2 * k;
+            for (unsigned i = 0; i < m; ++i) {
+                const double angle = 0.3 * k / n + i * 6.283185307179586 / m, r = i % 2 ? 0.05 : 1.0;
+                p.emplace_back(r * std::cos(angle) + 0.01 * k, r * std::sin(angle));
+            }
+        }
+    } else {
+        std::mt19937 rng(n);
+        a = planar_test::starPolygon(rng, n, 0.3);
+        b = planar_test::moved(planar_test::starPolygon(rng, n, 0.3), 0.05, 0.02);
+    }
+    return made.emplace(std::make_pair(n, spiky), std::make_pair(a, b)).first->second;
+}
+
+void BM_PolygonIntersection_FacetMath(benchmark::State& state)
+{
+    const auto& ab = stars(unsigned(state.range(0)), state.range(1) != 0);
+    VelPolygonArray result;
+    for (auto _ : state) {
+        intersectPolygons(planar_test::view(ab.first), planar_test::view(ab.second), result);
+        benchmark::DoNotOptimize(result.count);
+    }
+}
+BENCHMARK(BM_PolygonIntersection_FacetMath)->Args({10000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
+
+void BM_PolygonIntersection_Geos(benchmark::State& state)
+{
+    const auto& ab = stars(unsigned(state.range(0)), state.range(1) != 0);
+    planar_test::Geos geos;
+    const auto a = geos.polygon(ab.first), b = geos.polygon(ab.second);
+    for (auto _ : state) {
+        const auto common = geos.intersection(a, b);
+        benchmark::DoNotOptimize(common.get());
+    }
+}
+BENCHMARK(BM_PolygonIntersection_Geos)->Args({10000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -30,16 +30,23 @@ extern "C" {
 
 namespace {
 
-std::vector<vel::Vector3> cloud(unsigned n, bool onSphere)
+enum CloudKind { InCube, OnSphere, ThinSlab };
+
+// Points uniform in the cube [-1, 1]^3, on the unit sphere, or uniform in [-1, 1]^2 with
+// a thickness of 1e-8 (where the hull's side decisions are exact rather than rounded).
+std::vector<vel::Vector3> cloud(unsigned n, CloudKind kind)
 {
     std::mt19937 rng(3);
     std::normal_distribution<double> g;
     std::uniform_real_distribution<double> u(-1, 1);
     std::vector<vel::Vector3> p(n);
     for (auto& q : p) {
-        if (onSphere) {
+        if (kind == OnSphere) {
             q = vel::Vector3(g(rng), g(rng), g(rng));
             q /= q.length();
+        } else if (kind == ThinSlab) {
+            const double x = u(rng), y = u(rng);
+            q = vel::Vector3(x, y, 1e-8 * u(rng));
         } else {
             q = vel::Vector3(u(rng), u(rng), u(rng));
         }
@@ -47,20 +54,27 @@ std::vector<vel::Vector3> cloud(unsigned n, bool onSphere)
     return p;
 }
 
+std::vector<vel::Vector3> cloud(unsigned n, bool onSphere) { return cloud(n, onSphere ? OnSphere : InCube); }
+
 void BM_Hull3_FacetMath(benchmark::State& state)
 {
-    const auto p = cloud(unsigned(state.range(0)), false);
+    const auto p = cloud(unsigned(state.range(0)), CloudKind(state.range(1)));
     vel::VelPolyhedron hull;
     for (auto _ : state) {
         vel::convexHull(p.data(), unsigned(p.size()), hull);
         benchmark::DoNotOptimize(hull.nFaces);
     }
 }
-BENCHMARK(BM_Hull3_FacetMath)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Arguments: the number of points and the kind of cloud (cube, sphere, thin slab).
+BENCHMARK(BM_Hull3_FacetMath)
+    ->Args({1000000, InCube})
+    ->Args({1000000, OnSphere})
+    ->Args({1000000, ThinSlab})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Hull3_Qhull(benchmark::State& state)
 {
-    const auto p = cloud(unsigned(state.range(0)), false);
+    const auto p = cloud(unsigned(state.range(0)), CloudKind(state.range(1)));
     std::vector<double> coords;
     for (auto& q : p)
         coords.insert(coords.end(), {q.x, q.y, q.z});
@@ -77,7 +91,11 @@ void BM_Hull3_Qhull(benchmark::State& state)
         qh_memfreeshort(qh, &curlong, &totlong);
     }
 }
-BENCHMARK(BM_Hull3_Qhull)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hull3_Qhull)
+    ->Args({1000000, InCube})
+    ->Args({1000000, OnSphere})
+    ->Args({1000000, ThinSlab})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SectionsOf60kFaces(benchmark::State& state)
 {

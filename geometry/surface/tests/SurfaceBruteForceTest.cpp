@@ -1,0 +1,204 @@
+// Signed distances on convex meshes against a brute-force reference: the nearest point
+// of every triangle in long double, the sign from the face planes (a point is outside a
+// convex solid exactly when it lies above one of its planes). The meshes are the ones
+// where the grid search used to go wrong: flattened spheres, whose neighbouring faces
+// meet at almost no angle, and triangulated boxes, whose flat sides are split along a
+// diagonal that the perpendicular feet of corner points fall on.
+#include "ISurfaceStation.h"
+#include "TestMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using P = std::array<double, 3>;
+using L = long double;
+
+struct Releaser {
+    void operator()(ISurfaceDistance64* d) const { d->Release(); }
+};
+
+std::unique_ptr<ISurfaceDistance64, Releaser> makeDistance()
+{
+    ISSEStation* station = MakeStation();
+    void* object = nullptr;
+    EXPECT_TRUE(station->Query(&kSurfaceDistanceId, &object));
+    station->Release();
+    return std::unique_ptr<ISurfaceDistance64, Releaser>(static_cast<ISurfaceDistance64*>(object));
+}
+
+struct V {
+    L x, y, z;
+};
+V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V operator*(V a, L k) { return {a.x * k, a.y * k, a.z * k}; }
+L dotL(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V toV(const P& p) { return {p[0], p[1], p[2]}; }
+
+// The nearest point of triangle abc to p, by the regions of the triangle's features.
+V nearestOnTriangle(V p, V a, V b, V c)
+{
+    const V ab = b - a, ac = c - a, ap = p - a;
+    const L d1 = dotL(ab, ap), d2 = dotL(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const V bp = p - b;
+    const L d3 = dotL(ab, bp), d4 = dotL(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const L vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + ab * (d1 / (d1 - d3));
+    const V cp = p - c;
+    const L d5 = dotL(ab, cp), d6 = dotL(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const L vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + ac * (d2 / (d2 - d6));
+    const L va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const L denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+double bruteForce(const TestMesh& m, const P& q)
+{
+    const V p = toV(q);
+    L best = INFINITY, above = -INFINITY;
+    for (size_t t = 0; t < m.triangles.size(); ++t) {
+        const auto& tri = m.triangles[t];
+        const V d = p - nearestOnTriangle(p, toV(m.vertices[tri[0]]), toV(m.vertices[tri[1]]), toV(m.vertices[tri[2]]));
+        best = std::min(best, dotL(d, d));
+        const auto& pl = m.planes[t];
+        above = std::max(above, pl[0] * p.x + pl[1] * p.y + pl[2] * p.z + pl[3]);
+    }
+    const double distance = double(std::sqrt(best));
+    return above > 0 ? distance : -distance;
+}
+
+// Query points: random points of the mesh's box grown by a tenth, and points off the
+// middle parts of edges along the sum of the two faces' normals, in and out, where the
+// nearest point lies on that edge or on a face close to it.
+std::vector<P> queries(const TestMesh& m, unsigned seed, size_t boxPoints, size_t edgePoints)
+{
+    P lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
+    for (const P& v : m.vertices)
+        for (int i = 0; i < 3; ++i)
+            lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<P> out;
+    for (size_t i = 0; i < boxPoints; ++i) {
+        P q;
+        for (int k = 0; k < 3; ++k)
+            q[k] = lo[k] - 0.1 * (hi[k] - lo[k]) + 1.2 * (hi[k] - lo[k]) * u(rng);
+        out.push_back(q);
+    }
+    const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    for (size_t i = 0; i < edgePoints; ++i) {
+        const auto& e = m.edges[size_t(u(rng) * m.edges.size()) % m.edges.size()];
+        const P &a = m.vertices[e[0]], &b = m.vertices[e[1]];
+        const auto &n1 = m.planes[e[2]], &n2 = m.planes[e[3]];
+        const double t = 0.1 + 0.8 * u(rng), off = extent * (u(rng) - 0.3) * 0.2;
+        P q;
+        for (int k = 0; k < 3; ++k)
+            q[k] = a[k] + t * (b[k] - a[k]) + off * (n1[k] + n2[k]) / 2;
+        out.push_back(q);
+    }
+    return out;
+}
+
+void expectBruteForce(TestMesh& m, const std::vector<P>& points, const std::string& what)
+{
+    // As the system does: a box around the mesh grown on every side, so that the query
+    // points around the mesh lie in it.
+    P lower{INFINITY, INFINITY, INFINITY}, upper{-INFINITY, -INFINITY, -INFINITY};
+    for (const P& v : m.vertices)
+        for (int k = 0; k < 3; ++k)
+            lower[k] = std::min(lower[k], v[k]), upper[k] = std::max(upper[k], v[k]);
+    const double extent = std::max({upper[0] - lower[0], upper[1] - lower[1], upper[2] - lower[2]});
+    for (int k = 0; k < 3; ++k)
+        lower[k] -= 0.25 * extent, upper[k] += 0.25 * extent;
+    auto distance = makeDistance();
+    distance->SetBox(lower.data(), upper.data());
+    ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrapInBox(&m)) << what;
+    std::vector<double> flat;
+    for (const P& q : points)
+        flat.insert(flat.end(), q.begin(), q.end());
+    std::vector<double> d(points.size());
+    ASSERT_TRUE(distance->Distances(d.data(), flat.data(), int(points.size()))) << what;
+    const double tolerance = 1e-10 * extent;
+    unsigned wrong = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double ref = bruteForce(m, points[i]);
+        if (!(std::fabs(d[i] - ref) <= tolerance) && wrong++ < 5)
+            ADD_FAILURE() << what << ": point (" << points[i][0] << ", " << points[i][1] << ", " << points[i][2]
+                          << ") gives " << d[i] << ", nearest point at " << ref;
+    }
+    EXPECT_EQ(wrong, 0u) << what << ": wrong distances among " << points.size();
+}
+
+TEST(SurfaceBruteForceTest, FlattenedSpheresWithAlmostFlatEdges)
+{
+    struct Case {
+        int levels;
+        P scale;
+        size_t boxPoints, edgePoints;
+    };
+    for (const Case& c : {Case{2, {5, 1, 0.05}, 3000, 3000}, Case{3, {5, 1, 0.05}, 2000, 2000},
+                          Case{3, {1, 1, 0.001}, 2000, 2000}, Case{5, {5, 1, 0.05}, 300, 300}}) {
+        TestMesh m = scaled(makeIcosphere(1, c.levels), c.scale);
+        expectBruteForce(m, queries(m, 17 + c.levels, c.boxPoints, c.edgePoints),
+                         std::to_string(m.triangles.size()) + " faces, scale " + std::to_string(c.scale[0]) + " : " +
+                             std::to_string(c.scale[1]) + " : " + std::to_string(c.scale[2]));
+    }
+}
+
+TEST(SurfaceBruteForceTest, BoxCornersWhoseFeetFallOnSideDiagonals)
+{
+    // From inside, the points (a, a, a) off each corner have their perpendicular feet on
+    // the diagonals of the three sides; from outside, their nearest point is the corner.
+    struct Case {
+        P lower, upper;
+    };
+    std::vector<Case> cases{{{0, 0, 0}, {1, 1, 1}}, {{-1, -2, -3}, {2, 1, 0}}, {{0.1, 0.2, 0.3}, {0.7, 0.8, 0.9}}};
+    // Boxes of random place and size: whether a foot on a diagonal rounds off both of its
+    // triangles depends on the numbers.
+    std::mt19937_64 rng(23);
+    std::uniform_real_distribution<double> place(-3, 3), size(0.1, 5);
+    for (int i = 0; i < 60; ++i) {
+        Case c;
+        for (int k = 0; k < 3; ++k)
+            c.lower[k] = place(rng), c.upper[k] = c.lower[k] + size(rng);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        TestMesh box = makeBox(c.lower, c.upper);
+        std::vector<P> points;
+        for (int corner = 0; corner < 8; ++corner)
+            for (double a : {-0.25, -0.1, -1e-3, 1e-6, 1e-3, 0.1, 0.125, 0.2, 0.25, 0.3, 0.4}) {
+                P q;
+                for (int k = 0; k < 3; ++k) {
+                    const bool up = (corner >> k) & 1;
+                    const double side = c.upper[k] - c.lower[k];
+                    q[k] = up ? c.upper[k] - a * side : c.lower[k] + a * side;
+                }
+                points.push_back(q);
+            }
+        expectBruteForce(box, points,
+                         "box from (" + std::to_string(c.lower[0]) + ", " + std::to_string(c.lower[1]) + ", " +
+                             std::to_string(c.lower[2]) + ")");
+    }
+}
+
+}  // namespace
