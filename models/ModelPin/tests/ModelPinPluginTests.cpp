@@ -1,0 +1,137 @@
+// The model locker plug-in on a real tab area: it follows the active tab and
+// view, chooses the leading model layer, and runs the pass when the tab is
+// locked, when the leader turns and when the current view gains a layer.
+#include "ModelPin.h"
+
+#include "LockedTabRig.h"
+
+namespace {
+
+using namespace modelpintest;
+
+class ModelPinTest : public LockedTabTest {
+protected:
+    void SetUp() override
+    {
+        LockedTabTest::SetUp();
+        CViewTabsArea* tabs = area.Get();
+        wiring.host->viewTabsArea = [tabs](vk::IViewTabsArea** out) {
+            *out = Ref<vk::IViewTabsArea>(static_cast<vk::IViewTabsArea*>(tabs)).Detach();
+            return 0;
+        };
+        CModelPin::GetInstance(&pin);
+        pin->SetImport("DataViewsGUI",
+                       Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<vk::IDataViewsGUI*>(lock.Get()))).Get());
+        ASSERT_EQ(0, pin->Initialize(static_cast<vk::IApplication*>(wiring.host.Get())));
+    }
+    void TearDown() override
+    {
+        pin->OnShutdown();
+        pin->ReleaseImports();
+        LockedTabTest::TearDown();
+    }
+
+    // Makes the tab and its view the active ones again, as the operator does.
+    void Activate(int viewIndex)
+    {
+        Ref<vk::IDataView> other;
+        CViewTab::CreateEmptyView(&other);
+        area->AddTab(other.Get());
+        area->ActivateTab(tab.Get());
+        tab->ActivateView(View((viewIndex + 1) % 4));
+        tab->ActivateView(View(viewIndex));
+        Deliver();
+    }
+
+    bool SameTurn(vk::I3DModelDataViewLayer7* a, vk::I3DModelDataViewLayer7* b)
+    {
+        const osg::Matrixd ma = MainCamera(a), mb = MainCamera(b);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (std::abs(ma(row, column) - mb(row, column)) > 1e-9)
+                    return false;
+        return true;
+    }
+
+    Ref<CModelPin> pin;
+};
+
+TEST_F(ModelPinTest, ALockedTabTurnsWithTheLeaderAndUnlockingStopsIt)
+{
+    Ref<vk::I3DModelDataViewLayer7> leader = AddModelLayer(0), follower = AddModelLayer(2);
+    Ref<clipmodelbind::CMultiLayerTrackballController> turn = Trackball({leader});
+    Trackball({follower});
+    turn->ViewLeft();
+    Activate(0);
+    EXPECT_EQ(leader.Get(), pin->LeadingLayer());
+    EXPECT_EQ(tab.Get(), pin->CurrentTab());
+    EXPECT_FALSE(SameTurn(leader.Get(), follower.Get()));
+
+    // Locking runs one pass at once.
+    ASSERT_EQ(0, lock->SetViewLockState(tab.Get(), true));
+    EXPECT_TRUE(pin->Locked());
+    EXPECT_TRUE(SameTurn(leader.Get(), follower.Get()));
+
+    // The leader's turns reach the other views through the event loop.
+    turn->ViewTop();
+    Deliver();
+    EXPECT_TRUE(SameTurn(leader.Get(), follower.Get()));
+
+    ASSERT_EQ(0, lock->SetViewLockState(tab.Get(), false));
+    const osg::Matrixd kept = MainCamera(follower.Get());
+    turn->ViewFront();
+    Deliver();
+    EXPECT_EQ(kept, MainCamera(follower.Get()));
+    EXPECT_FALSE(SameTurn(leader.Get(), follower.Get()));
+}
+
+TEST_F(ModelPinTest, TheFirstVisibleModelLayerLeads)
+{
+    Ref<vk::I3DModelDataViewLayer7> hiddenFirst = AddModelLayer(0), visibleSecond = AddModelLayer(0);
+    View(0)->SetLayerVisible(qvl::QueryRef<vk::IDataViewLayer>(hiddenFirst.Get()).Get(), false);
+    Activate(0);
+    EXPECT_EQ(visibleSecond.Get(), pin->LeadingLayer());
+
+    // All hidden: no leader, and locking turns nobody.
+    View(0)->SetLayerVisible(qvl::QueryRef<vk::IDataViewLayer>(visibleSecond.Get()).Get(), false);
+    Ref<vk::I3DModelDataViewLayer7> follower = AddModelLayer(1);
+    Trackball({follower})->ViewBottom();
+    Activate(0);
+    EXPECT_EQ(nullptr, pin->LeadingLayer());
+    const osg::Matrixd before = MainCamera(follower.Get());
+    lock->SetViewLockState(tab.Get(), true);
+    EXPECT_EQ(before, MainCamera(follower.Get()));
+}
+
+TEST_F(ModelPinTest, ALayerAddedToTheCurrentViewOfALockedTabRunsAPass)
+{
+    Ref<vk::I3DModelDataViewLayer7> follower = AddModelLayer(3);
+    Trackball({follower})->ViewRight();
+    Activate(0);
+    lock->SetViewLockState(tab.Get(), true);
+    EXPECT_EQ(nullptr, pin->LeadingLayer());
+
+    Ref<vk::I3DModelDataViewLayer7> leader = AddModelLayer(0);
+    Trackball({leader})->ViewBack();
+    EXPECT_FALSE(SameTurn(leader.Get(), follower.Get()));
+    Deliver();
+    EXPECT_EQ(leader.Get(), pin->LeadingLayer());
+    EXPECT_TRUE(SameTurn(leader.Get(), follower.Get()));
+}
+
+TEST_F(ModelPinTest, AfterShutdownNoEventReachesThePlugin)
+{
+    Ref<vk::I3DModelDataViewLayer7> leader = AddModelLayer(0), follower = AddModelLayer(1);
+    Ref<clipmodelbind::CMultiLayerTrackballController> turn = Trackball({leader});
+    Trackball({follower})->ViewLeft();
+    Activate(0);
+    pin->OnShutdown();
+    const osg::Matrixd before = MainCamera(follower.Get());
+    lock->SetViewLockState(tab.Get(), true);
+    turn->ViewTop();
+    Deliver();
+    EXPECT_EQ(before, MainCamera(follower.Get()));
+    EXPECT_EQ(nullptr, pin->LeadingLayer());
+}
+
+}  // namespace
