@@ -64,10 +64,10 @@ int ComputeLockedLayerCameras(vk::I3DModelDataViewLayerState3* layerState, vk::I
     main->setProjectionMatrix(projection);
     // Eyes that cannot be computed (a screen distance of 0 would set them
     // infinitely far apart) must not reach the layer as non-finite matrices.
-    QVL_RETURN_FAIL_IF_FAILED(ComputeEyeCamera(main.get(), left.get(), kFusionDistance, -1.0,
-                                               osg::DisplaySettings::instance().get()));
-    QVL_RETURN_FAIL_IF_FAILED(ComputeEyeCamera(main.get(), right.get(), kFusionDistance, 1.0,
-                                               osg::DisplaySettings::instance().get()));
+    QVL_RETURN_FAIL_IF_FAILED(
+        ComputeEyeCamera(main.get(), left.get(), kFusionDistance, -1.0, osg::DisplaySettings::instance().get()));
+    QVL_RETURN_FAIL_IF_FAILED(
+        ComputeEyeCamera(main.get(), right.get(), kFusionDistance, 1.0, osg::DisplaySettings::instance().get()));
 
     QVL_RETURN_FAIL_IF_FAILED(layerState->SetMainCameraMatrix(view.ptr()));
     QVL_RETURN_FAIL_IF_FAILED(layerState->SetMainCameraProjMatrix(projection.ptr()));

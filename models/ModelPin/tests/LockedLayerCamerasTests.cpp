@@ -142,8 +142,8 @@ TEST_F(PassTest, WithoutATabNothingIsWrittenWithoutALeaderTheFirstLayerFails)
     EXPECT_EQ(0, modelpin::PropagateLeadingState(nullptr, View(0), StateOf(leader.Get()).Get()));
     EXPECT_EQ(-1, modelpin::PropagateLeadingState(tab.Get(), View(0), nullptr));
     EXPECT_EQ(before, MainCamera(first.Get()));
-    EXPECT_EQ(-7, modelpin::ComputeEyeCamera(nullptr, new osg::Camera, 300.0, 1.0,
-                                             osg::DisplaySettings::instance().get()));
+    EXPECT_EQ(-7,
+              modelpin::ComputeEyeCamera(nullptr, new osg::Camera, 300.0, 1.0, osg::DisplaySettings::instance().get()));
 }
 
 TEST_F(PassTest, ALockedTabWhoseModelsAreAllInTheCurrentViewIsLeftAlone)

@@ -20,8 +20,9 @@ protected:
             return 0;
         };
         CModelPin::GetInstance(&pin);
-        pin->SetImport("DataViewsGUI",
-                       Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<vk::IDataViewsGUI*>(lock.Get()))).Get());
+        pin->SetImport(
+            "DataViewsGUI",
+            Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<vk::IDataViewsGUI*>(lock.Get()))).Get());
         ASSERT_EQ(0, pin->Initialize(static_cast<vk::IApplication*>(wiring.host.Get())));
     }
     void TearDown() override
