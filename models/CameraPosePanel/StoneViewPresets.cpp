@@ -32,8 +32,7 @@ StoneViewPresets::StoneViewPresets(QWidget* parent) : QWidget(parent)
         m_presets->addItem(QString::fromStdString(stoneview::PresetName(preset)), preset);
     // Chosen before the connection: building the panel applies nothing.
     m_presets->setCurrentIndex(0);
-    connect(m_presets, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &StoneViewPresets::OnPresetChanged);
+    connect(m_presets, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &StoneViewPresets::OnPresetChanged);
 }
 
 int StoneViewPresets::SelectPreset(stoneview::Preset preset)

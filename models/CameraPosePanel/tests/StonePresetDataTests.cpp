@@ -14,8 +14,8 @@ using stoneview::IStonePresetData;
 TEST(PresetName, EachPresetHasItsTextAndOthersAreUnknown)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "Model + Inclusions Fast"}, {1, "Only model"},          {2, "Model + Precise Inclusions"},
-        {3, "Photorealistic"},          {4, "Unknown preset"},      {-1, "Unknown preset"},
+        {0, "Model + Inclusions Fast"}, {1, "Only model"},     {2, "Model + Precise Inclusions"},
+        {3, "Photorealistic"},          {4, "Unknown preset"}, {-1, "Unknown preset"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, stoneview::PresetName(c.first)) << c.first;

@@ -4,7 +4,7 @@
 // holding inclusion geodes.
 #pragma once
 
-#include "RendererRig.h"
+#include "TestModels.h"
 
 #include <osg/Group>
 #include <osg/ValueObject>
@@ -14,11 +14,11 @@
 namespace stonetest {
 
 struct StoneMarks {
-    std::string stoneMark = "Rough";   // "ModelType" of the stone geode; empty: none
-    bool stoneHidden = false;          // node mask 0 on the stone geode
-    bool markOnGroup = false;          // the mark on a group above the stone instead
-    bool inclusions = true;            // an inclusions group with one inclusion
-    bool twoInclusionGroups = false;   // a second group marked "Inclusions" after the first
+    std::string stoneMark = "Rough";  // "ModelType" of the stone geode; empty: none
+    bool stoneHidden = false;         // node mask 0 on the stone geode
+    bool markOnGroup = false;         // the mark on a group above the stone instead
+    bool inclusions = true;           // an inclusions group with one inclusion
+    bool twoInclusionGroups = false;  // a second group marked "Inclusions" after the first
 };
 
 inline osg::ref_ptr<osg::Group> StoneScene(const StoneMarks& marks = {})

@@ -44,9 +44,9 @@ TEST(StoneViewPresetsWidget, OffersThreePresetsAndTellsEachPick)
     // A pick of the operator, the same pick again, and the presets chosen by
     // the plug-in: each change is told once, no change and no item never.
     const struct {
-        int index;          // the operator's pick, or -1
-        int preset;         // else the preset selected, or -1
-        int told;           // the preset told, or -1
+        int index;   // the operator's pick, or -1
+        int preset;  // else the preset selected, or -1
+        int told;    // the preset told, or -1
         int currentAfter;
     } steps[] = {
         {2, -1, 2, 2},
