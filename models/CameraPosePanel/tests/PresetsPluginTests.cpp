@@ -8,6 +8,8 @@
 
 #include "PresetRig.h"
 
+#include <vk/IDragDropData.h>
+
 #include <QComboBox>
 #include <QLabel>
 
@@ -158,6 +160,57 @@ TEST_F(PresetsPluginTest, AClosedModelIsNotKeptAliveByItsRememberedPreset)
 
     Activate(0);
     EXPECT_FALSE(plugin->Widget());
+}
+
+// A view moved, copied or swapped by the tab area carries a copy of its
+// presets; while the tab area does it, the panel is left alone.
+TEST_F(PresetsPluginTest, AViewCarriedOverByTheTabAreaKeepsItsPresets)
+{
+    for (int action : {vk::DROP_ACTION_MOVE, vk::DROP_ACTION_COPY, vk::DROP_ACTION_SWAP}) {
+        SCOPED_TRACE(action);
+        // Every view starts empty and remembers nothing.
+        for (int v = 0; v < 4; ++v) {
+            for (const auto& layer : Layers(v))
+                View(v)->RemoveLayer(layer.Get());
+            qvl::QueryRef<qvl::IUserDataContainer>(View(v))->SetUserData(CStoneViewPresetsPlugin::PresetsKey().c_str(),
+                                                                         nullptr);
+        }
+        Select(AddStoneLayer(0).Get());
+        Activate(0);
+        ASSERT_TRUE(Presets());
+        Presets()->setCurrentIndex(1);
+        const int picked = Presets()->currentIndex();
+
+        ASSERT_EQ(0, area->DropDataViewInDataView(qvl::QueryRef<qvl::IObject>(View(0)).Get(),
+                                                  qvl::QueryRef<qvl::IObject>(View(1)).Get(), action));
+        Activate(1);
+        ASSERT_TRUE(Presets());
+        EXPECT_EQ(picked, Presets()->currentIndex());
+    }
+}
+
+TEST_F(PresetsPluginTest, PickingTheRememberedPresetAgainOrAnUndrawablePresetChangesNothing)
+{
+    Ref<vk::IDataViewLayer> layer = AddStoneLayer(0);
+    Select(layer.Get());
+    Activate(0);
+    Presets()->setCurrentIndex(1);
+    ASSERT_EQ(2u, Layers(0).size());
+
+    // Shown again with the remembered preset: picking it once more changes
+    // nothing, the layer the user made visible stays so.
+    Select(Layers(0)[1].Get());
+    ASSERT_TRUE(Presets());
+    EXPECT_EQ(1, Presets()->currentIndex());
+    View(0)->SetLayerVisible(Layers(0)[1].Get(), true);
+    plugin->OnPresetChanged(stoneview::OnlyModel);
+    EXPECT_TRUE(ShownBy(Layers(0)[1].Get()).visible);
+
+    // A preset that cannot be drawn (no ray tracer here) is not remembered.
+    Presets()->setCurrentIndex(2);
+    Select(Layers(0)[0].Get());
+    ASSERT_TRUE(Presets());
+    EXPECT_EQ(1, Presets()->currentIndex());
 }
 
 TEST_F(PresetsPluginTest, TheBuilderShowsTheStoneFastAndSelectsItsLastLayer)
