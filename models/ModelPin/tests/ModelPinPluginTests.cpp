@@ -5,6 +5,10 @@
 
 #include "LockedTabRig.h"
 
+#include <ClipSourceWiring.h>
+#include <MetadataMovies.h>
+#include <vk/client/IVideoDataViewLayer.h>
+
 namespace {
 
 using namespace modelpintest;
@@ -118,6 +122,49 @@ TEST_F(ModelPinTest, ALayerAddedToTheCurrentViewOfALockedTabRunsAPass)
     Deliver();
     EXPECT_EQ(leader.Get(), pin->LeadingLayer());
     EXPECT_TRUE(SameTurn(leader.Get(), follower.Get()));
+}
+
+// A movie in the view drives its models by the recorded motion: wherever it
+// lies in the layer order, the view has no leading model layer.
+TEST_F(ModelPinTest, AViewHoldingAMovieHasNoLeader)
+{
+    cliptest::Wire();
+    const std::string movie = testing_support::MakeMetadataMovie((folder.Path() / "stone.mp4").string());
+    Ref<vk::CVideoDataLoader> loader;
+    vk::CVideoDataLoader::GetInstance(&loader);
+    Ref<vk::IData> video;
+    ASSERT_EQ(0, loader->LoadData(movie.c_str(), video.OutParam()));
+
+    Ref<vk::I3DModelDataViewLayer7> follower = AddModelLayer(1);
+    Trackball({follower})->ViewRight();
+    for (bool movieFirst : {true, false}) {
+        SCOPED_TRACE(movieFirst ? "movie below the model" : "movie above the model");
+        Ref<qvl::ICollection> old;
+        View(0)->GetLayers(old.OutParam());
+        while (old->GetCount() > 0) {
+            View(0)->RemoveLayer(old->GetItemRef<vk::IDataViewLayer>(0).Get());
+            View(0)->GetLayers(old.OutParam());
+        }
+        Ref<vk::IDataViewLayer> videoLayer;
+        Ref<CDataViewLayerFactory> factory(new CDataViewLayerFactory());
+        ASSERT_EQ(0, factory->CreateLayer(video.Get(), videoLayer.OutParam()));
+        ASSERT_TRUE(qvl::QueryRef<vk::IVideoDataViewLayer>(videoLayer.Get()));
+        if (movieFirst)
+            View(0)->AddLayer(videoLayer.Get());
+        Ref<vk::I3DModelDataViewLayer7> model = AddModelLayer(0);
+        if (!movieFirst)
+            View(0)->AddLayer(videoLayer.Get());
+        Ref<clipmodelbind::CMultiLayerTrackballController> turn = Trackball({model});
+        turn->ViewLeft();
+        Activate(0);
+        EXPECT_EQ(nullptr, pin->LeadingLayer());
+        const osg::Matrixd before = MainCamera(follower.Get());
+        lock->SetViewLockState(tab.Get(), true);
+        turn->ViewTop();
+        Deliver();
+        EXPECT_EQ(before, MainCamera(follower.Get()));
+        lock->SetViewLockState(tab.Get(), false);
+    }
 }
 
 TEST_F(ModelPinTest, AfterShutdownNoEventReachesThePlugin)
