@@ -167,6 +167,33 @@ TEST_F(ModelPinTest, AViewHoldingAMovieHasNoLeader)
     }
 }
 
+// What the tab area announces without a tab or a view: no tab clears the
+// lock flag, something that is no tab forgets the tab but keeps the flag, no
+// view keeps the leading model layer.
+TEST_F(ModelPinTest, AnnouncementsWithoutATabOrAView)
+{
+    Ref<vk::I3DModelDataViewLayer7> leader = AddModelLayer(0);
+    Activate(0);
+    lock->SetViewLockState(tab.Get(), true);
+    ASSERT_TRUE(pin->Locked());
+
+    qvl::NotifyData nothing{nullptr, nullptr, "TabActivated", nullptr, 0};
+    pin->OnTabActivated(nothing);
+    EXPECT_FALSE(pin->Locked());
+    EXPECT_EQ(tab.Get(), pin->CurrentTab());
+
+    Activate(0);
+    EXPECT_TRUE(pin->Locked());
+    qvl::NotifyData notATab{nullptr, nullptr, "TabActivated", qvl::QueryRef<qvl::IObject>(View(0)).Get(), 0};
+    pin->OnTabActivated(notATab);
+    EXPECT_EQ(nullptr, pin->CurrentTab());
+    EXPECT_TRUE(pin->Locked());
+
+    qvl::NotifyData noView{nullptr, nullptr, "ViewActivated", nullptr, 0};
+    pin->OnViewActivated(noView);
+    EXPECT_EQ(leader.Get(), pin->LeadingLayer());
+}
+
 TEST_F(ModelPinTest, AfterShutdownNoEventReachesThePlugin)
 {
     Ref<vk::I3DModelDataViewLayer7> leader = AddModelLayer(0), follower = AddModelLayer(1);
