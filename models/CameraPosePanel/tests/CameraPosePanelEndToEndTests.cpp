@@ -2,28 +2,20 @@
 // by OpenSceneGraph, opened from the command line, shown by the presets'
 // view builder, and a preset picked in the panel by a driver plug-in as a
 // user would.
+#include "DriverSteps.h"
 #include "Installation.h"
 #include "StoneScenes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using modeldriver::ReportOf;
 
 TEST(StonePresetsEndToEnd, AStoneOpensFastAndAPickedPresetIsAppliedAndRecalled)
 {
@@ -45,10 +37,10 @@ TEST(StonePresetsEndToEnd, AStoneOpensFastAndAPickedPresetIsAppliedAndRecalled)
     const std::string& out = result.output;
     // Two layers of the stone: the stone alone (inclusions hidden), then the
     // inclusions alone (the stone hidden); the last one selected.
-    EXPECT_EQ("count=2 selected=last layers=shown/1 shown/1", Report(out, "built")) << out;
-    EXPECT_EQ("preset=Model + Inclusions Fast count=3", Report(out, "panel")) << out;
-    EXPECT_EQ("layers=shown/1 hidden/1", Report(out, "picked")) << out;
-    EXPECT_EQ("preset=Only model", Report(out, "recalled")) << out;
+    EXPECT_EQ("count=2 selected=last layers=shown/1 shown/1", ReportOf(out, "built")) << out;
+    EXPECT_EQ("preset=Model + Inclusions Fast count=3", ReportOf(out, "panel")) << out;
+    EXPECT_EQ("layers=shown/1 hidden/1", ReportOf(out, "picked")) << out;
+    EXPECT_EQ("preset=Only model", ReportOf(out, "recalled")) << out;
 }
 
 }  // namespace

@@ -2,28 +2,20 @@
 // OpenSceneGraph, opened from the command line and shown in two views of one
 // tab; a driver plug-in turns the first view's model, locks and unlocks the
 // tab as a user would, and reports whether the other view's model follows.
+#include "DriverSteps.h"
 #include "Installation.h"
 #include "TestModels.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using modeldriver::ReportOf;
 
 TEST(ModelPinEndToEnd, TheOtherViewsModelTurnsWithTheLeaderOnlyWhileTheTabIsLocked)
 {
@@ -43,10 +35,10 @@ TEST(ModelPinEndToEnd, TheOtherViewsModelTurnsWithTheLeaderOnlyWhileTheTabIsLock
                             "/tmp' timeout -k 5 70 ./FacetDesk '" + cube.string() + "' 2>&1");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string& out = result.output;
-    EXPECT_EQ("same=0", Report(out, "unlocked")) << out;
-    EXPECT_EQ("same=1", Report(out, "locked")) << out;
-    EXPECT_EQ("same=1", Report(out, "turned")) << out;
-    EXPECT_EQ("same=0", Report(out, "released")) << out;
+    EXPECT_EQ("same=0", ReportOf(out, "unlocked")) << out;
+    EXPECT_EQ("same=1", ReportOf(out, "locked")) << out;
+    EXPECT_EQ("same=1", ReportOf(out, "turned")) << out;
+    EXPECT_EQ("same=0", ReportOf(out, "released")) << out;
 }
 
 }  // namespace
