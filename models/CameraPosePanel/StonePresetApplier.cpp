@@ -1,0 +1,99 @@
+#include "StonePresetApplier.h"
+
+#include "StonePresetData.h"
+#include "StoneViewUtils.h"
+
+#include <qvl/Result.h>
+#include <vk/IData.h>
+#include <vk/client/I3DModelDataViewLayer.h>
+
+namespace stoneview {
+
+const char* RendererClassId(int index)
+{
+    switch (index) {
+    case 0:
+        return "com.velquor.vk.COSGRenderer/1.0";
+    case 1:
+        return "com.velquor.vk.COptixRenderer/1.0";
+    default:
+        return "Unknown renderer type";
+    }
+}
+
+namespace {
+
+// The layer's current renderer after switching it to the class id.
+int SwitchRenderer(vk::I3DModelDataViewLayer2* layer, const char* classId, qvl::Ref<vk::I3DRenderer1>* out,
+                   bool checkSwitch = true)
+{
+    const int switched = layer->SetRendererByClassId(classId);
+    if (checkSwitch)
+        QVL_FORWARD_FAILURE(switched);
+    QVL_FORWARD_FAILURE(layer->GetRenderer(out->OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(out->Get());
+    return 0;
+}
+
+// Sets the visibility of the first node, then that of the second.
+int SetNodesVisible(vk::I3DRenderer1* renderer, unsigned int first, bool firstVisible, unsigned int second,
+                    bool secondVisible)
+{
+    QVL_FORWARD_FAILURE(renderer->SetNodeVisible(static_cast<int32_t>(first), firstVisible));
+    QVL_FORWARD_FAILURE(renderer->SetNodeVisible(static_cast<int32_t>(second), secondVisible));
+    return 0;
+}
+
+}  // namespace
+
+int ApplyPresetToView(vk::IApplication2* application, int preset, vk::ITriModel* model, vk::IDataView2* view)
+{
+    QVL_CHECK_PRECOND(model != nullptr && view != nullptr);
+    QVL_RETURN_FAIL_IF_NULL(application);
+    qvl::Ref<vk::IData> data = qvl::QueryRef<vk::IData>(model);
+
+    std::vector<qvl::Ref<vk::IDataViewLayer>> layers;
+    QVL_FORWARD_FAILURE(GetStoneModelLayers(view, model, &layers));
+    layers.resize(2);
+    for (auto& layer : layers) {
+        if (layer)
+            continue;
+        QVL_FORWARD_FAILURE(application->CreateDataViewLayer(data.Get(), layer.OutParam()));
+        QVL_FORWARD_FAILURE(view->AddLayer(layer.Get()));
+    }
+
+    const char* fast = RendererClassId(0);
+    const char* precise = RendererClassId(1);
+    const unsigned int inclusionsId = FindInclusionsNodeId(model);
+    const unsigned int roughId = FindRoughNodeId(model);
+
+    qvl::Ref<vk::I3DModelDataViewLayer2> stone = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layers[0].Get());
+    QVL_RETURN_FAIL_IF_NULL(stone.Get());
+    qvl::Ref<vk::I3DRenderer1> renderer;
+    QVL_FORWARD_FAILURE(SwitchRenderer(stone.Get(), fast, &renderer));
+    QVL_FORWARD_FAILURE(SetNodesVisible(renderer.Get(), inclusionsId, false, roughId, true));
+    view->SetLayerVisible(layers[0].Get(), true);
+
+    qvl::Ref<vk::I3DModelDataViewLayer2> inclusions = qvl::QueryRef<vk::I3DModelDataViewLayer2>(layers[1].Get());
+    QVL_RETURN_FAIL_IF_NULL(inclusions.Get());
+    switch (preset) {
+    case OnlyModel:
+        view->SetLayerVisible(layers[1].Get(), false);
+        break;
+    case ModelPreciseInclusions:
+        QVL_FORWARD_FAILURE(SwitchRenderer(inclusions.Get(), precise, &renderer));
+        view->SetLayerVisible(layers[1].Get(), true);
+        break;
+    case ModelInclusionsFast:
+        // Only the renderer the layer ends up with counts: it is checked next.
+        QVL_FORWARD_FAILURE(SwitchRenderer(inclusions.Get(), fast, &renderer, false));
+        QVL_FORWARD_FAILURE(SetNodesVisible(renderer.Get(), inclusionsId, true, roughId, false));
+        view->SetLayerVisible(layers[1].Get(), true);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace stoneview
