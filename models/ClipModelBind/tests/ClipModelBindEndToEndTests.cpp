@@ -44,21 +44,25 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
     fs::create_directories(artifacts);
 
     const std::string r = root.string();
-    const qvltest::CommandResult movie = qvltest::RunCommand(
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=128x96:rate=10 -t 1 -c:v mpeg4 '" + r +
-        "/stone.mp4' 2>&1");
+    const qvltest::CommandResult movie =
+        qvltest::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=128x96:rate=10 -t 1 -c:v mpeg4 '" +
+                            r + "/stone.mp4' 2>&1");
     ASSERT_EQ(movie.exitCode, 0) << movie.output;
     const qvltest::CommandResult photo =
         qvltest::RunCommand("convert -size 96x64 gradient:navy-gold '" + r + "/photo.png' 2>&1");
     ASSERT_EQ(photo.exitCode, 0) << photo.output;
+    const qvltest::CommandResult posed =
+        qvltest::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=128x96:rate=10 -t 1 -c:v mpeg4 '" +
+                            r + "/posed.mp4' 2>&1");
+    ASSERT_EQ(posed.exitCode, 0) << posed.output;
     osg::ref_ptr<osg::Geode> cube = new osg::Geode;
     cube->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(1, 2, 3), 2.0f)));
     ASSERT_TRUE(osgDB::writeNodeFile(*cube, r + "/cube.osgt"));
 
     const qvltest::CommandResult result = qvltest::RunCommand(
         "cd '" + r + "' && env XDG_CONFIG_HOME='" + r + "/config' TMPDIR='" + r + "/tmp' CLIPBIND_ARTIFACTS='" +
-        artifacts + "' timeout -k 5 110 ./FacetDesk '" + r + "/stone.mp4' '" + r + "/cube.osgt' '" + r +
-        "/photo.png' 2>&1");
+        artifacts + "' CLIPBIND_POSED_MOVIE='" + r + "/posed.mp4' timeout -k 5 110 ./FacetDesk '" + r +
+        "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png' 2>&1");
     const std::string& out = result.output;
     EXPECT_EQ(result.exitCode, 0);
 
@@ -79,6 +83,11 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
     EXPECT_EQ(Report(out, "recorded"), "main=1 left=1 right=1 trackball=0");
     EXPECT_EQ(Report(out, "overrule"), "kept=1");
     EXPECT_EQ(Report(out, "released"), "trackball=1");
+    // A movie with recorded poses drives the model frame by frame, and the
+    // model's cameras change on the GUI thread even when another thread
+    // steps the movie.
+    EXPECT_EQ(Report(out, "movie"), "first=1 steps=3 frame=3 trackball=0");
+    EXPECT_EQ(Report(out, "stepped"), "frame=6 early=0 changes=1 elsewhere=0 follows=1");
     if (::testing::Test::HasFailure())
         std::cout << out;
 }

@@ -97,8 +97,11 @@ TEST_F(InstrumentTest, IsOfferedWhileTheActiveViewHasATrackball)
         bool visible;
     };
     Ref<CMultiLayerTrackballController> other(new CMultiLayerTrackballController());
-    const Step steps[] = {{controller.Get(), 1, true}, {controller.Get(), 1, true}, {other.Get(), 2, true},
-                          {nullptr, 3, false},         {nullptr, 3, false}};
+    const Step steps[] = {{controller.Get(), 1, true},
+                          {controller.Get(), 1, true},
+                          {other.Get(), 2, true},
+                          {nullptr, 3, false},
+                          {nullptr, 3, false}};
     for (const Step& s : steps) {
         EXPECT_EQ(0, instrument->SetController(s.controller));
         EXPECT_EQ(s.events, log->Count("ActiveStateChanged"));

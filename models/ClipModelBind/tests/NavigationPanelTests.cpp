@@ -34,7 +34,10 @@ Ref<CMultiLayerTrackballController> NewTrackball(int mode)
     return controller;
 }
 
-void Pump() { renderertest::Pump([] { return false; }, 5); }
+void Pump()
+{
+    renderertest::Pump([] { return false; }, 5);
+}
 
 class NavigationPanel : public ::testing::Test {
 protected:
@@ -106,8 +109,8 @@ TEST_F(NavigationPanel, EachStandardViewIsAskedForWhenItsButtonGoesDown)
     C3DSpaceNavigationSettings panel(controller.Get());
     using Signal = void (C3DSpaceNavigationSettings::*)();
     const Signal requests[] = {&C3DSpaceNavigationSettings::onViewFront, &C3DSpaceNavigationSettings::onViewBack,
-                              &C3DSpaceNavigationSettings::onViewLeft,  &C3DSpaceNavigationSettings::onViewRight,
-                              &C3DSpaceNavigationSettings::onViewTop,   &C3DSpaceNavigationSettings::onViewBottom};
+                               &C3DSpaceNavigationSettings::onViewLeft,  &C3DSpaceNavigationSettings::onViewRight,
+                               &C3DSpaceNavigationSettings::onViewTop,   &C3DSpaceNavigationSettings::onViewBottom};
     for (size_t i = 0; i < 6; ++i) {
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (Signal request : requests)
