@@ -78,6 +78,7 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
     EXPECT_EQ(Report(out, "instrument"), "action=1 visible=1");
     EXPECT_EQ(Report(out, "drag"), "turned=1");
     EXPECT_EQ(Report(out, "top"), "pressed=1 facing=1");
+    EXPECT_EQ(Report(out, "panels"), "count=1 locked=0 unlocked=1");
     // A photo without a recorded pose does not freeze the model over it.
     EXPECT_EQ(Report(out, "plain"), "photo trackball=1");
     EXPECT_EQ(Report(out, "recorded"), "main=1 left=1 right=1 trackball=0");
