@@ -30,7 +30,7 @@ struct C3DSpaceNavigationSettings::Form {
     {
         auto* button = new QToolButton(parent);
         button->setObjectName(name);
-        button->setText(QWidget::tr(text));
+        button->setText(tr(text));
         layout->addWidget(button);
         return button;
     }

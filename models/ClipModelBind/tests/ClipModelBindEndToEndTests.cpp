@@ -75,7 +75,7 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
     // The movie records no poses, so the trackball drives the model, seen
     // through two eye cameras rather than the identity.
     EXPECT_EQ(Report(out, "trackball"), "offered=1 panel=1 identity=0 stereo=1");
-    EXPECT_EQ(Report(out, "instrument"), "action=1 visible=1");
+    EXPECT_EQ(Report(out, "instrument"), "action=1 visible=1 icon=1");
     EXPECT_EQ(Report(out, "drag"), "turned=1");
     EXPECT_EQ(Report(out, "top"), "pressed=1 facing=1");
     EXPECT_EQ(Report(out, "panels"), "count=1 locked=0 unlocked=1");

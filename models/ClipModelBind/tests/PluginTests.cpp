@@ -32,7 +32,8 @@ protected:
         CClipModelBindPlugin::GetInstance(&plugin);
         Ref<qvl::VariantFactory> variants;
         qvl::VariantFactory::GetInstance(&variants);
-        plugin->SetImport("VariantFactory", layertest::ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
+        plugin->SetImport("VariantFactory",
+                          layertest::ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
         CTrackballNavigatorInstrument::GetInstance(&instrument);
     }
     void TearDown() override
@@ -92,7 +93,10 @@ protected:
         return collection;
     }
 
-    static void Pump() { renderertest::Pump([] { return false; }, 5); }
+    static void Pump()
+    {
+        renderertest::Pump([] { return false; }, 5);
+    }
 
     Ref<CClipModelBindPlugin> plugin;
     Ref<CTrackballNavigatorInstrument> instrument;
@@ -138,10 +142,10 @@ TEST_F(PluginTest, TheInstrumentFollowsTheTrackballOfTheActiveView)
         qvl::IObject* activated;
         bool controller;
     };
-    for (const Case& c : {Case{"view with a model", Object(withModel), true}, Case{"not a view", nullptr, false},
-                          Case{"view with a model again", Object(withModel), true},
-                          Case{"view without models", Object(empty), false},
-                          Case{"view without linker", Object(unlinked), false}}) {
+    for (const Case& c :
+         {Case{"view with a model", Object(withModel), true}, Case{"not a view", nullptr, false},
+          Case{"view with a model again", Object(withModel), true}, Case{"view without models", Object(empty), false},
+          Case{"view without linker", Object(unlinked), false}}) {
         Send(&CClipModelBindPlugin::OnViewActivated, c.activated);
         Pump();
         Ref<clipmodelbind::CMultiLayerTrackballController> held = instrument->GetController();
@@ -172,8 +176,8 @@ TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirP
         const char* name;
         Handler handler;
     };
-    for (const Case& c : {Case{"copy", &CClipModelBindPlugin::OnViewCopied},
-                          Case{"move", &CClipModelBindPlugin::OnViewMoved}}) {
+    for (const Case& c :
+         {Case{"copy", &CClipModelBindPlugin::OnViewCopied}, Case{"move", &CClipModelBindPlugin::OnViewMoved}}) {
         Send(&CClipModelBindPlugin::OnViewAdded, Object(target));
         CloneLinkerInto(Object(source), Object(target));
         // A clone belongs to no view until it is bound.
@@ -189,8 +193,8 @@ TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirP
     Ref<qvl::IObject> sourceEntry(static_cast<vk::IView3DSpaceGenerator*>(LinkerOf(Object(source))));
     CloneLinkerInto(Object(target), Object(source));
     qvl::Ref<qvl::IObject> swappedIn;
-    ASSERT_EQ(0, static_cast<qvl::ICloneable*>(static_cast<CLayers3DSpaceLinker*>(
-                                                   static_cast<vk::IView3DSpaceGenerator*>(sourceEntry.Get())))
+    ASSERT_EQ(0, static_cast<qvl::ICloneable*>(
+                     static_cast<CLayers3DSpaceLinker*>(static_cast<vk::IView3DSpaceGenerator*>(sourceEntry.Get())))
                      ->Clone(swappedIn.OutParam()));
     qvl::QueryRef<qvl::IUserDataContainer>(Object(target))
         ->SetUserData(CClipModelBindPlugin::LinkerKey(), swappedIn.Get());
