@@ -81,9 +81,9 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
     EXPECT_EQ(Report(out, "panels"), "count=1 locked=0 unlocked=1");
     // A photo without a recorded pose does not freeze the model over it.
     EXPECT_EQ(Report(out, "plain"), "photo trackball=1");
-    EXPECT_EQ(Report(out, "recorded"), "main=1 left=1 right=1 trackball=0");
+    EXPECT_EQ(Report(out, "recorded"), "main=1 left=1 right=1 trackball=0 driven=1");
     EXPECT_EQ(Report(out, "overrule"), "kept=1");
-    EXPECT_EQ(Report(out, "released"), "trackball=1");
+    EXPECT_EQ(Report(out, "released"), "trackball=1 driven=0");
     // A movie with recorded poses drives the model frame by frame, and the
     // model's cameras change on the GUI thread even when another thread
     // steps the movie.
