@@ -46,6 +46,7 @@ CLayers3DSpaceLinker::CLayers3DSpaceLinker(vk::IDataView2* view,
 
 CLayers3DSpaceLinker::~CLayers3DSpaceLinker()
 {
+    m_videoController.Reset();
     m_trackballController.Reset();
     m_view = nullptr;
 }
@@ -125,7 +126,7 @@ void CLayers3DSpaceLinker::Relink()
     bool decided = false;
     qvl::ScopeGuard outcome([&] {
         if (!decided) {
-            m_movieDriven = false;
+            m_videoController.Reset();
             m_trackballOffered = false;
         }
         FireControllerUpdated(nullptr);
@@ -147,8 +148,15 @@ void CLayers3DSpaceLinker::Relink()
     qvl::Ref<qvl::IObject> bottom;
     active->GetItem(0, bottom.OutParam());
     decided = true;
-    m_movieDriven = !models.empty() && IsPoseBackdrop(bottom.Get());
-    m_trackballOffered = !models.empty() && !m_movieDriven;
+    const bool movieDriven = !models.empty() && IsPoseBackdrop(bottom.Get());
+    m_trackballOffered = !models.empty() && !movieDriven;
+    if (movieDriven) {
+        if (!m_videoController)
+            m_videoController = qvl::Ref<CMultiLayerVideo3DController>(new CMultiLayerVideo3DController());
+        m_videoController->SetSources(qvl::QueryRef<vk::IVideoStream>(bottom.Get()).Get(), models);
+    } else {
+        m_videoController.Reset();
+    }
     if (m_trackballOffered)
         m_trackballController->SetLayers(models);
 }

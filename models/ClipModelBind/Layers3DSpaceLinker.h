@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MultiLayerTrackballController.h"
+#include "MultiLayerVideo3DController.h"
 
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/interfaces/IString.h>
@@ -33,7 +34,8 @@ public:
 
     CMultiLayerTrackballController* GetTrackball() const { return m_trackballController.Get(); }
     // True while a movie with recorded poses drives the models.
-    bool IsMovieDriven() const { return m_movieDriven; }
+    bool IsMovieDriven() const { return static_cast<bool>(m_videoController); }
+    CMultiLayerVideo3DController* GetVideoController() const { return m_videoController.Get(); }
 
 private:
     void OnViewChanged(qvl::NotifyData&) { Relink(); }
@@ -42,7 +44,7 @@ private:
     qvl::NotifyWeakRef<vk::IDataView2> m_view;
     qvl::Ref<CMultiLayerTrackballController> m_trackballController;
     bool m_trackballOffered = false;
-    bool m_movieDriven = false;
+    qvl::Ref<CMultiLayerVideo3DController> m_videoController;
 };
 
 // A bottom layer drives the models only when it delivers frames, is no model

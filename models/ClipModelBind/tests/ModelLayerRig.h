@@ -48,4 +48,15 @@ inline osg::Matrixd MainCamera(vk::I3DModelDataViewLayer2* layer)
     return m;
 }
 
+// Equal up to rounding: poses that went through a copy and back differ in
+// the last bits.
+inline ::testing::AssertionResult SamePose(const osg::Matrixd& expected, const osg::Matrixd& actual)
+{
+    for (int i = 0; i < 16; ++i)
+        if (std::abs(expected.ptr()[i] - actual.ptr()[i]) > 1e-9)
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << expected.ptr()[i] << " against " << actual.ptr()[i];
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace clipmodelbindtest

@@ -1,0 +1,219 @@
+// The plug-in object over real data views holding real 3D model layers: the
+// linker every view gets, the trackball the instrument is handed, and the
+// linkers bound again after a view was copied, moved or swapped.
+#include "ClipModelBindPlugin.h"
+#include "TrackballNavigatorInstrument.h"
+
+#include "ModelLayerRig.h"
+
+#include "views/DataView.h"
+
+#include <Collection.h>
+#include <VariantFactory.h>
+
+namespace {
+
+using clipmodelbind::CClipModelBindPlugin;
+using clipmodelbind::CLayers3DSpaceLinker;
+using clipmodelbind::CTrackballNavigatorInstrument;
+using clipmodelbindtest::SamePose;
+using qvl::Ref;
+
+osg::Matrixd ModelCamera(const Ref<vk::IDataViewLayer>& layer)
+{
+    return clipmodelbindtest::MainCamera(qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer.Get()).Get());
+}
+
+class PluginTest : public clipmodelbindtest::ModelLayerTest {
+protected:
+    void SetUp() override
+    {
+        ModelLayerTest::SetUp();
+        CClipModelBindPlugin::GetInstance(&plugin);
+        Ref<qvl::VariantFactory> variants;
+        qvl::VariantFactory::GetInstance(&variants);
+        plugin->SetImport("VariantFactory",
+                          layertest::ProxyOf(static_cast<qvl::IVariantFactory*>(variants.Get())).Get());
+        CTrackballNavigatorInstrument::GetInstance(&instrument);
+    }
+    void TearDown() override
+    {
+        instrument->SetController(nullptr);
+        plugin->Uninitialize();
+    }
+
+    // A view holding one active model layer.
+    Ref<CDataView> ViewWithModel(Ref<vk::IDataViewLayer>* layerOut = nullptr)
+    {
+        Ref<CDataView> view(new CDataView());
+        Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(NewLayer().Get());
+        EXPECT_EQ(0, Data(view)->AddLayer(layer.Get()));
+        EXPECT_EQ(0, Data(view)->ActivateLayer(layer.Get()));
+        if (layerOut != nullptr)
+            *layerOut = layer;
+        return view;
+    }
+    static vk::IDataView2* Data(const Ref<CDataView>& view) { return static_cast<vk::IDataView2*>(view.Get()); }
+    static qvl::IObject* Object(const Ref<CDataView>& view) { return static_cast<vk::IDataView2*>(view.Get()); }
+
+    void Send(void (CClipModelBindPlugin::*handler)(qvl::NotifyData&), qvl::IObject* argument)
+    {
+        qvl::NotifyData data{nullptr, nullptr, nullptr, argument, 0};
+        (plugin.Get()->*handler)(data);
+    }
+
+    static CLayers3DSpaceLinker* LinkerOf(qvl::IObject* view)
+    {
+        Ref<vk::IView3DSpaceGenerator> found = CClipModelBindPlugin::FindLinker(view);
+        return static_cast<CLayers3DSpaceLinker*>(found.Get());
+    }
+
+    static Ref<vk::I3DSpaceTrackballViewController> OfferedBy(qvl::IObject* view)
+    {
+        Ref<vk::I3DSpaceTrackballViewController> trackball;
+        if (CLayers3DSpaceLinker* linker = LinkerOf(view))
+            linker->GetTrackballController(trackball.OutParam());
+        return trackball;
+    }
+
+    // What the tab area does before it announces a transfer: the target
+    // view's entry becomes a clone of the source view's linker.
+    static void CloneLinkerInto(qvl::IObject* from, qvl::IObject* to)
+    {
+        Ref<qvl::IObject> clone;
+        ASSERT_EQ(0, static_cast<qvl::ICloneable*>(LinkerOf(from))->Clone(clone.OutParam()));
+        qvl::QueryRef<qvl::IUserDataContainer>(to)->SetUserData(CClipModelBindPlugin::LinkerKey(), clone.Get());
+    }
+
+    static Ref<qvl::ICollection> Pair(std::vector<qvl::IObject*> items)
+    {
+        Ref<qvl::ICollection> collection(new qvl::Collection);
+        for (qvl::IObject* item : items)
+            collection->Add(item);
+        return collection;
+    }
+
+    static void Pump()
+    {
+        renderertest::Pump([] { return false; }, 5);
+    }
+
+    Ref<CClipModelBindPlugin> plugin;
+    Ref<CTrackballNavigatorInstrument> instrument;
+};
+
+TEST_F(PluginTest, EveryAddedViewGetsItsOwnLinkerAndNothingElseDoes)
+{
+    Ref<vk::IDataViewLayer> layer;
+    Ref<CDataView> view = ViewWithModel(&layer);
+    struct Case {
+        const char* name;
+        qvl::IObject* argument;
+        bool linked;
+    };
+    for (const Case& c : {Case{"data view", Object(view), true}, Case{"model layer", layer.Get(), false},
+                          Case{"nothing", nullptr, false}}) {
+        Send(&CClipModelBindPlugin::OnViewAdded, c.argument);
+        Ref<qvl::IObject> found;
+        EXPECT_EQ(0, plugin->GetViewSpaceGenerator(c.argument, found.OutParam())) << c.name;
+        EXPECT_EQ(c.linked, static_cast<bool>(qvl::QueryRef<vk::IView3DSpaceGenerator>(found.Get()))) << c.name;
+    }
+    EXPECT_EQ(-4, plugin->GetViewSpaceGenerator(Object(view), nullptr));
+
+    // Announced again, the view gets a new linker in place of the old one.
+    CLayers3DSpaceLinker* first = LinkerOf(Object(view));
+    Ref<qvl::IObject> watched(static_cast<vk::IView3DSpaceGenerator*>(first));
+    const int32_t heldBefore = watched->GetRefCount();
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(view));
+    EXPECT_NE(first, LinkerOf(Object(view)));
+    EXPECT_EQ(heldBefore - 1, watched->GetRefCount());
+    EXPECT_TRUE(OfferedBy(Object(view)));
+}
+
+TEST_F(PluginTest, TheInstrumentFollowsTheTrackballOfTheActiveView)
+{
+    Ref<CDataView> withModel = ViewWithModel();
+    Ref<CDataView> empty(new CDataView());
+    Ref<CDataView> unlinked = ViewWithModel();
+    for (auto* view : {Object(withModel), Object(empty)})
+        Send(&CClipModelBindPlugin::OnViewAdded, view);
+    struct Case {
+        const char* name;
+        qvl::IObject* activated;
+        bool controller;
+    };
+    for (const Case& c :
+         {Case{"view with a model", Object(withModel), true}, Case{"not a view", nullptr, false},
+          Case{"view with a model again", Object(withModel), true}, Case{"view without models", Object(empty), false},
+          Case{"view without linker", Object(unlinked), false}}) {
+        Send(&CClipModelBindPlugin::OnViewActivated, c.activated);
+        Pump();
+        Ref<clipmodelbind::CMultiLayerTrackballController> held = instrument->GetController();
+        EXPECT_EQ(c.controller, static_cast<bool>(held)) << c.name;
+        if (c.controller) {
+            EXPECT_EQ(static_cast<vk::I3DSpaceTrackballViewController*>(held.Get()), OfferedBy(c.activated).Get())
+                << c.name;
+        }
+    }
+    // Without the shell's application there is no accordion for the panel.
+    EXPECT_EQ(nullptr, plugin->Panel());
+    EXPECT_EQ(-4, plugin->Initialize());
+}
+
+TEST_F(PluginTest, TransferredLinkersAreBoundToTheViewsThatHoldThemAndKeepTheirPose)
+{
+    Ref<vk::IDataViewLayer> sourceLayer, targetLayer;
+    Ref<CDataView> source = ViewWithModel(&sourceLayer), target = ViewWithModel(&targetLayer);
+    for (auto* view : {Object(source), Object(target)})
+        Send(&CClipModelBindPlugin::OnViewAdded, view);
+    LinkerOf(Object(source))->GetTrackball()->ViewTop();
+    LinkerOf(Object(target))->GetTrackball()->ViewLeft();
+    const osg::Matrixd top = LinkerOf(Object(source))->GetTrackball()->GetViewInverseMatrix();
+    const osg::Matrixd left = LinkerOf(Object(target))->GetTrackball()->GetViewInverseMatrix();
+
+    using Handler = void (CClipModelBindPlugin::*)(qvl::NotifyData&);
+    struct Case {
+        const char* name;
+        Handler handler;
+    };
+    for (const Case& c :
+         {Case{"copy", &CClipModelBindPlugin::OnViewCopied}, Case{"move", &CClipModelBindPlugin::OnViewMoved}}) {
+        Send(&CClipModelBindPlugin::OnViewAdded, Object(target));
+        CloneLinkerInto(Object(source), Object(target));
+        // A clone belongs to no view until it is bound.
+        EXPECT_FALSE(OfferedBy(Object(target))) << c.name;
+        Send(c.handler, Pair({Object(source), Object(target)}).Get());
+        ASSERT_TRUE(OfferedBy(Object(target))) << c.name;
+        EXPECT_TRUE(SamePose(top, ModelCamera(targetLayer))) << c.name;
+    }
+
+    // A swap exchanges the views' linkers through clones.
+    Send(&CClipModelBindPlugin::OnViewAdded, Object(target));
+    LinkerOf(Object(target))->GetTrackball()->ViewLeft();
+    Ref<qvl::IObject> sourceEntry(static_cast<vk::IView3DSpaceGenerator*>(LinkerOf(Object(source))));
+    CloneLinkerInto(Object(target), Object(source));
+    qvl::Ref<qvl::IObject> swappedIn;
+    ASSERT_EQ(0, static_cast<qvl::ICloneable*>(
+                     static_cast<CLayers3DSpaceLinker*>(static_cast<vk::IView3DSpaceGenerator*>(sourceEntry.Get())))
+                     ->Clone(swappedIn.OutParam()));
+    qvl::QueryRef<qvl::IUserDataContainer>(Object(target))
+        ->SetUserData(CClipModelBindPlugin::LinkerKey(), swappedIn.Get());
+    Send(&CClipModelBindPlugin::OnViewSwapped, Pair({Object(source), Object(target)}).Get());
+    EXPECT_TRUE(SamePose(left, ModelCamera(sourceLayer)));
+    EXPECT_TRUE(SamePose(top, ModelCamera(targetLayer)));
+    EXPECT_TRUE(OfferedBy(Object(source)));
+    EXPECT_TRUE(OfferedBy(Object(target)));
+
+    // A transfer of one or three views, or from a view without linker, binds
+    // nothing.
+    Ref<CDataView> bare(new CDataView());
+    for (auto views : {std::vector<qvl::IObject*>{Object(target)},
+                       std::vector<qvl::IObject*>{Object(source), Object(target), Object(source)},
+                       std::vector<qvl::IObject*>{Object(bare), Object(target)}}) {
+        CloneLinkerInto(Object(source), Object(target));
+        Send(&CClipModelBindPlugin::OnViewCopied, Pair(views).Get());
+        EXPECT_FALSE(OfferedBy(Object(target))) << views.size();
+    }
+}
+
+}  // namespace
