@@ -63,7 +63,7 @@ int FastMovieMerger::Finish()
     m_bmpReader->wait();
     m_movieWriter->wait();
     m_running = false;
-    return m_signals.Halted() ? -1 : 0;
+    return m_movieWriter->Completed() ? 0 : -1;
 }
 
 SlowMovieMerger::SlowMovieMerger(MergeSignals& signals, unsigned repeatCount, std::string libraryFolder)
@@ -112,5 +112,5 @@ int SlowMovieMerger::Finish()
     PushFrame(NullFrame);
     m_movieWriter->wait();
     m_running = false;
-    return m_signals.Halted() ? -1 : 0;
+    return m_movieWriter->Completed() ? 0 : -1;
 }

@@ -30,11 +30,15 @@ void GenericWriteMovieAgent::EndMovie(bool failed)
 {
     // A run that ended early leaves no movie under the chosen name; one
     // that cannot be closed is a failure, never a finished movie. A run
-    // without any frame has nothing to close and writes nothing.
+    // without any frame has nothing to close and writes nothing. An end
+    // marker that a stage before this one sent early, after a stop or a
+    // failure, ends a movie that is not complete either.
+    failed = failed || m_signals.Halted();
     const bool any = m_writer.FramesWritten() > 0;
     const bool kept = m_writer.Finish(!failed);
     if (!failed && any && !kept)
         m_signals.Fail();
+    m_completed = !failed && (kept || !any);
 }
 
 WriteMovieAgent::WriteMovieAgent(FrameQueue& frames, MergeSignals& signals, std::string libraryFolder)

@@ -15,6 +15,9 @@ public:
     // Loads and configures the exporter for one movie, on the caller's
     // thread before the stage starts. A failure is raised as well.
     bool SetUpExporter(unsigned width, unsigned height, unsigned fps, std::string outputPath);
+    // After the stage ended: the whole movie stands under its name (or the
+    // stream held no frame at all, and nothing was to be written).
+    bool Completed() const { return m_completed; }
 
 protected:
     bool EncodeFrame(const cv::Mat& frame);
@@ -25,6 +28,7 @@ protected:
 
 private:
     MovieWriter m_writer;
+    bool m_completed = false;
 };
 
 class WriteMovieAgent : public GenericWriteMovieAgent {

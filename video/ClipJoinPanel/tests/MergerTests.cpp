@@ -60,7 +60,7 @@ TEST(FrameFiles, AFrameComesBackFromItsFileByteForByte)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.GetPath().empty());
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(0, ::stat(folder.GetPath().c_str(), &info));
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "a folder of the merge's own";
     EXPECT_EQ(FrameFilePath(folder.GetPath(), 10), folder.GetPath() + "/tmpimg10.bmp");
@@ -102,9 +102,12 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
         unsigned repeats;
     };
     const std::vector<Case> cases = {
-        {"fast, smallest buffers", true, 3, 7, 1},    {"fast, repeated", true, 10, 5, 3},
-        {"fast, no frame", true, 3, 0, 2},            {"slow", false, 0, 6, 1},
-        {"slow, repeated", false, 0, 3, 2},           {"slow, no frame", false, 0, 0, 1},
+        {"fast, smallest buffers", true, 3, 7, 1},
+        {"fast, repeated", true, 10, 5, 3},
+        {"fast, no frame", true, 3, 0, 2},
+        {"slow", false, 0, 6, 1},
+        {"slow, repeated", false, 0, 3, 2},
+        {"slow, no frame", false, 0, 0, 1},
         {"fast, more frames than room", true, 4, 12, 1},
     };
     for (const Case& c : cases) {
