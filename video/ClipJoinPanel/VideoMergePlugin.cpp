@@ -24,11 +24,11 @@ QMainWindow* MainWindow()
 int CVideoMergePlugin::QueryInterface(const char* id, void** out)
 {
     using vk::client::IGUIPlugin;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<IGUIPlugin>(IGUIPlugin::IID(), this),
-                                qvl::QueryPart<IGUIPlugin>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<IGUIPlugin>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IGUIPlugin>(IGUIPlugin::IID(), this), qvl::QueryPart<IGUIPlugin>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IGUIPlugin>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CVideoMergePlugin::Initialize()

@@ -67,9 +67,10 @@ TEST(MergeEndToEnd, TheMenuItemOpensTheDialogThatMergesFourMoviesIntoOne)
     std::string movies;
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
         const std::string path = (scratch / name).string();
-        qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 5 -c:v mpeg4 "
-                       "-q:v 2 " +
-                       testing_support::ShellQuoted("file:" + path));
+        qvltest::Shell(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 5 -c:v mpeg4 "
+            "-q:v 2 " +
+            testing_support::ShellQuoted("file:" + path));
         movies += (movies.empty() ? "" : "|") + path;
     }
     // Mono sources at their own size, as saved by an earlier "Close".
