@@ -7,6 +7,8 @@
 #include <ClipSourceWiring.h>
 #include <MovieChecks.h>
 #include <MovieIntake.h>
+#include "MergeFixtures.h"
+
 #include <ScratchFolder.h>
 #include <TestApplication.h>
 
@@ -23,11 +25,7 @@
 
 namespace {
 
-std::string LibraryFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return bin != nullptr ? bin : "";
-}
+using mergetest::LibraryFolder;
 
 class MergeDialog : public ::testing::Test {
 protected:
@@ -47,10 +45,7 @@ protected:
 
     std::string Movie(const std::string& name, int frames)
     {
-        const std::string path = (scratch / name).string();
-        qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v " +
-                       std::to_string(frames) + " -c:v mpeg4 -q:v 2 " + testing_support::ShellQuoted("file:" + path));
-        return path;
+        return mergetest::TestMovie(scratch / name, 64, 48, frames);
     }
     static QString Url(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
     static QString Text(StereoMergeDialog& dialog, const char* item)
@@ -133,7 +128,10 @@ TEST_F(MergeDialog, RunsThatCannotStartShowWhyAndLeaveTheChosenFile)
     };
     const QString empty = "qrc:Resources/Icons/MovieIcon.png";
     const std::vector<Case> cases = {
-        {"every cell empty", {empty, empty}, "720", true,
+        {"every cell empty",
+         {empty, empty},
+         "720",
+         true,
          "Nothing to merge. Please drag&drop files to the dialog at first"},
         {"a height that is no number", {Url(a)}, "tall", false, "Invalid parameter"},
         {"a height of 0", {Url(a)}, "0", false, "Invalid parameter"},
@@ -201,8 +199,8 @@ TEST_F(MergeDialog, CloseKeepsTheValuesForTheNextDialog)
         int value;
     };
     for (const Key& k : {Key{"Rows", 4}, Key{"Cols", 3}, Key{"16by9", 1}, Key{"FrameHeight", 480},
-                         Key{"NaturalSize", 0}, Key{"InputVideoType", 2}, Key{"InputiStereoShift", 7},
-                         Key{"Repeat", 1}, Key{"RepeatCount", 5}, Key{"LoadToPlayer", 0}})
+                         Key{"NaturalSize", 0}, Key{"InputVideoType", 2}, Key{"InputiStereoShift", 7}, Key{"Repeat", 1},
+                         Key{"RepeatCount", 5}, Key{"LoadToPlayer", 0}})
         EXPECT_EQ(settings.value(k.key).toInt(), k.value) << k.key;
 }
 

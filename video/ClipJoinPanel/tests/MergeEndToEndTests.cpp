@@ -3,6 +3,7 @@
 // movies made by ffmpeg at test time goes through the dialog's panel into
 // an H.264 movie, and "Close" keeps the dialog's values in the settings.
 #include "Installation.h"
+#include "MergeFixtures.h"
 #include "ScratchFolder.h"
 
 #include <MovieChecks.h>
@@ -66,11 +67,7 @@ TEST(MergeEndToEnd, TheMenuItemOpensTheDialogThatMergesFourMoviesIntoOne)
     MergeInstallation install{scratch / "install"};
     std::string movies;
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
-        const std::string path = (scratch / name).string();
-        qvltest::Shell(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 5 -c:v mpeg4 "
-            "-q:v 2 " +
-            testing_support::ShellQuoted("file:" + path));
+        const std::string path = mergetest::TestMovie(scratch / name, 64, 48, 5);
         movies += (movies.empty() ? "" : "|") + path;
     }
     // Mono sources at their own size, as saved by an earlier "Close".

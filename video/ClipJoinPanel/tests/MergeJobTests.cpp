@@ -6,6 +6,8 @@
 #include <ClipSourceWiring.h>
 #include <MovieChecks.h>
 #include <MovieIntake.h>
+#include "MergeFixtures.h"
+
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -16,11 +18,7 @@
 
 namespace {
 
-std::string LibraryFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return bin != nullptr ? bin : "";
-}
+using mergetest::LibraryFolder;
 
 class MergeJob : public ::testing::Test {
 protected:
@@ -29,11 +27,7 @@ protected:
     // A testsrc movie of `frames` frames at 10 per second.
     std::string Movie(const std::string& name, int width, int height, int frames)
     {
-        const std::string path = (scratch / name).string();
-        qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
-                       std::to_string(height) + ":rate=10 -frames:v " + std::to_string(frames) + " -c:v mpeg4 -q:v 2 " +
-                       testing_support::ShellQuoted("file:" + path));
-        return path;
+        return mergetest::TestMovie(scratch / name, width, height, frames);
     }
     MergeParameters Grid(std::vector<std::string> movies, unsigned columns, unsigned rows)
     {

@@ -5,6 +5,8 @@
 #include "MovieMergers.h"
 
 #include <MovieChecks.h>
+#include "MergeFixtures.h"
+
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -17,11 +19,7 @@
 
 namespace {
 
-std::string LibraryFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return bin != nullptr ? bin : "";
-}
+using mergetest::LibraryFolder;
 
 Frame NoiseFrame(int width, int height, unsigned seed)
 {
