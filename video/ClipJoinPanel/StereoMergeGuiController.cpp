@@ -53,7 +53,9 @@ StereoMergeGuiController::StereoMergeGuiController(vk::IIntakeHub* hub, std::str
 StereoMergeGuiController::~StereoMergeGuiController()
 {
     Stop();
-    if (!m_previewFolder.isEmpty())
+    // A preview handed to a player stays for it; the player may still be
+    // reading it when the dialog closes.
+    if (!m_previewFolder.isEmpty() && !m_previewPlayed)
         QDir(m_previewFolder).removeRecursively();
 }
 
@@ -197,6 +199,7 @@ void StereoMergeGuiController::onFinishedMerge()
     }
     if (status == MS_FINISHED) {
         if (m_previewMode) {
+            m_previewPlayed = true;
             PlayMovie(PreviewFile());
         } else if (m_playAfterMerge) {
             if (m_dialog != nullptr)

@@ -119,6 +119,7 @@ private:
     QTimer m_pollTimer;
     bool m_playAfterMerge = false;
     bool m_previewMode = false;
+    bool m_previewPlayed = false;
     int m_splitType = 1;
     QString m_outputFolder;
     QString m_outputBaseName = "MergedVideo";

@@ -12,6 +12,7 @@
 #include <ScratchFolder.h>
 #include <TestApplication.h>
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QQuickItem>
 #include <QSettings>
@@ -202,6 +203,69 @@ TEST_F(MergeDialog, CloseKeepsTheValuesForTheNextDialog)
                          Key{"NaturalSize", 0}, Key{"InputVideoType", 2}, Key{"InputiStereoShift", 7}, Key{"Repeat", 1},
                          Key{"RepeatCount", 5}, Key{"LoadToPlayer", 0}})
         EXPECT_EQ(settings.value(k.key).toInt(), k.value) << k.key;
+}
+
+namespace {
+
+// The panel's cells in model order, as "name" or "name=file" for a cell
+// that holds a movie.
+QStringList Cells(StereoMergeDialog& dialog)
+{
+    auto* model = qvariant_cast<QAbstractItemModel*>(dialog.Item("gridView")->property("model"));
+    QStringList cells;
+    if (model == nullptr)
+        return cells;
+    const int name = model->roleNames().key("name");
+    const int file = model->roleNames().key("fileName");
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QString path = model->data(model->index(i, 0), file).toString();
+        const QString text = model->data(model->index(i, 0), name).toString();
+        cells << (path == "qrc:Resources/Icons/MovieIcon.png" ? text : text + "=" + path);
+    }
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(MergeDialog, TheGridFollowsRowsAndColumnsAndTakesMoviesIntoEmptyCells)
+{
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    ASSERT_EQ(Cells(dialog), QStringList({"Movie 1:1", "Movie 1:2", "Movie 2:1", "Movie 2:2"}));
+    struct Step {
+        const char* spinBox;
+        int value;
+        QStringList cells;
+    };
+    const std::vector<Step> steps = {
+        {"txtRowCount", 3, {"Movie 1:1", "Movie 1:2", "Movie 2:1", "Movie 2:2", "Movie 3:1", "Movie 3:2"}},
+        {"txtColCount",
+         3,
+         {"Movie 1:1", "Movie 1:2", "Movie 1:3", "Movie 2:1", "Movie 2:2", "Movie 2:3", "Movie 3:1", "Movie 3:2",
+          "Movie 3:3"}},
+        {"txtRowCount", 2, {"Movie 1:1", "Movie 1:2", "Movie 1:3", "Movie 2:1", "Movie 2:2", "Movie 2:3"}},
+        {"txtColCount", 1, {"Movie 1:1", "Movie 2:1"}},
+        {"txtColCount", 2, {"Movie 1:1", "Movie 1:2", "Movie 2:1", "Movie 2:2"}},
+    };
+    for (const Step& step : steps) {
+        dialog.Item(step.spinBox)->setProperty("value", step.value);
+        EXPECT_EQ(Cells(dialog), step.cells) << step.spinBox << " " << step.value;
+    }
+
+    QQuickItem* panel = dialog.RootObject();
+    QMetaObject::invokeMethod(panel, "setMovie", Q_ARG(QVariant, 0), Q_ARG(QVariant, QUrl("file:///m/first.mov")));
+    QVariantList urls;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        urls << QUrl(QString("file:///m/%1.mov").arg(name));
+    QMetaObject::invokeMethod(panel, "addMovies", Q_ARG(QVariant, QVariant(urls)));
+    // The empty cells take the first three, the rest go after the grid.
+    EXPECT_EQ(Cells(dialog),
+              QStringList({"first.mov=file:///m/first.mov", "a.mov=file:///m/a.mov", "b.mov=file:///m/b.mov",
+                           "c.mov=file:///m/c.mov", "d.mov=file:///m/d.mov", "e.mov=file:///m/e.mov"}));
+    EXPECT_EQ(dialog.Item("txtRowCount")->property("value").toInt(), 2);
+    EXPECT_EQ(dialog.Item("txtColCount")->property("value").toInt(), 2);
+    QMetaObject::invokeMethod(panel, "clear", Q_ARG(QVariant, 0));
+    EXPECT_EQ(Cells(dialog).value(0), "Movie 1:1");
 }
 
 TEST(MergeController, APlayedMovieIsNamedByItsAbsolutePathWithItsLayout)

@@ -137,6 +137,24 @@ TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)
     EXPECT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
 }
 
+TEST_F(MergeJob, AnExporterThatRefusesTheFramesEndsTheRunAsAnExportErrorNotAStop)
+{
+    // Ten columns 1200 pixels high make frames 16000 pixels wide, more than
+    // the exporter takes.
+    std::vector<std::string> cells(10);
+    cells[0] = Movie("a.mp4", 64, 48, 3);
+    MergeParameters p = Grid(cells, 10, 1);
+    p.naturalSize = false;
+    p.monoFrameHeight = 1200;
+    std::ofstream(p.outputPath) << "the user's movie";
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    EXPECT_FALSE(job.Merge(p));
+    EXPECT_EQ(job.GetStatus(), MS_FAILED);
+    EXPECT_EQ(job.GetError(), ME_EXPORT) << GetMergerErrorText(job.GetError());
+    std::ifstream in(p.outputPath);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie");
+}
+
 TEST_F(MergeJob, WithoutTheExporterLibraryTheRunFailsAsAnExporterError)
 {
     MergeParameters p = Grid({Movie("a.mp4", 64, 48, 2)}, 1, 1);

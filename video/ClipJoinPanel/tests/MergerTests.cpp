@@ -172,6 +172,23 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
             EXPECT_LT(merger->Finish(), 0) << what;
             EXPECT_FALSE(std::filesystem::exists(movie)) << what;
         }
+        // Frame files that cannot be written fail the run, however many
+        // frames reached the movie before.
+        {
+            const std::string movie = (scratch / (what + "-nofiles.mov")).string();
+            std::atomic<bool> stop{false};
+            MergeSignals signals;
+            signals.stop = &stop;
+            std::string folder;
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder(), &folder);
+            ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
+            std::filesystem::remove_all(folder);
+            const int pushed = merger->PushFrame(NoiseFrame(32, 16, 0));
+            EXPECT_EQ(pushed, fast ? 0 : -1) << what << ": only the slow merger writes on the caller's thread";
+            EXPECT_LT(merger->Finish(), 0) << what;
+            EXPECT_TRUE(signals.failed) << what;
+            EXPECT_FALSE(std::filesystem::exists(movie)) << what;
+        }
         // A frame whose size the exporter was not set up for fails the run.
         {
             const std::string movie = (scratch / (what + "-badframe.mov")).string();
