@@ -299,7 +299,8 @@ QStringList StereoMergeGuiController::PlayArguments(const QString& file) const
 
 void StereoMergeGuiController::PlayMovie(const QString& file)
 {
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), PlayArguments(file))) {
+    const QString program = m_playerProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_playerProgram;
+    if (!QProcess::startDetached(program, PlayArguments(file))) {
         std::printf("Failed creating process (%d).\n", errno);
         std::fflush(stdout);
     }

@@ -88,6 +88,8 @@ public:
     bool Polling() const { return m_pollTimer.isActive(); }
     // The arguments the application is started with to play `file`.
     QStringList PlayArguments(const QString& file) const;
+    // The program that plays a result: the application itself unless set.
+    void SetPlayerProgram(const QString& program) { m_playerProgram = program; }
 
 public slots:
     void OnBtnClickedMerge(int iColumnsCount, int iRowsCount, int iStereoShift, bool bForce16x9, bool bNaturalSize,
@@ -125,4 +127,5 @@ private:
     QString m_outputBaseName = "MergedVideo";
     QString m_outputExtension = ".mov";
     QString m_outputFile;
+    QString m_playerProgram;
 };

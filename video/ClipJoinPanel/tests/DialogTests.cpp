@@ -175,6 +175,54 @@ TEST_F(MergeDialog, TheMergeButtonStopsARunningMergeWithoutAnError)
     EXPECT_FALSE(std::filesystem::exists(file.toStdString()));
 }
 
+TEST_F(MergeDialog, APreviewIsPlayedAndAMergeOnlyWhenAsked)
+{
+    const std::string a = Movie("a.mp4", 4);
+    // A player that notes what it was started with.
+    const std::string player = (scratch / "player.sh").string();
+    std::ofstream(player) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    const std::string played = player + ".args";
+    struct Case {
+        const char* name;
+        bool preview;
+        bool play;
+        bool expectPlayed;
+    };
+    const std::vector<Case> cases = {
+        {"preview, play off", true, false, true},
+        {"merge, play on", false, true, true},
+        {"merge, play off", false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(played);
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        controller.SetPlayerProgram(QString::fromStdString(player));
+        controller.setSplitType(1);
+        controller.AddMovie("cell", Url(a));
+        const QString file = Text(dialog, "idTxtFile");
+        controller.OnBtnClickedMerge(1, 1, 0, false, true, "720", 2, c.play, c.preview, file);
+        ASSERT_TRUE(RunEnded(controller)) << c.name;
+        EXPECT_FALSE(Visible(dialog, "idErrorLabel")) << c.name << ": " << Text(dialog, "idErrorLabel").toStdString();
+        const std::string movie = c.preview ? controller.PreviewFile().toStdString() : file.toStdString();
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames -select_streams v:0"),
+                  c.preview ? "2" : "8")
+            << c.name << ": a preview is the first frame, as often as asked";
+        if (c.preview) {
+            EXPECT_EQ(std::filesystem::path(movie).filename(), "preview.mov");
+        }
+        if (c.expectPlayed) {
+            ASSERT_TRUE(ProcessUntil([&] { return std::filesystem::exists(played); }, 30000)) << c.name;
+            std::ifstream in(played);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), movie + "\n-split=s\n") << c.name;
+        }
+        std::filesystem::remove(file.toStdString());
+    }
+    // Nothing was played where it was not asked for.
+    EXPECT_FALSE(std::filesystem::exists(played));
+}
+
 TEST_F(MergeDialog, CloseKeepsTheValuesForTheNextDialog)
 {
     {
