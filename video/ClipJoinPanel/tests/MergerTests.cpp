@@ -142,6 +142,40 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
     }
 }
 
+TEST(Mergers, TheRepeatsKeepTheOrderAndColoursOfTheFrames)
+{
+    qvltest::ScratchFolder scratch("merger-order");
+    // Flat frames told apart by their red level; green runs the other way
+    // and blue stays dark, so that swapped channels show.
+    const std::vector<int> levels = {40, 120, 200};
+    for (bool fast : {true, false}) {
+        const std::string what = fast ? "fast" : "slow";
+        const std::string movie = (scratch / (what + ".mov")).string();
+        std::atomic<bool> stop{false};
+        MergeSignals signals;
+        signals.stop = &stop;
+        {
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 2, LibraryFolder());
+            ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
+            for (int level : levels)
+                ASSERT_EQ(
+                    merger->PushFrame(std::make_shared<cv::Mat>(16, 32, CV_8UC3, cv::Scalar(level, 255 - level, 16))),
+                    0)
+                    << what;
+            ASSERT_EQ(merger->Finish(), 0) << what;
+        }
+        const auto frames = reelouttest::DecodeFrames(movie, (scratch / (what + ".rgb")).string(), 32, 16);
+        ASSERT_EQ(frames.size(), 2 * levels.size()) << what;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const int level = levels[i % levels.size()];
+            const uint8_t* centre = frames[i].data() + (8 * 32 + 16) * 3;
+            EXPECT_NEAR(centre[0], level, 8) << what << " frame " << i;
+            EXPECT_NEAR(centre[1], 255 - level, 8) << what << " frame " << i;
+            EXPECT_NEAR(centre[2], 16, 8) << what << " frame " << i;
+        }
+    }
+}
+
 TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
 {
     qvltest::ScratchFolder scratch("merger-failures");
