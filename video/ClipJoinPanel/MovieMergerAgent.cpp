@@ -171,8 +171,9 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
     const int finished = merger->Finish();
     merger.reset();
     const bool stopped = m_stop.exchange(false);
+    // A stage that failed outweighs a stop asked for at the same time.
     if (finished < 0)
-        return Fail(stopped ? ME_USER_TERMINATED : ME_EXPORT);
+        return Fail(stopped && !signals.failed ? ME_USER_TERMINATED : ME_EXPORT);
     m_progress = 1.0;
     m_status = MS_FINISHED;
     return true;
