@@ -1,7 +1,7 @@
 #include "MovieMergerAgent.h"
 
 #include "FrameComposer.h"
-#include "MovieWriter.h"
+#include "MovieMergers.h"
 
 #include <qvl/Result.h>
 #include <vk/IVideoDataController.h>
@@ -12,46 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
-
-namespace {
-
-// Frames of a pass kept for the repetitions, in a private folder of their
-// own that goes with the object.
-class FrameStore {
-public:
-    FrameStore()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "clipjoin-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_folder = pattern;
-    }
-    ~FrameStore()
-    {
-        std::error_code ignored;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ignored);
-    }
-    bool Write(unsigned index, const cv::Mat& frame) const
-    {
-        if (m_folder.empty())
-            return false;
-        std::ofstream out(Path(index), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(frame.data), std::streamsize(frame.total() * frame.elemSize()));
-        return bool(out.flush());
-    }
-    bool Read(unsigned index, cv::Mat& frame) const
-    {
-        std::ifstream in(Path(index), std::ios::binary);
-        const std::streamsize size = std::streamsize(frame.total() * frame.elemSize());
-        return in.read(reinterpret_cast<char*>(frame.data), size) && in.gcount() == size;
-    }
-
-private:
-    std::string Path(unsigned index) const { return m_folder + "/" + std::to_string(index) + ".rgb"; }
-    std::string m_folder;
-};
-
-}  // namespace
 
 MovieMergerAgent::MovieMergerAgent(vk::IIntakeHub* hub, std::string libraryFolder)
     : m_hub(hub), m_libraryFolder(std::move(libraryFolder))
@@ -144,68 +104,76 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
     if (uint64_t(layout.outputWidth) * layout.outputHeight * 3 > kMaxFrameBytes)
         return Fail(ME_FRAME_TOO_BIG);
 
-    MovieWriter writer(m_libraryFolder);
-    if (!writer.SetUp(unsigned(layout.outputWidth), unsigned(layout.outputHeight), fps != 0 ? fps : 12, p.outputPath))
+    // Frames that fit in the budget decide how many the merge keeps in
+    // memory; with fewer than seven each goes to its file at once.
+    const uint64_t frameBytes = uint64_t(layout.outputWidth) * layout.outputHeight * 3;
+    const uint64_t forced = m_memoryBudget.load();
+    const uint64_t budget = forced != 0 ? forced : MergeMemoryBudget();
+    const uint64_t fit = budget / frameBytes;
+    const unsigned repeats = std::max(1u, p.repeatCount);
+    const double total = double(repeats) * std::max(1, framesPerPass);
+    MergeSignals signals;
+    signals.stop = &m_stop;
+    signals.framesWritten = [this, total](unsigned written) { m_progress = written / total; };
+    std::unique_ptr<IMovieMerger> merger;
+    if (fit <= 6) {
+        merger = std::make_unique<SlowMovieMerger>(signals, repeats, m_libraryFolder);
+        m_lastMerger = MergerKind::Slow;
+    } else {
+        merger = std::make_unique<FastMovieMerger>(signals, unsigned(std::min<uint64_t>(fit / 2, 1u << 20)), repeats,
+                                                   m_libraryFolder);
+        m_lastMerger = MergerKind::Fast;
+    }
+    if (merger->Start(unsigned(layout.outputWidth), unsigned(layout.outputHeight), fps != 0 ? fps : 12, p.outputPath) <
+        0) {
+        merger.reset();
+        m_stop = false;
         return Fail(ME_EXPORTER_INIT);
+    }
 
     std::vector<qvl::IObject*> controllers;
     for (const Cell& c : cells)
         controllers.push_back(c.controller.Get());
     const ComposeGrid grid{p.columns, p.rows, p.splitType, layout.cellScale};
-    const unsigned repeats = std::max(1u, p.repeatCount);
-    const double total = double(repeats) * std::max(1, framesPerPass);
     cv::Mat canvas(layout.contentHeight, layout.contentWidth, CV_8UC3, cv::Scalar::all(0));
-    cv::Mat output(layout.outputHeight, layout.outputWidth, CV_8UC3, cv::Scalar::all(0));
-    FrameStore store;
-    auto stopped = [&] {
-        if (!m_stop.exchange(false))
-            return false;
-        writer.Finish(false);
-        return true;
-    };
-    auto write = [&](const cv::Mat& frame) {
-        if (!writer.AddFrame(frame.data, frame.cols, frame.rows))
-            return false;
-        m_progress = writer.FramesWritten() / total;
-        return true;
+    // Ends the run early: the stages close the movie without keeping it.
+    auto end = [&](MERGER_ERROR error) {
+        signals.Fail();
+        merger->Finish();
+        merger.reset();
+        m_stop = false;
+        return Fail(error);
     };
 
     for (int j = 0; j < framesPerPass; ++j) {
-        if (!ComposeFrame(controllers, grid, canvas)) {
-            writer.Finish(false);
-            return Fail(ME_CANT_LOAD_MOVIE);
-        }
-        if (stopped())
-            return Fail(ME_USER_TERMINATED);
-        const cv::Mat* frame = &canvas;
+        // Only a machine that runs out of memory mid-run stops it; the
+        // first frame is always tried, whatever the process holds.
+        if (j > 0 && MergeMemoryBudget() * 2 < frameBytes)
+            return end(ME_MEMORY_OVERFLOW);
+        if (!ComposeFrame(controllers, grid, canvas))
+            return end(ME_CANT_LOAD_MOVIE);
+        if (m_stop)
+            return end(ME_USER_TERMINATED);
+        if (signals.failed)
+            return end(ME_EXPORT);
+        auto frame = std::make_shared<cv::Mat>();
         if (p.force16x9 && p.splitType != 0) {
-            output.setTo(cv::Scalar::all(0));
-            if (!SqueezeToHalfWidth(canvas, output)) {
-                writer.Finish(false);
-                return Fail(ME_UNKNOWN);
-            }
-            frame = &output;
+            frame->create(layout.outputHeight, layout.outputWidth, CV_8UC3);
+            frame->setTo(cv::Scalar::all(0));
+            if (!SqueezeToHalfWidth(canvas, *frame))
+                return end(ME_UNKNOWN);
+        } else {
+            *frame = canvas.clone();
         }
-        if ((repeats > 1 && !store.Write(unsigned(j), *frame)) || !write(*frame)) {
-            writer.Finish(false);
-            return Fail(ME_EXPORT);
-        }
+        if (merger->PushFrame(frame) < 0)
+            return end(ME_EXPORT);
     }
-    // The repetitions read the pass back instead of keeping it in memory.
-    cv::Mat again(layout.outputHeight, layout.outputWidth, CV_8UC3);
-    for (unsigned pass = 1; pass < repeats; ++pass) {
-        for (int j = 0; j < framesPerPass; ++j) {
-            if (stopped())
-                return Fail(ME_USER_TERMINATED);
-            if (!store.Read(unsigned(j), again) || !write(again)) {
-                writer.Finish(false);
-                return Fail(ME_EXPORT);
-            }
-        }
-    }
-    m_stop = false;
-    if (!writer.Finish(true))
-        return Fail(ME_EXPORT);
+    const int finished = merger->Finish();
+    merger.reset();
+    const bool stopped = m_stop.exchange(false);
+    // A stage that failed outweighs a stop asked for at the same time.
+    if (finished < 0)
+        return Fail(stopped && !signals.failed ? ME_USER_TERMINATED : ME_EXPORT);
     m_progress = 1.0;
     m_status = MS_FINISHED;
     return true;

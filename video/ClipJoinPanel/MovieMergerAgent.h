@@ -46,6 +46,13 @@ public:
     void ResetStatus() { m_status = MS_IDLE; }
     void ResetError() { m_error = ME_NO_ERROR; }
 
+    // Bytes the run may keep in memory; 0 (the default) takes half of what
+    // the machine has free when the run starts.
+    void SetMemoryBudget(uint64_t bytes) { m_memoryBudget = bytes; }
+    enum class MergerKind { None, Fast, Slow };
+    // Which merger the last run that got that far wrote its movie with.
+    MergerKind LastMerger() const { return m_lastMerger; }
+
 private:
     struct Cell {
         qvl::Ref<vk::IVideoData> video;
@@ -62,4 +69,6 @@ private:
     std::atomic<int> m_error{ME_NO_ERROR};
     std::atomic<double> m_progress{0.0};
     std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_memoryBudget{0};
+    std::atomic<MergerKind> m_lastMerger{MergerKind::None};
 };

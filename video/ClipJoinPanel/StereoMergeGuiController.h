@@ -8,10 +8,44 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
+
+// What the controller shows in the dialog; the dialog implements it.
+class MergePanel {
+public:
+    struct Values {
+        int rows = 2;
+        int cols = 2;
+        int splitType = 1;
+        int stereoShift = 10;
+        bool force16x9 = false;
+        bool naturalSize = false;
+        unsigned monoFrameHeight = 720;
+        bool repeat = false;
+        unsigned repeatCount = 1;
+        QString outputPath;
+        bool play = false;
+    };
+    virtual void ShowError(bool visible, const QString& text) = 0;
+    virtual void ShowProgress(bool visible) = 0;
+    virtual void SetProgress(int percent) = 0;
+    virtual void EnablePanel(bool enabled) = 0;
+    virtual void SetMergeRunning(bool running) = 0;
+    virtual void SetOutputFileName(const QString& name) = 0;
+    virtual void LoadValues(const Values& values) = 0;
+    // The dialog's frame position and client size.
+    virtual QRect Placement() const = 0;
+    virtual void Place(const QRect& placement) = 0;
+    virtual void Accept() = 0;
+
+protected:
+    ~MergePanel() = default;
+};
 
 class StereoMergeGuiController : public QObject {
     Q_OBJECT
@@ -44,9 +78,54 @@ public:
     // Where a preview is written: a private folder made for this controller.
     QString PreviewFile() const;
 
+    // The dialog: set by its constructor, which then loads the saved values
+    // and shows the next free output name.
+    void SetDialog(MergePanel* dialog) { m_dialog = dialog; }
+    void LoadSettings();
+    void MakeNextOutputName();
+    QString OutputFile() const { return m_outputFile; }
+    int SplitType() const { return m_splitType; }
+    bool Polling() const { return m_pollTimer.isActive(); }
+    // The arguments the application is started with to play `file`.
+    QStringList PlayArguments(const QString& file) const;
+    // The program that plays a result: the application itself unless set.
+    void SetPlayerProgram(const QString& program) { m_playerProgram = program; }
+
+public slots:
+    void OnBtnClickedMerge(int iColumnsCount, int iRowsCount, int iStereoShift, bool bForce16x9, bool bNaturalSize,
+                           const QString& sMonoFrameHeight, int iRepeatCount, bool bLoadToPlayer, bool bPreview,
+                           const QString& sOutFileName);
+    void OnBtnClickedMerge(int iColumnsCount, int iRowsCount, int iStereoShift, bool bForce16x9, bool bNaturalSize,
+                           const QString& sMonoFrameHeight, int iRepeatCount, bool bLoadToPlayer, bool bPreview)
+    {
+        OnBtnClickedMerge(iColumnsCount, iRowsCount, iStereoShift, bForce16x9, bNaturalSize, sMonoFrameHeight,
+                          iRepeatCount, bLoadToPlayer, bPreview, QString());
+    }
+    void OnBtnClickedClose(int iColumnsCount, int iRowsCount, int iStereoType, int iStereoShift, bool bForce16x9,
+                           bool bNaturalSize, const QString& sMonoFrameHeight, bool bRepeat, int iRepeatCount,
+                           bool bLoadToPlayer, const QString& sOutFileName);
+    void setSplitType(int iSplitType) { m_splitType = iSplitType; }
+
+private slots:
+    void onTimer();
+    void onFinishedMerge();
+
 private:
+    void PlayMovie(const QString& file);
+
     std::shared_ptr<MovieMergerAgent> m_job;
     QFuture<void> m_task;
     QStringList m_movies;
     QString m_previewFolder;
+    MergePanel* m_dialog = nullptr;
+    QTimer m_pollTimer;
+    bool m_playAfterMerge = false;
+    bool m_previewMode = false;
+    bool m_previewPlayed = false;
+    int m_splitType = 1;
+    QString m_outputFolder;
+    QString m_outputBaseName = "MergedVideo";
+    QString m_outputExtension = ".mov";
+    QString m_outputFile;
+    QString m_playerProgram;
 };

@@ -4,6 +4,8 @@
 #include <ClipSourceWiring.h>
 #include <MovieChecks.h>
 #include <MovieIntake.h>
+#include "MergeFixtures.h"
+
 #include <ScratchFolder.h>
 
 #include <QFile>
@@ -17,11 +19,7 @@
 
 namespace {
 
-std::string LibraryFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return bin != nullptr ? bin : "";
-}
+using mergetest::LibraryFolder;
 
 }  // namespace
 
@@ -80,9 +78,7 @@ TEST(MergeController, ARunGoesOnItsOwnTaskAndClosingStopsIt)
 {
     cliptest::Wire();
     qvltest::ScratchFolder scratch("controller");
-    const std::string movie = (scratch / "a.mp4").string();
-    qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -frames:v 30 -c:v mpeg4 " +
-                   testing_support::ShellQuoted("file:" + movie));
+    const std::string movie = mergetest::TestMovie(scratch / "a.mp4", 64, 48, 30);
     qvl::Ref<cliptest::MovieIntake> hub(new cliptest::MovieIntake);
     MergeParameters p;
     p.naturalSize = true;

@@ -6,6 +6,8 @@
 #include <ClipSourceWiring.h>
 #include <MovieChecks.h>
 #include <MovieIntake.h>
+#include "MergeFixtures.h"
+
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -16,11 +18,7 @@
 
 namespace {
 
-std::string LibraryFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return bin != nullptr ? bin : "";
-}
+using mergetest::LibraryFolder;
 
 class MergeJob : public ::testing::Test {
 protected:
@@ -29,11 +27,7 @@ protected:
     // A testsrc movie of `frames` frames at 10 per second.
     std::string Movie(const std::string& name, int width, int height, int frames)
     {
-        const std::string path = (scratch / name).string();
-        qvltest::Shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=" + std::to_string(width) + "x" +
-                       std::to_string(height) + ":rate=10 -frames:v " + std::to_string(frames) + " -c:v mpeg4 -q:v 2 " +
-                       testing_support::ShellQuoted("file:" + path));
-        return path;
+        return mergetest::TestMovie(scratch / name, width, height, frames);
     }
     MergeParameters Grid(std::vector<std::string> movies, unsigned columns, unsigned rows)
     {
@@ -141,6 +135,24 @@ TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)
     // The served stop is cleared: the next run goes through.
     p.repeatCount = 1;
     EXPECT_TRUE(job.Merge(p)) << GetMergerErrorText(job.GetError());
+}
+
+TEST_F(MergeJob, AnExporterThatRefusesTheFramesEndsTheRunAsAnExportErrorNotAStop)
+{
+    // Ten columns 1200 pixels high make frames 16000 pixels wide, more than
+    // the exporter takes.
+    std::vector<std::string> cells(10);
+    cells[0] = Movie("a.mp4", 64, 48, 3);
+    MergeParameters p = Grid(cells, 10, 1);
+    p.naturalSize = false;
+    p.monoFrameHeight = 1200;
+    std::ofstream(p.outputPath) << "the user's movie";
+    MovieMergerAgent job(hub.Get(), LibraryFolder());
+    EXPECT_FALSE(job.Merge(p));
+    EXPECT_EQ(job.GetStatus(), MS_FAILED);
+    EXPECT_EQ(job.GetError(), ME_EXPORT) << GetMergerErrorText(job.GetError());
+    std::ifstream in(p.outputPath);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie");
 }
 
 TEST_F(MergeJob, WithoutTheExporterLibraryTheRunFailsAsAnExporterError)

@@ -4,6 +4,8 @@
 #include "MovieWriter.h"
 
 #include <MovieChecks.h>
+#include "MergeFixtures.h"
+
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -13,11 +15,7 @@
 
 namespace {
 
-std::string LibraryFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return bin != nullptr ? bin : "";
-}
+using mergetest::LibraryFolder;
 
 std::string ReadAll(const std::filesystem::path& path)
 {

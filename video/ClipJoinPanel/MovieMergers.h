@@ -1,0 +1,68 @@
+// The two ways a merge hands its composed frames to the movie writer. Both
+// pass every frame through its numbered BMP file, so that the sequence can
+// be written again for each repetition without composing it again.
+// FastMovieMerger keeps a few frames in memory on both sides of the files
+// and lets composition, disk and encoding run at the same time;
+// SlowMovieMerger writes each frame's file on the caller's thread and keeps
+// none, for merges whose frames hardly fit in memory.
+#pragma once
+
+#include "FrameFiles.h"
+#include "MovieWriterAgents.h"
+
+#include <memory>
+
+class IMovieMerger {
+public:
+    virtual ~IMovieMerger() = default;
+    // 0, or negative when the folder, the exporter or a stage cannot start.
+    virtual int Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath) = 0;
+    virtual int PushFrame(const Frame& frame) = 0;
+    // Ends the stream and waits until the movie is written. Negative when
+    // any stage failed: the movie is then not left under its name.
+    virtual int Finish() = 0;
+};
+
+class FastMovieMerger : public IMovieMerger {
+public:
+    // `bufferFrames`: frames the merger may hold in memory (at least 3).
+    FastMovieMerger(MergeSignals& signals, unsigned bufferFrames, unsigned repeatCount, std::string libraryFolder);
+    ~FastMovieMerger() override;
+
+    int Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath) override;
+    int PushFrame(const Frame& frame) override;
+    int Finish() override;
+
+    std::string Folder() const { return m_tempFolder.GetPath(); }
+
+private:
+    MergeSignals& m_signals;
+    bool m_running = false;
+    FrameQueue m_composedFrames;
+    FrameQueue m_readFrames;
+    NumberQueue m_frameNumbers;
+    TempFolder m_tempFolder;
+    std::unique_ptr<WriteMovieAgent> m_movieWriter;
+    std::unique_ptr<WriteToBMPAgent> m_bmpWriter;
+    std::unique_ptr<ReadFromBMPAgent> m_bmpReader;
+};
+
+class SlowMovieMerger : public IMovieMerger {
+public:
+    SlowMovieMerger(MergeSignals& signals, unsigned repeatCount, std::string libraryFolder);
+    ~SlowMovieMerger() override;
+
+    int Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath) override;
+    int PushFrame(const Frame& frame) override;
+    int Finish() override;
+
+    std::string Folder() const { return m_tempFolder.GetPath(); }
+
+private:
+    MergeSignals& m_signals;
+    bool m_running = false;
+    unsigned m_frameCounter = 0;
+    NumberQueue m_frameNumbers;
+    TempFolder m_tempFolder;
+    std::unique_ptr<WriteMovieFromBMPAgent> m_movieWriter;
+};

@@ -1,0 +1,540 @@
+// The "Merge Videos" panel: the grid of input movies, how they hold their
+// stereo pair, the output options and file, and the buttons that call the
+// dialog's controller (idGUIController).
+import QtQuick 2.1
+import QtQuick.Controls 1.1
+import QtQuick.Controls.Styles 1.1
+import QtQuick.Dialogs 1.1
+import QtMultimedia 5.0
+import QtQuick.Layouts 1.1
+
+Rectangle {
+    id: root
+    width: 580
+    height: 700
+    color: idConstants.clAlmostWhite
+    focus: true
+
+    Keys.onEscapePressed: { event.accepted = true; btnClose.clicked() }
+    Keys.onDeletePressed: event.accepted = true
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.forceActiveFocus()
+    }
+
+    Constants {
+        id: idConstants
+        objectName: "idConstants"
+    }
+
+    ListModel {
+        id: appModel
+        property int rows: 2
+        property int cols: 2
+
+        ListElement { name: "Movie 1:1"; fileName: "qrc:Resources/Icons/MovieIcon.png" }
+        ListElement { name: "Movie 1:2"; fileName: "qrc:Resources/Icons/MovieIcon.png" }
+        ListElement { name: "Movie 2:1"; fileName: "qrc:Resources/Icons/MovieIcon.png" }
+        ListElement { name: "Movie 2:2"; fileName: "qrc:Resources/Icons/MovieIcon.png" }
+    }
+
+    // The name of an empty cell: "Movie row:column", both from 1.
+    function cellName(row, column) { return "Movie %1:%2".arg(row).arg(column) }
+    function emptyName(i) {
+        var r = Math.floor(i / appModel.cols) + 1
+        return cellName(r, i - (r - 1) * appModel.cols + 1)
+    }
+    function setRows(n) {
+        if (n > appModel.rows) {
+            for (var i = appModel.rows; i < n; ++i)
+                for (var j = 0; j < appModel.cols; ++j)
+                    appModel.append({ name: cellName(i + 1, j + 1), fileName: idConstants.iconMovie })
+        } else if (appModel.count > n * appModel.cols) {
+            appModel.remove(n * appModel.cols, appModel.count - n * appModel.cols)
+        }
+        appModel.rows = n
+    }
+    // From the last row to the first, so the rows not yet visited keep
+    // their indices.
+    function setColumns(n) {
+        var r
+        if (n > appModel.cols) {
+            for (r = appModel.rows - 1; r >= 0; --r)
+                for (var c = appModel.cols; c < n; ++c)
+                    appModel.insert(r * appModel.cols + c, { name: cellName(r + 1, c + 1), fileName: idConstants.iconMovie })
+        } else if (n < appModel.cols) {
+            for (r = appModel.rows - 1; r >= 0; --r)
+                appModel.remove(r * appModel.cols + n, appModel.cols - n)
+        }
+        appModel.cols = n
+    }
+    function baseName(url) {
+        var text = url.toString()
+        return text.substring(Math.max(text.lastIndexOf("/"), text.lastIndexOf("\\")) + 1)
+    }
+    function setMovie(index, url) {
+        appModel.setProperty(index, "fileName", url.toString())
+        appModel.setProperty(index, "name", baseName(url))
+    }
+    function addMovies(urls) {
+        var next = 0
+        for (var i = 0; i < appModel.count && next < urls.length; ++i)
+            if (appModel.get(i).fileName === idConstants.iconMovie)
+                setMovie(i, urls[next++])
+        for (; next < urls.length; ++next)
+            appModel.append({ name: baseName(urls[next]), fileName: urls[next].toString() })
+    }
+    function clear(index) {
+        if (index < 0)
+            return
+        appModel.setProperty(index, "name", emptyName(index))
+        appModel.setProperty(index, "fileName", idConstants.iconMovie)
+    }
+    function splitType() { return rbSideBySide.checked ? 1 : rbFrameShift.checked ? 2 : 0 }
+    function passMovies() {
+        idGUIController.ClearMovieList()
+        for (var i = 0; i < appModel.count; ++i)
+            idGUIController.AddMovie(appModel.get(i).name, appModel.get(i).fileName)
+    }
+    function merge(preview) {
+        passMovies()
+        var repeat = chkRepeat.checked ? txtRepeat.value : 1
+        if (preview)
+            idGUIController.OnBtnClickedMerge(appModel.cols, appModel.rows, txtShift.value, chk16x9.checked,
+                                              chkNaturalSize.checked, cbMonoHeight.editText, repeat,
+                                              chkPlay.checked, true)
+        else
+            idGUIController.OnBtnClickedMerge(appModel.cols, appModel.rows, txtShift.value, chk16x9.checked,
+                                              chkNaturalSize.checked, cbMonoHeight.editText, repeat,
+                                              chkPlay.checked, false, txtFile.text)
+    }
+    function loadValues(rows, cols, split, shift, force16x9, naturalSize) {
+        txtRowCount.value = rows
+        txtColCount.value = cols
+        rbMono.checked = split === 0
+        rbSideBySide.checked = split === 1
+        rbFrameShift.checked = split === 2
+        txtShift.value = shift
+        chk16x9.checked = force16x9
+        chkNaturalSize.checked = naturalSize
+    }
+    function loadValues1(frameHeight, repeat, repeatCount, outputPath, play) {
+        cbMonoHeight.currentIndex = cbMonoHeight.find(frameHeight)
+        cbMonoHeight.editText = cbMonoHeight.currentIndex >= 0 ? frameHeight : ""
+        chkRepeat.checked = repeat
+        txtRepeat.value = repeatCount
+        chkPlay.checked = play
+    }
+
+    GroupBox {
+        id: grpInput
+        title: "Input movies"
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bottomPanel.top
+                  margins: idConstants.marginNormal }
+
+        Label {
+            id: lblRows
+            text: "Rows"
+            anchors { top: parent.top; left: parent.left; topMargin: idConstants.marginNormalV
+                      leftMargin: idConstants.marginNormalH }
+        }
+        SpinBox {
+            id: txtRowCount
+            objectName: "txtRowCount"
+            width: 36
+            minimumValue: 1
+            maximumValue: 50
+            value: 2
+            anchors { top: lblRows.bottom; horizontalCenter: lblRows.horizontalCenter }
+            onValueChanged: if (gridView.ready) { sldRowCount.setCount(value); gridView.setRows(value) }
+        }
+        SliderEx {
+            id: sldRowCount
+            property bool inUpdate: false
+            function setCount(n) { inUpdate = true; value = n; inUpdate = false }
+            orientation: Qt.Vertical
+            height: 300
+            stepSize: 1
+            minimumValue: txtRowCount.minimumValue
+            maximumValue: txtRowCount.maximumValue
+            value: txtRowCount.value
+            anchors { top: txtRowCount.bottom; horizontalCenter: txtRowCount.horizontalCenter }
+            onValueChanged: if (!inUpdate) txtRowCount.value = value
+        }
+
+        GroupBox {
+            id: groupMovies
+            title: "Drag&&drop movies here or press '+' button to browse for a file"
+            clip: true
+            anchors { top: parent.top; left: txtRowCount.right; right: rightPanel.left; bottom: colCountPanel.top
+                      margins: 2 }
+
+            GridView {
+                id: gridView
+                objectName: "gridView"
+                property bool ready: false
+                function setRows(n) {
+                    height = Math.max(n * cellHeight, groupMovies.height - 4)
+                    root.setRows(n)
+                }
+                function setColumns(n) {
+                    width = n * cellWidth
+                    root.setColumns(n)
+                }
+                y: 4
+                model: appModel
+                delegate: appDelegate
+                cellWidth: idConstants.widthMovieCell
+                cellHeight: idConstants.heightMovieCell
+                width: appModel.cols * cellWidth
+                height: Math.max(appModel.rows * cellHeight, groupMovies.height - 4)
+                flickableDirection: Flickable.HorizontalAndVerticalFlick
+                boundsBehavior: Flickable.DragAndOvershootBounds
+                highlight: Rectangle {
+                    width: idConstants.widthMovieCell
+                    height: idConstants.heightMovieCell
+                    radius: 10
+                    color: "lightsteelblue"
+                }
+                Component.onCompleted: ready = true
+            }
+        }
+
+        Item {
+            id: colCountPanel
+            height: 30
+            anchors { left: groupMovies.left; right: groupMovies.right; bottom: parent.bottom }
+            Label {
+                id: lblCols
+                text: "Columns"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            SpinBox {
+                id: txtColCount
+                objectName: "txtColCount"
+                width: 36
+                minimumValue: 1
+                maximumValue: 100
+                value: 2
+                anchors { left: lblCols.right; leftMargin: 15; verticalCenter: parent.verticalCenter }
+                onValueChanged: if (gridView.ready) { sldColCount.setCount(value); gridView.setColumns(value) }
+            }
+            SliderEx {
+                id: sldColCount
+                property bool inUpdate: false
+                function setCount(n) { inUpdate = true; value = n; inUpdate = false }
+                width: 300
+                stepSize: 1
+                activeFocusOnPress: true
+                minimumValue: txtColCount.minimumValue
+                maximumValue: txtColCount.maximumValue
+                value: txtColCount.value
+                anchors { left: txtColCount.right; leftMargin: idConstants.spacingNormalH
+                          verticalCenter: parent.verticalCenter }
+                onValueChanged: if (!inUpdate) txtColCount.value = value
+            }
+        }
+
+        Item {
+            id: rightPanel
+            width: 80
+            anchors { top: groupMovies.top; bottom: groupMovies.bottom; right: parent.right }
+            ExclusiveGroup { id: splitGroup }
+            Button {
+                id: btnAdd
+                text: "+"
+                width: 25; height: 25
+                x: 6; y: 6
+                onClicked: dlgAddFiles.open()
+            }
+            Button {
+                id: btnRemove
+                text: "-"
+                width: 25; height: 25
+                x: 6
+                anchors { top: btnAdd.bottom; topMargin: 6 }
+                onClicked: if (gridView.currentIndex >= 0) dlgRemove.open()
+            }
+            RadioButton {
+                id: rbMono
+                text: "Mono"
+                exclusiveGroup: splitGroup
+                x: 6
+                anchors { top: btnRemove.bottom; topMargin: 15 }
+                onClicked: { idGUIController.setSplitType(0); chk16x9.checked = false }
+            }
+            RadioButton {
+                id: rbSideBySide
+                text: "Side-by-side"
+                exclusiveGroup: splitGroup
+                x: 6
+                anchors { top: rbMono.bottom; topMargin: 2 }
+                onClicked: idGUIController.setSplitType(1)
+            }
+            RadioButton {
+                id: rbFrameShift
+                text: "Frame shift"
+                exclusiveGroup: splitGroup
+                x: 6
+                anchors { top: rbSideBySide.bottom; topMargin: 2 }
+                onClicked: idGUIController.setSplitType(2)
+            }
+            SpinBox {
+                id: txtShift
+                minimumValue: 0
+                maximumValue: 1000
+                value: 10
+                enabled: rbFrameShift.checked
+                x: 6
+                anchors { top: rbFrameShift.bottom; topMargin: 2 }
+            }
+        }
+    }
+
+    Item {
+        id: bottomPanel
+        height: 150
+        anchors { left: parent.left; right: parent.right; bottom: buttonRow.top }
+        GroupBox {
+            title: "Output  movie"
+            anchors { fill: parent; margins: idConstants.marginNormal }
+            CheckBox {
+                id: chk16x9
+                text: "Force 16:9 (TV) proportion"
+                enabled: !rbMono.checked
+                anchors { top: parent.top; left: parent.left; topMargin: idConstants.marginNormalV
+                          leftMargin: idConstants.marginNormalH }
+            }
+            Label {
+                id: lblHeight
+                text: "Mono frame height (px)"
+                anchors { left: chk16x9.right; leftMargin: 100; verticalCenter: chk16x9.verticalCenter }
+            }
+            ComboBox {
+                id: cbMonoHeight
+                objectName: "cbMonoHeight"
+                width: 60
+                editable: true
+                model: ["1080", "720", "480", "360", "240"]
+                currentIndex: 1
+                enabled: !chkNaturalSize.checked
+                anchors { left: lblHeight.right; leftMargin: idConstants.spacingNormalH
+                          verticalCenter: chk16x9.verticalCenter }
+            }
+            SpinBox {
+                id: txtRepeat
+                minimumValue: 1
+                maximumValue: 1000
+                value: 1
+                enabled: chkRepeat.checked
+                anchors { top: cbMonoHeight.bottom; topMargin: idConstants.spacingNormalV; right: cbMonoHeight.right }
+            }
+            CheckBox {
+                id: chkRepeat
+                text: "Repeat"
+                anchors { right: txtRepeat.left; rightMargin: idConstants.spacingNormalH
+                          verticalCenter: txtRepeat.verticalCenter }
+            }
+            CheckBox {
+                id: chkNaturalSize
+                text: "Natural size"
+                anchors { left: parent.left; leftMargin: idConstants.marginNormalH
+                          verticalCenter: txtRepeat.verticalCenter }
+            }
+            Button {
+                id: btnBrowse
+                text: "Browse..."
+                anchors { top: txtRepeat.bottom; topMargin: idConstants.spacingNormalV; right: cbMonoHeight.right }
+                onClicked: dlgBrowseFile.open()
+            }
+            Label {
+                id: lblFile
+                text: "File name"
+                anchors { left: parent.left; leftMargin: idConstants.marginNormalH
+                          verticalCenter: btnBrowse.verticalCenter }
+            }
+            TextField {
+                id: txtFile
+                objectName: "idTxtFile"
+                width: 210
+                readOnly: true
+                placeholderText: "Merge file name"
+                anchors { right: btnBrowse.left; rightMargin: idConstants.spacingNormalH
+                          verticalCenter: btnBrowse.verticalCenter }
+            }
+            CheckBox {
+                id: chkPlay
+                text: "Play video after export"
+                visible: false
+                enabled: false
+                anchors { top: txtFile.bottom; left: txtFile.left }
+            }
+        }
+    }
+
+    Item {
+        id: buttonRow
+        height: 40
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        Text {
+            id: idErrorLabel
+            objectName: "idErrorLabel"
+            color: "red"
+            visible: false
+            anchors { left: parent.left; leftMargin: idConstants.marginNormalH; verticalCenter: parent.verticalCenter }
+        }
+        ProgressBar {
+            id: idProgressBar
+            objectName: "idProgressBar"
+            width: 300
+            minimumValue: 0
+            maximumValue: 100
+            visible: false
+            anchors { left: parent.left; leftMargin: idConstants.marginNormalH; verticalCenter: parent.verticalCenter }
+        }
+        Button {
+            id: btnClose
+            objectName: "btnClose"
+            text: "Close"
+            anchors { right: parent.right; rightMargin: idConstants.marginNormalH; verticalCenter: parent.verticalCenter }
+            onClicked: idGUIController.OnBtnClickedClose(appModel.cols, appModel.rows, root.splitType(), txtShift.value,
+                                                         chk16x9.checked, chkNaturalSize.checked, cbMonoHeight.editText,
+                                                         chkRepeat.checked, txtRepeat.value, chkPlay.checked, txtFile.text)
+        }
+        Button {
+            id: btnMerge
+            objectName: "btnMerge"
+            text: "Merge"
+            isDefault: true
+            anchors { right: btnClose.left; rightMargin: idConstants.marginNormalH; verticalCenter: parent.verticalCenter }
+            onClicked: root.merge(false)
+        }
+        Button {
+            id: btnPreview
+            objectName: "btnPreview"
+            text: "Preview"
+            anchors { right: btnMerge.left; rightMargin: idConstants.marginNormalH; verticalCenter: parent.verticalCenter }
+            onClicked: root.merge(true)
+        }
+    }
+
+    FileDialog {
+        id: dlgOpenFile
+        title: "Open movie file"
+        selectMultiple: false
+        nameFilters: ["All supported files (*.mov *.mp4 *.avi *.jpg)", "Video files (*.mov *.mp4 *.avi)", "JPG files (*.jpg)"]
+        onAccepted: root.setMovie(gridView.currentIndex, fileUrl)
+    }
+    FileDialog {
+        id: dlgAddFiles
+        title: "Open movie files"
+        selectMultiple: true
+        nameFilters: dlgOpenFile.nameFilters
+        onAccepted: root.addMovies(fileUrls)
+    }
+    FileDialog {
+        id: dlgBrowseFile
+        title: "Save movie as"
+        selectExisting: false
+        nameFilters: ["MOV files (*.mov)"]
+        folder: txtFile.text.length > 0 ? "file://" + txtFile.text.substring(0, txtFile.text.lastIndexOf("/")) : ""
+        // The controller takes the URL itself, so a path keeps its leading "/".
+        onAccepted: txtFile.text = fileUrl.toString()
+    }
+    MessageDialog {
+        id: dlgRemove
+        title: "Remove movie"
+        icon: StandardIcon.Question
+        text: "Are you sure you want to remove selected movie from result video?"
+        standardButtons: StandardButton.Yes | StandardButton.No
+        onYes: root.clear(gridView.currentIndex)
+    }
+
+    Component {
+        id: appDelegate
+        Item {
+            id: cell
+            width: idConstants.widthMovie
+            height: idConstants.heightMovie
+            readonly property bool empty: fileName === idConstants.iconMovie
+
+            Image {
+                id: picture
+                width: idConstants.widthVideo
+                height: idConstants.heightVideo
+                anchors.centerIn: parent
+                source: idConstants.iconMovie
+                fillMode: cell.empty ? Image.Pad : Image.PreserveAspectFit
+                onStatusChanged: {
+                    if (status === Image.Error)
+                        errorText.visible = true
+                    else if (status === Image.Ready)
+                        visible = true
+                }
+                onSourceChanged: if (source.toString().length === 0) root.clear(index)
+            }
+            Video {
+                id: video
+                width: idConstants.widthVideo
+                height: idConstants.heightVideo
+                anchors.centerIn: parent
+                volume: 0
+                source: cell.empty ? "" : fileName
+                onStatusChanged: {
+                    if (status === MediaPlayer.Loaded) {
+                        picture.visible = false
+                        seek(duration / 2)
+                        play()
+                        pauseTimer.start()
+                    } else if (status === MediaPlayer.NoMedia) {
+                        picture.visible = true
+                    } else if (status === MediaPlayer.InvalidMedia) {
+                        var text = fileName.toString()
+                        var ext = text.substring(text.lastIndexOf(".") + 1).toLowerCase()
+                        if (cell.empty)
+                            picture.source = idConstants.iconMovie
+                        else if (ext === "bmp" || ext === "jpg" || ext === "jpeg")
+                            picture.source = fileName
+                        else
+                            errorText.visible = true
+                    }
+                }
+                Timer {
+                    id: pauseTimer
+                    interval: 50
+                    repeat: false
+                    onTriggered: video.pause()
+                }
+            }
+            Text {
+                text: name
+                anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+            }
+            Text {
+                id: errorText
+                text: "Preview is not available"
+                visible: false
+                anchors.centerIn: parent
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: gridView.currentIndex = index
+                onDoubleClicked: { gridView.currentIndex = index; dlgOpenFile.open() }
+            }
+            DropArea {
+                anchors.fill: parent
+                keys: ["text/uri-list"]
+                onEntered: {
+                    drag.accepted = drag.hasUrls && /\.(mov|jpg|bmp)$/i.test(drag.urls[0].toString())
+                }
+                onDropped: {
+                    if (drop.hasUrls && (drop.proposedAction === Qt.MoveAction || drop.proposedAction === Qt.CopyAction)) {
+                        root.setMovie(index, drop.urls[0])
+                        drop.acceptProposedAction()
+                    }
+                }
+            }
+        }
+    }
+}

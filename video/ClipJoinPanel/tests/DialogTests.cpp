@@ -1,0 +1,341 @@
+// The "Merge Videos" dialog with its real Qt Quick panel and controller,
+// the real merge job, video loader, ReelOut library and ffmpeg: merges
+// started as the panel starts them, what the panel shows during and after
+// a run, and the values kept by "Close".
+#include "StereoMergeDialog.h"
+
+#include <ClipSourceWiring.h>
+#include <MovieChecks.h>
+#include <MovieIntake.h>
+#include "MergeFixtures.h"
+
+#include <ScratchFolder.h>
+#include <TestApplication.h>
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QQuickItem>
+#include <QSettings>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using mergetest::LibraryFolder;
+
+class MergeDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        cliptest::Wire();
+        // Every dialog starts from the same saved values: mono movies at
+        // their own size, written into the scratch folder.
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+        settings.remove("MovieMerger");
+        settings.beginGroup("MovieMerger");
+        settings.setValue("InputVideoType", 0);
+        settings.setValue("NaturalSize", 1);
+        settings.setValue("OutputPath", QString::fromStdString(scratch.String()));
+    }
+
+    std::string Movie(const std::string& name, int frames)
+    {
+        return mergetest::TestMovie(scratch / name, 64, 48, frames);
+    }
+    static QString Url(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
+    static QString Text(StereoMergeDialog& dialog, const char* item)
+    {
+        QQuickItem* found = dialog.Item(item);
+        return found != nullptr ? found->property("text").toString() : "<none>";
+    }
+    static bool Visible(StereoMergeDialog& dialog, const char* item)
+    {
+        QQuickItem* found = dialog.Item(item);
+        return found != nullptr && found->property("visible").toBool();
+    }
+    // Starts a merge as the panel's "Merge" button does, with a 2 x 2 grid.
+    static void Merge(StereoMergeGuiController& controller, const QString& height, int repeats, const QString& file)
+    {
+        controller.OnBtnClickedMerge(2, 2, 0, false, true, height, repeats, false, false, file);
+    }
+    static bool RunEnded(StereoMergeGuiController& controller)
+    {
+        return ProcessUntil([&] { return !controller.Polling(); }, 120000);
+    }
+
+    qvltest::ScratchFolder scratch{"dialog"};
+    qvl::Ref<cliptest::MovieIntake> hub{new cliptest::MovieIntake};
+};
+
+}  // namespace
+
+TEST_F(MergeDialog, FourMoviesMergeIntoOneWithEitherMerger)
+{
+    std::vector<std::string> movies;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"})
+        movies.push_back(Movie(name, 5));
+    struct Case {
+        const char* name;
+        uint64_t budget;  // bytes; a frame of 128 x 96 takes 36864
+        MovieMergerAgent::MergerKind merger;
+        int repeats;
+    };
+    const std::vector<Case> cases = {
+        {"room for one frame", 40000, MovieMergerAgent::MergerKind::Slow, 1},
+        {"room for six frames", 6 * 36864 + 100, MovieMergerAgent::MergerKind::Slow, 2},
+        {"room for seven frames", 7 * 36864, MovieMergerAgent::MergerKind::Fast, 1},
+        {"room for many frames", 1ull << 30, MovieMergerAgent::MergerKind::Fast, 3},
+    };
+    for (const Case& c : cases) {
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        const QString proposed = Text(dialog, "idTxtFile");
+        EXPECT_EQ(proposed, QString::fromStdString((scratch / "MergedVideo.mov").string())) << c.name;
+        controller.Job().SetMemoryBudget(c.budget);
+        for (const std::string& movie : movies)
+            controller.AddMovie("cell", Url(movie));
+        Merge(controller, "720", c.repeats, proposed);
+        ASSERT_TRUE(RunEnded(controller)) << c.name;
+        EXPECT_FALSE(Visible(dialog, "idErrorLabel")) << c.name << ": " << Text(dialog, "idErrorLabel").toStdString();
+        EXPECT_FALSE(Visible(dialog, "idProgressBar")) << c.name;
+        EXPECT_EQ(Text(dialog, "btnMerge"), "Merge") << c.name;
+        EXPECT_EQ(controller.Job().LastMerger(), c.merger) << c.name;
+        EXPECT_EQ(Text(dialog, "idTxtFile"), QString::fromStdString((scratch / "MergedVideo1.mov").string()))
+            << c.name << ": the next free name";
+        EXPECT_EQ(reelouttest::ProbeValue(proposed.toStdString(), "stream=codec_name,width,height,nb_read_frames",
+                                          "-count_frames -select_streams v:0"),
+                  "h264\n128\n96\n" + std::to_string(5 * c.repeats))
+            << c.name;
+        std::filesystem::remove(proposed.toStdString());
+    }
+}
+
+TEST_F(MergeDialog, RunsThatCannotStartShowWhyAndLeaveTheChosenFile)
+{
+    const std::string a = Movie("a.mp4", 3);
+    const std::string chosen = (scratch / "chosen.mov").string();
+    struct Case {
+        const char* name;
+        std::vector<QString> cells;
+        QString height;
+        bool natural;
+        QString error;
+    };
+    const QString empty = "qrc:Resources/Icons/MovieIcon.png";
+    const std::vector<Case> cases = {
+        {"every cell empty",
+         {empty, empty},
+         "720",
+         true,
+         "Nothing to merge. Please drag&drop files to the dialog at first"},
+        {"a height that is no number", {Url(a)}, "tall", false, "Invalid parameter"},
+        {"a height of 0", {Url(a)}, "0", false, "Invalid parameter"},
+        {"a file that is no movie", {Url(a), Url((scratch / "none.mp4").string())}, "720", true, "Can't load movie"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(chosen) << "the user's movie";
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        for (const QString& cell : c.cells)
+            controller.AddMovie("cell", cell);
+        controller.OnBtnClickedMerge(2, 1, 0, false, c.natural, c.height, 1, false, false,
+                                     QString::fromStdString(chosen));
+        ASSERT_TRUE(RunEnded(controller)) << c.name;
+        EXPECT_TRUE(Visible(dialog, "idErrorLabel")) << c.name;
+        EXPECT_EQ(Text(dialog, "idErrorLabel"), c.error) << c.name;
+        std::ifstream in(chosen);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie") << c.name;
+    }
+}
+
+TEST_F(MergeDialog, TheMergeButtonStopsARunningMergeWithoutAnError)
+{
+    const std::string a = Movie("a.mp4", 40);
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    controller.AddMovie("cell", Url(a));
+    const QString file = Text(dialog, "idTxtFile");
+    Merge(controller, "720", 1000, file);
+    ASSERT_TRUE(ProcessUntil([&] { return Text(dialog, "btnMerge") == "Stop"; }, 60000));
+    EXPECT_TRUE(Visible(dialog, "idProgressBar"));
+    EXPECT_FALSE(dialog.Item("btnPreview")->isEnabled());
+    // The button row stays usable while the groups above it are not.
+    EXPECT_TRUE(dialog.Item("btnClose")->isEnabled());
+    Merge(controller, "720", 1000, file);
+    ASSERT_TRUE(RunEnded(controller));
+    EXPECT_FALSE(Visible(dialog, "idErrorLabel")) << Text(dialog, "idErrorLabel").toStdString();
+    EXPECT_EQ(Text(dialog, "btnMerge"), "Merge");
+    EXPECT_TRUE(dialog.Item("btnPreview")->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(file.toStdString()));
+}
+
+TEST_F(MergeDialog, APreviewIsPlayedAndAMergeOnlyWhenAsked)
+{
+    const std::string a = Movie("a.mp4", 4);
+    // A player that notes what it was started with.
+    const std::string player = (scratch / "player.sh").string();
+    std::ofstream(player) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+    std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+    const std::string played = player + ".args";
+    struct Case {
+        const char* name;
+        bool preview;
+        bool play;
+        bool expectPlayed;
+    };
+    const std::vector<Case> cases = {
+        {"preview, play off", true, false, true},
+        {"merge, play on", false, true, true},
+        {"merge, play off", false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(played);
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        controller.SetPlayerProgram(QString::fromStdString(player));
+        controller.setSplitType(1);
+        controller.AddMovie("cell", Url(a));
+        const QString file = Text(dialog, "idTxtFile");
+        controller.OnBtnClickedMerge(1, 1, 0, false, true, "720", 2, c.play, c.preview, file);
+        ASSERT_TRUE(RunEnded(controller)) << c.name;
+        EXPECT_FALSE(Visible(dialog, "idErrorLabel")) << c.name << ": " << Text(dialog, "idErrorLabel").toStdString();
+        const std::string movie = c.preview ? controller.PreviewFile().toStdString() : file.toStdString();
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames -select_streams v:0"),
+                  c.preview ? "2" : "8")
+            << c.name << ": a preview is the first frame, as often as asked";
+        if (c.preview) {
+            EXPECT_EQ(std::filesystem::path(movie).filename(), "preview.mov");
+        }
+        if (c.expectPlayed) {
+            ASSERT_TRUE(ProcessUntil([&] { return std::filesystem::exists(played); }, 30000)) << c.name;
+            std::ifstream in(played);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), movie + "\n-split=s\n") << c.name;
+        }
+        std::filesystem::remove(file.toStdString());
+    }
+    // Nothing was played where it was not asked for.
+    EXPECT_FALSE(std::filesystem::exists(played));
+}
+
+TEST_F(MergeDialog, CloseKeepsTheValuesForTheNextDialog)
+{
+    {
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        dialog.move(40, 30);
+        dialog.resize(620, 730);
+        controller.OnBtnClickedClose(3, 4, 2, 7, true, false, "480", true, 5, false, "ignored.mov");
+    }
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    EXPECT_EQ(controller.SplitType(), 2);
+    EXPECT_EQ(dialog.Item("txtRowCount")->property("value").toInt(), 4);
+    EXPECT_EQ(dialog.Item("txtColCount")->property("value").toInt(), 3);
+    EXPECT_EQ(dialog.Item("cbMonoHeight")->property("editText").toString(), "480");
+    EXPECT_EQ(dialog.size(), QSize(620, 730));
+    EXPECT_EQ(Text(dialog, "idTxtFile"), QString::fromStdString((scratch / "MergedVideo.mov").string()))
+        << "a file chosen by name is not kept";
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+    settings.beginGroup("MovieMerger");
+    struct Key {
+        const char* key;
+        int value;
+    };
+    for (const Key& k : {Key{"Rows", 4}, Key{"Cols", 3}, Key{"16by9", 1}, Key{"FrameHeight", 480},
+                         Key{"NaturalSize", 0}, Key{"InputVideoType", 2}, Key{"InputiStereoShift", 7}, Key{"Repeat", 1},
+                         Key{"RepeatCount", 5}, Key{"LoadToPlayer", 0}})
+        EXPECT_EQ(settings.value(k.key).toInt(), k.value) << k.key;
+}
+
+namespace {
+
+// The panel's cells in model order, as "name" or "name=file" for a cell
+// that holds a movie.
+QStringList Cells(StereoMergeDialog& dialog)
+{
+    auto* model = qvariant_cast<QAbstractItemModel*>(dialog.Item("gridView")->property("model"));
+    QStringList cells;
+    if (model == nullptr)
+        return cells;
+    const int name = model->roleNames().key("name");
+    const int file = model->roleNames().key("fileName");
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QString path = model->data(model->index(i, 0), file).toString();
+        const QString text = model->data(model->index(i, 0), name).toString();
+        cells << (path == "qrc:Resources/Icons/MovieIcon.png" ? text : text + "=" + path);
+    }
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(MergeDialog, TheGridFollowsRowsAndColumnsAndTakesMoviesIntoEmptyCells)
+{
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    ASSERT_EQ(Cells(dialog), QStringList({"Movie 1:1", "Movie 1:2", "Movie 2:1", "Movie 2:2"}));
+    struct Step {
+        const char* spinBox;
+        int value;
+        QStringList cells;
+    };
+    const std::vector<Step> steps = {
+        {"txtRowCount", 3, {"Movie 1:1", "Movie 1:2", "Movie 2:1", "Movie 2:2", "Movie 3:1", "Movie 3:2"}},
+        {"txtColCount",
+         3,
+         {"Movie 1:1", "Movie 1:2", "Movie 1:3", "Movie 2:1", "Movie 2:2", "Movie 2:3", "Movie 3:1", "Movie 3:2",
+          "Movie 3:3"}},
+        {"txtRowCount", 2, {"Movie 1:1", "Movie 1:2", "Movie 1:3", "Movie 2:1", "Movie 2:2", "Movie 2:3"}},
+        {"txtColCount", 1, {"Movie 1:1", "Movie 2:1"}},
+        {"txtColCount", 2, {"Movie 1:1", "Movie 1:2", "Movie 2:1", "Movie 2:2"}},
+    };
+    for (const Step& step : steps) {
+        dialog.Item(step.spinBox)->setProperty("value", step.value);
+        EXPECT_EQ(Cells(dialog), step.cells) << step.spinBox << " " << step.value;
+    }
+
+    QQuickItem* panel = dialog.RootObject();
+    QMetaObject::invokeMethod(panel, "setMovie", Q_ARG(QVariant, 0), Q_ARG(QVariant, QUrl("file:///m/first.mov")));
+    QVariantList urls;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        urls << QUrl(QString("file:///m/%1.mov").arg(name));
+    QMetaObject::invokeMethod(panel, "addMovies", Q_ARG(QVariant, QVariant(urls)));
+    // The empty cells take the first three, the rest go after the grid.
+    EXPECT_EQ(Cells(dialog),
+              QStringList({"first.mov=file:///m/first.mov", "a.mov=file:///m/a.mov", "b.mov=file:///m/b.mov",
+                           "c.mov=file:///m/c.mov", "d.mov=file:///m/d.mov", "e.mov=file:///m/e.mov"}));
+    EXPECT_EQ(dialog.Item("txtRowCount")->property("value").toInt(), 2);
+    EXPECT_EQ(dialog.Item("txtColCount")->property("value").toInt(), 2);
+    QMetaObject::invokeMethod(panel, "clear", Q_ARG(QVariant, 0));
+    EXPECT_EQ(Cells(dialog).value(0), "Movie 1:1");
+}
+
+TEST(MergeController, APlayedMovieIsNamedByItsAbsolutePathWithItsLayout)
+{
+    TestApplication();
+    qvl::Ref<cliptest::MovieIntake> hub(new cliptest::MovieIntake);
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    struct Case {
+        int splitType;
+        QString file;
+        QStringList arguments;
+    };
+    const QString here = QDir::currentPath();
+    const std::vector<Case> cases = {
+        {0, "/movies/a.mov", {"/movies/a.mov", "-split=m"}},
+        {1, "/movies/a.mov", {"/movies/a.mov", "-split=s"}},
+        {2, "/movies/a.mov", {"/movies/a.mov", "-split=s"}},
+        // A name that starts with "-" is never read as an option.
+        {1, "-x.mov", {here + "/-x.mov", "-split=s"}},
+    };
+    for (const Case& c : cases) {
+        controller.setSplitType(c.splitType);
+        EXPECT_EQ(controller.PlayArguments(c.file), c.arguments) << c.file.toStdString();
+    }
+}

@@ -1,0 +1,96 @@
+// The movie merge in the real program under Xvfb: the File menu's item
+// opens the "Merge Videos" dialog over the main window, a merge of four
+// movies made by ffmpeg at test time goes through the dialog's panel into
+// an H.264 movie, and "Close" keeps the dialog's values in the settings.
+#include "Installation.h"
+#include "MergeFixtures.h"
+#include "ScratchFolder.h"
+
+#include <MovieChecks.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MergeInstallation : public qvltest::Installation {
+public:
+    explicit MergeInstallation(const fs::path& root) : qvltest::Installation(root)
+    {
+        fs::create_directories(Root() / "config" / "FacetDesk");
+        fs::create_directories(Root() / "tmp");
+        AddAllLibraries();
+        AddAllPlugins();
+        AddFixture(QVL_FIXTURE_DIR, "MergeDriver");
+        AddLibrary("FacetDesk.qvlconfig.xml");
+    }
+    qvltest::CommandResult Run(const std::string& movies, const std::string& output) const
+    {
+        const std::string root = Root().string();
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
+                                   root + "/cache' TMPDIR='" + root + "/tmp' MERGE_MOVIES='" + movies +
+                                   "' MERGE_OUTPUT='" + output + "' timeout -k 5 120 ./FacetDesk 2>&1");
+    }
+    fs::path Settings() const { return Root() / "config" / "FacetDesk" / "FacetDesk.ini"; }
+};
+
+std::map<std::string, std::string> Reports(const std::string& output)
+{
+    std::map<std::string, std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("REPORT ", 0) != 0)
+            continue;
+        const std::string rest = line.substr(7);
+        const size_t space = rest.find(' ');
+        found[rest.substr(0, space)] = space == std::string::npos ? "" : rest.substr(space + 1);
+    }
+    return found;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(MergeEndToEnd, TheMenuItemOpensTheDialogThatMergesFourMoviesIntoOne)
+{
+    qvltest::ScratchFolder scratch{"merge-e2e"};
+    MergeInstallation install{scratch / "install"};
+    std::string movies;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+        const std::string path = mergetest::TestMovie(scratch / name, 64, 48, 5);
+        movies += (movies.empty() ? "" : "|") + path;
+    }
+    // Mono sources at their own size, as saved by an earlier "Close".
+    std::ofstream(install.Settings()) << "[MovieMerger]\nRows=2\nCols=2\nInputVideoType=0\nNaturalSize=1\n"
+                                      << "OutputPath=" << scratch.String() << "\n";
+    const std::string output = (scratch / "four.mov").string();
+
+    const qvltest::CommandResult run = install.Run(movies, output);
+    const auto reports = Reports(run.output);
+    ASSERT_TRUE(reports.count("done")) << run.output;
+    EXPECT_EQ(reports.at("menu"), "shortcut=Ctrl+Alt+M separator-next=1 exit-after=1") << run.output;
+    EXPECT_EQ(reports.at("dialog"), "title=Merge Videos class=StereoMergeDialog parent-is-main=1") << run.output;
+    EXPECT_EQ(reports.at("proposed"), "MergedVideo.mov") << run.output;
+    EXPECT_EQ(reports.at("merged"), "ended=1 button=Merge error= next=MergedVideo.mov") << run.output;
+    EXPECT_EQ(reports.at("closed"), "modal=0") << run.output;
+
+    EXPECT_EQ(reelouttest::ProbeValue(output, "stream=codec_name,width,height,nb_read_frames",
+                                      "-count_frames -select_streams v:0"),
+              "h264\n128\n96\n5");
+    const std::string settings = ReadAll(install.Settings());
+    for (const char* line : {"Rows=2", "Cols=2", "InputVideoType=0", "NaturalSize=1", "DialogLeftPos="})
+        EXPECT_NE(settings.find(line), std::string::npos) << line << "\n" << settings;
+    // No folder of frame files is left behind in the temporary folder.
+    for (const auto& entry : fs::directory_iterator(install.Root() / "tmp"))
+        EXPECT_NE(entry.path().filename().string().rfind("pairplay", 0), 0u) << entry.path();
+}

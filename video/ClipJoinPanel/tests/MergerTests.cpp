@@ -1,0 +1,242 @@
+// The frame files and the two mergers with the real ReelOut library and
+// ffmpeg: frames pass through their BMP files unchanged, the movie holds
+// every frame as often as asked, and a run that cannot be written leaves
+// no movie and no temporary files.
+#include "MovieMergers.h"
+
+#include <MovieChecks.h>
+#include "MergeFixtures.h"
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+using mergetest::LibraryFolder;
+
+Frame NoiseFrame(int width, int height, unsigned seed)
+{
+    auto frame = std::make_shared<cv::Mat>(height, width, CV_8UC3);
+    std::mt19937 random(seed);
+    for (size_t i = 0; i < frame->total() * 3; ++i)
+        frame->data[i] = uint8_t(random());
+    return frame;
+}
+
+// A fast merger with `bufferFrames` frames of room, or a slow one; the path
+// of its temporary folder in `folder` where given.
+std::unique_ptr<IMovieMerger> MakeMerger(bool fast, MergeSignals& signals, unsigned bufferFrames, unsigned repeats,
+                                         const std::string& libraryFolder, std::string* folder = nullptr)
+{
+    if (fast) {
+        auto merger = std::make_unique<FastMovieMerger>(signals, bufferFrames, repeats, libraryFolder);
+        if (folder != nullptr)
+            *folder = merger->Folder();
+        return merger;
+    }
+    auto merger = std::make_unique<SlowMovieMerger>(signals, repeats, libraryFolder);
+    if (folder != nullptr)
+        *folder = merger->Folder();
+    return merger;
+}
+
+bool SameBytes(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
+}
+
+}  // namespace
+
+TEST(FrameFiles, AFrameComesBackFromItsFileByteForByte)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.GetPath().empty());
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(folder.GetPath().c_str(), &info));
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "a folder of the merge's own";
+    EXPECT_EQ(FrameFilePath(folder.GetPath(), 10), folder.GetPath() + "/tmpimg10.bmp");
+    // Odd widths give padded BMP rows.
+    const std::vector<cv::Size> sizes = {{1, 1}, {5, 2}, {3, 7}, {64, 48}, {33, 17}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const Frame frame = NoiseFrame(sizes[i].width, sizes[i].height, unsigned(i));
+        const std::string path = FrameFilePath(folder.GetPath(), unsigned(i + 1));
+        ASSERT_TRUE(WriteFrameFile(path, *frame)) << sizes[i];
+        cv::Mat back;
+        ASSERT_TRUE(ReadFrameFile(path, back)) << sizes[i];
+        EXPECT_TRUE(SameBytes(*frame, back)) << sizes[i];
+    }
+    const std::string kept = folder.GetPath();
+    folder.Remove();
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+TEST(FrameFiles, WhatIsNotAFrameFileIsRefused)
+{
+    qvltest::ScratchFolder scratch("frames");
+    std::ofstream(scratch / "text.bmp") << "not a picture";
+    std::ofstream(scratch / "empty.bmp");
+    cv::Mat frame;
+    for (const char* name : {"missing.bmp", "text.bmp", "empty.bmp"})
+        EXPECT_FALSE(ReadFrameFile((scratch / name).string(), frame)) << name;
+    EXPECT_FALSE(WriteFrameFile((scratch / "no-folder" / "a.bmp").string(), *NoiseFrame(4, 4, 1)));
+    EXPECT_FALSE(WriteFrameFile((scratch / "empty-frame.bmp").string(), cv::Mat()));
+}
+
+TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
+{
+    qvltest::ScratchFolder scratch("mergers");
+    struct Case {
+        const char* name;
+        bool fast;
+        unsigned bufferFrames;
+        unsigned frames;
+        unsigned repeats;
+    };
+    const std::vector<Case> cases = {
+        {"fast, smallest buffers", true, 3, 7, 1},
+        {"fast, repeated", true, 10, 5, 3},
+        {"fast, no frame", true, 3, 0, 2},
+        {"slow", false, 0, 6, 1},
+        {"slow, repeated", false, 0, 3, 2},
+        {"slow, no frame", false, 0, 0, 1},
+        {"fast, more frames than room", true, 4, 12, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string movie = (scratch / (std::string(c.name) + ".mov")).string();
+        std::atomic<bool> stop{false};
+        MergeSignals signals;
+        signals.stop = &stop;
+        std::vector<unsigned> counts;
+        signals.framesWritten = [&](unsigned n) { counts.push_back(n); };
+        std::string folder;
+        {
+            std::unique_ptr<IMovieMerger> merger =
+                MakeMerger(c.fast, signals, c.bufferFrames, c.repeats, LibraryFolder(), &folder);
+            EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), -7) << c.name << ": before Start";
+            ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << c.name;
+            for (unsigned k = 0; k < c.frames; ++k)
+                ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, k)), 0) << c.name;
+            EXPECT_EQ(merger->Finish(), 0) << c.name;
+            EXPECT_EQ(merger->Finish(), 0) << c.name << ": a second Finish";
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
+        std::vector<unsigned> expected;
+        for (unsigned n = 1; n <= c.frames * c.repeats; ++n)
+            expected.push_back(n);
+        EXPECT_EQ(counts, expected) << c.name;
+        if (c.frames == 0) {
+            EXPECT_FALSE(std::filesystem::exists(movie)) << c.name << ": no frame, no movie";
+            continue;
+        }
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,width,height,nb_read_frames",
+                                          "-count_frames -select_streams v:0"),
+                  "h264\n32\n16\n" + std::to_string(c.frames * c.repeats))
+            << c.name;
+    }
+}
+
+TEST(Mergers, TheRepeatsKeepTheOrderAndColoursOfTheFrames)
+{
+    qvltest::ScratchFolder scratch("merger-order");
+    // Flat frames told apart by their red level; green runs the other way
+    // and blue stays dark, so that swapped channels show.
+    const std::vector<int> levels = {40, 120, 200};
+    for (bool fast : {true, false}) {
+        const std::string what = fast ? "fast" : "slow";
+        const std::string movie = (scratch / (what + ".mov")).string();
+        std::atomic<bool> stop{false};
+        MergeSignals signals;
+        signals.stop = &stop;
+        {
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 2, LibraryFolder());
+            ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
+            for (int level : levels)
+                ASSERT_EQ(
+                    merger->PushFrame(std::make_shared<cv::Mat>(16, 32, CV_8UC3, cv::Scalar(level, 255 - level, 16))),
+                    0)
+                    << what;
+            ASSERT_EQ(merger->Finish(), 0) << what;
+        }
+        const auto frames = reelouttest::DecodeFrames(movie, (scratch / (what + ".rgb")).string(), 32, 16);
+        ASSERT_EQ(frames.size(), 2 * levels.size()) << what;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const int level = levels[i % levels.size()];
+            const uint8_t* centre = frames[i].data() + (8 * 32 + 16) * 3;
+            EXPECT_NEAR(centre[0], level, 8) << what << " frame " << i;
+            EXPECT_NEAR(centre[1], 255 - level, 8) << what << " frame " << i;
+            EXPECT_NEAR(centre[2], 16, 8) << what << " frame " << i;
+        }
+    }
+}
+
+TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
+{
+    qvltest::ScratchFolder scratch("merger-failures");
+    for (bool fast : {true, false}) {
+        const std::string what = fast ? "fast" : "slow";
+        // No exporter library where the merger looks for it.
+        {
+            const std::string movie = (scratch / (what + "-nolib.mov")).string();
+            MergeSignals signals;
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, scratch.String());
+            EXPECT_LT(merger->Start(32, 16, 10, movie), 0) << what;
+            EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), -7) << what;
+            EXPECT_FALSE(std::filesystem::exists(movie)) << what;
+        }
+        // A stop mid-run: the movie is not kept, and Finish says so.
+        {
+            const std::string movie = (scratch / (what + "-stopped.mov")).string();
+            std::atomic<bool> stop{false};
+            MergeSignals signals;
+            signals.stop = &stop;
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+            ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
+            ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), 0) << what;
+            stop = true;
+            // Frames still pushed are taken and dropped; nothing waits.
+            for (unsigned k = 0; k < 8; ++k)
+                merger->PushFrame(NoiseFrame(32, 16, k));
+            EXPECT_LT(merger->Finish(), 0) << what;
+            EXPECT_FALSE(std::filesystem::exists(movie)) << what;
+        }
+        // Frame files that cannot be written fail the run, however many
+        // frames reached the movie before.
+        {
+            const std::string movie = (scratch / (what + "-nofiles.mov")).string();
+            std::atomic<bool> stop{false};
+            MergeSignals signals;
+            signals.stop = &stop;
+            std::string folder;
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder(), &folder);
+            ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
+            std::filesystem::remove_all(folder);
+            const int pushed = merger->PushFrame(NoiseFrame(32, 16, 0));
+            EXPECT_EQ(pushed, fast ? 0 : -1) << what << ": only the slow merger writes on the caller's thread";
+            EXPECT_LT(merger->Finish(), 0) << what;
+            EXPECT_TRUE(signals.failed) << what;
+            EXPECT_FALSE(std::filesystem::exists(movie)) << what;
+        }
+        // A frame whose size the exporter was not set up for fails the run.
+        {
+            const std::string movie = (scratch / (what + "-badframe.mov")).string();
+            std::ofstream(movie) << "the user's movie";
+            std::atomic<bool> stop{false};
+            MergeSignals signals;
+            signals.stop = &stop;
+            std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+            ASSERT_EQ(merger->Start(20000, 20000, 10, movie), 0) << what;
+            merger->PushFrame(NoiseFrame(32, 16, 0));
+            EXPECT_LT(merger->Finish(), 0) << what;
+            EXPECT_TRUE(signals.failed) << what;
+            std::ifstream in(movie);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie") << what;
+        }
+    }
+}
