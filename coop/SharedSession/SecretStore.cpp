@@ -31,9 +31,7 @@ bool RunJob(QKeychain::Job& job, const QString& login, int timeoutMs)
 
 }  // namespace
 
-CSecretStore::CSecretStore(QString service, int timeoutMs) : m_service(std::move(service)), m_timeoutMs(timeoutMs)
-{
-}
+CSecretStore::CSecretStore(QString service, int timeoutMs) : m_service(std::move(service)), m_timeoutMs(timeoutMs) {}
 
 bool CSecretStore::StorePassword(const QString& login, const QString& password)
 {

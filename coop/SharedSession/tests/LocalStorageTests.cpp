@@ -84,9 +84,9 @@ TEST(LocalStorage, LinkNamesAndFoldersAreCheckedPieceByPiece)
         const char* text;
         bool name;
         bool folder;
-    } cases[] = {{"a.mp4", true, true},   {"..", false, false},     {".", false, true},
-                 {"a/b", false, true},    {"a\\b", false, true},    {"a/../b", false, false},
-                 {"..a", true, true},     {"", false, true},        {"Stones\\ .. ", false, false}};
+    } cases[] = {{"a.mp4", true, true}, {"..", false, false},  {".", false, true},
+                 {"a/b", false, true},  {"a\\b", false, true}, {"a/../b", false, false},
+                 {"..a", true, true},   {"", false, true},     {"Stones\\ .. ", false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafeLinkName(QString::fromLatin1(c.text)), c.name) << c.text;
         EXPECT_EQ(IsSafeLinkFolder(QString::fromLatin1(c.text)), c.folder) << c.text;

@@ -1,7 +1,8 @@
-// The one Qt application object that the tests' event loops need.
+// The one Qt application object that the tests' event loops and the
+// uploader's progress dialog need (run under xvfb-run).
 #pragma once
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace sstest {
 
@@ -12,7 +13,7 @@ inline void EnsureApplication()
     static int argc = 1;
     static char name[] = "SharedSessionTests";
     static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
+    new QApplication(argc, argv);
 }
 
 }  // namespace sstest

@@ -13,9 +13,13 @@ TEST(RoomLink, LinksAreSplitIntoAnActionAndQueryParameters)
         const char* action;
         std::map<std::string, std::string> parameters;
     } cases[] = {
-        {"qvlapp://coopplugin?action=openroom&roomid=Ab12", true, "coopplugin",
+        {"qvlapp://coopplugin?action=openroom&roomid=Ab12",
+         true,
+         "coopplugin",
          {{"action", "openroom"}, {"roomid", "Ab12"}}},
-        {"QVLAPP://CoopPlugin/?Action=OpenRoom&RoomId=Ab12", true, "coopplugin",
+        {"QVLAPP://CoopPlugin/?Action=OpenRoom&RoomId=Ab12",
+         true,
+         "coopplugin",
          {{"action", "OpenRoom"}, {"roomid", "Ab12"}}},
         {"qvlapp://coopplugin", false, "", {}},
         {"qvlapp://a?b?c", false, "", {}},

@@ -44,8 +44,8 @@ TEST_F(RoomRoles, OnlyThePublicationsOfTheRoomsMasterAreFollowed)
         UserRole role;
         bool followed;
     } cases[] = {
-        {"m1", kRoleMaster, true},    {"l1", kRoleListener, false}, {"g1", kRoleGuest, false},
-        {"stranger", kRoleNone, false}, {"", kRoleNone, false},        {"M1", kRoleNone, false},
+        {"m1", kRoleMaster, true},      {"l1", kRoleListener, false}, {"g1", kRoleGuest, false},
+        {"stranger", kRoleNone, false}, {"", kRoleNone, false},       {"M1", kRoleNone, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoleInRoom(m_room.Get(), c.sender), c.role) << c.sender;

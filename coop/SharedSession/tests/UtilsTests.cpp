@@ -45,8 +45,8 @@ TEST(CoopUtils, LayerSlotIdsAreTwoDecimalNumbersAroundOneUnderscore)
         const char* text;
         bool read;
         int view, layer;
-    } cases[] = {{"2_0", true, 2, 0},  {"-1_3", true, -1, 3}, {"3", false, 9, 9},   {"3_", false, 9, 9},
-                 {"_1", false, 9, 9},  {"3_1_2", false, 9, 9}, {"3_x", false, 9, 9}, {"2__0", false, 9, 9}};
+    } cases[] = {{"2_0", true, 2, 0}, {"-1_3", true, -1, 3},  {"3", false, 9, 9},   {"3_", false, 9, 9},
+                 {"_1", false, 9, 9}, {"3_1_2", false, 9, 9}, {"3_x", false, 9, 9}, {"2__0", false, 9, 9}};
     for (const auto& c : cases) {
         int view = 9, layer = 9;
         EXPECT_EQ(ParseLayerSlotId(QString::fromLatin1(c.text), &view, &layer), c.read) << c.text;

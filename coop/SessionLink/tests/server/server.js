@@ -64,7 +64,10 @@ app.post('/files/uploads', (req, res, next) => {
   const fileId = crypto.randomBytes(6).toString('hex');
   // The form's header bytes are UTF-8; multer hands them over as Latin-1.
   const fileName = Buffer.from(req.file.originalname, 'latin1').toString('utf8');
-  const record = { fileId, fileName, groupId: req.body.groupId || '' };
+  // The first file of a data item starts a group of its own, as the real
+  // server does; later files name the group they join.
+  const groupId = req.body.groupId || 'g' + crypto.randomBytes(4).toString('hex');
+  const record = { fileId, fileName, groupId };
   files.set(fileId, Object.assign({ path: req.file.path }, record));
   res.status(201).json(record);
 });
@@ -195,6 +198,18 @@ io.sockets.on('connection', (socket) => {
     if (!member) return;
     member.entered = true;
     roomChanged(room, 'room-user-presence-changed');
+  });
+
+  // A member takes a role; a new master leaves the room's other members as
+  // listeners.
+  socket.on('change-user-role', (data) => {
+    const room = rooms.get(data.roomId);
+    const member = room && room.members.find((m) => m.userId === data.userId);
+    if (!member) return;
+    if (data.role === 'master')
+      for (const other of room.members) if (other.role === 'master') other.role = 'listener';
+    member.role = data.role;
+    roomChanged(room, 'room-user-role-changed');
   });
 
   socket.on('room-publish', (data) => {
