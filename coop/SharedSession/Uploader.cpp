@@ -39,10 +39,9 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
             qvl::Ref<IRoomFile> file;
             // Every further file of an object joins the group the server
             // gave its first file.
-            const int sent =
-                client->UploadFile(path.c_str(), groupId.empty() ? nullptr : groupId.c_str(),
-                                   object.uploadName.empty() ? nullptr : object.uploadName.c_str(), reply.OutParam(),
-                                   file.OutParam());
+            const int sent = client->UploadFile(path.c_str(), groupId.empty() ? nullptr : groupId.c_str(),
+                                                object.uploadName.empty() ? nullptr : object.uploadName.c_str(),
+                                                reply.OutParam(), file.OutParam());
             if (sent < 0)
                 return sent;
             bool success = false;
@@ -67,9 +66,8 @@ int CUploader::Upload(const std::vector<UploadObject>& objects, UploadedFiles* r
         return -7;
     CBackgroundWorker worker;
     UploadedFiles files;
-    const int run = worker.Run([&](IProgressReporter* reporter) {
-        return RunUploadJob(m_client.Get(), m_roomId, objects, reporter, &files);
-    });
+    const int run = worker.Run(
+        [&](IProgressReporter* reporter) { return RunUploadJob(m_client.Get(), m_roomId, objects, reporter, &files); });
     if (run < 0)
         return run;
     *result = std::move(files);

@@ -3,6 +3,7 @@
 // loss of the master role ends the run before the next file.
 #include "Uploader.h"
 
+#include "CoopShared.h"
 #include "QtApplication.h"
 #include "TestSupport.h"
 
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
-
-#include <curl/curl.h>
 
 #include <fstream>
 #include <functional>
@@ -43,12 +42,6 @@ public:
     bool cancelled = false;
     std::function<void(int)> onProgress;
 };
-
-size_t Collect(char* data, size_t size, size_t count, void* body)
-{
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
 
 class Uploads : public ::testing::Test {
 protected:
@@ -94,13 +87,7 @@ protected:
     }
     int UploadsSeenByServer()
     {
-        std::string body;
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, ("http://" + m_server.Endpoint() + "/test/uploads").c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
+        const std::string body = sltest::HttpGet("http://" + m_server.Endpoint() + "/test/uploads");
         const size_t colon = body.find(':');
         return colon == std::string::npos ? -1 : std::atoi(body.c_str() + colon + 1);
     }
@@ -163,15 +150,28 @@ TEST_F(Uploads, CancelOrALostMasterRoleEndsTheRunBeforeTheNextFile)
     EXPECT_EQ(UploadsSeenByServer(), 0);
     EXPECT_TRUE(result.empty());
 
-    // After the first file this user becomes a listener of the room.
+    // After the first file another member takes over as master.
+    Ref<ICooperativeClient> other = sltest::MakeClient(m_server.Endpoint());
+    Ref<sltest::CEventRecorder> otherEvents(new sltest::CEventRecorder());
+    otherEvents->Watch(other.Get());
+    const RGBColor color{4, 5, 6};
+    ASSERT_EQ(other->SignUp("other@example.com", "pw", "Other", &color), 0);
+    ASSERT_TRUE(otherEvents->WaitFor("ThisUserSignedUp"));
+    ASSERT_EQ(other->SignIn("other@example.com", "pw"), 0);
+    ASSERT_TRUE(otherEvents->WaitFor("ThisUserSignedIn"));
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString("other@example.com").Get());
+    ASSERT_EQ(m_client->InviteUsersByEmail(m_roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(otherEvents->WaitFor("RoomAdded"));
     CRecordingReporter demoted;
     demoted.onProgress = [&](int) {
-        ASSERT_EQ(m_client->ChangeUserRole(m_roomId.c_str(), kRoleListener), 0);
+        ASSERT_EQ(other->ChangeUserRole(m_roomId.c_str(), kRoleMaster), 0);
         ASSERT_TRUE(m_events->WaitFor("RoomUserRoleChanged"));
     };
     EXPECT_EQ(RunUploadJob(m_client.Get(), m_roomId, objects, &demoted, &result), kUploadStopped);
     EXPECT_EQ(UploadsSeenByServer(), 1);
     EXPECT_TRUE(result.empty());
+    otherEvents->Unwatch(other.Get());
 }
 
 TEST_F(Uploads, TheUploaderHandsOutOnlyTheResultOfAWholeRunOnItsWorker)

@@ -200,15 +200,14 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-user-presence-changed');
   });
 
-  // A member takes a role; a new master leaves the room's other members as
-  // listeners.
+  // A member takes over as master; the room's former master becomes a
+  // listener. Other role requests are only recorded.
   socket.on('change-user-role', (data) => {
     const room = rooms.get(data.roomId);
     const member = room && room.members.find((m) => m.userId === data.userId);
-    if (!member) return;
-    if (data.role === 'master')
-      for (const other of room.members) if (other.role === 'master') other.role = 'listener';
-    member.role = data.role;
+    if (!member || data.role !== 'master') return;
+    for (const other of room.members) if (other.role === 'master') other.role = 'listener';
+    member.role = 'master';
     roomChanged(room, 'room-user-role-changed');
   });
 
