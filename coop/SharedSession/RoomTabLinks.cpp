@@ -38,9 +38,9 @@ bool CRoomTabLinks::SetStatus(const std::string& roomId, int status)
 void CRoomTabLinks::UnlinkRoom(const std::string& roomId)
 {
     std::unique_lock<std::shared_mutex> guard(m_lock);
-    m_links.erase(std::remove_if(m_links.begin(), m_links.end(),
-                                 [&](const RoomTabLink& link) { return link.roomId == roomId; }),
-                  m_links.end());
+    m_links.erase(
+        std::remove_if(m_links.begin(), m_links.end(), [&](const RoomTabLink& link) { return link.roomId == roomId; }),
+        m_links.end());
 }
 
 void CRoomTabLinks::Clear()

@@ -168,7 +168,8 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     qvl::Ref<qvl::IString> me;
     if (m_client)
         m_client->GetThisUserId(me.OutParam());
-    if (TextOf(me.Get()) == publication->GetUserId() || !IsPublishedByMaster(FindRoom(link->roomId).Get(), publication)) {
+    if (TextOf(me.Get()) == publication->GetUserId() ||
+        !IsPublishedByMaster(FindRoom(link->roomId).Get(), publication)) {
         emit refused(roomId, slotId);
         return 1;
     }

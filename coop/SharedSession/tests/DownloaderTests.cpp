@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -23,18 +22,9 @@
 
 using namespace coop;
 using qvl::Ref;
+using sstest::RunUntil;
 
 namespace {
-
-// Runs the event loop until the condition holds; false when it never does
-// within a generous bound.
-bool RunUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(30000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return condition();
-}
 
 QByteArray ReadAll(const QString& path)
 {

@@ -1,0 +1,124 @@
+#include "CursorRouter.h"
+
+#include "CoopShared.h"
+#include "CooperativeOverlay.h"
+
+#include <vk/IViewTab.h>
+#include <vk/client/IDataView.h>
+
+#include <QPointer>
+#include <QString>
+
+namespace coop {
+
+namespace {
+
+// The overlays of a view that answer I.
+template <class I>
+std::vector<qvl::Ref<I>> OverlaysOf(qvl::IObject* view)
+{
+    std::vector<qvl::Ref<I>> found;
+    qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view);
+    qvl::Ref<qvl::ICollection> overlays;
+    if (!dataView || dataView->GetOverlays(overlays.OutParam()) < 0 || !overlays)
+        return found;
+    for (int i = 0; i < overlays->GetCount(); ++i)
+        if (qvl::Ref<I> overlay = overlays->GetItemRef<I>(i))
+            found.push_back(overlay);
+    return found;
+}
+
+}  // namespace
+
+CCursorRouter::CCursorRouter(ICooperativeClient* client, const CRoomTabLinks* links)
+    : m_client(client), m_links(links), m_clientEvents(client)
+{
+    if (!m_client)
+        return;
+    m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CCursorRouter::OnCursorEvent);
+    m_clientEvents.Connect(&ICooperativeClient::CursorsChangedInSlot, this, &CCursorRouter::OnCursorEvent);
+}
+
+CCursorRouter::~CCursorRouter() { m_clientEvents.ReleaseConnections(); }
+
+int CCursorRouter::AttachOverlays(qvl::IObject* tab)
+{
+    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
+    if (!viewTab)
+        return -4;
+    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        if (viewTab->GetView(index, view.OutParam()) < 0)
+            return -1;
+        qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view.Get());
+        if (!dataView || !OverlaysOf<ICooperativeOverlay>(view.Get()).empty())
+            continue;
+        qvl::Ref<CCooperativeOverlay> overlay(
+            new CCooperativeOverlay(std::to_string(index), tab, m_links, m_client.Get()));
+        overlay->SetMouseCursorsSize(m_cursorSize);
+        const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
+        if (added < 0)
+            return added;
+    }
+    return 0;
+}
+
+int CCursorRouter::ApplyMouseCursorsSize(qvl::IObject* tab)
+{
+    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
+    if (!viewTab)
+        return -4;
+    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        if (viewTab->GetView(index, view.OutParam()) < 0)
+            return -1;
+        for (const auto& overlay : OverlaysOf<ICooperativeOverlay1>(view.Get()))
+            overlay->SetMouseCursorsSize(m_cursorSize);
+    }
+    return 0;
+}
+
+void CCursorRouter::OnCursorEvent(qvl::NotifyData& data)
+{
+    qvl::Ref<ICoopMouseMove> move = qvl::QueryRef<ICoopMouseMove>(data.argument);
+    if (!move)
+        return;
+    QPointer<CCursorRouter> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, move] {
+            if (self)
+                self->Route(move.Get());
+        },
+        Qt::QueuedConnection);
+}
+
+int CCursorRouter::Route(ICoopMouseMove* move)
+{
+    if (move == nullptr)
+        return -4;
+    qvl::Ref<qvl::IString> roomId, slotId;
+    move->GetRoomId(roomId.OutParam());
+    move->GetSlotId(slotId.OutParam());
+    const std::optional<RoomTabLink> link = m_links->FindByRoomId(TextOf(roomId.Get()));
+    if (!link || link->status != kLinkConnected)
+        return 1;
+    // A layer's slot (such as 0_1) is no view index.
+    bool isView = false;
+    const int index = QString::fromStdString(TextOf(slotId.Get())).toInt(&isView, 10);
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(link->tab.Get());
+    if (!isView || !tab || index < 0 || index >= tab->GetViewsCount())
+        return 1;
+    qvl::Ref<qvl::IObject> view;
+    if (tab->GetView(index, view.OutParam()) < 0)
+        return 1;
+    const std::vector<qvl::Ref<ICooperativeOverlay>> overlays = OverlaysOf<ICooperativeOverlay>(view.Get());
+    if (overlays.empty())
+        return -1;
+    const int updated = overlays.front()->UpdateRemoteCursor(move);
+    if (updated >= 0)
+        emit routed(QString::fromStdString(TextOf(roomId.Get())), QString::fromStdString(TextOf(slotId.Get())));
+    return updated;
+}
+
+}  // namespace coop
