@@ -29,13 +29,12 @@ CCooperativeOverlay::~CCooperativeOverlay() { m_sendTimer.stop(); }
 
 int CCooperativeOverlay::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<ICooperativeOverlay1>(ICooperativeOverlay1::IID(), this),
-         qvl::QueryPart<ICooperativeOverlay1>(ICooperativeOverlay::IID(), this),
-         qvl::QueryPart<vk::IOverlay>(vk::IOverlay::IID(), this),
-         qvl::QueryPart<vk::IOverlay>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::IOverlay>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<ICooperativeOverlay1>(ICooperativeOverlay1::IID(), this),
+                                qvl::QueryPart<ICooperativeOverlay1>(ICooperativeOverlay::IID(), this),
+                                qvl::QueryPart<vk::IOverlay>(vk::IOverlay::IID(), this),
+                                qvl::QueryPart<vk::IOverlay>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IOverlay>(qvl::IObjectBase::IID(), this)});
 }
 
 void CCooperativeOverlay::RaiseUpdated()
@@ -116,8 +115,7 @@ int CCooperativeOverlay::SendCursor()
             m_client->ClearUserToRoomNotification(link->roomId.c_str());
             // A guest watches; only listeners and the master show a cursor.
             if (me->GetRole() == kRoleListener || me->GetRole() == kRoleMaster)
-                result = m_client->MouseMove(link->roomId.c_str(), m_slotId.c_str(), position->first,
-                                             position->second);
+                result = m_client->MouseMove(link->roomId.c_str(), m_slotId.c_str(), position->first, position->second);
         }
     }
     if (result >= 0) {

@@ -40,15 +40,11 @@ protected:
     ~ICooperativeOverlay1() = default;
 };
 
-class CCooperativeOverlay : public QObject,
-                            public ICooperativeOverlay1,
-                            public vk::IOverlay,
-                            public qvl::ObjectImpl {
+class CCooperativeOverlay : public QObject, public ICooperativeOverlay1, public vk::IOverlay, public qvl::ObjectImpl {
     Q_OBJECT
 public:
     // slotId: the view's index in its tab, in decimal; tab: the view's tab.
-    CCooperativeOverlay(std::string slotId, qvl::IObject* tab, const CRoomTabLinks* links,
-                        ICooperativeClient* client);
+    CCooperativeOverlay(std::string slotId, qvl::IObject* tab, const CRoomTabLinks* links, ICooperativeClient* client);
     ~CCooperativeOverlay() override;
 
     QVL_IMPLEMENT_OBJECT(CCooperativeOverlay)

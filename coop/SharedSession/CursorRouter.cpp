@@ -7,6 +7,8 @@
 #include <vk/client/IDataView.h>
 
 #include <QPointer>
+
+#include <functional>
 #include <QString>
 
 namespace coop {
@@ -28,6 +30,24 @@ std::vector<qvl::Ref<I>> OverlaysOf(qvl::IObject* view)
     return found;
 }
 
+// Calls visit with each view of the tab and its index; stops at the first
+// negative result and returns it.
+int ForEachView(qvl::IObject* tab, const std::function<int(qvl::IObject*, int)>& visit)
+{
+    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
+    if (!viewTab)
+        return -4;
+    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        if (viewTab->GetView(index, view.OutParam()) < 0)
+            return -1;
+        const int visited = visit(view.Get(), index);
+        if (visited < 0)
+            return visited;
+    }
+    return 0;
+}
+
 }  // namespace
 
 CCursorRouter::CCursorRouter(ICooperativeClient* client, const CRoomTabLinks* links)
@@ -43,39 +63,24 @@ CCursorRouter::~CCursorRouter() { m_clientEvents.ReleaseConnections(); }
 
 int CCursorRouter::AttachOverlays(qvl::IObject* tab)
 {
-    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    if (!viewTab)
-        return -4;
-    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
-        qvl::Ref<qvl::IObject> view;
-        if (viewTab->GetView(index, view.OutParam()) < 0)
-            return -1;
-        qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view.Get());
-        if (!dataView || !OverlaysOf<ICooperativeOverlay>(view.Get()).empty())
-            continue;
+    return ForEachView(tab, [&](qvl::IObject* view, int index) {
+        qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view);
+        if (!dataView || !OverlaysOf<ICooperativeOverlay>(view).empty())
+            return 0;
         qvl::Ref<CCooperativeOverlay> overlay(
             new CCooperativeOverlay(std::to_string(index), tab, m_links, m_client.Get()));
         overlay->SetMouseCursorsSize(m_cursorSize);
-        const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
-        if (added < 0)
-            return added;
-    }
-    return 0;
+        return dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
+    });
 }
 
 int CCursorRouter::ApplyMouseCursorsSize(qvl::IObject* tab)
 {
-    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    if (!viewTab)
-        return -4;
-    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
-        qvl::Ref<qvl::IObject> view;
-        if (viewTab->GetView(index, view.OutParam()) < 0)
-            return -1;
-        for (const auto& overlay : OverlaysOf<ICooperativeOverlay1>(view.Get()))
+    return ForEachView(tab, [&](qvl::IObject* view, int) {
+        for (const auto& overlay : OverlaysOf<ICooperativeOverlay1>(view))
             overlay->SetMouseCursorsSize(m_cursorSize);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 void CCursorRouter::OnCursorEvent(qvl::NotifyData& data)

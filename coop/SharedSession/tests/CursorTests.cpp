@@ -121,18 +121,12 @@ Ref<ICooperativeOverlay1> OverlayOf(Station& station, int view)
 
 TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour)
 {
-    tabstest::TabsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-    Station master(server.Endpoint(), "master@example.com");
-    Station guest(server.Endpoint(), "guest@example.com");
-    ASSERT_TRUE(master.SignUpAndIn());
-    ASSERT_TRUE(guest.SignUpAndIn());
-    const std::string roomId = OpenSharedRoom(master, guest);
-    ASSERT_FALSE(roomId.empty());
-    master.Follow(roomId);
-    guest.Follow(roomId);
+    RoomOfTwo room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    Station& master = *room.master;
+    Station& guest = *room.guest;
+    const sltest::NodeServer& server = room.server;
 
     CCursorRouter masterCursors(master.client.Get(), &master.links);
     CCursorRouter guestCursors(guest.client.Get(), &guest.links);
@@ -201,7 +195,7 @@ TEST(RemoteCursors, RecordsAreRoutedOnlyToAConnectedViewAndOnlyOnTheGuiThread)
         const char* slot;
         int result;
     } cases[] = {
-        {"Room7", "1", 0}, {"Room7", "0", 0},  {"room7", "1", 1}, {"Other", "1", 1},
+        {"Room7", "1", 0},   {"Room7", "0", 0}, {"room7", "1", 1},  {"Other", "1", 1},
         {"Room7", "0_1", 1}, {"Room7", "2", 1}, {"Room7", "-1", 1}, {"Room7", "x", 1},
     };
     for (const auto& c : cases) {

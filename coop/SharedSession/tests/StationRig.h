@@ -44,9 +44,8 @@ struct Station {
     bool SignUpAndIn()
     {
         const coop::RGBColor color{9, 9, 9};
-        return client->SignUp(email.c_str(), "pw", email.c_str(), &color) == 0 &&
-               events->WaitFor("ThisUserSignedUp") && client->SignIn(email.c_str(), "pw") == 0 &&
-               events->WaitFor("ThisUserSignedIn");
+        return client->SignUp(email.c_str(), "pw", email.c_str(), &color) == 0 && events->WaitFor("ThisUserSignedUp") &&
+               client->SignIn(email.c_str(), "pw") == 0 && events->WaitFor("ThisUserSignedIn");
     }
     void Follow(const std::string& roomId)
     {
@@ -100,5 +99,35 @@ inline std::string OpenSharedRoom(Station& master, Station& guest)
         return "";
     return roomId;
 }
+
+// Two stations whose tabs follow one room: the shell's tab wiring (with the
+// cooperative plug-in present, so that tabs commit no state by themselves),
+// the test server, and the stations once Open has run.
+struct RoomOfTwo {
+    tabstest::TabsWiring wiring;
+    qvl::Ref<datatest::CTestData> session = datatest::Item("session");
+    qvl::Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    std::unique_ptr<Station> master;
+    std::unique_ptr<Station> guest;
+    std::string roomId;
+
+    RoomOfTwo() { wiring.Import("SharedSession", session->Data()); }
+    // Signs both in, opens the room and links both tabs to it; "" on
+    // success, otherwise the step that failed.
+    std::string Open()
+    {
+        master.reset(new Station(server.Endpoint(), "master@example.com"));
+        guest.reset(new Station(server.Endpoint(), "guest@example.com"));
+        if (!master->SignUpAndIn() || !guest->SignUpAndIn())
+            return "sign-in";
+        roomId = OpenSharedRoom(*master, *guest);
+        if (roomId.empty())
+            return "room";
+        master->Follow(roomId);
+        guest->Follow(roomId);
+        return "";
+    }
+};
 
 }  // namespace sstest

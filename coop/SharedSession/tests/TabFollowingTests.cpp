@@ -14,25 +14,16 @@ using qvl::Ref;
 
 TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
 {
-    tabstest::TabsWiring wiring;
-    // With the cooperative plug-in present, a tab commits no state by itself.
-    Ref<datatest::CTestData> session = datatest::Item("session");
-    wiring.Import("SharedSession", session->Data());
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-
-    Station master(server.Endpoint(), "master@example.com");
-    Station guest(server.Endpoint(), "guest@example.com");
-    ASSERT_TRUE(master.SignUpAndIn());
-    ASSERT_TRUE(guest.SignUpAndIn());
-    const std::string roomId = OpenSharedRoom(master, guest);
-    ASSERT_FALSE(roomId.empty());
+    RoomOfTwo room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    Station& master = *room.master;
+    Station& guest = *room.guest;
+    const std::string& roomId = room.roomId;
+    const sltest::NodeServer& server = room.server;
     Ref<qvl::IString> masterId, guestId;
     master.client->GetThisUserId(masterId.OutParam());
     guest.client->GetThisUserId(guestId.OutParam());
-    master.Follow(roomId);
-    guest.Follow(roomId);
     ASSERT_EQ(master.ActiveIndex(), -1);
     ASSERT_EQ(guest.ActiveIndex(), -1);
 
