@@ -3,7 +3,7 @@
 // loss of the master role ends the run before the next file.
 #include "Uploader.h"
 
-#include "CoopShared.h"
+#include "Accounts.h"
 #include "QtApplication.h"
 #include "TestSupport.h"
 
@@ -54,29 +54,13 @@ protected:
     // Signs a master in and gives it a room of its own.
     bool MasterWithRoom()
     {
-        m_client = sltest::MakeClient(m_server.Endpoint());
-        m_events = Ref<sltest::CEventRecorder>(new sltest::CEventRecorder());
-        m_events->Watch(m_client.Get());
-        const RGBColor color{1, 2, 3};
-        if (m_client->SignUp("master@example.com", "pw", "Master", &color) != 0 ||
-            !m_events->WaitFor("ThisUserSignedUp") || m_client->SignIn("master@example.com", "pw") != 0 ||
-            !m_events->WaitFor("ThisUserSignedIn") || m_client->CreateRoom("Stone", 1, &color) != 0 ||
-            !m_events->WaitFor("RoomAdded"))
+        m_master.reset(new sstest::Account(m_server.Endpoint(), "master@example.com"));
+        m_client = m_master->client;
+        m_events = m_master->events;
+        if (!m_master->SignUpAndIn())
             return false;
-        Ref<IRoomList> rooms;
-        Ref<IRoom> room;
-        m_client->GetRoomList(rooms.OutParam());
-        if (!rooms || rooms->GetAt(0, room.OutParam()) < 0)
-            return false;
-        Ref<qvl::IString> id;
-        room->GetId(id.OutParam());
-        m_roomId = sltest::Text(id.Get());
-        return true;
-    }
-    void TearDown() override
-    {
-        if (m_client)
-            m_events->Unwatch(m_client.Get());
+        m_roomId = sstest::OpenSharedRoom(*m_master, nullptr);
+        return !m_roomId.empty();
     }
 
     std::string File(const std::string& name, const std::string& content)
@@ -103,6 +87,7 @@ protected:
     Ref<sltest::CRecordingLogger> m_logger;
     sltest::NodeServer m_server;
     qvltest::ScratchFolder m_scratch;
+    std::unique_ptr<sstest::Account> m_master;
     Ref<ICooperativeClient> m_client;
     Ref<sltest::CEventRecorder> m_events;
     std::string m_roomId;
@@ -151,27 +136,20 @@ TEST_F(Uploads, CancelOrALostMasterRoleEndsTheRunBeforeTheNextFile)
     EXPECT_TRUE(result.empty());
 
     // After the first file another member takes over as master.
-    Ref<ICooperativeClient> other = sltest::MakeClient(m_server.Endpoint());
-    Ref<sltest::CEventRecorder> otherEvents(new sltest::CEventRecorder());
-    otherEvents->Watch(other.Get());
-    const RGBColor color{4, 5, 6};
-    ASSERT_EQ(other->SignUp("other@example.com", "pw", "Other", &color), 0);
-    ASSERT_TRUE(otherEvents->WaitFor("ThisUserSignedUp"));
-    ASSERT_EQ(other->SignIn("other@example.com", "pw"), 0);
-    ASSERT_TRUE(otherEvents->WaitFor("ThisUserSignedIn"));
+    sstest::Account other(m_server.Endpoint(), "other@example.com");
+    ASSERT_TRUE(other.SignUpAndIn());
     Ref<qvl::ICollection> emails = MakeCollection();
-    emails->Add(MakeString("other@example.com").Get());
+    emails->Add(MakeString(other.email).Get());
     ASSERT_EQ(m_client->InviteUsersByEmail(m_roomId.c_str(), emails.Get()), 0);
-    ASSERT_TRUE(otherEvents->WaitFor("RoomAdded"));
+    ASSERT_TRUE(other.events->WaitFor("RoomAdded"));
     CRecordingReporter demoted;
     demoted.onProgress = [&](int) {
-        ASSERT_EQ(other->ChangeUserRole(m_roomId.c_str(), kRoleMaster), 0);
+        ASSERT_EQ(other.client->ChangeUserRole(m_roomId.c_str(), kRoleMaster), 0);
         ASSERT_TRUE(m_events->WaitFor("RoomUserRoleChanged"));
     };
     EXPECT_EQ(RunUploadJob(m_client.Get(), m_roomId, objects, &demoted, &result), kUploadStopped);
     EXPECT_EQ(UploadsSeenByServer(), 1);
     EXPECT_TRUE(result.empty());
-    otherEvents->Unwatch(other.Get());
 }
 
 TEST_F(Uploads, TheUploaderHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
