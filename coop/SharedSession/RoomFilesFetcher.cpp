@@ -15,9 +15,9 @@ CRoomFilesFetcher::CRoomFilesFetcher(ICooperativeClient* client, QString cacheRo
     connect(&m_downloader, &CDownloader::downloaded, this, &CRoomFilesFetcher::downloaded);
     if (!m_client)
         return;
-    for (auto event : {&ICooperativeClient::ThisUserSignedIn, &ICooperativeClient::ThisUserSignedOut,
-                       &ICooperativeClient::RoomAdded, &ICooperativeClient::RoomRemoved,
-                       &ICooperativeClient::RoomFileListChanged})
+    for (auto event :
+         {&ICooperativeClient::ThisUserSignedIn, &ICooperativeClient::ThisUserSignedOut, &ICooperativeClient::RoomAdded,
+          &ICooperativeClient::RoomRemoved, &ICooperativeClient::RoomFileListChanged})
         m_clientEvents.Connect(event, this, &CRoomFilesFetcher::OnClientChanged);
     Refresh();
 }

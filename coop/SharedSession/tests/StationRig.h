@@ -14,17 +14,6 @@
 
 namespace sstest {
 
-// How many events of that name the server has received from all clients.
-inline int ReceivedByServer(const sltest::NodeServer& server, const std::string& name)
-{
-    const std::string body = sltest::HttpGet("http://" + server.Endpoint() + "/test/received");
-    int count = 0;
-    const std::string key = "\"name\":\"" + name + "\"";
-    for (size_t at = body.find(key); at != std::string::npos; at = body.find(key, at + 1))
-        ++count;
-    return count;
-}
-
 // One station: an account, a tab of two views linked to the room, and the
 // router between them.
 struct Station : Account {
