@@ -2,11 +2,10 @@
 
 #include "CoopShared.h"
 #include "CooperativeOverlay.h"
+#include "OwnerThread.h"
 
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
-
-#include <QPointer>
 
 #include <functional>
 #include <QString>
@@ -88,14 +87,7 @@ void CCursorRouter::OnCursorEvent(qvl::NotifyData& data)
     qvl::Ref<ICoopMouseMove> move = qvl::QueryRef<ICoopMouseMove>(data.argument);
     if (!move)
         return;
-    QPointer<CCursorRouter> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, move] {
-            if (self)
-                self->Route(move.Get());
-        },
-        Qt::QueuedConnection);
+    RunOnOwnerThread(this, [move](CCursorRouter* self) { self->Route(move.Get()); });
 }
 
 int CCursorRouter::Route(ICoopMouseMove* move)

@@ -2,10 +2,10 @@
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
+#include "OwnerThread.h"
 #include "RoomFile.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 namespace coop {
 
@@ -28,14 +28,7 @@ void CRoomFilesFetcher::OnClientChanged(qvl::NotifyData&)
 {
     // Raised on the client's network thread; the queue and the transfers
     // belong to this object's thread.
-    QPointer<CRoomFilesFetcher> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                self->Refresh();
-        },
-        Qt::QueuedConnection);
+    RunOnOwnerThread(this, [](CRoomFilesFetcher* self) { self->Refresh(); });
 }
 
 std::string CRoomFilesFetcher::ThisUserEmail()

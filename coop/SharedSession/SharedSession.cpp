@@ -3,12 +3,12 @@
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "CooperativeClientFactory.h"
+#include "OwnerThread.h"
 
 #include <vk/ILaunchArgs.h>
 #include <vk/client/ApplicationParts.h>
 
 #include <QMainWindow>
-#include <QPointer>
 
 namespace coop {
 
@@ -133,29 +133,18 @@ void CSharedSession::OnSignedIn(qvl::NotifyData&)
 {
     // Raised on the client's network thread; the question is asked on the
     // GUI thread, once, at the first sign-in.
-    QPointer<CSharedSession> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self || !self->m_pendingLink || !self->m_client)
-                return;
-            COpenRoomAction action(*self->m_pendingLink);
-            self->m_pendingLink.reset();
-            action.Take(self->m_client.Get(), self->m_ask);
-        },
-        Qt::QueuedConnection);
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        if (!self->m_pendingLink || !self->m_client)
+            return;
+        COpenRoomAction action(*self->m_pendingLink);
+        self->m_pendingLink.reset();
+        action.Take(self->m_client.Get(), self->m_ask);
+    });
 }
 
 void CSharedSession::OnRoomChanged(qvl::NotifyData&)
 {
-    QPointer<CSharedSession> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                self->UpdateLinks();
-        },
-        Qt::QueuedConnection);
+    RunOnOwnerThread(this, [](CSharedSession* self) { self->UpdateLinks(); });
 }
 
 void CSharedSession::UpdateLinks()

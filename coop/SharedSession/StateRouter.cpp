@@ -2,13 +2,12 @@
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
+#include "OwnerThread.h"
 #include "RoomRoles.h"
 
 #include <qvl/interfaces/IString.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
-
-#include <QPointer>
 
 namespace coop {
 
@@ -110,14 +109,7 @@ void CStateRouter::OnRoomDataPublished(qvl::NotifyData& data)
     qvl::Ref<IRoomDataResponse> publication = qvl::QueryRef<IRoomDataResponse>(data.argument);
     if (!publication)
         return;
-    QPointer<CStateRouter> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, publication] {
-            if (self)
-                self->ApplyPublication(publication.Get());
-        },
-        Qt::QueuedConnection);
+    RunOnOwnerThread(this, [publication](CStateRouter* self) { self->ApplyPublication(publication.Get()); });
 }
 
 qvl::Ref<IRoom> CStateRouter::FindRoom(const std::string& roomId)

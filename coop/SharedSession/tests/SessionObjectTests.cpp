@@ -76,7 +76,8 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     Ref<CCooperativeClientFactory> factory;
     CCooperativeClientFactory::GetInstance(&factory);
     qvltest::SetImport(session.Get(), "Application", wiring.Application());
-    qvltest::SetImport(session.Get(), "CooperativeClientFactory", static_cast<ICooperativeClientFactory*>(factory.Get()));
+    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
+                       static_cast<ICooperativeClientFactory*>(factory.Get()));
     Ref<CServerConfig> config(new CServerConfig(server.Endpoint()));
     ASSERT_EQ(session->SetConfig(config.Get()), 0);
     Ref<vk::IViewTab7> tab = wiring.AddTab(2);
