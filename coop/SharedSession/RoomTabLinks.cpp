@@ -68,4 +68,13 @@ std::optional<RoomTabLink> CRoomTabLinks::FindByTab(qvl::IObject* tab) const
     return std::nullopt;
 }
 
+std::vector<std::string> CRoomTabLinks::RoomIds() const
+{
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    std::vector<std::string> ids;
+    for (const RoomTabLink& link : m_links)
+        ids.push_back(link.roomId);
+    return ids;
+}
+
 }  // namespace coop

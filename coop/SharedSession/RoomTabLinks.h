@@ -35,6 +35,7 @@ public:
     // Room ids are compared exactly: the server's ids are mixed-case.
     std::optional<RoomTabLink> FindByRoomId(const std::string& roomId) const;
     std::optional<RoomTabLink> FindByTab(qvl::IObject* tab) const;
+    std::vector<std::string> RoomIds() const;
 
 private:
     mutable std::shared_mutex m_lock;

@@ -105,14 +105,17 @@ int CSharedSession::Initialize()
 
 int CSharedSession::Uninitialize()
 {
+    // The main window closes: this station leaves every room its tabs show,
+    // so that the other members see it go.
+    if (m_client)
+        for (const std::string& roomId : m_links.RoomIds())
+            m_client->LeaveRoom(roomId.c_str());
     m_links.Clear();
     m_fetcher.reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
     m_tabsArea = nullptr;
     m_clientEvents = nullptr;
-    if (m_client)
-        m_client->Disconnect();
     m_client.Reset();
     m_pendingLink.reset();
     m_initialized = false;

@@ -1,6 +1,7 @@
 // The cooperative plug-in object over the real tab area and the real client
 // factory, against the socket.io test server: a tab entered into a room
-// follows it once this user is present, and its role follows the room.
+// follows it once this user is present, its role follows the room, and the
+// room is left when the plug-in is shut down with the main window.
 #include "SharedSession.h"
 
 #include "Accounts.h"
@@ -141,7 +142,10 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 
     events->Unwatch(session->Client());
     session->RoleChanged(roles.Get(), 0, false);
+    EXPECT_EQ(sstest::ReceivedByServer(server, "leave-room"), 0);
+    EXPECT_EQ(session->Links().RoomIds(), std::vector<std::string>{roomId});
     ASSERT_EQ(session->Uninitialize(), 0);
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
     session->ReleaseImports();
 }
