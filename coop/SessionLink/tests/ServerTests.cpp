@@ -10,8 +10,6 @@
 #include <Collection.h>
 #include <ScratchFolder.h>
 
-#include <curl/curl.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +18,7 @@
 
 using namespace coop;
 using namespace qvl;
+using sltest::HttpGet;
 using sltest::Text;
 
 namespace {
@@ -55,25 +54,6 @@ struct Station {
     Ref<sltest::CEventRecorder> events;
     std::string email;
 };
-
-size_t Collect(char* data, size_t size, size_t count, void* body)
-{
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
-std::string HttpGet(const std::string& address, long* status)
-{
-    std::string body;
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
-    curl_easy_cleanup(curl);
-    return body;
-}
 
 class AgainstServer : public ::testing::Test {
 protected:

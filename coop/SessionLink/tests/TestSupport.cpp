@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -242,5 +244,29 @@ Ref<coop::ICooperativeClient> MakeClient(const std::string& endpoint, bool loggi
 }
 
 std::string Text(IString* text) { return text != nullptr && text->GetString() != nullptr ? text->GetString() : ""; }
+
+namespace {
+
+size_t Collect(char* data, size_t size, size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+std::string HttpGet(const std::string& address, long* status)
+{
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    if (status != nullptr)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(curl);
+    return body;
+}
 
 }  // namespace sltest

@@ -83,6 +83,8 @@ private:
 // A client of the factory for the given endpoint.
 qvl::Ref<coop::ICooperativeClient> MakeClient(const std::string& endpoint, bool logging = false);
 std::string Text(qvl::IString* text);
+// The body of an HTTP GET, with the status when asked for.
+std::string HttpGet(const std::string& address, long* status = nullptr);
 
 }  // namespace sltest
 

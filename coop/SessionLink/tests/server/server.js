@@ -64,7 +64,10 @@ app.post('/files/uploads', (req, res, next) => {
   const fileId = crypto.randomBytes(6).toString('hex');
   // The form's header bytes are UTF-8; multer hands them over as Latin-1.
   const fileName = Buffer.from(req.file.originalname, 'latin1').toString('utf8');
-  const record = { fileId, fileName, groupId: req.body.groupId || '' };
+  // The first file of a data item starts a group of its own, as the real
+  // server does; later files name the group they join.
+  const groupId = req.body.groupId || 'g' + crypto.randomBytes(4).toString('hex');
+  const record = { fileId, fileName, groupId };
   files.set(fileId, Object.assign({ path: req.file.path }, record));
   res.status(201).json(record);
 });
@@ -75,6 +78,17 @@ app.get('/files/:fileId/:fileName', (req, res) => {
   res.sendFile(file.path);
 });
 
+// Downloads that go wrong: a body shorter than its announced length, and an
+// answer that announces a body and then stays silent.
+app.get('/test/short/:name', (req, res) => {
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '1000' });
+  res.write(Buffer.alloc(100, 7));
+  setTimeout(() => res.socket.destroy(), 50);
+});
+app.get('/test/stall/:name', (req, res) => {
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '1000' });
+  res.write(Buffer.alloc(10, 7));
+});
 app.get('/test/uploads', (req, res) => res.json({ uploads: uploadRequests }));
 // Every event the clients sent, as the server read it.
 const received = [];
@@ -184,6 +198,17 @@ io.sockets.on('connection', (socket) => {
     if (!member) return;
     member.entered = true;
     roomChanged(room, 'room-user-presence-changed');
+  });
+
+  // A member takes over as master; the room's former master becomes a
+  // listener. Other role requests are only recorded.
+  socket.on('change-user-role', (data) => {
+    const room = rooms.get(data.roomId);
+    const member = room && room.members.find((m) => m.userId === data.userId);
+    if (!member || data.role !== 'master') return;
+    for (const other of room.members) if (other.role === 'master') other.role = 'listener';
+    member.role = 'master';
+    roomChanged(room, 'room-user-role-changed');
   });
 
   socket.on('room-publish', (data) => {

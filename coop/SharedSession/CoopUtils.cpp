@@ -1,0 +1,120 @@
+#include "CoopUtils.h"
+
+#include <qvl/utils/FileSystem.h>
+#include <qvl/utils/TextEncoding.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <unistd.h>
+
+namespace coop {
+
+bool IsValidEmail(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    const std::string email(text);
+    for (unsigned char c : email)
+        if (c <= ' ' || c == 0x7F)
+            return false;
+    const size_t at = email.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return false;
+    const std::string domain = email.substr(at + 1);
+    const size_t dot = domain.rfind('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < domain.size() && domain.front() != '.';
+}
+
+std::string IntToString(int value) { return std::to_string(value); }
+
+std::string MakeLayerSlotId(int view, int layer) { return IntToString(view) + "_" + IntToString(layer); }
+
+bool ParseLayerSlotId(const QString& text, int* view, int* layer)
+{
+    const QStringList parts = text.split('_', Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (parts.size() != 2)
+        return false;
+    bool firstRead = false, secondRead = false;
+    const int first = parts[0].toInt(&firstRead, 10);
+    const int second = parts[1].toInt(&secondRead, 10);
+    if (!firstRead || !secondRead)
+        return false;
+    *view = first;
+    *layer = second;
+    return true;
+}
+
+int64_t GetFileSize(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    return info.exists() ? static_cast<int64_t>(info.size()) : 0;
+}
+
+QString ComputeFileMd5Hex(const QString& path)
+{
+    // Only a regular file is read, so that a FIFO or a device named by a
+    // link never blocks or runs on without end.
+    const int descriptor = FileSystem::OpenRegularFile(path.toStdString());
+    if (descriptor < 0)
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    char buffer[1 << 16];
+    bool failed = false;
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            failed = errno != EINTR;
+            if (failed)
+                break;
+            continue;
+        }
+        hash.addData(buffer, static_cast<int>(got));
+    }
+    ::close(descriptor);
+    return failed ? QString() : QString::fromLatin1(hash.result().toHex());
+}
+
+QString GetCacheFolder()
+{
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::CacheLocation);
+    if (!locations.isEmpty())
+        return locations.first();
+    return QCoreApplication::applicationDirPath() + "/";
+}
+
+bool IsPlainName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+bool IsPathBelow(const QString& folder, const QString& path)
+{
+    const QString base = QDir::cleanPath(folder);
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned.startsWith(base + "/") && cleaned.size() > base.size() + 1;
+}
+
+QString RoomFileCachePath(const QString& cacheRoot, const std::string& email, const std::string& groupId,
+                          const std::string& fileName)
+{
+    if (email.empty() || !IsPlainName(groupId) || !IsPlainName(fileName))
+        return QString();
+    // The standard Base64 alphabet holds "/", which only adds a folder level
+    // below "coop"; writer and readers build the same path, and stored
+    // caches keep their layout.
+    const QString relative = QStringLiteral("coop/") + QString::fromStdString(Base64Encode(email)) + "/" +
+                             QString::fromStdString(groupId) + "/" + QString::fromStdString(fileName);
+    const QString path = QDir::cleanPath(QDir(cacheRoot).filePath(relative));
+    return IsPathBelow(QDir(cacheRoot).filePath("coop"), path) ? path : QString();
+}
+
+}  // namespace coop

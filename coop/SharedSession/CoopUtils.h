@@ -1,0 +1,45 @@
+// The small shared rules of the cooperative mode: which e-mail addresses are
+// accepted, how slot identifiers of views and layers are written and read,
+// how a local file is measured and checksummed, and where a room file lies
+// in the local cache.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace coop {
+
+// A local part and a domain around the last "@", the domain holding a "."
+// with text on both sides; no white space or control bytes anywhere.
+bool IsValidEmail(const char* text);
+
+std::string IntToString(int value);
+// A layer's slot: the view index and the layer index joined by "_".
+std::string MakeLayerSlotId(int view, int layer);
+// Exactly two decimal parts around one "_"; the outputs are left alone
+// otherwise.
+bool ParseLayerSlotId(const QString& text, int* view, int* layer);
+
+// The whole size in bytes, 0 for a missing file: files of stones run past
+// 4 GiB, so the size is never cut to 32 bits.
+int64_t GetFileSize(const std::string& path);
+// MD5 of the whole content as 32 lower-case hexadecimal digits; empty when
+// the path is not a regular file that can be read.
+QString ComputeFileMd5Hex(const QString& path);
+
+// The first standard cache location, or the folder of the running program.
+QString GetCacheFolder();
+// True when a server-supplied name can be one folder or file name below the
+// cache: not empty, not "." or "..", without a separator or a NUL byte.
+bool IsPlainName(const std::string& name);
+// root/coop/<Base64 of the e-mail>/<group id>/<file name>, cleaned. Empty
+// when the group id or the file name is not a plain name or the e-mail is
+// empty, so that no server-supplied text leads outside the cache.
+QString RoomFileCachePath(const QString& cacheRoot, const std::string& email, const std::string& groupId,
+                          const std::string& fileName);
+// True when path, once cleaned, lies strictly below folder.
+bool IsPathBelow(const QString& folder, const QString& path);
+
+}  // namespace coop

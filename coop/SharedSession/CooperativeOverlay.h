@@ -1,0 +1,84 @@
+// The overlay of every data view of a linked tab: it draws the cursors of the
+// room's other members over the view, each a square in the member's colour
+// with the name beside it, and sends this user's own pointer to the room at
+// most every 100 ms. Cursor positions are canvas coordinates, so that each
+// station draws them in its own view whatever its zoom or panning.
+#pragma once
+
+#include "RoomTabLinks.h"
+
+#include <coop/ICooperativeClient.h>
+
+#include <qvl/ObjectImpl.h>
+#include <vk/client/IOverlay.h>
+
+#include <QObject>
+#include <QTimer>
+
+#include <mutex>
+#include <optional>
+
+namespace coop {
+
+struct ICooperativeOverlay : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.coopplugin.ICooperativeOverlay/1.0")
+    // Raises "Updated", so that the view redraws.
+    virtual int Update() = 0;
+    // A member's cursor moved in this overlay's view: GUI thread only.
+    virtual int UpdateRemoteCursor(ICoopMouseMove* move) = 0;
+
+protected:
+    ~ICooperativeOverlay() = default;
+};
+
+struct ICooperativeOverlay1 : ICooperativeOverlay {
+    QVL_INTERFACE_ID("com.velquor.vk.coopplugin.ICooperativeOverlay/1.1")
+    // Side of a drawn cursor in screen pixels; "Updated" only on a change.
+    virtual int SetMouseCursorsSize(unsigned size) = 0;
+
+protected:
+    ~ICooperativeOverlay1() = default;
+};
+
+class CCooperativeOverlay : public QObject, public ICooperativeOverlay1, public vk::IOverlay, public qvl::ObjectImpl {
+    Q_OBJECT
+public:
+    // slotId: the view's index in its tab, in decimal; tab: the view's tab.
+    CCooperativeOverlay(std::string slotId, qvl::IObject* tab, const CRoomTabLinks* links, ICooperativeClient* client);
+    ~CCooperativeOverlay() override;
+
+    QVL_IMPLEMENT_OBJECT(CCooperativeOverlay)
+    QVL_IMPLEMENT_EVENT(vk::IOverlay, Updated, "Updated")
+    int QueryInterface(const char* id, void** out) override;
+
+    int Update() override;
+    int UpdateRemoteCursor(ICoopMouseMove* move) override;
+    int SetMouseCursorsSize(unsigned size) override;
+
+    int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
+    int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
+    int OnMouseWheel(int, int, vk::IContext*) override { return -2; }
+
+    unsigned MouseCursorsSize() const { return m_cursorSize; }
+    // Sends the latest pointer position, as the timer does.
+    int SendCursor();
+
+private slots:
+    void onMouseSendTimer();
+
+private:
+    // The room of the view's tab, when the tab follows one.
+    std::optional<RoomTabLink> ConnectedLink() const;
+    void RaiseUpdated();
+
+    std::string m_slotId;
+    qvl::Ref<qvl::IObject> m_tab;
+    const CRoomTabLinks* m_links;
+    qvl::Ref<ICooperativeClient> m_client;
+    unsigned m_cursorSize = 4;
+    QTimer m_sendTimer;
+    std::mutex m_positionLock;
+    std::optional<std::pair<float, float>> m_latestPosition;
+};
+
+}  // namespace coop

@@ -1,0 +1,45 @@
+// Gives every view of a tab its cooperative overlay and routes the cursor
+// records that the client receives to the overlay of the view they name.
+// The client raises them on its network thread; they are handed to the
+// router's own (GUI) thread before any tab, view or overlay is touched.
+#pragma once
+
+#include "RoomTabLinks.h"
+
+#include <coop/ICooperativeClient.h>
+
+#include <qvl/helpers/NotifyRef.h>
+
+#include <QObject>
+
+namespace coop {
+
+class CCursorRouter : public QObject {
+    Q_OBJECT
+public:
+    CCursorRouter(ICooperativeClient* client, const CRoomTabLinks* links);
+    ~CCursorRouter() override;
+
+    // Adds an overlay to each view of the tab that has none yet, with the
+    // view's index as its slot; the views keep the overlays.
+    int AttachOverlays(qvl::IObject* tab);
+    // Every overlay of every view of the tab draws cursors of this size.
+    int ApplyMouseCursorsSize(qvl::IObject* tab);
+    void SetMouseCursorsSize(unsigned size) { m_cursorSize = size; }
+
+    // Routes one record on the calling (GUI) thread; 0 when an overlay took it.
+    int Route(ICoopMouseMove* move);
+
+signals:
+    void routed(const QString& roomId, const QString& slotId);
+
+private:
+    void OnCursorEvent(qvl::NotifyData& data);
+
+    qvl::Ref<ICooperativeClient> m_client;
+    const CRoomTabLinks* m_links;
+    qvl::NotifyRef<ICooperativeClient> m_clientEvents;
+    unsigned m_cursorSize = 4;
+};
+
+}  // namespace coop

@@ -1,0 +1,38 @@
+#include "OpenRoomAction.h"
+
+#include "CoopShared.h"
+
+#include <QMessageBox>
+
+namespace coop {
+
+RoomLinkQuestion AskWithMessageBox(QWidget* parent)
+{
+    return [parent](const std::string& question) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Cooperative mode"), QString::fromStdString(question),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+}
+
+int COpenRoomAction::Take(ICooperativeClient* client, const RoomLinkQuestion& ask)
+{
+    if (m_taken || client == nullptr || !ask)
+        return 1;
+    m_taken = true;
+    std::string title;
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    if (client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+        rooms->FindById(m_request.roomId.c_str(), room.OutParam()) >= 0 && room) {
+        qvl::Ref<qvl::IString> text;
+        room->GetTitle(text.OutParam());
+        title = TextOf(text.Get());
+    }
+    if (!ask(OpenRoomQuestion(m_request, title)))
+        return 1;
+    return client->EnterRoom(m_request.roomId.c_str()) < 0 ? -1 : 0;
+}
+
+}  // namespace coop

@@ -1,0 +1,212 @@
+#include "SharedSession.h"
+
+#include "CoopShared.h"
+#include "CoopUtils.h"
+#include "CooperativeClientFactory.h"
+#include "OwnerThread.h"
+
+#include <vk/ILaunchArgs.h>
+#include <vk/client/ApplicationParts.h>
+
+#include <QMainWindow>
+
+namespace coop {
+
+int CSharedSession::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<ISharedSession>(ISharedSession::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IConfigurable>(qvl::IConfigurable::IID(), this),
+                                qvl::QueryPart<ISharedSession>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<ISharedSession>(qvl::IObjectBase::IID(), this)});
+}
+
+int CSharedSession::OnConfigChanged(qvl::IConfig* config)
+{
+    qvl::Ref<qvl::IString> url;
+    if (config->GetString("serverURL", url.OutParam(), 0) >= 0)
+        m_serverUrl = TextOf(url.Get());
+    bool logging = false;
+    if (config->GetBool("logging", &logging, 0) >= 0)
+        m_logging = logging;
+    return 0;
+}
+
+int CSharedSession::CreateClient()
+{
+    qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
+    if (!factory)
+        return -1;
+    // The records of the client library compiled into this module make their
+    // texts and lists through this module's own factories.
+    qvl::Ref<CCooperativeClientFactory> records;
+    CCooperativeClientFactory::GetInstance(&records);
+    for (const char* property : {"StringFactory", "CollectionFactory", "Logger"})
+        if (qvl::Ref<qvl::IObject> import = GetImport<qvl::IObject>(property))
+            records->SetImport(property, import.Get());
+    qvl::Ref<ICooperativeClient> client;
+    const int made = factory->CreateClient(m_logging, m_serverUrl.empty() ? kServerProduction : kServerCustom,
+                                           m_serverUrl.c_str(), client.OutParam());
+    if (made < 0 || !client)
+        return made < 0 ? made : -1;
+    m_client = client;
+    m_clientEvents = client.Get();
+    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CSharedSession::OnSignedIn);
+    for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomUserRoleChanged,
+                       &ICooperativeClient::RoomRemoved})
+        m_clientEvents.Connect(event, this, &CSharedSession::OnRoomChanged);
+    return 0;
+}
+
+void CSharedSession::ReadRoomLinkFromCommandLine()
+{
+    qvl::Ref<vk::ILaunchArgs> launchArgs = GetImport<vk::ILaunchArgs>("LaunchArgs");
+    qvl::Ref<vk::ICommandLineParameters> parameters;
+    if (!launchArgs || launchArgs->GetParameters(parameters.OutParam()) < 0 || !parameters)
+        return;
+    bool has = false, hasValue = false;
+    qvl::Ref<qvl::IString> link;
+    if (parameters->HasOption("url", &has) < 0 || !has || parameters->HasOptionValue("url", &hasValue) < 0 ||
+        !hasValue || parameters->GetOptionValue("url", link.OutParam()) < 0)
+        return;
+    if (std::optional<OpenRoomRequest> request = ReadOpenRoomRequest(TextOf(link.Get())))
+        m_pendingLink = request;
+}
+
+int CSharedSession::Initialize()
+{
+    if (m_initialized)
+        return 0;
+    // Without a client the plug-in stays inert and every tab behaves as
+    // without the cooperative mode.
+    if (CreateClient() < 0)
+        return 0;
+    m_stateRouter.reset(new CStateRouter(m_client.Get(), &m_links));
+    m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
+    m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+    qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea>(application.Get()).Get();
+    if (m_tabsArea) {
+        m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
+        for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+            qvl::Ref<vk::IViewTab> tab;
+            if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0)
+                FollowTab(tab.Get());
+        }
+    }
+    if (!m_ask)
+        m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
+    ReadRoomLinkFromCommandLine();
+    m_initialized = true;
+    return 0;
+}
+
+int CSharedSession::Uninitialize()
+{
+    // The main window closes: this station leaves every room its tabs show,
+    // so that the other members see it go.
+    if (m_client)
+        for (const std::string& roomId : m_links.RoomIds())
+            m_client->LeaveRoom(roomId.c_str());
+    m_links.Clear();
+    m_fetcher.reset();
+    m_cursorRouter.reset();
+    m_stateRouter.reset();
+    m_tabsArea = nullptr;
+    m_clientEvents = nullptr;
+    m_client.Reset();
+    m_pendingLink.reset();
+    m_initialized = false;
+    return 0;
+}
+
+void CSharedSession::FollowTab(qvl::IObject* tab)
+{
+    if (m_stateRouter)
+        m_stateRouter->Watch(tab);
+    if (m_cursorRouter)
+        m_cursorRouter->AttachOverlays(tab);
+}
+
+void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
+
+void CSharedSession::OnSignedIn(qvl::NotifyData&)
+{
+    // Raised on the client's network thread; the question is asked on the
+    // GUI thread, once, at the first sign-in.
+    RunOnOwnerThread(this, [](CSharedSession* self) {
+        if (!self->m_pendingLink || !self->m_client)
+            return;
+        COpenRoomAction action(*self->m_pendingLink);
+        self->m_pendingLink.reset();
+        action.Take(self->m_client.Get(), self->m_ask);
+    });
+}
+
+void CSharedSession::OnRoomChanged(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CSharedSession* self) { self->UpdateLinks(); });
+}
+
+void CSharedSession::UpdateLinks()
+{
+    if (!m_client || !m_tabsArea)
+        return;
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea->GetTab(index, tab.OutParam()) < 0)
+            continue;
+        const std::optional<RoomTabLink> link = m_links.FindByTab(tab.Get());
+        if (!link)
+            continue;
+        qvl::Ref<IUserInRoom> me;
+        const bool present =
+            m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
+        if (!present) {
+            if (link->status == kLinkConnected)
+                m_links.UnlinkRoom(link->roomId);
+        } else if (link->status != kLinkConnected) {
+            m_links.SetStatus(link->roomId, kLinkConnected);
+        }
+        // Other plug-ins re-read this station's role for the tab.
+        m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
+    }
+}
+
+int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
+{
+    if (!m_client || tab == nullptr || roomId.empty())
+        return -7;
+    m_links.Link(roomId, tab, kLinkConnecting);
+    const int entered = m_client->EnterRoom(roomId.c_str());
+    if (entered < 0)
+        m_links.UnlinkRoom(roomId);
+    return entered;
+}
+
+int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
+{
+    const std::optional<RoomTabLink> link = m_links.FindByTab(tab);
+    if (!link)
+        return 1;
+    m_links.UnlinkRoom(link->roomId);
+    return m_client ? m_client->LeaveRoom(link->roomId.c_str()) : 0;
+}
+
+int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)
+{
+    if (object == nullptr || role == nullptr || !m_initialized)
+        return -7;
+    const std::optional<RoomTabLink> link = m_links.FindByTab(object);
+    if (!link || link->status != kLinkConnected || !m_client) {
+        *role = ROLE_MASTER;
+        return 0;
+    }
+    qvl::Ref<IUserInRoom> me;
+    *role = m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me ? me->GetRole() : ROLE_NONE;
+    return 0;
+}
+
+}  // namespace coop

@@ -1,0 +1,91 @@
+// The cooperative plug-in object: a GUI plug-in that owns the client of the
+// cooperative server, the links between view tabs and rooms, and the parts
+// that follow them (state routing, remote cursors, the room-file cache), and
+// that tells other plug-ins this station's role for a tab.
+#pragma once
+
+#include "CursorRouter.h"
+#include "OpenRoomAction.h"
+#include "RoomFilesFetcher.h"
+#include "RoomTabLinks.h"
+#include "StateRouter.h"
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Logger.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/Singleton.h>
+#include <vk/IViewTabsArea.h>
+#include <vk/client/IApplication.h>
+#include <vk/client/IPlugin.h>
+#include "SharedSessionInterface.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace coop {
+
+class CSharedSession : public QObject,
+                       public ISharedSession,
+                       public vk::client::IGUIPlugin,
+                       public qvl::IImportsContainer,
+                       public qvl::IConfigurable,
+                       public qvl::Singleton<CSharedSession, ISharedSession>,
+                       public qvl::ImportsContainerImpl<CSharedSession>,
+                       public qvl::ConfigurableImpl<CSharedSession>,
+                       public qvl::ObjectImpl {
+    Q_OBJECT
+public:
+    QVL_IMPLEMENT_OBJECT(CSharedSession)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CSharedSession)
+    QVL_IMPLEMENT_CONFIGURABLE(CSharedSession)
+    QVL_IMPLEMENT_EVENT(ISharedSession, RoleChanged, "RoleChanged")
+    QVL_CLASS_ID("com.velquor.vk.CSharedSession/1.1")
+    int QueryInterface(const char* id, void** out) override;
+
+    int Initialize() override;
+    int Uninitialize() override;
+    // "serverURL" (host:port of the cooperative server; the production
+    // server when empty) and "logging".
+    int OnConfigChanged(qvl::IConfig* config) override;
+
+    int GetRoleOf(qvl::IObject* object, int* role) override;
+
+    ICooperativeClient* Client() const { return m_client.Get(); }
+    CRoomTabLinks& Links() { return m_links; }
+    // Links the tab to a room of this user and enters it; the tab follows the
+    // room once this user is present in it.
+    int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
+    int LeaveRoomOfTab(qvl::IObject* tab);
+    // The room link of the command line, waiting for the first sign-in.
+    const std::optional<OpenRoomRequest>& PendingRoomLink() const { return m_pendingLink; }
+    // How the user is asked before a room link is followed.
+    void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
+
+private:
+    int CreateClient();
+    void ReadRoomLinkFromCommandLine();
+    void FollowTab(qvl::IObject* tab);
+    void OnTabAdded(qvl::NotifyData& data);
+    void OnSignedIn(qvl::NotifyData& data);
+    void OnRoomChanged(qvl::NotifyData& data);
+    void UpdateLinks();
+
+    std::string m_serverUrl;
+    bool m_logging = false;
+    bool m_initialized = false;
+    qvl::Ref<ICooperativeClient> m_client;
+    qvl::NotifyRef<ICooperativeClient> m_clientEvents;
+    qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
+    CRoomTabLinks m_links;
+    std::unique_ptr<CStateRouter> m_stateRouter;
+    std::unique_ptr<CCursorRouter> m_cursorRouter;
+    std::unique_ptr<CRoomFilesFetcher> m_fetcher;
+    std::optional<OpenRoomRequest> m_pendingLink;
+    RoomLinkQuestion m_ask;
+};
+
+}  // namespace coop

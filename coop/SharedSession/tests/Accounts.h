@@ -1,0 +1,71 @@
+// Accounts on the socket.io test server for the cooperative mode's tests: a
+// client that signs up and in, with a recorder of its events, and a room that
+// one account creates and another may be invited to and enter.
+#pragma once
+
+#include "CoopShared.h"
+#include "TestSupport.h"
+
+#include <string>
+
+namespace sstest {
+
+// How many events of that name the server has received from all clients.
+inline int ReceivedByServer(const sltest::NodeServer& server, const std::string& name)
+{
+    const std::string body = sltest::HttpGet("http://" + server.Endpoint() + "/test/received");
+    int count = 0;
+    const std::string key = "\"name\":\"" + name + "\"";
+    for (size_t at = body.find(key); at != std::string::npos; at = body.find(key, at + 1))
+        ++count;
+    return count;
+}
+
+struct Account {
+    Account(const std::string& endpoint, const std::string& email)
+        : client(sltest::MakeClient(endpoint)), events(new sltest::CEventRecorder()), email(email)
+    {
+        events->Watch(client.Get());
+    }
+    ~Account() { events->Unwatch(client.Get()); }
+    Account(const Account&) = delete;
+    Account& operator=(const Account&) = delete;
+
+    bool SignUpAndIn()
+    {
+        const coop::RGBColor color{9, 9, 9};
+        return client->SignUp(email.c_str(), "pw", email.c_str(), &color) == 0 && events->WaitFor("ThisUserSignedUp") &&
+               client->SignIn(email.c_str(), "pw") == 0 && events->WaitFor("ThisUserSignedIn");
+    }
+
+    qvl::Ref<coop::ICooperativeClient> client;
+    qvl::Ref<sltest::CEventRecorder> events;
+    std::string email;
+};
+
+// The master creates a room; a guest, when given, is invited and enters it.
+// The room's id, or "" when a step failed.
+inline std::string OpenSharedRoom(Account& master, Account* guest)
+{
+    const coop::RGBColor color{1, 2, 3};
+    if (master.client->CreateRoom("Stone 7", 1, &color) != 0 || !master.events->WaitFor("RoomAdded"))
+        return "";
+    qvl::Ref<coop::IRoomList> rooms;
+    qvl::Ref<coop::IRoom> room;
+    master.client->GetRoomList(rooms.OutParam());
+    if (!rooms || rooms->GetAt(0, room.OutParam()) != 0)
+        return "";
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = sltest::Text(id.Get());
+    if (guest == nullptr)
+        return roomId;
+    qvl::Ref<qvl::ICollection> emails = coop::MakeCollection();
+    emails->Add(coop::MakeString(guest->email).Get());
+    if (master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()) != 0 || !guest->events->WaitFor("RoomAdded") ||
+        guest->client->EnterRoom(roomId.c_str()) != 0 || !master.events->WaitFor("RoomUserPresenceChanged"))
+        return "";
+    return roomId;
+}
+
+}  // namespace sstest

@@ -1,0 +1,81 @@
+// Room files reach the cache of every member: the master uploads a file and
+// adds it to the room, and the guest's station fetches it into its own cache
+// by itself; signing out stops the fetching.
+#include "RoomFilesFetcher.h"
+
+#include "Accounts.h"
+#include "QtApplication.h"
+
+#include <qvl/utils/TextEncoding.h>
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <fstream>
+
+using namespace coop;
+using qvl::Ref;
+using sstest::RunUntil;
+
+TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
+{
+    sstest::EnsureApplication();
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    qvltest::ScratchFolder scratch;
+    sstest::Account master(server.Endpoint(), "master@example.com");
+    sstest::Account guest(server.Endpoint(), "Guest@example.com");
+    ASSERT_TRUE(master.SignUpAndIn());
+    ASSERT_TRUE(guest.SignUpAndIn());
+    const std::string roomId = sstest::OpenSharedRoom(master, &guest);
+    ASSERT_FALSE(roomId.empty());
+
+    const QString cache = QString::fromStdString(scratch.String()) + "/cache";
+    CRoomFilesFetcher fetcher(guest.client.Get(), cache);
+    std::map<std::string, int> results;
+    QObject::connect(&fetcher, &CRoomFilesFetcher::downloaded,
+                     [&](const QString& id, int result) { results[id.toStdString()] = result; });
+
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.push_back(static_cast<char>(i * 31));
+    const std::string path = scratch.String() + "/left.jpg";
+    std::ofstream(path, std::ios::binary) << bytes;
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> file;
+    ASSERT_EQ(master.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
+    ASSERT_EQ(master.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+    Ref<qvl::IString> fileId, groupId;
+    file->GetFileId(fileId.OutParam());
+    file->GetGroupId(groupId.OutParam());
+
+    ASSERT_TRUE(RunUntil([&] { return results.count(sltest::Text(fileId.Get())) != 0; }));
+    EXPECT_EQ(results[sltest::Text(fileId.Get())], 0);
+    // The guest's own folder: Base64 of its e-mail as it signed in.
+    const QString expected = cache + "/coop/" + QString::fromStdString(Base64Encode(guest.email)) + "/" +
+                             QString::fromStdString(sltest::Text(groupId.Get())) + "/left.jpg";
+    EXPECT_EQ(fetcher.CachePathOf(file.Get()), expected);
+    QFile cached(expected);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), QByteArray::fromStdString(bytes));
+    EXPECT_TRUE(fetcher.IsFileDownloaded(file.Get()));
+    Ref<IRoomList> rooms;
+    Ref<IRoom> room;
+    guest.client->GetRoomList(rooms.OutParam());
+    rooms->FindById(roomId.c_str(), room.OutParam());
+    ASSERT_TRUE(room);
+    Ref<ICombinedRoomFile> combined;
+    room->FindCombinedFile(sltest::Text(groupId.Get()).c_str(), combined.OutParam());
+    ASSERT_TRUE(combined);
+    EXPECT_TRUE(fetcher.IsCombinedFileDownloaded(combined.Get()));
+
+    // Signed out, nothing is fetched any more.
+    ASSERT_EQ(guest.client->SignOut(), 0);
+    ASSERT_TRUE(guest.events->WaitFor("ThisUserSignedOut"));
+    ASSERT_TRUE(RunUntil([&] { return !fetcher.Downloader().IsRunning(); }));
+    EXPECT_EQ(fetcher.Downloader().QueuedCount(), 0);
+}

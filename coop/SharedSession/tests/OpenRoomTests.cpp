@@ -1,0 +1,81 @@
+// A room link is followed only when the user says yes: the real message box
+// is answered, and the test server tells whether the room was entered. The
+// room id keeps its letter case from the link to the server.
+#include "OpenRoomAction.h"
+
+#include "Accounts.h"
+#include "QtApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace coop;
+using qvl::Ref;
+
+namespace {
+
+// Answers the next message box with the button of that role, and keeps its
+// text.
+void AnswerNextBox(QMessageBox::StandardButton answer, QString* text)
+{
+    QTimer::singleShot(0, [answer, text] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                *text = box->text();
+                box->button(answer)->click();
+                return;
+            }
+        AnswerNextBox(answer, text);
+    });
+}
+
+}  // namespace
+
+TEST(RoomLinks, TheRoomOfALinkIsEnteredOnlyWhenTheUserAgrees)
+{
+    sstest::EnsureApplication();
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    sstest::Account master(server.Endpoint(), "master@example.com");
+    sstest::Account guest(server.Endpoint(), "guest@example.com");
+    ASSERT_TRUE(master.SignUpAndIn());
+    ASSERT_TRUE(guest.SignUpAndIn());
+    const std::string roomId = sstest::OpenSharedRoom(master, nullptr);
+    ASSERT_FALSE(roomId.empty());
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString(guest.email).Get());
+    ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(guest.events->WaitFor("RoomAdded"));
+
+    // The link is written in capitals but for the room id, as a mail
+    // program may hand it over.
+    const std::optional<OpenRoomRequest> request =
+        ReadOpenRoomRequest("QVLAPP://COOPPLUGIN?ACTION=OPENROOM&ROOMID=" + roomId + "&USEREMAIL=guest@example.com");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->roomId, roomId);
+
+    const struct {
+        QMessageBox::StandardButton answer;
+        int result;
+        int entered;
+    } cases[] = {{QMessageBox::No, 1, 0}, {QMessageBox::Yes, 0, 1}};
+    for (const auto& c : cases) {
+        COpenRoomAction action(*request);
+        QString asked;
+        AnswerNextBox(c.answer, &asked);
+        EXPECT_EQ(action.Take(guest.client.Get(), AskWithMessageBox(nullptr)), c.result);
+        EXPECT_TRUE(asked.contains("\"Stone 7\"")) << asked.toStdString();
+        EXPECT_TRUE(asked.contains("download and open")) << asked.toStdString();
+        if (c.entered) {
+            ASSERT_TRUE(master.events->WaitFor("RoomUserPresenceChanged"));
+        }
+        EXPECT_EQ(sstest::ReceivedByServer(server, "enter-room"), c.entered);
+        // A link is followed at the first sign-in only.
+        EXPECT_EQ(action.Take(guest.client.Get(), [](const std::string&) { return true; }), 1);
+    }
+}

@@ -1,0 +1,151 @@
+// The cooperative plug-in object over the real tab area and the real client
+// factory, against the socket.io test server: a tab entered into a room
+// follows it once this user is present, its role follows the room, and the
+// room is left when the plug-in is shut down with the main window.
+#include "SharedSession.h"
+
+#include "Accounts.h"
+#include "QtApplication.h"
+#include "ToolsWiring.h"
+
+#include "CooperativeClientFactory.h"
+
+#include <gtest/gtest.h>
+
+using namespace coop;
+using qvl::Ref;
+using sstest::RunUntil;
+
+namespace {
+
+// The configuration the component manager hands the plug-in.
+class CServerConfig : public qvl::IConfig, public qvl::ObjectImpl {
+public:
+    explicit CServerConfig(std::string url) : url(std::move(url)) {}
+    QVL_IMPLEMENT_OBJECT(CServerConfig)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IConfig>(qvl::IConfig::IID(), this),
+                                    qvl::QueryPart<qvl::IConfig>(qvl::IObject::IID(), this)});
+    }
+    int GetLastError(qvl::IString**) override { return -2; }
+    int GetBool(const char*, bool*, int) override { return -1; }
+    int GetInt(const char*, int*, int) override { return -1; }
+    int GetDouble(const char*, double*, int) override { return -1; }
+    int GetString(const char* key, qvl::IString** out, int) override
+    {
+        if (std::string(key) != "serverURL")
+            return -1;
+        *out = MakeString(url).Detach();
+        return 0;
+    }
+    int ClampInt(const char*, int*) override { return -2; }
+    int ClampDouble(const char*, double*) override { return -2; }
+    std::string url;
+};
+
+// Counts "RoleChanged".
+class CRoleEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CRoleEvents)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject*, uintptr_t) override
+    {
+        ++count;
+        return 0;
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
+{
+    toolstest::ToolsWiring wiring;
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    Ref<CCooperativeClientFactory> factory;
+    CCooperativeClientFactory::GetInstance(&factory);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
+                       static_cast<ICooperativeClientFactory*>(factory.Get()));
+    Ref<CServerConfig> config(new CServerConfig(server.Endpoint()));
+    ASSERT_EQ(session->SetConfig(config.Get()), 0);
+    Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    int role = -1;
+    EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7) << "before the plug-in knows its rooms";
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    ASSERT_TRUE(session->Client());
+    Ref<CRoleEvents> roles(new CRoleEvents);
+    session->RoleChanged(roles.Get(), 0, true);
+
+    // Every view of the tab got its cursor overlay.
+    Ref<qvl::ICollection> overlays;
+    toolstest::ToolsWiring::View(tab.Get(), 1)->GetOverlays(overlays.OutParam());
+    EXPECT_EQ(overlays->GetCount(), 1);
+
+    // A tab in no room: this station leads it.
+    ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
+    EXPECT_EQ(role, ROLE_MASTER);
+
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(session->Client());
+    const RGBColor color{7, 7, 7};
+    ASSERT_EQ(session->Client()->SignUp("me@example.com", "pw", "Me", &color), 0);
+    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
+    ASSERT_EQ(session->Client()->SignIn("me@example.com", "pw"), 0);
+    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
+    ASSERT_EQ(session->Client()->CreateRoom("Stone 9", 1, &color), 0);
+    ASSERT_TRUE(events->WaitFor("RoomAdded"));
+    Ref<IRoomList> rooms;
+    Ref<IRoom> room;
+    session->Client()->GetRoomList(rooms.OutParam());
+    ASSERT_EQ(rooms->GetAt(0, room.OutParam()), 0);
+    Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = sltest::Text(id.Get());
+
+    ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        const std::optional<RoomTabLink> link = session->Links().FindByTab(tab.Get());
+        return link && link->status == kLinkConnected;
+    }));
+    ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
+    EXPECT_EQ(role, ROLE_MASTER);
+
+    // Another member takes over: this station becomes a listener of the tab.
+    sstest::Account other(server.Endpoint(), "other@example.com");
+    ASSERT_TRUE(other.SignUpAndIn());
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString(other.email).Get());
+    ASSERT_EQ(session->Client()->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(other.events->WaitFor("RoomAdded"));
+    ASSERT_EQ(other.client->EnterRoom(roomId.c_str()), 0);
+    const int before = roles->count;
+    ASSERT_EQ(other.client->ChangeUserRole(roomId.c_str(), kRoleMaster), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        int now = -1;
+        session->GetRoleOf(tab.Get(), &now);
+        return now == ROLE_LISTENER && roles->count > before;
+    }));
+
+    events->Unwatch(session->Client());
+    session->RoleChanged(roles.Get(), 0, false);
+    EXPECT_EQ(sstest::ReceivedByServer(server, "leave-room"), 0);
+    EXPECT_EQ(session->Links().RoomIds(), std::vector<std::string>{roomId});
+    ASSERT_EQ(session->Uninitialize(), 0);
+    EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
+    session->ReleaseImports();
+}

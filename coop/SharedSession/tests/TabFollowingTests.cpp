@@ -1,0 +1,85 @@
+// Two stations against the socket.io test server, each with a real view tab
+// linked to one room: what the master changes is published and appears on
+// the other station's tab, what the other station changes is held back, and
+// a publication from anyone but the master is refused.
+#include "StationRig.h"
+
+#include "RoomDataResponse.h"
+
+#include <gtest/gtest.h>
+
+using namespace coop;
+using namespace sstest;
+using qvl::Ref;
+
+TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
+{
+    RoomOfTwo room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    Station& master = *room.master;
+    Station& guest = *room.guest;
+    const std::string& roomId = room.roomId;
+    const sltest::NodeServer& server = room.server;
+    Ref<qvl::IString> masterId, guestId;
+    master.client->GetThisUserId(masterId.OutParam());
+    guest.client->GetThisUserId(guestId.OutParam());
+    ASSERT_EQ(master.ActiveIndex(), -1);
+    ASSERT_EQ(guest.ActiveIndex(), -1);
+
+    // The master activates its second view: published, then committed.
+    ASSERT_EQ(master.tab->ActivateView(master.View(1)), 0);
+    EXPECT_EQ(master.ActiveIndex(), 1);
+    ASSERT_TRUE(RunUntil([&] { return guest.applied == 1; }));
+    EXPECT_EQ(guest.ActiveIndex(), 1);
+    EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
+
+    // The listener's own change is neither sent nor committed.
+    ASSERT_EQ(guest.tab->ActivateView(guest.View(0)), 0);
+    EXPECT_EQ(guest.ActiveIndex(), 1);
+    EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
+
+    // A publication in a listener's name, as a server could relay it, is
+    // refused; so is one that names a slot the tab does not have.
+    Ref<vk::IViewTabState> state;
+    guest.tab->GetState(state.OutParam());
+    Ref<IRoomDataResponse> forged(
+        new CRoomDataResponse(roomId.c_str(), sltest::Text(guestId.Get()).c_str(), "tab", "{}"));
+    EXPECT_EQ(master.router->ApplyPublication(forged.Get()), 1);
+    EXPECT_EQ(master.refused, 1);
+    EXPECT_EQ(master.ActiveIndex(), 1);
+    Ref<IRoomDataResponse> farView(
+        new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "5", "{}"));
+    EXPECT_EQ(guest.router->ApplyPublication(farView.Get()), 1);
+    EXPECT_EQ(master.applied, 0);
+
+    // Without a link the tab behaves as without the cooperative mode.
+    guest.links.UnlinkRoom(roomId);
+    ASSERT_EQ(guest.tab->ActivateView(guest.View(1)), 0);
+    ASSERT_EQ(guest.tab->ActivateView(guest.View(0)), 0);
+    EXPECT_EQ(guest.ActiveIndex(), 0);
+    EXPECT_EQ(ReceivedByServer(server, "room-publish"), 1);
+}
+
+TEST(TabsInARoom, OnlyAConnectedMasterPublishes)
+{
+    const struct {
+        bool linked;
+        int status;
+        bool connected;
+        UserRole role;
+        LocalChange outcome;
+    } cases[] = {
+        {false, -1, true, kRoleMaster, LocalChange::Commit},
+        {true, kLinkCreating, true, kRoleListener, LocalChange::Commit},
+        {true, kLinkConnecting, false, kRoleNone, LocalChange::Commit},
+        {true, kLinkConnected, false, kRoleMaster, LocalChange::Drop},
+        {true, kLinkConnected, true, kRoleListener, LocalChange::Drop},
+        {true, kLinkConnected, true, kRoleGuest, LocalChange::Drop},
+        {true, kLinkConnected, true, kRoleNone, LocalChange::Drop},
+        {true, kLinkConnected, true, kRoleMaster, LocalChange::PublishAndCommit},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecideLocalChange(c.status, c.linked, c.connected, c.role), c.outcome)
+            << c.linked << " " << c.status << " " << c.connected << " " << c.role;
+}
