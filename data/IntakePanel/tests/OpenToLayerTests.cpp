@@ -27,8 +27,8 @@ class CHostWithoutOpenInView : public shelltest::CHostDouble {
 public:
     int QueryInterface(const char* id, void** out) override
     {
-        for (const char* later : {vk::IApplication5::IID(), vk::IApplication6::IID(), vk::IApplication7::IID(),
-                                  vk::IApplication8::IID()})
+        for (const char* later :
+             {vk::IApplication5::IID(), vk::IApplication6::IID(), vk::IApplication7::IID(), vk::IApplication8::IID()})
             if (std::string(id) == later) {
                 if (out != nullptr)
                     *out = nullptr;
@@ -89,8 +89,9 @@ protected:
                 return factoryResult;
             Ref<qvl::IString> name;
             data->GetName(name.OutParam());
-            *out = Ref<vk::IDataViewLayer>(new CAttachableLayer("layer of " + qvl::utils::ToStdString(name.Get()), data))
-                       .Detach();
+            *out =
+                Ref<vk::IDataViewLayer>(new CAttachableLayer("layer of " + qvl::utils::ToStdString(name.Get()), data))
+                    .Detach();
             return 0;
         };
         svctest::SetImport(plugin.Get(), "Application", static_cast<vk::IApplication8*>(host.Get()));

@@ -12,7 +12,7 @@ DeflatePipe::~DeflatePipe()
         std::lock_guard<std::mutex> guard(m_lock);
         m_stopped = true;
     }
-    m_wake.notify_one();
+    m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -23,22 +23,41 @@ void DeflatePipe::Push(std::string piece)
         std::lock_guard<std::mutex> guard(m_lock);
         m_pieces.push_back(std::move(piece));
     }
-    m_wake.notify_one();
+    m_wake.notify_all();
 }
 
-bool DeflatePipe::Finish(std::string* packed)
+bool DeflatePipe::Finish(const std::function<void(const char* bytes, size_t size)>& take)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_closed = true;
     }
-    m_wake.notify_one();
-    if (m_worker.joinable())
-        m_worker.join();
-    if (m_failed)
-        return false;
-    packed->swap(m_packed);
-    return true;
+    m_wake.notify_all();
+    std::string ready;
+    for (bool done = false; !done;) {
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_wake.wait(guard, [this] { return m_done || !m_ready.empty(); });
+            ready.swap(m_ready);
+            done = m_done;
+        }
+        if (!ready.empty())
+            take(ready.data(), ready.size());
+        ready.clear();
+    }
+    m_worker.join();
+    return !m_failed;
+}
+
+void DeflatePipe::Publish(const char* bytes, size_t size)
+{
+    if (size == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ready.append(bytes, size);
+    }
+    m_wake.notify_all();
 }
 
 std::string DeflatePipe::Text() const
@@ -53,26 +72,21 @@ std::string DeflatePipe::Text() const
 void DeflatePipe::Run()
 {
     z_stream stream{};
-    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
-        m_failed = true;
-        return;
-    }
-    std::string packed;
-    size_t used = 0;
-    // Deflates what the stream holds, growing the output as it fills.
+    const bool started = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK;
+    bool failed = !started;
+    std::string out(256 * 1024, '\0');
+    // Deflates what the stream holds and passes the output on.
     auto pump = [&](int flush) {
         int result = Z_OK;
         do {
-            if (packed.size() - used < 65536)
-                packed.resize(packed.size() + std::max<size_t>(packed.size() / 2, 1 << 20));
-            stream.next_out = reinterpret_cast<Bytef*>(&packed[used]);
-            stream.avail_out = static_cast<uInt>(packed.size() - used);
+            stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+            stream.avail_out = static_cast<uInt>(out.size());
             result = deflate(&stream, flush);
-            used = packed.size() - stream.avail_out;
+            Publish(out.data(), out.size() - stream.avail_out);
         } while (result == Z_OK && (stream.avail_in > 0 || stream.avail_out == 0 || flush == Z_FINISH));
         return result;
     };
-    for (;;) {
+    while (!failed) {
         const std::string* piece = nullptr;
         {
             std::unique_lock<std::mutex> guard(m_lock);
@@ -83,20 +97,21 @@ void DeflatePipe::Run()
                 piece = &m_pieces[m_taken++];  // a deque keeps its elements in place as it grows
         }
         if (piece == nullptr) {
-            m_failed = pump(Z_FINISH) != Z_STREAM_END;
+            failed = pump(Z_FINISH) != Z_STREAM_END;
             break;
         }
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece->data()));
         stream.avail_in = static_cast<uInt>(piece->size());
         const int result = pump(Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_BUF_ERROR) {
-            m_failed = true;
-            break;
-        }
+        failed = result != Z_OK && result != Z_BUF_ERROR;
     }
-    deflateEnd(&stream);
-    packed.resize(used);
-    m_packed.swap(packed);
+    if (started)
+        deflateEnd(&stream);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_failed = failed;
+        m_done = true;
+    }
+    m_wake.notify_all();
 }
-
 }  // namespace netvole

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,13 +23,17 @@ public:
 
     // Hands over the next piece of text; it is kept until the pipe goes.
     void Push(std::string piece);
-    // Waits for the rest to be deflated; false when zlib failed.
-    bool Finish(std::string* packed);
+    // Ends the text and hands the deflated bytes to `take` in order, piece
+    // by piece as they are ready, so that the caller's work on them overlaps
+    // with the deflating of the rest; false when zlib failed.
+    bool Finish(const std::function<void(const char* bytes, size_t size)>& take);
     // Every piece pushed so far, in order.
     std::string Text() const;
 
 private:
     void Run();
+    // Passes deflated bytes on to the caller of Finish.
+    void Publish(const char* bytes, size_t size);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
@@ -37,7 +42,8 @@ private:
     bool m_closed = false;
     bool m_stopped = false;
     bool m_failed = false;
-    std::string m_packed;
+    bool m_done = false;
+    std::string m_ready;
     std::thread m_worker;
 };
 

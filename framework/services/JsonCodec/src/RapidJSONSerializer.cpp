@@ -280,18 +280,29 @@ int RapidJSONSerializer::Finish()
     } else {
         const size_t total = m_piped + m_buffer.GetSize() - m_dataStart;
         uint32_t size = 0;
-        std::string bytes;
         if (m_compress) {
             QVL_RETURN_FAIL_IF_AT(total > std::numeric_limits<uint32_t>::max(), kSource, __LINE__);
             size = static_cast<uint32_t>(total);
         }
+        text = m_header;
+        text += '"';
         if (m_compress && !m_encrypt && m_pipe) {
+            // Base64 turns every three bytes into four characters, so whole
+            // groups are encoded while the deflater still works on the rest.
+            std::string carry;
+            auto take = [&](const char* bytes, size_t count) {
+                carry.append(bytes, count);
+                const size_t whole = carry.size() / 3 * 3;
+                text += Base64Encode(reinterpret_cast<const unsigned char*>(carry.data()), whole);
+                carry.erase(0, whole);
+            };
             m_pipe->Push(std::string(m_buffer.GetString(), m_buffer.GetSize()));
-            const bool deflated = m_pipe->Finish(&bytes);
+            const bool deflated = m_pipe->Finish(take);
             m_pipe.reset();
             QVL_RETURN_FAIL_IF_AT(!deflated, kSource, __LINE__);
+            text += Base64Encode(carry);
         } else {
-            bytes = DataText();
+            std::string bytes = DataText();
             m_pipe.reset();
             if (m_compress) {
                 uLongf packedLength = compressBound(static_cast<uLong>(bytes.size()));
@@ -302,14 +313,10 @@ int RapidJSONSerializer::Finish()
                 deflated.resize(packedLength);
                 bytes.swap(deflated);
             }
+            if (m_encrypt)
+                bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
+            text += Base64Encode(bytes);
         }
-        if (m_encrypt)
-            bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
-        bytes = Base64Encode(bytes);
-        text.reserve(m_header.size() + bytes.size() + 24);
-        text = m_header;
-        text += '"';
-        text += bytes;
         text += '"';
         if (m_compress)
             text += ",\"Size\":" + std::to_string(size);
