@@ -17,8 +17,11 @@ namespace {
 const char kSource[] = "Src/RapidJSONSerializer";
 const char kHeader[] = "RapidJSONSerializer";
 
-// Text of a compressed document goes to the deflater in pieces of this size.
+// Text of a compressed document goes to the deflater in pieces of this size;
+// the first is smaller, so that the deflater starts almost at once, and a
+// document shorter than it is deflated in one go at the end.
 const size_t kPiece = 256 * 1024;
+const size_t kFirstPiece = 16 * 1024;
 
 }  // namespace
 
@@ -70,7 +73,7 @@ void RapidJSONSerializer::CloseTo(size_t depth)
 
 void RapidJSONSerializer::Flow()
 {
-    if (m_buffer.GetSize() < kPiece || !m_compress || m_encrypt)
+    if (m_buffer.GetSize() < (m_pipe ? kPiece : kFirstPiece) || !m_compress || m_encrypt)
         return;
     // Only text that belongs to Data goes: the envelope's head stays behind.
     if (!m_pipe) {

@@ -21,10 +21,10 @@ public:
     QVL_IMPLEMENT_OBJECT(CScripted)
     int QueryInterface(const char* id, void** out) override
     {
-        return QueryFromTable(id, out,
-                              {QueryPart<ISerializable>(ISerializable::IID(), this),
-                               QueryPart<ITestState>(IObject::IID(), this),
-                               QueryPart<ITestState>(IObjectBase::IID(), this)});
+        return QueryFromTable(
+            id, out,
+            {QueryPart<ISerializable>(ISerializable::IID(), this), QueryPart<ITestState>(IObject::IID(), this),
+             QueryPart<ITestState>(IObjectBase::IID(), this)});
     }
     int GetFormatId(IString** out) override
     {
@@ -80,8 +80,8 @@ protected:
     {
         uLongf length = compressBound(text.size());
         std::string packed(length, '\0');
-        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&packed[0]), &length,
-                           reinterpret_cast<const Bytef*>(text.data()), text.size()),
+        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()),
+                           text.size()),
                   Z_OK);
         packed.resize(length);
         return packed;
@@ -133,8 +133,7 @@ TEST_F(LargeDocument, FlagsChangedWhileALongDocumentIsWrittenStillDecideItsData)
         std::string expected;
     };
     const Case cases[] = {
-        {"compressed, then plain", true, false, false,
-         R"({"FormatVer":"1.0","Compressed":true,"Data":)" + data + "}"},
+        {"compressed, then plain", true, false, false, R"({"FormatVer":"1.0","Compressed":true,"Data":)" + data + "}"},
         {"plain, then compressed", false, true, false,
          R"({"FormatVer":"1.0","Data":")" + packed + R"(","Size":)" + size + "}"},
         // The head was fixed at the beginning, without the encryption flag.
