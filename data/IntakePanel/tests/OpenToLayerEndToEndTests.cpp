@@ -1,0 +1,77 @@
+// "Open to layer..." in the real program under Xvfb: a picture opened with
+// "Open..." and a second one opened into a layer of its view, both chosen in
+// the real open dialog from the real File menu by the shell's test driver.
+#include "Installation.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LayerInstallation : public qvltest::Installation {
+public:
+    explicit LayerInstallation(const fs::path& root) : qvltest::Installation(root)
+    {
+        fs::create_directories(Root() / "config");
+        fs::create_directories(Root() / "tmp");
+        AddAllPlugins();
+        AddFixture(SHELL_FIXTURE_DIR, "ShellTestDriver");
+        // The wiring file FacetDesk ships.
+        AddLibrary("FacetDesk.qvlconfig.xml");
+    }
+    qvltest::CommandResult Run(const std::string& env) const
+    {
+        const std::string root = Root().string();
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
+                                   root + "/cache' TMPDIR='" + root + "/tmp' SHELL_TEST_SCENARIO=open-to-layer " + env +
+                                   " timeout -k 5 60 ./FacetDesk 2>&1");
+    }
+};
+
+// The "REPORT" lines that start with `key`, without the key, in order.
+std::vector<std::string> Reports(const std::string& output, const std::string& key)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    const std::string head = "REPORT " + key + " ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(head, 0) == 0)
+            found.push_back(line.substr(head.size()));
+    return found;
+}
+
+TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
+{
+    qvltest::ScratchFolder scratch{"open-to-layer-e2e"};
+    LayerInstallation install{scratch / "install"};
+    const fs::path first = scratch / "rough.png";
+    const fs::path second = scratch / "cut.png";
+    ASSERT_EQ(0, std::system(("convert -size 64x48 gradient:red-blue '" + first.string() + "'").c_str()));
+    ASSERT_EQ(0, std::system(("convert -size 64x48 xc:green '" + second.string() + "'").c_str()));
+
+    const qvltest::CommandResult run = install.Run("SHELL_TEST_OPEN='" + first.string() +
+                                                   "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'");
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Reports(run.output, "before"), std::vector<std::string>{"enabled=0"}) << run.output;
+    EXPECT_EQ(Reports(run.output, "dialog"),
+              (std::vector<std::string>{"title=Select data file to open filled=1",
+                                        "title=Select data file to open filled=1"}))
+        << run.output;
+    EXPECT_EQ(Reports(run.output, "after-open"), std::vector<std::string>{"enabled=1"}) << run.output;
+    const std::vector<std::string> opened = Reports(run.output, "opened");
+    ASSERT_EQ(opened.size(), 2u) << run.output;
+    EXPECT_EQ(opened[0], "tabs=1 title=rough.png [Mono] views=1 layers=1 selected=rough.png [Mono]") << run.output;
+    // Still one tab with one view, which now names both pictures.
+    EXPECT_EQ(opened[1], "tabs=1 title=rough.png [Mono], cut.png [Mono] views=1 layers=2 selected=cut.png [Mono]")
+        << run.output;
+}
+
+}  // namespace
