@@ -56,14 +56,13 @@ TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
     ASSERT_EQ(0, std::system(("convert -size 64x48 gradient:red-blue '" + first.string() + "'").c_str()));
     ASSERT_EQ(0, std::system(("convert -size 64x48 xc:green '" + second.string() + "'").c_str()));
 
-    const qvltest::CommandResult run = install.Run("SHELL_TEST_OPEN='" + first.string() +
-                                                   "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'");
+    const qvltest::CommandResult run =
+        install.Run("SHELL_TEST_OPEN='" + first.string() + "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'");
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Reports(run.output, "before"), std::vector<std::string>{"enabled=0"}) << run.output;
-    EXPECT_EQ(Reports(run.output, "dialog"),
-              (std::vector<std::string>{"title=Select data file to open filled=1",
-                                        "title=Select data file to open filled=1"}))
+    EXPECT_EQ(Reports(run.output, "dialog"), (std::vector<std::string>{"title=Select data file to open filled=1",
+                                                                       "title=Select data file to open filled=1"}))
         << run.output;
     EXPECT_EQ(Reports(run.output, "after-open"), std::vector<std::string>{"enabled=1"}) << run.output;
     const std::vector<std::string> opened = Reports(run.output, "opened");

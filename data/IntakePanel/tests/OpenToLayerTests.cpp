@@ -22,14 +22,14 @@ using qvl::Ref;
 
 // The host double as an application of the generation before views could
 // open data themselves: nothing from "IApplication/2.3" on is offered, and
-// a new view is only recorded.
+// a new view is only recorded. Told to, it offers every version again.
 class CHostWithoutOpenInView : public shelltest::CHostDouble {
 public:
     int QueryInterface(const char* id, void** out) override
     {
         for (const char* later :
              {vk::IApplication5::IID(), vk::IApplication6::IID(), vk::IApplication7::IID(), vk::IApplication8::IID()})
-            if (std::string(id) == later) {
+            if (!offersOpenInView && std::string(id) == later) {
                 if (out != nullptr)
                     *out = nullptr;
                 return qvl::STATUS_NO_INTERFACE;
@@ -41,14 +41,20 @@ public:
         openedInNewView.push_back(data);
         return 0;
     }
-    int OpenDataInView(vk::IData*, vk::IDataView*) override
+    int OpenDataInView(vk::IData* data, vk::IDataView* view) override
     {
         ++openedInView;
-        return 0;
+        openedInViewData = data;
+        openedInViewView = view;
+        return openInViewResult;
     }
 
+    bool offersOpenInView = false;
+    int openInViewResult = 0;
     std::vector<vk::IData*> openedInNewView;
     int openedInView = 0;
+    vk::IData* openedInViewData = nullptr;
+    vk::IDataView* openedInViewView = nullptr;
 };
 
 // A layer that a real view can select: it takes being attached and detached.
@@ -192,6 +198,30 @@ TEST_F(OpenToLayer, WithoutATabTheDataOpensInANewViewAndNoLayerIsMade)
     EXPECT_EQ(host->openedInNewView, std::vector<vk::IData*>{data->Data()});
     EXPECT_TRUE(factoryAsked.empty());
     EXPECT_EQ(host->openedInView, 0);
+}
+
+TEST_F(OpenToLayer, AnApplicationThatOpensDataInViewsIsHandedTheActiveViewAndItsAnswerIsOnlyLogged)
+{
+    host->offersOpenInView = true;
+    for (int answer : {0, -9}) {
+        SCOPED_TRACE(answer);
+        host->openInViewResult = answer;
+        host->openedInView = 0;
+        Ref<vk::IDataView2> view = AddTabWithOneLayer();
+        ASSERT_TRUE(view);
+        Ref<datatest::CTestData> data(new datatest::CTestData("second.png", {"/pictures/second.png"}));
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(plugin->OpenLoadedData(data->Data(), true), 0);
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(host->openedInView, 1);
+        EXPECT_EQ(host->openedInViewData, data->Data());
+        EXPECT_EQ(qvl::QueryRef<vk::IDataView2>(host->openedInViewView), view);
+        EXPECT_TRUE(factoryAsked.empty());
+        EXPECT_EQ(LayerCount(view.Get()), 1);
+        area->RemoveAllTabs();
+    }
 }
 
 }  // namespace
