@@ -272,14 +272,15 @@ int RapidJSONSerializer::Finish()
     QVL_RETURN_FAIL_IF_AT(packed && m_encrypt && m_key.empty(), kSource, __LINE__);
     CloseTo(0);
     std::string text;
+    // A plain document written in place is handed over from the buffer.
+    const char* result = nullptr;
     if (!packed) {
         if (m_dataStart != 0) {
-            text.reserve(m_buffer.GetSize() + 1);
-            text.assign(m_buffer.GetString(), m_buffer.GetSize());
+            m_buffer.Put('}');
+            result = m_buffer.GetString();
         } else {
-            text = m_header + DataText();
+            text = m_header + DataText() + '}';
         }
-        text += '}';
     } else {
         const size_t total = m_piped + m_buffer.GetSize() - m_dataStart;
         uint32_t size = 0;
@@ -302,6 +303,8 @@ int RapidJSONSerializer::Finish()
             m_pipe->Push(std::string(m_buffer.GetString(), m_buffer.GetSize()));
             const bool deflated = m_pipe->Finish(take);
             m_pipe.reset();
+            // The text went with the deflater: the document cannot be finished again.
+            m_begun = deflated;
             QVL_RETURN_FAIL_IF_AT(!deflated, kSource, __LINE__);
             text += Base64Encode(carry);
         } else {
@@ -327,7 +330,7 @@ int RapidJSONSerializer::Finish()
     }
     m_finished = true;
     Ref<IString> output;
-    strings->CreateString(text.c_str(), output.OutParam());
+    strings->CreateString(result != nullptr ? result : text.c_str(), output.OutParam());
     m_output = output;
     return STATUS_OK;
 }
