@@ -21,6 +21,8 @@ public:
     {
         fs::create_directories(Root() / "config");
         fs::create_directories(Root() / "tmp");
+        // The JPEG codec is a library beside the program.
+        AddAllLibraries();
         AddAllPlugins();
         AddFixture(SHELL_FIXTURE_DIR, "ShellTestDriver");
         // The wiring file FacetDesk ships.
@@ -51,10 +53,14 @@ TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
 {
     qvltest::ScratchFolder scratch{"open-to-layer-e2e"};
     LayerInstallation install{scratch / "install"};
-    const fs::path first = scratch / "rough.png";
-    const fs::path second = scratch / "cut.png";
-    ASSERT_EQ(0, std::system(("convert -size 64x48 gradient:red-blue '" + first.string() + "'").c_str()));
-    ASSERT_EQ(0, std::system(("convert -size 64x48 xc:green '" + second.string() + "'").c_str()));
+    // Two of the data area's test pictures, of two file types.
+    const char* source = std::getenv("QVL_SOURCE_DIR");
+    const fs::path pictures = scratch / "pictures";
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + std::string(source != nullptr ? source : ".") +
+                              "/data/PictureKit/tests/picture_files.py' '" + pictures.string() + "'")
+                                 .c_str()));
+    const fs::path first = pictures / "rgb8.png";
+    const fs::path second = pictures / "colour.jpg";
 
     const qvltest::CommandResult run =
         install.Run("SHELL_TEST_OPEN='" + first.string() + "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'");
@@ -67,9 +73,9 @@ TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
     EXPECT_EQ(Reports(run.output, "after-open"), std::vector<std::string>{"enabled=1"}) << run.output;
     const std::vector<std::string> opened = Reports(run.output, "opened");
     ASSERT_EQ(opened.size(), 2u) << run.output;
-    EXPECT_EQ(opened[0], "tabs=1 title=rough.png [Mono] views=1 layers=1 selected=rough.png [Mono]") << run.output;
+    EXPECT_EQ(opened[0], "tabs=1 title=rgb8.png [Mono] views=1 layers=1 selected=rgb8.png [Mono]") << run.output;
     // Still one tab with one view, which now names both pictures.
-    EXPECT_EQ(opened[1], "tabs=1 title=rough.png [Mono], cut.png [Mono] views=1 layers=2 selected=cut.png [Mono]")
+    EXPECT_EQ(opened[1], "tabs=1 title=rgb8.png [Mono], colour.jpg [Mono] views=1 layers=2 selected=colour.jpg [Mono]")
         << run.output;
 }
 
