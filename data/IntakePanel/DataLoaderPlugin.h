@@ -70,6 +70,8 @@ public:
                   const std::function<int(vk::IData*)>& openData,
                   const std::function<int(const std::string&)>& openProject);
     int ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub, qvl::Ref<vk::IDataLoader>* loader);
+    // Shows loaded data: in a new view, or as a new layer of the active view.
+    int OpenLoadedData(vk::IData* data, bool toLayer);
 
     QAction* SaveAction() const { return m_saveAction; }
     QAction* SaveAsAction() const { return m_saveAsAction; }
@@ -115,7 +117,6 @@ private:
     void OnLoadDataInternal(bool toLayer);
     int LoadOneFile(const std::string& path, const QString& filter, bool toLayer);
     int LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer);
-    int OpenLoadedData(vk::IData* data, bool toLayer);
     int LoadProject(const std::string& path);
     void SaveData(const std::string& path);
     int SaveProject(const std::string& path);

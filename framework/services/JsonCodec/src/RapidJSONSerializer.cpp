@@ -1,12 +1,12 @@
 #include "RapidJSONSerializer.h"
 
-#include "CompactWriter.h"
 #include "JSONSerializerFactory.h"
 
 #include <qvl/utils/TextEncoding.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace netvole {
@@ -17,17 +17,15 @@ namespace {
 const char kSource[] = "Src/RapidJSONSerializer";
 const char kHeader[] = "RapidJSONSerializer";
 
-std::string CompactText(const rapidjson::Value& value)
-{
-    rapidjson::StringBuffer buffer;
-    CompactWriter writer(buffer);
-    value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
-}
+// Text of a compressed document goes to the deflater in pieces of this size;
+// the first is smaller, so that the deflater starts almost at once, and a
+// document shorter than it is deflated in one go at the end.
+const size_t kPiece = 256 * 1024;
+const size_t kFirstPiece = 16 * 1024;
 
 }  // namespace
 
-RapidJSONSerializer::RapidJSONSerializer() { m_document.SetObject(); }
+RapidJSONSerializer::RapidJSONSerializer() : m_writer(m_buffer) {}
 
 int RapidJSONSerializer::QueryInterface(const char* id, void** out)
 {
@@ -39,72 +37,137 @@ int RapidJSONSerializer::QueryInterface(const char* id, void** out)
          QueryPart<IStringSerializer>(IObject::IID(), this), QueryPart<ISerializer>(IObjectBase::IID(), this)});
 }
 
-RapidJSONSerializer::Value* RapidJSONSerializer::AddMember(const char* name, Value&& value)
+bool RapidJSONSerializer::CanAddMember(const char* name) const
 {
-    if (m_current == nullptr || !m_current->IsObject() || name == nullptr)
-        return nullptr;
-    auto& allocator = m_document.GetAllocator();
-    m_current->AddMember(Value(name, allocator), value, allocator);
-    return &(m_current->MemberEnd() - 1)->value;
+    return name != nullptr && !m_open.empty() && m_open.back() == Open::OBJECT;
 }
 
-RapidJSONSerializer::Value* RapidJSONSerializer::AddElement(Value&& value)
-{
-    if (m_current == nullptr || !m_current->IsArray() || m_arrayStack.empty())
-        return nullptr;
-    m_current->PushBack(value, m_document.GetAllocator());
-    return &(*m_current)[m_current->Size() - 1];
-}
+bool RapidJSONSerializer::CanAddElement() const { return !m_open.empty() && m_open.back() == Open::ARRAY; }
 
 // Misuse (no document begun, a null name, an element outside an array)
 // fails instead of writing somewhere unexpected.
-int RapidJSONSerializer::WriteNamed(const char* name, Value&& value)
+int RapidJSONSerializer::BeginNamed(const char* name)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(AddMember(name, std::move(value)), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(!CanAddMember(name), kSource, __LINE__);
+    m_writer.Key(name);
     return STATUS_OK;
 }
 
-int RapidJSONSerializer::WriteElement(Value&& value)
+int RapidJSONSerializer::BeginElement()
 {
-    QVL_RETURN_FAIL_IF_NULL_AT(AddElement(std::move(value)), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(!CanAddElement(), kSource, __LINE__);
     return STATUS_OK;
 }
 
-int RapidJSONSerializer::WriteBool(const char* name, bool value) { return WriteNamed(name, Value(value)); }
-int RapidJSONSerializer::WriteInt(const char* name, int32_t value) { return WriteNamed(name, Value(value)); }
-int RapidJSONSerializer::WriteLong(const char* name, int32_t value) { return WriteNamed(name, Value(value)); }
-int RapidJSONSerializer::WriteDouble(const char* name, double value) { return WriteNamed(name, Value(value)); }
+void RapidJSONSerializer::CloseTo(size_t depth)
+{
+    while (m_open.size() > depth) {
+        if (m_open.back() == Open::ARRAY)
+            m_writer.EndArray();
+        else
+            m_writer.EndObject();
+        m_open.pop_back();
+    }
+}
+
+void RapidJSONSerializer::Flow()
+{
+    if (m_buffer.GetSize() < (m_pipe ? kPiece : kFirstPiece) || !m_compress || m_encrypt)
+        return;
+    // Only text that belongs to Data goes: the envelope's head stays behind.
+    if (!m_pipe) {
+        if (m_dataStart != 0)
+            return;
+        m_pipe.reset(new DeflatePipe);
+    }
+    m_piped += m_buffer.GetSize();
+    m_pipe->Push(std::string(m_buffer.GetString(), m_buffer.GetSize()));
+    m_buffer.Clear();
+}
+
+int RapidJSONSerializer::WriteBool(const char* name, bool value)
+{
+    QVL_FORWARD_FAILURE(BeginNamed(name));
+    m_writer.Bool(value);
+    return STATUS_OK;
+}
+
+int RapidJSONSerializer::WriteInt(const char* name, int32_t value)
+{
+    QVL_FORWARD_FAILURE(BeginNamed(name));
+    m_writer.Int(value);
+    return STATUS_OK;
+}
+
+int RapidJSONSerializer::WriteLong(const char* name, int32_t value) { return WriteInt(name, value); }
+
+int RapidJSONSerializer::WriteDouble(const char* name, double value)
+{
+    QVL_FORWARD_FAILURE(BeginNamed(name));
+    m_writer.Double(value);
+    Flow();
+    return STATUS_OK;
+}
 
 int RapidJSONSerializer::WriteString(const char* name, const char* value)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(value, kSource, __LINE__);
-    return WriteNamed(name, Value(value, m_document.GetAllocator()));
+    QVL_FORWARD_FAILURE(BeginNamed(name));
+    m_writer.String(value);
+    Flow();
+    return STATUS_OK;
 }
 
-int RapidJSONSerializer::WriteBoolElement(bool value) { return WriteElement(Value(value)); }
-int RapidJSONSerializer::WriteIntElement(int32_t value) { return WriteElement(Value(value)); }
-int RapidJSONSerializer::WriteLongElement(int32_t value) { return WriteElement(Value(value)); }
-int RapidJSONSerializer::WriteDoubleElement(double value) { return WriteElement(Value(value)); }
+int RapidJSONSerializer::WriteBoolElement(bool value)
+{
+    QVL_FORWARD_FAILURE(BeginElement());
+    m_writer.Bool(value);
+    return STATUS_OK;
+}
+
+int RapidJSONSerializer::WriteIntElement(int32_t value)
+{
+    QVL_FORWARD_FAILURE(BeginElement());
+    m_writer.Int(value);
+    return STATUS_OK;
+}
+
+int RapidJSONSerializer::WriteLongElement(int32_t value) { return WriteIntElement(value); }
+
+int RapidJSONSerializer::WriteDoubleElement(double value)
+{
+    QVL_FORWARD_FAILURE(BeginElement());
+    m_writer.Double(value);
+    Flow();
+    return STATUS_OK;
+}
 
 int RapidJSONSerializer::WriteStringElement(const char* value)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(value, kSource, __LINE__);
-    return WriteElement(Value(value, m_document.GetAllocator()));
+    QVL_FORWARD_FAILURE(BeginElement());
+    m_writer.String(value);
+    Flow();
+    return STATUS_OK;
 }
 
-int RapidJSONSerializer::WriteInto(Value* container, IObject* object, bool withId)
+int RapidJSONSerializer::WriteInto(bool named, const char* name, IObject* object, bool withId)
 {
     Ref<ISerializable> serializable = QueryRef<ISerializable>(object);
     QVL_RETURN_FAIL_IF_NULL_AT(serializable, kSource, __LINE__);
-    QVL_RETURN_FAIL_IF_NULL_AT(container, kSource, __LINE__);
-    Value* remembered = m_current;
-    m_current = container;
-    struct Restore {
-        Value*& current;
-        Value* previous;
-        ~Restore() { current = previous; }
-    } restore{m_current, remembered};
+    QVL_RETURN_FAIL_IF_AT(named ? !CanAddMember(name) : !CanAddElement(), kSource, __LINE__);
+    if (named)
+        m_writer.Key(name);
+    m_writer.StartObject();
+    m_open.push_back(Open::OBJECT);
+    // The object ends here whatever its members did, arrays it left open
+    // with it; a failed object keeps the members written before the failure.
+    struct Close {
+        RapidJSONSerializer& self;
+        size_t depth;
+        ~Close() { self.CloseTo(depth); }
+    } close{*this, m_open.size() - 1};
     if (withId) {
         Ref<IString> id;
         QVL_RETURN_FAIL_IF_FAILED_AT(serializable->GetFormatId(id.OutParam()), kSource, __LINE__);
@@ -120,7 +183,7 @@ int RapidJSONSerializer::WriteObject(const char* name, IObject* object)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
-    return WriteInto(AddMember(name, Value(rapidjson::kObjectType)), object, true);
+    return WriteInto(true, name, object, true);
 }
 
 int RapidJSONSerializer::WriteObjectData(const char* name, IObject* object)
@@ -128,89 +191,146 @@ int RapidJSONSerializer::WriteObjectData(const char* name, IObject* object)
     QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);
     QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
-    return WriteInto(AddMember(name, Value(rapidjson::kObjectType)), object, false);
+    return WriteInto(true, name, object, false);
 }
 
 int RapidJSONSerializer::WriteObjectElement(IObject* object)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
-    return WriteInto(AddElement(Value(rapidjson::kObjectType)), object, true);
+    return WriteInto(false, nullptr, object, true);
 }
 
 int RapidJSONSerializer::WriteObjectDataElement(IObject* object)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(object, kSource, __LINE__);
     QVL_RETURN_FAIL_IF_NULL_AT(QueryRef<ISerializable>(object), kSource, __LINE__);
-    return WriteInto(AddElement(Value(rapidjson::kObjectType)), object, false);
+    return WriteInto(false, nullptr, object, false);
 }
 
 int RapidJSONSerializer::BeginArray(const char* name)
 {
-    QVL_RETURN_EPOINTER_IF_NULL_AT(name, kSource, __LINE__);
-    Value* array = AddMember(name, Value(rapidjson::kArrayType));
-    QVL_RETURN_FAIL_IF_NULL_AT(array, kSource, __LINE__);
-    m_arrayStack.push_back(m_current);
-    m_current = array;
+    QVL_FORWARD_FAILURE(BeginNamed(name));
+    m_writer.StartArray();
+    m_open.push_back(Open::ARRAY);
     return STATUS_OK;
 }
 
+// Only the array open innermost can end: an object's members cannot close
+// the array that holds the object.
 int RapidJSONSerializer::EndArray()
 {
-    QVL_RETURN_FAIL_IF_AT(m_arrayStack.empty(), kSource, __LINE__);
-    m_current = m_arrayStack.back();
-    m_arrayStack.pop_back();
+    QVL_RETURN_FAIL_IF_AT(m_open.empty() || m_open.back() != Open::ARRAY, kSource, __LINE__);
+    m_writer.EndArray();
+    m_open.pop_back();
     return STATUS_OK;
 }
 
 int RapidJSONSerializer::BeginDocument()
 {
-    auto& allocator = m_document.GetAllocator();
-    m_document.SetObject();
-    m_arrayStack.clear();
-    m_document.AddMember("FormatVer", "1.0", allocator);
+    m_pipe.reset();
+    m_piped = 0;
+    m_open.clear();
+    m_buffer.Clear();
+    m_writer.Reset(m_buffer);
+    m_header = "{\"FormatVer\":\"1.0\"";
     if (m_compress)
-        m_document.AddMember("Compressed", true, allocator);
+        m_header += ",\"Compressed\":true";
     if (m_encrypt)
-        m_document.AddMember("Encrypted", true, allocator);
-    m_document.AddMember("Data", Value(rapidjson::kObjectType), allocator);
-    m_current = &(m_document.MemberEnd() - 1)->value;
+        m_header += ",\"Encrypted\":true";
+    m_header += ",\"Data\":";
+    // A plain document is written in place behind its head; a compressed
+    // one keeps Data's text apart for the deflater.
+    if (m_compress || m_encrypt) {
+        m_dataStart = 0;
+    } else {
+        std::copy(m_header.begin(), m_header.end(), m_buffer.Push(m_header.size()));
+        m_dataStart = m_header.size();
+    }
+    m_writer.StartObject();
+    m_open.push_back(Open::OBJECT);
+    m_begun = true;
+    m_finished = false;
     return STATUS_OK;
+}
+
+std::string RapidJSONSerializer::DataText()
+{
+    std::string text = m_pipe ? m_pipe->Text() : std::string();
+    text.append(m_buffer.GetString() + m_dataStart, m_buffer.GetSize() - m_dataStart);
+    return text;
 }
 
 int RapidJSONSerializer::Finish()
 {
-    auto data = m_document.FindMember("Data");
-    QVL_RETURN_FAIL_IF_AT(data == m_document.MemberEnd(), kSource, __LINE__);
-    if (m_compress || m_encrypt) {
-        QVL_RETURN_FAIL_IF_AT(m_encrypt && m_key.empty(), kSource, __LINE__);
-        std::string bytes = CompactText(data->value);
-        uint32_t size = 0;
-        if (m_compress) {
-            QVL_RETURN_FAIL_IF_AT(bytes.size() > std::numeric_limits<uint32_t>::max(), kSource, __LINE__);
-            size = static_cast<uint32_t>(bytes.size());
-            uLongf packedLength = compressBound(static_cast<uLong>(bytes.size()));
-            std::string packed(packedLength, '\0');
-            const int zresult = compress(reinterpret_cast<Bytef*>(&packed[0]), &packedLength,
-                                         reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-            QVL_RETURN_FAIL_IF_AT(zresult != Z_OK, kSource, __LINE__);
-            packed.resize(packedLength);
-            bytes.swap(packed);
-        }
-        if (m_encrypt)
-            bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
-        bytes = Base64Encode(bytes);
-        // "Size" goes last; appending it moves the members, so Data is set first.
-        data->value.SetString(bytes.data(), static_cast<rapidjson::SizeType>(bytes.size()), m_document.GetAllocator());
-        m_current = nullptr;
-        if (m_compress)
-            m_document.AddMember("Size", Value(size), m_document.GetAllocator());
-    }
-    const std::string text = CompactText(m_document);
+    QVL_RETURN_FAIL_IF_AT(!m_begun, kSource, __LINE__);
+    if (m_finished)
+        return STATUS_OK;
     Ref<IStringFactory> strings = CJSONSerializerFactory::Strings();
     QVL_RETURN_FAIL_IF_NULL_AT(strings, kSource, __LINE__);
+    const bool packed = m_compress || m_encrypt;
+    QVL_RETURN_FAIL_IF_AT(packed && m_encrypt && m_key.empty(), kSource, __LINE__);
+    CloseTo(0);
+    std::string text;
+    // A plain document written in place is handed over from the buffer.
+    const char* result = nullptr;
+    if (!packed) {
+        if (m_dataStart != 0) {
+            m_buffer.Put('}');
+            result = m_buffer.GetString();
+        } else {
+            text = m_header + DataText() + '}';
+        }
+    } else {
+        const size_t total = m_piped + m_buffer.GetSize() - m_dataStart;
+        uint32_t size = 0;
+        if (m_compress) {
+            QVL_RETURN_FAIL_IF_AT(total > std::numeric_limits<uint32_t>::max(), kSource, __LINE__);
+            size = static_cast<uint32_t>(total);
+        }
+        text = m_header;
+        text += '"';
+        if (m_compress && !m_encrypt && m_pipe) {
+            // Base64 turns every three bytes into four characters, so whole
+            // groups are encoded while the deflater still works on the rest.
+            std::string carry;
+            auto take = [&](const char* bytes, size_t count) {
+                carry.append(bytes, count);
+                const size_t whole = carry.size() / 3 * 3;
+                text += Base64Encode(reinterpret_cast<const unsigned char*>(carry.data()), whole);
+                carry.erase(0, whole);
+            };
+            m_pipe->Push(std::string(m_buffer.GetString(), m_buffer.GetSize()));
+            const bool deflated = m_pipe->Finish(take);
+            m_pipe.reset();
+            // The text went with the deflater: the document cannot be finished again.
+            m_begun = deflated;
+            QVL_RETURN_FAIL_IF_AT(!deflated, kSource, __LINE__);
+            text += Base64Encode(carry);
+        } else {
+            std::string bytes = DataText();
+            m_pipe.reset();
+            if (m_compress) {
+                uLongf packedLength = compressBound(static_cast<uLong>(bytes.size()));
+                std::string deflated(packedLength, '\0');
+                const int zresult = compress(reinterpret_cast<Bytef*>(&deflated[0]), &packedLength,
+                                             reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+                QVL_RETURN_FAIL_IF_AT(zresult != Z_OK, kSource, __LINE__);
+                deflated.resize(packedLength);
+                bytes.swap(deflated);
+            }
+            if (m_encrypt)
+                bytes = BlowfishEncryptToHex(Base64Encode(bytes), m_key, ECB);
+            text += Base64Encode(bytes);
+        }
+        text += '"';
+        if (m_compress)
+            text += ",\"Size\":" + std::to_string(size);
+        text += '}';
+    }
+    m_finished = true;
     Ref<IString> output;
-    strings->CreateString(text.c_str(), output.OutParam());
+    strings->CreateString(result != nullptr ? result : text.c_str(), output.OutParam());
     m_output = output;
     return STATUS_OK;
 }

@@ -1,13 +1,17 @@
 // Writes a tree of objects into one JSON document inside the envelope
 // {"FormatVer":"1.0"[,"Compressed":true][,"Encrypted":true],"Data":...[,"Size":n]}.
+// The text is written as the calls come, without a tree in between; while a
+// compressed document grows, its text is already being deflated.
 #pragma once
+
+#include "CompactWriter.h"
+#include "DeflatePipe.h"
 
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
 
-#include <rapidjson/document.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,19 +56,35 @@ public:
     int SetKey(const char* key) override;
 
 private:
-    using Value = rapidjson::Value;
-    // Appends a member to the current object; null when there is none.
-    Value* AddMember(const char* name, Value&& value);
-    // Appends an element to the current array; null when no array is open.
-    Value* AddElement(Value&& value);
-    int WriteNamed(const char* name, Value&& value);
-    int WriteElement(Value&& value);
-    // Fills the fresh container with the object's members.
-    int WriteInto(Value* container, qvl::IObject* object, bool withId);
+    // An object or array that is still open, innermost last; the Data
+    // object is the first.
+    enum class Open { OBJECT, ARRAY };
 
-    rapidjson::Document m_document;
-    Value* m_current = nullptr;
-    std::vector<Value*> m_arrayStack;
+    bool CanAddMember(const char* name) const;
+    bool CanAddElement() const;
+    // Writes the member's name, or checks that an element may follow.
+    int BeginNamed(const char* name);
+    int BeginElement();
+    // Closes what is open until `depth` containers stay.
+    void CloseTo(size_t depth);
+    // Passes the text written so far on to the deflater once it is long enough.
+    void Flow();
+    // Opens an object and fills it with the object's members.
+    int WriteInto(bool named, const char* name, qvl::IObject* object, bool withId);
+    // The Data object's whole text, once it is closed.
+    std::string DataText();
+
+    rapidjson::StringBuffer m_buffer;
+    CompactWriter m_writer;
+    std::vector<Open> m_open;
+    std::string m_header;
+    // Where Data's text starts in the buffer: after the envelope's head
+    // unless the text goes to the deflater.
+    size_t m_dataStart = 0;
+    bool m_begun = false;
+    bool m_finished = false;
+    std::unique_ptr<DeflatePipe> m_pipe;
+    size_t m_piped = 0;
     qvl::Ref<qvl::IString> m_output;
     bool m_compress = true;
     bool m_encrypt = false;

@@ -1,12 +1,17 @@
 // Writing and reading a state document of about 10 MB, plain and
 // compressed, beside nlohmann-json on the same content and zlib's own
-// deflate and inflate of the same text.
+// deflate and inflate of the same text. The "Beside" cases time the codec
+// and its reference in turn within each iteration, so that both see the
+// same machine load, and report the codec's speed as a multiple of the
+// reference's ("speed_ratio" above 1: the codec is faster).
 #include "CodecWiring.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
+#include <chrono>
+#include <functional>
 #include <random>
 
 using namespace codectest;
@@ -155,6 +160,73 @@ void BM_ZlibInflate(benchmark::State& bench)
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * text.size()));
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+
+// Times `ours` and `reference` alternately, `ours` first in even iterations
+// and second in odd ones, and reports both means and their ratio.
+void Beside(benchmark::State& bench, const std::function<void()>& ours, const std::function<void()>& reference)
+{
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0;
+    double referenceSeconds = 0;
+    auto timed = [](const std::function<void()>& run) {
+        const Clock::time_point start = Clock::now();
+        run();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    int64_t round = 0;
+    for (auto _ : bench) {
+        if (round++ % 2 == 0) {
+            oursSeconds += timed(ours);
+            referenceSeconds += timed(reference);
+        } else {
+            referenceSeconds += timed(reference);
+            oursSeconds += timed(ours);
+        }
+    }
+    const double n = static_cast<double>(round);
+    bench.counters["ours_ms"] = 1e3 * oursSeconds / n;
+    bench.counters["reference_ms"] = 1e3 * referenceSeconds / n;
+    bench.counters["speed_ratio"] = referenceSeconds / oursSeconds;
+}
+
+// Plain writing beside nlohmann-json building and dumping the same content.
+void BM_WriteBesideNlohmann(benchmark::State& bench)
+{
+    Beside(
+        bench, [] { benchmark::DoNotOptimize(Write(false)); }, [] { benchmark::DoNotOptimize(AsNlohmann().dump()); });
+}
+BENCHMARK(BM_WriteBesideNlohmann)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Plain reading beside nlohmann-json parsing its own text of the same content.
+void BM_ReadBesideNlohmann(benchmark::State& bench)
+{
+    const std::string ours = Write(false);
+    const std::string theirs = AsNlohmann().dump();
+    Beside(
+        bench, [&] { benchmark::DoNotOptimize(Read(ours)); },
+        [&] { benchmark::DoNotOptimize(nlohmann::json::parse(theirs)); });
+}
+BENCHMARK(BM_ReadBesideNlohmann)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Compressed writing beside zlib deflating the plain document's Data text
+// alone, at the level the codec uses: all the codec's other work costs
+// whatever the ratio falls short of 1.
+void BM_CompressedWriteBesideDeflate(benchmark::State& bench)
+{
+    const std::string plain = Write(false);
+    const std::string head = "{\"FormatVer\":\"1.0\",\"Data\":";
+    const std::string data = plain.substr(head.size(), plain.size() - head.size() - 1);
+    std::string packed(compressBound(data.size()), '\0');
+    Beside(
+        bench, [] { benchmark::DoNotOptimize(Write(true)); },
+        [&] {
+            uLongf length = packed.size();
+            compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(data.data()),
+                     data.size());
+            benchmark::DoNotOptimize(length);
+        });
+}
+BENCHMARK(BM_CompressedWriteBesideDeflate)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

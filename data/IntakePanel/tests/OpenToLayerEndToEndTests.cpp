@@ -1,0 +1,82 @@
+// "Open to layer..." in the real program under Xvfb: a picture opened with
+// "Open..." and a second one opened into a layer of its view, both chosen in
+// the real open dialog from the real File menu by the shell's test driver.
+#include "Installation.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LayerInstallation : public qvltest::Installation {
+public:
+    explicit LayerInstallation(const fs::path& root) : qvltest::Installation(root)
+    {
+        fs::create_directories(Root() / "config");
+        fs::create_directories(Root() / "tmp");
+        // The JPEG codec is a library beside the program.
+        AddAllLibraries();
+        AddAllPlugins();
+        AddFixture(SHELL_FIXTURE_DIR, "ShellTestDriver");
+        // The wiring file FacetDesk ships.
+        AddLibrary("FacetDesk.qvlconfig.xml");
+    }
+    qvltest::CommandResult Run(const std::string& env) const
+    {
+        const std::string root = Root().string();
+        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
+                                   root + "/cache' TMPDIR='" + root + "/tmp' SHELL_TEST_SCENARIO=open-to-layer " + env +
+                                   " timeout -k 5 60 ./FacetDesk 2>&1");
+    }
+};
+
+// The "REPORT" lines that start with `key`, without the key, in order.
+std::vector<std::string> Reports(const std::string& output, const std::string& key)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    const std::string head = "REPORT " + key + " ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(head, 0) == 0)
+            found.push_back(line.substr(head.size()));
+    return found;
+}
+
+TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
+{
+    qvltest::ScratchFolder scratch{"open-to-layer-e2e"};
+    LayerInstallation install{scratch / "install"};
+    // Two of the data area's test pictures, of two file types.
+    const char* source = std::getenv("QVL_SOURCE_DIR");
+    const fs::path pictures = scratch / "pictures";
+    ASSERT_EQ(0, std::system(("/usr/bin/python3 '" + std::string(source != nullptr ? source : ".") +
+                              "/data/PictureKit/tests/picture_files.py' '" + pictures.string() + "'")
+                                 .c_str()));
+    const fs::path first = pictures / "rgb8.png";
+    const fs::path second = pictures / "colour.jpg";
+
+    const qvltest::CommandResult run =
+        install.Run("SHELL_TEST_OPEN='" + first.string() + "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'");
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Reports(run.output, "before"), std::vector<std::string>{"enabled=0"}) << run.output;
+    EXPECT_EQ(Reports(run.output, "dialog"), (std::vector<std::string>{"title=Select data file to open filled=1",
+                                                                       "title=Select data file to open filled=1"}))
+        << run.output;
+    EXPECT_EQ(Reports(run.output, "after-open"), std::vector<std::string>{"enabled=1"}) << run.output;
+    const std::vector<std::string> opened = Reports(run.output, "opened");
+    ASSERT_EQ(opened.size(), 2u) << run.output;
+    EXPECT_EQ(opened[0], "tabs=1 title=rgb8.png [Mono] views=1 layers=1 selected=rgb8.png [Mono]") << run.output;
+    // Still one tab with one view, which now names both pictures.
+    EXPECT_EQ(opened[1], "tabs=1 title=rgb8.png [Mono], colour.jpg [Mono] views=1 layers=2 selected=colour.jpg [Mono]")
+        << run.output;
+}
+
+}  // namespace
