@@ -224,18 +224,8 @@ void CHostRosterPlugin::UpdateNewFolderAction()
 
 void CHostRosterPlugin::OnNewFolderActionClicked()
 {
-    Ref<vk::IDataFolder> parent = SelectedFolder(m_tree);
-    Ref<vk::ICaseFileFactory> factory = GetImport<vk::ICaseFileFactory>("CaseFileFactory");
-    if (!parent || !factory)
-        return;
-    Ref<vk::IDataFolder> folder;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(factory->CreateFolder(folder.OutParam()));
-    QVL_ASSERT_AND_RETURN_IF_NULL(folder);
-    folder->SetName("New Folder");
-    Ref<ICollection2> subFolders;
-    parent->GetSubFolders(subFolders.OutParam());
-    QVL_ASSERT_AND_RETURN_IF_NULL(subFolders);
-    subFolders->InsertAt(0, folder.Get());
+    if (Ref<vk::IDataFolder> parent = SelectedFolder(m_tree))
+        QVL_ASSERT_AND_RETURN_IF_FAILED(CProjectList::AddNewFolder(parent.Get()));
 }
 
 void CHostRosterPlugin::OnLinkClicked()

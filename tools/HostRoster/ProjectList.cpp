@@ -413,6 +413,22 @@ void CProjectList::StartEditingNewFolder()
     }
 }
 
+int CProjectList::AddNewFolder(vk::IDataFolder* parent)
+{
+    QVL_CHECK_PRECOND(parent != nullptr);
+    Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
+    QVL_RETURN_FAIL_IF_NULL(factory);
+    Ref<vk::IDataFolder> folder;
+    QVL_FORWARD_FAILURE(factory->CreateFolder(folder.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(folder);
+    folder->SetName("New Folder");
+    Ref<ICollection2> subFolders;
+    parent->GetSubFolders(subFolders.OutParam());
+    QVL_RETURN_FAIL_IF_NULL(subFolders);
+    QVL_FORWARD_FAILURE(subFolders->InsertAt(0, folder.Get()));
+    return STATUS_OK;
+}
+
 void CProjectList::OnItemSelectionChanged()
 {
     if (!m_newFolder)

@@ -69,6 +69,9 @@ public:
     // waits for its name; the panel calls it after every rebuild.
     void StartEditingNewFolder();
 
+    // Makes "New Folder" the first sub-folder of the parent.
+    static int AddNewFolder(vk::IDataFolder* parent);
+
     bool CanLinkSelectedData() const;
     bool CanUnlinkSelectedData() const;
     int LinkSelectedData();

@@ -183,16 +183,7 @@ void CProjectList::RunContextEntry(ContextMenu& context, QAction* chosen)
         QVL_ASSERT_AND_RETURN_IF_NULL(projects);
         projects->InsertAt(0, project.Get());
     } else if (text == kAddFolder) {
-        QVL_ASSERT_AND_RETURN_IF_NULL(factory);
-        QVL_ASSERT_AND_RETURN_IF_NULL(folder);
-        Ref<vk::IDataFolder> created;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(factory->CreateFolder(created.OutParam()));
-        QVL_ASSERT_AND_RETURN_IF_NULL(created);
-        created->SetName("New Folder");
-        Ref<ICollection2> subFolders;
-        folder->GetSubFolders(subFolders.OutParam());
-        QVL_ASSERT_AND_RETURN_IF_NULL(subFolders);
-        subFolders->InsertAt(0, created.Get());
+        QVL_ASSERT_AND_RETURN_IF_FAILED(AddNewFolder(folder.Get()));
     } else if (text == kAddToView) {
         OpenAlone(data.Get(), context.activeView.Get());
     } else if (text == kOpenInTab) {

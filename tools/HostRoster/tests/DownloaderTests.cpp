@@ -1,0 +1,205 @@
+// Downloads over real HTTP on the loopback: the file lands in the chosen
+// folder under a safe, free name, with progress, and a failed download
+// leaves nothing behind.
+#include "Downloader.h"
+
+#include <ScratchFolder.h>
+#include <TestApplication.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// A one-page-per-path HTTP server on the loopback.
+class CPageServer : public QObject {
+public:
+    struct Page {
+        int status;
+        QByteArray headers;
+        QByteArray body;
+    };
+    CPageServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
+        });
+    }
+    QUrl Url(const QString& path) const
+    {
+        return QUrl(QString("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    }
+    void Answer(QTcpSocket* socket)
+    {
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.split(' ').value(1);
+        request.clear();
+        const auto found = pages.find(path);
+        const Page page = found != pages.end() ? found->second : Page{404, "", "missing"};
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nConnection: close\r\n" +
+                           "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n" + page.headers +
+                           "\r\n" + page.body;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+    QTcpServer server;
+    QByteArray request;
+    std::map<QByteArray, Page> pages;
+};
+
+struct Outcome {
+    QString path;
+    QString error;
+    qint64 lastReceived = -1;
+    qint64 lastTotal = -1;
+};
+
+Outcome Fetch(const QUrl& url, const QString& folder)
+{
+    Outcome outcome;
+    CDownloader downloader;
+    QEventLoop loop;
+    QObject::connect(&downloader, &CDownloader::progress, [&](qint64 received, qint64 total) {
+        outcome.lastReceived = received;
+        outcome.lastTotal = total;
+    });
+    QObject::connect(&downloader, &CDownloader::finished, [&](const QString& path, const QString& error) {
+        outcome.path = path;
+        outcome.error = error;
+        loop.quit();
+    });
+    EXPECT_TRUE(downloader.Start(url, folder));
+    loop.exec();
+    return outcome;
+}
+
+QByteArray Content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Downloader, ProposedNamesAreMadeSafe)
+{
+    struct Case {
+        const char* proposed;
+        const char* safe;
+    };
+    const std::vector<Case> cases = {
+        {"stone.png", "stone.png"},
+        {"../../etc/passwd", "passwd"},
+        {"..\\..\\Windows\\win.ini", "win.ini"},
+        {"/absolute/path/scan.mov", "scan.mov"},
+        {"..", "download"},
+        {"", "download"},
+        {"a<b>c:d\"e|f?g*h.txt", "abcdefgh.txt"},
+        {"line\nbreak\t.jpg", "linebreak.jpg"},
+        {"trailing. . ", "trailing"},
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"COM1.tar.gz", "_COM1.tar.gz"},
+        {"console.txt", "console.txt"},
+        {"  leading blanks.png", "leading blanks.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDownloader::SafeFileName(QString::fromUtf8(c.proposed)).toStdString(), c.safe) << c.proposed;
+
+    const QString longName = QString(300, 'x') + ".png";
+    const QString cut = CDownloader::SafeFileName(longName);
+    EXPECT_LE(cut.toUtf8().size(), 255);
+    EXPECT_TRUE(cut.endsWith(".png"));
+}
+
+TEST(Downloader, DispositionNamesAreRead)
+{
+    struct Case {
+        const char* header;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"attachment; filename=\"gem scan.png\"", "gem scan.png"},
+        {"attachment; filename=plain.jpg", "plain.jpg"},
+        {"inline", ""},
+        {"attachment; FILENAME=\"../up.txt\"", "../up.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDownloader::DispositionName(c.header).toStdString(), c.name) << c.header;
+}
+
+TEST(Downloader, FilesLandInsideTheFolderUnderFreeNames)
+{
+    TestApplication();
+    qvltest::ScratchFolder scratch;
+    const QString folder = QString::fromStdString(scratch.Path().string());
+    const QString outside = QDir(folder).absoluteFilePath("..");
+    CPageServer server;
+    const QByteArray body(200000, 'g');
+    server.pages["/files/stone.png"] = {200, "", body};
+    server.pages["/evil"] = {200, "Content-Disposition: attachment; filename=\"../../escaped.txt\"\r\n", "bad"};
+    server.pages["/files/"] = {200, "", "no name"};
+
+    Outcome first = Fetch(server.Url("/files/stone.png"), folder);
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(first.path, QDir(folder).filePath("stone.png"));
+    EXPECT_EQ(Content(first.path), body);
+    EXPECT_EQ(first.lastReceived, body.size());
+    EXPECT_EQ(first.lastTotal, body.size());
+
+    // A second download of the same name never overwrites the first.
+    Outcome second = Fetch(server.Url("/files/stone.png"), folder);
+    EXPECT_EQ(second.path, QDir(folder).filePath("stone (1).png"));
+    EXPECT_EQ(Content(first.path), body);
+
+    Outcome evil = Fetch(server.Url("/evil"), folder);
+    EXPECT_EQ(evil.path, QDir(folder).filePath("escaped.txt"));
+    EXPECT_FALSE(QFile::exists(QDir(outside).filePath("escaped.txt")));
+
+    Outcome nameless = Fetch(server.Url("/files/"), folder);
+    EXPECT_EQ(nameless.path, QDir(folder).filePath("download"));
+
+    // The folder holds the finished files and nothing half-written.
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"download", "escaped.txt", "stone (1).png", "stone.png"}));
+}
+
+TEST(Downloader, AFailedDownloadLeavesNothing)
+{
+    TestApplication();
+    qvltest::ScratchFolder scratch;
+    const QString folder = QString::fromStdString(scratch.Path().string());
+    CPageServer server;
+
+    Outcome missing = Fetch(server.Url("/nothing.png"), folder);
+    EXPECT_EQ(missing.path, "");
+    EXPECT_NE(missing.error, "");
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Only HTTP addresses and existing folders start anything.
+    CDownloader downloader;
+    struct Case {
+        QUrl url;
+        QString folder;
+    };
+    const std::vector<Case> refused = {
+        {QUrl::fromLocalFile("/etc/hostname"), folder},
+        {QUrl("ftp://127.0.0.1/x"), folder},
+        {QUrl("not a url"), folder},
+        {server.Url("/x"), QDir(folder).filePath("no-such-folder")},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(downloader.Start(c.url, c.folder)) << c.url.toString().toStdString();
+}
+
+}  // namespace
