@@ -48,8 +48,8 @@ public:
         const auto found = pages.find(path);
         const Page page = found != pages.end() ? found->second : Page{404, "", "missing"};
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nConnection: close\r\n" +
-                           "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n" + page.headers +
-                           "\r\n" + page.body;
+                           "Content-Length: " + QByteArray::number(page.body.size()) + "\r\n" + page.headers + "\r\n" +
+                           page.body;
         socket->write(reply);
         socket->disconnectFromHost();
     }

@@ -9,6 +9,7 @@
 #include "MenuItemFactory.h"
 
 #include <MenuHost.h>
+#include <ToolsWiring.h>
 #include <ScratchFolder.h>
 #include <StorageHostsWiring.h>
 #include <TestApplication.h>
@@ -445,6 +446,77 @@ TEST_F(ServicesEditingTest, DragsFromOutsideAndTheAltKey)
         bool value = true;
         EXPECT_EQ(flag && flag->GetBool(&value) >= 0 && !value, alone);
     }
+}
+
+// The application as the tab area and the context menu reach it: what it is
+// asked to open, where, and whether linked data would open with it.
+class COpeningHost : public shelltest::CHostDouble {
+public:
+    struct Opening {
+        std::string name;
+        vk::IDataView* view;
+        bool complexViewBuilders;
+    };
+    int OpenDataInView(vk::IData* data, vk::IDataView* view) override
+    {
+        openings.push_back({Text(NameOf(data).Get()), view, complexViewBuilders});
+        return 0;
+    }
+    static Ref<IString> NameOf(vk::IData* data)
+    {
+        Ref<IString> name;
+        data->GetName(name.OutParam());
+        return name;
+    }
+    std::vector<Opening> openings;
+};
+
+TEST_F(ServicesEditingTest, ADataRowDroppedOnAViewOpensThere)
+{
+    toolstest::ToolsWiring tools;
+    Ref<COpeningHost> opener(new COpeningHost);
+    CViewTabsArea* area = tools.area.Get();
+    opener->viewTabsArea = [area](vk::IViewTabsArea** out) {
+        *out = Ref<vk::IViewTabsArea>(static_cast<vk::IViewTabsArea8*>(area)).Detach();
+        return 0;
+    };
+    shelltest::HostScope scope(opener.Get());
+    Ref<vk::IViewTab7> tab = tools.AddTab(2);
+    Ref<vk::IDataView10> second = toolstest::ToolsWiring::View(tab.Get(), 1);
+    ASSERT_TRUE(second);
+    Ref<datatest::CTestData> a = Data(root.Get(), "a", "/m/a.png");
+    Ref<datatest::CTestData> b = Data(root.Get(), "b", "/m/b.png");
+    tree->Rebuild();
+
+    // Dropped as the view drops it: the record names the view as target and
+    // the tab area opens the data there; with Alt it opens alone.
+    for (bool alone : {false, true}) {
+        Ref<vk::IDragDropData> record;
+        std::unique_ptr<QMimeData> mime = tree->MakeDragPayload(Row(a->Data()), alone, record);
+        ASSERT_TRUE(mime);
+        record->SetTarget(second.Get());
+        EXPECT_GE(area->DropData(record.Get()), 0);
+        ASSERT_FALSE(opener->openings.empty());
+        EXPECT_EQ(opener->openings.back().name, "a");
+        EXPECT_EQ(opener->openings.back().complexViewBuilders, !alone) << alone;
+    }
+    EXPECT_TRUE(opener->complexViewBuilders);
+
+    // "Add this data to view" opens linked data alone in the active view.
+    Import<CHostRosterPlugin>("Application", static_cast<vk::IApplication8*>(opener.Get()));
+    Select({Row(a->Data()), Row(b->Data())});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    tree->Rebuild();
+    Ref<IObject> active;
+    tab->GetActiveView(active.OutParam());
+    Choose(Row(b->Data()), "Add this data to view");
+    ASSERT_EQ(opener->openings.size(), 3u);
+    EXPECT_EQ(opener->openings.back().name, "b");
+    EXPECT_EQ(static_cast<IObject*>(opener->openings.back().view),
+              static_cast<IObject*>(QueryRef<vk::IDataView2>(active.Get()).Get()));
+    EXPECT_FALSE(opener->openings.back().complexViewBuilders);
+    EXPECT_TRUE(opener->complexViewBuilders);
+    Import<CHostRosterPlugin>("Application", host->Application());
 }
 
 }  // namespace
