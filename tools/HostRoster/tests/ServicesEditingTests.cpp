@@ -5,8 +5,7 @@
 #include "ProjectList.h"
 #include "ServicesListItem.h"
 
-#include "DragDropDataFactory.h"
-#include "MenuItemFactory.h"
+#include "RosterTestWiring.h"
 
 #include <MenuHost.h>
 #include <ToolsWiring.h>
@@ -57,17 +56,7 @@ struct ServicesEditingTest : ::testing::Test {
 
     ServicesEditingTest()
     {
-        Import<CMenuItemFactory>("StringFactory", svctest::Strings().Get());
-        Import<CCaseFileFactory>("MenuItemFactory", static_cast<IFactory*>(Instance<CMenuItemFactory>().Get()));
-        Import<CHostRosterPlugin>("StorageHosts", static_cast<IObject*>(hosts.Get()));
-        Import<CHostRosterPlugin>("Application", host->Application());
-        Import<CHostRosterPlugin>("CaseFileFactory",
-                                  static_cast<vk::ICaseFileFactory*>(Instance<CCaseFileFactory>().Get()));
-        Import<CHostRosterPlugin>("VariantFactory", VariantFactory::Instance().Get());
-        Import<CHostRosterPlugin>("CollectionFactory",
-                                  static_cast<ICollectionFactory*>(Instance<CollectionFactory>().Get()));
-        Import<CHostRosterPlugin>("DragDropDataFactory",
-                                  static_cast<vk::IDragDropDataFactory*>(Instance<CDragDropDataFactory>().Get()));
+        rostertest::ImportPanelServices(host->Application(), wiring.logger.Get());
         Ref<vk::IDataServer> server;
         hosts->GetGenericServer(server.OutParam());
         Ref<ICollection> projects;
@@ -87,14 +76,7 @@ struct ServicesEditingTest : ::testing::Test {
 
     Ref<vk::IDataFolder> Folder(const char* name, vk::IDataFolder* parent)
     {
-        Ref<vk::IDataFolder> folder;
-        Instance<CCaseFileFactory>()->CreateFolder(folder.OutParam());
-        folder->SetName(name);
-        folder->SetNew(false);
-        Ref<ICollection2> subs;
-        parent->GetSubFolders(subs.OutParam());
-        subs->Add(folder.Get());
-        return folder;
+        return rostertest::NewFolder(name, parent);
     }
     Ref<vk::ICaseFile> Project(const char* name)
     {
@@ -112,11 +94,7 @@ struct ServicesEditingTest : ::testing::Test {
     }
     Ref<datatest::CTestData> Data(vk::IDataFolder* folder, const char* name, const std::string& file = "")
     {
-        Ref<datatest::CTestData> item = datatest::Item(name, file);
-        Ref<ICollection2> items;
-        folder->GetData(items.OutParam());
-        items->Add(item->Data());
-        return item;
+        return rostertest::AddItem(folder, name, file);
     }
     QTreeWidgetItem* Row(IObject* object)
     {
