@@ -1,24 +1,15 @@
 #include "Downloader.h"
 
+#include "DownloadName.h"
+
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace {
 
 constexpr int kMaxRedirects = 5;
-// Most file systems allow 255 bytes in one name.
-constexpr int kMaxNameBytes = 255;
-
-bool IsReservedDeviceName(const QString& name)
-{
-    static const QRegularExpression devices("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$",
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QString base = name.section('.', 0, 0).trimmed();
-    return devices.match(base).hasMatch();
-}
 
 }  // namespace
 
@@ -33,33 +24,6 @@ CDownloader::~CDownloader()
     }
 }
 
-QString CDownloader::SafeFileName(const QString& proposed)
-{
-    // Only the last part of a path: a name never leads out of the folder.
-    QString name = proposed.section(QRegularExpression("[/\\\\]"), -1);
-    QString kept;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QString("<>:\"|?*").contains(c))
-            continue;
-        kept += c;
-    }
-    // Windows drops trailing dots and blanks, which would make two names one.
-    while (!kept.isEmpty() && (kept.endsWith('.') || kept.endsWith(' ')))
-        kept.chop(1);
-    while (!kept.isEmpty() && kept.startsWith(' '))
-        kept.remove(0, 1);
-    if (kept.isEmpty())
-        return "download";
-    if (IsReservedDeviceName(kept))
-        kept.prepend('_');
-    while (kept.toUtf8().size() > kMaxNameBytes) {
-        const int dot = kept.lastIndexOf('.');
-        const bool shortExtension = dot > 0 && kept.size() - dot <= 16;
-        kept.remove(shortExtension ? dot - 1 : kept.size() - 1, 1);
-    }
-    return kept;
-}
-
 QString CDownloader::FreePath(const QDir& folder, const QString& safeName)
 {
     const QFileInfo info(safeName);
@@ -69,17 +33,6 @@ QString CDownloader::FreePath(const QDir& folder, const QString& safeName)
     for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
         candidate = folder.filePath(QString("%1 (%2)%3").arg(base).arg(n).arg(suffix));
     return candidate;
-}
-
-QString CDownloader::DispositionName(const QByteArray& header)
-{
-    static const QRegularExpression quoted("filename\\s*=\\s*\"([^\"]*)\"", QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression token("filename\\s*=\\s*([^;\\s]+)", QRegularExpression::CaseInsensitiveOption);
-    const QString text = QString::fromUtf8(header);
-    QRegularExpressionMatch match = quoted.match(text);
-    if (!match.hasMatch())
-        match = token.match(text);
-    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 bool CDownloader::Start(const QUrl& address, const QString& folder)
@@ -138,12 +91,12 @@ void CDownloader::OnFinished()
         Fail(m_reply->errorString());
         return;
     }
-    QString proposed = DispositionName(m_reply->rawHeader("Content-Disposition"));
+    QString proposed = hostroster::DispositionName(m_reply->rawHeader("Content-Disposition"));
     if (proposed.isEmpty())
         proposed = m_reply->url().fileName();
     if (proposed.isEmpty())
         proposed = m_address.fileName();
-    const QString target = FreePath(m_folder, SafeFileName(proposed));
+    const QString target = FreePath(m_folder, hostroster::SafeFileName(proposed));
     if (QFileInfo(target).absolutePath() != m_folder.absolutePath()) {
         Fail("The name leads out of the folder: " + proposed);
         return;

@@ -26,15 +26,9 @@ public:
     bool Start(const QUrl& address, const QString& folder);
     bool IsRunning() const { return !m_reply.isNull(); }
 
-    // The last part of the proposed name without the characters that a file
-    // name cannot hold on any of the systems the files travel to; "download"
-    // when nothing is left.
-    static QString SafeFileName(const QString& proposed);
     // The name, or the first of "name (1).ext", "name (2).ext", ... that is
     // free in the folder.
     static QString FreePath(const QDir& folder, const QString& safeName);
-    // The file name of a Content-Disposition header, empty when it has none.
-    static QString DispositionName(const QByteArray& header);
 
 signals:
     void progress(qint64 received, qint64 total);

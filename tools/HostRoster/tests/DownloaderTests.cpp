@@ -1,6 +1,7 @@
 // Downloads over real HTTP on the loopback: the file lands in the chosen
 // folder under a safe, free name, with progress, and a failed download
 // leaves nothing behind.
+#include "DownloadName.h"
 #include "Downloader.h"
 
 #include <ScratchFolder.h>
@@ -113,10 +114,17 @@ TEST(Downloader, ProposedNamesAreMadeSafe)
         {"  leading blanks.png", "leading blanks.png"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CDownloader::SafeFileName(QString::fromUtf8(c.proposed)).toStdString(), c.safe) << c.proposed;
+        EXPECT_EQ(hostroster::SafeFileName(QString::fromUtf8(c.proposed)).toStdString(), c.safe) << c.proposed;
+
+    // A broken character (half of a pair) is dropped, and the path around it
+    // still counts.
+    const QString broken = QString("../x") + QChar(0xD800) + "/up" + QChar(0xDC00) + ".txt";
+    EXPECT_EQ(hostroster::SafeFileName(broken).toStdString(), "up.txt");
+    const QString pair = QString("gem") + QChar(0xD83D) + QChar(0xDC8E) + ".png";
+    EXPECT_EQ(hostroster::SafeFileName(pair), pair);
 
     const QString longName = QString(300, 'x') + ".png";
-    const QString cut = CDownloader::SafeFileName(longName);
+    const QString cut = hostroster::SafeFileName(longName);
     EXPECT_LE(cut.toUtf8().size(), 255);
     EXPECT_TRUE(cut.endsWith(".png"));
 }
@@ -134,7 +142,7 @@ TEST(Downloader, DispositionNamesAreRead)
         {"attachment; FILENAME=\"../up.txt\"", "../up.txt"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CDownloader::DispositionName(c.header).toStdString(), c.name) << c.header;
+        EXPECT_EQ(hostroster::DispositionName(c.header).toStdString(), c.name) << c.header;
 }
 
 TEST(Downloader, FilesLandInsideTheFolderUnderFreeNames)

@@ -228,8 +228,7 @@ TEST_F(ServicesActionsTest, TheContainingFolderOpensOnlyForFilesThatExist)
         Ref<datatest::CTestData> item;
         std::vector<std::string> opened;
     };
-    Ref<datatest::CTestData> series(
-        new datatest::CTestData("series", {first, File("f2.png"), File("f3.png")}, true));
+    Ref<datatest::CTestData> series(new datatest::CTestData("series", {first, File("f2.png"), File("f3.png")}, true));
     const std::vector<Case> cases = {
         {"a file", datatest::Item("one", first), {scratch.Path().string()}},
         {"a name a shell would break up", datatest::Item("odd", odd), {(scratch.Path() / "odd; $(name)").string()}},
