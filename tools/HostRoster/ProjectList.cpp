@@ -72,6 +72,7 @@ QString Location(vk::IData* data)
 CProjectList::CProjectList(vk::IStorageHosts3* hosts, QWidget* parent) : QTreeWidget(parent), m_hosts(hosts)
 {
     setObjectName("ProjectList");
+    setFixedHeight(300);
     setHeaderHidden(true);
     setDragEnabled(true);
     setDropIndicatorShown(true);

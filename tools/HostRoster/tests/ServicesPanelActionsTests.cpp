@@ -4,6 +4,8 @@
 // showing a data file's folder through the desktop.
 #include "HostRosterPlugin.h"
 #include "ProjectList.h"
+#include "Downloader.h"
+#include "PageServer.h"
 #include "RosterTestWiring.h"
 
 #include <ScratchFolder.h>
@@ -12,6 +14,9 @@
 #include <vk/ICaseFile.h>
 
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QFile>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
@@ -271,6 +276,39 @@ TEST_F(ServicesActionsTest, DoubleClickChoosesTheProjectWhileNoDataIsSelected)
         hoststest::Hosts()->GetSelectedProject(selected.OutParam());
         EXPECT_EQ(selected.Get(), before.Get()) << "a selected data item keeps the project";
     }
+}
+
+TEST_F(ServicesActionsTest, TheBarShowsADownloadWhileItRuns)
+{
+    rostertest::CPageServer server;
+    const QByteArray body(300000, 's');
+    server.pages["/scans/stone.png"] = {200, "", body};
+    QProgressBar* bar = host->accordion->findChild<QProgressBar*>("DownloadProgress");
+    ASSERT_NE(bar, nullptr);
+    host->accordion->show();
+    EXPECT_FALSE(bar->isVisible());
+    const QString folder = QString::fromStdString(scratch.Path().string());
+
+    EXPECT_EQ(plugin->Download(QUrl("file:///etc/hostname"), folder), nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    CDownloader* download = plugin->Download(server.Url("/scans/stone.png"), folder);
+    ASSERT_NE(download, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    QString written;
+    int lastValue = -1;
+    QEventLoop loop;
+    QObject::connect(download, &CDownloader::progress, [&](qint64, qint64) { lastValue = bar->value(); });
+    QObject::connect(download, &CDownloader::finished, [&](const QString& path, const QString&) {
+        written = path;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(lastValue, static_cast<int>(body.size() / 1024));
+    EXPECT_EQ(bar->maximum(), static_cast<int>(body.size() / 1024) + 1);
+    EXPECT_FALSE(bar->isVisible());
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
 }
 
 }  // namespace
