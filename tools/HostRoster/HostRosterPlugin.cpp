@@ -193,6 +193,14 @@ void SetActionState(QAction* action, bool enabled, const char* on, const char* o
     action->setIcon(CProjectList::ResourceIcon(enabled ? on : off));
 }
 
+// The one selected folder or project, or none.
+Ref<vk::IDataFolder> SelectedFolder(CProjectList* tree)
+{
+    if (tree == nullptr || tree->selectedItems().size() != 1)
+        return Ref<vk::IDataFolder>();
+    return QueryRef<vk::IDataFolder>(tree->GetItemObject(tree->selectedItems().first()).Get());
+}
+
 }  // namespace
 
 void CHostRosterPlugin::OnItemSelectionChanged()
@@ -207,14 +215,6 @@ void CHostRosterPlugin::UpdateLinkActions()
         return;
     SetActionState(m_linkAction, m_tree->CanLinkSelectedData(), "link.png", "link-disabled.png");
     SetActionState(m_unlinkAction, m_tree->CanUnlinkSelectedData(), "unlink.png", "unlink-disabled.png");
-}
-
-// The one selected folder or project, or none.
-static Ref<vk::IDataFolder> SelectedFolder(CProjectList* tree)
-{
-    if (tree == nullptr || tree->selectedItems().size() != 1)
-        return Ref<vk::IDataFolder>();
-    return QueryRef<vk::IDataFolder>(tree->GetItemObject(tree->selectedItems().first()).Get());
 }
 
 void CHostRosterPlugin::UpdateNewFolderAction()
