@@ -15,10 +15,13 @@
 
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QFile>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -276,6 +279,64 @@ TEST_F(ServicesActionsTest, DoubleClickChoosesTheProjectWhileNoDataIsSelected)
         hoststest::Hosts()->GetSelectedProject(selected.OutParam());
         EXPECT_EQ(selected.Get(), before.Get()) << "a selected data item keeps the project";
     }
+}
+
+// Once the next menu pops up, chooses its entry as the keyboard does and
+// records what the menu offered. Events handled before the menu shows (the
+// rest of a click) pass it by.
+void ChooseInNextPopup(const QString& entry, std::vector<std::string>& offered, int turns = 100)
+{
+    QTimer::singleShot(0, [entry, &offered, turns] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            if (turns > 0)
+                ChooseInNextPopup(entry, offered, turns - 1);
+            return;
+        }
+        offered = toolstest::MenuTexts(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, menu->activeAction() != nullptr ? Qt::Key_Return : Qt::Key_Escape);
+    });
+}
+
+TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
+{
+    Ref<vk::IDataFolder> scans = rostertest::NewFolder("Scans", root.Get());
+    Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
+    Ref<datatest::CTestData> b = rostertest::AddItem(root.Get(), "b");
+    host->accordion->resize(360, 420);
+    host->accordion->show();
+    plugin->UpdateServersList();
+    Select({Row(a->Data()), Row(b->Data())});
+    ASSERT_EQ(Tree()->LinkSelectedData(), 0);
+    plugin->UpdateServersList();
+
+    std::vector<std::string> offered;
+    // A click on the link marker of a data row: its links, and the rows of
+    // the chosen link selected.
+    Tree()->clearSelection();
+    QTreeWidgetItem* row = Row(a->Data());
+    const QPoint onMarker(Tree()->header()->sectionViewportPosition(1) + Tree()->columnWidth(1) / 2,
+                          Tree()->visualItemRect(row).center().y());
+    ChooseInNextPopup("Link 1: with 'b'", offered);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, onMarker);
+    EXPECT_EQ(offered, std::vector<std::string>{"Link 1: with 'b'"});
+    std::vector<std::string> selected;
+    for (QTreeWidgetItem* chosen : Tree()->selectedItems())
+        selected.push_back(chosen->text(0).toStdString());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"a", "b"}));
+
+    // A right click on the folder row: its menu, whose link entries follow
+    // the selection, and a new first sub-folder.
+    ChooseInNextPopup("Add new folder", offered);
+    emit Tree()->customContextMenuRequested(Tree()->visualItemRect(Row(scans.Get())).center());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Add new folder", "Unlink selected data", "Delete folder"}));
+    Ref<ICollection2> subs;
+    scans->GetSubFolders(subs.OutParam());
+    EXPECT_EQ(subs->GetCount(), 1);
 }
 
 TEST_F(ServicesActionsTest, TheBarShowsADownloadWhileItRuns)
