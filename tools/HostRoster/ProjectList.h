@@ -9,13 +9,14 @@
 #include <vk/IStorageHosts.h>
 
 #include <QIcon>
+#include <QMenu>
+#include <QMimeData>
 #include <QTreeWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 namespace vk {
 struct IDataFolder;
@@ -24,9 +25,6 @@ struct IDataLink;
 struct IDragDropData;
 struct IServicesListItem;
 }  // namespace vk
-
-class QMenu;
-class QMimeData;
 
 class CProjectList : public QTreeWidget {
     Q_OBJECT
