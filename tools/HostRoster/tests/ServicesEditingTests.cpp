@@ -18,7 +18,6 @@
 #include <vk/IDataFolder.h>
 #include <vk/IDragDropData.h>
 
-#include <QDesktopServices>
 #include <QDragMoveEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,16 +33,6 @@ using datatest::Instance;
 using datatest::Text;
 
 namespace {
-
-// Records the addresses the desktop is asked to open.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void Open(const QUrl& url) { urls.push_back(url); }
-
-public:
-    std::vector<QUrl> urls;
-};
 
 struct ServicesEditingTest : ::testing::Test {
     QApplication* app = TestApplication();
@@ -498,5 +487,3 @@ TEST_F(ServicesEditingTest, ADataRowDroppedOnAViewOpensThere)
 }
 
 }  // namespace
-
-#include "ServicesEditingTests.moc"
