@@ -149,6 +149,7 @@ void CProjectList::AddServerItem(vk::IDataServer* server)
         for (int i = 0; projects && i < projects->GetCount(); ++i) {
             Ref<vk::IDataFolder> folder = projects->GetItemRef<vk::IDataFolder>(i);
             Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(folder.Get());
+            CollectLinkedData(project.Get());
             if (folder)
                 row->addChild(AddFolderItem(project.Get(), folder.Get()));
         }
@@ -200,16 +201,32 @@ QTreeWidgetItem* CProjectList::AddFolderItem(vk::ICaseFile* project, vk::IDataFo
     return row;
 }
 
+void CProjectList::CollectLinkedData(vk::ICaseFile* project)
+{
+    m_linkedData.clear();
+    Ref<ICollection2> links;
+    if (project == nullptr || project->GetLinks(links.OutParam()) < 0 || !links)
+        return;
+    for (int i = 0; i < links->GetCount(); ++i) {
+        Ref<vk::IDataLink> link = links->GetItemRef<vk::IDataLink>(i);
+        Ref<ICollection2> items;
+        if (link && link->GetItems(items.OutParam()) >= 0 && items)
+            for (int j = 0; j < items->GetCount(); ++j)
+                if (Ref<vk::IData> item = items->GetItemRef<vk::IData>(j))
+                    m_linkedData.insert(item.Get());
+    }
+}
+
 QTreeWidgetItem* CProjectList::AddDataItem(vk::ICaseFile* project, vk::IData* data)
 {
     auto* row = new QTreeWidgetItem();
-    // The project is known from the walk: asking the registry for it would
-    // search every server again for each row.
-    Ref<ICollection> links;
-    if (project != nullptr)
-        project->GetLinksWith(data, links.OutParam());
-    row->setIcon(1, links && links->GetCount() > 0 ? QIcon(":/HostRoster/Resources/link-mini.png") : QIcon());
-    row->setData(1, Qt::UserRole, links && links->GetCount() > 0);
+    // The project's linked data were gathered once for the walk: asking the
+    // registry and the project for each row would cost a search of every
+    // server and of every link per row.
+    const bool linked = project != nullptr && m_linkedData.count(data) > 0;
+    static const QIcon marker = ResourceIcon("link-mini.png");
+    row->setIcon(1, linked ? marker : QIcon());
+    row->setData(1, Qt::UserRole, linked);
     std::string text = NameOf(data);
     if (IsModified(data))
         text += kModifiedMarker;

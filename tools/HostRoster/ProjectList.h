@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vk {
@@ -126,6 +127,8 @@ private:
     void AddServerItem(vk::IDataServer* server);
     QTreeWidgetItem* AddFolderItem(vk::ICaseFile* project, vk::IDataFolder* folder);
     QTreeWidgetItem* AddDataItem(vk::ICaseFile* project, vk::IData* data);
+    // The data items that links of the project hold, for the rows' markers.
+    void CollectLinkedData(vk::ICaseFile* project);
     // Ties the row to the object and keeps the object alive as long as the row.
     void Tie(QTreeWidgetItem* item, qvl::IObject* object);
     QIcon Thumbnail(qvl::IConstImage* image);
@@ -144,4 +147,6 @@ private:
     size_t m_thumbnailsMade = 0;
     bool m_rebuilding = false;
     qvl::Ref<vk::IDataFolder> m_newFolder;
+    // Only compared, never dereferenced: the links hold the items.
+    std::unordered_set<const vk::IData*> m_linkedData;
 };

@@ -177,6 +177,9 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
         EXPECT_EQ(MenuOf(c.row), c.entries) << c.name;
     EXPECT_FALSE(tree->MakeContextMenu(QPoint(5, tree->height() - 5)).menu) << "below the last row";
 
+    EXPECT_FALSE(Row(clip->Data())->data(1, Qt::UserRole).toBool());
+    EXPECT_TRUE(Row(clip->Data())->icon(1).isNull());
+
     // Two data rows of one project: link, then after linking unlink, never
     // both; linked data can be opened alone.
     Select({Row(clip->Data()), Row(note->Data())});
@@ -190,6 +193,7 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
               (std::vector<std::string>{"Unlink selected data", "Open this data in a new tab", "Delete data",
                                         "Open containing folder"}));
     EXPECT_EQ(tree->FindItemByObject(clip->Data())->data(1, Qt::UserRole).toBool(), true);
+    EXPECT_FALSE(tree->FindItemByObject(clip->Data())->icon(1).isNull());
 
     Choose(Row(note->Data()), "Open this data in a new tab");
     EXPECT_EQ(host->opened, std::vector<std::string>{"note"});
