@@ -1,16 +1,25 @@
 #include "HostRosterPlugin.h"
 
+#include "Downloader.h"
 #include "ProjectList.h"
+#include "RosterText.h"
 
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/interfaces/IVariant.h>
 #include <vk/ICaseFile.h>
+#include <vk/IData.h>
+#include <vk/IDataFolder.h>
 #include <vk/IDataServer.h>
 #include <vk/client/IApplication.h>
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProgressBar>
 #include <QToolBar>
+#include <QUrl>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -60,18 +69,38 @@ int CHostRosterPlugin::Initialize()
     auto* panel = new QWidget();
     panel->setObjectName("ServicesList");
     m_tree = new CProjectList(m_hosts.Get(), panel);
+    connect(m_tree, &QTreeWidget::itemActivated, this, &CHostRosterPlugin::OnItemActivated);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CHostRosterPlugin::OnItemDoubleClick);
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CHostRosterPlugin::OnItemSelectionChanged,
+            Qt::DirectConnection);
+    connect(m_tree, &QTreeWidget::itemClicked, this, &CHostRosterPlugin::OnItemClicked);
+    connect(m_tree, &CProjectList::OpenDataInExplorer, this, &CHostRosterPlugin::OnOpenDataInExplorer);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CHostRosterPlugin::SaveExpandedState);
     connect(m_tree, &QTreeWidget::itemCollapsed, this, &CHostRosterPlugin::SaveExpandedState);
     UpdateServersList();
 
     auto* tools = new QToolBar(panel);
     tools->setIconSize(QSize(24, 24));
-    auto* newProject = new QAction(QIcon(":/HostRoster/Resources/folders.png"), "Create new project", tools);
-    connect(newProject, &QAction::triggered, this, &CHostRosterPlugin::OnNewProjectActionClicked);
-    tools->addAction(newProject);
+    auto addAction = [&](const char* icon, const char* text, bool enabled, void (CHostRosterPlugin::*slot)()) {
+        auto* action = new QAction(CProjectList::ResourceIcon(icon), text, tools);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+        tools->addAction(action);
+        return action;
+    };
+    addAction("folders.png", "Create new project", true, &CHostRosterPlugin::OnNewProjectActionClicked);
+    m_newFolderAction =
+        addAction("folder-disabled.png", "Create new folder", false, &CHostRosterPlugin::OnNewFolderActionClicked);
+    m_linkAction = addAction("link-disabled.png", "Link selected data", false, &CHostRosterPlugin::OnLinkClicked);
+    m_unlinkAction =
+        addAction("unlink-disabled.png", "Unlink selected data", false, &CHostRosterPlugin::OnUnlinkClicked);
+    m_progress = new QProgressBar(panel);
+    m_progress->setObjectName("DownloadProgress");
+    m_progress->hide();
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(tools);
     layout->addWidget(m_tree);
+    layout->addWidget(m_progress);
 
     m_panel = nullptr;
     accordion->AddDialog("Services", "com.velquor.vk.client.panel.services/1.0", -100, panel, true, m_panel.OutParam());
@@ -107,6 +136,7 @@ void CHostRosterPlugin::UpdateServersList()
     m_restoring = true;
     m_tree->Rebuild();
     RestoreExpandedStates();
+    m_tree->StartEditingNewFolder();
     m_restoring = false;
 }
 
@@ -149,6 +179,205 @@ void CHostRosterPlugin::OnNewProjectActionClicked()
     if (!withProjects || withProjects->GetProjects(projects.OutParam()) < 0 || !projects ||
         factory->CreateProject(project.OutParam()) < 0)
         return;
-    projects->Add(project.Get());
-    m_hosts->SelectProject(project.Get());
+    projects->InsertAt(0, project.Get());
+}
+
+namespace {
+
+// The action's icon follows whether it can be used.
+void SetActionState(QAction* action, bool enabled, const char* on, const char* off)
+{
+    if (action == nullptr)
+        return;
+    action->setEnabled(enabled);
+    action->setIcon(CProjectList::ResourceIcon(enabled ? on : off));
+}
+
+// The one selected folder or project, or none.
+Ref<vk::IDataFolder> SelectedFolder(CProjectList* tree)
+{
+    if (tree == nullptr || tree->selectedItems().size() != 1)
+        return Ref<vk::IDataFolder>();
+    return QueryRef<vk::IDataFolder>(tree->GetItemObject(tree->selectedItems().first()).Get());
+}
+
+}  // namespace
+
+void CHostRosterPlugin::OnItemSelectionChanged()
+{
+    UpdateLinkActions();
+    UpdateNewFolderAction();
+}
+
+void CHostRosterPlugin::UpdateLinkActions()
+{
+    if (!m_tree)
+        return;
+    SetActionState(m_linkAction, m_tree->CanLinkSelectedData(), "link.png", "link-disabled.png");
+    SetActionState(m_unlinkAction, m_tree->CanUnlinkSelectedData(), "unlink.png", "unlink-disabled.png");
+}
+
+void CHostRosterPlugin::UpdateNewFolderAction()
+{
+    SetActionState(m_newFolderAction, static_cast<bool>(SelectedFolder(m_tree)), "folder.png", "folder-disabled.png");
+}
+
+void CHostRosterPlugin::OnNewFolderActionClicked()
+{
+    if (Ref<vk::IDataFolder> parent = SelectedFolder(m_tree))
+        QVL_ASSERT_AND_RETURN_IF_FAILED(CProjectList::AddNewFolder(parent.Get()));
+}
+
+void CHostRosterPlugin::OnLinkClicked()
+{
+    if (m_tree)
+        QVL_ASSERT_AND_RETURN_IF_FAILED(m_tree->LinkSelectedData());
+}
+
+void CHostRosterPlugin::OnUnlinkClicked()
+{
+    if (m_tree)
+        QVL_ASSERT_AND_RETURN_IF_FAILED(m_tree->UnlinkSelectedData());
+}
+
+std::unique_ptr<QMenu> CHostRosterPlugin::MakeLinksMenu(QTreeWidgetItem* item)
+{
+    Ref<vk::IData> data = m_tree ? QueryRef<vk::IData>(m_tree->GetItemObject(item).Get()) : Ref<vk::IData>();
+    if (!data || !m_hosts)
+        return nullptr;
+    Ref<vk::ICaseFile> project;
+    Ref<ICollection> links;
+    if (m_hosts->GetProjectOfData(data.Get(), project.OutParam()) < 0 || !project ||
+        project->GetLinksWith(data.Get(), links.OutParam()) < 0 || !links || links->GetCount() == 0)
+        return nullptr;
+    std::unique_ptr<QMenu> menu(new QMenu());
+    for (int i = 0; i < links->GetCount(); ++i) {
+        Ref<vk::IDataLink> link = links->GetItemRef<vk::IDataLink>(i);
+        Ref<ICollection2> items;
+        if (link)
+            link->GetItems(items.OutParam());
+        QStringList others;
+        for (int j = 0; items && j < items->GetCount(); ++j) {
+            Ref<vk::IData> other = items->GetItemRef<vk::IData>(j);
+            if (other && other.Get() != data.Get())
+                others << "'" + QString::fromStdString(hostroster::NameOf(other.Get())) + "'";
+        }
+        QAction* action = menu->addAction(QString("Link %1: with %2").arg(i + 1).arg(others.join(", ")));
+        // The link lives in the project for as long as the menu is open.
+        action->setData(QVariant::fromValue(static_cast<void*>(static_cast<IObject*>(link.Get()))));
+    }
+    return menu;
+}
+
+void CHostRosterPlugin::SelectLinkItems(QAction* chosen)
+{
+    if (chosen == nullptr || !m_tree)
+        return;
+    Ref<vk::IDataLink> link = QueryRef<vk::IDataLink>(static_cast<IObject*>(chosen->data().value<void*>()));
+    Ref<ICollection2> items;
+    if (!link || link->GetItems(items.OutParam()) < 0 || !items)
+        return;
+    m_tree->clearSelection();
+    for (int i = 0; i < items->GetCount(); ++i)
+        if (Ref<vk::IData> item = items->GetItemRef<vk::IData>(i))
+            if (QTreeWidgetItem* row = m_tree->FindItemByObject(item.Get()))
+                row->setSelected(true);
+}
+
+void CHostRosterPlugin::OnItemClicked(QTreeWidgetItem* item, int column)
+{
+    if (column != 1 || item == nullptr || !m_tree)
+        return;
+    std::unique_ptr<QMenu> menu = MakeLinksMenu(item);
+    if (!menu)
+        return;
+    QRect rect = m_tree->visualItemRect(item);
+    const QPoint at(rect.right() - m_tree->columnWidth(1), rect.top());
+    SelectLinkItems(menu->exec(m_tree->viewport()->mapToGlobal(at)));
+}
+
+void CHostRosterPlugin::OnItemDoubleClick(QTreeWidgetItem* item, int)
+{
+    if (!m_tree || !m_hosts)
+        return;
+    Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(m_tree->GetItemObject(item).Get());
+    Ref<vk::IData> selected;
+    m_hosts->GetSelectedData(selected.OutParam());
+    if (project && !selected)
+        m_hosts->SelectProject(project.Get());
+}
+
+void CHostRosterPlugin::OnItemActivated(QTreeWidgetItem* item)
+{
+    if (!m_tree || item == nullptr || item->parent() == nullptr)
+        return;
+    Ref<vk::IData> data = QueryRef<vk::IData>(m_tree->GetItemObject(item).Get());
+    Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
+    if (!data || !application)
+        return;
+    if (application->OpenData(data.Get(), static_cast<IObject*>(nullptr)) < 0)
+        OnOpenDataInExplorer(data.Get());
+}
+
+void CHostRosterPlugin::OnOpenDataInExplorer(vk::IData* data)
+{
+    if (data == nullptr)
+        return;
+    Ref<vk::IFileData> file = QueryRef<vk::IFileData>(data);
+    if (!file)
+        return;
+    Ref<vk::IFileData1> multi = QueryRef<vk::IFileData1>(data);
+    bool several = false;
+    Ref<ICollection> files;
+    if (multi && multi->IsMultiFile(&several) >= 0 && several) {
+        multi->GetFileNames(files.OutParam());
+    } else {
+        Ref<ICollectionFactory> collections = GetImport<ICollectionFactory>("CollectionFactory");
+        Ref<IString> name;
+        if (!collections || collections->CreateCollection(files.OutParam()) < 0 || !files ||
+            file->GetFileName(name.OutParam()) < 0 || hostroster::Text(name.Get()).empty())
+            return;
+        files->Add(name.Get());
+    }
+    if (files && files->GetCount() > 0)
+        OpenContainingFolder(files.Get());
+}
+
+int CHostRosterPlugin::OpenContainingFolder(ICollection* files)
+{
+    QVL_CHECK_PRECOND(files != nullptr && files->GetCount() > 0);
+    const QString path = QString::fromStdString(hostroster::Text(files->GetItemRef<IString>(0).Get()));
+    const QFileInfo info(path);
+    QVL_RETURN_FAIL_IF(path.isEmpty() || !info.exists());
+    // The desktop opens the folder in its file manager; the path travels as
+    // a URL, never through a command line that a name could break out of.
+    QVL_RETURN_FAIL_IF(!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())));
+    return STATUS_OK;
+}
+
+CDownloader* CHostRosterPlugin::Download(const QUrl& address, const QString& folder)
+{
+    auto* downloader = new CDownloader(this);
+    if (!downloader->Start(address, folder)) {
+        delete downloader;
+        return nullptr;
+    }
+    if (m_progress) {
+        m_progress->setRange(0, 0);
+        m_progress->show();
+    }
+    QPointer<QProgressBar> bar = m_progress;
+    connect(downloader, &CDownloader::progress, this, [bar](qint64 received, qint64 total) {
+        if (bar && total > 0) {
+            // The bar counts in kilobytes so that large files fit its int.
+            bar->setRange(0, static_cast<int>(total / 1024) + 1);
+            bar->setValue(static_cast<int>(received / 1024));
+        }
+    });
+    connect(downloader, &CDownloader::finished, this, [bar, downloader](const QString&, const QString&) {
+        if (bar)
+            bar->hide();
+        downloader->deleteLater();
+    });
+    return downloader;
 }

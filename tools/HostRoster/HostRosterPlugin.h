@@ -1,6 +1,9 @@
 // The "Services" dock panel: the services tree over the data server registry,
-// rebuilt once per burst of registry events, with its tool bar. The expanded
-// state of each row is kept on the row's own object.
+// rebuilt once per burst of registry events, with its tool bar of new
+// project, new folder, link and unlink, the links menu of a data row, the
+// opening of data and of the folder that holds a data file, and downloads
+// into a folder with their progress. The expanded state of each row is kept
+// on the row's own object.
 #pragma once
 
 #include <qvl/ObjectImpl.h>
@@ -11,13 +14,28 @@
 #include <vk/client/IAccordion.h>
 #include <vk/client/IPlugin.h>
 
+#include <QAction>
+#include <QProgressBar>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
+#include <memory>
 
+class CDownloader;
 class CProjectList;
+
+class QMenu;
+
 class QTreeWidgetItem;
+class QUrl;
+
+namespace qvl {
+struct ICollection;
+}
+namespace vk {
+struct IData;
+}
 
 class CHostRosterPlugin : public QObject,
                           public vk::client::IGUIPlugin,
@@ -38,6 +56,19 @@ public:
 
     CProjectList* Tree() const;
     int RebuildCount() const { return m_rebuilds; }
+    QAction* NewFolderAction() const { return m_newFolderAction.data(); }
+    QAction* LinkAction() const { return m_linkAction.data(); }
+    QAction* UnlinkAction() const { return m_unlinkAction.data(); }
+
+    // Shows the first file of the list (qvl::IString paths) in the file
+    // manager: the desktop opens the folder that holds it.
+    int OpenContainingFolder(qvl::ICollection* files);
+    // The links menu of a data row, and choosing one of its links.
+    std::unique_ptr<QMenu> MakeLinksMenu(QTreeWidgetItem* item);
+    void SelectLinkItems(QAction* chosen);
+    // Fetches the address into the folder, the panel's bar showing the
+    // progress; null when the download cannot start.
+    CDownloader* Download(const QUrl& address, const QString& folder);
 
 signals:
     void needUpdateServersList();
@@ -45,15 +76,31 @@ signals:
 public slots:
     void UpdateServersList();
 
+private slots:
+    void OnItemSelectionChanged();
+    void OnItemActivated(QTreeWidgetItem* item);
+    void OnItemDoubleClick(QTreeWidgetItem* item, int column);
+    void OnLinkClicked();
+    void OnUnlinkClicked();
+    void OnNewFolderActionClicked();
+    void OnItemClicked(QTreeWidgetItem* item, int column);
+    void OnOpenDataInExplorer(vk::IData* data);
+
 private:
     void UpdateServersListDeferred(qvl::NotifyData& data);
     void OnNewProjectActionClicked();
+    void UpdateLinkActions();
+    void UpdateNewFolderAction();
     void SaveExpandedState(QTreeWidgetItem* item);
     void RestoreExpandedStates();
 
     qvl::NotifyRef<vk::IStorageHosts3> m_hosts;
     qvl::Ref<vk::IPanelDialog> m_panel;
     QPointer<CProjectList> m_tree;
+    QPointer<QAction> m_newFolderAction;
+    QPointer<QAction> m_linkAction;
+    QPointer<QAction> m_unlinkAction;
+    QPointer<QProgressBar> m_progress;
     std::atomic<bool> m_updatePending{false};
     bool m_restoring = false;
     int m_rebuilds = 0;

@@ -1,5 +1,8 @@
 #include "ProjectList.h"
 
+#include "HostRosterPlugin.h"
+#include "RosterText.h"
+
 #include <qvl/interfaces/IModifiable.h>
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
@@ -12,25 +15,27 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 using namespace qvl;
+using hostroster::NameOf;
+using hostroster::Text;
 
 namespace {
 
 const char* const kDefaultMarker = "[Default] ";
 const char* const kModifiedMarker = " *";
 
-std::string Text(IString* s) { return s != nullptr && s->GetString() != nullptr ? s->GetString() : ""; }
-
-template <class T>
-std::string NameOf(T* object)
-{
-    Ref<IString> name;
-    object->GetName(name.OutParam());
-    return Text(name.Get());
-}
+// Column 1 holds only the link marker: no editor ever opens there.
+class CNoEditDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+};
 
 bool IsModified(IObject* object)
 {
@@ -67,6 +72,7 @@ QString Location(vk::IData* data)
 CProjectList::CProjectList(vk::IStorageHosts3* hosts, QWidget* parent) : QTreeWidget(parent), m_hosts(hosts)
 {
     setObjectName("ProjectList");
+    setFixedHeight(300);
     setHeaderHidden(true);
     setDragEnabled(true);
     setDropIndicatorShown(true);
@@ -76,11 +82,14 @@ CProjectList::CProjectList(vk::IStorageHosts3* hosts, QWidget* parent) : QTreeWi
     setContextMenuPolicy(Qt::CustomContextMenu);
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(this, &QWidget::customContextMenuRequested, this, &CProjectList::OnShowContextMenu);
     connect(this, &QTreeWidget::itemChanged, this, &CProjectList::OnItemChanged, Qt::DirectConnection);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &CProjectList::OnItemSelectionChanged);
     setColumnCount(2);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    setItemDelegateForColumn(1, new CNoEditDelegate(this));
 }
 
 CProjectList::~CProjectList()
@@ -140,6 +149,7 @@ void CProjectList::AddServerItem(vk::IDataServer* server)
         for (int i = 0; projects && i < projects->GetCount(); ++i) {
             Ref<vk::IDataFolder> folder = projects->GetItemRef<vk::IDataFolder>(i);
             Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(folder.Get());
+            CollectLinkedData(project.Get());
             if (folder)
                 row->addChild(AddFolderItem(project.Get(), folder.Get()));
         }
@@ -174,6 +184,8 @@ QTreeWidgetItem* CProjectList::AddFolderItem(vk::ICaseFile* project, vk::IDataFo
     Ref<vk::IDataFolderGUI> gui = QueryRef<vk::IDataFolderGUI>(folder);
     if (gui && gui->GetIcon(&own) >= 0 && own != nullptr)
         row->setIcon(0, *own);
+    else
+        row->setIcon(0, asProject ? ProjectIcon() : FolderIcon());
     row->setFlags(row->flags() | Qt::ItemIsEditable);
 
     Ref<ICollection2> subFolders;
@@ -189,16 +201,32 @@ QTreeWidgetItem* CProjectList::AddFolderItem(vk::ICaseFile* project, vk::IDataFo
     return row;
 }
 
+void CProjectList::CollectLinkedData(vk::ICaseFile* project)
+{
+    m_linkedData.clear();
+    Ref<ICollection2> links;
+    if (project == nullptr || project->GetLinks(links.OutParam()) < 0 || !links)
+        return;
+    for (int i = 0; i < links->GetCount(); ++i) {
+        Ref<vk::IDataLink> link = links->GetItemRef<vk::IDataLink>(i);
+        Ref<ICollection2> items;
+        if (link && link->GetItems(items.OutParam()) >= 0 && items)
+            for (int j = 0; j < items->GetCount(); ++j)
+                if (Ref<vk::IData> item = items->GetItemRef<vk::IData>(j))
+                    m_linkedData.insert(item.Get());
+    }
+}
+
 QTreeWidgetItem* CProjectList::AddDataItem(vk::ICaseFile* project, vk::IData* data)
 {
     auto* row = new QTreeWidgetItem();
-    // The project is known from the walk: asking the registry for it would
-    // search every server again for each row.
-    Ref<ICollection> links;
-    if (project != nullptr)
-        project->GetLinksWith(data, links.OutParam());
-    row->setIcon(1, links && links->GetCount() > 0 ? QIcon(":/HostRoster/Resources/link-mini.png") : QIcon());
-    row->setData(1, Qt::UserRole, links && links->GetCount() > 0);
+    // The project's linked data were gathered once for the walk: asking the
+    // registry and the project for each row would cost a search of every
+    // server and of every link per row.
+    const bool linked = project != nullptr && m_linkedData.count(data) > 0;
+    static const QIcon marker = ResourceIcon("link-mini.png");
+    row->setIcon(1, linked ? marker : QIcon());
+    row->setData(1, Qt::UserRole, linked);
     std::string text = NameOf(data);
     if (IsModified(data))
         text += kModifiedMarker;
@@ -377,4 +405,162 @@ void CProjectList::keyPressEvent(QKeyEvent* event)
     Ref<IObject> object = GetItemObject(selected.first());
     if (QueryRef<vk::IData>(object.Get()) || QueryRef<vk::IDataFolder>(object.Get()))
         editItem(selected.first(), 0);
+}
+
+// The resources of a static library are registered by name, outside any
+// namespace, before the first icon is asked for.
+static void InitHostRosterResources() { Q_INIT_RESOURCE(HostRoster); }
+
+QIcon CProjectList::ResourceIcon(const char* name)
+{
+    static const bool registered = (InitHostRosterResources(), true);
+    (void)registered;
+    return QIcon(QString(":/HostRoster/Resources/") + name);
+}
+
+void CProjectList::StartEditingNewFolder()
+{
+    for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it) {
+        Ref<vk::IDataFolder> folder = QueryRef<vk::IDataFolder>(GetItemObject(*it).Get());
+        bool isNew = false;
+        if (folder && folder->IsNew(&isNew) >= 0 && isNew) {
+            m_newFolder = folder;
+            edit(indexFromItem(*it, 0));
+            return;
+        }
+    }
+}
+
+int CProjectList::AddNewFolder(vk::IDataFolder* parent)
+{
+    QVL_CHECK_PRECOND(parent != nullptr);
+    Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
+    QVL_RETURN_FAIL_IF_NULL(factory);
+    Ref<vk::IDataFolder> folder;
+    QVL_FORWARD_FAILURE(factory->CreateFolder(folder.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(folder);
+    folder->SetName("New Folder");
+    Ref<ICollection2> subFolders;
+    parent->GetSubFolders(subFolders.OutParam());
+    QVL_RETURN_FAIL_IF_NULL(subFolders);
+    QVL_FORWARD_FAILURE(subFolders->InsertAt(0, folder.Get()));
+    return STATUS_OK;
+}
+
+void CProjectList::OnItemSelectionChanged()
+{
+    if (!m_newFolder)
+        return;
+    // Moving on leaves the folder with the name it has.
+    Ref<vk::IDataFolder> folder = std::move(m_newFolder);
+    m_newFolder = nullptr;
+    folder->SetNew(false);
+}
+
+bool CProjectList::SelectionLink(std::vector<Ref<vk::IData>>& items, Ref<vk::ICaseFile>& project) const
+{
+    items.clear();
+    project = nullptr;
+    if (!m_hosts)
+        return false;
+    for (QTreeWidgetItem* row : selectedItems()) {
+        Ref<vk::IData> data = QueryRef<vk::IData>(GetItemObject(row).Get());
+        if (!data)
+            return false;
+        Ref<vk::ICaseFile> own;
+        if (m_hosts->GetProjectOfData(data.Get(), own.OutParam()) < 0)
+            own = nullptr;
+        if (project && own.Get() != project.Get())
+            return false;
+        if (!project)
+            project = own;
+        items.push_back(data);
+    }
+    return project && items.size() >= 2;
+}
+
+Ref<vk::IDataLink> CProjectList::MakeLink(const std::vector<Ref<vk::IData>>& items) const
+{
+    Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
+    Ref<vk::IDataLink> link;
+    Ref<ICollection2> members;
+    if (!factory || factory->CreateLink(link.OutParam()) < 0 || !link || link->GetItems(members.OutParam()) < 0 ||
+        !members)
+        return Ref<vk::IDataLink>();
+    for (const Ref<vk::IData>& item : items)
+        if (members->Add(item.Get()) < 0)
+            return Ref<vk::IDataLink>();
+    return link;
+}
+
+namespace {
+
+// Whether the project has a link of exactly these items; a project that
+// cannot tell has none.
+bool HasLinkOf(vk::ICaseFile* project, vk::IDataLink* link)
+{
+    Ref<ICollection2> members;
+    bool has = false;
+    return link->GetItems(members.OutParam()) >= 0 && project->HasLink(members.Get(), &has) >= 0 && has;
+}
+
+}  // namespace
+
+bool CProjectList::CanLinkSelectedData() const
+{
+    std::vector<Ref<vk::IData>> items;
+    Ref<vk::ICaseFile> project;
+    if (!SelectionLink(items, project))
+        return false;
+    Ref<vk::IDataLink> link = MakeLink(items);
+    return link && !HasLinkOf(project.Get(), link.Get());
+}
+
+bool CProjectList::CanUnlinkSelectedData() const
+{
+    std::vector<Ref<vk::IData>> items;
+    Ref<vk::ICaseFile> project;
+    if (!SelectionLink(items, project))
+        return false;
+    Ref<vk::IDataLink> link = MakeLink(items);
+    return link && HasLinkOf(project.Get(), link.Get());
+}
+
+int CProjectList::LinkSelectedData()
+{
+    std::vector<Ref<vk::IData>> items;
+    Ref<vk::ICaseFile> project;
+    QVL_RETURN_FAIL_IF(!SelectionLink(items, project));
+    // The link lists its items from the lowest row of the tree up.
+    std::map<QTreeWidgetItem*, int> position;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it)
+        position[*it] = index++;
+    std::map<int, Ref<vk::IData>> byPosition;
+    for (const Ref<vk::IData>& item : items)
+        byPosition[position[FindItemByObject(item.Get())]] = item;
+    std::vector<Ref<vk::IData>> ordered;
+    for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it)
+        ordered.push_back(it->second);
+    Ref<vk::IDataLink> link = MakeLink(ordered);
+    QVL_RETURN_FAIL_IF_NULL(link);
+    QVL_RETURN_FAIL_IF(HasLinkOf(project.Get(), link.Get()));
+    Ref<ICollection2> links;
+    QVL_FORWARD_FAILURE(project->GetLinks(links.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(links);
+    QVL_FORWARD_FAILURE(links->Add(link.Get()));
+    return STATUS_OK;
+}
+
+int CProjectList::UnlinkSelectedData()
+{
+    std::vector<Ref<vk::IData>> items;
+    Ref<vk::ICaseFile> project;
+    QVL_RETURN_FAIL_IF(!SelectionLink(items, project));
+    Ref<vk::IDataLink> link = MakeLink(items);
+    QVL_RETURN_FAIL_IF_NULL(link);
+    Ref<ICollection2> members;
+    QVL_FORWARD_FAILURE(link->GetItems(members.OutParam()));
+    QVL_FORWARD_FAILURE(project->RemoveLink(members.Get()));
+    return STATUS_OK;
 }

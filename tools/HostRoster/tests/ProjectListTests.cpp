@@ -91,7 +91,6 @@ struct ProjectListTest : ::testing::Test {
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClicks(editor, text);
-        std::cerr << "EDIT " << editor->text().toStdString() << " sel=" << tree->selectedItems().size() << std::endl;
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits on a queued call.
         QCoreApplication::processEvents();
@@ -134,7 +133,7 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
 
     tree->resize(320, 160);
     tree->show();
-    QTest::qWaitForWindowExposed(tree.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
     const std::filesystem::path dir = std::filesystem::path(QVL_ARTIFACT_DIR) / "host-roster";
     std::filesystem::create_directories(dir);
     tree->grab().save(QString::fromStdString((dir / "services-tree.png").string()));

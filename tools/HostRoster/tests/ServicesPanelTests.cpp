@@ -4,10 +4,8 @@
 #include "HostRosterPlugin.h"
 #include "ProjectList.h"
 
-#include "AccordionWrapper.h"
-#include "VkAccordion.h"
+#include "RosterTestWiring.h"
 
-#include <MenuHost.h>
 #include <StorageHostsWiring.h>
 #include <TestApplication.h>
 
@@ -23,19 +21,7 @@ using datatest::Instance;
 
 namespace {
 
-class CDockHost : public toolstest::CMenuHost {
-public:
-    int GetAccordion(const char* dockTabId, vk::IAccordion** out) override
-    {
-        tabs.push_back(dockTabId);
-        *out = Ref<vk::IAccordion>(static_cast<vk::IAccordion1*>(wrapper.Get())).Detach();
-        return 0;
-    }
-    // The wrapper owns the accordion, as the shell's docks have it.
-    CVkAccordion* accordion = new CVkAccordion(nullptr, 0, "services");
-    Ref<CAccordionWrapper> wrapper{new CAccordionWrapper(accordion)};
-    std::vector<std::string> tabs;
-};
+using rostertest::CDockHost;
 
 struct ServicesPanelTest : ::testing::Test {
     QApplication* app = TestApplication();
@@ -47,12 +33,7 @@ struct ServicesPanelTest : ::testing::Test {
     {
         Ref<vk::IDataServer> generic;
         hoststest::Hosts()->GetGenericServer(generic.OutParam());
-        Import<CHostRosterPlugin>("StorageHosts", static_cast<IObject*>(hoststest::Hosts().Get()));
-        Import<CHostRosterPlugin>("Application", host->Application());
-        Import<CHostRosterPlugin>("Logger", wiring.logger.Get());
-        Import<CHostRosterPlugin>("CaseFileFactory",
-                                  static_cast<vk::ICaseFileFactory*>(Instance<CCaseFileFactory>().Get()));
-        Import<CHostRosterPlugin>("VariantFactory", VariantFactory::Instance().Get());
+        rostertest::ImportPanelServices(host->Application(), wiring.logger.Get());
     }
     ~ServicesPanelTest() override
     {

@@ -1,0 +1,229 @@
+// Dragging rows of the services tree: onto data views (which read the
+// application's drag payload), onto folders and data rows of the projects,
+// and onto entries that take drops themselves such as a room server.
+#include "HostRosterPlugin.h"
+#include "ProjectList.h"
+#include "ServicesListItem.h"
+
+#include <qvl/interfaces/IUserDataContainer.h>
+#include <qvl/interfaces/IVariant.h>
+#include <vk/ICaseFile.h>
+#include <vk/IData.h>
+#include <vk/IDataFolder.h>
+#include <vk/IDragDropData.h>
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+
+using namespace qvl;
+
+namespace {
+
+// The record a drag payload points at, or none for a drag from elsewhere.
+Ref<vk::IDragDropData> RecordOf(const QMimeData* mime)
+{
+    if (mime == nullptr)
+        return Ref<vk::IDragDropData>();
+    QVariant value = mime->property(vk::kDragDropDataProperty);
+    if (!value.isValid() || !value.convert(QMetaType::VoidStar))
+        return Ref<vk::IDragDropData>();
+    return QueryRef<vk::IDragDropData>(static_cast<IObject*>(value.value<void*>()));
+}
+
+bool IsDropTarget(vk::IServicesListItem* item)
+{
+    bool target = false;
+    return item != nullptr && item->IsDropTarget(&target) >= 0 && target;
+}
+
+}  // namespace
+
+std::unique_ptr<QMimeData> CProjectList::MakeDragPayload(QTreeWidgetItem* row, bool alone,
+                                                         Ref<vk::IDragDropData>& record) const
+{
+    record = nullptr;
+    Ref<vk::IDragDropDataFactory> factory =
+        CHostRosterPlugin::GetImport<vk::IDragDropDataFactory>("DragDropDataFactory");
+    if (!factory || factory->CreateDragDropData(record.OutParam()) < 0 || !record)
+        return nullptr;
+    // A server row's object is refused here: the drag then carries nothing.
+    record->SetData(GetItemObject(row).Get());
+    if (alone) {
+        Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(record.Get());
+        Ref<IVariantFactory> variants = CHostRosterPlugin::GetImport<IVariantFactory>("VariantFactory");
+        Ref<IVariant> flag;
+        if (userData && variants && variants->CreateBool(false, flag.OutParam()) >= 0)
+            userData->SetUserData(vk::kUsingComplexViewBuildersKey, flag.Get());
+    }
+    std::unique_ptr<QMimeData> mime(new QMimeData());
+    mime->setProperty(vk::kDragDropDataProperty, QVariant::fromValue(static_cast<void*>(record.Get())));
+    return mime;
+}
+
+void CProjectList::startDrag(Qt::DropActions)
+{
+    QTreeWidgetItem* row = currentItem();
+    if (row == nullptr)
+        return;
+    const bool alone = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    Ref<vk::IDragDropData> record;
+    std::unique_ptr<QMimeData> mime = MakeDragPayload(row, alone, record);
+    if (!mime)
+        return;
+    QImage picture = row->icon(0).pixmap(iconSize()).toImage();
+    if (!picture.isNull()) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Xor);
+        painter.fillRect(picture.rect(), QColor(255, 255, 255, 50));
+    }
+    // The drag owns the mime data; the record lives until the drag is over,
+    // and every drop inside the application is handled before that.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime.release());
+    if (!picture.isNull()) {
+        drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+        drag->setPixmap(QPixmap::fromImage(picture));
+    }
+    drag->exec(Qt::MoveAction);
+    delete drag;
+}
+
+void CProjectList::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only the application's own drags: files from the file manager are not
+    // taken.
+    if (event->mimeData() != nullptr && event->mimeData()->property(vk::kDragDropDataProperty).isValid())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CProjectList::dragMoveEvent(QDragMoveEvent* event)
+{
+    Ref<vk::IDragDropData> record = RecordOf(event->mimeData());
+    QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
+    if (record && AcceptsDrop(record.Get(), target))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CProjectList::dropEvent(QDropEvent* event)
+{
+    Ref<vk::IDragDropData> record = RecordOf(event->mimeData());
+    QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
+    if (!record) {
+        event->ignore();
+        return;
+    }
+    // A room server takes the drop itself; the tree's own move is a move.
+    const bool byDecider = static_cast<bool>(DropDecider(target));
+    if (Drop(record.Get(), target) >= 0 && !byDecider)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+Ref<vk::IServicesListItem> CProjectList::DropDecider(QTreeWidgetItem* target) const
+{
+    if (target == nullptr)
+        return Ref<vk::IServicesListItem>();
+    Ref<vk::IServicesListItem> own = QueryRef<vk::IServicesListItem>(GetItemObject(target).Get());
+    if (IsDropTarget(own.Get()))
+        return own;
+    Ref<vk::IServicesListItem> parent = QueryRef<vk::IServicesListItem>(GetItemObject(target->parent()).Get());
+    if (IsDropTarget(parent.Get()))
+        return parent;
+    return Ref<vk::IServicesListItem>();
+}
+
+bool CProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target) const
+{
+    if (record == nullptr || target == nullptr)
+        return false;
+    Ref<IObject> dragged;
+    record->GetData(dragged.OutParam());
+    Ref<IObject> object = GetItemObject(target);
+    if (!object || object.Get() == dragged.Get())
+        return false;
+    if (Ref<vk::IServicesListItem> decider = DropDecider(target)) {
+        bool can = false;
+        return decider->CanDrop(record, &can) >= 0 && can;
+    }
+    Ref<vk::IData> targetData = QueryRef<vk::IData>(object.Get());
+    Ref<vk::IDataFolder> targetFolder = QueryRef<vk::IDataFolder>(object.Get());
+    if (QueryRef<vk::IData>(dragged.Get()))
+        return targetData || targetFolder;
+    Ref<vk::IDataFolder> draggedFolder = QueryRef<vk::IDataFolder>(dragged.Get());
+    if (draggedFolder && !QueryRef<vk::ICaseFile>(dragged.Get()) && targetFolder)
+        return CanDropFolderOn(draggedFolder.Get(), targetFolder.Get());
+    return false;
+}
+
+int CProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
+{
+    QVL_CHECK_PRECOND(record != nullptr && target != nullptr);
+    if (Ref<vk::IServicesListItem> decider = DropDecider(target)) {
+        bool can = false;
+        QVL_RETURN_FAIL_IF(decider->CanDrop(record, &can) < 0 || !can);
+        QVL_FORWARD_FAILURE(decider->Drop(record));
+        return STATUS_OK;
+    }
+    // The drop is judged again: a drop may arrive without the move that
+    // asked first, and a folder must never go below itself.
+    QVL_RETURN_FAIL_IF(!AcceptsDrop(record, target));
+    QVL_RETURN_FAIL_IF_NULL(m_hosts);
+    Ref<IObject> dragged;
+    record->GetData(dragged.OutParam());
+    Ref<IObject> object = GetItemObject(target);
+    Ref<vk::IData> draggedData = QueryRef<vk::IData>(dragged.Get());
+    Ref<vk::IDataFolder> draggedFolder = QueryRef<vk::IDataFolder>(dragged.Get());
+    Ref<vk::IData> targetData = QueryRef<vk::IData>(object.Get());
+    Ref<vk::IDataFolder> targetFolder = QueryRef<vk::IDataFolder>(object.Get());
+
+    Ref<vk::ICaseFile> source;
+    Ref<vk::ICaseFile> destination;
+    QVL_FORWARD_FAILURE(draggedData ? m_hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
+                                    : m_hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()));
+    QVL_FORWARD_FAILURE(targetData ? m_hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
+                                   : m_hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()));
+    QVL_RETURN_FAIL_IF(!source || !destination);
+
+    Ref<ICollection> moved;
+    if (draggedData) {
+        if (targetData) {
+            Ref<vk::IDataFolder> folder;
+            QVL_FORWARD_FAILURE(destination->FindFolderOfData(targetData.Get(), folder.OutParam()));
+            QVL_RETURN_FAIL_IF_NULL(folder);
+            Ref<ICollection2> items;
+            int index = -1;
+            QVL_FORWARD_FAILURE(folder->GetData(items.OutParam()));
+            QVL_RETURN_FAIL_IF_NULL(items);
+            QVL_FORWARD_FAILURE(items->IndexOf(targetData.Get(), &index));
+            QVL_RETURN_FAIL_IF(index < 0);
+            QVL_FORWARD_FAILURE(m_hosts->MoveDataAt(draggedData.Get(), folder.Get(), index));
+        } else {
+            QVL_FORWARD_FAILURE(m_hosts->MoveData(draggedData.Get(), targetFolder.Get()));
+        }
+        Ref<ICollectionFactory> collections = CHostRosterPlugin::GetImport<ICollectionFactory>("CollectionFactory");
+        QVL_RETURN_FAIL_IF_NULL(collections);
+        QVL_FORWARD_FAILURE(collections->CreateCollection(moved.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(moved);
+        moved->Add(draggedData.Get());
+    } else {
+        QVL_RETURN_FAIL_IF_NULL(targetFolder);
+        QVL_FORWARD_FAILURE(m_hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()));
+        QVL_FORWARD_FAILURE(draggedFolder->GetAllData(moved.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(moved);
+    }
+    // Links hold data of one project: an item that leaves its project
+    // leaves its links there.
+    if (source.Get() != destination.Get())
+        for (int i = 0; i < moved->GetCount(); ++i)
+            if (Ref<vk::IData> item = moved->GetItemRef<vk::IData>(i))
+                QVL_FORWARD_FAILURE(source->RemoveLinksWith(item.Get()));
+    return STATUS_OK;
+}

@@ -1,0 +1,377 @@
+// The panel's own gestures in the shell's real accordion: the tool bar's
+// new-folder, link and unlink actions following the selection, the links
+// menu of a data row, opening data on activation, choosing the project, and
+// showing a data file's folder through the desktop.
+#include "HostRosterPlugin.h"
+#include "ProjectList.h"
+#include "Downloader.h"
+#include "PageServer.h"
+#include "RosterTestWiring.h"
+
+#include <ScratchFolder.h>
+#include <TestApplication.h>
+
+#include <vk/ICaseFile.h>
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QFile>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qvl;
+using datatest::Instance;
+using datatest::Text;
+
+namespace {
+
+// Takes the addresses the desktop is asked to open.
+class CDesktop : public QObject {
+    Q_OBJECT
+public:
+    CDesktop() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+    ~CDesktop() override { QDesktopServices::unsetUrlHandler("file"); }
+public slots:
+    void Open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
+
+public:
+    std::vector<std::string> opened;
+};
+
+// An application that cannot open data in a view.
+class CFailingHost : public rostertest::CDockHost {
+public:
+    int OpenData(vk::IData*, IObject*) override { return -1; }
+};
+
+struct ServicesActionsTest : ::testing::Test {
+    QApplication* app = TestApplication();
+    hoststest::Wiring wiring;
+    Ref<rostertest::CDockHost> host{new rostertest::CDockHost};
+    Ref<CHostRosterPlugin> plugin = Instance<CHostRosterPlugin>();
+    Ref<vk::ICaseFile> project;
+    Ref<vk::IDataFolder> root;
+    qvltest::ScratchFolder scratch;
+
+    ServicesActionsTest()
+    {
+        rostertest::ImportPanelServices(host->Application(), wiring.logger.Get());
+        Ref<vk::IDataServer> server;
+        hoststest::Hosts()->GetGenericServer(server.OutParam());
+        Ref<ICollection> projects;
+        QueryRef<vk::IDataServer3>(server.Get())->GetProjects(projects.OutParam());
+        project = projects->GetItemRef<vk::ICaseFile>(0);
+        root = QueryRef<vk::IDataFolder>(project.Get());
+        EXPECT_EQ(0, plugin->Initialize());
+    }
+    ~ServicesActionsTest() override
+    {
+        plugin->Uninitialize();
+        Ref<vk::IDataServer> server;
+        hoststest::Hosts()->GetGenericServer(server.OutParam());
+        QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
+    }
+    CProjectList* Tree() { return plugin->Tree(); }
+    QTreeWidgetItem* Row(IObject* object)
+    {
+        QTreeWidgetItem* row = Tree()->FindItemByObject(object);
+        EXPECT_NE(row, nullptr);
+        return row;
+    }
+    void Select(const std::vector<QTreeWidgetItem*>& rows)
+    {
+        Tree()->clearSelection();
+        for (QTreeWidgetItem* row : rows)
+            row->setSelected(true);
+    }
+    std::string File(const char* name)
+    {
+        const std::filesystem::path path = scratch.Path() / name;
+        std::ofstream(path) << "x";
+        return path.string();
+    }
+    // Which of new folder, link and unlink are enabled, and whether each
+    // icon says so.
+    std::vector<bool> Enabled()
+    {
+        std::vector<bool> states;
+        const std::pair<QAction*, const char*> actions[] = {{plugin->NewFolderAction(), "folder.png"},
+                                                            {plugin->LinkAction(), "link.png"},
+                                                            {plugin->UnlinkAction(), "unlink.png"}};
+        for (const auto& action : actions) {
+            const QImage shown = action.first->icon().pixmap(24, 24).toImage();
+            const QImage enabledIcon = CProjectList::ResourceIcon(action.second).pixmap(24, 24).toImage();
+            EXPECT_EQ(action.first->isEnabled(), shown == enabledIcon) << action.second;
+            states.push_back(action.first->isEnabled());
+        }
+        return states;
+    }
+};
+
+TEST_F(ServicesActionsTest, TheToolBarFollowsTheSelection)
+{
+    Ref<vk::IDataFolder> scans = rostertest::NewFolder("Scans", root.Get());
+    Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
+    Ref<datatest::CTestData> b = rostertest::AddItem(scans.Get(), "b");
+    plugin->UpdateServersList();
+    QToolBar* tools = host->accordion->findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    std::vector<std::string> texts;
+    for (QAction* action : tools->actions())
+        texts.push_back(action->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Create new project", "Create new folder", "Link selected data",
+                                               "Unlink selected data"}));
+
+    struct Case {
+        const char* name;
+        std::vector<QTreeWidgetItem*> rows;
+        std::vector<bool> enabled;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, {false, false, false}},
+        {"the server", {Tree()->topLevelItem(0)}, {false, false, false}},
+        {"one project", {Row(root.Get())}, {true, false, false}},
+        {"one folder", {Row(scans.Get())}, {true, false, false}},
+        {"two folders", {Row(root.Get()), Row(scans.Get())}, {false, false, false}},
+        {"one data item", {Row(a->Data())}, {false, false, false}},
+        {"two data items", {Row(a->Data()), Row(b->Data())}, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        Select(c.rows);
+        EXPECT_EQ(Enabled(), c.enabled) << c.name;
+    }
+    plugin->LinkAction()->trigger();
+    Select({Row(a->Data()), Row(b->Data())});
+    EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, true}));
+    plugin->UnlinkAction()->trigger();
+    Select({Row(a->Data()), Row(b->Data())});
+    EXPECT_EQ(Enabled(), (std::vector<bool>{false, true, false}));
+
+    // "Create new folder" puts "New Folder" first under the selected folder,
+    // whose name editor opens after the rebuild.
+    host->accordion->resize(360, 420);
+    host->accordion->show();
+    Select({Row(root.Get())});
+    plugin->NewFolderAction()->trigger();
+    plugin->UpdateServersList();
+    QTreeWidgetItem* first = Row(root.Get())->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(0), "New Folder");
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : Tree()->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "New Folder");
+    const std::filesystem::path dir = std::filesystem::path(QVL_ARTIFACT_DIR) / "host-roster";
+    std::filesystem::create_directories(dir);
+    host->accordion->grab().save(QString::fromStdString((dir / "services-panel.png").string()));
+}
+
+TEST_F(ServicesActionsTest, TheLinksMenuNamesTheOtherItemsAndSelectsThem)
+{
+    Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
+    Ref<datatest::CTestData> b = rostertest::AddItem(root.Get(), "b");
+    Ref<datatest::CTestData> c = rostertest::AddItem(root.Get(), "c");
+    Ref<datatest::CTestData> alone = rostertest::AddItem(root.Get(), "alone");
+    plugin->UpdateServersList();
+    Select({Row(a->Data()), Row(b->Data())});
+    ASSERT_EQ(Tree()->LinkSelectedData(), 0);
+    Select({Row(a->Data()), Row(b->Data()), Row(c->Data())});
+    ASSERT_EQ(Tree()->LinkSelectedData(), 0);
+    plugin->UpdateServersList();
+
+    EXPECT_FALSE(plugin->MakeLinksMenu(Row(alone->Data())));
+    std::unique_ptr<QMenu> menu = plugin->MakeLinksMenu(Row(a->Data()));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(toolstest::MenuTexts(menu.get()),
+              (std::vector<std::string>{"Link 1: with 'b'", "Link 2: with 'c', 'b'"}));
+    plugin->SelectLinkItems(menu->actions().at(1));
+    std::vector<std::string> selected;
+    for (QTreeWidgetItem* row : Tree()->selectedItems())
+        selected.push_back(row->text(0).toStdString());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(ServicesActionsTest, ActivationOpensDataOrShowsItsFolder)
+{
+    CDesktop desktop;
+    Ref<datatest::CTestData> clip = rostertest::AddItem(root.Get(), "clip", File("clip.mov"));
+    plugin->UpdateServersList();
+    emit Tree()->itemActivated(Row(clip->Data()), 0);
+    emit Tree()->itemActivated(Tree()->topLevelItem(0), 0);
+    emit Tree()->itemActivated(Row(root.Get()), 0);
+    EXPECT_EQ(host->opened, std::vector<std::string>{"clip"});
+    EXPECT_TRUE(desktop.opened.empty());
+
+    // When no view opens it, the file manager shows the file's folder.
+    Ref<CFailingHost> failing(new CFailingHost);
+    datatest::Import<CHostRosterPlugin>("Application", failing->Application());
+    emit Tree()->itemActivated(Row(clip->Data()), 0);
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{scratch.Path().string()});
+    datatest::Import<CHostRosterPlugin>("Application", host->Application());
+}
+
+TEST_F(ServicesActionsTest, TheContainingFolderOpensOnlyForFilesThatExist)
+{
+    CDesktop desktop;
+    std::filesystem::create_directories(scratch.Path() / "odd; $(name)");
+    const std::string odd = (scratch.Path() / "odd; $(name)" / "it's \"here\".png").string();
+    std::ofstream(odd) << "x";
+    const std::string first = File("f1.png");
+    struct Case {
+        const char* name;
+        Ref<datatest::CTestData> item;
+        std::vector<std::string> opened;
+    };
+    Ref<datatest::CTestData> series(new datatest::CTestData("series", {first, File("f2.png"), File("f3.png")}, true));
+    const std::vector<Case> cases = {
+        {"a file", datatest::Item("one", first), {scratch.Path().string()}},
+        {"a name a shell would break up", datatest::Item("odd", odd), {(scratch.Path() / "odd; $(name)").string()}},
+        {"several files: the first", series, {scratch.Path().string()}},
+        {"a deleted file", datatest::Item("gone", (scratch.Path() / "gone.png").string()), {}},
+        {"no file", datatest::Item("nothing"), {}},
+    };
+    for (const Case& c : cases) {
+        desktop.opened.clear();
+        emit Tree()->OpenDataInExplorer(c.item->Data());
+        EXPECT_EQ(desktop.opened, c.opened) << c.name;
+    }
+}
+
+TEST_F(ServicesActionsTest, DoubleClickChoosesTheProjectWhileNoDataIsSelected)
+{
+    Ref<vk::ICaseFile> second;
+    Instance<CCaseFileFactory>()->CreateProject(second.OutParam());
+    Ref<vk::IDataServer> server;
+    hoststest::Hosts()->GetGenericServer(server.OutParam());
+    Ref<ICollection> projects;
+    QueryRef<vk::IDataServer3>(server.Get())->GetProjects(projects.OutParam());
+    projects->Add(second.Get());
+    Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
+    plugin->UpdateServersList();
+
+    Ref<vk::IDataFolder> secondFolder = QueryRef<vk::IDataFolder>(second.Get());
+    emit Tree()->itemDoubleClicked(Row(secondFolder.Get()), 0);
+    Ref<vk::ICaseFile> selected;
+    hoststest::Hosts()->GetSelectedProject(selected.OutParam());
+    EXPECT_EQ(selected.Get(), second.Get());
+
+    ASSERT_GE(hoststest::Hosts()->SelectData(a->Data()), 0);
+    Ref<vk::ICaseFile> before;
+    hoststest::Hosts()->GetSelectedProject(before.OutParam());
+    plugin->UpdateServersList();
+    const QTreeWidgetItem* rows[] = {Row(secondFolder.Get()), Row(root.Get())};
+    for (const QTreeWidgetItem* row : rows) {
+        emit Tree()->itemDoubleClicked(const_cast<QTreeWidgetItem*>(row), 0);
+        hoststest::Hosts()->GetSelectedProject(selected.OutParam());
+        EXPECT_EQ(selected.Get(), before.Get()) << "a selected data item keeps the project";
+    }
+}
+
+// Once the next menu pops up, chooses its entry as the keyboard does and
+// records what the menu offered. Events handled before the menu shows (the
+// rest of a click) pass it by.
+void ChooseInNextPopup(const QString& entry, std::vector<std::string>& offered, int turns = 100)
+{
+    QTimer::singleShot(0, [entry, &offered, turns] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            if (turns > 0)
+                ChooseInNextPopup(entry, offered, turns - 1);
+            return;
+        }
+        offered = toolstest::MenuTexts(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, menu->activeAction() != nullptr ? Qt::Key_Return : Qt::Key_Escape);
+    });
+}
+
+TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
+{
+    Ref<vk::IDataFolder> scans = rostertest::NewFolder("Scans", root.Get());
+    Ref<datatest::CTestData> a = rostertest::AddItem(root.Get(), "a");
+    Ref<datatest::CTestData> b = rostertest::AddItem(root.Get(), "b");
+    host->accordion->resize(360, 420);
+    host->accordion->show();
+    plugin->UpdateServersList();
+    Select({Row(a->Data()), Row(b->Data())});
+    ASSERT_EQ(Tree()->LinkSelectedData(), 0);
+    plugin->UpdateServersList();
+
+    std::vector<std::string> offered;
+    // A click on the link marker of a data row: its links, and the rows of
+    // the chosen link selected.
+    Tree()->clearSelection();
+    QTreeWidgetItem* row = Row(a->Data());
+    const QPoint onMarker(Tree()->header()->sectionViewportPosition(1) + Tree()->columnWidth(1) / 2,
+                          Tree()->visualItemRect(row).center().y());
+    ChooseInNextPopup("Link 1: with 'b'", offered);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, onMarker);
+    EXPECT_EQ(offered, std::vector<std::string>{"Link 1: with 'b'"});
+    std::vector<std::string> selected;
+    for (QTreeWidgetItem* chosen : Tree()->selectedItems())
+        selected.push_back(chosen->text(0).toStdString());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"a", "b"}));
+
+    // A right click on the folder row: its menu, whose link entries follow
+    // the selection, and a new first sub-folder.
+    ChooseInNextPopup("Add new folder", offered);
+    emit Tree()->customContextMenuRequested(Tree()->visualItemRect(Row(scans.Get())).center());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Add new folder", "Unlink selected data", "Delete folder"}));
+    Ref<ICollection2> subs;
+    scans->GetSubFolders(subs.OutParam());
+    EXPECT_EQ(subs->GetCount(), 1);
+}
+
+TEST_F(ServicesActionsTest, TheBarShowsADownloadWhileItRuns)
+{
+    rostertest::CPageServer server;
+    const QByteArray body(300000, 's');
+    server.pages["/scans/stone.png"] = {200, "", body};
+    QProgressBar* bar = host->accordion->findChild<QProgressBar*>("DownloadProgress");
+    ASSERT_NE(bar, nullptr);
+    host->accordion->show();
+    EXPECT_FALSE(bar->isVisible());
+    const QString folder = QString::fromStdString(scratch.Path().string());
+
+    EXPECT_EQ(plugin->Download(QUrl("file:///etc/hostname"), folder), nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    CDownloader* download = plugin->Download(server.Url("/scans/stone.png"), folder);
+    ASSERT_NE(download, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    QString written;
+    int lastValue = -1;
+    QEventLoop loop;
+    QObject::connect(download, &CDownloader::progress, [&](qint64, qint64) { lastValue = bar->value(); });
+    QObject::connect(download, &CDownloader::finished, [&](const QString& path, const QString&) {
+        written = path;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(lastValue, static_cast<int>(body.size() / 1024));
+    EXPECT_EQ(bar->maximum(), static_cast<int>(body.size() / 1024) + 1);
+    EXPECT_FALSE(bar->isVisible());
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+}
+
+}  // namespace
+
+#include "ServicesPanelActionsTests.moc"
