@@ -9,12 +9,11 @@ CHeadsetFeed::~CHeadsetFeed()
 
 int CHeadsetFeed::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::oculus::IHeadsetFeed>(vk::oculus::IHeadsetFeed::IID(), this),
-         qvl::QueryPart<vk::oculus::IHeadsetFeed>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::oculus::IHeadsetFeed>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::oculus::IHeadsetFeed>(vk::oculus::IHeadsetFeed::IID(), this),
+                                qvl::QueryPart<vk::oculus::IHeadsetFeed>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::oculus::IHeadsetFeed>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CHeadsetFeed::OnShutdown()

@@ -35,25 +35,24 @@ std::unique_ptr<HeadsetLayer> Load()
     }
     auto layer = std::make_unique<HeadsetLayer>();
     const qvl::CNamedLibrary& l = *library;
-    const bool complete = Bind(l, "ovr_Initialize", layer->initialize) & Bind(l, "ovr_Shutdown", layer->shutdown) &
-                          Bind(l, "ovr_WaitTillTime", layer->waitTillTime) & Bind(l, "ovrHmd_Detect", layer->detect) &
-                          Bind(l, "ovrHmd_Create", layer->create) & Bind(l, "ovrHmd_CreateDebug", layer->createDebug) &
-                          Bind(l, "ovrHmd_Destroy", layer->destroy) &
-                          Bind(l, "ovrHmd_ResetFrameTiming", layer->resetFrameTiming) &
-                          Bind(l, "ovrHmd_GetFovTextureSize", layer->getFovTextureSize) &
-                          Bind(l, "ovrHmd_GetRenderDesc", layer->getRenderDesc) &
-                          Bind(l, "ovrMatrix4f_Projection", layer->projection) &
-                          Bind(l, "ovrHmd_ConfigureTracking", layer->configureTracking) &
-                          Bind(l, "ovrHmd_BeginFrameTiming", layer->beginFrameTiming) &
-                          Bind(l, "ovrHmd_EndFrameTiming", layer->endFrameTiming) &
-                          Bind(l, "ovrHmd_GetFrameTiming", layer->getFrameTiming) &
-                          Bind(l, "ovrHmd_GetTrackingState", layer->getTrackingState) &
-                          Bind(l, "ovrHmd_GetHmdPosePerEye", layer->getHmdPosePerEye) &
-                          Bind(l, "ovrHmd_RecenterPose", layer->recenterPose) &
-                          Bind(l, "ovrHmd_CreateDistortionMesh", layer->createDistortionMesh) &
-                          Bind(l, "ovrHmd_DestroyDistortionMesh", layer->destroyDistortionMesh) &
-                          Bind(l, "ovrHmd_GetRenderScaleAndOffset", layer->getRenderScaleAndOffset) &
-                          Bind(l, "ovrHmd_GetEyeTimewarpMatrices", layer->getEyeTimewarpMatrices);
+    const bool complete =
+        Bind(l, "ovr_Initialize", layer->initialize) & Bind(l, "ovr_Shutdown", layer->shutdown) &
+        Bind(l, "ovr_WaitTillTime", layer->waitTillTime) & Bind(l, "ovrHmd_Detect", layer->detect) &
+        Bind(l, "ovrHmd_Create", layer->create) & Bind(l, "ovrHmd_CreateDebug", layer->createDebug) &
+        Bind(l, "ovrHmd_Destroy", layer->destroy) & Bind(l, "ovrHmd_ResetFrameTiming", layer->resetFrameTiming) &
+        Bind(l, "ovrHmd_GetFovTextureSize", layer->getFovTextureSize) &
+        Bind(l, "ovrHmd_GetRenderDesc", layer->getRenderDesc) & Bind(l, "ovrMatrix4f_Projection", layer->projection) &
+        Bind(l, "ovrHmd_ConfigureTracking", layer->configureTracking) &
+        Bind(l, "ovrHmd_BeginFrameTiming", layer->beginFrameTiming) &
+        Bind(l, "ovrHmd_EndFrameTiming", layer->endFrameTiming) &
+        Bind(l, "ovrHmd_GetFrameTiming", layer->getFrameTiming) &
+        Bind(l, "ovrHmd_GetTrackingState", layer->getTrackingState) &
+        Bind(l, "ovrHmd_GetHmdPosePerEye", layer->getHmdPosePerEye) &
+        Bind(l, "ovrHmd_RecenterPose", layer->recenterPose) &
+        Bind(l, "ovrHmd_CreateDistortionMesh", layer->createDistortionMesh) &
+        Bind(l, "ovrHmd_DestroyDistortionMesh", layer->destroyDistortionMesh) &
+        Bind(l, "ovrHmd_GetRenderScaleAndOffset", layer->getRenderScaleAndOffset) &
+        Bind(l, "ovrHmd_GetEyeTimewarpMatrices", layer->getEyeTimewarpMatrices);
     std::fflush(stdout);
     return complete ? std::move(layer) : nullptr;
 }

@@ -59,8 +59,7 @@ OculusDevice::OculusDevice(float nearClip, float farClip, float pixelsPerDisplay
     osg::notify(osg::ALWAYS) << "VendorId:        " << m_hmd->VendorId << std::endl;
     osg::notify(osg::ALWAYS) << "ProductId:       " << m_hmd->ProductId << std::endl;
     osg::notify(osg::ALWAYS) << "SerialNumber:    " << m_hmd->SerialNumber << std::endl;
-    osg::notify(osg::ALWAYS) << "FirmwareVersion: " << m_hmd->FirmwareMajor << "." << m_hmd->FirmwareMinor
-                             << std::endl;
+    osg::notify(osg::ALWAYS) << "FirmwareVersion: " << m_hmd->FirmwareMajor << "." << m_hmd->FirmwareMinor << std::endl;
 
     m_panel = m_hmd->Resolution;
     if (pixelsPerDisplayPixel > 1.0f)

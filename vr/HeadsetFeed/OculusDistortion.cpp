@@ -11,18 +11,18 @@
 namespace {
 
 // The inputs and outputs both vertex shaders share.
-#define WARP_VERTEX_DECLARATIONS \
-    "#version 110\n" \
-    "uniform vec2 EyeToSourceUVScale;\n" \
-    "uniform vec2 EyeToSourceUVOffset;\n" \
-    "attribute vec2 Position;\n" \
-    "attribute vec4 Color;\n" \
-    "attribute vec2 TexCoord0;\n" \
-    "attribute vec2 TexCoord1;\n" \
-    "attribute vec2 TexCoord2;\n" \
-    "varying vec4 oColor;\n" \
-    "varying vec2 oTexCoord0;\n" \
-    "varying vec2 oTexCoord1;\n" \
+#define WARP_VERTEX_DECLARATIONS                                                                                       \
+    "#version 110\n"                                                                                                   \
+    "uniform vec2 EyeToSourceUVScale;\n"                                                                               \
+    "uniform vec2 EyeToSourceUVOffset;\n"                                                                              \
+    "attribute vec2 Position;\n"                                                                                       \
+    "attribute vec4 Color;\n"                                                                                          \
+    "attribute vec2 TexCoord0;\n"                                                                                      \
+    "attribute vec2 TexCoord1;\n"                                                                                      \
+    "attribute vec2 TexCoord2;\n"                                                                                      \
+    "varying vec4 oColor;\n"                                                                                           \
+    "varying vec2 oTexCoord0;\n"                                                                                       \
+    "varying vec2 oTexCoord1;\n"                                                                                       \
     "varying vec2 oTexCoord2;\n"
 
 const char* const kWarpVertexShader = WARP_VERTEX_DECLARATIONS R"(void main()
@@ -84,7 +84,8 @@ osg::Camera* OculusDevice::makeEyeTextureCamera(osg::Texture2D* texture, int eye
     osg::ref_ptr<osg::Camera> camera = new osg::Camera;
     camera->setClearColor(osg::Vec4(0.2f, 0.2f, 0.4f, 1.0f));
     camera->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool doubleBuffered = context != nullptr && context->getTraits() != nullptr && context->getTraits()->doubleBuffer;
+    const bool doubleBuffered =
+        context != nullptr && context->getTraits() != nullptr && context->getTraits()->doubleBuffer;
     const GLenum buffer = doubleBuffered ? GL_BACK : GL_FRONT;
     camera->setDrawBuffer(buffer);
     camera->setReadBuffer(buffer);

@@ -220,8 +220,7 @@ void COculusViewerManager::ApplyStagedFrames()
 {
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_viewerLock);
     if (m_sizeStaged) {
-        m_frameTransform->setMatrix(
-            osg::Matrixd::scale(m_width * kScenePerPixel, m_height * kScenePerPixel, 1.0));
+        m_frameTransform->setMatrix(osg::Matrixd::scale(m_width * kScenePerPixel, m_height * kScenePerPixel, 1.0));
         for (osg::ref_ptr<osg::Image>& image : m_frameImage) {
             image->allocateImage(m_width, m_height, 1, m_pixelFormat, GL_UNSIGNED_BYTE, 1);
             image->setInternalTextureFormat(GL_RGB);

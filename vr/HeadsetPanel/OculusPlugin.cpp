@@ -88,8 +88,7 @@ void COculusPlugin::OnEnableOculusClicked()
 void COculusPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
 {
     m_frameSource = nullptr;
-    if (qvl::Ref<vk::IDataViewLayerMessage> message =
-            qvl::QueryRef<vk::IDataViewLayerMessage>(notification.argument)) {
+    if (qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(notification.argument)) {
         qvl::Ref<qvl::IObject> sender, layer;
         message->GetSender(sender.OutParam());
         message->GetLayer(layer.OutParam());

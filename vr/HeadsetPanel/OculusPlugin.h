@@ -55,10 +55,7 @@ public slots:
 
 private:
     void BuildPanel();
-    qvl::Ref<vk::oculus::IHeadsetFeed> Headset() const
-    {
-        return GetImport<vk::oculus::IHeadsetFeed>("HeadsetFeed");
-    }
+    qvl::Ref<vk::oculus::IHeadsetFeed> Headset() const { return GetImport<vk::oculus::IHeadsetFeed>("HeadsetFeed"); }
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
     qvl::NotifyWeakRef<vk::IVideoStream> m_frameSource;

@@ -130,8 +130,9 @@ std::vector<ovrPosef> ReadPoses()
         ovrPosef pose{};
         if (fields >> pose.Orientation.x >> pose.Orientation.y >> pose.Orientation.z >> pose.Orientation.w >>
             pose.Position.x >> pose.Position.y >> pose.Position.z) {
-            const float n = std::sqrt(pose.Orientation.x * pose.Orientation.x + pose.Orientation.y * pose.Orientation.y +
-                                      pose.Orientation.z * pose.Orientation.z + pose.Orientation.w * pose.Orientation.w);
+            const float n =
+                std::sqrt(pose.Orientation.x * pose.Orientation.x + pose.Orientation.y * pose.Orientation.y +
+                          pose.Orientation.z * pose.Orientation.z + pose.Orientation.w * pose.Orientation.w);
             if (n > 0.0f && std::isfinite(n)) {
                 pose.Orientation = {pose.Orientation.x / n, pose.Orientation.y / n, pose.Orientation.z / n,
                                     pose.Orientation.w / n};

@@ -123,8 +123,7 @@ HEADSET_API int ovrHmd_CreateDistortionMesh(ovrHmd hmd, int eye, ovrFovPort fov,
 HEADSET_API void ovrHmd_DestroyDistortionMesh(ovrDistortionMesh* meshData);
 HEADSET_API void ovrHmd_GetRenderScaleAndOffset(ovrFovPort fov, ovrSizei textureSize, ovrRecti renderViewport,
                                                 ovrVector2f uvScaleOffsetOut[2]);
-HEADSET_API void ovrHmd_GetEyeTimewarpMatrices(ovrHmd hmd, int eye, ovrPosef renderPose,
-                                               ovrMatrix4f twmOut[2]);
+HEADSET_API void ovrHmd_GetEyeTimewarpMatrices(ovrHmd hmd, int eye, ovrPosef renderPose, ovrMatrix4f twmOut[2]);
 
 #ifdef __cplusplus
 }
