@@ -63,10 +63,11 @@ TEST(HeadsetEndToEnd, EnableShowsTheStereoPairThroughTheLensesAndTheKeyRecentres
 {
     Installation install;
     const fs::path movie = install.Root() / "pair_SBS.mp4";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i color=c=0x00ff00:s=160x120:r=10:d=30 -f lavfi -i "
-                             "color=c=0xff0000:s=160x120:r=10:d=30 -filter_complex hstack=inputs=2 -c:v mpeg4 -q:v 2 "
-                             "-pix_fmt yuv420p '" +
-                             movie.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i color=c=0x00ff00:s=160x120:r=10:d=30 -f lavfi -i "
+        "color=c=0xff0000:s=160x120:r=10:d=30 -filter_complex hstack=inputs=2 -c:v mpeg4 -q:v 2 "
+        "-pix_fmt yuv420p '" +
+        movie.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const qvltest::CommandResult r = install.Run("'" + movie.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
