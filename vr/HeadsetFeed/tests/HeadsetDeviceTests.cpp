@@ -78,8 +78,7 @@ TEST(HeadsetDevice, FollowsTheReplayedHeadAndRecentresOnTheKeyROnly)
     for (const Case& c : cases) {
         device->sampleHeadPose(0);
         const bool stillTracked = device->headPosition().length() > 0.0f;
-        osg::ref_ptr<osgGA::GUIEventAdapter> event =
-            c.press ? events->keyPress(c.key) : events->keyRelease(c.key);
+        osg::ref_ptr<osgGA::GUIEventAdapter> event = c.press ? events->keyPress(c.key) : events->keyRelease(c.key);
         EXPECT_EQ(handler->handle(*event, *view), c.consumed) << c.name;
         device->sampleHeadPose(0);
         if (c.consumed) {
@@ -108,8 +107,8 @@ TEST(HeadsetDevice, SpreadsEachEyesMeshOverItsViewportWhenSplit)
         float left, right;
     } cases[] = {{0, false, -1.0f, 0.0f}, {1, false, 0.0f, 1.0f}, {0, true, -1.0f, 1.0f}, {1, true, -1.0f, 1.0f}};
     for (const Case& c : cases) {
-        osg::ref_ptr<osg::Geode> mesh =
-            device->makeWarpMesh(c.eye, program.get(), 0, 0, device->targetWidth() / 2, device->targetHeight(), c.split);
+        osg::ref_ptr<osg::Geode> mesh = device->makeWarpMesh(c.eye, program.get(), 0, 0, device->targetWidth() / 2,
+                                                             device->targetHeight(), c.split);
         osg::Geometry* geometry = mesh->getDrawable(0)->asGeometry();
         ASSERT_NE(geometry, nullptr);
         auto* positions = dynamic_cast<osg::Vec2Array*>(geometry->getVertexAttribArray(0));

@@ -89,9 +89,15 @@ TEST_F(HeadsetServer, TakesOnlyPixelFormatsItCanCopy)
         int width, height;
         int result;
     } cases[] = {
-        {GL_RGB, 8, 4, 0},          {GL_BGR, 8, 4, 0},           {GL_RGBA, 8, 4, 0},
-        {GL_BGRA, 8, 4, 0},         {GL_LUMINANCE, 8, 4, -11},   {GL_RED, 8, 4, -11},
-        {GL_LUMINANCE_ALPHA, 8, 4, -11}, {0, 8, 4, -11},         {GL_RGB, 0, 4, -7},
+        {GL_RGB, 8, 4, 0},
+        {GL_BGR, 8, 4, 0},
+        {GL_RGBA, 8, 4, 0},
+        {GL_BGRA, 8, 4, 0},
+        {GL_LUMINANCE, 8, 4, -11},
+        {GL_RED, 8, 4, -11},
+        {GL_LUMINANCE_ALPHA, 8, 4, -11},
+        {0, 8, 4, -11},
+        {GL_RGB, 0, 4, -7},
         {GL_RGB, 8, -1, -7},
     };
     for (const Case& c : cases) {
