@@ -4,6 +4,7 @@
 // geometry and radial distortion polynomial, head poses replayed from a
 // text file and a 60 Hz frame clock kept by sleeping.
 #include "HeadsetApi.h"
+#include "PoseFile.h"
 
 #include <qvl/utils/FileSystem.h>
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +41,7 @@ constexpr double kTimewarpLeadSeconds = 0.003;
 constexpr int kMeshGrid = 33;
 // Vignette band along the edges of an eye's half, in eye-local units.
 constexpr double kVignetteBand = 0.05;
-// Poses file: one pose per 60 Hz frame, "qx qy qz qw px py pz" per line.
+// A poses file larger than this is refused.
 constexpr size_t kMaxPosesBytes = 4u << 20;
 
 using Clock = std::chrono::steady_clock;
@@ -124,22 +124,7 @@ std::vector<ovrPosef> ReadPoses()
         Say(std::string("cannot read the poses file ") + path + "; the head stays still");
         return poses;
     }
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        ovrPosef pose{};
-        if (fields >> pose.Orientation.x >> pose.Orientation.y >> pose.Orientation.z >> pose.Orientation.w >>
-            pose.Position.x >> pose.Position.y >> pose.Position.z) {
-            const float n =
-                std::sqrt(pose.Orientation.x * pose.Orientation.x + pose.Orientation.y * pose.Orientation.y +
-                          pose.Orientation.z * pose.Orientation.z + pose.Orientation.w * pose.Orientation.w);
-            if (n > 0.0f && std::isfinite(n)) {
-                pose.Orientation = {pose.Orientation.x / n, pose.Orientation.y / n, pose.Orientation.z / n,
-                                    pose.Orientation.w / n};
-                poses.push_back(pose);
-            }
-        }
-    }
+    poses = ParsePoses(text);
     Say("replaying " + std::to_string(poses.size()) + " head poses from " + path);
     return poses;
 }

@@ -58,8 +58,9 @@ std::vector<unsigned char> Expected(int width, int height, int format, int repre
     std::vector<unsigned char> out;
     for (int k = 0; k < width * height * channels; ++k) {
         const unsigned value = static_cast<unsigned>(k * 37 + seed);
-        const unsigned char sample = repres == qvl::IR_16U ? static_cast<unsigned char>(static_cast<uint16_t>(value * 251u) >> 8)
-                                                           : static_cast<unsigned char>(value);
+        const unsigned char sample = repres == qvl::IR_16U
+                                         ? static_cast<unsigned char>(static_cast<uint16_t>(value * 251u) >> 8)
+                                         : static_cast<unsigned char>(value);
         for (int copy = 0; copy < (channels == 1 ? 3 : 1); ++copy)
             out.push_back(sample);
     }
