@@ -135,6 +135,29 @@ TEST(HeadsetDevice, SpreadsEachEyesMeshOverItsViewportWhenSplit)
     }
 }
 
+TEST(HeadsetDevice, CorrectsForHeadTurnsDuringTheFrameOnlyWithTimewarp)
+{
+    headsettest::UseBuildLayer();
+    for (bool timewarp : {false, true}) {
+        osg::ref_ptr<OculusDevice> device = new OculusDevice(0.1f, 10.0f, 1.0f, timewarp);
+        osg::ref_ptr<osg::Program> program = device->makeWarpProgram();
+        ASSERT_EQ(program->getNumShaders(), 2u);
+        const std::string vertex = program->getShader(0)->getShaderSource();
+        EXPECT_EQ(vertex.rfind("#version 110", 0), 0u);
+        EXPECT_EQ(vertex.find("EyeRotationStart") != std::string::npos, timewarp);
+        EXPECT_EQ(program->getShader(1)->getType(), osg::Shader::FRAGMENT);
+
+        osg::ref_ptr<osg::Geode> mesh = device->makeWarpMesh(0, program.get(), 0, 0, 100, 100, true);
+        osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D;
+        osg::StateSet* state = mesh->getOrCreateStateSet();
+        device->bindWarpUniforms(state, program.get(), texture.get(), 0);
+        for (const char* name : {"Texture", "EyeToSourceUVScale", "EyeToSourceUVOffset"})
+            EXPECT_NE(state->getUniform(name), nullptr) << name;
+        for (const char* name : {"EyeRotationStart", "EyeRotationEnd"})
+            EXPECT_EQ(state->getUniform(name) != nullptr, timewarp) << name;
+    }
+}
+
 TEST(HeadsetFrameThread, CountsReferencesAndAnswersOnlyItsRootFace)
 {
     osg::ref_ptr<osgViewer::CompositeViewer> viewer = new osgViewer::CompositeViewer;

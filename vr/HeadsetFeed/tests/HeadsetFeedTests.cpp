@@ -170,6 +170,21 @@ TEST_F(HeadsetViewer, LeavesTheFrameImagesToTheFrameThreadUntilItTakesTheStagedP
     EXPECT_NEAR(scale.y(), 0.54, 1e-9);
 }
 
+TEST_F(HeadsetViewer, PlacesEachEyeFromTheBaseViewByItsShiftWhenTheHeadIsStill)
+{
+    manager->UpdateEyeViews();
+    OculusDevice* device = manager->Device();
+    const osg::Matrixd base = osg::Matrixd::lookAt(osg::Vec3d(0, 0, 0.4), osg::Vec3d(0, 0, 0), osg::Vec3d(0, 1, 0));
+    const osg::Matrixd expected[2] = {base * device->leftEyeShiftMatrix(), base * device->rightEyeShiftMatrix()};
+    for (int eye = 0; eye < 2; ++eye) {
+        const osg::Matrixd view = manager->TextureCamera(eye)->getViewMatrix();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(view(r, c), expected[eye](r, c), 1e-9) << eye << " " << r << c;
+    }
+    EXPECT_NE(manager->TextureCamera(0)->getViewMatrix(), manager->TextureCamera(1)->getViewMatrix());
+}
+
 TEST_F(HeadsetViewer, ChangesNothingForTheSizeItHas)
 {
     osg::Image* image = manager->FrameImage(0);
