@@ -42,8 +42,11 @@ qvl::Ref<meshdiff::CBasicPolyhedron> ModelBuilder(const vel::VelPolyhedron& p)
 }  // namespace
 
 CBasicPolyhedron::CBasicPolyhedron(const CBasicPolyhedron& other)
-    : InclusionScan::IPolyhedron2(), InclusionScan::IWindows(), InclusionScan::IPolyhedronConverter(),
-      qvl::ObjectImpl(), m_polyhedron(other.m_polyhedron)
+    : InclusionScan::IPolyhedron2(),
+      InclusionScan::IWindows(),
+      InclusionScan::IPolyhedronConverter(),
+      qvl::ObjectImpl(),
+      m_polyhedron(other.m_polyhedron)
 {
 }
 
@@ -234,9 +237,9 @@ void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double m[16])
 {
     for (unsigned v = 0; v < polyhedron.nVertexes; ++v) {
         const vel::Vector3 p = polyhedron.vertexes[v];
-        polyhedron.vertexes[v] = vel::Vector3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-                                              m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                                              m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+        polyhedron.vertexes[v] =
+            vel::Vector3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                         m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
     }
     polyhedron.calcPlanes();
 }

@@ -72,9 +72,9 @@ CSelfDestructingTempDir::~CSelfDestructingTempDir()
     std::error_code error;
     std::filesystem::remove_all(m_path, error);
     if (error)
-        std::cout << "Can't remove folder : " << m_path << ", std::filesystem::filesystem_error: e.code = "
-                  << error.category().name() << ":" << error.value() << ", e.code.message = " << error.message()
-                  << std::endl;
+        std::cout << "Can't remove folder : " << m_path
+                  << ", std::filesystem::filesystem_error: e.code = " << error.category().name() << ":" << error.value()
+                  << ", e.code.message = " << error.message() << std::endl;
     if (std::filesystem::is_directory(m_path, error))
         std::cout << "Failed to remove temp directory in CSelfDestructingTempDir::~CSelfDestructingTempDir(), path: "
                   << m_path << std::endl;
@@ -82,9 +82,9 @@ CSelfDestructingTempDir::~CSelfDestructingTempDir()
 
 int CSelfDestructingTempDir::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out, {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                  qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
 }
 
 CSimplygonContainer::CSimplygonContainer(std::string folder) : m_folder(std::move(folder)) {}
@@ -93,9 +93,9 @@ CSimplygonContainer::~CSimplygonContainer() { Unbind(); }
 
 int CSimplygonContainer::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out, {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
-                  qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
 }
 
 bool CSimplygonContainer::Initialize()
@@ -103,8 +103,8 @@ bool CSimplygonContainer::Initialize()
     Unbind();
     // Only the program's own folder is searched: a file of the same name in the
     // working directory must never be loaded in its place.
-    m_library = std::make_unique<qvl::CNamedLibrary>(
-        m_folder.empty() ? CSurfaceLoader::ProgramFolder() : m_folder, kFileName);
+    m_library =
+        std::make_unique<qvl::CNamedLibrary>(m_folder.empty() ? CSurfaceLoader::ProgramFolder() : m_folder, kFileName);
     QVL_RETURN_FALSE_IF(!m_library->Load());
     auto make = reinterpret_cast<pellux::MakeStationFunction>(m_library->Symbol("MakeStation"));
     QVL_RETURN_FALSE_IF_NULL(make);
@@ -129,11 +129,10 @@ void CSimplygonContainer::Unbind()
 
 void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy)
 {
-    SimplifyModel(polyhedron, accuracy, CSurfaceLoader::ProgramFolder());
+    SimplifyModel(polyhedron, accuracy, std::string());
 }
 
-void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy,
-                                             const std::string& folder)
+void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder)
 {
     s_progressCounter = 0;
     qvl::Ref<CSimplygonContainer> container(new CSimplygonContainer(folder));

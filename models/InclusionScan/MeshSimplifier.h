@@ -69,7 +69,7 @@ public:
     // units). Throws the analysis's exception on every failure and then leaves
     // the polyhedron as it was.
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy);
-    // The same with the reducer library looked for in `folder`.
+    // The same with the reducer library looked for in `folder` (empty: the program's folder).
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder);
 };
 
