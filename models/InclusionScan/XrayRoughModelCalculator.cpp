@@ -29,10 +29,10 @@ bool HandOutModel(CBasicPolyhedron* model, InclusionScan::IPolyhedron** out)
 int CXrayRoughModelerParams::QueryInterface(const char* id, void** out)
 {
     using P = InclusionScan::IXrayRoughModelerParams1;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<P>(InclusionScan::IXrayRoughModelerParams::IID(), this),
-                                qvl::QueryPart<P>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<P>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<P>(InclusionScan::IXrayRoughModelerParams::IID(), this),
+         qvl::QueryPart<P>(qvl::IObject::IID(), this), qvl::QueryPart<P>(qvl::IObjectBase::IID(), this)});
 }
 
 CXrayRoughModelCalculator::CXrayRoughModelCalculator(std::string libraryFolder)
@@ -44,10 +44,10 @@ int CXrayRoughModelCalculator::QueryInterface(const char* id, void** out)
 {
     using C = InclusionScan::IXRayRoughModelCalculator;
     using M = InclusionScan::IXrayRoughModeler;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<C>(C::IID(), this), qvl::QueryPart<M>(M::IID(), this),
-                                qvl::QueryPart<C>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<C>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<C>(C::IID(), this), qvl::QueryPart<M>(M::IID(), this),
+         qvl::QueryPart<C>(qvl::IObject::IID(), this), qvl::QueryPart<C>(qvl::IObjectBase::IID(), this)});
 }
 
 bool CXrayRoughModelCalculator::SetVoxelCube(InclusionScan::IVoxelCube* cube)
@@ -72,10 +72,9 @@ bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
     QVL_RETURN_FALSE_IF_NULL(m_params);
     try {
         qvl::Ref<InclusionScan::IVoxelCube> mask;
-        QVL_RETURN_FALSE_IF(!BinarizeVoxelCube(*cube, false, mask.OutParam(),
-                                               static_cast<unsigned>(std::max(0, m_params->GetLowThreshold())),
-                                               static_cast<unsigned>(std::max(0, m_params->GetHighThreshold())),
-                                               m_params->GetFillHoles()));
+        QVL_RETURN_FALSE_IF(!BinarizeVoxelCube(
+            *cube, false, mask.OutParam(), static_cast<unsigned>(std::max(0, m_params->GetLowThreshold())),
+            static_cast<unsigned>(std::max(0, m_params->GetHighThreshold())), m_params->GetFillHoles()));
         MarchingCubes::ProgressCallback progress;
         if (qvl::Ref<IProgressBar> bar = m_progress.Lock())
             progress = [bar](int percent) {
@@ -144,7 +143,8 @@ bool CXrayRoughModelCalculator::SetParams(qvl::IObject* params)
 {
     QVL_RETURN_FALSE_IF_NULL(params);
     // Parameter objects answer their one identifier with the face that has the scale.
-    qvl::Ref<InclusionScan::IXrayRoughModelerParams> found = qvl::QueryRef<InclusionScan::IXrayRoughModelerParams>(params);
+    qvl::Ref<InclusionScan::IXrayRoughModelerParams> found =
+        qvl::QueryRef<InclusionScan::IXrayRoughModelerParams>(params);
     QVL_RETURN_FALSE_IF_NULL(found);
     m_params = static_cast<InclusionScan::IXrayRoughModelerParams1*>(found.Get());
     return true;
