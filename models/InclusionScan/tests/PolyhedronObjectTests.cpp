@@ -2,7 +2,7 @@
 // scaling, windows, copies, the legacy record, vertex merging, transforms,
 // triangulation and conversion into 3D models by the real model factory.
 #include "InclusionPolyhedron.h"
-#include "ScanSolids.h"
+#include "ScanTestSupport.h"
 
 #include <BasicPolyhedron.h>
 #include <FacetMath/solids/LegacyPolyhedron.h>
@@ -22,28 +22,19 @@ namespace {
 
 using inclusionscan::CBasicPolyhedron;
 using inclusionscan::kCaratsPerCubicMillimetre;
+using scantest::EndsWith;
+using scantest::ThrownText;
 
-qvl::Ref<CBasicPolyhedron> Make(const vel::VelPolyhedron& p) { return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(p)); }
-
-std::string ThrownText(const std::function<void()>& run)
+qvl::Ref<CBasicPolyhedron> Make(const vel::VelPolyhedron& p)
 {
-    try {
-        run();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return {};
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(p));
 }
 
 TEST(PolyhedronObject, EveryFaceAnswersEveryIdentifierAndNothingElse)
 {
     auto p = Make(scantest::QuadCube(1));
-    void* faces[3] = {static_cast<InclusionScan::IPolyhedron2*>(p.Get()), static_cast<InclusionScan::IWindows*>(p.Get()),
+    void* faces[3] = {static_cast<InclusionScan::IPolyhedron2*>(p.Get()),
+                      static_cast<InclusionScan::IWindows*>(p.Get()),
                       static_cast<InclusionScan::IPolyhedronConverter*>(p.Get())};
     const struct {
         const char* id;

@@ -1,6 +1,6 @@
-// Solids built in the tests of the analysis's polyhedron, simplifier and rough
-// model: a cube of square sides, an octahedron-based sphere of triangles, and
-// voxel balls.
+// What the tests of the analysis's polyhedron, simplifier and rough model
+// share: a cube of square sides, an octahedron-based sphere of triangles,
+// voxel balls, and the text of a thrown failure.
 #pragma once
 
 #include "VoxelCube.h"
@@ -9,12 +9,31 @@
 #include <FacetMath/VelPolyhedron.h>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
 
 namespace scantest {
+
+// The text of the std::runtime_error that run throws; empty when it throws none.
+inline std::string ThrownText(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 // The cube [-h, h]^3 with six square sides, outward loops.
 inline vel::VelPolyhedron QuadCube(double h)
@@ -86,7 +105,7 @@ inline bool Closed(const vel::VelPolyhedron& p)
 // A cube of `side`^3 voxels at `background`, with `value` inside the ball of
 // `radius` voxels about its centre.
 inline qvl::Ref<inclusionscan::CVoxelCube> BallScan(int side, double radius, std::uint8_t value,
-                                                   std::uint8_t background)
+                                                    std::uint8_t background)
 {
     qvl::Ref<inclusionscan::CVoxelCube> cube(new inclusionscan::CVoxelCube(side, side, side));
     const double c = side / 2.0;
