@@ -24,47 +24,13 @@
 
 namespace {
 
-using scantest::EndsWith;
-using scantest::ThrownText;
 using inclusionscan::CVelPolyhedronSimplifier;
+using scantest::EndsWith;
+using scantest::InFolder;
+using scantest::RecordingBar;
+using scantest::ThrownText;
 
 std::string LibraryFolder() { return std::getenv("QVL_BIN_DIR"); }
-
-// A progress bar as a caller would hand one in: it keeps what it is told.
-class RecordingBar : public IProgressBar, public qvl::ObjectImpl {
-    QVL_IMPLEMENT_OBJECT(RecordingBar)
-public:
-    virtual ~RecordingBar() = default;
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<IProgressBar>(IProgressBar::IID(), this),
-                                    qvl::QueryPart<IProgressBar>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<IProgressBar>(qvl::IObjectBase::IID(), this)});
-    }
-    void SetText(const char* text) override { texts.push_back(text != nullptr ? text : ""); }
-    void SetMaximumProgress(int) override {}
-    void SetProgress(int value) override { values.push_back(value); }
-    bool IsCanceled() override { return cancel; }
-    int GetProgress() override { return values.empty() ? 0 : values.back(); }
-
-    std::vector<std::string> texts;
-    std::vector<int> values;
-    bool cancel = false;
-};
-
-// Runs in another working directory and comes back.
-class InFolder {
-public:
-    explicit InFolder(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
 
 TEST(MeshSimplifier, ReducesAFineSphereToClosedMeshesWithinTheAccuracy)
 {
@@ -160,7 +126,8 @@ TEST(MeshSimplifier, SidesThatCannotBeSplitAreReportedBeforeAnythingChanges)
 
 TEST(MeshSimplifier, LoadsTheReducerFromTheGivenFolderNeverFromTheWorkingDirectory)
 {
-    const std::filesystem::path real = std::filesystem::path(LibraryFolder()) / inclusionscan::CSimplygonContainer::kFileName;
+    const std::filesystem::path real =
+        std::filesystem::path(LibraryFolder()) / inclusionscan::CSimplygonContainer::kFileName;
     qvltest::ScratchFolder working("working");
     qvltest::ScratchFolder elsewhere("elsewhere");
     const vel::VelPolyhedron sphere = scantest::Sphere(2, 3);

@@ -3,12 +3,15 @@
 // voxel balls, and the text of a thrown failure.
 #pragma once
 
+#include "IProgressBar.h"
 #include "VoxelCube.h"
 
 #include <FacetMath/Edge.h>
 #include <FacetMath/VelPolyhedron.h>
+#include <qvl/ObjectImpl.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -117,5 +120,41 @@ inline qvl::Ref<inclusionscan::CVoxelCube> BallScan(int side, double radius, std
             }
     return cube;
 }
+
+// A progress bar as a caller would hand one in: it keeps what it is told.
+class RecordingBar : public IProgressBar, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(RecordingBar)
+public:
+    virtual ~RecordingBar() = default;
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<IProgressBar>(IProgressBar::IID(), this),
+                                    qvl::QueryPart<IProgressBar>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<IProgressBar>(qvl::IObjectBase::IID(), this)});
+    }
+    void SetText(const char* text) override { texts.push_back(text != nullptr ? text : ""); }
+    void SetMaximumProgress(int) override {}
+    void SetProgress(int value) override { values.push_back(value); }
+    bool IsCanceled() override { return cancel; }
+    int GetProgress() override { return values.empty() ? 0 : values.back(); }
+
+    std::vector<std::string> texts;
+    std::vector<int> values;
+    bool cancel = false;
+};
+
+// Runs in another working directory and comes back.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
 
 }  // namespace scantest
