@@ -9,12 +9,14 @@
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -318,6 +320,31 @@ TEST_F(RoughModelPlugin, ResetForgetsEverythingButTheProgressBar)
     EXPECT_TRUE(calculator->CalculateModel(model.OutParam()));
     ::testing::internal::GetCapturedStdout();
     EXPECT_GT(model->GetVerticesCount(), 0u);
+}
+
+TEST_F(RoughModelPlugin, GivesTheSameModelsWithOneThreadAndWithEight)
+{
+    auto scan = scantest::BallScan(40, 13, 180, 15);
+    // The vertices of the model and of its simplification, in the calculator's order.
+    auto run = [&](int threads) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        auto calculator = NewCalculator();
+        calculator->SetVoxelCube(scan.Get());
+        Params(calculator.Get())->SetSimplificationAccuracy(0.1);
+        qvl::Ref<IPolyhedron> model, simplified;
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(calculator->CalculateModel(model.OutParam()));
+        EXPECT_TRUE(calculator->CalculateSimplifiedModel(simplified.OutParam()));
+        ::testing::internal::GetCapturedStdout();
+        std::vector<double> coordinates;
+        for (IPolyhedron* p : {model.Get(), simplified.Get()})
+            for (unsigned v = 0; v < p->GetVerticesCount(); ++v)
+                coordinates.insert(coordinates.end(), {p->GetVertex(v)->x, p->GetVertex(v)->y, p->GetVertex(v)->z});
+        return coordinates;
+    };
+    const std::vector<double> one = run(1);
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, run(8));
 }
 
 }  // namespace
