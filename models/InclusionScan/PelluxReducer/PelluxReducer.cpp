@@ -103,12 +103,13 @@ public:
                     continue;  // a triangle without area carries no surface
                 triangles.push_back({k[0], k[1], k[2]});
             }
-            // A soup that is no proper surface (pinched vertices, inconsistent
-            // orientation) is split and oriented first.
-            if (!PMP::is_polygon_soup_a_polygon_mesh(triangles))
+            if (!BuildDirectly(points, triangles)) {
+                // A soup that is no proper surface (pinched vertices, inconsistent
+                // orientation) is split and oriented first.
                 PMP::orient_polygon_soup(points, triangles);
-            m_mesh.clear();
-            PMP::polygon_soup_to_polygon_mesh(points, triangles, m_mesh);
+                m_mesh.clear();
+                PMP::polygon_soup_to_polygon_mesh(points, triangles, m_mesh);
+            }
             m_ready = true;
             return 0;
         } catch (...) {
@@ -156,6 +157,27 @@ public:
     }
 
 private:
+    // The common case of a proper surface, face by face; false, with the mesh
+    // left for the caller to rebuild, at the first face that does not fit.
+    bool BuildDirectly(const std::vector<Point>& points, const std::vector<std::array<std::size_t, 3>>& triangles)
+    {
+        m_mesh.clear();
+        m_mesh.reserve(points.size(), 3 * triangles.size() / 2, triangles.size());
+        for (const Point& p : points)
+            m_mesh.add_vertex(p);
+        for (const auto& t : triangles)
+            if (m_mesh.add_face(Mesh::Vertex_index(static_cast<Mesh::size_type>(t[0])),
+                                Mesh::Vertex_index(static_cast<Mesh::size_type>(t[1])),
+                                Mesh::Vertex_index(static_cast<Mesh::size_type>(t[2]))) == Mesh::null_face())
+                return false;
+        // Vertices no face uses carry no surface and are not handed back.
+        for (Mesh::Vertex_index v : m_mesh.vertices())
+            if (m_mesh.is_isolated(v))
+                m_mesh.remove_vertex(v);
+        m_mesh.collect_garbage();
+        return true;
+    }
+
     void Collect()
     {
         m_vertices.clear();

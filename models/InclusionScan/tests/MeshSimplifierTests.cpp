@@ -74,6 +74,41 @@ TEST(MeshSimplifier, HandsSquareSidesOverAsTrianglesOfTheirOwnCorners)
     EXPECT_EQ(1u, corners.count({-1.0, -1.0, -1.0}));
 }
 
+TEST(MeshSimplifier, SimplifiesSolidsThatTouchAtOneSharedVertex)
+{
+    // Two cubes of side 2 whose loops share the vertex (1, 1, 1): no proper
+    // surface around it, so the reducer must split it before it can work.
+    const vel::VelPolyhedron cube = scantest::QuadCube(1);
+    vel::VelPolyhedron p;
+    p.resizeVertexes(15, false);
+    for (unsigned i = 0; i < 8; ++i)
+        p.vertexes[i] = cube.vertexes[i];
+    // The second cube's corner 0 is the first cube's corner 7; its others are new.
+    std::vector<unsigned> second(8);
+    second[0] = 7;
+    for (unsigned i = 1; i < 8; ++i) {
+        second[i] = 7 + i;
+        p.vertexes[7 + i] = cube.vertexes[i] + vel::Vector3(2, 2, 2);
+    }
+    p.resizeFaces(12, false);
+    for (unsigned f = 0; f < 6; ++f) {
+        p.faces[f].copyFrom(cube.faces[f].index, 4);
+        unsigned loop[4];
+        for (unsigned k = 0; k < 4; ++k)
+            loop[k] = second[cube.faces[f].index[k]];
+        p.faces[6 + f].copyFrom(loop, 4);
+    }
+    p.initEdges();
+    p.calcPlanes();
+    ASSERT_NEAR(16.0, p.volume(), 1e-9);
+    CVelPolyhedronSimplifier::SimplifyModel(p, 1e-3, LibraryFolder());
+    EXPECT_EQ(24u, p.nFaces);
+    EXPECT_NEAR(16.0, p.volume(), 1e-9);
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_LT(p.faces[f].index[k], p.nVertexes);
+}
+
 TEST(MeshSimplifier, FailuresLeaveTheCallersPolyhedronAsItWas)
 {
     qvltest::ScratchFolder empty("no-reducer");
