@@ -5,3 +5,10 @@
 
 QVL_REGISTER_EXPORT(inclusionscan::CPolyhedronMetricCalculatorFactory,
                     inclusionscan::CPolyhedronMetricCalculatorFactory::kClassId);
+
+#include "RoughModelFactories.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CXrayRoughModelerParamsFactory,
+                    inclusionscan::CXrayRoughModelerParamsFactory::kClassId);
+QVL_REGISTER_EXPORT(inclusionscan::CXrayRoughModelCalculatorFactory,
+                    inclusionscan::CXrayRoughModelCalculatorFactory::kClassId);

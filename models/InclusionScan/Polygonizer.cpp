@@ -1,5 +1,6 @@
 #include "Polygonizer.h"
 
+#include "InclusionPolyhedron.h"
 #include "VoxelCube.h"
 
 #include <qvl/Result.h>
@@ -103,13 +104,7 @@ bool CPolygonizer::Polygonize(vel::VelPolyhedron& out)
     }
     double basis[16] = {};
     m_cube->GetVoxelCubeBasis(basis);
-    for (unsigned v = 0; v < out.nVertexes; ++v) {
-        const vel::Vector3 p = out.vertexes[v];
-        out.vertexes[v] = vel::Vector3(basis[0] * p.x + basis[1] * p.y + basis[2] * p.z + basis[3],
-                                       basis[4] * p.x + basis[5] * p.y + basis[6] * p.z + basis[7],
-                                       basis[8] * p.x + basis[9] * p.y + basis[10] * p.z + basis[11]);
-    }
-    out.calcPlanes();
+    TransformPolyhedron(out, basis);
     return true;
 }
 

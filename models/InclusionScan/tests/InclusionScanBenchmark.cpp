@@ -1,11 +1,22 @@
 // Marching cubes on a 256^3 scan (a ball of radius 100 with a ball-shaped
 // cavity of 30) beside VTK's vtkFlyingEdges3D and vtkMarchingCubes on the same
 // volume in the same run; the VTK cases report the seconds VTK itself spent.
+// The mesh simplifier on a sphere of 524288 triangles beside CGAL's own edge
+// collapse with the same quadrics and the same stop, on the same sphere.
+#include "MeshSimplifier.h"
 #include "Polygonizer.h"
+#include "ScanTestSupport.h"
 #include "VoxelCube.h"
+
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_plane_policies.h>
+#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,8 +95,70 @@ void Vtk(benchmark::State& state, const char* filter)
     }
 }
 
+constexpr double kSphereRadius = 10;
+constexpr double kAccuracy = 0.02;
+
+const vel::VelPolyhedron& FineSphere()
+{
+    static const vel::VelPolyhedron sphere = scantest::Sphere(kSphereRadius, 8);
+    return sphere;
+}
+
+void OurSimplification(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        vel::VelPolyhedron p = FineSphere();
+        std::cout.setstate(std::ios::failbit);
+        state.ResumeTiming();
+        inclusionscan::CVelPolyhedronSimplifier::SimplifyModel(p, kAccuracy, INCLUSIONSCAN_BIN_DIR);
+        state.PauseTiming();
+        std::cout.clear();
+        state.counters["input"] = FineSphere().nFaces;
+        state.counters["triangles"] = p.nFaces;
+        state.ResumeTiming();
+    }
+}
+
+using Kernel = CGAL::Simple_cartesian<double>;
+using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+
+struct CostAbove {
+    double limit;
+    template <class Profile>
+    bool operator()(const double& cost, const Profile&, std::size_t, std::size_t) const
+    {
+        return cost > limit;
+    }
+};
+
+void CgalEdgeCollapse(benchmark::State& state)
+{
+    const vel::VelPolyhedron& sphere = FineSphere();
+    std::vector<Kernel::Point_3> points;
+    for (unsigned v = 0; v < sphere.nVertexes; ++v)
+        points.emplace_back(sphere.vertexes[v].x, sphere.vertexes[v].y, sphere.vertexes[v].z);
+    std::vector<std::array<std::size_t, 3>> triangles;
+    for (unsigned f = 0; f < sphere.nFaces; ++f)
+        triangles.push_back({sphere.faces[f].index[0], sphere.faces[f].index[1], sphere.faces[f].index[2]});
+    for (auto _ : state) {
+        state.PauseTiming();
+        SurfaceMesh mesh;
+        CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, triangles, mesh);
+        state.ResumeTiming();
+        namespace SMS = CGAL::Surface_mesh_simplification;
+        SMS::GarlandHeckbert_plane_policies<SurfaceMesh, Kernel> policies(mesh);
+        SMS::edge_collapse(mesh, CostAbove{kAccuracy * kAccuracy},
+                           CGAL::parameters::get_cost(policies.get_cost()).get_placement(policies.get_placement()));
+        state.counters["input"] = sphere.nFaces;
+        state.counters["triangles"] = static_cast<double>(mesh.number_of_faces());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(OurSimplification)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CgalEdgeCollapse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OurMarchingCubes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Vtk, FlyingEdges3D, "flying")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(Vtk, MarchingCubes, "cubes")->Unit(benchmark::kMillisecond)->UseManualTime();

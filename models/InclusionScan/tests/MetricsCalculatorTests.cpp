@@ -2,6 +2,7 @@
 // cubes of 10 mm and 10.2 mm, a cube with square faces, and the summary figures.
 #include "ComparisonModels.h"
 #include "MetricsCalculator.h"
+#include "PluginUnderTest.h"
 #include "ScratchFolder.h"
 
 #include <BasicPolyhedron.h>
@@ -54,30 +55,20 @@ class MetricCalculatorPlugin : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string path = std::string(std::getenv("QVL_BIN_DIR")) + "/plugins/InclusionScan.qvllib";
-        s_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(s_library, nullptr) << dlerror();
-        s_getExport = reinterpret_cast<GetExportFunction>(dlsym(s_library, "GetExport"));
+        s_getExport = scantest::PluginGetExport();
         ASSERT_NE(s_getExport, nullptr);
     }
 
     static qvl::Ref<IPolyhedronMetricCalculator> NewCalculator()
     {
-        qvl::Ref<qvl::IObject> factory;
-        EXPECT_EQ(0, s_getExport("com.velquor.vk.CPolyhedronMetricCalculatorFactory/1.0", factory.OutParam()));
-        auto objects = qvl::QueryRef<qvl::IFactory>(factory.Get());
-        qvl::Ref<qvl::IObject> object;
-        EXPECT_EQ(0, objects->CreateObject(object.OutParam()));
+        auto object = scantest::NewFromFactory("com.velquor.vk.CPolyhedronMetricCalculatorFactory/1.0");
         return qvl::QueryRef<IPolyhedronMetricCalculator>(object.Get());
     }
 
-    using GetExportFunction = int (*)(const char*, qvl::IObject**);
-    static void* s_library;
-    static GetExportFunction s_getExport;
+    static scantest::GetExportFunction s_getExport;
 };
 
-void* MetricCalculatorPlugin::s_library = nullptr;
-MetricCalculatorPlugin::GetExportFunction MetricCalculatorPlugin::s_getExport = nullptr;
+scantest::GetExportFunction MetricCalculatorPlugin::s_getExport = nullptr;
 
 TEST_F(MetricCalculatorPlugin, ExportsOnlyItsClassIdentifiersAndMakesNewCalculators)
 {

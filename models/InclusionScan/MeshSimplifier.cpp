@@ -1,0 +1,202 @@
+#include "MeshSimplifier.h"
+
+#include "InclusionPolyhedron.h"
+#include "ScanError.h"
+#include "SurfaceLoader.h"
+
+#include <qvl/Result.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <system_error>
+
+namespace inclusionscan {
+
+namespace {
+
+qvl::WeakRef<IProgressBar>& ProgressBarHolder()
+{
+    static qvl::WeakRef<IProgressBar> bar;
+    return bar;
+}
+
+unsigned s_progressCounter = 0;
+
+void ReportProgress()
+{
+    const unsigned before = s_progressCounter++;
+    std::cout << "PelluxRP progress: " << before << std::endl;
+    if (qvl::Ref<IProgressBar> bar = CurrentProgressBar())
+        bar->SetProgress(static_cast<int>(s_progressCounter));
+}
+
+// A new identifier in its braced text form, upper-case hexadecimal.
+std::string NewGuidText()
+{
+    std::random_device device;
+    std::mt19937_64 random(static_cast<std::uint64_t>(device()) << 32 ^ device());
+    const std::uint64_t high = random(), low = random();
+    char text[39];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>(high >> 16 & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+}  // namespace
+
+void SetCurrentProgressBar(IProgressBar* bar) { ProgressBarHolder() = bar; }
+
+qvl::Ref<IProgressBar> CurrentProgressBar() { return ProgressBarHolder().Lock(); }
+
+CSelfDestructingTempDir::CSelfDestructingTempDir()
+{
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error)
+        return;
+    const std::string path = (temporary / ("velquor-aux-" + NewGuidText())).string();
+    // Private to this user: the reducer's work must not be readable by others.
+    if (mkdir(path.c_str(), 0700) == 0)
+        m_path = path;
+}
+
+CSelfDestructingTempDir::~CSelfDestructingTempDir()
+{
+    if (m_path.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+    if (error)
+        std::cout << "Can't remove folder : " << m_path
+                  << ", std::filesystem::filesystem_error: e.code = " << error.category().name() << ":" << error.value()
+                  << ", e.code.message = " << error.message() << std::endl;
+    if (std::filesystem::is_directory(m_path, error))
+        std::cout << "Failed to remove temp directory in CSelfDestructingTempDir::~CSelfDestructingTempDir(), path: "
+                  << m_path << std::endl;
+}
+
+int CSelfDestructingTempDir::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+}
+
+CSimplygonContainer::CSimplygonContainer(std::string folder) : m_folder(std::move(folder)) {}
+
+CSimplygonContainer::~CSimplygonContainer() { Unbind(); }
+
+int CSimplygonContainer::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
+}
+
+bool CSimplygonContainer::Initialize()
+{
+    Unbind();
+    // Only the program's own folder is searched: a file of the same name in the
+    // working directory must never be loaded in its place.
+    m_library =
+        std::make_unique<qvl::CNamedLibrary>(m_folder.empty() ? CSurfaceLoader::ProgramFolder() : m_folder, kFileName);
+    QVL_RETURN_FALSE_IF(!m_library->Load());
+    auto make = reinterpret_cast<pellux::MakeStationFunction>(m_library->Symbol("MakeStation"));
+    QVL_RETURN_FALSE_IF_NULL(make);
+    m_station = make();
+    QVL_RETURN_FALSE_IF_NULL(m_station);
+    void* reducer = nullptr;
+    QVL_RETURN_FALSE_IF(!m_station->Query(&pellux::kReducerId, &reducer));
+    m_reducer = static_cast<pellux::ISimplygon*>(reducer);
+    return true;
+}
+
+void CSimplygonContainer::Unbind()
+{
+    if (m_reducer != nullptr)
+        m_reducer->Release();
+    m_reducer = nullptr;
+    if (m_station != nullptr)
+        m_station->Release();
+    m_station = nullptr;
+    m_library.reset();
+}
+
+void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy)
+{
+    SimplifyModel(polyhedron, accuracy, std::string());
+}
+
+void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder)
+{
+    s_progressCounter = 0;
+    qvl::Ref<CSimplygonContainer> container(new CSimplygonContainer(folder));
+    if (!container->Initialize())
+        INCLUSIONSCAN_THROW("Cannot initialize CSimplygonContainer");
+    pellux::ISimplygon* reducer = container->Reducer();
+    if (reducer == nullptr)
+        INCLUSIONSCAN_THROW(
+            "CVelPolyhedronSimplifier::SimplifyModel - failed to create ISimplygon, probably PelluxRP.dll loading "
+            "failure");
+
+    std::vector<double> coordinates;
+    coordinates.reserve(3 * static_cast<std::size_t>(polyhedron.nVertexes));
+    for (unsigned i = 0; i < polyhedron.nVertexes; ++i) {
+        const vel::Vector3& v = polyhedron.vertexes[i];
+        coordinates.insert(coordinates.end(), {v.x, v.y, v.z});
+    }
+    std::vector<unsigned> indices;
+    switch (SplitSides(polyhedron, indices)) {
+    case SideSplit::BadProjection:
+        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model, bad projection");
+    case SideSplit::TriangulationFailed:
+        INCLUSIONSCAN_THROW(
+            "CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model, vel::triangulate == false");
+    case SideSplit::Done:
+        break;
+    }
+
+    // The caller's polyhedron stays whole until the reducer has succeeded.
+    if (reducer->CreateObject(static_cast<int>(coordinates.size() / 3), static_cast<int>(indices.size() / 3),
+                              coordinates.data(), indices.data()) != 0)
+        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: CreateObject");
+    if (reducer->ReducerInitialize(2, 1.0, &ReportProgress) != 0)
+        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: ReducerInitialize");
+    if (reducer->Reduce(12, 0, accuracy) != 0)
+        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
+
+    const int n = reducer->GetReducedVertexCount();
+    const int m = reducer->GetReducedTriangleCount();
+    if (n < 0 || m < 0)
+        INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
+    coordinates.assign(3 * static_cast<std::size_t>(n), 0.0);
+    indices.assign(3 * static_cast<std::size_t>(m), 0u);
+    reducer->GetReducedVertices(coordinates.data());
+    reducer->GetReducedIndices(indices.data());
+
+    vel::VelPolyhedron reduced;
+    reduced.resizeVertexes(static_cast<unsigned>(n), false);
+    for (int i = 0; i < n; ++i)
+        reduced.vertexes[i] = vel::Vector3(coordinates[3 * i], coordinates[3 * i + 1], coordinates[3 * i + 2]);
+    reduced.resizeFaces(static_cast<unsigned>(m), false);
+    for (int t = 0; t < m; ++t) {
+        vel::Face& face = reduced.faces[t];
+        face.resize(3, false);
+        for (int k = 0; k < 3; ++k) {
+            const unsigned index = indices[3 * t + k];
+            if (index >= static_cast<unsigned>(n))
+                INCLUSIONSCAN_THROW("CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce");
+            face.index[k] = index;
+        }
+    }
+    reduced.initEdges();
+    reduced.calcPlanes();
+    vel::swap(polyhedron, reduced);
+}
+
+}  // namespace inclusionscan

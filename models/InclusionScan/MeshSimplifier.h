@@ -1,0 +1,76 @@
+// The mesh simplifier: a polyhedron handed to the reducer library as flat
+// triangle arrays and rebuilt from what it returns. The reducer is bound for
+// one simplification at a time by absolute path from the program's folder;
+// the caller's polyhedron is only replaced once the reduction has succeeded.
+#pragma once
+
+#include "IProgressBar.h"
+
+#include <FacetMath/VelPolyhedron.h>
+#include <IPelluxReducer.h>
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/utils/NamedLibrary.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace inclusionscan {
+
+// The progress bar that the next simplifications report to (weakly held,
+// empty when the bar is destroyed). Set by whoever is about to simplify.
+void SetCurrentProgressBar(IProgressBar* bar);
+qvl::Ref<IProgressBar> CurrentProgressBar();
+
+// A uniquely named folder under the temporary-files path that is removed, with
+// all it holds, when the last reference goes.
+class CSelfDestructingTempDir : public qvl::IObject, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(CSelfDestructingTempDir)
+public:
+    CSelfDestructingTempDir();
+    virtual ~CSelfDestructingTempDir();
+    int QueryInterface(const char* id, void** out) override;
+    // Empty when the folder could not be made.
+    std::string GetPath() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The reducer library, its station and one reducer, given back in reverse
+// order by the last release.
+class CSimplygonContainer : public qvl::IObject, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(CSimplygonContainer)
+public:
+    // The library is looked for in `folder`, the program's folder by default.
+    explicit CSimplygonContainer(std::string folder = {});
+    virtual ~CSimplygonContainer();
+    int QueryInterface(const char* id, void** out) override;
+
+    // True when the library is loaded and its station answered; the reducer may still be null.
+    bool Initialize();
+    pellux::ISimplygon* Reducer() const { return m_reducer; }
+
+    static constexpr const char* kFileName = "libPelluxReducer.so";
+
+private:
+    void Unbind();
+
+    std::string m_folder;
+    pellux::ISimplygon* m_reducer = nullptr;
+    pellux::IReducerStation* m_station = nullptr;
+    std::unique_ptr<qvl::CNamedLibrary> m_library;
+};
+
+class CVelPolyhedronSimplifier {
+public:
+    // Replaces the polyhedron by its reduction to `accuracy` (in its own
+    // units). Throws the analysis's exception on every failure and then leaves
+    // the polyhedron as it was.
+    static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy);
+    // The same with the reducer library looked for in `folder` (empty: the program's folder).
+    static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder);
+};
+
+}  // namespace inclusionscan

@@ -1,0 +1,222 @@
+// Our stand-in for the makers' mesh reducer: a quadric edge collapse on
+// CGAL's surface mesh simplification (Garland-Heckbert plane quadrics), which
+// stops before the first collapse that would move the surface further than
+// the asked accuracy. No exception leaves the library: every failure is a
+// non-zero result.
+#include "IPelluxReducer.h"
+
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/Surface_mesh_simplification/Edge_collapse_visitor_base.h>
+#include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/GarlandHeckbert_plane_policies.h>
+#include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+using Kernel = CGAL::Simple_cartesian<double>;
+using Point = Kernel::Point_3;
+using Mesh = CGAL::Surface_mesh<Point>;
+namespace SMS = CGAL::Surface_mesh_simplification;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+constexpr unsigned kCollapsesPerProgressCall = 4096;
+
+// The quadric cost is a sum of squared distances to the planes around an
+// edge, so it is compared with the square of the accuracy.
+struct QuadricStop {
+    double limit;
+    template <class Profile>
+    bool operator()(const double& cost, const Profile&, std::size_t, std::size_t current) const
+    {
+        return cost > limit || current == 0;
+    }
+};
+
+struct ProgressVisitor : SMS::Edge_collapse_visitor_base<Mesh> {
+    pellux::ProgressCallback progress = nullptr;
+    unsigned collapses = 0;
+    template <class Profile, class VertexHandle>
+    void OnCollapsed(const Profile&, const VertexHandle&)
+    {
+        if (progress != nullptr && ++collapses % kCollapsesPerProgressCall == 0)
+            progress();
+    }
+};
+
+template <class Self>
+class Counted {
+public:
+    int Retain() { return ++m_count; }
+    void Release()
+    {
+        if (--m_count == 0)
+            delete static_cast<Self*>(this);
+    }
+
+private:
+    std::atomic<int> m_count{1};
+};
+
+class CReducer final : public pellux::ISimplygon, public Counted<CReducer> {
+public:
+    int Retain() override { return Counted::Retain(); }
+    void Release() override { Counted::Release(); }
+    void Reserved3() override {}
+    void Reserved4() override {}
+    void Reserved5() override {}
+    void Reserved6() override {}
+    void Reserved7() override {}
+    void Reserved8() override {}
+
+    int CreateObject(int vertexCount, int triangleCount, const double* coordinates, const unsigned* indices) override
+    {
+        m_ready = false;
+        if (vertexCount < 0 || triangleCount < 0 || (vertexCount > 0 && coordinates == nullptr) ||
+            (triangleCount > 0 && indices == nullptr))
+            return 1;
+        try {
+            std::vector<Point> points;
+            points.reserve(vertexCount);
+            for (int i = 0; i < vertexCount; ++i) {
+                const double* c = coordinates + 3 * static_cast<std::size_t>(i);
+                if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
+                    return 2;
+                points.emplace_back(c[0], c[1], c[2]);
+            }
+            std::vector<std::array<std::size_t, 3>> triangles;
+            triangles.reserve(triangleCount);
+            for (int t = 0; t < triangleCount; ++t) {
+                const unsigned* k = indices + 3 * static_cast<std::size_t>(t);
+                if (k[0] >= static_cast<unsigned>(vertexCount) || k[1] >= static_cast<unsigned>(vertexCount) ||
+                    k[2] >= static_cast<unsigned>(vertexCount))
+                    return 3;
+                if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2])
+                    continue;  // a triangle without area carries no surface
+                triangles.push_back({k[0], k[1], k[2]});
+            }
+            if (!BuildDirectly(points, triangles)) {
+                // A soup that is no proper surface (pinched vertices, inconsistent
+                // orientation) is split and oriented first.
+                PMP::orient_polygon_soup(points, triangles);
+                m_mesh.clear();
+                PMP::polygon_soup_to_polygon_mesh(points, triangles, m_mesh);
+            }
+            m_ready = true;
+            return 0;
+        } catch (...) {
+            return 4;
+        }
+    }
+
+    int GetReducedTriangleCount() override { return static_cast<int>(m_triangles.size() / 3); }
+    int GetReducedVertexCount() override { return static_cast<int>(m_vertices.size() / 3); }
+    void GetReducedVertices(double* out) override
+    {
+        if (out != nullptr && !m_vertices.empty())
+            std::memcpy(out, m_vertices.data(), m_vertices.size() * sizeof(double));
+    }
+    void GetReducedIndices(unsigned* out) override
+    {
+        if (out != nullptr && !m_triangles.empty())
+            std::memcpy(out, m_triangles.data(), m_triangles.size() * sizeof(unsigned));
+    }
+
+    int ReducerInitialize(int, double, pellux::ProgressCallback progress) override
+    {
+        m_progress = progress;
+        return 0;
+    }
+
+    int Reduce(int, int, double accuracy) override
+    {
+        if (!m_ready || !(accuracy > 0) || !std::isfinite(accuracy))
+            return 1;
+        try {
+            SMS::GarlandHeckbert_plane_policies<Mesh, Kernel> policies(m_mesh);
+            ProgressVisitor visitor;
+            visitor.progress = m_progress;
+            SMS::edge_collapse(m_mesh, QuadricStop{accuracy * accuracy},
+                               CGAL::parameters::get_cost(policies.get_cost())
+                                   .get_placement(policies.get_placement())
+                                   .visitor(visitor));
+            m_mesh.collect_garbage();
+            Collect();
+            return 0;
+        } catch (...) {
+            return 2;
+        }
+    }
+
+private:
+    // The common case of a proper surface, face by face; false, with the mesh
+    // left for the caller to rebuild, at the first face that does not fit.
+    bool BuildDirectly(const std::vector<Point>& points, const std::vector<std::array<std::size_t, 3>>& triangles)
+    {
+        m_mesh.clear();
+        m_mesh.reserve(points.size(), 3 * triangles.size() / 2, triangles.size());
+        for (const Point& p : points)
+            m_mesh.add_vertex(p);
+        for (const auto& t : triangles)
+            if (m_mesh.add_face(Mesh::Vertex_index(static_cast<Mesh::size_type>(t[0])),
+                                Mesh::Vertex_index(static_cast<Mesh::size_type>(t[1])),
+                                Mesh::Vertex_index(static_cast<Mesh::size_type>(t[2]))) == Mesh::null_face())
+                return false;
+        // Vertices no face uses carry no surface and are not handed back.
+        for (Mesh::Vertex_index v : m_mesh.vertices())
+            if (m_mesh.is_isolated(v))
+                m_mesh.remove_vertex(v);
+        m_mesh.collect_garbage();
+        return true;
+    }
+
+    void Collect()
+    {
+        m_vertices.clear();
+        m_triangles.clear();
+        m_vertices.reserve(3 * m_mesh.number_of_vertices());
+        for (Mesh::Vertex_index v : m_mesh.vertices()) {
+            const Point& p = m_mesh.point(v);
+            m_vertices.insert(m_vertices.end(), {p.x(), p.y(), p.z()});
+        }
+        m_triangles.reserve(3 * m_mesh.number_of_faces());
+        for (Mesh::Face_index f : m_mesh.faces())
+            for (Mesh::Vertex_index v : CGAL::vertices_around_face(m_mesh.halfedge(f), m_mesh))
+                m_triangles.push_back(static_cast<unsigned>(v.idx()));
+    }
+
+    Mesh m_mesh;
+    bool m_ready = false;
+    pellux::ProgressCallback m_progress = nullptr;
+    std::vector<double> m_vertices;
+    std::vector<unsigned> m_triangles;
+};
+
+class CStation final : public pellux::IReducerStation, public Counted<CStation> {
+public:
+    int Retain() override { return Counted::Retain(); }
+    void Release() override { Counted::Release(); }
+    void Reserved3() override {}
+    bool Query(const pellux::Guid* iid, void** out) override
+    {
+        if (iid == nullptr || out == nullptr || std::memcmp(iid, &pellux::kReducerId, sizeof(pellux::Guid)) != 0)
+            return false;
+        *out = static_cast<pellux::ISimplygon*>(new (std::nothrow) CReducer);
+        return true;
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) pellux::IReducerStation* MakeStation()
+{
+    return new (std::nothrow) CStation;
+}

@@ -1,0 +1,278 @@
+// The mesh simplifier with the real reducer library: reductions of a fine
+// sphere, square sides split for the reducer, failures that leave the caller's
+// polyhedron whole, loading from the given folder only, progress, and the
+// self-removing temporary folder.
+#include "MeshSimplifier.h"
+#include "ScanTestSupport.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <regex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using inclusionscan::CVelPolyhedronSimplifier;
+using scantest::EndsWith;
+using scantest::InFolder;
+using scantest::RecordingBar;
+using scantest::ThrownText;
+
+std::string LibraryFolder() { return std::getenv("QVL_BIN_DIR"); }
+
+TEST(MeshSimplifier, ReducesAFineSphereToClosedMeshesWithinTheAccuracy)
+{
+    const double radius = 5;
+    const vel::VelPolyhedron sphere = scantest::Sphere(radius, 5);
+    const double volume = sphere.volume();
+    unsigned previous = sphere.nFaces;
+    for (double accuracy : {0.01, 0.05, 0.2}) {
+        vel::VelPolyhedron p = sphere;
+        ::testing::internal::CaptureStdout();
+        CVelPolyhedronSimplifier::SimplifyModel(p, accuracy, LibraryFolder());
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_LT(p.nFaces, previous) << accuracy;
+        previous = p.nFaces;
+        EXPECT_TRUE(scantest::Closed(p)) << accuracy;
+        EXPECT_EQ(p.nFaces * 3, p.nEdges * 2) << accuracy;
+        EXPECT_NEAR(volume, p.volume(), volume * 3 * accuracy / radius) << accuracy;
+        for (unsigned v = 0; v < p.nVertexes; ++v)
+            EXPECT_NEAR(radius, p.vertexes[v].length(), accuracy + 0.02) << accuracy;
+        // Planes are rebuilt: each passes through its own corners.
+        for (unsigned f = 0; f < p.nFaces; ++f)
+            for (unsigned k = 0; k < 3; ++k)
+                EXPECT_NEAR(0, p.faces[f].plane.norm * p.vertexes[p.faces[f].index[k]] + p.faces[f].plane.dist, 1e-9);
+    }
+    EXPECT_LT(previous, sphere.nFaces / 10);
+}
+
+TEST(MeshSimplifier, HandsSquareSidesOverAsTrianglesOfTheirOwnCorners)
+{
+    vel::VelPolyhedron p = scantest::QuadCube(1);
+    CVelPolyhedronSimplifier::SimplifyModel(p, 1e-3, LibraryFolder());
+    EXPECT_EQ(8u, p.nVertexes);
+    EXPECT_EQ(12u, p.nFaces);
+    EXPECT_EQ(18u, p.nEdges);
+    EXPECT_NEAR(8.0, p.volume(), 1e-9);
+    std::set<std::tuple<double, double, double>> corners;
+    for (unsigned v = 0; v < p.nVertexes; ++v)
+        corners.emplace(p.vertexes[v].x, p.vertexes[v].y, p.vertexes[v].z);
+    EXPECT_EQ(8u, corners.size());
+    EXPECT_EQ(1u, corners.count({1.0, 1.0, 1.0}));
+    EXPECT_EQ(1u, corners.count({-1.0, -1.0, -1.0}));
+}
+
+TEST(MeshSimplifier, SimplifiesSolidsThatTouchAtOneSharedVertex)
+{
+    // Two cubes of side 2 whose loops share the vertex (1, 1, 1): no proper
+    // surface around it, so the reducer must split it before it can work.
+    const vel::VelPolyhedron cube = scantest::QuadCube(1);
+    vel::VelPolyhedron p;
+    p.resizeVertexes(15, false);
+    for (unsigned i = 0; i < 8; ++i)
+        p.vertexes[i] = cube.vertexes[i];
+    // The second cube's corner 0 is the first cube's corner 7; its others are new.
+    std::vector<unsigned> second(8);
+    second[0] = 7;
+    for (unsigned i = 1; i < 8; ++i) {
+        second[i] = 7 + i;
+        p.vertexes[7 + i] = cube.vertexes[i] + vel::Vector3(2, 2, 2);
+    }
+    p.resizeFaces(12, false);
+    for (unsigned f = 0; f < 6; ++f) {
+        p.faces[f].copyFrom(cube.faces[f].index, 4);
+        unsigned loop[4];
+        for (unsigned k = 0; k < 4; ++k)
+            loop[k] = second[cube.faces[f].index[k]];
+        p.faces[6 + f].copyFrom(loop, 4);
+    }
+    p.initEdges();
+    p.calcPlanes();
+    ASSERT_NEAR(16.0, p.volume(), 1e-9);
+    CVelPolyhedronSimplifier::SimplifyModel(p, 1e-3, LibraryFolder());
+    EXPECT_EQ(24u, p.nFaces);
+    EXPECT_NEAR(16.0, p.volume(), 1e-9);
+    for (unsigned f = 0; f < p.nFaces; ++f)
+        for (unsigned k = 0; k < 3; ++k)
+            EXPECT_LT(p.faces[f].index[k], p.nVertexes);
+}
+
+TEST(MeshSimplifier, FailuresLeaveTheCallersPolyhedronAsItWas)
+{
+    qvltest::ScratchFolder empty("no-reducer");
+    qvltest::ScratchFolder broken("broken-reducer");
+    std::ofstream(broken / inclusionscan::CSimplygonContainer::kFileName) << "not a library";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::string folder;
+        double accuracy;
+        const char* message;
+    } cases[] = {
+        {empty.String(), 0.01, "Cannot initialize CSimplygonContainer"},
+        {broken.String(), 0.01, "Cannot initialize CSimplygonContainer"},
+        {LibraryFolder(), -1.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce"},
+        {LibraryFolder(), 0.0, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce"},
+        {LibraryFolder(), nan, "CVelPolyhedronSimplifier::SimplifyModel - simplification failed: Reduce"},
+    };
+    const vel::VelPolyhedron sphere = scantest::Sphere(2, 3);
+    for (const auto& c : cases) {
+        vel::VelPolyhedron p = sphere;
+        ::testing::internal::CaptureStdout();
+        const std::string thrown =
+            ThrownText([&] { CVelPolyhedronSimplifier::SimplifyModel(p, c.accuracy, c.folder); });
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(EndsWith(thrown, std::string("MESSAGE: ") + c.message)) << thrown;
+        EXPECT_NE(std::string::npos, printed.find(c.message)) << printed;
+        EXPECT_EQ(sphere.nVertexes, p.nVertexes);
+        EXPECT_EQ(sphere.nFaces, p.nFaces);
+        EXPECT_EQ(sphere.nEdges, p.nEdges);
+        EXPECT_DOUBLE_EQ(sphere.volume(), p.volume());
+    }
+}
+
+TEST(MeshSimplifier, SidesThatCannotBeSplitAreReportedBeforeAnythingChanges)
+{
+    // A side whose corners all lie on one line has no plane to be split in.
+    vel::VelPolyhedron p = scantest::QuadCube(1);
+    p.resizeFaces(7, true);
+    const unsigned line[4] = {0, 1, 1, 0};
+    p.faces[6].copyFrom(line, 4);
+    const unsigned before = p.nFaces;
+    ::testing::internal::CaptureStdout();
+    const std::string thrown = ThrownText([&] { CVelPolyhedronSimplifier::SimplifyModel(p, 0.01, LibraryFolder()); });
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, thrown.find("CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model"))
+        << thrown;
+    EXPECT_EQ(before, p.nFaces);
+    EXPECT_EQ(8u, p.nVertexes);
+}
+
+TEST(MeshSimplifier, LoadsTheReducerFromTheGivenFolderNeverFromTheWorkingDirectory)
+{
+    const std::filesystem::path real =
+        std::filesystem::path(LibraryFolder()) / inclusionscan::CSimplygonContainer::kFileName;
+    qvltest::ScratchFolder working("working");
+    qvltest::ScratchFolder elsewhere("elsewhere");
+    const vel::VelPolyhedron sphere = scantest::Sphere(2, 3);
+    {
+        // A real reducer in the working directory is not taken for a missing one.
+        std::filesystem::copy_file(real, working / inclusionscan::CSimplygonContainer::kFileName);
+        std::filesystem::copy_file(real, working / "PelluxRP.dll");
+        InFolder in(working.Path());
+        vel::VelPolyhedron p = sphere;
+        ::testing::internal::CaptureStdout();
+        const std::string thrown =
+            ThrownText([&] { CVelPolyhedronSimplifier::SimplifyModel(p, 0.05, elsewhere.String()); });
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(EndsWith(thrown, "Cannot initialize CSimplygonContainer")) << thrown;
+        EXPECT_EQ(sphere.nFaces, p.nFaces);
+    }
+    {
+        // Nor does a broken file there stand in for the folder's reducer.
+        std::filesystem::remove(working / inclusionscan::CSimplygonContainer::kFileName);
+        std::ofstream(working / inclusionscan::CSimplygonContainer::kFileName) << "not a library";
+        InFolder in(working.Path());
+        vel::VelPolyhedron p = sphere;
+        CVelPolyhedronSimplifier::SimplifyModel(p, 0.2, LibraryFolder());
+        EXPECT_LT(p.nFaces, sphere.nFaces);
+    }
+}
+
+TEST(MeshSimplifier, ReportsProgressToTheCurrentBarWhileItLives)
+{
+    qvl::Ref<RecordingBar> bar(new RecordingBar);
+    inclusionscan::SetCurrentProgressBar(bar.Get());
+    EXPECT_EQ(bar.Get(), inclusionscan::CurrentProgressBar().Get());
+    const vel::VelPolyhedron sphere = scantest::Sphere(5, 6);
+    vel::VelPolyhedron p = sphere;
+    ::testing::internal::CaptureStdout();
+    CVelPolyhedronSimplifier::SimplifyModel(p, 0.5, LibraryFolder());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, printed.find("PelluxRP progress: 0\n")) << printed.substr(0, 80);
+    ASSERT_FALSE(bar->values.empty());
+    for (size_t i = 0; i < bar->values.size(); ++i)
+        EXPECT_EQ(static_cast<int>(i + 1), bar->values[i]);
+    EXPECT_NE(std::string::npos, printed.find("PelluxRP progress: " + std::to_string(bar->values.size() - 1) + "\n"));
+
+    // A second simplification counts from 0 again; a destroyed bar is forgotten.
+    const size_t first = bar->values.size();
+    bar = nullptr;
+    EXPECT_FALSE(inclusionscan::CurrentProgressBar());
+    p = sphere;
+    ::testing::internal::CaptureStdout();
+    CVelPolyhedronSimplifier::SimplifyModel(p, 0.5, LibraryFolder());
+    const std::string again = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, again.find("PelluxRP progress: 0\n"));
+    EXPECT_NE(std::string::npos, again.find("PelluxRP progress: " + std::to_string(first - 1) + "\n"));
+}
+
+// Points the temporary-files path at a folder for the length of a test.
+class TemporaryPath {
+public:
+    explicit TemporaryPath(const std::string& path)
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~TemporaryPath()
+    {
+        if (m_had)
+            setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+TEST(SelfDestructingTempDir, MakesAUniqueFolderAndRemovesItWithItsContents)
+{
+    qvltest::ScratchFolder temporary("temporary");
+    TemporaryPath path(temporary.String());
+    qvl::Ref<inclusionscan::CSelfDestructingTempDir> a(new inclusionscan::CSelfDestructingTempDir);
+    qvl::Ref<inclusionscan::CSelfDestructingTempDir> b(new inclusionscan::CSelfDestructingTempDir);
+    const std::string first = a->GetPath(), second = b->GetPath();
+    EXPECT_NE(first, second);
+    const std::regex name("velquor-aux-\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+    for (const std::string& folder : {first, second}) {
+        EXPECT_EQ(temporary.Path(), std::filesystem::path(folder).parent_path());
+        EXPECT_TRUE(std::regex_match(std::filesystem::path(folder).filename().string(), name)) << folder;
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    std::filesystem::create_directory(std::filesystem::path(first) / "inner");
+    std::ofstream(std::filesystem::path(first) / "inner" / "image.png") << "x";
+    a = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    b = nullptr;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+}
+
+TEST(SelfDestructingTempDir, HasNoPathWhereNoFolderCanBeMade)
+{
+    qvltest::ScratchFolder temporary("temporary");
+    TemporaryPath path((temporary / "missing").string());
+    qvl::Ref<inclusionscan::CSelfDestructingTempDir> dir(new inclusionscan::CSelfDestructingTempDir);
+    EXPECT_EQ("", dir->GetPath());
+    dir = nullptr;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+}
+
+}  // namespace
