@@ -16,63 +16,18 @@ namespace osgVolume {
 
 namespace {
 
-// The eye point in the box's own coordinates: the eye itself for a
-// perspective projection, a point far behind the near plane otherwise.
-const char* const kVertexSource = R"(#version 110
-varying vec4 vCameraPos;
-varying vec4 vVertexPos;
-varying vec4 vBaseColor;
-varying mat4 mTexGen;
-void main()
-{
-    gl_Position = ftransform();
-    vVertexPos = gl_Vertex;
-    if (abs(gl_ProjectionMatrix[3][3]) < 1.e-08) {
-        vCameraPos = gl_ModelViewMatrixInverse * vec4(0.0, 0.0, 0.0, 1.0);
-    } else {
-        vec4 nearPoint = gl_ModelViewProjectionMatrixInverse * vec4(0.0, 0.0, -1.0, 0.0);
-        vec4 farPoint = gl_ModelViewProjectionMatrixInverse * vec4(0.0, 0.0, 1.0, 0.0);
-        vCameraPos = nearPoint + (nearPoint - farPoint) * 100.0;
-    }
-    vBaseColor = gl_FrontMaterial.diffuse;
-    mTexGen = mat4(gl_ObjectPlaneS[0], gl_ObjectPlaneT[0], gl_ObjectPlaneR[0], gl_ObjectPlaneQ[0]);
-}
-)";
-
-const char* const kFragmentSource = R"(
+const char* const kFragmentBody = R"(
 uniform sampler3D baseTexture;
 uniform sampler1D lutTexture;
 uniform vec2 zPlanes;
 uniform vec3 AxesPlanes;
-varying vec4 vCameraPos;
-varying vec4 vVertexPos;
-varying vec4 vBaseColor;
-varying mat4 mTexGen;
-
-vec4 clipToBox(vec4 t0, vec4 t1)
-{
-    if (t1.x >= 0.0 && t1.x <= 1.0 && t1.y >= 0.0 && t1.y <= 1.0 && t1.z >= 0.0 && t1.z <= 1.0)
-        return t1;
-    if (t1.x < 0.0) t1 = t1 + (t0 - t1) * (-t1.x / (t0.x - t1.x));
-    if (t1.x > 1.0) t1 = t1 + (t0 - t1) * ((1.0 - t1.x) / (t0.x - t1.x));
-    if (t1.y < 0.0) t1 = t1 + (t0 - t1) * (-t1.y / (t0.y - t1.y));
-    if (t1.y > 1.0) t1 = t1 + (t0 - t1) * ((1.0 - t1.y) / (t0.y - t1.y));
-    if (t1.z < 0.0) t1 = t1 + (t0 - t1) * (-t1.z / (t0.z - t1.z));
-    if (t1.z > 1.0) t1 = t1 + (t0 - t1) * ((1.0 - t1.z) / (t0.z - t1.z));
-    return t1;
-}
 
 void main()
 {
-    vec4 t0 = vVertexPos;
-    vec4 t1 = clipToBox(t0, vCameraPos);
-    t0 = t0 * mTexGen;
-    t1 = t1 * mTexGen;
-    int n = int(ceil(length(t1.xyz - t0.xyz) / 0.0005));
-    n = max(2, min(n, 2048));
-    vec3 p = t0.xyz;
+    vec3 p;
+    vec3 d;
+    int n = marchRay(p, d);
     vec3 side = vec3(p.x > AxesPlanes.x ? 1.0 : 0.0, p.y > AxesPlanes.y ? 1.0 : 0.0, p.z > AxesPlanes.z ? 1.0 : 0.0);
-    vec3 d = (t1.xyz - t0.xyz) / float(n - 1);
     vec4 c = vec4(0.0);
     vec3 k = vec3(0.0);
     vec3 crossing = vec3(0.0);
@@ -111,6 +66,8 @@ void main()
 }
 )";
 
+const std::string kFragmentSource = std::string(voxelopacity::RayEntrySource()) + kFragmentBody;
+
 void SetPlanes(osg::TexGen* texGen, Locator* geometry, Locator* image)
 {
     texGen->setPlanesFromMatrix(geometry->getTransform() * osg::Matrix::inverse(image->getTransform()));
@@ -142,8 +99,8 @@ AlphaShaderTechnique::AlphaShaderTechnique(const AlphaShaderTechnique& other, co
 
 AlphaShaderTechnique::~AlphaShaderTechnique() = default;
 
-const char* AlphaShaderTechnique::builtInVertexSource() { return kVertexSource; }
-const char* AlphaShaderTechnique::builtInFragmentSource() { return kFragmentSource; }
+const char* AlphaShaderTechnique::builtInVertexSource() { return voxelopacity::RayVertexSource(); }
+const char* AlphaShaderTechnique::builtInFragmentSource() { return kFragmentSource.c_str(); }
 
 void AlphaShaderTechnique::init()
 {
@@ -177,7 +134,8 @@ void AlphaShaderTechnique::init()
     osg::ref_ptr<osg::Program> program = new osg::Program;
     state->setAttribute(program.get());
     const std::string folder = voxelopacity::ModuleShaderFolder();
-    program->addShader(voxelopacity::LoadShader(folder, "volume.vert", osg::Shader::VERTEX, kVertexSource).get());
+    program->addShader(
+        voxelopacity::LoadShader(folder, "volume.vert", osg::Shader::VERTEX, voxelopacity::RayVertexSource()).get());
 
     state->setTextureAttributeAndModes(0, voxelopacity::MakeVolumeTexture(image).get(), osg::StateAttribute::ON);
     state->addUniform(new osg::Uniform("baseTexture", 0));
@@ -195,7 +153,7 @@ void AlphaShaderTechnique::init()
     state->addUniform(m_axesPlanesUniform.get());
 
     program->addShader(
-        voxelopacity::LoadShader(folder, "volume.frag", osg::Shader::FRAGMENT, kFragmentSource).get());
+        voxelopacity::LoadShader(folder, "volume.frag", osg::Shader::FRAGMENT, kFragmentSource.c_str()).get());
     voxelopacity::SetTransparentVolumeState(state);
 
     osg::ref_ptr<osg::TexGen> texGen = new osg::TexGen;

@@ -53,8 +53,7 @@ osg::ref_ptr<osgVolume::CompositeProperty> CastToCompositeProperty(osgVolume::Pr
 // The layer record with the levels written into it: the given property when
 // it is the "VolumeLayerProperties" composite (changed in place), else a new
 // record. Other children of the record stay as they are.
-osg::ref_ptr<osgVolume::CompositeProperty> WriteLevels(osgVolume::Property* layerProperty,
-                                                       const VolumeLevels& levels);
+osg::ref_ptr<osgVolume::CompositeProperty> WriteLevels(osgVolume::Property* layerProperty, const VolumeLevels& levels);
 // Copies the levels found in the record into levels; other levels keep
 // their values.
 void ReadLevels(const osgVolume::Property* layerProperty, VolumeLevels& levels);

@@ -18,6 +18,67 @@ namespace voxelopacity {
 
 namespace {
 const size_t kMaxShaderBytes = 1 << 20;
+
+// The eye point in the box's own coordinates: the eye itself for a
+// perspective projection, a point far behind the near plane otherwise.
+const char* const kRayVertexSource = R"(#version 110
+varying vec4 vCameraPos;
+varying vec4 vVertexPos;
+varying vec4 vBaseColor;
+varying mat4 mTexGen;
+void main()
+{
+    gl_Position = ftransform();
+    vVertexPos = gl_Vertex;
+    if (abs(gl_ProjectionMatrix[3][3]) < 1.e-08) {
+        vCameraPos = gl_ModelViewMatrixInverse * vec4(0.0, 0.0, 0.0, 1.0);
+    } else {
+        vec4 nearPoint = gl_ModelViewProjectionMatrixInverse * vec4(0.0, 0.0, -1.0, 0.0);
+        vec4 farPoint = gl_ModelViewProjectionMatrixInverse * vec4(0.0, 0.0, 1.0, 0.0);
+        vCameraPos = nearPoint + (nearPoint - farPoint) * 100.0;
+    }
+    vBaseColor = gl_FrontMaterial.diffuse;
+    mTexGen = mat4(gl_ObjectPlaneS[0], gl_ObjectPlaneT[0], gl_ObjectPlaneR[0], gl_ObjectPlaneQ[0]);
+}
+)";
+
+// The varyings of the vertex program; clipToBox moves the eye end of a ray
+// onto the unit box when the eye is outside it; marchRay sets up the march.
+const char* const kRayEntrySource = R"(
+varying vec4 vCameraPos;
+varying vec4 vVertexPos;
+varying vec4 vBaseColor;
+varying mat4 mTexGen;
+
+vec4 clipToBox(vec4 t0, vec4 t1)
+{
+    if (t1.x >= 0.0 && t1.x <= 1.0 && t1.y >= 0.0 && t1.y <= 1.0 && t1.z >= 0.0 && t1.z <= 1.0)
+        return t1;
+    if (t1.x < 0.0) t1 = t1 + (t0 - t1) * (-t1.x / (t0.x - t1.x));
+    if (t1.x > 1.0) t1 = t1 + (t0 - t1) * ((1.0 - t1.x) / (t0.x - t1.x));
+    if (t1.y < 0.0) t1 = t1 + (t0 - t1) * (-t1.y / (t0.y - t1.y));
+    if (t1.y > 1.0) t1 = t1 + (t0 - t1) * ((1.0 - t1.y) / (t0.y - t1.y));
+    if (t1.z < 0.0) t1 = t1 + (t0 - t1) * (-t1.z / (t0.z - t1.z));
+    if (t1.z > 1.0) t1 = t1 + (t0 - t1) * ((1.0 - t1.z) / (t0.z - t1.z));
+    return t1;
+}
+
+
+// The march in texture space from the far face towards the eye: the start,
+// the step and the number of samples, one per 0.0005, from 2 to 2048.
+int marchRay(out vec3 p, out vec3 d)
+{
+    vec4 t0 = vVertexPos;
+    vec4 t1 = clipToBox(t0, vCameraPos);
+    t0 = t0 * mTexGen;
+    t1 = t1 * mTexGen;
+    int n = int(ceil(length(t1.xyz - t0.xyz) / 0.0005));
+    n = max(2, min(n, 2048));
+    p = t0.xyz;
+    d = (t1.xyz - t0.xyz) / float(n - 1);
+    return n;
+}
+)";
 }  // namespace
 
 osgVolume::VolumeTile* FindVolumeTileBelow(osg::Node* node)
@@ -92,6 +153,9 @@ void SetTransparentVolumeState(osg::StateSet* state)
     state->setAttributeAndModes(material.get(), osg::StateAttribute::ON);
     state->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
 }
+
+const char* RayVertexSource() { return kRayVertexSource; }
+const char* RayEntrySource() { return kRayEntrySource; }
 
 std::string RealFolderOf(const std::string& path)
 {

@@ -34,6 +34,14 @@ osg::ref_ptr<osg::Texture3D> MakeVolumeTexture(osg::Image* image);
 // Blending over the picture in the transparent bin without depth writes.
 void SetTransparentVolumeState(osg::StateSet* state);
 
+// The GLSL 1.10 vertex program of both ray casters: the box corner, the eye
+// in the box's coordinates and the texture planes of unit 0 as varyings.
+const char* RayVertexSource();
+// What both fragment programs start with: the varyings and the GLSL
+// functions clipToBox(t0, t1) and marchRay(out p, out d), which returns the
+// number of samples.
+const char* RayEntrySource();
+
 // The folder of the file behind path after every link is resolved, with a
 // final separator; "" when the path does not exist.
 std::string RealFolderOf(const std::string& path);
