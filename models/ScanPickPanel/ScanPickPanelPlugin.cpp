@@ -69,8 +69,8 @@ int CScanPickPanelPlugin::Initialize()
     if (m_tabsArea) {
         m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                                &CScanPickPanelPlugin::OnViewChanged, qvl::DELIVERY_OWNER_THREAD);
-        m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewAdded, this,
-                                              &CScanPickPanelPlugin::OnViewChanged, qvl::DELIVERY_OWNER_THREAD);
+        m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewAdded, this, &CScanPickPanelPlugin::OnViewChanged,
+                                              qvl::DELIVERY_OWNER_THREAD);
         // The highlight belongs to the scene graph that the GUI thread draws:
         // leaving the tab is handled there as well.
         m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabDeactivated, this,
@@ -78,8 +78,9 @@ int CScanPickPanelPlugin::Initialize()
     }
     if (!m_moveAction) {
         m_moveAction = new QAction(QString::fromUtf8(kMoveStageText), this);
-        m_moveAction->setToolTip(QStringLiteral("Move the microscope stage to where the current scan frame was "
-                                                "recorded"));
+        m_moveAction->setToolTip(
+            QStringLiteral("Move the microscope stage to where the current scan frame was "
+                           "recorded"));
         m_moveAction->setEnabled(false);
         connect(m_moveAction.data(), &QAction::triggered, this, [this] { MoveStageToFrame(); });
         QToolBar* toolbar = nullptr;

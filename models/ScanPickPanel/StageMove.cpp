@@ -10,7 +10,7 @@ namespace scanpick {
 namespace {
 
 const StageAxis kAxes[] = {
-    {"VK/1.0\\Motors\\dX", 0}, {"VK/1.0\\Motors\\dY", 1}, {"VK/1.0\\Motors\\dRX", 3},
+    {"VK/1.0\\Motors\\dX", 0},  {"VK/1.0\\Motors\\dY", 1},   {"VK/1.0\\Motors\\dRX", 3},
     {"VK/1.0\\Motors\\dRY", 4}, {"VK/1.0\\Motors\\ZPos", 2},
 };
 
