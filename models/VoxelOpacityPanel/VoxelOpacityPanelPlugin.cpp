@@ -145,9 +145,9 @@ int CVoxelOpacityPanelPlugin::SelectLayer(qvl::IObject* layerObject, qvl::IObjec
         m_spaceGenerator = nullptr;
         m_spaceGenerator = generator.Get();
         if (generator)
-            m_spaceGenerator.Connect<vk::IView3DSpaceGenerator>(
-                &vk::IView3DSpaceGenerator::ControllerUpdatedEvent, this,
-                &CVoxelOpacityPanelPlugin::OnControllerUpdated, qvl::DELIVERY_OWNER_THREAD);
+            m_spaceGenerator.Connect<vk::IView3DSpaceGenerator>(&vk::IView3DSpaceGenerator::ControllerUpdatedEvent,
+                                                                this, &CVoxelOpacityPanelPlugin::OnControllerUpdated,
+                                                                qvl::DELIVERY_OWNER_THREAD);
     }
     qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
     OnControllerUpdated(none);
@@ -205,13 +205,13 @@ void CVoxelOpacityPanelPlugin::BuildGUI()
     auto* volumeButton = new QRadioButton(QStringLiteral("Volume"), trackballGroup);
     volumeButton->setToolTip(QStringLiteral("Set volume as trackball target node"));
     volumeButton->setChecked(true);
-    connect(volumeButton, &QRadioButton::toggled, this, [this](bool) { SetTrackballTarget(true); },
-            Qt::DirectConnection);
+    connect(
+        volumeButton, &QRadioButton::toggled, this, [this](bool) { SetTrackballTarget(true); }, Qt::DirectConnection);
     trackballLayout->addWidget(volumeButton);
     auto* boxButton = new QRadioButton(QStringLiteral("BoundingBox"), trackballGroup);
     boxButton->setToolTip(QStringLiteral("Set bounding box as trackball target node"));
-    connect(boxButton, &QRadioButton::toggled, this, [this](bool) { SetTrackballTarget(false); },
-            Qt::DirectConnection);
+    connect(
+        boxButton, &QRadioButton::toggled, this, [this](bool) { SetTrackballTarget(false); }, Qt::DirectConnection);
     trackballLayout->addWidget(boxButton);
 
     auto* levelsGroup = new QGroupBox(QStringLiteral("Volume Alpha Control"), root);
@@ -229,12 +229,14 @@ void CVoxelOpacityPanelPlugin::BuildGUI()
         slider->setSingleStep(spec.step);
         slider->setRange(spec.lowest, spec.highest);
         grid->addWidget(slider, row, 1);
-        auto* label =
-            new QLabel(QString::fromStdString(voxelopacity::LevelLabelForValue(spec, value)), levelsGroup);
+        auto* label = new QLabel(QString::fromStdString(voxelopacity::LevelLabelForValue(spec, value)), levelsGroup);
         // The label follows every position, before the level handler runs.
-        connect(slider, &QSlider::valueChanged, label,
-                [label, &spec](int position) { label->setText(QString::fromStdString(voxelopacity::LevelLabel(spec, position))); },
-                Qt::DirectConnection);
+        connect(
+            slider, &QSlider::valueChanged, label,
+            [label, &spec](int position) {
+                label->setText(QString::fromStdString(voxelopacity::LevelLabel(spec, position)));
+            },
+            Qt::DirectConnection);
         grid->addWidget(label, row, 2);
         slider->setValue(voxelopacity::SliderPosition(spec, value));
         connect(slider, &QSlider::valueChanged, this, [this, row](int position) { OnLevelChanged(row, position); });
