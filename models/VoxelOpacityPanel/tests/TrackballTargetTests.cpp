@@ -2,15 +2,11 @@
 // the linker that every view gets (its plug-in is not in this tree yet, so a
 // stand-in hands out one real linker per view) turns the view about the
 // volume, and the switch is only offered while the trackball follows a node.
-#include "VoxelOpacityPanelPlugin.h"
+#include "PanelRig.h"
 
 #include <Layers3DSpaceLinker.h>
-#include <ModelGraphs.h>
-#include <ModelTabRig.h>
-#include <PanelHost.h>
 #include <ProxyDouble.h>
 #include <VariantFactory.h>
-#include <VolumeRenderRig.h>
 
 #include <QGroupBox>
 
@@ -51,60 +47,39 @@ public:
     std::map<vk::IDataView2*, Ref<CLayers3DSpaceLinker>> linkers;
 };
 
-class TrackballTargetTest : public modeltabtest::ModelTabTest {
+class TrackballTargetTest : public voxelpaneltest::PanelTest {
 protected:
     void SetUp() override
     {
-        ModelTabTest::SetUp();
-        CViewTabsArea* tabs = area.Get();
-        host->viewTabsArea = [tabs](vk::IViewTabsArea** out) {
-            *out = Ref<vk::IViewTabsArea>(static_cast<vk::IViewTabsArea*>(tabs)).Detach();
-            return 0;
-        };
-        scanRoot = volumetest::MakeBallScan(8, &tile);
-        scan = qvl::QueryRef<vk::ITriModel1>(modeltest::MakeModel(scanRoot.get(), "scan").Get());
-        CVoxelOpacityPanelPlugin::GetInstance(&plugin);
-        plugin->ReleaseImports();
-        plugin->SetImport("Application", host->Import().Get());
-        plugin->SetImport("SpaceGenerator", qvltest::ProxyOf(static_cast<vk::I3DSpaceGenerator*>(linkers.Get())).Get());
-        ASSERT_EQ(0, plugin->Initialize());
+        PanelTest::SetUp();
         layer = AddModelLayer(0, scan.Get());
         // The view's own linker, as the linker plug-in gives every view.
         Ref<vk::IView3DSpaceGenerator> generator;
         linkers->GetViewSpaceGenerator(View(0), generator.OutParam());
         Deliver();
     }
-    void TearDown() override
+    void AddImports() override
     {
-        plugin->Uninitialize();
-        plugin->ReleaseImports();
-        ModelTabTest::TearDown();
+        plugin->SetImport("SpaceGenerator", qvltest::ProxyOf(static_cast<vk::I3DSpaceGenerator*>(linkers.Get())).Get());
     }
-    clipmodelbind::CMultiLayerTrackballController* Trackball() { return linkers->linkers.begin()->second->GetTrackball(); }
-    void Select()
+    clipmodelbind::CMultiLayerTrackballController* Trackball()
     {
-        ASSERT_EQ(0, View(0)->SelectLayer(qvl::QueryRef<vk::IDataViewLayer>(layer.Get()).Get()));
-        Deliver();
+        return linkers->linkers.begin()->second->GetTrackball();
     }
     QGroupBox* Group()
     {
         return plugin->PanelWidget() ? plugin->PanelWidget()->findChild<QGroupBox*>("TrackballTargetGroup") : nullptr;
     }
 
-    Ref<metatest::CPanelHost> host{new metatest::CPanelHost};
     Ref<CViewLinkers> linkers{new CViewLinkers};
-    osgVolume::VolumeTile* tile = nullptr;
-    osg::ref_ptr<osg::Group> scanRoot;
-    Ref<vk::ITriModel1> scan;
     Ref<vk::I3DModelDataViewLayer7> layer;
-    Ref<CVoxelOpacityPanelPlugin> plugin;
 };
 
 }  // namespace
 
 TEST_F(TrackballTargetTest, TheViewTurnsAboutTheVolumeAndTheSwitchFollowsTheMode)
 {
-    Select();
+    Select(layer.Get());
     ASSERT_NE(Group(), nullptr);
     EXPECT_TRUE(Group()->isEnabled());
     EXPECT_EQ(Trackball()->GetManipulator()->getNode(), tile);
@@ -120,7 +95,7 @@ TEST_F(TrackballTargetTest, TheViewTurnsAboutTheVolumeAndTheSwitchFollowsTheMode
 
     // A panel built while the trackball turns about the origin offers no switch.
     Trackball()->SetTrackballMode(vk::I3DSpaceTrackballViewController::ORIGIN);
-    Select();
+    Select(layer.Get());
     ASSERT_NE(Group(), nullptr);
     EXPECT_FALSE(Group()->isEnabled());
 }

@@ -4,12 +4,7 @@
 // volume, and that levels come back with the volume.
 #include "AlphaShaderTechnique.h"
 #include "LutWidget.h"
-#include "VoxelOpacityPanelPlugin.h"
-
-#include <ModelGraphs.h>
-#include <ModelTabRig.h>
-#include <PanelHost.h>
-#include <VolumeRenderRig.h>
+#include "PanelRig.h"
 
 #include <osgVolume/Property>
 
@@ -20,34 +15,8 @@ namespace {
 
 using qvl::Ref;
 
-class VoxelOpacityPluginTest : public modeltabtest::ModelTabTest {
+class VoxelOpacityPluginTest : public voxelpaneltest::PanelTest {
 protected:
-    void SetUp() override
-    {
-        ModelTabTest::SetUp();
-        CViewTabsArea* tabs = area.Get();
-        host->viewTabsArea = [tabs](vk::IViewTabsArea** out) {
-            *out = Ref<vk::IViewTabsArea>(static_cast<vk::IViewTabsArea*>(tabs)).Detach();
-            return 0;
-        };
-        scanRoot = volumetest::MakeBallScan(8, &tile);
-        scan = qvl::QueryRef<vk::ITriModel1>(modeltest::MakeModel(scanRoot.get(), "scan").Get());
-        CVoxelOpacityPanelPlugin::GetInstance(&plugin);
-        plugin->ReleaseImports();
-        plugin->SetImport("Application", host->Import().Get());
-        ASSERT_EQ(0, plugin->Initialize());
-    }
-    void TearDown() override
-    {
-        plugin->Uninitialize();
-        plugin->ReleaseImports();
-        ModelTabTest::TearDown();
-    }
-    void Select(vk::I3DModelDataViewLayer7* layer)
-    {
-        ASSERT_EQ(0, View(0)->SelectLayer(qvl::QueryRef<vk::IDataViewLayer>(layer).Get()));
-        Deliver();
-    }
     QSlider* Slider(const char* name)
     {
         return plugin->PanelWidget() ? plugin->PanelWidget()->findChild<QSlider*>(name) : nullptr;
@@ -65,12 +34,6 @@ protected:
             count += record->getProperty(i)->getName() == "VolumeAlphaProperties" ? 1 : 0;
         return count;
     }
-
-    Ref<metatest::CPanelHost> host{new metatest::CPanelHost};
-    osgVolume::VolumeTile* tile = nullptr;
-    osg::ref_ptr<osg::Group> scanRoot;
-    Ref<vk::ITriModel1> scan;
-    Ref<CVoxelOpacityPanelPlugin> plugin;
 };
 
 }  // namespace
