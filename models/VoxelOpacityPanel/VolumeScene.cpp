@@ -2,6 +2,7 @@
 
 #include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/Utilities.h>
 #include <vk/ITriModel.h>
 
 #include <osg/BlendFunc>
@@ -10,7 +11,6 @@
 #include <osgVolume/Volume>
 #include <osgVolume/VolumeTile>
 
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 
@@ -168,12 +168,10 @@ std::string RealFolderOf(const std::string& path)
 
 std::string ModuleShaderFolder()
 {
-    // The module is the plug-in library that holds this code, wherever the
-    // component manager found it; a link to it must not move the folder.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModuleShaderFolder), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    const std::string folder = RealFolderOf(info.dli_fname);
+    // The shader files stand beside the program; its folder is taken from
+    // the program's real file, never by cutting its path at a separator that
+    // a folder name may contain.
+    const std::string folder = RealFolderOf(Utilities::GetModuleFilePath());
     return folder.empty() ? folder : folder + "Shaders/";
 }
 

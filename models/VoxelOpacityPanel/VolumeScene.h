@@ -1,7 +1,7 @@
 // Scene pieces that both volume panels draw a scan volume with: finding the
 // volume tile of a 3D model, the unit box that the ray casters rasterise,
 // the volume's 3D texture, the shared transparent state, and the shader
-// files that may stand beside the plug-in in place of a built-in program.
+// files that may stand beside the program in place of a built-in program.
 #pragma once
 
 #include <osg/Geometry>
@@ -45,7 +45,7 @@ const char* RayEntrySource();
 // The folder of the file behind path after every link is resolved, with a
 // final separator; "" when the path does not exist.
 std::string RealFolderOf(const std::string& path);
-// The "Shaders/" folder beside this module's real file.
+// The "Shaders/" folder beside the program's real file.
 std::string ModuleShaderFolder();
 // The shader of the file name in the folder when it reads, else one made of
 // the built-in source.

@@ -1,4 +1,4 @@
-// The shader files beside the plug-in are found from the module's real file,
+// The shader files beside the program are found from its real file,
 // links resolved and any character allowed in folder names, and read only
 // when they are regular files.
 #include "VolumeScene.h"
@@ -46,7 +46,7 @@ TEST(ShaderFolder, TheModulesRealFolderIsUsedWhateverItsPathLooksLike)
             expected.replace(0, base.size(), realBase);
         EXPECT_EQ(RealFolderOf(c.module), expected) << c.module;
     }
-    // The code of this test lives in the test program itself.
+    // The program here is the test program.
     EXPECT_EQ(voxelopacity::ModuleShaderFolder(), RealFolderOf("/proc/self/exe") + "Shaders/");
 }
 
