@@ -29,7 +29,8 @@ namespace {
 // Frames of 4 x 4 pixels; frame i recorded the stage at dX = 4 i, dY = 1.
 class ScanVideo : public clipsource::CVideoData {
 public:
-    int GetFrameCount() override { return 8; }
+    explicit ScanVideo(int frames) : m_frames(frames) {}
+    int GetFrameCount() override { return m_frames; }
     int GetFrameSize(int* w, int* h) override
     {
         *w = *h = 4;
@@ -56,6 +57,9 @@ public:
         *out = map.Detach();
         return 0;
     }
+
+private:
+    int m_frames;
 };
 
 QApplication& App()
@@ -88,13 +92,14 @@ float SectionOf(osg::Group* root)
 }
 
 struct PluginRig {
-    PluginRig()
+    // A scan of size^3 voxels recorded as a video of size frames.
+    explicit PluginRig(int size = 8)
     {
         App();
         qvl::platform::CreateThreadMessageQueue();
-        root = volumetest::MakeBallScan(8);
+        root = volumetest::MakeBallScan(size);
         model = modeltest::MakeModel(root.get(), "scan");
-        video = new ScanVideo;
+        video = new ScanVideo(size);
         controller = cliptest::AttachController(video.Get());
         motors = new CStandInMotors;
         motors->ranges = {{0, {-10.0, 10.0}}, {1, {-10.0, 10.0}}};
@@ -132,6 +137,24 @@ TEST(ScanPickPlugin, FrameChangesFromAWorkerAreHandledOnThePluginThread)
     Deliver();
     EXPECT_EQ(rig.plugin->LastFrameThread(), std::this_thread::get_id());
     EXPECT_EQ(SectionOf(rig.root.get()), 2.0f);
+}
+
+TEST(ScanPickPlugin, TheSectionOfTheCurrentFrameShowsHighlightedInTheVolume)
+{
+    PluginRig rig(32);
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    // Frame 0 lies outside the ball: nothing shows.
+    osg::ref_ptr<osg::Image> picture = volumetest::RenderScene(rig.root.get());
+    const unsigned char* centre = volumetest::Pixel(picture.get(), 32, 32);
+    EXPECT_EQ(centre[0] + centre[1] + centre[2], 0);
+    for (int i = 0; i < 16; ++i)
+        rig.controller->StepForward(false);
+    Deliver();
+    picture = volumetest::RenderScene(rig.root.get());
+    centre = volumetest::Pixel(picture.get(), 32, 32);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_GT(centre[1], 200);
+    EXPECT_LT(centre[2], 30);
 }
 
 TEST(ScanPickPlugin, TheStageMovesOnlyWhenTheOperatorAsksAndStaysInsideItsTravel)

@@ -53,7 +53,10 @@ inline osg::ref_ptr<osg::Image> RenderScene(osg::Node* scene, int size = 64)
     traits->depth = 24;
     traits->pbuffer = true;
     traits->doubleBuffer = false;
-    osg::ref_ptr<osg::GraphicsContext> context = osg::GraphicsContext::createGraphicsContext(traits.get());
+    // A server that has just started may refuse the first pbuffer.
+    osg::ref_ptr<osg::GraphicsContext> context;
+    for (int attempt = 0; attempt < 3 && !context.valid(); ++attempt)
+        context = osg::GraphicsContext::createGraphicsContext(traits.get());
     if (!context.valid())
         throw std::runtime_error("no off-screen OpenGL context (is there an X display?)");
     osgViewer::Viewer viewer;
