@@ -4,13 +4,11 @@
 // plan a bounded stage move that waits for the operator.
 #include "ScanPickPanelPlugin.h"
 #include "SectionHighlight.h"
+#include "ScanVideo.h"
 #include "StageMotorsStandIn.h"
 
 #include <ClipSourceWiring.h>
-#include <ImageFactory.h>
 #include <ModelGraphs.h>
-#include <SimpleMapFactory.h>
-#include <VideoData.h>
 #include <VolumeRenderRig.h>
 
 #include <qvl/Delivery.h>
@@ -25,42 +23,6 @@
 using scanpicktest::CStandInMotors;
 
 namespace {
-
-// Frames of 4 x 4 pixels; frame i recorded the stage at dX = 4 i, dY = 1.
-class ScanVideo : public clipsource::CVideoData {
-public:
-    explicit ScanVideo(int frames) : m_frames(frames) {}
-    int GetFrameCount() override { return m_frames; }
-    int GetFrameSize(int* w, int* h) override
-    {
-        *w = *h = 4;
-        return 1;
-    }
-    int getColorDataInternal(unsigned, qvl::IConstImage** out) override
-    {
-        qvl::Ref<qvl::ImageFactory> factory;
-        qvl::ImageFactory::GetInstance(&factory);
-        qvl::Ref<qvl::IImage> image;
-        factory->CreateImage(4, 4, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_TOPLEFT, image.OutParam());
-        return factory->ToConstImage(image.Get(), out);
-    }
-    int getRawDataInternal(unsigned index, qvl::IConstImage** out) override { return getColorDataInternal(index, out); }
-    int GetFrameMetadataInternal(unsigned index, qvl::ISimpleMap** out) override
-    {
-        qvl::Ref<qvl::CSimpleMapFactory> maps;
-        qvl::CSimpleMapFactory::GetInstance(&maps);
-        qvl::Ref<qvl::IObject> created;
-        maps->CreateObject(created.OutParam());
-        qvl::Ref<qvl::ISimpleMap> map = qvl::QueryRef<qvl::ISimpleMap>(created);
-        map->SetDouble("VK/1.0\\Motors\\dX", 4.0 * index);
-        map->SetDouble("VK/1.0\\Motors\\dY", 1.0);
-        *out = map.Detach();
-        return 0;
-    }
-
-private:
-    int m_frames;
-};
 
 QApplication& App()
 {
@@ -99,7 +61,7 @@ struct PluginRig {
         qvl::platform::CreateThreadMessageQueue();
         root = volumetest::MakeBallScan(size);
         model = modeltest::MakeModel(root.get(), "scan");
-        video = new ScanVideo(size);
+        video = new scanpicktest::ScanVideo(size);
         controller = cliptest::AttachController(video.Get());
         motors = new CStandInMotors;
         motors->ranges = {{0, {-10.0, 10.0}}, {1, {-10.0, 10.0}}};
@@ -114,7 +76,7 @@ struct PluginRig {
     }
     osg::ref_ptr<osg::Group> root;
     qvl::Ref<vk::ITriModel> model;
-    qvl::Ref<ScanVideo> video;
+    qvl::Ref<scanpicktest::ScanVideo> video;
     qvl::Ref<vk::IVideoDataController3> controller;
     qvl::Ref<CStandInMotors> motors;
     qvl::Ref<CScanPickPanelPlugin> plugin;

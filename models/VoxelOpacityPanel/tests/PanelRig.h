@@ -1,31 +1,19 @@
-// What the plug-in tests share: a real tab of real data views, the shell's
-// real accordion behind the application host, a 3D model holding the ball
-// scan, and the plug-in wired to them (imports added by the test first).
+// The plug-in wired to the scan tab (imports added by the test first).
 #pragma once
 
 #include "VoxelOpacityPanelPlugin.h"
 
-#include <ModelGraphs.h>
-#include <ModelTabRig.h>
-#include <PanelHost.h>
-#include <VolumeRenderRig.h>
+#include <ScanTabRig.h>
 
 namespace voxelpaneltest {
 
 using qvl::Ref;
 
-class PanelTest : public modeltabtest::ModelTabTest {
+class PanelTest : public volumetest::ScanTabTest {
 protected:
     void SetUp() override
     {
-        ModelTabTest::SetUp();
-        CViewTabsArea* tabs = area.Get();
-        host->viewTabsArea = [tabs](vk::IViewTabsArea** out) {
-            *out = Ref<vk::IViewTabsArea>(static_cast<vk::IViewTabsArea*>(tabs)).Detach();
-            return 0;
-        };
-        scanRoot = volumetest::MakeBallScan(8, &tile);
-        scan = qvl::QueryRef<vk::ITriModel1>(modeltest::MakeModel(scanRoot.get(), "scan").Get());
+        ScanTabTest::SetUp();
         CVoxelOpacityPanelPlugin::GetInstance(&plugin);
         plugin->ReleaseImports();
         plugin->SetImport("Application", host->Import().Get());
@@ -46,10 +34,6 @@ protected:
         Deliver();
     }
 
-    Ref<metatest::CPanelHost> host{new metatest::CPanelHost};
-    osgVolume::VolumeTile* tile = nullptr;
-    osg::ref_ptr<osg::Group> scanRoot;
-    Ref<vk::ITriModel1> scan;
     Ref<CVoxelOpacityPanelPlugin> plugin;
 };
 
