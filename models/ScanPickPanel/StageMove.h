@@ -1,0 +1,36 @@
+// The stage move that brings the microscope back to where a scan frame was
+// recorded: planned from the frame's metadata, bounded to each axis's travel,
+// and carried out only when the operator asks for it.
+#pragma once
+
+#include "StageMotors.h"
+
+#include <functional>
+#include <map>
+
+namespace scanpick {
+
+struct StageAxis {
+    const char* key;
+    int axis;
+};
+// The axes in the order they are read: dX, dY, dRX, dRY, ZPos.
+const StageAxis* StageAxes(int* count);
+
+// Reads a double of the frame metadata; false when the key is absent or
+// unreadable.
+using MetadataReader = std::function<bool(const char* key, double* value)>;
+
+// True when the frame recorded any of the axes.
+bool HasStagePosition(const MetadataReader& metadata);
+
+// Axis -> target for every usable axis whose recorded position differs from
+// the current one by more than 0.001, the target held inside the axis's
+// travel. Axes whose travel the controller cannot tell, and values that are
+// not finite, are left out: the stage is never sent somewhere unchecked.
+std::map<int, double> PlanStageMove(const MetadataReader& metadata, vk::server::IMotorController* motors);
+
+// One axis moves alone; two or more move together.
+int ApplyStageMove(const std::map<int, double>& targets, vk::server::IMotorController* motors);
+
+}  // namespace scanpick

@@ -1,0 +1,157 @@
+// The plug-in over a real video controller whose frames carry recorded motor
+// positions and a real 3D model holding the ball scan: frame changes from any
+// thread are handled on the plug-in's thread, move the highlight, and only
+// plan a bounded stage move that waits for the operator.
+#include "ScanPickPanelPlugin.h"
+#include "SectionHighlight.h"
+#include "ScanVideo.h"
+#include "StageMotorsStandIn.h"
+
+#include <ClipSourceWiring.h>
+#include <ModelGraphs.h>
+#include <VolumeRenderRig.h>
+
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
+
+#include <QAction>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using scanpicktest::CStandInMotors;
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "ScanPickPanelTests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+void Deliver()
+{
+    for (int i = 0; i < 3; ++i) {
+        qvl::PumpNotificationMessages();
+        QCoreApplication::processEvents();
+    }
+}
+
+float SectionOf(osg::Group* root)
+{
+    for (unsigned i = 0; i < root->getNumChildren(); ++i)
+        if (root->getChild(i)->getName() == scanpick::kSectionNodeName) {
+            float value = -100.0f;
+            auto* node = root->getChild(i)->asGroup();
+            node->getChild(0)->getStateSet()->getUniform("sectionNumValue")->get(value);
+            return value;
+        }
+    return -100.0f;
+}
+
+struct PluginRig {
+    // A scan of size^3 voxels recorded as a video of size frames.
+    explicit PluginRig(int size = 8)
+    {
+        App();
+        qvl::platform::CreateThreadMessageQueue();
+        root = volumetest::MakeBallScan(size);
+        model = modeltest::MakeModel(root.get(), "scan");
+        video = new scanpicktest::ScanVideo(size);
+        controller = cliptest::AttachController(video.Get());
+        motors = new CStandInMotors;
+        motors->ranges = {{0, {-10.0, 10.0}}, {1, {-10.0, 10.0}}};
+        plugin = new CScanPickPanelPlugin;
+        plugin->Initialize();
+        plugin->SetHardware(static_cast<vk::server::IStageHardware*>(motors.Get()));
+    }
+    ~PluginRig()
+    {
+        plugin->Uninitialize();
+        Deliver();
+    }
+    osg::ref_ptr<osg::Group> root;
+    qvl::Ref<vk::ITriModel> model;
+    qvl::Ref<scanpicktest::ScanVideo> video;
+    qvl::Ref<vk::IVideoDataController3> controller;
+    qvl::Ref<CStandInMotors> motors;
+    qvl::Ref<CScanPickPanelPlugin> plugin;
+};
+
+}  // namespace
+
+TEST(ScanPickPlugin, FrameChangesFromAWorkerAreHandledOnThePluginThread)
+{
+    PluginRig rig;
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    EXPECT_EQ(SectionOf(rig.root.get()), 0.0f);
+    std::thread worker([&] {
+        rig.controller->StepForward(false);
+        rig.controller->StepForward(false);
+    });
+    worker.join();
+    // Nothing ran on the worker: the section is still the first one.
+    EXPECT_EQ(SectionOf(rig.root.get()), 0.0f);
+    Deliver();
+    EXPECT_EQ(rig.plugin->LastFrameThread(), std::this_thread::get_id());
+    EXPECT_EQ(SectionOf(rig.root.get()), 2.0f);
+}
+
+TEST(ScanPickPlugin, TheSectionOfTheCurrentFrameShowsHighlightedInTheVolume)
+{
+    PluginRig rig(32);
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    // Frame 0 lies outside the ball: nothing shows.
+    osg::ref_ptr<osg::Image> picture = volumetest::RenderScene(rig.root.get());
+    const unsigned char* centre = volumetest::Pixel(picture.get(), 32, 32);
+    EXPECT_EQ(centre[0] + centre[1] + centre[2], 0);
+    for (int i = 0; i < 16; ++i)
+        rig.controller->StepForward(false);
+    Deliver();
+    picture = volumetest::RenderScene(rig.root.get());
+    centre = volumetest::Pixel(picture.get(), 32, 32);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_GT(centre[1], 200);
+    EXPECT_LT(centre[2], 30);
+}
+
+TEST(ScanPickPlugin, TheStageMovesOnlyWhenTheOperatorAsksAndStaysInsideItsTravel)
+{
+    PluginRig rig;
+    ASSERT_NE(rig.plugin->MoveStageAction(), nullptr);
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    // Frame 0: dX 0 and dY 1 against a stage at 0, 0.
+    EXPECT_EQ(rig.plugin->PendingStageMove(), (std::map<int, double>{{1, 1.0}}));
+    for (int i = 0; i < 5; ++i)
+        rig.controller->StepForward(false);
+    Deliver();
+    EXPECT_TRUE(rig.motors->calls.empty()) << "frame changes never move the stage";
+    // Frame 5 recorded dX 20, beyond the 10 the axis can travel.
+    EXPECT_EQ(rig.plugin->PendingStageMove(), (std::map<int, double>{{0, 10.0}, {1, 1.0}}));
+    EXPECT_TRUE(rig.plugin->MoveStageAction()->isEnabled());
+
+    rig.plugin->MoveStageAction()->trigger();
+    EXPECT_EQ(rig.motors->calls, (std::vector<std::string>{"PrepareMultiAxisMove", "MoveAxes true"}));
+    EXPECT_EQ(rig.motors->moved, (std::map<int, double>{{0, 10.0}, {1, 1.0}}));
+    EXPECT_FALSE(rig.plugin->MoveStageAction()->isEnabled());
+    // A second request without a new frame has nothing to do.
+    EXPECT_EQ(rig.plugin->MoveStageToFrame(), -7);
+    EXPECT_EQ(rig.motors->calls.size(), 2u);
+}
+
+TEST(ScanPickPlugin, LeavingTheTabHidesTheSectionAndLetsGo)
+{
+    PluginRig rig;
+    ASSERT_EQ(rig.plugin->Bind(rig.model.Get(), rig.controller.Get()), 0);
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    rig.plugin->OnTabDeactivated(none);
+    EXPECT_EQ(SectionOf(rig.root.get()), -10.0f);
+    EXPECT_TRUE(rig.plugin->PendingStageMove().empty());
+    rig.controller->StepForward(false);
+    Deliver();
+    EXPECT_EQ(SectionOf(rig.root.get()), -10.0f) << "the controller was let go";
+}
