@@ -78,7 +78,8 @@ bool CParallelWorkingSharpnessMeasureAlg::SetImages(const qvl::Ref<qvl::IConstIm
     const size_t rowBytes = static_cast<size_t>(width) * pixelSize;
     // The rows of both images are read with the first image's geometry.
     const bool sameGeometry = second->GetWidth() == width && second->GetHeight() == height &&
-                              second->GetPixelSize() == pixelSize && second->GetOrientation() == first->GetOrientation();
+                              second->GetPixelSize() == pixelSize &&
+                              second->GetOrientation() == first->GetOrientation();
     const bool readable = width > 0 && height > 0 && firstData != nullptr && secondData != nullptr &&
                           first->GetStride() >= static_cast<int>(rowBytes) &&
                           second->GetStride() >= static_cast<int>(rowBytes);
@@ -95,9 +96,8 @@ bool CParallelWorkingSharpnessMeasureAlg::SetImages(const qvl::Ref<qvl::IConstIm
     }
     if (m_measurePlug1)
         m_measurePlug1->SetImages(m_firstImage.data, m_firstImage.channels(), m_firstImage.cols, m_firstImage.rows,
-                                  m_firstImage.step, m_firstImage.type(), m_secondImage.data,
-                                  m_secondImage.channels(), m_secondImage.cols, m_secondImage.rows,
-                                  m_secondImage.step, m_secondImage.type());
+                                  m_firstImage.step, m_firstImage.type(), m_secondImage.data, m_secondImage.channels(),
+                                  m_secondImage.cols, m_secondImage.rows, m_secondImage.step, m_secondImage.type());
     return true;
 }
 

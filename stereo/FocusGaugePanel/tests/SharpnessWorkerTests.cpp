@@ -43,8 +43,7 @@ qvl::Ref<qvl::IConstImage> MakeImage(const cv::Mat& pixels, int orientation = qv
         format = qvl::IF_RGBA;
     const int repres = pixels.depth() == CV_16U ? qvl::IR_16U : qvl::IR_8U;
     qvl::Ref<qvl::IImage> image;
-    if (Images()->CreateImage(pixels.cols, pixels.rows, format, repres, orientation,
-                                                   image.OutParam()) < 0)
+    if (Images()->CreateImage(pixels.cols, pixels.rows, format, repres, orientation, image.OutParam()) < 0)
         return {};
     image->LockForWrite();
     auto* data = static_cast<unsigned char*>(image->GetData());
@@ -117,9 +116,9 @@ TEST(SharpnessWorkerPixels, PixelTypesFollowChannelsAndBytesPerChannel)
         int bytes;
         int type;
     } cases[] = {
-        {1, 1, CV_8UC1},  {1, 2, CV_16UC1}, {1, 4, CV_32FC1}, {3, 1, CV_8UC3}, {3, 2, CV_16UC3}, {3, 4, CV_32FC3},
-        {4, 1, CV_8UC4},  {4, 2, CV_16UC4}, {4, 4, CV_32FC4}, {2, 1, -1},      {1, 3, -1},      {0, 1, -1},
-        {8, 1, -1},       {3, 8, -1},
+        {1, 1, CV_8UC1},  {1, 2, CV_16UC1}, {1, 4, CV_32FC1}, {3, 1, CV_8UC3},  {3, 2, CV_16UC3},
+        {3, 4, CV_32FC3}, {4, 1, CV_8UC4},  {4, 2, CV_16UC4}, {4, 4, CV_32FC4}, {2, 1, -1},
+        {1, 3, -1},       {0, 1, -1},       {8, 1, -1},       {3, 8, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CParallelWorkingSharpnessMeasureAlg::PixelTypeFor(c.channels, c.bytes), c.type)
