@@ -21,12 +21,14 @@ QString StateColour(const QString& text)
 
 QString StateLabelText(const QString& text, const QString& colour)
 {
-    return QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" "
-                          "\"http://www.w3.org/TR/REC-html40/strict.dtd\">"
-                          "<html><head><style type=text/css>a {color:") +
+    return QStringLiteral(
+               "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" "
+               "\"http://www.w3.org/TR/REC-html40/strict.dtd\">"
+               "<html><head><style type=text/css>a {color:") +
            colour +
-           QStringLiteral("; text-decoration:none;}a:hover {color:#f9e699; text-decoration:underline;}</style></head>"
-                          "<body><a>") +
+           QStringLiteral(
+               "; text-decoration:none;}a:hover {color:#f9e699; text-decoration:underline;}</style></head>"
+               "<body><a>") +
            text.toHtmlEscaped() + QStringLiteral("</a></body></html>");
 }
 
