@@ -70,8 +70,8 @@ int CSharpnessMeasurePlugin::Initialize(qvl::IObject* application)
     m_restartTimer = new QTimer;
     m_restartTimer->setSingleShot(true);
     m_refreshTimer = new QTimer;
-    m_correlator = std::make_unique<FocusGauge::CCorrelatorLink>(m_correlatorFolder.empty() ? OwnFolder()
-                                                                                             : m_correlatorFolder);
+    m_correlator =
+        std::make_unique<FocusGauge::CCorrelatorLink>(m_correlatorFolder.empty() ? OwnFolder() : m_correlatorFolder);
     if (!m_correlator->IsLoaded())
         Log(qvl::LOG_ERROR, "CSharpnessMeasurePlugin::Initialize", "The Correlator library is not beside the panel");
     m_worker = std::make_unique<CParallelWorkingSharpnessMeasureAlg>(m_correlator->Exports());
@@ -81,7 +81,8 @@ int CSharpnessMeasurePlugin::Initialize(qvl::IObject* application)
     connect(m_refreshTimer.data(), &QTimer::timeout, this, &CSharpnessMeasurePlugin::OnRefreshTimer);
     m_refreshTimer->start(kRefreshMs);
     if (m_correlator->IsLoaded()) {
-        m_pointsSharpness = qvl::Ref<SharpnessMeasure::IPointsSharpness>(m_correlator->Exports().createPointsSharpness());
+        m_pointsSharpness =
+            qvl::Ref<SharpnessMeasure::IPointsSharpness>(m_correlator->Exports().createPointsSharpness());
         m_points = qvl::Ref<SharpnessMeasure::IPoints>(m_correlator->Exports().createPoints());
     }
     m_worker->SetResultSinks(m_pointsSharpness, m_points, &m_resultLock);
@@ -89,8 +90,8 @@ int CSharpnessMeasurePlugin::Initialize(qvl::IObject* application)
     m_application = qvl::QueryRef<vk::IApplication>(application).Get();
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(m_application.Get()).Get();
     if (m_tabsArea)
-        m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this,
-                           &CSharpnessMeasurePlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
+        m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this, &CSharpnessMeasurePlugin::OnViewLayerSelected,
+                           qvl::DELIVERY_OWNER_THREAD);
     connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound, this,
             &CSharpnessMeasurePlugin::OnSharpnessAreaFound);
     connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker, this,
@@ -475,13 +476,15 @@ int CSharpnessMeasurePlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::ICo
         }
     };
     renderer->SetColor3f(0.0f, 1.0f, 0.0f);
-    mark(m_pointsSharpness->GetCount(),
-         [&](uint32_t i, float* x, float* y, float* v) { return m_pointsSharpness->GetItem(i, x, y, v); },
-         m_showInternalPoints);
+    mark(
+        m_pointsSharpness->GetCount(),
+        [&](uint32_t i, float* x, float* y, float* v) { return m_pointsSharpness->GetItem(i, x, y, v); },
+        m_showInternalPoints);
     renderer->SetColor3f(1.0f, 1.0f, 0.0f);
-    mark(m_pointsSharpness->GetSecondCount(),
-         [&](uint32_t i, float* x, float* y, float* v) { return m_pointsSharpness->GetSecondItem(i, x, y, v); },
-         m_showBoundPoints);
+    mark(
+        m_pointsSharpness->GetSecondCount(),
+        [&](uint32_t i, float* x, float* y, float* v) { return m_pointsSharpness->GetSecondItem(i, x, y, v); },
+        m_showBoundPoints);
     if (m_showIntegralMetrics) {
         char text[64];
         std::snprintf(text, sizeof text, "Sharpness: %.2f", sharpness);

@@ -5,72 +5,35 @@
 // tracker's sentence.
 #include "SharpnessMeasurePlugin.h"
 
-#include "AccordionDouble.h"
-#include "GridDoubles.h"
-#include "MicroscopeSimulator.h"
-#include "ToolsWiring.h"
-
-#include <Collection.h>
+#include "MicroscopeRig.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-using namespace toolstest;
-using paralleltest::CMicroscopeData;
-using paralleltest::CMicroscopeLayer;
-using paralleltest::CMicroscopeSimulator;
-
 namespace {
 
-class SharpnessPanel : public ::testing::Test {
+class SharpnessPanel : public paralleltest::CMicroscopeRig {
 protected:
-    ToolsWiring wiring;
-    qvl::Ref<CAccordion> accordion{new CAccordion};
     qvl::Ref<CSharpnessMeasurePlugin> plugin;
-    qvl::Ref<CMicroscopeSimulator> microscope;
-    qvl::Ref<CMicroscopeData> data;
-    qvl::Ref<CMicroscopeLayer> layer;
-    CTestView* view = nullptr;
 
     void SetUp() override
     {
-        wiring.host->accordion = [this](const char*, vk::IAccordion** out) {
-            *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
-            return 0;
-        };
+        HookAccordion();
         CSharpnessMeasurePlugin::GetInstance(&plugin);
         const char* bin = std::getenv("QVL_BIN_DIR");
         plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
         ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
         ASSERT_NE(plugin->Worker(), nullptr);
 
-        microscope = new CMicroscopeSimulator(correlatortest::MakeTexture(cv::Size(480, 360), 3), {0.0, 0.0, 0.0});
-        data = new CMicroscopeData(microscope.Get());
-        layer = new CMicroscopeLayer(microscope.Get(), data.Get());
-        wiring.AddTab(1);
-        view = wiring.firstViews.back().Get();
-        view->AddLayer(layer->AsLayer());
-        Pump();
-        Select(layer->AsLayer());
+        ShowMicroscope(cv::Size(480, 360), {0.0, 0.0, 0.0});
     }
     void TearDown() override
     {
         plugin->OnShutdown();
         plugin->ReleaseImports();
-    }
-    void Select(vk::IDataViewLayer* chosen)
-    {
-        qvl::Ref<qvl::ICollection> list(new qvl::Collection);
-        list->Add(chosen);
-        view->SelectLayers(list.Get(), true);
-        Pump();
     }
     template <class W>
     W* Find(const char* name)
@@ -82,24 +45,7 @@ protected:
         auto* found = Find<QLabel>(label);
         return found ? found->text() : QString("<no label>");
     }
-    bool WaitFor(const std::function<bool()>& done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 60000) {
-            Pump();
-            QThread::msleep(5);
-        }
-        return done();
-    }
-    std::unique_ptr<gridtest::CRecordingRenderer> Draw()
-    {
-        std::unique_ptr<gridtest::CRecordingRenderer> renderer(new gridtest::CRecordingRenderer);
-        qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
-        context->view = qvl::QueryRef<vk::IDataView>(view->View());
-        EXPECT_EQ(0, plugin->Draw(renderer.get(), context.Get()));
-        return renderer;
-    }
+    std::unique_ptr<gridtest::CRecordingRenderer> Draw() { return DrawPass(plugin.Get()); }
 };
 
 TEST_F(SharpnessPanel, MeasureMarksThePointsOfTheShownFrame)
@@ -136,19 +82,19 @@ TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSent
     // The first frame is only remembered; a zoom step beyond its tolerance
     // is a change, which the tracker measures.
     layer->NextFrame(2.0);
-    Pump();
+    toolstest::Pump();
     EXPECT_FALSE(plugin->Worker()->isRunning());
     EXPECT_EQ(Text("CurrentState"), "Not measured yet. ");
     layer->NextFrame(2.5);
-    Pump();
+    toolstest::Pump();
     ASSERT_TRUE(WaitFor([&] { return Text("CurrentState").contains("too few results"); }))
         << Text("CurrentState").toStdString();
     // A zoom step within the tolerance starts nothing.
     plugin->Worker()->wait();
-    Pump();
+    toolstest::Pump();
     const QString before = Text("WorkingTime");
     layer->NextFrame(2.55);
-    Pump();
+    toolstest::Pump();
     EXPECT_FALSE(plugin->Worker()->isRunning());
 
     tracking->setChecked(false);
