@@ -329,4 +329,28 @@ TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
     EXPECT_EQ(4, cells.height);
 }
 
+TEST_F(DisparityPanel, ClearTransformationsEmptiesTheMicroscopesCorrection)
+{
+    microscope->correction = SGeometry{1.5, 2.0, -3.0};
+    auto* clear = Find<QPushButton>("ClearTransformations");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled()) << "the layer's data leads to a microscope";
+    clear->click();
+    EXPECT_EQ(0.0, microscope->correction.rotationDegrees);
+    EXPECT_EQ(0.0, microscope->correction.shiftX);
+    EXPECT_EQ(0.0, microscope->correction.shiftY);
+}
+
+TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
+{
+    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
+    ASSERT_NE(autoCheck, nullptr);
+    EXPECT_EQ("No measuring yet", State().toStdString());
+    autoCheck->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
+    EXPECT_NE("No measuring yet", State().toStdString());
+    autoCheck->setChecked(false);
+    EXPECT_FALSE(autoCheck->isChecked());
+}
+
 }  // namespace
