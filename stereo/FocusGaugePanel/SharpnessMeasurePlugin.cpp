@@ -117,6 +117,7 @@ int CSharpnessMeasurePlugin::OnShutdown()
 {
     StopWorker();
     m_panelDialog = nullptr;
+    m_panel = nullptr;
     Unbind();
     m_tabsArea = nullptr;
     m_application = nullptr;

@@ -116,4 +116,15 @@ TEST_F(SharpnessPanel, ASecondSelectionLeavesOnePanelAndTheOverlayInOneView)
         << "the overlay leaves the view when the plug-in goes";
 }
 
+TEST_F(SharpnessPanel, ShutdownWaitsForAMeasurementInProgress)
+{
+    auto* measure = Find<QPushButton>("MeasureSharpnessButton");
+    ASSERT_NE(measure, nullptr);
+    measure->click();
+    plugin->OnShutdown();
+    // The measure object and the lists go with the Correlator's module.
+    EXPECT_FALSE(plugin->Worker()->isRunning());
+    EXPECT_EQ(plugin->Panel(), nullptr);
+}
+
 }  // namespace
