@@ -85,7 +85,7 @@ VKServerMainFrame::VKServerMainFrame(QWidget* parent)
     connect(this, &VKServerMainFrame::PluginsInit, this, &VKServerMainFrame::PluginsInitialize, Qt::QueuedConnection);
     emit PluginsInit();
 
-    qRegisterMetaType<qvl::Ref<qvl::ILogData>>("qvl::Ref<qvl::ILogData>");
+    qRegisterMetaType<LoggedError>("LoggedError");
     connect(this, &VKServerMainFrame::ErrorLogged, this, &VKServerMainFrame::OnErrorLogged, Qt::QueuedConnection);
     m_logger = CApplication::GetImport<qvl::ILogger>("Logger").Get();
     if (m_logger)
@@ -218,6 +218,11 @@ void VKServerMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    m_closing = true;
+    // An error box left open would keep its nested event loop running
+    // beneath the rest of the close.
+    if (m_errorBox)
+        m_errorBox->reject();
     CApplication::GetInstanceRef()->FireApplicationGUIClosing(nullptr);
     if (m_tabsArea)
         m_tabsArea->RemoveAllTabs();
@@ -281,23 +286,38 @@ void VKServerMainFrame::SaveGeometry()
     settings.SetInt(kState, static_cast<int>(state & ~Qt::WindowMinimized));
 }
 
+LoggedError LoggedErrorOf(qvl::ILogData* record)
+{
+    LoggedError error;
+    if (record == nullptr)
+        return error;
+    const char* message = record->GetMessage();
+    const char* file = record->GetFile();
+    error.message = message != nullptr ? message : "";
+    error.file = file != nullptr ? file : "";
+    error.line = record->GetLine();
+    error.level = record->GetLevel();
+    return error;
+}
+
 void VKServerMainFrame::OnLogged(qvl::NotifyData& data)
 {
     qvl::Ref<qvl::ILogData> record = qvl::QueryRef<qvl::ILogData>(data.argument);
-    if (record && record->GetLevel() > qvl::LOG_WARN)
-        emit ErrorLogged(record);
+    LoggedError error = LoggedErrorOf(record.Get());
+    if (error.level > qvl::LOG_WARN)
+        emit ErrorLogged(std::move(error));
 }
 
-void VKServerMainFrame::OnErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData)
+void VKServerMainFrame::OnErrorLogged(LoggedError error)
 {
-    if (!in_refLogData)
+    // A box opened now would hold up the close in a nested event loop,
+    // while the plug-ins that could log go away beneath it.
+    if (m_closing || QCoreApplication::closingDown())
         return;
-    const char* message = in_refLogData->GetMessage();
-    const char* file = in_refLogData->GetFile();
-    ErrorKey key(message != nullptr ? message : "", file != nullptr ? file : "", in_refLogData->GetLine());
+    ErrorKey key(error.message, error.file, error.line);
     if (m_suppressedErrors.count(key) != 0)
         return;
-    const QString text = QString::fromUtf8(std::get<0>(key).c_str());
+    const QString text = QString::fromUtf8(error.message.c_str());
     // One box collects a burst of errors: an error that arrives while the
     // box is open joins it instead of stacking another modal box in a
     // nested event loop.
@@ -307,13 +327,18 @@ void VKServerMainFrame::OnErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData)
         return;
     }
     m_errorBoxKeys.assign(1, key);
-    ErrorMessageBox* box = new ErrorMessageBox(text, this);
+    QPointer<VKServerMainFrame> self(this);
+    QPointer<ErrorMessageBox> box = new ErrorMessageBox(text, this);
     m_errorBox = box;
     box->exec();
-    if (box->IsSuppressChecked())
+    // The window (and the box, its child) may have been closed and deleted
+    // in the box's event loop.
+    if (!self)
+        return;
+    if (box && box->IsSuppressChecked())
         m_suppressedErrors.insert(m_errorBoxKeys.begin(), m_errorBoxKeys.end());
     m_errorBoxKeys.clear();
-    delete box;
+    delete box.data();
 }
 
 namespace {

@@ -23,7 +23,19 @@
 #include <tuple>
 #include <vector>
 
-Q_DECLARE_METATYPE(qvl::Ref<qvl::ILogData>)
+// A logged error as plain values. The record itself belongs to the logger's
+// module; a copy is what may wait in the event queue or behind a modal box,
+// so nothing of another module outlives its unloading.
+struct LoggedError {
+    std::string message;
+    std::string file;
+    int line = 0;
+    int level = 0;
+};
+Q_DECLARE_METATYPE(LoggedError)
+
+// The values of a record; a null record gives an empty error of level 0.
+LoggedError LoggedErrorOf(qvl::ILogData* record);
 
 class VKServerMainFrame : public QMainWindow {
     Q_OBJECT
@@ -46,7 +58,7 @@ public:
 
 signals:
     void PluginsInit();
-    void ErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData);
+    void ErrorLogged(LoggedError error);
 
 public slots:
     void on_action_Full_Screen_triggered();
@@ -55,7 +67,10 @@ public slots:
     void PluginsInitializeLegacy();
     void PluginsInitializeNew();
     void InitializeAppEventsListenerPlugins();
-    void OnErrorLogged(qvl::Ref<qvl::ILogData> in_refLogData);
+    // Shows the error in a modal box, or adds it to the box already open.
+    // The window may be closed and deleted while the box waits; then it
+    // returns without touching itself. Once closing, it opens no box.
+    void OnErrorLogged(LoggedError error);
     void OnPanelsDisplayToggle();
     void OnTabCloseRequested(int index);
     void OnCurrentTabChanged(int index);
@@ -94,4 +109,5 @@ private:
     QIcon m_tabMarkFilled;
     QIcon m_tabMarkEmpty;
     bool m_pluginsInitialized = false;
+    bool m_closing = false;
 };

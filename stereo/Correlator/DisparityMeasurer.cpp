@@ -5,6 +5,9 @@
 
 #include <EpipolarFitExports.h>
 
+#include <dlfcn.h>
+#include <limits.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +15,23 @@ namespace Correlator {
 namespace {
 
 const char* const kNoError = "No error";
+const char* const kCalibrationLibrary = "libEpipolarFit.so";
+
+// The folder in which the platform's own library search finds `fileName`
+// (this module's run path, then the loader's configured folders; never the
+// working folder), or "" when it finds none.
+std::string PlatformFolderOf(const char* fileName)
+{
+    void* handle = dlopen(fileName, RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr)
+        return std::string();
+    char origin[PATH_MAX + 1] = {};
+    std::string folder;
+    if (dlinfo(handle, RTLD_DI_ORIGIN, origin) == 0)
+        folder = origin;
+    dlclose(handle);
+    return folder;
+}
 
 struct SParameterDefault {
     const char* key;
@@ -159,7 +179,14 @@ int CDisparityMeasurer::LoadCalibrationLibrary()
 {
     UnloadCalibrationLibrary();
     const std::string folder = m_libraryFolder.empty() ? qvl::CNamedLibrary::ProgramFolder() : m_libraryFolder;
-    auto library = std::make_unique<qvl::CNamedLibrary>(folder, "libEpipolarFit.so");
+    auto library = std::make_unique<qvl::CNamedLibrary>(folder, kCalibrationLibrary);
+    // Without a folder of its own the library is looked for as the platform
+    // looks for libraries, beginning with the program's folder.
+    if (!library->Load() && m_libraryFolder.empty()) {
+        const std::string found = PlatformFolderOf(kCalibrationLibrary);
+        if (!found.empty())
+            library = std::make_unique<qvl::CNamedLibrary>(found, kCalibrationLibrary);
+    }
     if (!library->Load())
         return -9;
     auto version = reinterpret_cast<GetEpipolarFitDllVersionFn>(library->Symbol("GetEpipolarFitDllVersion"));

@@ -75,8 +75,9 @@ public:
     virtual int FireMeasurementsFinished(qvl::IVariant* argument);
     virtual int FireBatchModeChanged(qvl::IVariant* argument);
 
-    // Where the calibration library is looked for: the program's folder
-    // unless set before the imports are loaded.
+    // Where the calibration library is looked for, set before the imports
+    // are loaded. Unset: the program's folder, then the platform's library
+    // search; set: that folder alone.
     void SetCalibrationLibraryFolder(const std::string& folder) { m_libraryFolder = folder; }
 
     // One complete measurement on the calling thread (0 or a failure code).

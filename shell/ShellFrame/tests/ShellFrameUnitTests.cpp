@@ -392,7 +392,8 @@ TEST_F(ShellWindow, HelpLinkOpensOnlyWebAddresses)
 TEST_F(ShellWindow, OneErrorBoxCollectsABurstAndSuppressesOnRequest)
 {
     auto error = [](const char* text, int line) {
-        return qvl::Ref<qvl::ILogData>(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
+        qvl::Ref<qvl::ILogData> record(new shelltest::CLogRecord(qvl::LOG_ERROR, text, "f.cpp", line));
+        return LoggedErrorOf(record.Get());
     };
     int boxes = 0;
     QString text;

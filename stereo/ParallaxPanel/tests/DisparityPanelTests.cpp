@@ -7,10 +7,7 @@
 #include "DisparityMeasurer.h"
 #include "VerticalDisparityPlugin.h"
 
-#include "AccordionDouble.h"
-#include "GridDoubles.h"
-#include "MicroscopeSimulator.h"
-#include "ToolsWiring.h"
+#include "MicroscopeRig.h"
 
 #include <ProxyDouble.h>
 #include <SettingsDouble.h>
@@ -40,17 +37,11 @@ using paralleltest::SGeometry;
 
 namespace {
 
-class DisparityPanel : public ::testing::Test {
+class DisparityPanel : public paralleltest::CMicroscopeRig {
 protected:
-    ToolsWiring wiring;
-    qvl::Ref<CAccordion> accordion{new CAccordion};
     qvl::Ref<svctest::CTestSettings> settings{new svctest::CTestSettings};
     qvl::Ref<Correlator::CDisparityMeasurer> measurer;
     qvl::Ref<CVerticalDisparityPlugin> plugin;
-    qvl::Ref<CMicroscopeSimulator> microscope;
-    qvl::Ref<CMicroscopeData> data;
-    qvl::Ref<CMicroscopeLayer> layer;
-    CTestView* view = nullptr;
 
     void SetUp() override
     {
@@ -65,10 +56,7 @@ protected:
         measurer->SetCalibrationLibraryFolder(bin ? bin : "");
         ASSERT_EQ(0, measurer->OnImportsLoaded());
 
-        wiring.host->accordion = [this](const char*, vk::IAccordion** out) {
-            *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
-            return 0;
-        };
+        HookAccordion();
         CVerticalDisparityPlugin::GetInstance(&plugin);
         qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
         qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
@@ -76,14 +64,7 @@ protected:
         qvltest::SetImport(plugin.Get(), "DisparityMeasurer", static_cast<vk::IDisparityMeasurer*>(measurer.Get()));
         ASSERT_EQ(0, plugin->Initialize());
 
-        microscope = new CMicroscopeSimulator(correlatortest::MakeTexture(cv::Size(960, 720), 3), {0.0, 0.0, -5.0});
-        data = new CMicroscopeData(microscope.Get());
-        layer = new CMicroscopeLayer(microscope.Get(), data.Get());
-        wiring.AddTab(1);
-        view = wiring.firstViews.back().Get();
-        view->AddLayer(layer->AsLayer());
-        Pump();
-        Select(layer->AsLayer());
+        ShowMicroscope(cv::Size(960, 720), {0.0, 0.0, -5.0});
     }
     void TearDown() override
     {
@@ -91,13 +72,6 @@ protected:
         plugin->ReleaseImports();
         measurer->StopMeasurement();
         measurer->OnShutdown();
-    }
-    void Select(vk::IDataViewLayer* chosen)
-    {
-        qvl::Ref<qvl::ICollection> list(new qvl::Collection);
-        list->Add(chosen);
-        view->SelectLayers(list.Get(), true);
-        Pump();
     }
     template <class W>
     W* Find(const char* name)
@@ -109,16 +83,6 @@ protected:
         auto* label = Find<QLabel>("stateLabel");
         return label ? label->text() : QString();
     }
-    bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms) {
-            Pump();
-            QThread::msleep(5);
-        }
-        return done();
-    }
     void Check()
     {
         auto* check = Find<QPushButton>("Check");
@@ -128,14 +92,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
     }
     // The overlay's pass in the followed view.
-    std::unique_ptr<gridtest::CRecordingRenderer> Draw()
-    {
-        std::unique_ptr<gridtest::CRecordingRenderer> renderer(new gridtest::CRecordingRenderer);
-        qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
-        context->view = qvl::QueryRef<vk::IDataView>(view->View());
-        EXPECT_EQ(0, plugin->Draw(renderer.get(), context.Get()));
-        return renderer;
-    }
+    std::unique_ptr<gridtest::CRecordingRenderer> Draw() { return DrawPass(plugin.Get()); }
 };
 
 TEST_F(DisparityPanel, CheckTintsTheBlocksAndWritesStatesAndDistances)
@@ -370,6 +327,30 @@ TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
     ASSERT_EQ(0, measurer->GetGrid(&cells, nullptr));
     EXPECT_EQ(4, cells.width);
     EXPECT_EQ(4, cells.height);
+}
+
+TEST_F(DisparityPanel, ClearTransformationsEmptiesTheMicroscopesCorrection)
+{
+    microscope->correction = SGeometry{1.5, 2.0, -3.0};
+    auto* clear = Find<QPushButton>("ClearTransformations");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled()) << "the layer's data leads to a microscope";
+    clear->click();
+    EXPECT_EQ(0.0, microscope->correction.rotationDegrees);
+    EXPECT_EQ(0.0, microscope->correction.shiftX);
+    EXPECT_EQ(0.0, microscope->correction.shiftY);
+}
+
+TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
+{
+    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
+    ASSERT_NE(autoCheck, nullptr);
+    EXPECT_EQ("No measuring yet", State().toStdString());
+    autoCheck->setChecked(true);
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
+    EXPECT_NE("No measuring yet", State().toStdString());
+    autoCheck->setChecked(false);
+    EXPECT_FALSE(autoCheck->isChecked());
 }
 
 }  // namespace

@@ -2,28 +2,16 @@
 // metadata maps of the value types.
 #include "MicroscopeState.h"
 
-#include <SimpleMapFactory.h>
+#include <MetadataMaps.h>
 
 #include <gtest/gtest.h>
-
-#include <map>
-#include <string>
 
 using parallax::GetStateValueTolerance;
 using parallax::HasMicroscopeStateChanged;
 using parallax::IsMetadataEmpty;
+using stereotest::MapOf;
 
 namespace {
-
-qvl::Ref<qvl::ISimpleMap> MapOf(const std::map<std::string, std::string>& entries)
-{
-    qvl::Ref<qvl::CSimpleMapFactory> factory;
-    qvl::CSimpleMapFactory::GetInstance(&factory);
-    qvl::Ref<qvl::ISimpleMap> map = factory->CreateRef<qvl::ISimpleMap5>();
-    for (const auto& entry : entries)
-        map->SetString(entry.first.c_str(), entry.second.c_str());
-    return map;
-}
 
 TEST(MicroscopeState, ToleranceGoesByTheLastKeyPartExactly)
 {

@@ -1,0 +1,98 @@
+// Logged errors on their way to the error box: the values taken from a
+// logger's record, and a window that goes away while its box is open.
+#include "MainFrame.h"
+#include "TestApplication.h"
+
+#include <LogData.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+TEST(LoggedErrors, TheValuesOfARecordAreCopiedAndAbsentTextsAreEmpty)
+{
+    struct Case {
+        const char* label;
+        const char* message;
+        const char* file;
+        int line;
+        int level;
+    } cases[] = {
+        {"full", "Camera 1 is not connected", "cam.cpp", 12, qvl::LOG_ERROR},
+        {"no message", nullptr, "cam.cpp", 7, qvl::LOG_FATAL},
+        {"no file", "text", nullptr, 0, qvl::LOG_WARN},
+        {"nothing", nullptr, nullptr, -1, qvl::LOG_TRACE},
+    };
+    for (const Case& c : cases) {
+        qvl::Ref<qvl::ILogData> record(new qvl::CLogData("Main", c.level, "src", "fn", c.file, c.line, c.message));
+        const LoggedError error = LoggedErrorOf(record.Get());
+        EXPECT_EQ(error.message, c.message != nullptr ? c.message : "") << c.label;
+        EXPECT_EQ(error.file, c.file != nullptr ? c.file : "") << c.label;
+        EXPECT_EQ(error.line, c.line) << c.label;
+        EXPECT_EQ(error.level, c.level) << c.label;
+    }
+    const LoggedError none = LoggedErrorOf(nullptr);
+    EXPECT_TRUE(none.message.empty() && none.file.empty());
+    EXPECT_EQ(none.level, 0) << "no record is below every level that opens a box";
+}
+
+bool AnErrorBoxIsOpen()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible())
+            return true;
+    return false;
+}
+
+// The window goes while the box it opened waits in its own event loop: the
+// call that opened the box returns without touching the window that is gone.
+TEST(LoggedErrors, AWindowClosedOrDeletedWhileItsBoxIsOpenIsLeftAlone)
+{
+    TestApplication();
+    struct Case {
+        const char* label;
+        std::function<void(VKServerMainFrame*)> end;
+    } cases[] = {
+        {"closed, deleted on close", [](VKServerMainFrame* w) { w->close(); }},
+        {"deleted", [](VKServerMainFrame* w) { delete w; }},
+    };
+    for (const Case& c : cases) {
+        QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        bool boxWasOpen = false;
+        QTimer::singleShot(0, [&] {
+            boxWasOpen = window && window->OpenErrorBox() != nullptr;
+            c.end(window.data());
+        });
+        window->OnErrorLogged({"first", "f.cpp", 1, qvl::LOG_ERROR});
+        EXPECT_TRUE(boxWasOpen) << c.label;
+        EXPECT_TRUE(ProcessUntil([&] { return window.isNull(); })) << c.label;
+        EXPECT_FALSE(AnErrorBoxIsOpen()) << c.label;
+    }
+}
+
+TEST(LoggedErrors, AClosedWindowOpensNoBox)
+{
+    TestApplication();
+    QPointer<VKServerMainFrame> window = new VKServerMainFrame(nullptr);
+    ASSERT_TRUE(window->close());
+    bool opened = false;
+    // Closes a box that opened anyway, so that a failure does not hang.
+    QTimer::singleShot(0, [&] {
+        if (ErrorMessageBox* box = window ? window->OpenErrorBox() : nullptr) {
+            opened = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    window->OnErrorLogged({"late", "f.cpp", 2, qvl::LOG_ERROR});
+    EXPECT_FALSE(opened);
+    QCoreApplication::processEvents();
+    delete window.data();
+}
+
+}  // namespace

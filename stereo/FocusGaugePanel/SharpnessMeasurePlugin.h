@@ -1,0 +1,133 @@
+// The "Sharpness Measure" dock panel: follows the video layer that the
+// operator selects, measures the sharpness of its stereo frame on a worker
+// thread on request, automatically when the microscope has been still for a
+// while, or on every change of its state while tracking, and draws the
+// measured points and the sharpness over that layer's view.
+#pragma once
+
+#include "CorrelatorLink.h"
+#include "SharpnessWorker.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <qvl/helpers/Singleton.h>
+#include <qvl/interfaces/ISimpleMap.h>
+#include <vk/IVideoData.h>
+#include <vk/IViewTabsArea.h>
+#include <vk/client/IAccordion.h>
+#include <vk/client/IApplication.h>
+#include <vk/client/IDataView.h>
+#include <vk/client/IOverlay.h>
+#include <vk/client/IPlugin.h>
+#include <vk/client/ISingleImageViewLayer.h>
+#include <vk/server/IStereoWZoomWFocusHardware.h>
+
+using FocusGauge::CParallelWorkingSharpnessMeasureAlg;
+
+class CSharpnessMeasurePlugin : public QObject,
+                                public vk::client::IPlugin,
+                                public vk::IOverlay,
+                                public qvl::IImportsContainer,
+                                public qvl::IConfigurable,
+                                public qvl::Singleton<CSharpnessMeasurePlugin, vk::client::IPlugin>,
+                                public qvl::ImportsContainerImpl<CSharpnessMeasurePlugin>,
+                                public qvl::ConfigurableImpl<CSharpnessMeasurePlugin>,
+                                public qvl::ObjectImpl {
+    Q_OBJECT
+public:
+    CSharpnessMeasurePlugin();
+    ~CSharpnessMeasurePlugin() override;
+
+    QVL_IMPLEMENT_OBJECT(CSharpnessMeasurePlugin)
+    QVL_IMPLEMENT_IMPORTS_STORAGE(CSharpnessMeasurePlugin)
+    int OnImportsLoaded() override { return 0; }
+    int QueryInterface(const char* id, void** out) override;
+    int SetConfig(qvl::IConfig* config) override
+    {
+        return qvl::ConfigurableImpl<CSharpnessMeasurePlugin>::SetConfig(config);
+    }
+    int OnShutdown() override;
+
+    int Initialize(qvl::IObject* application) override;
+
+    int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
+    int OnMouseEvent(vk::IMouseEvent*, vk::IContext*) override { return -2; }
+    int OnMouseWheel(int, int, vk::IContext*) override { return -2; }
+    void Updated(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override;
+    virtual void FireUpdated(qvl::IObject* argument);
+
+    // The Correlator plug-in's folder; by default the folder of this module.
+    void SetCorrelatorFolder(const std::string& folder) { m_correlatorFolder = folder; }
+    QWidget* Panel() const { return m_panel.data(); }
+    CParallelWorkingSharpnessMeasureAlg* Worker() const { return m_worker.get(); }
+    bool ResultsValid() const { return m_resultsValid; }
+
+    void MeasureCurrentFrame();
+    void OnSharpnessTrackingModeChanged(int state);
+    void SetAutodetection(bool on);
+    // Image `left` (0) or right (1) of the followed stream's current frame.
+    int GetFrameImage(bool left, qvl::IConstImage** out);
+    // The number of images of the current frame, negative without one.
+    int GetFrameImageCount();
+
+public slots:
+    void OnSharpnessAreaFound();
+    void OnMessageFromTracker(QString message);
+
+private:
+    void OnViewLayerSelected(qvl::NotifyData& data);
+    void Unbind();
+    void BuildPanel();
+    void OnNewFrame(qvl::NotifyData& data);
+    void OnImageChanged();
+    void ShowCurrentState(const QString& text, const QString& colour);
+    void UpdateWorkingTimeLabel();
+    void UpdateControlStates();
+    void OnRefreshTimer();
+    void StopWorker();
+    void Log(int level, const char* scope, const char* text);
+    template <class W>
+    W* Find(const char* name) const
+    {
+        return m_panel ? m_panel->findChild<W*>(name) : nullptr;
+    }
+
+    qvl::NotifyRef<vk::IApplication> m_application;
+    qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
+    qvl::NotifyRef<vk::server::IStereoWZoomWFocusHardware> m_hardware;
+    qvl::NotifyRef<vk::IVideoStream> m_videoStream;
+    qvl::Ref<vk::ISingleImageViewLayer> m_imageLayer;
+    qvl::Ref<vk::IDataView2> m_dataView;
+    qvl::Ref<qvl::ISimpleMap> m_lastFrameMetadata;
+    qvl::Ref<vk::IPanelDialog> m_panelDialog;
+    QPointer<QWidget> m_panel;
+    std::string m_correlatorFolder;
+    std::unique_ptr<FocusGauge::CCorrelatorLink> m_correlator;
+    std::unique_ptr<CParallelWorkingSharpnessMeasureAlg> m_worker;
+    qvl::Ref<SharpnessMeasure::IPointsSharpness> m_pointsSharpness;
+    qvl::Ref<SharpnessMeasure::IPoints> m_points;
+    QPointer<QTimer> m_restartTimer;
+    std::mutex m_resultLock;
+    std::atomic<bool> m_resultsValid{false};
+    bool m_showInternalPoints = true;
+    bool m_showBoundPoints = true;
+    std::atomic<bool> m_autodetection{false};
+    bool m_trackingMode = false;
+    QPointer<QTimer> m_refreshTimer;
+    bool m_showIntegralMetrics = true;
+    bool m_showStereoMatch = true;
+    bool m_showControls = false;
+    std::atomic<int> m_lastFrameImageCount{0};
+    std::atomic<bool> m_hasResult{true};
+};

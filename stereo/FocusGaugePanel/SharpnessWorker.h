@@ -1,0 +1,100 @@
+// The sharpness panel's measurement worker: measures one stereo pair at a time
+// on its own thread with the Correlator's sharpness measure object, computes
+// the gradient sharpness of both images, copies the points into the panel's
+// lists under the panel's result lock and signals the panel.
+#pragma once
+
+#include "CorrelatorLink.h"
+
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/IImage.h>
+
+#include <opencv2/core.hpp>
+
+#include <QString>
+#include <QThread>
+
+#include <mutex>
+
+namespace FocusGauge {
+
+class CParallelWorkingSharpnessMeasureAlg : public QThread {
+    Q_OBJECT
+public:
+    explicit CParallelWorkingSharpnessMeasureAlg(const CorrelatorExports& exports);
+    // Waits for a measurement in progress: the measure object and the
+    // panel's lists must not go while the thread still uses them.
+    ~CParallelWorkingSharpnessMeasureAlg() override;
+
+    // Copies both images for the next measurement. Refused (false) while a
+    // measurement runs, since it reads the copies, and for a pair that cannot
+    // be taken: a null or empty image, a pixel size without a pixel type, or
+    // a second image whose geometry differs from the first.
+    bool SetImages(const qvl::Ref<qvl::IConstImage>& first, const qvl::Ref<qvl::IConstImage>& second);
+    // The panel's two lists and its result lock; set once, before any start.
+    void SetResultSinks(const qvl::Ref<SharpnessMeasure::IPointsSharpness>& pointsSharpness,
+                        const qvl::Ref<SharpnessMeasure::IPoints>& points, std::mutex* resultLock);
+    void SetTrackingMode(bool tracking) { m_trackingMode = tracking; }
+    bool IsTrackingMode() const { return m_trackingMode; }
+
+    float GetGradientSharpness();
+    float GetTrackerSharpness();
+    // The duration of the last finished measurement in milliseconds, 0 before
+    // the first.
+    float GetWorkingTime();
+    void ResetTracker();
+
+    void SetMonoMethod(const char* name);
+    void SetStereoMethod(const char* name);
+    // "SRC" or "GRAD", exactly; any other name changes nothing.
+    void SetSourceImage(const char* name);
+    void SetDisparityRange(int range);
+    void SetNetSize(int width, int height);
+    void SetFourierThreshold(float threshold);
+    void SetEdgeParameters(float threshold1, float threshold2, int netStep);
+    int GetBlockColumnCount();
+    int GetBlockRowCount();
+    int GetBlockState(int column, int row, bool* sharp);
+    int DumpCase();
+
+    // The worker's copies of the last pair handed over (deep copies).
+    cv::Mat FirstImage();
+    cv::Mat SecondImage();
+
+    // The OpenCV type of pixels of `channels` channels of `bytesPerChannel`
+    // bytes each, or -1 when there is none.
+    static int PixelTypeFor(int channels, int bytesPerChannel);
+    // The mean absolute second difference across and down of the gray image,
+    // over the whole image's area; 0 for an image 2 pixels wide or high.
+    static float GradientSharpness(const cv::Mat& image);
+
+signals:
+    // A measurement in area mode finished; its results are in the lists.
+    void SharpnessAreaFound();
+    // A measurement in tracking mode finished; the tracker's state sentence.
+    // A copy, so that nothing of the Correlator's module waits in the queue.
+    void MessageFromTracker(QString message);
+
+protected:
+    void run() override;
+
+private:
+    void UpdateResults(SharpnessMeasure::IPoints* measured, SharpnessMeasure::IPoints* border);
+    void CollectPoints(SharpnessMeasure::IPoints* measured, SharpnessMeasure::IPoints* border);
+
+    std::mutex m_lock;
+    qvl::Ref<SharpnessMeasure::IPointsSharpness> m_pointsSharpness;
+    qvl::Ref<SharpnessMeasure::ISharpnessMeasurePlug> m_measurePlug;
+    qvl::Ref<SharpnessMeasure::ISharpnessMeasurePlug1> m_measurePlug1;
+    qvl::Ref<SharpnessMeasure::IPoints> m_points;
+    bool m_imagesHandedOver = false;
+    cv::Mat m_firstImage;
+    cv::Mat m_secondImage;
+    float m_workingTimeMs = 0.0f;
+    std::mutex* m_resultLock = nullptr;
+    bool m_trackingMode = false;
+    qvl::Ref<SharpnessMeasure::ISharpnessTracker> m_tracker;
+    float m_gradientSharpness = -1.0f;
+};
+
+}  // namespace FocusGauge

@@ -1,0 +1,130 @@
+// The "Sharpness Measure" panel over the real tab area and the Correlator
+// plug-in's own measure object, following a simulated microscope: "Measure"
+// measures the shown frame and the overlay marks the points; tracking
+// measures on each change of the recorded microscope state and shows the
+// tracker's sentence.
+#include "SharpnessMeasurePlugin.h"
+
+#include "MicroscopeRig.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SharpnessPanel : public paralleltest::CMicroscopeRig {
+protected:
+    qvl::Ref<CSharpnessMeasurePlugin> plugin;
+
+    void SetUp() override
+    {
+        HookAccordion();
+        CSharpnessMeasurePlugin::GetInstance(&plugin);
+        const char* bin = std::getenv("QVL_BIN_DIR");
+        plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
+        ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
+        ASSERT_NE(plugin->Worker(), nullptr);
+
+        ShowMicroscope(cv::Size(480, 360), {0.0, 0.0, 0.0});
+    }
+    void TearDown() override
+    {
+        plugin->OnShutdown();
+        plugin->ReleaseImports();
+    }
+    template <class W>
+    W* Find(const char* name)
+    {
+        return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
+    }
+    QString Text(const char* label)
+    {
+        auto* found = Find<QLabel>(label);
+        return found ? found->text() : QString("<no label>");
+    }
+    std::unique_ptr<gridtest::CRecordingRenderer> Draw() { return DrawPass(plugin.Get()); }
+};
+
+TEST_F(SharpnessPanel, MeasureMarksThePointsOfTheShownFrame)
+{
+    ASSERT_NE(plugin->Panel(), nullptr);
+    EXPECT_EQ(accordion->titles.back(), "Sharpness Measure");
+    EXPECT_EQ(accordion->ids.back(), "com.velquor.vk.client.panel.sharpnessmeasure/1.0");
+    EXPECT_EQ(Text("CurrentState"), "Not measured yet. ");
+    EXPECT_TRUE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())));
+    EXPECT_TRUE(Draw()->lines.empty()) << "nothing measured, nothing drawn";
+
+    auto* measure = Find<QPushButton>("MeasureSharpnessButton");
+    ASSERT_NE(measure, nullptr);
+    measure->click();
+    ASSERT_TRUE(WaitFor([&] { return plugin->ResultsValid() && !plugin->Worker()->isRunning(); }));
+    EXPECT_GT(plugin->Worker()->GetGradientSharpness(), 0.0f);
+    EXPECT_TRUE(Text("WorkingTime").startsWith("Algorithm working time: ")) << Text("WorkingTime").toStdString();
+    auto drawn = Draw();
+    EXPECT_FALSE(drawn->lines.empty()) << "the measured points are marked";
+    ASSERT_FALSE(drawn->Texts().empty());
+    EXPECT_EQ(drawn->Texts().front().rfind("Sharpness: ", 0), 0u);
+}
+
+TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSentence)
+{
+    auto* tracking = Find<QCheckBox>("SharpnessTracking");
+    auto* measure = Find<QPushButton>("MeasureSharpnessButton");
+    auto* autodetection = Find<QCheckBox>("sharpnessAutodetection");
+    ASSERT_TRUE(tracking && measure && autodetection);
+    tracking->setChecked(true);
+    EXPECT_FALSE(measure->isEnabled());
+    EXPECT_FALSE(autodetection->isEnabled());
+
+    // The first frame is only remembered; a zoom step beyond its tolerance
+    // is a change, which the tracker measures.
+    layer->NextFrame(2.0);
+    toolstest::Pump();
+    EXPECT_FALSE(plugin->Worker()->isRunning());
+    EXPECT_EQ(Text("CurrentState"), "Not measured yet. ");
+    layer->NextFrame(2.5);
+    toolstest::Pump();
+    ASSERT_TRUE(WaitFor([&] { return Text("CurrentState").contains("too few results"); }))
+        << Text("CurrentState").toStdString();
+    // A zoom step within the tolerance starts nothing.
+    plugin->Worker()->wait();
+    toolstest::Pump();
+    const QString before = Text("WorkingTime");
+    layer->NextFrame(2.55);
+    toolstest::Pump();
+    EXPECT_FALSE(plugin->Worker()->isRunning());
+
+    tracking->setChecked(false);
+    EXPECT_TRUE(Text("CurrentState").contains("can't detect"));
+    EXPECT_TRUE(Text("CurrentState").contains("color:#FFFF00"));
+    EXPECT_TRUE(measure->isEnabled());
+    EXPECT_TRUE(autodetection->isEnabled());
+    EXPECT_FALSE(plugin->ResultsValid());
+}
+
+TEST_F(SharpnessPanel, ASecondSelectionLeavesOnePanelAndTheOverlayInOneView)
+{
+    Select(layer->AsLayer());
+    ASSERT_NE(plugin->Panel(), nullptr);
+    EXPECT_EQ(accordion->area.findChildren<QWidget*>("SharpnessMeasure").size(), 1);
+    EXPECT_TRUE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())));
+    plugin->OnShutdown();
+    EXPECT_FALSE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())))
+        << "the overlay leaves the view when the plug-in goes";
+}
+
+TEST_F(SharpnessPanel, ShutdownWaitsForAMeasurementInProgress)
+{
+    auto* measure = Find<QPushButton>("MeasureSharpnessButton");
+    ASSERT_NE(measure, nullptr);
+    measure->click();
+    plugin->OnShutdown();
+    // The measure object and the lists go with the Correlator's module.
+    EXPECT_FALSE(plugin->Worker()->isRunning());
+    EXPECT_EQ(plugin->Panel(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A test fixture for the stereo panels: the real tab area with one view that
+// shows a simulated microscope's live layer, an accordion that takes the
+// panels, and the helpers to select the layer, wait for a result and draw an
+// overlay's pass in that view.
+#pragma once
+
+#include "AccordionDouble.h"
+#include "GridDoubles.h"
+#include "MicroscopeSimulator.h"
+#include "ToolsWiring.h"
+
+#include <Collection.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace paralleltest {
+
+class CMicroscopeRig : public ::testing::Test {
+protected:
+    toolstest::ToolsWiring wiring;
+    qvl::Ref<toolstest::CAccordion> accordion{new toolstest::CAccordion};
+    qvl::Ref<CMicroscopeSimulator> microscope;
+    qvl::Ref<CMicroscopeData> data;
+    qvl::Ref<CMicroscopeLayer> layer;
+    toolstest::CTestView* view = nullptr;
+
+    // Panels go into this fixture's accordion.
+    void HookAccordion()
+    {
+        wiring.host->accordion = [this](const char*, vk::IAccordion** out) {
+            *out = qvl::Ref<vk::IAccordion>(accordion.Get()).Detach();
+            return 0;
+        };
+    }
+    // A microscope looking at a texture of `size` with the right camera set
+    // off by `misalignment`, shown in a new tab's view and selected there.
+    void ShowMicroscope(cv::Size size, SGeometry misalignment)
+    {
+        microscope = new CMicroscopeSimulator(correlatortest::MakeTexture(size, 3), misalignment);
+        data = new CMicroscopeData(microscope.Get());
+        layer = new CMicroscopeLayer(microscope.Get(), data.Get());
+        wiring.AddTab(1);
+        view = wiring.firstViews.back().Get();
+        view->AddLayer(layer->AsLayer());
+        toolstest::Pump();
+        Select(layer->AsLayer());
+    }
+    void Select(vk::IDataViewLayer* chosen)
+    {
+        qvl::Ref<qvl::ICollection> list(new qvl::Collection);
+        list->Add(chosen);
+        view->SelectLayers(list.Get(), true);
+        toolstest::Pump();
+    }
+    bool WaitFor(const std::function<bool()>& done, int ms = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms) {
+            toolstest::Pump();
+            QThread::msleep(5);
+        }
+        return done();
+    }
+    // The overlay's pass in the rig's view.
+    std::unique_ptr<gridtest::CRecordingRenderer> DrawPass(vk::IOverlay* overlay)
+    {
+        std::unique_ptr<gridtest::CRecordingRenderer> renderer(new gridtest::CRecordingRenderer);
+        qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
+        context->view = qvl::QueryRef<vk::IDataView>(view->View());
+        EXPECT_EQ(0, overlay->Draw(renderer.get(), context.Get()));
+        return renderer;
+    }
+};
+
+}  // namespace paralleltest
