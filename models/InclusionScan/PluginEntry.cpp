@@ -5,3 +5,7 @@
 
 QVL_REGISTER_EXPORT(inclusionscan::CPolyhedronMetricCalculatorFactory,
                     inclusionscan::CPolyhedronMetricCalculatorFactory::kClassId);
+
+#include "StoneModelerFactory.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CXRayStoneModelerFactory, inclusionscan::CXRayStoneModelerFactory::kClassId);
