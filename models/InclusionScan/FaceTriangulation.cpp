@@ -34,8 +34,8 @@ bool TriangulateFaces(vel::VelPolyhedron& polyhedron)
             continue;
         }
         for (unsigned t = 0; t < triangles.count; ++t)
-            loops.push_back({face.index[triangles.items[t].a], face.index[triangles.items[t].b],
-                             face.index[triangles.items[t].c]});
+            loops.push_back(
+                {face.index[triangles.items[t].a], face.index[triangles.items[t].b], face.index[triangles.items[t].c]});
         planes.resize(loops.size(), face.plane);
     }
     polyhedron.resizeFaces(static_cast<unsigned>(loops.size()), false);

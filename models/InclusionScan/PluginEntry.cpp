@@ -9,3 +9,9 @@ QVL_REGISTER_EXPORT(inclusionscan::CPolyhedronMetricCalculatorFactory,
 #include "StoneModelerFactory.h"
 
 QVL_REGISTER_EXPORT(inclusionscan::CXRayStoneModelerFactory, inclusionscan::CXRayStoneModelerFactory::kClassId);
+
+#include "RegistratorFactories.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CXRayScanRegistratorFactory, inclusionscan::CXRayScanRegistratorFactory::kClassId);
+QVL_REGISTER_EXPORT(inclusionscan::CRecognitionVoxelRegistratorParamsFactory,
+                    inclusionscan::CRecognitionVoxelRegistratorParamsFactory::kClassId);

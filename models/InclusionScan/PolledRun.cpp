@@ -12,6 +12,17 @@
 
 namespace inclusionscan {
 
+std::function<bool(int)> ReportTo(vk::IProgressBar* bar, bool& stopped)
+{
+    return [bar, &stopped](int percent) {
+        if (bar == nullptr)
+            return false;
+        bar->SetProgress(percent);
+        stopped = stopped || bar->IsCanceled();
+        return stopped;
+    };
+}
+
 bool RunPolled(const std::function<void(const std::function<bool()>&)>& work, const std::function<bool()>& cancelled)
 {
     std::atomic<bool> stop{false};

@@ -3,9 +3,16 @@
 // so a progress dialog on that thread stays the one that is asked.
 #pragma once
 
+#include <vk/IProgressBar.h>
+
 #include <functional>
 
 namespace inclusionscan {
+
+// A progress callback of the polygoniser that shows the percentage on the
+// bar and asks it; `stopped` turns true once the bar reports a cancel. A null
+// bar is neither told nor asked.
+std::function<bool(int)> ReportTo(vk::IProgressBar* bar, bool& stopped);
 
 // body(z) for first <= z < last. Once `cancelled` answers true, slices not yet
 // started are skipped and the run returns false after the started ones have

@@ -27,16 +27,13 @@ namespace inclusionscan {
 namespace {
 
 constexpr int kMaterialThreshold = 60;
-constexpr int kMargin = 5;             // R
-constexpr int kGrowth = 2 * kMargin;   // the cavities grow by balls of 2R
-constexpr int kReach = 4 * kMargin;    // the distance search of the outer margin
+constexpr int kMargin = 5;            // R
+constexpr int kGrowth = 2 * kMargin;  // the cavities grow by balls of 2R
+constexpr int kReach = 4 * kMargin;   // the distance search of the outer margin
 constexpr int kGrowthSteps = 2;
 constexpr int kMedianAperture = 5;
 
-void PrintLine(const std::string& line)
-{
-    std::cout << line + "\n" << std::flush;
-}
+void PrintLine(const std::string& line) { std::cout << line + "\n" << std::flush; }
 
 cv::Mat LoadSlice(const CSliceStack& stack, int z)
 {
@@ -378,13 +375,7 @@ bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
     m_solidCube.Reset();
     const int slices = static_cast<int>(mask->GetVoxelsCount(2));
     bool stopped = false;
-    CPolygonizer polygonizer(mask.Get(), [bar, &stopped](int percent) {
-        if (bar == nullptr)
-            return false;
-        bar->SetProgress(percent);
-        stopped = stopped || bar->IsCanceled();
-        return stopped;
-    });
+    CPolygonizer polygonizer(mask.Get(), ReportTo(bar, stopped));
     polygonizer.SetSliceRange(0, static_cast<unsigned>(slices > 0 ? slices - 1 : 0));
     vel::VelPolyhedron surface;
     if (!polygonizer.Polygonize(surface))

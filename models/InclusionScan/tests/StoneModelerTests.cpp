@@ -169,11 +169,11 @@ TEST_P(StoneModelerFailure, IsReportedAsFalse)
     EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kRefinedModel, model));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Transforms, StoneModelerFailure,
-    ::testing::Values(Unworkable{"Singular", {}},
-                      Unworkable{"StoneBesideTheScan", {1, 0, 0, -1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
-    [](const ::testing::TestParamInfo<Unworkable>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transforms, StoneModelerFailure,
+                         ::testing::Values(Unworkable{"Singular", {}},
+                                           Unworkable{"StoneBesideTheScan",
+                                                      {1, 0, 0, -1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
+                         [](const ::testing::TestParamInfo<Unworkable>& info) { return std::string(info.param.name); });
 
 TEST(StoneModeler, RefusesMissingInputs)
 {
@@ -193,7 +193,8 @@ TEST(StoneModeler, RefusesMissingInputs)
     EXPECT_TRUE(modeler->SetStoneModel(scan.model.Get()));
     EXPECT_FALSE(modeler->Calculate());  // no cube yet
     {
-        qvl::Ref<inclusionscan::CVoxelCube> gone = scanfixtures::Voxelise(24, [](double, double, double) { return true; });
+        qvl::Ref<inclusionscan::CVoxelCube> gone =
+            scanfixtures::Voxelise(24, [](double, double, double) { return true; });
         EXPECT_TRUE(modeler->SetVoxelCube(gone.Get()));
     }
     EXPECT_FALSE(modeler->Calculate());  // the cube was destroyed by its owner
