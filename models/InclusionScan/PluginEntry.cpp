@@ -15,3 +15,7 @@ QVL_REGISTER_EXPORT(inclusionscan::CXRayStoneModelerFactory, inclusionscan::CXRa
 QVL_REGISTER_EXPORT(inclusionscan::CXRayScanRegistratorFactory, inclusionscan::CXRayScanRegistratorFactory::kClassId);
 QVL_REGISTER_EXPORT(inclusionscan::CRecognitionVoxelRegistratorParamsFactory,
                     inclusionscan::CRecognitionVoxelRegistratorParamsFactory::kClassId);
+
+#include "WindowProcessorFactory.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CWindowProcessorFactory, inclusionscan::CWindowProcessorFactory::kClassId);

@@ -7,10 +7,72 @@ namespace inclusionscan {
 
 int CPolyhedronRecordObject::QueryInterface(const char* id, void** out)
 {
-    using I = InclusionScan::IPolyhedron;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<I>(I::IID(), this), qvl::QueryPart<I>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<I>(qvl::IObjectBase::IID(), this)});
+    using I = InclusionScan::IPolyhedron1;
+    using W = InclusionScan::IWindows;
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<I>(I::IID(), this), qvl::QueryPart<I>(InclusionScan::IPolyhedron::IID(), this),
+         qvl::QueryPart<I>(qvl::IObject::IID(), this), qvl::QueryPart<I>(qvl::IObjectBase::IID(), this),
+         qvl::QueryPart<W>(W::IID(), this)});
+}
+
+bool CPolyhedronRecordObject::SetVerticesCount(unsigned n)
+{
+    m_polyhedron.resizeVertexes(n, true);
+    return true;
+}
+
+bool CPolyhedronRecordObject::SetVertex(unsigned i, const vel::Vector3& position)
+{
+    if (i >= m_polyhedron.nVertexes)
+        return false;
+    m_polyhedron.vertexes[i] = position;
+    return true;
+}
+
+bool CPolyhedronRecordObject::SetSidesCount(unsigned n)
+{
+    m_polyhedron.resizeFaces(n, true);
+    return true;
+}
+
+bool CPolyhedronRecordObject::SetSide(unsigned side, const unsigned* indices, unsigned count)
+{
+    if (side >= m_polyhedron.nFaces)
+        return false;
+    m_polyhedron.faces[side].resize(0, false);
+    m_polyhedron.faces[side].copyFrom(indices, count);
+    m_polyhedron.faces[side].plane = vel::Plane3();
+    return true;
+}
+
+bool CPolyhedronRecordObject::UpdateTopology()
+{
+    m_polyhedron.initEdges();
+    m_polyhedron.calcPlanes();
+    return true;
+}
+
+const unsigned* CPolyhedronRecordObject::GetWindow(unsigned index)
+{
+    return index < m_windows.size() && !m_windows[index].empty() ? m_windows[index].data() : nullptr;
+}
+
+unsigned CPolyhedronRecordObject::GetWindowSize(unsigned index)
+{
+    return index < m_windows.size() ? static_cast<unsigned>(m_windows[index].size()) : 0;
+}
+
+bool CPolyhedronRecordObject::AddWindow(const unsigned* sides, unsigned count)
+{
+    m_windows.emplace_back(sides, sides + (sides != nullptr ? count : 0));
+    return true;
+}
+
+bool CPolyhedronRecordObject::ClearWindows()
+{
+    m_windows.clear();
+    return true;
 }
 
 const vel::Vector3* CPolyhedronRecordObject::GetVertex(unsigned i)

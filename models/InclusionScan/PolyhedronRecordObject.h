@@ -1,15 +1,20 @@
 // A polyhedron of the geometry library handed out through the analysis's
-// read-only polyhedron interface: what the stone modeler returns, and how the
-// registrators hand their models to the metric calculator.
+// polyhedron interfaces (reading, editing, the window list): what the stone
+// modeler returns, and how the registrators hand their models to the metric
+// calculator.
 #pragma once
 
 #include <FacetMath/VelPolyhedron.h>
-#include <InclusionScan/IPolyhedron.h>
+#include <InclusionScan/IPolyhedronEditing.h>
 #include <qvl/ObjectImpl.h>
+
+#include <vector>
 
 namespace inclusionscan {
 
-class CPolyhedronRecordObject : public InclusionScan::IPolyhedron, public qvl::ObjectImpl {
+class CPolyhedronRecordObject : public InclusionScan::IPolyhedron1,
+                                public InclusionScan::IWindows,
+                                public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CPolyhedronRecordObject)
 public:
     explicit CPolyhedronRecordObject(const vel::VelPolyhedron& polyhedron) : m_polyhedron(polyhedron) {}
@@ -25,10 +30,23 @@ public:
     unsigned GetBonesCount() override { return m_polyhedron.nEdges; }
     const vel::Edge* GetBone(unsigned i) override;
 
+    bool SetVerticesCount(unsigned n) override;
+    bool SetVertex(unsigned i, const vel::Vector3& position) override;
+    bool SetSidesCount(unsigned n) override;
+    bool SetSide(unsigned side, const unsigned* indices, unsigned count) override;
+    bool UpdateTopology() override;
+
+    unsigned GetWindowsCount() override { return static_cast<unsigned>(m_windows.size()); }
+    const unsigned* GetWindow(unsigned index) override;
+    unsigned GetWindowSize(unsigned index) override;
+    bool AddWindow(const unsigned* sides, unsigned count) override;
+    bool ClearWindows() override;
+
     const vel::VelPolyhedron& Polyhedron() const { return m_polyhedron; }
 
 private:
     vel::VelPolyhedron m_polyhedron;
+    std::vector<std::vector<unsigned>> m_windows;
 };
 
 // A copy of any polyhedron read through the interface, with its edge table

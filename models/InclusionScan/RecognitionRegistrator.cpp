@@ -57,10 +57,7 @@ bool CRecognitionRegistrator::Fill(InclusionScan::IPolyhedron* model, vel::POLYH
     return false;
 }
 
-bool CRecognitionRegistrator::SetXrayModel(InclusionScan::IPolyhedron* model)
-{
-    return Fill(model, m_scan, m_scanSet);
-}
+bool CRecognitionRegistrator::SetXrayModel(InclusionScan::IPolyhedron* model) { return Fill(model, m_scan, m_scanSet); }
 
 bool CRecognitionRegistrator::SetTargetModel(InclusionScan::IPolyhedron* model)
 {

@@ -23,8 +23,8 @@ public:
     {
         if (out == nullptr)
             return -1;
-        const bool known = iid != nullptr && (SameRecognitionGuid(*iid, kResultInfoId) ||
-                                              SameRecognitionGuid(*iid, kResultInfoIdB));
+        const bool known =
+            iid != nullptr && (SameRecognitionGuid(*iid, kResultInfoId) || SameRecognitionGuid(*iid, kResultInfoIdB));
         *out = known ? this : nullptr;
         return known ? 0 : -1;
     }

@@ -40,10 +40,10 @@ int CRecognitionVoxelRegistrator::QueryInterface(const char* id, void** out)
 {
     using I = InclusionScan::IXRayScanRegistrator;
     using V = InclusionScan::IRecognitionVoxelRegistrator;
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<I>(I::IID(), this), qvl::QueryPart<V>(V::IID(), this),
-                                qvl::QueryPart<I>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<I>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<I>(I::IID(), this), qvl::QueryPart<V>(V::IID(), this),
+         qvl::QueryPart<I>(qvl::IObject::IID(), this), qvl::QueryPart<I>(qvl::IObjectBase::IID(), this)});
 }
 
 bool CRecognitionVoxelRegistrator::SetVoxelCube(InclusionScan::IVoxelCube* cube)
@@ -132,10 +132,9 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
         std::cout << line.str() << std::flush;
     }
     InclusionScan::IVoxelCube* binary = nullptr;
-    QVL_RETURN_FALSE_IF(!BinarizeVoxelCube(*cube, true, &binary,
-                                           static_cast<unsigned>(std::max(0, m_modelling.lowThreshold)),
-                                           static_cast<unsigned>(std::max(0, m_modelling.highThreshold)),
-                                           m_modelling.fillHoles));
+    QVL_RETURN_FALSE_IF(
+        !BinarizeVoxelCube(*cube, true, &binary, static_cast<unsigned>(std::max(0, m_modelling.lowThreshold)),
+                           static_cast<unsigned>(std::max(0, m_modelling.highThreshold)), m_modelling.fillHoles));
     qvl::Ref<InclusionScan::IVoxelCube> mask = qvl::Ref<InclusionScan::IVoxelCube>::Adopt(binary);
     cube.Reset();
     if (bar != nullptr) {

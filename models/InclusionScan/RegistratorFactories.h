@@ -10,9 +10,10 @@
 namespace inclusionscan {
 
 // Not a plug-in object: it has no metadata and no imports.
-class CXRayScanRegistratorFactory : public InclusionScan::IXRayScanRegistratorFactory,
-                                          public qvl::Singleton<CXRayScanRegistratorFactory, InclusionScan::IXRayScanRegistratorFactory>,
-                                          public qvl::ObjectImpl {
+class CXRayScanRegistratorFactory
+    : public InclusionScan::IXRayScanRegistratorFactory,
+      public qvl::Singleton<CXRayScanRegistratorFactory, InclusionScan::IXRayScanRegistratorFactory>,
+      public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CXRayScanRegistratorFactory)
     static constexpr const char* kClassId = "com.velquor.InclusionScan.CXRayScanRegistratorFactory/1.0";

@@ -178,8 +178,8 @@ Points SampleSurface(const Points& vertices, const std::vector<unsigned>& triang
     for (unsigned i = 0; i < count; ++i) {
         const double at = (i + 0.5) / count * total;
         const std::size_t t = std::min<std::size_t>(
-            n - 1, static_cast<std::size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), at) -
-                                            cumulative.begin()));
+            n - 1,
+            static_cast<std::size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), at) - cumulative.begin()));
         double u = Radical(i + 1, 2), v = Radical(i + 1, 3);
         if (u + v > 1) {
             u = 1 - u;

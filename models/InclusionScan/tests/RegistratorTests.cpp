@@ -48,7 +48,8 @@ struct Placement {
     }
     vel::Vector3 Apply(const double p[3]) const
     {
-        return vel::Vector3(m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3], m[4] * p[0] + m[5] * p[1] + m[6] * p[2] + m[7],
+        return vel::Vector3(m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3],
+                            m[4] * p[0] + m[5] * p[1] + m[6] * p[2] + m[7],
                             m[8] * p[0] + m[9] * p[1] + m[10] * p[2] + m[11]);
     }
 };
@@ -214,15 +215,12 @@ const double kHalf = std::sqrt(0.5);
 
 INSTANTIATE_TEST_SUITE_P(
     Records, Conform,
-    ::testing::Values(ConformCase{"MagnifiedAndMoved",
-                                  {1, 0, 0, 0, 1, 2, 3, 2},
-                                  {1, 0, 0, 0.5, 0, 1, 0, 1, 0, 0, 1, 1.5, 0, 0, 0, 0.5}},
-                      ConformCase{"ZeroSpinIsNoRotation",
-                                  {0, 0, 0, 0, 0, 0, 0, 1},
-                                  {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-                      ConformCase{"QuarterTurnAboutZ",
-                                  {kHalf, 0, 0, kHalf, 0, 0, 0, 1},
-                                  {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
+    ::testing::Values(
+        ConformCase{
+            "MagnifiedAndMoved", {1, 0, 0, 0, 1, 2, 3, 2}, {1, 0, 0, 0.5, 0, 1, 0, 1, 0, 0, 1, 1.5, 0, 0, 0, 0.5}},
+        ConformCase{"ZeroSpinIsNoRotation", {0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        ConformCase{
+            "QuarterTurnAboutZ", {kHalf, 0, 0, kHalf, 0, 0, 0, 1}, {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
     [](const ::testing::TestParamInfo<ConformCase>& info) { return std::string(info.param.name); });
 
 // A cancel at any point of the registration is reported, and nothing is written.
@@ -285,7 +283,8 @@ TEST(VoxelRegistrator, RefusesMissingInputsAndParameters)
     EXPECT_DOUBLE_EQ(params->GetScaleError(), 0.01);
     {
         // The cube goes before the registration: the registrator only watched it.
-        qvl::Ref<inclusionscan::CVoxelCube> gone = scanfixtures::Voxelise(8, [](double, double, double) { return true; });
+        qvl::Ref<inclusionscan::CVoxelCube> gone =
+            scanfixtures::Voxelise(8, [](double, double, double) { return true; });
         EXPECT_TRUE(registrator->SetVoxelCube(gone.Get()));
     }
     qvl::Ref<InclusionScan::IPolyhedron> target(new inclusionscan::CPolyhedronRecordObject(LopsidedStone()));

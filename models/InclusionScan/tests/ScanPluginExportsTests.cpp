@@ -94,8 +94,8 @@ TEST_F(ScanPlugin, RegistratorFactoryMakesEitherKindAndNothingElse)
     EXPECT_EQ(-4, factory->CreateRegistrator(0, nullptr));
 
     qvl::Ref<qvl::IObject> polyhedral, voxel;
-    ASSERT_EQ(0, factory->CreateRegistrator(IXRayScanRegistratorFactory::kPolyhedronRegistrator,
-                                            polyhedral.OutParam()));
+    ASSERT_EQ(0,
+              factory->CreateRegistrator(IXRayScanRegistratorFactory::kPolyhedronRegistrator, polyhedral.OutParam()));
     ASSERT_EQ(0, factory->CreateRegistrator(IXRayScanRegistratorFactory::kVoxelRegistrator, voxel.OutParam()));
     EXPECT_TRUE(qvl::QueryRef<InclusionScan::IXRayScanRegistrator>(voxel.Get()));
     EXPECT_TRUE(qvl::QueryRef<InclusionScan::IRecognitionVoxelRegistrator>(voxel.Get()));
