@@ -268,9 +268,8 @@ int CWindowProcessor::QueryInterface(const char* id, void** out)
 }
 
 int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, qvl::IVariantArray* vertexValues,
-                                    InclusionScan::IPolyhedron* polyhedron, const double* points,
-                                    unsigned pointCount, qvl::ICollection** outValues, vel::Plane3* outPlane,
-                                    double distance)
+                                    InclusionScan::IPolyhedron* polyhedron, const double* points, unsigned pointCount,
+                                    qvl::ICollection** outValues, vel::Plane3* outPlane, double distance)
 {
     QVL_RETURN_FAIL_IF_NULL(collectionFactory);
     QVL_RETURN_FAIL_IF_NULL(vertexValues);
@@ -289,9 +288,8 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
             Groups groups;
             QVL_FORWARD_FAILURE(GroupSides(polyhedron, band, groups));
             QVL_RETURN_FAIL_IF(groups.empty());
-            const auto chosen = std::max_element(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-                return a.size() < b.size();
-            });
+            const auto chosen = std::max_element(groups.begin(), groups.end(),
+                                                 [](const auto& a, const auto& b) { return a.size() < b.size(); });
             list.clear();
             for (unsigned side : *chosen) {
                 const unsigned* loop = polyhedron->GetSideInds(side);
@@ -350,9 +348,8 @@ int CWindowProcessor::ProcessWindow(InclusionScan::IWindows* windows, unsigned w
         QVL_FORWARD_FAILURE(FindVertexChains(windows, windowIndex, chains));
         QVL_RETURN_FAIL_IF(chains.empty());
         std::cout << "Vertex chains found: " << chains.size() << std::endl;
-        const auto longest = std::max_element(chains.begin(), chains.end(), [](const auto& a, const auto& b) {
-            return a.size() < b.size();
-        });
+        const auto longest = std::max_element(chains.begin(), chains.end(),
+                                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
         QVL_FORWARD_FAILURE(FlattenWindow(windows, windowIndex, *longest, plane));
         std::cout << "Model processed " << std::endl;
         return qvl::STATUS_OK;

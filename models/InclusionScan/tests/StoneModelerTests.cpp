@@ -5,6 +5,8 @@
 #include "ScanFixtures.h"
 #include "XRayStoneModeler.h"
 
+#include <FacetMath/solids/ConvexHull3.h>
+
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
@@ -129,6 +131,37 @@ TEST(StoneModeler, GivesTheSameModelsOnOneAndOnEightThreads)
         EXPECT_EQ(SortedVertices(results[0][kind]), SortedVertices(results[1][kind]));
         EXPECT_DOUBLE_EQ(results[0][kind].volume(), results[1][kind].volume());
     }
+}
+
+// A stone that covers the corner of every slice where the detection's flood
+// fill would start: the cavity is still found through the rest of the border.
+TEST(StoneModeler, FindsTheCavityOfAStoneCoveringTheSliceCorner)
+{
+    const Box stone{{-3.3, 10.3, 8.3}, {36.3, 50.7, 39.7}};
+    const Ball cavity{{20, 30, 24}, 6};
+    const Box slot{{20, 25, 17}, {48, 35, 31}};
+    qvl::Ref<inclusionscan::CVoxelCube> cube = scanfixtures::Voxelise(48, [&](double x, double y, double z) {
+        return stone.Contains(x, y, z) && !cavity.Contains(x, y, z) && !slot.Contains(x, y, z);
+    });
+    ASSERT_GT(*cube->GetVoxelPtr(0, 47, 24), 100);  // the corner is material
+    std::vector<vel::Vector3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? stone.hi[0] : stone.lo[0], (i & 2) ? stone.hi[1] : stone.lo[1],
+                             (i & 4) ? stone.hi[2] : stone.lo[2]);
+    vel::VelPolyhedron box;
+    vel::convexHull(corners.data(), 8, box);
+    box.initEdges();
+    box.calcPlanes();
+    qvl::Ref<InclusionScan::IPolyhedron> model(new CPolyhedronRecordObject(box));
+
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    ASSERT_TRUE(modeler->SetVoxelCube(cube.Get()));
+    ASSERT_TRUE(modeler->SetStoneModel(model.Get()));
+    ASSERT_TRUE(modeler->Calculate());
+    vel::VelPolyhedron refined;
+    ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, refined));
+    EXPECT_FALSE(scanfixtures::IsInside(refined, 20, 30, 24));
+    EXPECT_TRUE(scanfixtures::IsInside(refined, 5, 20, 24));
 }
 
 // The n-th question to the bar cancels: every stage of the cavity detection

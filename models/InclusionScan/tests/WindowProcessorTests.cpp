@@ -153,8 +153,8 @@ TEST_F(WindowPlane, OfTheTopCornersIsTheTopSideWithItsVertices)
 
     // Without a place for the values the plane is still written.
     vel::Plane3 again;
-    EXPECT_EQ(-4, processor->EstimatePlane(collections.Get(), values.Get(), box.Get(), corners, 4, nullptr, &again,
-                                           0.1));
+    EXPECT_EQ(-4,
+              processor->EstimatePlane(collections.Get(), values.Get(), box.Get(), corners, 4, nullptr, &again, 0.1));
     EXPECT_NEAR(again.norm.z, 1.0, 1e-9);
 }
 
@@ -171,10 +171,10 @@ TEST_F(WindowPlane, FailsWithoutPointsOrWithoutAWholeSideNearThem)
     const double slant[9] = {0, 0, 2, 4, 0, 2, 2, 3, 1};
     EXPECT_EQ(-1, processor->EstimatePlane(collections.Get(), values.Get(), box.Get(), slant, 3, found.OutParam(),
                                            &plane, 0.01));
-    EXPECT_EQ(-1, processor->EstimatePlane(nullptr, values.Get(), box.Get(), corners, 4, found.OutParam(), &plane,
-                                           0.1));
-    EXPECT_EQ(-1, processor->EstimatePlane(collections.Get(), nullptr, box.Get(), corners, 4, found.OutParam(),
-                                           &plane, 0.1));
+    EXPECT_EQ(-1,
+              processor->EstimatePlane(nullptr, values.Get(), box.Get(), corners, 4, found.OutParam(), &plane, 0.1));
+    EXPECT_EQ(
+        -1, processor->EstimatePlane(collections.Get(), nullptr, box.Get(), corners, 4, found.OutParam(), &plane, 0.1));
     EXPECT_FALSE(found);
 }
 
