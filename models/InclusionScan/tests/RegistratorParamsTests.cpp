@@ -33,7 +33,8 @@ protected:
         importer = qvl::QueryRef<qvl::IImportsContainer>(object.Get());
         ASSERT_TRUE(factory && importer);
         svctest::SetImport(importer.Get(), "String", svctest::Strings().Get());
-        svctest::SetImport(importer.Get(), "CrashDumpServer", qvl::Ref<qvl::IObject>(new svctest::CRecordingCrashDumpServer()).Get());
+        svctest::SetImport(importer.Get(), "CrashDumpServer",
+                           qvl::Ref<qvl::IObject>(new svctest::CRecordingCrashDumpServer()).Get());
         svctest::SetImport(importer.Get(), "Logger", qvl::Ref<qvl::IObject>(new svctest::CRecordingLogger()).Get());
         ASSERT_EQ(0, factory->OpenConfig(store.OutParam(), (scratch.String() + "/params.xml").c_str(), nullptr));
     }

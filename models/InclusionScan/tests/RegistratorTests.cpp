@@ -13,6 +13,7 @@
 #include <FacetMath/solids/ConvexHull3.h>
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -167,6 +168,20 @@ TEST(VoxelRegistrator, RecoversTheScaleRotationAndTranslationOfTheScan)
     qvl::Ref<InclusionScan::IPolyhedron> held = qvl::Ref<InclusionScan::IPolyhedron>::Adopt(model);
     EXPECT_GT(model->GetSidesCount(), 100u);
     EXPECT_EQ(bar->texts.front(), "Polygonizing Xray model...");
+}
+
+TEST(VoxelRegistrator, GivesTheSameTransformOnOneAndOnEightThreads)
+{
+    LopsidedScan scan;
+    double found[2][16] = {};
+    const int threads[2] = {1, 8};
+    for (int run = 0; run < 2; ++run) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads[run]);
+        qvl::Ref<CRecognitionVoxelRegistrator> registrator = VoxelRegistrator(scan, nullptr);
+        ASSERT_TRUE(registrator->Register(found[run]));
+    }
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(found[0][i], found[1][i]) << "element " << i;
 }
 
 TEST(PolyhedronRegistrator, PlacesTheScanPolyhedronOnTheTarget)
