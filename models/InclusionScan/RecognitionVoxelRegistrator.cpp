@@ -30,6 +30,23 @@ void ScalePolyhedron(vel::VelPolyhedron& polyhedron, double factor)
 
 }  // namespace
 
+double CandidateScale(double centre, double halfRange, int i)
+{
+    return centre - halfRange + halfRange * 2.0 * i / CRecognitionVoxelRegistrator::kCandidates;
+}
+
+int ChooseCandidate(const std::vector<double>& mismatches)
+{
+    double best = 1000.0;
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(mismatches.size()); ++i)
+        if (mismatches[i] < best) {
+            best = mismatches[i];
+            chosen = i;
+        }
+    return chosen;
+}
+
 CRecognitionVoxelRegistrator::CRecognitionVoxelRegistrator(std::string libraryFolder)
     : m_libraryFolder(libraryFolder.empty() ? CSurfaceLoader::ProgramFolder() : std::move(libraryFolder)),
       m_params(new CRecognitionVoxelRegistratorParams())
@@ -162,7 +179,6 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
 bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double startScale, double* out)
 {
     const double centre = m_params->GetScaleDiff(), halfRange = m_params->GetScaleError();
-    const double start = centre - halfRange;
     vel::POLYHEDRON targetRecord;
     ConvertToRecord(m_target, targetRecord);
     // The distance library measures to triangles.
@@ -188,7 +204,7 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
             if (failed)
                 return;
             ++started;
-            const double c = start + halfRange * 2.0 * i / kCandidates;
+            const double c = CandidateScale(centre, halfRange, i);
             try {
                 CRecognitionLoader loader(m_libraryFolder);
                 vel::VelPolyhedron copy(scan);
@@ -244,15 +260,9 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
     QVL_RETURN_FALSE_IF(!finished);
     QVL_RETURN_FALSE_IF(failed.load());
 
-    double best = 1000.0, bestScale = centre;
-    int chosen = -1;
-    for (int i = 0; i < kCandidates; ++i)
-        if (mismatches[i] < best) {
-            best = mismatches[i];
-            bestScale = scales[i];
-            chosen = i;
-        }
+    const int chosen = ChooseCandidate(mismatches);
     QVL_RETURN_FALSE_IF(chosen < 0);
+    const double best = mismatches[chosen], bestScale = scales[chosen];
     PrintConform(transforms[chosen]);
     std::ostringstream lines;
     lines << "Best scale: " << bestScale << ", mismatch: " << best << "\n"

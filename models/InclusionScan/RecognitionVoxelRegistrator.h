@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace inclusionscan {
 
@@ -26,6 +27,13 @@ struct ScanModelling {
     unsigned maxEdgesCount = 65535;
     double scale = 1.0;  // applied to every coordinate of the scan's surface
 };
+
+// Candidate i of the scale search: from centre - halfRange in steps of
+// halfRange / 100, the last just below centre + halfRange.
+double CandidateScale(double centre, double halfRange, int i);
+// The candidate of the smallest mismatch below 1000, the first of equals;
+// -1 when none is (a candidate that measured nothing is never chosen).
+int ChooseCandidate(const std::vector<double>& mismatches);
 
 class CRecognitionVoxelRegistrator : public InclusionScan::IXRayScanRegistrator,
                                      public InclusionScan::IRecognitionVoxelRegistrator,

@@ -209,6 +209,29 @@ TEST(PolyhedronRegistrator, PlacesTheScanPolyhedronOnTheTarget)
     EXPECT_LT(PlacementError(found, scan.placement), 0.1);
 }
 
+TEST(VoxelRegistrator, SearchesTwoHundredScalesAroundTheExpectedOne)
+{
+    const struct {
+        int index;
+        double scale;
+    } cases[] = {{0, 0.97}, {1, 0.9701}, {100, 0.98}, {199, 0.9899}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(inclusionscan::CandidateScale(0.98, 0.01, c.index), c.scale, 1e-12) << c.index;
+}
+
+TEST(VoxelRegistrator, ChoosesTheFirstOfTheBestMeasuredCandidates)
+{
+    const double nan = std::nan("");
+    const struct {
+        std::vector<double> mismatches;
+        int chosen;
+    } cases[] = {
+        {{0.5, 0.2, 0.2, 0.7}, 1}, {{0.3, nan, 0.1}, 2}, {{nan, nan}, -1}, {{1000.0, 2000.0}, -1}, {{}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inclusionscan::ChooseCandidate(c.mismatches), c.chosen);
+}
+
 // The record's transform: rotation block, translation / magn, 1 / magn.
 struct ConformCase {
     const char* name;
