@@ -1,5 +1,7 @@
 #include "PolyhedronRecordObject.h"
 
+#include "ScanError.h"
+
 #include <FacetMath/Library.h>
 #include <qvl/helpers/Ref.h>
 
@@ -107,13 +109,21 @@ void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
     out.resizeVertexes(vertices, false);
     for (unsigned i = 0; i < vertices; ++i) {
         const vel::Vector3* v = source.GetVertex(i);
-        if (v != nullptr)
-            out.vertexes[i] = *v;
+        if (v == nullptr)
+            INCLUSIONSCAN_THROW("CopyPolyhedron - a vertex cannot be read");
+        out.vertexes[i] = *v;
     }
     const unsigned sides = source.GetSidesCount();
     out.resizeFaces(sides, false);
-    for (unsigned i = 0; i < sides; ++i)
-        out.faces[i].copyFrom(source.GetSideInds(i), source.GetSideVerticesCount(i));
+    for (unsigned i = 0; i < sides; ++i) {
+        const unsigned* loop = source.GetSideInds(i);
+        const unsigned count = loop != nullptr ? source.GetSideVerticesCount(i) : 0;
+        // A loop that names a missing vertex would send every later step out of its arrays.
+        for (unsigned k = 0; k < count; ++k)
+            if (loop[k] >= vertices)
+                INCLUSIONSCAN_THROW("CopyPolyhedron - a side names a vertex that does not exist");
+        out.faces[i].copyFrom(loop, count);
+    }
     out.initEdges();
     // The source's planes are kept: a side without area has no plane of its
     // own, only that of the face it was cut from.

@@ -51,6 +51,8 @@ private:
 
 // A copy of any polyhedron read through the interface, with its edge table
 // rebuilt from the loops; sides without a plane get one from their loop.
+// Throws (the analysis's exception) for a vertex that cannot be read or a
+// side that names a vertex beyond the count.
 void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out);
 
 // Applies a row-major 4x4 matrix (first three rows) to every vertex and

@@ -1,5 +1,7 @@
 #include "WindowProcessor.h"
 
+#include "ScanError.h"
+
 #include <FacetMath/Edge.h>
 #include <FacetMath/Library.h>
 #include <FacetMath/VelArray.h>
@@ -23,6 +25,23 @@ namespace {
 
 using Points = std::vector<vel::Vector3>;
 using Groups = std::vector<std::vector<unsigned>>;
+
+// The vertex, or the analysis's exception when the polyhedron has none there.
+const vel::Vector3& VertexAt(InclusionScan::IPolyhedron& polyhedron, unsigned i)
+{
+    const vel::Vector3* v = i < polyhedron.GetVerticesCount() ? polyhedron.GetVertex(i) : nullptr;
+    if (v == nullptr)
+        INCLUSIONSCAN_THROW("CWindowProcessor - a side names a vertex that does not exist");
+    return *v;
+}
+
+// A side's loop; empty for a side the polyhedron cannot give.
+std::vector<unsigned> Loop(InclusionScan::IPolyhedron& polyhedron, unsigned side)
+{
+    const unsigned* loop = polyhedron.GetSideInds(side);
+    return loop != nullptr ? std::vector<unsigned>(loop, loop + polyhedron.GetSideVerticesCount(side))
+                           : std::vector<unsigned>();
+}
 
 double Distance(const vel::Plane3& plane, const vel::Vector3& p)
 {
@@ -54,7 +73,7 @@ int SelectBand(InclusionScan::IPolyhedron* polyhedron, const Points& points, std
         return fitted;
     band.clear();
     for (unsigned i = 0; i < polyhedron->GetVerticesCount(); ++i)
-        if (Distance(plane, *polyhedron->GetVertex(i)) < threshold)
+        if (Distance(plane, VertexAt(*polyhedron, i)) < threshold)
             band.push_back(i);
     return qvl::STATUS_OK;
 }
@@ -68,9 +87,8 @@ int GroupSides(InclusionScan::IPolyhedron* polyhedron, const std::vector<unsigne
     std::vector<char> inside(sides, 0);
     bool any = false;
     for (unsigned s = 0; s < sides; ++s) {
-        const unsigned* loop = polyhedron->GetSideInds(s);
-        const unsigned n = polyhedron->GetSideVerticesCount(s);
-        inside[s] = std::all_of(loop, loop + n, [&](unsigned v) { return inBand.count(v) != 0; });
+        const std::vector<unsigned> loop = Loop(*polyhedron, s);
+        inside[s] = std::all_of(loop.begin(), loop.end(), [&](unsigned v) { return inBand.count(v) != 0; });
         any = any || inside[s];
     }
     if (!any)
@@ -78,6 +96,8 @@ int GroupSides(InclusionScan::IPolyhedron* polyhedron, const std::vector<unsigne
     std::vector<std::vector<unsigned>> neighbours(sides);
     for (unsigned b = 0; b < polyhedron->GetBonesCount(); ++b) {
         const vel::Edge* bone = polyhedron->GetBone(b);
+        if (bone == nullptr)
+            continue;
         const unsigned f0 = bone->face0, f1 = bone->face1;
         if (f0 >= sides || f1 >= sides || !inside[f0] || !inside[f1])
             continue;
@@ -130,9 +150,8 @@ int FitWindowPlane(InclusionScan::IWindows* windows, unsigned index, vel::Plane3
     for (unsigned i = 0; window != nullptr && i < windows->GetWindowSize(index); ++i) {
         if (window[i] >= polyhedron->GetSidesCount())
             continue;
-        const unsigned* loop = polyhedron->GetSideInds(window[i]);
-        for (unsigned k = 0; k < polyhedron->GetSideVerticesCount(window[i]); ++k)
-            points.push_back(*polyhedron->GetVertex(loop[k]));
+        for (unsigned v : Loop(*polyhedron, window[i]))
+            points.push_back(VertexAt(*polyhedron, v));
     }
     return FitPlane(points, plane);
 }
@@ -148,7 +167,7 @@ int FindVertexChains(InclusionScan::IWindows* windows, unsigned index, Groups& c
     std::map<unsigned, std::vector<unsigned>> atVertex;
     for (unsigned b = 0; b < polyhedron->GetBonesCount(); ++b) {
         const vel::Edge* bone = polyhedron->GetBone(b);
-        if (isMarked(bone->face0) != isMarked(bone->face1)) {
+        if (bone != nullptr && isMarked(bone->face0) != isMarked(bone->face1)) {
             boundary.push_back(b);
             atVertex[bone->vertex0].push_back(b);
             atVertex[bone->vertex1].push_back(b);
@@ -196,23 +215,28 @@ int FlattenWindow(InclusionScan::IWindows* windows, unsigned index, const std::v
     QVL_RETURN_FAIL_IF(chain.empty());
     const unsigned sides = polyhedron->GetSidesCount();
     const std::vector<char> marked = MarkWindow(windows, index, sides);
+    // Everything is checked before the first edit, so a refused window leaves the polyhedron as it was.
+    const unsigned vertices = polyhedron->GetVerticesCount();
+    for (unsigned v : chain)
+        QVL_RETURN_FAIL_IF(v >= vertices);
+    for (unsigned s = 0; s < sides; ++s)
+        for (unsigned v : Loop(*polyhedron, s))
+            QVL_RETURN_FAIL_IF(v >= vertices);
 
     Points cap;
     for (unsigned v : chain) {
-        const vel::Vector3 q = plane.project(*polyhedron->GetVertex(v));
+        const vel::Vector3 q = plane.project(VertexAt(*polyhedron, v));
         polyhedron->SetVertex(v, q);
         cap.push_back(q);
     }
     vel::VelArray<vel::TriangleIndices> triangles;
     vel::triangulate(vel::Polygon3Ref(cap.data(), static_cast<unsigned>(cap.size())), triangles);
 
-    const unsigned vertices = polyhedron->GetVerticesCount();
     std::vector<unsigned> renumbered(vertices, vel::cNoIndex);
     std::vector<std::vector<unsigned>> loops;
     for (unsigned s = 0; s < sides; ++s)
         if (!marked[s]) {
-            const unsigned* loop = polyhedron->GetSideInds(s);
-            loops.emplace_back(loop, loop + polyhedron->GetSideVerticesCount(s));
+            loops.push_back(Loop(*polyhedron, s));
             for (unsigned v : loops.back())
                 if (v < vertices)
                     renumbered[v] = 0;
@@ -221,7 +245,7 @@ int FlattenWindow(InclusionScan::IWindows* windows, unsigned index, const std::v
     for (unsigned v = 0; v < vertices; ++v)
         if (renumbered[v] == 0) {
             renumbered[v] = static_cast<unsigned>(kept.size());
-            kept.push_back(*polyhedron->GetVertex(v));
+            kept.push_back(VertexAt(*polyhedron, v));
         }
     for (auto& loop : loops)
         for (unsigned& v : loop)
@@ -292,12 +316,13 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
                                                  [](const auto& a, const auto& b) { return a.size() < b.size(); });
             list.clear();
             for (unsigned side : *chosen) {
-                const unsigned* loop = polyhedron->GetSideInds(side);
-                for (unsigned k = 0; k < polyhedron->GetSideVerticesCount(side); ++k) {
-                    list.push_back(*polyhedron->GetVertex(loop[k]));
-                    vertices.insert(loop[k]);
+                for (unsigned v : Loop(*polyhedron, side)) {
+                    list.push_back(VertexAt(*polyhedron, v));
+                    vertices.insert(v);
                 }
                 const vel::Plane3* sidePlane = polyhedron->GetSidePlane(side);
+                if (sidePlane == nullptr)
+                    continue;
                 r = vel::Vector3(r.x + sidePlane->norm.x, r.y + sidePlane->norm.y, r.z + sidePlane->norm.z);
             }
             const double n = static_cast<double>(chosen->size());

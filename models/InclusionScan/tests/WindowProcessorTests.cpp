@@ -2,6 +2,7 @@
 // arrays of the real core types plug-in.
 #include "PolyhedronRecordObject.h"
 #include "WindowProcessor.h"
+#include "XRayStoneModeler.h"
 
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IString.h>
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,32 @@ TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
     EXPECT_EQ(cube->GetVerticesCount(), 8u);
     EXPECT_EQ(cube->GetSidesCount(), 6u);
     EXPECT_EQ(0, processor->Reserved());
+}
+
+// A side that names a vertex beyond the polyhedron is refused before
+// anything is changed, whichever side the window holds.
+TEST(WindowProcessor, RefusesASideThatNamesAMissingVertex)
+{
+    qvl::Ref<CPolyhedronRecordObject> good = Box(1, 1, 1);
+    vel::VelPolyhedron broken(good->Polyhedron());
+    const unsigned wild[4] = {4, 5, 99, 6};
+    broken.faces[3].copyFrom(wild, 4);
+    for (unsigned top : {1u, 3u}) {
+        qvl::Ref<CPolyhedronRecordObject> box(new CPolyhedronRecordObject(broken));
+        box->AddWindow(&top, 1);
+        qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
+        EXPECT_EQ(-1, processor->ProcessWindow(box.Get(), 0)) << "window of side " << top;
+        EXPECT_EQ(box->GetSidesCount(), 6u);
+        EXPECT_EQ(box->GetSideInds(3)[2], 99u);
+        EXPECT_EQ(box->GetVertex(7)->z, 1.0);
+    }
+    // Nor does such a polyhedron get into the stone modeler.
+    qvl::Ref<CPolyhedronRecordObject> box(new CPolyhedronRecordObject(broken));
+    vel::VelPolyhedron copy;
+    EXPECT_THROW(inclusionscan::CopyPolyhedron(*box, copy), std::runtime_error);
+    qvl::Ref<inclusionscan::CXRayStoneModeler> modeler(new inclusionscan::CXRayStoneModeler());
+    EXPECT_FALSE(modeler->SetStoneModel(box.Get()));
+    EXPECT_TRUE(modeler->SetStoneModel(good.Get()));
 }
 
 // The core types plug-in, for real collections and variant arrays.
