@@ -85,7 +85,9 @@ TEST(StoneModeler, CarvesTheOpenCavityAndKeepsTheClosedVoid)
     ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, refined));
     ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kXrayModel, xray));
     const double expected = scan.stone.Volume() - scan.openVoxels;
-    EXPECT_NEAR(std::fabs(refined.volume()), expected, 0.1 * expected);
+    // Well inside the tenth that the goal allows, and tight enough that a
+    // cavity left uncarved (4 % of the stone) fails it.
+    EXPECT_NEAR(std::fabs(refined.volume()), expected, 0.02 * expected);
     for (unsigned f = 0; f < refined.nFaces; ++f)
         EXPECT_LT(refined.faces[f].plane.dist, 1e299) << "face " << f << " has no plane";
     // Points, not volumes, tell a carved cavity from a kept void: both are a
