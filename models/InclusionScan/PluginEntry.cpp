@@ -12,3 +12,17 @@ QVL_REGISTER_EXPORT(inclusionscan::CXrayRoughModelerParamsFactory,
                     inclusionscan::CXrayRoughModelerParamsFactory::kClassId);
 QVL_REGISTER_EXPORT(inclusionscan::CXrayRoughModelCalculatorFactory,
                     inclusionscan::CXrayRoughModelCalculatorFactory::kClassId);
+
+#include "StoneModelerFactory.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CXRayStoneModelerFactory, inclusionscan::CXRayStoneModelerFactory::kClassId);
+
+#include "RegistratorFactories.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CXRayScanRegistratorFactory, inclusionscan::CXRayScanRegistratorFactory::kClassId);
+QVL_REGISTER_EXPORT(inclusionscan::CRecognitionVoxelRegistratorParamsFactory,
+                    inclusionscan::CRecognitionVoxelRegistratorParamsFactory::kClassId);
+
+#include "WindowProcessorFactory.h"
+
+QVL_REGISTER_EXPORT(inclusionscan::CWindowProcessorFactory, inclusionscan::CWindowProcessorFactory::kClassId);

@@ -14,8 +14,6 @@
 
 namespace inclusionscan {
 
-namespace {
-
 cv::Mat ReadSlice(InclusionScan::IVoxelCube& cube, int z)
 {
     cv::Mat slice(static_cast<int>(cube.GetVoxelsCount(1)), static_cast<int>(cube.GetVoxelsCount(0)), CV_8UC1);
@@ -27,6 +25,8 @@ void WriteSlice(CVoxelCube& cube, int z, const cv::Mat& slice)
 {
     cube.SetCubeLayer(static_cast<std::size_t>(z), slice.data, slice.step);
 }
+
+namespace {
 
 // The holes of a mask: 0-regions not joined through 0-pixels to its border.
 // The fill starts in a zero frame around the slice, so every border pixel is a seed.

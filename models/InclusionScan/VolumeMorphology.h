@@ -14,6 +14,10 @@ namespace inclusionscan {
 
 class CVoxelCube;
 
+// Slice z of a cube as a Y x X image, and an image written back as slice z.
+cv::Mat ReadSlice(InclusionScan::IVoxelCube& cube, int z);
+void WriteSlice(CVoxelCube& cube, int z, const cv::Mat& slice);
+
 // body(z) for first <= z < last, spread over the scan arena; waits for all.
 void RunOnSlices(int first, int last, const std::function<void(int)>& body);
 

@@ -1,0 +1,94 @@
+#include "SliceStack.h"
+
+#include "ScanError.h"
+#include "VolumeMorphology.h"
+
+#include <qvl/utils/FileSystem.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace inclusionscan {
+
+namespace {
+
+std::string MakePrivateFolder()
+{
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "velquor-aux-XXXXXX").string();
+    if (error)
+        pattern = "/tmp/velquor-aux-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr)
+        INCLUSIONSCAN_THROW("CSliceStack - cannot create a temporary folder");
+    return name.data();
+}
+
+}  // namespace
+
+CSliceStack::CSliceStack() : m_folder(MakePrivateFolder()) {}
+
+CSliceStack::~CSliceStack() { FileSystem::DeleteTree(m_folder.c_str()); }
+
+void CSliceStack::Reset()
+{
+    std::string fresh = MakePrivateFolder();
+    FileSystem::DeleteTree(m_folder.c_str());
+    m_folder = fresh;
+    m_count.exchange(0);
+}
+
+std::string CSliceStack::FileName(int index) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/photo%04d.bmp", index);
+    return m_folder + name;
+}
+
+bool CSliceStack::Store(const cv::Mat& slice, int index)
+{
+    const std::string name = FileName(index);
+    ++m_count;
+    return cv::imwrite(name, slice);
+}
+
+bool CSliceStack::Load(int index, cv::Mat& slice) const
+{
+    if (index < 0 || index >= m_count.load())
+        return false;
+    // A stored slice is an 8-bit BMP: its pixels, a palette and the headers.
+    std::string bytes;
+    const std::size_t cap = 64u * 1024u * 1024u;
+    if (!FileSystem::ReadRegularFile(FileName(index), bytes, cap))
+        return false;
+    cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
+    cv::Mat decoded = cv::imdecode(raw, cv::IMREAD_GRAYSCALE);
+    if (decoded.empty())
+        return false;
+    slice = decoded;
+    return true;
+}
+
+void CSliceStack::StoreCube(InclusionScan::IVoxelCube& cube)
+{
+    if (m_count.load() != 0)
+        Reset();
+    const int rows = static_cast<int>(cube.GetVoxelsCount(1));
+    const int columns = static_cast<int>(cube.GetVoxelsCount(0));
+    std::atomic<bool> failed{false};
+    RunOnSlices(0, static_cast<int>(cube.GetVoxelsCount(2)), [&](int z) {
+        cv::Mat slice(rows, columns, CV_8UC1);
+        cube.GetCubeLayer(static_cast<std::size_t>(z), slice.data, slice.step);
+        if (!Store(slice, z))
+            failed = true;
+    });
+    if (failed)
+        INCLUSIONSCAN_THROW("CSliceStack::StoreCube - a slice cannot be written");
+}
+
+}  // namespace inclusionscan

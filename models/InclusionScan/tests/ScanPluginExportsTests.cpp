@@ -1,0 +1,116 @@
+// The stone modeler's and the registrators' factories through the real
+// plug-in, which finds our recognition library beside the program.
+#include "PolyhedronRecordObject.h"
+#include "ScanFixtures.h"
+
+#include <InclusionScan/IXRayScanRegistrator.h>
+#include <InclusionScan/IXRayStoneModeler.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/IString.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using GetExportFunction = int (*)(const char*, qvl::IObject**);
+
+class ScanPlugin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string path = std::string(std::getenv("QVL_BIN_DIR")) + "/plugins/InclusionScan.qvllib";
+        s_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(s_library, nullptr) << dlerror();
+        s_getExport = reinterpret_cast<GetExportFunction>(dlsym(s_library, "GetExport"));
+        ASSERT_NE(s_getExport, nullptr);
+    }
+
+    static qvl::Ref<qvl::IObject> Export(const char* id)
+    {
+        qvl::Ref<qvl::IObject> factory;
+        EXPECT_EQ(0, s_getExport(id, factory.OutParam())) << id;
+        return factory;
+    }
+
+    static void* s_library;
+    static GetExportFunction s_getExport;
+};
+
+void* ScanPlugin::s_library = nullptr;
+GetExportFunction ScanPlugin::s_getExport = nullptr;
+
+// Each object factory makes a new object with the interface of its class.
+struct ObjectFactoryCase {
+    const char* classId;
+    const char* contract;
+    const char* interfaceId;
+};
+
+class ScanPluginFactory : public ScanPlugin, public ::testing::WithParamInterface<ObjectFactoryCase> {};
+
+TEST_P(ScanPluginFactory, MakesNewObjectsOfItsClass)
+{
+    const ObjectFactoryCase& c = GetParam();
+    qvl::IObject* none = reinterpret_cast<qvl::IObject*>(1);
+    EXPECT_EQ(-1, s_getExport(c.contract, &none));
+    EXPECT_EQ(nullptr, none);
+
+    auto factory = qvl::QueryRef<qvl::IFactory>(Export(c.classId).Get());
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(-4, factory->CreateObject(nullptr));
+    qvl::Ref<qvl::IObject> a, b;
+    ASSERT_EQ(0, factory->CreateObject(a.OutParam()));
+    ASSERT_EQ(0, factory->CreateObject(b.OutParam()));
+    EXPECT_NE(a.Get(), b.Get());
+    void* face = nullptr;
+    ASSERT_EQ(0, a->QueryInterface(c.interfaceId, &face));
+    static_cast<qvl::IObject*>(face)->Release();
+    EXPECT_EQ(-3, a->QueryInterface("com.velquor.InclusionScan.IWindows/1.0", &face));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, ScanPluginFactory,
+    ::testing::Values(ObjectFactoryCase{"com.velquor.vk.CXRayStoneModelerFactory/1.0",
+                                        "com.velquor.vk.XrayStoneModelerFactoryContract/1.0",
+                                        "com.velquor.InclusionScan.IXRayStoneModeler/1.0"},
+                      ObjectFactoryCase{"com.velquor.InclusionScan.CRecognitionVoxelRegistratorParamsFactory/1.0",
+                                        "com.velquor.vk.RecognitionVoxelRegistratorParamsFactoryContract/1.0",
+                                        "com.velquor.InclusionScan.IRecognitionVoxelRegistratorParams/1.0"}));
+
+TEST_F(ScanPlugin, RegistratorFactoryMakesEitherKindAndNothingElse)
+{
+    using InclusionScan::IXRayScanRegistratorFactory;
+    auto factory = qvl::QueryRef<IXRayScanRegistratorFactory>(
+        Export("com.velquor.InclusionScan.CXRayScanRegistratorFactory/1.0").Get());
+    ASSERT_TRUE(factory);
+    qvl::IObject* none = nullptr;
+    EXPECT_EQ(-1, factory->CreateRegistrator(2, &none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(-4, factory->CreateRegistrator(0, nullptr));
+
+    qvl::Ref<qvl::IObject> polyhedral, voxel;
+    ASSERT_EQ(0,
+              factory->CreateRegistrator(IXRayScanRegistratorFactory::kPolyhedronRegistrator, polyhedral.OutParam()));
+    ASSERT_EQ(0, factory->CreateRegistrator(IXRayScanRegistratorFactory::kVoxelRegistrator, voxel.OutParam()));
+    EXPECT_TRUE(qvl::QueryRef<InclusionScan::IXRayScanRegistrator>(voxel.Get()));
+    EXPECT_TRUE(qvl::QueryRef<InclusionScan::IRecognitionVoxelRegistrator>(voxel.Get()));
+    EXPECT_FALSE(qvl::QueryRef<InclusionScan::IRecognitionVoxelRegistrator>(polyhedral.Get()));
+
+    // The plug-in binds our recognition library from the program's folder.
+    auto registrator = qvl::QueryRef<InclusionScan::IXRayScanRegistrator>(polyhedral.Get());
+    ASSERT_TRUE(registrator);
+    scanfixtures::Octagon stone{10, 6, 9, 0, 5};
+    qvl::Ref<InclusionScan::IPolyhedron> model(new inclusionscan::CPolyhedronRecordObject(stone.Polyhedron()));
+    ASSERT_TRUE(registrator->SetXrayModel(model.Get()));
+    ASSERT_TRUE(registrator->SetTargetModel(model.Get()));
+    double found[16] = {};
+    ASSERT_TRUE(registrator->Register(found));
+    EXPECT_NE(found[15], 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The stone modeler on synthetic scans made here: an octagonal stone at ~180
+// over ~15, with an open spherical cavity joined to a side face by a slot in
+// the slice plane, and a closed inner void.
+#include "PolyhedronRecordObject.h"
+#include "ScanFixtures.h"
+#include "XRayStoneModeler.h"
+
+#include <FacetMath/solids/ConvexHull3.h>
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using inclusionscan::CPolyhedronRecordObject;
+using inclusionscan::CXRayStoneModeler;
+using InclusionScan::IXRayStoneModeler;
+using scanfixtures::Ball;
+using scanfixtures::Box;
+using scanfixtures::Octagon;
+
+struct StoneScan {
+    explicit StoneScan(int size)
+        : s(size / 96.0),
+          stone{48 * s, 31.7 * s, 50 * s, 16.3 * s, 79.7 * s},
+          cavity{{64 * s, 48 * s, 48 * s}, 12 * s},
+          slot{{64 * s, 43 * s, 36 * s}, {1.0 * size, 53 * s, 60 * s}},
+          hollow{{34 * s, 38 * s, 44 * s}, 6 * s}
+    {
+        cube = scanfixtures::Voxelise(size, [this](double x, double y, double z) {
+            return stone.Contains(x, y, z) && !cavity.Contains(x, y, z) && !slot.Contains(x, y, z) &&
+                   !hollow.Contains(x, y, z);
+        });
+        model = new CPolyhedronRecordObject(stone.Polyhedron());
+        for (int z = 0; z < size; ++z)
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    if (stone.Contains(x + 0.5, y + 0.5, z + 0.5) &&
+                        (cavity.Contains(x + 0.5, y + 0.5, z + 0.5) || slot.Contains(x + 0.5, y + 0.5, z + 0.5)))
+                        ++openVoxels;
+    }
+
+    double s;
+    Octagon stone;
+    Ball cavity;
+    Box slot;
+    Ball hollow;
+    qvl::Ref<inclusionscan::CVoxelCube> cube;
+    qvl::Ref<InclusionScan::IPolyhedron> model;
+    double openVoxels = 0;
+};
+
+qvl::Ref<CXRayStoneModeler> Modeler(StoneScan& scan, vk::IProgressBar* bar = nullptr)
+{
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    EXPECT_TRUE(modeler->SetVoxelCube(scan.cube.Get()));
+    EXPECT_TRUE(modeler->SetStoneModel(scan.model.Get()));
+    EXPECT_TRUE(modeler->SetProgressBar(bar));
+    return modeler;
+}
+
+bool Result(CXRayStoneModeler& modeler, int kind, vel::VelPolyhedron& out)
+{
+    InclusionScan::IPolyhedron* raw = nullptr;
+    if (!modeler.GetModel(&raw, kind))
+        return false;
+    qvl::Ref<InclusionScan::IPolyhedron> held(raw);
+    inclusionscan::CopyPolyhedron(*raw, out);
+    return true;
+}
+
+TEST(StoneModeler, CarvesTheOpenCavityAndKeepsTheClosedVoid)
+{
+    StoneScan scan(96);
+    qvl::Ref<scanfixtures::CCancellingBar> bar(new scanfixtures::CCancellingBar(0));
+    qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan, bar.Get());
+    ASSERT_TRUE(modeler->Calculate());
+
+    vel::VelPolyhedron refined, xray;
+    ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, refined));
+    ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kXrayModel, xray));
+    const double expected = scan.stone.Volume() - scan.openVoxels;
+    // Well inside the tenth that the goal allows, and tight enough that a
+    // cavity left uncarved (4 % of the stone) fails it.
+    EXPECT_NEAR(std::fabs(refined.volume()), expected, 0.02 * expected);
+    for (unsigned f = 0; f < refined.nFaces; ++f)
+        EXPECT_LT(refined.faces[f].plane.dist, 1e299) << "face " << f << " has no plane";
+    // Points, not volumes, tell a carved cavity from a kept void: both are a
+    // few per cent of the stone.
+    const double* c = scan.cavity.centre;
+    const double* v = scan.hollow.centre;
+    EXPECT_FALSE(scanfixtures::IsInside(refined, c[0], c[1], c[2]));
+    EXPECT_TRUE(scanfixtures::IsInside(refined, v[0], v[1], v[2]));
+    EXPECT_TRUE(scanfixtures::IsInside(refined, 30, 60, 30));
+    EXPECT_FALSE(scanfixtures::IsInside(xray, c[0], c[1], c[2]));
+    EXPECT_TRUE(scanfixtures::IsInside(xray, v[0], v[1], v[2]));
+    for (unsigned f = 0; f < refined.nFaces; ++f)
+        EXPECT_EQ(refined.faces[f].count, 3u);
+    ASSERT_FALSE(bar->texts.empty());
+    EXPECT_EQ(bar->texts.front(), "Detecting cavities...");
+    EXPECT_EQ(bar->GetProgress(), 100);
+}
+
+std::vector<std::tuple<double, double, double>> SortedVertices(const vel::VelPolyhedron& p)
+{
+    std::vector<std::tuple<double, double, double>> vertices;
+    for (unsigned i = 0; i < p.nVertexes; ++i)
+        vertices.emplace_back(p.vertexes[i].x, p.vertexes[i].y, p.vertexes[i].z);
+    std::sort(vertices.begin(), vertices.end());
+    return vertices;
+}
+
+TEST(StoneModeler, GivesTheSameModelsOnOneAndOnEightThreads)
+{
+    vel::VelPolyhedron results[2][2];
+    const int threads[2] = {1, 8};
+    for (int run = 0; run < 2; ++run) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads[run]);
+        StoneScan scan(48);
+        qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan);
+        ASSERT_TRUE(modeler->Calculate());
+        ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, results[run][0]));
+        ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kXrayModel, results[run][1]));
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        EXPECT_GT(results[0][kind].nVertexes, 0u);
+        EXPECT_EQ(results[0][kind].nFaces, results[1][kind].nFaces);
+        EXPECT_EQ(SortedVertices(results[0][kind]), SortedVertices(results[1][kind]));
+        EXPECT_DOUBLE_EQ(results[0][kind].volume(), results[1][kind].volume());
+    }
+}
+
+// A stone that covers the corner of every slice where the detection's flood
+// fill would start: the cavity is still found through the rest of the border.
+TEST(StoneModeler, FindsTheCavityOfAStoneCoveringTheSliceCorner)
+{
+    const Box stone{{-3.3, 10.3, 8.3}, {36.3, 50.7, 39.7}};
+    const Ball cavity{{20, 30, 24}, 6};
+    const Box slot{{20, 25, 17}, {48, 35, 31}};
+    qvl::Ref<inclusionscan::CVoxelCube> cube = scanfixtures::Voxelise(48, [&](double x, double y, double z) {
+        return stone.Contains(x, y, z) && !cavity.Contains(x, y, z) && !slot.Contains(x, y, z);
+    });
+    ASSERT_GT(*cube->GetVoxelPtr(0, 47, 24), 100);  // the corner is material
+    std::vector<vel::Vector3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? stone.hi[0] : stone.lo[0], (i & 2) ? stone.hi[1] : stone.lo[1],
+                             (i & 4) ? stone.hi[2] : stone.lo[2]);
+    vel::VelPolyhedron box;
+    vel::convexHull(corners.data(), 8, box);
+    box.initEdges();
+    box.calcPlanes();
+    qvl::Ref<InclusionScan::IPolyhedron> model(new CPolyhedronRecordObject(box));
+
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    ASSERT_TRUE(modeler->SetVoxelCube(cube.Get()));
+    ASSERT_TRUE(modeler->SetStoneModel(model.Get()));
+    ASSERT_TRUE(modeler->Calculate());
+    vel::VelPolyhedron refined;
+    ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, refined));
+    EXPECT_FALSE(scanfixtures::IsInside(refined, 20, 30, 24));
+    EXPECT_TRUE(scanfixtures::IsInside(refined, 5, 20, 24));
+}
+
+// The n-th question to the bar cancels: every stage of the cavity detection
+// asks at least once, so each of these stops it somewhere inside.
+class StoneModelerCancel : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoneModelerCancel, StopsCleanlyAndKeepsNoModels)
+{
+    StoneScan scan(48);
+    qvl::Ref<scanfixtures::CCancellingBar> bar(new scanfixtures::CCancellingBar(GetParam()));
+    qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan, bar.Get());
+    EXPECT_FALSE(modeler->Calculate());
+    vel::VelPolyhedron model;
+    EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kRefinedModel, model));
+    EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kXrayModel, model));
+    // The scan stays whole: the caller's cube is only read.
+    EXPECT_EQ(scan.cube->GetVoxelsCount(2), 48u);
+    EXPECT_GT(*scan.cube->GetVoxelPtr(24, 24, 10), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEveryStage, StoneModelerCancel, ::testing::Values(1, 2, 3, 4, 6, 8));
+
+// Failures inside the calculation come back as false, never as an exception.
+struct Unworkable {
+    const char* name;
+    double transform[16];
+};
+
+class StoneModelerFailure : public ::testing::TestWithParam<Unworkable> {};
+
+TEST_P(StoneModelerFailure, IsReportedAsFalse)
+{
+    StoneScan scan(48);
+    qvl::Ref<CXRayStoneModeler> modeler = Modeler(scan);
+    ASSERT_TRUE(modeler->SetTransform(GetParam().transform));
+    EXPECT_FALSE(modeler->Calculate());
+    vel::VelPolyhedron model;
+    EXPECT_FALSE(Result(*modeler, IXRayStoneModeler::kRefinedModel, model));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, StoneModelerFailure,
+                         ::testing::Values(Unworkable{"Singular", {}},
+                                           Unworkable{"StoneBesideTheScan",
+                                                      {1, 0, 0, -1000, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
+                         [](const ::testing::TestParamInfo<Unworkable>& info) { return std::string(info.param.name); });
+
+TEST(StoneModeler, RefusesMissingInputs)
+{
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    EXPECT_FALSE(modeler->Calculate());
+    qvl::Ref<inclusionscan::CVoxelCube> flat(new inclusionscan::CVoxelCube(8, 8, 0));
+    EXPECT_FALSE(modeler->SetVoxelCube(flat.Get()));
+    EXPECT_FALSE(modeler->SetVoxelCube(nullptr));
+    EXPECT_FALSE(modeler->SetTransform(nullptr));
+    EXPECT_FALSE(modeler->SetStoneModel(nullptr));
+    InclusionScan::IPolyhedron* out = nullptr;
+    EXPECT_FALSE(modeler->GetModel(&out, 0));
+    EXPECT_FALSE(modeler->GetModel(&out, 2));
+    EXPECT_FALSE(modeler->GetModel(nullptr, 0));
+
+    StoneScan scan(24);
+    EXPECT_TRUE(modeler->SetStoneModel(scan.model.Get()));
+    EXPECT_FALSE(modeler->Calculate());  // no cube yet
+    {
+        qvl::Ref<inclusionscan::CVoxelCube> gone =
+            scanfixtures::Voxelise(24, [](double, double, double) { return true; });
+        EXPECT_TRUE(modeler->SetVoxelCube(gone.Get()));
+    }
+    EXPECT_FALSE(modeler->Calculate());  // the cube was destroyed by its owner
+}
+
+}  // namespace
