@@ -136,16 +136,4 @@ void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
     }
 }
 
-void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double m[16])
-{
-    for (unsigned i = 0; i < polyhedron.nVertexes; ++i) {
-        vel::Vector3& v = polyhedron.vertexes[i];
-        const double x = v.x, y = v.y, z = v.z;
-        v.x = m[0] * x + m[1] * y + m[2] * z + m[3];
-        v.y = m[4] * x + m[5] * y + m[6] * z + m[7];
-        v.z = m[8] * x + m[9] * y + m[10] * z + m[11];
-    }
-    polyhedron.calcPlanes();
-}
-
 }  // namespace inclusionscan

@@ -55,8 +55,4 @@ private:
 // side that names a vertex beyond the count.
 void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out);
 
-// Applies a row-major 4x4 matrix (first three rows) to every vertex and
-// recomputes the planes.
-void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double matrix[16]);
-
 }  // namespace inclusionscan

@@ -4,6 +4,7 @@
 #include "MetricsCalculator.h"
 #include "PolledRun.h"
 #include "Polygonizer.h"
+#include "InclusionPolyhedron.h"
 #include "PolyhedronRecordObject.h"
 #include "RecognitionLoader.h"
 #include "RecognitionRegistrator.h"

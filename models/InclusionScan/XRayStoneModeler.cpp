@@ -3,6 +3,7 @@
 #include "PolledRun.h"
 #include "FaceTriangulation.h"
 #include "Polygonizer.h"
+#include "InclusionPolyhedron.h"
 #include "PolyhedronRecordObject.h"
 #include "ScanError.h"
 #include "SliceStack.h"

@@ -2,6 +2,7 @@
 // ellipsoid with one end cut off, so that only one placement fits) scanned at a known
 // scale, rotation and translation, and the answers that must never pass for a
 // placement.
+#include "InclusionPolyhedron.h"
 #include "PolyhedronRecordObject.h"
 #include "RecognitionLoader.h"
 #include "RecognitionRegistrator.h"
