@@ -148,8 +148,7 @@ void CServerSession::BuildSignInPage()
     if (found)
         page->SetPassword(password.toStdString());
     connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
-    connect(page, &signindialog::forgetPasswordClicked, this,
-            [this] { ShowPanelPage(SessionPage::PasswordRestore); });
+    connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
     connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
     m_pageWidget = page;
 }
@@ -164,8 +163,7 @@ void CServerSession::BuildSignUpPage()
         const QColor color = page->GetColor();
         const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                            static_cast<uint8_t>(color.blue())};
-        if (!m_client ||
-            m_client->SignUp(m_login.c_str(), m_password.c_str(), page->GetName().c_str(), &rgb) < 0)
+        if (!m_client || m_client->SignUp(m_login.c_str(), m_password.c_str(), page->GetName().c_str(), &rgb) < 0)
             ConnectionFailed();
     });
     connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
@@ -348,8 +346,7 @@ void CServerSession::OnSignedIn(qvl::NotifyData&)
         if (self->m_storeLogin)
             self->m_storeLogin(self->m_login);
         // Where no secret store runs, the password is simply not remembered.
-        self->m_secrets->StorePassword(QString::fromStdString(self->m_login),
-                                       QString::fromStdString(self->m_password));
+        self->m_secrets->StorePassword(QString::fromStdString(self->m_login), QString::fromStdString(self->m_password));
         self->ShowPanelPage(SessionPage::Rooms);
     });
 }

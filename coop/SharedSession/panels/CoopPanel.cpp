@@ -82,12 +82,11 @@ CoopPanel::CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* fact
     m_tabsArea = tabsArea;
     if (tabsArea != nullptr)
         m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CoopPanel::OnTabActivated);
-    for (auto event :
-         {&ICooperativeClient::RoomUserDataChanged, &ICooperativeClient::RoomSlotListChanged,
-          &ICooperativeClient::RoomUserListChanged, &ICooperativeClient::RoomTitleChanged,
-          &ICooperativeClient::RoomUserRoleChanged, &ICooperativeClient::RoomAdded, &ICooperativeClient::RoomRemoved,
-          &ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomFileListChanged,
-          &ICooperativeClient::UserToRoomNotificationReceived})
+    for (auto event : {&ICooperativeClient::RoomUserDataChanged, &ICooperativeClient::RoomSlotListChanged,
+                       &ICooperativeClient::RoomUserListChanged, &ICooperativeClient::RoomTitleChanged,
+                       &ICooperativeClient::RoomUserRoleChanged, &ICooperativeClient::RoomAdded,
+                       &ICooperativeClient::RoomRemoved, &ICooperativeClient::RoomUserPresenceChanged,
+                       &ICooperativeClient::RoomFileListChanged, &ICooperativeClient::UserToRoomNotificationReceived})
         m_client.Connect(event, this, &CoopPanel::OnClientEvent);
     qvl::Ref<IUser> me;
     if (client->GetThisUser(me.OutParam()) < 0 || !me)
@@ -253,9 +252,8 @@ void CoopPanel::ConnectGestures()
                 qvl::Ref<IRoom> room = m_roomsModel->GetRoomAtIndex(current);
                 emit roomSelected(room ? QString::fromStdString(IdOf(room.Get())) : QString());
             });
-    connect(this, &CoopPanel::roomSelected, this, [this](const QString& roomId) {
-        ShowRoom(m_roomsModel->GetRoomById(roomId.toUtf8().constData()).Get());
-    });
+    connect(this, &CoopPanel::roomSelected, this,
+            [this](const QString& roomId) { ShowRoom(m_roomsModel->GetRoomById(roomId.toUtf8().constData()).Get()); });
     connect(m_connect, &QAction::triggered, this, [this] {
         if (qvl::Ref<IRoom> room = m_roomsModel->GetRoomById(m_currentRoomId.toUtf8().constData()))
             emit roomConnectingRequested(QString::fromStdString(IdOf(room.Get())));
@@ -328,8 +326,7 @@ void CoopPanel::SelectRoomRow(int row)
         if (row < 0 || row >= m_roomsModel->rowCount())
             m_rooms->selectionModel()->clear();
         else
-            m_rooms->selectionModel()->setCurrentIndex(m_roomsModel->index(row, 1),
-                                                       QItemSelectionModel::SelectCurrent);
+            m_rooms->selectionModel()->setCurrentIndex(m_roomsModel->index(row, 1), QItemSelectionModel::SelectCurrent);
     }
     emit roomSelected(room ? QString::fromStdString(IdOf(room.Get())) : QString());
 }
@@ -446,8 +443,7 @@ void CoopPanel::onUsersInRoomContextMenuRequested(const QPoint& pos)
     qvl::Ref<IUser> user(member->GetUser());
     qvl::Ref<qvl::IString> email;
     user->GetEmail(email.OutParam());
-    auto* action =
-        new QAction(tr("Send notification to '%1'").arg(QString::fromStdString(TextOf(email.Get()))), this);
+    auto* action = new QAction(tr("Send notification to '%1'").arg(QString::fromStdString(TextOf(email.Get()))), this);
     connect(action, &QAction::triggered, this, [this, user] {
         if (m_currentRoomId.isEmpty())
             return;

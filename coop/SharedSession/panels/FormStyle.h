@@ -29,10 +29,7 @@ inline void ShowLabelMessage(QLabel* label, const std::string& text, bool error)
 inline std::string Utf8Of(const QLineEdit* edit) { return edit->text().toUtf8().toStdString(); }
 
 // The style sheet that shows a chosen colour on a button.
-inline QString ColorButtonStyle(const QColor& color)
-{
-    return QStringLiteral("background-color: ") + color.name();
-}
+inline QString ColorButtonStyle(const QColor& color) { return QStringLiteral("background-color: ") + color.name(); }
 
 // Lets the user pick a colour starting from the given one; false, with the
 // colour untouched, when the picker is cancelled.

@@ -11,15 +11,16 @@ namespace {
 QPen MakeSeparatorPen(QTableView* table)
 {
     const QStyleOptionViewItem option;
-    QColor color = QColor::fromRgb(static_cast<QRgb>(
-        table->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, nullptr)));
+    QColor color =
+        QColor::fromRgb(static_cast<QRgb>(table->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, nullptr)));
     color.setAlpha(25);
     return QPen(QBrush(color), 0, table->gridStyle(), Qt::SquareCap, Qt::BevelJoin);
 }
 
 }  // namespace
 
-GridSeparatorsDelegate::GridSeparatorsDelegate(QTableView* table) : QStyledItemDelegate(table), m_pen(MakeSeparatorPen(table))
+GridSeparatorsDelegate::GridSeparatorsDelegate(QTableView* table)
+    : QStyledItemDelegate(table), m_pen(MakeSeparatorPen(table))
 {
 }
 

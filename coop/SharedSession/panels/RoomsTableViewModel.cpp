@@ -19,7 +19,8 @@ qvl::Ref<INotifUserData> BlinkStateOf(IUserToRoomNotification* notification)
     qvl::Ref<qvl::IUserDataContainer> container;
     qvl::Ref<qvl::IObject> stored;
     if (notification == nullptr ||
-        notification->QueryInterface(qvl::IUserDataContainer::IID(), reinterpret_cast<void**>(container.OutParam())) < 0 ||
+        notification->QueryInterface(qvl::IUserDataContainer::IID(), reinterpret_cast<void**>(container.OutParam())) <
+            0 ||
         !container || container->GetUserData(kNotificationTimeKey, stored.OutParam()) < 0 || !stored)
         return nullptr;
     qvl::Ref<INotifUserData> state;
@@ -106,7 +107,8 @@ QVariant CRoomsTableViewModel::NotificationData(IRoom* room, int role) const
         qvl::Ref<qvl::IString> email;
         sender->GetEmail(email.OutParam());
         const std::string text = TextOf(email.Get());
-        return text.empty() ? QVariant() : QVariant(tr("Notification from user '%1'").arg(QString::fromStdString(text)));
+        return text.empty() ? QVariant()
+                            : QVariant(tr("Notification from user '%1'").arg(QString::fromStdString(text)));
     }
     if (role != Qt::DecorationRole)
         return QVariant();
@@ -114,7 +116,8 @@ QVariant CRoomsTableViewModel::NotificationData(IRoom* room, int role) const
     if (!state) {
         // The first paint of a new notification starts its blink.
         qvl::Ref<qvl::IUserDataContainer> container;
-        if (notification->QueryInterface(qvl::IUserDataContainer::IID(), reinterpret_cast<void**>(container.OutParam())) >= 0 &&
+        if (notification->QueryInterface(qvl::IUserDataContainer::IID(),
+                                         reinterpret_cast<void**>(container.OutParam())) >= 0 &&
             container) {
             qvl::Ref<CNotifUserData> fresh(new CNotifUserData());
             container->SetUserData(kNotificationTimeKey, fresh.Get());

@@ -35,10 +35,7 @@ T* Child(QWidget* form, const char* name)
     return child;
 }
 
-void Type(QWidget* form, const char* name, const QString& text)
-{
-    Child<QLineEdit>(form, name)->setText(text);
-}
+void Type(QWidget* form, const char* name, const QString& text) { Child<QLineEdit>(form, name)->setText(text); }
 
 QString LabelText(QWidget* form, const char* name) { return Child<QLabel>(form, name)->text(); }
 
@@ -170,8 +167,7 @@ TEST(PasswordRestoreForm, TokenLosesBlanksThenLineFeedsAtEachEnd)
     const struct {
         std::string typed, sent;
     } cases[] = {
-        {"  abc  ", "abc"},     {"\n\nabc\n", "abc"}, {"   ", ""},
-        {"\n\n", ""},           {" \n abc \n ", " abc "}, {"a b", "a b"},
+        {"  abc  ", "abc"}, {"\n\nabc\n", "abc"}, {"   ", ""}, {"\n\n", ""}, {" \n abc \n ", " abc "}, {"a b", "a b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrimToken(c.typed), c.sent) << c.typed;
@@ -299,4 +295,35 @@ TEST(GridSeparators, DrawsOneFaintBottomLinePerCellAndKeepsThePen)
             (y == 9 ? touchedBottom : touchedAbove) += image.pixel(x, y) != QColor(Qt::white).rgb() ? 1 : 0;
     EXPECT_GT(touchedBottom, 0);
     EXPECT_EQ(touchedAbove, 0);
+}
+
+TEST(PanelModels, WithoutAListTheyShowNoRowsAndAnswerNoInterface)
+{
+    sstest::EnsureApplication();
+    qvl::Ref<CRoomsTableViewModel> rooms(new CRoomsTableViewModel(nullptr));
+    qvl::Ref<CUsersInRoomTableViewModel> members(new CUsersInRoomTableViewModel());
+    EXPECT_EQ(rooms->rowCount(), 0);
+    EXPECT_EQ(rooms->columnCount(), 3);
+    EXPECT_EQ(members->rowCount(), 0);
+    EXPECT_EQ(members->columnCount(), 3);
+    for (const char* id : {static_cast<const char*>(nullptr), "", "r1"})
+        EXPECT_EQ(rooms->FindRowOfRoom(id), -1);
+    EXPECT_FALSE(rooms->GetRoomAt(0));
+    EXPECT_FALSE(rooms->GetRoomAtIndex(QModelIndex()));
+    void* out = &out;
+    EXPECT_EQ(rooms->QueryInterface(qvl::IObjectBase::IID(), &out), -3);
+    EXPECT_EQ(members->QueryInterface(qvl::IObjectBase::IID(), &out), -3);
+    EXPECT_EQ(out, &out);
+    members->SetUserInRoomList(nullptr);
+    EXPECT_EQ(members->rowCount(), 0);
+    const struct {
+        int section;
+        Qt::Orientation orientation;
+        QVariant title;
+    } headers[] = {{0, Qt::Horizontal, "Online"},
+                   {1, Qt::Horizontal, "User"},
+                   {2, Qt::Horizontal, "Color"},
+                   {3, Qt::Horizontal, QVariant()}};
+    for (const auto& h : headers)
+        EXPECT_EQ(members->headerData(h.section, h.orientation, Qt::DisplayRole), h.title) << h.section;
 }

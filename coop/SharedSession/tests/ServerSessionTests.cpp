@@ -174,6 +174,11 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), kAnn);
     EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
+    EXPECT_FALSE(ann.session->SignInWithRememberedLogin());
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    ann.Click("signInButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
     ann.Type("lineEditPassword", "wrong");
     ann.Click("okButton");
     EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label") == "Wrong e-mail or password"; }));
@@ -199,6 +204,10 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 
     // Invite Bob: he receives the room, and the members table shows him,
     // without a role icon while he is outside.
+    ann.Type("lineEditInviteUserToRoom", "bob at example");
+    ann.Trigger("actionInviteUserToRoom");
+    EXPECT_EQ(ann.TakeMessageBox(), "Invalid email address");
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditInviteUserToRoom")->text(), "bob at example");
     ann.Type("lineEditInviteUserToRoom", "bob@example.org");
     ann.Trigger("actionInviteUserToRoom");
     EXPECT_TRUE(bob->events->WaitFor("RoomAdded"));
@@ -221,10 +230,12 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     const std::string roomId = panel->CurrentRoomId().toStdString();
     ASSERT_EQ(bob->client->EnterRoom(roomId.c_str()), 0);
     ASSERT_EQ(bob->client->ChangeUserRole(roomId.c_str(), kRoleMaster), 0);
-    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Checked("actionRoleListener") && !ann.Checked("actionRoleMaster"); }));
+    EXPECT_TRUE(
+        sstest::RunUntil([&] { return ann.Checked("actionRoleListener") && !ann.Checked("actionRoleMaster"); }));
     EXPECT_FALSE(members->index(bobRow, 1).data(Qt::DecorationRole).isNull());
     ann.Trigger("actionRoleMaster");
-    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Checked("actionRoleMaster") && !ann.Checked("actionRoleListener"); }));
+    EXPECT_TRUE(
+        sstest::RunUntil([&] { return ann.Checked("actionRoleMaster") && !ann.Checked("actionRoleListener"); }));
 
     const QDir artifacts(QStringLiteral(QVL_ARTIFACT_DIR));
     QDir().mkpath(artifacts.path());
@@ -243,8 +254,8 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     ann.Click("enterTokenButton");
     EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label_6") == "Wrong token!"; }));
     const QJsonObject sent =
-        QJsonDocument::fromJson(QByteArray::fromStdString(sltest::HttpGet("http://" + server.Endpoint() +
-                                                                          "/test/token/" + kAnn)))
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(sltest::HttpGet("http://" + server.Endpoint() + "/test/token/" + kAnn)))
             .object();
     const QString token = sent.value("token").toString();
     ASSERT_FALSE(token.isEmpty());
