@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QColor>
 #include <QDir>
 #include <QFont>
 #include <QGroupBox>
@@ -307,4 +308,35 @@ TEST_F(ServerSession, WhatARoleDoesNotAllowIsStoppedHereOrRefusedByTheServer)
     files->GetCount(&count);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(ann.Panel()->RoomFilesModel()->stringList().isEmpty());
+}
+
+TEST_F(ServerSession, ANotificationIsMarkedOnItsRoomAndNamesItsSender)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const std::string roomId = sstest::OpenSharedRoom(*bob, nullptr);
+    ASSERT_FALSE(roomId.empty());
+    qvl::Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString(kAnn).Get());
+    ASSERT_EQ(bob->client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Panel() && ann.Panel()->RoomsModel()->rowCount() == 1; }));
+    CRoomsTableViewModel* rooms = ann.Panel()->RoomsModel();
+    EXPECT_TRUE(rooms->index(0, 0).data(Qt::ToolTipRole).isNull());
+    // A member outside the room sees no "*", on the room's colour.
+    EXPECT_EQ(rooms->index(0, 2).data().toString(), "");
+    EXPECT_EQ(rooms->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(1, 2, 3));
+
+    // Hidden, the table paints nothing, so only this test looks at the mark.
+    ann.session->Content()->hide();
+    qvl::Ref<qvl::IString> annId;
+    ASSERT_GE(ann.Client()->GetThisUserId(annId.OutParam()), 0);
+    ASSERT_EQ(bob->client->NotifyUserInRoom(roomId.c_str(), sltest::Text(annId.Get()).c_str()), 0);
+    ASSERT_TRUE(sstest::RunUntil([&] {
+        return rooms->index(0, 0).data(Qt::ToolTipRole).toString() == "Notification from user 'bob@example.org'";
+    }));
+    // The first look starts the blink with the mark off; the next step
+    // lights it.
+    EXPECT_TRUE(rooms->index(0, 0).data(Qt::DecorationRole).isNull());
+    rooms->BlinkPass();
+    EXPECT_FALSE(rooms->index(0, 0).data(Qt::DecorationRole).isNull());
 }

@@ -260,6 +260,17 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-files-updated');
   });
 
+  // A member asks another member of the room for attention.
+  socket.on('notify-user-in-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    if (!memberOf(room, socket.userId) || !memberOf(room, data.recipientUserId)) return refuse(socket);
+    room.lastActivityTime = Date.now();
+    toUser(data.recipientUserId, 'user-to-room-notified',
+           { roomId: room.roomId, senderUserId: socket.userId, recipientUserId: data.recipientUserId,
+             lastActivityTime: room.lastActivityTime });
+  });
+
   // The token goes "by e-mail": the tests read it from /test/token.
   socket.on('create-temporary-token', (data) => {
     const email = Buffer.from(data.email || '', 'base64').toString();
