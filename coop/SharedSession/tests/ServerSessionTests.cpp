@@ -154,6 +154,19 @@ protected:
         ASSERT_TRUE(bob->SignUpAndIn());
     }
 
+    // Bob's room, with Ann invited but not inside, shown in her panel; ""
+    // when a step failed.
+    std::string BobsRoomWithAnnInvited(const Station& ann)
+    {
+        const std::string roomId = sstest::OpenSharedRoom(*bob, nullptr);
+        qvl::Ref<qvl::ICollection> emails = MakeCollection();
+        emails->Add(MakeString(kAnn).Get());
+        if (roomId.empty() || bob->client->InviteUsersByEmail(roomId.c_str(), emails.Get()) != 0 ||
+            !sstest::RunUntil([&] { return ann.Panel() && ann.Panel()->RoomsModel()->rowCount() == 1; }))
+            return "";
+        return roomId;
+    }
+
     sltest::NodeServer server;
     std::unique_ptr<sstest::Account> bob;
 };
@@ -272,13 +285,8 @@ TEST_F(ServerSession, WhatARoleDoesNotAllowIsStoppedHereOrRefusedByTheServer)
     Station ann(server.Endpoint());
     SignUpAnn(ann);
 
-    // Bob's room, with Ann invited but not inside.
-    const std::string roomId = sstest::OpenSharedRoom(*bob, nullptr);
+    const std::string roomId = BobsRoomWithAnnInvited(ann);
     ASSERT_FALSE(roomId.empty());
-    qvl::Ref<qvl::ICollection> emails = MakeCollection();
-    emails->Add(MakeString(kAnn).Get());
-    ASSERT_EQ(bob->client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
-    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Panel() && ann.Panel()->RoomsModel()->rowCount() == 1; }));
     ann.Panel()->SelectRoomById(roomId.c_str());
     EXPECT_FALSE(ann.Find<QAction>("actionRoleMaster")->isEnabled());
 
@@ -314,12 +322,8 @@ TEST_F(ServerSession, ANotificationIsMarkedOnItsRoomAndNamesItsSender)
 {
     Station ann(server.Endpoint());
     SignUpAnn(ann);
-    const std::string roomId = sstest::OpenSharedRoom(*bob, nullptr);
+    const std::string roomId = BobsRoomWithAnnInvited(ann);
     ASSERT_FALSE(roomId.empty());
-    qvl::Ref<qvl::ICollection> emails = MakeCollection();
-    emails->Add(MakeString(kAnn).Get());
-    ASSERT_EQ(bob->client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
-    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Panel() && ann.Panel()->RoomsModel()->rowCount() == 1; }));
     CRoomsTableViewModel* rooms = ann.Panel()->RoomsModel();
     EXPECT_TRUE(rooms->index(0, 0).data(Qt::ToolTipRole).isNull());
     // A member outside the room sees no "*", on the room's colour.
