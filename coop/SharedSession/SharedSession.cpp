@@ -4,6 +4,7 @@
 #include "CoopUtils.h"
 #include "CooperativeClientFactory.h"
 #include "OwnerThread.h"
+#include "ServerSession.h"
 
 #include <vk/ILaunchArgs.h>
 #include <vk/client/ApplicationParts.h>
@@ -193,6 +194,17 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
         return 1;
     m_links.UnlinkRoom(link->roomId);
     return m_client ? m_client->LeaveRoom(link->roomId.c_str()) : 0;
+}
+
+QWidget* CSharedSession::CreateDockPanel()
+{
+    qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
+    auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
+    session->SetLinkStatusOfTab([this](qvl::IObject* tab) {
+        const std::optional<RoomTabLink> link = m_links.FindByTab(tab);
+        return link ? link->status : -1;
+    });
+    return session->Content();
 }
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)

@@ -22,6 +22,7 @@
 #include "SharedSessionInterface.h"
 
 #include <QObject>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ public:
     int LeaveRoomOfTab(qvl::IObject* tab);
     // The room link of the command line, waiting for the first sign-in.
     const std::optional<OpenRoomRequest>& PendingRoomLink() const { return m_pendingLink; }
+    // The content of the "Cooperative mode" dock panel: the server
+    // session's pages over this plug-in's client; the caller owns it.
+    QWidget* CreateDockPanel();
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
 

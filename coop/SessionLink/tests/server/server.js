@@ -119,6 +119,25 @@ function roomJson(room) {
   };
 }
 
+const roleNames = ['guest', 'listener', 'master'];
+const tokens = new Map();  // e-mail -> the token last sent to it
+app.get('/test/token/:email', (req, res) => res.json({ token: tokens.get(req.params.email) || '' }));
+
+function memberOf(room, userId) {
+  return userId ? room.members.find((m) => m.userId === userId) : undefined;
+}
+
+function hasRole(room, userId, allowed) {
+  const member = memberOf(room, userId);
+  return !!member && allowed.includes(member.role);
+}
+
+// What a role does not allow is refused, as the real server does, however
+// the client came to ask.
+function refuse(socket) {
+  socket.emit('error', { msg: 'Not allowed for your role in the room' });
+}
+
 function toUser(userId, name, payload) {
   for (const socket of sockets.get(userId) || []) socket.emit(name, payload);
 }
@@ -183,6 +202,7 @@ io.sockets.on('connection', (socket) => {
   socket.on('invite-users-by-email', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
+    if (!memberOf(room, socket.userId)) return refuse(socket);
     for (const encoded of data.emails) {
       const email = Buffer.from(encoded, 'base64').toString();
       const user = [...users.values()].find((u) => u.emailText === email);
@@ -201,35 +221,74 @@ io.sockets.on('connection', (socket) => {
   });
 
   // A member takes over as master; the room's former master becomes a
-  // listener. Other role requests are only recorded.
+  // listener. Other role requests of members are only recorded; a request
+  // from outside the room, or for somebody else, is refused.
   socket.on('change-user-role', (data) => {
     const room = rooms.get(data.roomId);
-    const member = room && room.members.find((m) => m.userId === data.userId);
-    if (!member || data.role !== 'master') return;
+    if (!room) return;
+    const member = memberOf(room, socket.userId);
+    if (!member || data.userId !== socket.userId || !roleNames.includes(data.role)) return refuse(socket);
+    if (data.role !== 'master') return;
     for (const other of room.members) if (other.role === 'master') other.role = 'listener';
     member.role = 'master';
     roomChanged(room, 'room-user-role-changed');
   });
 
+  // Only the master leads the room's view and files.
   socket.on('room-publish', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
+    if (!hasRole(room, socket.userId, ['master'])) return refuse(socket);
     toMembers(room, 'room-published',
               { roomId: data.roomId, userId: data.userId, slotId: data.slotId, data: data.data }, socket);
   });
 
   socket.on('mouse-move', (data) => {
     const room = rooms.get(data.roomId);
-    if (room) toMembers(room, 'mouse-moved', data, socket);
+    if (!room) return;
+    if (!hasRole(room, socket.userId, ['master', 'listener'])) return refuse(socket);
+    toMembers(room, 'mouse-moved', data, socket);
   });
 
   socket.on('add-file-to-room', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
+    if (!hasRole(room, socket.userId, ['master'])) return refuse(socket);
     for (const file of files.values())
       if (file.groupId === data.fileGroupId && !room.files.some((f) => f.fileId === file.fileId))
         room.files.push({ fileId: file.fileId, fileName: file.fileName, groupId: file.groupId });
     roomChanged(room, 'room-files-updated');
+  });
+
+  // A member asks another member of the room for attention.
+  socket.on('notify-user-in-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    if (!memberOf(room, socket.userId) || !memberOf(room, data.recipientUserId)) return refuse(socket);
+    room.lastActivityTime = Date.now();
+    toUser(data.recipientUserId, 'user-to-room-notified',
+           { roomId: room.roomId, senderUserId: socket.userId, recipientUserId: data.recipientUserId,
+             lastActivityTime: room.lastActivityTime });
+  });
+
+  // The token goes "by e-mail": the tests read it from /test/token.
+  socket.on('create-temporary-token', (data) => {
+    const email = Buffer.from(data.email || '', 'base64').toString();
+    const user = [...users.values()].find((u) => u.emailText === email);
+    if (!user) return socket.emit('error', { msg: 'Unknown e-mail' });
+    user.token = crypto.randomBytes(4).toString('hex');
+    tokens.set(email, user.token);
+    socket.emit('temporary-token-was-send-to-email');
+  });
+
+  socket.on('enter-temporary-token', (data) => {
+    const email = Buffer.from(data.email || '', 'base64').toString();
+    const user = [...users.values()].find((u) => u.emailText === email);
+    if (!user || !user.token || user.token !== data.token) return socket.emit('wrong-token-entered');
+    user.token = undefined;
+    tokens.delete(email);
+    user.password = data.newPassword;
+    socket.emit('temporary-token-successfully-entered');
   });
 
   socket.on('disconnect', () => {

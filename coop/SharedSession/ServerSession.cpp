@@ -1,0 +1,426 @@
+#include "ServerSession.h"
+
+#include "CoopShared.h"
+#include "CoopUtils.h"
+#include "OwnerThread.h"
+#include "panels/CoopPanel.h"
+#include "panels/CreateRoomDialog.h"
+#include "panels/FormStyle.h"
+#include "panels/PasswordRestoreDialog.h"
+#include "panels/SignInDialog.h"
+#include "panels/SignUpDialog.h"
+
+#include <vk/IViewTabsArea.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+namespace coop {
+
+namespace {
+
+const char* const kConnectionFailed = "Connection failed. Please, try again later";
+
+// Titles kept for the demonstration rooms, compared trimmed and lowered.
+bool IsReservedRoomTitle(std::string title)
+{
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    title.erase(title.begin(), std::find_if_not(title.begin(), title.end(), blank));
+    title.erase(std::find_if_not(title.rbegin(), title.rend(), blank).base(), title.end());
+    std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return std::tolower(c); });
+    return title == "demo1" || title == "demo2" || title == "demo3";
+}
+
+std::string MessageOf(qvl::IObject* argument)
+{
+    qvl::Ref<IServerResponseBase> response;
+    qvl::Ref<qvl::IString> message;
+    if (argument == nullptr ||
+        argument->QueryInterface(IServerResponseBase::IID(), reinterpret_cast<void**>(response.OutParam())) < 0 ||
+        !response || response->GetMessage(message.OutParam()) < 0)
+        return std::string();
+    return TextOf(message.Get());
+}
+
+}  // namespace
+
+CServerSession::CServerSession(ICooperativeClient* client, ICooperativeClientFactory* factory,
+                               vk::IViewTabsArea* tabsArea, std::unique_ptr<CSecretStore> secrets)
+    : m_client(client), m_factory(factory), m_tabsArea(tabsArea), m_secrets(std::move(secrets))
+{
+    m_content = new QWidget();
+    m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
+    m_content->setWindowTitle(tr("Cooperative mode"));
+    m_layout = new QVBoxLayout(m_content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    setParent(m_content);
+    if (!m_secrets)
+        m_secrets.reset(new CSecretStore());
+    if (client != nullptr) {
+        m_clientEvents = client;
+        // Raised on the client's network thread; every handler hops to the
+        // GUI thread, which owns the pages.
+        m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedUp, this, &CServerSession::OnSignedUp);
+        m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CServerSession::OnSignedIn);
+        m_clientEvents.Connect(&ICooperativeClient::ErrorOccured, this, &CServerSession::OnError);
+        m_clientEvents.Connect(&ICooperativeClient::TokenWasSentToEmail, this, &CServerSession::OnTokenSent);
+        m_clientEvents.Connect(&ICooperativeClient::TokenSuccessfullyEntered, this, &CServerSession::OnTokenAccepted);
+        m_clientEvents.Connect(&ICooperativeClient::WrongTokenEntered, this, &CServerSession::OnWrongToken);
+        m_clientEvents.Connect(&ICooperativeClient::AllUsersListChanged, this, &CServerSession::OnAllUsersChanged);
+        m_clientEvents.Connect(&ICooperativeClient::RoomAdded, this, &CServerSession::OnRoomAdded);
+    }
+    ShowPanelPage(SessionPage::Start);
+}
+
+CServerSession::~CServerSession() { m_clientEvents.ReleaseConnections(); }
+
+void CServerSession::SetRoomEntry(std::function<int(const std::string&)> enter,
+                                  std::function<int(const std::string&)> leave)
+{
+    m_enterRoom = std::move(enter);
+    m_leaveRoom = std::move(leave);
+}
+
+void CServerSession::ShowPanelPage(SessionPage page)
+{
+    if (m_pageWidget) {
+        // The page may be in the middle of one of its own signals.
+        m_pageWidget->hide();
+        m_pageWidget->deleteLater();
+    }
+    m_page = page;
+    switch (page) {
+    case SessionPage::Start:
+        BuildStartPage();
+        break;
+    case SessionPage::SignIn:
+        BuildSignInPage();
+        break;
+    case SessionPage::SignUp:
+        BuildSignUpPage();
+        break;
+    case SessionPage::Rooms:
+        BuildRoomsPanel();
+        break;
+    case SessionPage::CreateRoom:
+        BuildCreateRoomPage();
+        break;
+    case SessionPage::PasswordRestore:
+        BuildPasswordRestorePage();
+        break;
+    }
+    m_layout->addWidget(m_pageWidget);
+    m_pageWidget->show();
+}
+
+void CServerSession::BuildStartPage()
+{
+    auto* page = new QWidget();
+    page->setObjectName(QStringLiteral("startPage"));
+    auto* column = new QVBoxLayout(page);
+    auto* signIn = new QPushButton(tr("Sign in"), page);
+    signIn->setObjectName(QStringLiteral("signInButton"));
+    auto* signUp = new QPushButton(tr("Sign up"), page);
+    signUp->setObjectName(QStringLiteral("signUpButton"));
+    column->addWidget(signIn);
+    column->addWidget(signUp);
+    column->addStretch();
+    connect(signIn, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignIn); });
+    connect(signUp, &QPushButton::clicked, this, [this] { ShowPanelPage(SessionPage::SignUp); });
+    m_pageWidget = page;
+}
+
+void CServerSession::BuildSignInPage()
+{
+    auto* page = new signindialog();
+    page->setWindowFlags(Qt::Widget);
+    const std::string login = m_login.empty() ? m_storedLogin : m_login;
+    page->SetEmail(login);
+    // A remembered password comes from the desktop's secret store only.
+    bool found = false;
+    const QString password = m_secrets->ReadPassword(QString::fromStdString(login), &found);
+    if (found)
+        page->SetPassword(password.toStdString());
+    connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
+    connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
+    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
+    m_pageWidget = page;
+}
+
+void CServerSession::BuildSignUpPage()
+{
+    auto* page = new signUpDialog();
+    page->setWindowFlags(Qt::Widget);
+    connect(page, &QDialog::accepted, this, [this, page] {
+        m_login = page->GetEmail();
+        m_password = page->GetPassword();
+        const QColor color = page->GetColor();
+        const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+                           static_cast<uint8_t>(color.blue())};
+        if (!m_client || m_client->SignUp(m_login.c_str(), m_password.c_str(), page->GetName().c_str(), &rgb) < 0)
+            ConnectionFailed();
+    });
+    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
+    m_pageWidget = page;
+}
+
+void CServerSession::BuildRoomsPanel()
+{
+    auto* panel = new CoopPanel(m_client.Get(), m_factory.Get(), m_tabsArea.Get(), m_linkStatusOfTab, m_cursorSize);
+    connect(panel, &CoopPanel::signOutClicked, this, [this] { SignOut(false); });
+    connect(panel, &CoopPanel::createRoomClicked, this, [this] { ShowPanelPage(SessionPage::CreateRoom); });
+    connect(panel, &CoopPanel::roomConnectingRequested, this,
+            [this](const QString& roomId) { ConnectToRoom(roomId.toStdString()); });
+    connect(panel, &CoopPanel::roomDisconnectingRequested, this,
+            [this](const QString& roomId) { DisconnectFromRoom(roomId.toStdString()); });
+    connect(panel, &CoopPanel::roleRequested, this,
+            [this](const QString& roomId, UserRole role) { RequestRole(roomId.toStdString(), role); });
+    connect(panel, &CoopPanel::userInvited, this, [this](const QString& roomId, const QString& email) {
+        InviteUser(roomId.toStdString(), email.toUtf8().toStdString());
+    });
+    connect(panel, &CoopPanel::sendNotificationRequested, this, [this](const QString& roomId, const QString& userId) {
+        if (!m_client || roomId.isEmpty() || userId.isEmpty())
+            return;
+        if (m_client->NotifyUserInRoom(roomId.toUtf8().constData(), userId.toUtf8().constData()) < 0)
+            ConnectionFailed();
+    });
+    connect(panel, &CoopPanel::mouseCursorsSizeChanged, this, [this](int size) {
+        m_cursorSize = size;
+        emit mouseCursorsSizeChanged(size);
+    });
+    m_pageWidget = panel;
+}
+
+void CServerSession::BuildCreateRoomPage()
+{
+    auto* page = new createroomdialog();
+    page->setWindowFlags(Qt::Widget);
+    page->SetTitle("");
+    connect(page, &createroomdialog::okClicked, this, &CServerSession::OnCreateRoomOK);
+    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Rooms); });
+    m_pageWidget = page;
+}
+
+void CServerSession::OnCreateRoomOK()
+{
+    auto* page = qobject_cast<createroomdialog*>(m_pageWidget.data());
+    if (page == nullptr)
+        return;
+    const std::string title = page->GetTitle();
+    if (IsReservedRoomTitle(title))
+        return ShowMessageBox(m_content, QString(), tr("Reserved for demo. Please, select another room title."));
+    const QColor color = page->GetColor();
+    const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+                       static_cast<uint8_t>(color.blue())};
+    m_pendingRoomTitle = title;
+    m_pendingRoomTime = static_cast<int64_t>(std::time(nullptr));
+    ShowPanelPage(SessionPage::Rooms);
+    if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::BuildPasswordRestorePage()
+{
+    auto* page = new passwordrestoredialog();
+    page->setWindowFlags(Qt::Widget);
+    connect(page, &passwordrestoredialog::onRequestTokenButtonClicked, this, [this, page] {
+        if (!m_client || m_client->CreateTemporaryToken(page->GetEmail().c_str()) < 0)
+            ConnectionFailed();
+    });
+    connect(page, &passwordrestoredialog::onEnterTokenButtonClicked, this, [this, page] {
+        m_login = page->GetEmail();
+        m_password = page->GetNewPassword();
+        if (!m_client ||
+            m_client->EnterTemporaryToken(m_login.c_str(), page->GetToken().c_str(), m_password.c_str()) < 0)
+            ConnectionFailed();
+    });
+    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::SignIn); });
+    m_pageWidget = page;
+}
+
+bool CServerSession::SignInWithRememberedLogin()
+{
+    bool found = false;
+    const QString password = m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
+    if (m_storedLogin.empty() || !found || password.isEmpty()) {
+        ShowPanelPage(SessionPage::Start);
+        return false;
+    }
+    ShowPanelPage(SessionPage::SignIn);
+    SignIn(m_storedLogin, password.toStdString());
+    return true;
+}
+
+void CServerSession::SignIn(const std::string& email, const std::string& password)
+{
+    m_login = email;
+    m_password = password;
+    if (!m_client || m_client->SignIn(email.c_str(), password.c_str()) < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::SignOut(bool forgetPassword)
+{
+    bool signedIn = false;
+    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn)
+        return;
+    m_client->SignOut();
+    if (forgetPassword)
+        m_secrets->ForgetPassword(QString::fromStdString(m_login));
+    ShowPanelPage(SessionPage::SignIn);
+}
+
+bool CServerSession::CheckEntered(const std::string& roomId)
+{
+    qvl::Ref<IUserInRoom> me;
+    if (m_client && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered())
+        return true;
+    ShowMessageBox(m_content, tr("Error"), tr("Enter the room to change your role in it"));
+    return false;
+}
+
+void CServerSession::RequestRole(const std::string& roomId, UserRole role)
+{
+    if (roomId.empty() || role < kRoleGuest || role > kRoleMaster || !CheckEntered(roomId)) {
+        // The button the user clicked shows the role held again.
+        if (auto* panel = qobject_cast<CoopPanel*>(m_pageWidget.data()))
+            panel->OnRoomListChanged();
+        return;
+    }
+    if (m_client->ChangeUserRole(roomId.c_str(), role) < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::InviteUser(const std::string& roomId, const std::string& email)
+{
+    qvl::Ref<IUserInRoom> me;
+    if (!m_client || m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
+        return ShowMessageBox(m_content, tr("Error"), tr("Only members of the room may invite users to it"));
+    qvl::Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString(email).Get());
+    if (m_client->InviteUsersByEmail(roomId.c_str(), emails.Get()) < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::ConnectToRoom(const std::string& roomId)
+{
+    if (roomId.empty() || !m_client)
+        return;
+    qvl::Ref<IUserInRoom> me;
+    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered())
+        return ShowMessageBox(m_content, tr("Info"), tr("You are already entered to this room"));
+    m_client->ClearUserToRoomNotification(roomId.c_str());
+    const int entered = m_enterRoom ? m_enterRoom(roomId) : m_client->EnterRoom(roomId.c_str());
+    if (entered < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::DisconnectFromRoom(const std::string& roomId)
+{
+    if (roomId.empty() || !m_client)
+        return;
+    const int left = m_leaveRoom ? m_leaveRoom(roomId) : m_client->LeaveRoom(roomId.c_str());
+    if (left < 0)
+        ConnectionFailed();
+}
+
+void CServerSession::ShowError(const QString& text) { ShowMessageBox(m_content, tr("Error"), text); }
+
+void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
+
+void CServerSession::OnSignedUp(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) { self->SignIn(self->m_login, self->m_password); });
+}
+
+void CServerSession::OnSignedIn(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) {
+        self->m_storedLogin = self->m_login;
+        if (self->m_storeLogin)
+            self->m_storeLogin(self->m_login);
+        // Where no secret store runs, the password is simply not remembered.
+        self->m_secrets->StorePassword(QString::fromStdString(self->m_login), QString::fromStdString(self->m_password));
+        self->ShowPanelPage(SessionPage::Rooms);
+    });
+}
+
+void CServerSession::OnError(qvl::NotifyData& data)
+{
+    const std::string message = MessageOf(data.argument);
+    RunOnOwnerThread(this, [message](CServerSession* self) {
+        const QString text = QString::fromStdString(message);
+        if (auto* signIn = qobject_cast<signindialog*>(self->m_pageWidget.data()))
+            return signIn->ShowError(message);
+        if (auto* restore = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
+            return restore->ShowMessage(message, true);
+        self->ShowError(text);
+        // A refused request leaves the room as it was: show it as it is.
+        if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
+            panel->OnRoomListChanged();
+    });
+}
+
+void CServerSession::OnTokenSent(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) {
+        if (auto* page = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
+            page->ShowMessage(tr("Token was sent to your email").toStdString(), false);
+    });
+}
+
+void CServerSession::OnTokenAccepted(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) {
+        if (qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()) != nullptr)
+            self->SignIn(self->m_login, self->m_password);
+    });
+}
+
+void CServerSession::OnWrongToken(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) {
+        if (auto* page = qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()))
+            page->ShowError(tr("Wrong token!").toStdString());
+    });
+}
+
+void CServerSession::OnAllUsersChanged(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) {
+        if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data()))
+            panel->SetupInviteCompleter();
+    });
+}
+
+void CServerSession::OnRoomAdded(qvl::NotifyData& data)
+{
+    qvl::Ref<IRoom> room;
+    if (data.argument == nullptr ||
+        data.argument->QueryInterface(IRoom::IID(), reinterpret_cast<void**>(room.OutParam())) < 0 || !room)
+        return;
+    qvl::Ref<qvl::IString> id, title;
+    room->GetId(id.OutParam());
+    room->GetTitle(title.OutParam());
+    const std::string roomId = TextOf(id.Get());
+    const std::string roomTitle = TextOf(title.Get());
+    const int64_t created = room->GetCreationTime();
+    RunOnOwnerThread(this, [roomId, roomTitle, created](CServerSession* self) {
+        // The room this station just created comes into view.
+        if (roomTitle != self->m_pendingRoomTitle || created != self->m_pendingRoomTime)
+            return;
+        self->m_pendingRoomTitle.clear();
+        if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data())) {
+            panel->OnRoomListChanged();
+            panel->SelectRoomById(roomId.c_str());
+        }
+    });
+}
+
+}  // namespace coop

@@ -1,0 +1,123 @@
+// The station's session with the cooperative server as the user drives it
+// from the "Cooperative mode" dock panel: the start, sign-in, sign-up and
+// password restore pages before sign-in, the rooms panel and the room
+// creation page after it, and the client calls behind their gestures.
+//
+// The password is remembered only in the desktop's secret store; the e-mail
+// address is remembered by the caller. What a role does not allow is refused
+// here before it is asked, and a refusal of the server is shown and the
+// panel re-read, so the role buttons show the role the server holds.
+#pragma once
+
+#include "SecretStore.h"
+
+#include <coop/ICooperativeClient.h>
+
+#include <qvl/helpers/NotifyRef.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace vk {
+struct IViewTabsArea;
+}
+
+namespace coop {
+
+class CoopPanel;
+class createroomdialog;
+class passwordrestoredialog;
+class signindialog;
+class signUpDialog;
+
+enum class SessionPage { Start = 0, SignIn = 1, SignUp = 2, Rooms = 3, CreateRoom = 4, PasswordRestore = 5 };
+
+class CServerSession : public QObject {
+    Q_OBJECT
+public:
+    // The session lives as long as its dock panel content, which owns it.
+    CServerSession(ICooperativeClient* client, ICooperativeClientFactory* factory, vk::IViewTabsArea* tabsArea,
+                   std::unique_ptr<CSecretStore> secrets);
+    ~CServerSession() override;
+
+    QWidget* Content() const { return m_content; }
+    SessionPage CurrentPage() const { return m_page; }
+    QWidget* CurrentPageWidget() const { return m_pageWidget; }
+    void ShowPanelPage(SessionPage page);
+
+    // The e-mail address of the last sign-in, kept by the caller between
+    // runs; the remembered password comes only from the secret store.
+    void SetStoredLogin(const std::string& login) { m_storedLogin = login; }
+    const std::string& StoredLogin() const { return m_storedLogin; }
+    void OnLoginStored(std::function<void(const std::string&)> store) { m_storeLogin = std::move(store); }
+    // Signs in with the remembered login when the secret store has its
+    // password; otherwise shows the start page. True when it signs in.
+    bool SignInWithRememberedLogin();
+
+    void SignIn(const std::string& email, const std::string& password);
+    void SignOut(bool forgetPassword);
+    void RequestRole(const std::string& roomId, UserRole role);
+    void InviteUser(const std::string& roomId, const std::string& email);
+    void ConnectToRoom(const std::string& roomId);
+    void DisconnectFromRoom(const std::string& roomId);
+    // How a room is entered and left; the plug-in object links a tab.
+    void SetRoomEntry(std::function<int(const std::string&)> enter, std::function<int(const std::string&)> leave);
+    // The status of the active tab's room link, -1 when it has none.
+    void SetLinkStatusOfTab(std::function<int(qvl::IObject*)> status) { m_linkStatusOfTab = std::move(status); }
+    int MouseCursorsSize() const { return m_cursorSize; }
+
+signals:
+    void mouseCursorsSizeChanged(int size);
+
+private:
+    void BuildStartPage();
+    void BuildSignInPage();
+    void BuildSignUpPage();
+    void BuildRoomsPanel();
+    void BuildCreateRoomPage();
+    void BuildPasswordRestorePage();
+    void OnCreateRoomOK();
+    void ShowError(const QString& text);
+    void ConnectionFailed();
+    // True when this user has entered the room, which every role request
+    // needs; false and a message otherwise.
+    bool CheckEntered(const std::string& roomId);
+
+    void OnSignedUp(qvl::NotifyData& data);
+    void OnSignedIn(qvl::NotifyData& data);
+    void OnError(qvl::NotifyData& data);
+    void OnTokenSent(qvl::NotifyData& data);
+    void OnTokenAccepted(qvl::NotifyData& data);
+    void OnWrongToken(qvl::NotifyData& data);
+    void OnAllUsersChanged(qvl::NotifyData& data);
+    void OnRoomAdded(qvl::NotifyData& data);
+
+    qvl::Ref<ICooperativeClient> m_client;
+    qvl::NotifyRef<ICooperativeClient> m_clientEvents;
+    qvl::Ref<ICooperativeClientFactory> m_factory;
+    qvl::Ref<vk::IViewTabsArea> m_tabsArea;
+    std::unique_ptr<CSecretStore> m_secrets;
+    QPointer<QWidget> m_content;
+    QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_pageWidget;
+    SessionPage m_page = SessionPage::Start;
+    std::string m_storedLogin;
+    std::function<void(const std::string&)> m_storeLogin;
+    std::string m_login;
+    std::string m_password;  // of this session, to sign in again after sign-up or restore
+    std::function<int(const std::string&)> m_enterRoom;
+    std::function<int(const std::string&)> m_leaveRoom;
+    std::function<int(qvl::IObject*)> m_linkStatusOfTab;
+    std::string m_pendingRoomTitle;
+    int64_t m_pendingRoomTime = 0;
+    int m_cursorSize = 4;
+};
+
+}  // namespace coop

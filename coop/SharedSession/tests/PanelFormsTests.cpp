@@ -1,0 +1,329 @@
+// The cooperative dock panel's forms as the user meets them: what each form
+// accepts and refuses, and in which words; the local folders kept free of
+// nested folders; the room files list lines.
+#include "QtApplication.h"
+#include "panels/CoopPanel.h"
+#include "panels/CreateRoomDialog.h"
+#include "panels/GridSeparatorsDelegate.h"
+#include "panels/PasswordRestoreDialog.h"
+#include "panels/SelectFolderListDialog.h"
+#include "panels/SettingsDialog.h"
+#include "panels/SignInDialog.h"
+#include "panels/SignUpDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+
+using namespace coop;
+
+namespace {
+
+template <class T>
+T* Child(QWidget* form, const char* name)
+{
+    T* child = form->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void Type(QWidget* form, const char* name, const QString& text) { Child<QLineEdit>(form, name)->setText(text); }
+
+QString LabelText(QWidget* form, const char* name) { return Child<QLabel>(form, name)->text(); }
+
+}  // namespace
+
+TEST(SignInForm, ChecksAddressThenPasswordBeforeReportingOK)
+{
+    sstest::EnsureApplication();
+    const struct {
+        QString email, password, error;
+        bool reported;
+    } cases[] = {
+        {"", "pw", "Invalid email", false},
+        {"ann@example.org", "", "Wrong password", false},
+        {"ann@example", "pw", "Invalid email", false},
+        {"ann@example.org", "p", "", true},
+    };
+    for (const auto& c : cases) {
+        signindialog form;
+        QSignalSpy ok(&form, &signindialog::OKClicked);
+        Type(&form, "lineEditEmail", c.email);
+        Type(&form, "lineEditPassword", c.password);
+        QTest::mouseClick(Child<QPushButton>(&form, "okButton"), Qt::LeftButton);
+        EXPECT_EQ(LabelText(&form, "label"), c.error) << c.email.toStdString();
+        EXPECT_EQ(ok.count(), c.reported ? 1 : 0) << c.email.toStdString();
+        EXPECT_EQ(form.GetEmail(), c.email.toStdString());
+    }
+}
+
+TEST(SignInForm, EnterInEitherFieldActsAsOK)
+{
+    sstest::EnsureApplication();
+    for (const char* field : {"lineEditEmail", "lineEditPassword"}) {
+        signindialog form;
+        QSignalSpy ok(&form, &signindialog::OKClicked);
+        form.SetEmail("ann@example.org");
+        form.SetPassword("pw");
+        QTest::keyClick(Child<QLineEdit>(&form, field), Qt::Key_Return);
+        QTest::keyClick(Child<QLineEdit>(&form, field), Qt::Key_Enter);
+        EXPECT_EQ(ok.count(), 2) << field;
+    }
+}
+
+TEST(SignUpForm, ReportsOnlyTheFirstFailingCheck)
+{
+    sstest::EnsureApplication();
+    const struct {
+        QString email, password, name, error;
+        bool accepted;
+    } cases[] = {
+        {"not-an-address", "", "", "Wrong email", false},
+        {"ann@example.org", "", "", "Name is too short", false},
+        {"ann@example.org", "", "Ann", "Password is too short", false},
+        {"ann@example.org", "p", "A", "", true},
+    };
+    for (const auto& c : cases) {
+        signUpDialog form;
+        QSignalSpy accepted(&form, &QDialog::accepted);
+        Type(&form, "lineEditEmail", c.email);
+        Type(&form, "lineEditPassword", c.password);
+        Type(&form, "lineEditName", c.name);
+        QTest::keyClick(Child<QLineEdit>(&form, "lineEditName"), Qt::Key_Return);
+        EXPECT_EQ(LabelText(&form, "label_5"), c.error) << c.email.toStdString();
+        EXPECT_EQ(accepted.count(), c.accepted ? 1 : 0) << c.email.toStdString();
+    }
+}
+
+TEST(SignUpForm, StartsWithAnOpaqueColourShownOnItsButton)
+{
+    sstest::EnsureApplication();
+    signUpDialog form;
+    EXPECT_EQ(form.GetColor().alpha(), 255);
+    EXPECT_EQ(Child<QPushButton>(&form, "buttonChangeColor")->styleSheet(),
+              "background-color: " + form.GetColor().name());
+}
+
+TEST(CreateRoomForm, NeedsATitleAndKeepsItAsTyped)
+{
+    sstest::EnsureApplication();
+    for (const QString& title : {QString(), QStringLiteral("  Stone 7 ")}) {
+        createroomdialog form;
+        QSignalSpy ok(&form, &createroomdialog::okClicked);
+        Type(&form, "lineEditTitle", title);
+        QTest::mouseClick(Child<QPushButton>(&form, "okButton"), Qt::LeftButton);
+        EXPECT_EQ(ok.count(), title.isEmpty() ? 0 : 1);
+        EXPECT_EQ(LabelText(&form, "label_3"), title.isEmpty() ? "Please, input the room title" : "");
+        EXPECT_EQ(form.GetTitle(), title.toStdString());
+    }
+}
+
+TEST(PasswordRestoreForm, ChecksEachStepInOrder)
+{
+    sstest::EnsureApplication();
+    const struct {
+        const char* button;
+        QString email, token, password;
+        QString requestMessage, changeMessage;
+        bool requested, entered;
+    } cases[] = {
+        {"requestTokenButton", "", "", "", "Invalid email", "", false, false},
+        {"requestTokenButton", "ann@example", "", "", "Invalid email", "", false, false},
+        {"requestTokenButton", "ann@example.", "", "", "Invalid email", "", false, false},
+        {"requestTokenButton", "ann@example.org", "", "", "", "", true, false},
+        {"enterTokenButton", "ann@example", "abc", "pw", "", "Type your email above", false, false},
+        {"enterTokenButton", "ann@example.org", "   ", "pw", "", "Invalid token", false, false},
+        {"enterTokenButton", "ann@example.org", "abc", "", "", "Invalid password", false, false},
+        {"enterTokenButton", "ann@example.org", "abc", " ", "", "", false, true},
+    };
+    for (const auto& c : cases) {
+        passwordrestoredialog form;
+        QSignalSpy requested(&form, &passwordrestoredialog::onRequestTokenButtonClicked);
+        QSignalSpy entered(&form, &passwordrestoredialog::onEnterTokenButtonClicked);
+        form.ShowMessage("earlier", true);
+        Type(&form, "lineEditEmail", c.email);
+        Type(&form, "lineEdit", c.token);
+        Type(&form, "lineEdit_2", c.password);
+        QTest::mouseClick(Child<QPushButton>(&form, c.button), Qt::LeftButton);
+        const std::string what = std::string(c.button) + " " + c.email.toStdString();
+        EXPECT_EQ(LabelText(&form, "label_3"), c.requestMessage) << what;
+        EXPECT_EQ(LabelText(&form, "label_6"), c.changeMessage) << what;
+        EXPECT_EQ(requested.count(), c.requested ? 1 : 0) << what;
+        EXPECT_EQ(entered.count(), c.entered ? 1 : 0) << what;
+        EXPECT_EQ(form.GetNewPassword(), c.password.toStdString()) << what;
+    }
+}
+
+TEST(PasswordRestoreForm, TokenLosesBlanksThenLineFeedsAtEachEnd)
+{
+    const struct {
+        std::string typed, sent;
+    } cases[] = {
+        {"  abc  ", "abc"}, {"\n\nabc\n", "abc"}, {"   ", ""}, {"\n\n", ""}, {" \n abc \n ", " abc "}, {"a b", "a b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimToken(c.typed), c.sent) << c.typed;
+}
+
+TEST(PasswordRestoreForm, MessagesAreRedForErrorsAndGreenOtherwise)
+{
+    sstest::EnsureApplication();
+    passwordrestoredialog form;
+    form.ShowMessage("Token was sent to your email", false);
+    EXPECT_EQ(Child<QLabel>(&form, "label_3")->styleSheet(), "QLabel { color : green; }");
+    form.ShowError("Wrong token!");
+    EXPECT_EQ(Child<QLabel>(&form, "label_6")->styleSheet(), "QLabel { color : red; }");
+    EXPECT_EQ(LabelText(&form, "label_6"), "Wrong token!");
+}
+
+TEST(SettingsForm, ShowsTheSizeAndAnnouncesEveryStep)
+{
+    sstest::EnsureApplication();
+    const struct {
+        int given;
+        QString shown;
+        int slider;
+    } cases[] = {{7, "7", 7}, {40, "40", 30}, {-1, "4294967295", 1}};
+    for (const auto& c : cases) {
+        SettingsDialog form(c.given, nullptr);
+        QSignalSpy changed(&form, &SettingsDialog::mouseCursorsSizeChanged);
+        EXPECT_EQ(LabelText(&form, "labelMouseCursorsSize"), c.shown);
+        auto* slider = Child<QSlider>(&form, "horizontalSliderMouseCursorsSize");
+        EXPECT_EQ(slider->value(), c.slider);
+        EXPECT_EQ(changed.count(), 0);
+        slider->setValue(12);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed.at(0).at(0).toInt(), 12);
+        EXPECT_EQ(LabelText(&form, "labelMouseCursorsSize"), "12");
+    }
+}
+
+TEST(LocalFolders, AddingComparesWholePathComponents)
+{
+    const struct {
+        std::set<QString> listed;
+        QString added;
+        std::set<QString> after;
+        QString lastAdded;
+    } cases[] = {
+        {{}, "/data", {"/data/"}, "/data/"},
+        {{"/data/"}, "/data/sub", {"/data/"}, ""},
+        {{"/data/"}, "/data", {"/data/"}, ""},
+        {{"/data/", "/other/x/"}, "/", {"/"}, "/"},
+        {{"/data/"}, "/Data", {"/data/", "/Data/"}, "/Data/"},
+        // A folder beside a listed one whose name merely begins alike.
+        {{"/data"}, "/data2", {"/data", "/data2/"}, "/data2/"},
+        {{"/data/"}, "/data2/", {"/data/", "/data2/"}, "/data2/"},
+        {{"/data2/"}, "/data", {"/data/", "/data2/"}, "/data/"},
+        {{"/data/a/", "/data2/b/"}, "/data", {"/data/", "/data2/b/"}, "/data/"},
+    };
+    for (const auto& c : cases) {
+        MySelectFolderListDialogModel model;
+        model.SetFolders(c.listed);
+        EXPECT_TRUE(model.AddFolder(c.added));
+        EXPECT_EQ(model.Folders(), c.after) << c.added.toStdString();
+        EXPECT_EQ(model.LastAddedFolder(), c.lastAdded) << c.added.toStdString();
+    }
+}
+
+TEST(LocalFolders, DialogAddsPickedFoldersAndRemovesSelectedRows)
+{
+    sstest::EnsureApplication();
+    CSelectFolderListDialog dialog("Root folders", true, QString(), nullptr);
+    dialog.SetFolders({"/a/", "/b/", "/c/", "/d/"});
+    dialog.SetFolderPicker([](QWidget*, const QString&) { return QStringLiteral("/e"); });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnAdd"), Qt::LeftButton);
+    EXPECT_EQ(dialog.GetFolderText(), "/e/");
+    auto* list = Child<QListView>(&dialog, "listDirs");
+    for (int row : {0, 2, 4})
+        list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+    QTest::keyClick(&dialog, Qt::Key_Delete);
+    EXPECT_EQ(dialog.GetFolders(), (std::set<QString>{"/b/", "/d/"}));
+    EXPECT_EQ(Child<QWidget>(&dialog, "frame")->styleSheet(), "background-color:yellow;color:black");
+}
+
+TEST(RoomFiles, OneLinePerGroupWithLinkFilesMarkedLocal)
+{
+    const struct {
+        std::vector<std::string> names;
+        QString line;
+    } cases[] = {
+        {{"stone.mp4"}, "stone.mp4"},
+        {{"a.jpg", "b.jpg", "c.jpg"}, "a.jpg .. c.jpg"},
+        {{"stone.qvlfilelinkdata"}, "stone [Local]"},
+        {{"stone.QVLFILELINKDATA"}, "stone.QVLFILELINKDATA"},
+        {{"a.qvlfilelinkdata", "b.qvlfilelinkdata"}, "a [Local] .. b [Local]"},
+        {{"a.qvlfilelinkdata", "b.mp4"}, "a.qvlfilelinkdata .. b.mp4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoomFilesLine(c.names), c.line);
+}
+
+TEST(GridSeparators, DrawsOneFaintBottomLinePerCellAndKeepsThePen)
+{
+    sstest::EnsureApplication();
+    QTableView table;
+    table.setGridStyle(Qt::DashLine);
+    auto* delegate = new GridSeparatorsDelegate(&table);
+    table.setGridStyle(Qt::SolidLine);
+    EXPECT_EQ(delegate->SeparatorPen().style(), Qt::DashLine);
+    EXPECT_EQ(delegate->SeparatorPen().color().alpha(), 25);
+    EXPECT_EQ(delegate->SeparatorPen().width(), 0);
+
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPen before(Qt::red);
+    painter.setPen(before);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 20, 10);
+    delegate->paint(&painter, option, QModelIndex());
+    EXPECT_EQ(painter.pen(), before);
+    painter.end();
+    // Only the last row of pixels is touched by the separator.
+    int touchedBottom = 0, touchedAbove = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            (y == 9 ? touchedBottom : touchedAbove) += image.pixel(x, y) != QColor(Qt::white).rgb() ? 1 : 0;
+    EXPECT_GT(touchedBottom, 0);
+    EXPECT_EQ(touchedAbove, 0);
+}
+
+TEST(PanelModels, WithoutAListTheyShowNoRowsAndAnswerNoInterface)
+{
+    sstest::EnsureApplication();
+    qvl::Ref<CRoomsTableViewModel> rooms(new CRoomsTableViewModel(nullptr));
+    qvl::Ref<CUsersInRoomTableViewModel> members(new CUsersInRoomTableViewModel());
+    EXPECT_EQ(rooms->rowCount(), 0);
+    EXPECT_EQ(rooms->columnCount(), 3);
+    EXPECT_EQ(members->rowCount(), 0);
+    EXPECT_EQ(members->columnCount(), 3);
+    for (const char* id : {static_cast<const char*>(nullptr), "", "r1"})
+        EXPECT_EQ(rooms->FindRowOfRoom(id), -1);
+    EXPECT_FALSE(rooms->GetRoomAt(0));
+    EXPECT_FALSE(rooms->GetRoomAtIndex(QModelIndex()));
+    void* out = &out;
+    EXPECT_EQ(rooms->QueryInterface(qvl::IObjectBase::IID(), &out), -3);
+    EXPECT_EQ(members->QueryInterface(qvl::IObjectBase::IID(), &out), -3);
+    EXPECT_EQ(out, &out);
+    members->SetUserInRoomList(nullptr);
+    EXPECT_EQ(members->rowCount(), 0);
+    const struct {
+        int section;
+        Qt::Orientation orientation;
+        QVariant title;
+    } headers[] = {{0, Qt::Horizontal, "Online"},
+                   {1, Qt::Horizontal, "User"},
+                   {2, Qt::Horizontal, "Color"},
+                   {3, Qt::Horizontal, QVariant()}};
+    for (const auto& h : headers)
+        EXPECT_EQ(members->headerData(h.section, h.orientation, Qt::DisplayRole), h.title) << h.section;
+}

@@ -1,0 +1,346 @@
+// The cooperative dock panel against the socket.io test server, driven as a
+// user drives it: sign up, sign in, create a room, invite a user, change a
+// role and restore a forgotten password; what a role does not allow is
+// stopped here and refused by the server. The filled panel is kept as a
+// picture among the test artifacts.
+#include "Accounts.h"
+#include "QtApplication.h"
+#include "ScopedEnvironment.h"
+#include "ServerSession.h"
+#include "panels/CoopPanel.h"
+#include "panels/PasswordRestoreDialog.h"
+#include "panels/SignInDialog.h"
+
+#include "CooperativeClientFactory.h"
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QColor>
+#include <QDir>
+#include <QFont>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+
+using namespace coop;
+
+namespace {
+
+const char* const kAnn = "ann@example.org";
+
+// One station's dock panel over its own client of the test server. The
+// desktop's secret store is kept out of reach, as on a station without one.
+class Station {
+public:
+    explicit Station(const std::string& endpoint)
+        : m_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"), m_client(sltest::MakeClient(endpoint))
+    {
+        qvl::Ref<CCooperativeClientFactory> factory;
+        CCooperativeClientFactory::GetInstance(&factory);
+        session = new CServerSession(m_client.Get(), factory.Get(), nullptr,
+                                     std::make_unique<CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
+        m_content.reset(session->Content());
+        m_content->resize(320, 760);
+        m_content->show();
+    }
+
+    QWidget* Page() const { return session->CurrentPageWidget(); }
+    template <class T>
+    T* Find(const char* name) const
+    {
+        return Page() ? Page()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    void Type(const char* field, const QString& text) const
+    {
+        if (auto* edit = Find<QLineEdit>(field))
+            edit->setText(text);
+        else
+            ADD_FAILURE() << "no field " << field;
+    }
+    void Click(const char* button) const
+    {
+        if (auto* push = Find<QPushButton>(button))
+            QTest::mouseClick(push, Qt::LeftButton);
+        else
+            ADD_FAILURE() << "no button " << button;
+    }
+    void Trigger(const char* action) const
+    {
+        if (auto* found = Find<QAction>(action))
+            found->trigger();
+        else
+            ADD_FAILURE() << "no action " << action;
+    }
+    QString Label(const char* name) const
+    {
+        auto* label = Find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    bool Checked(const char* action) const
+    {
+        auto* found = Find<QAction>(action);
+        return found != nullptr && found->isChecked();
+    }
+    CoopPanel* Panel() const { return qobject_cast<CoopPanel*>(Page()); }
+    bool ReachesPage(SessionPage page) const
+    {
+        return sstest::RunUntil([&] { return session->CurrentPage() == page; });
+    }
+    // The newest message box over the panel, closed after reading.
+    QString TakeMessageBox() const
+    {
+        QString text;
+        sstest::RunUntil([&] {
+            for (QMessageBox* box : m_content->findChildren<QMessageBox*>())
+                if (box->isVisible()) {
+                    text = box->text();
+                    box->close();
+                }
+            return !text.isEmpty();
+        });
+        return text;
+    }
+    ICooperativeClient* Client() const { return m_client.Get(); }
+
+    CServerSession* session = nullptr;
+
+private:
+    sstest::ScopedEnvironment m_bus;
+    qvl::Ref<ICooperativeClient> m_client;
+    std::unique_ptr<QWidget> m_content;
+};
+
+bool SignsIn(const std::string& endpoint, const std::string& email, const std::string& password)
+{
+    qvl::Ref<ICooperativeClient> client = sltest::MakeClient(endpoint);
+    qvl::Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(client.Get());
+    const bool signedIn = client->SignIn(email.c_str(), password.c_str()) == 0 && events->WaitFor("ThisUserSignedIn");
+    events->Unwatch(client.Get());
+    return signedIn;
+}
+
+void SignUpAnn(Station& ann)
+{
+    ann.Click("signUpButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignUp));
+    ann.Type("lineEditEmail", kAnn);
+    ann.Type("lineEditPassword", "first");
+    ann.Type("lineEditName", "Ann");
+    ann.Click("okButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+}
+
+// The test server with Bob signed up and in, ready to meet Ann's station.
+class ServerSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sstest::EnsureApplication();
+        sltest::WireImports();
+        SLTEST_START_SERVER(server, "normal");
+        bob.reset(new sstest::Account(server.Endpoint(), "bob@example.org"));
+        ASSERT_TRUE(bob->SignUpAndIn());
+    }
+
+    // Bob's room, with Ann invited but not inside, shown in her panel; ""
+    // when a step failed.
+    std::string BobsRoomWithAnnInvited(const Station& ann)
+    {
+        const std::string roomId = sstest::OpenSharedRoom(*bob, nullptr);
+        qvl::Ref<qvl::ICollection> emails = MakeCollection();
+        emails->Add(MakeString(kAnn).Get());
+        if (roomId.empty() || bob->client->InviteUsersByEmail(roomId.c_str(), emails.Get()) != 0 ||
+            !sstest::RunUntil([&] { return ann.Panel() && ann.Panel()->RoomsModel()->rowCount() == 1; }))
+            return "";
+        return roomId;
+    }
+
+    sltest::NodeServer server;
+    std::unique_ptr<sstest::Account> bob;
+};
+
+}  // namespace
+
+TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
+{
+    Station ann(server.Endpoint());
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+
+    // Sign up: the new account is signed in at once.
+    SignUpAnn(ann);
+    EXPECT_EQ(ann.Label("labelEmail"), kAnn);
+    EXPECT_EQ(ann.session->StoredLogin(), kAnn);
+
+    // Sign out and in again; without a secret store no password is filled in.
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), kAnn);
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
+    EXPECT_FALSE(ann.session->SignInWithRememberedLogin());
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
+    ann.Click("signInButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditPassword")->text(), "");
+    ann.Type("lineEditPassword", "wrong");
+    ann.Click("okButton");
+    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label") == "Wrong e-mail or password"; }));
+    ann.Type("lineEditPassword", "first");
+    ann.Click("okButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+
+    // Create a room: it comes into view with this user inside as master.
+    ann.Trigger("actionCreateRoom");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::CreateRoom));
+    ann.Type("lineEditTitle", "Stone 7");
+    ann.Click("okButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Panel() && !ann.Panel()->CurrentRoomId().isEmpty(); }));
+    CoopPanel* panel = ann.Panel();
+    EXPECT_EQ(panel->findChild<QGroupBox*>("groupBoxRoom")->title(), "Room: Stone 7");
+    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Checked("actionRoleMaster"); }));
+    CRoomsTableViewModel* rooms = panel->RoomsModel();
+    ASSERT_EQ(rooms->rowCount(), 1);
+    EXPECT_EQ(rooms->index(0, 1).data().toString(), "Stone 7");
+    EXPECT_EQ(rooms->index(0, 2).data().toString(), "*");
+    EXPECT_TRUE(rooms->index(0, 2).data(Qt::FontRole).value<QFont>().bold());
+
+    // Invite Bob: he receives the room, and the members table shows him,
+    // without a role icon while he is outside.
+    ann.Type("lineEditInviteUserToRoom", "bob at example");
+    ann.Trigger("actionInviteUserToRoom");
+    EXPECT_EQ(ann.TakeMessageBox(), "Invalid email address");
+    EXPECT_EQ(ann.Find<QLineEdit>("lineEditInviteUserToRoom")->text(), "bob at example");
+    ann.Type("lineEditInviteUserToRoom", "bob@example.org");
+    ann.Trigger("actionInviteUserToRoom");
+    EXPECT_TRUE(bob->events->WaitFor("RoomAdded"));
+    CUsersInRoomTableViewModel* members = panel->MembersModel();
+    ASSERT_TRUE(sstest::RunUntil([&] { return members->rowCount() == 2; }));
+    int annRow = -1, bobRow = -1;
+    for (int row = 0; row < 2; ++row) {
+        const QString text = members->index(row, 0).data().toString();
+        (text.contains(kAnn) ? annRow : bobRow) = row;
+    }
+    ASSERT_GE(annRow, 0);
+    ASSERT_GE(bobRow, 0);
+    EXPECT_EQ(members->index(annRow, 0).data().toString(), "Ann [ann@example.org]");
+    EXPECT_FALSE(members->index(annRow, 1).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(members->index(bobRow, 1).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(members->flags(members->index(0, 1)), Qt::NoItemFlags);
+
+    // Change roles: Bob comes in and takes over, then Ann takes the master
+    // role back; the buttons follow what the server reports.
+    const std::string roomId = panel->CurrentRoomId().toStdString();
+    ASSERT_EQ(bob->client->EnterRoom(roomId.c_str()), 0);
+    ASSERT_EQ(bob->client->ChangeUserRole(roomId.c_str(), kRoleMaster), 0);
+    EXPECT_TRUE(
+        sstest::RunUntil([&] { return ann.Checked("actionRoleListener") && !ann.Checked("actionRoleMaster"); }));
+    EXPECT_FALSE(members->index(bobRow, 1).data(Qt::DecorationRole).isNull());
+    ann.Trigger("actionRoleMaster");
+    EXPECT_TRUE(
+        sstest::RunUntil([&] { return ann.Checked("actionRoleMaster") && !ann.Checked("actionRoleListener"); }));
+
+    const QDir artifacts(QStringLiteral(QVL_ARTIFACT_DIR));
+    QDir().mkpath(artifacts.path());
+    EXPECT_TRUE(ann.session->Content()->grab().save(artifacts.filePath("coop-dock-panel.png")));
+
+    // Restore the password with a token "sent by e-mail".
+    ann.Trigger("actionSignout");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+    ann.Click("forgetPasswordButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::PasswordRestore));
+    ann.Type("lineEditEmail", kAnn);
+    ann.Click("requestTokenButton");
+    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label_3") == "Token was sent to your email"; }));
+    ann.Type("lineEdit", "not-the-token");
+    ann.Type("lineEdit_2", "second");
+    ann.Click("enterTokenButton");
+    EXPECT_TRUE(sstest::RunUntil([&] { return ann.Label("label_6") == "Wrong token!"; }));
+    const QJsonObject sent =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(sltest::HttpGet("http://" + server.Endpoint() + "/test/token/" + kAnn)))
+            .object();
+    const QString token = sent.value("token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    ann.Type("lineEdit", "  " + token + "\n");
+    ann.Click("enterTokenButton");
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    EXPECT_TRUE(SignsIn(server.Endpoint(), kAnn, "second"));
+    EXPECT_FALSE(SignsIn(server.Endpoint(), kAnn, "first"));
+}
+
+TEST_F(ServerSession, WhatARoleDoesNotAllowIsStoppedHereOrRefusedByTheServer)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+
+    const std::string roomId = BobsRoomWithAnnInvited(ann);
+    ASSERT_FALSE(roomId.empty());
+    ann.Panel()->SelectRoomById(roomId.c_str());
+    EXPECT_FALSE(ann.Find<QAction>("actionRoleMaster")->isEnabled());
+
+    // Asked through the panel, the request never leaves this station.
+    ann.session->RequestRole(roomId, kRoleMaster);
+    EXPECT_EQ(ann.TakeMessageBox(), "Enter the room to change your role in it");
+    EXPECT_EQ(sstest::ReceivedByServer(server, "change-user-role"), 0);
+
+    // Past the panel, what the role does not allow is refused by the
+    // server: the panel says so, and the room keeps no file of Ann's.
+    qvltest::ScratchFolder scratch;
+    const std::string path = scratch.String() + "/note.txt";
+    std::ofstream(path) << "from a listener";
+    qvl::Ref<IHTTPResponse> reply;
+    qvl::Ref<IRoomFile> file;
+    ASSERT_EQ(ann.Client()->UploadFile(path.c_str(), "", "note.txt", reply.OutParam(), file.OutParam()), 0);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(ann.Client()->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+    EXPECT_EQ(ann.TakeMessageBox(), "Not allowed for your role in the room");
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    qvl::Ref<IRoomFileList> files;
+    ASSERT_EQ(bob->client->GetRoomList(rooms.OutParam()), 0);
+    ASSERT_EQ(rooms->FindById(roomId.c_str(), room.OutParam()), 0);
+    ASSERT_GE(room->GetFileList(files.OutParam()), 0);
+    int count = -1;
+    files->GetCount(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(ann.Panel()->RoomFilesModel()->stringList().isEmpty());
+}
+
+TEST_F(ServerSession, ANotificationIsMarkedOnItsRoomAndNamesItsSender)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const std::string roomId = BobsRoomWithAnnInvited(ann);
+    ASSERT_FALSE(roomId.empty());
+    CRoomsTableViewModel* rooms = ann.Panel()->RoomsModel();
+    EXPECT_TRUE(rooms->index(0, 0).data(Qt::ToolTipRole).isNull());
+    // A member outside the room sees no "*", on the room's colour.
+    EXPECT_EQ(rooms->index(0, 2).data().toString(), "");
+    EXPECT_EQ(rooms->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(1, 2, 3));
+
+    // Hidden, the table paints nothing, so only this test looks at the mark.
+    ann.session->Content()->hide();
+    qvl::Ref<qvl::IString> annId;
+    ASSERT_GE(ann.Client()->GetThisUserId(annId.OutParam()), 0);
+    ASSERT_EQ(bob->client->NotifyUserInRoom(roomId.c_str(), sltest::Text(annId.Get()).c_str()), 0);
+    ASSERT_TRUE(sstest::RunUntil([&] {
+        return rooms->index(0, 0).data(Qt::ToolTipRole).toString() == "Notification from user 'bob@example.org'";
+    }));
+    // The first look starts the blink with the mark off; the next step
+    // lights it.
+    EXPECT_TRUE(rooms->index(0, 0).data(Qt::DecorationRole).isNull());
+    rooms->BlinkPass();
+    EXPECT_FALSE(rooms->index(0, 0).data(Qt::DecorationRole).isNull());
+}
