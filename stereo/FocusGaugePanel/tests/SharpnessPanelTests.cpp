@@ -63,10 +63,19 @@ TEST_F(SharpnessPanel, MeasureMarksThePointsOfTheShownFrame)
     ASSERT_TRUE(WaitFor([&] { return plugin->ResultsValid() && !plugin->Worker()->isRunning(); }));
     EXPECT_GT(plugin->Worker()->GetGradientSharpness(), 0.0f);
     EXPECT_TRUE(Text("WorkingTime").startsWith("Algorithm working time: ")) << Text("WorkingTime").toStdString();
+    EXPECT_GT(plugin->Points()->GetCount(), 0) << "the measured points are in the list the overlay marks";
+    // The number is the sum of the gradient and the tracker sharpness, shown
+    // only when both have a value.
+    const float g = plugin->Worker()->GetGradientSharpness();
+    const float t = plugin->Worker()->GetTrackerSharpness();
     auto drawn = Draw();
-    EXPECT_FALSE(drawn->lines.empty()) << "the measured points are marked";
-    ASSERT_FALSE(drawn->Texts().empty());
-    EXPECT_EQ(drawn->Texts().front().rfind("Sharpness: ", 0), 0u);
+    if (t != -1.0f && g != -1.0f) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "sharpness = %.3f", static_cast<double>(t + g));
+        EXPECT_EQ(drawn->Texts(), std::vector<std::string>{expected});
+    } else {
+        EXPECT_TRUE(drawn->Texts().empty());
+    }
 }
 
 TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSentence)

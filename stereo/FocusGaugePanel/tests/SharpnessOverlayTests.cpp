@@ -1,0 +1,295 @@
+// The sharpness overlay and the panel's measuring controls over the real tab
+// area, the Correlator plug-in's own point list and a simulated microscope:
+// which points are marked where and in what colour, the sharp blocks, and
+// what the method choices, edge options and developer sliders store, show
+// and hand to the measure object.
+#include "SharpnessMeasurePlugin.h"
+
+#include "MicroscopeRig.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Records every call the overlay makes, colour changes included, in order.
+class CCallRenderer : public stereoout::IBasic2DRenderer {
+public:
+    struct Call {
+        std::string what;
+        std::vector<float> args;
+        std::string text;
+    };
+    TOOLSTEST_LENT_OBJECT()
+    int SetColor4f(float r, float g, float b, float a) override { return Add("colour4", {r, g, b, a}); }
+    int SetColor3f(float r, float g, float b) override { return Add("colour", {r, g, b}); }
+    int Reserved() override { return -2; }
+    int FillRect(float x, float y, float w, float h) override { return Add("fill", {x, y, w, h}); }
+    int DrawRect(float x, float y, float w, float h) override { return Add("rect", {x, y, w, h}); }
+    int DrawLines(const float*, unsigned) override { return Add("lines", {}); }
+    int DrawText(float x, float y, const char* text) override
+    {
+        calls.push_back({"text", {x, y}, text});
+        return 0;
+    }
+    int DrawCircle(float x, float y, float r) override { return Add("circle", {x, y, r}); }
+    int Add(const char* what, std::vector<float> args)
+    {
+        calls.push_back({what, std::move(args), std::string()});
+        return 0;
+    }
+    std::vector<Call> Of(const std::string& what) const
+    {
+        std::vector<Call> out;
+        for (const Call& call : calls)
+            if (call.what == what)
+                out.push_back(call);
+        return out;
+    }
+    std::vector<Call> calls;
+};
+
+class SharpnessOverlay : public paralleltest::CMicroscopeRig {
+protected:
+    qvl::Ref<CSharpnessMeasurePlugin> plugin;
+    static constexpr int kHeight = 360;
+
+    void SetUp() override
+    {
+        HookAccordion();
+        CSharpnessMeasurePlugin::GetInstance(&plugin);
+        const char* bin = std::getenv("QVL_BIN_DIR");
+        plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
+        ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
+        ShowMicroscope(cv::Size(480, kHeight), {0.0, 0.0, 0.0});
+        ASSERT_NE(plugin->Points(), nullptr);
+        ASSERT_NE(plugin->Panel(), nullptr);
+    }
+    void TearDown() override
+    {
+        plugin->OnShutdown();
+        plugin->ReleaseImports();
+    }
+    template <class W>
+    W* Find(const char* name)
+    {
+        return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
+    }
+    QString Text(const char* label)
+    {
+        auto* found = Find<QLabel>(label);
+        return found ? found->text() : QString("<no label>");
+    }
+    // A result arrives with the given points in the list.
+    void Result(const std::function<void(SharpnessMeasure::IPoints*)>& fill)
+    {
+        plugin->Points()->Clear();
+        fill(plugin->Points());
+        plugin->OnSharpnessAreaFound();
+    }
+    std::unique_ptr<CCallRenderer> Pass(int frame)
+    {
+        std::unique_ptr<CCallRenderer> renderer(new CCallRenderer);
+        qvl::Ref<layertest::CContext> context(new layertest::CContext(frame));
+        context->view = qvl::QueryRef<vk::IDataView>(view->View());
+        EXPECT_EQ(0, plugin->Draw(renderer.get(), context.Get()));
+        return renderer;
+    }
+    // Where the followed layer maps an image point in a pass of `frame`.
+    vk::PointF Canvas(float x, float y, int frame = 1)
+    {
+        qvl::Ref<layertest::CContext> context(new layertest::CContext(frame));
+        context->view = qvl::QueryRef<vk::IDataView>(view->View());
+        auto image = qvl::QueryRef<vk::ISingleImageViewLayer>(layer->AsLayer());
+        vk::PointF out{0.0f, 0.0f};
+        image->ImageToCanvas(context.Get(), {x, y}, &out);
+        return out;
+    }
+};
+
+TEST_F(SharpnessOverlay, PassesWithoutAnImageDrawNothing)
+{
+    Result([](SharpnessMeasure::IPoints* p) { p->AddFullPoint(100, 100, 2, 800, 3, 0.5f); });
+    for (int frame : {0, 3})
+        EXPECT_TRUE(Pass(frame)->calls.empty()) << "frame " << frame;
+    EXPECT_FALSE(Pass(1)->Of("circle").empty());
+}
+
+TEST_F(SharpnessOverlay, EdgeBasedOptionsFilterThePointsStrictly)
+{
+    // Defaults: maximum disparity 50, maximum edge width 20, minimum
+    // contrast per pixel of width 240.
+    const struct {
+        int disparity;
+        float width, contrast;
+        bool marked;
+    } cases[] = {{-50, 2, 800, false}, {-49, 2, 800, true},  {49, 2, 800, true},     {0, 20, 8000, false},
+                 {0, 19, 8000, true},  {0, 2, 480, false},   {0, 2, 481, true},      {50, 2, 800, false}};
+    for (const auto& c : cases) {
+        Result([&](SharpnessMeasure::IPoints* p) { p->AddFullPoint(100, 100, c.width, c.contrast, c.disparity, 1); });
+        EXPECT_EQ(Pass(1)->Of("circle").size(), c.marked ? 1u : 0u)
+            << "disparity " << c.disparity << " width " << c.width << " contrast " << c.contrast;
+    }
+    // With the Fourier method nothing is filtered.
+    Find<QRadioButton>("RadioButtonMono1")->click();
+    EXPECT_FALSE(plugin->EdgeBasedMono());
+    for (const auto& c : cases) {
+        Result([&](SharpnessMeasure::IPoints* p) { p->AddFullPoint(100, 100, c.width, c.contrast, c.disparity, 1); });
+        EXPECT_EQ(Pass(1)->Of("circle").size(), 1u) << "disparity " << c.disparity;
+    }
+}
+
+TEST_F(SharpnessOverlay, MarksSitAtTheLeftOrRightImagePointInTheirColours)
+{
+    // Width 16 and contrast 4080: green sqrt(1/8) * 255 / 255.
+    Result([](SharpnessMeasure::IPoints* p) {
+        p->AddFullPoint(100, 50, 16, 4080, -7, 0.75f);
+        p->AddMarkedPoint(200, 60, 2, 800, 5, 0.2f);
+    });
+    Find<QRadioButton>("RadioButtonMono1")->click();  // no filtering
+    const float row = kHeight - 1 - 50.0f;
+    const struct {
+        int frame;
+        float x;
+        float green;
+    } passes[] = {{1, 100, 0.35355f}, {4, 100, 0.35355f}, {2, 93, 0.0f}, {5, 93, 0.0f}};
+    for (const auto& pass : passes) {
+        auto drawn = Pass(pass.frame);
+        const auto circles = drawn->Of("circle");
+        ASSERT_EQ(circles.size(), 2u) << "frame " << pass.frame;
+        const vk::PointF at = Canvas(pass.x, row, pass.frame);
+        const vk::PointF rowAt = Canvas(100, row, pass.frame);
+        EXPECT_EQ(circles[0].args, (std::vector<float>{static_cast<float>(static_cast<int>(at.x) - 1),
+                                                       static_cast<float>(static_cast<int>(rowAt.y) - 1), 1.0f}))
+            << "frame " << pass.frame;
+        const auto colours = drawn->Of("colour");
+        ASSERT_GE(colours.size(), 2u);
+        EXPECT_FLOAT_EQ(colours[colours.size() - 2].args[0], 0.75f) << "frame " << pass.frame;
+        EXPECT_NEAR(colours[colours.size() - 2].args[1], pass.green, 1e-4) << "frame " << pass.frame;
+        EXPECT_EQ(colours.back().args, (std::vector<float>{0, 255, 0})) << "border points are green";
+    }
+
+    // Both metrics off: measured points in black; bound points off: no
+    // colour of their own.
+    Find<QCheckBox>("StereoMetrics")->setChecked(false);
+    Find<QCheckBox>("MonoMetrics")->setChecked(false);
+    auto drawn = Pass(1);
+    auto colours = drawn->Of("colour");
+    EXPECT_EQ(colours[colours.size() - 2].args, (std::vector<float>{0, 0, 0}));
+}
+
+TEST_F(SharpnessOverlay, NetStepDrawsNineCirclesAroundTheMark)
+{
+    Result([](SharpnessMeasure::IPoints* p) { p->AddFullPoint(100, 50, 2, 800, 3, 1); });
+    auto* slider = Find<QLabel>("EdgeBasedMethod_NetStep")->parentWidget()->findChildren<QSlider*>().last();
+    ASSERT_EQ(slider->value(), 1);
+    slider->setValue(2);
+    EXPECT_EQ(plugin->EdgeParameters().netStep, 2);
+    EXPECT_EQ(Text("EdgeBasedMethod_NetStep"), "Step for edge processing: 2");
+    const auto circles = Pass(1)->Of("circle");
+    ASSERT_EQ(circles.size(), 9u);
+    const vk::PointF at = Canvas(100, kHeight - 1 - 50.0f);
+    const float x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    EXPECT_EQ(circles.front().args, (std::vector<float>{x - 2, y - 2, 1}));
+    EXPECT_EQ(circles.back().args, (std::vector<float>{x, y, 1}));
+}
+
+TEST_F(SharpnessOverlay, DisplaySwitchesAndTheResultFlagGateThePoints)
+{
+    plugin->OnNetStepChanged(1);
+    Result([](SharpnessMeasure::IPoints* p) {
+        p->AddFullPoint(100, 50, 2, 800, 3, 1);
+        p->AddMarkedPoint(200, 60, 2, 800, 5, 0.2f);
+    });
+    EXPECT_EQ(Pass(1)->Of("circle").size(), 2u);
+    Find<QCheckBox>("showSharpnessStereoMatch")->setChecked(false);
+    EXPECT_TRUE(Pass(1)->Of("circle").empty());
+    Find<QCheckBox>("showSharpnessStereoMatch")->setChecked(true);
+    // Selecting the layer again drops the result until the next one.
+    Select(layer->AsLayer());
+    EXPECT_TRUE(Pass(1)->Of("circle").empty());
+}
+
+TEST_F(SharpnessOverlay, TheNumberNeedsBothSharpnessValues)
+{
+    Result([](SharpnessMeasure::IPoints*) {});
+    // Neither the gradient nor the tracker has a value yet.
+    EXPECT_TRUE(Pass(1)->Of("text").empty());
+}
+
+TEST_F(SharpnessOverlay, MethodChoicesAndLabelsFollowTheControls)
+{
+    // A fresh panel: edge-based, adaptive windows, gradient image checked.
+    for (const char* name : {"RadioButtonMono2", "RadioButtonStereo2", "RadioButtonSrcImage2"})
+        EXPECT_TRUE(Find<QRadioButton>(name)->isChecked()) << name;
+    EXPECT_EQ(Text("EdgeBasedMethod_MaximumDisparity"), "Maximum disparity: 1 pixel, 50 pixels");
+    EXPECT_EQ(Text("EdgeBasedMethod_MaximumEdgeWidth"), "Maximum edge width: 1 pixel, 20 pixels");
+    EXPECT_EQ(Text("EdgeBasedMethod_MinimumEdgeBrightness"), "Minimum edge brightness: 240");
+    EXPECT_EQ(Text("EdgeBasedMethod_CannyThreshold1"), "Canny threshold low: 20");
+    EXPECT_EQ(Text("EdgeBasedMethod_CannyThreshold2"), "Canny threshold high: 35");
+    EXPECT_EQ(Find<QLabel>("disparityRange"), nullptr) << "no developer sliders without showControls";
+    EXPECT_EQ(Find<QCheckBox>("showMonoAreas"), nullptr);
+
+    Find<QRadioButton>("RadioButtonMono1")->click();
+    EXPECT_FALSE(plugin->EdgeBasedMono());
+    // A rebuilt panel comes up on edge-based again, and so does the overlay.
+    Select(layer->AsLayer());
+    EXPECT_TRUE(Find<QRadioButton>("RadioButtonMono2")->isChecked());
+    EXPECT_TRUE(plugin->EdgeBasedMono());
+}
+
+TEST_F(SharpnessOverlay, AutodetectionDisablesMeasuringByHand)
+{
+    auto* autodetection = Find<QCheckBox>("sharpnessAutodetection");
+    auto* measure = Find<QPushButton>("MeasureSharpnessButton");
+    auto* tracking = Find<QCheckBox>("SharpnessTracking");
+    autodetection->setChecked(true);
+    EXPECT_FALSE(measure->isEnabled());
+    EXPECT_FALSE(tracking->isEnabled());
+    plugin->Worker()->wait();
+    autodetection->setChecked(false);
+    EXPECT_TRUE(measure->isEnabled());
+    EXPECT_TRUE(tracking->isEnabled());
+    EXPECT_FALSE(plugin->ResultsValid());
+}
+
+TEST_F(SharpnessOverlay, DeveloperSlidersRoundAndShowTheirValues)
+{
+    plugin->OnShutdown();
+    plugin->ReleaseImports();
+    // The export's configuration asks for the developer controls.
+    ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
+    plugin->SetShowControlsForTest(true);
+    Select(layer->AsLayer());
+    ASSERT_NE(Find<QLabel>("netSize"), nullptr);
+    EXPECT_EQ(Text("disparityRange"), "Max disparity:    1 pixel,   80 pixels");
+    EXPECT_EQ(Text("netSize"), "Net size:    1 pixel,  200 pixels");
+    EXPECT_EQ(Text("fourierThreshold"), "Fourier sharpness metrics threshold: 0.006");
+    auto slider = [&](const char* label) {
+        return Find<QLabel>(label)->parentWidget()->findChildren<QSlider*>().at(
+            QString("disparityRange netSize fourierThreshold").split(' ').indexOf(label));
+    };
+    EXPECT_EQ(slider("fourierThreshold")->value(), 60);
+    const struct {
+        int position, netSize;
+    } nets[] = {{199, 192}, {17, 16}, {200, 200}, {64, 64}};
+    for (const auto& n : nets) {
+        slider("netSize")->setValue(n.position);
+        EXPECT_EQ(plugin->NetSize(), n.netSize) << n.position;
+        EXPECT_TRUE(Text("netSize").endsWith(QString(" pixel, %1 pixels").arg(n.netSize, 4))) << n.position;
+    }
+    slider("fourierThreshold")->setValue(5);
+    EXPECT_FLOAT_EQ(plugin->FourierThreshold(), 0.05f);
+    slider("disparityRange")->setValue(40);
+    EXPECT_EQ(plugin->DisparityRange(), 40);
+    ASSERT_NE(Find<QCheckBox>("showMonoAreas"), nullptr);
+}
+
+}  // namespace
