@@ -41,8 +41,7 @@ QGroupBox* RadioGroup(QWidget* parent, const char* title, const SRadio (&buttons
 
 // A label of `name` above a horizontal slider; the slider stands at
 // `position` before `slot` is connected, so building fills no label.
-QSlider* LabelledSlider(QWidget* parent, QBoxLayout* layout, const char* name, int minimum, int maximum,
-                        int position)
+QSlider* LabelledSlider(QWidget* parent, QBoxLayout* layout, const char* name, int minimum, int maximum, int position)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -72,26 +71,26 @@ void CSharpnessMeasurePlugin::CreateMethodControls(QWidget* parent, QWidget* che
     layout->addLayout(measuring);
 
     auto* methods = new QHBoxLayout;
-    methods->addWidget(RadioGroup(parent, "Mono-sharpness",
-                                  {{"Fourier-based", "RadioButtonMono1", false,
-                                    &CSharpnessMeasurePlugin::UseFourierMonoMethod},
-                                   {"Edge-based", "RadioButtonMono2", true, &CSharpnessMeasurePlugin::UseEdgeMonoMethod}},
-                                  this));
+    methods->addWidget(
+        RadioGroup(parent, "Mono-sharpness",
+                   {{"Fourier-based", "RadioButtonMono1", false, &CSharpnessMeasurePlugin::UseFourierMonoMethod},
+                    {"Edge-based", "RadioButtonMono2", true, &CSharpnessMeasurePlugin::UseEdgeMonoMethod}},
+                   this));
     m_worker->SetMonoMethod("EDGE_BASED");
-    methods->addWidget(RadioGroup(parent, "Stereo-sharpness",
-                                  {{"Simple correlation", "RadioButtonStereo1", false,
-                                    &CSharpnessMeasurePlugin::UseSimpleCorrelation},
-                                   {"Multiple adaptive windows", "RadioButtonStereo2", true,
-                                    &CSharpnessMeasurePlugin::UseMultipleAdaptiveWindows}},
-                                  this));
+    methods->addWidget(
+        RadioGroup(parent, "Stereo-sharpness",
+                   {{"Simple correlation", "RadioButtonStereo1", false, &CSharpnessMeasurePlugin::UseSimpleCorrelation},
+                    {"Multiple adaptive windows", "RadioButtonStereo2", true,
+                     &CSharpnessMeasurePlugin::UseMultipleAdaptiveWindows}},
+                   this));
     m_worker->SetStereoMethod("MULTIPLE_ADAPTIVE_WINDOWS");
     layout->addLayout(methods);
 
-    layout->addWidget(RadioGroup(
-        parent, "Source image for correlation",
-        {{"Source image", "RadioButtonSrcImage1", false, &CSharpnessMeasurePlugin::UseSourceImage},
-         {"Gradient image", "RadioButtonSrcImage2", true, &CSharpnessMeasurePlugin::UseGradientImage}},
-        this));
+    layout->addWidget(
+        RadioGroup(parent, "Source image for correlation",
+                   {{"Source image", "RadioButtonSrcImage1", false, &CSharpnessMeasurePlugin::UseSourceImage},
+                    {"Gradient image", "RadioButtonSrcImage2", true, &CSharpnessMeasurePlugin::UseGradientImage}},
+                   this));
     m_worker->SetSourceImage("GRAD");
     // The rebuilt panel shows "Edge-based" checked, and the worker measures
     // edge-based again: the overlay filters its points to match.
@@ -106,7 +105,8 @@ void CSharpnessMeasurePlugin::CreateMethodControls(QWidget* parent, QWidget* che
 
 void CSharpnessMeasurePlugin::CreateEdgeBasedOptions(QWidget* parent, QBoxLayout* layout)
 {
-    auto addMetrics = [&](const char* text, const char* name, bool checked, void (CSharpnessMeasurePlugin::*slot)(int)) {
+    auto addMetrics = [&](const char* text, const char* name, bool checked,
+                          void (CSharpnessMeasurePlugin::*slot)(int)) {
         auto* box = new QCheckBox(text, parent);
         box->setObjectName(name);
         box->setChecked(checked);
@@ -280,8 +280,7 @@ void CSharpnessMeasurePlugin::OnMinEdgeBrightnessChanged(int value)
 void CSharpnessMeasurePlugin::OnCannyThreshold1Changed(int value)
 {
     m_edgeParameters.cannyThreshold1 = static_cast<float>(value);
-    SetEdgeLabel("EdgeBasedMethod_CannyThreshold1",
-                 Compose("Canny threshold low: ", m_edgeParameters.cannyThreshold1));
+    SetEdgeLabel("EdgeBasedMethod_CannyThreshold1", Compose("Canny threshold low: ", m_edgeParameters.cannyThreshold1));
     ForwardEdgeParameters();
 }
 

@@ -3,9 +3,7 @@
 // which points are marked where and in what colour, the sharp blocks, and
 // what the method choices, edge options and developer sliders store, show
 // and hand to the measure object.
-#include "SharpnessMeasurePlugin.h"
-
-#include "MicroscopeRig.h"
+#include "SharpnessPanelRig.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -56,36 +54,15 @@ public:
     std::vector<Call> calls;
 };
 
-class SharpnessOverlay : public paralleltest::CMicroscopeRig {
+class SharpnessOverlay : public focustest::CSharpnessPanelRig {
 protected:
-    qvl::Ref<CSharpnessMeasurePlugin> plugin;
     static constexpr int kHeight = 360;
 
     void SetUp() override
     {
-        HookAccordion();
-        CSharpnessMeasurePlugin::GetInstance(&plugin);
-        const char* bin = std::getenv("QVL_BIN_DIR");
-        plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
-        ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
-        ShowMicroscope(cv::Size(480, kHeight), {0.0, 0.0, 0.0});
+        CSharpnessPanelRig::SetUp();
         ASSERT_NE(plugin->Points(), nullptr);
         ASSERT_NE(plugin->Panel(), nullptr);
-    }
-    void TearDown() override
-    {
-        plugin->OnShutdown();
-        plugin->ReleaseImports();
-    }
-    template <class W>
-    W* Find(const char* name)
-    {
-        return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
-    }
-    QString Text(const char* label)
-    {
-        auto* found = Find<QLabel>(label);
-        return found ? found->text() : QString("<no label>");
     }
     // A result arrives with the given points in the list.
     void Result(const std::function<void(SharpnessMeasure::IPoints*)>& fill)
@@ -130,8 +107,8 @@ TEST_F(SharpnessOverlay, EdgeBasedOptionsFilterThePointsStrictly)
         int disparity;
         float width, contrast;
         bool marked;
-    } cases[] = {{-50, 2, 800, false}, {-49, 2, 800, true},  {49, 2, 800, true},     {0, 20, 8000, false},
-                 {0, 19, 8000, true},  {0, 2, 480, false},   {0, 2, 481, true},      {50, 2, 800, false}};
+    } cases[] = {{-50, 2, 800, false}, {-49, 2, 800, true}, {49, 2, 800, true}, {0, 20, 8000, false},
+                 {0, 19, 8000, true},  {0, 2, 480, false},  {0, 2, 481, true},  {50, 2, 800, false}};
     for (const auto& c : cases) {
         Result([&](SharpnessMeasure::IPoints* p) { p->AddFullPoint(100, 100, c.width, c.contrast, c.disparity, 1); });
         EXPECT_EQ(Pass(1)->Of("circle").size(), c.marked ? 1u : 0u)

@@ -3,9 +3,7 @@
 // measures the shown frame and the overlay marks the points; tracking
 // measures on each change of the recorded microscope state and shows the
 // tracker's sentence.
-#include "SharpnessMeasurePlugin.h"
-
-#include "MicroscopeRig.h"
+#include "SharpnessPanelRig.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,36 +13,8 @@
 
 namespace {
 
-class SharpnessPanel : public paralleltest::CMicroscopeRig {
+class SharpnessPanel : public focustest::CSharpnessPanelRig {
 protected:
-    qvl::Ref<CSharpnessMeasurePlugin> plugin;
-
-    void SetUp() override
-    {
-        HookAccordion();
-        CSharpnessMeasurePlugin::GetInstance(&plugin);
-        const char* bin = std::getenv("QVL_BIN_DIR");
-        plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
-        ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
-        ASSERT_NE(plugin->Worker(), nullptr);
-
-        ShowMicroscope(cv::Size(480, 360), {0.0, 0.0, 0.0});
-    }
-    void TearDown() override
-    {
-        plugin->OnShutdown();
-        plugin->ReleaseImports();
-    }
-    template <class W>
-    W* Find(const char* name)
-    {
-        return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
-    }
-    QString Text(const char* label)
-    {
-        auto* found = Find<QLabel>(label);
-        return found ? found->text() : QString("<no label>");
-    }
     std::unique_ptr<gridtest::CRecordingRenderer> Draw() { return DrawPass(plugin.Get()); }
 };
 
