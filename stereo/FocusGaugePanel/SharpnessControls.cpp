@@ -253,6 +253,12 @@ QString Compose(const Items&... items)
 
 }  // namespace
 
+void CSharpnessMeasurePlugin::UpdateWorkingTimeLabel()
+{
+    if (auto* label = Find<QLabel>("WorkingTime"))
+        label->setText(Compose("Algorithm working time: ", m_worker->GetWorkingTime(), " ms"));
+}
+
 void CSharpnessMeasurePlugin::OnMaxDisparityChanged(int value)
 {
     m_edgeParameters.maxDisparity = static_cast<float>(value);

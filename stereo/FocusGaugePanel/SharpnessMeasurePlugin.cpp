@@ -296,14 +296,20 @@ void CSharpnessMeasurePlugin::BuildPanel()
 
 int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    *out = nullptr;
-    if (!m_videoStream)
-        return -4;
+    if (out != nullptr)
+        *out = nullptr;
+    qvl::Ref<vk::IVideoStream> stream(m_videoStream.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(stream);
     qvl::Ref<vk::server::IConstFramePile> frame;
-    if (m_videoStream->GetCurrentFrame(frame.OutParam()) < 0 || !frame || frame->GetCount() < 2)
-        return -1;
-    return frame->GetConstImage(left ? 0 : 1, out) < 0 ? -1 : 0;
+    QVL_RETURN_FAIL_IF(stream->GetCurrentFrame(frame.OutParam()) < 0 || !frame);
+    QVL_RETURN_FAIL_IF(frame->GetCount() < 2);
+    qvl::Ref<qvl::IConstImage> first, second;
+    QVL_FORWARD_FAILURE(frame->GetConstImage(0, first.OutParam()));
+    QVL_FORWARD_FAILURE(frame->GetConstImage(1, second.OutParam()));
+    if (out == nullptr)
+        return -4;
+    *out = (left ? first : second).Detach();
+    return 0;
 }
 
 int CSharpnessMeasurePlugin::GetFrameImageCount()
@@ -411,12 +417,6 @@ void CSharpnessMeasurePlugin::ShowCurrentState(const QString& text, const QStrin
     label->setText(FocusGauge::StateLabelText(text, colour));
     label->setStyleSheet("font: 11pt;");
     label->setAlignment(Qt::AlignCenter);
-}
-
-void CSharpnessMeasurePlugin::UpdateWorkingTimeLabel()
-{
-    if (auto* label = Find<QLabel>("WorkingTime"))
-        label->setText(QString("Algorithm working time: %1 ms").arg(qRound(m_worker->GetWorkingTime())));
 }
 
 void CSharpnessMeasurePlugin::OnMessageFromTracker(QString message)

@@ -5,6 +5,9 @@
 // and hand to the measure object.
 #include "SharpnessPanelRig.h"
 
+#include <ProxyDouble.h>
+#include <ServiceTestDoubles.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -267,6 +270,67 @@ TEST_F(SharpnessOverlay, DeveloperSlidersRoundAndShowTheirValues)
     slider("disparityRange")->setValue(40);
     EXPECT_EQ(plugin->DisparityRange(), 40);
     ASSERT_NE(Find<QCheckBox>("showMonoAreas"), nullptr);
+    plugin->SetShowControlsForTest(false);
+}
+
+TEST_F(SharpnessOverlay, SharpBlocksAreFilledInLeftPassesOnly)
+{
+    plugin->SetShowControlsForTest(true);
+    Select(layer->AsLayer());
+    Find<QRadioButton>("RadioButtonMono1")->click();
+    Find<QCheckBox>("showMonoAreas")->setChecked(true);
+    Find<QPushButton>("MeasureSharpnessButton")->click();
+    ASSERT_TRUE(WaitFor([&] { return plugin->ResultsValid() && !plugin->Worker()->isRunning(); }));
+    toolstest::Pump();
+
+    const int columns = plugin->Worker()->GetBlockColumnCount();
+    const int rows = plugin->Worker()->GetBlockRowCount();
+    ASSERT_GT(columns, 0);
+    ASSERT_GT(rows, 0);
+    const int cw = 480 / columns, ch = kHeight / rows;
+    std::vector<std::vector<float>> expected;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+            bool sharp = false;
+            if (plugin->Worker()->GetBlockState(i, j, &sharp) >= 0 && sharp) {
+                const vk::PointF a = Canvas(i * cw, j * ch), b = Canvas((i + 1) * cw, (j + 1) * ch);
+                expected.push_back({a.x, a.y, b.x - a.x, b.y - a.y});
+            }
+        }
+    EXPECT_FALSE(expected.empty()) << "the textured microscope picture has sharp blocks";
+    for (int frame : {1, 4}) {
+        auto drawn = Pass(frame);
+        std::vector<std::vector<float>> filled;
+        for (const auto& call : drawn->Of("fill"))
+            filled.push_back(call.args);
+        EXPECT_EQ(filled, expected) << "frame " << frame;
+        EXPECT_EQ(drawn->Of("colour4").front().args, (std::vector<float>{0.0f, 1.0f, 0.5f, 0.15f}));
+    }
+    for (int frame : {2, 5})
+        EXPECT_TRUE(Pass(frame)->Of("fill").empty()) << "frame " << frame;
+    Find<QCheckBox>("showMonoAreas")->setChecked(false);
+    EXPECT_TRUE(Pass(1)->Of("fill").empty());
+    plugin->SetShowControlsForTest(false);
+}
+
+TEST_F(SharpnessOverlay, NewFramesAreTimedAtTheDebugLevel)
+{
+    // A line per live frame at the default level would flood the log.
+    qvl::Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    ASSERT_EQ(0, qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get())));
+    for (double zoom : {2.0, 2.5})
+        layer->NextFrame(zoom);
+    toolstest::Pump();
+    std::vector<svctest::LogEntry> timings;
+    for (const auto& entry : logger->entries)
+        if (entry.message.rfind("Executed [CSharpnessMeasurePlugin::OnNewFrame] in [", 0) == 0)
+            timings.push_back(entry);
+    ASSERT_FALSE(timings.empty());
+    for (const auto& entry : timings) {
+        EXPECT_EQ(entry.level, qvl::LOG_DEBUG);
+        EXPECT_EQ(entry.channel, "Performance");
+        EXPECT_EQ(entry.source, "com.velquor.vk.CSharpnessMeasurePlugin/1.0");
+    }
 }
 
 }  // namespace
