@@ -88,8 +88,6 @@ public:
     bool ResultsValid() const { return m_resultsValid; }
     // The list of result points that the overlay marks.
     SharpnessMeasure::IPoints* Points() const { return m_points.Get(); }
-    // The configuration value "showControls" as the next panel sees it.
-    void SetShowControlsForTest(bool show) { m_showControls = show; }
 
     const EdgeBasedParameters& EdgeParameters() const { return m_edgeParameters; }
     bool EdgeBasedMono() const { return m_edgeBasedMono; }

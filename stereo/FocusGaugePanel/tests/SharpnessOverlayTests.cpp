@@ -242,12 +242,7 @@ TEST_F(SharpnessOverlay, AutodetectionDisablesMeasuringByHand)
 
 TEST_F(SharpnessOverlay, DeveloperSlidersRoundAndShowTheirValues)
 {
-    plugin->OnShutdown();
-    plugin->ReleaseImports();
-    // The export's configuration asks for the developer controls.
-    ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
-    plugin->SetShowControlsForTest(true);
-    Select(layer->AsLayer());
+    RestartWithControls();
     ASSERT_NE(Find<QLabel>("netSize"), nullptr);
     EXPECT_EQ(Text("disparityRange"), "Max disparity:    1 pixel,   80 pixels");
     EXPECT_EQ(Text("netSize"), "Net size:    1 pixel,  200 pixels");
@@ -270,13 +265,11 @@ TEST_F(SharpnessOverlay, DeveloperSlidersRoundAndShowTheirValues)
     slider("disparityRange")->setValue(40);
     EXPECT_EQ(plugin->DisparityRange(), 40);
     ASSERT_NE(Find<QCheckBox>("showMonoAreas"), nullptr);
-    plugin->SetShowControlsForTest(false);
 }
 
 TEST_F(SharpnessOverlay, SharpBlocksAreFilledInLeftPassesOnly)
 {
-    plugin->SetShowControlsForTest(true);
-    Select(layer->AsLayer());
+    RestartWithControls();
     Find<QRadioButton>("RadioButtonMono1")->click();
     Find<QCheckBox>("showMonoAreas")->setChecked(true);
     Find<QPushButton>("MeasureSharpnessButton")->click();
@@ -310,7 +303,6 @@ TEST_F(SharpnessOverlay, SharpBlocksAreFilledInLeftPassesOnly)
         EXPECT_TRUE(Pass(frame)->Of("fill").empty()) << "frame " << frame;
     Find<QCheckBox>("showMonoAreas")->setChecked(false);
     EXPECT_TRUE(Pass(1)->Of("fill").empty());
-    plugin->SetShowControlsForTest(false);
 }
 
 TEST_F(SharpnessOverlay, NewFramesAreTimedAtTheDebugLevel)

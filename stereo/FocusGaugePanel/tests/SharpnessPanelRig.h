@@ -7,23 +7,30 @@
 
 #include "MicroscopeRig.h"
 
+#include <ServiceTestDoubles.h>
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace focustest {
 
 class CSharpnessPanelRig : public paralleltest::CMicroscopeRig {
 protected:
+    using Keys = std::map<std::string, std::string>;
     qvl::Ref<CSharpnessMeasurePlugin> plugin;
 
     void SetUp() override
     {
         HookAccordion();
         CSharpnessMeasurePlugin::GetInstance(&plugin);
+        // The export's configuration, without keys: every start begins from
+        // the defaults.
+        ASSERT_EQ(0, plugin->SetConfig(qvl::Ref<svctest::CTestConfig>(new svctest::CTestConfig(Keys())).Get()));
         const char* bin = std::getenv("QVL_BIN_DIR");
         plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
         ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
@@ -35,6 +42,18 @@ protected:
     {
         plugin->OnShutdown();
         plugin->ReleaseImports();
+    }
+    // Starts the plug-in again with the developer controls asked for, and
+    // selects the microscope's layer.
+    void RestartWithControls()
+    {
+        ASSERT_EQ(0,
+                  plugin->SetConfig(
+                      qvl::Ref<svctest::CTestConfig>(new svctest::CTestConfig(Keys{{"showControls", "true"}})).Get()));
+        plugin->OnShutdown();
+        plugin->ReleaseImports();
+        ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
+        Select(layer->AsLayer());
     }
     template <class W>
     W* Find(const char* name)
