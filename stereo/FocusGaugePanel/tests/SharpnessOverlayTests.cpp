@@ -325,4 +325,34 @@ TEST_F(SharpnessOverlay, NewFramesAreTimedAtTheDebugLevel)
     }
 }
 
+TEST_F(SharpnessOverlay, AFrameWithOneImageIsNotMeasured)
+{
+    // A mono frame: the microscope's left picture only.
+    qvl::Ref<qvl::ICollection> images(new qvl::Collection);
+    images->Add(qvl::Ref<qvl::IObject>(new paralleltest::CGreyImage(microscope->scene)).Get());
+    layertest::CItemBase state("frame", "Mono");
+    qvl::Ref<vk::server::CConstFramePile> pile(new vk::server::CConstFramePile(nullptr));
+    pile->Init(images.Get(), state.metadata.Get());
+    layer->frame = qvl::Ref<vk::server::IConstFramePile>(static_cast<vk::server::IConstFramePile1*>(pile.Get()));
+
+    EXPECT_EQ(plugin->GetFrameImageCount(), 1);
+    for (bool left : {true, false}) {
+        qvl::Ref<qvl::IConstImage> image;
+        EXPECT_EQ(plugin->GetFrameImage(left, image.OutParam()), -1) << left;
+        EXPECT_FALSE(image) << left;
+    }
+    Find<QPushButton>("MeasureSharpnessButton")->click();
+    EXPECT_FALSE(plugin->Worker()->isRunning());
+
+    // The overlay cannot learn the frame size from it: the pass fails, and
+    // the next one tries again.
+    CCallRenderer renderer;
+    qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
+    context->view = qvl::QueryRef<vk::IDataView>(view->View());
+    EXPECT_EQ(plugin->Draw(&renderer, context.Get()), -1);
+    layer->frame = microscope->Render();
+    EXPECT_EQ(plugin->Draw(&renderer, context.Get()), 0);
+    EXPECT_EQ(plugin->GetFrameImage(true, nullptr), -4);
+}
+
 }  // namespace
