@@ -5,6 +5,7 @@
 // and hand to the measure object.
 #include "SharpnessPanelRig.h"
 
+#include <EventLog.h>
 #include <ProxyDouble.h>
 #include <ServiceTestDoubles.h>
 
@@ -353,6 +354,55 @@ TEST_F(SharpnessOverlay, AFrameWithOneImageIsNotMeasured)
     layer->frame = microscope->Render();
     EXPECT_EQ(plugin->Draw(&renderer, context.Get()), 0);
     EXPECT_EQ(plugin->GetFrameImage(true, nullptr), -4);
+}
+
+TEST_F(SharpnessOverlay, ChoicesThatChangeTheMarksRepaintTheView)
+{
+    qvl::Ref<shelltest::CEventLog> log(new shelltest::CEventLog);
+    plugin->Updated(log.Get(), 0, true);
+    auto slider = [&](int index) {
+        return Find<QLabel>("EdgeBasedMethod_NetStep")->parentWidget()->findChildren<QSlider*>().at(index);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool repaints;
+    } cases[] = {
+        {"Fourier-based", [&] { Find<QRadioButton>("RadioButtonMono1")->click(); }, true},
+        {"Edge-based", [&] { Find<QRadioButton>("RadioButtonMono2")->click(); }, true},
+        {"Simple correlation", [&] { Find<QRadioButton>("RadioButtonStereo1")->click(); }, true},
+        {"Multiple adaptive windows", [&] { Find<QRadioButton>("RadioButtonStereo2")->click(); }, true},
+        {"Source image", [&] { Find<QRadioButton>("RadioButtonSrcImage1")->click(); }, true},
+        {"Source image again", [&] { Find<QRadioButton>("RadioButtonSrcImage1")->click(); }, true},
+        {"Gradient image", [&] { Find<QRadioButton>("RadioButtonSrcImage2")->click(); }, true},
+        {"stereo metrics", [&] { Find<QCheckBox>("StereoMetrics")->toggle(); }, true},
+        {"mono metrics", [&] { Find<QCheckBox>("MonoMetrics")->toggle(); }, true},
+        {"maximum disparity", [&] { slider(0)->setValue(30); }, true},
+        {"maximum edge width", [&] { slider(1)->setValue(10); }, true},
+        {"minimum edge brightness", [&] { slider(2)->setValue(100); }, true},
+        {"Canny threshold low", [&] { slider(3)->setValue(10); }, false},
+        {"Canny threshold high", [&] { slider(4)->setValue(40); }, false},
+        {"net step", [&] { slider(5)->setValue(3); }, false},
+        {"integral sharpness", [&] { Find<QCheckBox>("showIntegralSharpnessMetrics")->toggle(); }, false},
+    };
+    for (const auto& c : cases) {
+        const int before = log->Count("Updated");
+        c.act();
+        EXPECT_EQ(log->Count("Updated") > before, c.repaints) << c.what;
+    }
+    EXPECT_EQ(plugin->EdgeParameters().maxDisparity, 30.0f);
+    EXPECT_EQ(plugin->EdgeParameters().cannyThreshold2, 40.0f);
+    EXPECT_EQ(Text("EdgeBasedMethod_MinimumEdgeBrightness"), "Minimum edge brightness: 100");
+    plugin->Updated(log.Get(), 0, false);
+    // The next start begins from the defaults again.
+    const struct {
+        int index, value;
+    } defaults[] = {{0, 50}, {1, 20}, {2, 240}, {3, 20}, {4, 35}, {5, 1}};
+    for (const auto& d : defaults)
+        slider(d.index)->setValue(d.value);
+    Find<QCheckBox>("showIntegralSharpnessMetrics")->setChecked(true);
+    Find<QCheckBox>("StereoMetrics")->setChecked(true);
+    Find<QCheckBox>("MonoMetrics")->setChecked(true);
 }
 
 }  // namespace
