@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
 
 #include <config/IConfig.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/ILogger.h>
 #include <vk/IMetadataContainer.h>
 #include <vk/client/ApplicationParts.h>
@@ -40,6 +42,19 @@ std::string OwnFolder()
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
+
+// The owner of the panel's performance lines: the plug-in's own logger, under
+// the plug-in's class identifier.
+struct CPerfOwner {
+    static const char* ClassID() { return kPluginId; }
+    static const char* TypeName() { return "CSharpnessMeasurePlugin"; }
+    template <class I>
+    static qvl::Ref<I> GetImport(const std::string& property)
+    {
+        CSharpnessMeasurePlugin* plugin = CSharpnessMeasurePlugin::Peek();
+        return plugin != nullptr ? plugin->GetImport<I>(property.c_str()) : qvl::Ref<I>();
+    }
+};
 
 }  // namespace
 
@@ -142,6 +157,7 @@ void CSharpnessMeasurePlugin::OnViewLayerSelected(qvl::NotifyData& data)
     m_panelDialog = nullptr;
     m_panel = nullptr;
     Unbind();
+    m_frameSizeDirty = true;
     qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
     if (!message)
         return;
@@ -229,32 +245,48 @@ void CSharpnessMeasurePlugin::BuildPanel()
 
     auto* measuring = new QFrame(panel);
     auto* measuringLayout = new QVBoxLayout(measuring);
-    auto* autodetection = addCheckBox(measuring, measuringLayout, "Autodetection", "sharpnessAutodetection",
-                                      m_autodetection, [this](int value) { SetAutodetection(value == Qt::Checked); });
-    autodetection->setEnabled(!m_trackingMode);
-    auto* measure = new QPushButton("Measure", measuring);
-    measure->setObjectName("MeasureSharpnessButton");
-    measure->setEnabled(!m_trackingMode);
-    measuringLayout->addWidget(measure);
-    connect(measure, &QPushButton::clicked, this, &CSharpnessMeasurePlugin::MeasureCurrentFrame);
-    auto* mistake = new QPushButton("Save the case", measuring);
-    mistake->setObjectName("MeasureSharpnessMistakeButton");
-    measuringLayout->addWidget(mistake);
-    connect(mistake, &QPushButton::clicked, this, [this] {
-        if (!m_worker->isRunning())
-            m_worker->DumpCase();
-    });
     layout->addWidget(measuring);
+    auto* developer = new QFrame(panel);
+    auto* developerLayout = new QVBoxLayout(developer);
+    layout->addWidget(developer);
+    auto* points = new QFrame(panel);
+    auto* pointsLayout = new QVBoxLayout(points);
+    layout->addWidget(points);
+    auto* edgeOptions = new QFrame(panel);
+    auto* edgeLayout = new QVBoxLayout(edgeOptions);
+    layout->addWidget(edgeOptions);
+
+    // The labels and controls are found by name under the panel from here on.
+    m_panel = panel;
+    CreateMethodControls(measuring, points, measuringLayout);
+    CreateEdgeBasedOptions(edgeOptions, edgeLayout);
+    if (m_trackingMode) {
+        Find<QWidget>("MeasureSharpnessButton")->setEnabled(false);
+        Find<QWidget>("sharpnessAutodetection")->setEnabled(false);
+    }
     if (m_showControls) {
-        auto* points = new QFrame(panel);
-        auto* pointsLayout = new QVBoxLayout(points);
+        CreateDeveloperSliders(developer, developerLayout);
         addCheckBox(points, pointsLayout, "Show internal points", "showInternalPoints", m_showInternalPoints,
                     [this](int value) { m_showInternalPoints = value == Qt::Checked; });
+        addCheckBox(points, pointsLayout, "Show mono sharpness areas", "showMonoAreas", m_showMonoAreas,
+                    [this](int value) { m_showMonoAreas = value == Qt::Checked; });
         addCheckBox(points, pointsLayout, "Show bound points", "showBoundPoints", m_showBoundPoints,
                     [this](int value) { m_showBoundPoints = value == Qt::Checked; });
-        layout->addWidget(points);
     }
-    m_panel = panel;
+
+    m_worker->SetDisparityRange(m_disparityRange);
+    UpdateParameterLabels();
+    OnNetSizeChanged(m_netSize);
+    m_worker->SetFourierThreshold(m_fourierThreshold);
+    UpdateParameterLabels();
+    const EdgeBasedParameters edge = m_edgeParameters;
+    OnMaxDisparityChanged(static_cast<int>(edge.maxDisparity));
+    OnMaxEdgeWidthChanged(edge.maxEdgeWidth);
+    OnMinEdgeBrightnessChanged(static_cast<int>(edge.minEdgeBrightness));
+    OnCannyThreshold1Changed(static_cast<int>(edge.cannyThreshold1));
+    OnCannyThreshold2Changed(static_cast<int>(edge.cannyThreshold2));
+    OnNetStepChanged(edge.netStep);
+
     accordion->AddDialog("Sharpness Measure", kPanelId, 0, panel, true, m_panelDialog.OutParam());
     if (!m_panelDialog) {
         delete panel;
@@ -264,14 +296,20 @@ void CSharpnessMeasurePlugin::BuildPanel()
 
 int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
-    *out = nullptr;
-    if (!m_videoStream)
-        return -4;
+    if (out != nullptr)
+        *out = nullptr;
+    qvl::Ref<vk::IVideoStream> stream(m_videoStream.Get());
+    QVL_RETURN_EPOINTER_IF_NULL(stream);
     qvl::Ref<vk::server::IConstFramePile> frame;
-    if (m_videoStream->GetCurrentFrame(frame.OutParam()) < 0 || !frame || frame->GetCount() < 2)
-        return -1;
-    return frame->GetConstImage(left ? 0 : 1, out) < 0 ? -1 : 0;
+    QVL_RETURN_FAIL_IF(stream->GetCurrentFrame(frame.OutParam()) < 0 || !frame);
+    QVL_RETURN_FAIL_IF(frame->GetCount() < 2);
+    qvl::Ref<qvl::IConstImage> first, second;
+    QVL_FORWARD_FAILURE(frame->GetConstImage(0, first.OutParam()));
+    QVL_FORWARD_FAILURE(frame->GetConstImage(1, second.OutParam()));
+    if (out == nullptr)
+        return -4;
+    *out = (left ? first : second).Detach();
+    return 0;
 }
 
 int CSharpnessMeasurePlugin::GetFrameImageCount()
@@ -286,8 +324,18 @@ int CSharpnessMeasurePlugin::GetFrameImageCount()
 
 void CSharpnessMeasurePlugin::OnNewFrame(qvl::NotifyData&)
 {
+    // Runs for every frame of the live stream: timed at the debug level so
+    // that the default log does not grow by a line per frame.
+    qvl::internal::HPFTimer<CPerfOwner> timer("CSharpnessMeasurePlugin::OnNewFrame", qvl::LOG_DEBUG);
     if ((!m_trackingMode && !m_autodetection) || !m_videoStream)
         return;
+    {
+        qvl::Ref<qvl::IConstImage> left;
+        if (GetFrameImage(true, left.OutParam()) >= 0 && left) {
+            m_frameWidth = left->GetWidth();
+            m_frameHeight = left->GetHeight();
+        }
+    }
     qvl::Ref<vk::server::IConstFramePile> frame;
     QVL_ASSERT_AND_RETURN_IF_FAILED(m_videoStream->GetCurrentFrame(frame.OutParam()));
     QVL_ASSERT_AND_RETURN_IF_NULL(frame);
@@ -333,24 +381,18 @@ void CSharpnessMeasurePlugin::OnImageChanged()
 
 void CSharpnessMeasurePlugin::MeasureCurrentFrame()
 {
+    // The worker's copies are read by the measurement in progress: a new
+    // pair waits for the next start.
     if (m_worker->isRunning())
         return;
     qvl::Ref<qvl::IConstImage> left, right;
-    GetFrameImage(true, left.OutParam());
-    GetFrameImage(false, right.OutParam());
-    if (m_worker->SetImages(left, right))
-        m_worker->start();
-}
-
-void CSharpnessMeasurePlugin::SetAutodetection(bool on)
-{
-    m_autodetection = on;
-    if (auto* measure = Find<QPushButton>("MeasureSharpnessButton"))
-        measure->setEnabled(!on && !m_trackingMode);
-    if (on)
-        m_restartTimer->start(kRestartMs);
-    else
-        m_restartTimer->stop();
+    if (GetFrameImage(true, left.OutParam()) < 0 || GetFrameImage(false, right.OutParam()) < 0)
+        return;
+    if (!m_worker->SetImages(left, right))
+        return;
+    m_frameWidth = left->GetWidth();
+    m_frameHeight = left->GetHeight();
+    m_worker->start(QThread::InheritPriority);
 }
 
 void CSharpnessMeasurePlugin::OnSharpnessTrackingModeChanged(int state)
@@ -375,12 +417,6 @@ void CSharpnessMeasurePlugin::ShowCurrentState(const QString& text, const QStrin
     label->setText(FocusGauge::StateLabelText(text, colour));
     label->setStyleSheet("font: 11pt;");
     label->setAlignment(Qt::AlignCenter);
-}
-
-void CSharpnessMeasurePlugin::UpdateWorkingTimeLabel()
-{
-    if (auto* label = Find<QLabel>("WorkingTime"))
-        label->setText(QString("Algorithm working time: %1 ms").arg(qRound(m_worker->GetWorkingTime())));
 }
 
 void CSharpnessMeasurePlugin::OnMessageFromTracker(QString message)
@@ -442,57 +478,137 @@ void CSharpnessMeasurePlugin::FireUpdated(qvl::IObject* argument)
     m_events.Fire(vk::IOverlay::IID(), "Updated", static_cast<vk::IOverlay*>(this), argument);
 }
 
+namespace {
+
+// The green of a measured point in the left image: the edge's contrast per
+// pixel of width, weighed by the root of the inverse width (widths beyond 8
+// count as 8 there).
+float MonoMetric(float width, float contrast)
+{
+    const float inverse = static_cast<float>(1.0 / std::min(width, 8.0f));
+    return static_cast<float>(std::pow(inverse, 0.5f) * static_cast<double>(contrast / width) / 255.0);
+}
+
+bool IsLeftPass(int frame) { return frame == 1 || frame == 4; }
+
+}  // namespace
+
 int CSharpnessMeasurePlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(renderer);
-    if (!m_imageLayer || !m_resultsValid || !m_hasResult)
+    int frame = 0;
+    if (context != nullptr)
+        context->GetFrame(&frame);
+    if (frame == 0 || frame == 3)
         return 0;
+    QVL_RETURN_FAIL_IF_NULL(renderer);
+    // The overlay draws only in the view that shows the followed layer: a
+    // view it was once added to maps its own layer differently.
     auto pass = qvl::QueryRef<vk::IContext1>(context);
     if (pass && m_dataView) {
         qvl::Ref<vk::IDataView> passView;
         pass->GetDataView(passView.OutParam());
-        if (!qvl::SameObject(passView.Get(), m_dataView.Get()))
+        if (passView && !qvl::SameObject(passView.Get(), m_dataView.Get()))
             return 0;
     }
-    float scale = 1.0f;
-    if (pass)
-        pass->GetScale(&scale);
-    if (!(scale > 0.0f))
-        scale = 1.0f;
-    const float arm = 3.0f / scale;
-    // Read before the lists are locked: the worker takes the same lock.
-    const float sharpness = m_worker->GetGradientSharpness();
-    std::lock_guard<std::mutex> guard(m_resultLock);
-    if (!m_pointsSharpness)
-        return 0;
-    auto mark = [&](uint32_t count, auto get, bool show) {
-        for (uint32_t i = 0; show && i < count; ++i) {
-            float x = 0.0f, y = 0.0f, value = 0.0f;
-            if (get(i, &x, &y, &value) != 0)
-                continue;
-            vk::PointF at{0.0f, 0.0f};
-            m_imageLayer->ImageToCanvas(context, {x, y}, &at);
-            const float cross[] = {at.x - arm, at.y, at.x + arm, at.y, at.x, at.y - arm, at.x, at.y + arm};
-            renderer->DrawLines(cross, 8);
-        }
-    };
-    renderer->SetColor3f(0.0f, 1.0f, 0.0f);
-    mark(
-        m_pointsSharpness->GetCount(),
-        [&](uint32_t i, float* x, float* y, float* v) { return m_pointsSharpness->GetItem(i, x, y, v); },
-        m_showInternalPoints);
-    renderer->SetColor3f(1.0f, 1.0f, 0.0f);
-    mark(
-        m_pointsSharpness->GetSecondCount(),
-        [&](uint32_t i, float* x, float* y, float* v) { return m_pointsSharpness->GetSecondItem(i, x, y, v); },
-        m_showBoundPoints);
-    if (m_showIntegralMetrics) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Sharpness: %.2f", sharpness);
-        vk::PointF corner{0.0f, 0.0f};
-        m_imageLayer->ImageToCanvas(context, {10.0f, 20.0f}, &corner);
-        renderer->SetColor3f(1.0f, 1.0f, 1.0f);
-        renderer->DrawText(corner.x, corner.y, text);
+    if (m_frameSizeDirty) {
+        renderer->SetColor3f(1.0f, 0.0f, 0.0f);
+        qvl::Ref<qvl::IConstImage> left;
+        QVL_RETURN_FAIL_IF_FAILED(GetFrameImage(true, left.OutParam()));
+        m_frameWidth = left->GetWidth();
+        m_frameHeight = left->GetHeight();
+        m_frameSizeDirty = false;
     }
+    if (!m_points || !m_resultsValid)
+        return 0;
+    std::vector<qvl::Ref<SharpnessMeasure::IPoint>> points;
+    {
+        std::lock_guard<std::mutex> guard(m_resultLock);
+        const int32_t count = m_points->GetCount();
+        points.reserve(count > 0 ? static_cast<size_t>(count) : 0u);
+        for (int32_t i = 0; i < count; ++i) {
+            qvl::Ref<SharpnessMeasure::IPoint> point;
+            if (m_points->GetPoint(i, point.OutParam()) >= 0 && point)
+                points.push_back(point);
+        }
+    }
+    if (m_showIntegralMetrics) {
+        const float g = m_worker->GetGradientSharpness();
+        const float t = m_worker->GetTrackerSharpness();
+        // -1 stands for "no value yet" on either side.
+        if (static_cast<float>(std::fabs(static_cast<double>(t) + 1.0)) > 1e-7f &&
+            static_cast<float>(std::fabs(static_cast<double>(g) + 1.0)) > 1e-7f) {
+            char text[64];
+            std::snprintf(text, sizeof text, "sharpness = %.3f", static_cast<double>(t + g));
+            renderer->SetColor3f(155.0f, 255.0f, 0.0f);
+            renderer->DrawText(500.0f, 400.0f, text);
+        }
+    }
+    if (!m_imageLayer || !m_showStereoMatch || !m_hasResult)
+        return 0;
+    if (m_showInternalPoints)
+        DrawPoints(renderer, context, frame, points);
+    if (m_showMonoAreas && IsLeftPass(frame))
+        DrawSharpBlocks(renderer, context);
     return 0;
+}
+
+void CSharpnessMeasurePlugin::DrawPoints(stereoout::IBasic2DRenderer* renderer, vk::IContext* context, int frame,
+                                         const std::vector<qvl::Ref<SharpnessMeasure::IPoint>>& points)
+{
+    const bool left = IsLeftPass(frame);
+    const EdgeBasedParameters& edge = m_edgeParameters;
+    for (const auto& point : points) {
+        const float x = point->GetX();
+        // The analysis rows run from the bottom of the layer's image.
+        const float yi = static_cast<float>(m_frameHeight - 1) - point->GetY();
+        const int d = point->GetDisparity();
+        const float s = point->GetSharpness();
+        const float w = point->GetValueA();
+        const float c = point->GetValueB();
+        if (m_edgeBasedMono && !(edge.maxDisparity > std::abs(d) && static_cast<float>(edge.maxEdgeWidth) > w &&
+                                 c / w > edge.minEdgeBrightness))
+            continue;
+        vk::PointF l{0.0f, 0.0f}, r{0.0f, 0.0f};
+        m_imageLayer->ImageToCanvas(context, {x, yi}, &l);
+        m_imageLayer->ImageToCanvas(context, {x + static_cast<float>(d), yi}, &r);
+        const int lx = static_cast<int>(l.x), ly = static_cast<int>(l.y), rx = static_cast<int>(r.x);
+        if (!point->IsMarked()) {
+            const float red = m_showStereoMetrics ? s : 0.0f;
+            const float green = left && m_showMonoMetrics ? MonoMetric(w, c) : 0.0f;
+            renderer->SetColor3f(red, green, 0.0f);
+        } else if (m_showBoundPoints) {
+            renderer->SetColor3f(0.0f, 255.0f, 0.0f);
+        }
+        const int px = left ? lx : rx;
+        const int py = ly;
+        if (edge.netStep > 1) {
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    renderer->DrawCircle(static_cast<float>(px - 1 + i), static_cast<float>(py - 1 + j), 1.0f);
+        } else {
+            renderer->DrawCircle(static_cast<float>(px - 1), static_cast<float>(py - 1), 1.0f);
+        }
+    }
+}
+
+void CSharpnessMeasurePlugin::DrawSharpBlocks(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
+{
+    renderer->SetColor4f(0.0f, 1.0f, 0.5f, 0.15f);
+    const int columns = m_worker->GetBlockColumnCount();
+    const int rows = m_worker->GetBlockRowCount();
+    if (columns <= 0 || rows <= 0)
+        return;
+    const int cw = m_frameWidth / columns;
+    const int ch = m_frameHeight / rows;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+            bool sharp = false;
+            if (m_worker->GetBlockState(i, j, &sharp) < 0 || !sharp)
+                continue;
+            vk::PointF a{0.0f, 0.0f}, b{0.0f, 0.0f};
+            m_imageLayer->ImageToCanvas(context, {static_cast<float>(i * cw), static_cast<float>(j * ch)}, &a);
+            m_imageLayer->ImageToCanvas(context, {static_cast<float>((i + 1) * cw), static_cast<float>((j + 1) * ch)},
+                                        &b);
+            renderer->FillRect(a.x, a.y, b.x - a.x, b.y - a.y);
+        }
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
@@ -33,7 +34,20 @@
 #include <vk/client/ISingleImageViewLayer.h>
 #include <vk/server/IStereoWZoomWFocusHardware.h>
 
+#include <QBoxLayout>
+
 using FocusGauge::CParallelWorkingSharpnessMeasureAlg;
+
+// The edge-based method's settings: the first three filter what the overlay
+// marks, the last three go to the measure object.
+struct EdgeBasedParameters {
+    float maxDisparity = 50.0f;
+    int maxEdgeWidth = 20;
+    float minEdgeBrightness = 240.0f;
+    float cannyThreshold1 = 20.0f;
+    float cannyThreshold2 = 35.0f;
+    int netStep = 1;
+};
 
 class CSharpnessMeasurePlugin : public QObject,
                                 public vk::client::IPlugin,
@@ -72,10 +86,43 @@ public:
     QWidget* Panel() const { return m_panel.data(); }
     CParallelWorkingSharpnessMeasureAlg* Worker() const { return m_worker.get(); }
     bool ResultsValid() const { return m_resultsValid; }
+    // The list of result points that the overlay marks.
+    SharpnessMeasure::IPoints* Points() const { return m_points.Get(); }
+
+    const EdgeBasedParameters& EdgeParameters() const { return m_edgeParameters; }
+    bool EdgeBasedMono() const { return m_edgeBasedMono; }
+    int DisparityRange() const { return m_disparityRange; }
+    int NetSize() const { return m_netSize; }
+    float FourierThreshold() const { return m_fourierThreshold; }
 
     void MeasureCurrentFrame();
+    void OnMeasureClicked();
     void OnSharpnessTrackingModeChanged(int state);
-    void SetAutodetection(bool on);
+    void OnAutodetectionChanged(int state);
+    void SetAutodetection(bool on) { OnAutodetectionChanged(on ? Qt::Checked : Qt::Unchecked); }
+
+    // The panel's measuring method rows and its edge-based options.
+    void CreateMethodControls(QWidget* parent, QWidget* checkBoxParent, QBoxLayout* layout);
+    void CreateEdgeBasedOptions(QWidget* parent, QBoxLayout* layout);
+    void UseFourierMonoMethod();
+    void UseEdgeMonoMethod();
+    void UseSimpleCorrelation();
+    void UseMultipleAdaptiveWindows();
+    void UseSourceImage();
+    void UseGradientImage();
+    void DumpCase();
+    void SetShowStereoMetrics(int state);
+    void SetShowMonoMetrics(int state);
+    void OnMaxDisparityChanged(int value);
+    void OnMaxEdgeWidthChanged(int value);
+    void OnMinEdgeBrightnessChanged(int value);
+    void OnCannyThreshold1Changed(int value);
+    void OnCannyThreshold2Changed(int value);
+    void OnNetStepChanged(int value);
+    void OnDisparityRangeChanged(int value);
+    void OnNetSizeChanged(int value);
+    void OnFourierThresholdChanged(float value);
+    void UpdateParameterLabels();
     // Image `left` (0) or right (1) of the followed stream's current frame.
     int GetFrameImage(bool left, qvl::IConstImage** out);
     // The number of images of the current frame, negative without one.
@@ -92,6 +139,12 @@ private:
     void OnNewFrame(qvl::NotifyData& data);
     void OnImageChanged();
     void ShowCurrentState(const QString& text, const QString& colour);
+    void CreateDeveloperSliders(QWidget* parent, QBoxLayout* layout);
+    void SetEdgeLabel(const char* name, const QString& text);
+    void ForwardEdgeParameters();
+    void DrawPoints(stereoout::IBasic2DRenderer* renderer, vk::IContext* context, int frame,
+                    const std::vector<qvl::Ref<SharpnessMeasure::IPoint>>& points);
+    void DrawSharpBlocks(stereoout::IBasic2DRenderer* renderer, vk::IContext* context);
     void UpdateWorkingTimeLabel();
     void UpdateControlStates();
     void OnRefreshTimer();
@@ -130,4 +183,15 @@ private:
     bool m_showControls = false;
     std::atomic<int> m_lastFrameImageCount{0};
     std::atomic<bool> m_hasResult{true};
+    int m_disparityRange = 80;
+    int m_netSize = 200;
+    float m_fourierThreshold = 0.6f;
+    EdgeBasedParameters m_edgeParameters;
+    bool m_edgeBasedMono = true;
+    bool m_showStereoMetrics = true;
+    bool m_showMonoMetrics = true;
+    bool m_showMonoAreas = false;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    bool m_frameSizeDirty = true;
 };

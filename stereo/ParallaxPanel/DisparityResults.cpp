@@ -1,6 +1,9 @@
 #include "DisparityResults.h"
 
+#include <QPainter>
+
 #include <cmath>
+#include <limits>
 
 namespace parallax {
 
@@ -31,6 +34,22 @@ QString ComposeStateText(const QString& horizontal, int horizontalState, const Q
     return text;
 }
 
+namespace {
+
+// The diagonal in pixels of the 1280 x 720 display the chart's scale is
+// drawn for.
+float ReferenceDiagonal() { return std::sqrt(2156800.0f); }
+
+// The height of a 16:9 display per unit of its diagonal.
+float SixteenByNineFactor() { return std::sin(std::atan(0.5625f)); }
+
+float FrameDiagonal(int frameWidth, int frameHeight)
+{
+    return std::sqrt(static_cast<float>(frameWidth) * frameWidth + static_cast<float>(frameHeight) * frameHeight);
+}
+
+}  // namespace
+
 std::vector<SDeviceDistance> InitialDeviceDistances(size_t screenCount)
 {
     std::vector<SDeviceDistance> list;
@@ -59,9 +78,8 @@ std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int vert
         list.push_back({d, "Current device"});
     }
 
-    const float diagonal =
-        std::sqrt(static_cast<float>(frameWidth) * frameWidth + static_cast<float>(frameHeight) * frameHeight);
-    const float e = std::sin(std::atan(0.5625f));
+    const float diagonal = FrameDiagonal(frameWidth, frameHeight);
+    const float e = SixteenByNineFactor();
     const struct {
         const char* name;
         double divisor;
@@ -77,6 +95,77 @@ std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int vert
         list.push_back({d * 2.54f, preset.name});
     }
     return list;
+}
+
+QImage RenderDistanceChart(QSize size, float maxDisparity, bool drawCurve, int frameWidth, int frameHeight,
+                           bool stretched)
+{
+    const int cw = size.width();
+    const int ch = size.height();
+    const int n = cw / 45;
+    const int step = n != 0 ? ch / n : 0;
+    const int d = qRound(maxDisparity);
+    const float reference = ReferenceDiagonal();
+    const long long g = static_cast<long long>(((d * 150.0f) / reference) / kComfortAngle);
+    const float px = cw / 150.0f;
+    const float ly = g != 0 ? static_cast<float>(ch) / g : std::numeric_limits<float>::max();
+
+    QImage chart(size, QImage::Format_ARGB32_Premultiplied);
+    chart.fill(Qt::transparent);
+    QPainter painter(&chart);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    if (drawCurve) {
+        const float e = SixteenByNineFactor();
+        const float diagonal = FrameDiagonal(frameWidth, frameHeight);
+        // A frame of unknown size cannot be stretched to a display.
+        const bool canStretch = stretched && diagonal > 0.0f;
+        for (int i = static_cast<int>(std::floor(px * 15 + 0.5f)); i < cw; ++i) {
+            const float diagonalInches = i * (135.0f / cw);
+            long long hd = static_cast<long long>((d * diagonalInches / reference) / kComfortAngle);
+            const float screenHeight = diagonalInches / reference * 720.0f;
+            const float density =
+                std::fabs(screenHeight) > 1e-6f ? 720.0f / screenHeight : std::numeric_limits<float>::max();
+            if (canStretch)
+                hd = static_cast<long long>(hd * (density / e * diagonalInches / diagonal));
+            const int f = g != 0 ? static_cast<int>(ch * hd / g) : 0;
+            painter.setPen(QColor(60, 150, 150));
+            painter.drawLine(i, ch - f, i, 0);
+            painter.setPen(QColor(30, 80, 80));
+            painter.drawPoint(i, ch - f);
+            painter.drawPoint(i, ch - f - 1);
+        }
+    }
+
+    painter.setFont(QFont("Arial", 7));
+    painter.setPen(QPen(QBrush(Qt::white), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    if (n > 1) {
+        for (int k = 1; k < n; ++k) {
+            painter.drawLine(45 * k, ch - 1, 45 * k, 1);
+            painter.drawText(QRect(QPoint(45 * k + 2, ch - 14), QPoint(45 * k + 30, ch - 5)),
+                             QString::number(static_cast<int>(45 * k / px)), QTextOption());
+        }
+        for (int k = 1; k < n; ++k) {
+            const int y = k * step;
+            painter.drawLine(cw - 1, y, 1, y);
+            painter.drawText(QRect(QPoint(3, y + 2), QPoint(31, y + 15)),
+                             QString::number(static_cast<long long>(static_cast<float>((n - k) * step * 2.54) / ly)),
+                             QTextOption());
+        }
+    }
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(QRect(QPoint(cw - 50, ch - 25), QPoint(cw, ch - 1)), "diagonal, ''", QTextOption());
+    painter.drawText(QRect(QPoint(5, 1), QPoint(50, 30)), "distance, cm", QTextOption());
+
+    painter.setFont(QFont("Arial", 9, 75));
+    painter.setPen(Qt::black);
+    painter.drawLine(1, ch - 1, cw - 1, ch - 1);
+    painter.drawLine(1, ch - 1, 1, 1);
+    painter.drawText(QRect(QPoint(cw / 2 - 30, static_cast<int>(ch * 0.25 - 20)),
+                           QPoint(cw / 2 + 30, static_cast<int>(ch * 0.25 + 10))),
+                     "COMFORT ZONE", QTextOption());
+    return chart;
 }
 
 }  // namespace parallax

@@ -2,6 +2,8 @@
 // minimum viewing distances at which the vertical disparity stays comfortable.
 #pragma once
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -41,5 +43,12 @@ std::vector<SDeviceDistance> InitialDeviceDistances(size_t screenCount);
 std::vector<SDeviceDistance> ComputeDeviceDistances(float maxDisparity, int verticalState,
                                                     const std::vector<SScreenInfo>& screens, int frameWidth,
                                                     int frameHeight, bool stretched);
+
+// The chart of the minimum viewing distance over the display diagonal for the
+// largest vertical disparity `maxDisparity` (pixels) of a frame of frameWidth
+// x frameHeight pixels: axes, grid and their figures always, the comfort
+// curve with `drawCurve`. Transparent where nothing is drawn.
+QImage RenderDistanceChart(QSize size, float maxDisparity, bool drawCurve, int frameWidth, int frameHeight,
+                           bool stretched);
 
 }  // namespace parallax

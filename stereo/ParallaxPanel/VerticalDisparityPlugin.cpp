@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -709,12 +710,13 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
         m_checkState = 2;
         m_resultReady = true;
         m_haveResult = true;
+        UpdateResultWidgets(maxVertical, verticalState != 4);
     } else {
         m_checkState = 0;
         m_resultReady = false;
         m_haveResult = false;
+        UpdateResultWidgets();
     }
-    UpdateResultWidgets();
     FireUpdated(nullptr);
     if (m_autoCheckDisparity && m_autoCheckTimer)
         m_autoCheckTimer->start(m_autoCheckIntervalMs);
@@ -824,7 +826,7 @@ void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 
 void CVerticalDisparityPlugin::OnHardwareStateChanged(qvl::NotifyData&) { m_hardwareStateChanged = true; }
 
-int CVerticalDisparityPlugin::UpdateResultWidgets()
+int CVerticalDisparityPlugin::UpdateResultWidgets(float maxDisparity, bool curveWanted)
 {
     QVL_FORWARD_FAILURE(UpdateStateLabel());
     if (!m_distanceFrame) {
@@ -835,7 +837,25 @@ int CVerticalDisparityPlugin::UpdateResultWidgets()
             m_panelLayout->addWidget(m_distanceFrame);
     }
     QVL_FORWARD_FAILURE(UpdateDistanceLabels());
+    QVL_FORWARD_FAILURE(UpdateDistanceChart(maxDisparity, curveWanted));
     QVL_FORWARD_FAILURE(UpdateCalibrationLabel());
+    return 0;
+}
+
+int CVerticalDisparityPlugin::UpdateDistanceChart(float maxDisparity, bool curveWanted)
+{
+    QVL_CHECK_PRECOND(m_panel);
+    auto* label = m_panel->findChild<QLabel*>("labelWithGraphics");
+    if (label == nullptr) {
+        label = new QLabel(m_distanceFrame);
+        label->setObjectName("labelWithGraphics");
+        label->setFixedSize(270, 150);
+        m_distanceLayout->addWidget(label, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    const bool haveResult = m_haveResult;
+    label->setPixmap(QPixmap::fromImage(parallax::RenderDistanceChart(label->size(), haveResult ? maxDisparity : 0.0f,
+                                                                      curveWanted && haveResult, m_frameWidth,
+                                                                      m_frameHeight, m_stretchedDistances)));
     return 0;
 }
 

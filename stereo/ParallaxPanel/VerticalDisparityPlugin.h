@@ -130,8 +130,12 @@ private:
     void OnHardwareStateChanged(qvl::NotifyData& data);
     void OnTimerAutoCheckDisparity();
 
-    int UpdateResultWidgets();
+    // Refreshes the state label, the distance labels, the distance chart
+    // (with the comfort curve for `maxDisparity` when `curveWanted` and a
+    // result is shown) and the calibration label.
+    int UpdateResultWidgets(float maxDisparity = 0.0f, bool curveWanted = false);
     int UpdateDistanceLabels();
+    int UpdateDistanceChart(float maxDisparity, bool curveWanted);
     int UpdateCalibrationLabel();
 
     void CalibrationStep();

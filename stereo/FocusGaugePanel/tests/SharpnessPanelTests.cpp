@@ -3,9 +3,7 @@
 // measures the shown frame and the overlay marks the points; tracking
 // measures on each change of the recorded microscope state and shows the
 // tracker's sentence.
-#include "SharpnessMeasurePlugin.h"
-
-#include "MicroscopeRig.h"
+#include "SharpnessPanelRig.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,36 +13,8 @@
 
 namespace {
 
-class SharpnessPanel : public paralleltest::CMicroscopeRig {
+class SharpnessPanel : public focustest::CSharpnessPanelRig {
 protected:
-    qvl::Ref<CSharpnessMeasurePlugin> plugin;
-
-    void SetUp() override
-    {
-        HookAccordion();
-        CSharpnessMeasurePlugin::GetInstance(&plugin);
-        const char* bin = std::getenv("QVL_BIN_DIR");
-        plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
-        ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
-        ASSERT_NE(plugin->Worker(), nullptr);
-
-        ShowMicroscope(cv::Size(480, 360), {0.0, 0.0, 0.0});
-    }
-    void TearDown() override
-    {
-        plugin->OnShutdown();
-        plugin->ReleaseImports();
-    }
-    template <class W>
-    W* Find(const char* name)
-    {
-        return plugin->Panel() ? plugin->Panel()->findChild<W*>(name) : nullptr;
-    }
-    QString Text(const char* label)
-    {
-        auto* found = Find<QLabel>(label);
-        return found ? found->text() : QString("<no label>");
-    }
     std::unique_ptr<gridtest::CRecordingRenderer> Draw() { return DrawPass(plugin.Get()); }
 };
 
@@ -63,10 +33,19 @@ TEST_F(SharpnessPanel, MeasureMarksThePointsOfTheShownFrame)
     ASSERT_TRUE(WaitFor([&] { return plugin->ResultsValid() && !plugin->Worker()->isRunning(); }));
     EXPECT_GT(plugin->Worker()->GetGradientSharpness(), 0.0f);
     EXPECT_TRUE(Text("WorkingTime").startsWith("Algorithm working time: ")) << Text("WorkingTime").toStdString();
+    EXPECT_GT(plugin->Points()->GetCount(), 0) << "the measured points are in the list the overlay marks";
+    // The number is the sum of the gradient and the tracker sharpness, shown
+    // only when both have a value.
+    const float g = plugin->Worker()->GetGradientSharpness();
+    const float t = plugin->Worker()->GetTrackerSharpness();
     auto drawn = Draw();
-    EXPECT_FALSE(drawn->lines.empty()) << "the measured points are marked";
-    ASSERT_FALSE(drawn->Texts().empty());
-    EXPECT_EQ(drawn->Texts().front().rfind("Sharpness: ", 0), 0u);
+    if (t != -1.0f && g != -1.0f) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "sharpness = %.3f", static_cast<double>(t + g));
+        EXPECT_EQ(drawn->Texts(), std::vector<std::string>{expected});
+    } else {
+        EXPECT_TRUE(drawn->Texts().empty());
+    }
 }
 
 TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSentence)

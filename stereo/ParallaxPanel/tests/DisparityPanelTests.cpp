@@ -35,6 +35,10 @@ using paralleltest::CMicroscopeLayer;
 using paralleltest::CMicroscopeSimulator;
 using paralleltest::SGeometry;
 
+namespace charttest {
+int ComfortPixels(const QImage& chart);
+}
+
 namespace {
 
 class DisparityPanel : public paralleltest::CMicroscopeRig {
@@ -351,6 +355,16 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     EXPECT_NE("No measuring yet", State().toStdString());
     autoCheck->setChecked(false);
     EXPECT_FALSE(autoCheck->isChecked());
+}
+
+TEST_F(DisparityPanel, TheDistanceChartDrawsTheComfortCurveAfterACheck)
+{
+    auto* chart = Find<QLabel>("labelWithGraphics");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->size(), QSize(270, 150));
+    EXPECT_EQ(charttest::ComfortPixels(chart->pixmap(Qt::ReturnByValue).toImage()), 0) << "no result, no curve";
+    Check();
+    EXPECT_GT(charttest::ComfortPixels(chart->pixmap(Qt::ReturnByValue).toImage()), 0) << State().toStdString();
 }
 
 }  // namespace
