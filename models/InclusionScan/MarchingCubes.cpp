@@ -162,15 +162,27 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // Stage 2: one vertex per crossed edge, numbered in the order of the
     // edges' keys ((a * y + b) * z + c) * 3 + axis: column by column, up the
     // column slice by slice, axis by axis.
+    // Whole columns first, walking the slabs' counts in memory order; the
+    // columns are then numbered in key order and the slabs stacked up each.
+    std::vector<std::int32_t> next(slabs > 0 ? plane : 0, 0);
+    for (const auto& count : slabColumns)
+        for (size_t s = 0; s < plane; ++s)
+            next[s] += count[s];
     std::int64_t numbered = 0;
     for (int a = 0; a < m_x && slabs > 0; ++a)
-        for (int b = 0; b < m_y; ++b)
-            for (auto& count : slabColumns) {
-                std::int32_t& column = count[static_cast<size_t>(b) * m_x + a];
-                const std::int32_t inSlab = column;
-                column = static_cast<std::int32_t>(numbered);
-                numbered += inSlab;
-            }
+        for (int b = 0; b < m_y; ++b) {
+            std::int32_t& column = next[static_cast<size_t>(b) * m_x + a];
+            const std::int32_t inColumn = column;
+            column = static_cast<std::int32_t>(numbered);
+            numbered += inColumn;
+        }
+    for (auto& count : slabColumns)
+        for (size_t s = 0; s < plane; ++s) {
+            const std::int32_t inSlab = count[s];
+            count[s] = next[s];
+            next[s] += inSlab;
+        }
+    std::vector<std::int32_t>().swap(next);
     std::vector<float> vertices(static_cast<size_t>(numbered) * 3);
     finished = 0;
     RunStage(
