@@ -9,8 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -24,6 +24,28 @@ constexpr int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0
 constexpr int kEdge[12][4] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {1, 0, 1, 1},
                               {0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 2}, {1, 0, 0, 2}, {1, 1, 0, 2}, {0, 1, 0, 2}};
 
+// A sample's crossed edges: bit d is set when the grid edge from the sample one
+// step along axis d joins a sample at or above the iso value to one below it.
+constexpr int kAxes = 3;
+// The crossed edges of a sample, and those of them on a lower axis than d.
+constexpr int CrossedCount(std::uint8_t edges) { return (edges & 1) + (edges >> 1 & 1) + (edges >> 2 & 1); }
+constexpr int CrossedBelow(std::uint8_t edges, int axis) { return CrossedCount(edges & ((1 << axis) - 1)); }
+
+// Slices are handled in this many slabs at most: enough for the arena's
+// threads to share the work evenly, few enough that each slab's count of
+// crossed edges per column stays small beside the scan.
+constexpr int kSlabs = 32;
+
+// Eight bytes at once: a run of eight cells or samples the surface misses is
+// passed over in one step.
+std::uint64_t Eight(const std::uint8_t* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+constexpr std::uint64_t kAllInside = 0x0101010101010101ull;
+
 long Elapsed(std::chrono::steady_clock::time_point since)
 {
     return static_cast<long>(
@@ -35,11 +57,6 @@ long Elapsed(std::chrono::steady_clock::time_point since)
 CMarchingCubes::CMarchingCubes(IFunctionToPolygonize& function, int first, int last, ProgressCallback progress)
     : m_function(function), m_first(first), m_last(last), m_progress(std::move(progress))
 {
-}
-
-std::uint64_t CMarchingCubes::Key(int a, int b, int c, int axis) const
-{
-    return ((static_cast<std::uint64_t>(a) * m_y + b) * m_z + c) * 3 + axis;
 }
 
 bool CMarchingCubes::RunStage(const std::function<void(const std::function<bool()>&)>& work, int base,
@@ -77,148 +94,255 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     m_z = m_function.GetSize(2);
     const int firstLayer = std::max(m_first, 1) - 1;
     const int lastLayer = std::min(m_last, m_z - 2);
-    const int layers = std::max(0, lastLayer - firstLayer + 1);
     const int cx = std::max(0, m_x - 1), cy = std::max(0, m_y - 1);
+    const int layers = cx > 0 && cy > 0 ? std::max(0, lastLayer - firstLayer + 1) : 0;
+    // Plane p holds the samples of slice firstLayer + p; layer p lies between planes p and p + 1.
+    const int planes = layers > 0 ? layers + 1 : 0;
+    const size_t plane = static_cast<size_t>(m_x) * m_y;
+    const int slabs = std::min(planes, kSlabs);
+    auto slabStart = [&](int slab) { return static_cast<int>(static_cast<long>(planes) * slab / slabs); };
     const CubeCases& cases = CubeCases::Get();
 
-    // Stage 1: the case of every cell and the grid edges the surface crosses.
-    // Runs cell(layer, i, j, k) over every cell of every layer, layers in parallel.
-    auto overCells = [&](int base, auto&& cell) {
-        std::atomic_long finished{0};
-        RunStage(
-            [&](const std::function<bool()>& cancelled) {
-                tbb::parallel_for(0, layers, [&](int layer) {
-                    if (cancelled())
-                        return;
-                    for (int j = 0; j < cy; ++j)
-                        for (int i = 0; i < cx; ++i)
-                            cell(layer, i, j, firstLayer + layer);
-                    ++finished;
-                });
-            },
-            base, [&] { return finished.load(); }, layers);
-    };
-    std::vector<std::vector<std::uint8_t>> caseOf(layers, std::vector<std::uint8_t>(static_cast<size_t>(cx) * cy));
-    std::vector<std::vector<std::uint64_t>> crossedOf(layers);
-    // Each layer reads its two planes of samples once, not eight times per cell.
-    std::vector<std::vector<double>> planesOf(layers);
-    overCells(0, [&](int layer, int i, int j, int k) {
-        std::vector<double>& planes = planesOf[layer];
-        if (planes.empty()) {
-            planes.resize(static_cast<size_t>(m_x) * m_y * 2);
-            for (int c = 0; c < 2; ++c)
-                for (int b = 0; b < m_y; ++b)
-                    for (int a = 0; a < m_x; ++a)
-                        planes[(static_cast<size_t>(c) * m_y + b) * m_x + a] = m_function.GetValue(a, b, k + c);
-        }
-        int index = 0;
-        for (int c = 0; c < 8; ++c)
-            if (planes[(static_cast<size_t>(kCorner[c][2]) * m_y + j + kCorner[c][1]) * m_x + i + kCorner[c][0]] >= iso)
-                index |= 1 << c;
-        caseOf[layer][static_cast<size_t>(j) * cx + i] = static_cast<std::uint8_t>(index);
-        if (i == cx - 1 && j == cy - 1)
-            std::vector<double>().swap(planes);
-        for (int e = 0; e < 12; ++e)
-            if (cases.edges[index] & (1 << e))
-                crossedOf[layer].push_back(Key(i + kEdge[e][0], j + kEdge[e][1], k + kEdge[e][2], kEdge[e][3]));
-    });
-    std::vector<std::uint64_t> crossed;
-    for (auto& keys : crossedOf) {
-        crossed.insert(crossed.end(), keys.begin(), keys.end());
-        std::vector<std::uint64_t>().swap(keys);
-    }
-    std::sort(crossed.begin(), crossed.end());
-    crossed.erase(std::unique(crossed.begin(), crossed.end()), crossed.end());
-
-    // Stage 2: one vertex per crossed edge, numbered in key order.
-    std::vector<float> vertices(crossed.size() * 3);
-    std::atomic_long placed{0};
+    // Stage 1: which samples lie at or above the iso value and which grid
+    // edges the surface crosses, each sample read once.
+    std::vector<std::uint8_t> inside(plane * planes), crossed(plane * planes);
+    // Per slab and column (a, b): first the slab's crossed edges in that
+    // column, then the number of the column's first vertex in the slab.
+    std::vector<std::vector<std::int32_t>> slabColumns(slabs);
+    std::atomic_long finished{0};
     RunStage(
         [&](const std::function<bool()>& cancelled) {
-            tbb::parallel_for(size_t(0), crossed.size(), [&](size_t v) {
+            tbb::parallel_for(0, planes, [&](int p) {
                 if (cancelled())
                     return;
-                const std::uint64_t key = crossed[v];
-                const int d = static_cast<int>(key % 3);
-                const int c = static_cast<int>((key / 3) % m_z);
-                const int b = static_cast<int>((key / 3 / m_z) % m_y);
-                const int a = static_cast<int>(key / 3 / m_z / m_y);
-                int p[3] = {a, b, c};
-                const double s = m_function.GetValue(a, b, c);
-                ++p[d];
-                const double e = m_function.GetValue(p[0], p[1], p[2]);
-                const float t = static_cast<float>((iso - s) / (e - s));
-                const int q[3] = {a, b, c};
-                for (int k = 0; k < 3; ++k) {
-                    const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
-                    vertices[v * 3 + k] = static_cast<float>(static_cast<double>(along) + 0.5);
+                std::uint8_t* in = &inside[p * plane];
+                for (int b = 0; b < m_y; ++b)
+                    for (int a = 0; a < m_x; ++a)
+                        in[static_cast<size_t>(b) * m_x + a] = m_function.GetValue(a, b, firstLayer + p) >= iso;
+                ++finished;
+            });
+            tbb::parallel_for(0, slabs, [&](int slab) {
+                std::vector<std::int32_t>& count = slabColumns[slab];
+                count.assign(plane, 0);
+                for (int p = slabStart(slab); p < slabStart(slab + 1); ++p) {
+                    if (cancelled())
+                        return;
+                    const std::uint8_t* in = &inside[p * plane];
+                    const std::uint8_t* above = p + 1 < planes ? in + plane : nullptr;
+                    std::uint8_t* edges = &crossed[p * plane];
+                    for (int b = 0; b < m_y; ++b)
+                        for (int a = 0; a < m_x; ++a) {
+                            const size_t s = static_cast<size_t>(b) * m_x + a;
+                            // Nine equal samples along the row, and equal to
+                            // those beside and above them: no edge crossed.
+                            if (above && b + 1 < m_y && a + 9 <= m_x) {
+                                const std::uint64_t row = Eight(in + s);
+                                if (Eight(in + s + 1) == row && Eight(in + s + m_x) == row && Eight(above + s) == row) {
+                                    a += 7;
+                                    continue;
+                                }
+                            }
+                            const std::uint8_t here = in[s];
+                            const std::uint8_t bits = static_cast<std::uint8_t>(
+                                (a + 1 < m_x && in[s + 1] != here) | (b + 1 < m_y && in[s + m_x] != here) << 1 |
+                                (above && above[s] != here) << 2);
+                            edges[s] = bits;
+                            count[s] += CrossedCount(bits);
+                        }
+                    ++finished;
                 }
-                ++placed;
             });
         },
-        25, [&] { return placed.load(); }, static_cast<long>(crossed.size()));
+        0, [&] { return finished.load(); }, 2L * planes);
+    if (m_cancelled) {
+        m_function.ReleaseData();
+        return true;
+    }
+
+    // Stage 2: one vertex per crossed edge, numbered in the order of the
+    // edges' keys ((a * y + b) * z + c) * 3 + axis: column by column, up the
+    // column slice by slice, axis by axis.
+    // Whole columns first, walking the slabs' counts in memory order; the
+    // columns are then numbered in key order and the slabs stacked up each.
+    std::vector<std::int32_t> next(slabs > 0 ? plane : 0, 0);
+    for (const auto& count : slabColumns)
+        for (size_t s = 0; s < plane; ++s)
+            next[s] += count[s];
+    std::int64_t numbered = 0;
+    for (int a = 0; a < m_x && slabs > 0; ++a)
+        for (int b = 0; b < m_y; ++b) {
+            std::int32_t& column = next[static_cast<size_t>(b) * m_x + a];
+            const std::int32_t inColumn = column;
+            column = static_cast<std::int32_t>(numbered);
+            numbered += inColumn;
+        }
+    for (auto& count : slabColumns)
+        for (size_t s = 0; s < plane; ++s) {
+            const std::int32_t inSlab = count[s];
+            count[s] = next[s];
+            next[s] += inSlab;
+        }
+    std::vector<std::int32_t>().swap(next);
+    std::vector<float> vertices(static_cast<size_t>(numbered) * 3);
+    finished = 0;
+    RunStage(
+        [&](const std::function<bool()>& cancelled) {
+            tbb::parallel_for(0, slabs, [&](int slab) {
+                std::vector<std::int32_t> next = slabColumns[slab];
+                for (int p = slabStart(slab); p < slabStart(slab + 1); ++p) {
+                    if (cancelled())
+                        return;
+                    const int c = firstLayer + p;
+                    const std::uint8_t* edges = &crossed[p * plane];
+                    for (int b = 0; b < m_y; ++b)
+                        for (int a = 0; a < m_x; ++a) {
+                            const size_t column = static_cast<size_t>(b) * m_x + a;
+                            if (a + 8 <= m_x && Eight(edges + column) == 0) {
+                                a += 7;
+                                continue;
+                            }
+                            if (!edges[column])
+                                continue;
+                            const double s = m_function.GetValue(a, b, c);
+                            const int q[3] = {a, b, c};
+                            for (int d = 0; d < kAxes; ++d) {
+                                if (!(edges[column] >> d & 1))
+                                    continue;
+                                int p1[3] = {a, b, c};
+                                ++p1[d];
+                                const double e = m_function.GetValue(p1[0], p1[1], p1[2]);
+                                const float t = static_cast<float>((iso - s) / (e - s));
+                                float* vertex = &vertices[static_cast<size_t>(next[column]++) * 3];
+                                for (int k = 0; k < 3; ++k) {
+                                    const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
+                                    vertex[k] = static_cast<float>(static_cast<double>(along) + 0.5);
+                                }
+                            }
+                        }
+                    ++finished;
+                }
+            });
+        },
+        25, [&] { return finished.load(); }, planes);
     m_function.ReleaseData();
 
-    // Stage 3: the triangles of every cell, gathered layer by layer so that
-    // their order never depends on the threads.
-    auto vertexOf = [&](std::uint64_t key) {
-        return static_cast<std::int32_t>(std::lower_bound(crossed.begin(), crossed.end(), key) - crossed.begin());
-    };
-    std::vector<std::vector<std::int32_t>> trianglesOf(layers);
-    overCells(50, [&](int layer, int i, int j, int k) {
-        for (int edge : cases.triangles[caseOf[layer][static_cast<size_t>(j) * cx + i]])
-            trianglesOf[layer].push_back(
-                vertexOf(Key(i + kEdge[edge][0], j + kEdge[edge][1], k + kEdge[edge][2], kEdge[edge][3])));
-    });
+    // Stage 3: the triangles of every cell, gathered slab by slab so that
+    // their order never depends on the threads. A slab numbers the edges of
+    // its planes again from its first vertex of each column, two planes at once.
+    std::vector<std::vector<std::int32_t>> trianglesOf(slabs);
+    // Where a cell edge starts, relative to the cell's lower corner in its plane.
+    size_t edgeStart[12];
+    for (int e = 0; e < 12; ++e)
+        edgeStart[e] = static_cast<size_t>(kEdge[e][1]) * m_x + kEdge[e][0];
+    finished = 0;
+    RunStage(
+        [&](const std::function<bool()>& cancelled) {
+            tbb::parallel_for(0, slabs, [&](int slab) {
+                if (cancelled())
+                    return;
+                std::vector<std::int32_t> next = slabColumns[slab];
+                std::vector<std::int32_t> first[2] = {std::vector<std::int32_t>(plane),
+                                                      std::vector<std::int32_t>(plane)};
+                auto number = [&](int p, std::vector<std::int32_t>& ids) {
+                    const std::uint8_t* edges = &crossed[p * plane];
+                    for (size_t s = 0; s < plane; ++s) {
+                        ids[s] = next[s];
+                        next[s] += CrossedCount(edges[s]);
+                    }
+                };
+                std::vector<std::int32_t>& out = trianglesOf[slab];
+                number(slabStart(slab), first[0]);
+                for (int p = slabStart(slab); p < std::min(slabStart(slab + 1), layers); ++p) {
+                    if (cancelled())
+                        return;
+                    number(p + 1, first[1]);
+                    const std::uint8_t* in[2] = {&inside[p * plane], &inside[(p + 1) * plane]};
+                    const std::uint8_t* edges[2] = {&crossed[p * plane], &crossed[(p + 1) * plane]};
+                    for (int j = 0; j < cy; ++j)
+                        for (int i = 0; i < cx; ++i) {
+                            const size_t s = static_cast<size_t>(j) * m_x + i;
+                            if (i + 8 <= cx) {
+                                const std::uint64_t corners[8] = {Eight(in[0] + s),       Eight(in[0] + s + 1),
+                                                                  Eight(in[0] + s + m_x), Eight(in[0] + s + m_x + 1),
+                                                                  Eight(in[1] + s),       Eight(in[1] + s + 1),
+                                                                  Eight(in[1] + s + m_x), Eight(in[1] + s + m_x + 1)};
+                                std::uint64_t any = 0, all = kAllInside;
+                                for (std::uint64_t word : corners) {
+                                    any |= word;
+                                    all &= word;
+                                }
+                                if (any == 0 || all == kAllInside) {
+                                    i += 7;
+                                    continue;
+                                }
+                            }
+                            int index = 0;
+                            for (int c = 0; c < 8; ++c)
+                                index |= in[kCorner[c][2]][s + static_cast<size_t>(kCorner[c][1]) * m_x + kCorner[c][0]]
+                                         << c;
+                            if (index == 0 || index == 255)
+                                continue;
+                            for (int edge : cases.triangles[index]) {
+                                const int upper = kEdge[edge][2];
+                                const size_t at = s + edgeStart[edge];
+                                out.push_back(first[upper][at] + CrossedBelow(edges[upper][at], kEdge[edge][3]));
+                            }
+                        }
+                    std::swap(first[0], first[1]);
+                    ++finished;
+                }
+            });
+        },
+        50, [&] { return finished.load(); }, layers);
     if (m_cancelled)
         return true;
-    std::vector<std::vector<std::uint8_t>>().swap(caseOf);
+    std::vector<std::uint8_t>().swap(inside);
+    std::vector<std::uint8_t>().swap(crossed);
+    std::vector<std::vector<std::int32_t>>().swap(slabColumns);
     std::vector<std::int32_t> triangles;
     for (auto& part : trianglesOf) {
         triangles.insert(triangles.end(), part.begin(), part.end());
         std::vector<std::int32_t>().swap(part);
     }
 
-    // Stage 4: pieces of triangles joined across shared edges.
+    // Stage 4: pieces of triangles joined across shared edges. Within a cell
+    // the triangles through a vertex fan out from one loop, and two cells
+    // around the vertex's grid edge meet on a face where both see the same
+    // segment from it, so triangles that share a vertex are joined across
+    // edges too: joining the vertices of each triangle finds the same pieces.
     auto started = std::chrono::steady_clock::now();
     std::cout << "Bones" << std::endl;
     const size_t count = triangles.size() / 3;
-    // Triangles that share an edge meet in runs of equal edge keys.
-    std::vector<std::pair<std::uint64_t, std::int32_t>> sides;
-    sides.reserve(count * 3);
-    for (size_t t = 0; t < count; ++t)
-        for (int k = 0; k < 3; ++k) {
-            std::uint64_t a = static_cast<std::uint32_t>(triangles[t * 3 + k]);
-            std::uint64_t b = static_cast<std::uint32_t>(triangles[t * 3 + (k + 1) % 3]);
-            if (a > b)
-                std::swap(a, b);
-            sides.emplace_back((a << 32) | b, static_cast<std::int32_t>(t));
+    std::vector<std::int32_t> root(vertices.size() / 3);
+    std::iota(root.begin(), root.end(), 0);
+    auto find = [&](std::int32_t v) {
+        while (root[v] != v)
+            v = root[v] = root[root[v]];
+        return v;
+    };
+    for (size_t t = 0; t < count; ++t) {
+        std::int32_t a = find(triangles[t * 3]);
+        for (int k = 1; k < 3; ++k) {
+            const std::int32_t b = find(triangles[t * 3 + k]);
+            if (a != b) {
+                root[std::max(a, b)] = std::min(a, b);
+                a = std::min(a, b);
+            }
         }
-    std::sort(sides.begin(), sides.end());
+    }
     std::cout << "Incident " << Elapsed(started) << std::endl;
     started = std::chrono::steady_clock::now();
-    std::vector<std::int32_t> root(count);
-    std::iota(root.begin(), root.end(), 0);
-    auto find = [&](std::int32_t t) {
-        while (root[t] != t)
-            t = root[t] = root[root[t]];
-        return t;
-    };
-    for (size_t s = 1; s < sides.size(); ++s)
-        if (sides[s].first == sides[s - 1].first) {
-            const std::int32_t a = find(sides[s].second), b = find(sides[s - 1].second);
-            if (a != b)
-                root[std::max(a, b)] = std::min(a, b);
-        }
-    std::vector<std::pair<std::uint64_t, std::int32_t>>().swap(sides);
     // Pieces are numbered in the order of their first triangles; a vertex
     // reached from two pieces belongs to the later one.
     std::vector<std::int32_t> pieceOf(count, -1);
     std::vector<std::int32_t> vertexPiece(vertices.size() / 3, -1);
+    std::vector<std::int32_t> pieceOfRoot(vertices.size() / 3, -1);
     int piecesFound = 0;
     for (size_t t = 0; t < count; ++t) {
-        const std::int32_t r = find(static_cast<std::int32_t>(t));
-        pieceOf[t] = r == static_cast<std::int32_t>(t) ? piecesFound++ : pieceOf[r];
+        std::int32_t& piece = pieceOfRoot[find(triangles[t * 3])];
+        if (piece < 0)
+            piece = piecesFound++;
+        pieceOf[t] = piece;
     }
     for (size_t t = 0; t < count; ++t)
         for (int k = 0; k < 3; ++k)

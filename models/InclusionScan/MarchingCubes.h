@@ -1,7 +1,8 @@
 // The marching cubes engine: the surface where a sampled function crosses an
 // iso value, over a range of its slices, split into connected pieces. Stages 1
-// to 3 run in parallel over cell layers; the result does not depend on the
-// number of threads.
+// to 3 run in parallel over slabs of slices; every vertex gets the number its
+// edge's rank among the crossed edges gives it, so the result does not depend
+// on the number of threads or slabs.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,6 @@ public:
     bool Polygonize(double iso, std::vector<Mesh>& pieces);
 
 private:
-    std::uint64_t Key(int a, int b, int c, int axis) const;
     // Runs one stage in the scan arena while this thread reports
     // base + 25 * done() / total every 100 ms; false when the stage was cancelled.
     bool RunStage(const std::function<void(const std::function<bool()>& cancelled)>& work, int base,

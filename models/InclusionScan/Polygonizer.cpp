@@ -6,29 +6,44 @@
 #include <qvl/Result.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace inclusionscan {
 
 namespace {
 
-// A padded cube seen as a function: zero outside the chosen slices.
+// A padded cube seen as a function: zero outside the chosen slices. The
+// engine reads every sample, so the rows are looked up once beforehand.
 class CVoxelCubeAsAFunction : public MarchingCubes::IFunctionToPolygonize {
 public:
     CVoxelCubeAsAFunction(CVoxelCube* cube, unsigned first, unsigned last) : m_cube(cube), m_first(first), m_last(last)
     {
+        m_rows = static_cast<int>(m_cube->GetVoxelsCount(1));
+        const int slices = static_cast<int>(m_cube->GetVoxelsCount(2));
+        m_row.reserve(static_cast<std::size_t>(m_rows) * slices);
+        for (int z = 0; z < slices; ++z)
+            for (int y = 0; y < m_rows; ++y)
+                m_row.push_back(m_cube->GetVoxelPtr(0, y, z));
     }
     int GetSize(int dimension) override { return static_cast<int>(m_cube->GetVoxelsCount(dimension)); }
     double GetValue(int x, int y, int z) override
     {
         if (static_cast<unsigned>(z) < m_first || static_cast<unsigned>(z) > m_last)
             return 0.0;
-        return *m_cube->GetVoxelPtr(x, y, z);
+        return m_row[static_cast<std::size_t>(z) * m_rows + y][x];
     }
-    void ReleaseData() override { m_cube->Clear(); }
+    void ReleaseData() override
+    {
+        std::vector<const std::uint8_t*>().swap(m_row);
+        m_cube->Clear();
+    }
 
 private:
     qvl::Ref<CVoxelCube> m_cube;
     unsigned m_first, m_last;
+    int m_rows = 0;
+    std::vector<const std::uint8_t*> m_row;
 };
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,86 @@ TEST(Polygonizer, BallOfRadiusTwentyIsClosedAndMatchesVtk)
     double seconds = 0;
     ASSERT_EQ(2, std::fscanf(pipe.get(), "%u %lf", &vtkTriangles, &seconds));
     EXPECT_EQ(vtkTriangles, result.nFaces);
+}
+
+// Voxels of 0 or 255 drawn at random: every marching cubes case, faces with two
+// diagonal corners set, and many small pieces, some touching the slice range.
+std::vector<MarchingCubes::Mesh> NoisePieces(int x, int y, int z, int percent, unsigned first, unsigned last,
+                                             int threads)
+{
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    auto cube = Cube(x, y, z);
+    std::mt19937 random(static_cast<unsigned>(x * 10007 + y * 101 + z + percent));
+    for (int k = 0; k < z; ++k)
+        for (int j = 0; j < y; ++j)
+            for (int i = 0; i < x; ++i)
+                *cube->GetVoxelPtr(i, j, k) = static_cast<int>(random() % 100) < percent ? 255 : 0;
+    CPolygonizer polygonizer(cube.Get());
+    std::vector<MarchingCubes::Mesh> pieces;
+    Captured([&] {
+        EXPECT_TRUE(polygonizer.SetSliceRange(first, last));
+        EXPECT_TRUE(polygonizer.Pieces(pieces));
+    });
+    return pieces;
+}
+
+TEST(Polygonizer, NoiseGivesClosedSeparatePiecesInEdgeOrderOnAnyThreadCount)
+{
+    struct Case {
+        int x, y, z, percent;
+        unsigned first, last;
+    };
+    for (const Case& c : {Case{23, 17, 13, 50, 0, ~0u}, Case{9, 31, 40, 20, 3, 35}, Case{40, 5, 7, 70, 2, 2},
+                          Case{2, 2, 2, 50, 0, 1}, Case{64, 48, 20, 35, 0, ~0u}}) {
+        const std::string name = std::to_string(c.x) + "x" + std::to_string(c.y) + "x" + std::to_string(c.z) + " " +
+                                 std::to_string(c.percent) + "%";
+        const auto one = NoisePieces(c.x, c.y, c.z, c.percent, c.first, c.last, 1);
+        const auto eight = NoisePieces(c.x, c.y, c.z, c.percent, c.first, c.last, 8);
+        // The same pieces, vertices and triangles in the same order.
+        ASSERT_EQ(one.size(), eight.size()) << name;
+        for (size_t p = 0; p < one.size(); ++p) {
+            EXPECT_EQ(one[p].vertices, eight[p].vertices) << name << " piece " << p;
+            EXPECT_EQ(one[p].triangles, eight[p].triangles) << name << " piece " << p;
+        }
+        std::set<std::vector<float>> seen;
+        for (size_t p = 0; p < one.size(); ++p) {
+            const MarchingCubes::Mesh& piece = one[p];
+            // Each vertex lies on one grid edge, half a voxel off the grid
+            // along the other two axes; a piece lists them in the order of
+            // their edges: lower sample by x, y, z, then the edge's axis.
+            std::tuple<int, int, int, int> previous(-2, -2, -2, -1);
+            for (size_t v = 0; v < piece.vertices.size(); v += 3) {
+                int lower[3], axis = -1;
+                for (int d = 0; d < 3; ++d) {
+                    const double off = piece.vertices[v + d] - 0.5;
+                    lower[d] = static_cast<int>(std::floor(off));
+                    if (off != lower[d]) {
+                        EXPECT_EQ(-1, axis) << name << " vertex " << v / 3 << " is off the grid twice";
+                        axis = d;
+                    }
+                }
+                ASSERT_NE(-1, axis) << name << " vertex " << v / 3 << " on a sample";
+                const std::tuple<int, int, int, int> edge(lower[0], lower[1], lower[2], axis);
+                EXPECT_LT(previous, edge) << name << " piece " << p << " vertex " << v / 3;
+                previous = edge;
+                // No vertex is shared between pieces.
+                EXPECT_TRUE(seen.insert({piece.vertices.begin() + v, piece.vertices.begin() + v + 3}).second)
+                    << name << " piece " << p;
+            }
+            // Closed: the sides of its triangles pair up. A side lies in two
+            // triangles, or in four where two cells cut a face between the
+            // same two vertices.
+            std::map<std::pair<int, int>, int> sides;
+            for (size_t t = 0; t < piece.triangles.size(); t += 3)
+                for (int k = 0; k < 3; ++k) {
+                    const int a = piece.triangles[t + k], b = piece.triangles[t + (k + 1) % 3];
+                    ++sides[{std::min(a, b), std::max(a, b)}];
+                }
+            for (const auto& side : sides)
+                EXPECT_TRUE(side.second == 2 || side.second == 4)
+                    << name << " piece " << p << " side " << side.first.first << "-" << side.first.second;
+        }
+    }
 }
 
 }  // namespace
