@@ -86,6 +86,19 @@ public:
     {
         return RunCommand(Command(args, from));
     }
+    // Runs the program from the installation's folder as an end-to-end test
+    // does: its settings in config/ and its temporary files in tmp/ below
+    // the installation, never the user's; `env` (NAME='value' words) added
+    // to its environment, `args` as they stand (quoted by the caller), and
+    // ended after `seconds` so that a run that hangs cannot stall the tests.
+    CommandResult RunInside(const std::string& env, const std::string& args, int seconds) const
+    {
+        std::filesystem::create_directories(m_root / "config");
+        std::filesystem::create_directories(m_root / "tmp");
+        const std::string root = m_root.string();
+        return RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root + "/tmp' " +
+                          env + " timeout -k 5 " + std::to_string(seconds) + " ./FacetDesk " + args + " 2>&1");
+    }
 
 private:
     static void Copy(const std::filesystem::path& from, const std::filesystem::path& to)
