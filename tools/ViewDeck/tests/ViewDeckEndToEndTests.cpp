@@ -2,6 +2,7 @@
 // two images made at test time, and a driver plug-in that works the panels,
 // the tool bar, the wheel, the keys and a drag as a user would.
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 // Every plug-in the build made and the driver, in a folder of its own.
 class Installation : public qvltest::Installation {
@@ -53,11 +46,8 @@ public:
 
     qvltest::CommandResult Run(const std::string& scenario, const std::string& files) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' VIEWDECK_SCENARIO=" + scenario +
-                                   " VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "' timeout -k 5 60 ./FacetDesk " +
-                                   files + " 2>&1");
+        return RunInside("VIEWDECK_SCENARIO=" + scenario + " VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "'", files,
+                         60);
     }
 };
 
