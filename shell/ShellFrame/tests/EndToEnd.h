@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -62,32 +63,11 @@ public:
 
     CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + (Root() / "config").string() +
-                                   "' TMPDIR='" + TempFolder().string() + "' SHELL_TEST_SCENARIO=" + scenario + " " +
-                                   extraEnv + " timeout -k 5 40 ./FacetDesk " + args + " 2>&1");
+        return RunInside("SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv, args, 40);
     }
 };
 
-// The REPORT lines of a run that start with `key`, without the key.
-std::vector<std::string> Reports(const std::string& output, const std::string& key)
-{
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string head = "REPORT " + key + " ";
-        if (line.rfind(head, 0) == 0)
-            found.push_back(line.substr(head.size()));
-        else if (line == "REPORT " + key)
-            found.push_back("");
-    }
-    return found;
-}
-
-std::string Report(const std::string& output, const std::string& key)
-{
-    auto all = Reports(output, key);
-    return all.empty() ? std::string("<missing>") : all.front();
-}
+using qvltest::Report;
+using qvltest::Reports;
 
 }  // namespace
