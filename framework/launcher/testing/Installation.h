@@ -70,6 +70,33 @@ public:
         std::ofstream(m_root / relative) << text;
     }
 
+    // A wiring file that names the one picture and magnifier implementation
+    // where several plug-ins offer one, with `appValues` (<key> elements) for
+    // the application's own settings where given.
+    static std::string TestWiring(const std::string& appValues = "")
+    {
+        std::string wiring = R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Link>
+    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
+    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
+  </Link>
+  <Link>
+    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
+    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
+  </Link>
+)";
+        if (!appValues.empty())
+            wiring += R"(  <Config>
+    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
+    <values>
+)" + appValues + R"(
+    </values>
+  </Config>
+)";
+        return wiring + "</qvlconfig>\n";
+    }
+
     const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path Program() const { return m_root / "FacetDesk"; }
 

@@ -30,29 +30,10 @@ public:
         fs::create_directories(TempFolder());
         AddAllPlugins();
         AddFixture("ShellTestDriver");
-        std::string wiring = R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
-    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
-  </Link>
-  <Config>
-    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
-    <values>
-      <key name="AppTitle" value="FacetDesk under test"/>
+        Write("FacetDesk.qvlconfig.xml", TestWiring(R"(      <key name="AppTitle" value="FacetDesk under test"/>
       <key name="HelpLink" value="https://example.com/help"/>
       <key name="OSGLogPath" value="$APPDIR/osg-test.log"/>
-      %EXTRA%
-    </values>
-  </Config>
-</qvlconfig>
-)";
-        wiring.replace(wiring.find("%EXTRA%"), 7, extraConfig);
-        Write("FacetDesk.qvlconfig.xml", wiring);
+      )" + extraConfig));
     }
 
     // The program's temporary folder: inside the installation, below the

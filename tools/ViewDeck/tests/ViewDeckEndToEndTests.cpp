@@ -29,18 +29,7 @@ public:
         fs::create_directories(Root() / "tmp");
         AddAllPlugins();
         AddFixture(VIEWDECK_FIXTURE_DIR, "ViewDeckDriver");
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
-    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
-  </Link>
-</qvlconfig>
-)");
+        Write("FacetDesk.qvlconfig.xml", TestWiring());
         fs::create_directories(VIEWDECK_ARTIFACT_DIR);
     }
 

@@ -30,24 +30,7 @@ public:
         AddFixture(QVL_FIXTURE_DIR, "ClipPanelDriver");
         if (!fs::exists(BinDir() / "plugins" / "ViewDeck.qvllib"))
             AddFixture(QVL_FIXTURE_DIR, "ClipPanelLockStandIn");
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
-    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
-  </Link>
-  <Config>
-    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
-    <values>
-      <key name="AppTitle" value="FacetDesk under test"/>
-    </values>
-  </Config>
-</qvlconfig>
-)");
+        Write("FacetDesk.qvlconfig.xml", TestWiring(R"(      <key name="AppTitle" value="FacetDesk under test"/>)"));
     }
 
     qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
