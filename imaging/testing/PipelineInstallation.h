@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@
 
 namespace pipelinetest {
 
-// The text after "REPORT <key> " in the program's output.
-inline std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 class PipelineInstallation : public qvltest::Installation {
 public:
@@ -41,9 +33,7 @@ public:
     qvltest::CommandResult Run(const std::string& scenario, const std::string& file) const
     {
         const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' PIPELINE_SCENARIO=" + scenario + " timeout -k 5 60 ./FacetDesk '" + root +
-                                   "/" + file + "' 2>&1");
+        return RunInside("PIPELINE_SCENARIO=" + scenario, "'" + root + "/" + file + "'", 60);
     }
 };
 

@@ -2,6 +2,7 @@
 // "Open..." and a second one opened into a layer of its view, both chosen in
 // the real open dialog from the real File menu by the shell's test driver.
 #include "Installation.h"
+#include "Reports.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,24 +31,12 @@ public:
     }
     qvltest::CommandResult Run(const std::string& env) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
-                                   root + "/cache' TMPDIR='" + root + "/tmp' SHELL_TEST_SCENARIO=open-to-layer " + env +
-                                   " timeout -k 5 60 ./FacetDesk 2>&1");
+        return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' SHELL_TEST_SCENARIO=open-to-layer " + env, "",
+                         60);
     }
 };
 
-// The "REPORT" lines that start with `key`, without the key, in order.
-std::vector<std::string> Reports(const std::string& output, const std::string& key)
-{
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            found.push_back(line.substr(head.size()));
-    return found;
-}
+using qvltest::Reports;
 
 TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
 {

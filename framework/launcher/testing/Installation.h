@@ -70,6 +70,33 @@ public:
         std::ofstream(m_root / relative) << text;
     }
 
+    // A wiring file that names the one picture and magnifier implementation
+    // where several plug-ins offer one, with `appValues` (<key> elements) for
+    // the application's own settings where given.
+    static std::string TestWiring(const std::string& appValues = "")
+    {
+        std::string wiring = R"(<?xml version="1.0"?>
+<qvlconfig version="1">
+  <Link>
+    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
+    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
+  </Link>
+  <Link>
+    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
+    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
+  </Link>
+)";
+        if (!appValues.empty())
+            wiring += R"(  <Config>
+    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
+    <values>
+)" + appValues + R"(
+    </values>
+  </Config>
+)";
+        return wiring + "</qvlconfig>\n";
+    }
+
     const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path Program() const { return m_root / "FacetDesk"; }
 
@@ -85,6 +112,19 @@ public:
     CommandResult Run(const std::vector<std::string>& args = {}, const std::string& from = "/") const
     {
         return RunCommand(Command(args, from));
+    }
+    // Runs the program from the installation's folder as an end-to-end test
+    // does: its settings in config/ and its temporary files in tmp/ below
+    // the installation, never the user's; `env` (NAME='value' words) added
+    // to its environment, `args` as they stand (quoted by the caller), and
+    // ended after `seconds` so that a run that hangs cannot stall the tests.
+    CommandResult RunInside(const std::string& env, const std::string& args, int seconds) const
+    {
+        std::filesystem::create_directories(m_root / "config");
+        std::filesystem::create_directories(m_root / "tmp");
+        const std::string root = m_root.string();
+        return RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root + "/tmp' " +
+                          env + " timeout -k 5 " + std::to_string(seconds) + " ./FacetDesk " + args + " 2>&1");
     }
 
 private:

@@ -2,6 +2,7 @@
 // contour layer is linked to the movie's layer and draws the contours of
 // the frame the movie shows.
 #include "Installation.h"
+#include "Reports.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,26 +29,9 @@ public:
     }
     qvltest::CommandResult Run(const std::string& args) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
-                                   root + "/cache' TMPDIR='" + root + "/tmp' timeout -k 5 60 ./FacetDesk " + args +
-                                   " 2>&1");
+        return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache'", args, 60);
     }
 };
-
-std::map<std::string, std::string> Reports(const std::string& output)
-{
-    std::map<std::string, std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("REPORT ", 0) != 0)
-            continue;
-        const std::string rest = line.substr(7);
-        const size_t space = rest.find(' ');
-        found[rest.substr(0, space)] = space == std::string::npos ? "" : rest.substr(space + 1);
-    }
-    return found;
-}
 
 TEST(MarkupEndToEnd, ContoursFollowTheFrameOfTheMovieBeneath)
 {
@@ -59,7 +43,7 @@ TEST(MarkupEndToEnd, ContoursFollowTheFrameOfTheMovieBeneath)
                               "/data/ClipSource/tests/make_index_movie.py' '" + movie + "' 320 96 10 10")
                                  .c_str()));
     const qvltest::CommandResult run = install.Run("'" + movie + "'");
-    auto reports = Reports(run.output);
+    auto reports = qvltest::LastReports(run.output);
     ASSERT_EQ(1u, reports.count("done")) << run.output;
     EXPECT_EQ("result=0 contour-layer=1 linked=1", reports["opened"]) << run.output;
     EXPECT_EQ("video=0 layer=0 drawn=1000", reports["frame0"]) << run.output;

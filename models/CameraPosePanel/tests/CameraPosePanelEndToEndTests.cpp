@@ -2,7 +2,7 @@
 // by OpenSceneGraph, opened from the command line, shown by the presets'
 // view builder, and a preset picked in the panel by a driver plug-in as a
 // user would.
-#include "DriverSteps.h"
+#include "Reports.h"
 #include "Installation.h"
 #include "StoneScenes.h"
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using modeldriver::ReportOf;
+using qvltest::Report;
 
 TEST(StonePresetsEndToEnd, AStoneOpensFastAndAPickedPresetIsAppliedAndRecalled)
 {
@@ -29,18 +29,15 @@ TEST(StonePresetsEndToEnd, AStoneOpensFastAndAPickedPresetIsAppliedAndRecalled)
     install.AddLibrary("FacetDesk.qvlconfig.xml");
     const fs::path stone = root / "stone.osgt";
     ASSERT_TRUE(shelltest::WriteModel(stonetest::StoneScene().get(), stone.string()));
-    const std::string r = root.string();
-    const qvltest::CommandResult result =
-        qvltest::RunCommand("cd '" + r + "' && env XDG_CONFIG_HOME='" + r + "/config' TMPDIR='" + r +
-                            "/tmp' timeout -k 5 70 ./FacetDesk '" + stone.string() + "' 2>&1");
+    const qvltest::CommandResult result = install.RunInside("", "'" + stone.string() + "'", 70);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string& out = result.output;
     // Two layers of the stone: the stone alone (inclusions hidden), then the
     // inclusions alone (the stone hidden); the last one selected.
-    EXPECT_EQ("count=2 selected=last layers=shown/1 shown/1", ReportOf(out, "built")) << out;
-    EXPECT_EQ("preset=Model + Inclusions Fast count=3", ReportOf(out, "panel")) << out;
-    EXPECT_EQ("layers=shown/1 hidden/1", ReportOf(out, "picked")) << out;
-    EXPECT_EQ("preset=Only model", ReportOf(out, "recalled")) << out;
+    EXPECT_EQ("count=2 selected=last layers=shown/1 shown/1", Report(out, "built")) << out;
+    EXPECT_EQ("preset=Model + Inclusions Fast count=3", Report(out, "panel")) << out;
+    EXPECT_EQ("layers=shown/1 hidden/1", Report(out, "picked")) << out;
+    EXPECT_EQ("preset=Only model", Report(out, "recalled")) << out;
 }
 
 }  // namespace

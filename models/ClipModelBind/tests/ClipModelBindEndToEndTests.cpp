@@ -4,6 +4,7 @@
 // builder, turns the model with the trackball instrument and the panel, and
 // gives the photo a recorded stage pose for the model beside it to follow.
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 #include <osg/Geode>
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollowsTheRecordedPose)
 {
@@ -59,10 +52,9 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
     cube->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(1, 2, 3), 2.0f)));
     ASSERT_TRUE(osgDB::writeNodeFile(*cube, r + "/cube.osgt"));
 
-    const qvltest::CommandResult result = qvltest::RunCommand(
-        "cd '" + r + "' && env XDG_CONFIG_HOME='" + r + "/config' TMPDIR='" + r + "/tmp' CLIPBIND_ARTIFACTS='" +
-        artifacts + "' CLIPBIND_POSED_MOVIE='" + r + "/posed.mp4' timeout -k 5 110 ./FacetDesk '" + r +
-        "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png' 2>&1");
+    const qvltest::CommandResult result =
+        install.RunInside("CLIPBIND_ARTIFACTS='" + artifacts + "' CLIPBIND_POSED_MOVIE='" + r + "/posed.mp4'",
+                          "'" + r + "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png'", 110);
     const std::string& out = result.output;
     EXPECT_EQ(result.exitCode, 0);
 

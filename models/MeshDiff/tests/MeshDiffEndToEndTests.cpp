@@ -4,6 +4,7 @@
 // view comes first in its layer order and is the reference: the 10 mm cube.
 #include "ComparisonModels.h"
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 #include <osgDB/WriteFile>
@@ -16,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 // Runs the program on a 10 mm STL cube (the reference) and a 10.2 mm cube
 // written to `comparedName`; the driver's screenshots go to a folder per run.
@@ -44,10 +37,8 @@ std::string RunComparison(const std::string& name, const std::string& comparedNa
     const fs::path compared = root / comparedName;
     EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10), reference.string()));
     EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10.2, doubles), compared.string()));
-    const std::string r = root.string();
-    const qvltest::CommandResult result = qvltest::RunCommand(
-        "cd '" + r + "' && env XDG_CONFIG_HOME='" + r + "/config' TMPDIR='" + r + "/tmp' MESHDIFF_ARTIFACTS='" +
-        artifacts + "' timeout -k 5 110 ./FacetDesk '" + compared.string() + "' '" + reference.string() + "' 2>&1");
+    const qvltest::CommandResult result = install.RunInside(
+        "MESHDIFF_ARTIFACTS='" + artifacts + "'", "'" + compared.string() + "' '" + reference.string() + "'", 110);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return result.output;
 }

@@ -2,7 +2,7 @@
 // OpenSceneGraph, opened from the command line and shown in two views of one
 // tab; a driver plug-in turns the first view's model, locks and unlocks the
 // tab as a user would, and reports whether the other view's model follows.
-#include "DriverSteps.h"
+#include "Reports.h"
 #include "Installation.h"
 #include "TestModels.h"
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using modeldriver::ReportOf;
+using qvltest::Report;
 
 TEST(ModelPinEndToEnd, TheOtherViewsModelTurnsWithTheLeaderOnlyWhileTheTabIsLocked)
 {
@@ -29,16 +29,13 @@ TEST(ModelPinEndToEnd, TheOtherViewsModelTurnsWithTheLeaderOnlyWhileTheTabIsLock
     install.AddLibrary("FacetDesk.qvlconfig.xml");
     const fs::path cube = root / "cube.osgt";
     ASSERT_TRUE(shelltest::WriteModel(shelltest::UnitCube().get(), cube.string()));
-    const std::string r = root.string();
-    const qvltest::CommandResult result =
-        qvltest::RunCommand("cd '" + r + "' && env XDG_CONFIG_HOME='" + r + "/config' TMPDIR='" + r +
-                            "/tmp' timeout -k 5 70 ./FacetDesk '" + cube.string() + "' 2>&1");
+    const qvltest::CommandResult result = install.RunInside("", "'" + cube.string() + "'", 70);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string& out = result.output;
-    EXPECT_EQ("same=0", ReportOf(out, "unlocked")) << out;
-    EXPECT_EQ("same=1", ReportOf(out, "locked")) << out;
-    EXPECT_EQ("same=1", ReportOf(out, "turned")) << out;
-    EXPECT_EQ("same=0", ReportOf(out, "released")) << out;
+    EXPECT_EQ("same=0", Report(out, "unlocked")) << out;
+    EXPECT_EQ("same=1", Report(out, "locked")) << out;
+    EXPECT_EQ("same=1", Report(out, "turned")) << out;
+    EXPECT_EQ("same=0", Report(out, "released")) << out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "StoneModels.h"
 
 #include <Installation.h>
+#include <Reports.h>
 #include <TestModels.h>
 
 #include <gtest/gtest.h>
@@ -20,14 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("REPORT " + key + " ", 0) == 0)
-            return line.substr(key.size() + 8);
-    return "<missing>";
-}
+using qvltest::Report;
 
 TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -29,29 +30,10 @@ public:
         fs::create_directories(TempFolder());
         AddAllPlugins();
         AddFixture("ShellTestDriver");
-        std::string wiring = R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
-    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
-  </Link>
-  <Config>
-    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
-    <values>
-      <key name="AppTitle" value="FacetDesk under test"/>
+        Write("FacetDesk.qvlconfig.xml", TestWiring(R"(      <key name="AppTitle" value="FacetDesk under test"/>
       <key name="HelpLink" value="https://example.com/help"/>
       <key name="OSGLogPath" value="$APPDIR/osg-test.log"/>
-      %EXTRA%
-    </values>
-  </Config>
-</qvlconfig>
-)";
-        wiring.replace(wiring.find("%EXTRA%"), 7, extraConfig);
-        Write("FacetDesk.qvlconfig.xml", wiring);
+      )" + extraConfig));
     }
 
     // The program's temporary folder: inside the installation, below the
@@ -62,32 +44,11 @@ public:
 
     CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + (Root() / "config").string() +
-                                   "' TMPDIR='" + TempFolder().string() + "' SHELL_TEST_SCENARIO=" + scenario + " " +
-                                   extraEnv + " timeout -k 5 40 ./FacetDesk " + args + " 2>&1");
+        return RunInside("SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv, args, 40);
     }
 };
 
-// The REPORT lines of a run that start with `key`, without the key.
-std::vector<std::string> Reports(const std::string& output, const std::string& key)
-{
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::string head = "REPORT " + key + " ";
-        if (line.rfind(head, 0) == 0)
-            found.push_back(line.substr(head.size()));
-        else if (line == "REPORT " + key)
-            found.push_back("");
-    }
-    return found;
-}
-
-std::string Report(const std::string& output, const std::string& key)
-{
-    auto all = Reports(output, key);
-    return all.empty() ? std::string("<missing>") : all.front();
-}
+using qvltest::Report;
+using qvltest::Reports;
 
 }  // namespace

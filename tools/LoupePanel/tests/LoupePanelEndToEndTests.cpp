@@ -2,6 +2,7 @@
 // made at test time, and a driver plug-in that presses M, moves the mouse
 // over the view and reads the inset off the screen.
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 struct Inset {
     float shiftX = 0, shiftY = 0;
@@ -56,10 +49,7 @@ public:
 
     qvltest::CommandResult Run(const std::string& files) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' LOUPE_ARTIFACTS='" LOUPE_ARTIFACT_DIR "' timeout -k 5 60 ./FacetDesk " +
-                                   files + " 2>&1");
+        return RunInside("LOUPE_ARTIFACTS='" LOUPE_ARTIFACT_DIR "'", files, 60);
     }
 };
 

@@ -2,6 +2,7 @@
 // two images made at test time, and a driver plug-in that works the panels,
 // the tool bar, the wheel, the keys and a drag as a user would.
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 // Every plug-in the build made and the driver, in a folder of its own.
 class Installation : public qvltest::Installation {
@@ -36,28 +29,14 @@ public:
         fs::create_directories(Root() / "tmp");
         AddAllPlugins();
         AddFixture(VIEWDECK_FIXTURE_DIR, "ViewDeckDriver");
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
-    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
-  </Link>
-</qvlconfig>
-)");
+        Write("FacetDesk.qvlconfig.xml", TestWiring());
         fs::create_directories(VIEWDECK_ARTIFACT_DIR);
     }
 
     qvltest::CommandResult Run(const std::string& scenario, const std::string& files) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' VIEWDECK_SCENARIO=" + scenario +
-                                   " VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "' timeout -k 5 60 ./FacetDesk " +
-                                   files + " 2>&1");
+        return RunInside("VIEWDECK_SCENARIO=" + scenario + " VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "'", files,
+                         60);
     }
 };
 

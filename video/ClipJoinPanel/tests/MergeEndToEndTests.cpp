@@ -3,6 +3,7 @@
 // movies made by ffmpeg at test time goes through the dialog's panel into
 // an H.264 movie, and "Close" keeps the dialog's values in the settings.
 #include "Installation.h"
+#include "Reports.h"
 #include "MergeFixtures.h"
 #include "ScratchFolder.h"
 
@@ -31,27 +32,12 @@ public:
     }
     qvltest::CommandResult Run(const std::string& movies, const std::string& output) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
-                                   root + "/cache' TMPDIR='" + root + "/tmp' MERGE_MOVIES='" + movies +
-                                   "' MERGE_OUTPUT='" + output + "' timeout -k 5 120 ./FacetDesk 2>&1");
+        return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' MERGE_MOVIES='" + movies + "' MERGE_OUTPUT='" +
+                             output + "'",
+                         "", 120);
     }
     fs::path Settings() const { return Root() / "config" / "FacetDesk" / "FacetDesk.ini"; }
 };
-
-std::map<std::string, std::string> Reports(const std::string& output)
-{
-    std::map<std::string, std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("REPORT ", 0) != 0)
-            continue;
-        const std::string rest = line.substr(7);
-        const size_t space = rest.find(' ');
-        found[rest.substr(0, space)] = space == std::string::npos ? "" : rest.substr(space + 1);
-    }
-    return found;
-}
 
 std::string ReadAll(const fs::path& path)
 {
@@ -76,7 +62,7 @@ TEST(MergeEndToEnd, TheMenuItemOpensTheDialogThatMergesFourMoviesIntoOne)
     const std::string output = (scratch / "four.mov").string();
 
     const qvltest::CommandResult run = install.Run(movies, output);
-    const auto reports = Reports(run.output);
+    const auto reports = qvltest::LastReports(run.output);
     ASSERT_TRUE(reports.count("done")) << run.output;
     EXPECT_EQ(reports.at("menu"), "shortcut=Ctrl+Alt+M separator-next=1 exit-after=1") << run.output;
     EXPECT_EQ(reports.at("dialog"), "title=Merge Videos class=StereoMergeDialog parent-is-main=1") << run.output;

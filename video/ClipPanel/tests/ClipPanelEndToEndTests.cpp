@@ -3,6 +3,7 @@
 // keys and clicks by the test driver plug-in, whose "REPORT" lines say what
 // the panels, the tool bar and the views show.
 #include "Installation.h"
+#include "Reports.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,32 +30,13 @@ public:
         AddFixture(QVL_FIXTURE_DIR, "ClipPanelDriver");
         if (!fs::exists(BinDir() / "plugins" / "ViewDeck.qvllib"))
             AddFixture(QVL_FIXTURE_DIR, "ClipPanelLockStandIn");
-        Write("FacetDesk.qvlconfig.xml", R"(<?xml version="1.0"?>
-<qvlconfig version="1">
-  <Link>
-    <contract>com.velquor.general.qvl.ImageContract/1.0</contract>
-    <id>com.velquor.general.qvl.GenericImageImplementation/1.0</id>
-  </Link>
-  <Link>
-    <contract>com.velquor.vk.LoupeManagerContract/1.0</contract>
-    <id>com.velquor.vk.SimpleLoupeManager/1.0</id>
-  </Link>
-  <Config>
-    <id>com.velquor.vk.server.CApplicationClass/1.3</id>
-    <values>
-      <key name="AppTitle" value="FacetDesk under test"/>
-    </values>
-  </Config>
-</qvlconfig>
-)");
+        Write("FacetDesk.qvlconfig.xml", TestWiring(R"(      <key name="AppTitle" value="FacetDesk under test"/>)"));
     }
 
     qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' XDG_CACHE_HOME='" +
-                                   root + "/cache' TMPDIR='" + root + "/tmp' CLIPPANEL_TEST_SCENARIO=" + scenario +
-                                   " " + env + " timeout -k 5 60 ./FacetDesk " + args + " 2>&1");
+        return RunInside(
+            "XDG_CACHE_HOME='" + Root().string() + "/cache' CLIPPANEL_TEST_SCENARIO=" + scenario + " " + env, args, 60);
     }
 };
 
@@ -70,21 +52,6 @@ std::string IndexMovie(const qvltest::ScratchFolder& folder, const std::string& 
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
-// The REPORT lines of a run, by their first word.
-std::map<std::string, std::string> Reports(const std::string& output)
-{
-    std::map<std::string, std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("REPORT ", 0) != 0)
-            continue;
-        const std::string rest = line.substr(7);
-        const size_t space = rest.find(' ');
-        found[rest.substr(0, space)] = space == std::string::npos ? "" : rest.substr(space + 1);
-    }
-    return found;
-}
-
 class ClipPanelEndToEnd : public ::testing::Test {
 protected:
     qvltest::ScratchFolder scratch{"clippanel"};
@@ -96,7 +63,7 @@ TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
     const std::string movie = IndexMovie(scratch, "index.mp4", 30);
     ASSERT_FALSE(movie.empty());
     const qvltest::CommandResult run = install.Run("controls", "'" + movie + "'");
-    auto reports = Reports(run.output);
+    auto reports = qvltest::LastReports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
     EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     // The play panel's entries, then the source panel's.
@@ -130,7 +97,7 @@ TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
     const std::string movie = IndexMovie(scratch, "hundred.mp4", 100);
     ASSERT_FALSE(movie.empty());
     const qvltest::CommandResult run = install.Run("instrument", "'" + movie + "'");
-    auto reports = Reports(run.output);
+    auto reports = qvltest::LastReports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
     EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     EXPECT_EQ(reports["before-movie"], "found=1 visible=0") << run.output;
@@ -154,7 +121,7 @@ TEST_F(ClipPanelEndToEnd, MovieDroppedOnAViewPlays)
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(dropped.empty());
     const qvltest::CommandResult run = install.Run("drop", "'" + first + "'", "CLIPPANEL_DROP_FILE='" + dropped + "'");
-    auto reports = Reports(run.output);
+    auto reports = qvltest::LastReports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
     EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     // Space now plays the dropped movie, not the first one.
@@ -168,7 +135,7 @@ TEST_F(ClipPanelEndToEnd, LockedTabMovesTheSecondMovieWithTheFirst)
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     const qvltest::CommandResult run = install.Run("locked", "'" + first + "' '" + second + "'");
-    auto reports = Reports(run.output);
+    auto reports = qvltest::LastReports(run.output);
     ASSERT_EQ(reports.count("done"), 1u) << run.output;
     EXPECT_EQ(run.exitCode, 0) << "the program closes cleanly with its video controls";
     EXPECT_EQ(reports["unlocked"], "master=3 slave=1") << run.output;

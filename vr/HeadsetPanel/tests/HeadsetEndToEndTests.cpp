@@ -3,6 +3,7 @@
 // (green left picture, red right one) and a driver plug-in that enables the
 // headset, reads its window off the screen and presses r in it.
 #include "Installation.h"
+#include "Reports.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Report(const std::string& output, const std::string& key)
-{
-    std::istringstream lines(output);
-    const std::string head = "REPORT " + key + " ";
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(head, 0) == 0)
-            return line.substr(head.size());
-    return "<missing>";
-}
+using qvltest::Report;
 
 struct Rgb {
     int r = -1, g = -1, b = -1;
@@ -52,10 +45,7 @@ public:
 
     qvltest::CommandResult Run(const std::string& files) const
     {
-        const std::string root = Root().string();
-        return qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TMPDIR='" + root +
-                                   "/tmp' HEADSET_ARTIFACTS='" HEADSET_ARTIFACT_DIR "' timeout -k 5 100 ./FacetDesk " +
-                                   files + " 2>&1");
+        return RunInside("HEADSET_ARTIFACTS='" HEADSET_ARTIFACT_DIR "'", files, 100);
     }
 };
 

@@ -1,0 +1,203 @@
+// What every driver plug-in of the end-to-end tests does alike inside the
+// running program: its "REPORT" lines, waiting on the program's event loop
+// in bounded rounds, a watchdog that ends a scenario that hangs, finding
+// the tabs, views and widgets of the program and keeping screenshots where
+// the test asks.
+#pragma once
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/IPlugin.h>
+#include <vk/client/IPlugin.h>
+#include <vk/IViewTab.h>
+#include <vk/IViewTabsArea.h>
+#include <vk/client/IDataView.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace qvldriver {
+
+// The interfaces a driver plug-in answers for: a GUI plug-in that takes
+// imports, as the component manager asks of it.
+template <class Driver>
+int QueryDriver(Driver* self, const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), self),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), self),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), self),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), self)});
+}
+
+// One line "REPORT <line>" on the program's output, flushed at once so that
+// a watchdog's end of the process loses nothing.
+inline void Report(const std::string& line)
+{
+    std::printf("REPORT %s\n", line.c_str());
+    std::fflush(stdout);
+}
+inline void Report(const char* line) { Report(std::string(line)); }
+inline void Report(const QString& line) { Report(std::string(line.toLocal8Bit().constData())); }
+
+// Runs the event loop for `ms` in a loop of its own, timers and painting
+// included.
+inline void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Pauses in rounds of 50 ms until `done` holds or `ms` have passed; `done`
+// as it stands at the end.
+inline bool PauseUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        Pause(50);
+    return done();
+}
+
+// Hands the pending events out in rounds of at most 20 ms until `done`
+// holds or `ms` have passed; a guard against a scenario that hangs, not a
+// measure of anything.
+inline bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Runs `then` once `ready` holds, checking every 100 ms for `rounds` more
+// rounds after the first, and `timedOut` when it never holds; the event loop
+// runs on in between, so a driver can wait from inside a callback.
+inline void WhenReady(std::function<bool()> ready, int rounds, std::function<void()> then,
+                      std::function<void()> timedOut)
+{
+    QTimer::singleShot(100, [ready, rounds, then, timedOut] {
+        if (ready())
+            then();
+        else if (rounds > 0)
+            WhenReady(ready, rounds - 1, then, timedOut);
+        else
+            timedOut();
+    });
+}
+
+// The line a watchdog prints when a scenario runs past its time.
+constexpr const char* kWatchdogReport = "REPORT watchdog";
+
+// Ends the process with code 3 after `seconds`, printing `line` first: a
+// scenario that hangs costs its own time, not the whole test run's.
+inline void StartWatchdog(int seconds, const char* line = kWatchdogReport)
+{
+    const std::string text = line;
+    std::thread([seconds, text] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        std::_Exit(3);
+    }).detach();
+}
+
+// "r,g,b" of a pixel, as the tests read colours back.
+inline std::string Colour(QRgb c)
+{
+    return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c));
+}
+
+// The first widget of the whole program with the object name and type.
+template <class T>
+T* Find(const char* name)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == name)
+            if (T* typed = qobject_cast<T*>(widget))
+                return typed;
+    return nullptr;
+}
+
+// The child of `parent` with the object name and type; none without a parent.
+template <class T>
+T* FindIn(QWidget* parent, const char* name)
+{
+    return parent != nullptr ? parent->findChild<T*>(name) : nullptr;
+}
+
+// The tab at `index` of the area; none without an area or such a tab.
+inline qvl::Ref<vk::IViewTab> TabOf(vk::IViewTabsArea* area, int index)
+{
+    qvl::Ref<vk::IViewTab> tab;
+    if (area != nullptr)
+        area->GetTab(index, tab.OutParam());
+    return tab;
+}
+
+// The view at `index` of the tab as `View`; none without a tab, such a view
+// or the interface.
+template <class View = vk::IDataView2>
+qvl::Ref<View> ViewOf(vk::IViewTab* tab, int index = 0)
+{
+    qvl::Ref<qvl::IObject> view;
+    if (tab != nullptr)
+        tab->GetView(index, view.OutParam());
+    return qvl::QueryRef<View>(view.Get());
+}
+
+// The active view of the area's active tab as `View`, or none.
+template <class View = vk::IDataView2>
+qvl::Ref<View> ActiveViewOf(vk::IViewTabsArea* area)
+{
+    qvl::Ref<vk::IViewTab> tab;
+    if (area != nullptr)
+        area->GetActiveTab(tab.OutParam());
+    qvl::Ref<qvl::IObject> view;
+    if (tab)
+        tab->GetActiveView(view.OutParam());
+    return qvl::QueryRef<View>(view.Get());
+}
+
+// The widget a view draws in, or none.
+inline QWidget* WidgetOf(vk::IDataView* view)
+{
+    QWidget* widget = nullptr;
+    if (view != nullptr)
+        view->GetWidget(&widget);
+    return widget;
+}
+
+// What the screen shows where `widget` lies: the views draw with OpenGL,
+// which a grab of the widget itself leaves black.
+inline QImage ScreenShotOf(QScreen* screen, QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return screen->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+}
+
+// Saves `shot` as <name>.png in the folder the environment variable
+// `folderVariable` names; the test keeps no screenshots where it is unset.
+inline void KeepShot(const QImage& shot, const char* folderVariable, const std::string& name)
+{
+    if (const char* folder = std::getenv(folderVariable))
+        shot.save(QString(folder) + "/" + QString::fromStdString(name) + ".png");
+}
+
+}  // namespace qvldriver
