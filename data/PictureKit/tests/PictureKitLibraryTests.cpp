@@ -65,16 +65,16 @@ TEST_F(JpegLibraries, AMissingLibraryIsNamedOnceWithItsFolder)
         Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
         PictureKit::CPictureKit::GetInstance(&s_kit);
         s_kit->SetImport("Logger", testing_support::ProxyOf(logger.Get()).Get());
-        ASSERT_EQ(0, testing_support::WirePictureKit(
-                         s_kit.Get(), Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), c.folder));
+        ASSERT_EQ(0, testing_support::WirePictureKit(s_kit.Get(),
+                                                     Ref<qvl::IImageFactory>(new qvl::ImageFactory()).Get(), c.folder));
 
         // Two reads, as a user opening two pictures: the reason is given once.
         for (int read = 0; read < 2; ++read) {
             Ref<qvl::IImage> image;
             Ref<qvl::ISimpleMap> metadata;
-            const int result = s_kit->ReadImageWithFactory(File("pictures/colour.jpg").c_str(), nullptr,
-                                                           image.OutParam(), metadata.OutParam(), qvl::IF_RGB,
-                                                           qvl::IO_TOPLEFT);
+            const int result =
+                s_kit->ReadImageWithFactory(File("pictures/colour.jpg").c_str(), nullptr, image.OutParam(),
+                                            metadata.OutParam(), qvl::IF_RGB, qvl::IO_TOPLEFT);
             EXPECT_EQ(result < 0, c.missing != nullptr) << result;
         }
 
