@@ -4,6 +4,7 @@
 // registry, and its events arrive from the event loop.
 #include "DataLoaderPlugin.h"
 
+#include "SharedSessionStandIn.h"
 #include "StorageHosts.h"
 #include "TabsWiring.h"
 
@@ -19,49 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 using namespace tabstest;
 
 namespace {
 
 using qvl::Ref;
-
-// The cooperative plug-in as the File menu meets it: a role per tab (master
-// for a tab in no room), or no answer at all before it knows its rooms.
-class CSessionStandIn : public coop::ISharedSession, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CSessionStandIn)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<coop::ISharedSession>(coop::ISharedSession::IID(), this),
-                                    qvl::QueryPart<coop::ISharedSession>(qvl::IObject::IID(), this)});
-    }
-    void RoleChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override
-    {
-        if (connect)
-            Events().Subscribe(IID(), "RoleChanged", receiver, cookie);
-        else
-            Events().Unsubscribe(IID(), "RoleChanged", receiver);
-    }
-    int GetRoleOf(qvl::IObject* object, int* role) override
-    {
-        if (object == nullptr || role == nullptr || !knowsRooms)
-            return qvl::STATUS_PRECONDITION;
-        auto found = roles.find(qvl::QueryRef<qvl::IObject>(object).Get());
-        *role = found != roles.end() ? found->second : coop::ROLE_MASTER;
-        return 0;
-    }
-    void SetRole(vk::IViewTab* tab, int role)
-    {
-        roles[qvl::QueryRef<qvl::IObject>(tab).Get()] = role;
-        Events().Fire(IID(), "RoleChanged", static_cast<coop::ISharedSession*>(this), tab);
-    }
-
-    std::map<qvl::IObject*, int> roles;
-    bool knowsRooms = true;
-};
 
 // The application with a main window whose File menu the plug-in fills.
 class CWindowHost : public shelltest::CHostDouble {
@@ -91,7 +54,7 @@ protected:
     Ref<CViewTabsArea> area{new CViewTabsArea};
     Ref<CWindowHost> host{new CWindowHost};
     Ref<CStorageHosts> hosts{new CStorageHosts};
-    Ref<CSessionStandIn> session{new CSessionStandIn};
+    Ref<qvltest::CSharedSessionStandIn> session{new qvltest::CSharedSessionStandIn};
     Ref<CDataLoaderPlugin> plugin;
     QMainWindow window;
 
