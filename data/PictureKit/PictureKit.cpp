@@ -79,9 +79,11 @@ int CPictureKit::OnImportsLoaded()
     const std::string folder = m_libraryFolder.empty() ? CNamedLibrary::ProgramFolder() : m_libraryFolder;
     std::atomic_store(&m_quobe, std::make_shared<QuobeTagProbeWrapper>(folder, "libTagProbe.so"));
     auto pellux = std::make_shared<PelluxTagProbeWrapper>(folder);
-    // Said here, once, rather than as a bare failure of every JPEG read.
+    // Said here, once, rather than as a bare failure of every JPEG read. A
+    // warning: everything but JPEG pictures still works, and an error would
+    // stop the start-up with a message box.
     if (!pellux->IsReady())
-        QVL_LOG_ERROR(CPictureKit) << pellux->Problem();
+        QVL_LOG_WARN(CPictureKit) << pellux->Problem();
     std::atomic_store(&m_pellux, pellux);
     m_converter.Build();
     m_colourTable = {

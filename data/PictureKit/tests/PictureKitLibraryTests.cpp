@@ -83,7 +83,7 @@ TEST_F(JpegLibraries, AMissingLibraryIsNamedOnceWithItsFolder)
             EXPECT_TRUE(problems.empty());
         } else {
             ASSERT_EQ(problems.size(), 1u);
-            EXPECT_EQ(problems[0].level, 5);
+            EXPECT_EQ(problems[0].level, 4);
             EXPECT_NE(problems[0].message.find(std::string("\"") + c.missing + "\""), std::string::npos)
                 << problems[0].message;
             EXPECT_NE(problems[0].message.find("\"" + c.folder + "\""), std::string::npos) << problems[0].message;
