@@ -1,6 +1,7 @@
 #include "DataLoaderPlugin.h"
 
 #include "FileDialogText.h"
+#include "ViewUtils.h"
 
 #include <QAction>
 #include <QDir>
@@ -96,17 +97,13 @@ int CDataLoaderPlugin::Initialize()
                 &CDataLoaderPlugin::OnLoadingFromCommandLineRequested, Qt::QueuedConnection);
         emit LoadingFromCommandLineRequested();
     }
-    qvl::Ref<vk::IApplication> application = Application();
-    qvl::Ref<vk::IViewTabsArea> area;
-    const int found = application ? application->GetViewTabsArea(area.OutParam()) : qvl::STATUS_PRECONDITION;
-    // An application without view tabs still gets the rest of the File menu;
-    // only "Open to layer..." has nothing to act on.
-    if (found < 0 || !area) {
-        QVL_LOG_WARN(CDataLoaderPlugin) << "No view tabs area (result " << found
-                                        << "): \"Open to layer...\" stays disabled";
-        UpdateOpenToLayerAction();
-        return qvl::STATUS_OK;
-    }
+    m_sharedSession = SharedSession().Get();
+    if (m_sharedSession)
+        m_sharedSession.Connect(&coop::ISharedSession::RoleChanged, this, &CDataLoaderPlugin::OnRoleChanged, 0,
+                                qvl::DELIVERY_OWNER_THREAD);
+    // InitGui has already refused a missing application.
+    qvl::Ref<vk::IViewTabsArea> area = GetViewTabsAreaRef(Application().Get());
+    QVL_RETURN_EPOINTER_IF_NULL(area.Get());
     m_tabsArea = area.Get();
     m_tabsArea.Connect(&vk::IViewTabsArea::ViewActivated, this, &CDataLoaderPlugin::OnViewActivated, 0,
                        qvl::DELIVERY_OWNER_THREAD);
@@ -121,6 +118,8 @@ int CDataLoaderPlugin::Uninitialize()
     m_savers.clear();
     m_selectedData.Reset();
     m_selectedProject.Reset();
+    m_sharedSession.ReleaseConnections();
+    m_sharedSession = nullptr;
     m_tabsArea.ReleaseConnections();
     m_tabsArea = nullptr;
     return qvl::STATUS_OK;
@@ -278,22 +277,39 @@ void CDataLoaderPlugin::OnNewDataSelected(qvl::NotifyData& data)
 
 void CDataLoaderPlugin::OnNewCaseFileSelected(qvl::NotifyData& data) { ApplySelectedProject(data.argument); }
 
-void CDataLoaderPlugin::OnViewActivated(qvl::NotifyData&) { UpdateOpenToLayerAction(); }
-
-// A layer can be added while the tabs area has an active tab that takes
-// layers from this station.
-void CDataLoaderPlugin::UpdateOpenToLayerAction()
+void CDataLoaderPlugin::OnViewActivated(qvl::NotifyData& data)
 {
-    qvl::Ref<vk::IViewTab> tab;
-    if (m_tabsArea)
-        m_tabsArea->GetActiveTab(tab.OutParam());
-    ApplyActiveTab(tab && TabTakesLayersHere(tab.Get()));
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
+    if (view.Get() != m_currentView.Get()) {
+        m_currentView.ReleaseConnections();
+        m_currentView = view.Get();
+    }
+    UpdateOpenToLayerAction();
 }
 
-// A tab shared in a cooperative room takes new layers only from the room's
-// master; the room's role of this station for the tab is asked here once the
-// cooperative plug-in is imported. Until then every tab is this station's.
-bool CDataLoaderPlugin::TabTakesLayersHere(vk::IViewTab*) { return true; }
+void CDataLoaderPlugin::OnRoleChanged(qvl::NotifyData&) { UpdateOpenToLayerAction(); }
+
+// A layer goes into the view last activated, so that view must still be
+// shown in a tab; a tab shared in a cooperative room takes new layers only
+// from the room's master.
+void CDataLoaderPlugin::UpdateOpenToLayerAction()
+{
+    bool enabled = false;
+    if (qvl::Ref<vk::IDataView2> view = m_currentView.Lock()) {
+        qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), view.Get());
+        enabled = tab && RoleOf(tab.Get()) == coop::ROLE_MASTER;
+    }
+    ApplyActiveTab(enabled);
+}
+
+int CDataLoaderPlugin::RoleOf(vk::IViewTab* tab)
+{
+    int role = coop::ROLE_MASTER;
+    // A plug-in that does not know its rooms yet leaves every tab ours.
+    if (m_sharedSession && m_sharedSession->GetRoleOf(tab, &role) < 0)
+        role = coop::ROLE_MASTER;
+    return role;
+}
 
 // ---- Opening data and projects
 
@@ -418,12 +434,7 @@ int CDataLoaderPlugin::OpenLoadedData(vk::IData* data, bool toLayer)
             QVL_FORWARD_FAILURE(area->GetActiveTab(tab.OutParam()));
     }
     if (!tab) {
-        const int result = application->OpenData(data, nullptr);
-        if (result == qvl::STATUS_NOT_IMPLEMENTED) {
-            QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot open data in a new view yet";
-            return qvl::STATUS_OK;
-        }
-        QVL_FORWARD_FAILURE(result);
+        QVL_FORWARD_FAILURE(application->OpenData(data, nullptr));
         return qvl::STATUS_OK;
     }
     qvl::Ref<qvl::IObject> active;
@@ -517,12 +528,7 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
     auto openData = [&](vk::IData* data) -> int {
         QVL_RETURN_FAIL_IF_NULL(server.Get());
         QVL_FORWARD_FAILURE(server->AddData(data));
-        const int result = application->OpenData(data, parameters.Get());
-        if (result == qvl::STATUS_NOT_IMPLEMENTED) {
-            QVL_LOG_WARN(CDataLoaderPlugin) << "The application cannot open data in a view yet";
-            return qvl::STATUS_OK;
-        }
-        return result;
+        return application->OpenData(data, parameters.Get());
     };
     const int result = LoadPaths(paths, HubInternal().Get(), parameters.Get(), openData,
                                  [this](const std::string& path) { return LoadProject(path); });

@@ -21,7 +21,9 @@
 #include <vk/IStorageHosts.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/IDataView.h>
 #include <vk/client/IPlugin.h>
+#include <vk/coopplugin/ISharedSession.h>
 
 #include <functional>
 #include <string>
@@ -103,6 +105,7 @@ private:
     static qvl::Ref<vk::ICaseFileLoader> CaseFileLoader() { return GetImport<vk::ICaseFileLoader>("CaseFileLoader"); }
     static qvl::Ref<vk::ICaseFileSaver> CaseFileSaver() { return GetImport<vk::ICaseFileSaver>("CaseFileSaver"); }
     static qvl::Ref<vk::ILaunchArgs> LaunchArgs() { return GetImport<vk::ILaunchArgs>("CommandLineParamsParser"); }
+    static qvl::Ref<coop::ISharedSession> SharedSession() { return GetImport<coop::ISharedSession>("SharedSession"); }
     static qvl::Ref<qvl::IStringFactory> StringFactory() { return GetImport<qvl::IStringFactory>("StringFactory"); }
     static qvl::Ref<qvl::ICollectionFactory> CollectionFactory()
     {
@@ -125,8 +128,11 @@ private:
     void OnNewDataSelected(qvl::NotifyData& data);
     void OnNewCaseFileSelected(qvl::NotifyData& data);
     void OnViewActivated(qvl::NotifyData& data);
+    void OnRoleChanged(qvl::NotifyData& data);
     void UpdateOpenToLayerAction();
-    bool TabTakesLayersHere(vk::IViewTab* tab);
+    // This station's role in the room of the tab; master when there is no
+    // cooperative plug-in or it cannot tell.
+    int RoleOf(vk::IViewTab* tab);
 
     qvl::NotifyRef<vk::IStorageHosts3> m_storageHosts;
     qvl::Ref<vk::IData> m_selectedData;
@@ -140,5 +146,8 @@ private:
     QPointer<QAction> m_saveProjectAsAction;
     QPointer<QAction> m_openToLayerAction;
     QStringList m_openFilters;
+    qvl::NotifyRef<coop::ISharedSession> m_sharedSession;
     qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
+    // The view last activated; it is not kept alive for the menu's sake.
+    qvl::NotifyWeakRef<vk::IDataView2> m_currentView;
 };

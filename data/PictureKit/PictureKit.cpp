@@ -78,7 +78,13 @@ int CPictureKit::OnImportsLoaded()
 {
     const std::string folder = m_libraryFolder.empty() ? CNamedLibrary::ProgramFolder() : m_libraryFolder;
     std::atomic_store(&m_quobe, std::make_shared<QuobeTagProbeWrapper>(folder, "libTagProbe.so"));
-    std::atomic_store(&m_pellux, std::make_shared<PelluxTagProbeWrapper>(folder));
+    auto pellux = std::make_shared<PelluxTagProbeWrapper>(folder);
+    // Said here, once, rather than as a bare failure of every JPEG read. A
+    // warning: everything but JPEG pictures still works, and an error would
+    // stop the start-up with a message box.
+    if (!pellux->IsReady())
+        QVL_LOG_WARN(CPictureKit) << pellux->Problem();
+    std::atomic_store(&m_pellux, pellux);
     m_converter.Build();
     m_colourTable = {
         {{qvl::IF_GRAY, qvl::IF_RGB}, cv::COLOR_GRAY2RGB},   {{qvl::IF_GRAY, qvl::IF_RGBA}, cv::COLOR_GRAY2RGBA},

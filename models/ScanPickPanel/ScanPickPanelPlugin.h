@@ -5,7 +5,7 @@
 // stage never moves on its own when frames change.
 #pragma once
 
-#include "StageMotors.h"
+#include <vk/server/IStageHardware.h>
 
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>

@@ -3,7 +3,7 @@
 // and carried out only when the operator asks for it.
 #pragma once
 
-#include "StageMotors.h"
+#include <vk/server/IStageHardware.h>
 
 #include <functional>
 #include <map>

@@ -138,9 +138,11 @@ int CVoxelOpacityPanelPlugin::SelectLayer(qvl::IObject* layerObject, qvl::IObjec
         ReadVolumeAlphaLevels(tile->getLayer()->getProperty());
     m_modelLayer = modelLayer.Get();
 
-    qvl::Ref<vk::IView3DSpaceGenerator> generator;
+    // The linker plug-in hands the view's generator out as a plain object.
+    qvl::Ref<qvl::IObject> found;
     if (qvl::Ref<vk::I3DSpaceGenerator> generators = GetImport<vk::I3DSpaceGenerator>("SpaceGenerator"))
-        generators->GetViewSpaceGenerator(view, generator.OutParam());
+        generators->GetViewSpaceGenerator(view, found.OutParam());
+    qvl::Ref<vk::IView3DSpaceGenerator> generator = qvl::QueryRef<vk::IView3DSpaceGenerator>(found.Get());
     if (generator.Get() != m_spaceGenerator.Get()) {
         m_spaceGenerator = nullptr;
         m_spaceGenerator = generator.Get();

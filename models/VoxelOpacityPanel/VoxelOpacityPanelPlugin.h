@@ -4,7 +4,6 @@
 // volume's opacity curve, which the volume's own ray-casting technique uses.
 #pragma once
 
-#include "I3DSpaceGenerator.h"
 #include "VolumeLevels.h"
 
 #include <qvl/helpers/ImportsContainerImpl.h>
@@ -12,6 +11,8 @@
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/ITriModel.h>
+#include <vk/client/I3DSpaceGenerator.h>
+#include <vk/client/IView3DSpaceGenerator.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/I3DModelDataViewLayer.h>
 #include <vk/client/IAccordion.h>

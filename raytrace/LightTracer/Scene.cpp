@@ -41,7 +41,7 @@ gem::Mesh* CScene::Entry(Entries& entries, int index)
 
 std::int32_t CScene::Store(Entries& entries, int index, std::unique_ptr<gem::Mesh> mesh, bool isLayer)
 {
-    if (!mesh)
+    if (!mesh || index < 0 || index >= kMaxEntries)
         return kLtFail;
     if (index >= static_cast<int>(entries.size()))
         entries.resize(index + 1);

@@ -12,6 +12,10 @@
 class CScene final : public IImmersionScene {
 public:
     using Entries = std::vector<std::unique_ptr<gem::Mesh>>;
+    // The most entries a sequence holds. A stone has a handful of layers and
+    // at most some thousands of inclusions; an index far beyond is a caller's
+    // mistake that would otherwise grow the sequence to gigabytes.
+    static constexpr int kMaxEntries = 1 << 16;
 
     PVX_IMPLEMENT_REFCOUNT(CScene)
     void* QueryInterface(const pvxcom::GUID* iid) override;

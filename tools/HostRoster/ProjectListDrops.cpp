@@ -3,7 +3,6 @@
 // and onto entries that take drops themselves such as a room server.
 #include "HostRosterPlugin.h"
 #include "ProjectList.h"
-#include "ServicesListItem.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/interfaces/IVariant.h>
@@ -11,6 +10,7 @@
 #include <vk/IData.h>
 #include <vk/IDataFolder.h>
 #include <vk/IDragDropData.h>
+#include <vk/IServicesListItem.h>
 
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -39,7 +39,7 @@ public:
     int OpenData(vk::IData* data, qvl::IObject*) override
     {
         openedInNewView.push_back(data);
-        return 0;
+        return openDataResult;
     }
     int OpenDataInView(vk::IData* data, vk::IDataView* view) override
     {
@@ -50,6 +50,7 @@ public:
     }
 
     bool offersOpenInView = false;
+    int openDataResult = 0;
     int openInViewResult = 0;
     std::vector<vk::IData*> openedInNewView;
     int openedInView = 0;
@@ -198,6 +199,27 @@ TEST_F(OpenToLayer, WithoutATabTheDataOpensInANewViewAndNoLayerIsMade)
     EXPECT_EQ(host->openedInNewView, std::vector<vk::IData*>{data->Data()});
     EXPECT_TRUE(factoryAsked.empty());
     EXPECT_EQ(host->openedInView, 0);
+}
+
+TEST_F(OpenToLayer, TheNewViewsFailureIsTheOpenRequestsFailure)
+{
+    // An application that cannot open data yet has not shown it: the load
+    // is reported as failed, never as done.
+    const int answers[] = {0, qvl::STATUS_NOT_IMPLEMENTED, -9};
+    for (bool toLayer : {false, true})
+        for (int answer : answers) {
+            SCOPED_TRACE(std::string(toLayer ? "to layer without a tab, " : "new view, ") + std::to_string(answer));
+            host->openDataResult = answer;
+            host->openedInNewView.clear();
+            Ref<datatest::CTestData> data(new datatest::CTestData("second.png", {"/pictures/second.png"}));
+
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(plugin->OpenLoadedData(data->Data(), toLayer), answer);
+            testing::internal::GetCapturedStdout();
+
+            EXPECT_EQ(host->openedInNewView, std::vector<vk::IData*>{data->Data()});
+            EXPECT_TRUE(factoryAsked.empty());
+        }
 }
 
 TEST_F(OpenToLayer, AnApplicationThatOpensDataInViewsIsHandedTheActiveViewAndItsAnswerIsOnlyLogged)

@@ -3,7 +3,7 @@
 // travel per axis and records every call the plug-in makes.
 #pragma once
 
-#include "StageMotors.h"
+#include <vk/server/IStageHardware.h>
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Ref.h>

@@ -27,7 +27,7 @@ public:
                                     qvl::QueryPart<vk::I3DSpaceGenerator>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<vk::I3DSpaceGenerator>(qvl::IObjectBase::IID(), this)});
     }
-    int GetViewSpaceGenerator(qvl::IObject* view, vk::IView3DSpaceGenerator** out) override
+    int GetViewSpaceGenerator(qvl::IObject* view, qvl::IObject** out) override
     {
         Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view);
         if (!dataView) {
@@ -41,7 +41,7 @@ public:
                 qvl::VariantFactory::GetInstance(&variants);
                 return Ref<qvl::IVariantFactory>(variants.Get());
             });
-        *out = Ref<vk::IView3DSpaceGenerator>(static_cast<vk::IView3DSpaceGenerator*>(linker.Get())).Detach();
+        *out = Ref<qvl::IObject>(static_cast<vk::IView3DSpaceGenerator*>(linker.Get())).Detach();
         return 0;
     }
     std::map<vk::IDataView2*, Ref<CLayers3DSpaceLinker>> linkers;
@@ -54,7 +54,7 @@ protected:
         PanelTest::SetUp();
         layer = AddModelLayer(0, scan.Get());
         // The view's own linker, as the linker plug-in gives every view.
-        Ref<vk::IView3DSpaceGenerator> generator;
+        Ref<qvl::IObject> generator;
         linkers->GetViewSpaceGenerator(View(0), generator.OutParam());
         Deliver();
     }

@@ -3,9 +3,10 @@
 // onto folders, data rows and a room server, and the panel's own actions.
 #include "HostRosterPlugin.h"
 #include "ProjectList.h"
-#include "ServicesListItem.h"
 
 #include "RosterTestWiring.h"
+
+#include <vk/IServicesListItem.h>
 
 #include <MenuHost.h>
 #include <ToolsWiring.h>

@@ -1,7 +1,7 @@
-// The microscope stage as the hardware server offers it to this plug-in:
-// the hardware object hands out its motor controller, which reports, checks,
-// bounds and moves the axes. Positions are in the unit of the frame
-// metadata.
+// The microscope stage as the hardware server offers it to plug-ins: the
+// hardware object, reached through the VK server's data server wrapper,
+// hands out its motor controller, which reports, checks, bounds and moves
+// the axes. Positions are in the unit of the frame metadata.
 #pragma once
 
 #include <qvl/interfaces/IObject.h>
