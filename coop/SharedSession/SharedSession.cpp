@@ -79,22 +79,30 @@ int CSharedSession::Initialize()
 {
     if (m_initialized)
         return 0;
-    // Without a client the plug-in stays inert and every tab behaves as
-    // without the cooperative mode.
-    if (CreateClient() < 0)
-        return 0;
+    // Once this plug-in is loaded, tabs, views and layers leave the commit of
+    // their state changes to it: the state router follows every tab even
+    // without a client, so that the station behaves as without the
+    // cooperative mode.
+    CreateClient();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), &m_links));
-    m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
-    m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+    if (m_client) {
+        m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
+        m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+    }
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea>(application.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
-        for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-            qvl::Ref<vk::IViewTab> tab;
-            if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0)
-                FollowTab(tab.Get());
-        }
+        m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
+        for (auto event : {&vk::IViewTabsArea::ViewAdded, &vk::IViewTabsArea::ViewRemoved})
+            m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
+        for (auto event : {&vk::IViewTabsArea7::ViewLayerAdded, &vk::IViewTabsArea7::ViewLayerDeleted})
+            m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
+        FollowAllTabs();
+    }
+    if (!m_client) {
+        m_initialized = true;
+        return 0;
     }
     if (!m_ask)
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
@@ -130,7 +138,37 @@ void CSharedSession::FollowTab(qvl::IObject* tab)
         m_cursorRouter->AttachOverlays(tab);
 }
 
+void CSharedSession::FollowAllTabs(qvl::IObject* leaving)
+{
+    const qvl::Ref<qvl::IObject> left = qvl::QueryRef<qvl::IObject>(leaving);
+    if (!m_tabsArea)
+        return;
+    std::vector<qvl::Ref<qvl::IObject>> tabs;
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0 && tab &&
+            qvl::QueryRef<qvl::IObject>(tab.Get()).Get() != left.Get()) {
+            tabs.push_back(qvl::QueryRef<qvl::IObject>(tab.Get()));
+            if (m_cursorRouter)
+                m_cursorRouter->AttachOverlays(tab.Get());
+        }
+    }
+    if (m_stateRouter)
+        m_stateRouter->WatchExactly(tabs);
+}
+
 void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
+
+void CSharedSession::OnTabsContentChanged(qvl::NotifyData&) { FollowAllTabs(); }
+
+void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
+{
+    const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(data.argument);
+    if (!tab)
+        return;
+    FollowAllTabs(tab.Get());
+    LeaveRoomOfTab(tab.Get());
+}
 
 void CSharedSession::OnSignedIn(qvl::NotifyData&)
 {

@@ -70,6 +70,12 @@ private:
     void ReadRoomLinkFromCommandLine();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
+    // A tab, view or layer came or went: the state router listens to exactly
+    // what the tabs show now, and new views get their overlays.
+    void OnTabsContentChanged(qvl::NotifyData& data);
+    // A closed tab leaves its room.
+    void OnTabRemoved(qvl::NotifyData& data);
+    void FollowAllTabs(qvl::IObject* leaving = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
     void OnRoomChanged(qvl::NotifyData& data);
     void UpdateLinks();
@@ -79,7 +85,7 @@ private:
     bool m_initialized = false;
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
-    qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
+    qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
     CRoomTabLinks m_links;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
