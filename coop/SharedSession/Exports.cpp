@@ -1,6 +1,10 @@
-// The plug-in's export table: the cooperative plug-in object.
+// The plug-in's export table: the cooperative plug-in object and the
+// deserializers of file links.
+#include "FileLinkData.h"
 #include "SharedSession.h"
 
 #include <qvl/PlugDLL.h>
 
 QVL_REGISTER_EXPORT(coop::CSharedSession, "com.velquor.vk.CSharedSession/1.1");
+QVL_REGISTER_EXPORT(coop::CFileLinkDataDeserializer, "com.velquor.vk.CFileLinkDataDeserializer/1.0");
+QVL_REGISTER_EXPORT(coop::CSeparateFileLinkDataDeserializer, "com.velquor.vk.CSeparateFileLinkDataDeserializer/1.0");

@@ -31,8 +31,7 @@ bool FollowsActivation(vk::IViewTab* tab)
 {
     for (int index = tab->GetViewsCount() - 1; index >= 0; --index) {
         qvl::Ref<qvl::IObject> view;
-        if (tab->GetView(index, view.OutParam()) < 0 || tab->ActivateView(view.Get()) < 0 ||
-            ActiveIndex(tab) != index)
+        if (tab->GetView(index, view.OutParam()) < 0 || tab->ActivateView(view.Get()) < 0 || ActiveIndex(tab) != index)
             return false;
     }
     return true;
