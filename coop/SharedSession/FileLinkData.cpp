@@ -51,12 +51,11 @@ QString Stem(const QString& fileName) { return fileName.section('.', 0, 0); }
 
 int CSeparateFileLinkData::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<ISeparateFileLinkData>(ISeparateFileLinkData::IID(), this),
-         qvl::QueryPart<ISeparateFileLinkData>(qvl::IObject::IID(), this),
-         qvl::QueryPart<ISeparateFileLinkData>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<ISeparateFileLinkData>(ISeparateFileLinkData::IID(), this),
+                                qvl::QueryPart<ISeparateFileLinkData>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<ISeparateFileLinkData>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
 }
 
 int CSeparateFileLinkData::InitFromFile(const char* path)

@@ -4,7 +4,7 @@
 #include "FileLinkData.h"
 
 #include "Accounts.h"
-#include "TabsWiring.h"
+#include "LinkSerializers.h"
 
 #include <DataTestDoubles.h>
 #include <ScratchFolder.h>
@@ -21,34 +21,6 @@ using qvl::Ref;
 namespace {
 
 namespace fs = std::filesystem;
-
-// The JSON serializer with the two link formats registered by serid.
-struct LinkSerializers {
-    LinkSerializers()
-    {
-        Ref<CFileLinkDataDeserializer> links;
-        CFileLinkDataDeserializer::GetInstance(&links);
-        Ref<CSeparateFileLinkDataDeserializer> entries;
-        CSeparateFileLinkDataDeserializer::GetInstance(&entries);
-        Ref<qvl::ICollection> exports(new qvl::Collection);
-        exports->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(links.Get()),
-                                                                  {{"serid", kFileLinkDataFormat}}))
-                         .Get());
-        exports->Add(Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(entries.Get()),
-                                                                  {{"serid", kSeparateFileLinkDataFormat}}))
-                         .Get());
-        // The collection reads its exports from the shared instance, and
-        // builds its index once: a fresh one builds it from these.
-        tabstest::Instance<CDeserializableCollection>()->SetImport("Deserializers", exports.Get());
-        svctest::SetImport(json.Get(), "String", svctest::Strings().Get());
-        svctest::SetImport(json.Get(), "DeserializersCollection",
-                           static_cast<qvl::IDeserializableCollection*>(deserializers.Get()));
-    }
-    qvl::ISerializerFactory* Factory() { return static_cast<qvl::ISerializerFactory*>(json.Get()); }
-
-    Ref<CDeserializableCollection> deserializers{new CDeserializableCollection};
-    Ref<CJSONSerializerFactory> json = tabstest::Instance<CJSONSerializerFactory>();
-};
 
 std::string Write(const fs::path& path, const std::string& content)
 {
@@ -75,7 +47,7 @@ std::string Md5(const std::string& content)
 TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
 {
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    LinkSerializers serializers;
+    sstest::LinkSerializers serializers;
     qvltest::ScratchFolder scratch;
     const fs::path root = scratch.Path() / "Stones";
     // A name outside ASCII, and one file long enough to need more than one
@@ -102,9 +74,8 @@ TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 
     Ref<IFileLinkData> read;
-    ASSERT_EQ(LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(), saved.string().c_str(),
-                               read.OutParam()),
-              0);
+    ASSERT_EQ(
+        LoadFileLinkData(serializers.Factory(), svctest::Strings().Get(), saved.string().c_str(), read.OutParam()), 0);
     EXPECT_EQ(read->GetFolderFull(), link->GetFolderFull());
     EXPECT_EQ(read->GetFolderRelative(), "2020");
     Ref<qvl::ICollection> files;
@@ -191,7 +162,7 @@ TEST(FileLinks, NamesFoldersAndFilesThatCannotBeLinked)
 TEST(FileLinks, DocumentsThatDoNotReadAsALink)
 {
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    LinkSerializers serializers;
+    sstest::LinkSerializers serializers;
     qvltest::ScratchFolder scratch;
     const std::string entry = std::string("{\"serid\":\"") + kSeparateFileLinkDataFormat + "\",\"fileName\":\"" +
                               Base64("a.mp4") + "\",\"fileSize\":";
@@ -208,8 +179,7 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
         {"no files", "", false},
         {"a size that is no number", ",\"files\":[" + entry + "\"12a\"}]", false},
         {"a negative size", ",\"files\":[" + entry + "\"-5\"}]", false},
-        {"a nested link", ",\"files\":[{\"serid\":\"" + std::string(kFileLinkDataFormat) + "\",\"files\":[]}]",
-         false},
+        {"a nested link", ",\"files\":[{\"serid\":\"" + std::string(kFileLinkDataFormat) + "\",\"files\":[]}]", false},
         {"an unknown element", ",\"files\":[{\"serid\":\"com.example.Unknown/1.0\"}]", false},
     };
     for (const auto& c : cases) {

@@ -232,6 +232,13 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-files-updated');
   });
 
+  socket.on('remove-file-from-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    room.files = room.files.filter((f) => f.groupId !== data.fileGroupId);
+    roomChanged(room, 'room-files-updated');
+  });
+
   socket.on('disconnect', () => {
     const userId = socket.userId;
     if (!userId || !sockets.has(userId)) return;

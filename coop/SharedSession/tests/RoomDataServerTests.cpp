@@ -1,0 +1,316 @@
+// The data servers of rooms against the socket.io test server: the master
+// puts files into a room, and on the guest's station each group that reaches
+// its cache becomes a data item of that room's server, one group that cannot
+// be loaded keeping none of the others out; groups that leave the room drop
+// their items, and link files are resolved against the local folders.
+#include "RoomDataServers.h"
+
+#include "Accounts.h"
+#include "LinkSerializers.h"
+#include "QtApplication.h"
+#include "RoomFilesFetcher.h"
+
+#include <qvl/helpers/UserDataContainer.h>
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace coop;
+using qvl::Ref;
+using sstest::RunUntil;
+
+namespace {
+
+// A loaded item as the loaders make them: its files and room user data.
+class CLoadedItem : public vk::IFileData1,
+                    public qvl::IUserDataContainer,
+                    public qvl::UserDataContainerImpl,
+                    public qvl::ObjectImpl {
+public:
+    explicit CLoadedItem(std::vector<std::string> paths) : paths(std::move(paths)) {}
+    QVL_IMPLEMENT_OBJECT(CLoadedItem)
+    QVL_IMPLEMENT_USER_DATA_CONTAINER()
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
+                                    qvl::QueryPart<vk::IFileData1>(vk::IFileData::IID(), this),
+                                    qvl::QueryPart<vk::IFileData1>(vk::IData::IID(), this),
+                                    qvl::QueryPart<vk::IFileData1>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
+    }
+    int GetName(qvl::IString** out) override { return GetFileName(out); }
+    int SetName(const char*) override { return 0; }
+    int GetType(qvl::IString** out) override
+    {
+        *out = MakeString("test").Detach();
+        return 0;
+    }
+    int HasFileName(bool* out) override
+    {
+        *out = true;
+        return 0;
+    }
+    int GetFileName(qvl::IString** out) override
+    {
+        *out = MakeString(paths.front()).Detach();
+        return 0;
+    }
+    int SetFileName(const char*) override { return -11; }
+    int IsMultiFile(bool* out) override
+    {
+        *out = paths.size() > 1;
+        return 0;
+    }
+    int GetFileNames(qvl::ICollection** out) override
+    {
+        Ref<qvl::ICollection> names = MakeCollection();
+        for (const std::string& path : paths)
+            names->Add(MakeString(path).Get());
+        *out = names.Detach();
+        return 0;
+    }
+    std::vector<std::string> paths;
+};
+
+// The loaders: every file but those named "*.bad", which no loader reads.
+int LoadFiles(const std::vector<std::string>& paths, vk::IData** out)
+{
+    for (const std::string& path : paths)
+        if (QString::fromStdString(path).endsWith(".bad"))
+            return -1;
+    *out = Ref<vk::IData>(static_cast<vk::IFileData1*>(new CLoadedItem(paths))).Detach();
+    return 0;
+}
+
+// Counts the events of a data server.
+class CDataEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CDataEvents)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char* name, qvl::IObject*, uintptr_t) override
+    {
+        ++counts[name];
+        return 0;
+    }
+    std::map<std::string, int> counts;
+};
+
+struct RoomWithFiles {
+    RoomWithFiles() { sstest::EnsureApplication(); }
+    // Once the server runs: both sign in and share a room, and the guest's
+    // cache is filled; "" on success, otherwise the step that failed.
+    std::string Open()
+    {
+        master.reset(new sstest::Account(server.Endpoint(), "master@example.com"));
+        guest.reset(new sstest::Account(server.Endpoint(), "guest@example.com"));
+        if (!master->SignUpAndIn() || !guest->SignUpAndIn())
+            return "sign-in";
+        roomId = sstest::OpenSharedRoom(*master, guest.get());
+        if (roomId.empty())
+            return "room";
+        fetcher.reset(new CRoomFilesFetcher(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
+        return "";
+    }
+    // The master uploads a file of that name and content into the room.
+    Ref<IRoomFile> Put(const std::string& name, const std::string& content, const std::string& room = "")
+    {
+        const std::string path = scratch.String() + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        Ref<IHTTPResponse> reply;
+        Ref<IRoomFile> file;
+        if (master->client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
+            master->client->AddFileToRoom((room.empty() ? roomId : room).c_str(), file.Get()) != 0)
+            return {};
+        return file;
+    }
+
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    qvltest::ScratchFolder scratch;
+    std::unique_ptr<sstest::Account> master, guest;
+    std::string roomId;
+    std::unique_ptr<CRoomFilesFetcher> fetcher;
+};
+
+std::string GroupOf(IRoomFile* file)
+{
+    Ref<qvl::IString> id;
+    file->GetGroupId(id.OutParam());
+    return sltest::Text(id.Get());
+}
+
+}  // namespace
+
+TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
+{
+    RoomWithFiles room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    RoomFileLoading loading;
+    loading.fetcher = room.fetcher.get();
+    loading.loadFiles = &LoadFiles;
+    Ref<CDataEvents> events(new CDataEvents);
+    CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
+    Ref<CSimpleRoomDataServer> server = servers.Open(room.roomId);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(servers.Open(room.roomId).Get(), server.Get()) << "one server per room";
+    server->DataAdded(events.Get(), 0, true);
+    server->DataDeleted(events.Get(), 0, true);
+
+    Ref<qvl::IString> name, type;
+    ASSERT_EQ(server->GetName(name.OutParam()), 0);
+    EXPECT_EQ(sltest::Text(name.Get()), "Room <Stone 7>");
+    ASSERT_EQ(server->GetTypeId(type.OutParam()), 0);
+    EXPECT_EQ(sltest::Text(type.Get()), "com.velquor.vk.coopRoomServer/1.0");
+    uint64_t flags = 0;
+    EXPECT_EQ(server->GetFlags(&flags), -11);
+    Ref<vk::IData> none;
+    EXPECT_EQ(server->GetData(-1, none.OutParam()), -7);
+    EXPECT_EQ(server->GetData(0, none.OutParam()), -7);
+    bool synchronized = false;
+    ASSERT_EQ(server->IsDataSynchronized(&synchronized), 0);
+    EXPECT_TRUE(synchronized) << "a room without files";
+
+    // A group no loader reads, then a good one: the good one still arrives.
+    Ref<IRoomFile> bad = room.Put("broken.bad", "xx");
+    Ref<IRoomFile> good = room.Put("left.jpg", std::string(5000, 'j'));
+    ASSERT_TRUE(bad && good);
+    ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 1 && events->counts["DataAdded"] == 1; }));
+    ASSERT_TRUE(RunUntil([&] {
+        server->IsDataSynchronized(&synchronized);
+        return synchronized;
+    }));
+    int downloaded = 0, total = 0;
+    ASSERT_EQ(server->GetSyncProgresses(&downloaded, &total), 0);
+    EXPECT_EQ(downloaded, 2);
+    EXPECT_EQ(total, 2);
+    Ref<vk::IData> item;
+    ASSERT_EQ(server->FindDataByGroupId(GroupOf(good.Get()).c_str(), item.OutParam()), 0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(GroupIdOf(GetAttachedCombinedRoomFile(item.Get()).Get()), GroupOf(good.Get()));
+    Ref<vk::IData> badItem;
+    server->FindDataByGroupId(GroupOf(bad.Get()).c_str(), badItem.OutParam());
+    EXPECT_FALSE(badItem);
+
+    // Adding an item of a group that is listed adds nothing.
+    ASSERT_EQ(server->AddData(static_cast<qvl::IObject*>(item.Get()), false), 0);
+    EXPECT_EQ(server->GetDataCount(), 1);
+
+    // A guest cannot take the room's data away.
+    ASSERT_EQ(server->RemoveData(item.Get()), 0);
+    EXPECT_EQ(server->GetDataCount(), 1);
+    EXPECT_EQ(events->counts["DataDeleted"], 0);
+
+    // A second room of the guest gets a server of its own.
+    const RGBColor color{4, 5, 6};
+    ASSERT_EQ(room.master->client->CreateRoom("Stone 8", 1, &color), 0);
+    ASSERT_TRUE(room.master->events->WaitFor("RoomAdded", 2));
+    Ref<IRoomList> rooms;
+    room.master->client->GetRoomList(rooms.OutParam());
+    std::string second;
+    for (int index = 0; index < rooms->GetCount(); ++index) {
+        Ref<IRoom> each;
+        rooms->GetAt(index, each.OutParam());
+        Ref<qvl::IString> id;
+        each->GetId(id.OutParam());
+        if (sltest::Text(id.Get()) != room.roomId)
+            second = sltest::Text(id.Get());
+    }
+    ASSERT_FALSE(second.empty());
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString(room.guest->email).Get());
+    ASSERT_EQ(room.master->client->InviteUsersByEmail(second.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(room.guest->events->WaitFor("RoomAdded", 2));
+    ASSERT_TRUE(room.Put("right.jpg", std::string(3000, 'r'), second));
+    Ref<CSimpleRoomDataServer> other = servers.Open(second);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other.Get(), server.Get());
+    EXPECT_EQ(other->RoomId(), second);
+    ASSERT_TRUE(RunUntil([&] { return other->GetDataCount() == 1; }));
+    EXPECT_EQ(server->GetDataCount(), 1) << "the first room's items stay its own";
+
+    // The group leaves the room: its item goes.
+    ASSERT_EQ(room.master->client->RemoveFileFromRoom(room.roomId.c_str(), good.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 0 && events->counts["DataDeleted"] == 1; }));
+
+    // Leaving the room empties its server on this station only.
+    servers.Close(second);
+    EXPECT_EQ(other->GetDataCount(), 0);
+    EXPECT_FALSE(servers.Find(second));
+    EXPECT_EQ(servers.Find(room.roomId).Get(), server.Get());
+    server->DataAdded(events.Get(), 0, false);
+    server->DataDeleted(events.Get(), 0, false);
+}
+
+TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
+{
+    RoomWithFiles room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    sstest::LinkSerializers serializers;
+    // The stone's video lies in the master's folder and in the guest's own
+    // folder, under another root.
+    const std::string video(4000, 'v');
+    const std::string masterFile = room.scratch.String() + "/master/Stones/2020/stone.mp4";
+    const std::string guestRoot = room.scratch.String() + "/guest";
+    for (const std::string& folder : {room.scratch.String() + "/master/Stones/2020", guestRoot + "/Stones/2020"})
+        std::filesystem::create_directories(folder);
+    std::ofstream(masterFile, std::ios::binary) << video;
+    std::ofstream(guestRoot + "/Stones/2020/stone.mp4", std::ios::binary) << video;
+    Ref<CLoadedItem> source(new CLoadedItem({masterFile}));
+    Ref<CFileLinkData> link(new CFileLinkData);
+    ASSERT_EQ(link->SetSourceData(source.Get(), QString::fromStdString(room.scratch.String() + "/master")), 0);
+    const std::string linkPath = room.scratch.String() + "/stone.qvlfilelinkdata";
+    ASSERT_EQ(SaveFileLinkData(serializers.Factory(), linkPath.c_str(), link.Get()), 0);
+    std::ifstream in(linkPath, std::ios::binary);
+    Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(file);
+
+    RoomFileLoading loading{room.fetcher.get(), &LoadFiles, serializers.Factory(), svctest::Strings().Get(), {}};
+    Ref<IRoomList> rooms;
+    Ref<IRoom> shown;
+    room.guest->client->GetRoomList(rooms.OutParam());
+    rooms->FindById(room.roomId.c_str(), shown.OutParam());
+    Ref<CSimpleRoomDataServer> server(new CSimpleRoomDataServer(
+        room.guest->client.Get(), shown.Get(), room.fetcher.get(),
+        [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
+            return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
+        }));
+    ASSERT_TRUE(RunUntil([&] {
+        int downloaded = 0, total = 0;
+        server->GetSyncProgresses(&downloaded, &total);
+        return total == 1 && downloaded == 1;
+    }));
+    // The room's own events leave a link file alone.
+    ASSERT_EQ(server->UpdateDataAndExpectedList(false, nullptr), 0);
+    EXPECT_EQ(server->GetDataCount(), 0);
+
+    // Without the folder the linked file is named as missing.
+    Ref<qvl::ICollection> missing;
+    ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
+    EXPECT_EQ(server->GetDataCount(), 0);
+    ASSERT_TRUE(missing);
+    ASSERT_EQ(missing->GetCount(), 1);
+    EXPECT_EQ(missing->GetItemRef<ISeparateFileLinkData>(0)->GetFileName(), "stone.mp4");
+
+    // With it, the guest's own copy is loaded.
+    loading.localFolders = QStringList{QString::fromStdString(guestRoot)};
+    ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
+    EXPECT_EQ(missing->GetCount(), 0);
+    ASSERT_EQ(server->GetDataCount(), 1);
+    Ref<vk::IData> item;
+    server->GetData(0, item.OutParam());
+    Ref<qvl::IString> path;
+    qvl::QueryRef<vk::IFileData>(item.Get())->GetFileName(path.OutParam());
+    EXPECT_EQ(std::filesystem::canonical(sltest::Text(path.Get())),
+              std::filesystem::canonical(guestRoot + "/Stones/2020/stone.mp4"));
+}
