@@ -34,8 +34,8 @@ std::string GroupIdOf(ICombinedRoomFile* group)
 bool ContainsGroupId(const std::vector<qvl::Ref<ICombinedRoomFile>>& groups, const std::string& groupId)
 {
     return !groupId.empty() && std::any_of(groups.begin(), groups.end(), [&](const qvl::Ref<ICombinedRoomFile>& g) {
-               return g && GroupIdOf(g.Get()) == groupId;
-           });
+        return g && GroupIdOf(g.Get()) == groupId;
+    });
 }
 
 namespace {

@@ -41,9 +41,8 @@ int ResolveLink(const RoomFileLoading& loading, IFileLinkData* link, std::vector
     for (int index = 0; index < entries->GetCount(); ++index) {
         qvl::Ref<ISeparateFileLinkData> entry = entries->GetItemRef<ISeparateFileLinkData>(index);
         QVL_RETURN_FAIL_IF_NULL(entry.Get());
-        const QString path =
-            FindLinkedFile(loading.localFolders, link->GetFolderFull(),
-                           {entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()});
+        const QString path = FindLinkedFile(loading.localFolders, link->GetFolderFull(),
+                                            {entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()});
         if (path.isEmpty())
             notFound->Add(entry.Get());
         else
@@ -54,8 +53,8 @@ int ResolveLink(const RoomFileLoading& loading, IFileLinkData* link, std::vector
 
 }  // namespace
 
-int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink,
-                         vk::IData** out, qvl::ICollection** notFound)
+int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
+                         qvl::ICollection** notFound)
 {
     QVL_CHECK_PRECOND(group != nullptr && out != nullptr && loading.fetcher != nullptr && loading.loadFiles);
     QVL_CHECK_PRECOND(!allowFileLink || notFound != nullptr);
@@ -76,14 +75,13 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
     // is not loaded.
     QVL_RETURN_FAIL_IF(paths.front().empty() || !QFileInfo(QString::fromStdString(paths.front())).isFile());
 
-    const bool isLink = paths.size() == 1 && QFileInfo(QString::fromStdString(paths.front())).suffix() ==
-                                                 "qvlfilelinkdata";
+    const bool isLink =
+        paths.size() == 1 && QFileInfo(QString::fromStdString(paths.front())).suffix() == "qvlfilelinkdata";
     if (allowFileLink && isLink) {
         qvl::Ref<IFileLinkData> link;
         const std::string canonical =
             QFileInfo(QString::fromStdString(paths.front())).canonicalFilePath().toUtf8().toStdString();
-        QVL_FORWARD_FAILURE(
-            LoadFileLinkData(loading.serializers, loading.strings, canonical.c_str(), link.OutParam()));
+        QVL_FORWARD_FAILURE(LoadFileLinkData(loading.serializers, loading.strings, canonical.c_str(), link.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(link.Get());
         qvl::Ref<qvl::ICollection> missing = MakeCollection();
         QVL_RETURN_FAIL_IF_NULL(missing.Get());

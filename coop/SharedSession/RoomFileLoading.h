@@ -32,7 +32,7 @@ struct RoomFileLoading {
 
 // 0 with *out set; 0 with *out null and *notFound holding the link entries
 // that no local folder holds; negative when nothing could be loaded.
-int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink,
-                         vk::IData** out, qvl::ICollection** notFound);
+int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
+                         qvl::ICollection** notFound);
 
 }  // namespace coop

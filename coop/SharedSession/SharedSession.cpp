@@ -88,6 +88,13 @@ int CSharedSession::Initialize()
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
         m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+        RoomFileLoading loading;
+        loading.fetcher = m_fetcher.get();
+        loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
+        loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
+        loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
+        m_roomServers.reset(
+            new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
     }
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
@@ -119,6 +126,7 @@ int CSharedSession::Uninitialize()
         for (const std::string& roomId : m_links.RoomIds())
             m_client->LeaveRoom(roomId.c_str());
     m_links.Clear();
+    m_roomServers.reset();
     m_fetcher.reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
@@ -203,10 +211,15 @@ void CSharedSession::UpdateLinks()
         const bool present =
             m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
         if (!present) {
-            if (link->status == kLinkConnected)
+            if (link->status == kLinkConnected) {
                 m_links.UnlinkRoom(link->roomId);
+                if (m_roomServers)
+                    m_roomServers->Close(link->roomId);
+            }
         } else if (link->status != kLinkConnected) {
             m_links.SetStatus(link->roomId, kLinkConnected);
+            if (m_roomServers)
+                m_roomServers->Open(link->roomId);
         }
         // Other plug-ins re-read this station's role for the tab.
         m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
@@ -230,6 +243,8 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
     if (!link)
         return 1;
     m_links.UnlinkRoom(link->roomId);
+    if (m_roomServers)
+        m_roomServers->Close(link->roomId);
     return m_client ? m_client->LeaveRoom(link->roomId.c_str()) : 0;
 }
 

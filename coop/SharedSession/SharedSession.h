@@ -6,6 +6,7 @@
 
 #include "CursorRouter.h"
 #include "OpenRoomAction.h"
+#include "RoomDataServers.h"
 #include "RoomFilesFetcher.h"
 #include "RoomTabLinks.h"
 #include "StateRouter.h"
@@ -56,6 +57,7 @@ public:
 
     ICooperativeClient* Client() const { return m_client.Get(); }
     CRoomTabLinks& Links() { return m_links; }
+    CRoomDataServers* RoomServers() const { return m_roomServers.get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
@@ -90,6 +92,8 @@ private:
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
     std::unique_ptr<CRoomFilesFetcher> m_fetcher;
+    // One data server per room that a tab follows.
+    std::unique_ptr<CRoomDataServers> m_roomServers;
     std::optional<OpenRoomRequest> m_pendingLink;
     RoomLinkQuestion m_ask;
 };

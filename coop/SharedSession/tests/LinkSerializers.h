@@ -16,11 +16,12 @@ struct LinkSerializers {
         coop::CSeparateFileLinkDataDeserializer::GetInstance(&entries);
         qvl::Ref<qvl::ICollection> exports(new qvl::Collection);
         exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(links.Get()),
-                                                                  {{"serid", coop::kFileLinkDataFormat}}))
+                                                                       {{"serid", coop::kFileLinkDataFormat}}))
                          .Get());
-        exports->Add(qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(entries.Get()),
-                                                                  {{"serid", coop::kSeparateFileLinkDataFormat}}))
-                         .Get());
+        exports->Add(
+            qvl::Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<qvl::IDeserializable*>(entries.Get()),
+                                                              {{"serid", coop::kSeparateFileLinkDataFormat}}))
+                .Get());
         // The collection reads its exports from the shared instance, and
         // builds its index once: a fresh one builds it from these.
         tabstest::Instance<CDeserializableCollection>()->SetImport("Deserializers", exports.Get());

@@ -123,6 +123,9 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     }));
     ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
     EXPECT_EQ(role, ROLE_MASTER);
+    // The room's files have a data server of their own.
+    ASSERT_TRUE(session->RoomServers());
+    EXPECT_TRUE(session->RoomServers()->Find(roomId));
 
     // Another member takes over: this station becomes a listener of the tab.
     sstest::Account other(server.Endpoint(), "other@example.com");
