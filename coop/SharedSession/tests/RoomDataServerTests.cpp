@@ -9,6 +9,12 @@
 #include "LinkSerializers.h"
 #include "QtApplication.h"
 #include "RoomFilesFetcher.h"
+#include "TabSynchronizer.h"
+#include "ToolsWiring.h"
+
+#include "CoopEntitySlot.h"
+
+#include <rapidjson/document.h>
 
 #include <qvl/helpers/UserDataContainer.h>
 
@@ -140,6 +146,38 @@ struct RoomWithFiles {
     std::string roomId;
     std::unique_ptr<CRoomFilesFetcher> fetcher;
 };
+
+// A slot list as the server sends it: pairs of slot id and group id.
+Ref<ICoopEntitySlotList> Slots(const std::vector<std::pair<std::string, std::string>>& slotList)
+{
+    std::string json = "[";
+    for (const auto& slot : slotList)
+        json += std::string(json.size() > 1 ? "," : "") + "{\"slotId\":\"" + slot.first + "\",\"filePath\":\"" +
+                QByteArray::fromStdString(slot.second).toBase64().toStdString() + "\",\"fileSize\":0}";
+    rapidjson::Document document;
+    document.Parse((json + "]").c_str());
+    return Ref<ICoopEntitySlotList>(new CCoopEntitySlotList(document));
+}
+
+// The data items that the view's layers show, in order.
+std::vector<vk::IData*> Shown(vk::IViewTab* tab, int index)
+{
+    std::vector<vk::IData*> shown;
+    Ref<qvl::ICollection> layers;
+    toolstest::ToolsWiring::View(tab, index)->GetLayers(layers.OutParam());
+    for (int layer = 0; layers && layer < layers->GetCount(); ++layer) {
+        Ref<vk::IData> data;
+        layers->GetItemRef<vk::IDataViewLayer>(layer)->GetData(data.OutParam());
+        shown.push_back(data.Get());
+    }
+    return shown;
+}
+
+int MakeLayer(vk::IData* data, vk::IDataViewLayer** out)
+{
+    *out = Ref<vk::IDataViewLayer>(new tabstest::CTestLayer("layer", data)).Detach();
+    return 0;
+}
 
 std::string GroupOf(IRoomFile* file)
 {
@@ -313,4 +351,119 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     qvl::QueryRef<vk::IFileData>(item.Get())->GetFileName(path.OutParam());
     EXPECT_EQ(std::filesystem::canonical(sltest::Text(path.Get())),
               std::filesystem::canonical(guestRoot + "/Stones/2020/stone.mp4"));
+}
+
+TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
+{
+    RoomWithFiles room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    toolstest::ToolsWiring wiring;
+    RoomFileLoading loading;
+    loading.fetcher = room.fetcher.get();
+    loading.loadFiles = &LoadFiles;
+    CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
+    Ref<CSimpleRoomDataServer> server = servers.Open(room.roomId);
+    Ref<IRoomFile> a = room.Put("a.jpg", std::string(2000, 'a'));
+    Ref<IRoomFile> b = room.Put("b.jpg", std::string(3000, 'b'));
+    ASSERT_TRUE(a && b && server);
+    ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 2; }));
+    Ref<vk::IData> itemA, itemB;
+    server->FindDataByGroupId(GroupOf(a.Get()).c_str(), itemA.OutParam());
+    server->FindDataByGroupId(GroupOf(b.Get()).c_str(), itemB.OutParam());
+    const std::string groupA = GroupOf(a.Get()), groupB = GroupOf(b.Get());
+
+    const struct {
+        std::string label;
+        std::vector<std::pair<std::string, std::string>> slotList;
+        int layoutBefore;
+        int result;
+        int layoutAfter;
+        std::vector<std::vector<vk::IData*>> shown;  // per view from the first
+    } cases[] = {
+        {"layers in slot order",
+         {{"tab", ""}, {"0", ""}, {"0_1", groupB}, {"0_0", groupA}, {"1", ""}, {"1_0", groupA}},
+         1,
+         0,
+         2,
+         {{itemB.Get(), itemA.Get()}, {itemA.Get()}}},
+        // The views there are are brought in line before the one missing.
+        {"a view slot past four views", {{"0_0", groupA}, {"4", ""}}, 1, -1, 4, {{itemA.Get()}, {}, {}, {}}},
+        {"a tab that shows more views keeps them",
+         {{"0", ""}, {"1", ""}, {"1_0", groupB}},
+         4,
+         0,
+         4,
+         {{}, {itemB.Get()}}},
+    };
+    for (const auto& c : cases) {
+        Ref<vk::IViewTab7> tab = wiring.AddTab(c.layoutBefore);
+        Ref<ICoopEntitySlotList> slotList = Slots(c.slotList);
+        EXPECT_EQ(SetupRoomToTab(tab.Get(), slotList.Get(), server.Get(), &MakeLayer) < 0 ? -1 : 0, c.result)
+            << c.label;
+        int layout = 0;
+        tab->GetViewLayoutType(&layout);
+        EXPECT_EQ(layout, c.layoutAfter) << c.label;
+        for (size_t view = 0; view < c.shown.size(); ++view)
+            EXPECT_EQ(Shown(tab.Get(), static_cast<int>(view)), c.shown[view]) << c.label << " view " << view;
+
+        // A view that shows its slotList already keeps its layers.
+        Ref<qvl::ICollection> before;
+        toolstest::ToolsWiring::View(tab.Get(), 0)->GetLayers(before.OutParam());
+        Ref<qvl::IObject> first = before->GetCount() > 0 ? before->GetItemRef<qvl::IObject>(0) : Ref<qvl::IObject>();
+        SetupRoomToTab(tab.Get(), slotList.Get(), server.Get(), &MakeLayer);
+        Ref<qvl::ICollection> after;
+        toolstest::ToolsWiring::View(tab.Get(), 0)->GetLayers(after.OutParam());
+        if (first) {
+            EXPECT_EQ(after->GetItemRef<qvl::IObject>(0).Get(), first.Get()) << c.label;
+        }
+    }
+
+    // A slot whose group this station does not hold fails the set-up.
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Ref<ICoopEntitySlotList> unknown = Slots({{"0", ""}, {"0_0", "no-such-group"}});
+    EXPECT_EQ(SetupRoomToTab(tab.Get(), unknown.Get(), server.Get(), &MakeLayer), -1);
+}
+
+TEST(TabSynchronizer, MissingFilesAreNamedAndTheLayoutFollowsTheViewSlots)
+{
+    auto names = [](int count) {
+        std::vector<QString> list;
+        for (int index = 0; index < count; ++index)
+            list.push_back(QString("f%1.avi").arg(index));
+        return list;
+    };
+    const struct {
+        std::vector<QString> names;
+        std::string message;
+    } messages[] = {
+        {{"a.avi", "b.avi", "c.jpg"},
+         "3 files not found in local storage folders: 'a.avi', 'b.avi', 'c.jpg'. Please, add folders that contain all "
+         "these files."},
+        {{"a.avi"},
+         "1 file not found in local storage folders: 'a.avi'. Please, add folders that contain all these "
+         "files."},
+        {names(10),
+         "10 files not found in local storage folders: 'f0.avi', 'f1.avi', 'f2.avi', 'f3.avi', 'f4.avi', "
+         "'f5.avi', 'f6.avi', 'f7.avi', 'f8.avi', 'f9.avi'. Please, add folders that contain all these "
+         "files."},
+        {names(11),
+         "11 files not found in local storage folders: 'f0.avi', 'f1.avi', 'f2.avi', 'f3.avi', 'f4.avi', "
+         "'f5.avi', 'f6.avi', 'f7.avi', 'f8.avi', 'f9.avi', ... Please, add folders that contain all "
+         "these files."},
+    };
+    for (const auto& c : messages)
+        EXPECT_EQ(MissingFilesMessage(c.names).toStdString(), c.message);
+
+    const struct {
+        std::vector<std::string> slotList;
+        int views;
+    } layouts[] = {
+        {{}, 1},       {{"tab", "0", "0_0", "0_1", "1", "1_0"}, 2},
+        {{"2"}, 3},    {{"3_0", "3"}, 4},
+        {{"4"}, 4},    {{"9"}, 4},
+        {{"12_0"}, 1},
+    };
+    for (const auto& c : layouts)
+        EXPECT_EQ(ViewsNeededFor(HighestViewIndex(c.slotList)), c.views) << c.slotList.size();
 }
