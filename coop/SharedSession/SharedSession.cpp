@@ -9,6 +9,10 @@
 #include <vk/client/ApplicationParts.h>
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <memory>
 
 namespace coop {
 
@@ -95,6 +99,13 @@ int CSharedSession::Initialize()
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
         m_roomServers.reset(
             new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
+        m_synchronizer.reset(
+            new CTabSynchronizer(m_client.Get(), SynchronizerParts(GetImport<vk::IApplication>("Application").Get())));
+        connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
+            if (const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId.toStdString()))
+                LeaveRoomOfTab(link->tab.Get());
+        });
+        m_clientEvents.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CSharedSession::OnSlotListChanged);
     }
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
@@ -126,6 +137,7 @@ int CSharedSession::Uninitialize()
         for (const std::string& roomId : m_links.RoomIds())
             m_client->LeaveRoom(roomId.c_str());
     m_links.Clear();
+    m_synchronizer.reset();
     m_roomServers.reset();
     m_fetcher.reset();
     m_cursorRouter.reset();
@@ -220,10 +232,62 @@ void CSharedSession::UpdateLinks()
             m_links.SetStatus(link->roomId, kLinkConnected);
             if (m_roomServers)
                 m_roomServers->Open(link->roomId);
+            SynchronizeRoom(link->roomId);
         }
         // Other plug-ins re-read this station's role for the tab.
         m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
     }
+}
+
+CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* application)
+{
+    CTabSynchronizer::Parts parts;
+    qvl::Ref<vk::IApplication2> layers = qvl::QueryRef<vk::IApplication2>(application);
+    parts.makeLayer = [layers](vk::IData* data, vk::IDataViewLayer** out) {
+        return layers ? layers->CreateDataViewLayer(data, out) : -1;
+    };
+    // The wait shows its progress over the main window, with a cancel.
+    QPointer<QMainWindow> window = vk::MainWindowOf(application);
+    auto dialog = std::make_shared<QPointer<QProgressDialog>>();
+    parts.report = [window, dialog](int present, int total) {
+        if (!window)
+            return true;
+        if (!*dialog) {
+            *dialog = new QProgressDialog("Downloading room files...", "Cancel", 0, total, window);
+            (*dialog)->setAttribute(Qt::WA_DeleteOnClose);
+            (*dialog)->setMinimumDuration(500);
+        }
+        (*dialog)->setMaximum(total);
+        (*dialog)->setValue(present);
+        const bool go = !(*dialog)->wasCanceled();
+        if (present == total || !go)
+            (*dialog)->close();
+        return go;
+    };
+    return parts;
+}
+
+void CSharedSession::SynchronizeRoom(const std::string& roomId)
+{
+    const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId);
+    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(link->tab.Get()) : qvl::Ref<vk::IViewTab>();
+    qvl::Ref<CSimpleRoomDataServer> server = m_roomServers ? m_roomServers->Find(roomId) : nullptr;
+    int role = ROLE_NONE;
+    if (!m_synchronizer || !tab || !server || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
+        role == ROLE_MASTER)
+        return;
+    m_synchronizer->Synchronize(roomId, tab.Get(), static_cast<ICoopDataServer*>(server.Get()));
+}
+
+void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    if (!room)
+        return;
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = TextOf(id.Get());
+    RunOnOwnerThread(this, [roomId](CSharedSession* self) { self->SynchronizeRoom(roomId); });
 }
 
 int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)

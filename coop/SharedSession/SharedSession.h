@@ -10,6 +10,7 @@
 #include "RoomFilesFetcher.h"
 #include "RoomTabLinks.h"
 #include "StateRouter.h"
+#include "TabSynchronizer.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
@@ -81,6 +82,10 @@ private:
     void OnSignedIn(qvl::NotifyData& data);
     void OnRoomChanged(qvl::NotifyData& data);
     void UpdateLinks();
+    // A station that follows the room lays the room's slots out in the tab.
+    void SynchronizeRoom(const std::string& roomId);
+    void OnSlotListChanged(qvl::NotifyData& data);
+    CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
 
     std::string m_serverUrl;
     bool m_logging = false;
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<CRoomFilesFetcher> m_fetcher;
     // One data server per room that a tab follows.
     std::unique_ptr<CRoomDataServers> m_roomServers;
+    std::unique_ptr<CTabSynchronizer> m_synchronizer;
     std::optional<OpenRoomRequest> m_pendingLink;
     RoomLinkQuestion m_ask;
 };

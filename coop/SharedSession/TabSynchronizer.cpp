@@ -17,8 +17,8 @@ namespace coop {
 QString MissingFilesMessage(const std::vector<QString>& names)
 {
     const size_t count = names.size();
-    QString message = QString::number(count) + " file" + (count >= 2 ? "s" : "") +
-                      " not found in local storage folders: ";
+    QString message =
+        QString::number(count) + " file" + (count >= 2 ? "s" : "") + " not found in local storage folders: ";
     const size_t listed = std::min<size_t>(count, 10);
     for (size_t index = 0; index < listed; ++index) {
         if (index > 0)
@@ -186,7 +186,8 @@ int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report, int st
     }
 }
 
-CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, Parts parts) : m_client(client), m_parts(std::move(parts))
+CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, Parts parts)
+    : m_client(client), m_parts(std::move(parts))
 {
 }
 

@@ -7,6 +7,7 @@
 
 #include "Accounts.h"
 #include "LinkSerializers.h"
+#include "LoadedItem.h"
 #include "QtApplication.h"
 #include "RoomFilesFetcher.h"
 #include "TabSynchronizer.h"
@@ -29,68 +30,6 @@ using qvl::Ref;
 using sstest::RunUntil;
 
 namespace {
-
-// A loaded item as the loaders make them: its files and room user data.
-class CLoadedItem : public vk::IFileData1,
-                    public qvl::IUserDataContainer,
-                    public qvl::UserDataContainerImpl,
-                    public qvl::ObjectImpl {
-public:
-    explicit CLoadedItem(std::vector<std::string> paths) : paths(std::move(paths)) {}
-    QVL_IMPLEMENT_OBJECT(CLoadedItem)
-    QVL_IMPLEMENT_USER_DATA_CONTAINER()
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
-                                    qvl::QueryPart<vk::IFileData1>(vk::IFileData::IID(), this),
-                                    qvl::QueryPart<vk::IFileData1>(vk::IData::IID(), this),
-                                    qvl::QueryPart<vk::IFileData1>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<qvl::IUserDataContainer>(qvl::IUserDataContainer::IID(), this)});
-    }
-    int GetName(qvl::IString** out) override { return GetFileName(out); }
-    int SetName(const char*) override { return 0; }
-    int GetType(qvl::IString** out) override
-    {
-        *out = MakeString("test").Detach();
-        return 0;
-    }
-    int HasFileName(bool* out) override
-    {
-        *out = true;
-        return 0;
-    }
-    int GetFileName(qvl::IString** out) override
-    {
-        *out = MakeString(paths.front()).Detach();
-        return 0;
-    }
-    int SetFileName(const char*) override { return -11; }
-    int IsMultiFile(bool* out) override
-    {
-        *out = paths.size() > 1;
-        return 0;
-    }
-    int GetFileNames(qvl::ICollection** out) override
-    {
-        Ref<qvl::ICollection> names = MakeCollection();
-        for (const std::string& path : paths)
-            names->Add(MakeString(path).Get());
-        *out = names.Detach();
-        return 0;
-    }
-    std::vector<std::string> paths;
-};
-
-// The loaders: every file but those named "*.bad", which no loader reads.
-int LoadFiles(const std::vector<std::string>& paths, vk::IData** out)
-{
-    for (const std::string& path : paths)
-        if (QString::fromStdString(path).endsWith(".bad"))
-            return -1;
-    *out = Ref<vk::IData>(static_cast<vk::IFileData1*>(new CLoadedItem(paths))).Detach();
-    return 0;
-}
 
 // Counts the events of a data server.
 class CDataEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
@@ -195,7 +134,7 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     ASSERT_EQ(room.Open(), "");
     RoomFileLoading loading;
     loading.fetcher = room.fetcher.get();
-    loading.loadFiles = &LoadFiles;
+    loading.loadFiles = &sstest::LoadFiles;
     Ref<CDataEvents> events(new CDataEvents);
     CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
     Ref<CSimpleRoomDataServer> server = servers.Open(room.roomId);
@@ -304,7 +243,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
         std::filesystem::create_directories(folder);
     std::ofstream(masterFile, std::ios::binary) << video;
     std::ofstream(guestRoot + "/Stones/2020/stone.mp4", std::ios::binary) << video;
-    Ref<CLoadedItem> source(new CLoadedItem({masterFile}));
+    Ref<sstest::CLoadedItem> source(new sstest::CLoadedItem({masterFile}));
     Ref<CFileLinkData> link(new CFileLinkData);
     ASSERT_EQ(link->SetSourceData(source.Get(), QString::fromStdString(room.scratch.String() + "/master")), 0);
     const std::string linkPath = room.scratch.String() + "/stone.qvlfilelinkdata";
@@ -313,7 +252,8 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);
 
-    RoomFileLoading loading{room.fetcher.get(), &LoadFiles, serializers.Factory(), svctest::Strings().Get(), {}};
+    RoomFileLoading loading{
+        room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(), {}};
     Ref<IRoomList> rooms;
     Ref<IRoom> shown;
     room.guest->client->GetRoomList(rooms.OutParam());
@@ -361,7 +301,7 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
     toolstest::ToolsWiring wiring;
     RoomFileLoading loading;
     loading.fetcher = room.fetcher.get();
-    loading.loadFiles = &LoadFiles;
+    loading.loadFiles = &sstest::LoadFiles;
     CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
     Ref<CSimpleRoomDataServer> server = servers.Open(room.roomId);
     Ref<IRoomFile> a = room.Put("a.jpg", std::string(2000, 'a'));

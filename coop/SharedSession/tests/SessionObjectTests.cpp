@@ -6,6 +6,7 @@
 
 #include "Accounts.h"
 #include "QtApplication.h"
+#include "ServerConfig.h"
 #include "ToolsWiring.h"
 
 #include "CooperativeClientFactory.h"
@@ -17,33 +18,6 @@ using qvl::Ref;
 using sstest::RunUntil;
 
 namespace {
-
-// The configuration the component manager hands the plug-in.
-class CServerConfig : public qvl::IConfig, public qvl::ObjectImpl {
-public:
-    explicit CServerConfig(std::string url) : url(std::move(url)) {}
-    QVL_IMPLEMENT_OBJECT(CServerConfig)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IConfig>(qvl::IConfig::IID(), this),
-                                    qvl::QueryPart<qvl::IConfig>(qvl::IObject::IID(), this)});
-    }
-    int GetLastError(qvl::IString**) override { return -2; }
-    int GetBool(const char*, bool*, int) override { return -1; }
-    int GetInt(const char*, int*, int) override { return -1; }
-    int GetDouble(const char*, double*, int) override { return -1; }
-    int GetString(const char* key, qvl::IString** out, int) override
-    {
-        if (std::string(key) != "serverURL")
-            return -1;
-        *out = MakeString(url).Detach();
-        return 0;
-    }
-    int ClampInt(const char*, int*) override { return -2; }
-    int ClampDouble(const char*, double*) override { return -2; }
-    std::string url;
-};
 
 // Counts "RoleChanged".
 class CRoleEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
@@ -79,7 +53,7 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     qvltest::SetImport(session.Get(), "Application", wiring.Application());
     qvltest::SetImport(session.Get(), "CooperativeClientFactory",
                        static_cast<ICooperativeClientFactory*>(factory.Get()));
-    Ref<CServerConfig> config(new CServerConfig(server.Endpoint()));
+    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
     ASSERT_EQ(session->SetConfig(config.Get()), 0);
     Ref<vk::IViewTab7> tab = wiring.AddTab(2);
     int role = -1;

@@ -232,6 +232,16 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-files-updated');
   });
 
+  socket.on('change-slot-list-in-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    room.slots = data.slotIds.map((slotId, i) => ({
+      slotId, filePath: data.filePaths[i], fileSize: data.fileSizes[i], checkSum: data.checkSums[i],
+      slotType: data.slotTypes[i],
+    }));
+    roomChanged(room, 'room-slot-list-changed');
+  });
+
   socket.on('remove-file-from-room', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;

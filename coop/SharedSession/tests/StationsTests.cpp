@@ -1,0 +1,133 @@
+// Two stations against the socket.io test server on loopback: this process
+// runs the cooperative plug-in over the real tab area as the station that
+// follows, and a scripted client is the room's master. The master creates
+// the room, puts a file into it and lays it out in its slots; the following
+// station enters the room in a tab, fetches the file into its cache, opens
+// it as a data item of the room and shows it in the tab as the slots say.
+#include "SharedSession.h"
+
+#include "Accounts.h"
+#include "LoadedItem.h"
+#include "QtApplication.h"
+#include "ServerConfig.h"
+#include "ToolsWiring.h"
+
+#include "CooperativeClientFactory.h"
+#include "VariantFactory.h"
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace coop;
+using qvl::Ref;
+using sstest::RunUntil;
+
+namespace {
+
+Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
+{
+    Ref<qvl::ICollection> list = MakeCollection();
+    for (const std::string& text : texts)
+        list->Add(MakeString(text).Get());
+    return list;
+}
+
+}  // namespace
+
+TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
+{
+    qvltest::ScratchFolder scratch;
+    // This station's cache of room files lies in the scratch folder.
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(scratch.String() + "/cache"));
+    toolstest::ToolsWiring wiring;
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    wiring.host->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters*, vk::IDataViewLayer** out) {
+        *out = Ref<vk::IDataViewLayer>(new tabstest::CTestLayer("room file", data)).Detach();
+        return 0;
+    };
+
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    Ref<CCooperativeClientFactory> factory;
+    CCooperativeClientFactory::GetInstance(&factory);
+    Ref<sstest::CItemHub> hub(new sstest::CItemHub);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
+                       static_cast<ICooperativeClientFactory*>(factory.Get()));
+    qvltest::SetImport(session.Get(), "IntakeHub", static_cast<vk::IIntakeHub*>(hub.Get()));
+    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
+    ASSERT_EQ(session->SetConfig(config.Get()), 0);
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    ASSERT_TRUE(session->Client());
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(session->Client());
+    const RGBColor color{3, 3, 3};
+    ASSERT_EQ(session->Client()->SignUp("follower@example.com", "pw", "Follower", &color), 0);
+    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
+    ASSERT_EQ(session->Client()->SignIn("follower@example.com", "pw"), 0);
+    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
+
+    // The master's station: a room with one file, laid out as the one
+    // layer of the first view.
+    sstest::Account master(server.Endpoint(), "master@example.com");
+    ASSERT_TRUE(master.SignUpAndIn());
+    const std::string roomId = sstest::OpenSharedRoom(master, nullptr);
+    ASSERT_FALSE(roomId.empty());
+    const std::string content(6000, 's');
+    const std::string path = scratch.String() + "/stone.jpg";
+    std::ofstream(path, std::ios::binary) << content;
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> file;
+    ASSERT_EQ(master.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
+    ASSERT_EQ(master.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+    Ref<qvl::IString> group;
+    file->GetGroupId(group.OutParam());
+    Ref<qvl::ICollection> sizes = MakeCollection();
+    for (int index = 0; index < 3; ++index) {
+        Ref<qvl::IVariant> size;
+        qvl::VariantFactory::Instance()->CreateInt(0, size.OutParam());
+        sizes->Add(size.Get());
+    }
+    ASSERT_EQ(master.client->ChangeSlotListInRoom(roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
+                                                  Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
+                                                  Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()),
+              0);
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString("follower@example.com").Get());
+    ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(events->WaitFor("RoomAdded"));
+
+    // The following station enters the room in a tab of one view.
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        Ref<qvl::ICollection> layers;
+        toolstest::ToolsWiring::View(tab.Get(), 0)->GetLayers(layers.OutParam());
+        return layers && layers->GetCount() == 1;
+    }));
+    int role = -1;
+    ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
+    EXPECT_NE(role, ROLE_MASTER);
+    Ref<qvl::ICollection> layers;
+    toolstest::ToolsWiring::View(tab.Get(), 0)->GetLayers(layers.OutParam());
+    Ref<vk::IData> shown;
+    layers->GetItemRef<vk::IDataViewLayer>(0)->GetData(shown.OutParam());
+    EXPECT_EQ(GroupIdOf(GetAttachedCombinedRoomFile(shown.Get()).Get()), sltest::Text(group.Get()));
+    Ref<qvl::IString> shownPath;
+    qvl::QueryRef<vk::IFileData>(shown.Get())->GetFileName(shownPath.OutParam());
+    std::ifstream cached(sltest::Text(shownPath.Get()), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cached), {}), content) << "the whole file, from the cache";
+    EXPECT_EQ(sltest::Text(shownPath.Get()).rfind(scratch.String() + "/cache/", 0), 0u);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") >= 1; }));
+
+    events->Unwatch(session->Client());
+    ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
+    qunsetenv("XDG_CACHE_HOME");
+}
