@@ -35,6 +35,33 @@ Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
     return list;
 }
 
+// Keeps the last state text that a tab raised.
+class CStateTexts : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CStateTexts)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject* argument, uintptr_t) override
+    {
+        last = TextOf(qvl::QueryRef<qvl::IString>(argument).Get());
+        return 0;
+    }
+    std::string last;
+};
+
+int ActiveIndex(vk::IViewTab* tab)
+{
+    Ref<vk::IViewTabState> state;
+    qvl::QueryRef<vk::IViewTab9>(tab)->GetState(state.OutParam());
+    int index = -2;
+    state->GetActiveViewIndex(&index);
+    return index;
+}
+
 }  // namespace
 
 TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
@@ -53,6 +80,9 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
 
     Ref<CSharedSession> session;
     CSharedSession::GetInstance(&session);
+    // The shell sees the plug-in, as in the installed program: tabs leave
+    // the commit of their state to it.
+    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
     Ref<CCooperativeClientFactory> factory;
     CCooperativeClientFactory::GetInstance(&factory);
     Ref<sstest::CItemHub> hub(new sstest::CItemHub);
@@ -89,14 +119,15 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     Ref<qvl::IString> group;
     file->GetGroupId(group.OutParam());
     Ref<qvl::ICollection> sizes = MakeCollection();
-    for (int index = 0; index < 3; ++index) {
+    for (int index = 0; index < 4; ++index) {
         Ref<qvl::IVariant> size;
         qvl::VariantFactory::Instance()->CreateInt(0, size.OutParam());
         sizes->Add(size.Get());
     }
-    ASSERT_EQ(master.client->ChangeSlotListInRoom(roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
-                                                  Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
-                                                  Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()),
+    ASSERT_EQ(master.client->ChangeSlotListInRoom(roomId.c_str(), Texts({"tab", "0", "0_0", "1"}).Get(),
+                                                  Texts({"", "", sltest::Text(group.Get()), ""}).Get(), sizes.Get(),
+                                                  Texts({"", "", "", ""}).Get(),
+                                                  Texts({"tab", "view", "layer", "view"}).Get()),
               0);
     Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString("follower@example.com").Get());
@@ -126,8 +157,30 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     EXPECT_EQ(sltest::Text(shownPath.Get()).rfind(scratch.String() + "/cache/", 0), 0u);
     ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") >= 1; }));
 
+    // What the master's tab shows appears in the follower's tab: the state
+    // of a tab of two views whose second view is active, published by the
+    // master, is applied; the follower's own change is held back.
+    Ref<vk::IViewTab7> masterTab = wiring.AddTab(2);
+    Ref<CStateTexts> texts(new CStateTexts);
+    qvl::QueryRef<ICooperable>(masterTab.Get())->StateChanged(texts.Get(), 0, true);
+    Ref<qvl::IObject> second;
+    masterTab->GetView(1, second.OutParam());
+    ASSERT_EQ(masterTab->ActivateView(second.Get()), 0);
+    qvl::QueryRef<ICooperable>(masterTab.Get())->StateChanged(texts.Get(), 0, false);
+    ASSERT_FALSE(texts->last.empty());
+    ASSERT_GE(tab->GetViewsCount(), 2);
+    const int before = ActiveIndex(tab.Get());
+    ASSERT_NE(before, 1);
+    Ref<qvl::IObject> followerSecond;
+    tab->GetView(1, followerSecond.OutParam());
+    tab->ActivateView(followerSecond.Get());
+    EXPECT_EQ(ActiveIndex(tab.Get()), before) << "a follower does not lead its tab";
+    ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "tab", texts->last.c_str()), 0);
+    ASSERT_TRUE(RunUntil([&] { return ActiveIndex(tab.Get()) == 1; }));
+
     events->Unwatch(session->Client());
     ASSERT_EQ(session->Uninitialize(), 0);
     session->ReleaseImports();
+    wiring.tabs.Unset("SharedSession");
     qunsetenv("XDG_CACHE_HOME");
 }
