@@ -10,6 +10,7 @@
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "ServerConfig.h"
+#include "TabViewsLocker.h"
 #include "ToolsWiring.h"
 
 #include "CooperativeClientFactory.h"
@@ -53,6 +54,18 @@ public:
     std::string last;
 };
 
+// Whether every data view of the tab has its layers locked, or every one not.
+bool AllLocked(vk::IViewTab* tab, bool locked)
+{
+    for (int index = 0; index < tab->GetViewsCount(); ++index) {
+        bool current = !locked;
+        toolstest::ToolsWiring::View(tab, index)->GetLayersLocked(&current);
+        if (current != locked)
+            return false;
+    }
+    return true;
+}
+
 int ActiveIndex(vk::IViewTab* tab)
 {
     Ref<vk::IViewTabState> state;
@@ -95,6 +108,12 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     session->SetRoomLinkQuestion([](const std::string&) { return false; });
     ASSERT_EQ(session->Initialize(), 0);
     ASSERT_TRUE(session->Client());
+    // The views locker of the same plug-in file.
+    Ref<CTabViewsLockerPlugin> locker;
+    CTabViewsLockerPlugin::GetInstance(&locker);
+    qvltest::SetImport(locker.Get(), "Application", wiring.Application());
+    qvltest::SetImport(locker.Get(), "SharedSession", static_cast<ISharedSession*>(session.Get()));
+    ASSERT_EQ(locker->Initialize(), 0);
     Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
     events->Watch(session->Client());
     const RGBColor color{3, 3, 3};
@@ -145,6 +164,8 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     int role = -1;
     ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
     EXPECT_NE(role, ROLE_MASTER);
+    // A follower's views take no layers of their own.
+    EXPECT_TRUE(RunUntil([&] { return AllLocked(tab.Get(), true); }));
     Ref<qvl::ICollection> layers;
     toolstest::ToolsWiring::View(tab.Get(), 0)->GetLayers(layers.OutParam());
     Ref<vk::IData> shown;
@@ -177,6 +198,14 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     EXPECT_EQ(ActiveIndex(tab.Get()), before) << "a follower does not lead its tab";
     ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "tab", texts->last.c_str()), 0);
     ASSERT_TRUE(RunUntil([&] { return ActiveIndex(tab.Get()) == 1; }));
+
+    // A tab outside any room, once active, has its views unlocked.
+    toolstest::ToolsWiring::View(masterTab.Get(), 0)->SetLayersLocked(true);
+    ASSERT_EQ(wiring.area->ActivateTab(tab.Get()), 0);
+    ASSERT_EQ(wiring.area->ActivateTab(masterTab.Get()), 0);
+    EXPECT_TRUE(RunUntil([&] { return AllLocked(masterTab.Get(), false); }));
+    ASSERT_EQ(locker->Uninitialize(), 0);
+    locker->ReleaseImports();
 
     events->Unwatch(session->Client());
     ASSERT_EQ(session->Uninitialize(), 0);
