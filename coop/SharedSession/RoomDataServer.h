@@ -93,6 +93,8 @@ public:
     int DetachFromRoom() override;
 
     std::string RoomId() const;
+    // The publishing step, made once the server exists.
+    void SetPublisher(ItemsPublisher publisher) { m_publisher = std::move(publisher); }
 
 private:
     void Raise(const char* event, vk::IData* data);

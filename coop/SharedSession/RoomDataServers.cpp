@@ -24,6 +24,17 @@ qvl::Ref<CSimpleRoomDataServer> CRoomDataServers::Open(const std::string& roomId
         [loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
             return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
         }));
+    if (m_publishing) {
+        PublishingParts parts = *m_publishing;
+        if (!parts.upload) {
+            qvl::Ref<ICooperativeClient> client = m_client;
+            parts.upload = [client, roomId](const std::vector<UploadObject>& objects, UploadedFiles* result) {
+                return CUploader(client.Get(), roomId).Upload(objects, result);
+            };
+        }
+        server->SetPublisher(
+            MakeRoomPublisher(m_client.Get(), roomId, static_cast<ICoopDataServer*>(server.Get()), parts));
+    }
     m_servers[roomId] = server;
     if (m_registry) {
         int index = -1;

@@ -6,6 +6,8 @@
 #include "OwnerThread.h"
 
 #include <vk/ILaunchArgs.h>
+#include <vk/client/IDataView.h>
+#include <vk/client/IDataViewLayer.h>
 #include <vk/client/ApplicationParts.h>
 
 #include <QMainWindow>
@@ -99,6 +101,12 @@ int CSharedSession::Initialize()
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
         m_roomServers.reset(
             new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
+        PublishingParts publishing;
+        publishing.fetcher = m_fetcher.get();
+        publishing.serializers = loading.serializers;
+        publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
+        publishing.linkFolder = GetCacheFolder() + "/coop/_fld";
+        m_roomServers->SetPublishing(publishing);
         m_synchronizer.reset(
             new CTabSynchronizer(m_client.Get(), SynchronizerParts(GetImport<vk::IApplication>("Application").Get())));
         connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
@@ -114,8 +122,8 @@ int CSharedSession::Initialize()
         m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
         for (auto event : {&vk::IViewTabsArea::ViewAdded, &vk::IViewTabsArea::ViewRemoved})
             m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
-        for (auto event : {&vk::IViewTabsArea7::ViewLayerAdded, &vk::IViewTabsArea7::ViewLayerDeleted})
-            m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
+        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnTabsContentChanged);
         FollowAllTabs();
     }
     if (!m_client) {
@@ -180,6 +188,46 @@ void CSharedSession::FollowAllTabs(qvl::IObject* leaving)
 void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
 
 void CSharedSession::OnTabsContentChanged(qvl::NotifyData&) { FollowAllTabs(); }
+
+void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
+{
+    FollowAllTabs();
+    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    qvl::Ref<qvl::IObject> view, layerObject;
+    if (!message || !m_roomServers || !m_tabsArea || message->GetSender(view.OutParam()) < 0 ||
+        message->GetLayer(layerObject.OutParam()) < 0 || !view || !layerObject)
+        return;
+    // The tab that shows the view, and its room when this station leads it.
+    const qvl::Ref<qvl::IObject> viewIdentity = qvl::QueryRef<qvl::IObject>(view.Get());
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea->GetTab(index, tab.OutParam()) < 0 || !tab)
+            continue;
+        bool shows = false;
+        for (int at = 0; at < tab->GetViewsCount() && !shows; ++at) {
+            qvl::Ref<qvl::IObject> each;
+            shows = tab->GetView(at, each.OutParam()) >= 0 &&
+                    qvl::QueryRef<qvl::IObject>(each.Get()).Get() == viewIdentity.Get();
+        }
+        const std::optional<RoomTabLink> link = shows ? m_links.FindByTab(tab.Get()) : std::nullopt;
+        int role = ROLE_NONE;
+        if (!link || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
+            continue;
+        qvl::Ref<CSimpleRoomDataServer> server = m_roomServers->Find(link->roomId);
+        qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+        qvl::Ref<vk::IData> item;
+        if (!server || !layer || layer->GetData(item.OutParam()) < 0 || !item)
+            return;
+        const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
+        if (added == kUploadStopped) {
+            if (qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get()))
+                dataView->RemoveLayer(layer.Get());
+        } else if (added < 0) {
+            LeaveRoomOfTab(tab.Get());
+        }
+        return;
+    }
+}
 
 void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
 {

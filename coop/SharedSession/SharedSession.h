@@ -76,6 +76,9 @@ private:
     // A tab, view or layer came or went: the state router listens to exactly
     // what the tabs show now, and new views get their overlays.
     void OnTabsContentChanged(qvl::NotifyData& data);
+    // A layer that the master adds to a tab in a room puts its data into
+    // the room; a cancelled upload takes the layer away again.
+    void OnLayerAdded(qvl::NotifyData& data);
     // A closed tab leaves its room.
     void OnTabRemoved(qvl::NotifyData& data);
     void FollowAllTabs(qvl::IObject* leaving = nullptr);

@@ -10,12 +10,11 @@ namespace coop {
 
 int CTabViewsLockerPlugin::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
-         qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
-         qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this),
-         qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int CTabViewsLockerPlugin::Initialize()
@@ -82,8 +81,8 @@ int CTabViewsLockerPlugin::UpdateViewsLocking(vk::IViewTab* tab)
         QVL_FORWARD_FAILURE(view->GetLayersLocked(&current));
         if (current == locked)
             continue;
-        QVL_LOG_DEBUG(CTabViewsLockerPlugin) << "Set layers locked to " << (locked ? 1 : 0) << " for tab " << static_cast<const void*>(tab) << " view "
-            << index;
+        QVL_LOG_DEBUG(CTabViewsLockerPlugin) << "Set layers locked to " << (locked ? 1 : 0) << " for tab "
+                                             << static_cast<const void*>(tab) << " view " << index;
         QVL_FORWARD_FAILURE(view->SetLayersLocked(locked));
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "TabSynchronizer.h"
 #include "ToolsWiring.h"
 
+#include "CombinedRoomFile.h"
 #include "CoopEntitySlot.h"
 
 #include <rapidjson/document.h>
@@ -406,4 +407,78 @@ TEST(TabSynchronizer, MissingFilesAreNamedAndTheLayoutFollowsTheViewSlots)
     };
     for (const auto& c : layouts)
         EXPECT_EQ(ViewsNeededFor(HighestViewIndex(c.slotList)), c.views) << c.slotList.size();
+}
+
+TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
+{
+    RoomWithFiles room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    sstest::LinkSerializers serializers;
+    const std::string base = room.scratch.String();
+    for (const std::string& folder : {base + "/mlocal/Stones", base + "/glocal/Stones"})
+        std::filesystem::create_directories(folder);
+    const std::string plainPath = base + "/plain.jpg";
+    std::ofstream(plainPath, std::ios::binary) << std::string(7000, 'p');
+    for (const std::string& root : {base + "/mlocal", base + "/glocal"})
+        std::ofstream(root + "/Stones/b.mp4", std::ios::binary) << std::string(5000, 'b');
+
+    // The master's station.
+    CRoomFilesFetcher masterCache(room.master->client.Get(), QString::fromStdString(base + "/mcache"));
+    RoomFileLoading masterLoading;
+    masterLoading.fetcher = &masterCache;
+    masterLoading.loadFiles = &sstest::LoadFiles;
+    CRoomDataServers masterServers(room.master->client.Get(), nullptr, masterLoading);
+    Ref<CCombinedRoomFileFactory> combined;
+    CCombinedRoomFileFactory::GetInstance(&combined);
+    PublishingParts parts;
+    parts.fetcher = &masterCache;
+    parts.serializers = serializers.Factory();
+    parts.combinedFiles = combined.Get();
+    parts.localFolders = QStringList{QString::fromStdString(base + "/mlocal")};
+    parts.linkFolder = QString::fromStdString(base + "/mcache/coop/_fld");
+    masterServers.SetPublishing(parts);
+    Ref<CSimpleRoomDataServer> master = masterServers.Open(room.roomId);
+    ASSERT_TRUE(master);
+
+    Ref<sstest::CLoadedItem> plain(new sstest::CLoadedItem({plainPath}));
+    Ref<sstest::CLoadedItem> linked(new sstest::CLoadedItem({base + "/mlocal/Stones/b.mp4"}));
+    ASSERT_EQ(master->AddData(static_cast<qvl::IObject*>(static_cast<vk::IFileData1*>(plain.Get())), true), 0);
+    ASSERT_EQ(master->AddData(static_cast<qvl::IObject*>(static_cast<vk::IFileData1*>(linked.Get())), true), 0);
+    EXPECT_EQ(master->GetDataCount(), 2);
+    // Each item is bound to its group, whose files are in the master's own
+    // cache without being fetched back.
+    for (sstest::CLoadedItem* item : {plain.Get(), linked.Get()}) {
+        Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item));
+        ASSERT_TRUE(group);
+        EXPECT_TRUE(masterCache.IsCombinedFileDownloaded(group.Get()));
+    }
+    const std::string plainGroup =
+        GroupIdOf(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(plain.Get())).Get());
+
+    // The guest's station: the plain item arrives as it is; the linked one
+    // is found in the guest's own folder.
+    RoomFileLoading loading{room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
+                            QStringList{QString::fromStdString(base + "/glocal")}};
+    Ref<IRoomList> rooms;
+    Ref<IRoom> shown;
+    room.guest->client->GetRoomList(rooms.OutParam());
+    rooms->FindById(room.roomId.c_str(), shown.OutParam());
+    Ref<CSimpleRoomDataServer> guest(new CSimpleRoomDataServer(
+        room.guest->client.Get(), shown.Get(), room.fetcher.get(),
+        [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
+            return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
+        }));
+    ASSERT_TRUE(RunUntil([&] {
+        int present = 0, total = 0;
+        guest->GetSyncProgresses(&present, &total);
+        return total == 2 && present == 2 && guest->GetDataCount() == 1;
+    }));
+    Ref<vk::IData> arrived;
+    guest->FindDataByGroupId(plainGroup.c_str(), arrived.OutParam());
+    EXPECT_TRUE(arrived);
+    Ref<qvl::ICollection> missing;
+    ASSERT_EQ(guest->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
+    EXPECT_EQ(missing->GetCount(), 0);
+    EXPECT_EQ(guest->GetDataCount(), 2);
 }

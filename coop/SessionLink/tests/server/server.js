@@ -232,6 +232,16 @@ io.sockets.on('connection', (socket) => {
     roomChanged(room, 'room-files-updated');
   });
 
+  socket.on('add-files-to-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    for (const groupId of data.files)
+      for (const file of files.values())
+        if (file.groupId === groupId && !room.files.some((f) => f.fileId === file.fileId))
+          room.files.push({ fileId: file.fileId, fileName: file.fileName, groupId: file.groupId });
+    roomChanged(room, 'room-files-updated');
+  });
+
   socket.on('change-slot-list-in-room', (data) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
