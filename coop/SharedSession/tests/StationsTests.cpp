@@ -13,6 +13,7 @@
 #include "TabViewsLocker.h"
 #include "ToolsWiring.h"
 
+#include "CombinedRoomFile.h"
 #include "CooperativeClientFactory.h"
 #include "VariantFactory.h"
 
@@ -206,6 +207,79 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     EXPECT_TRUE(RunUntil([&] { return AllLocked(masterTab.Get(), false); }));
     ASSERT_EQ(locker->Uninitialize(), 0);
     locker->ReleaseImports();
+
+    events->Unwatch(session->Client());
+    ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
+    wiring.tabs.Unset("SharedSession");
+    qunsetenv("XDG_CACHE_HOME");
+}
+
+TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
+{
+    qvltest::ScratchFolder scratch;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(scratch.String() + "/cache"));
+    toolstest::ToolsWiring wiring;
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
+    Ref<CCooperativeClientFactory> factory;
+    CCooperativeClientFactory::GetInstance(&factory);
+    Ref<CCombinedRoomFileFactory> combined;
+    CCombinedRoomFileFactory::GetInstance(&combined);
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
+                       static_cast<ICooperativeClientFactory*>(factory.Get()));
+    qvltest::SetImport(session.Get(), "CombinedRoomFileFactory",
+                       static_cast<ICombinedRoomFileFactory*>(combined.Get()));
+    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
+    ASSERT_EQ(session->SetConfig(config.Get()), 0);
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(session->Client());
+    const RGBColor color{5, 5, 5};
+    ASSERT_EQ(session->Client()->SignUp("lead@example.com", "pw", "Lead", &color), 0);
+    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
+    ASSERT_EQ(session->Client()->SignIn("lead@example.com", "pw"), 0);
+    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
+    ASSERT_EQ(session->Client()->CreateRoom("Stone 11", 1, &color), 0);
+    ASSERT_TRUE(events->WaitFor("RoomAdded"));
+    Ref<IRoomList> rooms;
+    Ref<IRoom> room;
+    session->Client()->GetRoomList(rooms.OutParam());
+    ASSERT_EQ(rooms->GetAt(0, room.OutParam()), 0);
+    Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = sltest::Text(id.Get());
+
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        int role = -1;
+        const std::optional<RoomTabLink> link = session->Links().FindByTab(tab.Get());
+        return link && link->status == kLinkConnected && session->GetRoleOf(tab.Get(), &role) >= 0 &&
+               role == ROLE_MASTER && session->RoomServers()->Find(roomId);
+    }));
+
+    // The master lays a file out in its tab: the file goes into the room.
+    const std::string path = scratch.String() + "/facet.jpg";
+    std::ofstream(path, std::ios::binary) << std::string(4000, 'f');
+    Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem({path}));
+    Ref<vk::IDataViewLayer> layer(new tabstest::CTestLayer("facet", static_cast<vk::IFileData1*>(item.Get())));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(layer.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        Ref<IRoomFileList> files;
+        int count = 0;
+        return room->GetFileList(files.OutParam()) >= 0 && files && files->GetCount(&count) >= 0 && count == 1;
+    }));
+    Ref<CSimpleRoomDataServer> roomServer = session->RoomServers()->Find(roomId);
+    ASSERT_TRUE(roomServer);
+    EXPECT_EQ(roomServer->GetDataCount(), 1);
+    EXPECT_TRUE(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item.Get())));
 
     events->Unwatch(session->Client());
     ASSERT_EQ(session->Uninitialize(), 0);
