@@ -75,20 +75,9 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 
     Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
     events->Watch(session->Client());
-    const RGBColor color{7, 7, 7};
-    ASSERT_EQ(session->Client()->SignUp("me@example.com", "pw", "Me", &color), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
-    ASSERT_EQ(session->Client()->SignIn("me@example.com", "pw"), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
-    ASSERT_EQ(session->Client()->CreateRoom("Stone 9", 1, &color), 0);
-    ASSERT_TRUE(events->WaitFor("RoomAdded"));
-    Ref<IRoomList> rooms;
-    Ref<IRoom> room;
-    session->Client()->GetRoomList(rooms.OutParam());
-    ASSERT_EQ(rooms->GetAt(0, room.OutParam()), 0);
-    Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = sltest::Text(id.Get());
+    ASSERT_TRUE(sstest::SignUpAndIn(session->Client(), events.Get(), "me@example.com"));
+    const std::string roomId = sstest::CreateFirstRoom(session->Client(), events.Get(), "Stone 9");
+    ASSERT_FALSE(roomId.empty());
 
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {

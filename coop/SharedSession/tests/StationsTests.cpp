@@ -76,52 +76,77 @@ int ActiveIndex(vk::IViewTab* tab)
     return index;
 }
 
+// This station: the plug-in over the real tab area, its cache in a scratch
+// folder, seen by the shell as in the installed program.
+struct PluginStation {
+    PluginStation()
+    {
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(scratch.String() + "/cache"));
+        CSharedSession::GetInstance(&session);
+        wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
+    }
+    ~PluginStation()
+    {
+        if (session->Client())
+            events->Unwatch(session->Client());
+        session->Uninitialize();
+        session->ReleaseImports();
+        wiring.tabs.Unset("SharedSession");
+        qunsetenv("XDG_CACHE_HOME");
+    }
+    // Once the server runs: the plug-in starts and its user signs up and in.
+    bool Start(const std::string& email)
+    {
+        Ref<CCooperativeClientFactory> factory;
+        CCooperativeClientFactory::GetInstance(&factory);
+        Ref<CCombinedRoomFileFactory> combined;
+        CCombinedRoomFileFactory::GetInstance(&combined);
+        qvltest::SetImport(session.Get(), "Application", wiring.Application());
+        qvltest::SetImport(session.Get(), "CooperativeClientFactory",
+                           static_cast<ICooperativeClientFactory*>(factory.Get()));
+        qvltest::SetImport(session.Get(), "CombinedRoomFileFactory",
+                           static_cast<ICombinedRoomFileFactory*>(combined.Get()));
+        Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
+        session->SetConfig(config.Get());
+        session->SetRoomLinkQuestion([](const std::string&) { return false; });
+        if (session->Initialize() != 0 || !session->Client())
+            return false;
+        events->Watch(session->Client());
+        return sstest::SignUpAndIn(session->Client(), events.Get(), email);
+    }
+
+    qvltest::ScratchFolder scratch;
+    toolstest::ToolsWiring wiring;
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    Ref<CSharedSession> session;
+    Ref<sltest::CEventRecorder> events{new sltest::CEventRecorder()};
+};
+
 }  // namespace
 
 TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
 {
-    qvltest::ScratchFolder scratch;
-    // This station's cache of room files lies in the scratch folder.
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(scratch.String() + "/cache"));
-    toolstest::ToolsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
+    PluginStation station;
+    SLTEST_START_SERVER(station.server, "normal");
+    qvltest::ScratchFolder& scratch = station.scratch;
+    toolstest::ToolsWiring& wiring = station.wiring;
+    const sltest::NodeServer& server = station.server;
+    Ref<CSharedSession>& session = station.session;
+    Ref<sltest::CEventRecorder>& events = station.events;
     wiring.host->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters*, vk::IDataViewLayer** out) {
         *out = Ref<vk::IDataViewLayer>(new tabstest::CTestLayer("room file", data)).Detach();
         return 0;
     };
-
-    Ref<CSharedSession> session;
-    CSharedSession::GetInstance(&session);
-    // The shell sees the plug-in, as in the installed program: tabs leave
-    // the commit of their state to it.
-    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
-    Ref<CCooperativeClientFactory> factory;
-    CCooperativeClientFactory::GetInstance(&factory);
     Ref<sstest::CItemHub> hub(new sstest::CItemHub);
-    qvltest::SetImport(session.Get(), "Application", wiring.Application());
-    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                       static_cast<ICooperativeClientFactory*>(factory.Get()));
     qvltest::SetImport(session.Get(), "IntakeHub", static_cast<vk::IIntakeHub*>(hub.Get()));
-    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
-    ASSERT_EQ(session->SetConfig(config.Get()), 0);
-    session->SetRoomLinkQuestion([](const std::string&) { return false; });
-    ASSERT_EQ(session->Initialize(), 0);
-    ASSERT_TRUE(session->Client());
+    ASSERT_TRUE(station.Start("follower@example.com"));
     // The views locker of the same plug-in file.
     Ref<CTabViewsLockerPlugin> locker;
     CTabViewsLockerPlugin::GetInstance(&locker);
     qvltest::SetImport(locker.Get(), "Application", wiring.Application());
     qvltest::SetImport(locker.Get(), "SharedSession", static_cast<ISharedSession*>(session.Get()));
     ASSERT_EQ(locker->Initialize(), 0);
-    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
-    events->Watch(session->Client());
-    const RGBColor color{3, 3, 3};
-    ASSERT_EQ(session->Client()->SignUp("follower@example.com", "pw", "Follower", &color), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
-    ASSERT_EQ(session->Client()->SignIn("follower@example.com", "pw"), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
 
     // The master's station: a room with one file, laid out as the one
     // layer of the first view.
@@ -207,54 +232,21 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     EXPECT_TRUE(RunUntil([&] { return AllLocked(masterTab.Get(), false); }));
     ASSERT_EQ(locker->Uninitialize(), 0);
     locker->ReleaseImports();
-
-    events->Unwatch(session->Client());
-    ASSERT_EQ(session->Uninitialize(), 0);
-    session->ReleaseImports();
-    wiring.tabs.Unset("SharedSession");
-    qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
 {
-    qvltest::ScratchFolder scratch;
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(scratch.String() + "/cache"));
-    toolstest::ToolsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    SLTEST_START_SERVER(server, "normal");
-    Ref<CSharedSession> session;
-    CSharedSession::GetInstance(&session);
-    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
-    Ref<CCooperativeClientFactory> factory;
-    CCooperativeClientFactory::GetInstance(&factory);
-    Ref<CCombinedRoomFileFactory> combined;
-    CCombinedRoomFileFactory::GetInstance(&combined);
-    qvltest::SetImport(session.Get(), "Application", wiring.Application());
-    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                       static_cast<ICooperativeClientFactory*>(factory.Get()));
-    qvltest::SetImport(session.Get(), "CombinedRoomFileFactory",
-                       static_cast<ICombinedRoomFileFactory*>(combined.Get()));
-    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
-    ASSERT_EQ(session->SetConfig(config.Get()), 0);
-    session->SetRoomLinkQuestion([](const std::string&) { return false; });
-    ASSERT_EQ(session->Initialize(), 0);
-    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
-    events->Watch(session->Client());
-    const RGBColor color{5, 5, 5};
-    ASSERT_EQ(session->Client()->SignUp("lead@example.com", "pw", "Lead", &color), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
-    ASSERT_EQ(session->Client()->SignIn("lead@example.com", "pw"), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
-    ASSERT_EQ(session->Client()->CreateRoom("Stone 11", 1, &color), 0);
-    ASSERT_TRUE(events->WaitFor("RoomAdded"));
+    PluginStation station;
+    SLTEST_START_SERVER(station.server, "normal");
+    toolstest::ToolsWiring& wiring = station.wiring;
+    Ref<CSharedSession>& session = station.session;
+    ASSERT_TRUE(station.Start("lead@example.com"));
+    const std::string roomId = sstest::CreateFirstRoom(session->Client(), station.events.Get(), "Stone 11");
+    ASSERT_FALSE(roomId.empty());
     Ref<IRoomList> rooms;
     Ref<IRoom> room;
     session->Client()->GetRoomList(rooms.OutParam());
-    ASSERT_EQ(rooms->GetAt(0, room.OutParam()), 0);
-    Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = sltest::Text(id.Get());
+    ASSERT_EQ(rooms->FindById(roomId.c_str(), room.OutParam()), 0);
 
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
@@ -266,7 +258,7 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
     }));
 
     // The master lays a file out in its tab: the file goes into the room.
-    const std::string path = scratch.String() + "/facet.jpg";
+    const std::string path = station.scratch.String() + "/facet.jpg";
     std::ofstream(path, std::ios::binary) << std::string(4000, 'f');
     Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem({path}));
     Ref<vk::IDataViewLayer> layer(new tabstest::CTestLayer("facet", static_cast<vk::IFileData1*>(item.Get())));
@@ -280,10 +272,4 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
     ASSERT_TRUE(roomServer);
     EXPECT_EQ(roomServer->GetDataCount(), 1);
     EXPECT_TRUE(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item.Get())));
-
-    events->Unwatch(session->Client());
-    ASSERT_EQ(session->Uninitialize(), 0);
-    session->ReleaseImports();
-    wiring.tabs.Unset("SharedSession");
-    qunsetenv("XDG_CACHE_HOME");
 }
