@@ -125,6 +125,8 @@ int CSharedSession::Initialize()
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnTabsContentChanged);
         FollowAllTabs();
+        if (m_client)
+            m_tabManager.reset(new CCoopTabManager(m_client.Get(), &m_links, m_tabsArea.Get()));
     }
     if (!m_client) {
         m_initialized = true;
@@ -145,6 +147,7 @@ int CSharedSession::Uninitialize()
         for (const std::string& roomId : m_links.RoomIds())
             m_client->LeaveRoom(roomId.c_str());
     m_links.Clear();
+    m_tabManager.reset();
     m_synchronizer.reset();
     m_roomServers.reset();
     m_fetcher.reset();

@@ -4,6 +4,7 @@
 // that tells other plug-ins this station's role for a tab.
 #pragma once
 
+#include "CoopTabManager.h"
 #include "CursorRouter.h"
 #include "OpenRoomAction.h"
 #include "RoomDataServers.h"
@@ -103,6 +104,7 @@ private:
     // One data server per room that a tab follows.
     std::unique_ptr<CRoomDataServers> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
+    std::unique_ptr<CCoopTabManager> m_tabManager;
     std::optional<OpenRoomRequest> m_pendingLink;
     RoomLinkQuestion m_ask;
 };

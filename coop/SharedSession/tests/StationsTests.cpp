@@ -67,6 +67,13 @@ bool AllLocked(vk::IViewTab* tab, bool locked)
     return true;
 }
 
+std::string TitleOf(vk::IViewTab* tab)
+{
+    Ref<qvl::IString> title;
+    qvl::QueryRef<vk::IViewTab1>(tab)->GetTitle(title.OutParam());
+    return TextOf(title.Get());
+}
+
 int ActiveIndex(vk::IViewTab* tab)
 {
     Ref<vk::IViewTabState> state;
@@ -181,6 +188,7 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
 
     // The following station enters the room in a tab of one view.
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    const std::string ownTitle = TitleOf(tab.Get());
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {
         Ref<qvl::ICollection> layers;
@@ -190,6 +198,8 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     int role = -1;
     ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
     EXPECT_NE(role, ROLE_MASTER);
+    // The tab carries the room's title while it follows the room.
+    EXPECT_TRUE(RunUntil([&] { return TitleOf(tab.Get()) == "<Stone 7>"; })) << TitleOf(tab.Get());
     // A follower's views take no layers of their own.
     EXPECT_TRUE(RunUntil([&] { return AllLocked(tab.Get(), true); }));
     Ref<qvl::ICollection> layers;
@@ -232,6 +242,13 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     EXPECT_TRUE(RunUntil([&] { return AllLocked(masterTab.Get(), false); }));
     ASSERT_EQ(locker->Uninitialize(), 0);
     locker->ReleaseImports();
+
+    // Out of the room, the tab has its own title back; a tab that never
+    // followed a room kept its own all along.
+    const std::string spareTitle = TitleOf(masterTab.Get());
+    ASSERT_EQ(session->LeaveRoomOfTab(tab.Get()), 0);
+    EXPECT_TRUE(RunUntil([&] { return TitleOf(tab.Get()) == ownTitle; })) << TitleOf(tab.Get());
+    EXPECT_EQ(TitleOf(masterTab.Get()), spareTitle);
 }
 
 TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
