@@ -47,9 +47,8 @@ void CCoopTabManager::UpdateTabNames()
             decorated.push_back(identity);
             continue;
         }
-        const bool wasDecorated = std::any_of(m_decorated.begin(), m_decorated.end(), [&](const auto& entry) {
-            return entry.Get() == identity.Get();
-        });
+        const bool wasDecorated = std::any_of(m_decorated.begin(), m_decorated.end(),
+                                              [&](const auto& entry) { return entry.Get() == identity.Get(); });
         if (!wasDecorated)
             continue;
         if (titled) {

@@ -4,6 +4,7 @@
 #include "CoopUtils.h"
 #include "CooperativeClientFactory.h"
 #include "OwnerThread.h"
+#include "SlotList.h"
 
 #include <vk/ILaunchArgs.h>
 #include <vk/client/IDataView.h>
@@ -227,7 +228,11 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
                 dataView->RemoveLayer(layer.Get());
         } else if (added < 0) {
             LeaveRoomOfTab(tab.Get());
+            return;
         }
+        // The other stations lay their tab out from the master's slots.
+        SendSlotListOfTab(m_client.Get(), link->roomId, tab.Get(),
+                          GetImport<qvl::IVariantFactory>("VariantFactory").Get());
         return;
     }
 }

@@ -14,6 +14,8 @@
 #include <vk/client/IPlugin.h>
 #include "SharedSessionInterface.h"
 
+#include <vector>
+
 namespace coop {
 
 class CTabViewsLockerPlugin : public vk::client::IGUIPlugin,
@@ -31,7 +33,8 @@ public:
     int Uninitialize() override;
 
     // Locks the tab's views exactly when this user is not its master; views
-    // whose flag is right already are left alone.
+    // whose flag is right already are left alone, and only views that this
+    // locker locked are unlocked, so that a lock of the user's own stays.
     int UpdateViewsLocking(vk::IViewTab* tab);
 
 private:
@@ -41,6 +44,7 @@ private:
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
     qvl::NotifyRef<ISharedSession> m_session;
+    std::vector<qvl::Ref<qvl::IObject>> m_lockedByUs;
 };
 
 }  // namespace coop

@@ -113,6 +113,8 @@ struct PluginStation {
                            static_cast<ICooperativeClientFactory*>(factory.Get()));
         qvltest::SetImport(session.Get(), "CombinedRoomFileFactory",
                            static_cast<ICombinedRoomFileFactory*>(combined.Get()));
+        qvltest::SetImport(session.Get(), "VariantFactory",
+                           static_cast<qvl::IVariantFactory*>(qvl::VariantFactory::Instance().Get()));
         Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
         session->SetConfig(config.Get());
         session->SetRoomLinkQuestion([](const std::string&) { return false; });
@@ -235,13 +237,14 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "tab", texts->last.c_str()), 0);
     ASSERT_TRUE(RunUntil([&] { return ActiveIndex(tab.Get()) == 1; }));
 
-    // A tab outside any room, once active, has its views unlocked.
+    // A lock of the user's own on a tab outside any room stays.
     toolstest::ToolsWiring::View(masterTab.Get(), 0)->SetLayersLocked(true);
     ASSERT_EQ(wiring.area->ActivateTab(tab.Get()), 0);
     ASSERT_EQ(wiring.area->ActivateTab(masterTab.Get()), 0);
-    EXPECT_TRUE(RunUntil([&] { return AllLocked(masterTab.Get(), false); }));
-    ASSERT_EQ(locker->Uninitialize(), 0);
-    locker->ReleaseImports();
+    toolstest::Pump();
+    bool own = false;
+    toolstest::ToolsWiring::View(masterTab.Get(), 0)->GetLayersLocked(&own);
+    EXPECT_TRUE(own);
 
     // Out of the room, the tab has its own title back; a tab that never
     // followed a room kept its own all along.
@@ -249,6 +252,11 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     ASSERT_EQ(session->LeaveRoomOfTab(tab.Get()), 0);
     EXPECT_TRUE(RunUntil([&] { return TitleOf(tab.Get()) == ownTitle; })) << TitleOf(tab.Get());
     EXPECT_EQ(TitleOf(masterTab.Get()), spareTitle);
+    // Activated again, the tab that left the room has its views unlocked.
+    ASSERT_EQ(wiring.area->ActivateTab(tab.Get()), 0);
+    EXPECT_TRUE(RunUntil([&] { return AllLocked(tab.Get(), false); }));
+    ASSERT_EQ(locker->Uninitialize(), 0);
+    locker->ReleaseImports();
 }
 
 TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
@@ -288,5 +296,17 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
     Ref<CSimpleRoomDataServer> roomServer = session->RoomServers()->Find(roomId);
     ASSERT_TRUE(roomServer);
     EXPECT_EQ(roomServer->GetDataCount(), 1);
-    EXPECT_TRUE(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item.Get())));
+    Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item.Get()));
+    ASSERT_TRUE(group);
+    // The room's slots now lay the file out as the first view's layer.
+    ASSERT_TRUE(RunUntil([&] {
+        Ref<ICoopEntitySlotList> slotList;
+        Ref<ICoopEntitySlot> slot;
+        Ref<qvl::IString> filePath;
+        if (room->GetSlots(slotList.OutParam()) < 0 || !slotList || slotList->FindById("0_0", slot.OutParam()) < 0 ||
+            !slot)
+            return false;
+        slot->GetFilePath(filePath.OutParam());
+        return TextOf(filePath.Get()) == GroupIdOf(group.Get()) && slotList->GetCount() == 3;
+    }));
 }
