@@ -5,11 +5,18 @@
 #include "CooperativeClientFactory.h"
 #include "OwnerThread.h"
 #include "ServerSession.h"
+#include "SlotList.h"
 
 #include <vk/ILaunchArgs.h>
+#include <vk/client/IDataView.h>
+#include <vk/client/IDataViewLayer.h>
 #include <vk/client/ApplicationParts.h>
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <memory>
 
 namespace coop {
 
@@ -80,22 +87,52 @@ int CSharedSession::Initialize()
 {
     if (m_initialized)
         return 0;
-    // Without a client the plug-in stays inert and every tab behaves as
-    // without the cooperative mode.
-    if (CreateClient() < 0)
-        return 0;
+    // Once this plug-in is loaded, tabs, views and layers leave the commit of
+    // their state changes to it: the state router follows every tab even
+    // without a client, so that the station behaves as without the
+    // cooperative mode.
+    CreateClient();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), &m_links));
-    m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
-    m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+    if (m_client) {
+        m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
+        m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+        RoomFileLoading loading;
+        loading.fetcher = m_fetcher.get();
+        loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
+        loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
+        loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
+        m_roomServers.reset(
+            new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
+        PublishingParts publishing;
+        publishing.fetcher = m_fetcher.get();
+        publishing.serializers = loading.serializers;
+        publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
+        publishing.linkFolder = GetCacheFolder() + "/coop/_fld";
+        m_roomServers->SetPublishing(publishing);
+        m_synchronizer.reset(
+            new CTabSynchronizer(m_client.Get(), SynchronizerParts(GetImport<vk::IApplication>("Application").Get())));
+        connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
+            if (const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId.toStdString()))
+                LeaveRoomOfTab(link->tab.Get());
+        });
+        m_clientEvents.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CSharedSession::OnSlotListChanged);
+    }
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea>(application.Get()).Get();
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
-        for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-            qvl::Ref<vk::IViewTab> tab;
-            if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0)
-                FollowTab(tab.Get());
-        }
+        m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
+        for (auto event : {&vk::IViewTabsArea::ViewAdded, &vk::IViewTabsArea::ViewRemoved})
+            m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
+        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnTabsContentChanged);
+        FollowAllTabs();
+        if (m_client)
+            m_tabManager.reset(new CCoopTabManager(m_client.Get(), &m_links, m_tabsArea.Get()));
+    }
+    if (!m_client) {
+        m_initialized = true;
+        return 0;
     }
     if (!m_ask)
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
@@ -112,6 +149,9 @@ int CSharedSession::Uninitialize()
         for (const std::string& roomId : m_links.RoomIds())
             m_client->LeaveRoom(roomId.c_str());
     m_links.Clear();
+    m_tabManager.reset();
+    m_synchronizer.reset();
+    m_roomServers.reset();
     m_fetcher.reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
@@ -131,7 +171,81 @@ void CSharedSession::FollowTab(qvl::IObject* tab)
         m_cursorRouter->AttachOverlays(tab);
 }
 
+void CSharedSession::FollowAllTabs(qvl::IObject* leaving)
+{
+    const qvl::Ref<qvl::IObject> left = qvl::QueryRef<qvl::IObject>(leaving);
+    if (!m_tabsArea)
+        return;
+    std::vector<qvl::Ref<qvl::IObject>> tabs;
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0 && tab &&
+            qvl::QueryRef<qvl::IObject>(tab.Get()).Get() != left.Get()) {
+            tabs.push_back(qvl::QueryRef<qvl::IObject>(tab.Get()));
+            if (m_cursorRouter)
+                m_cursorRouter->AttachOverlays(tab.Get());
+        }
+    }
+    if (m_stateRouter)
+        m_stateRouter->WatchExactly(tabs);
+}
+
 void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
+
+void CSharedSession::OnTabsContentChanged(qvl::NotifyData&) { FollowAllTabs(); }
+
+void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
+{
+    FollowAllTabs();
+    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    qvl::Ref<qvl::IObject> view, layerObject;
+    if (!message || !m_roomServers || !m_tabsArea || message->GetSender(view.OutParam()) < 0 ||
+        message->GetLayer(layerObject.OutParam()) < 0 || !view || !layerObject)
+        return;
+    // The tab that shows the view, and its room when this station leads it.
+    const qvl::Ref<qvl::IObject> viewIdentity = qvl::QueryRef<qvl::IObject>(view.Get());
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea->GetTab(index, tab.OutParam()) < 0 || !tab)
+            continue;
+        bool shows = false;
+        for (int at = 0; at < tab->GetViewsCount() && !shows; ++at) {
+            qvl::Ref<qvl::IObject> each;
+            shows = tab->GetView(at, each.OutParam()) >= 0 &&
+                    qvl::QueryRef<qvl::IObject>(each.Get()).Get() == viewIdentity.Get();
+        }
+        const std::optional<RoomTabLink> link = shows ? m_links.FindByTab(tab.Get()) : std::nullopt;
+        int role = ROLE_NONE;
+        if (!link || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
+            continue;
+        qvl::Ref<CSimpleRoomDataServer> server = m_roomServers->Find(link->roomId);
+        qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+        qvl::Ref<vk::IData> item;
+        if (!server || !layer || layer->GetData(item.OutParam()) < 0 || !item)
+            return;
+        const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
+        if (added == kUploadStopped) {
+            if (qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get()))
+                dataView->RemoveLayer(layer.Get());
+        } else if (added < 0) {
+            LeaveRoomOfTab(tab.Get());
+            return;
+        }
+        // The other stations lay their tab out from the master's slots.
+        SendSlotListOfTab(m_client.Get(), link->roomId, tab.Get(),
+                          GetImport<qvl::IVariantFactory>("VariantFactory").Get());
+        return;
+    }
+}
+
+void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
+{
+    const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(data.argument);
+    if (!tab)
+        return;
+    FollowAllTabs(tab.Get());
+    LeaveRoomOfTab(tab.Get());
+}
 
 void CSharedSession::OnSignedIn(qvl::NotifyData&)
 {
@@ -166,14 +280,71 @@ void CSharedSession::UpdateLinks()
         const bool present =
             m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
         if (!present) {
-            if (link->status == kLinkConnected)
+            if (link->status == kLinkConnected) {
                 m_links.UnlinkRoom(link->roomId);
+                if (m_roomServers)
+                    m_roomServers->Close(link->roomId);
+            }
         } else if (link->status != kLinkConnected) {
             m_links.SetStatus(link->roomId, kLinkConnected);
+            if (m_roomServers)
+                m_roomServers->Open(link->roomId);
+            SynchronizeRoom(link->roomId);
         }
         // Other plug-ins re-read this station's role for the tab.
         m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
     }
+}
+
+CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* application)
+{
+    CTabSynchronizer::Parts parts;
+    qvl::Ref<vk::IApplication2> layers = qvl::QueryRef<vk::IApplication2>(application);
+    parts.makeLayer = [layers](vk::IData* data, vk::IDataViewLayer** out) {
+        return layers ? layers->CreateDataViewLayer(data, out) : -1;
+    };
+    // The wait shows its progress over the main window, with a cancel.
+    QPointer<QMainWindow> window = vk::MainWindowOf(application);
+    auto dialog = std::make_shared<QPointer<QProgressDialog>>();
+    parts.report = [window, dialog](int present, int total) {
+        if (!window)
+            return true;
+        if (!*dialog) {
+            *dialog = new QProgressDialog("Downloading room files...", "Cancel", 0, total, window);
+            (*dialog)->setAttribute(Qt::WA_DeleteOnClose);
+            (*dialog)->setMinimumDuration(500);
+        }
+        (*dialog)->setMaximum(total);
+        (*dialog)->setValue(present);
+        const bool go = !(*dialog)->wasCanceled();
+        if (present == total || !go)
+            (*dialog)->close();
+        return go;
+    };
+    return parts;
+}
+
+void CSharedSession::SynchronizeRoom(const std::string& roomId)
+{
+    const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId);
+    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(link->tab.Get()) : qvl::Ref<vk::IViewTab>();
+    qvl::Ref<CSimpleRoomDataServer> server = m_roomServers ? m_roomServers->Find(roomId) : nullptr;
+    int role = ROLE_NONE;
+    if (!m_synchronizer || !tab || !server || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
+        role == ROLE_MASTER)
+        return;
+    m_synchronizer->Synchronize(roomId, tab.Get(), static_cast<ICoopDataServer*>(server.Get()));
+}
+
+void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    if (!room)
+        return;
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = TextOf(id.Get());
+    RunOnOwnerThread(this, [roomId](CSharedSession* self) { self->SynchronizeRoom(roomId); });
 }
 
 int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
@@ -193,6 +364,8 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
     if (!link)
         return 1;
     m_links.UnlinkRoom(link->roomId);
+    if (m_roomServers)
+        m_roomServers->Close(link->roomId);
     return m_client ? m_client->LeaveRoom(link->roomId.c_str()) : 0;
 }
 

@@ -4,11 +4,14 @@
 // that tells other plug-ins this station's role for a tab.
 #pragma once
 
+#include "CoopTabManager.h"
 #include "CursorRouter.h"
 #include "OpenRoomAction.h"
+#include "RoomDataServers.h"
 #include "RoomFilesFetcher.h"
 #include "RoomTabLinks.h"
 #include "StateRouter.h"
+#include "TabSynchronizer.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
@@ -57,6 +60,7 @@ public:
 
     ICooperativeClient* Client() const { return m_client.Get(); }
     CRoomTabLinks& Links() { return m_links; }
+    CRoomDataServers* RoomServers() const { return m_roomServers.get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
@@ -74,20 +78,37 @@ private:
     void ReadRoomLinkFromCommandLine();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
+    // A tab, view or layer came or went: the state router listens to exactly
+    // what the tabs show now, and new views get their overlays.
+    void OnTabsContentChanged(qvl::NotifyData& data);
+    // A layer that the master adds to a tab in a room puts its data into
+    // the room; a cancelled upload takes the layer away again.
+    void OnLayerAdded(qvl::NotifyData& data);
+    // A closed tab leaves its room.
+    void OnTabRemoved(qvl::NotifyData& data);
+    void FollowAllTabs(qvl::IObject* leaving = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
     void OnRoomChanged(qvl::NotifyData& data);
     void UpdateLinks();
+    // A station that follows the room lays the room's slots out in the tab.
+    void SynchronizeRoom(const std::string& roomId);
+    void OnSlotListChanged(qvl::NotifyData& data);
+    CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
 
     std::string m_serverUrl;
     bool m_logging = false;
     bool m_initialized = false;
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
-    qvl::NotifyRef<vk::IViewTabsArea> m_tabsArea;
+    qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
     CRoomTabLinks m_links;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
     std::unique_ptr<CRoomFilesFetcher> m_fetcher;
+    // One data server per room that a tab follows.
+    std::unique_ptr<CRoomDataServers> m_roomServers;
+    std::unique_ptr<CTabSynchronizer> m_synchronizer;
+    std::unique_ptr<CCoopTabManager> m_tabManager;
     std::optional<OpenRoomRequest> m_pendingLink;
     RoomLinkQuestion m_ask;
 };

@@ -9,14 +9,9 @@
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
 
+#include <algorithm>
+
 namespace coop {
-
-namespace {
-
-// The cookie of a listener: 0 for the tab, the view index plus one for a view.
-constexpr uintptr_t kTabCookie = 0;
-
-}  // namespace
 
 LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserRole role)
 {
@@ -40,33 +35,122 @@ CStateRouter::~CStateRouter()
     UnwatchAll();
 }
 
-int CStateRouter::Watch(qvl::IObject* tab)
+std::vector<qvl::Ref<ICooperable>> CStateRouter::ItemsOfTab(qvl::IObject* tab)
 {
+    std::vector<qvl::Ref<ICooperable>> items;
     qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
-    qvl::Ref<ICooperable> tabItem = qvl::QueryRef<ICooperable>(tab);
-    if (!viewTab || !tabItem)
-        return -1;
-    Watched watched{qvl::QueryRef<qvl::IObject>(tab), {}};
-    watched.listeners.emplace_back(tabItem.Get());
-    if (watched.listeners.back().Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged,
-                                         qvl::DELIVERY_DIRECT, kTabCookie) < 0)
-        return -1;
+    if (!viewTab)
+        return items;
+    if (qvl::Ref<ICooperable> tabItem = qvl::QueryRef<ICooperable>(tab))
+        items.push_back(tabItem);
     for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
         qvl::Ref<qvl::IObject> view;
-        if (viewTab->GetView(index, view.OutParam()) < 0)
+        if (viewTab->GetView(index, view.OutParam()) < 0 || !view)
             continue;
-        qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view.Get());
-        if (!viewItem)
+        if (qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view.Get()))
+            items.push_back(viewItem);
+        qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
+        qvl::Ref<qvl::ICollection> layers;
+        if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers)
             continue;
-        watched.listeners.emplace_back(viewItem.Get());
-        watched.listeners.back().Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged,
-                                         qvl::DELIVERY_DIRECT, static_cast<uintptr_t>(index) + 1);
+        for (int layer = 0; layer < layers->GetCount(); ++layer)
+            if (qvl::Ref<ICooperable> layerItem = layers->GetItemRef<ICooperable>(layer))
+                items.push_back(layerItem);
     }
-    m_watched.push_back(std::move(watched));
+    return items;
+}
+
+std::string CStateRouter::SlotIdOf(qvl::IObject* tab, ICooperable* item)
+{
+    if (qvl::QueryRef<ICooperable>(tab).Get() == item)
+        return "tab";
+    qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
+    if (!viewTab)
+        return {};
+    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        if (viewTab->GetView(index, view.OutParam()) < 0 || !view)
+            continue;
+        if (qvl::QueryRef<ICooperable>(view.Get()).Get() == item)
+            return IntToString(index);
+        qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
+        qvl::Ref<qvl::ICollection> layers;
+        if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers)
+            continue;
+        for (int layer = 0; layer < layers->GetCount(); ++layer)
+            if (layers->GetItemRef<ICooperable>(layer).Get() == item)
+                return MakeLayerSlotId(index, layer);
+    }
+    return {};
+}
+
+void CStateRouter::Listen(qvl::IObject* tab, ICooperable* item)
+{
+    for (Listener& listener : m_listeners)
+        if (listener.item.Get() == item) {
+            listener.tab = tab;
+            return;
+        }
+    Listener listener{tab, item};
+    if (listener.item.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged, qvl::DELIVERY_DIRECT) <
+        0)
+        return;
+    m_listeners.push_back(std::move(listener));
+}
+
+int CStateRouter::Watch(qvl::IObject* tab)
+{
+    qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab);
+    if (!qvl::QueryRef<vk::IViewTab>(tab) || !qvl::QueryRef<ICooperable>(tab))
+        return -1;
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    for (const qvl::Ref<ICooperable>& item : ItemsOfTab(tab))
+        Listen(identity.Get(), item.Get());
     return 0;
 }
 
-void CStateRouter::UnwatchAll() { m_watched.clear(); }
+void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
+{
+    std::vector<Listener> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        std::vector<std::pair<qvl::Ref<qvl::IObject>, qvl::Ref<ICooperable>>> wanted;
+        for (const qvl::Ref<qvl::IObject>& tab : tabs)
+            for (const qvl::Ref<ICooperable>& item : ItemsOfTab(tab.Get()))
+                wanted.emplace_back(qvl::QueryRef<qvl::IObject>(tab.Get()), item);
+        for (auto listener = m_listeners.begin(); listener != m_listeners.end();) {
+            const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
+                return entry.second.Get() == listener->item.Get();
+            });
+            if (kept) {
+                ++listener;
+            } else {
+                dropped.push_back(std::move(*listener));
+                listener = m_listeners.erase(listener);
+            }
+        }
+        for (const auto& entry : wanted)
+            Listen(entry.first.Get(), entry.second.Get());
+    }
+    // The last references of removed items go outside the lock: their
+    // destruction may raise events of its own.
+    dropped.clear();
+}
+
+void CStateRouter::UnwatchAll()
+{
+    std::vector<Listener> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        dropped.swap(m_listeners);
+    }
+}
+
+size_t CStateRouter::WatchedCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_listeners.size();
+}
 
 void CStateRouter::OnStateChanged(qvl::NotifyData& data)
 {
@@ -74,12 +158,14 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
     qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
     if (!item || !state)
         return;
-    // The tab of the item: the one whose listener list holds it.
+    // The tab of the item: the one its listener names.
     qvl::Ref<qvl::IObject> tab;
-    for (const Watched& watched : m_watched)
-        for (const auto& listener : watched.listeners)
-            if (listener.Get() == item.Get())
-                tab = watched.tab;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        for (const Listener& listener : m_listeners)
+            if (listener.item.Get() == item.Get())
+                tab = listener.tab;
+    }
     const std::optional<RoomTabLink> link = m_links->FindByTab(tab.Get());
     const bool connected = m_client && m_client->IsConnected();
     UserRole role = kRoleNone;
@@ -92,8 +178,9 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
     case LocalChange::Drop:
         return;
     case LocalChange::PublishAndCommit: {
-        const std::string slotId = data.cookie == kTabCookie ? "tab" : IntToString(static_cast<int>(data.cookie - 1));
-        m_client->RoomPublish(link->roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
+        const std::string slotId = SlotIdOf(tab.Get(), item.Get());
+        if (!slotId.empty())
+            m_client->RoomPublish(link->roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
         break;
     }
     case LocalChange::Commit:

@@ -15,6 +15,7 @@
 
 #include <QObject>
 
+#include <mutex>
 #include <vector>
 
 namespace coop {
@@ -31,9 +32,18 @@ public:
     CStateRouter(ICooperativeClient* client, CRoomTabLinks* links);
     ~CStateRouter() override;
 
-    // Listens to the tab and to each of its views as they are now.
+    // Listens to the tab, to each of its views and to each of their layers
+    // as they are now; an item already listened to keeps its one listener.
     int Watch(qvl::IObject* tab);
+    // Listens to exactly the tabs given with their views and layers as they
+    // are now: views and layers added since are taken in, and the listeners
+    // of items that left every tab are dropped. The tabs area calls it when
+    // a tab, view or layer comes or goes, so that nothing placed later keeps
+    // its state changes uncommitted.
+    void WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs);
     void UnwatchAll();
+    // How many items are listened to, for the tests.
+    size_t WatchedCount() const;
 
     // Applies a publication on the calling (GUI) thread: only one whose
     // sender the room holds as its master, and never this station's own.
@@ -46,11 +56,20 @@ signals:
     void refused(const QString& roomId, const QString& slotId);
 
 private:
-    struct Watched {
+    // One listened item and the tab that shows it.
+    struct Listener {
         qvl::Ref<qvl::IObject> tab;
-        std::vector<qvl::NotifyRef<ICooperable>> listeners;  // the tab first, then its views
+        qvl::NotifyRef<ICooperable> item;
     };
 
+    // The tab's own item, its views' and their layers' (those that can be
+    // shared), in slot order.
+    static std::vector<qvl::Ref<ICooperable>> ItemsOfTab(qvl::IObject* tab);
+    // "tab", the view index, or the view and layer indexes joined by "_";
+    // empty when the item is no longer in the tab. Computed at each change,
+    // since views and layers move.
+    static std::string SlotIdOf(qvl::IObject* tab, ICooperable* item);
+    void Listen(qvl::IObject* tab, ICooperable* item);
     void OnStateChanged(qvl::NotifyData& data);
     void OnRoomDataPublished(qvl::NotifyData& data);
     qvl::Ref<ICooperable> ItemOfSlot(qvl::IObject* tab, const std::string& slotId);
@@ -59,7 +78,9 @@ private:
     qvl::Ref<ICooperativeClient> m_client;
     CRoomTabLinks* m_links;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
-    std::vector<Watched> m_watched;
+    // Changes arrive on whichever thread changes an item.
+    mutable std::recursive_mutex m_lock;
+    std::vector<Listener> m_listeners;
 };
 
 }  // namespace coop

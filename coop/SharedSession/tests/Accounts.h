@@ -21,6 +21,31 @@ inline int ReceivedByServer(const sltest::NodeServer& server, const std::string&
     return count;
 }
 
+// Signs the client up and in under that e-mail; false when a step failed.
+inline bool SignUpAndIn(coop::ICooperativeClient* client, sltest::CEventRecorder* events, const std::string& email)
+{
+    const coop::RGBColor color{9, 9, 9};
+    return client->SignUp(email.c_str(), "pw", email.c_str(), &color) == 0 && events->WaitFor("ThisUserSignedUp") &&
+           client->SignIn(email.c_str(), "pw") == 0 && events->WaitFor("ThisUserSignedIn");
+}
+
+// The client's user creates a room as its first; its id, or "".
+inline std::string CreateFirstRoom(coop::ICooperativeClient* client, sltest::CEventRecorder* events,
+                                   const std::string& title)
+{
+    const coop::RGBColor color{1, 2, 3};
+    if (client->CreateRoom(title.c_str(), 1, &color) != 0 || !events->WaitFor("RoomAdded"))
+        return "";
+    qvl::Ref<coop::IRoomList> rooms;
+    qvl::Ref<coop::IRoom> room;
+    client->GetRoomList(rooms.OutParam());
+    if (!rooms || rooms->GetAt(0, room.OutParam()) != 0)
+        return "";
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    return sltest::Text(id.Get());
+}
+
 struct Account {
     Account(const std::string& endpoint, const std::string& email)
         : client(sltest::MakeClient(endpoint)), events(new sltest::CEventRecorder()), email(email)
@@ -31,12 +56,7 @@ struct Account {
     Account(const Account&) = delete;
     Account& operator=(const Account&) = delete;
 
-    bool SignUpAndIn()
-    {
-        const coop::RGBColor color{9, 9, 9};
-        return client->SignUp(email.c_str(), "pw", email.c_str(), &color) == 0 && events->WaitFor("ThisUserSignedUp") &&
-               client->SignIn(email.c_str(), "pw") == 0 && events->WaitFor("ThisUserSignedIn");
-    }
+    bool SignUpAndIn() { return sstest::SignUpAndIn(client.Get(), events.Get(), email); }
 
     qvl::Ref<coop::ICooperativeClient> client;
     qvl::Ref<sltest::CEventRecorder> events;
@@ -47,18 +67,8 @@ struct Account {
 // The room's id, or "" when a step failed.
 inline std::string OpenSharedRoom(Account& master, Account* guest)
 {
-    const coop::RGBColor color{1, 2, 3};
-    if (master.client->CreateRoom("Stone 7", 1, &color) != 0 || !master.events->WaitFor("RoomAdded"))
-        return "";
-    qvl::Ref<coop::IRoomList> rooms;
-    qvl::Ref<coop::IRoom> room;
-    master.client->GetRoomList(rooms.OutParam());
-    if (!rooms || rooms->GetAt(0, room.OutParam()) != 0)
-        return "";
-    qvl::Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = sltest::Text(id.Get());
-    if (guest == nullptr)
+    const std::string roomId = CreateFirstRoom(master.client.Get(), master.events.Get(), "Stone 7");
+    if (roomId.empty() || guest == nullptr)
         return roomId;
     qvl::Ref<qvl::ICollection> emails = coop::MakeCollection();
     emails->Add(coop::MakeString(guest->email).Get());

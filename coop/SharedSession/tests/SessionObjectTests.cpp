@@ -6,6 +6,7 @@
 
 #include "Accounts.h"
 #include "QtApplication.h"
+#include "ServerConfig.h"
 #include "ToolsWiring.h"
 
 #include "CooperativeClientFactory.h"
@@ -17,33 +18,6 @@ using qvl::Ref;
 using sstest::RunUntil;
 
 namespace {
-
-// The configuration the component manager hands the plug-in.
-class CServerConfig : public qvl::IConfig, public qvl::ObjectImpl {
-public:
-    explicit CServerConfig(std::string url) : url(std::move(url)) {}
-    QVL_IMPLEMENT_OBJECT(CServerConfig)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::IConfig>(qvl::IConfig::IID(), this),
-                                    qvl::QueryPart<qvl::IConfig>(qvl::IObject::IID(), this)});
-    }
-    int GetLastError(qvl::IString**) override { return -2; }
-    int GetBool(const char*, bool*, int) override { return -1; }
-    int GetInt(const char*, int*, int) override { return -1; }
-    int GetDouble(const char*, double*, int) override { return -1; }
-    int GetString(const char* key, qvl::IString** out, int) override
-    {
-        if (std::string(key) != "serverURL")
-            return -1;
-        *out = MakeString(url).Detach();
-        return 0;
-    }
-    int ClampInt(const char*, int*) override { return -2; }
-    int ClampDouble(const char*, double*) override { return -2; }
-    std::string url;
-};
 
 // Counts "RoleChanged".
 class CRoleEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
@@ -79,7 +53,7 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     qvltest::SetImport(session.Get(), "Application", wiring.Application());
     qvltest::SetImport(session.Get(), "CooperativeClientFactory",
                        static_cast<ICooperativeClientFactory*>(factory.Get()));
-    Ref<CServerConfig> config(new CServerConfig(server.Endpoint()));
+    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
     ASSERT_EQ(session->SetConfig(config.Get()), 0);
     Ref<vk::IViewTab7> tab = wiring.AddTab(2);
     int role = -1;
@@ -101,20 +75,9 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 
     Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
     events->Watch(session->Client());
-    const RGBColor color{7, 7, 7};
-    ASSERT_EQ(session->Client()->SignUp("me@example.com", "pw", "Me", &color), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedUp"));
-    ASSERT_EQ(session->Client()->SignIn("me@example.com", "pw"), 0);
-    ASSERT_TRUE(events->WaitFor("ThisUserSignedIn"));
-    ASSERT_EQ(session->Client()->CreateRoom("Stone 9", 1, &color), 0);
-    ASSERT_TRUE(events->WaitFor("RoomAdded"));
-    Ref<IRoomList> rooms;
-    Ref<IRoom> room;
-    session->Client()->GetRoomList(rooms.OutParam());
-    ASSERT_EQ(rooms->GetAt(0, room.OutParam()), 0);
-    Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = sltest::Text(id.Get());
+    ASSERT_TRUE(sstest::SignUpAndIn(session->Client(), events.Get(), "me@example.com"));
+    const std::string roomId = sstest::CreateFirstRoom(session->Client(), events.Get(), "Stone 9");
+    ASSERT_FALSE(roomId.empty());
 
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {
@@ -123,6 +86,9 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     }));
     ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
     EXPECT_EQ(role, ROLE_MASTER);
+    // The room's files have a data server of their own.
+    ASSERT_TRUE(session->RoomServers());
+    EXPECT_TRUE(session->RoomServers()->Find(roomId));
 
     // Another member takes over: this station becomes a listener of the tab.
     sstest::Account other(server.Endpoint(), "other@example.com");

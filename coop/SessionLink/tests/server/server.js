@@ -291,6 +291,36 @@ io.sockets.on('connection', (socket) => {
     socket.emit('temporary-token-successfully-entered');
   });
 
+  socket.on('add-files-to-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    if (!hasRole(room, socket.userId, ['master'])) return refuse(socket);
+    for (const groupId of data.files)
+      for (const file of files.values())
+        if (file.groupId === groupId && !room.files.some((f) => f.fileId === file.fileId))
+          room.files.push({ fileId: file.fileId, fileName: file.fileName, groupId: file.groupId });
+    roomChanged(room, 'room-files-updated');
+  });
+
+  socket.on('change-slot-list-in-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    if (!hasRole(room, socket.userId, ['master'])) return refuse(socket);
+    room.slots = data.slotIds.map((slotId, i) => ({
+      slotId, filePath: data.filePaths[i], fileSize: data.fileSizes[i], checkSum: data.checkSums[i],
+      slotType: data.slotTypes[i],
+    }));
+    roomChanged(room, 'room-slot-list-changed');
+  });
+
+  socket.on('remove-file-from-room', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room) return;
+    if (!hasRole(room, socket.userId, ['master'])) return refuse(socket);
+    room.files = room.files.filter((f) => f.groupId !== data.fileGroupId);
+    roomChanged(room, 'room-files-updated');
+  });
+
   socket.on('disconnect', () => {
     const userId = socket.userId;
     if (!userId || !sockets.has(userId)) return;

@@ -1,0 +1,171 @@
+#include "RoomDataPublishing.h"
+
+#include "CoopShared.h"
+#include "CoopUtils.h"
+#include "FileLinkData.h"
+#include "RoomFilesFetcher.h"
+
+#include <qvl/Result.h>
+#include <qvl/interfaces/IUserDataContainer.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace coop {
+
+namespace {
+
+std::vector<std::string> FilesOfItem(qvl::IObject* item)
+{
+    std::vector<std::string> paths;
+    qvl::Ref<vk::IFileData1> multi = qvl::QueryRef<vk::IFileData1>(item);
+    bool isMulti = false;
+    if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
+        qvl::Ref<qvl::ICollection> names;
+        if (multi->GetFileNames(names.OutParam()) >= 0 && names)
+            for (int index = 0; index < names->GetCount(); ++index)
+                paths.push_back(TextOf(names->GetItemRef<qvl::IString>(index).Get()));
+        return paths;
+    }
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(item);
+    qvl::Ref<qvl::IString> name;
+    if (file && file->GetFileName(name.OutParam()) >= 0 && name && !TextOf(name.Get()).empty())
+        paths.push_back(TextOf(name.Get()));
+    return paths;
+}
+
+void Bind(qvl::IObject* item, ICombinedRoomFile* group)
+{
+    if (qvl::Ref<qvl::IUserDataContainer> container = qvl::QueryRef<qvl::IUserDataContainer>(item))
+        container->SetUserData(kCombinedRoomFileKey, group);
+}
+
+int CreateFileLinkForData(const PublishingParts& parts, vk::IData* data, const QString& folder,
+                          qvl::Ref<IFileLinkData>* link)
+{
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data);
+    QVL_RETURN_FAIL_IF_NULL(file.Get());
+    QVL_RETURN_FAIL_IF(parts.linkFolder.isEmpty() || !QDir().mkpath(parts.linkFolder));
+    // The time and a random part, so that two links of one second differ.
+    const QString name = QDateTime::currentDateTime().toString("yyyy-MM-dd, HH-mm-ss") + " " +
+                         QUuid::createUuid().toString(QUuid::Id128).left(4) + ".qvlfilelinkdata";
+    const QString path = QDir(parts.linkFolder).filePath(name);
+    qvl::Ref<CFileLinkData> made(new CFileLinkData);
+    QVL_FORWARD_FAILURE(made->SetSourceData(file.Get(), folder));
+    QVL_FORWARD_FAILURE(SaveFileLinkData(parts.serializers, path.toUtf8().constData(), made.Get()));
+    *link = qvl::Ref<IFileLinkData>(static_cast<IFileLinkData*>(made.Get()));
+    return 0;
+}
+
+int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploaded,
+                             const std::vector<qvl::Ref<IRoomFile>>& roomFiles)
+{
+    QVL_CHECK_PRECOND(uploaded != nullptr && parts.fetcher != nullptr);
+    const std::vector<std::string> paths = FilesOfItem(uploaded);
+    QVL_RETURN_FAIL_IF(paths.size() != roomFiles.size());
+    for (size_t index = 0; index < paths.size(); ++index) {
+        const QString target = parts.fetcher->CachePathOf(roomFiles[index].Get());
+        if (target.isEmpty() || QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(QString::fromStdString(paths[index]), target);
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString LocalFolderOf(vk::IData* item, const QStringList& localFolders)
+{
+    const std::vector<std::string> paths = FilesOfItem(item);
+    if (paths.empty())
+        return {};
+    for (const QString& folder : localFolders)
+        if (IsPathBelow(folder, QFileInfo(QString::fromStdString(paths.front())).absoluteFilePath()))
+            return folder;
+    return {};
+}
+
+ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& roomId, ICoopDataServer* server,
+                                 PublishingParts parts)
+{
+    qvl::Ref<ICooperativeClient> heldClient(client);
+    // The server owns its publisher: it is not held from here.
+    return [heldClient, roomId, server, parts](qvl::ICollection* items) -> int {
+        QVL_CHECK_PRECOND(items != nullptr && heldClient && parts.combinedFiles != nullptr && parts.upload);
+        std::vector<qvl::Ref<IRoomFile>> toAdd;
+        std::vector<qvl::Ref<qvl::IObject>> toUpload;
+        std::vector<UploadObject> objects;
+        for (int index = 0; index < items->GetCount(); ++index) {
+            qvl::Ref<vk::IData> item = items->GetItemRef<vk::IData>(index);
+            if (!item)
+                continue;
+            if (qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(item.Get())) {
+                bool held = false;
+                server->ContainsCombinedFile(group.Get(), &held);
+                qvl::Ref<IRoomFileList> files;
+                qvl::Ref<IRoomFile> first;
+                if (!held && group->GetFileList(files.OutParam()) >= 0 && files &&
+                    files->GetAt(0, first.OutParam()) >= 0 && first)
+                    toAdd.push_back(first);
+                continue;
+            }
+            const QString folder = LocalFolderOf(item.Get(), parts.localFolders);
+            if (!folder.isEmpty()) {
+                qvl::Ref<IFileLinkData> link;
+                QVL_FORWARD_FAILURE(CreateFileLinkForData(parts, item.Get(), folder, &link));
+                QVL_RETURN_FAIL_IF_NULL(link.Get());
+                qvl::Ref<qvl::IString> path;
+                link->GetFileName(path.OutParam());
+                objects.push_back({{TextOf(path.Get())}, link->GetDefaultFileName().toUtf8().toStdString()});
+                toUpload.push_back(qvl::QueryRef<qvl::IObject>(link.Get()));
+            } else {
+                objects.push_back({FilesOfItem(item.Get()), std::string()});
+                toUpload.push_back(qvl::QueryRef<qvl::IObject>(item.Get()));
+            }
+        }
+        if (!toUpload.empty()) {
+            UploadedFiles results;
+            QVL_FORWARD_FAILURE(parts.upload(objects, &results));
+            QVL_RETURN_FAIL_IF(results.size() != toUpload.size());
+            for (size_t index = 0; index < toUpload.size(); ++index) {
+                const std::vector<qvl::Ref<IRoomFile>>& files = results[index];
+                QVL_RETURN_FAIL_IF(files.empty());
+                QVL_RETURN_FAIL_IF_NULL(files.front().Get());
+                toAdd.push_back(files.front());
+                qvl::Ref<qvl::ICollection> list = MakeCollection();
+                QVL_RETURN_FAIL_IF_NULL(list.Get());
+                for (const qvl::Ref<IRoomFile>& file : files)
+                    list->Add(file.Get());
+                qvl::Ref<qvl::IString> groupId;
+                files.front()->GetGroupId(groupId.OutParam());
+                qvl::Ref<ICombinedRoomFile> group;
+                parts.combinedFiles->CreateCombinedRoomFile(TextOf(groupId.Get()).c_str(), list.Get(),
+                                                            group.OutParam());
+                QVL_RETURN_FAIL_IF_NULL(group.Get());
+                Bind(toUpload[index].Get(), group.Get());
+                // An item published through a link is bound to the link's
+                // group itself.
+                if (qvl::Ref<IFileLinkData> link = qvl::QueryRef<IFileLinkData>(toUpload[index].Get())) {
+                    qvl::Ref<vk::IFileData> source;
+                    if (link->GetSourceData(source.OutParam()) >= 0 && source)
+                        Bind(source.Get(), group.Get());
+                }
+                QVL_FORWARD_FAILURE(CopyFilesToDownloadCache(parts, toUpload[index].Get(), files));
+            }
+        }
+        if (!toAdd.empty()) {
+            qvl::Ref<qvl::ICollection> list = MakeCollection();
+            QVL_RETURN_FAIL_IF_NULL(list.Get());
+            for (const qvl::Ref<IRoomFile>& file : toAdd)
+                list->Add(file.Get());
+            QVL_FORWARD_FAILURE(heldClient->AddFilesToRoom(roomId.c_str(), list.Get()));
+        }
+        return 0;
+    };
+}
+
+}  // namespace coop

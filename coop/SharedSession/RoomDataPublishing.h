@@ -1,0 +1,43 @@
+// Brings this station's data items into a room before its data server lists
+// them: an item that already belongs to a group of another room is attached
+// by reference, an item whose files lie in one of the local folders is
+// published as a small link file that every station resolves against its own
+// folders, and any other item is uploaded with its files. Each uploaded item
+// becomes a group bound to the item, and its files are copied into this
+// station's cache so that they are never fetched back.
+#pragma once
+
+#include "RoomDataServer.h"
+#include "Uploader.h"
+
+#include <qvl/interfaces/ISerializer.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace coop {
+
+class CRoomFilesFetcher;
+
+struct PublishingParts {
+    CRoomFilesFetcher* fetcher = nullptr;
+    qvl::ISerializerFactory* serializers = nullptr;
+    ICombinedRoomFileFactory* combinedFiles = nullptr;
+    QStringList localFolders;
+    // Where link files are written (the cache's "coop/_fld").
+    QString linkFolder;
+    // Puts the objects' files on the server: one list of room files per
+    // object, or a negative code (kUploadStopped when cancelled).
+    std::function<int(const std::vector<UploadObject>& objects, UploadedFiles* result)> upload;
+};
+
+// The local folder that holds the item's file, or empty.
+QString LocalFolderOf(vk::IData* item, const QStringList& localFolders);
+
+// The publishing step of the room's data server.
+ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& roomId, ICoopDataServer* server,
+                                 PublishingParts parts);
+
+}  // namespace coop

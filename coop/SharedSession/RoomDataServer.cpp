@@ -1,0 +1,430 @@
+#include "RoomDataServer.h"
+
+#include "CoopShared.h"
+#include "OwnerThread.h"
+#include "RoomFilesFetcher.h"
+
+#include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
+#include <qvl/interfaces/IUserDataContainer.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace coop {
+
+qvl::Ref<ICombinedRoomFile> GetAttachedCombinedRoomFile(qvl::IObject* data)
+{
+    qvl::Ref<qvl::IUserDataContainer> container = qvl::QueryRef<qvl::IUserDataContainer>(data);
+    qvl::Ref<qvl::IObject> value;
+    if (!container || container->GetUserData(kCombinedRoomFileKey, value.OutParam()) < 0)
+        return {};
+    return qvl::QueryRef<ICombinedRoomFile>(value.Get());
+}
+
+std::string GroupIdOf(ICombinedRoomFile* group)
+{
+    qvl::Ref<qvl::IString> id;
+    if (group == nullptr || group->GetGroupId(id.OutParam()) < 0)
+        return {};
+    return TextOf(id.Get());
+}
+
+bool ContainsGroupId(const std::vector<qvl::Ref<ICombinedRoomFile>>& groups, const std::string& groupId)
+{
+    return !groupId.empty() && std::any_of(groups.begin(), groups.end(), [&](const qvl::Ref<ICombinedRoomFile>& g) {
+        return g && GroupIdOf(g.Get()) == groupId;
+    });
+}
+
+namespace {
+
+std::vector<qvl::Ref<IRoomFile>> FilesOf(ICombinedRoomFile* group)
+{
+    std::vector<qvl::Ref<IRoomFile>> files;
+    qvl::Ref<IRoomFileList> list;
+    if (group == nullptr || group->GetFileList(list.OutParam()) < 0 || !list)
+        return files;
+    int count = 0;
+    list->GetCount(&count);
+    for (int index = 0; index < count; ++index) {
+        qvl::Ref<IRoomFile> file;
+        if (list->GetAt(static_cast<unsigned>(index), file.OutParam()) >= 0 && file)
+            files.push_back(file);
+    }
+    return files;
+}
+
+}  // namespace
+
+CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CRoomFilesFetcher* fetcher,
+                                             GroupLoader loader, ItemsPublisher publisher)
+    : QObject(nullptr),
+      m_client(client),
+      m_room(room),
+      m_fetcher(fetcher),
+      m_loader(std::move(loader)),
+      m_publisher(std::move(publisher))
+{
+    // The room raises its event on the client's network thread; both
+    // handlers run on this server's own thread.
+    if (m_room)
+        m_room.Connect(&IRoom::FileListChanged, this, &CSimpleRoomDataServer::OnRoomFileListChanged);
+    if (m_fetcher)
+        connect(m_fetcher.data(), &CRoomFilesFetcher::downloaded, this, &CSimpleRoomDataServer::OnFileDownloaded,
+                Qt::QueuedConnection);
+    UpdateDataAndExpectedList(false, nullptr);
+}
+
+CSimpleRoomDataServer::~CSimpleRoomDataServer() { m_room.ReleaseConnections(); }
+
+int CSimpleRoomDataServer::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IDataServer1>(vk::IDataServer1::IID(), this),
+                                qvl::QueryPart<vk::IDataServer1>(vk::IDataServer::IID(), this),
+                                qvl::QueryPart<vk::IDataServer1>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IDataServer1>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<vk::IGenericDataServer>(vk::IGenericDataServer::IID(), this),
+                                qvl::QueryPart<ICoopDataServer>(ICoopDataServer::IID(), this)});
+}
+
+std::string CSimpleRoomDataServer::RoomId() const
+{
+    qvl::Ref<qvl::IString> id;
+    if (m_room)
+        m_room->GetId(id.OutParam());
+    return TextOf(id.Get());
+}
+
+int CSimpleRoomDataServer::GetName(qvl::IString** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    qvl::Ref<qvl::IString> title;
+    if (m_room)
+        m_room->GetTitle(title.OutParam());
+    qvl::Ref<qvl::IString> name = MakeString("Room <" + TextOf(title.Get()) + ">");
+    QVL_RETURN_FAIL_IF_NULL(name.Get());
+    *out = name.Detach();
+    return 0;
+}
+
+int CSimpleRoomDataServer::GetFlags(uint64_t*) { return -11; }
+
+int CSimpleRoomDataServer::GetTypeId(qvl::IString** out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    qvl::Ref<qvl::IString> id = MakeString("com.velquor.vk.coopRoomServer/1.0");
+    QVL_RETURN_FAIL_IF_NULL(id.Get());
+    *out = id.Detach();
+    return 0;
+}
+
+int CSimpleRoomDataServer::GetData(int32_t index, vk::IData** out)
+{
+    std::shared_lock<std::shared_mutex> hold(m_dataLock);
+    QVL_CHECK_PRECOND(out != nullptr && index >= 0 && static_cast<size_t>(index) < m_data.size());
+    *out = qvl::Ref<vk::IData>(m_data[static_cast<size_t>(index)]).Detach();
+    return 0;
+}
+
+int32_t CSimpleRoomDataServer::GetDataCount()
+{
+    std::shared_lock<std::shared_mutex> hold(m_dataLock);
+    return static_cast<int32_t>(m_data.size());
+}
+
+void CSimpleRoomDataServer::Raise(const char* event, vk::IData* data)
+{
+    m_events.Fire(vk::IDataServer::IID(), event, static_cast<vk::IGenericDataServer*>(this), data);
+}
+
+bool CSimpleRoomDataServer::HasGroupLocked(const std::string& groupId)
+{
+    return std::any_of(m_data.begin(), m_data.end(), [&](const qvl::Ref<vk::IData>& item) {
+        return GroupIdOf(GetAttachedCombinedRoomFile(item.Get()).Get()) == groupId;
+    });
+}
+
+bool CSimpleRoomDataServer::IsThisUserMaster(ICooperativeClient* client)
+{
+    qvl::Ref<IUserInRoom> me;
+    return client != nullptr && client->GetThisUserInRoom(RoomId().c_str(), me.OutParam()) >= 0 && me &&
+           me->IsEntered() && me->GetRole() == kRoleMaster;
+}
+
+int CSimpleRoomDataServer::AddData(qvl::IObject* data, bool publish)
+{
+    QVL_CHECK_PRECOND(data != nullptr);
+    qvl::Ref<qvl::ICollection> items = MakeCollection();
+    QVL_RETURN_FAIL_IF_NULL(items.Get());
+    items->Add(data);
+    return AddDataCollection(items.Get(), publish);
+}
+
+int CSimpleRoomDataServer::AddDataCollection(qvl::ICollection* items, bool publish)
+{
+    QVL_CHECK_PRECOND(items != nullptr);
+    if (items->GetCount() == 0)
+        return 0;
+    std::vector<qvl::Ref<vk::IData>> added;
+    {
+        std::shared_lock<std::shared_mutex> hold(m_dataLock);
+        for (int index = 0; index < items->GetCount(); ++index) {
+            qvl::Ref<vk::IData> item = items->GetItemRef<vk::IData>(index);
+            if (!item)
+                continue;
+            const std::string groupId = GroupIdOf(GetAttachedCombinedRoomFile(item.Get()).Get());
+            if (groupId.empty() || !HasGroupLocked(groupId))
+                added.push_back(item);
+        }
+    }
+    if (publish) {
+        if (!m_publisher || !m_client.Lock())
+            return 0;
+        const int published = m_publisher(items);
+        if (published != 0)
+            return published < 0 ? published : 0;
+    }
+    {
+        std::unique_lock<std::shared_mutex> hold(m_dataLock);
+        m_data.insert(m_data.end(), added.begin(), added.end());
+    }
+    // Announced with the lock released: a subscriber may read the list.
+    for (const qvl::Ref<vk::IData>& item : added)
+        Raise("DataAdded", item.Get());
+    return 0;
+}
+
+int CSimpleRoomDataServer::RemoveData(vk::IData* data)
+{
+    if (!m_detached) {
+        qvl::Ref<ICooperativeClient> client = m_client.Lock();
+        if (!client || !IsThisUserMaster(client.Get()) || data == nullptr)
+            return 0;
+        qvl::Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(data);
+        QVL_RETURN_FAIL_IF_NULL(group.Get());
+        const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group.Get());
+        QVL_RETURN_FAIL_IF(files.empty());
+        QVL_FORWARD_FAILURE(client->RemoveFileFromRoom(RoomId().c_str(), files.front().Get()));
+    }
+    qvl::Ref<vk::IData> removed;
+    {
+        std::unique_lock<std::shared_mutex> hold(m_dataLock);
+        auto found = std::find_if(m_data.begin(), m_data.end(),
+                                  [&](const qvl::Ref<vk::IData>& item) { return item.Get() == data; });
+        if (found != m_data.end()) {
+            removed = *found;
+            m_data.erase(found);
+        }
+    }
+    if (removed)
+        Raise("DataDeleted", removed.Get());
+    return 0;
+}
+
+int CSimpleRoomDataServer::DeleteAllProjectData()
+{
+    std::vector<qvl::Ref<vk::IData>> items;
+    {
+        std::shared_lock<std::shared_mutex> hold(m_dataLock);
+        items = m_data;
+    }
+    for (const qvl::Ref<vk::IData>& item : items)
+        RemoveData(item.Get());
+    return 0;
+}
+
+int CSimpleRoomDataServer::ContainsCombinedFile(ICombinedRoomFile* file, bool* found)
+{
+    QVL_CHECK_PRECOND(found != nullptr);
+    *found = false;
+    if (file == nullptr)
+        return 0;
+    const std::string groupId = GroupIdOf(file);
+    std::shared_lock<std::shared_mutex> hold(m_dataLock);
+    *found = !groupId.empty() && HasGroupLocked(groupId);
+    return 0;
+}
+
+int CSimpleRoomDataServer::FindDataByGroupId(const char* groupId, vk::IData** out)
+{
+    QVL_CHECK_PRECOND(groupId != nullptr && out != nullptr);
+    std::shared_lock<std::shared_mutex> hold(m_dataLock);
+    *out = nullptr;
+    for (const qvl::Ref<vk::IData>& item : m_data)
+        if (GroupIdOf(GetAttachedCombinedRoomFile(item.Get()).Get()) == groupId) {
+            *out = qvl::Ref<vk::IData>(item).Detach();
+            break;
+        }
+    return 0;
+}
+
+std::vector<qvl::Ref<ICombinedRoomFile>> CSimpleRoomDataServer::RoomGroups()
+{
+    std::vector<qvl::Ref<ICombinedRoomFile>> groups;
+    qvl::Ref<qvl::ICollection> combined;
+    if (!m_room || m_room->GetCombinedFiles(combined.OutParam()) < 0 || !combined)
+        return groups;
+    for (int index = 0; index < combined->GetCount(); ++index)
+        groups.push_back(combined->GetItemRef<ICombinedRoomFile>(index));
+    return groups;
+}
+
+int CSimpleRoomDataServer::GetSyncProgresses(int* downloaded, int* total)
+{
+    QVL_CHECK_PRECOND(downloaded != nullptr && total != nullptr && m_fetcher);
+    *downloaded = 0;
+    *total = 0;
+    for (const qvl::Ref<ICombinedRoomFile>& group : RoomGroups())
+        for (const qvl::Ref<IRoomFile>& file : FilesOf(group.Get())) {
+            ++*total;
+            if (m_fetcher->IsFileDownloaded(file.Get()))
+                ++*downloaded;
+        }
+    return 0;
+}
+
+int CSimpleRoomDataServer::IsDataSynchronized(bool* synchronized)
+{
+    QVL_CHECK_PRECOND(synchronized != nullptr);
+    *synchronized = false;
+    int downloaded = 0, total = 0;
+    QVL_FORWARD_FAILURE(GetSyncProgresses(&downloaded, &total));
+    *synchronized = downloaded == total;
+    return 0;
+}
+
+int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, qvl::ICollection** missingFiles)
+{
+    std::unique_lock<std::shared_mutex> expectedHold(m_expectedLock);
+    qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    QVL_CHECK_PRECOND(client && m_fetcher && m_loader);
+    const std::vector<qvl::Ref<ICombinedRoomFile>> groups = RoomGroups();
+    qvl::Ref<qvl::ICollection> notFound = MakeCollection();
+    QVL_RETURN_FAIL_IF_NULL(notFound.Get());
+
+    // One group that cannot be loaded does not keep the others out: it is
+    // reported and the walk goes on, and what was loaded is announced.
+    int result = 0;
+    std::vector<qvl::Ref<vk::IData>> added;
+    for (const qvl::Ref<ICombinedRoomFile>& group : groups) {
+        const std::string groupId = GroupIdOf(group.Get());
+        {
+            std::shared_lock<std::shared_mutex> hold(m_dataLock);
+            if (groupId.empty() || HasGroupLocked(groupId))
+                continue;
+        }
+        if (!m_fetcher->IsCombinedFileDownloaded(group.Get())) {
+            if (!ContainsGroupId(m_expected, groupId))
+                m_expected.push_back(group);
+            continue;
+        }
+        m_expected.erase(std::remove_if(m_expected.begin(), m_expected.end(),
+                                        [&](const qvl::Ref<ICombinedRoomFile>& entry) {
+                                            return entry && GroupIdOf(entry.Get()) == groupId;
+                                        }),
+                         m_expected.end());
+        // A link file is resolved against the local folders only when the
+        // caller asks for it.
+        if (!loadFromLocalStorage && IsFileLinkDataFile(group.Get()))
+            continue;
+        qvl::Ref<vk::IData> item;
+        qvl::Ref<qvl::ICollection> missing;
+        const int loaded = m_loader(group.Get(), loadFromLocalStorage, item.OutParam(), missing.OutParam());
+        if (loaded < 0) {
+            [loaded] { QVL_ASSERT_AND_RETURN_IF_FAILED(loaded); }();
+            result = loaded;
+            continue;
+        }
+        if (loadFromLocalStorage && missing)
+            for (int index = 0; index < missing->GetCount(); ++index)
+                if (qvl::Ref<qvl::IObject> entry = missing->GetItemRef<qvl::IObject>(index))
+                    notFound->Add(entry.Get());
+        if (!item)
+            continue;
+        // Loading ran without the data lock: a group added meanwhile wins.
+        std::unique_lock<std::shared_mutex> hold(m_dataLock);
+        if (HasGroupLocked(groupId))
+            continue;
+        m_data.push_back(item);
+        added.push_back(item);
+    }
+    for (const qvl::Ref<vk::IData>& item : added)
+        Raise("DataAdded", item.Get());
+
+    std::vector<qvl::Ref<vk::IData>> deleted;
+    {
+        std::unique_lock<std::shared_mutex> hold(m_dataLock);
+        for (auto item = m_data.begin(); item != m_data.end();) {
+            const std::string groupId = GroupIdOf(GetAttachedCombinedRoomFile(item->Get()).Get());
+            // Items added by this station before their group reached the
+            // room carry no group yet, and stay.
+            if (groupId.empty() || ContainsGroupId(groups, groupId)) {
+                ++item;
+                continue;
+            }
+            deleted.push_back(*item);
+            item = m_data.erase(item);
+        }
+    }
+    for (const qvl::Ref<vk::IData>& item : deleted)
+        Raise("DataDeleted", item.Get());
+
+    m_expected.erase(std::remove_if(m_expected.begin(), m_expected.end(),
+                                    [&](const qvl::Ref<ICombinedRoomFile>& entry) {
+                                        return !entry || !ContainsGroupId(groups, GroupIdOf(entry.Get()));
+                                    }),
+                     m_expected.end());
+    if (missingFiles != nullptr)
+        *missingFiles = notFound.Detach();
+    return result;
+}
+
+bool CSimpleRoomDataServer::IsFileLinkDataFile(ICombinedRoomFile* group)
+{
+    const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group);
+    if (files.size() != 1 || !m_fetcher)
+        return false;
+    const QFileInfo cached(m_fetcher->CachePathOf(files.front().Get()));
+    return cached.isFile() && cached.suffix() == "qvlfilelinkdata";
+}
+
+int CSimpleRoomDataServer::DetachFromRoom()
+{
+    m_detached = true;
+    return 0;
+}
+
+void CSimpleRoomDataServer::OnRoomFileListChanged(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CSimpleRoomDataServer* self) {
+        QVL_ASSERT_AND_RETURN_IF_FAILED(self->UpdateDataAndExpectedList(false, nullptr));
+    });
+}
+
+void CSimpleRoomDataServer::OnFileDownloaded(const QString& fileId, int result)
+{
+    if (!m_fetcher || result != 0)
+        return;
+    bool due = false;
+    {
+        std::unique_lock<std::shared_mutex> hold(m_expectedLock);
+        for (const qvl::Ref<ICombinedRoomFile>& group : m_expected) {
+            const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group.Get());
+            const bool holds = std::any_of(files.begin(), files.end(), [&](const qvl::Ref<IRoomFile>& file) {
+                qvl::Ref<qvl::IString> id;
+                return file->GetFileId(id.OutParam()) >= 0 && QString::fromStdString(TextOf(id.Get())) == fileId;
+            });
+            if (!holds)
+                continue;
+            due = m_fetcher->IsCombinedFileDownloaded(group.Get());
+            break;
+        }
+    }
+    if (due)
+        UpdateDataAndExpectedList(false, nullptr);
+}
+
+}  // namespace coop

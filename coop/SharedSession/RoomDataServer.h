@@ -1,0 +1,122 @@
+// The data server of one room: each group of room files that is in this
+// user's cache becomes one data item, so that views, layers and the services
+// panel see the room's files like any other loaded data. It follows the room
+// by itself: when the room's file list changes or the last part of a group
+// has been fetched, complete groups are loaded, items whose group has left
+// the room are dropped, and the groups still being fetched are remembered.
+#pragma once
+
+#include <coop/ICooperativeClient.h>
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/NotifyRef.h>
+#include <vk/IData.h>
+#include <vk/IDataServer.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <shared_mutex>
+#include <vector>
+
+namespace coop {
+
+class CRoomFilesFetcher;
+
+struct ICoopDataServer : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.cooplib.ICoopDataServer/1.0")
+    virtual int AddData(qvl::IObject* data, bool publish) = 0;
+    virtual int AddDataCollection(qvl::ICollection* items, bool publish) = 0;
+    virtual int ContainsCombinedFile(ICombinedRoomFile* file, bool* found) = 0;
+    virtual int FindDataByGroupId(const char* groupId, vk::IData** out) = 0;
+    virtual int IsDataSynchronized(bool* synchronized) = 0;
+    virtual int GetSyncProgresses(int* downloaded, int* total) = 0;
+    // missingFiles (may be null) receives the linked files that the local
+    // folders do not hold, when link files are loaded.
+    virtual int UpdateDataAndExpectedList(bool loadFromLocalStorage, qvl::ICollection** missingFiles) = 0;
+    // Removals stay on this station from now on.
+    virtual int DetachFromRoom() = 0;
+
+protected:
+    ~ICoopDataServer() = default;
+};
+
+// The user data entry that ties a data item to its group.
+constexpr const char* kCombinedRoomFileKey = "CombinedRoomFile";
+qvl::Ref<ICombinedRoomFile> GetAttachedCombinedRoomFile(qvl::IObject* data);
+std::string GroupIdOf(ICombinedRoomFile* group);
+bool ContainsGroupId(const std::vector<qvl::Ref<ICombinedRoomFile>>& groups, const std::string& groupId);
+
+// Makes the data item of a downloaded group: 0 with *out set, 0 with *out
+// null and notFound filled for a link whose files this station lacks, or a
+// negative code.
+using GroupLoader =
+    std::function<int(ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound)>;
+// Publishes items to the room before they are added: 0 when done, 1 when
+// there is no client any more (nothing is added), negative on a failure.
+using ItemsPublisher = std::function<int(qvl::ICollection* items)>;
+
+class CSimpleRoomDataServer : public QObject,
+                              public vk::IDataServer1,
+                              public vk::IGenericDataServer,
+                              public ICoopDataServer,
+                              public qvl::ObjectImpl {
+    Q_OBJECT
+public:
+    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CRoomFilesFetcher* fetcher, GroupLoader loader,
+                          ItemsPublisher publisher = nullptr);
+    ~CSimpleRoomDataServer() override;
+    QVL_IMPLEMENT_OBJECT(CSimpleRoomDataServer)
+    QVL_IMPLEMENT_EVENT(vk::IDataServer, DataAdded, "DataAdded")
+    QVL_IMPLEMENT_EVENT(vk::IDataServer, DataDeleted, "DataDeleted")
+    QVL_IMPLEMENT_EVENT(vk::IDataServer, DataUpdated, "DataUpdated")
+    int QueryInterface(const char* id, void** out) override;
+
+    int GetName(qvl::IString** out) override;
+    int GetFlags(uint64_t* out) override;
+    int GetData(int32_t index, vk::IData** out) override;
+    int32_t GetDataCount() override;
+    int GetTypeId(qvl::IString** out) override;
+
+    int AddData(vk::IData* data) override { return AddData(static_cast<qvl::IObject*>(data), false); }
+    int RemoveData(vk::IData* data) override;
+    int DeleteAllProjectData() override;
+
+    int AddData(qvl::IObject* data, bool publish) override;
+    int AddDataCollection(qvl::ICollection* items, bool publish) override;
+    int ContainsCombinedFile(ICombinedRoomFile* file, bool* found) override;
+    int FindDataByGroupId(const char* groupId, vk::IData** out) override;
+    int IsDataSynchronized(bool* synchronized) override;
+    int GetSyncProgresses(int* downloaded, int* total) override;
+    int UpdateDataAndExpectedList(bool loadFromLocalStorage, qvl::ICollection** missingFiles) override;
+    int DetachFromRoom() override;
+
+    std::string RoomId() const;
+    // The publishing step, made once the server exists.
+    void SetPublisher(ItemsPublisher publisher) { m_publisher = std::move(publisher); }
+
+private:
+    void Raise(const char* event, vk::IData* data);
+    bool IsThisUserMaster(ICooperativeClient* client);
+    bool HasGroupLocked(const std::string& groupId);
+    // One file whose cached copy is a ".qvlfilelinkdata" document.
+    bool IsFileLinkDataFile(ICombinedRoomFile* group);
+    void OnRoomFileListChanged(qvl::NotifyData& data);
+    void OnFileDownloaded(const QString& fileId, int result);
+    std::vector<qvl::Ref<ICombinedRoomFile>> RoomGroups();
+
+    qvl::NotifyWeakRef<ICooperativeClient> m_client;
+    qvl::NotifyRef<IRoom> m_room;
+    QPointer<CRoomFilesFetcher> m_fetcher;
+    GroupLoader m_loader;
+    ItemsPublisher m_publisher;
+    std::shared_mutex m_dataLock;
+    std::vector<qvl::Ref<vk::IData>> m_data;
+    // Taken before the data lock, never after it.
+    std::shared_mutex m_expectedLock;
+    std::vector<qvl::Ref<ICombinedRoomFile>> m_expected;
+    bool m_detached = false;
+};
+
+}  // namespace coop

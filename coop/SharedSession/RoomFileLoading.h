@@ -1,0 +1,38 @@
+// Turns a group of room files in the cache into one data item: ordinary media
+// goes to the loaders, a single ".qvlfilelinkdata" file is resolved against
+// this station's own local folders. The item carries its group in its user
+// data, which binds it to the room.
+#pragma once
+
+#include "RoomDataServer.h"
+
+#include <qvl/interfaces/ISerializer.h>
+#include <vk/ILoaders.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace coop {
+
+// Loads one item from its files (one file, or the files of a multi-file item).
+using FilesLoader = std::function<int(const std::vector<std::string>& paths, vk::IData** out)>;
+FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub);
+
+struct RoomFileLoading {
+    CRoomFilesFetcher* fetcher = nullptr;
+    FilesLoader loadFiles;
+    qvl::ISerializerFactory* serializers = nullptr;
+    qvl::IStringFactory* strings = nullptr;
+    // Where the files that a link names are looked for.
+    QStringList localFolders;
+};
+
+// 0 with *out set; 0 with *out null and *notFound holding the link entries
+// that no local folder holds; negative when nothing could be loaded.
+int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
+                         qvl::ICollection** notFound);
+
+}  // namespace coop

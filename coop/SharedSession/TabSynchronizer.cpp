@@ -1,0 +1,264 @@
+#include "TabSynchronizer.h"
+
+#include "CoopShared.h"
+#include "CoopUtils.h"
+#include "FileLinkData.h"
+
+#include <qvl/Result.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace coop {
+
+QString MissingFilesMessage(const std::vector<QString>& names)
+{
+    const size_t count = names.size();
+    QString message =
+        QString::number(count) + " file" + (count >= 2 ? "s" : "") + " not found in local storage folders: ";
+    const size_t listed = std::min<size_t>(count, 10);
+    for (size_t index = 0; index < listed; ++index) {
+        if (index > 0)
+            message += ", ";
+        message += "'" + names[index] + "'";
+    }
+    message += count > 10 ? ", ..." : ".";
+    return message + " Please, add folders that contain all these files.";
+}
+
+unsigned HighestViewIndex(const std::vector<std::string>& slotIds)
+{
+    unsigned highest = 0;
+    for (const std::string& id : slotIds) {
+        bool isNumber = false;
+        const unsigned index = QString::fromStdString(id).toUInt(&isNumber, 10);
+        if (isNumber)
+            highest = std::max(highest, index);
+    }
+    return highest;
+}
+
+int ViewsNeededFor(unsigned highestViewIndex)
+{
+    // The tabs of this shell lay out four views at most.
+    return highestViewIndex <= 3 ? static_cast<int>(highestViewIndex) + 1 : 4;
+}
+
+std::vector<std::string> SlotIdsOf(ICoopEntitySlotList* slotList)
+{
+    std::vector<std::string> ids;
+    if (slotList == nullptr)
+        return ids;
+    for (unsigned index = 0; index < slotList->GetCount(); ++index) {
+        qvl::Ref<ICoopEntitySlot> slot;
+        qvl::Ref<qvl::IString> id;
+        if (slotList->GetAt(index, slot.OutParam()) >= 0 && slot) {
+            slot->GetSlotId(id.OutParam());
+            ids.push_back(TextOf(id.Get()));
+        }
+    }
+    return ids;
+}
+
+namespace {
+
+// The data items of the view's layer slotList, in the order of the slot list.
+int DataOfViewSlots(ICoopDataServer* server, ICoopEntitySlotList* slotList, int viewIndex,
+                    std::vector<qvl::Ref<vk::IData>>* items)
+{
+    items->clear();
+    for (unsigned index = 0; index < slotList->GetCount(); ++index) {
+        qvl::Ref<ICoopEntitySlot> slot;
+        if (slotList->GetAt(index, slot.OutParam()) < 0 || !slot)
+            continue;
+        qvl::Ref<qvl::IString> id, path;
+        slot->GetSlotId(id.OutParam());
+        int view = -1, layer = -1;
+        if (!ParseLayerSlotId(QString::fromStdString(TextOf(id.Get())), &view, &layer) || view != viewIndex)
+            continue;
+        slot->GetFilePath(path.OutParam());
+        qvl::Ref<vk::IData> item;
+        server->FindDataByGroupId(TextOf(path.Get()).c_str(), item.OutParam());
+        QVL_RETURN_FAIL_IF_NULL(item.Get());
+        items->push_back(item);
+    }
+    return 0;
+}
+
+int ViewInSync(vk::IDataView2* view, const std::vector<qvl::Ref<vk::IData>>& items, bool* inSync)
+{
+    *inSync = false;
+    qvl::Ref<qvl::ICollection> layers;
+    QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(layers.Get());
+    if (static_cast<size_t>(layers->GetCount()) != items.size())
+        return 0;
+    for (int index = 0; index < layers->GetCount(); ++index) {
+        qvl::Ref<vk::IDataViewLayer> layer = layers->GetItemRef<vk::IDataViewLayer>(index);
+        QVL_RETURN_FAIL_IF_NULL(layer.Get());
+        qvl::Ref<vk::IData> data;
+        QVL_FORWARD_FAILURE(layer->GetData(data.OutParam()));
+        if (data.Get() != items[static_cast<size_t>(index)].Get())
+            return 0;
+    }
+    *inSync = true;
+    return 0;
+}
+
+int RebuildView(vk::IDataView2* view, const std::vector<qvl::Ref<vk::IData>>& items, const LayerMaker& makeLayer)
+{
+    qvl::Ref<qvl::ICollection> layers;
+    QVL_FORWARD_FAILURE(view->GetLayers(layers.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(layers.Get());
+    std::vector<qvl::Ref<vk::IDataViewLayer>> old;
+    for (int index = 0; index < layers->GetCount(); ++index)
+        old.push_back(layers->GetItemRef<vk::IDataViewLayer>(index));
+    for (const qvl::Ref<vk::IDataViewLayer>& layer : old)
+        QVL_FORWARD_FAILURE(view->RemoveLayer(layer.Get()));
+    for (const qvl::Ref<vk::IData>& item : items) {
+        qvl::Ref<vk::IDataViewLayer> layer;
+        QVL_FORWARD_FAILURE(makeLayer(item.Get(), layer.OutParam()));
+        QVL_RETURN_FAIL_IF_NULL(layer.Get());
+        QVL_FORWARD_FAILURE(view->AddLayer(layer.Get()));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataServer* server,
+                   const LayerMaker& makeLayer)
+{
+    QVL_CHECK_PRECOND(tab != nullptr && slotList != nullptr && server != nullptr && makeLayer);
+    bool synchronized = false;
+    QVL_FORWARD_FAILURE(server->IsDataSynchronized(&synchronized));
+    QVL_RETURN_FAIL_IF(!synchronized);
+    const unsigned highest = HighestViewIndex(SlotIdsOf(slotList));
+    qvl::Ref<vk::IViewTab3> layout = qvl::QueryRef<vk::IViewTab3>(tab);
+    QVL_RETURN_FAIL_IF_NULL(layout.Get());
+    int layoutType = 0;
+    QVL_FORWARD_FAILURE(layout->GetViewLayoutType(&layoutType));
+    // A tab that already shows more views keeps them.
+    if (layoutType < ViewsNeededFor(highest))
+        QVL_FORWARD_FAILURE(layout->SetViewLayoutType(ViewsNeededFor(highest)));
+    for (unsigned index = 0; index <= highest; ++index) {
+        qvl::Ref<qvl::IObject> viewObject;
+        QVL_FORWARD_FAILURE(tab->GetView(static_cast<int>(index), viewObject.OutParam()));
+        qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(viewObject.Get());
+        QVL_RETURN_FAIL_IF_NULL(view.Get());
+        std::vector<qvl::Ref<vk::IData>> items;
+        QVL_FORWARD_FAILURE(DataOfViewSlots(server, slotList, static_cast<int>(index), &items));
+        bool inSync = false;
+        QVL_FORWARD_FAILURE(ViewInSync(view.Get(), items, &inSync));
+        if (!inSync)
+            QVL_FORWARD_FAILURE(RebuildView(view.Get(), items, makeLayer));
+    }
+    return 0;
+}
+
+int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report, int stallMs)
+{
+    QVL_CHECK_PRECOND(server != nullptr);
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    int lastPresent = -1;
+    for (;;) {
+        int present = 0, total = 0;
+        QVL_FORWARD_FAILURE(server->GetSyncProgresses(&present, &total));
+        if (report && !report(present, total))
+            return kSyncCancelled;
+        if (present == total)
+            return 0;
+        if (present != lastPresent) {
+            lastPresent = present;
+            sinceProgress.restart();
+        } else if (sinceProgress.elapsed() >= stallMs) {
+            // A room whose files stop arriving is given up instead of
+            // waited for without end.
+            return kSyncTimedOut;
+        }
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
+
+CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, Parts parts)
+    : m_client(client), m_parts(std::move(parts))
+{
+}
+
+int CTabSynchronizer::ResolveMissingFiles(ICoopDataServer* server)
+{
+    for (;;) {
+        qvl::Ref<qvl::ICollection> missing;
+        QVL_FORWARD_FAILURE(server->UpdateDataAndExpectedList(true, missing.OutParam()));
+        if (!missing || missing->GetCount() == 0)
+            return 0;
+        std::vector<QString> names;
+        for (int index = 0; index < missing->GetCount(); ++index)
+            if (qvl::Ref<ISeparateFileLinkData> file = missing->GetItemRef<ISeparateFileLinkData>(index))
+                names.push_back(file->GetFileName());
+        if (!m_parts.askFolders || !m_parts.askFolders(MissingFilesMessage(names)))
+            return kSyncCancelled;
+    }
+}
+
+int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, ICoopDataServer* server)
+{
+    QVL_CHECK_PRECOND(tab != nullptr && server != nullptr);
+    {
+        // The wait keeps the event loop running: a request that comes in
+        // meanwhile only asks the running one to check again.
+        std::lock_guard<std::mutex> hold(m_flagLock);
+        if (m_busy) {
+            m_again = true;
+            return 0;
+        }
+        m_busy = true;
+    }
+    int result = 0;
+    bool giveUp = false;
+    for (;;) {
+        result = WaitForRoomFiles(server, m_parts.report, m_parts.stallMs);
+        if (result >= 0 && ResolveMissingFiles(server) < 0) {
+            giveUp = true;
+            result = 0;
+            break;
+        }
+        if (result < 0) {
+            giveUp = true;
+            break;
+        }
+        std::lock_guard<std::mutex> hold(m_flagLock);
+        if (!m_again)
+            break;
+        m_again = false;
+    }
+    if (!giveUp) {
+        qvl::Ref<IRoomList> rooms;
+        qvl::Ref<IRoom> room;
+        qvl::Ref<ICoopEntitySlotList> slotList;
+        if (m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+            rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room && room->GetSlots(slotList.OutParam()) >= 0)
+            result = SetupRoomToTab(tab, slotList.Get(), server, m_parts.makeLayer);
+        else
+            result = -1;
+        if (result >= 0)
+            result = m_client->RequestRoomSlotsState(roomId.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_flagLock);
+        m_busy = false;
+        m_again = false;
+    }
+    // Raised with no lock held: a subscriber closes the tab.
+    if (giveUp)
+        emit cancelled(QString::fromStdString(roomId));
+    return result;
+}
+
+}  // namespace coop
