@@ -9,6 +9,8 @@
 #include "ServerSession.h"
 #include "panels/CoopPanel.h"
 #include "panels/PasswordRestoreDialog.h"
+#include "panels/SelectFolderListDialog.h"
+#include "panels/SettingsDialog.h"
 #include "panels/SignInDialog.h"
 
 #include "CooperativeClientFactory.h"
@@ -35,13 +37,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 using namespace coop;
@@ -210,6 +216,17 @@ std::string StoredText(config::IConfig1* store, const char* key)
 
 // A view tab as the room-tab links know it: an object of its own identity.
 qvl::Ref<qvl::IObject> NewTab(const char* name) { return qvl::Ref<qvl::IObject>(MakeString(name).Get()); }
+
+// The visible window of that class, or null.
+template <class T>
+T* OpenWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(window))
+            if (found->isVisible())
+                return found;
+    return nullptr;
+}
 
 void SignUpAnn(Station& ann)
 {
@@ -541,4 +558,51 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     ann.Trigger("actionDisconnect");
     EXPECT_FALSE(links.FindByTab(first.Get()));
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 2; }));
+}
+
+TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const struct {
+        bool confirm;
+        std::set<QString> saved;
+    } cases[] = {
+        {true, {"/data/", "/data2/"}},
+        {false, {"<not saved>"}},
+    };
+    for (const auto& c : cases) {
+        std::set<QString> saved{"<not saved>"};
+        UseLocalFoldersDialog(
+            [] {
+                return std::set<QString>{"/data/", ""};
+            },
+            [&](const std::set<QString>& folders) { saved = folders; });
+        std::set<QString> shown;
+        QString info;
+        // The dialogs are modal: each step runs inside the one opened before.
+        QTimer::singleShot(0, [&] {
+            SettingsDialog* settings = OpenWindow<SettingsDialog>();
+            ASSERT_NE(settings, nullptr);
+            QTimer::singleShot(0, [&] {
+                CSelectFolderListDialog* folders = OpenWindow<CSelectFolderListDialog>();
+                ASSERT_NE(folders, nullptr);
+                shown = folders->GetFolders();
+                info = folders->findChild<QLabel*>("labelCustomInfo")->text();
+                // "/data2" is a folder of its own beside "/data".
+                folders->SetFolderPicker([](QWidget*, const QString&) { return QStringLiteral("/data2"); });
+                QTest::mouseClick(folders->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+                c.confirm ? folders->accept() : folders->reject();
+            });
+            QTest::mouseClick(settings->findChild<QPushButton*>("pushButtonLocalFolders"), Qt::LeftButton);
+            settings->accept();
+        });
+        auto* button = ann.Find<QToolButton>("toolButtonSettings");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(shown, std::set<QString>{"/data/"}) << c.confirm;
+        EXPECT_EQ(info, "Root folders are used to search videos and other data.");
+        EXPECT_EQ(saved, c.saved) << c.confirm;
+    }
+    SettingsDialog::SetLocalFoldersEditor(nullptr);
 }
