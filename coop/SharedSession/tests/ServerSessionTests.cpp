@@ -564,6 +564,10 @@ TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
 {
     Station ann(server.Endpoint());
     SignUpAnn(ann);
+    // The editor is one for the process: later tests find none.
+    struct EditorReset {
+        ~EditorReset() { SettingsDialog::SetLocalFoldersEditor(nullptr); }
+    } reset;
     const struct {
         bool confirm;
         std::set<QString> saved;
@@ -604,5 +608,4 @@ TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
         EXPECT_EQ(info, "Root folders are used to search videos and other data.");
         EXPECT_EQ(saved, c.saved) << c.confirm;
     }
-    SettingsDialog::SetLocalFoldersEditor(nullptr);
 }
