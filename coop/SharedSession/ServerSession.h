@@ -57,7 +57,7 @@ struct RoomTabs {
 };
 
 // Links the tab to the room (entering) and asks the server to enter; the link
-// goes again when the server cannot be asked.
+// is dropped again when the server cannot be asked.
 int EnterRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId,
                          qvl::IObject* tab);
 // Drops the room's link, if any, and asks the server to leave the room.
