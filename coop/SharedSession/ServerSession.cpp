@@ -7,10 +7,15 @@
 #include "panels/CreateRoomDialog.h"
 #include "panels/FormStyle.h"
 #include "panels/PasswordRestoreDialog.h"
+#include "panels/SelectFolderListDialog.h"
+#include "panels/SettingsDialog.h"
 #include "panels/SignInDialog.h"
 #include "panels/SignUpDialog.h"
 
+#include <config/IConfig.h>
 #include <vk/IViewTabsArea.h>
+
+#include <QDir>
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,7 +53,72 @@ std::string MessageOf(qvl::IObject* argument)
     return TextOf(message.Get());
 }
 
+// The texts that tell why a tab cannot have a room created for it.
+QString LinkStatusTitle(int status)
+{
+    if (status == kLinkCreating || status == kLinkConnecting)
+        return QObject::tr("Please wait");
+    return status == kLinkConnected ? QObject::tr("Error") : QString();
+}
+
+QString LinkStatusText(int status, const QString& room)
+{
+    switch (status) {
+    case kLinkCreating:
+        return QObject::tr("Room is creating now for this tab: ") + room;
+    case kLinkConnecting:
+        return QObject::tr("You are connecting to the room: ") + room;
+    case kLinkConnected:
+        return QObject::tr("You are already connected this tab to the room: ") + room;
+    default:
+        return QString();
+    }
+}
+
 }  // namespace
+
+int EnterRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId, qvl::IObject* tab)
+{
+    if (client == nullptr || tab == nullptr || roomId.empty())
+        return -7;
+    links.Link(roomId, tab, kLinkConnecting);
+    const int entered = client->EnterRoom(roomId.c_str());
+    if (entered < 0)
+        links.UnlinkRoom(roomId);
+    return entered;
+}
+
+int LeaveRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId)
+{
+    links.UnlinkRoom(roomId);
+    return client != nullptr ? client->LeaveRoom(roomId.c_str()) : -7;
+}
+
+void KeepLoginInSettings(CServerSession& session, config::IConfig1* settings)
+{
+    if (settings == nullptr)
+        return;
+    qvl::Ref<qvl::IString> login;
+    if (settings->GetString(kStoredLoginKey, login.OutParam(), 0) >= 0 && login)
+        session.SetStoredLogin(TextOf(login.Get()));
+    qvl::Ref<config::IConfig1> store(settings);
+    session.OnLoginStored([store](const std::string& email) {
+        if (store->SetString(kStoredLoginKey, email.c_str()) >= 0)
+            store->SaveConfig();
+    });
+}
+
+void UseLocalFoldersDialog(std::function<std::set<QString>()> load, std::function<void(const std::set<QString>&)> save)
+{
+    SettingsDialog::SetLocalFoldersEditor([load, save](QWidget* parent, const QString& info) {
+        std::set<QString> folders = load ? load() : std::set<QString>();
+        folders.erase(QString());
+        CSelectFolderListDialog dialog(info, false, folders.empty() ? QDir::homePath() : *folders.rbegin(), parent);
+        dialog.SetFolders(folders);
+        if (dialog.exec() == QDialog::Accepted && save)
+            save(dialog.GetFolders());
+    });
+}
 
 CServerSession::CServerSession(ICooperativeClient* client, ICooperativeClientFactory* factory,
                                vk::IViewTabsArea* tabsArea, std::unique_ptr<CSecretStore> secrets)
@@ -85,6 +155,25 @@ void CServerSession::SetRoomEntry(std::function<int(const std::string&)> enter,
 {
     m_enterRoom = std::move(enter);
     m_leaveRoom = std::move(leave);
+}
+
+void CServerSession::UseRoomTabs(RoomTabs tabs)
+{
+    m_roomTabs = std::move(tabs);
+    CRoomTabLinks* links = m_roomTabs.links;
+    if (links == nullptr)
+        return;
+    SetRoomEntry(
+        [this, links](const std::string& roomId) {
+            qvl::Ref<qvl::IObject> tab =
+                m_roomTabs.tabForRoom ? m_roomTabs.tabForRoom(roomId) : qvl::Ref<qvl::IObject>();
+            return EnterRoomThroughLink(m_client.Get(), *links, roomId, tab.Get());
+        },
+        [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
+    SetLinkStatusOfTab([links](qvl::IObject* tab) {
+        const std::optional<RoomTabLink> link = links->FindByTab(tab);
+        return link ? link->status : -1;
+    });
 }
 
 void CServerSession::ShowPanelPage(SessionPage page)
@@ -218,11 +307,29 @@ void CServerSession::OnCreateRoomOK()
     const QColor color = page->GetColor();
     const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                        static_cast<uint8_t>(color.blue())};
+    qvl::Ref<qvl::IObject> tab;
+    if (m_roomTabs.links != nullptr) {
+        // The room is made for the active tab, which gets its link (being
+        // created) before the server is asked; a tab has one room at most.
+        tab = m_roomTabs.activeTab ? m_roomTabs.activeTab() : qvl::Ref<qvl::IObject>();
+        if (!tab)
+            return ShowMessageBox(m_content, QString(), tr("Please, select tab"));
+        if (const std::optional<RoomTabLink> link = m_roomTabs.links->FindByTab(tab.Get())) {
+            const QString room = QString::fromStdString(RoomTitle(link->roomId));
+            return ShowMessageBox(m_content, LinkStatusTitle(link->status), LinkStatusText(link->status, room));
+        }
+        m_roomTabs.links->Link(std::string(), tab.Get(), kLinkCreating);
+    }
+    m_pendingRoomTab = tab;
     m_pendingRoomTitle = title;
     m_pendingRoomTime = static_cast<int64_t>(std::time(nullptr));
     ShowPanelPage(SessionPage::Rooms);
-    if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0)
+    if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0) {
+        if (m_pendingRoomTab && m_roomTabs.links != nullptr)
+            m_roomTabs.links->UnlinkRoom(std::string());
+        m_pendingRoomTab.Reset();
         ConnectionFailed();
+    }
 }
 
 void CServerSession::BuildPasswordRestorePage()
@@ -330,6 +437,21 @@ void CServerSession::DisconnectFromRoom(const std::string& roomId)
         ConnectionFailed();
 }
 
+std::string CServerSession::RoomTitle(const std::string& roomId) const
+{
+    // A link still without its room belongs to the room being created.
+    if (roomId.empty())
+        return m_pendingRoomTitle;
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    qvl::Ref<qvl::IString> title;
+    if (!m_client || m_client->GetRoomList(rooms.OutParam()) < 0 || !rooms ||
+        rooms->FindById(roomId.c_str(), room.OutParam()) < 0 || !room)
+        return roomId;
+    room->GetTitle(title.OutParam());
+    return TextOf(title.Get());
+}
+
 void CServerSession::ShowError(const QString& text) { ShowMessageBox(m_content, tr("Error"), text); }
 
 void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
@@ -416,6 +538,15 @@ void CServerSession::OnRoomAdded(qvl::NotifyData& data)
         if (roomTitle != self->m_pendingRoomTitle || created != self->m_pendingRoomTime)
             return;
         self->m_pendingRoomTitle.clear();
+        // The link made for the tab takes the room's id and enters it.
+        qvl::Ref<qvl::IObject> tab = std::move(self->m_pendingRoomTab);
+        CRoomTabLinks* links = self->m_roomTabs.links;
+        if (tab && links != nullptr) {
+            const std::optional<RoomTabLink> link = links->FindByTab(tab.Get());
+            if (link && link->status == kLinkCreating && link->roomId.empty() &&
+                EnterRoomThroughLink(self->m_client.Get(), *links, roomId, tab.Get()) < 0)
+                self->ConnectionFailed();
+        }
         if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data())) {
             panel->OnRoomListChanged();
             panel->SelectRoomById(roomId.c_str());

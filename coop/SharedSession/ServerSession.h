@@ -9,6 +9,7 @@
 // panel re-read, so the role buttons show the role the server holds.
 #pragma once
 
+#include "RoomTabLinks.h"
 #include "SecretStore.h"
 
 #include <coop/ICooperativeClient.h>
@@ -17,13 +18,19 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QVBoxLayout;
 class QWidget;
+
+namespace config {
+struct IConfig1;
+}
 
 namespace vk {
 struct IViewTabsArea;
@@ -36,6 +43,25 @@ class createroomdialog;
 class passwordrestoredialog;
 class signindialog;
 class signUpDialog;
+
+// The settings key of the e-mail address of the last sign-in.
+constexpr const char* kStoredLoginKey = "CoopMode\\login";
+
+// How the rooms panel reaches this station's view tabs: the room-tab links,
+// the active tab (a room is created for it) and the tab that an existing room
+// is entered into (the plug-in object opens a new one).
+struct RoomTabs {
+    CRoomTabLinks* links = nullptr;
+    std::function<qvl::Ref<qvl::IObject>()> activeTab;
+    std::function<qvl::Ref<qvl::IObject>(const std::string& roomId)> tabForRoom;
+};
+
+// Links the tab to the room (entering) and asks the server to enter; the link
+// is dropped again when the server cannot be asked.
+int EnterRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId,
+                         qvl::IObject* tab);
+// Drops the room's link, if any, and asks the server to leave the room.
+int LeaveRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId);
 
 enum class SessionPage { Start = 0, SignIn = 1, SignUp = 2, Rooms = 3, CreateRoom = 4, PasswordRestore = 5 };
 
@@ -71,6 +97,10 @@ public:
     void SetRoomEntry(std::function<int(const std::string&)> enter, std::function<int(const std::string&)> leave);
     // The status of the active tab's room link, -1 when it has none.
     void SetLinkStatusOfTab(std::function<int(qvl::IObject*)> status) { m_linkStatusOfTab = std::move(status); }
+    // Enters and leaves rooms through the station's room-tab links, and makes
+    // the link of a room created for the active tab before the server is
+    // asked; the links outlive the session.
+    void UseRoomTabs(RoomTabs tabs);
     int MouseCursorsSize() const { return m_cursorSize; }
 
 signals:
@@ -84,6 +114,7 @@ private:
     void BuildCreateRoomPage();
     void BuildPasswordRestorePage();
     void OnCreateRoomOK();
+    std::string RoomTitle(const std::string& roomId) const;
     void ShowError(const QString& text);
     void ConnectionFailed();
     // True when this user has entered the room, which every role request
@@ -115,9 +146,19 @@ private:
     std::function<int(const std::string&)> m_enterRoom;
     std::function<int(const std::string&)> m_leaveRoom;
     std::function<int(qvl::IObject*)> m_linkStatusOfTab;
+    RoomTabs m_roomTabs;
+    qvl::Ref<qvl::IObject> m_pendingRoomTab;  // the tab a room is being created for
     std::string m_pendingRoomTitle;
     int64_t m_pendingRoomTime = 0;
     int m_cursorSize = 4;
 };
+
+// The login read from the settings store and written back there at every
+// sign-in; the store is saved to its file then. The password never goes there.
+void KeepLoginInSettings(CServerSession& session, config::IConfig1* settings);
+
+// The settings dialog's "Select Local Folders" runs the local folders dialog
+// over the folders that load gives; save gets the folders the user confirms.
+void UseLocalFoldersDialog(std::function<std::set<QString>()> load, std::function<void(const std::set<QString>&)> save);
 
 }  // namespace coop

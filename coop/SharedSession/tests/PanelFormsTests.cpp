@@ -11,17 +11,26 @@
 #include "panels/SignInDialog.h"
 #include "panels/SignUpDialog.h"
 
+#include <cstdlib>
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace coop;
 
@@ -326,4 +335,61 @@ TEST(PanelModels, WithoutAListTheyShowNoRowsAndAnswerNoInterface)
                    {3, Qt::Horizontal, QVariant()}};
     for (const auto& h : headers)
         EXPECT_EQ(members->headerData(h.section, h.orientation, Qt::DisplayRole), h.title) << h.section;
+}
+
+TEST(PanelIcons, EveryIconThePanelsNameIsInTheirResourcesAndDrawn)
+{
+    const QDir panels(QString::fromLocal8Bit(std::getenv("QVL_SOURCE_DIR")) + "/coop/SharedSession/panels");
+    QFile qrc(panels.filePath("Cooperative.qrc"));
+    ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
+    std::map<QString, QString> files;  // resource path -> file beside the .qrc
+    QXmlStreamReader xml(&qrc);
+    QString prefix;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("qresource"))
+            prefix = xml.attributes().value("prefix").toString();
+        if (xml.name() == QLatin1String("file")) {
+            const QString alias = xml.attributes().value("alias").toString();
+            const QString file = xml.readElementText();
+            files[prefix + "/" + (alias.isEmpty() ? file : alias)] = panels.filePath(file);
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+
+    // The names as the panels' sources spell them.
+    std::set<QString> named;
+    const QRegularExpression png(QStringLiteral("([A-Za-z0-9_-]+\\.png)\""));
+    for (const QString& source : panels.entryList({"*.cpp"}, QDir::Files)) {
+        QFile file(panels.filePath(source));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = png.globalMatch(text); match.hasNext();)
+            named.insert(match.next().captured(1));
+    }
+    for (const char* name : {"SignOut-24.png", "Settings.png", "Master-24.png", "orange_circle3.png"})
+        EXPECT_EQ(named.count(name), 1u) << name;
+
+    const struct {
+        const char* name;
+        int size;
+    } sizes[] = {{"orange_circle3.png", 16}};
+    for (const QString& name : named) {
+        int size = 24;
+        for (const auto& s : sizes)
+            if (name == s.name)
+                size = s.size;
+        const auto found = files.find("/Cooperative/Resources/" + name);
+        ASSERT_NE(found, files.end()) << name.toStdString();
+        const QImage image(found->second);
+        EXPECT_EQ(image.size(), QSize(size, size)) << name.toStdString();
+        // Drawn: some pixels are opaque, some clear.
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(opaque, 0) << name.toStdString();
+        EXPECT_LT(opaque, size * size) << name.toStdString();
+    }
 }

@@ -9,16 +9,25 @@
 #include "ServerSession.h"
 #include "panels/CoopPanel.h"
 #include "panels/PasswordRestoreDialog.h"
+#include "panels/SelectFolderListDialog.h"
+#include "panels/SettingsDialog.h"
 #include "panels/SignInDialog.h"
 
 #include "CooperativeClientFactory.h"
 
+#include <ProxyDouble.h>
 #include <ScratchFolder.h>
+#include <String.h>
+#include <config/IConfig.h>
+#include <qvl/interfaces/IPlugin.h>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QAction>
 #include <QColor>
+#include <QDialog>
 #include <QDir>
 #include <QFont>
 #include <QGroupBox>
@@ -28,10 +37,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 using namespace coop;
 
@@ -129,6 +146,86 @@ bool SignsIn(const std::string& endpoint, const std::string& email, const std::s
     const bool signedIn = client->SignIn(email.c_str(), password.c_str()) == 0 && events->WaitFor("ThisUserSignedIn");
     events->Unwatch(client.Get());
     return signedIn;
+}
+
+// Settings stores of the KeyLedger plug-in over one file of a scratch folder.
+class SettingsFile {
+public:
+    SettingsFile()
+    {
+        const std::string plugin = std::string(std::getenv("QVL_BIN_DIR")) + "/plugins/KeyLedger.qvllib";
+        m_library = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (m_library == nullptr) {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+        auto getExport = reinterpret_cast<int (*)(const char*, qvl::IObject**)>(dlsym(m_library, "GetExport"));
+        qvl::Ref<qvl::IObject> object;
+        if (getExport == nullptr ||
+            getExport("com.velquor.general.config.CXMLConfigFactory/1.0", object.OutParam()) != 0)
+            return;
+        m_factory = qvl::QueryRef<config::IConfigFactory>(object.Get());
+        m_importer = qvl::QueryRef<qvl::IImportsContainer>(object.Get());
+        qvl::Ref<qvl::StringFactory> strings;
+        qvl::StringFactory::GetInstance(&strings);
+        if (m_importer)
+            qvltest::SetImport(m_importer.Get(), "String", static_cast<qvl::IStringFactory*>(strings.Get()));
+    }
+    ~SettingsFile()
+    {
+        if (m_importer) {
+            m_importer->OnShutdown();
+            m_importer->ReleaseImports();
+        }
+    }
+
+    // A new store over the file, read from it when it exists.
+    qvl::Ref<config::IConfig1> Open() const
+    {
+        qvl::Ref<config::IConfig1> store;
+        if (!m_factory || m_factory->OpenConfig(store.OutParam(), Path().c_str(), nullptr) != 0 || !store) {
+            ADD_FAILURE() << "no settings store";
+            return store;
+        }
+        if (QFile::exists(QString::fromStdString(Path()))) {
+            EXPECT_GE(store->Load(), 0);
+        }
+        return store;
+    }
+    std::string Path() const { return m_scratch.String() + "/settings.xml"; }
+    std::string Text() const
+    {
+        std::ifstream in(Path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    qvltest::ScratchFolder m_scratch;
+    void* m_library = nullptr;
+    qvl::Ref<config::IConfigFactory> m_factory;
+    qvl::Ref<qvl::IImportsContainer> m_importer;
+};
+
+std::string StoredText(config::IConfig1* store, const char* key)
+{
+    qvl::Ref<qvl::IString> text;
+    if (store == nullptr || store->GetString(key, text.OutParam(), 0) < 0 || !text)
+        return "<none>";
+    return sltest::Text(text.Get());
+}
+
+// A view tab as the room-tab links know it: an object of its own identity.
+qvl::Ref<qvl::IObject> NewTab(const char* name) { return qvl::Ref<qvl::IObject>(MakeString(name).Get()); }
+
+// The visible window of that class, or null.
+template <class T>
+T* OpenWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(window))
+            if (found->isVisible())
+                return found;
+    return nullptr;
 }
 
 void SignUpAnn(Station& ann)
@@ -343,4 +440,172 @@ TEST_F(ServerSession, ANotificationIsMarkedOnItsRoomAndNamesItsSender)
     EXPECT_TRUE(rooms->index(0, 0).data(Qt::DecorationRole).isNull());
     rooms->BlinkPass();
     EXPECT_FALSE(rooms->index(0, 0).data(Qt::DecorationRole).isNull());
+}
+
+TEST_F(ServerSession, TheLoginOfASignInIsKeptInTheSettingsStoreButNotThePassword)
+{
+    SettingsFile settings;
+    {
+        qvl::Ref<config::IConfig1> earlier = settings.Open();
+        ASSERT_TRUE(earlier);
+        ASSERT_GE(earlier->SetString(kStoredLoginKey, "old@example.org"), 0);
+        ASSERT_GE(earlier->SaveConfig(), 0);
+    }
+    {
+        Station ann(server.Endpoint());
+        qvl::Ref<config::IConfig1> store = settings.Open();
+        KeepLoginInSettings(*ann.session, store.Get());
+        EXPECT_EQ(ann.session->StoredLogin(), "old@example.org");
+        ann.Click("signInButton");
+        ASSERT_TRUE(ann.ReachesPage(SessionPage::SignIn));
+        EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), "old@example.org");
+        ann.Click("cancelButton");
+        ASSERT_TRUE(ann.ReachesPage(SessionPage::Start));
+        SignUpAnn(ann);
+    }
+    // A store read afresh from the file has the new login, and the file has
+    // no trace of the password.
+    EXPECT_EQ(StoredText(settings.Open().Get(), kStoredLoginKey), kAnn);
+    const std::string text = settings.Text();
+    EXPECT_NE(text.find(kAnn), std::string::npos);
+    EXPECT_EQ(text.find("first"), std::string::npos);
+
+    // Without a settings store the login stays with the session only.
+    Station bare(server.Endpoint());
+    KeepLoginInSettings(*bare.session, nullptr);
+    EXPECT_EQ(bare.session->StoredLogin(), "");
+}
+
+TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    CRoomTabLinks links;
+    const qvl::Ref<qvl::IObject> first = NewTab("first tab"), second = NewTab("second tab");
+    qvl::Ref<qvl::IObject> active;
+    std::vector<std::string> opened;
+    ann.session->UseRoomTabs({&links, [&] { return active; },
+                              [&](const std::string& roomId) {
+                                  opened.push_back(roomId);
+                                  return second;
+                              }});
+    auto createRoom = [&](const char* title) {
+        ann.Trigger("actionCreateRoom");
+        ASSERT_TRUE(ann.ReachesPage(SessionPage::CreateRoom));
+        ann.Type("lineEditTitle", title);
+        ann.Click("okButton");
+    };
+    auto entered = [&](const std::string& roomId) {
+        qvl::Ref<IUserInRoom> me;
+        return ann.Client()->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
+    };
+
+    // Entering Bob's room opens a tab for it, linked while entering; leaving
+    // drops that link and tells the server.
+    const std::string bobs = BobsRoomWithAnnInvited(ann);
+    ASSERT_FALSE(bobs.empty());
+    ann.Panel()->SelectRoomById(bobs.c_str());
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionConnect")->isEnabled(); }));
+    ann.Trigger("actionConnect");
+    EXPECT_EQ(opened, std::vector<std::string>{bobs});
+    std::optional<RoomTabLink> link = links.FindByRoomId(bobs);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->status, kLinkConnecting);
+    EXPECT_EQ(links.FindByTab(second.Get())->roomId, bobs);
+    ASSERT_TRUE(sstest::RunUntil([&] { return entered(bobs); }));
+    ann.Panel()->SelectRoomById(bobs.c_str());
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionDisconnect")->isEnabled(); }));
+    ann.Trigger("actionDisconnect");
+    EXPECT_FALSE(links.FindByRoomId(bobs));
+    EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
+
+    // With no tab, no room is asked for.
+    createRoom("Stone 7");
+    EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
+    EXPECT_TRUE(links.RoomIds().empty());
+    qobject_cast<QDialog*>(ann.Page())->reject();
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+
+    // For the active tab: the link is made (room being created) before the
+    // server answers, then takes the room's id and enters it.
+    active = first;
+    createRoom("Stone 7");
+    link = links.FindByTab(first.Get());
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->status, kLinkCreating);
+    EXPECT_EQ(link->roomId, "");
+    ASSERT_TRUE(sstest::RunUntil([&] {
+        return ann.Panel() && !ann.Panel()->CurrentRoomId().isEmpty() && ann.Panel()->CurrentRoomId() != bobs.c_str();
+    }));
+    const std::string created = ann.Panel()->CurrentRoomId().toStdString();
+    link = links.FindByTab(first.Get());
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->roomId, created);
+    EXPECT_EQ(link->status, kLinkConnecting);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(sstest::RunUntil([&] { return entered(created); }));
+
+    // A tab that has a room gets no second one; the message names the room.
+    createRoom("Stone 8");
+    EXPECT_EQ(ann.TakeMessageBox(), "You are connecting to the room: Stone 7");
+    qobject_cast<QDialog*>(ann.Page())->reject();
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    EXPECT_EQ(links.RoomIds(), std::vector<std::string>{created});
+
+    // Leaving drops the tab's link.
+    ann.Panel()->SelectRoomById(created.c_str());
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionDisconnect")->isEnabled(); }));
+    ann.Trigger("actionDisconnect");
+    EXPECT_FALSE(links.FindByTab(first.Get()));
+    EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 2; }));
+}
+
+TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    // The editor is one for the process: later tests find none.
+    struct EditorReset {
+        ~EditorReset() { SettingsDialog::SetLocalFoldersEditor(nullptr); }
+    } reset;
+    const struct {
+        bool confirm;
+        std::set<QString> saved;
+    } cases[] = {
+        {true, {"/data/", "/data2/"}},
+        {false, {"<not saved>"}},
+    };
+    for (const auto& c : cases) {
+        std::set<QString> saved{"<not saved>"};
+        UseLocalFoldersDialog(
+            [] {
+                return std::set<QString>{"/data/", ""};
+            },
+            [&](const std::set<QString>& folders) { saved = folders; });
+        std::set<QString> shown;
+        QString info;
+        // The dialogs are modal: each step runs inside the one opened before.
+        QTimer::singleShot(0, [&] {
+            SettingsDialog* settings = OpenWindow<SettingsDialog>();
+            ASSERT_NE(settings, nullptr);
+            QTimer::singleShot(0, [&] {
+                CSelectFolderListDialog* folders = OpenWindow<CSelectFolderListDialog>();
+                ASSERT_NE(folders, nullptr);
+                shown = folders->GetFolders();
+                info = folders->findChild<QLabel*>("labelCustomInfo")->text();
+                // "/data2" is a folder of its own beside "/data".
+                folders->SetFolderPicker([](QWidget*, const QString&) { return QStringLiteral("/data2"); });
+                QTest::mouseClick(folders->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+                c.confirm ? folders->accept() : folders->reject();
+            });
+            QTest::mouseClick(settings->findChild<QPushButton*>("pushButtonLocalFolders"), Qt::LeftButton);
+            settings->accept();
+        });
+        auto* button = ann.Find<QToolButton>("toolButtonSettings");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(shown, std::set<QString>{"/data/"}) << c.confirm;
+        EXPECT_EQ(info, "Root folders are used to search videos and other data.");
+        EXPECT_EQ(saved, c.saved) << c.confirm;
+    }
 }
