@@ -7,6 +7,7 @@
 #include "ServerSession.h"
 #include "SlotList.h"
 
+#include <config/IConfig.h>
 #include <vk/ILaunchArgs.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
@@ -136,6 +137,7 @@ int CSharedSession::Initialize()
     }
     if (!m_ask)
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
+    ShowDockPanel(application.Get());
     ReadRoomLinkFromCommandLine();
     m_initialized = true;
     return 0;
@@ -149,6 +151,7 @@ int CSharedSession::Uninitialize()
         for (const std::string& roomId : m_links.RoomIds())
             m_client->LeaveRoom(roomId.c_str());
     m_links.Clear();
+    m_panel.Reset();
     m_tabManager.reset();
     m_synchronizer.reset();
     m_roomServers.reset();
@@ -373,11 +376,41 @@ QWidget* CSharedSession::CreateDockPanel()
 {
     qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
-    session->SetLinkStatusOfTab([this](qvl::IObject* tab) {
-        const std::optional<RoomTabLink> link = m_links.FindByTab(tab);
-        return link ? link->status : -1;
-    });
+    RoomTabs tabs;
+    tabs.links = &m_links;
+    tabs.activeTab = [this]() {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea)
+            m_tabsArea->GetActiveTab(tab.OutParam());
+        return qvl::Ref<qvl::IObject>(tab.Get());
+    };
+    // A room entered from the panel gets a tab of its own.
+    tabs.tabForRoom = [this](const std::string&) {
+        qvl::Ref<vk::IViewTab> tab;
+        if (m_tabsArea && m_tabsArea->AddEmptyTab() >= 0)
+            m_tabsArea->GetTab(m_tabsArea->GetTabsCount() - 1, tab.OutParam());
+        return qvl::Ref<qvl::IObject>(tab.Get());
+    };
+    session->UseRoomTabs(std::move(tabs));
+    // The e-mail of the last sign-in is kept in the application's settings;
+    // the password never is.
+    qvl::Ref<config::IConfig1> settings;
+    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+        configs->GetAppConfig(settings.OutParam());
+    KeepLoginInSettings(*session, settings.Get());
     return session->Content();
+}
+
+void CSharedSession::ShowDockPanel(vk::IApplication* application)
+{
+    qvl::Ref<vk::IApplication2> application2 = qvl::QueryRef<vk::IApplication2>(application);
+    qvl::Ref<vk::IAccordion> accordion;
+    if (!application2 ||
+        application2->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam()) < 0 || !accordion)
+        return;
+    m_panel.Reset();
+    accordion->AddDialog("Cooperative mode", "com.velquor.vk.client.panel.cooperative/1.0", 100, CreateDockPanel(),
+                         true, m_panel.OutParam());
 }
 
 int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)

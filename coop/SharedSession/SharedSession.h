@@ -20,6 +20,7 @@
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IViewTabsArea.h>
+#include <vk/client/IAccordion.h>
 #include <vk/client/IApplication.h>
 #include <vk/client/IPlugin.h>
 #include "SharedSessionInterface.h"
@@ -70,6 +71,8 @@ public:
     // The content of the "Cooperative mode" dock panel: the server
     // session's pages over this plug-in's client; the caller owns it.
     QWidget* CreateDockPanel();
+    // Adds the panel to the services dock of the application, when it has one.
+    void ShowDockPanel(vk::IApplication* application);
     // How the user is asked before a room link is followed.
     void SetRoomLinkQuestion(RoomLinkQuestion ask) { m_ask = std::move(ask); }
 
@@ -109,6 +112,8 @@ private:
     std::unique_ptr<CRoomDataServers> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
+    // The "Cooperative mode" panel's place in the services dock.
+    qvl::Ref<vk::IPanelDialog> m_panel;
     std::optional<OpenRoomRequest> m_pendingLink;
     RoomLinkQuestion m_ask;
 };
