@@ -4,6 +4,7 @@
 // and with the cooperative plug-in only the master changes the layout.
 #include "PaneSplitPlugIn.h"
 
+#include "SharedSessionStandIn.h"
 #include "ToolsWiring.h"
 
 #include <QToolBar>
@@ -15,41 +16,6 @@
 using namespace toolstest;
 
 namespace {
-
-// The cooperative plug-in as the tool bar meets it: a role per tab, or no
-// answer at all before it knows its rooms.
-class CSessionDouble : public coop::ISharedSession, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CSessionDouble)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<coop::ISharedSession>(coop::ISharedSession::IID(), this),
-                                    qvl::QueryPart<coop::ISharedSession>(qvl::IObject::IID(), this)});
-    }
-    void RoleChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override
-    {
-        if (connect)
-            Events().Subscribe(IID(), "RoleChanged", receiver, cookie);
-        else
-            Events().Unsubscribe(IID(), "RoleChanged", receiver);
-    }
-    int GetRoleOf(qvl::IObject* object, int* role) override
-    {
-        if (object == nullptr || role == nullptr || !knowsRooms)
-            return qvl::STATUS_PRECONDITION;
-        auto found = roles.find(qvl::QueryRef<qvl::IObject>(object).Get());
-        *role = found != roles.end() ? found->second : coop::ROLE_MASTER;
-        return 0;
-    }
-    void SetRole(vk::IViewTab* tab, int role)
-    {
-        roles[qvl::QueryRef<qvl::IObject>(tab).Get()] = role;
-        Events().Fire(IID(), "RoleChanged", static_cast<coop::ISharedSession*>(this), tab);
-    }
-    std::map<qvl::IObject*, int> roles;
-    bool knowsRooms = true;
-};
 
 class PaneSplit : public ::testing::Test {
 protected:
@@ -202,7 +168,7 @@ TEST_F(PaneSplit, ALayoutChangeReachesThePlugInOnceHoweverOftenItsTabComesBack)
 
 TEST_F(PaneSplit, OnlyTheMasterOfTheRoomChangesTheLayoutByBarShortcutOrMenu)
 {
-    qvl::Ref<CSessionDouble> session(new CSessionDouble);
+    qvl::Ref<qvltest::CSharedSessionStandIn> session(new qvltest::CSharedSessionStandIn);
     qvltest::SetImport(plugin.Get(), "SharedSession", static_cast<coop::ISharedSession*>(session.Get()));
     ASSERT_EQ(plugin->Initialize(), 0);
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
