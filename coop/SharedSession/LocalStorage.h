@@ -4,10 +4,20 @@
 // is compared as it stands, never read as a pattern.
 #pragma once
 
+#include <config/IConfig.h>
+#include <qvl/helpers/Ref.h>
+#include <qvl/interfaces/ICollection.h>
+#include <qvl/interfaces/ISerializer.h>
+#include <qvl/interfaces/IVariant.h>
+#include <vk/ILoaders.h>
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <set>
+
+class QWidget;
 
 namespace coop {
 
@@ -32,5 +42,43 @@ bool IsSameFile(const LinkedFileEntry& entry, const QString& candidate);
 // (compared literally, without regard to letter case). Empty when no local
 // file matches or the link's name or folder is refused.
 QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry);
+
+// The setting that holds the local folders: one serialised collection of
+// string variants as the member "obj".
+constexpr const char* kLocalFoldersKey = "CoopMode\\LocalFolders";
+
+struct LocalStorageParts {
+    qvl::Ref<config::IConfig1> settings;
+    qvl::Ref<qvl::ISerializerFactory> serializers;
+    qvl::Ref<qvl::ICollectionFactory> collections;
+    qvl::Ref<qvl::IVariantFactory> variants;
+    // Where the folder browser opens, shared with the file dialogs; optional.
+    qvl::Ref<vk::IIntakeHub> intake;
+};
+
+// The folders of this station in which linked files are looked for, kept in
+// the application's settings store.
+class CLocalStorage {
+public:
+    explicit CLocalStorage(LocalStorageParts parts);
+
+    const QStringList& GetLocalFolders() const { return m_folders; }
+    // The folders in sorted order, saved to the setting.
+    int SetLocalFolders(const std::set<QString>& folders);
+
+    // A missing setting gives no folders; an unreadable one leaves none and
+    // fails.
+    int LoadLocalFolders();
+    // Writes the setting; the store writes its file when it saves itself.
+    int SaveLocalFolders();
+    // The local folders dialog over the current folders; accepted, the
+    // folders become the dialog's (sorted, without duplicates) and are saved.
+    // Returns 0 either way; *cancelled (when given) tells which.
+    int EditLocalFolders(const QString& message, bool highlight, bool* cancelled, QWidget* parent);
+
+private:
+    LocalStorageParts m_parts;
+    QStringList m_folders;
+};
 
 }  // namespace coop

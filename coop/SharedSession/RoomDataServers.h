@@ -23,6 +23,8 @@ public:
     // How the servers opened from now on publish this station's data; the
     // upload runs behind the uploader's progress dialog when none is given.
     void SetPublishing(PublishingParts parts) { m_publishing = std::move(parts); }
+    // Rooms opened from now on look for linked files in these folders.
+    void SetLocalFolders(const QStringList& folders) { m_loading.localFolders = folders; }
     // Makes and registers the room's server unless it has one.
     qvl::Ref<CSimpleRoomDataServer> Open(const std::string& roomId);
     // The server leaves the room: it is detached, its items removed on this

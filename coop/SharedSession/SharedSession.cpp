@@ -69,6 +69,30 @@ int CSharedSession::CreateClient()
     return 0;
 }
 
+void CSharedSession::CreateLocalStorage()
+{
+    LocalStorageParts parts;
+    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+        configs->GetAppConfig(parts.settings.OutParam());
+    parts.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory");
+    parts.collections = GetImport<qvl::ICollectionFactory>("CollectionFactory");
+    parts.variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    parts.intake = GetImport<vk::IIntakeHub>("IntakeHub");
+    m_localStorage.reset(new CLocalStorage(std::move(parts)));
+    // An unreadable setting leaves no folders; the user can choose them again.
+    m_localStorage->LoadLocalFolders();
+    UseLocalFoldersDialog(
+        [this] {
+            const QStringList& folders = m_localStorage->GetLocalFolders();
+            return std::set<QString>(folders.begin(), folders.end());
+        },
+        [this](const std::set<QString>& folders) {
+            m_localStorage->SetLocalFolders(folders);
+            if (m_roomServers)
+                m_roomServers->SetLocalFolders(m_localStorage->GetLocalFolders());
+        });
+}
+
 void CSharedSession::ReadRoomLinkFromCommandLine()
 {
     qvl::Ref<vk::ILaunchArgs> launchArgs = GetImport<vk::ILaunchArgs>("LaunchArgs");
@@ -93,6 +117,7 @@ int CSharedSession::Initialize()
     // without a client, so that the station behaves as without the
     // cooperative mode.
     CreateClient();
+    CreateLocalStorage();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), &m_links));
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
@@ -102,6 +127,7 @@ int CSharedSession::Initialize()
         loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
         loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
+        loading.localFolders = m_localStorage->GetLocalFolders();
         m_roomServers.reset(
             new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
         PublishingParts publishing;

@@ -6,6 +6,7 @@
 
 #include "CoopTabManager.h"
 #include "CursorRouter.h"
+#include "LocalStorage.h"
 #include "OpenRoomAction.h"
 #include "RoomDataServers.h"
 #include "RoomFilesFetcher.h"
@@ -78,6 +79,9 @@ public:
 
 private:
     int CreateClient();
+    // The local folders read from the settings, and edited from the
+    // settings dialog.
+    void CreateLocalStorage();
     void ReadRoomLinkFromCommandLine();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
@@ -105,6 +109,7 @@ private:
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
     CRoomTabLinks m_links;
+    std::unique_ptr<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
     std::unique_ptr<CRoomFilesFetcher> m_fetcher;

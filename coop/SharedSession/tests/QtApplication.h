@@ -34,4 +34,15 @@ inline bool RunUntil(const std::function<bool()>& condition)
     return condition();
 }
 
+// The visible window of that class, or null.
+template <class T>
+T* OpenWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(window))
+            if (found->isVisible())
+                return found;
+    return nullptr;
+}
+
 }  // namespace sstest
