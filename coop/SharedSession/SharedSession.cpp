@@ -88,9 +88,14 @@ void CSharedSession::CreateLocalStorage()
         },
         [this](const std::set<QString>& folders) {
             m_localStorage->SetLocalFolders(folders);
-            if (m_roomServers)
-                m_roomServers->SetLocalFolders(m_localStorage->GetLocalFolders());
+            ShareLocalFolders();
         });
+}
+
+void CSharedSession::ShareLocalFolders()
+{
+    if (m_roomServers && m_localStorage)
+        m_roomServers->SetLocalFolders(m_localStorage->GetLocalFolders());
 }
 
 void CSharedSession::ReadRoomLinkFromCommandLine()
@@ -349,6 +354,16 @@ CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* appl
         if (present == total || !go)
             (*dialog)->close();
         return go;
+    };
+    // Linked files not found locally: the user may add the folders that hold
+    // them, and the room looks again; a cancel gives up the sync.
+    parts.askFolders = [this, window](const QString& message) {
+        bool cancelled = true;
+        if (m_localStorage)
+            m_localStorage->EditLocalFolders(message, true, &cancelled, window);
+        if (!cancelled)
+            ShareLocalFolders();
+        return !cancelled;
     };
     return parts;
 }

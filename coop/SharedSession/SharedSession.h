@@ -82,6 +82,8 @@ private:
     // The local folders read from the settings, and edited from the
     // settings dialog.
     void CreateLocalStorage();
+    // Hands the current local folders to every room's loader.
+    void ShareLocalFolders();
     void ReadRoomLinkFromCommandLine();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);

@@ -61,8 +61,8 @@ protected:
     {
         LocalStorageParts parts;
         parts.settings = settings;
-        parts.serializers =
-            managertest::Exported<qvl::ISerializerFactory>(*manager, "com.velquor.serializers.JSONSerializerContract/1.0");
+        parts.serializers = managertest::Exported<qvl::ISerializerFactory>(
+            *manager, "com.velquor.serializers.JSONSerializerContract/1.0");
         parts.collections =
             managertest::Exported<qvl::ICollectionFactory>(*manager, "com.velquor.general.qvl.CollectionContract/1.1");
         parts.variants =

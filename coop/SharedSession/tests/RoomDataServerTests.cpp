@@ -253,45 +253,59 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);
 
-    RoomFileLoading loading{
-        room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(), {}};
-    Ref<IRoomList> rooms;
-    Ref<IRoom> shown;
-    room.guest->client->GetRoomList(rooms.OutParam());
-    rooms->FindById(room.roomId.c_str(), shown.OutParam());
-    Ref<CSimpleRoomDataServer> server(new CSimpleRoomDataServer(
-        room.guest->client.Get(), shown.Get(), room.fetcher.get(),
-        [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
-            return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
+    // The folders change in the loading of one server, or for every room
+    // of the registry (as when the user adds folders from the dialog).
+    for (const bool throughRegistry : {false, true}) {
+        RoomFileLoading loading{
+            room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(), {}};
+        CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
+        Ref<CSimpleRoomDataServer> server;
+        if (throughRegistry) {
+            server = servers.Open(room.roomId);
+            ASSERT_TRUE(server);
+        } else {
+            Ref<IRoomList> rooms;
+            Ref<IRoom> shown;
+            room.guest->client->GetRoomList(rooms.OutParam());
+            rooms->FindById(room.roomId.c_str(), shown.OutParam());
+            server = new CSimpleRoomDataServer(
+                room.guest->client.Get(), shown.Get(), room.fetcher.get(),
+                [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
+                    return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
+                });
+        }
+        ASSERT_TRUE(RunUntil([&] {
+            int downloaded = 0, total = 0;
+            server->GetSyncProgresses(&downloaded, &total);
+            return total == 1 && downloaded == 1;
         }));
-    ASSERT_TRUE(RunUntil([&] {
-        int downloaded = 0, total = 0;
-        server->GetSyncProgresses(&downloaded, &total);
-        return total == 1 && downloaded == 1;
-    }));
-    // The room's own events leave a link file alone.
-    ASSERT_EQ(server->UpdateDataAndExpectedList(false, nullptr), 0);
-    EXPECT_EQ(server->GetDataCount(), 0);
+        // The room's own events leave a link file alone.
+        ASSERT_EQ(server->UpdateDataAndExpectedList(false, nullptr), 0);
+        EXPECT_EQ(server->GetDataCount(), 0);
 
-    // Without the folder the linked file is named as missing.
-    Ref<qvl::ICollection> missing;
-    ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
-    EXPECT_EQ(server->GetDataCount(), 0);
-    ASSERT_TRUE(missing);
-    ASSERT_EQ(missing->GetCount(), 1);
-    EXPECT_EQ(missing->GetItemRef<ISeparateFileLinkData>(0)->GetFileName(), "stone.mp4");
+        // Without the folder the linked file is named as missing.
+        Ref<qvl::ICollection> missing;
+        ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
+        EXPECT_EQ(server->GetDataCount(), 0);
+        ASSERT_TRUE(missing);
+        ASSERT_EQ(missing->GetCount(), 1);
+        EXPECT_EQ(missing->GetItemRef<ISeparateFileLinkData>(0)->GetFileName(), "stone.mp4");
 
-    // With it, the guest's own copy is loaded.
-    loading.localFolders = QStringList{QString::fromStdString(guestRoot)};
-    ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
-    EXPECT_EQ(missing->GetCount(), 0);
-    ASSERT_EQ(server->GetDataCount(), 1);
-    Ref<vk::IData> item;
-    server->GetData(0, item.OutParam());
-    Ref<qvl::IString> path;
-    qvl::QueryRef<vk::IFileData>(item.Get())->GetFileName(path.OutParam());
-    EXPECT_EQ(std::filesystem::canonical(sltest::Text(path.Get())),
-              std::filesystem::canonical(guestRoot + "/Stones/2020/stone.mp4"));
+        // With it, the guest's own copy is loaded.
+        const QStringList folders{QString::fromStdString(guestRoot)};
+        throughRegistry ? servers.SetLocalFolders(folders) : void(loading.localFolders = folders);
+        ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0) << throughRegistry;
+        EXPECT_EQ(missing->GetCount(), 0) << throughRegistry;
+        ASSERT_EQ(server->GetDataCount(), 1) << throughRegistry;
+        Ref<vk::IData> item;
+        server->GetData(0, item.OutParam());
+        Ref<qvl::IString> path;
+        qvl::QueryRef<vk::IFileData>(item.Get())->GetFileName(path.OutParam());
+        EXPECT_EQ(std::filesystem::canonical(sltest::Text(path.Get())),
+                  std::filesystem::canonical(guestRoot + "/Stones/2020/stone.mp4"));
+        if (throughRegistry)
+            servers.CloseAll();
+    }
 }
 
 TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
