@@ -81,14 +81,21 @@ void CSharedSession::CreateLocalStorage()
     m_localStorage.reset(new CLocalStorage(std::move(parts)));
     // An unreadable setting leaves no folders; the user can choose them again.
     m_localStorage->LoadLocalFolders();
+    // The settings dialog's editor is one for the process: it must not reach
+    // a plug-in object that is gone.
+    QPointer<CSharedSession> self(this);
     UseLocalFoldersDialog(
-        [this] {
-            const QStringList& folders = m_localStorage->GetLocalFolders();
+        [self] {
+            if (!self)
+                return std::set<QString>();
+            const QStringList& folders = self->m_localStorage->GetLocalFolders();
             return std::set<QString>(folders.begin(), folders.end());
         },
-        [this](const std::set<QString>& folders) {
-            m_localStorage->SetLocalFolders(folders);
-            ShareLocalFolders();
+        [self](const std::set<QString>& folders) {
+            if (!self)
+                return;
+            self->m_localStorage->SetLocalFolders(folders);
+            self->ShareLocalFolders();
         });
 }
 
