@@ -5,10 +5,13 @@
 #include "panels/SelectFolderListDialog.h"
 
 #include <qvl/Result.h>
+#include <qvl/interfaces/IString.h>
+#include <vk/client/ApplicationParts.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMainWindow>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -46,23 +49,26 @@ bool IsSameFile(const LinkedFileEntry& entry, const QString& candidate)
     return entry.checksum.isEmpty() || ComputeFileMd5Hex(candidate) == entry.checksum;
 }
 
-QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry)
-{
-    if (!IsSafeLinkName(entry.fileName) || !IsSafeLinkFolder(folderFull))
-        return QString();
-    QStringList existing;
-    for (const QString& root : roots)
-        if (!root.isEmpty() && QFileInfo(root).isDir())
-            existing << QDir(root).absolutePath();
+namespace {
 
-    for (const QString& root : existing)
+// Phase one: the link's folder below each root, then with its leading
+// components stripped one by one.
+QString FindBelowLinkFolder(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry)
+{
+    for (const QString& root : roots)
         for (QString sub = folderFull.trimmed(); !sub.isEmpty(); sub = StripFirstPathComponent(sub)) {
             const QString candidate = QDir::cleanPath(root + "/" + sub + "/" + entry.fileName);
             if (IsPathBelow(root, candidate) && IsSameFile(entry, candidate))
                 return candidate;
         }
+    return QString();
+}
 
-    for (const QString& root : existing) {
+// Phase two: a walk of each root for files of the entry's name, compared
+// literally without regard to letter case; hidden files are left out.
+QString SearchFileRecursively(const QStringList& roots, const LinkedFileEntry& entry)
+{
+    for (const QString& root : roots) {
         QDirIterator walk(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (walk.hasNext()) {
             const QString path = walk.next();
@@ -73,27 +79,99 @@ QString FindLinkedFile(const QStringList& roots, const QString& folderFull, cons
     return QString();
 }
 
-CLocalStorage::CLocalStorage(LocalStorageParts parts) : m_parts(std::move(parts)) {}
+// The local folders that exist, as absolute paths, in list order.
+QStringList GetExistingLocalRoots(const QStringList& folders)
+{
+    QStringList existing;
+    for (const QString& root : folders)
+        if (!root.isEmpty() && QFileInfo(root).isDir())
+            existing << QDir(root).absolutePath();
+    return existing;
+}
+
+bool IsSafeLink(const QString& folderFull, const LinkedFileEntry& entry)
+{
+    return IsSafeLinkName(entry.fileName) && IsSafeLinkFolder(folderFull);
+}
+
+// Whether the existing file lies in the existing folder or below it, both
+// with their links resolved; compared exactly.
+bool IsPathInsideFolder(const QString& folder, const QString& path)
+{
+    if (folder.isEmpty() || path.isEmpty() || !QFileInfo(path).exists() || !QFileInfo(folder).isDir())
+        return false;
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    QDir step = QFileInfo(QFileInfo(path).canonicalFilePath()).dir();
+    for (;;) {
+        if (step.absolutePath() == base)
+            return true;
+        if (step.isRoot() || !step.cdUp())
+            return false;
+    }
+}
+
+}  // namespace
+
+QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry)
+{
+    if (!IsSafeLink(folderFull, entry))
+        return QString();
+    const QStringList existing = GetExistingLocalRoots(roots);
+    const QString found = FindBelowLinkFolder(existing, folderFull, entry);
+    return found.isEmpty() ? SearchFileRecursively(existing, entry) : found;
+}
+
+QStringList FolderTexts(qvl::ICollection* folders)
+{
+    QStringList texts;
+    for (int index = 0; folders != nullptr && index < folders->GetCount(); ++index)
+        texts << QString::fromStdString(TextOf(folders->GetItemRef<qvl::IString>(index).Get()));
+    return texts;
+}
+
+CLocalStorage::CLocalStorage(LocalStorageParts parts) : m_parts(std::move(parts))
+{
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_parts.collections.Get());
+    qvl::Ref<qvl::ICollection> made;
+    m_parts.collections->CreateCollection(made.OutParam());
+    m_folders = qvl::QueryRef<qvl::ICollection2>(made.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_folders.Get());
+}
+
+int CLocalStorage::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<ILocalStorage>(ILocalStorage::IID(), this),
+                                qvl::QueryPart<ILocalStorage>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<ILocalStorage>(qvl::IObjectBase::IID(), this)});
+}
 
 int CLocalStorage::LoadLocalFolders()
 {
-    m_folders.clear();
+    QVL_RETURN_FAIL_IF_NULL(m_folders.Get());
+    QVL_FORWARD_FAILURE(m_folders->Clear());
     QVL_RETURN_FAIL_IF_NULL(m_parts.settings.Get());
     qvl::Ref<qvl::IString> text;
     if (m_parts.settings->GetString(kLocalFoldersKey, text.OutParam(), 0) < 0 || !text)
         return 0;
-    QVL_RETURN_FAIL_IF_NULL(m_parts.serializers.Get());
+    QVL_RETURN_FAIL_IF(!m_parts.serializers || !m_parts.collections || !m_parts.strings);
     qvl::Ref<qvl::IObject> object;
     QVL_FORWARD_FAILURE(
         QVLSerializerUtils::DeserializeFromString(text.Get(), m_parts.serializers.Get(), "obj", object.OutParam()));
-    qvl::Ref<qvl::ICollection> stored = qvl::QueryRef<qvl::ICollection>(object.Get());
+    qvl::Ref<qvl::ICollection> stored = qvl::QueryRef<qvl::ICollection2>(object.Get());
     QVL_RETURN_FAIL_IF_NULL(stored.Get());
-    QStringList folders;
+    // The stored variants become plain texts in a new list; an element that
+    // is not a text leaves the (cleared) list in place.
+    qvl::Ref<qvl::ICollection> made;
+    QVL_FORWARD_FAILURE(m_parts.collections->CreateCollection(made.OutParam()));
+    qvl::Ref<qvl::ICollection2> folders = qvl::QueryRef<qvl::ICollection2>(made.Get());
+    QVL_RETURN_FAIL_IF_NULL(folders.Get());
     for (int index = 0; index < stored->GetCount(); ++index) {
         qvl::Ref<qvl::IVariant> variant = stored->GetItemRef<qvl::IVariant>(index);
         qvl::Ref<qvl::IString> folder;
         QVL_RETURN_FAIL_IF(!variant || variant->GetString(folder.OutParam()) < 0 || !folder);
-        folders.append(QString::fromStdString(TextOf(folder.Get())));
+        qvl::Ref<qvl::IString> copy = m_parts.strings->CreateString(TextOf(folder.Get()).c_str());
+        QVL_RETURN_FAIL_IF(!copy || folders->Add(copy.Get()) < 0);
     }
     m_folders = folders;
     return 0;
@@ -106,7 +184,7 @@ int CLocalStorage::SaveLocalFolders()
     qvl::Ref<qvl::ICollection> stored;
     QVL_FORWARD_FAILURE(m_parts.collections->CreateCollection(stored.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(stored.Get());
-    for (const QString& folder : m_folders) {
+    for (const QString& folder : FolderTexts(m_folders.Get())) {
         qvl::Ref<qvl::IVariant> variant;
         QVL_FORWARD_FAILURE(m_parts.variants->CreateString(folder.toUtf8().constData(), variant.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(variant.Get());
@@ -122,20 +200,33 @@ int CLocalStorage::SaveLocalFolders()
 
 int CLocalStorage::SetLocalFolders(const std::set<QString>& folders)
 {
-    m_folders = QStringList(folders.begin(), folders.end());
-    m_folders.removeAll(QString());
+    QVL_RETURN_FAIL_IF(!m_folders || !m_parts.strings);
+    QVL_FORWARD_FAILURE(m_folders->Clear());
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        qvl::Ref<qvl::IString> text = m_parts.strings->CreateString(folder.toUtf8().constData());
+        QVL_RETURN_FAIL_IF_NULL(text.Get());
+        QVL_FORWARD_FAILURE(m_folders->Add(text.Get()));
+    }
     return SaveLocalFolders();
 }
 
-int CLocalStorage::EditLocalFolders(const QString& message, bool highlight, bool* cancelled, QWidget* parent)
+int CLocalStorage::EditLocalFolders(const QString& message, bool highlight, bool* cancelled)
 {
+    return EditLocalFoldersOver(vk::MainWindowOf(m_parts.application.Get()), message, highlight, cancelled);
+}
+
+int CLocalStorage::EditLocalFoldersOver(QWidget* parent, const QString& message, bool highlight, bool* cancelled)
+{
+    const QStringList current = FolderTexts(m_folders.Get());
     QString start;
     qvl::Ref<qvl::IString> last;
     if (m_parts.intake && m_parts.intake->GetLastFolder(last.OutParam()) >= 0 && last)
         start = QString::fromStdString(TextOf(last.Get()));
-    if (start.isEmpty() && !m_folders.isEmpty())
-        start = m_folders.last();
-    std::set<QString> shown(m_folders.begin(), m_folders.end());
+    if (start.isEmpty() && !current.isEmpty())
+        start = current.last();
+    std::set<QString> shown(current.begin(), current.end());
     shown.erase(QString());
     CSelectFolderListDialog dialog(message, highlight, start, parent);
     dialog.SetFolders(shown);
@@ -147,10 +238,91 @@ int CLocalStorage::EditLocalFolders(const QString& message, bool highlight, bool
     const QString browsed = dialog.GetFolderText();
     if (m_parts.intake && !browsed.isEmpty())
         m_parts.intake->SetLastFolder(browsed.toUtf8().constData());
+    // A folder list that cannot be saved stays in use for this run.
     SetLocalFolders(dialog.GetFolders());
     if (cancelled != nullptr)
         *cancelled = false;
     return 0;
+}
+
+bool CLocalStorage::IsInLocalFolders(qvl::IObject* data, QString& folder)
+{
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data);
+    if (!file)
+        return false;
+    folder.clear();
+    qvl::Ref<qvl::IString> name;
+    if (file->GetFileName(name.OutParam()) < 0 || !name)
+        return false;
+    const QString path = QString::fromStdString(TextOf(name.Get()));
+    if (path.isEmpty())
+        return false;
+    for (const QString& local : FolderTexts(m_folders.Get()))
+        if (IsPathInsideFolder(local, path)) {
+            folder = local;
+            return true;
+        }
+    return false;
+}
+
+int CLocalStorage::FindFile(IFileLinkData* link, ISeparateFileLinkData* entry, QString& path)
+{
+    QVL_CHECK_PRECOND(link != nullptr && entry != nullptr);
+    path.clear();
+    const LinkedFileEntry wanted{entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()};
+    const QString folderFull = link->GetFolderFull();
+    // The folder and the name come from another station: one that would
+    // step out of the local folders is not looked for at all.
+    if (!IsSafeLink(folderFull, wanted))
+        return 0;
+    const QStringList roots = GetExistingLocalRoots(FolderTexts(m_folders.Get()));
+    if (!folderFull.isEmpty()) {
+        LogLine("Main", 1, "CLocalStorage::FindFile",
+                ("Try to search files using folder subpath relative to drive: '" + folderFull + "'").toStdString());
+        path = FindBelowLinkFolder(roots, folderFull, wanted);
+        if (!path.isEmpty())
+            return 0;
+    }
+    LogLine("Main", 1, "CLocalStorage::FindFile",
+            ("Try to search file using only fileName: '" + wanted.fileName + "'").toStdString());
+    path = SearchFileRecursively(roots, wanted);
+    return 0;
+}
+
+int CLocalStorage::LoadData(IFileLinkData* link, vk::IData** data, qvl::ICollection** notFound)
+{
+    QVL_CHECK_PRECOND(link != nullptr && data != nullptr && notFound != nullptr);
+    *data = nullptr;
+    QVL_RETURN_FAIL_IF_NULL(m_parts.collections.Get());
+    qvl::Ref<qvl::ICollection> missing;
+    QVL_FORWARD_FAILURE(m_parts.collections->CreateCollection(missing.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(missing.Get());
+    std::vector<std::string> foundPaths;
+    qvl::Ref<qvl::ICollection> entries;
+    QVL_FORWARD_FAILURE(link->GetFiles(entries.OutParam()));
+    QVL_RETURN_FAIL_IF(!entries || entries->GetCount() == 0);
+    for (int index = 0; index < entries->GetCount(); ++index) {
+        qvl::Ref<ISeparateFileLinkData> entry = entries->GetItemRef<ISeparateFileLinkData>(index);
+        QVL_RETURN_FAIL_IF_NULL(entry.Get());
+        QString path;
+        QVL_FORWARD_FAILURE(FindFile(link, entry.Get(), path));
+        const QString name = entry->GetFileName();
+        if (!path.isEmpty()) {
+            LogLine("Main", 1, "CLocalStorage::LoadData",
+                    ("File '" + name + "' is found in the local storage: " + path).toStdString());
+            foundPaths.push_back(path.toUtf8().toStdString());
+        } else {
+            LogLine("Main", 1, "CLocalStorage::LoadData",
+                    ("File '" + name + "' is not found in the local storage").toStdString());
+            QVL_FORWARD_FAILURE(missing->Add(entry.Get()));
+        }
+    }
+    const bool allFound = missing->GetCount() == 0;
+    *notFound = missing.Detach();
+    if (!allFound)
+        return 0;
+    QVL_RETURN_FAIL_IF(!m_parts.loadFiles);
+    return m_parts.loadFiles(foundPaths, data);
 }
 
 }  // namespace coop

@@ -4,12 +4,18 @@
 // is compared as it stands, never read as a pattern.
 #pragma once
 
+#include "FileLinkData.h"
+#include "RoomFileLoading.h"
+
 #include <config/IConfig.h>
+#include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/ISerializer.h>
 #include <qvl/interfaces/IVariant.h>
 #include <vk/ILoaders.h>
+#include <vk/client/IApplication.h>
+#include <vk/coopplugin/ILocalStorage.h>
 
 #include <QString>
 #include <QStringList>
@@ -47,38 +53,54 @@ QString FindLinkedFile(const QStringList& roots, const QString& folderFull, cons
 // string variants as the member "obj".
 constexpr const char* kLocalFoldersKey = "CoopMode\\LocalFolders";
 
+// The texts of a collection of qvl::IString, in order; null gives none.
+QStringList FolderTexts(qvl::ICollection* folders);
+
 struct LocalStorageParts {
     qvl::Ref<config::IConfig1> settings;
     qvl::Ref<qvl::ISerializerFactory> serializers;
     qvl::Ref<qvl::ICollectionFactory> collections;
     qvl::Ref<qvl::IVariantFactory> variants;
+    qvl::Ref<qvl::IStringFactory> strings;
     // Where the folder browser opens, shared with the file dialogs; optional.
     qvl::Ref<vk::IIntakeHub> intake;
+    // Its main window is the dialog's parent; optional.
+    qvl::Ref<vk::IApplication> application;
+    // Loads one item from the files found for a link.
+    FilesLoader loadFiles;
 };
 
 // The folders of this station in which linked files are looked for, kept in
-// the application's settings store.
-class CLocalStorage {
+// the application's settings store. Used on the GUI thread only.
+class CLocalStorage : public ILocalStorage, public qvl::ObjectImpl {
 public:
+    QVL_IMPLEMENT_OBJECT(CLocalStorage)
+    // The folder list is made empty through the collection factory.
     explicit CLocalStorage(LocalStorageParts parts);
+    int QueryInterface(const char* id, void** out) override;
 
-    const QStringList& GetLocalFolders() const { return m_folders; }
-    // The folders in sorted order, saved to the setting.
-    int SetLocalFolders(const std::set<QString>& folders);
-
+    qvl::Ref<qvl::ICollection2> GetLocalFolders() override { return m_folders; }
     // A missing setting gives no folders; an unreadable one leaves none and
     // fails.
-    int LoadLocalFolders();
-    // Writes the setting; the store writes its file when it saves itself.
-    int SaveLocalFolders();
-    // The local folders dialog over the current folders; accepted, the
-    // folders become the dialog's (sorted, without duplicates) and are saved.
-    // Returns 0 either way; *cancelled (when given) tells which.
-    int EditLocalFolders(const QString& message, bool highlight, bool* cancelled, QWidget* parent);
+    int LoadLocalFolders() override;
+    int SaveLocalFolders() override;
+    int EditLocalFolders(const QString& message, bool highlight, bool* cancelled) override;
+    bool IsInLocalFolders(qvl::IObject* data, QString& folder) override;
+    int LoadData(IFileLinkData* link, vk::IData** data, qvl::ICollection** notFound) override;
+
+    // The folders in sorted order, empty texts left out, saved to the
+    // setting.
+    int SetLocalFolders(const std::set<QString>& folders);
+    // The dialog of EditLocalFolders over another parent than the main
+    // window.
+    int EditLocalFoldersOver(QWidget* parent, const QString& message, bool highlight, bool* cancelled);
+    // Finds one file of the link: path stays empty when no local file
+    // matches.
+    int FindFile(IFileLinkData* link, ISeparateFileLinkData* entry, QString& path);
 
 private:
     LocalStorageParts m_parts;
-    QStringList m_folders;
+    qvl::Ref<qvl::ICollection2> m_folders;
 };
 
 }  // namespace coop

@@ -78,17 +78,6 @@ int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploade
 
 }  // namespace
 
-QString LocalFolderOf(vk::IData* item, const QStringList& localFolders)
-{
-    const std::vector<std::string> paths = FilesOfItem(item);
-    if (paths.empty())
-        return {};
-    for (const QString& folder : localFolders)
-        if (IsPathBelow(folder, QFileInfo(QString::fromStdString(paths.front())).absoluteFilePath()))
-            return folder;
-    return {};
-}
-
 ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& roomId, ICoopDataServer* server,
                                  PublishingParts parts)
 {
@@ -113,8 +102,8 @@ ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& 
                     toAdd.push_back(first);
                 continue;
             }
-            const QString folder = LocalFolderOf(item.Get(), parts.localFolders);
-            if (!folder.isEmpty()) {
+            QString folder;
+            if (parts.localStorage && parts.localStorage->IsInLocalFolders(item.Get(), folder)) {
                 qvl::Ref<IFileLinkData> link;
                 QVL_FORWARD_FAILURE(CreateFileLinkForData(parts, item.Get(), folder, &link));
                 QVL_RETURN_FAIL_IF_NULL(link.Get());

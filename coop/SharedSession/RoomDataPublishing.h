@@ -11,9 +11,9 @@
 #include "Uploader.h"
 
 #include <qvl/interfaces/ISerializer.h>
+#include <vk/coopplugin/ILocalStorage.h>
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -25,16 +25,14 @@ struct PublishingParts {
     CRoomFilesFetcher* fetcher = nullptr;
     qvl::ISerializerFactory* serializers = nullptr;
     ICombinedRoomFileFactory* combinedFiles = nullptr;
-    QStringList localFolders;
+    // An item whose file lies in one of its folders is published as a link.
+    qvl::Ref<ILocalStorage> localStorage;
     // Where link files are written (the cache's "coop/_fld").
     QString linkFolder;
     // Puts the objects' files on the server: one list of room files per
     // object, or a negative code (kUploadStopped when cancelled).
     std::function<int(const std::vector<UploadObject>& objects, UploadedFiles* result)> upload;
 };
-
-// The local folder that holds the item's file, or empty.
-QString LocalFolderOf(vk::IData* item, const QStringList& localFolders);
 
 // The publishing step of the room's data server.
 ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& roomId, ICoopDataServer* server,

@@ -5,13 +5,6 @@ namespace coop {
 CRoomDataServers::CRoomDataServers(ICooperativeClient* client, vk::IStorageHosts* registry, RoomFileLoading loading)
     : m_client(client), m_registry(registry), m_loading(std::move(loading))
 {
-    m_localFolders->folders = m_loading.localFolders;
-}
-
-void CRoomDataServers::SetLocalFolders(const QStringList& folders)
-{
-    std::lock_guard<std::mutex> hold(m_localFolders->lock);
-    m_localFolders->folders = folders;
 }
 
 CRoomDataServers::~CRoomDataServers() { CloseAll(); }
@@ -25,17 +18,13 @@ qvl::Ref<CSimpleRoomDataServer> CRoomDataServers::Open(const std::string& roomId
     if (!m_client || roomId.empty() || m_client->GetRoomList(rooms.OutParam()) < 0 || !rooms ||
         rooms->FindById(roomId.c_str(), room.OutParam()) < 0 || !room)
         return {};
+    // Every room looks for linked files in the local folders as they are
+    // when it loads.
     const RoomFileLoading loading = m_loading;
-    const std::shared_ptr<SharedFolders> folders = m_localFolders;
     qvl::Ref<CSimpleRoomDataServer> server(new CSimpleRoomDataServer(
         m_client.Get(), room.Get(), m_loading.fetcher,
-        [loading, folders](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
-            RoomFileLoading current = loading;
-            {
-                std::lock_guard<std::mutex> hold(folders->lock);
-                current.localFolders = folders->folders;
-            }
-            return LoadCombinedRoomFile(current, group, allowFileLink, out, notFound);
+        [loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
+            return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
         }));
     if (m_publishing) {
         PublishingParts parts = *m_publishing;

@@ -26,9 +26,6 @@ public:
     // How the servers opened from now on publish this station's data; the
     // upload runs behind the uploader's progress dialog when none is given.
     void SetPublishing(PublishingParts parts) { m_publishing = std::move(parts); }
-    // Every room, opened before or after, looks for linked files in these
-    // folders from now on.
-    void SetLocalFolders(const QStringList& folders);
     // Makes and registers the room's server unless it has one.
     qvl::Ref<CSimpleRoomDataServer> Open(const std::string& roomId);
     // The server leaves the room: it is detached, its items removed on this
@@ -41,12 +38,6 @@ private:
     qvl::Ref<ICooperativeClient> m_client;
     qvl::Ref<vk::IStorageHosts> m_registry;
     RoomFileLoading m_loading;
-    // Read by the rooms' loaders, which may run off the GUI thread.
-    struct SharedFolders {
-        std::mutex lock;
-        QStringList folders;
-    };
-    std::shared_ptr<SharedFolders> m_localFolders = std::make_shared<SharedFolders>();
     std::optional<PublishingParts> m_publishing;
     std::map<std::string, qvl::Ref<CSimpleRoomDataServer>> m_servers;
 };

@@ -2,7 +2,6 @@
 
 #include "CoopShared.h"
 #include "FileLinkData.h"
-#include "LocalStorage.h"
 #include "RoomFilesFetcher.h"
 
 #include <qvl/Result.h>
@@ -29,30 +28,6 @@ FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub)
     };
 }
 
-namespace {
-
-// The local files of every entry of the link, or the entries not found.
-int ResolveLink(const RoomFileLoading& loading, IFileLinkData* link, std::vector<std::string>* found,
-                qvl::ICollection* notFound)
-{
-    qvl::Ref<qvl::ICollection> entries;
-    QVL_FORWARD_FAILURE(link->GetFiles(entries.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(entries.Get());
-    for (int index = 0; index < entries->GetCount(); ++index) {
-        qvl::Ref<ISeparateFileLinkData> entry = entries->GetItemRef<ISeparateFileLinkData>(index);
-        QVL_RETURN_FAIL_IF_NULL(entry.Get());
-        const QString path = FindLinkedFile(loading.localFolders, link->GetFolderFull(),
-                                            {entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()});
-        if (path.isEmpty())
-            notFound->Add(entry.Get());
-        else
-            found->push_back(path.toUtf8().toStdString());
-    }
-    return 0;
-}
-
-}  // namespace
-
 int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
                          qvl::ICollection** notFound)
 {
@@ -77,24 +52,23 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
 
     const bool isLink =
         paths.size() == 1 && QFileInfo(QString::fromStdString(paths.front())).suffix() == "qvlfilelinkdata";
+    qvl::Ref<vk::IData> item;
     if (allowFileLink && isLink) {
         qvl::Ref<IFileLinkData> link;
         const std::string canonical =
             QFileInfo(QString::fromStdString(paths.front())).canonicalFilePath().toUtf8().toStdString();
         QVL_FORWARD_FAILURE(LoadFileLinkData(loading.serializers, loading.strings, canonical.c_str(), link.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(link.Get());
-        qvl::Ref<qvl::ICollection> missing = MakeCollection();
-        QVL_RETURN_FAIL_IF_NULL(missing.Get());
-        std::vector<std::string> found;
-        QVL_FORWARD_FAILURE(ResolveLink(loading, link.Get(), &found, missing.Get()));
-        const bool allFound = missing->GetCount() == 0;
+        QVL_RETURN_FAIL_IF_NULL(loading.localStorage.Get());
+        qvl::Ref<qvl::ICollection> missing;
+        QVL_FORWARD_FAILURE(loading.localStorage->LoadData(link.Get(), item.OutParam(), missing.OutParam()));
+        const bool allFound = !missing || missing->GetCount() == 0;
         *notFound = missing.Detach();
         if (!allFound)
             return 0;
-        paths = found;
+    } else {
+        QVL_FORWARD_FAILURE(loading.loadFiles(paths, item.OutParam()));
     }
-    qvl::Ref<vk::IData> item;
-    QVL_FORWARD_FAILURE(loading.loadFiles(paths, item.OutParam()));
     QVL_RETURN_EPOINTER_IF_NULL(item.Get());
     qvl::Ref<qvl::IUserDataContainer> container = qvl::QueryRef<qvl::IUserDataContainer>(item.Get());
     QVL_RETURN_EPOINTER_IF_NULL(container.Get());

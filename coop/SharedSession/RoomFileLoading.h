@@ -8,8 +8,7 @@
 
 #include <qvl/interfaces/ISerializer.h>
 #include <vk/ILoaders.h>
-
-#include <QStringList>
+#include <vk/coopplugin/ILocalStorage.h>
 
 #include <functional>
 #include <string>
@@ -26,8 +25,9 @@ struct RoomFileLoading {
     FilesLoader loadFiles;
     qvl::ISerializerFactory* serializers = nullptr;
     qvl::IStringFactory* strings = nullptr;
-    // Where the files that a link names are looked for.
-    QStringList localFolders;
+    // Finds and loads the files that a link names in this station's own
+    // local folders.
+    qvl::Ref<ILocalStorage> localStorage;
 };
 
 // 0 with *out set; 0 with *out null and *notFound holding the link entries

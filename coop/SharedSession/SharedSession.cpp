@@ -77,8 +77,11 @@ void CSharedSession::CreateLocalStorage()
     parts.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory");
     parts.collections = GetImport<qvl::ICollectionFactory>("CollectionFactory");
     parts.variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    parts.strings = GetImport<qvl::IStringFactory>("StringFactory");
     parts.intake = GetImport<vk::IIntakeHub>("IntakeHub");
-    m_localStorage.reset(new CLocalStorage(std::move(parts)));
+    parts.application = GetImport<vk::IApplication>("Application");
+    parts.loadFiles = LoadWithIntakeHub(parts.intake.Get());
+    m_localStorage = new CLocalStorage(std::move(parts));
     // An unreadable setting leaves no folders; the user can choose them again.
     m_localStorage->LoadLocalFolders();
     // The settings dialog's editor is one for the process: it must not reach
@@ -86,23 +89,15 @@ void CSharedSession::CreateLocalStorage()
     QPointer<CSharedSession> self(this);
     UseLocalFoldersDialog(
         [self] {
-            if (!self)
+            if (!self || !self->m_localStorage)
                 return std::set<QString>();
-            const QStringList& folders = self->m_localStorage->GetLocalFolders();
+            const QStringList folders = FolderTexts(self->m_localStorage->GetLocalFolders().Get());
             return std::set<QString>(folders.begin(), folders.end());
         },
         [self](const std::set<QString>& folders) {
-            if (!self)
-                return;
-            self->m_localStorage->SetLocalFolders(folders);
-            self->ShareLocalFolders();
+            if (self && self->m_localStorage)
+                self->m_localStorage->SetLocalFolders(folders);
         });
-}
-
-void CSharedSession::ShareLocalFolders()
-{
-    if (m_roomServers && m_localStorage)
-        m_roomServers->SetLocalFolders(m_localStorage->GetLocalFolders());
 }
 
 void CSharedSession::ReadRoomLinkFromCommandLine()
@@ -139,13 +134,14 @@ int CSharedSession::Initialize()
         loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
         loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
-        loading.localFolders = m_localStorage->GetLocalFolders();
+        loading.localStorage = m_localStorage.Get();
         m_roomServers.reset(
             new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
         PublishingParts publishing;
         publishing.fetcher = m_fetcher.get();
         publishing.serializers = loading.serializers;
         publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
+        publishing.localStorage = m_localStorage.Get();
         publishing.linkFolder = GetCacheFolder() + "/coop/_fld";
         m_roomServers->SetPublishing(publishing);
         m_synchronizer.reset(
@@ -196,6 +192,9 @@ int CSharedSession::Uninitialize()
     m_fetcher.reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
+    // The storage holds imports of this plug-in, which go before the
+    // library does.
+    m_localStorage.Reset();
     m_tabsArea = nullptr;
     m_clientEvents = nullptr;
     m_client.Reset();
@@ -364,12 +363,10 @@ CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* appl
     };
     // Linked files not found locally: the user may add the folders that hold
     // them, and the room looks again; a cancel gives up the sync.
-    parts.askFolders = [this, window](const QString& message) {
+    parts.askFolders = [this](const QString& message) {
         bool cancelled = true;
         if (m_localStorage)
-            m_localStorage->EditLocalFolders(message, true, &cancelled, window);
-        if (!cancelled)
-            ShareLocalFolders();
+            m_localStorage->EditLocalFolders(message, true, &cancelled);
         return !cancelled;
     };
     return parts;

@@ -63,6 +63,8 @@ public:
     ICooperativeClient* Client() const { return m_client.Get(); }
     CRoomTabLinks& Links() { return m_links; }
     CRoomDataServers* RoomServers() const { return m_roomServers.get(); }
+    // The local storage, null before the GUI initialisation.
+    qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
@@ -82,8 +84,6 @@ private:
     // The local folders read from the settings, and edited from the
     // settings dialog.
     void CreateLocalStorage();
-    // Hands the current local folders to every room's loader.
-    void ShareLocalFolders();
     void ReadRoomLinkFromCommandLine();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
@@ -111,7 +111,7 @@ private:
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
     CRoomTabLinks m_links;
-    std::unique_ptr<CLocalStorage> m_localStorage;
+    qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
     std::unique_ptr<CRoomFilesFetcher> m_fetcher;

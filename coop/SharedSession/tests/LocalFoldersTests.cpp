@@ -55,6 +55,7 @@ protected:
         ASSERT_TRUE(Parts(nullptr).serializers);
         ASSERT_TRUE(Parts(nullptr).collections);
         ASSERT_TRUE(Parts(nullptr).variants);
+        ASSERT_TRUE(Parts(nullptr).strings);
     }
 
     static LocalStorageParts Parts(config::IConfig1* settings)
@@ -67,6 +68,8 @@ protected:
             managertest::Exported<qvl::ICollectionFactory>(*manager, "com.velquor.general.qvl.CollectionContract/1.1");
         parts.variants =
             managertest::Exported<qvl::IVariantFactory>(*manager, "com.velquor.general.qvl.VariantContract/1.0");
+        parts.strings =
+            managertest::Exported<qvl::IStringFactory>(*manager, "com.velquor.general.qvl.StringContract/1.0");
         return parts;
     }
 
@@ -97,9 +100,9 @@ protected:
     QStringList ReadBack()
     {
         qvl::Ref<config::IConfig1> store = settings.Open();
-        CLocalStorage storage(Parts(store.Get()));
-        EXPECT_EQ(storage.LoadLocalFolders(), 0);
-        return storage.GetLocalFolders();
+        qvl::Ref<CLocalStorage> storage(new CLocalStorage(Parts(store.Get())));
+        EXPECT_EQ(storage->LoadLocalFolders(), 0);
+        return FolderTexts(storage->GetLocalFolders().Get());
     }
 
     static std::unique_ptr<qvltest::ScratchFolder> scratch;
@@ -127,12 +130,12 @@ TEST_F(LocalFolderSettings, AreKeptInTheSettingsStoreInListOrder)
         {
             qvl::Ref<config::IConfig1> store = settings.Open();
             StoreFolders(store.Get(), folders);
-            CLocalStorage storage(Parts(store.Get()));
-            ASSERT_EQ(storage.LoadLocalFolders(), 0) << name;
-            EXPECT_EQ(storage.GetLocalFolders(), folders) << name;
+            qvl::Ref<CLocalStorage> storage(new CLocalStorage(Parts(store.Get())));
+            ASSERT_EQ(storage->LoadLocalFolders(), 0) << name;
+            EXPECT_EQ(FolderTexts(storage->GetLocalFolders().Get()), folders) << name;
             // Written over by the storage itself, then saved with the store.
             ASSERT_GE(store->SetString(kLocalFoldersKey, "overwritten"), 0);
-            ASSERT_EQ(storage.SaveLocalFolders(), 0) << name;
+            ASSERT_EQ(storage->SaveLocalFolders(), 0) << name;
             ASSERT_GE(store->SaveConfig(), 0);
         }
         EXPECT_EQ(ReadBack(), folders) << name;
@@ -161,18 +164,18 @@ TEST_F(LocalFolderSettings, AMissingSettingMeansNoneAndABrokenOneFails)
     for (const auto& c : broken) {
         qvl::Ref<config::IConfig1> store = settings.Open();
         StoreFolders(store.Get(), {"/srv/a"});
-        CLocalStorage storage(Parts(store.Get()));
-        ASSERT_EQ(storage.LoadLocalFolders(), 0);
-        ASSERT_EQ(storage.GetLocalFolders(), QStringList{"/srv/a"});
+        qvl::Ref<CLocalStorage> storage(new CLocalStorage(Parts(store.Get())));
+        ASSERT_EQ(storage->LoadLocalFolders(), 0);
+        ASSERT_EQ(FolderTexts(storage->GetLocalFolders().Get()), QStringList{"/srv/a"});
         c.write(store.Get());
-        EXPECT_LT(storage.LoadLocalFolders(), 0) << c.what;
-        EXPECT_EQ(storage.GetLocalFolders(), QStringList()) << c.what;
+        EXPECT_LT(storage->LoadLocalFolders(), 0) << c.what;
+        EXPECT_EQ(FolderTexts(storage->GetLocalFolders().Get()), QStringList()) << c.what;
     }
 
     // Without a settings store nothing is read or written.
-    CLocalStorage bare(Parts(nullptr));
-    EXPECT_LT(bare.LoadLocalFolders(), 0);
-    EXPECT_LT(bare.SaveLocalFolders(), 0);
+    qvl::Ref<CLocalStorage> bare(new CLocalStorage(Parts(nullptr)));
+    EXPECT_LT(bare->LoadLocalFolders(), 0);
+    EXPECT_LT(bare->SaveLocalFolders(), 0);
 }
 
 TEST_F(LocalFolderSettings, TheDialogReplacesTheFoldersOnlyWhenAccepted)
@@ -189,8 +192,8 @@ TEST_F(LocalFolderSettings, TheDialogReplacesTheFoldersOnlyWhenAccepted)
     for (const auto& c : cases) {
         qvl::Ref<config::IConfig1> store = settings.Open();
         StoreFolders(store.Get(), {"/srv/b", "/srv/a"});
-        CLocalStorage storage(Parts(store.Get()));
-        ASSERT_EQ(storage.LoadLocalFolders(), 0);
+        qvl::Ref<CLocalStorage> storage(new CLocalStorage(Parts(store.Get())));
+        ASSERT_EQ(storage->LoadLocalFolders(), 0);
         std::set<QString> shown;
         QString message;
         // The dialog is modal: the step runs inside it.
@@ -204,15 +207,15 @@ TEST_F(LocalFolderSettings, TheDialogReplacesTheFoldersOnlyWhenAccepted)
             c.accept ? dialog->accept() : dialog->reject();
         });
         bool cancelled = c.accept;
-        EXPECT_EQ(storage.EditLocalFolders("Files were not found.", c.highlight, &cancelled, nullptr), 0);
+        EXPECT_EQ(storage->EditLocalFolders("Files were not found.", c.highlight, &cancelled), 0);
         EXPECT_EQ(cancelled, !c.accept);
         EXPECT_EQ(shown, (std::set<QString>{"/srv/a", "/srv/b"})) << c.accept;
         EXPECT_EQ(message, "Files were not found.");
-        EXPECT_EQ(storage.GetLocalFolders(), c.kept) << c.accept;
+        EXPECT_EQ(FolderTexts(storage->GetLocalFolders().Get()), c.kept) << c.accept;
         // The setting holds what the storage holds.
-        CLocalStorage again(Parts(store.Get()));
-        ASSERT_EQ(again.LoadLocalFolders(), 0);
-        EXPECT_EQ(again.GetLocalFolders(), c.kept) << c.accept;
+        qvl::Ref<CLocalStorage> again(new CLocalStorage(Parts(store.Get())));
+        ASSERT_EQ(again->LoadLocalFolders(), 0);
+        EXPECT_EQ(FolderTexts(again->GetLocalFolders().Get()), c.kept) << c.accept;
     }
 }
 

@@ -5,6 +5,8 @@
 // their items, and link files are resolved against the local folders.
 #include "RoomDataServers.h"
 
+#include "LocalStorage.h"
+
 #include "Accounts.h"
 #include "LinkSerializers.h"
 #include "LoadedItem.h"
@@ -49,6 +51,21 @@ public:
     }
     std::map<std::string, int> counts;
 };
+
+// A local storage without settings over these folders.
+Ref<CLocalStorage> FolderStorage(const std::vector<std::string>& folders)
+{
+    LocalStorageParts parts;
+    Ref<qvl::CollectionFactory> collections;
+    qvl::CollectionFactory::GetInstance(&collections);
+    parts.collections = collections.Get();
+    parts.strings = svctest::Strings();
+    parts.loadFiles = &sstest::LoadFiles;
+    Ref<CLocalStorage> storage(new CLocalStorage(parts));
+    for (const std::string& folder : folders)
+        storage->GetLocalFolders()->Add(svctest::Strings()->CreateString(folder.c_str()).Get());
+    return storage;
+}
 
 struct RoomWithFiles {
     RoomWithFiles() { sstest::EnsureApplication(); }
@@ -253,11 +270,13 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);
 
-    // The folders change in the loading of one server, or for every room
-    // of the registry (as when the user adds folders from the dialog).
+    // The rooms look in the local storage's folders as they are when they
+    // load, for a server of the registry or one made alone (as when the
+    // user adds folders from the dialog).
     for (const bool throughRegistry : {false, true}) {
-        RoomFileLoading loading{
-            room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(), {}};
+        Ref<CLocalStorage> storage = FolderStorage({});
+        RoomFileLoading loading{room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
+                                storage.Get()};
         CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
         Ref<CSimpleRoomDataServer> server;
         if (throughRegistry) {
@@ -292,8 +311,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
         EXPECT_EQ(missing->GetItemRef<ISeparateFileLinkData>(0)->GetFileName(), "stone.mp4");
 
         // With it, the guest's own copy is loaded.
-        const QStringList folders{QString::fromStdString(guestRoot)};
-        throughRegistry ? servers.SetLocalFolders(folders) : void(loading.localFolders = folders);
+        ASSERT_GE(storage->GetLocalFolders()->Add(svctest::Strings()->CreateString(guestRoot.c_str()).Get()), 0);
         ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0) << throughRegistry;
         EXPECT_EQ(missing->GetCount(), 0) << throughRegistry;
         ASSERT_EQ(server->GetDataCount(), 1) << throughRegistry;
@@ -449,7 +467,7 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     parts.fetcher = &masterCache;
     parts.serializers = serializers.Factory();
     parts.combinedFiles = combined.Get();
-    parts.localFolders = QStringList{QString::fromStdString(base + "/mlocal")};
+    parts.localStorage = FolderStorage({base + "/mlocal"}).Get();
     parts.linkFolder = QString::fromStdString(base + "/mcache/coop/_fld");
     masterServers.SetPublishing(parts);
     Ref<CSimpleRoomDataServer> master = masterServers.Open(room.roomId);
@@ -473,7 +491,7 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     // The guest's station: the plain item arrives as it is; the linked one
     // is found in the guest's own folder.
     RoomFileLoading loading{room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
-                            QStringList{QString::fromStdString(base + "/glocal")}};
+                            FolderStorage({base + "/glocal"}).Get()};
     Ref<IRoomList> rooms;
     Ref<IRoom> shown;
     room.guest->client->GetRoomList(rooms.OutParam());
