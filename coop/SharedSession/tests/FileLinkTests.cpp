@@ -4,6 +4,7 @@
 #include "FileLinkData.h"
 
 #include "Accounts.h"
+#include "FileContent.h"
 #include "LinkSerializers.h"
 
 #include <DataTestDoubles.h>
@@ -22,18 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Write(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using sstest::ReadAll;
+using sstest::Write;
 
 std::string Base64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
 

@@ -5,6 +5,7 @@
 #include "LocalStorage.h"
 
 #include "Accounts.h"
+#include "FileContent.h"
 #include "LinkSerializers.h"
 #include "LoadedItem.h"
 
@@ -24,18 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Write(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using sstest::ReadAll;
+using sstest::Write;
 
 // A storage without settings store over these folders; the loader records
 // the files that it is asked to load.
@@ -189,8 +180,8 @@ TEST(LocalStorageObject, LoadsALinkedItemOnlyWhenEveryFileIsFound)
     ASSERT_EQ(storage.loaded.size(), 1u);
     EXPECT_EQ(storage.loaded.front(), guestPaths);
     for (const std::string& line :
-         {"Main|1|CLocalStorage::FindFile|Try to search files using folder subpath relative to drive: '" +
-              folderFull + "'",
+         {"Main|1|CLocalStorage::FindFile|Try to search files using folder subpath relative to drive: '" + folderFull +
+              "'",
           std::string("Main|1|CLocalStorage::FindFile|Try to search file using only fileName: 's3.png'"),
           "Main|1|CLocalStorage::LoadData|File 's1.mp4' is found in the local storage: " + guestPaths[0]})
         EXPECT_TRUE(logger->Logged(line)) << line;
