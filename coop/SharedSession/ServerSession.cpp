@@ -13,9 +13,11 @@
 #include "panels/SignUpDialog.h"
 
 #include <config/IConfig.h>
+#include <qvl/utils/TextEncoding.h>
 #include <vk/IViewTabsArea.h>
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +29,44 @@
 #include <ctime>
 
 namespace coop {
+
+std::string ServerFormOfPassword(const std::string& password, const std::string& serverKey)
+{
+    // No key is known for the deployment: the server takes the password as
+    // typed.
+    if (serverKey.empty())
+        return password;
+    return BlowfishEncryptToHex(password, serverKey);
+}
+
+namespace {
+
+// 62 printable characters, made once per run from the system's random source.
+const std::string& SessionKey()
+{
+    static const std::string key = [] {
+        std::string made;
+        for (int index = 0; index < 62; ++index)
+            made += static_cast<char>(QRandomGenerator::system()->bounded('!', '~' + 1));
+        return made;
+    }();
+    return key;
+}
+
+}  // namespace
+
+// Deciphering drops trailing bytes of the cipher's padding value and stops
+// at a zero byte: the password is enciphered as base64, which holds
+// neither, so that every password comes back whole.
+void SessionPassword::Keep(const std::string& password)
+{
+    m_held = password.empty() ? std::string() : BlowfishEncryptToHex(Base64Encode(password), SessionKey());
+}
+
+std::string SessionPassword::Read() const
+{
+    return m_held.empty() ? std::string() : Base64Decode(BlowfishDecryptFromHex(m_held, SessionKey()));
+}
 
 namespace {
 
@@ -248,11 +288,12 @@ void CServerSession::BuildSignUpPage()
     page->setWindowFlags(Qt::Widget);
     connect(page, &QDialog::accepted, this, [this, page] {
         m_login = page->GetEmail();
-        m_password = page->GetPassword();
+        m_password.Keep(page->GetPassword());
         const QColor color = page->GetColor();
         const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                            static_cast<uint8_t>(color.blue())};
-        if (!m_client || m_client->SignUp(m_login.c_str(), m_password.c_str(), page->GetName().c_str(), &rgb) < 0)
+        const std::string sent = ServerFormOfPassword(page->GetPassword(), m_serverKey);
+        if (!m_client || m_client->SignUp(m_login.c_str(), sent.c_str(), page->GetName().c_str(), &rgb) < 0)
             ConnectionFailed();
     });
     connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
@@ -342,9 +383,9 @@ void CServerSession::BuildPasswordRestorePage()
     });
     connect(page, &passwordrestoredialog::onEnterTokenButtonClicked, this, [this, page] {
         m_login = page->GetEmail();
-        m_password = page->GetNewPassword();
-        if (!m_client ||
-            m_client->EnterTemporaryToken(m_login.c_str(), page->GetToken().c_str(), m_password.c_str()) < 0)
+        m_password.Keep(page->GetNewPassword());
+        const std::string sent = ServerFormOfPassword(page->GetNewPassword(), m_serverKey);
+        if (!m_client || m_client->EnterTemporaryToken(m_login.c_str(), page->GetToken().c_str(), sent.c_str()) < 0)
             ConnectionFailed();
     });
     connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::SignIn); });
@@ -367,8 +408,9 @@ bool CServerSession::SignInWithRememberedLogin()
 void CServerSession::SignIn(const std::string& email, const std::string& password)
 {
     m_login = email;
-    m_password = password;
-    if (!m_client || m_client->SignIn(email.c_str(), password.c_str()) < 0)
+    m_password.Keep(password);
+    const std::string sent = ServerFormOfPassword(password, m_serverKey);
+    if (!m_client || m_client->SignIn(email.c_str(), sent.c_str()) < 0)
         ConnectionFailed();
 }
 
@@ -458,7 +500,7 @@ void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
 
 void CServerSession::OnSignedUp(qvl::NotifyData&)
 {
-    RunOnOwnerThread(this, [](CServerSession* self) { self->SignIn(self->m_login, self->m_password); });
+    RunOnOwnerThread(this, [](CServerSession* self) { self->SignIn(self->m_login, self->m_password.Read()); });
 }
 
 void CServerSession::OnSignedIn(qvl::NotifyData&)
@@ -468,7 +510,8 @@ void CServerSession::OnSignedIn(qvl::NotifyData&)
         if (self->m_storeLogin)
             self->m_storeLogin(self->m_login);
         // Where no secret store runs, the password is simply not remembered.
-        self->m_secrets->StorePassword(QString::fromStdString(self->m_login), QString::fromStdString(self->m_password));
+        self->m_secrets->StorePassword(QString::fromStdString(self->m_login),
+                                       QString::fromStdString(self->m_password.Read()));
         self->ShowPanelPage(SessionPage::Rooms);
     });
 }
@@ -501,7 +544,7 @@ void CServerSession::OnTokenAccepted(qvl::NotifyData&)
 {
     RunOnOwnerThread(this, [](CServerSession* self) {
         if (qobject_cast<passwordrestoredialog*>(self->m_pageWidget.data()) != nullptr)
-            self->SignIn(self->m_login, self->m_password);
+            self->SignIn(self->m_login, self->m_password.Read());
     });
 }
 

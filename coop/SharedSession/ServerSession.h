@@ -47,6 +47,25 @@ class signUpDialog;
 // The settings key of the e-mail address of the last sign-in.
 constexpr const char* kStoredLoginKey = "CoopMode\\login";
 
+// The form in which a password goes to the server: enciphered with the
+// deployment's server key, with which the server deciphers it; as typed
+// when no key is known for the deployment.
+std::string ServerFormOfPassword(const std::string& password, const std::string& serverKey);
+
+// The password of this session, kept to sign in again after sign-up or
+// restore: held enciphered with a key made at random for the run, so that
+// it never lies in memory as typed.
+class SessionPassword {
+public:
+    void Keep(const std::string& password);
+    std::string Read() const;
+    // The enciphered form as held; "" for an empty password.
+    const std::string& Held() const { return m_held; }
+
+private:
+    std::string m_held;
+};
+
 // How the rooms panel reaches this station's view tabs: the room-tab links,
 // the active tab (a room is created for it) and the tab that an existing room
 // is entered into (the plug-in object opens a new one).
@@ -89,6 +108,9 @@ public:
 
     void SignIn(const std::string& email, const std::string& password);
     void SignOut(bool forgetPassword);
+    // The key with which passwords are enciphered for the server, the same
+    // one the server deciphers them with; empty: sent as typed.
+    void SetServerKey(const std::string& key) { m_serverKey = key; }
     void RequestRole(const std::string& roomId, UserRole role);
     void InviteUser(const std::string& roomId, const std::string& email);
     void ConnectToRoom(const std::string& roomId);
@@ -142,7 +164,8 @@ private:
     std::string m_storedLogin;
     std::function<void(const std::string&)> m_storeLogin;
     std::string m_login;
-    std::string m_password;  // of this session, to sign in again after sign-up or restore
+    SessionPassword m_password;
+    std::string m_serverKey;
     std::function<int(const std::string&)> m_enterRoom;
     std::function<int(const std::string&)> m_leaveRoom;
     std::function<int(qvl::IObject*)> m_linkStatusOfTab;

@@ -40,6 +40,9 @@ int CSharedSession::OnConfigChanged(qvl::IConfig* config)
     bool logging = false;
     if (config->GetBool("logging", &logging, 0) >= 0)
         m_logging = logging;
+    // A configuration without the key has none: passwords go as typed.
+    qvl::Ref<qvl::IString> key;
+    m_serverKey = config->GetString("serverKey", key.OutParam(), 0) >= 0 ? TextOf(key.Get()) : std::string();
     return 0;
 }
 
@@ -421,6 +424,7 @@ QWidget* CSharedSession::CreateDockPanel()
 {
     qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
+    session->SetServerKey(m_serverKey);
     RoomTabs tabs;
     tabs.links = &m_links;
     tabs.activeTab = [this]() {

@@ -55,7 +55,8 @@ public:
     int Initialize() override;
     int Uninitialize() override;
     // "serverURL" (host:port of the cooperative server; the production
-    // server when empty) and "logging".
+    // server when empty), "logging", and "serverKey" (the key with which
+    // the server deciphers passwords; sent as typed without one).
     int OnConfigChanged(qvl::IConfig* config) override;
 
     int GetRoleOf(qvl::IObject* object, int* role) override;
@@ -105,6 +106,7 @@ private:
     CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
 
     std::string m_serverUrl;
+    std::string m_serverKey;
     bool m_logging = false;
     bool m_initialized = false;
     qvl::Ref<ICooperativeClient> m_client;

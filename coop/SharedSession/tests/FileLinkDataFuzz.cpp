@@ -76,9 +76,9 @@ struct Wiring {
                          .Get());
         exports->Add(
             qvltest::ProxyOf(static_cast<qvl::IDeserializable*>(links.Get()), {{"serid", kFileLinkDataFormat}}).Get());
-        exports->Add(
-            qvltest::ProxyOf(static_cast<qvl::IDeserializable*>(entries.Get()), {{"serid", kSeparateFileLinkDataFormat}})
-                .Get());
+        exports->Add(qvltest::ProxyOf(static_cast<qvl::IDeserializable*>(entries.Get()),
+                                      {{"serid", kSeparateFileLinkDataFormat}})
+                         .Get());
         index->SetImport("Deserializers", exports.Get());
         json->SetImport("String", qvltest::ProxyOf(static_cast<qvl::IStringFactory*>(strings.Get())).Get());
         json->SetImport("DeserializersCollection",

@@ -1,5 +1,6 @@
 // The configuration that the component manager hands the cooperative
-// plug-in: the test server's address as "serverURL".
+// plug-in: the test server's address as "serverURL", and the key with which
+// that server deciphers passwords as "serverKey" when one is given.
 #pragma once
 
 #include "CoopShared.h"
@@ -16,7 +17,10 @@ using coop::MakeString;
 // The configuration the component manager hands the plug-in.
 class CServerConfig : public qvl::IConfig, public qvl::ObjectImpl {
 public:
-    explicit CServerConfig(std::string url) : url(std::move(url)) {}
+    explicit CServerConfig(std::string url, std::string serverKey = "")
+        : url(std::move(url)), serverKey(std::move(serverKey))
+    {
+    }
     QVL_IMPLEMENT_OBJECT(CServerConfig)
     int QueryInterface(const char* id, void** out) override
     {
@@ -30,14 +34,18 @@ public:
     int GetDouble(const char*, double*, int) override { return -1; }
     int GetString(const char* key, qvl::IString** out, int) override
     {
-        if (std::string(key) != "serverURL")
+        if (std::string(key) == "serverURL")
+            *out = MakeString(url).Detach();
+        else if (std::string(key) == "serverKey" && !serverKey.empty())
+            *out = MakeString(serverKey).Detach();
+        else
             return -1;
-        *out = MakeString(url).Detach();
         return 0;
     }
     int ClampInt(const char*, int*) override { return -2; }
     int ClampDouble(const char*, double*) override { return -2; }
     std::string url;
+    std::string serverKey;
 };
 
 }  // namespace sstest

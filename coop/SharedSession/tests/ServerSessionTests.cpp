@@ -4,6 +4,7 @@
 // stopped here and refused by the server. The filled panel is kept as a
 // picture among the test artifacts.
 #include "Accounts.h"
+#include "PanelStation.h"
 #include "QtApplication.h"
 #include "ScopedEnvironment.h"
 #include "ServerSession.h"
@@ -54,93 +55,12 @@
 using namespace coop;
 using sstest::OpenWindow;
 using sstest::SettingsFile;
+using sstest::Station;
 using sstest::StoredText;
 
 namespace {
 
 const char* const kAnn = "ann@example.org";
-
-// One station's dock panel over its own client of the test server. The
-// desktop's secret store is kept out of reach, as on a station without one.
-class Station {
-public:
-    explicit Station(const std::string& endpoint)
-        : m_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"), m_client(sltest::MakeClient(endpoint))
-    {
-        qvl::Ref<CCooperativeClientFactory> factory;
-        CCooperativeClientFactory::GetInstance(&factory);
-        session = new CServerSession(m_client.Get(), factory.Get(), nullptr,
-                                     std::make_unique<CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
-        m_content.reset(session->Content());
-        m_content->resize(320, 760);
-        m_content->show();
-    }
-
-    QWidget* Page() const { return session->CurrentPageWidget(); }
-    template <class T>
-    T* Find(const char* name) const
-    {
-        return Page() ? Page()->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-    void Type(const char* field, const QString& text) const
-    {
-        if (auto* edit = Find<QLineEdit>(field))
-            edit->setText(text);
-        else
-            ADD_FAILURE() << "no field " << field;
-    }
-    void Click(const char* button) const
-    {
-        if (auto* push = Find<QPushButton>(button))
-            QTest::mouseClick(push, Qt::LeftButton);
-        else
-            ADD_FAILURE() << "no button " << button;
-    }
-    void Trigger(const char* action) const
-    {
-        if (auto* found = Find<QAction>(action))
-            found->trigger();
-        else
-            ADD_FAILURE() << "no action " << action;
-    }
-    QString Label(const char* name) const
-    {
-        auto* label = Find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
-    bool Checked(const char* action) const
-    {
-        auto* found = Find<QAction>(action);
-        return found != nullptr && found->isChecked();
-    }
-    CoopPanel* Panel() const { return qobject_cast<CoopPanel*>(Page()); }
-    bool ReachesPage(SessionPage page) const
-    {
-        return sstest::RunUntil([&] { return session->CurrentPage() == page; });
-    }
-    // The newest message box over the panel, closed after reading.
-    QString TakeMessageBox() const
-    {
-        QString text;
-        sstest::RunUntil([&] {
-            for (QMessageBox* box : m_content->findChildren<QMessageBox*>())
-                if (box->isVisible()) {
-                    text = box->text();
-                    box->close();
-                }
-            return !text.isEmpty();
-        });
-        return text;
-    }
-    ICooperativeClient* Client() const { return m_client.Get(); }
-
-    CServerSession* session = nullptr;
-
-private:
-    sstest::ScopedEnvironment m_bus;
-    qvl::Ref<ICooperativeClient> m_client;
-    std::unique_ptr<QWidget> m_content;
-};
 
 bool SignsIn(const std::string& endpoint, const std::string& email, const std::string& password)
 {

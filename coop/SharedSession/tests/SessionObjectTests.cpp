@@ -6,7 +6,7 @@
 
 #include "Accounts.h"
 #include "QtApplication.h"
-#include "ServerConfig.h"
+#include "PluginWiring.h"
 #include "ToolsWiring.h"
 
 #include "CooperativeClientFactory.h"
@@ -46,15 +46,8 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     sltest::NodeServer server;
     SLTEST_START_SERVER(server, "normal");
 
-    Ref<CSharedSession> session;
-    CSharedSession::GetInstance(&session);
-    Ref<CCooperativeClientFactory> factory;
-    CCooperativeClientFactory::GetInstance(&factory);
-    qvltest::SetImport(session.Get(), "Application", wiring.Application());
-    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                       static_cast<ICooperativeClientFactory*>(factory.Get()));
-    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
-    ASSERT_EQ(session->SetConfig(config.Get()), 0);
+    Ref<CSharedSession> session = sstest::WiredPlugin(wiring.Application(), server.Endpoint());
+    ASSERT_TRUE(session);
     Ref<vk::IViewTab7> tab = wiring.AddTab(2);
     int role = -1;
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7) << "before the plug-in knows its rooms";

@@ -1,0 +1,109 @@
+// One station's dock panel, driven as a user drives it, over its own client
+// of the socket.io test server.
+#pragma once
+
+#include "Accounts.h"
+#include "QtApplication.h"
+#include "ScopedEnvironment.h"
+#include "ServerSession.h"
+#include "panels/CoopPanel.h"
+
+#include "CooperativeClientFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace sstest {
+
+// One station's dock panel over its own client of the test server. The
+// desktop's secret store is kept out of reach, as on a station without one.
+class Station {
+public:
+    explicit Station(const std::string& endpoint)
+        : m_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"), m_client(sltest::MakeClient(endpoint))
+    {
+        qvl::Ref<coop::CCooperativeClientFactory> factory;
+        coop::CCooperativeClientFactory::GetInstance(&factory);
+        session = new coop::CServerSession(m_client.Get(), factory.Get(), nullptr,
+                                     std::make_unique<coop::CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
+        m_content.reset(session->Content());
+        m_content->resize(320, 760);
+        m_content->show();
+    }
+
+    QWidget* Page() const { return session->CurrentPageWidget(); }
+    template <class T>
+    T* Find(const char* name) const
+    {
+        return Page() ? Page()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    void Type(const char* field, const QString& text) const
+    {
+        if (auto* edit = Find<QLineEdit>(field))
+            edit->setText(text);
+        else
+            ADD_FAILURE() << "no field " << field;
+    }
+    void Click(const char* button) const
+    {
+        if (auto* push = Find<QPushButton>(button))
+            QTest::mouseClick(push, Qt::LeftButton);
+        else
+            ADD_FAILURE() << "no button " << button;
+    }
+    void Trigger(const char* action) const
+    {
+        if (auto* found = Find<QAction>(action))
+            found->trigger();
+        else
+            ADD_FAILURE() << "no action " << action;
+    }
+    QString Label(const char* name) const
+    {
+        auto* label = Find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    bool Checked(const char* action) const
+    {
+        auto* found = Find<QAction>(action);
+        return found != nullptr && found->isChecked();
+    }
+    coop::CoopPanel* Panel() const { return qobject_cast<coop::CoopPanel*>(Page()); }
+    bool ReachesPage(coop::SessionPage page) const
+    {
+        return sstest::RunUntil([&] { return session->CurrentPage() == page; });
+    }
+    // The newest message box over the panel, closed after reading.
+    QString TakeMessageBox() const
+    {
+        QString text;
+        sstest::RunUntil([&] {
+            for (QMessageBox* box : m_content->findChildren<QMessageBox*>())
+                if (box->isVisible()) {
+                    text = box->text();
+                    box->close();
+                }
+            return !text.isEmpty();
+        });
+        return text;
+    }
+    coop::ICooperativeClient* Client() const { return m_client.Get(); }
+
+    coop::CServerSession* session = nullptr;
+
+private:
+    sstest::ScopedEnvironment m_bus;
+    qvl::Ref<coop::ICooperativeClient> m_client;
+    std::unique_ptr<QWidget> m_content;
+};
+
+}  // namespace sstest
