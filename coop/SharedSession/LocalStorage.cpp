@@ -89,11 +89,6 @@ QStringList GetExistingLocalRoots(const QStringList& folders)
     return existing;
 }
 
-bool IsSafeLink(const QString& folderFull, const LinkedFileEntry& entry)
-{
-    return IsSafeLinkName(entry.fileName) && IsSafeLinkFolder(folderFull);
-}
-
 // Whether the existing file lies in the existing folder or below it, both
 // with their links resolved; compared exactly.
 bool IsPathInsideFolder(const QString& folder, const QString& path)
@@ -112,13 +107,24 @@ bool IsPathInsideFolder(const QString& folder, const QString& path)
 
 }  // namespace
 
-QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry)
+QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry,
+                       const std::function<void(const QString& line)>& log)
 {
-    if (!IsSafeLink(folderFull, entry))
+    // The folder and the name come from another station: one that would
+    // step out of the local folders is not looked for at all.
+    if (!IsSafeLinkName(entry.fileName) || !IsSafeLinkFolder(folderFull))
         return QString();
     const QStringList existing = GetExistingLocalRoots(roots);
-    const QString found = FindBelowLinkFolder(existing, folderFull, entry);
-    return found.isEmpty() ? SearchFileRecursively(existing, entry) : found;
+    if (!folderFull.isEmpty()) {
+        if (log)
+            log("Try to search files using folder subpath relative to drive: '" + folderFull + "'");
+        const QString found = FindBelowLinkFolder(existing, folderFull, entry);
+        if (!found.isEmpty())
+            return found;
+    }
+    if (log)
+        log("Try to search file using only fileName: '" + entry.fileName + "'");
+    return SearchFileRecursively(existing, entry);
 }
 
 QStringList FolderTexts(qvl::ICollection* folders)
@@ -268,24 +274,10 @@ bool CLocalStorage::IsInLocalFolders(qvl::IObject* data, QString& folder)
 int CLocalStorage::FindFile(IFileLinkData* link, ISeparateFileLinkData* entry, QString& path)
 {
     QVL_CHECK_PRECOND(link != nullptr && entry != nullptr);
-    path.clear();
-    const LinkedFileEntry wanted{entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()};
-    const QString folderFull = link->GetFolderFull();
-    // The folder and the name come from another station: one that would
-    // step out of the local folders is not looked for at all.
-    if (!IsSafeLink(folderFull, wanted))
-        return 0;
-    const QStringList roots = GetExistingLocalRoots(FolderTexts(m_folders.Get()));
-    if (!folderFull.isEmpty()) {
-        LogLine("Main", 1, "CLocalStorage::FindFile",
-                ("Try to search files using folder subpath relative to drive: '" + folderFull + "'").toStdString());
-        path = FindBelowLinkFolder(roots, folderFull, wanted);
-        if (!path.isEmpty())
-            return 0;
-    }
-    LogLine("Main", 1, "CLocalStorage::FindFile",
-            ("Try to search file using only fileName: '" + wanted.fileName + "'").toStdString());
-    path = SearchFileRecursively(roots, wanted);
+    path =
+        FindLinkedFile(FolderTexts(m_folders.Get()), link->GetFolderFull(),
+                       {entry->GetFileName(), entry->GetFileSize(), entry->GetFileChecksum()},
+                       [](const QString& line) { LogLine("Main", 1, "CLocalStorage::FindFile", line.toStdString()); });
     return 0;
 }
 

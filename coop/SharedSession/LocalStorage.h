@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 
 class QWidget;
@@ -46,8 +47,10 @@ bool IsSameFile(const LinkedFileEntry& entry, const QString& candidate);
 // First the link's folder below each root, then with its leading components
 // stripped one by one, then a walk of each root for files of the entry's name
 // (compared literally, without regard to letter case). Empty when no local
-// file matches or the link's name or folder is refused.
-QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry);
+// file matches or the link's name or folder is refused. Each phase is told
+// to log before it starts.
+QString FindLinkedFile(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry,
+                       const std::function<void(const QString& line)>& log = nullptr);
 
 // The setting that holds the local folders: one serialised collection of
 // string variants as the member "obj".

@@ -33,8 +33,9 @@ public:
     {
         qvl::Ref<coop::CCooperativeClientFactory> factory;
         coop::CCooperativeClientFactory::GetInstance(&factory);
-        session = new coop::CServerSession(m_client.Get(), factory.Get(), nullptr,
-                                     std::make_unique<coop::CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
+        session = new coop::CServerSession(
+            m_client.Get(), factory.Get(), nullptr,
+            std::make_unique<coop::CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
         m_content.reset(session->Content());
         m_content->resize(320, 760);
         m_content->show();

@@ -103,8 +103,8 @@ TEST(ServerKey, PasswordsGoToTheServerInItsFormAndTheSessionGetsThemBackWhole)
         station.Click("requestTokenButton");
         QString token;
         ASSERT_TRUE(sstest::RunUntil([&] {
-            token = QJsonDocument::fromJson(QByteArray::fromStdString(sltest::HttpGet(
-                                                "http://" + server.Endpoint() + "/test/token/" + email)))
+            token = QJsonDocument::fromJson(QByteArray::fromStdString(sltest::HttpGet("http://" + server.Endpoint() +
+                                                                                      "/test/token/" + email)))
                         .object()
                         .value("token")
                         .toString();
@@ -114,8 +114,7 @@ TEST(ServerKey, PasswordsGoToTheServerInItsFormAndTheSessionGetsThemBackWhole)
         station.Type("lineEdit_2", QString::fromStdString(c.newPassword));
         station.Click("enterTokenButton");
         ASSERT_TRUE(station.ReachesPage(SessionPage::Rooms));
-        EXPECT_EQ(PasswordsReceived(server, "enter-temporary-token", "newPassword"),
-                  std::vector<std::string>{sentNew});
+        EXPECT_EQ(PasswordsReceived(server, "enter-temporary-token", "newPassword"), std::vector<std::string>{sentNew});
         EXPECT_EQ(PasswordsReceived(server, "sign-in", "password"), (std::vector<std::string>{sent, sent, sentNew}));
     }
 }
