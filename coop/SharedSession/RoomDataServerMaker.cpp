@@ -1,0 +1,51 @@
+#include "RoomDataServerMaker.h"
+
+#include "CoopShared.h"
+
+namespace coop {
+
+CRoomDataServerMaker::CRoomDataServerMaker(vk::IStorageHosts* registry, RoomFileLoading loading)
+    : m_registry(registry), m_loading(std::move(loading))
+{
+    m_localFolders->folders = m_loading.localFolders;
+}
+
+void CRoomDataServerMaker::SetLocalFolders(const QStringList& folders)
+{
+    std::lock_guard<std::mutex> hold(m_localFolders->lock);
+    m_localFolders->folders = folders;
+}
+
+qvl::Ref<CSimpleRoomDataServer> CRoomDataServerMaker::Make(ICooperativeClient* client, IRoom* room) const
+{
+    if (client == nullptr || room == nullptr)
+        return {};
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = TextOf(id.Get());
+    const RoomFileLoading loading = m_loading;
+    const std::shared_ptr<SharedFolders> folders = m_localFolders;
+    qvl::Ref<CSimpleRoomDataServer> server(new CSimpleRoomDataServer(
+        client, room, m_loading.fetcher,
+        [loading, folders](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
+            RoomFileLoading current = loading;
+            {
+                std::lock_guard<std::mutex> hold(folders->lock);
+                current.localFolders = folders->folders;
+            }
+            return LoadCombinedRoomFile(current, group, allowFileLink, out, notFound);
+        }));
+    if (m_publishing) {
+        PublishingParts parts = *m_publishing;
+        if (!parts.upload) {
+            qvl::Ref<ICooperativeClient> held(client);
+            parts.upload = [held, roomId](const std::vector<UploadObject>& objects, UploadedFiles* result) {
+                return CUploader(held.Get(), roomId).Upload(objects, result);
+            };
+        }
+        server->SetPublisher(MakeRoomPublisher(client, roomId, static_cast<ICoopDataServer*>(server.Get()), parts));
+    }
+    return server;
+}
+
+}  // namespace coop
