@@ -2,8 +2,9 @@
 // and role with their events, the registry's look-ups in added order, its
 // re-raising of the links' events and its recursive read lock, and, against
 // the socket.io test server, the room data server that a link makes for its
-// room id, registers and drops, and the layers a deleted room file takes
-// out of the master's tab.
+// room id, registers and drops, the layers a deleted room file takes out of
+// the master's tab, and what the plug-in object does with its registry's
+// events.
 #include "OpenedRooms.h"
 #include "RoomTabLink.h"
 #include "SharedSession.h"
@@ -12,6 +13,7 @@
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "RoomFilesFetcher.h"
+#include "PluginWiring.h"
 #include "StorageHosts.h"
 #include "ToolsWiring.h"
 #include "VariantFactory.h"
@@ -583,4 +585,54 @@ TEST(RoomTabLink, ARoomFileTheMasterDeletesLeavesOnlyTheMastersTab)
     // The guest, not the master of the room, keeps its layers.
     EXPECT_EQ(layers(stations[1].tab.Get(), 0), 2);
     EXPECT_EQ(layers(stations[1].tab.Get(), 1), 2);
+}
+
+TEST(OpenedRooms, ThePluginObjectPassesRoleChangesOnAndClosesACancelledTab)
+{
+    toolstest::ToolsWiring wiring;
+    PluginImports plugin;
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    Ref<CSharedSession>& session = plugin.session;
+    ASSERT_EQ(sstest::WirePluginToServer(session.Get(), wiring.Application(), server.Endpoint()), 0);
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ASSERT_EQ(session->Initialize(), 0);
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(session->Client());
+    ASSERT_TRUE(sstest::SignUpAndIn(session->Client(), events.Get(), "me@example.com"));
+    const std::string roomId = sstest::CreateFirstRoom(session->Client(), events.Get(), "Stone 9");
+    ASSERT_FALSE(roomId.empty());
+    ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+    Ref<IRoomTabLink> link;
+    ASSERT_TRUE(RunUntil([&] {
+        session->Links()->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+        return link && link->GetStatus() == kLinkConnected;
+    }));
+    EXPECT_STREQ(link->GetTitle(), "Stone 9") << "the room's own title";
+
+    // A role change of a link reaches the plug-in's subscribers at once.
+    Ref<CEventLog> log(new CEventLog);
+    log->Name(tab.Get(), "tab");
+    session->RoleChanged(log.Get(), 0, true);
+    link->SetRole(kRoleGuest);
+    EXPECT_EQ(log->Take(), Entries{"RoleChanged:tab"});
+    session->RoleChanged(log.Get(), 0, false);
+
+    // A cancel asked by the link closes its tab and leaves the room.
+    const int tabs = wiring.area->GetTabsCount();
+    static_cast<CRoomTabLink*>(link.Get())->RaiseCancelRequested(nullptr);
+    EXPECT_TRUE(RunUntil([&] {
+        return wiring.area->GetTabsCount() == tabs - 1 && session->Links()->GetCount() == 0 &&
+               sstest::ReceivedByServer(server, "leave-room") == 1;
+    }));
+    EXPECT_FALSE(static_cast<CRoomTabLink*>(link.Get())->DataServer()) << "the room's server went with it";
+
+    // Shut down, the plug-in starts again from an empty registry.
+    const Ref<COpenedRooms> before(session->Links());
+    events->Unwatch(session->Client());
+    ASSERT_EQ(session->Uninitialize(), 0);
+    EXPECT_NE(session->Links(), before.Get());
+    EXPECT_EQ(session->Links()->GetCount(), 0u);
+    session->ReleaseImports();
 }

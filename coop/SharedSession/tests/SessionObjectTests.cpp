@@ -7,7 +7,7 @@
 #include "RoomTabLink.h"
 #include "Accounts.h"
 #include "QtApplication.h"
-#include "ServerConfig.h"
+#include "PluginWiring.h"
 #include "ToolsWiring.h"
 
 #include "CooperativeClientFactory.h"
@@ -49,13 +49,7 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 
     Ref<CSharedSession> session;
     CSharedSession::GetInstance(&session);
-    Ref<CCooperativeClientFactory> factory;
-    CCooperativeClientFactory::GetInstance(&factory);
-    qvltest::SetImport(session.Get(), "Application", wiring.Application());
-    qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                       static_cast<ICooperativeClientFactory*>(factory.Get()));
-    Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
-    ASSERT_EQ(session->SetConfig(config.Get()), 0);
+    ASSERT_EQ(sstest::WirePluginToServer(session.Get(), wiring.Application(), server.Endpoint()), 0);
     Ref<vk::IViewTab7> tab = wiring.AddTab(2);
     int role = -1;
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7) << "before the plug-in knows its rooms";
