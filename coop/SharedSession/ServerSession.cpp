@@ -322,7 +322,7 @@ void CServerSession::OnCreateRoomOK()
         qvl::Ref<IRoomTabLink> link;
         m_roomTabs.links->FindLinkByObject(tab.Get(), link.OutParam());
         if (link)
-            return ShowMessageBox(m_content, tr(link->GetStatusTitle().c_str()),
+            return ShowMessageBox(m_content, QString::fromStdString(link->GetStatusTitle()),
                                   QString::fromStdString(link->GetStatusText()));
     }
     m_pendingRoomTab = tab;
