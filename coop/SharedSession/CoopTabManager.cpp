@@ -1,6 +1,7 @@
 #include "CoopTabManager.h"
 
 #include "CoopShared.h"
+#include "RoomTabLink.h"
 
 #include <vk/IViewTab.h>
 
@@ -8,7 +9,7 @@
 
 namespace coop {
 
-CCoopTabManager::CCoopTabManager(ICooperativeClient* client, const CRoomTabLinks* links, vk::IViewTabsArea* tabsArea)
+CCoopTabManager::CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea)
     : m_client(client), m_links(links), m_tabsArea(tabsArea)
 {
     m_timer.setInterval(200);
@@ -18,7 +19,7 @@ CCoopTabManager::CCoopTabManager(ICooperativeClient* client, const CRoomTabLinks
 
 void CCoopTabManager::UpdateTabNames()
 {
-    if (!m_tabsArea || m_links == nullptr)
+    if (!m_tabsArea || !m_links)
         return;
     std::vector<qvl::Ref<qvl::IObject>> decorated;
     for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
@@ -28,11 +29,12 @@ void CCoopTabManager::UpdateTabNames()
         qvl::Ref<vk::IViewTab1> titled = qvl::QueryRef<vk::IViewTab1>(tab.Get());
         qvl::Ref<vk::IViewTab11> marked = qvl::QueryRef<vk::IViewTab11>(tab.Get());
         const qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab.Get());
-        const std::optional<RoomTabLink> link = m_links->FindByTab(tab.Get());
+        qvl::Ref<IRoomTabLink> link;
+        m_links->FindLinkByObject(tab.Get(), link.OutParam());
         qvl::Ref<IRoomList> rooms;
         qvl::Ref<IRoom> room;
-        if (link && link->status == kLinkConnected && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 &&
-            rooms && rooms->FindById(link->roomId.c_str(), room.OutParam()) >= 0 && room) {
+        if (link && link->GetStatus() == kLinkConnected && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 &&
+            rooms && rooms->FindById(RoomIdOf(link.Get()).c_str(), room.OutParam()) >= 0 && room) {
             qvl::Ref<qvl::IString> title;
             room->GetTitle(title.OutParam());
             const RGBColor color = room->GetColor();

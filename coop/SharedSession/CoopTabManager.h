@@ -5,7 +5,7 @@
 // so the program looks as before when no room is joined.
 #pragma once
 
-#include "RoomTabLinks.h"
+#include <vk/coopplugin/IOpenedRooms.h>
 
 #include <coop/ICooperativeClient.h>
 #include <vk/IViewTabsArea.h>
@@ -21,13 +21,13 @@ class CCoopTabManager : public QObject {
     Q_OBJECT
 public:
     // Walks the tabs every 200 ms, and at once on Update.
-    CCoopTabManager(ICooperativeClient* client, const CRoomTabLinks* links, vk::IViewTabsArea* tabsArea);
+    CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea);
 
     void UpdateTabNames();
 
 private:
     qvl::Ref<ICooperativeClient> m_client;
-    const CRoomTabLinks* m_links;
+    qvl::Ref<IOpenedRooms> m_links;
     qvl::Ref<vk::IViewTabsArea> m_tabsArea;
     QTimer m_timer;
     // The tabs this manager decorated, which get their look back.

@@ -1,6 +1,7 @@
 #include "CooperativeOverlay.h"
 
 #include "CoopShared.h"
+#include "RoomTabLink.h"
 
 #include <vk/stereo/IStereoOut.h>
 
@@ -17,7 +18,7 @@ constexpr float kFarAway = -1000000.0f;
 
 }  // namespace
 
-CCooperativeOverlay::CCooperativeOverlay(std::string slotId, qvl::IObject* tab, const CRoomTabLinks* links,
+CCooperativeOverlay::CCooperativeOverlay(std::string slotId, qvl::IObject* tab, IOpenedRooms* links,
                                          ICooperativeClient* client)
     : m_slotId(std::move(slotId)), m_tab(qvl::QueryRef<qvl::IObject>(tab)), m_links(links), m_client(client)
 {
@@ -68,13 +69,14 @@ int CCooperativeOverlay::SetMouseCursorsSize(unsigned size)
     return 0;
 }
 
-std::optional<RoomTabLink> CCooperativeOverlay::ConnectedLink() const
+qvl::Ref<IRoomTabLink> CCooperativeOverlay::ConnectedLink() const
 {
-    if (!m_client || !m_client->IsConnected() || m_links == nullptr)
-        return std::nullopt;
-    std::optional<RoomTabLink> link = m_links->FindByTab(m_tab.Get());
-    if (!link || link->status != kLinkConnected)
-        return std::nullopt;
+    qvl::Ref<IRoomTabLink> link;
+    if (!m_client || !m_client->IsConnected() || !m_links)
+        return link;
+    m_links->FindLinkByObject(m_tab.Get(), link.OutParam());
+    if (!link || link->GetStatus() != kLinkConnected)
+        return {};
     return link;
 }
 
@@ -109,13 +111,14 @@ int CCooperativeOverlay::SendCursor()
     if (!position)
         return 0;
     int result = 0;
-    if (std::optional<RoomTabLink> link = ConnectedLink()) {
+    if (qvl::Ref<IRoomTabLink> link = ConnectedLink()) {
+        const std::string roomId = RoomIdOf(link.Get());
         qvl::Ref<IUserInRoom> me;
-        if (m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me) {
-            m_client->ClearUserToRoomNotification(link->roomId.c_str());
+        if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me) {
+            m_client->ClearUserToRoomNotification(roomId.c_str());
             // A guest watches; only listeners and the master show a cursor.
             if (me->GetRole() == kRoleListener || me->GetRole() == kRoleMaster)
-                result = m_client->MouseMove(link->roomId.c_str(), m_slotId.c_str(), position->first, position->second);
+                result = m_client->MouseMove(roomId.c_str(), m_slotId.c_str(), position->first, position->second);
         }
     }
     if (result >= 0) {
@@ -135,13 +138,13 @@ int CCooperativeOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContex
         return -1;
     if (pass == vk::PASS_MONO_BOTH && frame == 0)
         return 0;
-    const std::optional<RoomTabLink> link = ConnectedLink();
+    const qvl::Ref<IRoomTabLink> link = ConnectedLink();
     if (!link)
         return 0;
     qvl::Ref<ICoopMouseList> cursors;
     qvl::Ref<IUserList> users;
-    if (m_client->GetCursorsInSlot(link->roomId.c_str(), m_slotId.c_str(), cursors.OutParam()) < 0 || !cursors ||
-        m_client->GetAllUsers(users.OutParam()) < 0 || !users)
+    if (m_client->GetCursorsInSlot(RoomIdOf(link.Get()).c_str(), m_slotId.c_str(), cursors.OutParam()) < 0 ||
+        !cursors || m_client->GetAllUsers(users.OutParam()) < 0 || !users)
         return -1;
     float scale = 1.0f;
     if (context->GetScale(&scale) < 0 || scale <= 0.0f)

@@ -5,7 +5,7 @@
 // station draws them in its own view whatever its zoom or panning.
 #pragma once
 
-#include "RoomTabLinks.h"
+#include <vk/coopplugin/IOpenedRooms.h>
 
 #include <coop/ICooperativeClient.h>
 
@@ -44,7 +44,7 @@ class CCooperativeOverlay : public QObject, public ICooperativeOverlay1, public 
     Q_OBJECT
 public:
     // slotId: the view's index in its tab, in decimal; tab: the view's tab.
-    CCooperativeOverlay(std::string slotId, qvl::IObject* tab, const CRoomTabLinks* links, ICooperativeClient* client);
+    CCooperativeOverlay(std::string slotId, qvl::IObject* tab, IOpenedRooms* links, ICooperativeClient* client);
     ~CCooperativeOverlay() override;
 
     QVL_IMPLEMENT_OBJECT(CCooperativeOverlay)
@@ -68,12 +68,12 @@ private slots:
 
 private:
     // The room of the view's tab, when the tab follows one.
-    std::optional<RoomTabLink> ConnectedLink() const;
+    qvl::Ref<IRoomTabLink> ConnectedLink() const;
     void RaiseUpdated();
 
     std::string m_slotId;
     qvl::Ref<qvl::IObject> m_tab;
-    const CRoomTabLinks* m_links;
+    qvl::Ref<IOpenedRooms> m_links;
     qvl::Ref<ICooperativeClient> m_client;
     unsigned m_cursorSize = 4;
     QTimer m_sendTimer;

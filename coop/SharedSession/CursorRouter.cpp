@@ -3,6 +3,7 @@
 #include "CoopShared.h"
 #include "CooperativeOverlay.h"
 #include "OwnerThread.h"
+#include "RoomTabLink.h"
 
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
@@ -49,7 +50,7 @@ int ForEachView(qvl::IObject* tab, const std::function<int(qvl::IObject*, int)>&
 
 }  // namespace
 
-CCursorRouter::CCursorRouter(ICooperativeClient* client, const CRoomTabLinks* links)
+CCursorRouter::CCursorRouter(ICooperativeClient* client, IOpenedRooms* links)
     : m_client(client), m_links(links), m_clientEvents(client)
 {
     if (!m_client)
@@ -67,7 +68,7 @@ int CCursorRouter::AttachOverlays(qvl::IObject* tab)
         if (!dataView || !OverlaysOf<ICooperativeOverlay>(view).empty())
             return 0;
         qvl::Ref<CCooperativeOverlay> overlay(
-            new CCooperativeOverlay(std::to_string(index), tab, m_links, m_client.Get()));
+            new CCooperativeOverlay(std::to_string(index), tab, m_links.Get(), m_client.Get()));
         overlay->SetMouseCursorsSize(m_cursorSize);
         return dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
     });
@@ -97,13 +98,16 @@ int CCursorRouter::Route(ICoopMouseMove* move)
     qvl::Ref<qvl::IString> roomId, slotId;
     move->GetRoomId(roomId.OutParam());
     move->GetSlotId(slotId.OutParam());
-    const std::optional<RoomTabLink> link = m_links->FindByRoomId(TextOf(roomId.Get()));
-    if (!link || link->status != kLinkConnected)
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(TextOf(roomId.Get()).c_str(), link.OutParam());
+    if (!link || link->GetStatus() != kLinkConnected)
         return 1;
     // A layer's slot (such as 0_1) is no view index.
     bool isView = false;
     const int index = QString::fromStdString(TextOf(slotId.Get())).toInt(&isView, 10);
-    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(link->tab.Get());
+    qvl::Ref<vk::IViewTab> tab;
+    link->GetTab(tab.OutParam());
     if (!isView || !tab || index < 0 || index >= tab->GetViewsCount())
         return 1;
     qvl::Ref<qvl::IObject> view;

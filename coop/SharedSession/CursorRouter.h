@@ -4,7 +4,7 @@
 // router's own (GUI) thread before any tab, view or overlay is touched.
 #pragma once
 
-#include "RoomTabLinks.h"
+#include <vk/coopplugin/IOpenedRooms.h>
 
 #include <coop/ICooperativeClient.h>
 
@@ -17,7 +17,7 @@ namespace coop {
 class CCursorRouter : public QObject {
     Q_OBJECT
 public:
-    CCursorRouter(ICooperativeClient* client, const CRoomTabLinks* links);
+    CCursorRouter(ICooperativeClient* client, IOpenedRooms* links);
     ~CCursorRouter() override;
 
     // Adds an overlay to each view of the tab that has none yet, with the
@@ -37,7 +37,7 @@ private:
     void OnCursorEvent(qvl::NotifyData& data);
 
     qvl::Ref<ICooperativeClient> m_client;
-    const CRoomTabLinks* m_links;
+    qvl::Ref<IOpenedRooms> m_links;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     unsigned m_cursorSize = 4;
 };

@@ -3,6 +3,7 @@
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "OwnerThread.h"
+#include "RoomTabLink.h"
 #include "panels/CoopPanel.h"
 #include "panels/CreateRoomDialog.h"
 #include "panels/FormStyle.h"
@@ -93,44 +94,45 @@ std::string MessageOf(qvl::IObject* argument)
     return TextOf(message.Get());
 }
 
-// The texts that tell why a tab cannot have a room created for it.
-QString LinkStatusTitle(int status)
-{
-    if (status == kLinkCreating || status == kLinkConnecting)
-        return QObject::tr("Please wait");
-    return status == kLinkConnected ? QObject::tr("Error") : QString();
-}
-
-QString LinkStatusText(int status, const QString& room)
-{
-    switch (status) {
-    case kLinkCreating:
-        return QObject::tr("Room is creating now for this tab: ") + room;
-    case kLinkConnecting:
-        return QObject::tr("You are connecting to the room: ") + room;
-    case kLinkConnected:
-        return QObject::tr("You are already connected this tab to the room: ") + room;
-    default:
-        return QString();
-    }
-}
-
 }  // namespace
 
-int EnterRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId, qvl::IObject* tab)
+int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const std::string& roomId, qvl::IObject* tab)
 {
-    if (client == nullptr || tab == nullptr || roomId.empty())
+    if (client == nullptr || tabs.links == nullptr || roomId.empty())
         return -7;
-    links.Link(roomId, tab, kLinkConnecting);
+    qvl::Ref<IRoomTabLink> held;
+    tabs.links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
+    if (held)
+        return client->EnterRoom(roomId.c_str());
+    if (tab == nullptr)
+        return -7;
+    // The link bears the room's own title and creation time.
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    qvl::Ref<qvl::IString> title;
+    int64_t created = 0;
+    if (client->GetRoomList(rooms.OutParam()) >= 0 && rooms && rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 &&
+        room) {
+        room->GetTitle(title.OutParam());
+        created = room->GetCreationTime();
+    }
+    qvl::Ref<CRoomTabLink> link(new CRoomTabLink(client, tabs.dataServers, tab, TextOf(title.Get()).c_str(), created));
+    link->SetRoomId(roomId.c_str());
+    link->SetStatus(kLinkConnecting);
+    tabs.links->AddLink(link.Get());
     const int entered = client->EnterRoom(roomId.c_str());
     if (entered < 0)
-        links.UnlinkRoom(roomId);
+        LeaveRoomThroughLink(nullptr, *tabs.links, roomId);
     return entered;
 }
 
-int LeaveRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId)
+int LeaveRoomThroughLink(ICooperativeClient* client, IOpenedRooms& links, const std::string& roomId)
 {
-    links.UnlinkRoom(roomId);
+    qvl::Ref<IRoomTabLink> link;
+    links.FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    if (link)
+        link->ReleaseDataServer();
+    links.RemoveLinkByRoomId(roomId.c_str());
     return client != nullptr ? client->LeaveRoom(roomId.c_str()) : -7;
 }
 
@@ -200,19 +202,22 @@ void CServerSession::SetRoomEntry(std::function<int(const std::string&)> enter,
 void CServerSession::UseRoomTabs(RoomTabs tabs)
 {
     m_roomTabs = std::move(tabs);
-    CRoomTabLinks* links = m_roomTabs.links;
-    if (links == nullptr)
+    qvl::Ref<COpenedRooms> links(m_roomTabs.links);
+    if (!links)
         return;
     SetRoomEntry(
-        [this, links](const std::string& roomId) {
+        [this](const std::string& roomId) {
+            qvl::Ref<IRoomTabLink> held;
+            m_roomTabs.links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
             qvl::Ref<qvl::IObject> tab =
-                m_roomTabs.tabForRoom ? m_roomTabs.tabForRoom(roomId) : qvl::Ref<qvl::IObject>();
-            return EnterRoomThroughLink(m_client.Get(), *links, roomId, tab.Get());
+                m_roomTabs.tabForRoom && !held ? m_roomTabs.tabForRoom(roomId) : qvl::Ref<qvl::IObject>();
+            return EnterRoomThroughLink(m_client.Get(), m_roomTabs, roomId, tab.Get());
         },
         [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
     SetLinkStatusOfTab([links](qvl::IObject* tab) {
-        const std::optional<RoomTabLink> link = links->FindByTab(tab);
-        return link ? link->status : -1;
+        qvl::Ref<IRoomTabLink> link;
+        links->FindLinkByObject(tab, link.OutParam());
+        return link ? link->GetStatus() : -1;
     });
 }
 
@@ -355,19 +360,25 @@ void CServerSession::OnCreateRoomOK()
         tab = m_roomTabs.activeTab ? m_roomTabs.activeTab() : qvl::Ref<qvl::IObject>();
         if (!tab)
             return ShowMessageBox(m_content, QString(), tr("Please, select tab"));
-        if (const std::optional<RoomTabLink> link = m_roomTabs.links->FindByTab(tab.Get())) {
-            const QString room = QString::fromStdString(RoomTitle(link->roomId));
-            return ShowMessageBox(m_content, LinkStatusTitle(link->status), LinkStatusText(link->status, room));
-        }
-        m_roomTabs.links->Link(std::string(), tab.Get(), kLinkCreating);
+        qvl::Ref<IRoomTabLink> link;
+        m_roomTabs.links->FindLinkByObject(tab.Get(), link.OutParam());
+        if (link)
+            return ShowMessageBox(m_content, QString::fromStdString(link->GetStatusTitle()),
+                                  QString::fromStdString(link->GetStatusText()));
     }
     m_pendingRoomTab = tab;
     m_pendingRoomTitle = title;
     m_pendingRoomTime = static_cast<int64_t>(std::time(nullptr));
+    if (tab) {
+        qvl::Ref<CRoomTabLink> link(
+            new CRoomTabLink(m_client.Get(), m_roomTabs.dataServers, tab.Get(), title.c_str(), m_pendingRoomTime));
+        link->SetCreatedHere(true);
+        m_roomTabs.links->AddLink(link.Get());
+    }
     ShowPanelPage(SessionPage::Rooms);
     if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0) {
         if (m_pendingRoomTab && m_roomTabs.links != nullptr)
-            m_roomTabs.links->UnlinkRoom(std::string());
+            m_roomTabs.links->RemoveLink(m_roomTabs.links->FindLinkByObjectRef(m_pendingRoomTab.Get()).Get());
         m_pendingRoomTab.Reset();
         ConnectionFailed();
     }
@@ -479,21 +490,6 @@ void CServerSession::DisconnectFromRoom(const std::string& roomId)
         ConnectionFailed();
 }
 
-std::string CServerSession::RoomTitle(const std::string& roomId) const
-{
-    // A link still without its room belongs to the room being created.
-    if (roomId.empty())
-        return m_pendingRoomTitle;
-    qvl::Ref<IRoomList> rooms;
-    qvl::Ref<IRoom> room;
-    qvl::Ref<qvl::IString> title;
-    if (!m_client || m_client->GetRoomList(rooms.OutParam()) < 0 || !rooms ||
-        rooms->FindById(roomId.c_str(), room.OutParam()) < 0 || !room)
-        return roomId;
-    room->GetTitle(title.OutParam());
-    return TextOf(title.Get());
-}
-
 void CServerSession::ShowError(const QString& text) { ShowMessageBox(m_content, tr("Error"), text); }
 
 void CServerSession::ConnectionFailed() { ShowError(tr(kConnectionFailed)); }
@@ -583,12 +579,17 @@ void CServerSession::OnRoomAdded(qvl::NotifyData& data)
         self->m_pendingRoomTitle.clear();
         // The link made for the tab takes the room's id and enters it.
         qvl::Ref<qvl::IObject> tab = std::move(self->m_pendingRoomTab);
-        CRoomTabLinks* links = self->m_roomTabs.links;
-        if (tab && links != nullptr) {
-            const std::optional<RoomTabLink> link = links->FindByTab(tab.Get());
-            if (link && link->status == kLinkCreating && link->roomId.empty() &&
-                EnterRoomThroughLink(self->m_client.Get(), *links, roomId, tab.Get()) < 0)
+        COpenedRooms* links = self->m_roomTabs.links;
+        qvl::Ref<IRoomTabLink> link;
+        if (tab && links != nullptr)
+            links->FindLinkByTitleAndCreationTime(roomTitle.c_str(), created, link.OutParam());
+        if (link && link->GetStatus() == kLinkCreating) {
+            link->SetRoomId(roomId.c_str());
+            link->SetStatus(kLinkConnecting);
+            if (!self->m_client || self->m_client->EnterRoom(roomId.c_str()) < 0) {
+                LeaveRoomThroughLink(nullptr, *links, roomId);
                 self->ConnectionFailed();
+            }
         }
         if (auto* panel = qobject_cast<CoopPanel*>(self->m_pageWidget.data())) {
             panel->OnRoomListChanged();

@@ -9,7 +9,8 @@
 // panel re-read, so the role buttons show the role the server holds.
 #pragma once
 
-#include "RoomTabLinks.h"
+#include "OpenedRooms.h"
+#include "RoomDataServerMaker.h"
 #include "SecretStore.h"
 
 #include <coop/ICooperativeClient.h>
@@ -66,21 +67,25 @@ private:
     std::string m_held;
 };
 
-// How the rooms panel reaches this station's view tabs: the room-tab links,
-// the active tab (a room is created for it) and the tab that an existing room
-// is entered into (the plug-in object opens a new one).
+// How the rooms panel reaches this station's view tabs: the opened rooms,
+// how their links make the rooms' data servers (none without it), the active
+// tab (a room is created for it) and the tab that an existing room is entered
+// into (the plug-in object opens a new one).
 struct RoomTabs {
-    CRoomTabLinks* links = nullptr;
+    COpenedRooms* links = nullptr;
+    std::shared_ptr<const CRoomDataServerMaker> dataServers;
     std::function<qvl::Ref<qvl::IObject>()> activeTab;
     std::function<qvl::Ref<qvl::IObject>(const std::string& roomId)> tabForRoom;
 };
 
-// Links the tab to the room (entering) and asks the server to enter; the link
-// is dropped again when the server cannot be asked.
-int EnterRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId,
+// Links the tab to the room (entering, with the room's data server) and asks
+// the server to enter; the link is dropped again when the server cannot be
+// asked. A room that has a link already is entered through that link.
+int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const std::string& roomId,
                          qvl::IObject* tab);
-// Drops the room's link, if any, and asks the server to leave the room.
-int LeaveRoomThroughLink(ICooperativeClient* client, CRoomTabLinks& links, const std::string& roomId);
+// Drops the room's link and its data server, if any, and asks the server to
+// leave the room.
+int LeaveRoomThroughLink(ICooperativeClient* client, IOpenedRooms& links, const std::string& roomId);
 
 enum class SessionPage { Start = 0, SignIn = 1, SignUp = 2, Rooms = 3, CreateRoom = 4, PasswordRestore = 5 };
 
@@ -136,7 +141,6 @@ private:
     void BuildCreateRoomPage();
     void BuildPasswordRestorePage();
     void OnCreateRoomOK();
-    std::string RoomTitle(const std::string& roomId) const;
     void ShowError(const QString& text);
     void ConnectionFailed();
     // True when this user has entered the room, which every role request

@@ -4,6 +4,7 @@
 #include "CoopUtils.h"
 #include "CooperativeClientFactory.h"
 #include "OwnerThread.h"
+#include "RoomTabLink.h"
 #include "ServerSession.h"
 #include "SlotList.h"
 
@@ -128,9 +129,10 @@ int CSharedSession::Initialize()
     // cooperative mode.
     CreateClient();
     CreateLocalStorage();
-    m_stateRouter.reset(new CStateRouter(m_client.Get(), &m_links));
+    WatchOpenedRooms();
+    m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     if (m_client) {
-        m_cursorRouter.reset(new CCursorRouter(m_client.Get(), &m_links));
+        m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
         m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
         RoomFileLoading loading;
         loading.fetcher = m_fetcher.get();
@@ -138,8 +140,8 @@ int CSharedSession::Initialize()
         loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
         loading.localStorage = m_localStorage.Get();
-        m_roomServers.reset(
-            new CRoomDataServers(m_client.Get(), GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading));
+        m_roomServers =
+            std::make_shared<CRoomDataServerMaker>(GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading);
         PublishingParts publishing;
         publishing.fetcher = m_fetcher.get();
         publishing.serializers = loading.serializers;
@@ -150,8 +152,10 @@ int CSharedSession::Initialize()
         m_synchronizer.reset(
             new CTabSynchronizer(m_client.Get(), SynchronizerParts(GetImport<vk::IApplication>("Application").Get())));
         connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
-            if (const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId.toStdString()))
-                LeaveRoomOfTab(link->tab.Get());
+            qvl::Ref<IRoomTabLink> link;
+            m_links->FindLinkByRoomId(roomId.toUtf8().constData(), link.OutParam());
+            if (link)
+                LeaveRoomOfTab(TabOf(link.Get()).Get());
         });
         m_clientEvents.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CSharedSession::OnSlotListChanged);
     }
@@ -166,7 +170,7 @@ int CSharedSession::Initialize()
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnTabsContentChanged);
         FollowAllTabs();
         if (m_client)
-            m_tabManager.reset(new CCoopTabManager(m_client.Get(), &m_links, m_tabsArea.Get()));
+            m_tabManager.reset(new CCoopTabManager(m_client.Get(), m_links.Get(), m_tabsArea.Get()));
     }
     if (!m_client) {
         m_initialized = true;
@@ -184,10 +188,15 @@ int CSharedSession::Uninitialize()
 {
     // The main window closes: this station leaves every room its tabs show,
     // so that the other members see it go.
-    if (m_client)
-        for (const std::string& roomId : m_links.RoomIds())
+    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links()) {
+        const std::string roomId = RoomIdOf(link.Get());
+        if (m_client && !roomId.empty())
             m_client->LeaveRoom(roomId.c_str());
-    m_links.Clear();
+        link->ReleaseDataServer();
+    }
+    m_links->Clear();
+    // The next initialisation starts from an empty registry.
+    m_links = new COpenedRooms;
     m_panel.Reset();
     m_tabManager.reset();
     m_synchronizer.reset();
@@ -257,11 +266,14 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
             shows = tab->GetView(at, each.OutParam()) >= 0 &&
                     qvl::QueryRef<qvl::IObject>(each.Get()).Get() == viewIdentity.Get();
         }
-        const std::optional<RoomTabLink> link = shows ? m_links.FindByTab(tab.Get()) : std::nullopt;
+        qvl::Ref<IRoomTabLink> link;
+        if (shows)
+            m_links->FindLinkByObject(tab.Get(), link.OutParam());
         int role = ROLE_NONE;
-        if (!link || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
+        if (!link || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
             continue;
-        qvl::Ref<CSimpleRoomDataServer> server = m_roomServers->Find(link->roomId);
+        const std::string roomId = RoomIdOf(link.Get());
+        qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
         qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
         qvl::Ref<vk::IData> item;
         if (!server || !layer || layer->GetData(item.OutParam()) < 0 || !item)
@@ -275,8 +287,7 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
             return;
         }
         // The other stations lay their tab out from the master's slots.
-        SendSlotListOfTab(m_client.Get(), link->roomId, tab.Get(),
-                          GetImport<qvl::IVariantFactory>("VariantFactory").Get());
+        SendSlotListOfTab(m_client.Get(), roomId, tab.Get(), GetImport<qvl::IVariantFactory>("VariantFactory").Get());
         return;
     }
 }
@@ -316,26 +327,57 @@ void CSharedSession::UpdateLinks()
         qvl::Ref<vk::IViewTab> tab;
         if (m_tabsArea->GetTab(index, tab.OutParam()) < 0)
             continue;
-        const std::optional<RoomTabLink> link = m_links.FindByTab(tab.Get());
+        qvl::Ref<IRoomTabLink> link;
+        m_links->FindLinkByObject(tab.Get(), link.OutParam());
         if (!link)
             continue;
+        // A room being created has no id yet: nothing to follow.
+        const std::string roomId = RoomIdOf(link.Get());
         qvl::Ref<IUserInRoom> me;
         const bool present =
-            m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
-        if (!present) {
-            if (link->status == kLinkConnected) {
-                m_links.UnlinkRoom(link->roomId);
-                if (m_roomServers)
-                    m_roomServers->Close(link->roomId);
+            !roomId.empty() && m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered();
+        if (!present && !roomId.empty()) {
+            if (link->GetStatus() == kLinkConnected) {
+                link->ReleaseDataServer();
+                m_links->RemoveLink(link.Get());
             }
-        } else if (link->status != kLinkConnected) {
-            m_links.SetStatus(link->roomId, kLinkConnected);
-            if (m_roomServers)
-                m_roomServers->Open(link->roomId);
-            SynchronizeRoom(link->roomId);
+        } else if (present && link->GetStatus() != kLinkConnected) {
+            // A room missing from the list when the id was set gets its data
+            // server now.
+            if (!CoopDataServerOf(link.Get()))
+                link->SetRoomId(roomId.c_str());
+            link->SetStatus(kLinkConnected);
+            SynchronizeRoom(roomId);
         }
+        if (link->GetStatus() == kLinkConnected && me)
+            link->SetRole(me->GetRole());
         // Other plug-ins re-read this station's role for the tab.
         m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), tab.Get());
+    }
+}
+
+void CSharedSession::WatchOpenedRooms()
+{
+    m_links.ReleaseConnections();
+    // A role change reaches the other plug-ins at once; a cancel closes the
+    // tab, which is done on this object's own thread.
+    m_links.Connect(&IOpenedRooms::RoleChanged, this, &CSharedSession::OnOpenedRoomsRoleChanged);
+    m_links.Connect(&IOpenedRooms::CancelRequested, this, &CSharedSession::OnOpenedRoomsCancelRequested,
+                    qvl::DELIVERY_OWNER_THREAD);
+}
+
+void CSharedSession::OnOpenedRoomsRoleChanged(qvl::NotifyData& data)
+{
+    m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), data.argument);
+}
+
+void CSharedSession::OnOpenedRoomsCancelRequested(qvl::NotifyData& data)
+{
+    if (qvl::Ref<IRoomTabLink> link = qvl::QueryRef<IRoomTabLink>(data.argument)) {
+        const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
+        if (m_tabsArea && tab)
+            m_tabsArea->RemoveTab(qvl::QueryRef<vk::IViewTab>(tab.Get()).Get());
+        LeaveRoomOfTab(tab.Get());
     }
 }
 
@@ -377,14 +419,17 @@ CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* appl
 
 void CSharedSession::SynchronizeRoom(const std::string& roomId)
 {
-    const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId);
-    qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(link->tab.Get()) : qvl::Ref<vk::IViewTab>();
-    qvl::Ref<CSimpleRoomDataServer> server = m_roomServers ? m_roomServers->Find(roomId) : nullptr;
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    qvl::Ref<vk::IViewTab> tab;
+    if (link)
+        link->GetTab(tab.OutParam());
+    qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
     int role = ROLE_NONE;
-    if (!m_synchronizer || !tab || !server || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
+    if (!m_synchronizer || !tab || !server || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
         role == ROLE_MASTER)
         return;
-    m_synchronizer->Synchronize(roomId, tab.Get(), static_cast<ICoopDataServer*>(server.Get()));
+    m_synchronizer->Synchronize(roomId, tab.Get(), server.Get());
 }
 
 void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)
@@ -402,22 +447,23 @@ int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
 {
     if (!m_client || tab == nullptr || roomId.empty())
         return -7;
-    m_links.Link(roomId, tab, kLinkConnecting);
-    const int entered = m_client->EnterRoom(roomId.c_str());
-    if (entered < 0)
-        m_links.UnlinkRoom(roomId);
-    return entered;
+    RoomTabs tabs;
+    tabs.links = m_links.Get();
+    tabs.dataServers = m_roomServers;
+    return EnterRoomThroughLink(m_client.Get(), tabs, roomId, tab);
 }
 
 int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
 {
-    const std::optional<RoomTabLink> link = m_links.FindByTab(tab);
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByObject(tab, link.OutParam());
     if (!link)
         return 1;
-    m_links.UnlinkRoom(link->roomId);
-    if (m_roomServers)
-        m_roomServers->Close(link->roomId);
-    return m_client ? m_client->LeaveRoom(link->roomId.c_str()) : 0;
+    const std::string roomId = RoomIdOf(link.Get());
+    link->ReleaseDataServer();
+    // A tab closed while its room is being created has no room id yet.
+    m_links->RemoveLink(link.Get());
+    return m_client && !roomId.empty() ? m_client->LeaveRoom(roomId.c_str()) : 0;
 }
 
 QWidget* CSharedSession::CreateDockPanel()
@@ -426,7 +472,8 @@ QWidget* CSharedSession::CreateDockPanel()
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
     session->SetServerKey(m_serverKey);
     RoomTabs tabs;
-    tabs.links = &m_links;
+    tabs.links = m_links.Get();
+    tabs.dataServers = m_roomServers;
     tabs.activeTab = [this]() {
         qvl::Ref<vk::IViewTab> tab;
         if (m_tabsArea)
@@ -466,13 +513,15 @@ int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)
 {
     if (object == nullptr || role == nullptr || !m_initialized)
         return -7;
-    const std::optional<RoomTabLink> link = m_links.FindByTab(object);
-    if (!link || link->status != kLinkConnected || !m_client) {
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByObject(object, link.OutParam());
+    if (!link || link->GetStatus() != kLinkConnected || !m_client) {
         *role = ROLE_MASTER;
         return 0;
     }
     qvl::Ref<IUserInRoom> me;
-    *role = m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me ? me->GetRole() : ROLE_NONE;
+    *role =
+        m_client->GetThisUserInRoom(RoomIdOf(link.Get()).c_str(), me.OutParam()) >= 0 && me ? me->GetRole() : ROLE_NONE;
     return 0;
 }
 

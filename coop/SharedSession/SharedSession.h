@@ -8,9 +8,9 @@
 #include "CursorRouter.h"
 #include "LocalStorage.h"
 #include "OpenRoomAction.h"
-#include "RoomDataServers.h"
+#include "OpenedRooms.h"
+#include "RoomDataServerMaker.h"
 #include "RoomFilesFetcher.h"
-#include "RoomTabLinks.h"
 #include "StateRouter.h"
 #include "TabSynchronizer.h"
 
@@ -62,8 +62,8 @@ public:
     int GetRoleOf(qvl::IObject* object, int* role) override;
 
     ICooperativeClient* Client() const { return m_client.Get(); }
-    CRoomTabLinks& Links() { return m_links; }
-    CRoomDataServers* RoomServers() const { return m_roomServers.get(); }
+    // The opened rooms; a fresh registry after each Uninitialize.
+    COpenedRooms* Links() const { return m_links.Get(); }
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
     // Links the tab to a room of this user and enters it; the tab follows the
@@ -100,6 +100,10 @@ private:
     void OnSignedIn(qvl::NotifyData& data);
     void OnRoomChanged(qvl::NotifyData& data);
     void UpdateLinks();
+    // Subscribes to the registry's role changes and cancels.
+    void WatchOpenedRooms();
+    void OnOpenedRoomsRoleChanged(qvl::NotifyData& data);
+    void OnOpenedRoomsCancelRequested(qvl::NotifyData& data);
     // A station that follows the room lays the room's slots out in the tab.
     void SynchronizeRoom(const std::string& roomId);
     void OnSlotListChanged(qvl::NotifyData& data);
@@ -112,13 +116,13 @@ private:
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     qvl::NotifyRef<vk::IViewTabsArea7> m_tabsArea;
-    CRoomTabLinks m_links;
+    qvl::NotifyRef<COpenedRooms> m_links{new COpenedRooms};
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
     std::unique_ptr<CRoomFilesFetcher> m_fetcher;
-    // One data server per room that a tab follows.
-    std::unique_ptr<CRoomDataServers> m_roomServers;
+    // How each room's link makes the room's data server.
+    std::shared_ptr<CRoomDataServerMaker> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
     // The "Cooperative mode" panel's place in the services dock.

@@ -4,6 +4,7 @@
 #include "CoopUtils.h"
 #include "OwnerThread.h"
 #include "RoomRoles.h"
+#include "RoomTabLink.h"
 
 #include <qvl/interfaces/IString.h>
 #include <vk/IViewTab.h>
@@ -22,7 +23,7 @@ LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserR
     return LocalChange::PublishAndCommit;
 }
 
-CStateRouter::CStateRouter(ICooperativeClient* client, CRoomTabLinks* links)
+CStateRouter::CStateRouter(ICooperativeClient* client, IOpenedRooms* links)
     : m_client(client), m_links(links), m_clientEvents(client)
 {
     if (m_client)
@@ -166,21 +167,27 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
             if (listener.item.Get() == item.Get())
                 tab = listener.tab;
     }
-    const std::optional<RoomTabLink> link = m_links->FindByTab(tab.Get());
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByObject(tab.Get(), link.OutParam());
     const bool connected = m_client && m_client->IsConnected();
+    // Changes come from any thread: the room id is read only once the link
+    // follows its room, when it no longer changes.
+    const int status = link ? link->GetStatus() : -1;
+    const std::string roomId = status == kLinkConnected ? RoomIdOf(link.Get()) : std::string();
     UserRole role = kRoleNone;
-    if (link && connected) {
+    if (!roomId.empty() && connected) {
         qvl::Ref<IUserInRoom> me;
-        if (m_client->GetThisUserInRoom(link->roomId.c_str(), me.OutParam()) >= 0 && me)
+        if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me)
             role = me->GetRole();
     }
-    switch (DecideLocalChange(link ? link->status : -1, link.has_value(), connected, role)) {
+    switch (DecideLocalChange(status, bool(link), connected, role)) {
     case LocalChange::Drop:
         return;
     case LocalChange::PublishAndCommit: {
         const std::string slotId = SlotIdOf(tab.Get(), item.Get());
         if (!slotId.empty())
-            m_client->RoomPublish(link->roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
+            m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
         break;
     }
     case LocalChange::Commit:
@@ -241,18 +248,20 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
         return -4;
     const QString roomId = QString::fromUtf8(publication->GetRoomId());
     const QString slotId = QString::fromUtf8(publication->GetSlotId());
-    const std::optional<RoomTabLink> link = m_links->FindByRoomId(publication->GetRoomId());
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(publication->GetRoomId(), link.OutParam());
     if (!link)
         return 1;
     qvl::Ref<qvl::IString> me;
     if (m_client)
         m_client->GetThisUserId(me.OutParam());
     if (TextOf(me.Get()) == publication->GetUserId() ||
-        !IsPublishedByMaster(FindRoom(link->roomId).Get(), publication)) {
+        !IsPublishedByMaster(FindRoom(RoomIdOf(link.Get())).Get(), publication)) {
         emit refused(roomId, slotId);
         return 1;
     }
-    qvl::Ref<ICooperable> item = ItemOfSlot(link->tab.Get(), publication->GetSlotId());
+    qvl::Ref<ICooperable> item = ItemOfSlot(TabOf(link.Get()).Get(), publication->GetSlotId());
     if (!item) {
         emit refused(roomId, slotId);
         return 1;

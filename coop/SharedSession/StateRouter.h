@@ -6,7 +6,7 @@
 // every other station they are dropped and the master's state stays.
 #pragma once
 
-#include "RoomTabLinks.h"
+#include <vk/coopplugin/IOpenedRooms.h>
 
 #include <coop/ICooperativeClient.h>
 
@@ -29,7 +29,7 @@ LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserR
 class CStateRouter : public QObject {
     Q_OBJECT
 public:
-    CStateRouter(ICooperativeClient* client, CRoomTabLinks* links);
+    CStateRouter(ICooperativeClient* client, IOpenedRooms* links);
     ~CStateRouter() override;
 
     // Listens to the tab, to each of its views and to each of their layers
@@ -76,7 +76,7 @@ private:
     qvl::Ref<IRoom> FindRoom(const std::string& roomId);
 
     qvl::Ref<ICooperativeClient> m_client;
-    CRoomTabLinks* m_links;
+    qvl::Ref<IOpenedRooms> m_links;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
     // Changes arrive on whichever thread changes an item.
     mutable std::recursive_mutex m_lock;

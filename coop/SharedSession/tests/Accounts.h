@@ -6,6 +6,7 @@
 #include "CoopShared.h"
 #include "TestSupport.h"
 
+#include <memory>
 #include <string>
 
 namespace sstest {
@@ -76,6 +77,39 @@ inline std::string OpenSharedRoom(Account& master, Account* guest)
         guest->client->EnterRoom(roomId.c_str()) != 0 || !master.events->WaitFor("RoomUserPresenceChanged"))
         return "";
     return roomId;
+}
+
+// The account's user, whose first room is given, creates a second one
+// ("Stone 8"); its id, or "".
+inline std::string CreateSecondRoom(Account& owner, const std::string& firstRoomId)
+{
+    const coop::RGBColor color{4, 5, 6};
+    if (owner.client->CreateRoom("Stone 8", 1, &color) != 0 || !owner.events->WaitFor("RoomAdded", 2))
+        return "";
+    qvl::Ref<coop::IRoomList> rooms;
+    owner.client->GetRoomList(rooms.OutParam());
+    for (int index = 0; rooms && index < rooms->GetCount(); ++index) {
+        qvl::Ref<coop::IRoom> each;
+        qvl::Ref<qvl::IString> id;
+        rooms->GetAt(index, each.OutParam());
+        each->GetId(id.OutParam());
+        if (sltest::Text(id.Get()) != firstRoomId)
+            return sltest::Text(id.Get());
+    }
+    return "";
+}
+
+// Two accounts of that server, signed up and in, the first sharing a room
+// with the second: "" on success, otherwise the step that failed.
+inline std::string ShareRoomOfTwo(const std::string& endpoint, std::unique_ptr<Account>& master,
+                                  std::unique_ptr<Account>& guest, std::string& roomId)
+{
+    master.reset(new Account(endpoint, "master@example.com"));
+    guest.reset(new Account(endpoint, "guest@example.com"));
+    if (!master->SignUpAndIn() || !guest->SignUpAndIn())
+        return "sign-in";
+    roomId = OpenSharedRoom(*master, guest.get());
+    return roomId.empty() ? "room" : "";
 }
 
 }  // namespace sstest

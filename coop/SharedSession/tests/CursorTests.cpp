@@ -128,8 +128,8 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     Station& guest = *room.guest;
     const sltest::NodeServer& server = room.server;
 
-    CCursorRouter masterCursors(master.client.Get(), &master.links);
-    CCursorRouter guestCursors(guest.client.Get(), &guest.links);
+    CCursorRouter masterCursors(master.client.Get(), master.links.Get());
+    CCursorRouter guestCursors(guest.client.Get(), guest.links.Get());
     masterCursors.SetMouseCursorsSize(8);
     ASSERT_EQ(masterCursors.AttachOverlays(static_cast<vk::IViewTab*>(master.tab.Get())), 0);
     ASSERT_EQ(guestCursors.AttachOverlays(static_cast<vk::IViewTab*>(guest.tab.Get())), 0);
@@ -186,8 +186,10 @@ TEST(RemoteCursors, RecordsAreRoutedOnlyToAConnectedViewAndOnlyOnTheGuiThread)
     tabstest::TabsWiring wiring;
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     Station station("127.0.0.1:1", "a@example.com");
-    station.links.Link("Room7", static_cast<vk::IViewTab*>(station.tab.Get()), kLinkConnected);
-    CCursorRouter cursors(station.client.Get(), &station.links);
+    Ref<CRoomTabLink> link =
+        LinkTab(station.links.Get(), station.client.Get(), "Room7", static_cast<vk::IViewTab*>(station.tab.Get()), 1);
+    link->SetStatus(kLinkConnected);
+    CCursorRouter cursors(station.client.Get(), station.links.Get());
     ASSERT_EQ(cursors.AttachOverlays(static_cast<vk::IViewTab*>(station.tab.Get())), 0);
 
     const struct {
@@ -202,7 +204,7 @@ TEST(RemoteCursors, RecordsAreRoutedOnlyToAConnectedViewAndOnlyOnTheGuiThread)
         Ref<ICoopMouseMove> move(new CMouseMove(1.0f, 2.0f, "u1", c.room, c.slot));
         EXPECT_EQ(cursors.Route(move.Get()), c.result) << c.room << " " << c.slot;
     }
-    station.links.SetStatus("Room7", kLinkConnecting);
+    link->SetStatus(kLinkConnecting);
     Ref<ICoopMouseMove> early(new CMouseMove(1.0f, 2.0f, "u1", "Room7", "1"));
     EXPECT_EQ(cursors.Route(early.Get()), 1);
 

@@ -3,7 +3,7 @@
 // its cache becomes a data item of that room's server, one group that cannot
 // be loaded keeping none of the others out; groups that leave the room drop
 // their items, and link files are resolved against the local folders.
-#include "RoomDataServers.h"
+#include "RoomDataServerMaker.h"
 
 #include "LocalStorage.h"
 
@@ -12,6 +12,7 @@
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "RoomFilesFetcher.h"
+#include "RoomTabLink.h"
 #include "TabSynchronizer.h"
 #include "ToolsWiring.h"
 
@@ -73,13 +74,9 @@ struct RoomWithFiles {
     // cache is filled; "" on success, otherwise the step that failed.
     std::string Open()
     {
-        master.reset(new sstest::Account(server.Endpoint(), "master@example.com"));
-        guest.reset(new sstest::Account(server.Endpoint(), "guest@example.com"));
-        if (!master->SignUpAndIn() || !guest->SignUpAndIn())
-            return "sign-in";
-        roomId = sstest::OpenSharedRoom(*master, guest.get());
-        if (roomId.empty())
-            return "room";
+        const std::string failed = sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId);
+        if (!failed.empty())
+            return failed;
         fetcher.reset(new CRoomFilesFetcher(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
         return "";
     }
@@ -136,6 +133,16 @@ int MakeLayer(vk::IData* data, vk::IDataViewLayer** out)
     return 0;
 }
 
+// A link of this station to the room, which gives the room its data server
+// as the plug-in object's links do (the server is the link's DataServer()).
+Ref<CRoomTabLink> LinkRoom(ICooperativeClient* client, const std::shared_ptr<CRoomDataServerMaker>& servers,
+                           const std::string& roomId)
+{
+    Ref<CRoomTabLink> link(new CRoomTabLink(client, servers, nullptr, "room", 0));
+    link->SetRoomId(roomId.c_str());
+    return link;
+}
+
 std::string GroupOf(IRoomFile* file)
 {
     Ref<qvl::IString> id;
@@ -154,10 +161,12 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     loading.fetcher = room.fetcher.get();
     loading.loadFiles = &sstest::LoadFiles;
     Ref<CDataEvents> events(new CDataEvents);
-    CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
-    Ref<CSimpleRoomDataServer> server = servers.Open(room.roomId);
+    auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, loading);
+    Ref<CRoomTabLink> link = LinkRoom(room.guest->client.Get(), servers, room.roomId);
+    Ref<CSimpleRoomDataServer> server = link->DataServer();
     ASSERT_TRUE(server);
-    EXPECT_EQ(servers.Open(room.roomId).Get(), server.Get()) << "one server per room";
+    link->SetRoomId(room.roomId.c_str());
+    EXPECT_EQ(link->DataServer().Get(), server.Get()) << "one server per room";
     server->DataAdded(events.Get(), 0, true);
     server->DataDeleted(events.Get(), 0, true);
 
@@ -206,27 +215,15 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     EXPECT_EQ(events->counts["DataDeleted"], 0);
 
     // A second room of the guest gets a server of its own.
-    const RGBColor color{4, 5, 6};
-    ASSERT_EQ(room.master->client->CreateRoom("Stone 8", 1, &color), 0);
-    ASSERT_TRUE(room.master->events->WaitFor("RoomAdded", 2));
-    Ref<IRoomList> rooms;
-    room.master->client->GetRoomList(rooms.OutParam());
-    std::string second;
-    for (int index = 0; index < rooms->GetCount(); ++index) {
-        Ref<IRoom> each;
-        rooms->GetAt(index, each.OutParam());
-        Ref<qvl::IString> id;
-        each->GetId(id.OutParam());
-        if (sltest::Text(id.Get()) != room.roomId)
-            second = sltest::Text(id.Get());
-    }
+    const std::string second = sstest::CreateSecondRoom(*room.master, room.roomId);
     ASSERT_FALSE(second.empty());
     Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString(room.guest->email).Get());
     ASSERT_EQ(room.master->client->InviteUsersByEmail(second.c_str(), emails.Get()), 0);
     ASSERT_TRUE(room.guest->events->WaitFor("RoomAdded", 2));
     ASSERT_TRUE(room.Put("right.jpg", std::string(3000, 'r'), second));
-    Ref<CSimpleRoomDataServer> other = servers.Open(second);
+    Ref<CRoomTabLink> otherLink = LinkRoom(room.guest->client.Get(), servers, second);
+    Ref<CSimpleRoomDataServer> other = otherLink->DataServer();
     ASSERT_TRUE(other);
     EXPECT_NE(other.Get(), server.Get());
     EXPECT_EQ(other->RoomId(), second);
@@ -238,10 +235,10 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 0 && events->counts["DataDeleted"] == 1; }));
 
     // Leaving the room empties its server on this station only.
-    servers.Close(second);
+    ASSERT_EQ(otherLink->ReleaseDataServer(), 0);
     EXPECT_EQ(other->GetDataCount(), 0);
-    EXPECT_FALSE(servers.Find(second));
-    EXPECT_EQ(servers.Find(room.roomId).Get(), server.Get());
+    EXPECT_FALSE(otherLink->DataServer());
+    EXPECT_EQ(link->DataServer().Get(), server.Get());
     server->DataAdded(events.Get(), 0, false);
     server->DataDeleted(events.Get(), 0, false);
 }
@@ -271,16 +268,18 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     ASSERT_TRUE(file);
 
     // The rooms look in the local storage's folders as they are when they
-    // load, for a server of the registry or one made alone (as when the
-    // user adds folders from the dialog).
+    // load, for a server the plug-in's maker made or one made alone (as when
+    // the user adds folders from the dialog).
     for (const bool throughRegistry : {false, true}) {
         Ref<CLocalStorage> storage = FolderStorage({});
         RoomFileLoading loading{room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
                                 storage.Get()};
-        CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
+        auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, loading);
+        Ref<CRoomTabLink> link;
         Ref<CSimpleRoomDataServer> server;
         if (throughRegistry) {
-            server = servers.Open(room.roomId);
+            link = LinkRoom(room.guest->client.Get(), servers, room.roomId);
+            server = link->DataServer();
             ASSERT_TRUE(server);
         } else {
             Ref<IRoomList> rooms;
@@ -322,7 +321,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
         EXPECT_EQ(std::filesystem::canonical(sltest::Text(path.Get())),
                   std::filesystem::canonical(guestRoot + "/Stones/2020/stone.mp4"));
         if (throughRegistry)
-            servers.CloseAll();
+            link->ReleaseDataServer();
     }
 }
 
@@ -335,8 +334,9 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
     RoomFileLoading loading;
     loading.fetcher = room.fetcher.get();
     loading.loadFiles = &sstest::LoadFiles;
-    CRoomDataServers servers(room.guest->client.Get(), nullptr, loading);
-    Ref<CSimpleRoomDataServer> server = servers.Open(room.roomId);
+    Ref<CRoomTabLink> link =
+        LinkRoom(room.guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), room.roomId);
+    Ref<CSimpleRoomDataServer> server = link->DataServer();
     Ref<IRoomFile> a = room.Put("a.jpg", std::string(2000, 'a'));
     Ref<IRoomFile> b = room.Put("b.jpg", std::string(3000, 'b'));
     ASSERT_TRUE(a && b && server);
@@ -460,7 +460,7 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     RoomFileLoading masterLoading;
     masterLoading.fetcher = &masterCache;
     masterLoading.loadFiles = &sstest::LoadFiles;
-    CRoomDataServers masterServers(room.master->client.Get(), nullptr, masterLoading);
+    auto masterServers = std::make_shared<CRoomDataServerMaker>(nullptr, masterLoading);
     Ref<CCombinedRoomFileFactory> combined;
     CCombinedRoomFileFactory::GetInstance(&combined);
     PublishingParts parts;
@@ -469,8 +469,9 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     parts.combinedFiles = combined.Get();
     parts.localStorage = FolderStorage({base + "/mlocal"}).Get();
     parts.linkFolder = QString::fromStdString(base + "/mcache/coop/_fld");
-    masterServers.SetPublishing(parts);
-    Ref<CSimpleRoomDataServer> master = masterServers.Open(room.roomId);
+    masterServers->SetPublishing(parts);
+    Ref<CRoomTabLink> masterLink = LinkRoom(room.master->client.Get(), masterServers, room.roomId);
+    Ref<CSimpleRoomDataServer> master = masterLink->DataServer();
     ASSERT_TRUE(master);
 
     Ref<sstest::CLoadedItem> plain(new sstest::CLoadedItem({plainPath}));

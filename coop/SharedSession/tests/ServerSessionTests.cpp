@@ -6,6 +6,7 @@
 #include "Accounts.h"
 #include "PanelStation.h"
 #include "QtApplication.h"
+#include "RoomTabLink.h"
 #include "ScopedEnvironment.h"
 #include "ServerSession.h"
 #include "SettingsFile.h"
@@ -14,6 +15,7 @@
 #include "panels/SelectFolderListDialog.h"
 #include "panels/SettingsDialog.h"
 #include "panels/SignInDialog.h"
+#include "tabs/ViewTab.h"
 
 #include "CooperativeClientFactory.h"
 
@@ -73,7 +75,12 @@ bool SignsIn(const std::string& endpoint, const std::string& email, const std::s
 }
 
 // A view tab as the room-tab links know it: an object of its own identity.
-qvl::Ref<qvl::IObject> NewTab(const char* name) { return qvl::Ref<qvl::IObject>(MakeString(name).Get()); }
+// A view tab of its own; the name only tells the tabs apart when reading.
+qvl::Ref<qvl::IObject> NewTab(const char*)
+{
+    qvl::Ref<CViewTab> tab(new CViewTab);
+    return qvl::QueryRef<qvl::IObject>(static_cast<vk::IViewTab*>(tab.Get()));
+}
 
 void SignUpAnn(Station& ann)
 {
@@ -327,11 +334,11 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
 {
     Station ann(server.Endpoint());
     SignUpAnn(ann);
-    CRoomTabLinks links;
+    const qvl::Ref<COpenedRooms> links(new COpenedRooms);
     const qvl::Ref<qvl::IObject> first = NewTab("first tab"), second = NewTab("second tab");
     qvl::Ref<qvl::IObject> active;
     std::vector<std::string> opened;
-    ann.session->UseRoomTabs({&links, [&] { return active; },
+    ann.session->UseRoomTabs({links.Get(), nullptr, [&] { return active; },
                               [&](const std::string& roomId) {
                                   opened.push_back(roomId);
                                   return second;
@@ -355,21 +362,24 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionConnect")->isEnabled(); }));
     ann.Trigger("actionConnect");
     EXPECT_EQ(opened, std::vector<std::string>{bobs});
-    std::optional<RoomTabLink> link = links.FindByRoomId(bobs);
+    qvl::Ref<IRoomTabLink> link;
+    ASSERT_EQ(links->FindLinkByRoomId(bobs.c_str(), link.OutParam()), 0);
     ASSERT_TRUE(link);
-    EXPECT_EQ(link->status, kLinkConnecting);
-    EXPECT_EQ(links.FindByTab(second.Get())->roomId, bobs);
+    EXPECT_EQ(link->GetStatus(), kLinkConnecting);
+    EXPECT_EQ(links->FindLinkByObjectRef(second.Get()).Get(), link.Get());
+    EXPECT_EQ(RoomIdOf(link.Get()), bobs);
     ASSERT_TRUE(sstest::RunUntil([&] { return entered(bobs); }));
     ann.Panel()->SelectRoomById(bobs.c_str());
     ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionDisconnect")->isEnabled(); }));
     ann.Trigger("actionDisconnect");
-    EXPECT_FALSE(links.FindByRoomId(bobs));
+    ASSERT_EQ(links->FindLinkByRoomId(bobs.c_str(), link.OutParam()), 0);
+    EXPECT_FALSE(link);
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));
 
     // With no tab, no room is asked for.
     createRoom("Stone 7");
     EXPECT_EQ(ann.TakeMessageBox(), "Please, select tab");
-    EXPECT_TRUE(links.RoomIds().empty());
+    EXPECT_EQ(links->GetCount(), 0u);
     qobject_cast<QDialog*>(ann.Page())->reject();
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
 
@@ -377,18 +387,20 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     // server answers, then takes the room's id and enters it.
     active = first;
     createRoom("Stone 7");
-    link = links.FindByTab(first.Get());
+    link = links->FindLinkByObjectRef(first.Get());
     ASSERT_TRUE(link);
-    EXPECT_EQ(link->status, kLinkCreating);
-    EXPECT_EQ(link->roomId, "");
+    EXPECT_EQ(link->GetStatus(), kLinkCreating);
+    EXPECT_TRUE(link->IsCreatedHere());
+    EXPECT_EQ(link->GetRoomId(), nullptr);
+    EXPECT_STREQ(link->GetTitle(), "Stone 7");
     ASSERT_TRUE(sstest::RunUntil([&] {
         return ann.Panel() && !ann.Panel()->CurrentRoomId().isEmpty() && ann.Panel()->CurrentRoomId() != bobs.c_str();
     }));
     const std::string created = ann.Panel()->CurrentRoomId().toStdString();
-    link = links.FindByTab(first.Get());
+    link = links->FindLinkByObjectRef(first.Get());
     ASSERT_TRUE(link);
-    EXPECT_EQ(link->roomId, created);
-    EXPECT_EQ(link->status, kLinkConnecting);
+    EXPECT_EQ(RoomIdOf(link.Get()), created);
+    EXPECT_EQ(link->GetStatus(), kLinkConnecting);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_TRUE(sstest::RunUntil([&] { return entered(created); }));
 
@@ -397,13 +409,14 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     EXPECT_EQ(ann.TakeMessageBox(), "You are connecting to the room: Stone 7");
     qobject_cast<QDialog*>(ann.Page())->reject();
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
-    EXPECT_EQ(links.RoomIds(), std::vector<std::string>{created});
+    ASSERT_EQ(links->GetCount(), 1u);
+    EXPECT_EQ(links->FindLinkByObjectRef(first.Get()).Get(), link.Get());
 
     // Leaving drops the tab's link.
     ann.Panel()->SelectRoomById(created.c_str());
     ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionDisconnect")->isEnabled(); }));
     ann.Trigger("actionDisconnect");
-    EXPECT_FALSE(links.FindByTab(first.Get()));
+    EXPECT_FALSE(links->FindLinkByObjectRef(first.Get()));
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 2; }));
 }
 

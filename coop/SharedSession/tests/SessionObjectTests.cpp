@@ -4,6 +4,7 @@
 // room is left when the plug-in is shut down with the main window.
 #include "SharedSession.h"
 
+#include "RoomTabLink.h"
 #include "Accounts.h"
 #include "QtApplication.h"
 #include "PluginWiring.h"
@@ -74,14 +75,18 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
 
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {
-        const std::optional<RoomTabLink> link = session->Links().FindByTab(tab.Get());
-        return link && link->status == kLinkConnected;
+        Ref<IRoomTabLink> link;
+        session->Links()->FindLinkByObject(tab.Get(), link.OutParam());
+        return link && link->GetStatus() == kLinkConnected;
     }));
     ASSERT_EQ(session->GetRoleOf(tab.Get(), &role), 0);
     EXPECT_EQ(role, ROLE_MASTER);
     // The room's files have a data server of their own.
-    ASSERT_TRUE(session->RoomServers());
-    EXPECT_TRUE(session->RoomServers()->Find(roomId));
+    Ref<IRoomTabLink> link;
+    session->Links()->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(CoopDataServerOf(link.Get()));
+    EXPECT_EQ(link->GetRole(), ROLE_MASTER);
 
     // Another member takes over: this station becomes a listener of the tab.
     sstest::Account other(server.Endpoint(), "other@example.com");
@@ -102,7 +107,8 @@ TEST(SessionObject, ATabFollowsItsRoomAndKnowsThisStationsRole)
     events->Unwatch(session->Client());
     session->RoleChanged(roles.Get(), 0, false);
     EXPECT_EQ(sstest::ReceivedByServer(server, "leave-room"), 0);
-    EXPECT_EQ(session->Links().RoomIds(), std::vector<std::string>{roomId});
+    ASSERT_EQ(session->Links()->GetCount(), 1u);
+    EXPECT_TRUE(RunUntil([&] { return link->GetRole() == ROLE_LISTENER; })) << "the link's cached role follows";
     ASSERT_EQ(session->Uninitialize(), 0);
     EXPECT_EQ(session->GetRoleOf(tab.Get(), &role), -7);
     ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 1; }));

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Accounts.h"
+#include "OpenedRooms.h"
 #include "QtApplication.h"
+#include "RoomTabLink.h"
 #include "StateRouter.h"
 #include "TabsWiring.h"
 #include "tabs/ViewTab.h"
@@ -13,6 +15,18 @@
 #include <string>
 
 namespace sstest {
+
+// Links the tab to the room in the registry with the given status, as the
+// plug-in object does once the room is known (no data server is made).
+inline qvl::Ref<coop::CRoomTabLink> LinkTab(coop::COpenedRooms* links, coop::ICooperativeClient* client,
+                                            const std::string& roomId, qvl::IObject* tab, int status)
+{
+    qvl::Ref<coop::CRoomTabLink> link(new coop::CRoomTabLink(client, nullptr, tab, "Room", 0));
+    link->SetRoomId(roomId.c_str());
+    link->SetStatus(status);
+    links->AddLink(link.Get());
+    return link;
+}
 
 // One station: an account, a tab of two views linked to the room, and the
 // router between them.
@@ -25,8 +39,8 @@ struct Station : Account {
     ~Station() { router.reset(); }
     void Follow(const std::string& roomId)
     {
-        links.Link(roomId, static_cast<vk::IViewTab*>(tab.Get()), coop::kLinkConnected);
-        router.reset(new coop::CStateRouter(client.Get(), &links));
+        LinkTab(links.Get(), client.Get(), roomId, static_cast<vk::IViewTab*>(tab.Get()), coop::kLinkConnected);
+        router.reset(new coop::CStateRouter(client.Get(), links.Get()));
         ASSERT_EQ(router->Watch(static_cast<vk::IViewTab*>(tab.Get())), 0);
         QObject::connect(router.get(), &coop::CStateRouter::applied, [this] { ++applied; });
         QObject::connect(router.get(), &coop::CStateRouter::refused, [this] { ++refused; });
@@ -44,7 +58,7 @@ struct Station : Account {
     qvl::Ref<CViewTab> tab{new CViewTab};
     qvl::Ref<tabstest::CTestView> views[2] = {qvl::Ref<tabstest::CTestView>(new tabstest::CTestView),
                                               qvl::Ref<tabstest::CTestView>(new tabstest::CTestView)};
-    coop::CRoomTabLinks links;
+    qvl::Ref<coop::COpenedRooms> links{new coop::COpenedRooms};
     std::unique_ptr<coop::CStateRouter> router;
     int applied = 0;
     int refused = 0;

@@ -6,6 +6,7 @@
 // it as a data item of the room and shows it in the tab as the slots say.
 #include "SharedSession.h"
 
+#include "RoomTabLink.h"
 #include "Accounts.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
@@ -277,9 +278,10 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {
         int role = -1;
-        const std::optional<RoomTabLink> link = session->Links().FindByTab(tab.Get());
-        return link && link->status == kLinkConnected && session->GetRoleOf(tab.Get(), &role) >= 0 &&
-               role == ROLE_MASTER && session->RoomServers()->Find(roomId);
+        Ref<IRoomTabLink> link;
+        session->Links()->FindLinkByObject(tab.Get(), link.OutParam());
+        return link && link->GetStatus() == kLinkConnected && session->GetRoleOf(tab.Get(), &role) >= 0 &&
+               role == ROLE_MASTER && CoopDataServerOf(link.Get());
     }));
 
     // The master lays a file out in its tab: the file goes into the room.
@@ -293,7 +295,10 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
         int count = 0;
         return room->GetFileList(files.OutParam()) >= 0 && files && files->GetCount(&count) >= 0 && count == 1;
     }));
-    Ref<CSimpleRoomDataServer> roomServer = session->RoomServers()->Find(roomId);
+    Ref<IRoomTabLink> link;
+    session->Links()->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    ASSERT_TRUE(link);
+    Ref<CSimpleRoomDataServer> roomServer = static_cast<CRoomTabLink*>(link.Get())->DataServer();
     ASSERT_TRUE(roomServer);
     EXPECT_EQ(roomServer->GetDataCount(), 1);
     Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item.Get()));

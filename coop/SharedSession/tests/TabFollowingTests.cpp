@@ -54,7 +54,7 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
     EXPECT_EQ(master.applied, 0);
 
     // Without a link the tab behaves as without the cooperative mode.
-    guest.links.UnlinkRoom(roomId);
+    ASSERT_EQ(guest.links->RemoveLinkByRoomId(roomId.c_str()), 0);
     ASSERT_EQ(guest.tab->ActivateView(guest.View(1)), 0);
     ASSERT_EQ(guest.tab->ActivateView(guest.View(0)), 0);
     EXPECT_EQ(guest.ActiveIndex(), 0);
