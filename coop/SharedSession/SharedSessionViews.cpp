@@ -1,0 +1,84 @@
+// The plug-in object's part that keeps the rooms this station leads told how
+// their tabs are made up, and that binds the view of the secondary display.
+#include "SharedSession.h"
+
+#include "CoopShared.h"
+#include "SlotList.h"
+
+namespace coop {
+
+void CSharedSession::RefreshRoomSlots()
+{
+    if (!m_client || !m_client->IsConnected())
+        return;
+    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    for (const std::string& roomId : m_links.RoomIds()) {
+        const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId);
+        qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(link->tab.Get()) : qvl::Ref<vk::IViewTab>();
+        int role = ROLE_NONE;
+        // Only the master's station ever tells a room its entries.
+        if (!tab || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
+            continue;
+        std::vector<SlotEntry> entries = SlotsOfTab(tab.Get());
+        auto sent = m_sentSlots.find(roomId);
+        if (sent != m_sentSlots.end() && sent->second == entries)
+            continue;
+        // A list that could not be sent is sent again at the next change.
+        if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0)
+            m_sentSlots[roomId] = std::move(entries);
+        else
+            m_sentSlots.erase(roomId);
+    }
+}
+
+void CSharedSession::BindSecondaryDisplay()
+{
+    qvl::Ref<vk::ISecondaryDisplay> display = GetImport<vk::ISecondaryDisplay>("SecondaryDisplay");
+    if (!display || display.Get() == m_secondaryDisplay.Get())
+        return;
+    m_secondaryDisplay = display.Get();
+    m_secondaryDisplay.Connect(&vk::ISecondaryDisplay::DisplayStarted, this,
+                               &CSharedSession::OnSecondaryDisplayStarted);
+    m_secondaryDisplay.Connect(&vk::ISecondaryDisplay::DisplayStopped, this,
+                               &CSharedSession::OnSecondaryDisplayStopped);
+    // A display that already shows a view when the plug-in starts.
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    OnSecondaryDisplayStarted(none);
+}
+
+void CSharedSession::OnSecondaryDisplayStarted(qvl::NotifyData&)
+{
+    UnbindSecondaryView();
+    qvl::Ref<vk::ISecondaryDisplay> display = m_secondaryDisplay.Lock();
+    qvl::Ref<qvl::IObject> shown;
+    if (!display || display->GetDataView(shown.OutParam()) < 0)
+        return;
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(shown.Get());
+    if (!view)
+        return;
+    m_secondaryView = view.Get();
+    for (auto event : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved})
+        m_secondaryView.Connect(event, this, &CSharedSession::OnSecondaryViewLayersChanged);
+    RebindSecondaryViewLayers();
+}
+
+void CSharedSession::OnSecondaryDisplayStopped(qvl::NotifyData&) { UnbindSecondaryView(); }
+
+void CSharedSession::OnSecondaryViewLayersChanged(qvl::NotifyData&) { RebindSecondaryViewLayers(); }
+
+int CSharedSession::RebindSecondaryViewLayers()
+{
+    qvl::Ref<vk::IDataView2> view = m_secondaryView.Lock();
+    if (m_stateRouter)
+        m_stateRouter->WatchSecondary(view.Get());
+    return 0;
+}
+
+void CSharedSession::UnbindSecondaryView()
+{
+    m_secondaryView = nullptr;
+    if (m_stateRouter)
+        m_stateRouter->WatchSecondary(nullptr);
+}
+
+}  // namespace coop

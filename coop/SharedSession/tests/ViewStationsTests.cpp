@@ -1,0 +1,344 @@
+// Two stations against the socket.io test server on loopback, with the
+// shell's real data views in their tabs: this process runs the cooperative
+// plug-in over the real tab area, scripted clients are the other stations.
+// The master's zoom and pan appear in the other station's data view, and
+// only the master's; the master's station tells the room how its tab is made
+// up whenever that changes, and then gives the room its states again; a
+// station that lays its tab out anew follows the states it could not show
+// before.
+#include "RealViews.h"
+
+#include "RoomDataResponse.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <set>
+
+using namespace coop;
+using qvl::Ref;
+using sstest::PluginStation;
+using sstest::RealViews;
+using sstest::RunUntil;
+
+namespace {
+
+// Every publication that reaches a scripted client, from its network thread.
+class CPublications : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CPublications)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject* argument, uintptr_t) override
+    {
+        Ref<IRoomDataResponse> publication = qvl::QueryRef<IRoomDataResponse>(argument);
+        if (!publication)
+            return 0;
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_seen.push_back({publication->GetSlotId(), publication->GetData()});
+        return 0;
+    }
+    struct Seen {
+        std::string slotId, data;
+    };
+    std::vector<Seen> Since(size_t first)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::vector<Seen>(m_seen.begin() + static_cast<long>(std::min(first, m_seen.size())), m_seen.end());
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_seen.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Seen> m_seen;
+};
+
+Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
+{
+    Ref<qvl::ICollection> list = MakeCollection();
+    for (const std::string& text : texts)
+        list->Add(MakeString(text).Get());
+    return list;
+}
+
+// The master's scripted station lays out the room's slots, none with files.
+int ChangeSlots(sstest::Account& master, const std::string& roomId, const std::vector<std::string>& ids,
+                const std::vector<std::string>& types)
+{
+    Ref<qvl::ICollection> sizes = MakeCollection();
+    for (size_t index = 0; index < ids.size(); ++index) {
+        Ref<qvl::IVariant> size;
+        qvl::VariantFactory::Instance()->CreateInt(0, size.OutParam());
+        sizes->Add(size.Get());
+    }
+    const std::vector<std::string> empty(ids.size());
+    return master.client->ChangeSlotListInRoom(roomId.c_str(), Texts(ids).Get(), Texts(empty).Get(), sizes.Get(),
+                                               Texts(empty).Get(), Texts(types).Get());
+}
+
+// The slot ids of the room as that client knows them.
+std::vector<std::string> SlotsOf(ICooperativeClient* client, const std::string& roomId)
+{
+    Ref<IRoomList> rooms;
+    Ref<IRoom> room;
+    Ref<ICoopEntitySlotList> slotList;
+    std::vector<std::string> ids;
+    if (client->GetRoomList(rooms.OutParam()) < 0 || !rooms || rooms->FindById(roomId.c_str(), room.OutParam()) < 0 ||
+        !room || room->GetSlots(slotList.OutParam()) < 0 || !slotList)
+        return ids;
+    for (unsigned index = 0; index < slotList->GetCount(); ++index) {
+        Ref<ICoopEntitySlot> slot;
+        Ref<qvl::IString> id;
+        slotList->GetAt(index, slot.OutParam());
+        slot->GetSlotId(id.OutParam());
+        ids.push_back(TextOf(id.Get()));
+    }
+    return ids;
+}
+
+// The slot types of the last slot list the server received, as sent.
+std::string LastSlotTypes(const sltest::NodeServer& server)
+{
+    const std::string body = sltest::HttpGet("http://" + server.Endpoint() + "/test/received");
+    const std::string key = "\"slotTypes\":";
+    const size_t at = body.rfind(key);
+    return at == std::string::npos ? "" : body.substr(at + key.size(), body.find(']', at) + 1 - at - key.size());
+}
+
+Ref<qvl::IObject> ViewOf(vk::IViewTab* tab, int index)
+{
+    Ref<qvl::IObject> view;
+    tab->GetView(index, view.OutParam());
+    return view;
+}
+
+// The plug-in's station leads a room of its own in a tab whose one view is
+// a real data view; a scripted client watches the room.
+struct LeadingStation {
+    PluginStation station;
+    RealViews views{station};
+    std::unique_ptr<sstest::Account> watcher;
+    Ref<CPublications> published{new CPublications};
+    Ref<viewtest::CTestLayer> layer;
+    Ref<CDataView> view;
+    Ref<vk::IViewTab7> tab;
+    std::string roomId;
+
+    ~LeadingStation()
+    {
+        if (watcher)
+            watcher->client->RoomDataPublished(published.Get(), 0, false);
+    }
+    // "" once the room is led from the tab, else the step that failed.
+    std::string Open()
+    {
+        Ref<CSharedSession>& session = station.session;
+        if (!station.Start("lead@example.com"))
+            return "sign-in";
+        roomId = sstest::CreateFirstRoom(session->Client(), station.events.Get(), "Stone 12");
+        watcher.reset(new sstest::Account(station.server.Endpoint(), "watcher@example.com"));
+        if (roomId.empty() || !watcher->SignUpAndIn())
+            return "room";
+        watcher->client->RoomDataPublished(published.Get(), 0, true);
+        Ref<qvl::ICollection> emails = MakeCollection();
+        emails->Add(MakeString(watcher->email).Get());
+        if (session->Client()->InviteUsersByEmail(roomId.c_str(), emails.Get()) != 0 ||
+            !watcher->events->WaitFor("RoomAdded") || watcher->client->EnterRoom(roomId.c_str()) != 0)
+            return "watcher";
+        view = RealViews::ViewWithLayer(&layer);
+        tab = RealViews::AddTab(station.wiring, view.Get());
+        if (session->EnterRoomInTab(roomId, tab.Get()) != 0)
+            return "enter";
+        const bool leads = RunUntil([&] {
+            int role = -1;
+            const std::optional<RoomTabLink> link = session->Links().FindByTab(tab.Get());
+            return link && link->status == kLinkConnected && session->GetRoleOf(tab.Get(), &role) >= 0 &&
+                   role == ROLE_MASTER;
+        });
+        return leads ? "" : "lead";
+    }
+};
+
+}  // namespace
+
+TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMasters)
+{
+    PluginStation station;
+    SLTEST_START_SERVER(station.server, "normal");
+    RealViews views(station);
+    if (!views.Ok())
+        GTEST_SKIP() << "stereo output plug-ins not built";
+    const sltest::NodeServer& server = station.server;
+    Ref<CSharedSession>& session = station.session;
+    ASSERT_TRUE(station.Start("follower@example.com"));
+    sstest::Account master(server.Endpoint(), "master@example.com");
+    sstest::Account listener(server.Endpoint(), "listener@example.com");
+    ASSERT_TRUE(master.SignUpAndIn());
+    ASSERT_TRUE(listener.SignUpAndIn());
+    const std::string roomId = sstest::OpenSharedRoom(master, &listener);
+    ASSERT_FALSE(roomId.empty());
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString("follower@example.com").Get());
+    ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(station.events->WaitFor("RoomAdded"));
+
+    // The following station enters the room in a tab whose one view is a
+    // real data view; once the tab is laid out as the room says, the view
+    // shows a layer of its own, in a window.
+    Ref<CDataView> view(new CDataView());
+    Ref<vk::IViewTab7> tab = RealViews::AddTab(station.wiring, view.Get());
+    ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") >= 1; }));
+    Ref<viewtest::CTestLayer> layer = viewtest::MakeLayer("stone");
+    ASSERT_EQ(view->AddLayer(layer->AsLayer()), 0);
+    QWidget* window = toolstest::ToolsWiring::TabWidget(tab.Get());
+    window->resize(320, 200);
+    window->show();
+    ASSERT_TRUE(RunUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    view->Widget()->updateGL();
+    ASSERT_TRUE(view->Widget()->StereoOut());
+    ASSERT_TRUE(RunUntil([&] { return layer->renders > 0; }));
+    const RealViews::Shown before = RealViews::ShownBy(ViewOf(tab.Get(), 0).Get());
+
+    // The master zooms and pans its first view: the follower's view takes
+    // the scale and the shift, and draws its layer again.
+    const std::string zoomed = RealViews::StateText(2.5f, 12.0f, -7.0f);
+    const RealViews::Shown wanted = RealViews::Decode(zoomed);
+    ASSERT_EQ(wanted.scale, 2.5f);
+    ASSERT_FALSE(wanted == before);
+    Ref<shelltest::CEventLog> heard = viewtest::Listen(view.Get());
+    const int renders = layer->renders;
+    ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "0", zoomed.c_str()), 0);
+    ASSERT_TRUE(RunUntil([&] { return RealViews::ShownBy(ViewOf(tab.Get(), 0).Get()) == wanted; }));
+    EXPECT_EQ(heard->Count("ScaleChanged"), 1);
+    EXPECT_EQ(heard->Count("CanvasShiftChanged"), 1);
+    EXPECT_TRUE(RunUntil([&] { return layer->renders > renders; })) << "the view draws the new scale";
+
+    // The same kind of state in the name of a listener of the room, as a
+    // server could relay it (the test server refuses to), is not followed;
+    // neither is the follower's own.
+    const std::string other = RealViews::StateText(4.0f, -30.0f, 5.0f);
+    Ref<qvl::IString> listenerId;
+    listener.client->GetThisUserId(listenerId.OutParam());
+    Ref<IRoomDataResponse> forged(
+        new CRoomDataResponse(roomId.c_str(), TextOf(listenerId.Get()).c_str(), "0", other.c_str()));
+    EXPECT_EQ(session->StateRouter()->ApplyPublication(forged.Get()), 1);
+    EXPECT_EQ(RealViews::ShownBy(ViewOf(tab.Get(), 0).Get()), wanted);
+    EXPECT_EQ(heard->Count("ScaleChanged"), 1);
+
+    // A state of a view that the follower's tab does not have yet is shown
+    // once the master's slots give the tab that view.
+    const std::string second = RealViews::StateText(1.5f, 3.0f, 4.0f);
+    ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "1", second.c_str()), 0);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "room-publish") >= 2; }));
+    ASSERT_EQ(ChangeSlots(master, roomId, {"tab", "0", "1"}, {"tab", "view", "view"}), 0);
+    ASSERT_TRUE(RunUntil([&] { return tab->GetViewsCount() >= 2 && ViewOf(tab.Get(), 1); }));
+    EXPECT_TRUE(RunUntil([&] { return RealViews::ShownBy(ViewOf(tab.Get(), 1).Get()) == RealViews::Decode(second); }))
+        << RealViews::ShownBy(ViewOf(tab.Get(), 1).Get()).scale;
+    // The follower never told the room its slots.
+    EXPECT_EQ(sstest::ReceivedByServer(server, "change-slot-list-in-room"), 1);
+    window->hide();
+}
+
+TEST(ViewStations, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
+{
+    LeadingStation lead;
+    SLTEST_START_SERVER(lead.station.server, "normal");
+    if (!lead.views.Ok())
+        GTEST_SKIP() << "stereo output plug-ins not built";
+    ASSERT_EQ(lead.Open(), "");
+
+    // Through the view's own operations, as the zoom and pan tools use them.
+    Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(ViewOf(lead.tab.Get(), 0).Get());
+    ASSERT_TRUE(view);
+    const size_t first = lead.published->Count();
+    ASSERT_EQ(view->SetScale(3.0f), 0);
+    const float shift[2] = {-20.0f, 9.0f};
+    ASSERT_EQ(view->SetCanvasShift(shift), 0);
+    ASSERT_TRUE(RunUntil([&] { return lead.published->Count() >= first + 2; }));
+    const std::vector<CPublications::Seen> seen = lead.published->Since(first);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const CPublications::Seen& each : seen)
+        EXPECT_EQ(each.slotId, "0");
+    EXPECT_EQ(RealViews::Decode(seen[0].data).scale, 3.0f);
+    const RealViews::Shown last = RealViews::Decode(seen[1].data);
+    EXPECT_EQ(last.scale, 3.0f);
+    EXPECT_EQ(last.shift[0], -20.0f);
+    EXPECT_EQ(last.shift[1], 9.0f);
+    // And the master's own view shows it.
+    EXPECT_EQ(RealViews::ShownBy(view.Get()), last);
+}
+
+TEST(ViewStations, TheMastersStationTellsTheRoomItsTabsMakeUpAndItsStatesAgain)
+{
+    LeadingStation lead;
+    SLTEST_START_SERVER(lead.station.server, "normal");
+    if (!lead.views.Ok())
+        GTEST_SKIP() << "stereo output plug-ins not built";
+    ASSERT_EQ(lead.Open(), "");
+    ICooperativeClient* watcher = lead.watcher->client.Get();
+    Ref<vk::IDataView2> first = qvl::QueryRef<vk::IDataView2>(ViewOf(lead.tab.Get(), 0).Get());
+    ASSERT_EQ(first->SetScale(2.0f), 0);
+
+    // Each view that comes or goes sends the whole list (one taken from the
+    // middle leaves its index free); after each list the room gets the
+    // master's states of every slot again, the zoomed view's among them.
+    vk::IViewTab7* tab = lead.tab.Get();
+    const Ref<CDataView> placed(new CDataView());
+    const std::pair<const char*, std::function<int()>> changes[] = {
+        {"views laid out", [tab] { return tab->SetViewLayoutType(2); }},
+        {"the last view removed", [tab] { return tab->RemoveLastView(); }},
+        {"the second view removed", [tab] { return tab->RemoveView(1); }},
+        {"a view placed", [tab, &placed] { return tab->PlaceView(static_cast<vk::IInternalDataView*>(placed.Get())); }},
+    };
+    Ref<shelltest::CEventLog> madeUp(new shelltest::CEventLog);
+    vk::IViewTabsArea* area = static_cast<vk::IViewTabsArea8*>(lead.station.wiring.area.Get());
+    area->ViewAdded(madeUp.Get(), 0, true);
+    area->ViewRemoved(madeUp.Get(), 0, true);
+    for (const auto& [change, make] : changes) {
+        SCOPED_TRACE(change);
+        const size_t before = lead.published->Count();
+        const size_t eventsBefore = madeUp->events.size();
+        ASSERT_EQ(make(), 0);
+        ASSERT_GT(madeUp->events.size(), eventsBefore);
+        // The views where they stand now, and the types sent for them.
+        std::vector<std::string> ids = {"tab"};
+        std::string types = R"(["tab")";
+        for (int index = 0; index < tab->GetViewsCount(); ++index)
+            if (qvl::QueryRef<vk::IDataView2>(ViewOf(tab, index).Get())) {
+                ids.push_back(std::to_string(index));
+                types += R"(,"view")";
+            }
+        types += "]";
+        ASSERT_TRUE(RunUntil([&] { return SlotsOf(watcher, lead.roomId) == ids; }))
+            << ::testing::PrintToString(SlotsOf(watcher, lead.roomId));
+        EXPECT_EQ(sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room"),
+                  static_cast<int>(madeUp->events.size()));
+        EXPECT_EQ(LastSlotTypes(lead.station.server), types);
+        std::string view0;
+        EXPECT_TRUE(RunUntil([&] {
+            std::set<std::string> seen;
+            for (const CPublications::Seen& each : lead.published->Since(before)) {
+                seen.insert(each.slotId);
+                if (each.slotId == "0")
+                    view0 = each.data;
+            }
+            const std::set<std::string> wanted(ids.begin(), ids.end());
+            return std::includes(seen.begin(), seen.end(), wanted.begin(), wanted.end());
+        }));
+        ASSERT_FALSE(view0.empty());
+        EXPECT_EQ(RealViews::Decode(view0).scale, 2.0f);
+    }
+    area->ViewAdded(madeUp.Get(), 0, false);
+    area->ViewRemoved(madeUp.Get(), 0, false);
+}
