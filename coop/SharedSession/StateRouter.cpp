@@ -6,18 +6,49 @@
 #include "RoomRoles.h"
 
 #include <qvl/interfaces/IString.h>
+#include <vk/IData.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/IDataViewLayerState.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace coop {
 
 namespace {
 
 constexpr size_t kMaxKeptSlots = 1024;
+
+struct LayerFile {
+    bool isFile = false;
+    std::string name;  // after the last separator
+    int64_t size = 0;
+};
+
+LayerFile FileOfLayer(ICooperable* item)
+{
+    LayerFile file;
+    qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item);
+    qvl::Ref<vk::IData> data;
+    if (!layer || layer->GetData(data.OutParam()) < 0 || !data)
+        return file;
+    qvl::Ref<vk::IFileData> fileData = qvl::QueryRef<vk::IFileData>(data.Get());
+    if (!fileData)
+        return file;
+    file.isFile = true;
+    bool hasName = false;
+    qvl::Ref<qvl::IString> path;
+    if (fileData->HasFileName(&hasName) < 0 || !hasName || fileData->GetFileName(path.OutParam()) < 0)
+        return file;
+    const std::string full = TextOf(path.Get());
+    file.size = GetFileSize(full);
+    const size_t cut = full.find_last_of("/\\");
+    file.name = cut == std::string::npos ? full : full.substr(cut + 1);
+    return file;
+}
 
 }  // namespace
 
@@ -235,8 +266,26 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
         return;
     case LocalChange::PublishAndCommit: {
         const std::string slotId = SlotIdOf(tab.Get(), item.Get());
-        if (!slotId.empty())
+        int view = -1, layer = -1;
+        if (slotId.empty()) {
+            break;
+        } else if (!ParseLayerSlotId(QString::fromStdString(slotId), &view, &layer)) {
             m_client->RoomPublish(link->roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
+            break;
+        }
+        // A layer goes to the room with the name and size of its file; one
+        // whose data is not a file is never published, and one of a file
+        // without a name or content does not change on any station.
+        const LayerFile file = FileOfLayer(item.Get());
+        if (!file.isFile)
+            break;
+        if (file.name.empty() || file.size <= 0)
+            return;
+        // The request carries 32 bits of size: larger files say the most
+        // it can.
+        const uint32_t size = static_cast<uint32_t>(std::min<int64_t>(file.size, UINT32_MAX));
+        m_client->RoomPublish(link->roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(),
+                              size);
         break;
     }
     case LocalChange::Commit:

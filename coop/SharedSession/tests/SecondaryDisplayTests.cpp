@@ -8,6 +8,7 @@
 
 using namespace coop;
 using qvl::Ref;
+using sstest::CCoopLayer;
 using sstest::PluginStation;
 using sstest::RealViews;
 
@@ -46,43 +47,6 @@ public:
     }
 
     Ref<qvl::IObject> shown;
-};
-
-// A layer that shares its state: it raises a text and keeps what is
-// committed to it.
-class CCoopLayer : public tabstest::CTestLayer, public ICooperable {
-public:
-    explicit CCoopLayer(const std::string& title) : tabstest::CTestLayer(title) {}
-    QVL_IMPLEMENT_OBJECT(CCoopLayer)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IDataViewLayer>(vk::IDataViewLayer::IID(), this),
-                                    qvl::QueryPart<ICooperable>(ICooperable::IID(), this),
-                                    qvl::QueryPart<vk::IDataViewLayer>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::IDataViewLayer>(qvl::IObjectBase::IID(), this)});
-    }
-    void SetCooperativeState(const qvl::NotifyData& data) override
-    {
-        committed = TextOf(qvl::QueryRef<qvl::IString>(data.argument).Get());
-    }
-    QVL_IMPLEMENT_EVENT(ICooperable, StateChanged, "StateChanged")
-    // Selected in the view as any layer.
-    int OnAttachedToView(qvl::IObject*) override { return 0; }
-    int OnDetachedFromView(qvl::IObject*) override { return 0; }
-    int OnViewActivated() override { return 0; }
-    int OnViewDeactivated() override { return 0; }
-
-    // True when the change was committed.
-    bool Change(const std::string& text)
-    {
-        Ref<qvl::IString> state = MakeString(text);
-        m_events.Fire(ICooperable::IID(), "StateChanged", static_cast<ICooperable*>(this), state.Get());
-        return committed == text;
-    }
-    vk::IDataViewLayer* AsLayer() { return this; }
-
-    std::string committed;
 };
 
 // True when a change of the view's scale, which the view raises and leaves

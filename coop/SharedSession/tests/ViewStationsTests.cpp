@@ -8,17 +8,22 @@
 // before.
 #include "RealViews.h"
 
+#include "LoadedItem.h"
 #include "RoomDataResponse.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 
 using namespace coop;
 using qvl::Ref;
+using sstest::CCoopLayer;
 using sstest::PluginStation;
 using sstest::RealViews;
 using sstest::RunUntil;
@@ -61,6 +66,30 @@ public:
 private:
     std::mutex m_lock;
     std::vector<Seen> m_seen;
+};
+
+// Data that is no file, such as a model made in the program.
+class CPlainData : public vk::IData, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CPlainData)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<vk::IData>(vk::IData::IID(), this), qvl::QueryPart<vk::IData>(qvl::IObject::IID(), this),
+             qvl::QueryPart<vk::IData>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetName(qvl::IString** out) override
+    {
+        *out = MakeString("plain").Detach();
+        return 0;
+    }
+    int SetName(const char*) override { return 0; }
+    int GetType(qvl::IString** out) override
+    {
+        *out = MakeString("plain").Detach();
+        return 0;
+    }
 };
 
 Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
@@ -139,8 +168,9 @@ struct LeadingStation {
         if (watcher)
             watcher->client->RoomDataPublished(published.Get(), 0, false);
     }
-    // "" once the room is led from the tab, else the step that failed.
-    std::string Open()
+    // "" once the room is led from the tab, else the step that failed;
+    // the view takes the layers given before the tab enters the room.
+    std::string Open(const std::vector<vk::IDataViewLayer*>& layers = {})
     {
         Ref<CSharedSession>& session = station.session;
         if (!station.Start("lead@example.com"))
@@ -156,6 +186,8 @@ struct LeadingStation {
             !watcher->events->WaitFor("RoomAdded") || watcher->client->EnterRoom(roomId.c_str()) != 0)
             return "watcher";
         view = RealViews::ViewWithLayer(&layer);
+        for (vk::IDataViewLayer* each : layers)
+            view->AddLayer(each);
         tab = RealViews::AddTab(station.wiring, view.Get());
         if (session->EnterRoomInTab(roomId, tab.Get()) != 0)
             return "enter";
@@ -341,4 +373,75 @@ TEST(ViewStations, TheMastersStationTellsTheRoomItsTabsMakeUpAndItsStatesAgain)
     }
     area->ViewAdded(madeUp.Get(), 0, false);
     area->ViewRemoved(madeUp.Get(), 0, false);
+}
+
+TEST(ViewStations, ALayersStateGoesToTheRoomWithItsFileOnlyWhenItShowsAFileWithContent)
+{
+    LeadingStation lead;
+    SLTEST_START_SERVER(lead.station.server, "normal");
+    if (!lead.views.Ok())
+        GTEST_SKIP() << "stereo output plug-ins not built";
+    // A layer of data that is no file, in the view before the tab enters the
+    // room; a layer of a file that the master adds afterwards, which puts
+    // the file into the room.
+    Ref<CPlainData> plain(new CPlainData);
+    Ref<CCoopLayer> noFile(new CCoopLayer("no file", plain.Get()));
+    ASSERT_EQ(lead.Open({noFile.Get()}), "");
+    const std::string folder = lead.station.scratch.String() + "/stones";
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string path = folder + "/facet.jpg";
+    std::ofstream(path, std::ios::binary) << std::string(4000, 'f');
+    Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem({path}));
+    Ref<CCoopLayer> file(new CCoopLayer("file", static_cast<vk::IFileData1*>(item.Get())));
+    ASSERT_EQ(lead.view->AddLayer(file.Get()), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        const std::vector<std::string> ids = SlotsOf(lead.watcher->client.Get(), lead.roomId);
+        return std::find(ids.begin(), ids.end(), "0_2") != ids.end();
+    }));
+
+    struct Case {
+        const char* what;
+        CCoopLayer* layer;
+        size_t fileSize;  // the file's content before the change
+        bool committed;
+        const char* published;  // "filePath" and "fileSize" as sent, or null
+    };
+    const Case cases[] = {
+        {"a layer of no file: committed, not published", noFile.Get(), 4000, true, nullptr},
+        {"a layer of a file: published with its name and size", file.Get(), 4000, true,
+         R"("filePath":"facet.jpg","fileSize":4000)"},
+        {"a layer of an empty file: dropped", file.Get(), 0, false, nullptr},
+    };
+    const size_t before = lead.published->Count();
+    int serial = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(each.fileSize, 'f');
+        const std::string text = "state " + std::to_string(++serial);
+        EXPECT_EQ(each.layer->Change(text), each.committed);
+        if (each.published == nullptr)
+            continue;
+        ASSERT_TRUE(RunUntil([&] {
+            for (const CPublications::Seen& seen : lead.published->Since(before))
+                if (seen.slotId == "0_2" && seen.data == text)
+                    return true;
+            return false;
+        }));
+        const std::string body = sltest::HttpGet("http://" + lead.station.server.Endpoint() + "/test/received");
+        EXPECT_NE(body.find(each.published), std::string::npos);
+    }
+    // Nothing else of these layers went to the room: once a change of the
+    // file with content again has arrived (in the order sent), only the
+    // file's publications are there.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(10, 'f');
+    ASSERT_TRUE(file->Change("again"));
+    ASSERT_TRUE(RunUntil([&] {
+        const std::vector<CPublications::Seen> seen = lead.published->Since(before);
+        return std::any_of(seen.begin(), seen.end(), [](const auto& one) { return one.data == "again"; });
+    }));
+    std::vector<std::string> layerStates;
+    for (const CPublications::Seen& seen : lead.published->Since(before))
+        if (seen.data.rfind("state ", 0) == 0 || seen.data == "again")
+            layerStates.push_back(seen.slotId + " " + seen.data);
+    EXPECT_EQ(layerStates, (std::vector<std::string>{"0_2 state 2", "0_2 again"}));
 }
