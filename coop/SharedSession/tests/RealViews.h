@@ -108,6 +108,18 @@ struct RealViews {
         wiring.area->GetTab(wiring.area->GetTabsCount() - 1, tab.OutParam());
         return qvl::QueryRef<vk::IViewTab7>(tab.Get());
     }
+    // Shows the tab in a window of its own and lets its view make its
+    // stereo output; the view's widget, or null when it never came up.
+    static CDataViewWidget* ShowTab(vk::IViewTab* tab, CDataView* view)
+    {
+        QWidget* window = toolstest::ToolsWiring::TabWidget(tab);
+        window->resize(320, 200);
+        window->show();
+        if (!RunUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
+            return nullptr;
+        view->Widget()->updateGL();
+        return view->Widget()->StereoOut() ? view->Widget() : nullptr;
+    }
     // The state text that a view raises with that scale and shift: made by a
     // real view of its own, outside every tab.
     static std::string StateText(float scale, float shiftX, float shiftY)

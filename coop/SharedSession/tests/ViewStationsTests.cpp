@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 #include <algorithm>
 #include <fstream>
@@ -90,6 +92,34 @@ public:
         *out = MakeString("plain").Detach();
         return 0;
     }
+};
+
+// Zooms the view it lies on at a turn of the wheel and pans it at the end of
+// a drag, as the zoom and pan tools do, through the view's own operations.
+class CZoomPanOverlay : public viewtest::CTestOverlay {
+public:
+    CZoomPanOverlay(vk::IDataView2* view, float scale, const float shift[2])
+        : m_view(view), m_scale(scale), m_shift{shift[0], shift[1]}
+    {
+    }
+    int OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext*) override
+    {
+        event->SetHandled();
+        return m_view->SetScale(m_scale);
+    }
+    int OnMouseEvent(vk::IMouseEvent* event, vk::IContext*) override
+    {
+        int kind = 0;
+        event->GetEventKind(&kind);
+        event->SetHandled();
+        return kind == kDragEnd ? m_view->SetCanvasShift(m_shift) : 0;
+    }
+
+private:
+    static constexpr int kDragEnd = 7;
+    vk::IDataView2* m_view;
+    float m_scale;
+    float m_shift[2];
 };
 
 Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
@@ -233,12 +263,7 @@ TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMas
     ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") >= 1; }));
     Ref<viewtest::CTestLayer> layer = viewtest::MakeLayer("stone");
     ASSERT_EQ(view->AddLayer(layer->AsLayer()), 0);
-    QWidget* window = toolstest::ToolsWiring::TabWidget(tab.Get());
-    window->resize(320, 200);
-    window->show();
-    ASSERT_TRUE(RunUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    view->Widget()->updateGL();
-    ASSERT_TRUE(view->Widget()->StereoOut());
+    ASSERT_TRUE(RealViews::ShowTab(tab.Get(), view.Get()));
     ASSERT_TRUE(RunUntil([&] { return layer->renders > 0; }));
     const RealViews::Shown before = RealViews::ShownBy(ViewOf(tab.Get(), 0).Get());
 
@@ -279,7 +304,7 @@ TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMas
         << RealViews::ShownBy(ViewOf(tab.Get(), 1).Get()).scale;
     // The follower never told the room its slots.
     EXPECT_EQ(sstest::ReceivedByServer(server, "change-slot-list-in-room"), 1);
-    window->hide();
+    toolstest::ToolsWiring::TabWidget(tab.Get())->hide();
 }
 
 TEST(ViewStations, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
@@ -290,13 +315,22 @@ TEST(ViewStations, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
         GTEST_SKIP() << "stereo output plug-ins not built";
     ASSERT_EQ(lead.Open(), "");
 
-    // Through the view's own operations, as the zoom and pan tools use them.
+    // A turn of the wheel and a drag on the view's widget, which a tool
+    // lying on the view turns into a zoom and a pan.
     Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(ViewOf(lead.tab.Get(), 0).Get());
     ASSERT_TRUE(view);
-    const size_t first = lead.published->Count();
-    ASSERT_EQ(view->SetScale(3.0f), 0);
+    CDataViewWidget* widget = RealViews::ShowTab(lead.tab.Get(), lead.view.Get());
+    ASSERT_TRUE(widget);
     const float shift[2] = {-20.0f, 9.0f};
-    ASSERT_EQ(view->SetCanvasShift(shift), 0);
+    Ref<CZoomPanOverlay> tool(new CZoomPanOverlay(view.Get(), 3.0f, shift));
+    ASSERT_EQ(lead.view->AddOverlay(tool.Get(), 0), 0);
+    const size_t first = lead.published->Count();
+    viewtest::SendWheel(widget, QPoint(60, 40), 120);
+    QApplication::setStartDragDistance(10);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    for (const QPoint to : {QPoint(24, 20), QPoint(40, 20), QPoint(50, 20)})
+        viewtest::SendMove(widget, to, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
     ASSERT_TRUE(RunUntil([&] { return lead.published->Count() >= first + 2; }));
     const std::vector<CPublications::Seen> seen = lead.published->Since(first);
     ASSERT_EQ(seen.size(), 2u);
@@ -309,6 +343,8 @@ TEST(ViewStations, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
     EXPECT_EQ(last.shift[1], 9.0f);
     // And the master's own view shows it.
     EXPECT_EQ(RealViews::ShownBy(view.Get()), last);
+    lead.view->RemoveOverlay(tool.Get());
+    toolstest::ToolsWiring::TabWidget(lead.tab.Get())->hide();
 }
 
 TEST(ViewStations, TheMastersStationTellsTheRoomItsTabsMakeUpAndItsStatesAgain)
