@@ -4,6 +4,11 @@
 
 #include "CoopShared.h"
 #include "SlotList.h"
+#include "panels/FormStyle.h"
+
+#include <vk/client/ApplicationParts.h>
+
+#include <QMainWindow>
 
 namespace coop {
 
@@ -23,11 +28,14 @@ void CSharedSession::RefreshRoomSlots()
         auto sent = m_sentSlots.find(roomId);
         if (sent != m_sentSlots.end() && sent->second == entries)
             continue;
-        // A list that could not be sent is sent again at the next change.
-        if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0)
+        if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
             m_sentSlots[roomId] = std::move(entries);
-        else
-            m_sentSlots.erase(roomId);
+            continue;
+        }
+        // A list that could not be sent is sent again at the next change.
+        m_sentSlots.erase(roomId);
+        ShowMessageBox(vk::MainWindowOf(GetImport<vk::IApplication>("Application").Get()), tr("Error"),
+                       tr("Connection failed. Please, try again later"));
     }
 }
 
