@@ -21,12 +21,21 @@ void CSharedSession::RefreshRoomSlots()
         const std::optional<RoomTabLink> link = m_links.FindByRoomId(roomId);
         qvl::Ref<vk::IViewTab> tab = link ? qvl::QueryRef<vk::IViewTab>(link->tab.Get()) : qvl::Ref<vk::IViewTab>();
         int role = ROLE_NONE;
-        // Only the master's station ever tells a room its entries.
+        // Only the master's station ever tells a room its slots.
         if (!tab || link->status != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
             continue;
         std::vector<SlotEntry> entries = SlotsOfTab(tab.Get());
+        // Sent already, and the room has not heard otherwise since (another
+        // master may have led it meanwhile); the room's record may lag
+        // behind what was sent last.
+        qvl::Ref<IRoomList> rooms;
+        qvl::Ref<IRoom> room;
+        qvl::Ref<ICoopEntitySlotList> slotList;
+        const bool known = m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+                           rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room &&
+                           room->GetSlots(slotList.OutParam()) >= 0 && slotList;
         auto sent = m_sentSlots.find(roomId);
-        if (sent != m_sentSlots.end() && sent->second == entries)
+        if (sent != m_sentSlots.end() && sent->second == entries && known && SameSlots(slotList.Get(), entries))
             continue;
         if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
             m_sentSlots[roomId] = std::move(entries);

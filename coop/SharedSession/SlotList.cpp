@@ -40,6 +40,23 @@ std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab)
     return entries;
 }
 
+bool SameSlots(ICoopEntitySlotList* slotList, const std::vector<SlotEntry>& entries)
+{
+    if (slotList == nullptr || slotList->GetCount() != entries.size())
+        return false;
+    for (unsigned index = 0; index < slotList->GetCount(); ++index) {
+        qvl::Ref<ICoopEntitySlot> slot;
+        qvl::Ref<qvl::IString> id, path;
+        if (slotList->GetAt(index, slot.OutParam()) < 0 || !slot)
+            return false;
+        slot->GetSlotId(id.OutParam());
+        slot->GetFilePath(path.OutParam());
+        if (TextOf(id.Get()) != entries[index].id || TextOf(path.Get()) != entries[index].filePath)
+            return false;
+    }
+    return true;
+}
+
 int SendSlotList(ICooperativeClient* client, const std::string& roomId, const std::vector<SlotEntry>& entries,
                  qvl::IVariantFactory* variants)
 {

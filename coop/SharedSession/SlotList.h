@@ -26,6 +26,9 @@ struct SlotEntry {
 
 // The slots of the tab as it is made up now, in slot order.
 std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab);
+// True when the room's list names the same slots, with the same files, in
+// the same order.
+bool SameSlots(ICoopEntitySlotList* slotList, const std::vector<SlotEntry>& entries);
 int SendSlotList(ICooperativeClient* client, const std::string& roomId, const std::vector<SlotEntry>& entries,
                  qvl::IVariantFactory* variants);
 int SendSlotListOfTab(ICooperativeClient* client, const std::string& roomId, vk::IViewTab* tab,

@@ -231,6 +231,19 @@ struct LeadingStation {
     }
 };
 
+// The test server runs and the views draw; each test opens the room itself,
+// some with layers in the view beforehand.
+class LeadingRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SLTEST_START_SERVER(lead.station.server, "normal");
+        if (!lead.views.Ok())
+            GTEST_SKIP() << "stereo output plug-ins not built";
+    }
+    LeadingStation lead;
+};
+
 }  // namespace
 
 TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMasters)
@@ -307,12 +320,8 @@ TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMas
     toolstest::ToolsWiring::TabWidget(tab.Get())->hide();
 }
 
-TEST(ViewStations, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
+TEST_F(LeadingRoom, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
 {
-    LeadingStation lead;
-    SLTEST_START_SERVER(lead.station.server, "normal");
-    if (!lead.views.Ok())
-        GTEST_SKIP() << "stereo output plug-ins not built";
     ASSERT_EQ(lead.Open(), "");
 
     // A turn of the wheel and a drag on the view's widget, which a tool
@@ -347,12 +356,8 @@ TEST(ViewStations, AZoomAndAPanOnTheMastersDataViewReachTheRoom)
     toolstest::ToolsWiring::TabWidget(lead.tab.Get())->hide();
 }
 
-TEST(ViewStations, TheMastersStationTellsTheRoomItsTabsMakeUpAndItsStatesAgain)
+TEST_F(LeadingRoom, TheMastersStationTellsTheRoomItsTabsMakeUpAndItsStatesAgain)
 {
-    LeadingStation lead;
-    SLTEST_START_SERVER(lead.station.server, "normal");
-    if (!lead.views.Ok())
-        GTEST_SKIP() << "stereo output plug-ins not built";
     ASSERT_EQ(lead.Open(), "");
     ICooperativeClient* watcher = lead.watcher->client.Get();
     Ref<vk::IDataView2> first = qvl::QueryRef<vk::IDataView2>(ViewOf(lead.tab.Get(), 0).Get());
@@ -411,12 +416,8 @@ TEST(ViewStations, TheMastersStationTellsTheRoomItsTabsMakeUpAndItsStatesAgain)
     area->ViewRemoved(madeUp.Get(), 0, false);
 }
 
-TEST(ViewStations, ALayersStateGoesToTheRoomWithItsFileOnlyWhenItShowsAFileWithContent)
+TEST_F(LeadingRoom, ALayersStateGoesToTheRoomWithItsFileOnlyWhenItShowsAFileWithContent)
 {
-    LeadingStation lead;
-    SLTEST_START_SERVER(lead.station.server, "normal");
-    if (!lead.views.Ok())
-        GTEST_SKIP() << "stereo output plug-ins not built";
     // A layer of data that is no file, in the view before the tab enters the
     // room; a layer of a file that the master adds afterwards, which puts
     // the file into the room.
@@ -480,4 +481,43 @@ TEST(ViewStations, ALayersStateGoesToTheRoomWithItsFileOnlyWhenItShowsAFileWithC
         if (seen.data.rfind("state ", 0) == 0 || seen.data == "again")
             layerStates.push_back(seen.slotId + " " + seen.data);
     EXPECT_EQ(layerStates, (std::vector<std::string>{"0_2 state 2", "0_2 again"}));
+}
+
+TEST_F(LeadingRoom, AStationThatLeadsAgainTellsTheRoomItsSlotsThoughItToldThemBefore)
+{
+    ASSERT_EQ(lead.Open(), "");
+    ICooperativeClient* watcher = lead.watcher->client.Get();
+    Ref<CSharedSession>& session = lead.station.session;
+    auto leads = [&] {
+        int role = -1;
+        return session->GetRoleOf(lead.tab.Get(), &role) >= 0 && role == ROLE_MASTER;
+    };
+    ASSERT_EQ(lead.tab->SetViewLayoutType(2), 0);
+    ASSERT_TRUE(RunUntil([&] { return SlotsOf(watcher, lead.roomId).size() == 1u + lead.tab->GetViewsCount(); }));
+
+    // The watcher leads for a while, with slots of its own.
+    ASSERT_EQ(watcher->ChangeUserRole(lead.roomId.c_str(), kRoleMaster), 0);
+    ASSERT_TRUE(RunUntil([&] { return !leads(); }));
+    ASSERT_EQ(ChangeSlots(*lead.watcher, lead.roomId, {"tab"}, {"tab"}), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        return SlotsOf(session->Client(), lead.roomId) == std::vector<std::string>{"tab"} &&
+               sstest::ReceivedByServer(lead.station.server, "request-room-slots-state") >= 1;
+    }));
+    // Layers of no room file, which have no slots, go into the first view.
+    Ref<viewtest::CTestLayer> a = viewtest::MakeLayer("a"), b = viewtest::MakeLayer("b");
+    ASSERT_EQ(lead.view->AddLayer(a->AsLayer()), 0);
+    ASSERT_EQ(lead.view->AddLayer(b->AsLayer()), 0);
+
+    // This station leads again: a change of its tab that leaves its slots
+    // as it told them before still tells the room, which has others now.
+    ASSERT_EQ(session->Client()->ChangeUserRole(lead.roomId.c_str(), kRoleMaster), 0);
+    ASSERT_TRUE(RunUntil(leads));
+    const int lists = sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room");
+    ASSERT_EQ(lead.view->MoveLayerUp(a->AsLayer()), 0);
+    std::vector<std::string> ids = {"tab"};
+    for (int index = 0; index < lead.tab->GetViewsCount(); ++index)
+        ids.push_back(std::to_string(index));
+    EXPECT_TRUE(RunUntil([&] { return SlotsOf(watcher, lead.roomId) == ids; }))
+        << ::testing::PrintToString(SlotsOf(watcher, lead.roomId));
+    EXPECT_EQ(sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room"), lists + 1);
 }
