@@ -168,10 +168,12 @@ int CSharedSession::Initialize()
             m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
         FollowAllTabs();
         if (m_client)
             m_tabManager.reset(new CCoopTabManager(m_client.Get(), m_links.Get(), m_tabsArea.Get()));
     }
+    BindSecondaryDisplay();
     if (!m_client) {
         m_initialized = true;
         return 0;
@@ -197,6 +199,9 @@ int CSharedSession::Uninitialize()
     m_links->Clear();
     // The next initialisation starts from an empty registry.
     m_links = new COpenedRooms;
+    m_sentSlots.clear();
+    UnbindSecondaryView();
+    m_secondaryDisplay = nullptr;
     m_panel.Reset();
     m_tabManager.reset();
     m_synchronizer.reset();
@@ -244,7 +249,11 @@ void CSharedSession::FollowAllTabs(qvl::IObject* leaving)
 
 void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
 
-void CSharedSession::OnTabsContentChanged(qvl::NotifyData&) { FollowAllTabs(); }
+void CSharedSession::OnTabsContentChanged(qvl::NotifyData&)
+{
+    FollowAllTabs();
+    RefreshRoomSlots();
+}
 
 void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
 {
@@ -287,7 +296,7 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
             return;
         }
         // The other stations lay their tab out from the master's slots.
-        SendSlotListOfTab(m_client.Get(), roomId, tab.Get(), GetImport<qvl::IVariantFactory>("VariantFactory").Get());
+        RefreshRoomSlots();
         return;
     }
 }
@@ -426,10 +435,25 @@ void CSharedSession::SynchronizeRoom(const std::string& roomId)
         link->GetTab(tab.OutParam());
     qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
     int role = ROLE_NONE;
-    if (!m_synchronizer || !tab || !server || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
-        role == ROLE_MASTER)
+    if (!tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0)
         return;
-    m_synchronizer->Synchronize(roomId, tab.Get(), server.Get());
+    if (role == ROLE_MASTER) {
+        // The master's tab is what the slots say; its states go to the room
+        // again, for the stations that lay their tab out anew.
+        qvl::Ref<IRoomList> rooms;
+        qvl::Ref<IRoom> room;
+        qvl::Ref<ICoopEntitySlotList> slotList;
+        if (m_stateRouter && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+            rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room && room->GetSlots(slotList.OutParam()) >= 0)
+            m_stateRouter->ReapplyStates(tab.Get(), SlotIdsOf(slotList.Get()));
+        return;
+    }
+    if (!m_synchronizer || !server)
+        return;
+    // States of the master that came for views and layers the tab did not
+    // have yet follow once it is laid out.
+    if (m_synchronizer->Synchronize(roomId, tab.Get(), server.Get()) >= 0 && m_stateRouter)
+        m_stateRouter->ApplyKept(roomId);
 }
 
 void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)

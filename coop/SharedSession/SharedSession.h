@@ -11,6 +11,7 @@
 #include "OpenedRooms.h"
 #include "RoomDataServerMaker.h"
 #include "RoomFilesFetcher.h"
+#include "SlotList.h"
 #include "StateRouter.h"
 #include "TabSynchronizer.h"
 
@@ -23,14 +24,18 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IAccordion.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/IDataView.h>
 #include <vk/client/IPlugin.h>
+#include <vk/client/ISecondaryDisplay.h>
 #include "SharedSessionInterface.h"
 
 #include <QObject>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace coop {
 
@@ -66,6 +71,7 @@ public:
     COpenedRooms* Links() const { return m_links.Get(); }
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
+    CStateRouter* StateRouter() const { return m_stateRouter.get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
@@ -88,9 +94,21 @@ private:
     void ReadRoomLinkFromCommandLine();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
-    // A tab, view or layer came or went: the state router listens to exactly
-    // what the tabs show now, and new views get their overlays.
+    // A tab, view or layer came, went or moved: the state router listens to
+    // exactly what the tabs show now, new views get their overlays, and the
+    // rooms this station leads get the slots of their tabs.
     void OnTabsContentChanged(qvl::NotifyData& data);
+    // Sends the slot list of every connected room that this station leads
+    // whose tab is now made up otherwise than last told.
+    void RefreshRoomSlots();
+    // The view shown on the secondary display: its state and its layers'
+    // changes are committed through the state router, though it has no slot.
+    void BindSecondaryDisplay();
+    void OnSecondaryDisplayStarted(qvl::NotifyData& data);
+    void OnSecondaryDisplayStopped(qvl::NotifyData& data);
+    void OnSecondaryViewLayersChanged(qvl::NotifyData& data);
+    int RebindSecondaryViewLayers();
+    void UnbindSecondaryView();
     // A layer that the master adds to a tab in a room puts its data into
     // the room; a cancelled upload takes the layer away again.
     void OnLayerAdded(qvl::NotifyData& data);
@@ -125,6 +143,10 @@ private:
     std::shared_ptr<CRoomDataServerMaker> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
+    // The slots last sent for each room this station leads.
+    std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
+    qvl::NotifyWeakRef<vk::ISecondaryDisplay> m_secondaryDisplay;
+    qvl::NotifyWeakRef<vk::IDataView2> m_secondaryView;
     // The "Cooperative mode" panel's place in the services dock.
     qvl::Ref<vk::IPanelDialog> m_panel;
     std::optional<OpenRoomRequest> m_pendingLink;

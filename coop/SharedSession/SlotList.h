@@ -9,8 +9,28 @@
 #include <qvl/interfaces/IVariant.h>
 #include <vk/IViewTab.h>
 
+#include <string>
+#include <vector>
+
 namespace coop {
 
+struct SlotEntry {
+    std::string id;
+    std::string filePath;  // the group id of a layer's room files
+    std::string type;      // "tab", "view" or "layer"
+    bool operator==(const SlotEntry& other) const
+    {
+        return id == other.id && filePath == other.filePath && type == other.type;
+    }
+};
+
+// The slots of the tab as it is made up now, in slot order.
+std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab);
+// True when the room's list names the same slots, with the same files, in
+// the same order.
+bool SameSlots(ICoopEntitySlotList* slotList, const std::vector<SlotEntry>& entries);
+int SendSlotList(ICooperativeClient* client, const std::string& roomId, const std::vector<SlotEntry>& entries,
+                 qvl::IVariantFactory* variants);
 int SendSlotListOfTab(ICooperativeClient* client, const std::string& roomId, vk::IViewTab* tab,
                       qvl::IVariantFactory* variants);
 

@@ -7,12 +7,51 @@
 #include "RoomTabLink.h"
 
 #include <qvl/interfaces/IString.h>
+#include <vk/IData.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
+#include <vk/client/IDataViewLayer.h>
+#include <vk/client/IDataViewLayerState.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace coop {
+
+namespace {
+
+constexpr size_t kMaxKeptSlots = 1024;
+
+struct LayerFile {
+    bool isFile = false;
+    std::string name;  // after the last separator
+    int64_t size = 0;
+};
+
+LayerFile FileOfLayer(ICooperable* item)
+{
+    LayerFile file;
+    qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item);
+    qvl::Ref<vk::IData> data;
+    if (!layer || layer->GetData(data.OutParam()) < 0 || !data)
+        return file;
+    qvl::Ref<vk::IFileData> fileData = qvl::QueryRef<vk::IFileData>(data.Get());
+    if (!fileData)
+        return file;
+    file.isFile = true;
+    bool hasName = false;
+    qvl::Ref<qvl::IString> path;
+    if (fileData->HasFileName(&hasName) < 0 || !hasName || fileData->GetFileName(path.OutParam()) < 0)
+        return file;
+    const std::string full = TextOf(path.Get());
+    file.size = GetFileSize(full);
+    const size_t cut = full.find_last_of("/\\");
+    file.name = cut == std::string::npos ? full : full.substr(cut + 1);
+    return file;
+}
+
+}  // namespace
 
 LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserRole role)
 {
@@ -34,6 +73,7 @@ CStateRouter::~CStateRouter()
 {
     m_clientEvents.ReleaseConnections();
     UnwatchAll();
+    WatchSecondary(nullptr);
 }
 
 std::vector<qvl::Ref<ICooperable>> CStateRouter::ItemsOfTab(qvl::IObject* tab)
@@ -153,6 +193,53 @@ size_t CStateRouter::WatchedCount() const
     return m_listeners.size();
 }
 
+void CStateRouter::WatchSecondary(qvl::IObject* view)
+{
+    std::vector<qvl::Ref<ICooperable>> items;
+    if (qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view))
+        items.push_back(viewItem);
+    qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view);
+    qvl::Ref<qvl::ICollection> layers;
+    if (dataView && dataView->GetLayers(layers.OutParam()) >= 0 && layers)
+        for (int layer = 0; layer < layers->GetCount(); ++layer)
+            if (qvl::Ref<ICooperable> layerItem = layers->GetItemRef<ICooperable>(layer))
+                items.push_back(layerItem);
+    std::vector<qvl::NotifyRef<ICooperable>> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        dropped.swap(m_secondary);
+        for (const qvl::Ref<ICooperable>& item : items) {
+            qvl::NotifyRef<ICooperable> listener(item.Get());
+            if (listener.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnSecondaryStateChanged,
+                                 qvl::DELIVERY_DIRECT) >= 0)
+                m_secondary.push_back(std::move(listener));
+        }
+    }
+    // Released outside the lock, as in WatchExactly.
+    dropped.clear();
+}
+
+size_t CStateRouter::SecondaryWatchedCount() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_secondary.size();
+}
+
+void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
+    if (!item || !qvl::QueryRef<qvl::IString>(data.argument))
+        return;
+    {
+        // A tab that shows the same item decides through its own listener.
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        for (const Listener& listener : m_listeners)
+            if (listener.item.Get() == item.Get())
+                return;
+    }
+    item->SetCooperativeState(data);
+}
+
 void CStateRouter::OnStateChanged(qvl::NotifyData& data)
 {
     qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
@@ -186,8 +273,25 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
         return;
     case LocalChange::PublishAndCommit: {
         const std::string slotId = SlotIdOf(tab.Get(), item.Get());
-        if (!slotId.empty())
+        int view = -1, layer = -1;
+        if (slotId.empty()) {
+            break;
+        } else if (!ParseLayerSlotId(QString::fromStdString(slotId), &view, &layer)) {
             m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str());
+            break;
+        }
+        // A layer goes to the room with the name and size of its file; one
+        // whose data is not a file is never published, and one of a file
+        // without a name or content does not change on any station.
+        const LayerFile file = FileOfLayer(item.Get());
+        if (!file.isFile)
+            break;
+        if (file.name.empty() || file.size <= 0)
+            return;
+        // The request carries 32 bits of size: larger files say the most
+        // it can.
+        const uint32_t size = static_cast<uint32_t>(std::min<int64_t>(file.size, UINT32_MAX));
+        m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(), size);
         break;
     }
     case LocalChange::Commit:
@@ -263,6 +367,19 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     }
     qvl::Ref<ICooperable> item = ItemOfSlot(TabOf(link.Get()).Get(), publication->GetSlotId());
     if (!item) {
+        // The master's tab may already show what this tab is still being
+        // laid out for: the state waits for the layout.
+        int view = -1, layer = -1;
+        bool isView = false;
+        QString(slotId).toInt(&isView, 10);
+        if (isView || ParseLayerSlotId(slotId, &view, &layer)) {
+            // Only views and layers are laid out later, and a room has so
+            // many slots at most.
+            std::lock_guard<std::recursive_mutex> hold(m_lock);
+            std::map<std::string, std::string>& kept = m_kept[RoomIdOf(link.Get())];
+            if (kept.size() < kMaxKeptSlots || kept.count(publication->GetSlotId()) > 0)
+                kept[publication->GetSlotId()] = publication->GetData();
+        }
         emit refused(roomId, slotId);
         return 1;
     }
@@ -270,6 +387,83 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     item->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, nullptr, text.Get(), 0});
     emit applied(roomId, slotId);
     return 0;
+}
+
+int CStateRouter::ApplyKept(const std::string& roomId)
+{
+    qvl::Ref<IRoomTabLink> link;
+    if (m_links)
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    if (!link)
+        return 0;
+    const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
+    std::map<std::string, std::string> kept;
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        auto found = m_kept.find(roomId);
+        if (found == m_kept.end())
+            return 0;
+        kept.swap(found->second);
+        m_kept.erase(found);
+    }
+    int applied = 0;
+    std::map<std::string, std::string> still;
+    for (const auto& [slotId, text] : kept) {
+        qvl::Ref<ICooperable> item = ItemOfSlot(tab.Get(), slotId);
+        if (!item) {
+            still.emplace(slotId, text);
+            continue;
+        }
+        qvl::Ref<qvl::IString> state = MakeString(text);
+        item->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, nullptr, state.Get(), 0});
+        ++applied;
+        emit this->applied(QString::fromStdString(roomId), QString::fromStdString(slotId));
+    }
+    if (!still.empty()) {
+        // Newer publications that came in meanwhile win.
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        std::map<std::string, std::string>& room = m_kept[roomId];
+        for (auto& [slotId, text] : still)
+            room.emplace(slotId, std::move(text));
+    }
+    return applied;
+}
+
+int CStateRouter::ReapplyStates(qvl::IObject* tab, const std::vector<std::string>& slotIds)
+{
+    auto slotted = [&slotIds](const std::string& id) {
+        return std::find(slotIds.begin(), slotIds.end(), id) != slotIds.end();
+    };
+    qvl::Ref<vk::IViewTab9> viewTab = qvl::QueryRef<vk::IViewTab9>(tab);
+    if (!viewTab)
+        return 0;
+    int set = 0;
+    qvl::Ref<vk::IViewTabState> tabState;
+    if (slotted("tab") && viewTab->GetState(tabState.OutParam()) >= 0 && tabState &&
+        viewTab->SetState(tabState.Get()) >= 0)
+        ++set;
+    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> view;
+        viewTab->GetView(index, view.OutParam());
+        qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
+        if (!dataView)
+            continue;
+        qvl::Ref<vk::IDataViewState> viewState;
+        if (slotted(IntToString(index)) && dataView->GetState(viewState.OutParam()) >= 0 && viewState &&
+            dataView->PublishState(qvl::QueryRef<qvl::ISerializable>(viewState.Get()).Get()) >= 0)
+            ++set;
+        qvl::Ref<qvl::ICollection> layers;
+        if (dataView->GetLayers(layers.OutParam()) < 0 || !layers)
+            continue;
+        for (int layer = 0; layer < layers->GetCount(); ++layer) {
+            qvl::Ref<vk::IDataViewLayer> each = layers->GetItemRef<vk::IDataViewLayer>(layer);
+            qvl::Ref<vk::IDataViewLayerState> layerState;
+            if (each && slotted(MakeLayerSlotId(index, layer)) && each->GetState(layerState.OutParam()) >= 0 &&
+                layerState && each->SetState(layerState.Get()) >= 0)
+                ++set;
+        }
+    }
+    return set;
 }
 
 }  // namespace coop

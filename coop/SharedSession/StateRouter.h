@@ -15,7 +15,9 @@
 
 #include <QObject>
 
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace coop {
@@ -45,10 +47,28 @@ public:
     // How many items are listened to, for the tests.
     size_t WatchedCount() const;
 
+    // Listens to a view outside the tabs (the one the secondary display
+    // shows) and to its layers as they are now, replacing what was listened
+    // to there before; null listens to nothing there. Those items have no
+    // slot: their changes are committed as outside any room, unless a tab
+    // shows the same item, whose listener then decides.
+    void WatchSecondary(qvl::IObject* view);
+    size_t SecondaryWatchedCount() const;
+
     // Applies a publication on the calling (GUI) thread: only one whose
     // sender the room holds as its master, and never this station's own.
-    // 0 when applied, 1 when refused, negative on a failure.
+    // 0 when applied, 1 when refused, negative on a failure. A master's
+    // publication for a view or layer that the tab does not have yet is
+    // kept, the latest for each slot, until ApplyKept.
     int ApplyPublication(IRoomDataResponse* publication);
+    // Applies what was kept for the room once its tab has been laid out
+    // anew; the number of states applied.
+    int ApplyKept(const std::string& roomId);
+    // The master sets every slotted item of the tab to its own current
+    // state, so that each raises its state again and the room gets it anew
+    // (a follower that has just laid out its tab again follows it); the
+    // number of items set.
+    int ReapplyStates(qvl::IObject* tab, const std::vector<std::string>& slotIds);
 
 signals:
     // A publication was applied (room id, slot id).
@@ -71,6 +91,7 @@ private:
     static std::string SlotIdOf(qvl::IObject* tab, ICooperable* item);
     void Listen(qvl::IObject* tab, ICooperable* item);
     void OnStateChanged(qvl::NotifyData& data);
+    void OnSecondaryStateChanged(qvl::NotifyData& data);
     void OnRoomDataPublished(qvl::NotifyData& data);
     qvl::Ref<ICooperable> ItemOfSlot(qvl::IObject* tab, const std::string& slotId);
     qvl::Ref<IRoom> FindRoom(const std::string& roomId);
@@ -81,6 +102,10 @@ private:
     // Changes arrive on whichever thread changes an item.
     mutable std::recursive_mutex m_lock;
     std::vector<Listener> m_listeners;
+    std::vector<qvl::NotifyRef<ICooperable>> m_secondary;
+    // Room id -> slot id -> state text of the master's publications that
+    // found no item.
+    std::map<std::string, std::map<std::string, std::string>> m_kept;
 };
 
 }  // namespace coop

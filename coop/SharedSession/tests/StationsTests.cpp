@@ -10,12 +10,10 @@
 #include "Accounts.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
-#include "ServerConfig.h"
+#include "PluginStation.h"
 #include "TabViewsLocker.h"
-#include "ToolsWiring.h"
 
 #include "CombinedRoomFile.h"
-#include "CooperativeClientFactory.h"
 #include "VariantFactory.h"
 
 #include <ScratchFolder.h>
@@ -26,6 +24,8 @@
 
 using namespace coop;
 using qvl::Ref;
+using sstest::CStateTexts;
+using sstest::PluginStation;
 using sstest::RunUntil;
 
 namespace {
@@ -37,24 +37,6 @@ Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
         list->Add(MakeString(text).Get());
     return list;
 }
-
-// Keeps the last state text that a tab raised.
-class CStateTexts : public qvl::INotifiable3, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CStateTexts)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
-                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
-    }
-    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject* argument, uintptr_t) override
-    {
-        last = TextOf(qvl::QueryRef<qvl::IString>(argument).Get());
-        return 0;
-    }
-    std::string last;
-};
 
 // Whether every data view of the tab has its layers locked, or every one not.
 bool AllLocked(vk::IViewTab* tab, bool locked)
@@ -83,55 +65,6 @@ int ActiveIndex(vk::IViewTab* tab)
     state->GetActiveViewIndex(&index);
     return index;
 }
-
-// This station: the plug-in over the real tab area, its cache in a scratch
-// folder, seen by the shell as in the installed program.
-struct PluginStation {
-    PluginStation()
-    {
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(scratch.String() + "/cache"));
-        CSharedSession::GetInstance(&session);
-        wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
-    }
-    ~PluginStation()
-    {
-        if (session->Client())
-            events->Unwatch(session->Client());
-        session->Uninitialize();
-        session->ReleaseImports();
-        wiring.tabs.Unset("SharedSession");
-        qunsetenv("XDG_CACHE_HOME");
-    }
-    // Once the server runs: the plug-in starts and its user signs up and in.
-    bool Start(const std::string& email)
-    {
-        Ref<CCooperativeClientFactory> factory;
-        CCooperativeClientFactory::GetInstance(&factory);
-        Ref<CCombinedRoomFileFactory> combined;
-        CCombinedRoomFileFactory::GetInstance(&combined);
-        qvltest::SetImport(session.Get(), "Application", wiring.Application());
-        qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                           static_cast<ICooperativeClientFactory*>(factory.Get()));
-        qvltest::SetImport(session.Get(), "CombinedRoomFileFactory",
-                           static_cast<ICombinedRoomFileFactory*>(combined.Get()));
-        qvltest::SetImport(session.Get(), "VariantFactory",
-                           static_cast<qvl::IVariantFactory*>(qvl::VariantFactory::Instance().Get()));
-        Ref<sstest::CServerConfig> config(new sstest::CServerConfig(server.Endpoint()));
-        session->SetConfig(config.Get());
-        session->SetRoomLinkQuestion([](const std::string&) { return false; });
-        if (session->Initialize() != 0 || !session->Client())
-            return false;
-        events->Watch(session->Client());
-        return sstest::SignUpAndIn(session->Client(), events.Get(), email);
-    }
-
-    qvltest::ScratchFolder scratch;
-    toolstest::ToolsWiring wiring;
-    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    sltest::NodeServer server;
-    Ref<CSharedSession> session;
-    Ref<sltest::CEventRecorder> events{new sltest::CEventRecorder()};
-};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vk/client/IContext.h>
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/IOverlay.h>
+#include <vk/client/ISecondaryDisplay.h>
 #include <vk/client/IViewStates.h>
 
 class QWidget;
@@ -228,17 +229,6 @@ struct IInternalDataView : IDataView12 {
 
 protected:
     ~IInternalDataView() = default;
-};
-
-// The optional secondary display (contract
-// "com.velquor.vk.contract.SecondaryDisplayContract/1.0"): which view it shows.
-struct ISecondaryDisplay : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.ISecondaryDisplay/1.0")
-    // The view shown there (as any of its interfaces), or null.
-    virtual int GetDataView(qvl::IObject** out) = 0;
-
-protected:
-    ~ISecondaryDisplay() = default;
 };
 
 }  // namespace vk

@@ -1,0 +1,118 @@
+// The secondary display: a view shown there, outside every tab, has no slot
+// of a room, yet its own state changes and those of its layers are committed
+// while it is shown, the layers followed as they come and go; before, after
+// the display stops and once the plug-in is uninitialised they are not.
+#include "RealViews.h"
+
+#include <gtest/gtest.h>
+
+using namespace coop;
+using qvl::Ref;
+using sstest::CCoopLayer;
+using sstest::PluginStation;
+using sstest::RealViews;
+
+namespace {
+
+// A display that shows one view, and says when it starts and stops.
+class CTestSecondaryDisplay : public vk::ISecondaryDisplay, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CTestSecondaryDisplay)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::ISecondaryDisplay>(vk::ISecondaryDisplay::IID(), this),
+                                    qvl::QueryPart<vk::ISecondaryDisplay>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::ISecondaryDisplay>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetDataView(qvl::IObject** out) override
+    {
+        *out = Ref<qvl::IObject>(shown).Detach();
+        return 0;
+    }
+    QVL_IMPLEMENT_EVENT(vk::ISecondaryDisplay, DisplayStarted, "DisplayStarted")
+    QVL_IMPLEMENT_EVENT(vk::ISecondaryDisplay, DisplayStopped, "DisplayStopped")
+
+    void Show(qvl::IObject* view)
+    {
+        shown = view;
+        m_events.Fire(vk::ISecondaryDisplay::IID(), "DisplayStarted", static_cast<vk::ISecondaryDisplay*>(this),
+                      nullptr);
+    }
+    void Stop()
+    {
+        shown.Reset();
+        m_events.Fire(vk::ISecondaryDisplay::IID(), "DisplayStopped", static_cast<vk::ISecondaryDisplay*>(this),
+                      nullptr);
+    }
+
+    Ref<qvl::IObject> shown;
+};
+
+// True when a change of the view's scale, which the view raises and leaves
+// to be committed, was committed.
+bool ScaleCommitted(CDataView* view, float scale)
+{
+    Ref<vk::IDataViewState> state;
+    view->GetState(state.OutParam());
+    qvl::QueryRef<vk::IDataViewState1>(state.Get())->SetScale(scale);
+    view->PublishState(qvl::QueryRef<qvl::ISerializable>(state.Get()).Get());
+    float now = 0.0f;
+    view->GetScale(&now);
+    return now == scale;
+}
+
+}  // namespace
+
+TEST(SecondaryDisplay, TheShownViewAndItsLayersCommitTheirChangesWithoutSlotsWhileShown)
+{
+    PluginStation station;
+    RealViews views(station);
+    Ref<CSharedSession>& session = station.session;
+    // A tab of the application, whose listeners the display leaves alone.
+    Ref<CDataView> tabView = RealViews::ViewWithLayer();
+    RealViews::AddTab(station.wiring, tabView.Get());
+
+    // The display shows a view already when the plug-in starts.
+    Ref<CTestSecondaryDisplay> display(new CTestSecondaryDisplay);
+    Ref<CDataView> view(new CDataView());
+    Ref<CCoopLayer> a(new CCoopLayer("a")), b(new CCoopLayer("b"));
+    ASSERT_EQ(view->AddLayer(a->AsLayer()), 0);
+    display->shown = static_cast<vk::IInternalDataView*>(view.Get());
+    ASSERT_FALSE(ScaleCommitted(view.Get(), 1.5f)) << "nobody commits before the plug-in starts";
+    qvltest::SetImport(session.Get(), "SecondaryDisplay", static_cast<vk::ISecondaryDisplay*>(display.Get()));
+    ASSERT_TRUE(station.Initialize());
+    CStateRouter* router = session->StateRouter();
+    ASSERT_NE(router, nullptr);
+    const size_t ofTabs = router->WatchedCount();
+    EXPECT_EQ(router->SecondaryWatchedCount(), 2u);
+    EXPECT_TRUE(ScaleCommitted(view.Get(), 2.0f));
+    EXPECT_TRUE(a->Change("a1"));
+
+    // Layers follow as they come and go; nothing of it is a slot of a tab.
+    ASSERT_EQ(view->AddLayer(b->AsLayer()), 0);
+    EXPECT_TRUE(b->Change("b1"));
+    ASSERT_EQ(view->RemoveLayer(a->AsLayer()), 0);
+    EXPECT_FALSE(a->Change("a2"));
+    EXPECT_EQ(router->SecondaryWatchedCount(), 2u);
+    EXPECT_EQ(router->WatchedCount(), ofTabs);
+
+    // Stopped, or showing no view: nothing is committed.
+    display->Stop();
+    EXPECT_EQ(router->SecondaryWatchedCount(), 0u);
+    EXPECT_FALSE(ScaleCommitted(view.Get(), 3.0f));
+    EXPECT_FALSE(b->Change("b2"));
+    display->Show(nullptr);
+    EXPECT_EQ(router->SecondaryWatchedCount(), 0u);
+
+    // Another view shown, then the plug-in uninitialised: unbound.
+    Ref<CDataView> other(new CDataView());
+    ASSERT_EQ(other->AddLayer(b->AsLayer()), 0);
+    display->Show(static_cast<vk::IInternalDataView*>(other.Get()));
+    EXPECT_TRUE(b->Change("b3"));
+    EXPECT_FALSE(ScaleCommitted(view.Get(), 3.5f));
+    ASSERT_EQ(session->Uninitialize(), 0);
+    EXPECT_FALSE(b->Change("b4"));
+    display->Show(static_cast<vk::IInternalDataView*>(view.Get()));
+    EXPECT_FALSE(ScaleCommitted(view.Get(), 4.0f));
+}
