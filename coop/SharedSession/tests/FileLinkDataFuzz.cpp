@@ -8,6 +8,7 @@
 // With QVL_FILELINK_SEEDS set to a folder, the run only writes seed
 // documents there as the plug-in writes them (links of real files) and
 // stops.
+#include "FuzzScratchFolder.h"
 #include "FileLinkData.h"
 
 #include <CooperativeClientFactory.h>
@@ -33,18 +34,6 @@ using qvl::Ref;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path& ScratchFolder()
-{
-    static fs::path folder;
-    return folder;
-}
-
-void RemoveScratchFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(ScratchFolder(), ignored);
-}
 
 // The plug-in's objects wired as the component manager wires them.
 struct Wiring {
@@ -91,14 +80,7 @@ struct Setup {
     Wiring wiring;
     fs::path folder;
 
-    Setup()
-    {
-        std::string pattern = (fs::temp_directory_path() / "filelink-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        folder = ScratchFolder() = pattern;
-        std::atexit(RemoveScratchFolder);
-    }
+    Setup() { folder = qvltest::MakeFuzzScratchFolder("filelink-fuzz"); }
 };
 
 Setup& TheSetup()

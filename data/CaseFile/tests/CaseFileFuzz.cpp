@@ -4,6 +4,7 @@
 // and loaded again: the same files must be missing, and a second save must
 // give the first one's text, so nothing read (entries of missing files
 // included) is lost or renumbered on the way.
+#include "FuzzScratchFolder.h"
 #include "CaseFileWiring.h"
 
 #include <cstddef>
@@ -20,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& ScratchFolder()
-{
-    static fs::path folder;
-    return folder;
-}
-
-void RemoveScratchFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(ScratchFolder(), ignored);
-}
-
 // Kept for the whole run; only its folder is removed at exit, after the
 // objects that may still name files in it.
 struct Setup {
@@ -40,11 +29,7 @@ struct Setup {
 
     Setup()
     {
-        std::string pattern = (fs::temp_directory_path() / "casefile-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        folder = ScratchFolder() = pattern;
-        std::atexit(RemoveScratchFolder);
+        folder = qvltest::MakeFuzzScratchFolder("casefile-fuzz");
         // Data files that documents may name, so that loaded items and
         // missing ones meet in one project.
         // The project files themselves exist from the start, so that a

@@ -1,6 +1,7 @@
 // Fuzzes the markup file loader and the contour project loader with whole
 // files. A markup that loads is saved and loaded again, and the second save
 // must give the first one's text: nothing read is lost on the way.
+#include "FuzzScratchFolder.h"
 #include "MarkupWiring.h"
 
 #include <2DContourLoader.h>
@@ -20,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& Folder()
-{
-    static fs::path folder;
-    return folder;
-}
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-}
-
 struct Setup {
     Setup()
     {
@@ -41,11 +30,7 @@ struct Setup {
         Import<C2DContourLoader>("StringFactory", svctest::Strings().Get());
         Import<CWexalProjectLoader>("Contour2dDataFactory", static_cast<IQVLPlugin*>(Factory()));
         Import<CWexalProjectLoader>("StringFactory", svctest::Strings().Get());
-        std::string pattern = (fs::temp_directory_path() / "markup-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        Folder() = pattern;
-        std::atexit(RemoveFolder);
+        qvltest::MakeFuzzScratchFolder("markup-fuzz");
     }
 };
 
@@ -67,7 +52,8 @@ Ref<vk::IData> Load(vk::IDataLoader2* loader, const fs::path& path)
 void SaveTwice(vk::IData* data)
 {
     C2DContourSaver* saver = Instance<C2DContourSaver>().Get();
-    const fs::path first = Folder() / "first.qvlmkp", second = Folder() / "second.qvlmkp";
+    const fs::path first = qvltest::FuzzScratchFolder() / "first.qvlmkp",
+                   second = qvltest::FuzzScratchFolder() / "second.qvlmkp";
     if (saver->SaveData(first.c_str(), data) < 0)
         std::abort();
     Ref<vk::IData> again = Load(Instance<C2DContourLoader>().Get(), first);
@@ -80,7 +66,7 @@ void SaveTwice(vk::IData* data)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     static Setup setup;
-    const fs::path input = Folder() / "input";
+    const fs::path input = qvltest::FuzzScratchFolder() / "input";
     std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes), size);
     if (Ref<vk::IData> markup = Load(Instance<C2DContourLoader>().Get(), input))
         SaveTwice(markup.Get());

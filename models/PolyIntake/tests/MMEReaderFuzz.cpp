@@ -1,25 +1,18 @@
 // Feeds arbitrary bytes to the MME reader as a file: it must neither crash,
 // read out of bounds nor let a face index past its vertices through.
+#include "FuzzScratchFolder.h"
 #include "MMEReader.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
+// The input file, in the run's folder that goes with the run.
 const std::string& ScratchFile()
 {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/mme-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return pattern;
-    }();
+    static const std::string path = (qvltest::MakeFuzzScratchFolder("mme-fuzz") / "input.mme").string();
     return path;
 }
 
