@@ -165,8 +165,7 @@ QJsonValue Replace(const QJsonValue& value, double scale, double x, double y)
 }
 std::string Restated(const std::string& text, double scale, double x, double y)
 {
-    const QJsonValue changed =
-        Replace(QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(), scale, x, y);
+    const QJsonValue changed = Replace(QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(), scale, x, y);
     return QJsonDocument(changed.toObject()).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -210,17 +209,13 @@ public:
         std::snprintf(follow, sizeof follow, "%g %g %g", kFollowScale, kFollowX, kFollowY);
         const std::string env = std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") +
                                 " XDG_CACHE_HOME='" + Cache().string() + "' COOP_E2E_EMAIL=" + kDeskEmail +
-                                " COOP_E2E_GUEST=" + kGuestEmail + " COOP_E2E_FOLLOW='" + follow +
-                                "' COOP_E2E_CUES='" + Cues().string() + "' COOP_E2E_ARTIFACTS='" +
-                                COOP_E2E_ARTIFACT_DIR + "'";
+                                " COOP_E2E_GUEST=" + kGuestEmail + " COOP_E2E_FOLLOW='" + follow + "' COOP_E2E_CUES='" +
+                                Cues().string() + "' COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
         return RunInside(env, "'" + picture.string() + "'", 240);
     }
 };
 
-bool Make(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool Make(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // What the scripted station saw; `failed` names the step that went wrong.
 struct Script {

@@ -194,8 +194,8 @@ private:
     // The pointer rests over the view, no button held.
     void Point(QPoint at)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(m_widget->mapToGlobal(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(m_widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(m_widget, &move);
     }
     // Reports `key` with "timeout" and ends the run when `done` never holds.
@@ -282,7 +282,8 @@ private:
                        master->isChecked();
             }))
             return false;
-        Report("room " + room->title().toStdString() + " master=" + std::to_string(Role() == coop::ROLE_MASTER ? 1 : 0));
+        Report("room " + room->title().toStdString() +
+               " master=" + std::to_string(Role() == coop::ROLE_MASTER ? 1 : 0));
 
         OnPage<QLineEdit>("ConnectedUserPanel", "lineEditInviteUserToRoom")
             ->setText(QString::fromStdString(Environment("COOP_E2E_GUEST")));
