@@ -222,7 +222,7 @@ struct Script {
     std::string failed;
     std::string roomId;
     std::string masterState;  // FacetDesk's last state of its first view
-    std::optional<std::pair<float, float>> deskCursor;
+    std::pair<float, float> guestCursor;
 };
 
 // The second station's part, run while FacetDesk runs.
@@ -257,13 +257,14 @@ Script PlayGuest(sstest::Account& guest, const Installation& install, const slte
         return fail("enter");
 
     // The master zooms, pans and points at its view: its states and its
-    // cursor come; once told, the guest points where the master's pointer
-    // was last.
+    // cursor come; once told, the guest points a little beside where the
+    // master's pointer was last, which FacetDesk's view shows.
     if (!Within(60, [&] { return fs::exists(install.Cues() / "pointed") && traffic->Cursor().has_value(); }))
         return fail("master's cursor");
-    seen.deskCursor = traffic->Cursor();
+    const std::pair<float, float> deskCursor = *traffic->Cursor();
     seen.masterState = traffic->LastState("0");
-    if (guest.client->MouseMove(seen.roomId.c_str(), "0", seen.deskCursor->first, seen.deskCursor->second) != 0)
+    seen.guestCursor = {deskCursor.first + 20.0f, deskCursor.second + 15.0f};
+    if (guest.client->MouseMove(seen.roomId.c_str(), "0", seen.guestCursor.first, seen.guestCursor.second) != 0)
         return fail("cursor");
     if (!Within(60, [&] { return fs::exists(install.Cues() / "cursor"); }))
         return fail("cursor drawn");
@@ -370,13 +371,18 @@ TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
     EXPECT_NEAR(published.y, y, 1e-3) << seen.masterState;
 
     // (b) Cursors both ways: FacetDesk's pointer reached the guest, and the
-    // guest's cursor, put where that pointer rests, is drawn in the guest's
-    // colour over FacetDesk's view, where there was none of it before.
-    EXPECT_TRUE(seen.deskCursor.has_value());
+    // guest's cursor, put beside it, is drawn in the guest's colour over
+    // FacetDesk's view, where there was none of it before.
     int without = -1, with = -1;
     ASSERT_EQ(std::sscanf(Report(out, "cursor").c_str(), "before=%d after=%d", &without, &with), 2) << out;
     EXPECT_EQ(without, 0) << out;
     EXPECT_GT(with, 0) << out;
+    // The cursor's mark (four pixels across) lies where the guest put it on
+    // the canvas, not where FacetDesk's own pointer was.
+    float markX = 0.0f, markY = 0.0f;
+    ASSERT_EQ(std::sscanf(Report(out, "cursorat").c_str(), "%f,%f", &markX, &markY), 2) << out;
+    EXPECT_NEAR(markX, seen.guestCursor.first, 2.0f) << out;
+    EXPECT_NEAR(markY, seen.guestCursor.second, 2.0f) << out;
 
     // The guest takes over: FacetDesk's station is a listener of the room.
     EXPECT_EQ(Report(out, "role"), std::to_string(coop::kRoleListener)) << out;

@@ -160,6 +160,44 @@ private:
                 count += match(shot.pixel(x, y)) ? 1 : 0;
         return count;
     }
+    // Where the filled square of the colour (a cursor's mark, larger than
+    // the strokes of its name) lies on the canvas, as "x,y"; "" when the view
+    // shows none.
+    std::string SquareOnCanvas(bool (*match)(QRgb))
+    {
+        const QImage shot = qvldriver::ScreenShotOf(m_window->screen(), m_widget);
+        auto filled = [&](int x, int y) {
+            if (x < 0 || y < 0 || x + 3 > shot.width() || y + 3 > shot.height())
+                return false;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    if (!match(shot.pixel(x + dx, y + dy)))
+                        return false;
+            return true;
+        };
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                if (!filled(x, y))
+                    continue;
+                // The 3-pixel blocks that fit in the square: their mean
+                // corner lies 1.5 pixels short of its centre.
+                double sumX = 0.0, sumY = 0.0;
+                int blocks = 0;
+                for (int by = y; by <= y + 3; ++by)
+                    for (int bx = x - 3; bx <= x + 3; ++bx)
+                        if (filled(bx, by)) {
+                            sumX += bx;
+                            sumY += by;
+                            ++blocks;
+                        }
+                const vk::PointF centre{static_cast<float>(sumX / blocks + 1.5),
+                                        static_cast<float>(sumY / blocks + 1.5)};
+                float canvas[2] = {0.0f, 0.0f};
+                m_view->ScreenToCanvas(nullptr, centre, canvas);
+                return Number(canvas[0]) + "," + Number(canvas[1]);
+            }
+        return "";
+    }
     void Keep(const std::string& name)
     {
         qvldriver::KeepShot(qvldriver::ScreenShotOf(m_window->screen(), m_widget), "COOP_E2E_ARTIFACTS", name);
@@ -332,6 +370,7 @@ private:
         if (!Await("cursor", [&] { return (after = CountPixels(Magenta)) > 0; }))
             return;
         Report("cursor before=" + std::to_string(before) + " after=" + std::to_string(after));
+        Report("cursorat " + SquareOnCanvas(Magenta));
         Keep("coop-remote-cursor");
         Cue("cursor");
 
