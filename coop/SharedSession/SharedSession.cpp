@@ -33,6 +33,21 @@ int CSharedSession::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<ISharedSession>(qvl::IObjectBase::IID(), this)});
 }
 
+int CSharedSession::SetImport(const char* property, qvl::IObject* object)
+{
+    // The records of the client library compiled into this module make their
+    // texts and lists through this module's own factories, which they look up
+    // as the component manager hands imports over: as export proxies, not as
+    // the objects behind them.
+    const std::string name = property != nullptr ? property : "";
+    if (name == "StringFactory" || name == "CollectionFactory" || name == "Logger") {
+        qvl::Ref<CCooperativeClientFactory> records;
+        CCooperativeClientFactory::GetInstance(&records);
+        records->SetImport(property, object);
+    }
+    return qvl::ImportsContainerImpl<CSharedSession>::SetImport(property, object);
+}
+
 int CSharedSession::OnConfigChanged(qvl::IConfig* config)
 {
     qvl::Ref<qvl::IString> url;
@@ -52,13 +67,6 @@ int CSharedSession::CreateClient()
     qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
     if (!factory)
         return -1;
-    // The records of the client library compiled into this module make their
-    // texts and lists through this module's own factories.
-    qvl::Ref<CCooperativeClientFactory> records;
-    CCooperativeClientFactory::GetInstance(&records);
-    for (const char* property : {"StringFactory", "CollectionFactory", "Logger"})
-        if (qvl::Ref<qvl::IObject> import = GetImport<qvl::IObject>(property))
-            records->SetImport(property, import.Get());
     qvl::Ref<ICooperativeClient> client;
     const int made = factory->CreateClient(m_logging, m_serverUrl.empty() ? kServerProduction : kServerCustom,
                                            m_serverUrl.c_str(), client.OutParam());

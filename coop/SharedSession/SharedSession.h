@@ -51,7 +51,12 @@ class CSharedSession : public QObject,
     Q_OBJECT
 public:
     QVL_IMPLEMENT_OBJECT(CSharedSession)
-    QVL_IMPLEMENT_IMPORTS_CONTAINER(CSharedSession)
+    int ReleaseImports() override { return qvl::ImportsContainerImpl<CSharedSession>::ReleaseImports(); }
+    int OnImportsLoaded() override { return qvl::ImportsContainerImpl<CSharedSession>::OnImportsLoaded(); }
+    int OnShutdown() override { return qvl::ImportsContainerImpl<CSharedSession>::OnShutdown(); }
+    // Keeps the import, and hands the factories and logger that the client
+    // library's records compiled into this module use on to them.
+    int SetImport(const char* property, qvl::IObject* object) override;
     QVL_IMPLEMENT_CONFIGURABLE(CSharedSession)
     QVL_IMPLEMENT_EVENT(ISharedSession, RoleChanged, "RoleChanged")
     QVL_CLASS_ID("com.velquor.vk.CSharedSession/1.1")

@@ -1,0 +1,431 @@
+// A GUI plug-in that works one station of a cooperative room inside the
+// running program as its user would: with a stone picture open, it signs in
+// from the "Cooperative mode" panel, creates a room for the picture's tab
+// and invites the other station's user, waits until that user is inside,
+// zooms and pans the view with the wheel and a drag (the data view
+// controls' own tools), points at the view, and then watches what the other
+// station does: its cursor drawn over the view, its taking over as master,
+// its room file opened in the tab and its zoom and pan followed. It prints
+// what it sees as "REPORT" lines, leaves an empty file named after each step
+// it has seen in COOP_E2E_CUES for the other station, and keeps screenshots
+// in COOP_E2E_ARTIFACTS.
+#include "DriverSteps.h"
+
+#include <vk/IData.h>
+#include <vk/IViewTab.h>
+#include <vk/IViewTabsArea.h>
+#include <vk/client/IApplication.h>
+#include <vk/client/IDataView.h>
+#include <vk/client/IDataViewLayer.h>
+#include <vk/client/IPlugin.h>
+#include <vk/coopplugin/ISharedSession.h>
+
+#include <qvl/PlugDLL.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Singleton.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace cooptest {
+
+using qvldriver::Pause;
+using qvldriver::PauseUntil;
+using qvldriver::Report;
+
+// Generous bounds for steps that wait for the other station or the server.
+constexpr int kStepMs = 40000;
+
+std::string Number(float value)
+{
+    std::ostringstream text;
+    text << (value == 0.0f ? 0.0f : value);  // no "-0"
+    return text.str();
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The page of the cooperative panel shown now: the panel hides a page it
+// leaves before the page goes.
+QWidget* Page(const char* name)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == name && !widget->isHidden())
+            return widget;
+    return nullptr;
+}
+
+template <class T>
+T* OnPage(const char* page, const char* name)
+{
+    QWidget* shown = Page(page);
+    return shown != nullptr ? shown->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+// The remote cursor of the other station's user, whose colour is magenta.
+bool Magenta(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) > 200; }
+// The other station's room file, a green picture.
+bool Green(QRgb c) { return qRed(c) < 90 && qGreen(c) > 150 && qBlue(c) < 120; }
+
+class CCoopStationDriver : public vk::client::IGUIPlugin,
+                           public qvl::IImportsContainer,
+                           public qvl::Singleton<CCoopStationDriver, vk::client::IGUIPlugin>,
+                           public qvl::ImportsContainerImpl<CCoopStationDriver>,
+                           public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CCoopStationDriver)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CCoopStationDriver)
+    int QueryInterface(const char* id, void** out) override { return qvldriver::QueryDriver(this, id, out); }
+
+    int Initialize() override
+    {
+        // A scenario that hangs ends the process instead of the test's time.
+        qvldriver::StartWatchdog(200);
+        m_app = GetImport<vk::IApplication8>("Application");
+        m_session = GetImport<coop::ISharedSession>("SharedSession");
+        if (!m_app || !m_session)
+            return -1;
+        m_app->GetMainWindow(&m_window);
+        QTimer::singleShot(300, [this] { Run(); });
+        return 0;
+    }
+    int Uninitialize() override { return 0; }
+
+private:
+    static float Scale(vk::IDataView2* view)
+    {
+        float scale = 0.0f;
+        view->GetScale(&scale);
+        return scale;
+    }
+    static std::string Shift(vk::IDataView2* view)
+    {
+        float shift[2] = {0.0f, 0.0f};
+        view->GetCanvasShift(shift);
+        return Number(shift[0]) + "," + Number(shift[1]);
+    }
+    // The file the view's first layer shows, or "".
+    static std::string FirstLayerFile(vk::IDataView12* view, int* count)
+    {
+        qvl::Ref<qvl::ICollection> layers;
+        *count = 0;
+        if (view->GetLayers(layers.OutParam()) < 0 || !layers || layers->GetCount() == 0)
+            return "";
+        *count = layers->GetCount();
+        qvl::Ref<vk::IData> data;
+        qvl::Ref<vk::IDataViewLayer> layer = layers->GetItemRef<vk::IDataViewLayer>(0);
+        if (!layer || layer->GetData(data.OutParam()) < 0)
+            return "";
+        qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data.Get());
+        qvl::Ref<qvl::IString> name;
+        if (!file || file->GetFileName(name.OutParam()) < 0 || !name || name->GetString() == nullptr)
+            return "";
+        return name->GetString();
+    }
+    int Role()
+    {
+        int role = -1;
+        m_session->GetRoleOf(m_tab.Get(), &role);
+        return role;
+    }
+    int CountPixels(bool (*match)(QRgb))
+    {
+        const QImage shot = qvldriver::ScreenShotOf(m_window->screen(), m_widget);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += match(shot.pixel(x, y)) ? 1 : 0;
+        return count;
+    }
+    // Where the filled square of the colour (a cursor's mark, larger than
+    // the strokes of its name) lies on the canvas, as "x,y"; "" when the view
+    // shows none.
+    std::string SquareOnCanvas(bool (*match)(QRgb))
+    {
+        const QImage shot = qvldriver::ScreenShotOf(m_window->screen(), m_widget);
+        auto filled = [&](int x, int y) {
+            if (x < 0 || y < 0 || x + 3 > shot.width() || y + 3 > shot.height())
+                return false;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    if (!match(shot.pixel(x + dx, y + dy)))
+                        return false;
+            return true;
+        };
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                if (!filled(x, y))
+                    continue;
+                // The 3-pixel blocks that fit in the square: their mean
+                // corner lies 1.5 pixels short of its centre.
+                double sumX = 0.0, sumY = 0.0;
+                int blocks = 0;
+                for (int by = y; by <= y + 3; ++by)
+                    for (int bx = x - 3; bx <= x + 3; ++bx)
+                        if (filled(bx, by)) {
+                            sumX += bx;
+                            sumY += by;
+                            ++blocks;
+                        }
+                const vk::PointF centre{static_cast<float>(sumX / blocks + 1.5),
+                                        static_cast<float>(sumY / blocks + 1.5)};
+                float canvas[2] = {0.0f, 0.0f};
+                m_view->ScreenToCanvas(nullptr, centre, canvas);
+                return Number(canvas[0]) + "," + Number(canvas[1]);
+            }
+        return "";
+    }
+    void Keep(const std::string& name)
+    {
+        qvldriver::KeepShot(qvldriver::ScreenShotOf(m_window->screen(), m_widget), "COOP_E2E_ARTIFACTS", name);
+    }
+    // Tells the other station that this one has seen the step.
+    static void Cue(const char* step)
+    {
+        QFile file(QString::fromStdString(Environment("COOP_E2E_CUES")) + "/" + step);
+        file.open(QIODevice::WriteOnly);
+    }
+    void Wheel(int delta)
+    {
+        const QPoint at = m_widget->rect().center();
+        QWheelEvent event(QPointF(at), QPointF(m_widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_widget, &event);
+        Pause(100);
+    }
+    void Drag(QPoint by)
+    {
+        const QPoint from = m_widget->rect().center();
+        QTest::mousePress(m_widget, Qt::MiddleButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 5; ++i) {
+            const QPoint to = from + by * i / 5;
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(m_widget->mapToGlobal(to)), Qt::NoButton,
+                             Qt::MiddleButton, Qt::NoModifier);
+            QApplication::sendEvent(m_widget, &move);
+        }
+        QTest::mouseRelease(m_widget, Qt::MiddleButton, Qt::NoModifier, from + by);
+        Pause(100);
+    }
+    // The pointer rests over the view, no button held.
+    void Point(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(m_widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(m_widget, &move);
+    }
+    // Reports `key` with "timeout" and ends the run when `done` never holds.
+    bool Await(const char* key, const std::function<bool()>& done, int ms = kStepMs)
+    {
+        if (PauseUntil(done, ms))
+            return true;
+        Report(std::string(key) + " timeout");
+        Keep(std::string("coop-timeout-") + key);
+        Close();
+        return false;
+    }
+
+    bool OpenStone()
+    {
+        m_app->GetViewTabsArea(m_area.OutParam());
+        int layers = 0;
+        // The picture named on the command line, in a tab of its own.
+        const bool opened = m_area && PauseUntil(
+                                          [&] {
+                                              m_tab = qvldriver::TabOf(m_area.Get(), 0);
+                                              m_view = qvldriver::ViewOf<vk::IDataView12>(m_tab.Get(), 0);
+                                              if (m_view)
+                                                  m_view->GetLayersCount(&layers);
+                                              return layers >= 1;
+                                          },
+                                          20000);
+        if (!opened) {
+            Report("opened timeout");
+            Close();
+            return false;
+        }
+        m_widget = qvldriver::WidgetOf(m_view.Get());
+        Report("opened tabs=" + std::to_string(m_area->GetTabsCount()) + " layers=" + std::to_string(layers));
+        if (!m_view || m_widget == nullptr) {
+            Close();
+            return false;
+        }
+        m_area->ActivateTab(m_tab.Get());
+        return true;
+    }
+
+    // From the start page through the sign-in page to the rooms panel.
+    bool SignIn()
+    {
+        QPushButton* start = nullptr;
+        if (!Await("signedin", [&] { return (start = OnPage<QPushButton>("startPage", "signInButton")) != nullptr; }))
+            return false;
+        start->click();
+        QLineEdit* email = nullptr;
+        if (!Await("signedin", [&] { return (email = OnPage<QLineEdit>("signindialog", "lineEditEmail")) != nullptr; }))
+            return false;
+        email->setText(QString::fromStdString(Environment("COOP_E2E_EMAIL")));
+        OnPage<QLineEdit>("signindialog", "lineEditPassword")->setText("pw");
+        OnPage<QPushButton>("signindialog", "okButton")->click();
+        if (!Await("signedin", [&] { return Page("ConnectedUserPanel") != nullptr; }))
+            return false;
+        QLabel* shown = OnPage<QLabel>("ConnectedUserPanel", "labelEmail");
+        Report("signedin email=" + (shown ? shown->text().toStdString() : std::string("<none>")));
+        return true;
+    }
+
+    // A room for the active tab, this station its master; the other
+    // station's user invited and inside.
+    bool CreateRoomAndInvite()
+    {
+        QAction* create = nullptr;
+        if (!Await("room", [&] {
+                create = OnPage<QAction>("ConnectedUserPanel", "actionCreateRoom");
+                return create != nullptr && create->isEnabled();
+            }))
+            return false;
+        create->trigger();
+        QLineEdit* title = nullptr;
+        if (!Await("room", [&] { return (title = OnPage<QLineEdit>("createroomdialog", "lineEditTitle")) != nullptr; }))
+            return false;
+        title->setText("Stone E2E");
+        OnPage<QPushButton>("createroomdialog", "okButton")->click();
+        QGroupBox* room = nullptr;
+        if (!Await("room", [&] {
+                room = OnPage<QGroupBox>("ConnectedUserPanel", "groupBoxRoom");
+                QAction* master = OnPage<QAction>("ConnectedUserPanel", "actionRoleMaster");
+                return room != nullptr && room->title() == "Room: Stone E2E" && master != nullptr &&
+                       master->isChecked();
+            }))
+            return false;
+        Report("room " + room->title().toStdString() +
+               " master=" + std::to_string(Role() == coop::ROLE_MASTER ? 1 : 0));
+
+        OnPage<QLineEdit>("ConnectedUserPanel", "lineEditInviteUserToRoom")
+            ->setText(QString::fromStdString(Environment("COOP_E2E_GUEST")));
+        OnPage<QAction>("ConnectedUserPanel", "actionInviteUserToRoom")->trigger();
+        // The members table shows a role for each member inside the room.
+        QAbstractItemModel* members = nullptr;
+        int inside = 0;
+        if (!Await("guest", [&] {
+                auto* table = OnPage<QTableView>("ConnectedUserPanel", "tableViewRoomUsers");
+                members = table != nullptr ? table->model() : nullptr;
+                inside = 0;
+                for (int row = 0; members != nullptr && row < members->rowCount(); ++row)
+                    inside += members->index(row, 1).data(Qt::DecorationRole).isNull() ? 0 : 1;
+                return inside == 2;
+            }))
+            return false;
+        Report("guest members=" + std::to_string(members->rowCount()) + " inside=" + std::to_string(inside));
+        return true;
+    }
+
+    // The master's zoom and pan, with the data view controls' wheel and
+    // drag; then the pointer rests over the view, and the other station is
+    // told to answer with its own cursor there. The pixels of the other
+    // station's colour in the view before it is told.
+    int ZoomAndPan()
+    {
+        Report("before scale=" + Number(Scale(m_view.Get())) + " shift=" + Shift(m_view.Get()));
+        Wheel(120);
+        Drag(QPoint(60, -40));
+        Report("zoomed scale=" + Number(Scale(m_view.Get())) + " shift=" + Shift(m_view.Get()));
+        Keep("coop-master-zoomed");
+        const int before = CountPixels(Magenta);
+        Point(m_widget->rect().center() + QPoint(-30, 20));
+        Cue("pointed");
+        return before;
+    }
+
+    void Run()
+    {
+        if (!OpenStone() || !SignIn() || !CreateRoomAndInvite())
+            return;
+        const int before = ZoomAndPan();
+
+        // The other station's cursor, in its user's colour, over the view.
+        int after = 0;
+        if (!Await("cursor", [&] { return (after = CountPixels(Magenta)) > 0; }))
+            return;
+        Report("cursor before=" + std::to_string(before) + " after=" + std::to_string(after));
+        Report("cursorat " + SquareOnCanvas(Magenta));
+        Keep("coop-remote-cursor");
+        Cue("cursor");
+
+        // The other station takes over: this one follows the room from now.
+        if (!Await("role", [&] { return Role() != coop::ROLE_MASTER; }))
+            return;
+        Report("role " + std::to_string(Role()));
+
+        // The room's file comes down and opens as the view's layer.
+        int layers = 0;
+        std::string path;
+        if (!Await("roomfile", [&] {
+                path = FirstLayerFile(m_view.Get(), &layers);
+                return QFileInfo(QString::fromStdString(path)).fileName() == "guest-stone.png";
+            }))
+            return;
+        Report("roomfile layers=" + std::to_string(layers) + " path=" + path);
+        int green = 0;
+        if (!Await("shown", [&] { return (green = CountPixels(Green)) > 0; }))
+            return;
+        Report("shown green=" + std::to_string(green));
+
+        // The new master's zoom and pan appear in this station's view.
+        float scale = 0.0f, x = 0.0f, y = 0.0f;
+        std::sscanf(Environment("COOP_E2E_FOLLOW").c_str(), "%f %f %f", &scale, &x, &y);
+        if (!Await("followed", [&] {
+                float shift[2] = {0.0f, 0.0f};
+                m_view->GetCanvasShift(shift);
+                return std::fabs(Scale(m_view.Get()) - scale) < 1e-4f && std::fabs(shift[0] - x) < 1e-3f &&
+                       std::fabs(shift[1] - y) < 1e-3f;
+            }))
+            return;
+        Report("followed scale=" + Number(Scale(m_view.Get())) + " shift=" + Shift(m_view.Get()));
+        Keep("coop-follower");
+        Report("done");
+        Close();
+    }
+
+    void Close()
+    {
+        QTimer::singleShot(0, [this] {
+            if (m_window)
+                m_window->close();
+        });
+    }
+
+    qvl::Ref<vk::IApplication8> m_app;
+    qvl::Ref<coop::ISharedSession> m_session;
+    QMainWindow* m_window = nullptr;
+    qvl::Ref<vk::IViewTabsArea> m_area;
+    qvl::Ref<vk::IViewTab> m_tab;
+    qvl::Ref<vk::IDataView12> m_view;
+    QWidget* m_widget = nullptr;
+};
+
+}  // namespace cooptest
+
+QVL_REGISTER_EXPORT(cooptest::CCoopStationDriver, "com.velquor.test.CoopStationDriver/1.0");
