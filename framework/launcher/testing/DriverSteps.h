@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -198,6 +199,28 @@ inline void KeepShot(const QImage& shot, const char* folderVariable, const std::
 {
     if (const char* folder = std::getenv(folderVariable))
         shot.save(QString(folder) + "/" + QString::fromStdString(name) + ".png");
+}
+
+// A number as a report line writes it, never "-0".
+inline std::string Number(float value)
+{
+    std::ostringstream text;
+    text << (value == 0.0f ? 0.0f : value);
+    return text.str();
+}
+
+// A view's zoom, and its pan as "x,y".
+inline float ScaleOf(vk::IDataView2* view)
+{
+    float scale = 0.0f;
+    view->GetScale(&scale);
+    return scale;
+}
+inline std::string ShiftOf(vk::IDataView2* view)
+{
+    float shift[2] = {0.0f, 0.0f};
+    view->GetCanvasShift(shift);
+    return Number(shift[0]) + "," + Number(shift[1]);
 }
 
 }  // namespace qvldriver

@@ -48,19 +48,15 @@
 
 namespace cooptest {
 
+using qvldriver::Number;
 using qvldriver::Pause;
 using qvldriver::PauseUntil;
 using qvldriver::Report;
+using qvldriver::ScaleOf;
+using qvldriver::ShiftOf;
 
 // Generous bounds for steps that wait for the other station or the server.
 constexpr int kStepMs = 40000;
-
-std::string Number(float value)
-{
-    std::ostringstream text;
-    text << (value == 0.0f ? 0.0f : value);  // no "-0"
-    return text.str();
-}
 
 std::string Environment(const char* name)
 {
@@ -115,18 +111,6 @@ public:
     int Uninitialize() override { return 0; }
 
 private:
-    static float Scale(vk::IDataView2* view)
-    {
-        float scale = 0.0f;
-        view->GetScale(&scale);
-        return scale;
-    }
-    static std::string Shift(vk::IDataView2* view)
-    {
-        float shift[2] = {0.0f, 0.0f};
-        view->GetCanvasShift(shift);
-        return Number(shift[0]) + "," + Number(shift[1]);
-    }
     // The file the view's first layer shows, or "".
     static std::string FirstLayerFile(vk::IDataView12* view, int* count)
     {
@@ -348,10 +332,10 @@ private:
     // station's colour in the view before it is told.
     int ZoomAndPan()
     {
-        Report("before scale=" + Number(Scale(m_view.Get())) + " shift=" + Shift(m_view.Get()));
+        Report("before scale=" + Number(ScaleOf(m_view.Get())) + " shift=" + ShiftOf(m_view.Get()));
         Wheel(120);
         Drag(QPoint(60, -40));
-        Report("zoomed scale=" + Number(Scale(m_view.Get())) + " shift=" + Shift(m_view.Get()));
+        Report("zoomed scale=" + Number(ScaleOf(m_view.Get())) + " shift=" + ShiftOf(m_view.Get()));
         Keep("coop-master-zoomed");
         const int before = CountPixels(Magenta);
         Point(m_widget->rect().center() + QPoint(-30, 20));
@@ -399,11 +383,11 @@ private:
         if (!Await("followed", [&] {
                 float shift[2] = {0.0f, 0.0f};
                 m_view->GetCanvasShift(shift);
-                return std::fabs(Scale(m_view.Get()) - scale) < 1e-4f && std::fabs(shift[0] - x) < 1e-3f &&
+                return std::fabs(ScaleOf(m_view.Get()) - scale) < 1e-4f && std::fabs(shift[0] - x) < 1e-3f &&
                        std::fabs(shift[1] - y) < 1e-3f;
             }))
             return;
-        Report("followed scale=" + Number(Scale(m_view.Get())) + " shift=" + Shift(m_view.Get()));
+        Report("followed scale=" + Number(ScaleOf(m_view.Get())) + " shift=" + ShiftOf(m_view.Get()));
         Keep("coop-follower");
         Report("done");
         Close();
