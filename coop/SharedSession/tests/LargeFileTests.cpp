@@ -76,7 +76,7 @@ TEST(LargeFiles, ALayersFilePastFourGibibytesGoesToTheRoomAndComesBackWhole)
     std::vector<std::string> expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        { std::ofstream(path, std::ios::binary | std::ios::trunc); }
+        std::ofstream(path, std::ios::binary | std::ios::trunc).close();
         std::filesystem::resize_file(path, c.size);
         ASSERT_TRUE(layer->Change(std::string("state ") + c.what));
         expected.push_back(std::to_string(c.size));

@@ -50,8 +50,9 @@ bool HasPendingNotification(ICooperativeClient* client, const std::string& roomI
     Ref<IRoomList> rooms;
     Ref<IRoom> room;
     Ref<IUserToRoomNotification> pending;
-    return client->GetRoomList(rooms.OutParam()) >= 0 && rooms && rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 &&
-           room && room->GetPendingNotification(pending.OutParam()) >= 0 && pending;
+    return client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+           rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room &&
+           room->GetPendingNotification(pending.OutParam()) >= 0 && pending;
 }
 
 std::string RoomIdByTitle(ICooperativeClient* client, const std::string& title)
@@ -118,9 +119,9 @@ TEST(RoomResync, AFollowersTabLaidOutInVainIsLaidOutWhenTheUserComesBackToIt)
     ASSERT_EQ(master.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
     Ref<qvl::IString> group;
     file->GetGroupId(group.OutParam());
-    ASSERT_EQ(ChangeSlots(master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"},
-                          {"", "", sltest::Text(group.Get())}),
-              0);
+    ASSERT_EQ(
+        ChangeSlots(master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", sltest::Text(group.Get())}),
+        0);
     Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString("follower@example.com").Get());
     ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);

@@ -100,8 +100,8 @@ TEST_F(SynchronizerRoom, TheTabGetsTheViewsOfTheSlotsByTheShellsLayoutsAndKeepsA
         if (c.emptyPlace >= 0) {
             ASSERT_EQ(tab->RemoveView(c.emptyPlace), 0);
         }
-        const int result = SetupRoomToTab(tab.Get(), ViewSlots(c.slotIds).Get(), link->DataServer().Get(),
-                                          &MakeTestLayer);
+        const int result =
+            SetupRoomToTab(tab.Get(), ViewSlots(c.slotIds).Get(), link->DataServer().Get(), &MakeTestLayer);
         EXPECT_EQ(result < 0 ? -1 : result, c.result);
         int layout = 0;
         tab->GetViewLayoutType(&layout);
