@@ -2,8 +2,6 @@
 
 #include <qvl/utils/TextEncoding.h>
 
-#include <limits>
-
 using namespace qvl;
 
 namespace coop {
@@ -20,21 +18,13 @@ CCoopEntitySlot::CCoopEntitySlot(const rapidjson::Value& value)
     const rapidjson::Value* size = json::Member(value, "fileSize");
     if (size == nullptr)
         return;
-    if (size->IsInt())
-        m_fileSize = size->GetInt();
-    else if (size->IsUint())
-        m_fileSize = static_cast<int32_t>(size->GetUint());
-    else if (size->IsInt64())
-        m_fileSize = static_cast<int32_t>(static_cast<uint32_t>(size->GetInt64()));
+    // Sizes of files past 4 GiB are kept whole: a number is read in 64 bits.
+    if (size->IsInt64())
+        m_fileSize = size->GetInt64();
     else if (size->IsUint64())
-        m_fileSize = static_cast<int32_t>(static_cast<uint32_t>(size->GetUint64()));
-    else if (size->IsString()) {
-        int64_t parsed = 0;
-        if (!json::ParseInt64(size->GetString(), &parsed) || parsed < std::numeric_limits<int32_t>::min() ||
-            parsed > std::numeric_limits<int32_t>::max())
-            throw PeerDataError(std::string("slot \"fileSize\" is not a 32-bit decimal integer: ") + size->GetString());
-        m_fileSize = static_cast<int32_t>(parsed);
-    }
+        throw PeerDataError("slot \"fileSize\" is past the 64-bit range");
+    else if (size->IsString() && !json::ParseInt64(size->GetString(), &m_fileSize))
+        throw PeerDataError(std::string("slot \"fileSize\" is not a 64-bit decimal integer: ") + size->GetString());
 }
 
 int CCoopEntitySlot::QueryInterface(const char* id, void** out)

@@ -13,20 +13,20 @@ namespace coop {
 
 class CCoopEntitySlot : public ICoopEntitySlot {
 public:
-    // A "fileSize" string that is not a decimal 32-bit integer throws
-    // PeerDataError.
+    // A "fileSize" string that is not a decimal 64-bit integer, or a number
+    // past the 64-bit range, throws PeerDataError.
     explicit CCoopEntitySlot(const rapidjson::Value& json);
     QVL_IMPLEMENT_REFCOUNT(CCoopEntitySlot)
     int QueryInterface(const char* id, void** out) override;
     void GetSlotId(qvl::IString** out) override { StoreString(m_slotId.Read(), out); }
     void GetFilePath(qvl::IString** out) override { StoreString(m_filePath.Read(), out); }
-    int32_t GetFileSize() override { return m_fileSize; }
+    int64_t GetFileSize() override { return m_fileSize; }
     void GetCheckSum(qvl::IString** out) override { StoreString(m_checkSum.Read(), out); }
 
 private:
     Cell<std::string> m_slotId;
     Cell<std::string> m_filePath;
-    int32_t m_fileSize = 0;
+    int64_t m_fileSize = 0;
     Cell<std::string> m_checkSum;
 };
 

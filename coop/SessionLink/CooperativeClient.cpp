@@ -84,11 +84,6 @@ public:
         m_payload.AddMember(rapidjson::StringRef(key), rapidjson::Value(value), Allocator());
         return *this;
     }
-    Request& Uint(const char* key, uint32_t value)
-    {
-        m_payload.AddMember(rapidjson::StringRef(key), rapidjson::Value(value), Allocator());
-        return *this;
-    }
     Request& Array(const char* key, rapidjson::Value& array)
     {
         m_payload.AddMember(rapidjson::StringRef(key), array, Allocator());
@@ -872,7 +867,7 @@ int CooperativeServer::ChangeUserRole(const char* roomId, UserRole role)
 }
 
 int CooperativeServer::RoomPublish(const char* roomId, const char* slotId, const char* data, const char* filePath,
-                                   uint32_t fileSize)
+                                   int64_t fileSize)
 {
     if (Connect() < 0 || roomId == nullptr || slotId == nullptr || data == nullptr || !m_hasThisUserId)
         return -1;
@@ -885,8 +880,10 @@ int CooperativeServer::RoomPublish(const char* roomId, const char* slotId, const
         Request request;
         request.Text("roomId", roomId).Text("userId", me).Text("slotId", slotId);
         if (filePath != nullptr) {
-            QVL_RETURN_FAIL_IF(fileSize == 0);
-            request.Text("filePath", filePath).Uint("fileSize", fileSize);
+            // A JSON number holds any file size whole; a file of no content
+            // (or a size read wrongly) has nothing to share.
+            QVL_RETURN_FAIL_IF(fileSize <= 0);
+            request.Text("filePath", filePath).Int64("fileSize", fileSize);
         }
         request.Base64("data", data);
         return Send("room-publish", request.Finish());

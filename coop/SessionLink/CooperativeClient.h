@@ -75,7 +75,7 @@ public:
     int LeaveRoom(const char* roomId) override;
     int ChangeUserRole(const char* roomId, UserRole role) override;
     int RoomPublish(const char* roomId, const char* slotId, const char* data, const char* filePath,
-                    uint32_t fileSize) override;
+                    int64_t fileSize) override;
     int RoomPublish(const char* roomId, const char* slotId, const char* data) override;
     int MouseMove(const char* roomId, const char* slotId, float x, float y) override;
     int RenameRoom(const char* roomId, const char* title) override;

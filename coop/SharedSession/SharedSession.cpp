@@ -13,11 +13,13 @@
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/ApplicationParts.h>
+#include <ViewUtils.h>
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <memory>
 
 namespace coop {
@@ -172,6 +174,10 @@ int CSharedSession::Initialize()
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea::TabRemoved, this, &CSharedSession::OnTabRemoved);
+        // Laying a tab out shows dialogs: not inside the tabs area's own
+        // activation.
+        m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CSharedSession::OnTabActivated,
+                           qvl::DELIVERY_OWNER_THREAD);
         for (auto event : {&vk::IViewTabsArea::ViewAdded, &vk::IViewTabsArea::ViewRemoved})
             m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
@@ -208,6 +214,7 @@ int CSharedSession::Uninitialize()
     // The next initialisation starts from an empty registry.
     m_links = new COpenedRooms;
     m_sentSlots.clear();
+    m_deferredRooms.clear();
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
     m_panel.Reset();
@@ -364,7 +371,7 @@ void CSharedSession::UpdateLinks()
             if (!CoopDataServerOf(link.Get()))
                 link->SetRoomId(roomId.c_str());
             link->SetStatus(kLinkConnected);
-            SynchronizeRoom(roomId);
+            OnEnteredRoom(link.Get(), me.Get());
         }
         if (link->GetStatus() == kLinkConnected && me)
             link->SetRole(me->GetRole());
@@ -434,13 +441,67 @@ CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* appl
     return parts;
 }
 
+void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
+{
+    const std::string roomId = RoomIdOf(link);
+    if (link->IsCreatedHere() && me->GetRole() == ROLE_MASTER) {
+        // Nobody has followed the room yet: it gets the data the tab shows
+        // and the tab's whole slot list at once, not only at the tab's next
+        // change. A room that cannot hold the data is left.
+        qvl::Ref<vk::IViewTab> tab;
+        link->GetTab(tab.OutParam());
+        qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link);
+        qvl::Ref<qvl::ICollection> items = MakeCollection();
+        for (const qvl::Ref<vk::IData>& item : ViewUtils::GetUniqueDataOfViewTab(tab.Get()))
+            items->Add(item.Get());
+        if (server && server->AddDataCollection(items.Get(), true) < 0) {
+            m_client->RemoveMeFromRoom(roomId.c_str());
+            return;
+        }
+        RefreshRoomSlotsOf(link, true);
+        link->SetCreatedHere(false);
+        link->SetResyncPending(false);
+        if (m_synchronizer)
+            m_synchronizer->SetActiveRoomTabLink(link);
+    } else {
+        // A room made before: the tab is laid out from its slots.
+        link->SetResyncPending(true);
+        if (m_synchronizer)
+            m_synchronizer->SetActiveRoomTabLink(link);
+        SynchronizeRoom(roomId);
+    }
+    m_client->ClearUserToRoomNotification(roomId.c_str());
+}
+
+void CSharedSession::OnTabActivated(qvl::NotifyData& data)
+{
+    qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    qvl::Ref<IRoomTabLink> link;
+    if (tab)
+        m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    if (m_synchronizer)
+        m_synchronizer->SetActiveRoomTabLink(link.Get());
+    const std::string roomId = RoomIdOf(link.Get());
+    if (!link || roomId.empty() || !m_client)
+        return;
+    m_client->ClearUserToRoomNotification(roomId.c_str());
+    // Slots that could not be applied before (a run of another room, a
+    // failed run) are applied now that the user looks at the tab.
+    if (link->IsResyncPending() && link->GetStatus() == kLinkConnected)
+        SynchronizeRoom(roomId);
+}
+
 void CSharedSession::SynchronizeRoom(const std::string& roomId)
 {
     qvl::Ref<IRoomTabLink> link;
     m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+    if (!link)
+        return;
+    // Marked until the slots are applied: a link still entering its room,
+    // or one whose run fails or must wait, is laid out later.
+    link->SetResyncPending(true);
     qvl::Ref<vk::IViewTab> tab;
-    if (link)
-        link->GetTab(tab.OutParam());
+    link->GetTab(tab.OutParam());
     qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
     int role = ROLE_NONE;
     if (!tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0)
@@ -454,14 +515,36 @@ void CSharedSession::SynchronizeRoom(const std::string& roomId)
         if (m_stateRouter && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
             rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room && room->GetSlots(slotList.OutParam()) >= 0)
             m_stateRouter->ReapplyStates(tab.Get(), SlotIdsOf(slotList.Get()));
+        link->SetResyncPending(false);
         return;
     }
     if (!m_synchronizer || !server)
         return;
-    // States of the master that came for views and layers the tab did not
-    // have yet follow once it is laid out.
-    if (m_synchronizer->Synchronize(roomId, tab.Get(), server.Get()) >= 0 && m_stateRouter)
-        m_stateRouter->ApplyKept(roomId);
+    const int result = m_synchronizer->Synchronize(roomId, tab.Get(), server.Get());
+    if (result == kSyncJoined)
+        return;
+    if (result == kSyncDeferred) {
+        if (std::find(m_deferredRooms.begin(), m_deferredRooms.end(), roomId) == m_deferredRooms.end())
+            m_deferredRooms.push_back(roomId);
+        return;
+    }
+    if (result >= 0) {
+        link->SetResyncPending(false);
+        // States of the master that came for views and layers the tab did
+        // not have yet follow once it is laid out.
+        if (m_stateRouter)
+            m_stateRouter->ApplyKept(roomId);
+    }
+    SynchronizeDeferred();
+}
+
+void CSharedSession::SynchronizeDeferred()
+{
+    while (!m_deferredRooms.empty()) {
+        const std::string roomId = m_deferredRooms.front();
+        m_deferredRooms.erase(m_deferredRooms.begin());
+        SynchronizeRoom(roomId);
+    }
 }
 
 void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)

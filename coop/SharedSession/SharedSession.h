@@ -106,6 +106,17 @@ private:
     // Sends the slot list of every connected room that this station leads
     // whose tab is now made up otherwise than last told.
     void RefreshRoomSlots();
+    // The same for the room of one link; always sends it when told so. A
+    // list that cannot be sent tells the user; false then.
+    bool RefreshRoomSlotsOf(IRoomTabLink* link, bool always);
+    // The active tab's room (none for a tab without one) has its files
+    // fetched first, is laid out when its slots changed meanwhile, and its
+    // notifications are read.
+    void OnTabActivated(qvl::NotifyData& data);
+    // This user is now present in the room of the link: a room this station
+    // created for a tab it leads gets the tab's data and its slots at once;
+    // any other room lays the tab out from its slots.
+    void OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me);
     // The view shown on the secondary display: its state and its layers'
     // changes are committed through the state router, though it has no slot.
     void BindSecondaryDisplay();
@@ -128,7 +139,11 @@ private:
     void OnOpenedRoomsRoleChanged(qvl::NotifyData& data);
     void OnOpenedRoomsCancelRequested(qvl::NotifyData& data);
     // A station that follows the room lays the room's slots out in the tab.
+    // The link stays marked for it ("resync pending") until the slots have
+    // been applied.
     void SynchronizeRoom(const std::string& roomId);
+    // The rooms whose layout had to wait for another room's run.
+    void SynchronizeDeferred();
     void OnSlotListChanged(qvl::NotifyData& data);
     CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
 
@@ -148,6 +163,8 @@ private:
     std::shared_ptr<CRoomDataServerMaker> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
+    // Rooms whose slots changed while another room's tab was laid out.
+    std::vector<std::string> m_deferredRooms;
     // The slots last sent for each room this station leads.
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
     qvl::NotifyWeakRef<vk::ISecondaryDisplay> m_secondaryDisplay;

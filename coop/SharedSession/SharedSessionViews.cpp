@@ -17,38 +17,45 @@ void CSharedSession::RefreshRoomSlots()
 {
     if (!m_client || !m_client->IsConnected())
         return;
+    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links())
+        RefreshRoomSlotsOf(link.Get(), false);
+}
+
+bool CSharedSession::RefreshRoomSlotsOf(IRoomTabLink* link, bool always)
+{
+    if (!m_client || !m_client->IsConnected() || link == nullptr)
+        return true;
+    const std::string roomId = RoomIdOf(link);
+    qvl::Ref<vk::IViewTab> tab;
+    link->GetTab(tab.OutParam());
+    int role = ROLE_NONE;
+    // Only the master's station ever tells a room its slots.
+    if (!tab || roomId.empty() || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
+        role != ROLE_MASTER)
+        return true;
+    std::vector<SlotEntry> entries = SlotsOfTab(tab.Get());
+    // Sent already, and the room has not heard otherwise since (another
+    // master may have led it meanwhile); the room's record may lag
+    // behind what was sent last.
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    qvl::Ref<ICoopEntitySlotList> slotList;
+    const bool known = m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+                       rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room &&
+                       room->GetSlots(slotList.OutParam()) >= 0 && slotList;
+    auto sent = m_sentSlots.find(roomId);
+    if (!always && sent != m_sentSlots.end() && sent->second == entries && known && SameSlots(slotList.Get(), entries))
+        return true;
     qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
-    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links()) {
-        const std::string roomId = RoomIdOf(link.Get());
-        qvl::Ref<vk::IViewTab> tab;
-        link->GetTab(tab.OutParam());
-        int role = ROLE_NONE;
-        // Only the master's station ever tells a room its slots.
-        if (!tab || roomId.empty() || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
-            role != ROLE_MASTER)
-            continue;
-        std::vector<SlotEntry> entries = SlotsOfTab(tab.Get());
-        // Sent already, and the room has not heard otherwise since (another
-        // master may have led it meanwhile); the room's record may lag
-        // behind what was sent last.
-        qvl::Ref<IRoomList> rooms;
-        qvl::Ref<IRoom> room;
-        qvl::Ref<ICoopEntitySlotList> slotList;
-        const bool known = m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
-                           rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room &&
-                           room->GetSlots(slotList.OutParam()) >= 0 && slotList;
-        auto sent = m_sentSlots.find(roomId);
-        if (sent != m_sentSlots.end() && sent->second == entries && known && SameSlots(slotList.Get(), entries))
-            continue;
-        if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
-            m_sentSlots[roomId] = std::move(entries);
-            continue;
-        }
-        // A list that could not be sent is sent again at the next change.
-        m_sentSlots.erase(roomId);
-        ShowMessageBox(vk::MainWindowOf(GetImport<vk::IApplication>("Application").Get()), tr("Error"),
-                       tr("Connection failed. Please, try again later"));
+    if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
+        m_sentSlots[roomId] = std::move(entries);
+        return true;
     }
+    // A list that could not be sent is sent again at the next change.
+    m_sentSlots.erase(roomId);
+    ShowMessageBox(vk::MainWindowOf(GetImport<vk::IApplication>("Application").Get()), tr("Error"),
+                   tr("Connection failed. Please, try again later"));
+    return false;
 }
 
 void CSharedSession::BindSecondaryDisplay()

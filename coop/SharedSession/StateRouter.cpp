@@ -14,7 +14,6 @@
 #include <vk/client/IDataViewLayerState.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace coop {
@@ -195,9 +194,8 @@ size_t CStateRouter::WatchedCount() const
 
 void CStateRouter::WatchSecondary(qvl::IObject* view)
 {
+    const qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view);
     std::vector<qvl::Ref<ICooperable>> items;
-    if (qvl::Ref<ICooperable> viewItem = qvl::QueryRef<ICooperable>(view))
-        items.push_back(viewItem);
     qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view);
     qvl::Ref<qvl::ICollection> layers;
     if (dataView && dataView->GetLayers(layers.OutParam()) >= 0 && layers)
@@ -208,6 +206,10 @@ void CStateRouter::WatchSecondary(qvl::IObject* view)
     {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         dropped.swap(m_secondary);
+        m_secondaryView = viewItem.Get();
+        if (viewItem)
+            m_secondaryView.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnSecondaryStateChanged,
+                                    qvl::DELIVERY_DIRECT);
         for (const qvl::Ref<ICooperable>& item : items) {
             qvl::NotifyRef<ICooperable> listener(item.Get());
             if (listener.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnSecondaryStateChanged,
@@ -222,7 +224,7 @@ void CStateRouter::WatchSecondary(qvl::IObject* view)
 size_t CStateRouter::SecondaryWatchedCount() const
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    return m_secondary.size();
+    return m_secondary.size() + (m_secondaryView ? 1 : 0);
 }
 
 void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
@@ -288,10 +290,8 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
             break;
         if (file.name.empty() || file.size <= 0)
             return;
-        // The request carries 32 bits of size: larger files say the most
-        // it can.
-        const uint32_t size = static_cast<uint32_t>(std::min<int64_t>(file.size, UINT32_MAX));
-        m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(), size);
+        m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(),
+                              file.size);
         break;
     }
     case LocalChange::Commit:

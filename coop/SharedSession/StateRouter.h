@@ -49,7 +49,8 @@ public:
 
     // Listens to a view outside the tabs (the one the secondary display
     // shows) and to its layers as they are now, replacing what was listened
-    // to there before; null listens to nothing there. Those items have no
+    // to there before; null listens to nothing there. The view is not kept
+    // alive by it. Those items have no
     // slot: their changes are committed as outside any room, unless a tab
     // shows the same item, whose listener then decides.
     void WatchSecondary(qvl::IObject* view);
@@ -102,6 +103,9 @@ private:
     // Changes arrive on whichever thread changes an item.
     mutable std::recursive_mutex m_lock;
     std::vector<Listener> m_listeners;
+    // The shown view itself is the display's: a weak reference, so that a
+    // view that goes away while shown is not kept alive here.
+    qvl::NotifyWeakRef<ICooperable> m_secondaryView;
     std::vector<qvl::NotifyRef<ICooperable>> m_secondary;
     // Room id -> slot id -> state text of the master's publications that
     // found no item.

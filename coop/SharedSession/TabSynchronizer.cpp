@@ -14,6 +14,22 @@
 
 namespace coop {
 
+namespace {
+
+constexpr int kMostLayoutViews = 4;
+
+// True when a slot names the view of that index or one of its layers.
+bool SlotsNameView(const std::vector<std::string>& slotIds, int viewIndex)
+{
+    return std::any_of(slotIds.begin(), slotIds.end(), [viewIndex](const std::string& id) {
+        int view = -1, layer = -1;
+        return id == IntToString(viewIndex) ||
+               (ParseLayerSlotId(QString::fromStdString(id), &view, &layer) && view == viewIndex);
+    });
+}
+
+}  // namespace
+
 QString MissingFilesMessage(const std::vector<QString>& names)
 {
     const size_t count = names.size();
@@ -44,7 +60,21 @@ unsigned HighestViewIndex(const std::vector<std::string>& slotIds)
 int ViewsNeededFor(unsigned highestViewIndex)
 {
     // The tabs of this shell lay out four views at most.
-    return highestViewIndex <= 3 ? static_cast<int>(highestViewIndex) + 1 : 4;
+    return highestViewIndex <= 3 ? static_cast<int>(highestViewIndex) + 1 : kMostLayoutViews;
+}
+
+int LayOutViews(vk::IViewTab* tab, int viewsNeeded)
+{
+    QVL_CHECK_PRECOND(tab != nullptr);
+    if (tab->GetViewsCount() >= viewsNeeded)
+        return 0;
+    qvl::Ref<vk::IViewTab3> layout = qvl::QueryRef<vk::IViewTab3>(tab);
+    QVL_RETURN_FAIL_IF_NULL(layout.Get());
+    int layoutType = 0;
+    QVL_FORWARD_FAILURE(layout->GetViewLayoutType(&layoutType));
+    for (int type = std::max(layoutType + 1, 2); type <= kMostLayoutViews && tab->GetViewsCount() < viewsNeeded; ++type)
+        QVL_FORWARD_FAILURE(layout->SetViewLayoutType(type));
+    return 0;
 }
 
 std::vector<std::string> SlotIdsOf(ICoopEntitySlotList* slotList)
@@ -136,17 +166,14 @@ int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataSe
     bool synchronized = false;
     QVL_FORWARD_FAILURE(server->IsDataSynchronized(&synchronized));
     QVL_RETURN_FAIL_IF(!synchronized);
-    const unsigned highest = HighestViewIndex(SlotIdsOf(slotList));
-    qvl::Ref<vk::IViewTab3> layout = qvl::QueryRef<vk::IViewTab3>(tab);
-    QVL_RETURN_FAIL_IF_NULL(layout.Get());
-    int layoutType = 0;
-    QVL_FORWARD_FAILURE(layout->GetViewLayoutType(&layoutType));
-    // A tab that already shows more views keeps them.
-    if (layoutType < ViewsNeededFor(highest))
-        QVL_FORWARD_FAILURE(layout->SetViewLayoutType(ViewsNeededFor(highest)));
+    const std::vector<std::string> slotIds = SlotIdsOf(slotList);
+    const unsigned highest = HighestViewIndex(slotIds);
+    QVL_FORWARD_FAILURE(LayOutViews(tab, ViewsNeededFor(highest)));
     for (unsigned index = 0; index <= highest; ++index) {
         qvl::Ref<qvl::IObject> viewObject;
         QVL_FORWARD_FAILURE(tab->GetView(static_cast<int>(index), viewObject.OutParam()));
+        if (!viewObject && !SlotsNameView(slotIds, static_cast<int>(index)))
+            continue;
         qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(viewObject.Get());
         QVL_RETURN_FAIL_IF_NULL(view.Get());
         std::vector<qvl::Ref<vk::IData>> items;
@@ -191,6 +218,8 @@ CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, Parts parts)
 {
 }
 
+void CTabSynchronizer::SetActiveRoomTabLink(IRoomTabLink* link) { m_activeLink = link; }
+
 int CTabSynchronizer::ResolveMissingFiles(ICoopDataServer* server)
 {
     for (;;) {
@@ -214,11 +243,16 @@ int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, 
         // The wait keeps the event loop running: a request that comes in
         // meanwhile only asks the running one to check again.
         std::lock_guard<std::mutex> hold(m_flagLock);
-        if (m_busy) {
+        if (m_busy && m_running == roomId) {
             m_again = true;
-            return 0;
+            return kSyncJoined;
         }
+        // Checking once more would check the other room: this one waits
+        // for the run to end.
+        if (m_busy)
+            return kSyncDeferred;
         m_busy = true;
+        m_running = roomId;
     }
     int result = 0;
     bool giveUp = false;
@@ -254,6 +288,7 @@ int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, 
         std::lock_guard<std::mutex> hold(m_flagLock);
         m_busy = false;
         m_again = false;
+        m_running.clear();
     }
     // Raised with no lock held: a subscriber closes the tab.
     if (giveUp)

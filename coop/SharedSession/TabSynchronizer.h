@@ -9,6 +9,8 @@
 
 #include "RoomDataServer.h"
 
+#include <vk/coopplugin/IRoomTabLink.h>
+
 #include <coop/ICooperativeClient.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
@@ -25,6 +27,12 @@ namespace coop {
 
 constexpr int kSyncCancelled = -101;
 constexpr int kSyncTimedOut = -102;
+// A run for the same room was going on: it checks the room once more and
+// lays the tab out when it ends.
+constexpr int kSyncJoined = 1;
+// A run for another room was going on: this room's tab is laid out later,
+// its link stays marked for it.
+constexpr int kSyncDeferred = 2;
 
 // "3 files not found in local storage folders: 'a.avi', 'b.avi', 'c.jpg'.
 // Please, add folders that contain all these files." (ten names at most).
@@ -34,10 +42,17 @@ unsigned HighestViewIndex(const std::vector<std::string>& slotIds);
 // The views a layout needs for that index: 1, 2, 3, then 4, the most a tab
 // lays out; slots of views past the fourth find no view.
 int ViewsNeededFor(unsigned highestViewIndex);
+// Gives the tab at least that many views. A layout type is not a number of
+// views: the two rows of a layout's columns are all filled, hidden cells
+// too, so the smallest layout type above the current one that brings the
+// views is chosen, and a tab that has them already keeps its layout.
+int LayOutViews(vk::IViewTab* tab, int viewsNeeded);
 std::vector<std::string> SlotIdsOf(ICoopEntitySlotList* slotList);
 
 using LayerMaker = std::function<int(vk::IData* data, vk::IDataViewLayer** out)>;
-// Lays the room's slots out in the tab from the server's data items.
+// Lays the room's slots out in the tab from the server's data items. An
+// empty place among the tab's views (a view taken from the middle) is left
+// as it is unless a slot names it.
 int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataServer* server,
                    const LayerMaker& makeLayer);
 
@@ -64,8 +79,14 @@ public:
     CTabSynchronizer(ICooperativeClient* client, Parts parts);
 
     // Synchronizes the tab with the room through the room's server; the
-    // result of the run (0, or a negative code).
+    // result of the run (0, or a negative code), kSyncJoined or
+    // kSyncDeferred when a run was going on.
     int Synchronize(const std::string& roomId, vk::IViewTab* tab, ICoopDataServer* server);
+
+    // The link of the active tab (null for a tab without a room): its room's
+    // files are the ones waited for first.
+    void SetActiveRoomTabLink(IRoomTabLink* link);
+    qvl::Ref<IRoomTabLink> ActiveRoomTabLink() const { return m_activeLink.Lock(); }
 
 signals:
     // The wait was given up or the missing files stayed missing: the tab
@@ -77,9 +98,12 @@ private:
 
     qvl::Ref<ICooperativeClient> m_client;
     Parts m_parts;
+    qvl::WeakRef<IRoomTabLink> m_activeLink;
     std::mutex m_flagLock;
     bool m_busy = false;
     bool m_again = false;
+    // The room of the run going on.
+    std::string m_running;
 };
 
 }  // namespace coop

@@ -261,11 +261,20 @@ TEST_F(Records, SlotSizesReadIntegersAndDecimalTextsOnly)
 {
     struct Case {
         const char* value;
-        int32_t expected;
+        int64_t expected;
     };
-    const Case cases[] = {{"1234", 1234}, {"\"1234\"", 1234}, {"\"+1234\"", 1234},
-                          {"\"-5\"", -5}, {"4294967301", 5},  {"3000000000", -1294967296},
-                          {"12.5", 0},    {"true", 0},        {"null", 0}};
+    // Files past 2 and 4 GiB keep their whole size.
+    const Case cases[] = {{"1234", 1234},
+                          {"\"1234\"", 1234},
+                          {"\"+1234\"", 1234},
+                          {"\"-5\"", -5},
+                          {"4294967301", 4294967301LL},
+                          {"3000000000", 3000000000LL},
+                          {"\"2147483648\"", 2147483648LL},
+                          {"\"5000000000\"", 5000000000LL},
+                          {"12.5", 0},
+                          {"true", 0},
+                          {"null", 0}};
     for (const Case& c : cases) {
         const std::string text =
             std::string("[{\"slotId\":\"0_1\",\"filePath\":\"Yy9kLnBuZw\",\"fileSize\":") + c.value + "}]";
@@ -278,7 +287,7 @@ TEST_F(Records, SlotSizesReadIntegersAndDecimalTextsOnly)
         slot->GetFilePath(path.OutParam());
         EXPECT_EQ(Text(path.Get()), "c/d.png");
     }
-    for (const char* bad : {"\"12a\"", "\" 12\"", "\"\"", "\"2147483648\""}) {
+    for (const char* bad : {"\"12a\"", "\" 12\"", "\"\"", "\"9223372036854775808\"", "18446744073709551615"}) {
         const std::string text = std::string("[{\"fileSize\":") + bad + "}]";
         EXPECT_THROW(CCoopEntitySlotList(Json(text.c_str())), PeerDataError) << bad;
     }

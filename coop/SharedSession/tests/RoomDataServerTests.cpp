@@ -360,8 +360,9 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
          0,
          2,
          {{itemB.Get(), itemA.Get()}, {itemA.Get()}}},
-        // The views there are are brought in line before the one missing.
-        {"a view slot past four views", {{"0_0", groupA}, {"4", ""}}, 1, -1, 4, {{itemA.Get()}, {}, {}, {}}},
+        // The views there are are brought in line before the one missing;
+        // two columns of two rows already give a tab its four views.
+        {"a view slot past four views", {{"0_0", groupA}, {"4", ""}}, 1, -1, 2, {{itemA.Get()}, {}, {}, {}}},
         {"a tab that shows more views keeps them",
          {{"0", ""}, {"1", ""}, {"1_0", groupB}},
          4,

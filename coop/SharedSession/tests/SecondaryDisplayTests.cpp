@@ -3,51 +3,18 @@
 // while it is shown, the layers followed as they come and go; before, after
 // the display stops and once the plug-in is uninitialised they are not.
 #include "RealViews.h"
+#include "SecondaryDisplay.h"
 
 #include <gtest/gtest.h>
 
 using namespace coop;
 using qvl::Ref;
 using sstest::CCoopLayer;
+using sstest::CTestSecondaryDisplay;
 using sstest::PluginStation;
 using sstest::RealViews;
 
 namespace {
-
-// A display that shows one view, and says when it starts and stops.
-class CTestSecondaryDisplay : public vk::ISecondaryDisplay, public qvl::ObjectImpl {
-public:
-    QVL_IMPLEMENT_OBJECT(CTestSecondaryDisplay)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::ISecondaryDisplay>(vk::ISecondaryDisplay::IID(), this),
-                                    qvl::QueryPart<vk::ISecondaryDisplay>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::ISecondaryDisplay>(qvl::IObjectBase::IID(), this)});
-    }
-    int GetDataView(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(shown).Detach();
-        return 0;
-    }
-    QVL_IMPLEMENT_EVENT(vk::ISecondaryDisplay, DisplayStarted, "DisplayStarted")
-    QVL_IMPLEMENT_EVENT(vk::ISecondaryDisplay, DisplayStopped, "DisplayStopped")
-
-    void Show(qvl::IObject* view)
-    {
-        shown = view;
-        m_events.Fire(vk::ISecondaryDisplay::IID(), "DisplayStarted", static_cast<vk::ISecondaryDisplay*>(this),
-                      nullptr);
-    }
-    void Stop()
-    {
-        shown.Reset();
-        m_events.Fire(vk::ISecondaryDisplay::IID(), "DisplayStopped", static_cast<vk::ISecondaryDisplay*>(this),
-                      nullptr);
-    }
-
-    Ref<qvl::IObject> shown;
-};
 
 // True when a change of the view's scale, which the view raises and leaves
 // to be committed, was committed.

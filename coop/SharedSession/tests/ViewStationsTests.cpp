@@ -10,6 +10,7 @@
 
 #include "LoadedItem.h"
 #include "RoomDataResponse.h"
+#include "SlotScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,11 @@
 using namespace coop;
 using qvl::Ref;
 using sstest::CCoopLayer;
+using sstest::ChangeSlots;
 using sstest::PluginStation;
 using sstest::RealViews;
 using sstest::RunUntil;
+using sstest::SlotsOf;
 
 namespace {
 
@@ -121,49 +124,6 @@ private:
     float m_scale;
     float m_shift[2];
 };
-
-Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
-{
-    Ref<qvl::ICollection> list = MakeCollection();
-    for (const std::string& text : texts)
-        list->Add(MakeString(text).Get());
-    return list;
-}
-
-// The master's scripted station lays out the room's slots, none with files.
-int ChangeSlots(sstest::Account& master, const std::string& roomId, const std::vector<std::string>& ids,
-                const std::vector<std::string>& types)
-{
-    Ref<qvl::ICollection> sizes = MakeCollection();
-    for (size_t index = 0; index < ids.size(); ++index) {
-        Ref<qvl::IVariant> size;
-        qvl::VariantFactory::Instance()->CreateInt(0, size.OutParam());
-        sizes->Add(size.Get());
-    }
-    const std::vector<std::string> empty(ids.size());
-    return master.client->ChangeSlotListInRoom(roomId.c_str(), Texts(ids).Get(), Texts(empty).Get(), sizes.Get(),
-                                               Texts(empty).Get(), Texts(types).Get());
-}
-
-// The slot ids of the room as that client knows them.
-std::vector<std::string> SlotsOf(ICooperativeClient* client, const std::string& roomId)
-{
-    Ref<IRoomList> rooms;
-    Ref<IRoom> room;
-    Ref<ICoopEntitySlotList> slotList;
-    std::vector<std::string> ids;
-    if (client->GetRoomList(rooms.OutParam()) < 0 || !rooms || rooms->FindById(roomId.c_str(), room.OutParam()) < 0 ||
-        !room || room->GetSlots(slotList.OutParam()) < 0 || !slotList)
-        return ids;
-    for (unsigned index = 0; index < slotList->GetCount(); ++index) {
-        Ref<ICoopEntitySlot> slot;
-        Ref<qvl::IString> id;
-        slotList->GetAt(index, slot.OutParam());
-        slot->GetSlotId(id.OutParam());
-        ids.push_back(TextOf(id.Get()));
-    }
-    return ids;
-}
 
 // The slot types of the last slot list the server received, as sent.
 std::string LastSlotTypes(const sltest::NodeServer& server)

@@ -54,8 +54,9 @@ struct ICooperativeClient : qvl::IObject {
     virtual int EnterRoom(const char* roomId) = 0;
     virtual int LeaveRoom(const char* roomId) = 0;
     virtual int ChangeUserRole(const char* roomId, UserRole role) = 0;
+    // fileSize: the whole size of the layer's file in bytes, also past 4 GiB.
     virtual int RoomPublish(const char* roomId, const char* slotId, const char* data, const char* filePath,
-                            uint32_t fileSize) = 0;
+                            int64_t fileSize) = 0;
     virtual int RoomPublish(const char* roomId, const char* slotId, const char* data) = 0;
     virtual int MouseMove(const char* roomId, const char* slotId, float x, float y) = 0;
     virtual int RenameRoom(const char* roomId, const char* title) = 0;

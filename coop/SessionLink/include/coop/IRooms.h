@@ -47,7 +47,8 @@ struct ICoopEntitySlot : qvl::IObjectBase {
     QVL_INTERFACE_ID("com.velquor.cooplib.ICoopEntitySlot/1.1")
     virtual void GetSlotId(qvl::IString** out) = 0;
     virtual void GetFilePath(qvl::IString** out) = 0;
-    virtual int32_t GetFileSize() = 0;
+    // In bytes, whole also past 4 GiB.
+    virtual int64_t GetFileSize() = 0;
     virtual void GetCheckSum(qvl::IString** out) = 0;
 
 protected:

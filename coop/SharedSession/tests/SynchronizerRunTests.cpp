@@ -1,0 +1,148 @@
+// The tab synchronizer against a room of the socket.io test server on
+// loopback, over a real view tab: the layout it gives a tab follows the
+// shell's layouts (two rows of columns, hidden cells filled too) and keeps an
+// empty place among the views; a request that arrives during a run is taken
+// into the run for the same room and left for after it for another room.
+#include "Accounts.h"
+#include "LoadedItem.h"
+#include "QtApplication.h"
+#include "RoomDataServerMaker.h"
+#include "RoomFilesFetcher.h"
+#include "RoomTabLink.h"
+#include "TabSynchronizer.h"
+#include "ToolsWiring.h"
+
+#include "CoopEntitySlot.h"
+
+#include <rapidjson/document.h>
+
+#include <ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+using namespace coop;
+using qvl::Ref;
+
+namespace {
+
+int MakeTestLayer(vk::IData* data, vk::IDataViewLayer** out)
+{
+    *out = Ref<vk::IDataViewLayer>(new tabstest::CTestLayer("room file", data)).Detach();
+    return 0;
+}
+
+// A room shared by two accounts, and the data server of the guest's link.
+class SynchronizerRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sstest::EnsureApplication();
+        SLTEST_START_SERVER(server, "normal");
+        ASSERT_EQ(sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId), "");
+        fetcher.reset(new CRoomFilesFetcher(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
+        RoomFileLoading loading;
+        loading.fetcher = fetcher.get();
+        loading.loadFiles = &sstest::LoadFiles;
+        link = new CRoomTabLink(guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), nullptr,
+                                "room", 0);
+        link->SetRoomId(roomId.c_str());
+        ASSERT_TRUE(link->DataServer());
+    }
+    void TearDown() override
+    {
+        if (link)
+            link->ReleaseDataServer();
+    }
+
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    qvltest::ScratchFolder scratch;
+    std::unique_ptr<sstest::Account> master, guest;
+    std::string roomId;
+    std::unique_ptr<CRoomFilesFetcher> fetcher;
+    Ref<CRoomTabLink> link;
+    toolstest::ToolsWiring wiring;
+};
+
+// A slot list as the server sends it, of slot ids without files.
+Ref<ICoopEntitySlotList> ViewSlots(const std::vector<std::string>& ids)
+{
+    std::string json = "[";
+    for (const std::string& id : ids)
+        json += std::string(json.size() > 1 ? "," : "") + "{\"slotId\":\"" + id + "\"}";
+    rapidjson::Document document;
+    document.Parse((json + "]").c_str());
+    return Ref<ICoopEntitySlotList>(new CCoopEntitySlotList(document));
+}
+
+}  // namespace
+
+TEST_F(SynchronizerRoom, TheTabGetsTheViewsOfTheSlotsByTheShellsLayoutsAndKeepsAnEmptyPlace)
+{
+    const struct {
+        const char* what;
+        int layoutBefore;
+        int emptyPlace;  // the index of a view taken away before, or -1
+        std::vector<std::string> slotIds;
+        int result;
+        int layoutAfter;
+        int views;
+    } cases[] = {
+        // A master in two columns has four views, the hidden row's too.
+        {"four view slots on a tab of one view", 1, -1, {"tab", "0", "1", "2", "3"}, 0, 2, 4},
+        {"a tab that has the views keeps its layout", 2, -1, {"tab", "0", "1", "2"}, 0, 2, 4},
+        {"an empty place no slot names stays empty", 4, 1, {"tab", "0", "2", "3"}, 0, 4, 4},
+        {"an empty place a slot names cannot be laid out", 4, 1, {"tab", "0", "1"}, -1, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<vk::IViewTab7> tab = wiring.AddTab(c.layoutBefore);
+        if (c.emptyPlace >= 0) {
+            ASSERT_EQ(tab->RemoveView(c.emptyPlace), 0);
+        }
+        const int result =
+            SetupRoomToTab(tab.Get(), ViewSlots(c.slotIds).Get(), link->DataServer().Get(), &MakeTestLayer);
+        EXPECT_EQ(result < 0 ? -1 : result, c.result);
+        int layout = 0;
+        tab->GetViewLayoutType(&layout);
+        EXPECT_EQ(layout, c.layoutAfter);
+        EXPECT_EQ(tab->GetViewsCount(), c.views);
+        if (c.emptyPlace >= 0) {
+            EXPECT_FALSE(toolstest::ToolsWiring::View(tab.Get(), c.emptyPlace)) << "the place stays empty";
+        }
+    }
+}
+
+TEST_F(SynchronizerRoom, ARequestDuringARunJoinsItForItsRoomAndWaitsForItsEndForAnother)
+{
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ICoopDataServer* data = link->DataServer().Get();
+    CTabSynchronizer::Parts parts;
+    parts.makeLayer = &MakeTestLayer;
+    CTabSynchronizer* running = nullptr;
+    std::vector<int> during;
+    int reports = 0;
+    // The wait's report runs inside the run, as the progress dialog does.
+    parts.report = [&](int, int) {
+        if (reports++ == 0) {
+            during.push_back(running->Synchronize(roomId, tab.Get(), data));
+            during.push_back(running->Synchronize("another room", tab.Get(), data));
+        }
+        return true;
+    };
+    CTabSynchronizer synchronizer(guest->client.Get(), parts);
+    running = &synchronizer;
+    int cancels = 0;
+    QObject::connect(&synchronizer, &CTabSynchronizer::cancelled, [&] { ++cancels; });
+
+    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), 0);
+    EXPECT_EQ(during, (std::vector<int>{kSyncJoined, kSyncDeferred}));
+    EXPECT_EQ(reports, 2) << "the joined request made the run look once more";
+    EXPECT_EQ(cancels, 0);
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") == 1; }));
+
+    // Once the run has ended, the other room is run itself (it has no room
+    // on this server: the set-up fails, nothing is deferred).
+    EXPECT_EQ(synchronizer.Synchronize("another room", tab.Get(), data), -1);
+    EXPECT_EQ(reports, 3);
+}
