@@ -1,6 +1,7 @@
 // The intersection of two non-convex solids of 20k triangles each (bumpy spheres, the
 // second turned and shifted so that their bumps cross, triangles listed in random
-// order) beside CGAL's corefinement.
+// order) beside CGAL's corefinement, and its growth from 2k to 64k triangles on three
+// kinds of crossings.
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -13,19 +14,40 @@
 
 namespace {
 
-// rings (the argument) * (rings + 1) * 2 triangles each: 100 gives the 20k case.
+// Three kinds of pairs of about 2 * rings^2 triangles each (range(0) = rings: 32, 63,
+// 100, 127 and 179 give 2k, 8k, 20k, 32k and 64k):
+// 0: the bumpy spheres of the 20k case, offset so that their bumps cross;
+// 1: bumps whose number grows with the size on two spheres of nearly the same radius,
+//    so that the surfaces cross all over (the crossings grow with the faces);
+// 2: two smooth spheres of the same radius offset by 0.002: the crossing is one long
+//    circle where the surfaces meet at a grazing angle, in long thin slivers.
 struct Pair {
-    explicit Pair(unsigned rings)
-        : a(solidtest::bumpySphere(rings, rings + 1, 0, vel::Vector3(0, 0, 0))),
-          b(solidtest::bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.35, 0.2, 0.1)))
+    Pair(unsigned rings, int kind)
     {
+        const vel::Vector3 zero(0, 0, 0);
+        if (kind == 0) {
+            a = solidtest::bumpySphere(rings, rings + 1, 0, zero);
+            b = solidtest::bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.35, 0.2, 0.1));
+        } else if (kind == 1) {
+            solidtest::Bumps fine;
+            fine.amplitude = 0.03;
+            fine.thetaWaves = int(rings / 6);
+            fine.phiWaves = int(rings / 5);
+            a = solidtest::bumpySphere(rings, rings + 1, 0, zero, fine);
+            b = solidtest::bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.01, 0.02, 0.015), fine);
+        } else {
+            solidtest::Bumps smooth;
+            smooth.amplitude = 0;
+            a = solidtest::bumpySphere(rings, rings + 1, 0, zero, smooth);
+            b = solidtest::bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.002, 0, 0), smooth);
+        }
     }
     vel::VelPolyhedron a, b;
 };
 
 void BM_NonConvexIntersection_FacetMath(benchmark::State& state)
 {
-    const Pair pair(unsigned(state.range(0)));
+    const Pair pair(unsigned(state.range(0)), int(state.range(1)));
     vel::VelPolyhedron out;
     for (auto _ : state) {
         vel::intersectPolyhedrons(pair.a, pair.b, out);
@@ -35,22 +57,13 @@ void BM_NonConvexIntersection_FacetMath(benchmark::State& state)
     state.counters["facesB"] = pair.b.nFaces;
     state.counters["volume"] = out.volume();
 }
-BENCHMARK(BM_NonConvexIntersection_FacetMath)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Growth with the size: 2k, 8k and 32k triangles.
-BENCHMARK(BM_NonConvexIntersection_FacetMath)
-    ->Name("BM_NonConvexIntersectionGrowth")
-    ->Arg(32)
-    ->Arg(63)
-    ->Arg(127)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 using cgalbridge::Mesh;
 using cgalbridge::toMesh;
 
 void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
 {
-    const Pair pair(unsigned(state.range(0)));
+    const Pair pair(unsigned(state.range(0)), int(state.range(1)));
     double volume = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -64,6 +77,25 @@ void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
     }
     state.counters["volume"] = volume;
 }
-BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The 20k case first, then the growth of each kind, each size beside CGAL.
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {0, 1, 2})
+        for (int rings : {32, 63, 100, 127, 179})
+            b->Args({rings, kind});
+}
+BENCHMARK(BM_NonConvexIntersection_FacetMath)->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_FacetMath)
+    ->Name("BM_NonConvexIntersectionGrowth_FacetMath")
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)
+    ->Name("BM_NonConvexIntersectionGrowth_CgalCorefinement")
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
