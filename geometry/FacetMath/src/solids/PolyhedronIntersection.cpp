@@ -102,13 +102,14 @@ double doubledArea(const OList& c)
 }
 
 // The chords of one face of S in the plane, ordered along dir and paired.
+// pts is scratch space, kept by the caller so that no face allocates its own.
 void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, OList& out)
+                const Projection& pr, std::vector<Vector2>& pts, OList& out)
 {
     const unsigned k = face.count;
     if (k < 2)
         return;
-    std::vector<Vector2> pts;
+    pts.clear();
     for (unsigned j = 0; j < k; ++j) {
         const unsigned p = face.index[j], q = face.index[(j + 1) % k];
         if (p >= S.nVertexes || q >= S.nVertexes)
@@ -149,7 +150,8 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
 // their order are those of a scan over all edges.
 class SectionFinder {
 public:
-    explicit SectionFinder(const VelPolyhedron& S) : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0)
+    explicit SectionFinder(const VelPolyhedron& S)
+        : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
     {
         centres_.resize(S.nEdges);
         for (unsigned e = 0; e < S.nEdges; ++e)
@@ -172,7 +174,6 @@ public:
         if (!nodes_.empty())
             query(0);
         std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
-        flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
         const Projection pr(P.norm);
         for (unsigned f : flagged_) {
             const Vector3 w = P.norm % S_.faces[f].plane.norm;
@@ -182,7 +183,7 @@ public:
             for (unsigned j = 0; j < face.count; ++j)
                 if (face.index[j] < S_.nVertexes)
                     value(face.index[j]);
-            faceChords(S_, face, values_, pr(w), pr, out);
+            faceChords(S_, face, values_, pr(w), pr, points_, out);
         }
     }
 
@@ -269,10 +270,12 @@ private:
                 const Edge& edge = S_.edges[order_[k]];
                 const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
                 if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
-                    if (edge.face0 < S_.nFaces)
-                        flagged_.push_back(edge.face0);
-                    if (edge.face1 < S_.nFaces)
-                        flagged_.push_back(edge.face1);
+                    // Each face once: the sort below then meets no repeats.
+                    for (unsigned f : {edge.face0, edge.face1})
+                        if (f < S_.nFaces && faceStamps_[f] != stamp_) {
+                            faceStamps_[f] = stamp_;
+                            flagged_.push_back(f);
+                        }
                 }
             }
             return;
@@ -283,8 +286,9 @@ private:
 
     const VelPolyhedron& S_;
     std::vector<double> values_;
-    std::vector<unsigned> stamps_;
+    std::vector<unsigned> stamps_, faceStamps_;
     unsigned stamp_ = 0;
+    std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
     std::vector<unsigned> order_, flagged_;
     std::vector<Vector3> centres_;

@@ -89,9 +89,9 @@ VelPolyhedron starPrism(std::mt19937& rng, unsigned points, double height, const
     for (unsigned v = 0; v < p.nVertexes; ++v) {
         const Vector3 q = p.vertexes[v];
         const Vector3 t(q.x * std::cos(turn) - q.y * std::sin(turn), q.x * std::sin(turn) + q.y * std::cos(turn), q.z);
-        p.vertexes[v] = Vector3(t.x, t.y * std::cos(tilt) - t.z * std::sin(tilt),
-                                t.y * std::sin(tilt) + t.z * std::cos(tilt)) +
-                        shift;
+        p.vertexes[v] =
+            Vector3(t.x, t.y * std::cos(tilt) - t.z * std::sin(tilt), t.y * std::sin(tilt) + t.z * std::cos(tilt)) +
+            shift;
     }
     p.calcPlanes();
     return p;
@@ -111,14 +111,13 @@ TEST(IntersectionRecord, ResultsStayBitIdentical)
          [](const auto& add) {
              // The boxes of the intersection tests, both orders.
              const std::vector<std::pair<Vector3, Vector3>> boxes = {
-                 {{0, 0, 0}, {1, 1, 1}},       {{2, 0, 0}, {3, 1, 1}}, {{0, 0, 0}, {3, 3, 3}},
-                 {{1, 1, 1}, {2, 2, 2}},       {{0.5, 0, 0}, {1.5, 1, 1}}, {{0, 0, 0}, {2, 2, 2}},
-                 {{1, 1, 1}, {3, 3, 3}},       {{-1, -1, -1}, {1, 1, 1}}};
+                 {{0, 0, 0}, {1, 1, 1}},     {{2, 0, 0}, {3, 1, 1}}, {{0, 0, 0}, {3, 3, 3}}, {{1, 1, 1}, {2, 2, 2}},
+                 {{0.5, 0, 0}, {1.5, 1, 1}}, {{0, 0, 0}, {2, 2, 2}}, {{1, 1, 1}, {3, 3, 3}}, {{-1, -1, -1}, {1, 1, 1}}};
              for (const auto& x : boxes)
                  for (const auto& y : boxes)
                      add(box(x.first, x.second), box(y.first, y.second));
-             const std::vector<Vector3> offsets = {{0.3, 0.2, 0.1},    {0.5, 0.5, 0.5}, {-0.25, 0.75, 0},
-                                                   {1e-4, 2e-4, 3e-4}, {0.9995, 0, 0},  {-0.1, -0.2, -0.3},
+             const std::vector<Vector3> offsets = {{0.3, 0.2, 0.1},    {0.5, 0.5, 0.5},   {-0.25, 0.75, 0},
+                                                   {1e-4, 2e-4, 3e-4}, {0.9995, 0, 0},    {-0.1, -0.2, -0.3},
                                                    {0, 0, 0.5},        {1e-3, 1e-3, 1e-3}};
              for (const Vector3& s : offsets) {
                  add(box({0, 0, 0}, {1, 1, 1}), box(s, s + Vector3(1, 1, 1)));
@@ -204,8 +203,8 @@ TEST(IntersectionRecord, ResultsStayBitIdentical)
             const std::uint64_t d = digestOf(out);
             digest.add(d);
             if (record.is_open())
-                record << family.name << ' ' << index << ' ' << std::hex << d << std::dec << ' ' << out.nVertexes
-                       << ' ' << out.nFaces << '\n';
+                record << family.name << ' ' << index << ' ' << std::hex << d << std::dec << ' ' << out.nVertexes << ' '
+                       << out.nFaces << '\n';
             ++index;
         });
         if (family.recorded || std::strcmp(family.name, "recorded only")) {
