@@ -2,6 +2,7 @@
 // second turned and shifted so that their bumps cross, triangles listed in random
 // order) beside CGAL's corefinement, and its growth from 2k to 64k triangles on three
 // kinds of crossings.
+#include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -20,7 +21,9 @@ namespace {
 // 1: bumps whose number grows with the size on two spheres of nearly the same radius,
 //    so that the surfaces cross all over (the crossings grow with the faces);
 // 2: two smooth spheres of the same radius offset by 0.002: the crossing is one long
-//    circle where the surfaces meet at a grazing angle, in long thin slivers.
+//    circle where the surfaces meet at a grazing angle, in long thin slivers;
+// 3: the bumpy sphere of kind 0 cut by a box whose faces pass through it, so that one
+//    face of the box takes a long wavy contour.
 struct Pair {
     Pair(unsigned rings, int kind)
     {
@@ -35,6 +38,17 @@ struct Pair {
             fine.phiWaves = int(rings / 5);
             a = solidtest::bumpySphere(rings, rings + 1, 0, zero, fine);
             b = solidtest::bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.01, 0.02, 0.015), fine);
+        } else if (kind == 3) {
+            a = solidtest::bumpySphere(rings, rings + 1, 0, zero);
+            // The box's squares split into triangles, which CGAL's mesh needs.
+            vel::VelPolyhedron box;
+            vel::makeParallelepiped(box, 1.2, 1.2, 1.2);
+            vel::translate(box, vel::Vector3(0.55, 0.45, 0.35));
+            std::vector<std::vector<unsigned>> triangles;
+            for (unsigned f = 0; f < box.nFaces; ++f)
+                for (unsigned j = 1; j + 1 < box.faces[f].count; ++j)
+                    triangles.push_back({box.faces[f][0], box.faces[f][j], box.faces[f][j + 1]});
+            b = solidtest::makeSolid(std::vector<vel::Vector3>(box.vertexes, box.vertexes + box.nVertexes), triangles);
         } else {
             solidtest::Bumps smooth;
             smooth.amplitude = 0;
@@ -81,7 +95,7 @@ void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
 // The 20k case first, then the growth of each kind, each size beside CGAL.
 void sizes(benchmark::internal::Benchmark* b)
 {
-    for (int kind : {0, 1, 2})
+    for (int kind : {0, 1, 2, 3})
         for (int rings : {32, 63, 100, 127, 179})
             b->Args({rings, kind});
 }
