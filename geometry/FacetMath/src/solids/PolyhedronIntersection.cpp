@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace vel {
@@ -659,7 +660,67 @@ bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t)
     return false;
 }
 
-// Faces of the two passes in one plane with the same outward side are left once.
+// Whether the loops of a and b, each in its own plane's projection, are apart along
+// one axis of the projections: then every segment of each lies beyond the other's box,
+// the intersection that a merge begins with is empty and the merge changes nothing.
+bool apart(const Gran& a, const Gran& b)
+{
+    auto box = [](const Gran& g, Vector2& lo, Vector2& hi) {
+        const Projection pr(g.plane.norm);
+        lo = hi = pr(g.points[0]);
+        for (const Vector3& p : g.points) {
+            const Vector2 q = pr(p);
+            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+        }
+    };
+    if (a.points.empty() || b.points.empty())
+        return false;
+    Vector2 alo, ahi, blo, bhi;
+    box(a, alo, ahi);
+    box(b, blo, bhi);
+    return ahi.x < blo.x || bhi.x < alo.x || ahi.y < blo.y || bhi.y < alo.y;
+}
+
+// Groups of planes that twins() links, directly or through others: a merge gives a
+// face the plane of one it merged with, so two faces can only ever be twins within a
+// group.
+std::vector<unsigned> twinGroups(const std::vector<Plane3>& planes)
+{
+    std::vector<unsigned> byX(planes.size()), parent(planes.size());
+    for (unsigned i = 0; i < planes.size(); ++i)
+        byX[i] = parent[i] = i;
+    auto key = [&](unsigned i) {
+        const Plane3& p = planes[i];
+        return std::make_tuple(p.norm.x, p.norm.y, p.norm.z, p.dist);
+    };
+    std::sort(byX.begin(), byX.end(), [&](unsigned a, unsigned b) { return key(a) < key(b); });
+    // Equal planes join at once; the distinct ones are compared in a window of the
+    // normal's x.
+    std::vector<unsigned> distinct;
+    for (size_t k = 0; k < byX.size(); ++k) {
+        if (k && key(byX[k]) == key(byX[k - 1]))
+            parent[findRoot(parent, byX[k])] = findRoot(parent, byX[k - 1]);
+        else
+            distinct.push_back(byX[k]);
+    }
+    for (size_t i = 0; i < distinct.size(); ++i)
+        for (size_t j = i + 1; j < distinct.size() && planes[distinct[j]].norm.x < planes[distinct[i]].norm.x + cEps;
+             ++j)
+            if (twins(planes[distinct[i]], planes[distinct[j]]))
+                parent[findRoot(parent, distinct[i])] = findRoot(parent, distinct[j]);
+    std::vector<unsigned> group(planes.size());
+    for (unsigned i = 0; i < planes.size(); ++i)
+        group[i] = findRoot(parent, i);
+    return group;
+}
+
+// Faces of the two passes in one plane with the same outward side are left once. The
+// faces with a twin form a queue: the parked faces go in after their first twin, then
+// the face at the front merges with every other face in queue order, each moving to
+// the back, and is left when it survives. Faces of other groups, and faces whose loops
+// are apart, only move to the back, so the queue is kept as a ring of fixed places
+// with a head that moves, and each face visits the faces of its group alone.
 std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked)
 {
     std::vector<std::unique_ptr<Gran>> R;
@@ -683,26 +744,81 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
             R.push_back(std::make_unique<Gran>(std::move(g)));
         return R;
     }
-    for (Gran& g : parked) {
-        size_t at = 0;
-        while (at < C.size() && !twins(C[at]->plane, g.plane))
-            ++at;
-        if (at < C.size())
-            C.insert(C.begin() + long(at) + 1, std::make_unique<Gran>(std::move(g)));
-        else
-            R.push_back(std::make_unique<Gran>(std::move(g)));
+    std::vector<Plane3> planes;
+    for (const auto& g : C)
+        planes.push_back(g->plane);
+    for (const Gran& g : parked)
+        planes.push_back(g.plane);
+    const std::vector<unsigned> groupOfPlane = twinGroups(planes);
+    // The queue as a list over the faces' numbers in C (C grows by the parked faces that
+    // go in), and each group's faces as a list in queue order.
+    const unsigned none = ~0u;
+    const unsigned faceCount = unsigned(C.size());
+    std::vector<unsigned> next, group, groupNext;
+    std::vector<unsigned> groupFirst(planes.size(), none);
+    std::vector<unsigned> groupLast(planes.size(), none);
+    for (unsigned i = 0; i < faceCount; ++i) {
+        next.push_back(i + 1 < faceCount ? i + 1 : none);
+        group.push_back(groupOfPlane[i]);
+        groupNext.push_back(none);
+        unsigned& last = groupLast[group[i]];
+        (last == none ? groupFirst[group[i]] : groupNext[last]) = i;
+        last = i;
     }
-    while (!C.empty()) {
-        std::unique_ptr<Gran> s = std::move(C.front());
-        C.erase(C.begin());
-        bool alive = true;
-        const size_t others = C.size();
-        for (size_t i = 0; i < others && alive; ++i) {
-            std::unique_ptr<Gran> t = std::move(C.front());
-            C.erase(C.begin());
-            alive = mergeCoplanar(s, t);
-            C.push_back(std::move(t));
+    for (size_t k = 0; k < parked.size(); ++k) {
+        const unsigned gr = groupOfPlane[faceCount + k];
+        unsigned at = groupFirst[gr];
+        while (at != none && !twins(C[at]->plane, parked[k].plane))
+            at = groupNext[at];
+        if (at == none) {
+            R.push_back(std::make_unique<Gran>(std::move(parked[k])));
+            continue;
         }
+        const unsigned i = unsigned(C.size());
+        C.push_back(std::make_unique<Gran>(std::move(parked[k])));
+        next.push_back(next[at]);
+        next[at] = i;
+        group.push_back(gr);
+        groupNext.push_back(groupNext[at]);
+        groupNext[at] = i;
+    }
+    // Places in queue order; the ring links the places still taken.
+    std::vector<unsigned> face;
+    for (unsigned i = 0; i != none; i = next[i])
+        face.push_back(i);
+    const unsigned n = unsigned(face.size());
+    std::vector<unsigned> ringNext(n), ringPrev(n);
+    std::vector<std::vector<unsigned>> places(planes.size());
+    for (unsigned p = 0; p < n; ++p) {
+        ringNext[p] = (p + 1) % n;
+        ringPrev[p] = (p + n - 1) % n;
+        places[group[face[p]]].push_back(p);
+    }
+    std::vector<char> taken(n, 0);
+    unsigned head = 0, left = n;
+    while (left) {
+        const unsigned sp = head;
+        std::unique_ptr<Gran> s = std::move(C[face[sp]]);
+        taken[sp] = 1;
+        --left;
+        head = ringNext[sp];
+        ringNext[ringPrev[sp]] = ringNext[sp];
+        ringPrev[ringNext[sp]] = ringPrev[sp];
+        bool alive = true;
+        // The other faces of the group from the head on, round the ring.
+        std::vector<unsigned>& mine = places[group[face[sp]]];
+        const size_t from = size_t(std::lower_bound(mine.begin(), mine.end(), head) - mine.begin());
+        for (size_t k = 0; k < mine.size() && alive && left; ++k) {
+            const unsigned tp = mine[(from + k) % mine.size()];
+            if (taken[tp])
+                continue;
+            std::unique_ptr<Gran>& t = C[face[tp]];
+            if (twins(s->plane, t->plane) && !apart(*s, *t))
+                alive = mergeCoplanar(s, t);
+            if (!alive)
+                head = ringNext[tp];
+        }
+        mine.erase(std::lower_bound(mine.begin(), mine.end(), sp));
         if (alive)
             R.push_back(std::move(s));
     }

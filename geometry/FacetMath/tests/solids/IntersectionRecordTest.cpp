@@ -176,23 +176,30 @@ TEST(IntersectionRecord, ResultsStayBitIdentical)
     std::vector<Family> all = families;
     if (recordPath) {
         record.open(recordPath);
-        all.push_back({"recorded only", 0, [](const auto& add) {
-                           for (unsigned rings : {63u, 100u})
-                               add(solidtest::bumpySphere(rings, rings + 1, 0, Vector3(0, 0, 0)),
-                                   solidtest::bumpySphere(rings + 1, rings, 0.7, Vector3(0.35, 0.2, 0.1)));
-                           VelPolyhedron fine, big, unit = box({-1, -1, -1}, {1, 1, 1});
-                           vel::makeEllipsoid(fine, 400, 0.6, 0.5, 0.4);
-                           vel::makeEllipsoid(big, 400, 3, 3, 3);
-                           for (const VelPolyhedron* p : {&fine, &big}) {
-                               add(*p, unit);
-                               add(unit, *p);
-                           }
-                           VelPolyhedron e1, e2;
-                           vel::makeEllipsoid(e1, 300, 1, 0.7, 0.5);
-                           vel::makeEllipsoid(e2, 300, 0.6, 1, 0.8);
-                           vel::translate(e2, Vector3(0.3, -0.2, 0.1));
-                           add(e1, e2);
-                       }});
+        all.push_back(
+            {"recorded only", 0, [](const auto& add) {
+                 for (unsigned rings : {63u, 100u})
+                     add(solidtest::bumpySphere(rings, rings + 1, 0, Vector3(0, 0, 0)),
+                         solidtest::bumpySphere(rings + 1, rings, 0.7, Vector3(0.35, 0.2, 0.1)));
+                 VelPolyhedron fine, big, unit = box({-1, -1, -1}, {1, 1, 1});
+                 vel::makeEllipsoid(fine, 400, 0.6, 0.5, 0.4);
+                 vel::makeEllipsoid(big, 400, 3, 3, 3);
+                 for (const VelPolyhedron* p : {&fine, &big}) {
+                     add(*p, unit);
+                     add(unit, *p);
+                 }
+                 // Larger staircases, whose faces share planes by the hundred.
+                 std::mt19937 rng(57);
+                 for (int n : {8, 12})
+                     for (const Vector3& shift : {Vector3(1, 0.5, 0), Vector3(0.5, 0.5, 0.5), Vector3(2, 1, 0)})
+                         add(solidtest::staircaseSolid(solidtest::risingHeights(n, rng), Vector3(0, 0, 0)),
+                             solidtest::staircaseSolid(solidtest::risingHeights(n, rng), shift));
+                 VelPolyhedron e1, e2;
+                 vel::makeEllipsoid(e1, 300, 1, 0.7, 0.5);
+                 vel::makeEllipsoid(e2, 300, 0.6, 1, 0.8);
+                 vel::translate(e2, Vector3(0.3, -0.2, 0.1));
+                 add(e1, e2);
+             }});
     }
     for (const Family& family : all) {
         Digest digest;

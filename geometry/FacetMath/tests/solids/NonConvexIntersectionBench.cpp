@@ -23,7 +23,9 @@ namespace {
 // 2: two smooth spheres of the same radius offset by 0.002: the crossing is one long
 //    circle where the surfaces meet at a grazing angle, in long thin slivers;
 // 3: the bumpy sphere of kind 0 cut by a box whose faces pass through it, so that one
-//    face of the box takes a long wavy contour.
+//    face of the box takes a long wavy contour;
+// 4: two staircases of unit cubes (as voxel surfaces are), shifted by whole and half
+//    units, so that many faces of the two lie in common planes.
 struct Pair {
     Pair(unsigned rings, int kind)
     {
@@ -38,6 +40,12 @@ struct Pair {
             fine.phiWaves = int(rings / 5);
             a = solidtest::bumpySphere(rings, rings + 1, 0, zero, fine);
             b = solidtest::bumpySphere(rings + 1, rings, 0.7, vel::Vector3(0.01, 0.02, 0.015), fine);
+        } else if (kind == 4) {
+            // Of about the same number of triangles as the spheres.
+            std::mt19937 rng(rings);
+            const int n = int(rings) / 2;
+            a = solidtest::staircaseSolid(solidtest::risingHeights(n, rng), zero);
+            b = solidtest::staircaseSolid(solidtest::risingHeights(n, rng), vel::Vector3(1, 0.5, 0));
         } else if (kind == 3) {
             a = solidtest::bumpySphere(rings, rings + 1, 0, zero);
             // The box's squares split into triangles, which CGAL's mesh needs.
@@ -95,7 +103,7 @@ void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
 // The 20k case first, then the growth of each kind, each size beside CGAL.
 void sizes(benchmark::internal::Benchmark* b)
 {
-    for (int kind : {0, 1, 2, 3})
+    for (int kind : {0, 1, 2, 3, 4})
         for (int rings : {32, 63, 100, 127, 179})
             b->Args({rings, kind});
 }
