@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -825,25 +827,76 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
     return R;
 }
 
-// Welds points closer than 1e-9 in every coordinate; buckets by x keep it near N log N.
+// Welds points closer than 1e-9 in every coordinate to the first of them in the order
+// of x (then of arrival). The points sorted by x decide; a hash grid of cells wider than
+// the weld finds the same point at once where many points share an x (solids on a
+// lattice), as long as every point is finite and not huge (then the sorted points
+// alone serve).
 class VertexIndex {
 public:
     unsigned find(const Vector3& p)
     {
-        for (auto it = byX_.lower_bound(p.x - cEps); it != byX_.end() && it->first < p.x + cEps; ++it) {
-            const Vector3& q = points[it->second];
-            if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps)
-                return it->second;
+        if (gridded_ && !inGrid(p))
+            gridded_ = false;
+        long best = -1;
+        if (gridded_) {
+            const std::int64_t ix = cell(p.x), iy = cell(p.y), iz = cell(p.z);
+            for (std::int64_t dx = -1; dx <= 1; ++dx)
+                for (std::int64_t dy = -1; dy <= 1; ++dy)
+                    for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                        const auto found = grid_.find(key(ix + dx, iy + dy, iz + dz));
+                        if (found == grid_.end())
+                            continue;
+                        for (unsigned m : found->second) {
+                            const Vector3& q = points[m];
+                            // The scan's range of x, then its test.
+                            if (q.x < p.x - cEps || !(q.x < p.x + cEps))
+                                continue;
+                            if (!(p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps))
+                                continue;
+                            const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
+                            if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
+                                best = long(m);
+                        }
+                    }
+        } else {
+            for (auto it = byX_.lower_bound(p.x - cEps); it != byX_.end() && it->first < p.x + cEps; ++it) {
+                const Vector3& q = points[it->second];
+                if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps) {
+                    best = long(it->second);
+                    break;
+                }
+            }
         }
+        if (best >= 0)
+            return unsigned(best);
         const unsigned m = unsigned(points.size());
         points.push_back(p);
         byX_.emplace(p.x, m);
+        if (gridded_)
+            grid_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(m);
         return m;
     }
     std::vector<Vector3> points;
 
 private:
+    // Four times the weld distance: a point's matches lie in its cell or the next ones.
+    static constexpr double cCell = 4e-9;
+
+    static bool inGrid(const Vector3& p)
+    {
+        return std::fabs(p.x) < 1e9 && std::fabs(p.y) < 1e9 && std::fabs(p.z) < 1e9;
+    }
+    static std::int64_t cell(double x) { return std::int64_t(std::floor(x / cCell)); }
+    static std::uint64_t key(std::int64_t ix, std::int64_t iy, std::int64_t iz)
+    {
+        return std::uint64_t(ix) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(iy) * 0xC2B2AE3D27D4EB4Full ^
+               std::uint64_t(iz) * 0x165667B19E3779F9ull;
+    }
+
     std::multimap<double, unsigned> byX_;
+    std::unordered_map<std::uint64_t, std::vector<unsigned>> grid_;
+    bool gridded_ = true;
 };
 
 // Drops repeated entries: an immediate repeat or a spike vanishes; a longer part

@@ -43,7 +43,7 @@ struct Pair {
         } else if (kind == 4) {
             // Of about the same number of triangles as the spheres.
             std::mt19937 rng(rings);
-            const int n = int(rings) / 2;
+            const int n = int(rings) * 3 / 10;
             a = solidtest::staircaseSolid(solidtest::risingHeights(n, rng), zero);
             b = solidtest::staircaseSolid(solidtest::risingHeights(n, rng), vel::Vector3(1, 0.5, 0));
         } else if (kind == 3) {
