@@ -9,8 +9,10 @@
 #include "solids/SectionChains.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -444,6 +446,54 @@ unsigned findRoot(std::vector<unsigned>& parent, unsigned f)
     return f;
 }
 
+// A plane by the bits of its numbers.
+using PlaneKey = std::array<std::uint64_t, 4>;
+
+PlaneKey keyOf(const Plane3& P)
+{
+    const double v[4] = {P.norm.x, P.norm.y, P.norm.z, P.dist};
+    PlaneKey key;
+    std::memcpy(key.data(), v, sizeof v);
+    return key;
+}
+
+// The section of the other solid by one plane and its contours, each counter-clockwise
+// (reversed when it ran clockwise) with its box.
+struct PlaneSection {
+    OList raw;
+    std::vector<std::unique_ptr<OList>> contours;
+    std::vector<char> reversed;
+    std::vector<Vector2> lo, hi;
+    bool sectioned = false, chained = false;
+    unsigned uses = 0;
+
+    // Chains the segments of source, which it consumes.
+    void chain(OList& source)
+    {
+        SectionChains chains(source);
+        while (source.first) {
+            auto contour = std::make_unique<OList>();
+            chains.next(*contour);
+            if (!contour->first)
+                continue;
+            const double A = doubledArea(*contour);
+            if (A < 0)
+                reverseList(*contour);
+            Vector2 l = static_cast<const Otrezok*>(contour->first)->a, h = l;
+            for (const SL::KelpItem* it = contour->first; it; it = it->next)
+                for (const Vector2& p : {static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b}) {
+                    l = Vector2(std::min(l.x, p.x), std::min(l.y, p.y));
+                    h = Vector2(std::max(h.x, p.x), std::max(h.y, p.y));
+                }
+            contours.push_back(std::move(contour));
+            reversed.push_back(A < 0);
+            lo.push_back(l);
+            hi.push_back(h);
+        }
+        chained = true;
+    }
+};
+
 // Faces of `current` clipped by the solid `other`. Only faces near the other surface
 // need its section: the others lie wholly inside or outside, the same for every face
 // reached from them without coming near, so one face of each such group decides.
@@ -534,6 +584,19 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
 
     // The full clip of one face; returns 1 when the face was kept whole without a
     // contour, 0 when it was dropped that way, 2 when it was clipped.
+    // Faces of current in one plane (the same bits) take the same section and chain it
+    // into the same contours: a plane of two faces or more keeps them until its last face
+    // has used them.
+    std::map<PlaneKey, PlaneSection> shared;
+    {
+        std::map<PlaneKey, unsigned> count;
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            ++count[keyOf(current.faces[k].plane)];
+        for (const auto& c : count)
+            if (c.second >= 2)
+                shared[c.first].uses = c.second;
+    }
+
     auto clipFace = [&](unsigned k) -> int {
         const Face& F = current.faces[k];
         if (F.count < 2)
@@ -544,8 +607,21 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         if (!inRange)
             return 2;
         const Plane3& P = F.plane;
-        OList section, polygon, kept;
-        finder.section(P, section);
+        PlaneSection own;
+        const auto found = shared.find(keyOf(P));
+        PlaneSection& ps = found != shared.end() ? found->second : own;
+        // Frees a shared plane's section after its last face.
+        auto done = [&](int status) {
+            if (found != shared.end() && --found->second.uses == 0)
+                shared.erase(found);
+            return status;
+        };
+        if (!ps.sectioned) {
+            finder.section(P, ps.raw);
+            ps.sectioned = true;
+        }
+        const OList& section = ps.raw;
+        OList polygon, kept;
         const Projection pr(P.norm);
         for (unsigned j = 0; j < F.count; ++j)
             polygon.append(
@@ -577,19 +653,25 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
                     g.points.push_back(current.vertexes[F.index[j]]);
                 faces.push_back(std::move(g));
             }
-            return crossings % 2 ? 1 : 0;
+            return done(crossings % 2 ? 1 : 0);
         }
-        SectionChains chains(section);
-        while (section.first) {
-            OList contour, piece;
-            chains.next(contour);
-            if (!contour.first)
+        if (!ps.chained) {
+            // Chaining consumes its segments: a shared section chains a copy.
+            OList copy;
+            OList& work = found != shared.end() ? copy : ps.raw;
+            if (&work == &copy)
+                for (const SL::KelpItem* it = section.first; it; it = it->next)
+                    copy.append(new Otrezok(static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
+            ps.chain(work);
+        }
+        for (size_t i = 0; i < ps.contours.size(); ++i) {
+            // A contour whose box is apart from the face's box clips nothing of it: every
+            // segment of each lies beyond the other's box.
+            if (ps.hi[i].x < lo.x || hi.x < ps.lo[i].x || ps.hi[i].y < lo.y || hi.y < ps.lo[i].y)
                 continue;
-            const double A = doubledArea(contour);
-            if (A < 0)
-                reverseList(contour);
-            intersectContours(contour, polygon, piece);
-            if (A < 0)
+            OList piece;
+            intersectContours(*ps.contours[i], polygon, piece);
+            if (ps.reversed[i])
                 reverseList(piece);
             addCancelling(kept, piece);
         }
@@ -597,7 +679,7 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         buildFaceContours(contours, kept);
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
-        return 2;
+        return done(2);
     };
     for (unsigned k = 0; k < current.nFaces; ++k) {
         const Face& F = current.faces[k];
@@ -839,12 +921,28 @@ public:
         if (gridded_ && !inGrid(p))
             gridded_ = false;
         long best = -1;
-        if (gridded_) {
-            const std::int64_t ix = cell(p.x), iy = cell(p.y), iz = cell(p.z);
-            for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy)
-                    for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                        const auto found = grid_.find(key(ix + dx, iy + dy, iz + dz));
+        // Where few points share an x the scan in x order is the quicker; the grid takes
+        // over from a scan that meets many.
+        bool scanned = false;
+        {
+            unsigned visited = 0;
+            auto it = byX_.lower_bound(p.x - cEps);
+            for (; it != byX_.end() && it->first < p.x + cEps && (!gridded_ || visited < 8); ++it, ++visited) {
+                const Vector3& q = points[it->second];
+                if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps) {
+                    best = long(it->second);
+                    break;
+                }
+            }
+            scanned = best >= 0 || it == byX_.end() || !(it->first < p.x + cEps);
+        }
+        if (!scanned) {
+            // The cells of every point within the weld distance: nearly always one.
+            const double w = 2 * cEps;
+            for (std::int64_t ix = cell(p.x - w); ix <= cell(p.x + w); ++ix)
+                for (std::int64_t iy = cell(p.y - w); iy <= cell(p.y + w); ++iy)
+                    for (std::int64_t iz = cell(p.z - w); iz <= cell(p.z + w); ++iz) {
+                        const auto found = grid_.find(key(ix, iy, iz));
                         if (found == grid_.end())
                             continue;
                         for (unsigned m : found->second) {
@@ -859,14 +957,6 @@ public:
                                 best = long(m);
                         }
                     }
-        } else {
-            for (auto it = byX_.lower_bound(p.x - cEps); it != byX_.end() && it->first < p.x + cEps; ++it) {
-                const Vector3& q = points[it->second];
-                if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps) {
-                    best = long(it->second);
-                    break;
-                }
-            }
         }
         if (best >= 0)
             return unsigned(best);
@@ -880,7 +970,7 @@ public:
     std::vector<Vector3> points;
 
 private:
-    // Four times the weld distance: a point's matches lie in its cell or the next ones.
+    // Wider than the weld, so that a point's matches lie in one cell or two along an axis.
     static constexpr double cCell = 4e-9;
 
     static bool inGrid(const Vector3& p)
