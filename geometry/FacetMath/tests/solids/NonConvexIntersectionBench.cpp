@@ -1,7 +1,7 @@
 // The intersection of two non-convex solids of 20k triangles each (bumpy spheres, the
 // second turned and shifted so that their bumps cross, triangles listed in random
-// order) beside CGAL's corefinement, and its growth from 2k to 64k triangles on three
-// kinds of crossings.
+// order) beside CGAL's corefinement, and its growth from 2k to 64k triangles on five
+// kinds of pairs, each size beside CGAL.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-// Three kinds of pairs of about 2 * rings^2 triangles each (range(0) = rings: 32, 63,
-// 100, 127 and 179 give 2k, 8k, 20k, 32k and 64k):
+// Kinds of pairs of about 2 * rings^2 triangles each (range(0) = rings: 32, 63, 100,
+// 127 and 179 give 2k, 8k, 20k, 32k and 64k; the box of kind 3 has 12):
 // 0: the bumpy spheres of the 20k case, offset so that their bumps cross;
 // 1: bumps whose number grows with the size on two spheres of nearly the same radius,
 //    so that the surfaces cross all over (the crossings grow with the faces);
