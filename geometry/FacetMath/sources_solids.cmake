@@ -24,6 +24,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CheckStreamTest.cpp
   tests/solids/CutOnFaceTest.cpp
   tests/solids/HullEdgeCasesTest.cpp
+  tests/solids/IntersectionRecordTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionChainsTest.cpp
   tests/solids/SectionCutTest.cpp

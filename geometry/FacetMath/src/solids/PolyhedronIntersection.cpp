@@ -9,10 +9,15 @@
 #include "solids/SectionChains.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -102,13 +107,14 @@ double doubledArea(const OList& c)
 }
 
 // The chords of one face of S in the plane, ordered along dir and paired.
+// pts is scratch space, kept by the caller so that no face allocates its own.
 void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<double>& values, const Vector2& dir,
-                const Projection& pr, OList& out)
+                const Projection& pr, std::vector<Vector2>& pts, OList& out)
 {
     const unsigned k = face.count;
     if (k < 2)
         return;
-    std::vector<Vector2> pts;
+    pts.clear();
     for (unsigned j = 0; j < k; ++j) {
         const unsigned p = face.index[j], q = face.index[(j + 1) % k];
         if (p >= S.nVertexes || q >= S.nVertexes)
@@ -149,7 +155,8 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
 // their order are those of a scan over all edges.
 class SectionFinder {
 public:
-    explicit SectionFinder(const VelPolyhedron& S) : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0)
+    explicit SectionFinder(const VelPolyhedron& S)
+        : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
     {
         centres_.resize(S.nEdges);
         for (unsigned e = 0; e < S.nEdges; ++e)
@@ -172,7 +179,6 @@ public:
         if (!nodes_.empty())
             query(0);
         std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
-        flagged_.erase(std::unique(flagged_.begin(), flagged_.end()), flagged_.end());
         const Projection pr(P.norm);
         for (unsigned f : flagged_) {
             const Vector3 w = P.norm % S_.faces[f].plane.norm;
@@ -182,7 +188,7 @@ public:
             for (unsigned j = 0; j < face.count; ++j)
                 if (face.index[j] < S_.nVertexes)
                     value(face.index[j]);
-            faceChords(S_, face, values_, pr(w), pr, out);
+            faceChords(S_, face, values_, pr(w), pr, points_, out);
         }
     }
 
@@ -269,10 +275,12 @@ private:
                 const Edge& edge = S_.edges[order_[k]];
                 const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
                 if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
-                    if (edge.face0 < S_.nFaces)
-                        flagged_.push_back(edge.face0);
-                    if (edge.face1 < S_.nFaces)
-                        flagged_.push_back(edge.face1);
+                    // Each face once: the sort below then meets no repeats.
+                    for (unsigned f : {edge.face0, edge.face1})
+                        if (f < S_.nFaces && faceStamps_[f] != stamp_) {
+                            faceStamps_[f] = stamp_;
+                            flagged_.push_back(f);
+                        }
                 }
             }
             return;
@@ -283,8 +291,9 @@ private:
 
     const VelPolyhedron& S_;
     std::vector<double> values_;
-    std::vector<unsigned> stamps_;
+    std::vector<unsigned> stamps_, faceStamps_;
     unsigned stamp_ = 0;
+    std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
     std::vector<unsigned> order_, flagged_;
     std::vector<Vector3> centres_;
@@ -437,6 +446,54 @@ unsigned findRoot(std::vector<unsigned>& parent, unsigned f)
     return f;
 }
 
+// A plane by the bits of its numbers.
+using PlaneKey = std::array<std::uint64_t, 4>;
+
+PlaneKey keyOf(const Plane3& P)
+{
+    const double v[4] = {P.norm.x, P.norm.y, P.norm.z, P.dist};
+    PlaneKey key;
+    std::memcpy(key.data(), v, sizeof v);
+    return key;
+}
+
+// The section of the other solid by one plane and its contours, each counter-clockwise
+// (reversed when it ran clockwise) with its box.
+struct PlaneSection {
+    OList raw;
+    std::vector<std::unique_ptr<OList>> contours;
+    std::vector<char> reversed;
+    std::vector<Vector2> lo, hi;
+    bool sectioned = false, chained = false;
+    unsigned uses = 0;
+
+    // Chains the segments of source, which it consumes.
+    void chain(OList& source)
+    {
+        SectionChains chains(source);
+        while (source.first) {
+            auto contour = std::make_unique<OList>();
+            chains.next(*contour);
+            if (!contour->first)
+                continue;
+            const double A = doubledArea(*contour);
+            if (A < 0)
+                reverseList(*contour);
+            Vector2 l = static_cast<const Otrezok*>(contour->first)->a, h = l;
+            for (const SL::KelpItem* it = contour->first; it; it = it->next)
+                for (const Vector2& p : {static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b}) {
+                    l = Vector2(std::min(l.x, p.x), std::min(l.y, p.y));
+                    h = Vector2(std::max(h.x, p.x), std::max(h.y, p.y));
+                }
+            contours.push_back(std::move(contour));
+            reversed.push_back(A < 0);
+            lo.push_back(l);
+            hi.push_back(h);
+        }
+        chained = true;
+    }
+};
+
 // Faces of `current` clipped by the solid `other`. Only faces near the other surface
 // need its section: the others lie wholly inside or outside, the same for every face
 // reached from them without coming near, so one face of each such group decides.
@@ -527,6 +584,19 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
 
     // The full clip of one face; returns 1 when the face was kept whole without a
     // contour, 0 when it was dropped that way, 2 when it was clipped.
+    // Faces of current in one plane (the same bits) take the same section and chain it
+    // into the same contours: a plane of two faces or more keeps them until its last face
+    // has used them.
+    std::map<PlaneKey, PlaneSection> shared;
+    {
+        std::map<PlaneKey, unsigned> count;
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            ++count[keyOf(current.faces[k].plane)];
+        for (const auto& c : count)
+            if (c.second >= 2)
+                shared[c.first].uses = c.second;
+    }
+
     auto clipFace = [&](unsigned k) -> int {
         const Face& F = current.faces[k];
         if (F.count < 2)
@@ -537,8 +607,21 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         if (!inRange)
             return 2;
         const Plane3& P = F.plane;
-        OList section, polygon, kept;
-        finder.section(P, section);
+        PlaneSection own;
+        const auto found = shared.find(keyOf(P));
+        PlaneSection& ps = found != shared.end() ? found->second : own;
+        // Frees a shared plane's section after its last face.
+        auto done = [&](int status) {
+            if (found != shared.end() && --found->second.uses == 0)
+                shared.erase(found);
+            return status;
+        };
+        if (!ps.sectioned) {
+            finder.section(P, ps.raw);
+            ps.sectioned = true;
+        }
+        const OList& section = ps.raw;
+        OList polygon, kept;
         const Projection pr(P.norm);
         for (unsigned j = 0; j < F.count; ++j)
             polygon.append(
@@ -570,19 +653,25 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
                     g.points.push_back(current.vertexes[F.index[j]]);
                 faces.push_back(std::move(g));
             }
-            return crossings % 2 ? 1 : 0;
+            return done(crossings % 2 ? 1 : 0);
         }
-        SectionChains chains(section);
-        while (section.first) {
-            OList contour, piece;
-            chains.next(contour);
-            if (!contour.first)
+        if (!ps.chained) {
+            // Chaining consumes its segments: a shared section chains a copy.
+            OList copy;
+            OList& work = found != shared.end() ? copy : ps.raw;
+            if (&work == &copy)
+                for (const SL::KelpItem* it = section.first; it; it = it->next)
+                    copy.append(new Otrezok(static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
+            ps.chain(work);
+        }
+        for (size_t i = 0; i < ps.contours.size(); ++i) {
+            // A contour whose box is apart from the face's box clips nothing of it: every
+            // segment of each lies beyond the other's box.
+            if (ps.hi[i].x < lo.x || hi.x < ps.lo[i].x || ps.hi[i].y < lo.y || hi.y < ps.lo[i].y)
                 continue;
-            const double A = doubledArea(contour);
-            if (A < 0)
-                reverseList(contour);
-            intersectContours(contour, polygon, piece);
-            if (A < 0)
+            OList piece;
+            intersectContours(*ps.contours[i], polygon, piece);
+            if (ps.reversed[i])
                 reverseList(piece);
             addCancelling(kept, piece);
         }
@@ -590,7 +679,7 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         buildFaceContours(contours, kept);
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
-        return 2;
+        return done(2);
     };
     for (unsigned k = 0; k < current.nFaces; ++k) {
         const Face& F = current.faces[k];
@@ -655,7 +744,67 @@ bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t)
     return false;
 }
 
-// Faces of the two passes in one plane with the same outward side are left once.
+// Whether the loops of a and b, each in its own plane's projection, are apart along
+// one axis of the projections: then every segment of each lies beyond the other's box,
+// the intersection that a merge begins with is empty and the merge changes nothing.
+bool apart(const Gran& a, const Gran& b)
+{
+    auto box = [](const Gran& g, Vector2& lo, Vector2& hi) {
+        const Projection pr(g.plane.norm);
+        lo = hi = pr(g.points[0]);
+        for (const Vector3& p : g.points) {
+            const Vector2 q = pr(p);
+            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+        }
+    };
+    if (a.points.empty() || b.points.empty())
+        return false;
+    Vector2 alo, ahi, blo, bhi;
+    box(a, alo, ahi);
+    box(b, blo, bhi);
+    return ahi.x < blo.x || bhi.x < alo.x || ahi.y < blo.y || bhi.y < alo.y;
+}
+
+// Groups of planes that twins() links, directly or through others: a merge gives a
+// face the plane of one it merged with, so two faces can only ever be twins within a
+// group.
+std::vector<unsigned> twinGroups(const std::vector<Plane3>& planes)
+{
+    std::vector<unsigned> byX(planes.size()), parent(planes.size());
+    for (unsigned i = 0; i < planes.size(); ++i)
+        byX[i] = parent[i] = i;
+    auto key = [&](unsigned i) {
+        const Plane3& p = planes[i];
+        return std::make_tuple(p.norm.x, p.norm.y, p.norm.z, p.dist);
+    };
+    std::sort(byX.begin(), byX.end(), [&](unsigned a, unsigned b) { return key(a) < key(b); });
+    // Equal planes join at once; the distinct ones are compared in a window of the
+    // normal's x.
+    std::vector<unsigned> distinct;
+    for (size_t k = 0; k < byX.size(); ++k) {
+        if (k && key(byX[k]) == key(byX[k - 1]))
+            parent[findRoot(parent, byX[k])] = findRoot(parent, byX[k - 1]);
+        else
+            distinct.push_back(byX[k]);
+    }
+    for (size_t i = 0; i < distinct.size(); ++i)
+        for (size_t j = i + 1; j < distinct.size() && planes[distinct[j]].norm.x < planes[distinct[i]].norm.x + cEps;
+             ++j)
+            if (twins(planes[distinct[i]], planes[distinct[j]]))
+                parent[findRoot(parent, distinct[i])] = findRoot(parent, distinct[j]);
+    std::vector<unsigned> group(planes.size());
+    for (unsigned i = 0; i < planes.size(); ++i)
+        group[i] = findRoot(parent, i);
+    return group;
+}
+
+// Faces of the two passes in one plane with the same outward side are left once. The
+// faces with a twin form a queue: the parked faces go in after their first twin, then
+// the face at the front merges with every other face in queue order, each moving to
+// the back, and is left when it survives. Faces of other groups, and faces whose loops
+// are apart, only move to the back, so the queue is kept as a ring of fixed places
+// with a head that moves, and each face visits the faces of its group alone.
 std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked)
 {
     std::vector<std::unique_ptr<Gran>> R;
@@ -679,51 +828,165 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
             R.push_back(std::make_unique<Gran>(std::move(g)));
         return R;
     }
-    for (Gran& g : parked) {
-        size_t at = 0;
-        while (at < C.size() && !twins(C[at]->plane, g.plane))
-            ++at;
-        if (at < C.size())
-            C.insert(C.begin() + long(at) + 1, std::make_unique<Gran>(std::move(g)));
-        else
-            R.push_back(std::make_unique<Gran>(std::move(g)));
+    std::vector<Plane3> planes;
+    for (const auto& g : C)
+        planes.push_back(g->plane);
+    for (const Gran& g : parked)
+        planes.push_back(g.plane);
+    const std::vector<unsigned> groupOfPlane = twinGroups(planes);
+    // The queue as a list over the faces' numbers in C (C grows by the parked faces that
+    // go in), and each group's faces as a list in queue order.
+    const unsigned none = ~0u;
+    const unsigned faceCount = unsigned(C.size());
+    std::vector<unsigned> next, group, groupNext;
+    std::vector<unsigned> groupFirst(planes.size(), none);
+    std::vector<unsigned> groupLast(planes.size(), none);
+    for (unsigned i = 0; i < faceCount; ++i) {
+        next.push_back(i + 1 < faceCount ? i + 1 : none);
+        group.push_back(groupOfPlane[i]);
+        groupNext.push_back(none);
+        unsigned& last = groupLast[group[i]];
+        (last == none ? groupFirst[group[i]] : groupNext[last]) = i;
+        last = i;
     }
-    while (!C.empty()) {
-        std::unique_ptr<Gran> s = std::move(C.front());
-        C.erase(C.begin());
-        bool alive = true;
-        const size_t others = C.size();
-        for (size_t i = 0; i < others && alive; ++i) {
-            std::unique_ptr<Gran> t = std::move(C.front());
-            C.erase(C.begin());
-            alive = mergeCoplanar(s, t);
-            C.push_back(std::move(t));
+    for (size_t k = 0; k < parked.size(); ++k) {
+        const unsigned gr = groupOfPlane[faceCount + k];
+        unsigned at = groupFirst[gr];
+        while (at != none && !twins(C[at]->plane, parked[k].plane))
+            at = groupNext[at];
+        if (at == none) {
+            R.push_back(std::make_unique<Gran>(std::move(parked[k])));
+            continue;
         }
+        const unsigned i = unsigned(C.size());
+        C.push_back(std::make_unique<Gran>(std::move(parked[k])));
+        next.push_back(next[at]);
+        next[at] = i;
+        group.push_back(gr);
+        groupNext.push_back(groupNext[at]);
+        groupNext[at] = i;
+    }
+    // Places in queue order; the ring links the places still taken.
+    std::vector<unsigned> face;
+    for (unsigned i = 0; i != none; i = next[i])
+        face.push_back(i);
+    const unsigned n = unsigned(face.size());
+    std::vector<unsigned> ringNext(n), ringPrev(n);
+    std::vector<std::vector<unsigned>> places(planes.size());
+    for (unsigned p = 0; p < n; ++p) {
+        ringNext[p] = (p + 1) % n;
+        ringPrev[p] = (p + n - 1) % n;
+        places[group[face[p]]].push_back(p);
+    }
+    std::vector<char> taken(n, 0);
+    unsigned head = 0, left = n;
+    while (left) {
+        const unsigned sp = head;
+        std::unique_ptr<Gran> s = std::move(C[face[sp]]);
+        taken[sp] = 1;
+        --left;
+        head = ringNext[sp];
+        ringNext[ringPrev[sp]] = ringNext[sp];
+        ringPrev[ringNext[sp]] = ringPrev[sp];
+        bool alive = true;
+        // The other faces of the group from the head on, round the ring.
+        std::vector<unsigned>& mine = places[group[face[sp]]];
+        const size_t from = size_t(std::lower_bound(mine.begin(), mine.end(), head) - mine.begin());
+        for (size_t k = 0; k < mine.size() && alive && left; ++k) {
+            const unsigned tp = mine[(from + k) % mine.size()];
+            if (taken[tp])
+                continue;
+            std::unique_ptr<Gran>& t = C[face[tp]];
+            if (twins(s->plane, t->plane) && !apart(*s, *t))
+                alive = mergeCoplanar(s, t);
+            if (!alive)
+                head = ringNext[tp];
+        }
+        mine.erase(std::lower_bound(mine.begin(), mine.end(), sp));
         if (alive)
             R.push_back(std::move(s));
     }
     return R;
 }
 
-// Welds points closer than 1e-9 in every coordinate; buckets by x keep it near N log N.
+// Welds points closer than 1e-9 in every coordinate to the first of them in the order
+// of x (then of arrival). The points sorted by x decide; a hash grid of cells wider than
+// the weld finds the same point at once where many points share an x (solids on a
+// lattice), as long as every point is finite and not huge (then the sorted points
+// alone serve).
 class VertexIndex {
 public:
     unsigned find(const Vector3& p)
     {
-        for (auto it = byX_.lower_bound(p.x - cEps); it != byX_.end() && it->first < p.x + cEps; ++it) {
-            const Vector3& q = points[it->second];
-            if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps)
-                return it->second;
+        if (gridded_ && !inGrid(p))
+            gridded_ = false;
+        long best = -1;
+        // Where few points share an x the scan in x order is the quicker; the grid takes
+        // over from a scan that meets many.
+        bool scanned = false;
+        {
+            unsigned visited = 0;
+            auto it = byX_.lower_bound(p.x - cEps);
+            for (; it != byX_.end() && it->first < p.x + cEps && (!gridded_ || visited < 8); ++it, ++visited) {
+                const Vector3& q = points[it->second];
+                if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps) {
+                    best = long(it->second);
+                    break;
+                }
+            }
+            scanned = best >= 0 || it == byX_.end() || !(it->first < p.x + cEps);
         }
+        if (!scanned) {
+            // The cells of every point within the weld distance: nearly always one.
+            const double w = 2 * cEps;
+            for (std::int64_t ix = cell(p.x - w); ix <= cell(p.x + w); ++ix)
+                for (std::int64_t iy = cell(p.y - w); iy <= cell(p.y + w); ++iy)
+                    for (std::int64_t iz = cell(p.z - w); iz <= cell(p.z + w); ++iz) {
+                        const auto found = grid_.find(key(ix, iy, iz));
+                        if (found == grid_.end())
+                            continue;
+                        for (unsigned m : found->second) {
+                            const Vector3& q = points[m];
+                            // The scan's range of x, then its test.
+                            if (q.x < p.x - cEps || !(q.x < p.x + cEps))
+                                continue;
+                            if (!(p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps))
+                                continue;
+                            const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
+                            if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
+                                best = long(m);
+                        }
+                    }
+        }
+        if (best >= 0)
+            return unsigned(best);
         const unsigned m = unsigned(points.size());
         points.push_back(p);
         byX_.emplace(p.x, m);
+        if (gridded_)
+            grid_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(m);
         return m;
     }
     std::vector<Vector3> points;
 
 private:
+    // Wider than the weld, so that a point's matches lie in one cell or two along an axis.
+    static constexpr double cCell = 4e-9;
+
+    static bool inGrid(const Vector3& p)
+    {
+        return std::fabs(p.x) < 1e9 && std::fabs(p.y) < 1e9 && std::fabs(p.z) < 1e9;
+    }
+    static std::int64_t cell(double x) { return std::int64_t(std::floor(x / cCell)); }
+    static std::uint64_t key(std::int64_t ix, std::int64_t iy, std::int64_t iz)
+    {
+        return std::uint64_t(ix) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(iy) * 0xC2B2AE3D27D4EB4Full ^
+               std::uint64_t(iz) * 0x165667B19E3779F9ull;
+    }
+
     std::multimap<double, unsigned> byX_;
+    std::unordered_map<std::uint64_t, std::vector<unsigned>> grid_;
+    bool gridded_ = true;
 };
 
 // Drops repeated entries: an immediate repeat or a spike vanishes; a longer part

@@ -44,14 +44,32 @@ std::uint64_t SectionChains::key(std::int64_t ix, std::int64_t iy)
     return (std::uint64_t(std::uint32_t(ix)) << 32) | std::uint32_t(iy);
 }
 
+std::uint64_t SectionChains::bucket(std::uint64_t key, std::uint64_t mask)
+{
+    // A multiplicative hash: neighbouring cells land in unrelated buckets.
+    return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
 void SectionChains::build(Cells& cells, bool starts)
 {
-    cells.reserve(entries_.size());
+    // Buckets by counting: no sort, and each bucket lists its entries in list order.
+    std::uint64_t size = 1;
+    while (size < 2 * entries_.size())
+        size *= 2;
+    cells.mask = size - 1;
+    cells.first.assign(size + 1, 0);
+    std::vector<std::uint64_t> of(entries_.size());
     for (unsigned k = 0; k < entries_.size(); ++k) {
         const Vector2& p = starts ? entries_[k].a : entries_[k].b;
-        cells.emplace_back(key(index(p.x), index(p.y)), k);
+        of[k] = bucket(key(index(p.x), index(p.y)), cells.mask);
+        ++cells.first[of[k] + 1];
     }
-    std::sort(cells.begin(), cells.end());
+    for (std::uint64_t b = 0; b < size; ++b)
+        cells.first[b + 1] += cells.first[b];
+    cells.entries.resize(entries_.size());
+    std::vector<unsigned> fill(cells.first.begin(), cells.first.end() - 1);
+    for (unsigned k = 0; k < entries_.size(); ++k)
+        cells.entries[fill[of[k]]++] = k;
 }
 
 long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
@@ -83,10 +101,9 @@ long SectionChains::firstMatch(const Vector2& e, const Vector2& s)
         const std::int64_t x0 = index(p.x - m), x1 = index(p.x + m), y0 = index(p.y - m), y1 = index(p.y + m);
         for (std::int64_t ix = x0; ix <= x1; ++ix)
             for (std::int64_t iy = y0; iy <= y1; ++iy) {
-                const std::uint64_t c = key(ix, iy);
-                for (auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(c, 0u));
-                     it != cells.end() && it->first == c; ++it)
-                    consider(it->second, p, start);
+                const std::uint64_t b = bucket(key(ix, iy), cells.mask);
+                for (unsigned i = cells.first[b]; i < cells.first[b + 1]; ++i)
+                    consider(cells.entries[i], p, start);
             }
     };
     look(starts_, e, true);

@@ -30,11 +30,16 @@ private:
         Vector2 a, b;  // the ends as indexed (chaining snaps the stored ones)
         bool alive;
     };
-    // (cell, entry) pairs sorted by cell.
-    using Cells = std::vector<std::pair<std::uint64_t, unsigned>>;
+    // The entries by the hash of their cell: those of bucket b are entries[first[b]]
+    // up to entries[first[b + 1]], in rising order. A bucket may hold other cells too.
+    struct Cells {
+        std::vector<unsigned> first, entries;
+        std::uint64_t mask = 0;
+    };
 
     std::int64_t index(double x) const;
     static std::uint64_t key(std::int64_t ix, std::int64_t iy);
+    static std::uint64_t bucket(std::uint64_t key, std::uint64_t mask);
     void build(Cells& cells, bool starts);
     // The first segment in list order that starts at e or ends at s (a start wins for
     // the same segment); -1 when none.
