@@ -468,9 +468,19 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
         link->SetResyncPending(true);
         if (m_synchronizer)
             m_synchronizer->SetActiveRoomTabLink(link);
+        PutRoomFilesFirst(roomId);
         SynchronizeRoom(roomId);
     }
     m_client->ClearUserToRoomNotification(roomId.c_str());
+}
+
+void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
+{
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    if (m_fetcher && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
+        rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room)
+        m_fetcher->PutRoomFirst(room.Get());
 }
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
@@ -485,6 +495,7 @@ void CSharedSession::OnTabActivated(qvl::NotifyData& data)
     if (!link || roomId.empty() || !m_client)
         return;
     m_client->ClearUserToRoomNotification(roomId.c_str());
+    PutRoomFilesFirst(roomId);
     // Slots that could not be applied before (a run of another room, a
     // failed run) are applied now that the user looks at the tab.
     if (link->IsResyncPending() && link->GetStatus() == kLinkConnected)

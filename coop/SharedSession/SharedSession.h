@@ -142,6 +142,9 @@ private:
     // The link stays marked for it ("resync pending") until the slots have
     // been applied.
     void SynchronizeRoom(const std::string& roomId);
+    // The room the user looks at, or has just entered, has its files
+    // fetched before those of other rooms.
+    void PutRoomFilesFirst(const std::string& roomId);
     // The rooms whose layout had to wait for another room's run.
     void SynchronizeDeferred();
     void OnSlotListChanged(qvl::NotifyData& data);

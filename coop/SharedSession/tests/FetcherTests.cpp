@@ -15,6 +15,9 @@
 #include <QFile>
 
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace coop;
 using qvl::Ref;
@@ -78,4 +81,58 @@ TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
     ASSERT_TRUE(guest.events->WaitFor("ThisUserSignedOut"));
     ASSERT_TRUE(RunUntil([&] { return !fetcher.Downloader().IsRunning(); }));
     EXPECT_EQ(fetcher.Downloader().QueuedCount(), 0);
+}
+
+// The room the user looks at has its files fetched first: whichever of two
+// rooms is put first, its files arrive before the other's, in its own order.
+TEST(RoomFiles, TheFilesOfTheRoomPutFirstArriveFirst)
+{
+    sstest::EnsureApplication();
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    qvltest::ScratchFolder scratch;
+    sstest::Account owner(server.Endpoint(), "owner@example.com");
+    ASSERT_TRUE(owner.SignUpAndIn());
+    const std::string first = sstest::OpenSharedRoom(owner, nullptr);
+    ASSERT_FALSE(first.empty());
+    const std::string second = sstest::CreateSecondRoom(owner, first);
+    ASSERT_FALSE(second.empty());
+
+    // Two files in each room, added in this order.
+    std::map<std::string, std::vector<std::string>> fileIds;
+    int added = 0;
+    for (const std::string& roomId : {first, second})
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = scratch.String() + "/f" + std::to_string(added) + ".jpg";
+            std::ofstream(path, std::ios::binary) << std::string(1000 + added, static_cast<char>('a' + added));
+            Ref<IHTTPResponse> reply;
+            Ref<IRoomFile> file;
+            ASSERT_EQ(owner.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
+            ASSERT_EQ(owner.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+            ASSERT_TRUE(owner.events->WaitFor("RoomFileListChanged", ++added));
+            Ref<qvl::IString> id;
+            file->GetFileId(id.OutParam());
+            fileIds[roomId].push_back(sltest::Text(id.Get()));
+        }
+
+    for (const std::string& putFirst : {first, second}) {
+        const std::string other = putFirst == first ? second : first;
+        const QString cache = QString::fromStdString(scratch.String() + "/cache-" + putFirst);
+        CRoomFilesFetcher fetcher(owner.client.Get(), cache);
+        std::vector<std::string> order;
+        QObject::connect(&fetcher, &CRoomFilesFetcher::downloaded,
+                         [&](const QString& id, int result) { order.push_back(id.toStdString()); });
+        Ref<IRoomList> rooms;
+        Ref<IRoom> room;
+        owner.client->GetRoomList(rooms.OutParam());
+        rooms->FindById(putFirst.c_str(), room.OutParam());
+        ASSERT_TRUE(room);
+        // Before the event loop starts the first transfer.
+        fetcher.PutRoomFirst(room.Get());
+        ASSERT_TRUE(RunUntil([&] { return order.size() == 4; })) << putFirst;
+        std::vector<std::string> expected = fileIds[putFirst];
+        expected.insert(expected.end(), fileIds[other].begin(), fileIds[other].end());
+        EXPECT_EQ(order, expected) << (putFirst == first ? "first room" : "second room");
+    }
 }
