@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QTimer>
@@ -199,6 +200,16 @@ inline void KeepShot(const QImage& shot, const char* folderVariable, const std::
 {
     if (const char* folder = std::getenv(folderVariable))
         shot.save(QString(folder) + "/" + QString::fromStdString(name) + ".png");
+}
+
+// Closes the window once the event loop runs again, so that the scenario's
+// own step returns first; a window gone by then is left alone.
+inline void CloseSoon(QWidget* window)
+{
+    QTimer::singleShot(0, [window = QPointer<QWidget>(window)] {
+        if (window)
+            window->close();
+    });
 }
 
 // A number as a report line writes it, never "-0".

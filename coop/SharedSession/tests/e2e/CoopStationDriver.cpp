@@ -393,13 +393,7 @@ private:
         Close();
     }
 
-    void Close()
-    {
-        QTimer::singleShot(0, [this] {
-            if (m_window)
-                m_window->close();
-        });
-    }
+    void Close() { qvldriver::CloseSoon(m_window); }
 
     qvl::Ref<vk::IApplication8> m_app;
     qvl::Ref<coop::ISharedSession> m_session;
