@@ -25,6 +25,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CutOnFaceTest.cpp
   tests/solids/HullEdgeCasesTest.cpp
   tests/solids/IntersectionRecordTest.cpp
+  tests/solids/LargeIntersectionTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionChainsTest.cpp
   tests/solids/SectionCutTest.cpp

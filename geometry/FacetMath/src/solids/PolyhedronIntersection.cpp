@@ -5,6 +5,7 @@
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
+#include "frame/ExactOrientation.h"
 #include "solids/PolyhedronRepair.h"
 #include "solids/SectionChains.h"
 
@@ -24,6 +25,9 @@ namespace vel {
 namespace {
 
 constexpr double cEps = 1e-9;
+// From this many faces in the two solids together each face is clipped by the other
+// solid's section near it; smaller pairs take the whole section by the face's plane.
+constexpr std::size_t cLocalFaces = 32768;
 
 // The 2D frame of a plane: the dominant normal coordinate dropped, counter-clockwise
 // loops (seen from where the normal points) kept counter-clockwise.
@@ -352,6 +356,40 @@ public:
         return false;
     }
 
+    // visit(face) for every face whose box meets [lo, hi].
+    template <class Visit>
+    void forEach(const Vector3& lo, const Vector3& hi, Visit visit) const
+    {
+        search([&](const Box& b) { return b.overlaps(lo, hi, 0); }, visit);
+    }
+
+    // visit(face) for every face whose box, widened by margin, the segment p-q meets.
+    template <class Visit>
+    void forEachOnSegment(const Vector3& p, const Vector3& q, double margin, Visit visit) const
+    {
+        const double from[3] = {p.x, p.y, p.z}, step[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
+        search(
+            [&](const Box& b) {
+                const double lo[3] = {b.lo.x - margin, b.lo.y - margin, b.lo.z - margin};
+                const double hi[3] = {b.hi.x + margin, b.hi.y + margin, b.hi.z + margin};
+                double t0 = 0, t1 = 1;
+                for (int k = 0; k < 3 && t0 <= t1; ++k) {
+                    if (step[k] == 0) {
+                        if (from[k] < lo[k] || from[k] > hi[k])
+                            return false;
+                        continue;
+                    }
+                    double a = (lo[k] - from[k]) / step[k], c = (hi[k] - from[k]) / step[k];
+                    if (a > c)
+                        std::swap(a, c);
+                    t0 = std::max(t0, a);
+                    t1 = std::min(t1, c);
+                }
+                return t0 <= t1;
+            },
+            visit);
+    }
+
 private:
     struct Box {
         Vector3 lo, hi;
@@ -401,10 +439,114 @@ private:
         return at;
     }
 
+    template <class Accept, class Visit>
+    void search(Accept accept, Visit visit) const
+    {
+        if (nodes_.empty())
+            return;
+        unsigned stack[128];
+        unsigned depth = 0;
+        stack[depth++] = 0;
+        while (depth) {
+            const Node& n = nodes_[stack[--depth]];
+            if (!accept(n.box))
+                continue;
+            if (n.left == 0) {
+                for (unsigned i = n.begin; i < n.end; ++i)
+                    if (accept(boxes_[order_[i]]))
+                        visit(faceOf_[order_[i]]);
+                continue;
+            }
+            stack[depth++] = n.left;
+            stack[depth++] = n.right;
+        }
+    }
+
     std::vector<Box> boxes_;
     std::vector<unsigned> faceOf_;
     std::vector<unsigned> order_;
     std::vector<Node> nodes_;
+};
+
+// Whether a point lies inside a closed solid: the winding number of the solid's faces
+// (fans of triangles) about the point, counted along a segment from the point to beyond
+// the solid with exact orientation signs. A segment that passes through an edge or a
+// vertex, or a point on a face's plane inside it, is tried again in another direction;
+// -1 when every direction met such a case (the point lies on the surface).
+class SolidSide {
+public:
+    SolidSide(const VelPolyhedron& S, const FaceBoxTree& tree) : S_(S), tree_(tree)
+    {
+        Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+        for (unsigned v = 0; v < S.nVertexes; ++v) {
+            const Vector3& p = S.vertexes[v];
+            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        if (S.nVertexes) {
+            centre_ = (lo + hi) / 2;
+            radius_ = (hi - lo).length();
+        }
+        margin_ = 1e-9 * (1 + radius_ + std::max({std::fabs(centre_.x), std::fabs(centre_.y), std::fabs(centre_.z)}));
+    }
+
+    int operator()(const Vector3& p) const
+    {
+        // Directions with no simple ratios, so that lattices of vertexes rarely lie on them.
+        static const Vector3 directions[] = {{0.5773, 0.6129, 0.5395},   {-0.7071, 0.3119, 0.6346},
+                                             {0.2113, -0.8466, 0.4886},  {-0.3321, -0.5129, -0.7917},
+                                             {0.8819, -0.1553, -0.4451}, {-0.1234, 0.9311, -0.3431}};
+        const double length = 2 * (radius_ + (p - centre_).length()) + 1;
+        for (const Vector3& d : directions) {
+            const Vector3 q = p + d * length;
+            int winding = 0;
+            bool degenerate = false;
+            tree_.forEachOnSegment(p, q, margin_, [&](unsigned f) {
+                if (!degenerate)
+                    degenerate = !crossings(S_.faces[f], p, q, winding);
+            });
+            if (!degenerate)
+                return winding != 0 ? 1 : 0;
+        }
+        return -1;
+    }
+
+private:
+    // Adds the signed crossings of p-q with the face's fan to winding; false when one is
+    // degenerate.
+    bool crossings(const Face& face, const Vector3& p, const Vector3& q, int& winding) const
+    {
+        for (unsigned j = 0; j < face.count; ++j)
+            if (face.index[j] >= S_.nVertexes)
+                return true;
+        for (unsigned j = 1; j + 1 < face.count; ++j) {
+            const Vector3 &a = S_.vertexes[face.index[0]], &b = S_.vertexes[face.index[j]],
+                          &c = S_.vertexes[face.index[j + 1]];
+            const int sp = exact::orient3(a, b, c, p), sq = exact::orient3(a, b, c, q);
+            if (sp * sq > 0)
+                continue;
+            if (sp == 0 && sq == 0) {
+                // A fan triangle of no area adds nothing; a segment in a triangle's plane may
+                // run along it.
+                const Vector3 n = (b - a) % (c - a);
+                if (n.x == 0 && n.y == 0 && n.z == 0)
+                    continue;
+                return false;
+            }
+            const int e0 = exact::orient3(p, q, a, b), e1 = exact::orient3(p, q, b, c), e2 = exact::orient3(p, q, c, a);
+            if ((e0 > 0 || e1 > 0 || e2 > 0) && (e0 < 0 || e1 < 0 || e2 < 0))
+                continue;
+            if (e0 == 0 || e1 == 0 || e2 == 0 || sp == 0 || sq == 0)
+                return false;
+            winding += sp;
+        }
+        return true;
+    }
+
+    const VelPolyhedron& S_;
+    const FaceBoxTree& tree_;
+    Vector3 centre_{0, 0, 0};
+    double radius_ = 0, margin_ = 0;
 };
 
 double segmentPointDistance(const Vector2& a, const Vector2& b, const Vector2& p)
@@ -467,8 +609,9 @@ struct PlaneSection {
     bool sectioned = false, chained = false;
     unsigned uses = 0;
 
-    // Chains the segments of source, which it consumes.
-    void chain(OList& source)
+    // Chains the segments of source, which it consumes; false when a chain did not close
+    // on itself.
+    bool chain(OList& source)
     {
         SectionChains chains(source);
         while (source.first) {
@@ -491,6 +634,24 @@ struct PlaneSection {
             hi.push_back(h);
         }
         chained = true;
+        return chains.clean();
+    }
+
+    // The boundary of the region inside the contours within the polygon (whose box is
+    // [plo, phi]) into kept.
+    void clip(const OList& polygon, const Vector2& plo, const Vector2& phi, OList& kept) const
+    {
+        for (size_t i = 0; i < contours.size(); ++i) {
+            // A contour whose box is apart from the polygon's box clips nothing of it: every
+            // segment of each lies beyond the other's box.
+            if (hi[i].x < plo.x || phi.x < lo[i].x || hi[i].y < plo.y || phi.y < lo[i].y)
+                continue;
+            OList piece;
+            intersectContours(*contours[i], polygon, piece);
+            if (reversed[i])
+                reverseList(piece);
+            addCancelling(kept, piece);
+        }
     }
 };
 
@@ -664,45 +825,217 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
                     copy.append(new Otrezok(static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
             ps.chain(work);
         }
-        for (size_t i = 0; i < ps.contours.size(); ++i) {
-            // A contour whose box is apart from the face's box clips nothing of it: every
-            // segment of each lies beyond the other's box.
-            if (ps.hi[i].x < lo.x || hi.x < ps.lo[i].x || ps.hi[i].y < lo.y || hi.y < ps.lo[i].y)
-                continue;
-            OList piece;
-            intersectContours(*ps.contours[i], polygon, piece);
-            if (ps.reversed[i])
-                reverseList(piece);
-            addCancelling(kept, piece);
-        }
+        ps.clip(polygon, lo, hi, kept);
         ZOListList contours;
         buildFaceContours(contours, kept);
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
         return done(2);
     };
+    // Large pairs: each face is clipped by the section of the other solid near it alone,
+    // in a box a little wider than the face, closed along the box's sides where they lie
+    // inside; a face away from the other surface is placed by a point-in-solid test. The
+    // whole section by every face's plane grows with both solids, so the full clip is
+    // kept for what this cannot settle.
+    const bool local = std::size_t(current.nFaces) + other.nFaces >= cLocalFaces;
+    const SolidSide side(other, tree);
+    std::vector<double> values(local ? other.nVertexes : 0);
+    std::vector<unsigned> nearby;
+    std::vector<Vector2> scratch;
+    auto clipLocal = [&](unsigned k) -> bool {
+        const Face& F = current.faces[k];
+        for (unsigned j = 0; j < F.count; ++j)
+            if (F.index[j] >= current.nVertexes)
+                return false;
+        const Plane3& P = F.plane;
+        const Projection pr(P.norm);
+        Vector3 lo3 = current.vertexes[F.index[0]], hi3 = lo3;
+        Vector2 lo = pr(lo3), hi = lo;
+        for (unsigned j = 1; j < F.count; ++j) {
+            const Vector3& p = current.vertexes[F.index[j]];
+            lo3 = Vector3(std::min(lo3.x, p.x), std::min(lo3.y, p.y), std::min(lo3.z, p.z));
+            hi3 = Vector3(std::max(hi3.x, p.x), std::max(hi3.y, p.y), std::max(hi3.z, p.z));
+            const Vector2 q = pr(p);
+            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+        }
+        // The box: wider by an odd fraction, so that its sides rarely meet a vertex or run
+        // along a chord, which sends the face to the full clip.
+        const double size = std::max(hi.x - lo.x, hi.y - lo.y);
+        const double widen = 0.0371 * size + margin;
+        const Vector2 blo(lo.x - widen, lo.y - widen), bhi(hi.x + widen, hi.y + widen);
+        const double W = bhi.x - blo.x, H = bhi.y - blo.y;
+        const double tiny = 1e-7 * size + cEps;
+        // Over the box the dropped coordinate strays from the face's by at most twice the
+        // widening, the projection's two coordinates weighing no more than the dropped one.
+        const Vector3 reach(2 * widen + margin, 2 * widen + margin, 2 * widen + margin);
+        nearby.clear();
+        tree.forEach(lo3 - reach, hi3 + reach, [&](unsigned g) { nearby.push_back(g); });
+        std::sort(nearby.begin(), nearby.end(), std::greater<unsigned>());
+        OList chords;
+        for (unsigned g : nearby) {
+            const Face& G = other.faces[g];
+            const Vector3 w = P.norm % G.plane.norm;
+            if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
+                continue;
+            for (unsigned j = 0; j < G.count; ++j)
+                if (G.index[j] < other.nVertexes)
+                    values[G.index[j]] = P.value(other.vertexes[G.index[j]]);
+            faceChords(other, G, values, pr(w), pr, scratch, chords);
+        }
+        // Where the box's boundary, run counter-clockwise, meets the chords: an exit turns
+        // it inside, an entry outside.
+        auto around = [&](const Vector2& p, int sideOf) {
+            return sideOf == 0   ? p.x - blo.x
+                   : sideOf == 1 ? W + (p.y - blo.y)
+                   : sideOf == 2 ? W + H + (bhi.x - p.x)
+                                 : 2 * W + H + (bhi.y - p.y);
+        };
+        struct Event {
+            double at;
+            Vector2 point;
+            bool exit;
+        };
+        std::vector<Event> events;
+        OList pieces;
+        auto nearSide = [&](const Vector2& p) {
+            if (p.x < blo.x - tiny || p.x > bhi.x + tiny || p.y < blo.y - tiny || p.y > bhi.y + tiny)
+                return false;
+            return std::fabs(p.x - blo.x) < tiny || std::fabs(p.x - bhi.x) < tiny || std::fabs(p.y - blo.y) < tiny ||
+                   std::fabs(p.y - bhi.y) < tiny;
+        };
+        for (const SL::KelpItem* it = chords.first; it; it = it->next) {
+            const Otrezok* c = static_cast<const Otrezok*>(it);
+            if (nearSide(c->a) || nearSide(c->b))
+                return false;
+            const Vector2 d = c->b - c->a;
+            double t0 = 0, t1 = 1;
+            int s0 = -1, s1 = -1;
+            // The sides in the order of around(): bottom, right, top, left.
+            const double num[4] = {c->a.y - blo.y, bhi.x - c->a.x, bhi.y - c->a.y, c->a.x - blo.x};
+            const double den[4] = {-d.y, d.x, d.y, -d.x};
+            bool outside = false;
+            for (int i = 0; i < 4 && !outside; ++i) {
+                if (den[i] == 0) {
+                    if (std::fabs(num[i]) < tiny)
+                        return false;
+                    outside = num[i] < 0;
+                    continue;
+                }
+                const double t = num[i] / den[i];
+                if (den[i] < 0) {
+                    if (t > t0)
+                        t0 = t, s0 = i;
+                } else if (t < t1) {
+                    t1 = t, s1 = i;
+                }
+            }
+            if (outside || t0 >= t1)
+                continue;
+            auto onSide = [&](double t, int i) {
+                Vector2 p = c->a + d * t;
+                // Exactly on the side, so that the arcs along it start where the chord ends.
+                (i == 0   ? p.y
+                 : i == 1 ? p.x
+                 : i == 2 ? p.y
+                          : p.x) = i == 0   ? blo.y
+                                   : i == 1 ? bhi.x
+                                   : i == 2 ? bhi.y
+                                            : blo.x;
+                return p;
+            };
+            const Vector2 a = s0 >= 0 ? onSide(t0, s0) : c->a, b = s1 >= 0 ? onSide(t1, s1) : c->b;
+            if ((b - a).length() < tiny)
+                return false;
+            if (s0 >= 0)
+                events.push_back({around(a, s0), a, false});
+            if (s1 >= 0)
+                events.push_back({around(b, s1), b, true});
+            pieces.append(new Otrezok(a, b));
+        }
+        const Vector2 corners[4] = {blo, Vector2(bhi.x, blo.y), bhi, Vector2(blo.x, bhi.y)};
+        const double cornerAt[4] = {0, W, W + H, 2 * W + H};
+        if (events.empty()) {
+            // The boundary lies wholly on one side.
+            int state = -1;
+            for (int i = 0; i < 4 && state < 0; ++i)
+                state = side(pr.lift(corners[i], P));
+            if (state < 0)
+                return false;
+            if (state)
+                for (int i = 0; i < 4; ++i)
+                    pieces.append(new Otrezok(corners[i], corners[(i + 1) % 4]));
+        } else {
+            std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.at < y.at; });
+            const std::size_t n = events.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Event &e = events[i], &f = events[(i + 1) % n];
+                if (e.exit == f.exit || (i + 1 < n ? f.at - e.at : f.at + 2 * (W + H) - e.at) < tiny)
+                    return false;
+                if (!e.exit)
+                    continue;
+                // The arc from an exit to the next entry, through the corners between.
+                Vector2 from = e.point;
+                const double end = f.at < e.at ? f.at + 2 * (W + H) : f.at;
+                for (int r = 0; r < 8; ++r) {
+                    const double at = cornerAt[r % 4] + (r >= 4 ? 2 * (W + H) : 0);
+                    if (at > e.at && at < end) {
+                        pieces.append(new Otrezok(from, corners[r % 4]));
+                        from = corners[r % 4];
+                    }
+                }
+                pieces.append(new Otrezok(from, f.point));
+            }
+        }
+        OList polygon, kept;
+        for (unsigned j = 0; j < F.count; ++j)
+            polygon.append(
+                new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
+        PlaneSection ps;
+        if (!ps.chain(pieces))
+            return false;
+        ps.clip(polygon, lo, hi, kept);
+        ZOListList contours;
+        buildFaceContours(contours, kept);
+        for (const SL::KelpItem* it = contours.first; it; it = it->next)
+            faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+        return true;
+    };
+    auto whole = [&](const Face& F) {
+        Gran g;
+        g.plane = F.plane;
+        for (unsigned j = 0; j < F.count; ++j)
+            g.points.push_back(current.vertexes[F.index[j]]);
+        faces.push_back(std::move(g));
+    };
+
     for (unsigned k = 0; k < current.nFaces; ++k) {
         const Face& F = current.faces[k];
         if (F.count < 2)
             continue;
         if (near[k]) {
-            clipFace(k);
+            if (!local || F.count < 3 || !clipLocal(k))
+                clipFace(k);
             continue;
         }
         signed char& group = inside[findRoot(parent, k)];
+        if (group < 0 && local && F.count >= 3 && F.index[0] < current.nVertexes) {
+            const int state = side(current.vertexes[F.index[0]]);
+            if (state >= 0) {
+                group = static_cast<signed char>(state);
+                if (state)
+                    whole(F);
+                continue;
+            }
+        }
         if (group < 0) {
             const int status = clipFace(k);
             if (status != 2)
                 group = static_cast<signed char>(status);
             continue;
         }
-        if (group == 1) {
-            Gran g;
-            g.plane = F.plane;
-            for (unsigned j = 0; j < F.count; ++j)
-                g.points.push_back(current.vertexes[F.index[j]]);
-            faces.push_back(std::move(g));
-        }
+        if (group == 1)
+            whole(F);
     }
 }
 
