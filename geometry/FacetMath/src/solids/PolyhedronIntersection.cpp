@@ -849,12 +849,9 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
                 return false;
         const Plane3& P = F.plane;
         const Projection pr(P.norm);
-        Vector3 lo3 = current.vertexes[F.index[0]], hi3 = lo3;
-        Vector2 lo = pr(lo3), hi = lo;
+        Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
         for (unsigned j = 1; j < F.count; ++j) {
             const Vector3& p = current.vertexes[F.index[j]];
-            lo3 = Vector3(std::min(lo3.x, p.x), std::min(lo3.y, p.y), std::min(lo3.z, p.z));
-            hi3 = Vector3(std::max(hi3.x, p.x), std::max(hi3.y, p.y), std::max(hi3.z, p.z));
             const Vector2 q = pr(p);
             lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
             hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
@@ -866,11 +863,18 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         const Vector2 blo(lo.x - widen, lo.y - widen), bhi(hi.x + widen, hi.y + widen);
         const double W = bhi.x - blo.x, H = bhi.y - blo.y;
         const double tiny = 1e-7 * size + cEps;
-        // Over the box the dropped coordinate strays from the face's by at most twice the
-        // widening, the projection's two coordinates weighing no more than the dropped one.
-        const Vector3 reach(2 * widen + margin, 2 * widen + margin, 2 * widen + margin);
+        const Vector2 corners[4] = {blo, Vector2(bhi.x, blo.y), bhi, Vector2(blo.x, bhi.y)};
+        // The plane above the box is the parallelogram of the corners lifted: the faces of
+        // other whose boxes meet its box hold every chord that crosses the box.
+        Vector3 qlo = pr.lift(corners[0], P), qhi = qlo;
+        for (int i = 1; i < 4; ++i) {
+            const Vector3 c = pr.lift(corners[i], P);
+            qlo = Vector3(std::min(qlo.x, c.x), std::min(qlo.y, c.y), std::min(qlo.z, c.z));
+            qhi = Vector3(std::max(qhi.x, c.x), std::max(qhi.y, c.y), std::max(qhi.z, c.z));
+        }
+        const Vector3 reach(margin, margin, margin);
         nearby.clear();
-        tree.forEach(lo3 - reach, hi3 + reach, [&](unsigned g) { nearby.push_back(g); });
+        tree.forEach(qlo - reach, qhi + reach, [&](unsigned g) { nearby.push_back(g); });
         std::sort(nearby.begin(), nearby.end(), std::greater<unsigned>());
         OList chords;
         for (unsigned g : nearby) {
@@ -953,13 +957,24 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
                 events.push_back({around(b, s1), b, true});
             pieces.append(new Otrezok(a, b));
         }
-        const Vector2 corners[4] = {blo, Vector2(bhi.x, blo.y), bhi, Vector2(blo.x, bhi.y)};
         const double cornerAt[4] = {0, W, W + H, 2 * W + H};
+        auto cornerSide = [&](int i) {
+            const Vector3 corner = pr.lift(corners[i], P);
+            const int state = side(corner);
+            if (state >= 0)
+                return state;
+            // The corner lies on a face of other in the plane, which the section takes as
+            // the solid just below the plane (a vertex on it counts with an edge that falls
+            // from it): the side is the one a little below, if the same at two depths.
+            const double depth = 1e-6 * size + cEps;
+            const int below = side(corner - P.norm * depth);
+            return below == side(corner - P.norm * (2 * depth)) ? below : -1;
+        };
         if (events.empty()) {
             // The boundary lies wholly on one side.
             int state = -1;
             for (int i = 0; i < 4 && state < 0; ++i)
-                state = side(pr.lift(corners[i], P));
+                state = cornerSide(i);
             if (state < 0)
                 return false;
             if (state)
@@ -968,6 +983,11 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         } else {
             std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.at < y.at; });
             const std::size_t n = events.size();
+            // The first corner lies inside when the boundary's last event before it is an
+            // exit; the solid must agree, or the chords near the face are not what they seem.
+            const int first = cornerSide(0);
+            if (first >= 0 && first != int(events[n - 1].exit))
+                return false;
             for (std::size_t i = 0; i < n; ++i) {
                 const Event &e = events[i], &f = events[(i + 1) % n];
                 if (e.exit == f.exit || (i + 1 < n ? f.at - e.at : f.at + 2 * (W + H) - e.at) < tiny)

@@ -48,8 +48,9 @@ struct IntersectionPair {
             // Of about the same number of triangles as the spheres.
             const int n = int(rings) * 3 / 10;
             a = staircaseSolid(risingHeights(n, rng), zero);
-            const vel::Vector3 shift = random ? vel::Vector3(0.5 * int(rng() % 5), 0.5 * int(rng() % 5), 0.5 * int(rng() % 3))
-                                              : vel::Vector3(1, 0.5, 0);
+            const vel::Vector3 shift =
+                random ? vel::Vector3(0.5 * int(rng() % 5), 0.5 * int(rng() % 5), 0.5 * int(rng() % 3))
+                       : vel::Vector3(1, 0.5, 0);
             b = staircaseSolid(risingHeights(n, rng), shift);
         } else if (kind == 3) {
             a = bumpySphere(rings, rings + 1, 0, zero);
@@ -66,8 +67,8 @@ struct IntersectionPair {
             Bumps smooth;
             smooth.amplitude = 0;
             a = bumpySphere(rings, rings + 1, 0, zero, smooth);
-            b = bumpySphere(rings + 1, rings, draw(0.2, 2.5, 0.7), vel::Vector3(draw(0.001, 0.01, 0.002), draw(0, 0.002, 0), 0),
-                            smooth);
+            b = bumpySphere(rings + 1, rings, draw(0.2, 2.5, 0.7),
+                            vel::Vector3(draw(0.001, 0.01, 0.002), draw(0, 0.002, 0), 0), smooth);
         }
     }
     vel::VelPolyhedron a, b;

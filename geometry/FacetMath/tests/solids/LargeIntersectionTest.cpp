@@ -62,7 +62,8 @@ std::array<std::uint64_t, 4> planeBits(const vel::Plane3& P)
 // Distance from q to the solid's surface when CGAL puts q outside it, else 0.
 class Outside {
 public:
-    explicit Outside(const VelPolyhedron& p) : mesh_(cgalbridge::toMesh(p)), tree_(faces(mesh_).first, faces(mesh_).second, mesh_), side_(tree_)
+    explicit Outside(const VelPolyhedron& p)
+        : mesh_(cgalbridge::toMesh(p)), tree_(faces(mesh_).first, faces(mesh_).second, mesh_), side_(tree_)
     {
         tree_.accelerate_distance_queries();
     }
