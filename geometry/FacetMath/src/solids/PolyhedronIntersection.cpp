@@ -939,13 +939,14 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
             auto onSide = [&](double t, int i) {
                 Vector2 p = c->a + d * t;
                 // Exactly on the side, so that the arcs along it start where the chord ends.
-                (i == 0   ? p.y
-                 : i == 1 ? p.x
-                 : i == 2 ? p.y
-                          : p.x) = i == 0   ? blo.y
-                                   : i == 1 ? bhi.x
-                                   : i == 2 ? bhi.y
-                                            : blo.x;
+                if (i == 0)
+                    p.y = blo.y;
+                else if (i == 1)
+                    p.x = bhi.x;
+                else if (i == 2)
+                    p.y = bhi.y;
+                else
+                    p.x = blo.x;
                 return p;
             };
             const Vector2 a = s0 >= 0 ? onSide(t0, s0) : c->a, b = s1 >= 0 ? onSide(t1, s1) : c->b;
