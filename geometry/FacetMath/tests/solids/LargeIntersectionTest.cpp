@@ -3,7 +3,8 @@
 // common solid, every output vertex inside both solids or on their surfaces (by CGAL's
 // exact side test and distance), every edge between two faces, and every face a piece
 // of an input face in that face's plane. A couple of pairs run by default; with
-// FACETMATH_LARGE_PAIRS=n, n random pairs of the five kinds from 20k to 64k faces follow.
+// FACETMATH_LARGE_PAIRS=n, n random pairs of the five kinds from 20k to 64k faces follow
+// (drawn from FACETMATH_LARGE_SEED, 58 by default), each with its measures printed.
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +94,9 @@ void check(const solidtest::IntersectionPair& pair, const std::string& name)
     ASSERT_TRUE(PMP::corefine_and_compute_intersection(ma, mb, mc));
     const double volume = CGAL::to_double(PMP::volume(mc)), area = CGAL::to_double(PMP::area(mc));
     ASSERT_GT(out.nFaces, 0u);
+    if (std::getenv("FACETMATH_LARGE_PAIRS"))
+        std::printf("%s: %u and %u faces, volume %.12g (corefinement %.12g), surface %.12g (%.12g)\n", name.c_str(),
+                    pair.a.nFaces, pair.b.nFaces, out.volume(), volume, surfaceArea(out), area);
     EXPECT_NEAR(out.volume(), volume, 1e-7 * volume);
     // The final repair welds vertexes within 0.001 of each other, which moves the surface
     // a little where slivers collapse.
@@ -129,8 +134,9 @@ TEST(LargeIntersection, LocalClipsMatchCorefinement)
     for (const auto& c : cases)
         check(solidtest::IntersectionPair(c.rings, c.kind), "kind " + std::to_string(c.kind));
     const char* more = std::getenv("FACETMATH_LARGE_PAIRS");
+    const char* seed = std::getenv("FACETMATH_LARGE_SEED");
     const int n = more ? std::atoi(more) : 0;
-    std::mt19937 rng(58);
+    std::mt19937 rng(seed ? unsigned(std::atoi(seed)) : 58u);
     for (int i = 0; i < n; ++i) {
         const unsigned rings = 100 + rng() % 80;
         const int kind = i % 5;
