@@ -28,6 +28,8 @@ constexpr double cEps = 1e-9;
 // From this many faces in the two solids together each face is clipped by the other
 // solid's section near it; smaller pairs take the whole section by the face's plane.
 constexpr std::size_t cLocalFaces = 32768;
+// Twin groups of this many faces or more look for touching faces through a grid.
+constexpr std::size_t cGridGroup = 64;
 
 // The 2D frame of a plane: the dominant normal coordinate dropped, counter-clockwise
 // loops (seen from where the normal points) kept counter-clockwise.
@@ -1101,24 +1103,183 @@ bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t)
 // Whether the loops of a and b, each in its own plane's projection, are apart along
 // one axis of the projections: then every segment of each lies beyond the other's box,
 // the intersection that a merge begins with is empty and the merge changes nothing.
+// The box of a face's loop (with points) in its plane's projection.
+void loopBox(const Gran& g, Vector2& lo, Vector2& hi)
+{
+    const Projection pr(g.plane.norm);
+    lo = hi = pr(g.points[0]);
+    for (const Vector3& p : g.points) {
+        const Vector2 q = pr(p);
+        lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+        hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+    }
+}
+
 bool apart(const Gran& a, const Gran& b)
 {
-    auto box = [](const Gran& g, Vector2& lo, Vector2& hi) {
-        const Projection pr(g.plane.norm);
-        lo = hi = pr(g.points[0]);
-        for (const Vector3& p : g.points) {
-            const Vector2 q = pr(p);
-            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
-            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
-        }
-    };
     if (a.points.empty() || b.points.empty())
         return false;
     Vector2 alo, ahi, blo, bhi;
-    box(a, alo, ahi);
-    box(b, blo, bhi);
+    loopBox(a, alo, ahi);
+    loopBox(b, blo, bhi);
     return ahi.x < blo.x || bhi.x < alo.x || ahi.y < blo.y || bhi.y < alo.y;
 }
+
+// The loop boxes of a large twin group's faces in a grid, so that a face of the merge
+// meets only the faces whose boxes touch its own: all others are apart from it. A face
+// whose loop grows in a merge is entered in its new cells too; one that shrinks keeps its
+// old cells, which only offer it where it is apart. Serves only groups whose faces share
+// one projection and have finite boxes.
+class GroupGrid {
+public:
+    bool build(const std::vector<unsigned>& places, const std::vector<unsigned>& face,
+               const std::vector<std::unique_ptr<Gran>>& C)
+    {
+        std::vector<Vector2> lo(places.size()), hi(places.size());
+        Vector2 all0(1e300, 1e300), all1(-1e300, -1e300);
+        for (size_t i = 0; i < places.size(); ++i) {
+            const Gran& g = *C[face[places[i]]];
+            const Projection pr(g.plane.norm);
+            if (g.points.empty() || (i && (pr.axis != axis_ || pr.positive != positive_)))
+                return false;
+            axis_ = pr.axis;
+            positive_ = pr.positive;
+            loopBox(g, lo[i], hi[i]);
+            if (!(std::isfinite(lo[i].x) && std::isfinite(lo[i].y) && std::isfinite(hi[i].x) && std::isfinite(hi[i].y)))
+                return false;
+            all0 = Vector2(std::min(all0.x, lo[i].x), std::min(all0.y, lo[i].y));
+            all1 = Vector2(std::max(all1.x, hi[i].x), std::max(all1.y, hi[i].y));
+        }
+        side_ = unsigned(std::ceil(std::sqrt(double(places.size()))));
+        origin_ = all0;
+        cell_ = Vector2(std::max((all1.x - all0.x) / side_, 1e-300), std::max((all1.y - all0.y) / side_, 1e-300));
+        cells_.assign(size_t(side_) * side_, {});
+        for (size_t i = 0; i < places.size(); ++i)
+            add(places[i], lo[i], hi[i]);
+        return true;
+    }
+
+    // Enters the place of g in the cells of g's box.
+    void add(unsigned place, const Gran& g)
+    {
+        if (g.points.empty())
+            return;
+        Vector2 lo, hi;
+        loopBox(g, lo, hi);
+        add(place, lo, hi);
+    }
+
+    // The places whose boxes may touch g's, each once, in no order.
+    void near(const Gran& g, std::vector<unsigned>& out)
+    {
+        out.clear();
+        ++stamp_;
+        Vector2 lo, hi;
+        loopBox(g, lo, hi);
+        // Wider by more than the rounding by which a loop cut from g may leave g's box.
+        const double m = cEps + 1e-9 * std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
+        unsigned x0, x1, y0, y1;
+        range(Vector2(lo.x - m, lo.y - m), Vector2(hi.x + m, hi.y + m), x0, x1, y0, y1);
+        for (unsigned x = x0; x <= x1; ++x)
+            for (unsigned y = y0; y <= y1; ++y)
+                for (unsigned p : cells_[size_t(x) * side_ + y]) {
+                    if (p >= seen_.size())
+                        seen_.resize(p + 1, 0);
+                    if (seen_[p] != stamp_) {
+                        seen_[p] = stamp_;
+                        out.push_back(p);
+                    }
+                }
+    }
+
+    // Whether g's loop is in the grid's projection.
+    bool fits(const Gran& g) const
+    {
+        const Projection pr(g.plane.norm);
+        return pr.axis == axis_ && pr.positive == positive_;
+    }
+
+private:
+    unsigned index(double v, double origin, double cell) const
+    {
+        const double i = std::floor((v - origin) / cell);
+        return !(i > 0) ? 0 : i >= side_ ? side_ - 1 : unsigned(i);
+    }
+    void range(const Vector2& lo, const Vector2& hi, unsigned& x0, unsigned& x1, unsigned& y0, unsigned& y1) const
+    {
+        x0 = index(lo.x, origin_.x, cell_.x);
+        x1 = index(hi.x, origin_.x, cell_.x);
+        y0 = index(lo.y, origin_.y, cell_.y);
+        y1 = index(hi.y, origin_.y, cell_.y);
+    }
+    void add(unsigned place, const Vector2& lo, const Vector2& hi)
+    {
+        unsigned x0, x1, y0, y1;
+        range(lo, hi, x0, x1, y0, y1);
+        for (unsigned x = x0; x <= x1; ++x)
+            for (unsigned y = y0; y <= y1; ++y) {
+                std::vector<unsigned>& c = cells_[size_t(x) * side_ + y];
+                if (c.empty() || c.back() != place)
+                    c.push_back(place);
+            }
+    }
+
+    int axis_ = 0;
+    bool positive_ = false;
+    unsigned side_ = 1, stamp_ = 0;
+    Vector2 origin_, cell_;
+    std::vector<std::vector<unsigned>> cells_;
+    std::vector<unsigned> seen_;
+};
+
+// Planes in a hash grid over the normal's x and y and the offset, of cells wider than the
+// twin tolerance, so that a plane's twins lie in its cell or the next ones along each of
+// the three. A voxel surface holds thousands of planes of one normal, all in one window
+// of the normal's x. Planes whose numbers are not finite or huge leave the index unusable.
+class TwinIndex {
+public:
+    explicit TwinIndex(const std::vector<const Plane3*>& planes)
+    {
+        for (unsigned i = 0; i < planes.size() && usable_; ++i) {
+            const Plane3& p = *planes[i];
+            usable_ = inRange(p.norm.x) && inRange(p.norm.y) && inRange(p.norm.z) && inRange(p.dist);
+            if (usable_)
+                cells_[key(cell(p.norm.x), cell(p.norm.y), cell(p.dist))].push_back(i);
+        }
+    }
+    bool usable() const { return usable_; }
+
+    // visit(i) for the planes in the cells near p's (a superset of p's twins), until it
+    // returns true; whether one did. p must be in range.
+    template <class Visit>
+    bool any(const Plane3& p, Visit visit) const
+    {
+        const std::int64_t x = cell(p.norm.x), y = cell(p.norm.y), d = cell(p.dist);
+        for (std::int64_t i = x - 1; i <= x + 1; ++i)
+            for (std::int64_t j = y - 1; j <= y + 1; ++j)
+                for (std::int64_t k = d - 1; k <= d + 1; ++k) {
+                    const auto found = cells_.find(key(i, j, k));
+                    if (found != cells_.end())
+                        for (unsigned m : found->second)
+                            if (visit(m))
+                                return true;
+                }
+        return false;
+    }
+    static bool inRange(double v) { return std::fabs(v) < 1e9; }
+
+private:
+    static constexpr double cCell = 4e-9;
+    static std::int64_t cell(double v) { return std::int64_t(std::floor(v / cCell)); }
+    static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t d)
+    {
+        return std::uint64_t(x) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full ^
+               std::uint64_t(d) * 0x165667B19E3779F9ull;
+    }
+
+    std::unordered_map<std::uint64_t, std::vector<unsigned>> cells_;
+    bool usable_ = true;
+};
 
 // Groups of planes that twins() links, directly or through others: a merge gives a
 // face the plane of one it merged with, so two faces can only ever be twins within a
@@ -1142,11 +1303,25 @@ std::vector<unsigned> twinGroups(const std::vector<Plane3>& planes)
         else
             distinct.push_back(byX[k]);
     }
-    for (size_t i = 0; i < distinct.size(); ++i)
-        for (size_t j = i + 1; j < distinct.size() && planes[distinct[j]].norm.x < planes[distinct[i]].norm.x + cEps;
-             ++j)
-            if (twins(planes[distinct[i]], planes[distinct[j]]))
-                parent[findRoot(parent, distinct[i])] = findRoot(parent, distinct[j]);
+    // The groups are the linked sets alone, whatever the order of the links.
+    std::vector<const Plane3*> distinctPlanes;
+    for (unsigned i : distinct)
+        distinctPlanes.push_back(&planes[i]);
+    const TwinIndex index(distinctPlanes);
+    if (index.usable()) {
+        for (size_t i = 0; i < distinct.size(); ++i)
+            index.any(planes[distinct[i]], [&](unsigned j) {
+                if (j > i && twins(planes[distinct[i]], planes[distinct[j]]))
+                    parent[findRoot(parent, distinct[i])] = findRoot(parent, distinct[j]);
+                return false;
+            });
+    } else {
+        for (size_t i = 0; i < distinct.size(); ++i)
+            for (size_t j = i + 1;
+                 j < distinct.size() && planes[distinct[j]].norm.x < planes[distinct[i]].norm.x + cEps; ++j)
+                if (twins(planes[distinct[i]], planes[distinct[j]]))
+                    parent[findRoot(parent, distinct[i])] = findRoot(parent, distinct[j]);
+    }
     std::vector<unsigned> group(planes.size());
     for (unsigned i = 0; i < planes.size(); ++i)
         group[i] = findRoot(parent, i);
@@ -1168,7 +1343,14 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
     for (size_t i = 0; i < parked.size(); ++i)
         byX.emplace_back(parked[i].plane.norm.x, i);
     std::sort(byX.begin(), byX.end());
+    std::vector<const Plane3*> parkedPlanes;
+    for (const Gran& g : parked)
+        parkedPlanes.push_back(&g.plane);
+    const TwinIndex parkedIndex(parkedPlanes);
     auto hasTwin = [&](const Plane3& plane) {
+        if (parkedIndex.usable() && TwinIndex::inRange(plane.norm.x) && TwinIndex::inRange(plane.norm.y) &&
+            TwinIndex::inRange(plane.dist))
+            return parkedIndex.any(plane, [&](unsigned i) { return twins(plane, parked[i].plane); });
         auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(plane.norm.x - cEps, size_t(0)));
         for (; it != byX.end() && it->first < plane.norm.x + cEps; ++it)
             if (twins(plane, parked[it->second].plane))
@@ -1233,6 +1415,17 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
         places[group[face[p]]].push_back(p);
     }
     std::vector<char> taken(n, 0);
+    // Large groups (a plane of a voxel surface holds thousands of faces) find the faces
+    // whose boxes touch through a grid; the faces are then met in the ring's order as
+    // before, so that every merge is the same.
+    std::vector<std::unique_ptr<GroupGrid>> grids(places.size());
+    for (size_t g = 0; g < places.size(); ++g)
+        if (places[g].size() >= cGridGroup) {
+            grids[g] = std::make_unique<GroupGrid>();
+            if (!grids[g]->build(places[g], face, C))
+                grids[g].reset();
+        }
+    std::vector<unsigned> candidates;
     unsigned head = 0, left = n;
     while (left) {
         const unsigned sp = head;
@@ -1245,16 +1438,43 @@ std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::ve
         bool alive = true;
         // The other faces of the group from the head on, round the ring.
         std::vector<unsigned>& mine = places[group[face[sp]]];
-        const size_t from = size_t(std::lower_bound(mine.begin(), mine.end(), head) - mine.begin());
-        for (size_t k = 0; k < mine.size() && alive && left; ++k) {
-            const unsigned tp = mine[(from + k) % mine.size()];
-            if (taken[tp])
-                continue;
-            std::unique_ptr<Gran>& t = C[face[tp]];
-            if (twins(s->plane, t->plane) && !apart(*s, *t))
-                alive = mergeCoplanar(s, t);
-            if (!alive)
-                head = ringNext[tp];
+        GroupGrid* grid = grids[group[face[sp]]].get();
+        if (grid && (s->points.empty() || !grid->fits(*s)))
+            grids[group[face[sp]]].reset(), grid = nullptr;
+        if (grid) {
+            // The faces whose boxes touch s's (s only shrinks while it lives), round the
+            // ring from the head.
+            grid->near(*s, candidates);
+            auto turn = [&](unsigned p) { return p >= head ? p - head : p + n - head; };
+            std::sort(candidates.begin(), candidates.end(), [&](unsigned a, unsigned b) { return turn(a) < turn(b); });
+            for (size_t k = 0; k < candidates.size() && alive && left; ++k) {
+                const unsigned tp = candidates[k];
+                if (taken[tp])
+                    continue;
+                std::unique_ptr<Gran>& t = C[face[tp]];
+                if (twins(s->plane, t->plane) && !apart(*s, *t))
+                    alive = mergeCoplanar(s, t);
+                if (!alive) {
+                    head = ringNext[tp];
+                    // t took s in: its loop grew.
+                    if (!grid->fits(*t) || t->points.empty())
+                        grids[group[face[sp]]].reset();
+                    else
+                        grid->add(tp, *t);
+                }
+            }
+        } else {
+            const size_t from = size_t(std::lower_bound(mine.begin(), mine.end(), head) - mine.begin());
+            for (size_t k = 0; k < mine.size() && alive && left; ++k) {
+                const unsigned tp = mine[(from + k) % mine.size()];
+                if (taken[tp])
+                    continue;
+                std::unique_ptr<Gran>& t = C[face[tp]];
+                if (twins(s->plane, t->plane) && !apart(*s, *t))
+                    alive = mergeCoplanar(s, t);
+                if (!alive)
+                    head = ringNext[tp];
+            }
         }
         mine.erase(std::lower_bound(mine.begin(), mine.end(), sp));
         if (alive)
