@@ -3,6 +3,7 @@
 # FACETMATH_TEST_LIBS / FACETMATH_BENCH_LIBS with list(APPEND ...).
 set(FACETMATH_SOLIDS_SOURCES
   src/solids/ConvexHull3.cpp
+  src/solids/CoplanarMerge.cpp
   src/solids/Intersect3.cpp
   src/solids/LegacyPolyhedron.cpp
   src/solids/PolyhedronBuilders.cpp
@@ -25,6 +26,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CutOnFaceTest.cpp
   tests/solids/HullEdgeCasesTest.cpp
   tests/solids/IntersectionRecordTest.cpp
+  tests/solids/LargeIntersectionTest.cpp
   tests/solids/PointsHullTest.cpp
   tests/solids/SectionChainsTest.cpp
   tests/solids/SectionCutTest.cpp

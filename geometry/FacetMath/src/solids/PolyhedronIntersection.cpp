@@ -5,7 +5,9 @@
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
 #include "FacetMath/planar/SegmentContours.h"
+#include "frame/ExactOrientation.h"
 #include "solids/PolyhedronRepair.h"
+#include "solids/CoplanarMerge.h"
 #include "solids/SectionChains.h"
 
 #include <algorithm>
@@ -23,78 +25,16 @@
 namespace vel {
 namespace {
 
-constexpr double cEps = 1e-9;
+using intersection::cEps;
+using intersection::contourOf;
+using intersection::findRoot;
+using intersection::Gran;
+using intersection::granFrom;
+using intersection::Projection;
 
-// The 2D frame of a plane: the dominant normal coordinate dropped, counter-clockwise
-// loops (seen from where the normal points) kept counter-clockwise.
-struct Projection {
-    int axis;
-    bool positive;
-
-    explicit Projection(const Vector3& n)
-    {
-        const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-        axis = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
-        positive = (axis == 0 ? n.x : axis == 1 ? n.y : n.z) > 0;
-    }
-    Vector2 operator()(const Vector3& p) const
-    {
-        switch (axis) {
-        case 0:
-            return positive ? Vector2(p.y, p.z) : Vector2(p.z, p.y);
-        case 1:
-            return positive ? Vector2(p.z, p.x) : Vector2(p.x, p.z);
-        default:
-            return positive ? Vector2(p.x, p.y) : Vector2(p.y, p.x);
-        }
-    }
-    // The point of the plane above (u, v).
-    Vector3 lift(const Vector2& q, const Plane3& plane) const
-    {
-        const Vector3& n = plane.norm;
-        Vector3 p;
-        switch (axis) {
-        case 0:
-            positive ? (p.y = q.x, p.z = q.y) : (p.z = q.x, p.y = q.y);
-            p.x = -(n.y * p.y + n.z * p.z + plane.dist) / n.x;
-            break;
-        case 1:
-            positive ? (p.z = q.x, p.x = q.y) : (p.x = q.x, p.z = q.y);
-            p.y = -(n.x * p.x + n.z * p.z + plane.dist) / n.y;
-            break;
-        default:
-            positive ? (p.x = q.x, p.y = q.y) : (p.y = q.x, p.x = q.y);
-            p.z = -(n.x * p.x + n.y * p.y + plane.dist) / n.z;
-            break;
-        }
-        return p;
-    }
-};
-
-// A face of the result before welding: its points in loop order and its plane.
-struct Gran {
-    std::vector<Vector3> points;
-    Plane3 plane;
-};
-
-Gran granFrom(const OList& contour, const Plane3& plane)
-{
-    const Projection pr(plane.norm);
-    Gran g;
-    g.plane = plane;
-    for (const SL::KelpItem* it = contour.first; it; it = it->next)
-        g.points.push_back(pr.lift(static_cast<const Otrezok*>(it)->a, plane));
-    return g;
-}
-
-void contourOf(const Gran& g, OList& out)
-{
-    out.clear();
-    const Projection pr(g.plane.norm);
-    const size_t n = g.points.size();
-    for (size_t i = 0; i < n; ++i)
-        out.append(new Otrezok(pr(g.points[i]), pr(g.points[(i + 1) % n])));
-}
+// From this many faces in the two solids together each face is clipped by the other
+// solid's section near it; smaller pairs take the whole section by the face's plane.
+constexpr std::size_t cLocalFaces = 32768;
 
 double doubledArea(const OList& c)
 {
@@ -352,6 +292,40 @@ public:
         return false;
     }
 
+    // visit(face) for every face whose box meets [lo, hi].
+    template <class Visit>
+    void forEach(const Vector3& lo, const Vector3& hi, Visit visit) const
+    {
+        search([&](const Box& b) { return b.overlaps(lo, hi, 0); }, visit);
+    }
+
+    // visit(face) for every face whose box, widened by margin, the segment p-q meets.
+    template <class Visit>
+    void forEachOnSegment(const Vector3& p, const Vector3& q, double margin, Visit visit) const
+    {
+        const double from[3] = {p.x, p.y, p.z}, step[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
+        search(
+            [&](const Box& b) {
+                const double lo[3] = {b.lo.x - margin, b.lo.y - margin, b.lo.z - margin};
+                const double hi[3] = {b.hi.x + margin, b.hi.y + margin, b.hi.z + margin};
+                double t0 = 0, t1 = 1;
+                for (int k = 0; k < 3 && t0 <= t1; ++k) {
+                    if (step[k] == 0) {
+                        if (from[k] < lo[k] || from[k] > hi[k])
+                            return false;
+                        continue;
+                    }
+                    double a = (lo[k] - from[k]) / step[k], c = (hi[k] - from[k]) / step[k];
+                    if (a > c)
+                        std::swap(a, c);
+                    t0 = std::max(t0, a);
+                    t1 = std::min(t1, c);
+                }
+                return t0 <= t1;
+            },
+            visit);
+    }
+
 private:
     struct Box {
         Vector3 lo, hi;
@@ -401,10 +375,114 @@ private:
         return at;
     }
 
+    template <class Accept, class Visit>
+    void search(Accept accept, Visit visit) const
+    {
+        if (nodes_.empty())
+            return;
+        unsigned stack[128];
+        unsigned depth = 0;
+        stack[depth++] = 0;
+        while (depth) {
+            const Node& n = nodes_[stack[--depth]];
+            if (!accept(n.box))
+                continue;
+            if (n.left == 0) {
+                for (unsigned i = n.begin; i < n.end; ++i)
+                    if (accept(boxes_[order_[i]]))
+                        visit(faceOf_[order_[i]]);
+                continue;
+            }
+            stack[depth++] = n.left;
+            stack[depth++] = n.right;
+        }
+    }
+
     std::vector<Box> boxes_;
     std::vector<unsigned> faceOf_;
     std::vector<unsigned> order_;
     std::vector<Node> nodes_;
+};
+
+// Whether a point lies inside a closed solid: the winding number of the solid's faces
+// (fans of triangles) about the point, counted along a segment from the point to beyond
+// the solid with exact orientation signs. A segment that passes through an edge or a
+// vertex, or a point on a face's plane inside it, is tried again in another direction;
+// -1 when every direction met such a case (the point lies on the surface).
+class SolidSide {
+public:
+    SolidSide(const VelPolyhedron& S, const FaceBoxTree& tree) : S_(S), tree_(tree)
+    {
+        Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+        for (unsigned v = 0; v < S.nVertexes; ++v) {
+            const Vector3& p = S.vertexes[v];
+            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        if (S.nVertexes) {
+            centre_ = (lo + hi) / 2;
+            radius_ = (hi - lo).length();
+        }
+        margin_ = 1e-9 * (1 + radius_ + std::max({std::fabs(centre_.x), std::fabs(centre_.y), std::fabs(centre_.z)}));
+    }
+
+    int operator()(const Vector3& p) const
+    {
+        // Directions with no simple ratios, so that lattices of vertexes rarely lie on them.
+        static const Vector3 directions[] = {{0.5773, 0.6129, 0.5395},   {-0.7071, 0.3119, 0.6346},
+                                             {0.2113, -0.8466, 0.4886},  {-0.3321, -0.5129, -0.7917},
+                                             {0.8819, -0.1553, -0.4451}, {-0.1234, 0.9311, -0.3431}};
+        const double length = 2 * (radius_ + (p - centre_).length()) + 1;
+        for (const Vector3& d : directions) {
+            const Vector3 q = p + d * length;
+            int winding = 0;
+            bool degenerate = false;
+            tree_.forEachOnSegment(p, q, margin_, [&](unsigned f) {
+                if (!degenerate)
+                    degenerate = !crossings(S_.faces[f], p, q, winding);
+            });
+            if (!degenerate)
+                return winding != 0 ? 1 : 0;
+        }
+        return -1;
+    }
+
+private:
+    // Adds the signed crossings of p-q with the face's fan to winding; false when one is
+    // degenerate.
+    bool crossings(const Face& face, const Vector3& p, const Vector3& q, int& winding) const
+    {
+        for (unsigned j = 0; j < face.count; ++j)
+            if (face.index[j] >= S_.nVertexes)
+                return true;
+        for (unsigned j = 1; j + 1 < face.count; ++j) {
+            const Vector3 &a = S_.vertexes[face.index[0]], &b = S_.vertexes[face.index[j]],
+                          &c = S_.vertexes[face.index[j + 1]];
+            const int sp = exact::orient3(a, b, c, p), sq = exact::orient3(a, b, c, q);
+            if (sp * sq > 0)
+                continue;
+            if (sp == 0 && sq == 0) {
+                // A fan triangle of no area adds nothing; a segment in a triangle's plane may
+                // run along it.
+                const Vector3 n = (b - a) % (c - a);
+                if (n.x == 0 && n.y == 0 && n.z == 0)
+                    continue;
+                return false;
+            }
+            const int e0 = exact::orient3(p, q, a, b), e1 = exact::orient3(p, q, b, c), e2 = exact::orient3(p, q, c, a);
+            if ((e0 > 0 || e1 > 0 || e2 > 0) && (e0 < 0 || e1 < 0 || e2 < 0))
+                continue;
+            if (e0 == 0 || e1 == 0 || e2 == 0 || sp == 0 || sq == 0)
+                return false;
+            winding += sp;
+        }
+        return true;
+    }
+
+    const VelPolyhedron& S_;
+    const FaceBoxTree& tree_;
+    Vector3 centre_{0, 0, 0};
+    double radius_ = 0, margin_ = 0;
 };
 
 double segmentPointDistance(const Vector2& a, const Vector2& b, const Vector2& p)
@@ -438,14 +516,6 @@ bool segmentNearPolygon(const Vector2& a, const Vector2& b, const std::vector<Ve
     return inside;
 }
 
-// Union-find over face numbers.
-unsigned findRoot(std::vector<unsigned>& parent, unsigned f)
-{
-    while (parent[f] != f)
-        f = parent[f] = parent[parent[f]];
-    return f;
-}
-
 // A plane by the bits of its numbers.
 using PlaneKey = std::array<std::uint64_t, 4>;
 
@@ -467,8 +537,9 @@ struct PlaneSection {
     bool sectioned = false, chained = false;
     unsigned uses = 0;
 
-    // Chains the segments of source, which it consumes.
-    void chain(OList& source)
+    // Chains the segments of source, which it consumes; false when a chain did not close
+    // on itself.
+    bool chain(OList& source)
     {
         SectionChains chains(source);
         while (source.first) {
@@ -491,6 +562,24 @@ struct PlaneSection {
             hi.push_back(h);
         }
         chained = true;
+        return chains.clean();
+    }
+
+    // The boundary of the region inside the contours within the polygon (whose box is
+    // [plo, phi]) into kept.
+    void clip(const OList& polygon, const Vector2& plo, const Vector2& phi, OList& kept) const
+    {
+        for (size_t i = 0; i < contours.size(); ++i) {
+            // A contour whose box is apart from the polygon's box clips nothing of it: every
+            // segment of each lies beyond the other's box.
+            if (hi[i].x < plo.x || phi.x < lo[i].x || hi[i].y < plo.y || phi.y < lo[i].y)
+                continue;
+            OList piece;
+            intersectContours(*contours[i], polygon, piece);
+            if (reversed[i])
+                reverseList(piece);
+            addCancelling(kept, piece);
+        }
     }
 };
 
@@ -664,249 +753,239 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
                     copy.append(new Otrezok(static_cast<const Otrezok*>(it)->a, static_cast<const Otrezok*>(it)->b));
             ps.chain(work);
         }
-        for (size_t i = 0; i < ps.contours.size(); ++i) {
-            // A contour whose box is apart from the face's box clips nothing of it: every
-            // segment of each lies beyond the other's box.
-            if (ps.hi[i].x < lo.x || hi.x < ps.lo[i].x || ps.hi[i].y < lo.y || hi.y < ps.lo[i].y)
-                continue;
-            OList piece;
-            intersectContours(*ps.contours[i], polygon, piece);
-            if (ps.reversed[i])
-                reverseList(piece);
-            addCancelling(kept, piece);
-        }
+        ps.clip(polygon, lo, hi, kept);
         ZOListList contours;
         buildFaceContours(contours, kept);
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
             faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
         return done(2);
     };
+    // Large pairs: each face is clipped by the section of the other solid near it alone,
+    // in a box a little wider than the face, closed along the box's sides where they lie
+    // inside; a face away from the other surface is placed by a point-in-solid test. The
+    // whole section by every face's plane grows with both solids, so the full clip is
+    // kept for what this cannot settle.
+    const bool local = std::size_t(current.nFaces) + other.nFaces >= cLocalFaces;
+    const SolidSide side(other, tree);
+    std::vector<double> values(local ? other.nVertexes : 0);
+    std::vector<unsigned> nearby;
+    std::vector<Vector2> scratch;
+    auto clipLocal = [&](unsigned k) -> bool {
+        const Face& F = current.faces[k];
+        for (unsigned j = 0; j < F.count; ++j)
+            if (F.index[j] >= current.nVertexes)
+                return false;
+        const Plane3& P = F.plane;
+        const Projection pr(P.norm);
+        Vector2 lo = pr(current.vertexes[F.index[0]]), hi = lo;
+        for (unsigned j = 1; j < F.count; ++j) {
+            const Vector3& p = current.vertexes[F.index[j]];
+            const Vector2 q = pr(p);
+            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
+            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
+        }
+        // The box: wider by an odd fraction, so that its sides rarely meet a vertex or run
+        // along a chord, which sends the face to the full clip.
+        const double size = std::max(hi.x - lo.x, hi.y - lo.y);
+        const double widen = 0.0371 * size + margin;
+        const Vector2 blo(lo.x - widen, lo.y - widen), bhi(hi.x + widen, hi.y + widen);
+        const double W = bhi.x - blo.x, H = bhi.y - blo.y;
+        const double tiny = 1e-7 * size + cEps;
+        const Vector2 corners[4] = {blo, Vector2(bhi.x, blo.y), bhi, Vector2(blo.x, bhi.y)};
+        // The plane above the box is the parallelogram of the corners lifted: the faces of
+        // other whose boxes meet its box hold every chord that crosses the box.
+        Vector3 qlo = pr.lift(corners[0], P), qhi = qlo;
+        for (int i = 1; i < 4; ++i) {
+            const Vector3 c = pr.lift(corners[i], P);
+            qlo = Vector3(std::min(qlo.x, c.x), std::min(qlo.y, c.y), std::min(qlo.z, c.z));
+            qhi = Vector3(std::max(qhi.x, c.x), std::max(qhi.y, c.y), std::max(qhi.z, c.z));
+        }
+        const Vector3 reach(margin, margin, margin);
+        nearby.clear();
+        tree.forEach(qlo - reach, qhi + reach, [&](unsigned g) { nearby.push_back(g); });
+        std::sort(nearby.begin(), nearby.end(), std::greater<unsigned>());
+        OList chords;
+        for (unsigned g : nearby) {
+            const Face& G = other.faces[g];
+            const Vector3 w = P.norm % G.plane.norm;
+            if (std::fabs(w.x) < cEps && std::fabs(w.y) < cEps && std::fabs(w.z) < cEps)
+                continue;
+            for (unsigned j = 0; j < G.count; ++j)
+                if (G.index[j] < other.nVertexes)
+                    values[G.index[j]] = P.value(other.vertexes[G.index[j]]);
+            faceChords(other, G, values, pr(w), pr, scratch, chords);
+        }
+        // Where the box's boundary, run counter-clockwise, meets the chords: an exit turns
+        // it inside, an entry outside.
+        auto around = [&](const Vector2& p, int sideOf) {
+            return sideOf == 0   ? p.x - blo.x
+                   : sideOf == 1 ? W + (p.y - blo.y)
+                   : sideOf == 2 ? W + H + (bhi.x - p.x)
+                                 : 2 * W + H + (bhi.y - p.y);
+        };
+        struct Event {
+            double at;
+            Vector2 point;
+            bool exit;
+        };
+        std::vector<Event> events;
+        OList pieces;
+        auto nearSide = [&](const Vector2& p) {
+            if (p.x < blo.x - tiny || p.x > bhi.x + tiny || p.y < blo.y - tiny || p.y > bhi.y + tiny)
+                return false;
+            return std::fabs(p.x - blo.x) < tiny || std::fabs(p.x - bhi.x) < tiny || std::fabs(p.y - blo.y) < tiny ||
+                   std::fabs(p.y - bhi.y) < tiny;
+        };
+        for (const SL::KelpItem* it = chords.first; it; it = it->next) {
+            const Otrezok* c = static_cast<const Otrezok*>(it);
+            if (nearSide(c->a) || nearSide(c->b))
+                return false;
+            const Vector2 d = c->b - c->a;
+            double t0 = 0, t1 = 1;
+            int s0 = -1, s1 = -1;
+            // The sides in the order of around(): bottom, right, top, left.
+            const double num[4] = {c->a.y - blo.y, bhi.x - c->a.x, bhi.y - c->a.y, c->a.x - blo.x};
+            const double den[4] = {-d.y, d.x, d.y, -d.x};
+            bool outside = false;
+            for (int i = 0; i < 4 && !outside; ++i) {
+                if (den[i] == 0) {
+                    if (std::fabs(num[i]) < tiny)
+                        return false;
+                    outside = num[i] < 0;
+                    continue;
+                }
+                const double t = num[i] / den[i];
+                if (den[i] < 0) {
+                    if (t > t0)
+                        t0 = t, s0 = i;
+                } else if (t < t1) {
+                    t1 = t, s1 = i;
+                }
+            }
+            if (outside || t0 >= t1)
+                continue;
+            auto onSide = [&](double t, int i) {
+                Vector2 p = c->a + d * t;
+                // Exactly on the side, so that the arcs along it start where the chord ends.
+                if (i == 0)
+                    p.y = blo.y;
+                else if (i == 1)
+                    p.x = bhi.x;
+                else if (i == 2)
+                    p.y = bhi.y;
+                else
+                    p.x = blo.x;
+                return p;
+            };
+            const Vector2 a = s0 >= 0 ? onSide(t0, s0) : c->a, b = s1 >= 0 ? onSide(t1, s1) : c->b;
+            if ((b - a).length() < tiny)
+                return false;
+            if (s0 >= 0)
+                events.push_back({around(a, s0), a, false});
+            if (s1 >= 0)
+                events.push_back({around(b, s1), b, true});
+            pieces.append(new Otrezok(a, b));
+        }
+        const double cornerAt[4] = {0, W, W + H, 2 * W + H};
+        auto cornerSide = [&](int i) {
+            const Vector3 corner = pr.lift(corners[i], P);
+            const int state = side(corner);
+            if (state >= 0)
+                return state;
+            // The corner lies on a face of other in the plane, which the section takes as
+            // the solid just below the plane (a vertex on it counts with an edge that falls
+            // from it): the side is the one a little below, if the same at two depths.
+            const double depth = 1e-6 * size + cEps;
+            const int below = side(corner - P.norm * depth);
+            return below == side(corner - P.norm * (2 * depth)) ? below : -1;
+        };
+        if (events.empty()) {
+            // The boundary lies wholly on one side.
+            int state = -1;
+            for (int i = 0; i < 4 && state < 0; ++i)
+                state = cornerSide(i);
+            if (state < 0)
+                return false;
+            if (state)
+                for (int i = 0; i < 4; ++i)
+                    pieces.append(new Otrezok(corners[i], corners[(i + 1) % 4]));
+        } else {
+            std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.at < y.at; });
+            const std::size_t n = events.size();
+            // The first corner lies inside when the boundary's last event before it is an
+            // exit; the solid must agree, or the chords near the face are not what they seem.
+            const int first = cornerSide(0);
+            if (first >= 0 && first != int(events[n - 1].exit))
+                return false;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Event &e = events[i], &f = events[(i + 1) % n];
+                if (e.exit == f.exit || (i + 1 < n ? f.at - e.at : f.at + 2 * (W + H) - e.at) < tiny)
+                    return false;
+                if (!e.exit)
+                    continue;
+                // The arc from an exit to the next entry, through the corners between.
+                Vector2 from = e.point;
+                const double end = f.at < e.at ? f.at + 2 * (W + H) : f.at;
+                for (int r = 0; r < 8; ++r) {
+                    const double at = cornerAt[r % 4] + (r >= 4 ? 2 * (W + H) : 0);
+                    if (at > e.at && at < end) {
+                        pieces.append(new Otrezok(from, corners[r % 4]));
+                        from = corners[r % 4];
+                    }
+                }
+                pieces.append(new Otrezok(from, f.point));
+            }
+        }
+        OList polygon, kept;
+        for (unsigned j = 0; j < F.count; ++j)
+            polygon.append(
+                new Otrezok(pr(current.vertexes[F.index[j]]), pr(current.vertexes[F.index[(j + 1) % F.count]])));
+        PlaneSection ps;
+        if (!ps.chain(pieces))
+            return false;
+        ps.clip(polygon, lo, hi, kept);
+        ZOListList contours;
+        buildFaceContours(contours, kept);
+        for (const SL::KelpItem* it = contours.first; it; it = it->next)
+            faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+        return true;
+    };
+    auto whole = [&](const Face& F) {
+        Gran g;
+        g.plane = F.plane;
+        for (unsigned j = 0; j < F.count; ++j)
+            g.points.push_back(current.vertexes[F.index[j]]);
+        faces.push_back(std::move(g));
+    };
+
     for (unsigned k = 0; k < current.nFaces; ++k) {
         const Face& F = current.faces[k];
         if (F.count < 2)
             continue;
         if (near[k]) {
-            clipFace(k);
+            if (!local || F.count < 3 || !clipLocal(k))
+                clipFace(k);
             continue;
         }
         signed char& group = inside[findRoot(parent, k)];
+        if (group < 0 && local && F.count >= 3 && F.index[0] < current.nVertexes) {
+            const int state = side(current.vertexes[F.index[0]]);
+            if (state >= 0) {
+                group = static_cast<signed char>(state);
+                if (state)
+                    whole(F);
+                continue;
+            }
+        }
         if (group < 0) {
             const int status = clipFace(k);
             if (status != 2)
                 group = static_cast<signed char>(status);
             continue;
         }
-        if (group == 1) {
-            Gran g;
-            g.plane = F.plane;
-            for (unsigned j = 0; j < F.count; ++j)
-                g.points.push_back(current.vertexes[F.index[j]]);
-            faces.push_back(std::move(g));
-        }
+        if (group == 1)
+            whole(F);
     }
-}
-
-bool twins(const Plane3& a, const Plane3& b)
-{
-    return std::fabs(a.norm.x - b.norm.x) < cEps && std::fabs(a.norm.y - b.norm.y) < cEps &&
-           std::fabs(a.norm.z - b.norm.z) < cEps && std::fabs(a.dist - b.dist) < cEps;
-}
-
-// Merges candidate t into s where they overlap in their common plane. Returns false
-// when s is gone (absorbed into t, or emptied); s or t may be replaced.
-bool mergeCoplanar(std::unique_ptr<Gran>& s, std::unique_ptr<Gran>& t)
-{
-    if (!twins(s->plane, t->plane))
-        return true;
-    OList c1, c2, u, first, second;
-    contourOf(*s, c1);
-    contourOf(*t, c2);
-    uniteContours(c1, c2, u);
-    if (!u.first)
-        return true;
-    extractContour(u, first);
-    if (!first.first)
-        return true;
-    extractContour(u, second);
-    if (second.first) {
-        // The union is not one region: s keeps what t does not cover.
-        OList d, dContour;
-        contourOf(*s, c1);
-        contourOf(*t, c2);
-        subtractContours(c1, c2, d);
-        extractContour(d, dContour);
-        if (!dContour.first)
-            return false;
-        s.reset(new Gran(granFrom(dContour, t->plane)));
-        return true;
-    }
-    t.reset(new Gran(granFrom(first, s->plane)));
-    return false;
-}
-
-// Whether the loops of a and b, each in its own plane's projection, are apart along
-// one axis of the projections: then every segment of each lies beyond the other's box,
-// the intersection that a merge begins with is empty and the merge changes nothing.
-bool apart(const Gran& a, const Gran& b)
-{
-    auto box = [](const Gran& g, Vector2& lo, Vector2& hi) {
-        const Projection pr(g.plane.norm);
-        lo = hi = pr(g.points[0]);
-        for (const Vector3& p : g.points) {
-            const Vector2 q = pr(p);
-            lo = Vector2(std::min(lo.x, q.x), std::min(lo.y, q.y));
-            hi = Vector2(std::max(hi.x, q.x), std::max(hi.y, q.y));
-        }
-    };
-    if (a.points.empty() || b.points.empty())
-        return false;
-    Vector2 alo, ahi, blo, bhi;
-    box(a, alo, ahi);
-    box(b, blo, bhi);
-    return ahi.x < blo.x || bhi.x < alo.x || ahi.y < blo.y || bhi.y < alo.y;
-}
-
-// Groups of planes that twins() links, directly or through others: a merge gives a
-// face the plane of one it merged with, so two faces can only ever be twins within a
-// group.
-std::vector<unsigned> twinGroups(const std::vector<Plane3>& planes)
-{
-    std::vector<unsigned> byX(planes.size()), parent(planes.size());
-    for (unsigned i = 0; i < planes.size(); ++i)
-        byX[i] = parent[i] = i;
-    auto key = [&](unsigned i) {
-        const Plane3& p = planes[i];
-        return std::make_tuple(p.norm.x, p.norm.y, p.norm.z, p.dist);
-    };
-    std::sort(byX.begin(), byX.end(), [&](unsigned a, unsigned b) { return key(a) < key(b); });
-    // Equal planes join at once; the distinct ones are compared in a window of the
-    // normal's x.
-    std::vector<unsigned> distinct;
-    for (size_t k = 0; k < byX.size(); ++k) {
-        if (k && key(byX[k]) == key(byX[k - 1]))
-            parent[findRoot(parent, byX[k])] = findRoot(parent, byX[k - 1]);
-        else
-            distinct.push_back(byX[k]);
-    }
-    for (size_t i = 0; i < distinct.size(); ++i)
-        for (size_t j = i + 1; j < distinct.size() && planes[distinct[j]].norm.x < planes[distinct[i]].norm.x + cEps;
-             ++j)
-            if (twins(planes[distinct[i]], planes[distinct[j]]))
-                parent[findRoot(parent, distinct[i])] = findRoot(parent, distinct[j]);
-    std::vector<unsigned> group(planes.size());
-    for (unsigned i = 0; i < planes.size(); ++i)
-        group[i] = findRoot(parent, i);
-    return group;
-}
-
-// Faces of the two passes in one plane with the same outward side are left once. The
-// faces with a twin form a queue: the parked faces go in after their first twin, then
-// the face at the front merges with every other face in queue order, each moving to
-// the back, and is left when it survives. Faces of other groups, and faces whose loops
-// are apart, only move to the back, so the queue is kept as a ring of fixed places
-// with a head that moves, and each face visits the faces of its group alone.
-std::vector<std::unique_ptr<Gran>> mergePasses(std::vector<Gran>& faces, std::vector<Gran>& parked)
-{
-    std::vector<std::unique_ptr<Gran>> R;
-    std::vector<std::unique_ptr<Gran>> C;
-    // Parked planes sorted by the normal's x, so that twins are looked for in a window.
-    std::vector<std::pair<double, size_t>> byX;
-    for (size_t i = 0; i < parked.size(); ++i)
-        byX.emplace_back(parked[i].plane.norm.x, i);
-    std::sort(byX.begin(), byX.end());
-    auto hasTwin = [&](const Plane3& plane) {
-        auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(plane.norm.x - cEps, size_t(0)));
-        for (; it != byX.end() && it->first < plane.norm.x + cEps; ++it)
-            if (twins(plane, parked[it->second].plane))
-                return true;
-        return false;
-    };
-    for (Gran& g : faces)
-        (hasTwin(g.plane) ? C : R).push_back(std::make_unique<Gran>(std::move(g)));
-    if (C.empty()) {
-        for (Gran& g : parked)
-            R.push_back(std::make_unique<Gran>(std::move(g)));
-        return R;
-    }
-    std::vector<Plane3> planes;
-    for (const auto& g : C)
-        planes.push_back(g->plane);
-    for (const Gran& g : parked)
-        planes.push_back(g.plane);
-    const std::vector<unsigned> groupOfPlane = twinGroups(planes);
-    // The queue as a list over the faces' numbers in C (C grows by the parked faces that
-    // go in), and each group's faces as a list in queue order.
-    const unsigned none = ~0u;
-    const unsigned faceCount = unsigned(C.size());
-    std::vector<unsigned> next, group, groupNext;
-    std::vector<unsigned> groupFirst(planes.size(), none);
-    std::vector<unsigned> groupLast(planes.size(), none);
-    for (unsigned i = 0; i < faceCount; ++i) {
-        next.push_back(i + 1 < faceCount ? i + 1 : none);
-        group.push_back(groupOfPlane[i]);
-        groupNext.push_back(none);
-        unsigned& last = groupLast[group[i]];
-        (last == none ? groupFirst[group[i]] : groupNext[last]) = i;
-        last = i;
-    }
-    for (size_t k = 0; k < parked.size(); ++k) {
-        const unsigned gr = groupOfPlane[faceCount + k];
-        unsigned at = groupFirst[gr];
-        while (at != none && !twins(C[at]->plane, parked[k].plane))
-            at = groupNext[at];
-        if (at == none) {
-            R.push_back(std::make_unique<Gran>(std::move(parked[k])));
-            continue;
-        }
-        const unsigned i = unsigned(C.size());
-        C.push_back(std::make_unique<Gran>(std::move(parked[k])));
-        next.push_back(next[at]);
-        next[at] = i;
-        group.push_back(gr);
-        groupNext.push_back(groupNext[at]);
-        groupNext[at] = i;
-    }
-    // Places in queue order; the ring links the places still taken.
-    std::vector<unsigned> face;
-    for (unsigned i = 0; i != none; i = next[i])
-        face.push_back(i);
-    const unsigned n = unsigned(face.size());
-    std::vector<unsigned> ringNext(n), ringPrev(n);
-    std::vector<std::vector<unsigned>> places(planes.size());
-    for (unsigned p = 0; p < n; ++p) {
-        ringNext[p] = (p + 1) % n;
-        ringPrev[p] = (p + n - 1) % n;
-        places[group[face[p]]].push_back(p);
-    }
-    std::vector<char> taken(n, 0);
-    unsigned head = 0, left = n;
-    while (left) {
-        const unsigned sp = head;
-        std::unique_ptr<Gran> s = std::move(C[face[sp]]);
-        taken[sp] = 1;
-        --left;
-        head = ringNext[sp];
-        ringNext[ringPrev[sp]] = ringNext[sp];
-        ringPrev[ringNext[sp]] = ringPrev[sp];
-        bool alive = true;
-        // The other faces of the group from the head on, round the ring.
-        std::vector<unsigned>& mine = places[group[face[sp]]];
-        const size_t from = size_t(std::lower_bound(mine.begin(), mine.end(), head) - mine.begin());
-        for (size_t k = 0; k < mine.size() && alive && left; ++k) {
-            const unsigned tp = mine[(from + k) % mine.size()];
-            if (taken[tp])
-                continue;
-            std::unique_ptr<Gran>& t = C[face[tp]];
-            if (twins(s->plane, t->plane) && !apart(*s, *t))
-                alive = mergeCoplanar(s, t);
-            if (!alive)
-                head = ringNext[tp];
-        }
-        mine.erase(std::lower_bound(mine.begin(), mine.end(), sp));
-        if (alive)
-            R.push_back(std::move(s));
-    }
-    return R;
 }
 
 // Welds points closer than 1e-9 in every coordinate to the first of them in the order
@@ -1025,7 +1104,7 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         std::vector<Gran> parked, faces;
         cutPass(b, a, parked);
         cutPass(a, b, faces);
-        std::vector<std::unique_ptr<Gran>> merged = mergePasses(faces, parked);
+        std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked);
         VertexIndex index;
         std::vector<std::vector<unsigned>> loops;
         std::vector<Plane3> planes;

@@ -149,6 +149,7 @@ void SectionChains::next(OList& Z)
                 // last segment of the list starts a new one.
                 if (Z.count >= 2)
                     break;
+                clean_ = false;
                 Z.clear();
                 const unsigned last = unsigned(highest_);
                 moveTo(last, Z, false);
@@ -173,6 +174,7 @@ void SectionChains::next(OList& Z)
             Z.bottom()->b = s;
             return;
         }
+        clean_ = false;
         if (Z.count >= 2) {
             Z.append(new Otrezok(e, s));
             return;

@@ -24,6 +24,10 @@ public:
     // the same order, with the same ends snapped, and the same lone segments deleted.
     void next(OList& contour);
 
+    // Whether every chain so far closed on itself: no segment was dropped for want of a
+    // continuation and no closing segment was added.
+    bool clean() const { return clean_; }
+
 private:
     struct Entry {
         Otrezok* segment;
@@ -56,6 +60,7 @@ private:
     Cells starts_, ends_;
     double cell_ = 0, perCell_ = 0;
     bool indexed_ = false;
+    bool clean_ = true;
     std::size_t scanned_ = 0;  // entries looked at by scans so far
     unsigned lowest_ = 0;      // entries below are gone
     long highest_ = -1;        // entries above are gone
