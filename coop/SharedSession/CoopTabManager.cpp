@@ -1,6 +1,7 @@
 #include "CoopTabManager.h"
 
 #include "CoopShared.h"
+#include "CoopUtils.h"
 #include "RoomTabLink.h"
 
 #include <vk/IViewTab.h>
@@ -31,10 +32,10 @@ void CCoopTabManager::UpdateTabNames()
         const qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab.Get());
         qvl::Ref<IRoomTabLink> link;
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
-        qvl::Ref<IRoomList> rooms;
         qvl::Ref<IRoom> room;
-        if (link && link->GetStatus() == kLinkConnected && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 &&
-            rooms && rooms->FindById(RoomIdOf(link.Get()).c_str(), room.OutParam()) >= 0 && room) {
+        if (link && link->GetStatus() == kLinkConnected)
+            room = FindRoomById(m_client.Get(), RoomIdOf(link.Get()));
+        if (room) {
             qvl::Ref<qvl::IString> title;
             room->GetTitle(title.OutParam());
             const RGBColor color = room->GetColor();

@@ -117,4 +117,22 @@ QString RoomFileCachePath(const QString& cacheRoot, const std::string& email, co
     return IsPathBelow(QDir(cacheRoot).filePath("coop"), path) ? path : QString();
 }
 
+qvl::Ref<IRoom> FindRoomById(ICooperativeClient* client, const std::string& roomId)
+{
+    qvl::Ref<IRoomList> rooms;
+    qvl::Ref<IRoom> room;
+    if (client != nullptr && client->GetRoomList(rooms.OutParam()) >= 0 && rooms)
+        rooms->FindById(roomId.c_str(), room.OutParam());
+    return room;
+}
+
+qvl::Ref<ICoopEntitySlotList> RoomSlotsById(ICooperativeClient* client, const std::string& roomId)
+{
+    qvl::Ref<IRoom> room = FindRoomById(client, roomId);
+    qvl::Ref<ICoopEntitySlotList> list;
+    if (room && room->GetSlots(list.OutParam()) < 0)
+        list = nullptr;
+    return list;
+}
+
 }  // namespace coop

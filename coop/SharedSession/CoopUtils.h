@@ -4,6 +4,9 @@
 // in the local cache.
 #pragma once
 
+#include <coop/ICooperativeClient.h>
+#include <qvl/helpers/Ref.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -41,5 +44,11 @@ QString RoomFileCachePath(const QString& cacheRoot, const std::string& email, co
                           const std::string& fileName);
 // True when path, once cleaned, lies strictly below folder.
 bool IsPathBelow(const QString& folder, const QString& path);
+
+// The room of that id as the client lists it now; null when it has none.
+qvl::Ref<IRoom> FindRoomById(ICooperativeClient* client, const std::string& roomId);
+// That room's slot list as the client knows it now; null without the room or
+// its list.
+qvl::Ref<ICoopEntitySlotList> RoomSlotsById(ICooperativeClient* client, const std::string& roomId);
 
 }  // namespace coop

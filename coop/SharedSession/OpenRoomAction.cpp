@@ -1,6 +1,7 @@
 #include "OpenRoomAction.h"
 
 #include "CoopShared.h"
+#include "CoopUtils.h"
 
 #include <QMessageBox>
 
@@ -22,10 +23,7 @@ int COpenRoomAction::Take(ICooperativeClient* client, const RoomLinkQuestion& as
         return 1;
     m_taken = true;
     std::string title;
-    qvl::Ref<IRoomList> rooms;
-    qvl::Ref<IRoom> room;
-    if (client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
-        rooms->FindById(m_request.roomId.c_str(), room.OutParam()) >= 0 && room) {
+    if (qvl::Ref<IRoom> room = FindRoomById(client, m_request.roomId)) {
         qvl::Ref<qvl::IString> text;
         room->GetTitle(text.OutParam());
         title = TextOf(text.Get());

@@ -107,12 +107,9 @@ int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const
     if (tab == nullptr)
         return -7;
     // The link bears the room's own title and creation time.
-    qvl::Ref<IRoomList> rooms;
-    qvl::Ref<IRoom> room;
     qvl::Ref<qvl::IString> title;
     int64_t created = 0;
-    if (client->GetRoomList(rooms.OutParam()) >= 0 && rooms && rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 &&
-        room) {
+    if (qvl::Ref<IRoom> room = FindRoomById(client, roomId)) {
         room->GetTitle(title.OutParam());
         created = room->GetCreationTime();
     }

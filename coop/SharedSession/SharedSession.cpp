@@ -476,10 +476,8 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
 
 void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
 {
-    qvl::Ref<IRoomList> rooms;
-    qvl::Ref<IRoom> room;
-    if (m_fetcher && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
-        rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room)
+    qvl::Ref<IRoom> room = FindRoomById(m_client.Get(), roomId);
+    if (m_fetcher && room)
         m_fetcher->PutRoomFirst(room.Get());
 }
 
@@ -520,11 +518,8 @@ void CSharedSession::SynchronizeRoom(const std::string& roomId)
     if (role == ROLE_MASTER) {
         // The master's tab is what the slots say; its states go to the room
         // again, for the stations that lay their tab out anew.
-        qvl::Ref<IRoomList> rooms;
-        qvl::Ref<IRoom> room;
-        qvl::Ref<ICoopEntitySlotList> slotList;
-        if (m_stateRouter && m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
-            rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room && room->GetSlots(slotList.OutParam()) >= 0)
+        qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId);
+        if (m_stateRouter && slotList)
             m_stateRouter->ReapplyStates(tab.Get(), SlotIdsOf(slotList.Get()));
         link->SetResyncPending(false);
         return;

@@ -3,6 +3,7 @@
 #include "SharedSession.h"
 
 #include "CoopShared.h"
+#include "CoopUtils.h"
 #include "RoomTabLink.h"
 #include "SlotList.h"
 #include "panels/FormStyle.h"
@@ -37,14 +38,10 @@ bool CSharedSession::RefreshRoomSlotsOf(IRoomTabLink* link, bool always)
     // Sent already, and the room has not heard otherwise since (another
     // master may have led it meanwhile); the room's record may lag
     // behind what was sent last.
-    qvl::Ref<IRoomList> rooms;
-    qvl::Ref<IRoom> room;
-    qvl::Ref<ICoopEntitySlotList> slotList;
-    const bool known = m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
-                       rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room &&
-                       room->GetSlots(slotList.OutParam()) >= 0 && slotList;
+    qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId);
     auto sent = m_sentSlots.find(roomId);
-    if (!always && sent != m_sentSlots.end() && sent->second == entries && known && SameSlots(slotList.Get(), entries))
+    if (!always && sent != m_sentSlots.end() && sent->second == entries && slotList &&
+        SameSlots(slotList.Get(), entries))
         return true;
     qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
     if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {

@@ -310,15 +310,6 @@ void CStateRouter::OnRoomDataPublished(qvl::NotifyData& data)
     RunOnOwnerThread(this, [publication](CStateRouter* self) { self->ApplyPublication(publication.Get()); });
 }
 
-qvl::Ref<IRoom> CStateRouter::FindRoom(const std::string& roomId)
-{
-    qvl::Ref<IRoomList> rooms;
-    qvl::Ref<IRoom> room;
-    if (m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms)
-        rooms->FindById(roomId.c_str(), room.OutParam());
-    return room;
-}
-
 qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::string& slotId)
 {
     if (slotId == "tab")
@@ -361,7 +352,7 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     if (m_client)
         m_client->GetThisUserId(me.OutParam());
     if (TextOf(me.Get()) == publication->GetUserId() ||
-        !IsPublishedByMaster(FindRoom(RoomIdOf(link.Get())).Get(), publication)) {
+        !IsPublishedByMaster(FindRoomById(m_client.Get(), RoomIdOf(link.Get())).Get(), publication)) {
         emit refused(roomId, slotId);
         return 1;
     }

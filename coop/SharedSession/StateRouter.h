@@ -95,7 +95,6 @@ private:
     void OnSecondaryStateChanged(qvl::NotifyData& data);
     void OnRoomDataPublished(qvl::NotifyData& data);
     qvl::Ref<ICooperable> ItemOfSlot(qvl::IObject* tab, const std::string& slotId);
-    qvl::Ref<IRoom> FindRoom(const std::string& roomId);
 
     qvl::Ref<ICooperativeClient> m_client;
     qvl::Ref<IOpenedRooms> m_links;

@@ -273,11 +273,7 @@ int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, 
         m_again = false;
     }
     if (!giveUp) {
-        qvl::Ref<IRoomList> rooms;
-        qvl::Ref<IRoom> room;
-        qvl::Ref<ICoopEntitySlotList> slotList;
-        if (m_client && m_client->GetRoomList(rooms.OutParam()) >= 0 && rooms &&
-            rooms->FindById(roomId.c_str(), room.OutParam()) >= 0 && room && room->GetSlots(slotList.OutParam()) >= 0)
+        if (qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId))
             result = SetupRoomToTab(tab, slotList.Get(), server, m_parts.makeLayer);
         else
             result = -1;
