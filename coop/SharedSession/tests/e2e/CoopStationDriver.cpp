@@ -9,6 +9,7 @@
 // what it sees as "REPORT" lines, leaves an empty file named after each step
 // it has seen in COOP_E2E_CUES for the other station, and keeps screenshots
 // in COOP_E2E_ARTIFACTS.
+#include "DriverInput.h"
 #include "DriverSteps.h"
 
 #include <vk/IData.h>
@@ -192,27 +193,6 @@ private:
         QFile file(QString::fromStdString(Environment("COOP_E2E_CUES")) + "/" + step);
         file.open(QIODevice::WriteOnly);
     }
-    void Wheel(int delta)
-    {
-        const QPoint at = m_widget->rect().center();
-        QWheelEvent event(QPointF(at), QPointF(m_widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(m_widget, &event);
-        Pause(100);
-    }
-    void Drag(QPoint by)
-    {
-        const QPoint from = m_widget->rect().center();
-        QTest::mousePress(m_widget, Qt::MiddleButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 5; ++i) {
-            const QPoint to = from + by * i / 5;
-            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(m_widget->mapToGlobal(to)), Qt::NoButton,
-                             Qt::MiddleButton, Qt::NoModifier);
-            QApplication::sendEvent(m_widget, &move);
-        }
-        QTest::mouseRelease(m_widget, Qt::MiddleButton, Qt::NoModifier, from + by);
-        Pause(100);
-    }
     // The pointer rests over the view, no button held.
     void Point(QPoint at)
     {
@@ -333,8 +313,8 @@ private:
     int ZoomAndPan()
     {
         Report("before scale=" + Number(ScaleOf(m_view.Get())) + " shift=" + ShiftOf(m_view.Get()));
-        Wheel(120);
-        Drag(QPoint(60, -40));
+        qvldriver::ZoomWheel(m_widget, 120);
+        qvldriver::DragAcross(m_widget, QPoint(60, -40), Qt::MiddleButton, 100);
         Report("zoomed scale=" + Number(ScaleOf(m_view.Get())) + " shift=" + ShiftOf(m_view.Get()));
         Keep("coop-master-zoomed");
         const int before = CountPixels(Magenta);
