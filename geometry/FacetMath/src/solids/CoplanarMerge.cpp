@@ -4,11 +4,12 @@
 // their boxes.
 #include "solids/CoplanarMerge.h"
 
+#include "solids/HashCells.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <tuple>
-#include <unordered_map>
 
 namespace vel {
 namespace intersection {
@@ -199,7 +200,7 @@ public:
             const Plane3& p = *planes[i];
             usable_ = inRange(p.norm.x) && inRange(p.norm.y) && inRange(p.norm.z) && inRange(p.dist);
             if (usable_)
-                cells_[key(cell(p.norm.x), cell(p.norm.y), cell(p.dist))].push_back(i);
+                cells_.add(p.norm.x, p.norm.y, p.dist, i);
         }
     }
     bool usable() const { return usable_; }
@@ -209,30 +210,14 @@ public:
     template <class Visit>
     bool any(const Plane3& p, Visit visit) const
     {
-        const std::int64_t x = cell(p.norm.x), y = cell(p.norm.y), d = cell(p.dist);
-        for (std::int64_t i = x - 1; i <= x + 1; ++i)
-            for (std::int64_t j = y - 1; j <= y + 1; ++j)
-                for (std::int64_t k = d - 1; k <= d + 1; ++k) {
-                    const auto found = cells_.find(key(i, j, k));
-                    if (found != cells_.end())
-                        for (unsigned m : found->second)
-                            if (visit(m))
-                                return true;
-                }
-        return false;
+        const std::int64_t x = HashCells3::cellOf(p.norm.x), y = HashCells3::cellOf(p.norm.y),
+                           d = HashCells3::cellOf(p.dist);
+        return cells_.any(x - 1, x + 1, y - 1, y + 1, d - 1, d + 1, visit);
     }
-    static bool inRange(double v) { return std::fabs(v) < 1e9; }
+    static bool inRange(double v) { return HashCells3::fits(v); }
 
 private:
-    static constexpr double cCell = 4e-9;
-    static std::int64_t cell(double v) { return std::int64_t(std::floor(v / cCell)); }
-    static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t d)
-    {
-        return std::uint64_t(x) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full ^
-               std::uint64_t(d) * 0x165667B19E3779F9ull;
-    }
-
-    std::unordered_map<std::uint64_t, std::vector<unsigned>> cells_;
+    HashCells3 cells_;
     bool usable_ = true;
 };
 

@@ -8,6 +8,7 @@
 #include "frame/ExactOrientation.h"
 #include "solids/PolyhedronRepair.h"
 #include "solids/CoplanarMerge.h"
+#include "solids/HashCells.h"
 #include "solids/SectionChains.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace vel {
@@ -30,6 +30,7 @@ using intersection::contourOf;
 using intersection::findRoot;
 using intersection::Gran;
 using intersection::granFrom;
+using intersection::HashCells3;
 using intersection::Projection;
 
 // From this many faces in the two solids together each face is clipped by the other
@@ -1018,24 +1019,20 @@ public:
         if (!scanned) {
             // The cells of every point within the weld distance: nearly always one.
             const double w = 2 * cEps;
-            for (std::int64_t ix = cell(p.x - w); ix <= cell(p.x + w); ++ix)
-                for (std::int64_t iy = cell(p.y - w); iy <= cell(p.y + w); ++iy)
-                    for (std::int64_t iz = cell(p.z - w); iz <= cell(p.z + w); ++iz) {
-                        const auto found = grid_.find(key(ix, iy, iz));
-                        if (found == grid_.end())
-                            continue;
-                        for (unsigned m : found->second) {
-                            const Vector3& q = points[m];
-                            // The scan's range of x, then its test.
-                            if (q.x < p.x - cEps || !(q.x < p.x + cEps))
-                                continue;
-                            if (!(p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps))
-                                continue;
-                            const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
-                            if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
-                                best = long(m);
-                        }
-                    }
+            grid_.any(HashCells3::cellOf(p.x - w), HashCells3::cellOf(p.x + w), HashCells3::cellOf(p.y - w),
+                      HashCells3::cellOf(p.y + w), HashCells3::cellOf(p.z - w), HashCells3::cellOf(p.z + w),
+                      [&](unsigned m) {
+                          const Vector3& q = points[m];
+                          // The scan's range of x, then its test.
+                          if (q.x < p.x - cEps || !(q.x < p.x + cEps))
+                              return false;
+                          if (!(p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps))
+                              return false;
+                          const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
+                          if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
+                              best = long(m);
+                          return false;
+                      });
         }
         if (best >= 0)
             return unsigned(best);
@@ -1043,28 +1040,21 @@ public:
         points.push_back(p);
         byX_.emplace(p.x, m);
         if (gridded_)
-            grid_[key(cell(p.x), cell(p.y), cell(p.z))].push_back(m);
+            grid_.add(p.x, p.y, p.z, m);
         return m;
     }
     std::vector<Vector3> points;
 
 private:
-    // Wider than the weld, so that a point's matches lie in one cell or two along an axis.
-    static constexpr double cCell = 4e-9;
-
     static bool inGrid(const Vector3& p)
     {
-        return std::fabs(p.x) < 1e9 && std::fabs(p.y) < 1e9 && std::fabs(p.z) < 1e9;
-    }
-    static std::int64_t cell(double x) { return std::int64_t(std::floor(x / cCell)); }
-    static std::uint64_t key(std::int64_t ix, std::int64_t iy, std::int64_t iz)
-    {
-        return std::uint64_t(ix) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(iy) * 0xC2B2AE3D27D4EB4Full ^
-               std::uint64_t(iz) * 0x165667B19E3779F9ull;
+        return HashCells3::fits(p.x) && HashCells3::fits(p.y) && HashCells3::fits(p.z);
     }
 
     std::multimap<double, unsigned> byX_;
-    std::unordered_map<std::uint64_t, std::vector<unsigned>> grid_;
+    // Cells wider than the weld, so that a point's matches lie in one cell or two along
+    // an axis.
+    HashCells3 grid_;
     bool gridded_ = true;
 };
 
