@@ -58,12 +58,15 @@ function(qvl_add_test name)
 endfunction()
 
 # qvl_add_benchmark(Name SOURCES ... [LIBS ...])
+# Benchmarks are left out of the default build, which the tests run from; the
+# target "benchmarks" builds them all.
 function(qvl_add_benchmark name)
   if(NOT FACETDESK_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark Threads::Threads ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks
                                            BUILD_RPATH "${QVL_BIN_DIR}")
