@@ -138,19 +138,48 @@ endfunction()
 # Builds ${CMAKE_BINARY_DIR}/tests/Name with clang's libFuzzer and sanitizers
 # from the few sources it needs (a sanitized gcc build cannot be linked into
 # it) and adds a test that fuzzes for a bounded time. SEED fills the corpus
-# folder, named @CORPUS@ in the command, before the run.
+# folder, named @CORPUS@ in the command, before the run. FLAGS that start with
+# -I, -D or -f go to the compiler, the others to the link.
+# Each source is compiled on its own, through the compiler cache, with the
+# headers it reads as dependencies; line tables are all that the sanitizers'
+# reports need of the debug information, whose full form costs a sixth more.
 function(qvl_add_fuzzer name)
   if(NOT QVL_FUZZ_CXX)
     return()
   endif()
   cmake_parse_arguments(FZ "" "SEED" "SOURCES;FLAGS;DEPENDS;OPTIONS;LABELS;ENV" ${ARGN})
+  set(fuzz_flags -std=c++17 -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined)
+  set(compile_flags)
+  set(link_flags)
+  foreach(flag ${FZ_FLAGS})
+    if(flag MATCHES "^-[IDf]")
+      list(APPEND compile_flags ${flag})
+    endif()
+    if(NOT flag MATCHES "^-[ID]")
+      list(APPEND link_flags ${flag})
+    endif()
+  endforeach()
   set(fuzzer ${CMAKE_BINARY_DIR}/tests/${name})
+  set(objects)
+  set(index 0)
+  foreach(source ${FZ_SOURCES})
+    get_filename_component(base ${source} NAME_WE)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir/${index}-${base}.o)
+    math(EXPR index "${index} + 1")
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CCACHE_PROGRAM} ${QVL_FUZZ_CXX} ${fuzz_flags} ${compile_flags} -MD -MF ${object}.d
+              -c ${source} -o ${object}
+      DEPENDS ${source} ${FZ_DEPENDS}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${base} for ${name} with libFuzzer"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
   add_custom_command(OUTPUT ${fuzzer}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
-    COMMAND ${QVL_FUZZ_CXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
-            ${FZ_SOURCES} ${FZ_FLAGS} -o ${fuzzer}
-    DEPENDS ${FZ_SOURCES} ${FZ_DEPENDS}
-    COMMENT "Building ${name} with libFuzzer"
+    COMMAND ${QVL_FUZZ_CXX} ${fuzz_flags} ${objects} ${link_flags} -o ${fuzzer}
+    DEPENDS ${objects} ${FZ_DEPENDS}
+    COMMENT "Linking ${name} with libFuzzer"
     VERBATIM)
   add_custom_target(${name}Build ALL DEPENDS ${fuzzer})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
