@@ -14,16 +14,32 @@ function(qvl_add_subdirectories)
   endforeach()
 endfunction()
 
-# Test sources that include CGAL are compiled lighter (-O1, no debug
-# information): they are references, and at -O2 with -g they dominate a cold
-# build. Benchmarks keep full optimisation, so that the reference is fair.
+# Test sources that include CGAL, Eigen or Boost.Geometry, directly or through a
+# header beside them, are compiled lighter (-O1, no debug information): those
+# libraries are the tests' references, and their templates at -O2 with -g
+# dominate a cold build. Benchmarks keep full optimisation, so that the
+# reference is fair.
+set(QVL_REFERENCE_INCLUDE "#include <(CGAL|Eigen|boost/geometry)/")
 function(qvl_lighten_reference_sources target)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     get_filename_component(path ${source} ABSOLUTE)
     if(path MATCHES "\\.cpp$" AND EXISTS ${path})
-      file(STRINGS ${path} cgal REGEX "#include <CGAL/" LIMIT_COUNT 1)
-      if(cgal)
+      file(STRINGS ${path} reference REGEX "${QVL_REFERENCE_INCLUDE}" LIMIT_COUNT 1)
+      if(NOT reference)
+        get_filename_component(folder ${path} DIRECTORY)
+        file(STRINGS ${path} locals REGEX "^#include \"[^\"/]+\"")
+        foreach(local ${locals})
+          string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${local}")
+          if(EXISTS ${folder}/${header})
+            file(STRINGS ${folder}/${header} reference REGEX "${QVL_REFERENCE_INCLUDE}" LIMIT_COUNT 1)
+            if(reference)
+              break()
+            endif()
+          endif()
+        endforeach()
+      endif()
+      if(reference)
         set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-O1;-g0")
       endif()
     endif()
