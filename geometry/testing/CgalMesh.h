@@ -21,13 +21,21 @@ inline Kernel::Plane_3 toCgal(const Plane& p) { return Kernel::Plane_3(p.a, p.b,
 inline Point2 fromCgal(const Kernel::Point_2& p) { return Point2(p.x(), p.y()); }
 inline Point3 fromCgal(const Kernel::Point_3& p) { return Point3(p.x(), p.y(), p.z()); }
 
-template <class Point>
-std::vector<Kernel::Point_2> toCgal2(const std::vector<Point>& points)
+inline std::vector<Kernel::Point_2> toCgal2(const std::vector<Point2>& points)
 {
     std::vector<Kernel::Point_2> r;
     r.reserve(points.size());
-    for (const Point& p : points)
+    for (const Point2& p : points)
         r.push_back(toCgal(p));
+    return r;
+}
+
+inline std::vector<Point2> fromCgal2(const std::vector<Kernel::Point_2>& points)
+{
+    std::vector<Point2> r;
+    r.reserve(points.size());
+    for (const Kernel::Point_2& p : points)
+        r.push_back(fromCgal(p));
     return r;
 }
 

@@ -30,10 +30,7 @@ std::vector<Point2> min_rectangle_2(const std::vector<Point2>& convexPolygon)
     const std::vector<Kernel::Point_2> hull = toCgal2(convexPolygon);
     std::vector<Kernel::Point_2> rect;
     CGAL::min_rectangle_2(hull.begin(), hull.end(), std::back_inserter(rect));
-    std::vector<Point2> out;
-    for (const Kernel::Point_2& p : rect)
-        out.push_back(fromCgal(p));
-    return out;
+    return fromCgal2(rect);
 }
 
 Sphere min_sphere_3(const std::vector<Point3>& points)

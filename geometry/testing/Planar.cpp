@@ -20,10 +20,7 @@ std::vector<Point2> convex_hull_2(const std::vector<Point2>& points)
     const std::vector<Kernel::Point_2> in = toCgal2(points);
     std::vector<Kernel::Point_2> hull;
     CGAL::convex_hull_2(in.begin(), in.end(), std::back_inserter(hull));
-    std::vector<Point2> out;
-    for (const Kernel::Point_2& p : hull)
-        out.push_back(fromCgal(p));
-    return out;
+    return fromCgal2(hull);
 }
 
 bool is_simple(const std::vector<Point2>& loop)
