@@ -1,16 +1,14 @@
 // The KD-tree ray tracer against CGAL's AABB tree over the same facets, fanned into
 // triangles by the test itself, and the tracer's own contract on a cube.
+#include "CgalReference.h"
 #include "KDTreeRayTracer.h"
 #include "TestSolids.h"
 
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/AABB_triangle_primitive.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -21,10 +19,7 @@ using geometrytest::Cube;
 using geometrytest::Placed;
 using geometrytest::RoundStone;
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Triangles = std::vector<Kernel::Triangle_3>;
-using Primitive = CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>;
-using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+using Triangles = std::vector<cgalref::Triangle_tree::Triangle>;
 
 // The facets fanned into triangles (the test solids have convex facets), with the
 // facet of each.
@@ -35,37 +30,34 @@ struct Oracle {
             const int corners = p.LoopLength(f) - 1;
             auto at = [&](int k) {
                 const VECTOR& v = p.vertices[p.faces[f].loop[k]];
-                return Kernel::Point_3(v.x, v.y, v.z);
+                return cgalref::Point3(v.x, v.y, v.z);
             };
             for (int k = 1; k + 1 < corners; ++k) {
-                triangles.emplace_back(at(0), at(k), at(k + 1));
+                triangles.push_back({at(0), at(k), at(k + 1)});
                 facets.push_back(f);
             }
         }
-        tree.insert(triangles.cbegin(), triangles.cend());
+        tree = std::make_unique<cgalref::Triangle_tree>(triangles);
     }
 
     // Parameters along the line (origin + t direction) of every crossing, with facets.
     std::vector<std::pair<double, int>> Crossings(const VECTOR& origin, const VECTOR& direction) const
     {
-        const Kernel::Point_3 o(origin.x, origin.y, origin.z);
-        const Kernel::Line_3 line(o, Kernel::Vector_3(direction.x, direction.y, direction.z));
-        std::vector<Tree::Intersection_and_primitive_id<Kernel::Line_3>::Type> hits;
-        tree.all_intersections(line, std::back_inserter(hits));
+        const cgalref::Point3 o(origin.x, origin.y, origin.z);
         std::vector<std::pair<double, int>> out;
-        for (const auto& hit : hits)
-            if (const auto* point = boost::get<Kernel::Point_3>(&hit.first)) {
-                const Kernel::Vector_3 offset = *point - o;
-                out.emplace_back(offset.x() * direction.x + offset.y() * direction.y + offset.z() * direction.z,
-                                 facets[hit.second - triangles.cbegin()]);
-            }
+        for (const auto& [point, triangle] :
+             tree->line_crossings(o, cgalref::Point3(direction.x, direction.y, direction.z))) {
+            const cgalref::Point3 offset(point.x() - o.x(), point.y() - o.y(), point.z() - o.z());
+            out.emplace_back(offset.x() * direction.x + offset.y() * direction.y + offset.z() * direction.z,
+                             facets[triangle]);
+        }
         std::sort(out.begin(), out.end());
         return out;
     }
 
     Triangles triangles;
     std::vector<int> facets;
-    Tree tree;
+    std::unique_ptr<cgalref::Triangle_tree> tree;
 };
 
 // Distinct values, those closer than tolerance counted once.
