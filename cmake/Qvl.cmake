@@ -155,7 +155,7 @@ endfunction()
 # from the few sources it needs (a sanitized gcc build cannot be linked into
 # it) and adds a test that fuzzes for a bounded time. SEED fills the corpus
 # folder, named @CORPUS@ in the command, before the run. FLAGS that start with
-# -I, -D or -f go to the compiler, the others to the link.
+# -I, -D or -isystem go to the compiler, -f to both, the others to the link.
 # Each source is compiled on its own, through the compiler cache, with the
 # headers it reads as dependencies; line tables are all that the sanitizers'
 # reports need of the debug information, whose full form costs a sixth more.
@@ -167,11 +167,21 @@ function(qvl_add_fuzzer name)
   set(fuzz_flags -std=c++17 -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined)
   set(compile_flags)
   set(link_flags)
+  # "-isystem dir" comes as two items: the folder goes with its option.
+  set(compile_next FALSE)
   foreach(flag ${FZ_FLAGS})
-    if(flag MATCHES "^-[IDf]")
+    if(compile_next)
       list(APPEND compile_flags ${flag})
-    endif()
-    if(NOT flag MATCHES "^-[ID]")
+      set(compile_next FALSE)
+    elseif(flag STREQUAL "-isystem" OR flag STREQUAL "-include")
+      list(APPEND compile_flags ${flag})
+      set(compile_next TRUE)
+    elseif(flag MATCHES "^-(I|D|isystem)")
+      list(APPEND compile_flags ${flag})
+    elseif(flag MATCHES "^-f")
+      list(APPEND compile_flags ${flag})
+      list(APPEND link_flags ${flag})
+    else()
       list(APPEND link_flags ${flag})
     endif()
   endforeach()
