@@ -9,9 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    size_t budget = CaptionTags::kMaxSideFileBytes;
     for (int i = 0; i < 64 && input; ++i) {
         CaptionTags::SrtEntry entry;
-        CaptionTags::ReadEntry(input, entry);
+        if (!CaptionTags::ReadEntry(input, entry, budget))
+            break;
         std::string document;
         CaptionTags::FindDocument(entry.text, &document);
     }
