@@ -3,13 +3,11 @@
 #include "JSONSerializerFactory.h"
 #include "JsonReader.h"
 
+#include <netvole/JsonEnvelope.h>
 #include <qvl/utils/TextEncoding.h>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace netvole {
 
@@ -332,18 +330,9 @@ int RapidJSONDeserializer::Unwrap(const Value& root)
         // memory than this payload can possibly inflate to.
         if (bytes.empty() || expected > bytes.size() * kMaxInflateRatio + 64)
             return STATUS_FAIL;
+        // Memory follows the output as it appears, never the claim alone.
         std::string inflated;
-        try {
-            inflated.resize(expected);
-        } catch (const std::bad_alloc&) {
-            return STATUS_FAIL;
-        }
-        uLongf length = static_cast<uLongf>(expected);
-        const int zresult = uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &length,
-                                       reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-        // Exactly "Size" bytes and the end of the stream: a larger payload
-        // that merely fills the buffer is not this document.
-        if (zresult != Z_OK || length != expected)
+        if (!InflateExactly(bytes.data(), bytes.size(), expected, &inflated))
             return STATUS_FAIL;
         bytes.swap(inflated);
     }

@@ -5,6 +5,8 @@
 
 #include "FormatIdentifier.h"
 
+#include <netvole/JsonEnvelope.h>
+
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
@@ -27,9 +29,8 @@ public:
     // Deepest nesting of objects rebuilt through factories: each level
     // recurses through a factory, so data must not choose the depth freely.
     static constexpr size_t kMaxObjectDepth = 256;
-    // zlib cannot expand more than about 1032 to 1; a "Size" beyond that is
-    // not the size of this payload.
-    static constexpr uint64_t kMaxInflateRatio = 1032;
+    // A "Size" beyond zlib's greatest ratio is not the size of this payload.
+    static constexpr uint64_t kMaxInflateRatio = netvole::kMaxInflateRatio;
 
     explicit RapidJSONDeserializer(qvl::IDeserializableCollection* collection);
 

@@ -1,6 +1,7 @@
 // Reading documents: envelopes, reads, nested objects, hostile input, and
 // the helper library's one-call serializer utilities over the real codec.
 #include "CodecTestSupport.h"
+#include "BoundedChild.h"
 #include "ScratchFolder.h"
 
 #include <qvl/utils/QVLCloneUtils.h>
@@ -219,6 +220,32 @@ TEST_F(Codec, HostileEnvelopesFailCleanly)
     EXPECT_EQ(Load(d, objects), 0);
     EXPECT_EQ(Load(d, CompressedEnvelope(objects, std::to_string(objects.size()))), 0);
     EXPECT_EQ(Load(d, std::string(depth, '[')), -1);
+}
+
+// "Size" is only a claim: memory follows what the payload really inflates
+// to, so a short payload claiming a gigabyte holds no gigabyte.
+TEST_F(Codec, InflatingCommitsMemoryOnlyForRealOutput)
+{
+    std::string noise(2 << 20, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::string claim = std::to_string(uint64_t(noise.size()) * 500);
+    const std::string claims[] = {claim, std::to_string(noise.size() + 1)};
+    for (const std::string& size : claims) {
+        const std::string text = CompressedEnvelope(noise, size);
+        const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+            Ref<IDeserializer> d = NewDeserializer();
+            return Load(d, text) == -1 ? 0 : 1;
+        });
+        ASSERT_TRUE(outcome.exited) << size << ": " << outcome.What();
+        EXPECT_EQ(outcome.code, 0) << size;
+        if (qvltest::kMemoryIsMeasurable) {
+            EXPECT_LT(outcome.peakKiB, 256 << 10) << size << ": " << outcome.What();
+        }
+    }
 }
 
 TEST_F(Codec, NumbersAreConvertedExactlyAndSafely)
