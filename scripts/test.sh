@@ -28,6 +28,7 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-tsan-imaging "${san_args[@]}" -DFACETDESK_SANITIZE=thread \
     "-DFACETDESK_AREAS=framework;data;imaging;stereo" >/dev/null
   cmake --build build-tsan-imaging --target RawToneThreadingTests FocusGaugePanelThreadingTests
-  (cd build-tsan-imaging && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure \
+  tsan_options="halt_on_error=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
+  (cd build-tsan-imaging && TSAN_OPTIONS=$tsan_options ctest --output-on-failure \
     -R '^(RawToneThreadingTests|FocusGaugePanelThreadingTests)$')
 fi

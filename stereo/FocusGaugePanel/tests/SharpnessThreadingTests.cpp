@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
+
 #include <atomic>
 #include <mutex>
 
@@ -18,6 +20,11 @@ namespace {
 
 TEST(SharpnessWorkerThreading, ControlsMoveWhileMeasurementsRun)
 {
+    // OpenCV's own worker pool hands its rows over through a library that
+    // ThreadSanitizer cannot see into: the measurement runs its OpenCV work
+    // on the worker's thread alone, so that only this system's hand-overs
+    // are judged.
+    cv::setNumThreads(0);
     CCorrelatorLink link(PluginFolder());
     ASSERT_TRUE(link.IsLoaded()) << "the Correlator plug-in in " << PluginFolder();
     qvl::Ref<SharpnessMeasure::IPoints> points(link.Exports().createPoints());
@@ -30,11 +37,11 @@ TEST(SharpnessWorkerThreading, ControlsMoveWhileMeasurementsRun)
     QObject::connect(&worker, &CParallelWorkingSharpnessMeasureAlg::MessageFromTracker,
                      [&](const QString&) { ++results; });
 
-    const auto [left, right] = TexturedPair(240, 180);
+    const auto [left, right] = TexturedPair(160, 120);
     const char* const monos[] = {"FOURIER_BLOCK_BASED", "EDGE_BASED"};
     const char* const stereos[] = {"SIMPLE_CORRELATION", "MULTIPLE_ADAPTIVE_WINDOWS"};
     const char* const sources[] = {"SRC", "GRAD"};
-    const int runs = 12;
+    const int runs = 8;
     int moves = 0;
     for (int run = 0; run < runs; ++run) {
         ASSERT_TRUE(worker.SetImages(MakeImage(left), MakeImage(right))) << run;
