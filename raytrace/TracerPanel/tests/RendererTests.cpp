@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace tracertest;
 
@@ -248,6 +250,46 @@ TEST_F(TracerTest, ASetUpOutlivingItsRendererKeepsTheModelAlive)
     }
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(root.valid());
+}
+
+// The plug-in lets its libraries go only once no set-up job runs in them: a
+// job whose renderer has gone still holds them, and Unbind waits until it
+// has ended and dropped everything it made, the model included. Each round
+// lets the job and Unbind meet at another moment.
+TEST_F(TracerTest, UnbindingWaitsForASetUpStillRunning)
+{
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    for (int round = 0; round < 3; ++round) {
+        if (!renderer) {
+            renderer = NewRenderer();
+            ASSERT_TRUE(renderer);
+        }
+        osg::observer_ptr<osg::Node> root;
+        std::atomic<bool> modelAliveAfterUnbind{true};
+        std::thread unbinding;
+        {
+            Ref<vk::ITriModel1> model = Model(Stone(3));
+            osg::Node* node = nullptr;
+            model->GetNode(&node);
+            root = node;
+            std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
+            ASSERT_EQ(0, renderer->SetModel(model.Get()));
+            ASSERT_TRUE(renderer->IsSettingUp());
+            renderer->SetWaitLimit(std::chrono::milliseconds(0));
+            renderer.Reset();
+            model.Reset();
+            ASSERT_TRUE(root.valid());
+            unbinding = std::thread([&] {
+                plugin->Unbind();
+                modelAliveAfterUnbind = root.valid();
+            });
+        }
+        unbinding.join();
+        EXPECT_FALSE(modelAliveAfterUnbind) << "round " << round << ": the job had ended before the libraries went";
+        EXPECT_FALSE(plugin->IsBound());
+        ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+    }
 }
 
 // No call waits for a running set-up beyond its limit: a new model queues
