@@ -127,8 +127,12 @@ void COptixRenderer::StartSetUp()
         // drops them, not the pool thread after the hand-over; when the
         // renderer has gone they are dropped here, while the libraries are
         // still held.
-        result.tracer = std::move(tracer);
-        result.model = std::move(model);
+        result.tracer = tracer;
+        result.model = model;
+        // LightTracer's references do not move: the job's own copies are let
+        // go here, not when the pool deletes the task.
+        tracer.Reset(nullptr);
+        model.Reset();
         Result1 dropped;
         {
             std::lock_guard<std::mutex> guard(signal->lock);
