@@ -68,6 +68,21 @@ Ref<COptixRendererState> Deserialized(const std::string& text, int* status = nul
     return Ref<COptixRendererState>(static_cast<COptixRendererState*>(state.Get()));
 }
 
+// Starts the set-up of `model` and drops the renderer while its job runs
+// (the caller holds the triangulator, so the job cannot end yet): the job
+// alone then holds the model, whose root node is handed back.
+osg::observer_ptr<osg::Node> OrphanSetUp(Ref<COptixRenderer>& renderer, Ref<vk::ITriModel1> model)
+{
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    osg::observer_ptr<osg::Node> root = node;
+    EXPECT_EQ(0, renderer->SetModel(model.Get()));
+    EXPECT_TRUE(renderer->IsSettingUp());
+    renderer->SetWaitLimit(std::chrono::milliseconds(0));
+    renderer.Reset();
+    return root;
+}
+
 class TracerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -234,18 +249,10 @@ TEST_F(TracerTest, ASetUpOutlivingItsRendererKeepsTheModelAlive)
 {
     osg::observer_ptr<osg::Node> root;
     {
-        Ref<vk::ITriModel1> model = Model(Stone(1));
-        osg::Node* node = nullptr;
-        model->GetNode(&node);
-        root = node;
         Ref<COptixRendererPlugin> plugin;
         COptixRendererPlugin::GetInstance(&plugin);
         std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
-        ASSERT_EQ(0, renderer->SetModel(model.Get()));
-        ASSERT_TRUE(renderer->IsSettingUp());
-        renderer->SetWaitLimit(std::chrono::milliseconds(0));
-        renderer.Reset();
-        model.Reset();
+        root = OrphanSetUp(renderer, Model(Stone(1)));
         EXPECT_TRUE(root.valid());
     }
     QThreadPool::globalInstance()->waitForDone();
@@ -269,16 +276,8 @@ TEST_F(TracerTest, UnbindingWaitsForASetUpStillRunning)
         std::atomic<bool> modelAliveAfterUnbind{true};
         std::thread unbinding;
         {
-            Ref<vk::ITriModel1> model = Model(Stone(3));
-            osg::Node* node = nullptr;
-            model->GetNode(&node);
-            root = node;
             std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
-            ASSERT_EQ(0, renderer->SetModel(model.Get()));
-            ASSERT_TRUE(renderer->IsSettingUp());
-            renderer->SetWaitLimit(std::chrono::milliseconds(0));
-            renderer.Reset();
-            model.Reset();
+            root = OrphanSetUp(renderer, Model(Stone(3)));
             ASSERT_TRUE(root.valid());
             unbinding = std::thread([&] {
                 plugin->Unbind();

@@ -145,6 +145,25 @@ TEST(MinSphere, Lines)
     EXPECT_GT(defined, 20);
 }
 
+// Runs a python3 script over the data file at `path` through Debian's own
+// python3 (which carries python3-scipy) and reads one number a line; empty
+// unless it gives `expected` numbers. The file is removed afterwards.
+std::vector<double> scriptNumbers(const std::string& script, const std::string& path, size_t expected)
+{
+    const std::string cmd = "/usr/bin/python3 -c \"" + script + "\" " + path + " 2>/dev/null";
+    std::vector<double> numbers;
+    if (FILE* pipe = popen(cmd.c_str(), "r")) {
+        char buf[128];
+        while (std::fgets(buf, sizeof buf, pipe))
+            numbers.push_back(std::atof(buf));
+        pclose(pipe);
+    }
+    std::remove(path.c_str());
+    if (numbers.size() != expected)
+        numbers.clear();
+    return numbers;
+}
+
 double farthestLine(const std::vector<Line3>& lines, const Vector3& c)
 {
     double m = 0;
@@ -167,8 +186,8 @@ std::vector<double> slsqpLineRadii(const std::vector<std::vector<Line3>>& proble
                 f << k << ' ' << l.dir.x << ' ' << l.dir.y << ' ' << l.dir.z << ' ' << l.origin.x << ' ' << l.origin.y
                   << ' ' << l.origin.z << '\n';
     }
-    std::string cmd =
-        "/usr/bin/python3 -c \"import sys,numpy as np\nfrom scipy.optimize import minimize\n"
+    return scriptNumbers(
+        "import sys,numpy as np\nfrom scipy.optimize import minimize\n"
         "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
         "for k in range(int(Q[:,0].max())+1):\n"
         " P=Q[Q[:,0]==k][:,1:];D=P[:,:3];O=P[:,3:]\n"
@@ -181,19 +200,8 @@ std::vector<double> slsqpLineRadii(const std::vector<std::vector<Line3>>& proble
         "method='SLSQP',options={'ftol':1e-15,'maxiter':2000}).x\n"
         "  f=dist(z[:3]).max()\n"
         "  best=f if best<0 else min(best,f)\n"
-        " print(repr(best))\" " +
-        path + " 2>/dev/null";
-    std::vector<double> radii;
-    if (FILE* pipe = popen(cmd.c_str(), "r")) {
-        char buf[128];
-        while (std::fgets(buf, sizeof buf, pipe))
-            radii.push_back(std::atof(buf));
-        pclose(pipe);
-    }
-    std::remove(path.c_str());
-    if (radii.size() != problems.size())
-        radii.clear();
-    return radii;
+        " print(repr(best))",
+        path, problems.size());
 }
 
 // The four lines that once gave r = 7.0901, where the centre (0.9513, 0.1316, 2.1984)
@@ -380,26 +388,15 @@ std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problem
             for (auto& p : problems[k])
                 f << k << ' ' << p.norm.x << ' ' << p.norm.y << ' ' << p.norm.z << ' ' << p.dist << '\n';
     }
-    std::string cmd =
-        "/usr/bin/python3 -c \"import sys,numpy as np\nfrom scipy.optimize import linprog\n"
+    return scriptNumbers(
+        "import sys,numpy as np\nfrom scipy.optimize import linprog\n"
         "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
         "for k in range(int(Q[:,0].max())+1):\n"
         " P=Q[Q[:,0]==k][:,1:];N=P[:,:3];d=P[:,3];o=-np.ones((len(P),1))\n"
         " A=np.vstack([np.hstack([N,o]),np.hstack([-N,o])]);b=np.concatenate([-d,d])\n"
         " r=linprog([0,0,0,1],A_ub=A,b_ub=b,bounds=[(None,None)]*4,method='highs')\n"
-        " print(repr(r.x[3]) if r.status==0 else -1)\" " +
-        path + " 2>/dev/null";
-    std::vector<double> radii;
-    if (FILE* pipe = popen(cmd.c_str(), "r")) {
-        char buf[128];
-        while (std::fgets(buf, sizeof buf, pipe))
-            radii.push_back(std::atof(buf));
-        pclose(pipe);
-    }
-    std::remove(path.c_str());
-    if (radii.size() != problems.size())
-        radii.clear();
-    return radii;
+        " print(repr(r.x[3]) if r.status==0 else -1)",
+        path, problems.size());
 }
 
 TEST(MinSphere, PlanesAgainstScipyLinprog)
