@@ -22,6 +22,7 @@ class RapidJSONDeserializer : public qvl::IDeserializer1,
                               public qvl::IStringDeserializer,
                               public qvl::ICompessableDeserializer,
                               public qvl::IDeserializerExtent,
+                              public qvl::IDeserializerMembers,
                               public qvl::IUserDataContainer,
                               public qvl::UserDataContainerImpl,
                               public qvl::ObjectImpl {
@@ -58,6 +59,7 @@ public:
     int GetCurrentFormatName(qvl::IString** out) override;
     int GetCurrentFormatVersion(qvl::IString** out) override;
     int GetDocumentSize(int64_t* out) override;
+    int FindMember(const char* name) override;
 
     int Load() override;
     int Reset() override;
@@ -73,6 +75,8 @@ private:
         rapidjson::SizeType next;
     };
 
+    // The member's value in the current object; null when there is none.
+    const Value* Find(const char* name) const;
     // The member's value, or null (with the diagnostic) when it cannot be read.
     int Member(const char* name, const Value** out, int line);
     // The next element of the open array, advancing past it.

@@ -6,6 +6,7 @@
 
 #include <qvl/utils/QVLCloneUtils.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
+#include <qvl/utils/OptionalMembers.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
@@ -125,6 +126,43 @@ TEST_F(Codec, ReadsFollowTheirRules)
     testing::internal::CaptureStdout();
     EXPECT_EQ(d->ReadInt("i", &value), -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF_NULL: [Src/RapidJSONDeserializer:"),
+              std::string::npos);
+}
+
+// A member that a document may leave out is asked for without reading it:
+// the answer is found or absent, and nothing is printed. A plain read of a
+// missing member still reports it.
+TEST_F(Codec, OptionalMembersAreAnsweredWithoutACheckLine)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    Ref<IDeserializerMembers> members = QueryRef<IDeserializerMembers>(d.Get());
+    ASSERT_TRUE(members);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(members->FindMember("i"), STATUS_KEY_ABSENT) << "nothing loaded";
+    ASSERT_EQ(Load(d, R"({"i":5,"n":null,"o":{"x":1},"a":[1]})"), 0);
+    const struct {
+        const char* name;
+        int answer;
+    } cases[] = {{"i", STATUS_KEY_FOUND},       {"o", STATUS_KEY_FOUND},        {"a", STATUS_KEY_FOUND},
+                 {"n", STATUS_KEY_ABSENT},      {"missing", STATUS_KEY_ABSENT}, {"x", STATUS_KEY_ABSENT},
+                 {nullptr, STATUS_NULL_POINTER}};
+    for (const auto& c : cases)
+        EXPECT_EQ(members->FindMember(c.name), c.answer) << (c.name ? c.name : "a null name");
+    int32_t value = 7;
+    EXPECT_EQ(ReadOptionalInt(d.Get(), "missing", &value), STATUS_KEY_ABSENT);
+    EXPECT_EQ(ReadOptionalInt(d.Get(), "n", &value), STATUS_KEY_ABSENT);
+    EXPECT_EQ(value, 7) << "an absent member leaves the output as it was";
+    EXPECT_EQ(ReadOptionalInt(d.Get(), "i", &value), 0);
+    EXPECT_EQ(value, 5);
+    // Inside an open array the array is current: it has no members.
+    int count = 0;
+    ASSERT_EQ(d->BeginArray("a", &count), 0);
+    EXPECT_EQ(members->FindMember("i"), STATUS_KEY_ABSENT);
+    EXPECT_EQ(d->EndArray(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("missing", &value), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"),
               std::string::npos);
 }
 
