@@ -6,5 +6,9 @@ bool CAccordionItem::operator<(const QTreeWidgetItem& other) const
     const int theirs = other.data(0, kOrderRole).toInt();
     if (mine != theirs)
         return mine < theirs;
+    const int myPlace = data(0, kPlaceRole).toInt();
+    const int theirPlace = other.data(0, kPlaceRole).toInt();
+    if (myPlace != theirPlace)
+        return myPlace < theirPlace;
     return text(0) < other.text(0);
 }

@@ -6,6 +6,7 @@
 
 #include <qvl/helpers/Logger.h>
 
+#include <QHash>
 #include <QScrollBar>
 
 namespace {
@@ -33,7 +34,9 @@ CAccordionItem* CVkAccordion::AddPanel(const QString& title, int order, QWidget*
 CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString& name, int order, QWidget* widget,
                                             bool expanded)
 {
-    CAccordionItem* item = Accordion::AddPanel(title, order, widget, expanded);
+    if (widget == nullptr)
+        return nullptr;
+    CAccordionItem* item = AddPanelAt(title, order, PlaceOf(name), widget, expanded);
     if (item == nullptr)
         return nullptr;
     item->setData(0, CAccordionItem::kNameRole, name);
@@ -50,6 +53,19 @@ CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString&
             QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
     }
     return item;
+}
+
+int CVkAccordion::PlaceOf(const QString& name)
+{
+    // Kept for the life of the program by dock tab, beyond this accordion:
+    // a dock tab whose last panel went gets a new accordion.
+    static QHash<QString, QHash<QString, int>> places;
+    static int next = 0;
+    QHash<QString, int>& mine = places[m_name];
+    auto place = mine.find(name);
+    if (place == mine.end())
+        place = mine.insert(name, next++);
+    return place.value();
 }
 
 CAccordionItem* CVkAccordion::FindPanel(const QString& name) const

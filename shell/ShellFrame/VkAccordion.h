@@ -35,6 +35,12 @@ private:
     CAccordionItem* FindPanel(const QString& name) const;
     void StoreState(QTreeWidgetItem* item, bool expanded);
 
+    // The place among the panels of its order that the panel name took
+    // when it was first added to this dock tab: a panel that a plug-in
+    // takes away and adds again comes back to it, and a new one stands
+    // below those already shown.
+    int PlaceOf(const QString& name);
+
     int m_order;
     QString m_name;
 };
