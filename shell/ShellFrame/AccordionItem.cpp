@@ -1,5 +1,13 @@
 #include "AccordionItem.h"
 
+#include "VkAccordion.h"
+
+CAccordionItem::~CAccordionItem()
+{
+    if (auto* accordion = qobject_cast<CVkAccordion*>(treeWidget()))
+        accordion->PanelLeaving(data(0, kNameRole).toString(), data(0, kPlaceRole).toInt());
+}
+
 bool CAccordionItem::operator<(const QTreeWidgetItem& other) const
 {
     const int mine = data(0, kOrderRole).toInt();

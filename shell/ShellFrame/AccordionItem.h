@@ -15,5 +15,7 @@ public:
     static constexpr int kPlaceRole = Qt::UserRole + 11;
 
     CAccordionItem() : QTreeWidgetItem(0) {}
+    // Tells the dock tab's accordion the place it leaves.
+    ~CAccordionItem() override;
     bool operator<(const QTreeWidgetItem& other) const override;
 };

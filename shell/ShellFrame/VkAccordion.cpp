@@ -6,8 +6,10 @@
 
 #include <qvl/helpers/Logger.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 std::string ExpandedKey(const QString& name)
@@ -55,17 +57,48 @@ CAccordionItem* CVkAccordion::AddNamedPanel(const QString& title, const QString&
     return item;
 }
 
+namespace {
+
+// The places of the panels just taken out of each dock tab, by panel name,
+// kept until the event loop turns again; beyond the accordion, since a dock
+// tab whose last panel went gets a new one.
+struct LeavingPlaces {
+    QHash<QString, QHash<QString, int>> byTab;
+    int next = 0;
+    bool clearing = false;
+};
+
+LeavingPlaces& Leaving()
+{
+    static LeavingPlaces places;
+    return places;
+}
+
+}  // namespace
+
 int CVkAccordion::PlaceOf(const QString& name)
 {
-    // Kept for the life of the program by dock tab, beyond this accordion:
-    // a dock tab whose last panel went gets a new accordion.
-    static QHash<QString, QHash<QString, int>> places;
-    static int next = 0;
-    QHash<QString, int>& mine = places[m_name];
+    LeavingPlaces& places = Leaving();
+    QHash<QString, int>& mine = places.byTab[m_name];
     auto place = mine.find(name);
     if (place == mine.end())
-        place = mine.insert(name, next++);
-    return place.value();
+        return places.next++;
+    const int kept = place.value();
+    mine.erase(place);
+    return kept;
+}
+
+void CVkAccordion::PanelLeaving(const QString& name, int place)
+{
+    LeavingPlaces& places = Leaving();
+    places.byTab[m_name][name] = place;
+    if (places.clearing)
+        return;
+    places.clearing = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        Leaving().byTab.clear();
+        Leaving().clearing = false;
+    });
 }
 
 CAccordionItem* CVkAccordion::FindPanel(const QString& name) const
