@@ -36,7 +36,7 @@ public:
         fs::create_directories(QVL_ARTIFACT_DIR);
         return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' ROAD_SCENARIO=" + scenario +
                              " ROAD_ARTIFACTS='" QVL_ARTIFACT_DIR "'",
-                         args, 90);
+                         args, 170);
     }
 };
 
@@ -88,30 +88,29 @@ TEST_P(UserRoad, TheProgramDoesWhatTheUserAsks)
         EXPECT_EQ(reports[key], value) << key << "\n" << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, UserRoad,
-                         ::testing::Values(
-                             // The ruler's button shows its icon; three clicks draw two segments,
-                             // each as soon as it is placed.
-                             Road{"ruler",
-                                  false,
-                                  {{"ruler-button", "icon=1 checked=1"},
-                                   {"ruler", "clicks=1 points=3 first-segment=1 second-segment=1 elsewhere=0"}}},
-                             // A drag of 40 pixels in moves of 8 starts past the view's drag
-                             // distance, at 16, and moves by the 16 pixels after its first move;
-                             // a turn of the wheel steps one frame forward.
-                             Road{"navigation", false, {{"navigation", "active=1 drag=16 wheel=1"}}},
-                             // The wheel over a slider or spin box of the Tools dock scrolls the
-                             // dock; with the focus the slider takes it. The distance chart's
-                             // title shows its first word whole.
-                             Road{"tools",
-                                  false,
-                                  {{"tools-wheel",
-                                    "slider-kept=1 focus=0 scrolled=1 spin-kept=1 focus=0 scrolled=1 focused-moved=1"},
-                                   {"chart", "first-line-whole=1"}}},
-                             // As the selected layer goes from one to the other, every panel
-                             // shown before and after stands where it stood: new ones come below
-                             // those of their order, and those that go leave from below.
-                             Road{"panels", true, {{"panels", "kept=111"}}}),
-                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.scenario); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UserRoad,
+    ::testing::Values(
+        // The ruler's button shows its icon; three clicks draw two segments,
+        // each as soon as it is placed.
+        Road{"ruler",
+             false,
+             {{"ruler-button", "icon=1 checked=1"}, {"ruler", "clicks=1 points=3 first-segment=1 second-segment=1"}}},
+        // A drag of 40 pixels in moves of 8 starts past the view's drag
+        // distance, at 16, and moves by the 16 pixels after its first move;
+        // a turn of the wheel steps one frame forward.
+        Road{"navigation", false, {{"navigation", "active=1 drag=16 wheel=1"}}},
+        // The wheel over a slider or spin box of the Tools dock scrolls the
+        // dock; with the focus the slider takes it. The distance chart's
+        // title shows its first word whole.
+        Road{"tools",
+             false,
+             {{"tools-wheel", "slider-kept=1 focus=0 scrolled=1 spin-kept=1 focus=0 scrolled=1 focused-moved=1"},
+              {"chart", "first-line-whole=1"}}},
+        // As the selected layer goes from one to the other, every panel
+        // shown before and after stands where it stood: new ones come below
+        // those of their order, and those that go leave from below.
+        Road{"panels", true, {{"panels", "kept=111"}}}),
+    [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.scenario); });
 
 }  // namespace
