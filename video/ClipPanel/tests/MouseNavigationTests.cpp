@@ -5,6 +5,7 @@
 #include "TestApplication.h"
 #include "VideoDoubles.h"
 #include "VideoMouseNavigationInstrument.h"
+#include "ViewInput.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,19 @@ TEST(MouseNavigation, AppliesAStateOnlyWhereItChangesOne)
         Ref<CLayer> layer(new CLayer(movie.Get()));
         layer->refuse = c.refuse;
         instrument->SetVideoLayer(layer.Get());
-        CInput input(c.kind, c.kind == WHEEL ? 0 : vk::BUTTON_LEFT, c.modifiers);
+        toolstest::CViewInput input(nullptr, c.kind, c.kind == WHEEL ? 0 : vk::BUTTON_LEFT);
+        input.modifiers = c.modifiers;
         if (c.kind == WHEEL)
-            EXPECT_EQ(instrument->OnMouseWheelEvent(&input, nullptr), 0);
+            EXPECT_EQ(instrument->OnMouseWheelEvent(input.Wheel(), nullptr), 0);
         else
-            EXPECT_EQ(instrument->OnMouseEvent(&input, nullptr), 0);
+            EXPECT_EQ(instrument->OnMouseEvent(input.Mouse(), nullptr), 0);
         EXPECT_EQ(layer->applied, c.applied);
         EXPECT_EQ(input.handled, c.handled);
         EXPECT_EQ(movie->GetFrameIndex(), c.frame);
         EXPECT_EQ(movie->state->GetPlay(), c.playingAfter);
         // A drag ends as it started, for the next case.
-        CInput end(7, 0);
-        instrument->OnMouseEvent(&end, nullptr);
+        toolstest::CViewInput end(nullptr, 7, 0);
+        instrument->OnMouseEvent(end.Mouse(), nullptr);
     }
     instrument->SetVideoLayer(nullptr);
 }

@@ -137,63 +137,6 @@ public:
     bool refuse = false;
 };
 
-// One mouse or wheel input of a view as the views hand it to instruments,
-// lent by the test that owns it.
-class CInput : public vk::IMouseWheelEvent {
-public:
-    CInput(int kind, int buttons, int modifiers = 0, int delta = 120)
-        : kind(kind), buttons(buttons), modifiers(modifiers), delta(delta)
-    {
-    }
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    int QueryInterfaceAlias(const char*, void**) override { return -3; }
-    int QueryInterface(const char*, void**) override { return -3; }
-    bool IsUnique() override { return false; }
-    int32_t GetRefCount() override { return 1; }
-    int GetSender(qvl::IObject** out) override
-    {
-        *out = nullptr;
-        return 0;
-    }
-    bool IsHandled() override { return handled; }
-    void SetHandled() override { handled = true; }
-    int GetPosition(int* x, int* y) override
-    {
-        *x = 100;
-        *y = 10;
-        return 0;
-    }
-    int GetButtons(int* out) override
-    {
-        *out = buttons;
-        return 0;
-    }
-    int GetModifiers(int* out) override
-    {
-        *out = modifiers;
-        return 0;
-    }
-    int GetEventKind(int* out) override
-    {
-        *out = kind;
-        return 0;
-    }
-    int GetDeltaX(int* out) override
-    {
-        *out = 0;
-        return 0;
-    }
-    int GetDelta(int* out) override
-    {
-        *out = delta;
-        return 0;
-    }
-
-    int kind, buttons, modifiers, delta;
-    bool handled = false;
-};
-
 // A controller of a movie of `frames` frames on frame `index`, with a
 // fresh real view state that plays when asked.
 inline Ref<CController> Movie(int frames, int index, bool playing = false)
