@@ -5,7 +5,9 @@
 
 #include <vk/ITriModel.h>
 
+#include <FileSizeLimit.h>
 #include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
 
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -188,6 +191,53 @@ TEST(ModelFiles, ATextureThatCannotBeWrittenIsReportedAndTheModelIsSavedAllTheSa
     osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile(path);
     ASSERT_NE(nullptr, saved.get());
     EXPECT_EQ(4u, modeltest::Triangles(*saved).size());
+}
+
+// Every file in the folder with its content.
+std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = modeltest::ReadFile(entry.path().string());
+    return files;
+}
+
+TEST(ModelFiles, ASaveThatRunsOutOfRoomKeepsTheOldFilesAndSaysSo)
+{
+    osg::ref_ptr<osg::Group> small = new osg::Group;
+    small->addChild(modeltest::Tetrahedron().get());
+    osg::ref_ptr<osg::Group> large = new osg::Group;
+    for (int i = 0; i < 300; ++i)
+        large->addChild(modeltest::Tetrahedron(float(i)).get());
+    Ref<vk::ITriModel> before = modeltest::MakeModel(small.get());
+    Ref<vk::ITriModel> after = modeltest::MakeModel(large.get());
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    qvltest::SetImport(Intake().Get(), "Logger", logger.Get());
+
+    for (const char* name : {"gem.stl", "gem.osgt", "gem.osgb", "gem.obj"}) {
+        qvltest::ScratchFolder folder("full");
+        const std::string path = (folder / name).string();
+        ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(before.Get()).Get())) << name;
+        const auto saved = FolderContent(folder.Path());
+
+        int result = 0;
+        {
+            qvltest::FileSizeLimit limit(saved.at(name).size() + 4096);
+            ASSERT_TRUE(limit.Active());
+            result = Intake()->SaveData(path.c_str(), AsData(after.Get()).Get());
+        }
+        EXPECT_EQ(qvl::STATUS_FILE_ERROR, result) << name;
+        EXPECT_EQ(saved, FolderContent(folder.Path())) << name << ": the old files stay whole and alone";
+        ASSERT_FALSE(logger->entries.empty()) << name;
+        EXPECT_EQ(0u, logger->entries.back().message.find("Cannot save file: " + path + ", cannot write"))
+            << logger->entries.back().message;
+
+        ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(after.Get()).Get())) << name;
+        Ref<vk::IData> loaded;
+        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << name;
+        EXPECT_EQ(modeltest::Triangles(*large), modeltest::Triangles(*NodeOf(loaded.Get()))) << name;
+    }
+    Intake()->ReleaseImports();
 }
 
 TEST(ModelFiles, RefusesWhatItCannotReadOrSave)
