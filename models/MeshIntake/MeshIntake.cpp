@@ -2,6 +2,8 @@
 
 #include "CapturedFiles.h"
 #include "ColorChecker.h"
+#include "GraphCheck.h"
+#include "ModelReader.h"
 #include "TriModel.h"
 
 #include <vk/ITriModel.h>
@@ -281,7 +283,20 @@ int CMeshIntake::Load(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(path, ReadOptions(path).get());
+    // A model file is trusted with nothing: CModelReader opens what the
+    // read needs, and the graph it gives is checked before anything walks
+    // or draws it.
+    CModelReader reader(ReadOptions(path).get());
+    osg::ref_ptr<osg::Node> root = reader.Read(path);
+    for (const std::string& skipped : reader.Skipped())
+        QVL_LOG_WARN(CMeshIntake) << "A file that model file \"" << path << "\" names is not read: " << skipped;
+    std::string fault = reader.Error();
+    if (root.valid())
+        fault = CheckGraph(*root);
+    if (!fault.empty()) {
+        QVL_LOG_ERROR(CMeshIntake) << "Cannot load file: " << path << ", " << fault;
+        return qvl::STATUS_FAIL;
+    }
     QVL_RETURN_FAIL_IF_NULL(root.get());
     CColorCheckerVisitor colours;
     root->accept(colours);
