@@ -241,7 +241,8 @@ private:
             if (!Resolve(parts[0], m_counts.vertices, Total().vertices, "vertex", number, &v, error) ||
                 (!parts[1].empty() &&
                  !Resolve(parts[1], m_counts.texture, Total().texture, "texture coordinate", number, &t, error)) ||
-                (!parts[2].empty() && !Resolve(parts[2], m_counts.normals, Total().normals, "normal", number, &n, error)))
+                (!parts[2].empty() &&
+                 !Resolve(parts[2], m_counts.normals, Total().normals, "normal", number, &n, error)))
                 return false;
             element += ' ' + std::to_string(v);
             if (t != 0 || n != 0)
@@ -250,7 +251,11 @@ private:
                 element += '/' + std::to_string(n);
             ++corners;
         }
-        if (m_out != nullptr && corners > 0) {
+        // A face of fewer than three corners has no area, a line of one
+        // corner no length; the reader would read past the corners of such a
+        // face to find its normal.
+        const size_t least = words.front() == "f" ? 3 : words.front() == "l" ? 2 : 1;
+        if (m_out != nullptr && corners >= least) {
             *m_out += element;
             *m_out += '\n';
         }

@@ -4,8 +4,9 @@
 // before its start crashes it. The file is rewritten as plain OBJ that the
 // reader cannot take otherwise than meant: one statement a line, each face,
 // line and point with absolute indices that are all checked against their
-// lists, each vertex a finite point, names and materials kept, comments and
-// statements the reader does not know left out. The model it reads is the one
+// lists, each vertex a finite point, names and materials kept, comments,
+// statements the reader does not know, faces of fewer than three corners and
+// lines of one left out. The model it reads is the one
 // that the file describes.
 #pragma once
 

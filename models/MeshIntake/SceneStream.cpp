@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <streambuf>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace vk {
@@ -47,8 +50,9 @@ public:
 protected:
     pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) override
     {
-        const off_type base = from == std::ios_base::beg ? 0 : from == std::ios_base::cur ? gptr() - eback()
-                                                                                          : egptr() - eback();
+        const off_type base = from == std::ios_base::beg   ? 0
+                              : from == std::ios_base::cur ? gptr() - eback()
+                                                           : egptr() - eback();
         const off_type at = base + offset;
         if (at < 0 || at > egptr() - eback())
             return pos_type(off_type(-1));
@@ -87,7 +91,30 @@ private:
 // there), and the end of the file ends the read.
 class TextIterator : public osgDB::InputIterator {
 public:
-    explicit TextIterator(std::istream* in) { _in = in; }
+    // bytes: the whole text, whose blocks are measured once up front.
+    TextIterator(std::istream* in, const std::string& bytes)
+    {
+        _in = in;
+        std::vector<std::pair<size_t, uint64_t>> open;
+        uint64_t words = 0;
+        for (size_t at = 0; at < bytes.size();) {
+            while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+                ++at;
+            const size_t begin = at;
+            while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at])))
+                ++at;
+            if (at == begin)
+                break;
+            const bool brace = at - begin == 1;
+            if (brace && bytes[begin] == '{') {
+                open.push_back({begin, words});
+            } else if (brace && bytes[begin] == '}' && !open.empty()) {
+                m_blockWords[open.back().first] = words - open.back().second;
+                open.pop_back();
+            }
+            ++words;
+        }
+    }
 
     bool isBinary() const override { return false; }
     void readBool(bool& b) override { b = Value() == "TRUE"; }
@@ -121,17 +148,25 @@ public:
     }
     void readMark(osgDB::ObjectMark& mark) override
     {
+        const bool counted = m_counted;
         const std::string word = Word();
         if (word != mark._name)
             throw SceneError("\"" + mark._name + "\" is expected where \"" + word.substr(0, 40) + "\" stands");
-        if (word == "{")
-            m_depth.Open();
-        else
+        if (word != "{") {
             m_depth.Close();
+            return;
+        }
+        m_depth.Open();
+        // A count right before a block is what the block holds; OpenSceneGraph
+        // makes room for it before it reads a single element.
+        const auto block = m_blockWords.find(m_wordAt);
+        if (counted && (block == m_blockWords.end() || m_count > block->second))
+            throw SceneError("a list claims more elements than its block holds");
     }
     void readCharArray(char*, unsigned int) override {}
     void readWrappedString(std::string& text) override
     {
+        m_counted = false;
         char c = Character();
         while (c == ' ' || c == '\n' || c == '\r')
             c = Character();
@@ -150,8 +185,8 @@ public:
     }
     bool matchString(const std::string& text) override
     {
-        if (m_ahead.empty())
-            *_in >> m_ahead;
+        if (m_ahead.empty() && *_in >> m_ahead)
+            m_aheadEnd = size_t(_in->tellg());
         if (m_ahead != text)
             return false;
         m_ahead.clear();
@@ -174,10 +209,15 @@ private:
     std::string Word()
     {
         std::string word;
-        if (!m_ahead.empty())
+        m_counted = false;
+        if (!m_ahead.empty()) {
             word.swap(m_ahead);
-        else if (!(*_in >> word))
+            m_wordAt = m_aheadEnd - word.size();
+        } else if (*_in >> word) {
+            m_wordAt = size_t(_in->tellg()) - word.size();
+        } else {
             throw SceneError("it ends in the middle of an object");
+        }
         return word;
     }
     std::string Value()
@@ -187,8 +227,15 @@ private:
             throw SceneError("a list claims more elements than its block holds");
         return word;
     }
-    long Signed() { return std::strtol(Value().c_str(), nullptr, 0); }
-    unsigned long Unsigned() { return std::strtoul(Value().c_str(), nullptr, 0); }
+    long Signed() { return Counted(std::strtol(Value().c_str(), nullptr, 0)); }
+    unsigned long Unsigned() { return Counted(std::strtoul(Value().c_str(), nullptr, 0)); }
+    template <typename T>
+    T Counted(T value)
+    {
+        m_counted = true;
+        m_count = value < 0 ? UINT64_MAX : uint64_t(value);
+        return value;
+    }
     char Character()
     {
         if (!m_ahead.empty()) {
@@ -203,6 +250,11 @@ private:
     }
 
     std::string m_ahead;
+    size_t m_aheadEnd = 0;
+    size_t m_wordAt = 0;
+    bool m_counted = false;
+    uint64_t m_count = 0;
+    std::unordered_map<size_t, uint64_t> m_blockWords;  // words between a "{" and its "}"
     BracketDepth m_depth;
 };
 
@@ -272,6 +324,9 @@ public:
     }
     void readMark(osgDB::ObjectMark& mark) override
     {
+        const bool counted = m_counted;
+        const uint64_t count = m_count;
+        m_counted = false;
         if (!getSupportBinaryBrackets())
             return;
         if (mark._name == "}") {
@@ -292,10 +347,15 @@ public:
             Number(narrow);
             size = narrow;
         }
-        const int64_t end = m_blocks.empty() ? begin + int64_t(m_buffer->Remaining()) + (m_wideSizes ? 8 : 4)
-                                             : m_blocks.back().end;
+        const int64_t end =
+            m_blocks.empty() ? begin + int64_t(m_buffer->Remaining()) + (m_wideSizes ? 8 : 4) : m_blocks.back().end;
         if (size < (m_wideSizes ? 8 : 4) || size > end - begin)
             throw SceneError("a block claims more bytes than hold it");
+        // A count right before a block is what the block holds; OpenSceneGraph
+        // makes room for it before it reads a single element.
+        if (counted && count > uint64_t(size))
+            throw SceneError("a list claims more elements than its block holds");
+        m_counted = false;
         m_depth.Open();
         m_blocks.push_back({begin + size});
     }
@@ -321,6 +381,7 @@ private:
 
     void Bytes(void* out, size_t size)
     {
+        m_counted = false;
         if (size > m_buffer->Remaining() || !_in->read(static_cast<char*>(out), std::streamsize(size)))
             throw SceneError("it ends in the middle of an object");
     }
@@ -330,10 +391,16 @@ private:
         Bytes(&value, sizeof value);
         if (getByteSwap() != 0)
             osg::swapBytes(reinterpret_cast<char*>(&value), sizeof value);
+        if constexpr (std::is_integral_v<T>) {
+            m_counted = true;
+            m_count = value < 0 ? UINT64_MAX : uint64_t(value);
+        }
     }
 
     MemoryBuffer* m_buffer;
     bool m_wideSizes = true;
+    bool m_counted = false;  // the last read was a whole number: m_count
+    uint64_t m_count = 0;
     std::vector<Block> m_blocks;
     BracketDepth m_depth;
 };
@@ -350,8 +417,8 @@ using PrimitiveSetListSerializer = osgDB::VectorSerializer<osg::Geometry, osg::G
 class NullSafePrimitiveSetList : public PrimitiveSetListSerializer {
 public:
     explicit NullSafePrimitiveSetList(const PrimitiveSetListSerializer& original)
-        : PrimitiveSetListSerializer(original._name.c_str(), original._constgetter, original._getter,
-                                     original._setter, original.getElementType(), original._numElementsOnRow)
+        : PrimitiveSetListSerializer(original._name.c_str(), original._constgetter, original._getter, original._setter,
+                                     original.getElementType(), original._numElementsOnRow)
     {
         // The versions are the base's own; named through this class they may
         // be read off another serializer.
@@ -429,10 +496,7 @@ private:
     std::vector<Replaced> m_replaced;
 };
 
-void GuardPrimitiveSetLists()
-{
-    static PrimitiveSetListGuard guard;
-}
+void GuardPrimitiveSetLists() { static PrimitiveSetListGuard guard; }
 
 // Inflates data compressed by OpenSceneGraph's "zlib" compressor (a zlib or
 // gzip stream) to at most maxBytes.
@@ -497,7 +561,7 @@ osg::ref_ptr<osg::Node> ReadSceneStream(const std::string& bytes, const osgDB::O
             *error = "it is no OpenSceneGraph scene file";
             return nullptr;
         }
-        iterator = new TextIterator(&in);
+        iterator = new TextIterator(&in, bytes);
     }
 
     std::string inflated;
@@ -524,9 +588,10 @@ osg::ref_ptr<osg::Node> ReadSceneStream(const std::string& bytes, const osgDB::O
             binaryIterator->readString(compressor);
             if (compressor == "zlib") {
                 const size_t offset = size_t(in.tellg());
-                inflated.assign("\x01\x00\x00\x00"
-                                "0",
-                                5);
+                inflated.assign(
+                    "\x01\x00\x00\x00"
+                    "0",
+                    5);
                 if (!Inflate(bytes.data() + offset, bytes.size() - offset, maxBytes, &inflated)) {
                     *error = "its compressed scene cannot be inflated within " + std::to_string(maxBytes >> 20) + " MB";
                     return nullptr;

@@ -34,12 +34,7 @@ using qvl::Ref;
 
 namespace {
 
-Ref<vk::CMeshIntake> Intake()
-{
-    Ref<vk::CMeshIntake> intake;
-    vk::CMeshIntake::GetInstance(&intake);
-    return intake;
-}
+using modeltest::MeshIntake;
 
 // A triangle drawn twice (an array range and an element list), with a
 // normal per vertex.
@@ -64,10 +59,7 @@ osg::ref_ptr<osg::Geode> Triangle()
     return geode;
 }
 
-void Write(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+void Write(const std::string& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -90,13 +82,13 @@ protected:
     void SetUp() override
     {
         m_logger = new svctest::CRecordingLogger;
-        qvltest::SetImport(Intake().Get(), "Logger", m_logger.Get());
+        qvltest::SetImport(MeshIntake().Get(), "Logger", m_logger.Get());
         ASSERT_TRUE(osgDB::writeNodeFile(*Triangle(), Path("base.osgt")));
         ASSERT_TRUE(osgDB::writeNodeFile(*Triangle(), Path("base.osgb")));
         m_text = modeltest::ReadFile(Path("base.osgt"));
         m_binary = modeltest::ReadFile(Path("base.osgb"));
     }
-    void TearDown() override { Intake()->ReleaseImports(); }
+    void TearDown() override { MeshIntake()->ReleaseImports(); }
 
     std::string Path(const std::string& name) const { return (m_scratch / name).string(); }
 
@@ -106,7 +98,7 @@ protected:
         const qvltest::ChildOutcome child = qvltest::RunLimitedChild([&] {
             m_logger->entries.clear();
             Ref<vk::IData> data;
-            std::string out = std::to_string(Intake()->LoadData(path.c_str(), data.OutParam()));
+            std::string out = std::to_string(MeshIntake()->LoadData(path.c_str(), data.OutParam()));
             for (const svctest::LogEntry& entry : m_logger->entries)
                 out += "\n" + std::to_string(entry.level) + "|" + entry.message;
             return out;
@@ -187,7 +179,7 @@ TEST_F(HostileModels, ObjIndicesThatTheFileAllowsLoadTheModelTheyDescribe)
     const std::string path = Path("fine.obj");
     Write(path, text);
     Ref<vk::IData> data;
-    ASSERT_EQ(0, Intake()->LoadData(path.c_str(), data.OutParam())) << m_logger->entries.back().message;
+    ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), data.OutParam())) << m_logger->entries.back().message;
     Ref<vk::ITriModel> model = qvl::QueryRef<vk::ITriModel>(data.Get());
     osg::Node* node = nullptr;
     model->GetNode(&node);
@@ -195,6 +187,15 @@ TEST_F(HostileModels, ObjIndicesThatTheFileAllowsLoadTheModelTheyDescribe)
     // turns the last face, whose corners run against their normals, round.
     const modeltest::Triangle up = {{{0, 0, 0}, {1000, 0, 0}, {0, 0, 1000}}};
     EXPECT_EQ((std::vector<modeltest::Triangle>{up, up, up}), modeltest::Triangles(*node));
+}
+
+TEST_F(HostileModels, ObjFacesWithoutAreaAreLeftOut)
+{
+    // The reader would read past the corners of such a face for its normal.
+    const std::string path = Path("flat.obj");
+    Write(path, std::string(kObjTriangle) + "f 1/1/1\nf 1//1 2//1\nl 3\nf 1//1 2//1 3//1\n");
+    const Outcome outcome = Load(path);
+    EXPECT_EQ(0, outcome.result) << outcome.error;
 }
 
 TEST_F(HostileModels, SpecialFilesAreNeverOpened)
@@ -225,7 +226,8 @@ TEST_F(HostileModels, AnObjLoadsWithoutAMaterialOrTextureThatIsNoRegularFile)
     };
     const std::string faces = "f 1 2 3\n";
     const std::vector<Case> cases = {
-        {"material.obj", "mtllib pipe.mtl\n" + std::string(kObjTriangle) + faces,
+        {"material.obj",
+         "mtllib pipe.mtl\n" + std::string(kObjTriangle) + faces,
          {"\"pipe.mtl\" (" + Path("pipe.mtl") + ")"}},
         {"textures.obj",
          "mtllib textured.mtl\n" + std::string(kObjTriangle) + "usemtl piped\n" + faces + "usemtl zero\n" + faces,
@@ -238,8 +240,8 @@ TEST_F(HostileModels, AnObjLoadsWithoutAMaterialOrTextureThatIsNoRegularFile)
         for (const std::string& skipped : c.skipped) {
             bool said = false;
             for (const std::string& warning : outcome.warnings)
-                said = said || warning == "A file that model file \"" + Path(c.name) + "\" names is not read: " +
-                                              skipped + ": it is no regular file";
+                said = said || warning == "A file that model file \"" + Path(c.name) +
+                                              "\" names is not read: " + skipped + ": it is no regular file";
             EXPECT_TRUE(said) << c.name << " does not say that " << skipped << " is not read; it says:\n"
                               << testing::PrintToString(outcome.warnings);
         }
@@ -274,8 +276,9 @@ std::string Unterminated(const std::string& text)
 TEST_F(HostileModels, OsgtScenesThatLieAboutTheirShapeAreRefused)
 {
     const std::string leaf = m_text.substr(m_text.find("osg::Geode"));
-    const std::string drawArrays = "osg::DrawArrays {\n          UniqueID 3 \n          Mode TRIANGLES \n"
-                                   "          Count 3 \n        }";
+    const std::string drawArrays =
+        "osg::DrawArrays {\n          UniqueID 3 \n          Mode TRIANGLES \n"
+        "          Count 3 \n        }";
     struct Case {
         const char* name;
         std::string text;
@@ -297,13 +300,13 @@ TEST_F(HostileModels, OsgtScenesThatLieAboutTheirShapeAreRefused)
         {"deep-without-brackets.osgt", NestedGroups(leaf, "X", "X"), "\"{\" is expected where \"X\" stands"},
         {"draw-past.osgt", Replaced(m_text, "Count 3", "Count 3000000"),
          "osg::Geometry has a primitive set that reaches past its 3 vertices"},
-        {"draw-before.osgt", Replaced(m_text, "Mode TRIANGLES \n          Count 3",
-                                      "Mode TRIANGLES \n          First -5 Count 3"),
+        {"draw-before.osgt",
+         Replaced(m_text, "Mode TRIANGLES \n          Count 3", "Mode TRIANGLES \n          First -5 Count 3"),
          "has a primitive set that reaches past its 3 vertices"},
         {"elements-past.osgt", Replaced(m_text, "0 2 1", "0 2 7"), "has a primitive set that reaches past its 3"},
         {"infinite.osgt", Replaced(m_text, "1 0 0 \n", "1e39 0 0 \n"), "has a vertex that is no finite point"},
-        {"short-normals.osgt", Replaced(m_text, "vector 3 {\n            0 0 1 \n            0 0 1 ",
-                                        "vector 2 {\n            0 0 1 "),
+        {"short-normals.osgt",
+         Replaced(m_text, "vector 3 {\n            0 0 1 \n            0 0 1 ", "vector 2 {\n            0 0 1 "),
          "has an array that is shorter than what it is drawn for"},
     };
     for (const Case& c : cases)
@@ -336,6 +339,8 @@ TEST_F(HostileModels, OsgbScenesThatLieAboutTheirShapeAreRefused)
     int64_t block = 0;
     std::memcpy(&block, &m_binary[list + drawArrays.size()], sizeof block);
     const size_t drawnCount = list + drawArrays.size() + size_t(block) - 4;
+    // The geode's count of drawables stands before the block that holds them.
+    const size_t drawables = Find(m_binary, std::string("\x0d\x00\x00\x00", 4) + "osg::Geometry") - 12;
 
     osg::ref_ptr<osg::Group> deep = new osg::Group;
     osg::Group* inner = deep.get();
@@ -354,6 +359,8 @@ TEST_F(HostileModels, OsgbScenesThatLieAboutTheirShapeAreRefused)
     };
     const std::vector<Case> cases = {
         {"huge-vector.osgb", WithNumber(m_binary, vertices - 4, 400000000), kClaimsTooMuch},
+        {"huge-children.osgb", WithNumber(m_binary, drawables, 100000),
+         "a list claims more elements than its block holds"},
         {"huge-list.osgb", WithNumber(m_binary, list - 4, 2000000000),
          "a text claims more bytes than the file holds|it ends in the middle of an object"},
         {"unknown-class.osgb", Replaced(m_binary, "osg::DrawArrays", "osg::DrawArrayz"),
@@ -379,7 +386,7 @@ TEST_F(HostileModels, ScenesCutShortAnywhereAreRefused)
             for (size_t size = 0; size < whole.size(); ++size) {
                 Write(path, whole.substr(0, size));
                 Ref<vk::IData> data;
-                if (Intake()->LoadData(path.c_str(), data.OutParam()) >= 0)
+                if (MeshIntake()->LoadData(path.c_str(), data.OutParam()) >= 0)
                     loaded += " " + std::to_string(size);
             }
             return loaded;
@@ -387,7 +394,7 @@ TEST_F(HostileModels, ScenesCutShortAnywhereAreRefused)
         EXPECT_TRUE(child.finished) << name << " ends by signal " << child.signal;
         EXPECT_EQ("", child.output) << name << " loads when cut to these sizes";
         Ref<vk::IData> data;
-        EXPECT_EQ(0, Intake()->LoadData(Path(name).c_str(), data.OutParam())) << name;
+        EXPECT_EQ(0, MeshIntake()->LoadData(Path(name).c_str(), data.OutParam())) << name;
     }
 }
 
