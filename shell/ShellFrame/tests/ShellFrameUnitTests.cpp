@@ -522,9 +522,10 @@ TEST(OsgLog, RepeatsAreCountedAndTheFileStopsAtItsLimit)
     std::ifstream in(repeated);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ("Opened the model\nInputStream: Failed to read from stream.\n"
-              "(The message above came 999999 more times.)\nClosed the model\n",
-              text.str());
+    EXPECT_EQ(
+        "Opened the model\nInputStream: Failed to read from stream.\n"
+        "(The message above came 999999 more times.)\nClosed the model\n",
+        text.str());
 
     const std::string flooded = (scratch / "flooded.log").string();
     {
