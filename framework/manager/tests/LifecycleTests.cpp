@@ -130,7 +130,42 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
          "",
          {FixtureId("Nobody"), ""},
          false,
-         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!")}},
+         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!"),
+          Error("The wiring file's link of the contract " + Quoted(kGreeting) + " names the id " +
+                Quoted(FixtureId("Nobody")) + ": no export of the contract matches it.")}},
+        // A <many> import would take an empty collection: every plug-in of
+        // the contract gone without a word.
+        {"a link that no export matches, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {FixtureId("Nobody"), ""},
+         false,
+         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!"),
+          Error("The wiring file's link of the contract " + Quoted(kGreeting) + " names the id " +
+                Quoted(FixtureId("Nobody")) + ": no export of the contract matches it.")}},
+        {"a link to the importer itself, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {FixtureId("Choir"), ""},
+         false,
+         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!"),
+          Error("The wiring file's link of the contract " + Quoted(kGreeting) + " names the id " +
+                Quoted(FixtureId("Choir")) + ": no export of the contract matches it.")}},
+        {"a link to a file without the contract's exports, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {FixtureId("GreeterX"), "choir.qvllib"},
+         false,
+         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!"),
+          Error("The wiring file's link of the contract " + Quoted(kGreeting) + " names the id " +
+                Quoted(FixtureId("GreeterX")) +
+                " in the file \"choir.qvllib\": no export of the contract matches it.")}},
+        {"a link that an export matches, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {"", "greeters.qvllib"},
+         true,
+         {}},
         {"several exports for a single import",
          {"consumer", "greeters"},
          "",
