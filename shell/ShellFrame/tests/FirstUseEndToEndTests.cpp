@@ -4,6 +4,7 @@
 // without a display is refused plainly.
 #include "EndToEnd.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -50,6 +51,81 @@ TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
                                  (*c.reason != '\0' ? std::string(" ") + c.reason : std::string()) + "|";
         EXPECT_NE(box.find(line), std::string::npos) << c.name << "\n" << box;
     }
+}
+
+// Many damaged files named at once: one box tells of them, naming the
+// first ten and counting the others, rather than a box that grows by a line
+// per file. Damaged frame files are told by the File menu's summary alone;
+// damaged pictures also by the picture reader, one error each, which the box
+// counts past the first ten.
+TEST(FirstUse, ManyDamagedNamesAreToldInOneShortMessage)
+{
+    struct Case {
+        const char* extension;
+        const char* first;    // the first line of the box
+        const char* named;    // what each error that the box names holds
+        const char* counted;  // the box's last words
+    } cases[] = {
+        {"flm", "Cannot load 300 of the files named on the command line:", "Cannot load file \"",
+         "and 290 more; the log names every one."},
+        // The reader's 300 errors and the File menu's summary.
+        {"jpg", "", "Cannot read image from \"", "and 291 more; the log holds every one."},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("many-damaged-") + c.extension);
+        install.AddAllLibraries();
+        const fs::path folder = install.Root() / "damaged";
+        fs::create_directories(folder);
+        for (int i = 0; i < 300; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "clip%03d.%s", i, c.extension);
+            std::ofstream(folder / name) << "damaged " << i << "\n";
+        }
+        CommandResult r = install.Run("error-box", std::string("SHELL_TEST_BOX_ENDS='") + c.counted + "'",
+                                      "'" + folder.string() + "'/*." + c.extension);
+        ASSERT_EQ(r.exitCode, 0) << c.extension << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.extension << "\n" << r.output;
+        // The box's lines are joined by "|".
+        const std::string box = Report(r.output, "errorbox");
+        EXPECT_EQ(box.rfind(std::string("title=Error text=") + c.first, 0), 0u) << box;
+        size_t named = 0;
+        for (size_t at = box.find(c.named); at != std::string::npos; at = box.find(c.named, at + 1))
+            ++named;
+        EXPECT_EQ(named, 10u) << box;
+        EXPECT_NE(box.find((folder / "clip009.").string() + c.extension + "\""), std::string::npos) << box;
+        EXPECT_EQ(box.find((folder / "clip010.").string() + c.extension + "\""), std::string::npos) << box;
+        EXPECT_EQ(box.size() - box.rfind(c.counted), std::string(c.counted).size()) << box;
+        EXPECT_NE(r.output.find("Cannot load file \"" + (folder / "clip299.").string() + c.extension + "\"."),
+                  std::string::npos)
+            << "the log names every file";
+    }
+}
+
+// A list of pictures longer than the bound: as many tabs as the bound, one
+// message that names the first of the others, and the window's event loop
+// runs between the tabs as they open.
+TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
+{
+    Installation install("many-pictures");
+    install.AddAllLibraries();
+    const fs::path folder = install.Root() / "pictures";
+    fs::create_directories(folder);
+    const std::string make =
+        "convert -size 32x24 gradient:red-blue -duplicate 44 +adjoin '" + folder.string() + "/p%03d.jpg'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    // Every tab sets up a view of its own, which takes a while on a loaded
+    // machine: the run is given more than the usual time.
+    CommandResult r = install.Run("open-many", "SHELL_TEST_WATCHDOG=150", "'" + folder.string() + "'/*.jpg", 170);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "tabs"), "32") << r.output;
+    EXPECT_EQ(Report(r.output, "tabs-seen-opening"), "1") << "the event loop ran while the tabs opened\n" << r.output;
+    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    EXPECT_NE(Report(r.output, "errorbox")
+                  .find("text=FacetDesk opens at most 32 files named on the command line; 13 were not opened: \"" +
+                        (folder / "p032.jpg").string() + "\", "),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(Report(r.output, "errorbox").find(" and 3 more."), std::string::npos) << r.output;
 }
 
 TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
