@@ -128,6 +128,56 @@ TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
     EXPECT_NE(Report(r.output, "errorbox").find(" and 3 more."), std::string::npos) << r.output;
 }
 
+// An FLM frame file whose header promises more than its records hold: the
+// frame is refused once, in one box that gives the reason, and the program
+// does not ask for it over and over.
+TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
+{
+    auto le32 = [](std::string& bytes, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"short.flm", "the file ends after 100 of its 75000000 bytes"},
+        {"lying.flm", "it holds a picture of 64 x 48 pixels where the file's header says 5000 x 5000"},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("damaged-") + c.name);
+        install.AddAllLibraries();
+        std::string bytes;
+        if (std::string(c.name) == "short.flm") {
+            // One colour frame of 5000 x 5000, and 100 bytes of it.
+            for (uint32_t v : {1u, 1u, 5000u, 5000u})
+                le32(bytes, v);
+            bytes.append(100, '\x07');
+        } else {
+            // Three JPEG records of 64 x 48 under a header of 5000 x 5000.
+            const fs::path jpeg = install.Root() / "small.jpg";
+            const std::string make = "convert -size 64x48 gradient:red-blue '" + jpeg.string() + "'";
+            ASSERT_EQ(std::system(make.c_str()), 0) << make;
+            std::ifstream in(jpeg, std::ios::binary);
+            const std::string payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(payload.empty());
+            for (uint32_t v : {5u, 3u, 5000u, 5000u, 4u, 1u})
+                le32(bytes, v);
+            for (int i = 0; i < 3; ++i) {
+                le32(bytes, static_cast<uint32_t>(payload.size()));
+                bytes += payload;
+            }
+        }
+        const fs::path file = install.Root() / c.name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        const std::string told = std::string("Cannot read frame 1 of '") + c.name + "': " + c.reason + ".";
+        CommandResult r = install.Run("error-box", "SHELL_TEST_BOX_ENDS=\"" + told + "\"", "'" + file.string() + "'");
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.name << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorbox"), "title=Error text=" + told) << c.name << "\n" << r.output;
+    }
+}
+
 TEST(FirstUse, AfterTwoDashesANameWithDashAndSpacesOpensAsGiven)
 {
     Installation install("dashes");
