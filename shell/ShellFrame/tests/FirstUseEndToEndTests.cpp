@@ -11,6 +11,11 @@ namespace {
 
 using qvltest::CommandResult;
 
+// Runs that wait for the program's own work are bounded by this time, and
+// their driver's watchdog (SHELL_TEST_WATCHDOG) by a little less: on a
+// loaded machine the start alone takes tens of seconds.
+constexpr int kLoadedMachineSeconds = 170;
+
 void MakeMovie(const fs::path& path, const std::string& lavfi)
 {
     const std::string make = "ffmpeg -v error -y -f lavfi -i " + lavfi + " -c:v mpeg4 '" + path.string() + "'";
@@ -41,7 +46,11 @@ TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
     std::string args;
     for (const Case& c : cases)
         args += " '" + (root / c.name).string() + "'";
-    CommandResult r = install.Run("errors", "", args);
+    // The box once it holds the last name's line: the names open one after
+    // the other. A loaded machine gets more than the usual time.
+    const std::string last = "Cannot load file \"" + (root / "damaged.mp4").string() + "\".";
+    CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
+                                  kLoadedMachineSeconds);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     // The box's lines are joined by "|".
@@ -81,8 +90,9 @@ TEST(FirstUse, ManyDamagedNamesAreToldInOneShortMessage)
             std::snprintf(name, sizeof name, "clip%03d.%s", i, c.extension);
             std::ofstream(folder / name) << "damaged " << i << "\n";
         }
-        CommandResult r = install.Run("error-box", std::string("SHELL_TEST_BOX_ENDS='") + c.counted + "'",
-                                      "'" + folder.string() + "'/*." + c.extension);
+        CommandResult r =
+            install.Run("error-box", std::string("SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='") + c.counted + "'",
+                        "'" + folder.string() + "'/*." + c.extension, kLoadedMachineSeconds);
         ASSERT_EQ(r.exitCode, 0) << c.extension << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.extension << "\n" << r.output;
         // The box's lines are joined by "|".
@@ -114,8 +124,9 @@ TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
         "convert -size 32x24 gradient:red-blue -duplicate 44 +adjoin '" + folder.string() + "/p%03d.jpg'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     // Every tab sets up a view of its own, which takes a while on a loaded
-    // machine: the run is given more than the usual time.
-    CommandResult r = install.Run("open-many", "SHELL_TEST_WATCHDOG=150", "'" + folder.string() + "'/*.jpg", 170);
+    // machine.
+    CommandResult r =
+        install.Run("open-many", "SHELL_TEST_WATCHDOG=150", "'" + folder.string() + "'/*.jpg", kLoadedMachineSeconds);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "tabs"), "32") << r.output;
     EXPECT_EQ(Report(r.output, "tabs-seen-opening"), "1") << "the event loop ran while the tabs opened\n" << r.output;
@@ -171,7 +182,8 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
         const fs::path file = install.Root() / c.name;
         std::ofstream(file, std::ios::binary) << bytes;
         const std::string told = std::string("Cannot read frame 1 of '") + c.name + "': " + c.reason + ".";
-        CommandResult r = install.Run("error-box", "SHELL_TEST_BOX_ENDS=\"" + told + "\"", "'" + file.string() + "'");
+        CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS=\"" + told + "\"",
+                                      "'" + file.string() + "'", kLoadedMachineSeconds);
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.name << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorbox"), "title=Error text=" + told) << c.name << "\n" << r.output;
