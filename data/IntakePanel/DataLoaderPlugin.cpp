@@ -529,7 +529,7 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
     }
     if (paths.empty())
         return;
-    m_commandLine = std::make_unique<SNameList>();
+    m_commandLine = std::make_shared<SNameList>();
     m_commandLine->paths = std::move(paths);
     m_commandLine->hub = HubInternal();
     m_commandLine->options = parameters.Get();
@@ -545,17 +545,22 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
 
 void CDataLoaderPlugin::OnLoadNextFromCommandLine()
 {
-    if (!m_commandLine)
+    // Held for the step: a window closed while a file opens drops the list.
+    const std::shared_ptr<SNameList> list = m_commandLine;
+    if (!list)
         return;
     // One name per pass of the event loop: the window answers while a long
     // list opens.
-    if (LoadNext(*m_commandLine)) {
+    const bool more = LoadNext(*list);
+    if (list != m_commandLine)
+        return;
+    if (more) {
         QTimer::singleShot(0, this, &CDataLoaderPlugin::OnLoadNextFromCommandLine);
         return;
     }
-    std::unique_ptr<SNameList> done = std::move(m_commandLine);
-    ReportUnopened(*done);
-    QVL_ASSERT_AND_RETURN_IF_FAILED(done->result);
+    m_commandLine.reset();
+    ReportUnopened(*list);
+    QVL_ASSERT_AND_RETURN_IF_FAILED(list->result);
 }
 
 int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,

@@ -179,5 +179,5 @@ private:
     // The view last activated; it is not kept alive for the menu's sake.
     qvl::NotifyWeakRef<vk::IDataView2> m_currentView;
     // The command line's names while they are being opened.
-    std::unique_ptr<SNameList> m_commandLine;
+    std::shared_ptr<SNameList> m_commandLine;
 };

@@ -25,7 +25,7 @@ TEST(WindowFit, StoredGeometryIsShrunkAndMovedOntoTheFreeArea)
         {"no size", 10, 40, 0, 0, QRect(10, 40, 1, 1)},
         // Corners as a settings file may hold them: the size of the right
         // and bottom edges at the lowest int, counted without overflow.
-        {"negative size", 1000, 1000, qint64(INT_MIN) - 1000 + 1, qint64(INT_MIN) - 1000 + 1, QRect(1000, 1000, 1, 1)},
+        {"negative size", 1000, 900, qint64(INT_MIN) - 1000 + 1, qint64(INT_MIN) - 900 + 1, QRect(1000, 900, 1, 1)},
         {"largest place and size", INT_MAX, INT_MAX, INT_MAX, INT_MAX, QRect(0, 30, 1600, 970)},
         {"lowest place", INT_MIN, INT_MIN, 800, 600, QRect(0, 30, 800, 600)},
     };
