@@ -15,4 +15,9 @@ public:
     virtual CAccordionItem* AddPanel(const QString& title, int order, QWidget* widget, bool expanded);
     // A new accordion with every page of the tool box as a closed panel.
     static Accordion* FromToolBox(QToolBox* toolBox, int order);
+
+protected:
+    // A panel whose content asks for another size (a new page, a new row)
+    // has its row laid out again, so that the content keeps its size hint.
+    bool viewportEvent(QEvent* event) override;
 };
