@@ -3,6 +3,7 @@
 #include "CaseFileFormats.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
+#include <qvl/utils/FileSystem.h>
 
 #include <cctype>
 #include <cstdio>
@@ -15,22 +16,6 @@
 
 using namespace qvl;
 namespace fs = std::filesystem;
-
-namespace {
-
-// Read without changing it: umask() itself would race with other threads.
-mode_t ProcessUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-    return 022;
-}
-
-}  // namespace
 
 int CCaseFileSaver::QueryInterface(const char* id, void** out)
 {
@@ -110,14 +95,7 @@ int CCaseFileSaver::WriteText(const std::string& path, const std::string& text)
     ok = close(fd) == 0 && ok;
     // The new file keeps the permissions of the one it replaces; a first
     // save gets those of any new document.
-    struct stat existing;
-    mode_t mode = 0;
-    if (stat(destination.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode = 0666 & ~ProcessUmask();
-    }
-    ok = ok && chmod(temp.c_str(), mode) == 0;
+    ok = ok && chmod(temp.c_str(), FileSystem::ModeForWriting(destination)) == 0;
     ok = ok && std::rename(temp.c_str(), destination.c_str()) == 0;
     if (!ok) {
         std::remove(temp.c_str());

@@ -35,6 +35,10 @@ int OpenRegularFile(const std::string& path);
 // a larger one), content then empty.
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes);
 bool IsDirectory(const std::string& path);
+// The permission bits a file written at the path should get: those of the
+// file already there (links followed), which it replaces; else those any
+// program gives a new file, 0666 less the process's umask.
+unsigned ModeForWriting(const std::string& path);
 bool ChangeDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveDirectory(const std::string& path);
