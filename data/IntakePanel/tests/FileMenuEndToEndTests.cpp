@@ -38,8 +38,8 @@ public:
     qvltest::CommandResult Run(const fs::path& unknown) const
     {
         return RunInside("HOME='" + Home().string() + "' XDG_CACHE_HOME='" + Cache().string() +
-                             "' FILEMENU_PROJECTS='" + Projects().string() + "' FILEMENU_UNKNOWN='" +
-                             unknown.string() + "' FILEMENU_ARTIFACTS='" + FILEMENU_ARTIFACT_DIR + "'",
+                             "' FILEMENU_PROJECTS='" + Projects().string() + "' FILEMENU_UNKNOWN='" + unknown.string() +
+                             "' FILEMENU_ARTIFACTS='" + FILEMENU_ARTIFACT_DIR + "'",
                          "", 90);
     }
 };
@@ -66,8 +66,7 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
     EXPECT_TRUE(fs::exists(install.Projects() / "stone.qvlprj")) << out;
     EXPECT_FALSE(fs::exists(install.Projects() / "stone")) << out;
     // The next ones open where the project went, and list it.
-    EXPECT_EQ(Report(out, "save-as"), "title=Select file to save project folder=" + install.Projects().string())
-        << out;
+    EXPECT_EQ(Report(out, "save-as"), "title=Select file to save project folder=" + install.Projects().string()) << out;
     const std::vector<std::string> opened = qvltest::Reports(out, "open-project");
     ASSERT_EQ(opened.size(), 2u) << out;
     EXPECT_EQ(opened[0], "title=Select project file to open folder=" + install.Projects().string()) << out;
