@@ -322,6 +322,15 @@ std::string Contents(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// FacetDesk's user gets an account on the server.
+void SignUpDesk(const sltest::NodeServer& server)
+{
+    sstest::Account desk(server.Endpoint(), kDeskEmail);
+    const coop::RGBColor colour{0, 160, 255};
+    ASSERT_EQ(desk.client->SignUp(kDeskEmail, "pw", "Desk", &colour), 0);
+    ASSERT_TRUE(desk.events->WaitFor("ThisUserSignedUp"));
+}
+
 TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
 {
     sltest::NodeServer server;
@@ -330,12 +339,7 @@ TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
 
     // FacetDesk's user has an account; the guest, whose colour is magenta,
     // is signed in from the start.
-    {
-        sstest::Account desk(server.Endpoint(), kDeskEmail);
-        const coop::RGBColor colour{0, 160, 255};
-        ASSERT_EQ(desk.client->SignUp(kDeskEmail, "pw", "Desk", &colour), 0);
-        ASSERT_TRUE(desk.events->WaitFor("ThisUserSignedUp"));
-    }
+    ASSERT_NO_FATAL_FAILURE(SignUpDesk(server));
     sstest::Account guest(server.Endpoint(), kGuestEmail);
     const coop::RGBColor magenta{255, 0, 255};
     ASSERT_EQ(guest.client->SignUp(kGuestEmail, "pw", "Guest", &magenta), 0);
@@ -426,12 +430,7 @@ TEST(CoopEndToEnd, ThePagesShowTheirFieldsWholeAndSignInByTyping)
     sltest::NodeServer server;
     SLTEST_START_SERVER(server, "normal");
     sltest::WireImports();
-    {
-        sstest::Account desk(server.Endpoint(), kDeskEmail);
-        const coop::RGBColor colour{0, 160, 255};
-        ASSERT_EQ(desk.client->SignUp(kDeskEmail, "pw", "Desk", &colour), 0);
-        ASSERT_TRUE(desk.events->WaitFor("ThisUserSignedUp"));
-    }
+    ASSERT_NO_FATAL_FAILURE(SignUpDesk(server));
     // The page and the number of line edits and buttons it shows; the rooms
     // panel comes after the sign-in.
     const std::vector<std::pair<std::string, int>> pages = {{"startPage", 2},

@@ -53,6 +53,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace cooptest {
 
@@ -488,22 +489,18 @@ private:
         QApplication::setActiveWindow(m_window);
         Report("screen " + std::to_string(free.width()) + "x" + std::to_string(free.height()));
 
-        QWidget* start = Visit("startPage");
-        if (start == nullptr || !ClickOn(start->findChild<QPushButton*>("signUpButton")))
-            return Close();
-        QWidget* signUp = Visit("signUpDialog");
-        if (signUp == nullptr || !ClickOn(signUp->findChild<QPushButton*>("cancelButton")))
-            return Close();
-        start = Visit("startPage");
-        if (start == nullptr || !ClickOn(start->findChild<QPushButton*>("signInButton")))
-            return Close();
+        // Each page, and the button that leaves it for the next.
+        const std::pair<const char*, const char*> walk[] = {{"startPage", "signUpButton"},
+                                                            {"signUpDialog", "cancelButton"},
+                                                            {"startPage", "signInButton"},
+                                                            {"signindialog", "forgetPasswordButton"},
+                                                            {"passwordrestoredialog", "cancelButton"}};
+        for (const auto& [name, button] : walk) {
+            QWidget* page = Visit(name);
+            if (page == nullptr || !ClickOn(page->findChild<QPushButton*>(QLatin1String(button))))
+                return Close();
+        }
         QWidget* signIn = Visit("signindialog");
-        if (signIn == nullptr || !ClickOn(signIn->findChild<QPushButton*>("forgetPasswordButton")))
-            return Close();
-        QWidget* restore = Visit("passwordrestoredialog");
-        if (restore == nullptr || !ClickOn(restore->findChild<QPushButton*>("cancelButton")))
-            return Close();
-        signIn = Visit("signindialog");
         if (signIn == nullptr)
             return Close();
         const bool typed = TypeInto(signIn, "lineEditEmail", QString::fromStdString(Environment("COOP_E2E_EMAIL"))) &&
