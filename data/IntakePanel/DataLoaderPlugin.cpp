@@ -15,6 +15,7 @@
 
 #include <qvl/interfaces/IModifiable.h>
 #include <qvl/utils/StringUtils.h>
+#include <qvl/utils/Utilities.h>
 #include <vk/IDataFolder.h>
 #include <vk/IDataServer.h>
 #include <vk/IViewTab.h>
@@ -23,6 +24,7 @@
 namespace {
 
 const char* kProjectFilter = "QVL Project Files (*.qvlprj)";
+const char* kProjectSuffix = "qvlprj";
 
 std::string Text(qvl::IString* text)
 {
@@ -66,6 +68,14 @@ std::string LoadFailureReason(const std::string& path)
     if (!file.isReadable())
         return " The file cannot be read.";
     return std::string();
+}
+
+// Where the user finds the details that a failure message points to.
+std::string LogLocation()
+{
+    return "The log is FacetDesk's standard output (the terminal it was started from); log files, where they are "
+           "set up, are kept in " +
+           Utilities::GetLogDirectory() + ".";
 }
 
 }  // namespace
@@ -221,8 +231,14 @@ void CDataLoaderPlugin::RestoreLastFolder(QFileDialog* dialog)
 {
     qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
     qvl::Ref<qvl::IString> folder;
-    if (hub && dialog && hub->GetLastFolder(folder.OutParam()) >= 0)
-        dialog->setDirectory(QString::fromUtf8(Text(folder.Get()).c_str()));
+    if (!dialog)
+        return;
+    QString last;
+    if (hub && hub->GetLastFolder(folder.OutParam()) >= 0)
+        last = QString::fromUtf8(Text(folder.Get()).c_str());
+    // Before any folder was used, or when it is gone: the user's own folder,
+    // never the one the program was started from.
+    dialog->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath());
 }
 
 void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
@@ -230,7 +246,10 @@ void CDataLoaderPlugin::StoreLastFolder(QFileDialog* dialog)
     qvl::Ref<vk::IIntakeHub4> hub = IntakeHub();
     if (!hub || !dialog)
         return;
-    QString folder = dialog->directory().path();
+    // A name typed with its folder leaves the dialog where it was: the
+    // folder used is the chosen file's.
+    const QStringList chosen = dialog->selectedFiles();
+    QString folder = chosen.isEmpty() ? dialog->directory().path() : QFileInfo(chosen.first()).absolutePath();
     if (!folder.endsWith('/'))
         folder += '/';
     hub->SetLastFolder(Utf8(folder).c_str());
@@ -333,19 +352,43 @@ void CDataLoaderPlugin::OnLoadDataInternal(bool toLayer)
     if (paths.empty())
         return;
     const QString filter = m_openDialog->selectedNameFilter();
+    // A loader of the user's choice reads any name; otherwise the name's
+    // type chooses the loader.
+    const bool byType = m_openFilters.indexOf(filter) <= 0;
     if (paths.size() == 1) {
         if (LoadOneFile(paths.front(), filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin)
-                << "Cannot load data file \"" << paths.front() << "\". See log for details.";
+            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data file \"" << paths.front()
+                                             << "\". See log for details." << WhyNotLoaded(paths.front(), byType);
     } else {
         if (!CFileDialogText::HaveSameSuffix(paths)) {
             QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load files with different extensions";
             return;
         }
         if (LoadSeveralFiles(paths, filter, toLayer) < 0)
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load data files! See log for details.";
+            QVL_LOG_ERROR(CDataLoaderPlugin)
+                << "Cannot load data files! See log for details." << WhyNotLoaded(paths.front(), byType);
     }
     StoreLastFolder(m_openDialog);
+}
+
+std::string CDataLoaderPlugin::WhyNotLoaded(const std::string& path, bool byType)
+{
+    std::string reason;
+    const std::string extension = CFileDialogText::GetFileExtension(path);
+    qvl::Ref<vk::IIntakeHubInternal> hub = HubInternal();
+    qvl::Ref<qvl::IExportProxy> proxy;
+    if (byType && hub)
+        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+    if (byType && hub && !proxy) {
+        reason = " " + NoLoaderReason(path, extension);
+        const std::string types =
+            m_openFilters.isEmpty() ? std::string() : CFileDialogText::TypeList(Utf8(m_openFilters.front()));
+        if (!types.empty())
+            reason += " FacetDesk opens " + types + ".";
+    } else {
+        reason = LoadFailureReason(path);
+    }
+    return reason + " " + LogLocation();
 }
 
 int CDataLoaderPlugin::ChooseLoaderByFilter(const QString& filter, vk::IIntakeHubInternal* hub,
@@ -775,6 +818,9 @@ void CDataLoaderPlugin::OnSaveProjectAsClicked()
     QVL_ASSERT_AND_RETURN_IF_NULL(window);
     QFileDialog dialog(window, "Select file to save project", QString(), kProjectFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the projects' one, or "Open
+    // project..." would never list the file.
+    dialog.setDefaultSuffix(kProjectSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     RestoreLastFolder(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

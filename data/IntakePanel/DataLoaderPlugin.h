@@ -146,6 +146,10 @@ private:
     int InitGui();
     int CreateFileDialogs();
     void OnLoadDataInternal(bool toLayer);
+    // What a failed open adds to its message: the reason, where the file or
+    // its type tells it (the types that open when no loader reads it), and
+    // where the log is.
+    std::string WhyNotLoaded(const std::string& path, bool byType);
     int LoadOneFile(const std::string& path, const QString& filter, bool toLayer);
     int LoadSeveralFiles(const std::vector<std::string>& paths, const QString& filter, bool toLayer);
     int LoadProject(const std::string& path);

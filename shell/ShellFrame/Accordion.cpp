@@ -3,6 +3,7 @@
 #include "AccordionItem.h"
 #include "AccordionPanelHeader.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QMetaProperty>
 #include <QToolBox>
@@ -54,6 +55,15 @@ CAccordionItem* Accordion::AddPanelAt(const QString& title, int order, int place
     item->addChild(child);
     setItemWidget(child, 0, content);
     return item;
+}
+
+bool Accordion::viewportEvent(QEvent* event)
+{
+    // A content widget whose size hint changed posts this to its parent, the
+    // viewport; the tree itself keeps the row heights it measured first.
+    if (event->type() == QEvent::LayoutRequest)
+        scheduleDelayedItemsLayout();
+    return QTreeWidget::viewportEvent(event);
 }
 
 Accordion* Accordion::FromToolBox(QToolBox* toolBox, int order)

@@ -64,6 +64,14 @@ void StereoMergeGuiController::AddMovie(const QString&, const QString& fileName)
     m_movies.append(fileName.startsWith("qrc:") ? QString() : LocalPath(fileName));
 }
 
+QString StereoMergeGuiController::BrowseFolder(const QString& field) const
+{
+    const QString file = OutputPathOf(field);
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    return QUrl::fromLocalFile(!file.isEmpty() && folder.isDir() ? folder.absoluteFilePath() : QDir::homePath())
+        .toString();
+}
+
 QString StereoMergeGuiController::LocalPath(const QString& url)
 {
     const QUrl parsed(url);

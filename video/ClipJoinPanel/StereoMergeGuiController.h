@@ -61,6 +61,10 @@ public:
     // "qrc:" picture URL.
     Q_INVOKABLE void AddMovie(const QString& name, const QString& fileName);
     QStringList Movies() const { return m_movies; }
+    // Where "Browse..." opens, as a URL: the folder of the file name field
+    // while it exists, else the user's home folder (never the folder the
+    // program was started from).
+    Q_INVOKABLE QString BrowseFolder(const QString& field) const;
 
     // The local file a URL names; empty for anything that is not a local
     // file, so that no text of the panel is taken as a path as it stands.

@@ -1,11 +1,16 @@
-// What the drivers of the end-to-end tests do with the mouse on a widget of
-// the running program, as a user would: a zoom turn of the wheel and a drag
-// from the widget's centre. Drivers that include it link Qt5::Test.
+// What the drivers of the end-to-end tests do with the mouse and keys in the
+// running program, as a user would: a zoom turn of the wheel, a drag from a
+// widget's centre, and a name typed into a file dialog. Drivers that include
+// it link Qt5::Test.
 #pragma once
 
 #include "DriverSteps.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -54,6 +59,34 @@ inline void DragAcross(QWidget* widget, QPoint by, Qt::MouseButton button, int s
     }
     QTest::mouseRelease(widget, button, Qt::NoModifier, from + by);
     Pause(settleMs);
+}
+
+// Types the text into the file dialog's name field and presses its accept
+// button; false when the dialog has neither (it is then rejected).
+inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
+{
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    QAbstractButton* accept = nullptr;
+    for (QAbstractButton* button : buttons != nullptr ? buttons->buttons() : QList<QAbstractButton*>())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            accept = button;
+    if (name == nullptr || accept == nullptr) {
+        dialog->reject();
+        return false;
+    }
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, text);
+    // The field's completion list may still be open and take the first
+    // click, as it does for a user, who then clicks again.
+    for (int click = 0; click < 5 && dialog->isVisible(); ++click) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::mouseClick(accept, Qt::LeftButton);
+        PauseUntil([dialog] { return !dialog->isVisible(); }, 2000);
+    }
+    return true;
 }
 
 }  // namespace qvldriver

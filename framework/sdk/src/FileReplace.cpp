@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,18 +15,6 @@ namespace fs = std::filesystem;
 namespace FileSystem {
 
 namespace {
-
-// Read without changing it: umask() itself would race with other threads.
-mode_t ProcessUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-    return 022;
-}
 
 // The file that a write to path must replace: a chain of links is followed
 // to its end, which may not exist yet.
@@ -104,8 +91,7 @@ ReplaceResult ReplaceFile(const std::string& path, const std::string& content)
     }
     // The new file keeps the permissions of the one it replaces; a first
     // save gets those of any new document.
-    struct stat existing;
-    const mode_t mode = stat(destination.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~ProcessUmask();
+    const mode_t mode = ModeForWriting(destination);
     if (ok && (chmod(temporary.c_str(), mode) != 0 || std::rename(temporary.c_str(), destination.c_str()) != 0)) {
         ok = false;
         error = errno;

@@ -7,6 +7,7 @@
 
 #include <ScratchFolder.h>
 
+#include "Accordion.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
 #include "ErrorMessageBox.h"
@@ -31,9 +32,11 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -685,6 +688,33 @@ TEST(Docks, MinimumWidthFollowsTheFont)
     const std::pair<int, int> cases[] = {{6, 336}, {7, 380}, {10, 508}, {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CApplication::DockMinimumWidth(c.first), c.second) << c.first;
+}
+
+// A panel that changes what it shows (one page after another, as the
+// cooperative panel does) gets the height its new content asks for.
+TEST(AccordionPanels, AContentThatGrowsGetsTheHeightItAsksFor)
+{
+    TestApplication();
+    Accordion accordion(nullptr);
+    accordion.resize(320, 700);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QPushButton("Sign in"));
+    accordion.AddPanel("Panel", 0, content, true);
+    accordion.show();
+    ASSERT_TRUE(ProcessUntil([&] { return content->isVisible() && content->height() > 0; }));
+    const int first = content->height();
+
+    auto* page = new QWidget;
+    auto* fields = new QVBoxLayout(page);
+    for (int i = 0; i < 6; ++i)
+        fields->addWidget(new QLineEdit);
+    column->addWidget(page);
+    page->show();
+    const int wanted = content->sizeHint().height();
+    ASSERT_GT(wanted, first);
+    EXPECT_TRUE(ProcessUntil([&] { return content->height() >= wanted; }, 2000))
+        << content->height() << " < " << wanted;
 }
 
 #include "ShellFrameUnitTests.moc"

@@ -49,6 +49,10 @@ enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // why.
 ReplaceResult ReplaceFile(const std::string& path, const std::string& content);
 bool IsDirectory(const std::string& path);
+// The permission bits a file written at the path should get: those of the
+// file already there (links followed), which it replaces; else those any
+// program gives a new file, 0666 less the process's umask.
+unsigned ModeForWriting(const std::string& path);
 bool ChangeDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveDirectory(const std::string& path);
