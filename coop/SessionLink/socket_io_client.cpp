@@ -45,6 +45,13 @@ bool AllDigits(const std::string& text)
     return true;
 }
 
+// A frame's JSON, however deeply the server nested it: the parser keeps its
+// own stack instead of the network thread's.
+void ParseData(const std::string& data, rapidjson::Document* document)
+{
+    document->Parse<rapidjson::kParseIterativeFlag>(data.c_str(), data.size());
+}
+
 unsigned ToUnsigned(const std::string& text)
 {
     if (text.empty() || text.size() > 9)
@@ -577,7 +584,7 @@ void socketio_client_handler::parse_frame(const std::string& payload)
     case 4: {
         log("Received Message type 4 (JSON Message): " + payload);
         rapidjson::Document document;
-        document.Parse(frame.data.c_str(), frame.data.size());
+        ParseData(frame.data, &document);
         if (document.HasParseError())
             log("JSON Parse Error: " + frame.data);
         else
@@ -587,7 +594,7 @@ void socketio_client_handler::parse_frame(const std::string& payload)
     case 5: {
         log("Received Message type 5 (Event): " + payload);
         rapidjson::Document document;
-        document.Parse(frame.data.c_str(), frame.data.size());
+        ParseData(frame.data, &document);
         if (document.HasParseError()) {
             log("JSON Parse Error: " + frame.data);
             break;
