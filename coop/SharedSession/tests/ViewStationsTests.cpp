@@ -449,9 +449,14 @@ TEST_F(LeadingRoom, AStationThatLeadsAgainTellsTheRoomItsSlotsThoughItToldThemBe
     ASSERT_EQ(lead.Open(), "");
     ICooperativeClient* watcher = lead.watcher->client.Get();
     Ref<CSharedSession>& session = lead.station.session;
+    // A tab without a room counts as led too: the tab must still be in the
+    // room.
     auto leads = [&] {
         int role = -1;
-        return session->GetRoleOf(lead.tab.Get(), &role) >= 0 && role == ROLE_MASTER;
+        Ref<IRoomTabLink> link;
+        session->Links()->FindLinkByObject(lead.tab.Get(), link.OutParam());
+        return link && link->GetStatus() == kLinkConnected && session->GetRoleOf(lead.tab.Get(), &role) >= 0 &&
+               role == ROLE_MASTER;
     };
     ASSERT_EQ(lead.tab->SetViewLayoutType(2), 0);
     ASSERT_TRUE(RunUntil([&] { return SlotsOf(watcher, lead.roomId).size() == 1u + lead.tab->GetViewsCount(); }));
