@@ -2,6 +2,7 @@
 
 #include "CubeCases.h"
 #include "LowPriorityArena.h"
+#include "ScanLog.h"
 
 #include <tbb/parallel_for.h>
 
@@ -10,7 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <iostream>
+#include <string>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -311,7 +312,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // segment from it, so triangles that share a vertex are joined across
     // edges too: joining the vertices of each triangle finds the same pieces.
     auto started = std::chrono::steady_clock::now();
-    std::cout << "Bones" << std::endl;
+    INCLUSIONSCAN_LOG_DEBUG("Bones");
     const size_t count = triangles.size() / 3;
     std::vector<std::int32_t> root(vertices.size() / 3);
     std::iota(root.begin(), root.end(), 0);
@@ -330,7 +331,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             }
         }
     }
-    std::cout << "Incident " << Elapsed(started) << std::endl;
+    INCLUSIONSCAN_LOG_DEBUG("Incident " + std::to_string(Elapsed(started)));
     started = std::chrono::steady_clock::now();
     // Pieces are numbered in the order of their first triangles; a vertex
     // reached from two pieces belongs to the later one.
@@ -347,7 +348,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     for (size_t t = 0; t < count; ++t)
         for (int k = 0; k < 3; ++k)
             vertexPiece[triangles[t * 3 + k]] = std::max(vertexPiece[triangles[t * 3 + k]], pieceOf[t]);
-    std::cout << "Start cycle " << Elapsed(started) << std::endl;
+    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + std::to_string(Elapsed(started)));
     started = std::chrono::steady_clock::now();
     pieces.resize(piecesFound);
     std::vector<std::int32_t> renumbered(vertexPiece.size(), -1);
@@ -370,7 +371,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         if (usable && c[0] != c[1] && c[1] != c[2] && c[0] != c[2])
             mesh.triangles.insert(mesh.triangles.end(), c, c + 3);
     }
-    std::cout << "Saving " << Elapsed(started) << std::endl;
+    INCLUSIONSCAN_LOG_DEBUG("Saving " + std::to_string(Elapsed(started)));
     if (m_progress)
         m_progress(100);
     return true;
