@@ -365,36 +365,57 @@ TEST_F(Simplifier, ABlockIsItsOwnSimplifiedCube)
     EXPECT_EQ(m_object->Simplify(nullptr), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 117"), std::string::npos);
     EXPECT_EQ(cube->GetFaceCount(), 6);
+    // A second success comes back at the same address, with the second cube.
+    const POLYHEDRON moved = Placed(Block(2, 4, 6), 1, VECTOR(11, 2, 3));
+    EXPECT_EQ(m_object->Simplify(&moved), cube);
+    VECTOR min, max;
+    ASSERT_TRUE(cube->GetBoundingBox(min, max));
+    EXPECT_NEAR(min.x, 10, 1e-9);
 }
 
-// The caller's record says how much it can take; a cube that does not fit is refused
-// and nothing is written.
+// A record as large as the cube receives it, flag word and all, without a new
+// allocation. The record's counts are all that says how large its arrays are, so a
+// smaller record is refused (it would be written past its ends) and left as it was.
 TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
 {
     const POLYHEDRON block = Block(2, 4, 6);
     const POLYHEDRON* cube = m_object->Simplify(&block);
     ASSERT_NE(cube, nullptr);
     POLYHEDRON room(*cube);  // arrays of exactly the cube's sizes
-    const int loop = room.LoopLength(0);
-    Geometry::PolyhedronCapacity fits{room.vertexCount, room.edgeCount, room.faceCount, loop};
+    room.flags = 77;
     room.vertices[0] = VECTOR(99, 99, 99);
-    ASSERT_TRUE(m_object->SimplifyInto(&room, &fits, &block));
+    const VECTOR* vertices = room.vertices;
+    ASSERT_TRUE(m_object->SimplifyInto(&room, &block));
+    EXPECT_EQ(room.vertices, vertices);
     EXPECT_EQ(room.vertices[0].x, cube->vertices[0].x);
+    EXPECT_EQ(room.flags, cube->flags);
+    EXPECT_EQ(room.edgeCount, cube->edgeCount);
 
-    Geometry::PolyhedronCapacity cases[] = {{7, room.edgeCount, 6, loop},
-                                            {8, room.edgeCount - 1, 6, loop},
-                                            {8, room.edgeCount, 5, loop},
-                                            {8, room.edgeCount, 6, loop - 1}};
-    for (const auto& small : cases) {
-        room.vertices[0] = VECTOR(99, 99, 99);
+    // Each of the record's sizes one short of the cube's.
+    POLYHEDRON fewVertices(*cube), fewEdges(*cube), fewFaces(*cube), shortLoop(*cube);
+    fewVertices.vertexCount -= 1;  // the arrays themselves stay as they are
+    fewEdges.edgeCount -= 1;
+    fewFaces.faceCount -= 1;
+    shortLoop.faces[2].loop[2] = shortLoop.faces[2].loop[0];
+    for (POLYHEDRON* small : {&fewVertices, &fewEdges, &fewFaces, &shortLoop}) {
+        small->vertices[0] = VECTOR(99, 99, 99);
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(m_object->SimplifyInto(&room, &small, &block));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("LINE - 95"), std::string::npos);
-        EXPECT_EQ(room.vertices[0].x, 99);
+        EXPECT_FALSE(m_object->SimplifyInto(small, &block));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+        EXPECT_EQ(small->vertices[0].x, 99);
     }
+    fewVertices.vertexCount += 1;
+    fewEdges.edgeCount += 1;
+    fewFaces.faceCount += 1;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr, &block));
-    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(m_object->SimplifyInto(nullptr, &block));
+    POLYHEDRON empty;
+    EXPECT_FALSE(m_object->SimplifyInto(&empty, &block));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\nERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 88\n"), std::string::npos);
 }
 
 TEST(BasicModelingContext, TheIGCubeIsFittedToTheCellLayerOnce)
