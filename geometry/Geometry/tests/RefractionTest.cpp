@@ -262,6 +262,31 @@ TEST(BasicModelingContext, LayersAreInsertedOutsideAndCopiedDeeply)
     context->Release();
 }
 
+// The face patches are those of the cube layer: the outer one of one or two layers,
+// the second of three; with more layers there is none, and no patch.
+TEST(BasicModelingContext, FacePatchesComeFromTheCubeLayerByCount)
+{
+    auto* context = new CBasicModelingContext();
+    context->AddRef();
+    const POLYHEDRON stone = RoundStone(5, 12);
+    const POLYHEDRON cube = Placed(Cube(), 4, VECTOR(-2, -2, -2));
+    struct Step {
+        const POLYHEDRON* outer;
+        size_t patches;
+        const char* log;
+    } steps[] = {{&stone, static_cast<size_t>(stone.GetFaceCount()), ""},
+                 {&cube, 6, ""},
+                 {&stone, 6, ""},
+                 {&cube, 0, "ERROR: FILE - BasicModelingContext.cpp, LINE - 38\n"}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(context->InsertOuterLayer(*step.outer, 1.5));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(context->GetFacePatches()->size(), step.patches) << context->GetLayersCount() << " layers";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.log);
+    }
+    context->Release();
+}
+
 TEST(BasicModelingContext, TheAreaMaskMarksFacetsAboveTheFirstQuartile)
 {
     auto* context = new CBasicModelingContext();
