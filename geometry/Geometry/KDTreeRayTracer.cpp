@@ -22,8 +22,8 @@ double RoundUp(double v) { return std::ceil(v * 100000.0) / 100000.0; }
 
 // Moeller and Trumbore: the parameter along the line at which it meets the triangle
 // abc; crossings behind the origin count.
-bool LineMeetsTriangle(const VECTOR& a, const VECTOR& b, const VECTOR& c, const VECTOR& origin,
-                       const VECTOR& direction, double epsilon, double& at)
+bool LineMeetsTriangle(const VECTOR& a, const VECTOR& b, const VECTOR& c, const VECTOR& origin, const VECTOR& direction,
+                       double epsilon, double& at)
 {
     const VECTOR e1 = b - a;
     const VECTOR e2 = c - a;

@@ -34,8 +34,8 @@ std::vector<VECTOR> Circle(int n, double radius)
 POLYHEDRON ChoppedCube()
 {
     const double r = 1 / std::sqrt(3.0);
-    const std::vector<PLANE> planes = {{VECTOR(1, 0, 0), -4},  {VECTOR(-1, 0, 0), 0},  {VECTOR(0, 1, 0), -4},
-                                       {VECTOR(0, -1, 0), 0},  {VECTOR(0, 0, 1), -4},  {VECTOR(0, 0, -1), 0},
+    const std::vector<PLANE> planes = {{VECTOR(1, 0, 0), -4},        {VECTOR(-1, 0, 0), 0}, {VECTOR(0, 1, 0), -4},
+                                       {VECTOR(0, -1, 0), 0},        {VECTOR(0, 0, 1), -4}, {VECTOR(0, 0, -1), 0},
                                        {VECTOR(-r, -r, -r), 0.3 * r}};
     POLYHEDRON stone;
     EXPECT_TRUE(PolyhedronFromPlanes(planes, stone));

@@ -136,8 +136,7 @@ TEST_P(TracerAgainstCgal, RandomLinesCrossWhereCgalSaysTheyDo)
     EXPECT_GT(crossed, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TracerAgainstCgal,
-                         ::testing::Values(Scale{"millimetres", 1.0}, Scale{"metres", 1e3}),
+INSTANTIATE_TEST_SUITE_P(Sizes, TracerAgainstCgal, ::testing::Values(Scale{"millimetres", 1.0}, Scale{"metres", 1e3}),
                          [](const ::testing::TestParamInfo<Scale>& info) { return info.param.name; });
 
 // The unit cube's facets: 0 z = 0, 1 z = 1, 2 y = 0, 3 x = 1, 4 y = 1, 5 x = 0.
@@ -184,9 +183,9 @@ TEST(KDTreeRayTracer, TheTreeSplitsAtTenTrianglesAndItsTolerancesAreAbsolute)
     struct Case {
         POLYHEDRON body;
         bool leaf;
-    } cases[] = {{MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}),
-                  true},
-                 {Cube(), false}};
+    } cases[] = {
+        {MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}), true},
+        {Cube(), false}};
     for (const Case& c : cases) {
         CKDTreeRayTracer tracer;
         ASSERT_TRUE(tracer.Build(c.body));
