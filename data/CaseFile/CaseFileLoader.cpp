@@ -7,6 +7,7 @@
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/QVLSerializerUtils.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <filesystem>
 
@@ -19,14 +20,13 @@ namespace {
 std::string MissingFilesMessage(const std::string& project, const std::vector<std::string>& files)
 {
     constexpr size_t kNamed = 10;
-    std::string message = "The project \"" + project + "\" is open without " + std::to_string(files.size()) +
-                          " data file" + (files.size() == 1 ? "" : "s") +
-                          " that could not be loaded; the entries stay in the project and are saved unchanged: ";
-    for (size_t i = 0; i < files.size() && i < kNamed; ++i)
-        message += (i == 0 ? "\"" : ", \"") + files[i] + "\"";
-    if (files.size() > kNamed)
-        message += " and " + std::to_string(files.size() - kNamed) + " more";
-    return message + ".";
+    std::vector<std::string> quoted;
+    for (const std::string& file : files)
+        quoted.push_back("\"" + file + "\"");
+    return "The project \"" + project + "\" is open without " + std::to_string(files.size()) + " data file" +
+           (files.size() == 1 ? "" : "s") +
+           " that could not be loaded; the entries stay in the project and are saved unchanged: " +
+           JoinFirstItems(quoted, kNamed, ", ") + ".";
 }
 
 }  // namespace
