@@ -14,6 +14,7 @@
 #include "Installation.h"
 #include "OwnDisplay.h"
 #include "Reports.h"
+#include "ScratchFolder.h"
 
 #include "VariantFactory.h"
 
@@ -182,11 +183,12 @@ Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
 }
 
 // FacetDesk laid out with every plug-in, the driver, and the cooperative
-// plug-in configured for the test server.
-class Installation : public qvltest::Installation {
+// plug-in configured for the test server, in a scratch folder of its own so
+// that runs of this test at the same time never share an installation.
+class Installation : private qvltest::ScratchFolder, public qvltest::Installation {
 public:
     explicit Installation(const std::string& endpoint)
-        : qvltest::Installation(fs::path(::testing::TempDir()) / "coop-e2e")
+        : qvltest::ScratchFolder("coop-e2e"), qvltest::Installation(Path() / "install")
     {
         AddAllPlugins();
         AddFixture(COOP_E2E_FIXTURE_DIR, "CoopStationDriver");
