@@ -11,8 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <qvl/interfaces/IModifiable.h>
+#include <qvl/utils/StringUtils.h>
 #include <qvl/utils/Utilities.h>
 #include <vk/IDataFolder.h>
 #include <vk/IDataServer.h>
@@ -123,6 +125,8 @@ int CDataLoaderPlugin::Initialize()
 
 int CDataLoaderPlugin::Uninitialize()
 {
+    // Names not yet opened stay so: the window that would show them goes.
+    m_commandLine.reset();
     m_storageHosts.ReleaseConnections();
     m_storageHosts = nullptr;
     m_savers.clear();
@@ -568,14 +572,38 @@ void CDataLoaderPlugin::OnLoadingFromCommandLineRequested()
     }
     if (paths.empty())
         return;
-    auto openData = [&](vk::IData* data) -> int {
+    m_commandLine = std::make_shared<SNameList>();
+    m_commandLine->paths = std::move(paths);
+    m_commandLine->hub = HubInternal();
+    m_commandLine->options = parameters.Get();
+    m_commandLine->openData = [server, application, parameters](vk::IData* data) -> int {
         QVL_RETURN_FAIL_IF_NULL(server.Get());
         QVL_FORWARD_FAILURE(server->AddData(data));
         return application->OpenData(data, parameters.Get());
     };
-    const int result = LoadPaths(paths, HubInternal().Get(), parameters.Get(), openData,
-                                 [this](const std::string& path) { return LoadProject(path); });
-    QVL_ASSERT_AND_RETURN_IF_FAILED(result);
+    m_commandLine->openProject = [this](const std::string& path) { return LoadProject(path); };
+    QVL_ASSERT_AND_RETURN_IF_NULL(m_commandLine->hub.Get());
+    OnLoadNextFromCommandLine();
+}
+
+void CDataLoaderPlugin::OnLoadNextFromCommandLine()
+{
+    // Held for the step: a window closed while a file opens drops the list.
+    const std::shared_ptr<SNameList> list = m_commandLine;
+    if (!list)
+        return;
+    // One name per pass of the event loop: the window answers while a long
+    // list opens.
+    const bool more = LoadNext(*list);
+    if (list != m_commandLine)
+        return;
+    if (more) {
+        QTimer::singleShot(0, this, &CDataLoaderPlugin::OnLoadNextFromCommandLine);
+        return;
+    }
+    m_commandLine.reset();
+    ReportUnopened(*list);
+    QVL_ASSERT_AND_RETURN_IF_FAILED(list->result);
 }
 
 int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IIntakeHubInternal* hub,
@@ -583,46 +611,90 @@ int CDataLoaderPlugin::LoadPaths(const std::vector<std::string>& paths, vk::IInt
                                  const std::function<int(const std::string&)>& openProject)
 {
     QVL_RETURN_FAIL_IF_NULL(hub);
-    int opened = 0;
-    for (const std::string& path : paths) {
-        const std::string extension = CFileDialogText::GetFileExtension(path);
-        if (extension == "qvlprj") {
-            openProject(path);
-            continue;
-        }
-        qvl::Ref<qvl::IExportProxy> proxy;
-        hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
-        if (!proxy) {
-            // A name the user gave that opens nothing is said, never passed over.
-            QVL_LOG_ERROR(CDataLoaderPlugin)
-                << "Cannot load file \"" << path << "\". " << NoLoaderReason(path, extension);
-            continue;
-        }
-        qvl::Ref<qvl::IObject> object;
-        proxy->GetObject(object.OutParam());
-        qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
-        qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
-        qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
-        if (!loader1 && !loader2) {
-            QVL_LOG_WARN(CDataLoaderPlugin)
-                << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "") << "\" for file \""
-                << path << "\".";
-            continue;
-        }
-        // Each file is its own item: a loader that refuses several files at
-        // once still loads every one of them.
-        qvl::Ref<vk::IData> data;
-        int result = loader3   ? loader3->LoadDataWithOptions(path.c_str(), options, data.OutParam())
-                     : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
-                               : loader1->LoadData(path.c_str(), data.OutParam());
-        if (result < 0 || !data) {
-            QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load file \"" << path << "\"." << LoadFailureReason(path);
-            continue;
-        }
-        QVL_FORWARD_FAILURE(openData(data.Get()));
-        ++opened;
+    SNameList list;
+    list.paths = paths;
+    list.hub = hub;
+    list.options = options;
+    list.openData = openData;
+    list.openProject = openProject;
+    while (LoadNext(list)) {
     }
-    return opened;
+    ReportUnopened(list);
+    return list.result;
+}
+
+bool CDataLoaderPlugin::LoadNext(SNameList& list)
+{
+    if (list.result < 0 || list.next >= list.paths.size() || list.result >= static_cast<int>(kMaxOpened))
+        return false;
+    const std::string& path = list.paths[list.next++];
+    const std::string extension = CFileDialogText::GetFileExtension(path);
+    if (extension == "qvlprj") {
+        list.openProject(path);
+        return true;
+    }
+    qvl::Ref<qvl::IExportProxy> proxy;
+    list.hub->GetLoaderProxyByExtension(extension.c_str(), "", false, proxy.OutParam());
+    if (!proxy) {
+        list.failures.push_back("Cannot load file \"" + path + "\". " + NoLoaderReason(path, extension));
+        return true;
+    }
+    qvl::Ref<qvl::IObject> object;
+    proxy->GetObject(object.OutParam());
+    qvl::Ref<vk::IDataLoader> loader1 = qvl::QueryRef<vk::IDataLoader>(object.Get());
+    qvl::Ref<vk::IDataLoader2> loader2 = qvl::QueryRef<vk::IDataLoader2>(object.Get());
+    qvl::Ref<vk::IDataLoader3> loader3 = qvl::QueryRef<vk::IDataLoader3>(object.Get());
+    if (!loader1 && !loader2) {
+        QVL_LOG_WARN(CDataLoaderPlugin) << "Cannot load the data loader \"" << (proxy->GetId() ? proxy->GetId() : "")
+                                        << "\" for file \"" << path << "\".";
+        return true;
+    }
+    // Each file is its own item: a loader that refuses several files at once
+    // still loads every one of them.
+    qvl::Ref<vk::IData> data;
+    const int loaded = loader3   ? loader3->LoadDataWithOptions(path.c_str(), list.options.Get(), data.OutParam())
+                       : loader2 ? loader2->LoadData(path.c_str(), data.OutParam())
+                                 : loader1->LoadData(path.c_str(), data.OutParam());
+    if (loaded < 0 || !data) {
+        list.failures.push_back("Cannot load file \"" + path + "\"." + LoadFailureReason(path));
+        return true;
+    }
+    const int opened = list.openData(data.Get());
+    if (opened < 0) {
+        QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
+        list.result = opened;
+        return false;
+    }
+    ++list.result;
+    return true;
+}
+
+void CDataLoaderPlugin::ReportUnopened(const SNameList& list)
+{
+    // A name the user gave that opens nothing is said, never passed over;
+    // the names of a long list are told together, once, so that a box never
+    // grows by one line per file.
+    const std::vector<std::string>& failures = list.failures;
+    if (failures.size() == 1) {
+        QVL_LOG_ERROR(CDataLoaderPlugin) << failures.front();
+    } else if (!failures.empty()) {
+        for (const std::string& failure : failures)
+            QVL_LOG_WARN(CDataLoaderPlugin) << failure;
+        QVL_LOG_ERROR(CDataLoaderPlugin) << "Cannot load " << failures.size()
+                                         << " of the files named on the command line:\n"
+                                         << JoinFirstItems(failures, kNamedInMessage, "\n", "\n")
+                                         << (failures.size() > kNamedInMessage ? "; the log names every one." : "");
+    }
+    // Every tab holds a view of its own: a list longer than the bound would
+    // take the memory of that many views.
+    if (list.result < static_cast<int>(kMaxOpened) || list.next >= list.paths.size())
+        return;
+    std::vector<std::string> left;
+    for (size_t i = list.next; i < list.paths.size(); ++i)
+        left.push_back("\"" + list.paths[i] + "\"");
+    QVL_LOG_ERROR(CDataLoaderPlugin) << "FacetDesk opens at most " << kMaxOpened << " files named on the command line; "
+                                     << left.size() << (left.size() == 1 ? " was" : " were")
+                                     << " not opened: " << JoinFirstItems(left, kNamedInMessage, ", ") << ".";
 }
 
 // ---- Saving data

@@ -262,7 +262,7 @@ void StereoMergeGuiController::LoadSettings()
     const int right = settings->value("DialogRightPos", -1).toInt();
     const int bottom = settings->value("DialogBottomPos", -1).toInt();
     if (left >= 0)
-        m_dialog->Place(QRect(QPoint(left, top), QPoint(right, bottom)));
+        m_dialog->Place(left, top, qint64(right) - left + 1, qint64(bottom) - top + 1);
 }
 
 void StereoMergeGuiController::OnBtnClickedClose(int iColumnsCount, int iRowsCount, int iStereoType, int iStereoShift,

@@ -40,7 +40,9 @@ public:
     virtual void LoadValues(const Values& values) = 0;
     // The dialog's frame position and client size.
     virtual QRect Placement() const = 0;
-    virtual void Place(const QRect& placement) = 0;
+    // The place and size as the settings hold them, which may be anything:
+    // the dialog shows itself only where it lies on the screen.
+    virtual void Place(qint64 left, qint64 top, qint64 width, qint64 height) = 0;
     virtual void Accept() = 0;
 
 protected:

@@ -206,12 +206,11 @@ std::string NodeServer::Start(const std::string& mode, std::vector<std::string> 
         m_pid = -1;
         return "node could not be started";
     }
-    // The server says its port once it listens; the bound only guards
-    // against one that never does, and is wide for a loaded machine, where
-    // node may take long to load its packages.
+    // Node prints the port once it listens, or ends: on a loaded machine
+    // loading the server's packages alone takes many seconds.
     std::string line;
     pollfd ready{m_output, POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&ready, 1, 90000) > 0) {
+    while (line.find('\n') == std::string::npos && poll(&ready, 1, 300000) > 0) {
         char buffer[128];
         const ssize_t got = read(m_output, buffer, sizeof buffer);
         if (got <= 0)

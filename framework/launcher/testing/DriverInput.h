@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace qvldriver {
 
@@ -26,6 +28,21 @@ inline void ZoomWheel(QWidget* widget, int delta)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
     Pause(100);
+}
+
+// One turn of the wheel over `at` of the widget, without modifiers, as the
+// window system hands it in: to the widget's window, which passes it to
+// the widget under the pointer, gives focus for it and lets it climb to
+// the parents when that widget leaves it.
+inline void TurnWheel(QWidget* widget, QPoint at, int delta)
+{
+    QWidget* top = widget->window();
+    const QPoint inWindow = widget->mapTo(top, at);
+    QWheelEvent event(QPointF(inWindow), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As QTest does: sendEvent would take the mark of the window system off.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(top->windowHandle(), &event);
 }
 
 // A drag by `by` from the widget's centre with that button held, in five

@@ -5,6 +5,8 @@
 #include "TestApplication.h"
 #include "TestProxy.h"
 
+#include <ScratchFolder.h>
+
 #include "Accordion.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
@@ -12,6 +14,7 @@
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OnlyRedrawEventFilter.h"
+#include "OsgNotifyHandler.h"
 #include "AppTempFolder.h"
 #include "QQVLEvent.h"
 #include "QVLMessageFilter.h"
@@ -21,6 +24,8 @@
 
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
+
+#include <osg/ref_ptr>
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -38,6 +43,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -502,6 +508,41 @@ TEST(EventFilters, RedrawOnlyFilterSwallowsInputButNotPaintOrNotifications)
     QWidget widget;
     bool closed = widget.close();
     EXPECT_TRUE(closed);
+}
+
+TEST(OsgLog, RepeatsAreCountedAndTheFileStopsAtItsLimit)
+{
+    qvltest::ScratchFolder scratch("osg-log");
+    const std::string repeated = (scratch / "repeated.log").string();
+    {
+        // A damaged model makes the scene graph report one failure without end.
+        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(repeated);
+        log->notify(osg::WARN, "Opened the model\n");
+        for (int i = 0; i < 1000000; ++i)
+            log->notify(osg::WARN, "InputStream: Failed to read from stream.\n");
+        log->notify(osg::WARN, "Closed the model\n");
+    }
+    std::ifstream in(repeated);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(
+        "Opened the model\nInputStream: Failed to read from stream.\n"
+        "(The message above came 999999 more times.)\nClosed the model\n",
+        text.str());
+
+    const std::string flooded = (scratch / "flooded.log").string();
+    {
+        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(flooded, 4096);
+        for (int i = 0; i < 100000; ++i)
+            log->notify(osg::WARN, ("Unmatched property " + std::to_string(i) + "\n").c_str());
+    }
+    const auto size = fs::file_size(flooded);
+    EXPECT_LE(size, 4096u + 100u);
+    std::ifstream tail(flooded);
+    std::string line, last;
+    while (std::getline(tail, line))
+        last = line;
+    EXPECT_EQ("(The log stops here: it has reached its limit of 4096 bytes.)", last);
 }
 
 TEST(AppTempFolder, IsPrivateAndClearingNeverFollowsLinks)

@@ -86,6 +86,35 @@ TEST(MergeEndToEnd, TheMenuItemOpensTheDialogThatMergesFourMoviesIntoOne)
         EXPECT_NE(entry.path().filename().string().rfind("pairplay", 0), 0u) << entry.path();
 }
 
+// The dialog's place as the settings file holds it may be anything; the
+// dialog opens on the screen whatever it says, and "Close" keeps the place
+// where it opened.
+TEST(MergeEndToEnd, TheDialogOpensOnTheScreenWhateverItsSavedPlaceSays)
+{
+    struct Case {
+        const char* label;
+        const char* place;
+    } cases[] = {
+        {"larger than any screen", "DialogLeftPos=0\nDialogTopPos=0\nDialogRightPos=100000\nDialogBottomPos=100000\n"},
+        {"edges at the lowest int",
+         "DialogLeftPos=1000\nDialogTopPos=1000\nDialogRightPos=-2147483648\nDialogBottomPos=-2147483648\n"},
+    };
+    for (const Case& c : cases) {
+        qvltest::ScratchFolder scratch{"merge-place"};
+        MergeInstallation install{scratch / "install"};
+        std::ofstream(install.Settings()) << "[MovieMerger]\n" << c.place;
+        const qvltest::CommandResult run = install.Run("", "", "MERGE_PLACE_ONLY=1");
+        const auto reports = qvltest::LastReports(run.output);
+        ASSERT_TRUE(reports.count("done")) << c.label << "\n" << run.output;
+        ASSERT_TRUE(reports.count("place")) << c.label << "\n" << run.output;
+        EXPECT_EQ(reports.at("place").rfind("on-screen=1 ", 0), 0u) << c.label << "\n" << run.output;
+        EXPECT_EQ(run.exitCode, 0) << c.label << "\n" << run.output;
+        const std::string settings = ReadAll(install.Settings());
+        EXPECT_EQ(settings.find("DialogRightPos=-"), std::string::npos) << c.label << "\n" << settings;
+        EXPECT_EQ(settings.find("DialogRightPos=100000"), std::string::npos) << c.label << "\n" << settings;
+    }
+}
+
 TEST(MergeEndToEnd, ThePanelShowsItsControlsWholeAndBrowsesWhereTheOutputGoes)
 {
     qvltest::ScratchFolder scratch{"merge-e2e-road"};
