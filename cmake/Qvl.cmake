@@ -14,16 +14,32 @@ function(qvl_add_subdirectories)
   endforeach()
 endfunction()
 
-# Test sources that include CGAL are compiled lighter (-O1, no debug
-# information): they are references, and at -O2 with -g they dominate a cold
-# build. Benchmarks keep full optimisation, so that the reference is fair.
+# Test sources that include CGAL, Eigen or Boost.Geometry, directly or through a
+# header beside them, are compiled lighter (-O1, no debug information): those
+# libraries are the tests' references, and their templates at -O2 with -g
+# dominate a cold build. Benchmarks keep full optimisation, so that the
+# reference is fair.
+set(QVL_REFERENCE_INCLUDE "#include <(CGAL|Eigen|boost/geometry)/")
 function(qvl_lighten_reference_sources target)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     get_filename_component(path ${source} ABSOLUTE)
     if(path MATCHES "\\.cpp$" AND EXISTS ${path})
-      file(STRINGS ${path} cgal REGEX "#include <CGAL/" LIMIT_COUNT 1)
-      if(cgal)
+      file(STRINGS ${path} reference REGEX "${QVL_REFERENCE_INCLUDE}" LIMIT_COUNT 1)
+      if(NOT reference)
+        get_filename_component(folder ${path} DIRECTORY)
+        file(STRINGS ${path} locals REGEX "^#include \"[^\"/]+\"")
+        foreach(local ${locals})
+          string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${local}")
+          if(EXISTS ${folder}/${header})
+            file(STRINGS ${folder}/${header} reference REGEX "${QVL_REFERENCE_INCLUDE}" LIMIT_COUNT 1)
+            if(reference)
+              break()
+            endif()
+          endif()
+        endforeach()
+      endif()
+      if(reference)
         set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-O1;-g0")
       endif()
     endif()
@@ -58,12 +74,15 @@ function(qvl_add_test name)
 endfunction()
 
 # qvl_add_benchmark(Name SOURCES ... [LIBS ...])
+# Benchmarks are left out of the default build, which the tests run from; the
+# target "benchmarks" builds them all.
 function(qvl_add_benchmark name)
   if(NOT FACETDESK_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark Threads::Threads ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks
                                            BUILD_RPATH "${QVL_BIN_DIR}")
@@ -135,19 +154,58 @@ endfunction()
 # Builds ${CMAKE_BINARY_DIR}/tests/Name with clang's libFuzzer and sanitizers
 # from the few sources it needs (a sanitized gcc build cannot be linked into
 # it) and adds a test that fuzzes for a bounded time. SEED fills the corpus
-# folder, named @CORPUS@ in the command, before the run.
+# folder, named @CORPUS@ in the command, before the run. FLAGS that start with
+# -I, -D or -isystem go to the compiler, -f to both, the others to the link.
+# Each source is compiled on its own, through the compiler cache, with the
+# headers it reads as dependencies; line tables are all that the sanitizers'
+# reports need of the debug information, whose full form costs a sixth more.
 function(qvl_add_fuzzer name)
   if(NOT QVL_FUZZ_CXX)
     return()
   endif()
   cmake_parse_arguments(FZ "" "SEED" "SOURCES;FLAGS;DEPENDS;OPTIONS;LABELS;ENV" ${ARGN})
+  set(fuzz_flags -std=c++17 -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined)
+  set(compile_flags)
+  set(link_flags)
+  # "-isystem dir" comes as two items: the folder goes with its option.
+  set(compile_next FALSE)
+  foreach(flag ${FZ_FLAGS})
+    if(compile_next)
+      list(APPEND compile_flags ${flag})
+      set(compile_next FALSE)
+    elseif(flag STREQUAL "-isystem" OR flag STREQUAL "-include")
+      list(APPEND compile_flags ${flag})
+      set(compile_next TRUE)
+    elseif(flag MATCHES "^-(I|D|isystem)")
+      list(APPEND compile_flags ${flag})
+    elseif(flag MATCHES "^-f")
+      list(APPEND compile_flags ${flag})
+      list(APPEND link_flags ${flag})
+    else()
+      list(APPEND link_flags ${flag})
+    endif()
+  endforeach()
   set(fuzzer ${CMAKE_BINARY_DIR}/tests/${name})
+  set(objects)
+  set(index 0)
+  foreach(source ${FZ_SOURCES})
+    get_filename_component(base ${source} NAME_WE)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir/${index}-${base}.o)
+    math(EXPR index "${index} + 1")
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${CCACHE_PROGRAM} ${QVL_FUZZ_CXX} ${fuzz_flags} ${compile_flags} -MD -MF ${object}.d
+              -c ${source} -o ${object}
+      DEPENDS ${source} ${FZ_DEPENDS}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${base} for ${name} with libFuzzer"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
   add_custom_command(OUTPUT ${fuzzer}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
-    COMMAND ${QVL_FUZZ_CXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
-            ${FZ_SOURCES} ${FZ_FLAGS} -o ${fuzzer}
-    DEPENDS ${FZ_SOURCES} ${FZ_DEPENDS}
-    COMMENT "Building ${name} with libFuzzer"
+    COMMAND ${QVL_FUZZ_CXX} ${fuzz_flags} ${objects} ${link_flags} -o ${fuzzer}
+    DEPENDS ${objects} ${FZ_DEPENDS}
+    COMMENT "Linking ${name} with libFuzzer"
     VERBATIM)
   add_custom_target(${name}Build ALL DEPENDS ${fuzzer})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)

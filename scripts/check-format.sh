@@ -8,8 +8,11 @@ if [ "${1:-}" = --fix ]; then
   list | xargs -0 -r -P"$(nproc)" -n 50 clang-format -i
   exit 0
 fi
-unformatted=$(list | xargs -0 -r -P"$(nproc)" -I{} \
-  sh -c 'clang-format --dry-run --Werror "$1" 2>/dev/null || echo "$1"' _ {} | sort)
+# Files go fifty to a clang-format, whose start costs more than a file; only a
+# batch that fails is checked again file by file, to name the files.
+unformatted=$(list | xargs -0 -r -P"$(nproc)" -n 50 sh -c '
+  clang-format --dry-run --Werror "$@" >/dev/null 2>&1 && exit 0
+  for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' _ | sort)
 if [ -n "$unformatted" ]; then
   echo "$unformatted" | sed 's/^/not formatted: /' >&2
   echo "check-format: run 'bash scripts/check-format.sh --fix'" >&2

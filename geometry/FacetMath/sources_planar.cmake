@@ -29,7 +29,7 @@ set(FACETMATH_PLANAR_TESTS
   tests/planar/FractFinderTest.cpp)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc)
 find_package(CGAL REQUIRED)
-list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CGAL::CGAL)
+list(APPEND FACETMATH_TEST_LIBS qhull_r opencv_core opencv_imgproc geos_c CgalReference)
 set(FACETMATH_PLANAR_BENCH
   tests/planar/PlanarBenchmark.cpp)
 list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL geos_c)

@@ -35,11 +35,11 @@ set(FACETMATH_SOLIDS_TESTS
 set(FACETMATH_SOLIDS_BENCH
   tests/solids/NonConvexIntersectionBench.cpp
   tests/solids/SolidsBench.cpp)
-# CGAL is the reference of the section, cut, inside and intersection tests and sits
-# beside the intersection benchmark; qhull beside the hull benchmark (its programs
-# rbox and qconvex serve the hull tests).
+# CGAL is the reference of the section, cut, inside and intersection tests (through
+# CgalReference) and sits beside the intersection benchmark; qhull beside the hull
+# benchmark (its programs rbox and qconvex serve the hull tests).
 find_package(CGAL REQUIRED)
-list(APPEND FACETMATH_TEST_LIBS CGAL::CGAL)
+list(APPEND FACETMATH_TEST_LIBS CgalReference)
 list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
 
 # The mesh check tool and the fuzzer of the "POL1" reader need the library target,
@@ -66,6 +66,8 @@ function(facetmath_solids_extras)
     SOURCES ${fm}/tests/solids/PolyStreamFuzz.cpp ${fm}/src/solids/LegacyPolyhedron.cpp ${fm}/src/frame/Library.cpp
             ${fm}/src/frame/VelPolyhedron.cpp ${fm}/src/frame/Face.cpp ${fm}/src/frame/Vectors.cpp
     FLAGS -I${fm}/include -I${fm}/src
+    # Counts stop at 65534 vertexes, edges and faces, about 1.5 MB of record.
+    OPTIONS -max_len=2097152
     LABELS geometry)
 endfunction()
 cmake_language(DEFER CALL facetmath_solids_extras)

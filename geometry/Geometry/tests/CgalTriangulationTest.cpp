@@ -1,11 +1,10 @@
 // The triangulation against CGAL's Polygon_mesh_processing::triangulate_faces: on
 // each face plane of the source the triangles of both cover the same area and turn
-// the same way. The only test source that includes CGAL.
-#include "CgalMesh.h"
+// the same way.
+#include "CgalReference.h"
 #include "TestSolids.h"
 #include "impl/TriangulationImpl.h"
 
-#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +13,19 @@
 
 namespace {
 
-namespace PMP = CGAL::Polygon_mesh_processing;
+namespace PMP = cgalref;
+
+// The POLYHEDRON's faces as a polygon soup.
+cgalref::Mesh ToCgalMesh(const POLYHEDRON& p)
+{
+    std::vector<cgalref::Point3> points;
+    for (int i = 0; i < p.vertexCount; ++i)
+        points.emplace_back(p.vertices[i].x, p.vertices[i].y, p.vertices[i].z);
+    std::vector<std::vector<std::size_t>> polygons;
+    for (int f = 0; f < p.faceCount; ++f)
+        polygons.emplace_back(p.faces[f].loop, p.faces[f].loop + p.LoopLength(f) - 1);
+    return PMP::polygon_soup_to_polygon_mesh(points, polygons);
+}
 
 struct PlaneSum {
     double area = 0;
@@ -43,15 +54,13 @@ void Add(std::map<PlaneKey, PlaneSum>& sums, const VECTOR& a, const VECTOR& b, c
 
 std::map<PlaneKey, PlaneSum> CgalSums(const POLYHEDRON& p)
 {
-    geometrytest::CgalMesh mesh = geometrytest::ToCgalMesh(p);
+    cgalref::Mesh mesh = ToCgalMesh(p);
     EXPECT_TRUE(PMP::triangulate_faces(mesh));
     std::map<PlaneKey, PlaneSum> sums;
-    for (const auto face : mesh.faces()) {
+    for (const std::vector<cgalref::Point3>& face : mesh.face_points()) {
         std::vector<VECTOR> corners;
-        for (const auto v : CGAL::vertices_around_face(mesh.halfedge(face), mesh)) {
-            const auto& q = mesh.point(v);
+        for (const cgalref::Point3& q : face)
             corners.emplace_back(q.x(), q.y(), q.z());
-        }
         EXPECT_EQ(corners.size(), 3u);
         Add(sums, corners[0], corners[1], corners[2]);
     }

@@ -2,20 +2,11 @@
 // Side_of_triangle_mesh, on closed meshes of different character: a box (axis-aligned
 // faces, so axis rays run along diagonals), a brilliant-cut stone made from its facet
 // planes (many coplanar triangles and sharp creases) and a voxel isosurface sphere
-// (slivers and nearly flat creases). The only test source that includes CGAL.
+// (slivers and nearly flat creases).
+#include "CgalReference.h"
 #include "ISurfaceStation.h"
 #include "TestMesh.h"
 
-#include <CGAL/AABB_face_graph_triangle_primitive.h>
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/Convex_hull_3/dual/halfspace_intersection_3.h>
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/orientation.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Side_of_triangle_mesh.h>
-#include <CGAL/Surface_mesh.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,17 +16,9 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Point = Kernel::Point_3;
-using Mesh = CGAL::Surface_mesh<Point>;
-// Many facet planes of a brilliant meet in one point; only exact constructions place
-// those corners reliably.
-using ExactKernel = CGAL::Exact_predicates_exact_constructions_kernel;
-using ExactMesh = CGAL::Surface_mesh<ExactKernel::Point_3>;
-using Primitive = CGAL::AABB_face_graph_triangle_primitive<Mesh>;
-using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
-using Side = CGAL::Side_of_triangle_mesh<Mesh, Kernel>;
-namespace PMP = CGAL::Polygon_mesh_processing;
+using Point = cgalref::Point3;
+using Mesh = cgalref::Mesh;
+namespace PMP = cgalref;
 using P = std::array<double, 3>;
 
 const double kPi = 3.141592653589793;
@@ -48,27 +31,19 @@ Mesh toCgal(const TestMesh& m)
     std::vector<std::vector<std::size_t>> polygons;
     for (const auto& t : m.triangles)
         polygons.push_back({std::size_t(t[0]), std::size_t(t[1]), std::size_t(t[2])});
-    Mesh mesh;
-    PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
-    return mesh;
+    return PMP::polygon_soup_to_polygon_mesh(points, polygons);
 }
 
 // Faces of a convex polyhedron are convex polygons: each is split as a fan.
-TestMesh fromConvexCgal(ExactMesh mesh)
+TestMesh fromConvexCgal(const cgalref::Polygons& mesh)
 {
-    if (!PMP::is_outward_oriented(mesh))
-        PMP::reverse_face_orientations(mesh);
     TestMesh m;
-    std::map<ExactMesh::Vertex_index, int> index;
-    for (ExactMesh::Vertex_index v : mesh.vertices()) {
-        index[v] = static_cast<int>(m.vertices.size());
-        const auto& p = mesh.point(v);
-        m.vertices.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
-    }
-    for (ExactMesh::Face_index f : mesh.faces()) {
+    for (const Point& p : mesh.points)
+        m.vertices.push_back({p.x(), p.y(), p.z()});
+    for (const std::vector<std::size_t>& face : mesh.faces) {
         std::vector<std::int32_t> loop;
-        for (ExactMesh::Vertex_index v : mesh.vertices_around_face(mesh.halfedge(f)))
-            loop.push_back(index[v]);
+        for (std::size_t v : face)
+            loop.push_back(static_cast<std::int32_t>(v));
         // The facet's own plane (Newell's normal of the whole polygon): the slivers of a fan
         // from nearly coincident corners have no reliable normal of their own.
         P n{0, 0, 0};
@@ -97,18 +72,20 @@ TestMesh fromConvexCgal(ExactMesh mesh)
 // 32-sided girdle, 16 lower girdle facets and 8 pavilion mains.
 TestMesh makeBrilliant()
 {
-    std::vector<ExactKernel::Plane_3> planes;
+    // Many facet planes of a brilliant meet in one point; only exact constructions place
+    // those corners reliably.
+    std::vector<cgalref::Plane> planes;
     const double halfGirdle = 0.015;
     // A facet inclined by `angle` from the girdle plane, facing azimuth `azimuth`, through
     // the point at `radius` and height `z` (up = +1 for the crown, -1 for the pavilion).
     auto facet = [&](double azimuth, double angle, double radius, double z, int up) {
         const double nx = std::sin(angle) * std::cos(azimuth), ny = std::sin(angle) * std::sin(azimuth);
         const double nz = up * std::cos(angle);
-        planes.emplace_back(nx, ny, nz, -(nx * radius * std::cos(azimuth) + ny * radius * std::sin(azimuth) + nz * z));
+        planes.push_back({nx, ny, nz, -(nx * radius * std::cos(azimuth) + ny * radius * std::sin(azimuth) + nz * z)});
     };
     const double crown = 34.5 * kPi / 180, pavilion = 40.75 * kPi / 180;
     const double tableHeight = halfGirdle + (1 - 0.57) * std::tan(crown);
-    planes.emplace_back(0, 0, 1, -tableHeight);
+    planes.push_back({0, 0, 1, -tableHeight});
     for (int k = 0; k < 8; ++k) {
         facet(k * kPi / 4, crown, 1, halfGirdle, 1);                       // bezel
         facet((k + 0.5) * kPi / 4, 22 * kPi / 180, 0.57, tableHeight, 1);  // star
@@ -120,29 +97,19 @@ TestMesh makeBrilliant()
     }
     for (int k = 0; k < 32; ++k)
         facet(k * kPi / 16, kPi / 2, 1.0 + 1e-3 * (k % 2), 0, 1);  // girdle
-    ExactMesh mesh;
-    CGAL::halfspace_intersection_3(planes.begin(), planes.end(), mesh,
-                                   boost::make_optional(ExactKernel::Point_3(0, 0, 0)));
-    return fromConvexCgal(mesh);
+    return fromConvexCgal(cgalref::halfspace_intersection_3(planes, Point(0, 0, 0)));
 }
 
 struct Reference {
-    explicit Reference(const TestMesh& m) : mesh(toCgal(m))
-    {
-        tree = std::make_unique<Tree>(faces(mesh).first, faces(mesh).second, mesh);
-        tree->accelerate_distance_queries();
-        side = std::make_unique<Side>(mesh);
-    }
+    explicit Reference(const TestMesh& m) : queries(toCgal(m)) {}
     double signedDistance(const P& p, bool& inside) const
     {
         const Point q(p[0], p[1], p[2]);
-        inside = (*side)(q) == CGAL::ON_BOUNDED_SIDE;
-        const double d = std::sqrt(tree->squared_distance(q));
+        inside = queries.side(q) == cgalref::ON_BOUNDED_SIDE;
+        const double d = std::sqrt(queries.squared_distance(q));
         return inside ? -d : d;
     }
-    Mesh mesh;
-    std::unique_ptr<Tree> tree;
-    std::unique_ptr<Side> side;
+    cgalref::Mesh_queries queries;
 };
 
 struct Releaser {

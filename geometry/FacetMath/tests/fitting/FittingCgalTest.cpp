@@ -1,26 +1,14 @@
-// Least circles and rectangles against CGAL's exact-predicate versions. All CGAL use
-// of the fitting tests lives in this file: its headers are slow to compile.
+// Least circles and rectangles against CGAL's exact-predicate versions.
+#include "CgalReference.h"
 #include "FacetMath/fitting/EnclosingCircles.h"
 #include "FacetMath/fitting/EnclosingEllipses.h"
 #include "FacetMath/fitting/EnclosingPolygons.h"
 #include "FacetMath/fitting/EnclosingSpheres.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Min_circle_2.h>
-#include <CGAL/Min_circle_2_traits_2.h>
-#include <CGAL/Min_ellipse_2.h>
-#include <CGAL/Min_ellipse_2_traits_2.h>
-#include <CGAL/Cartesian.h>
-#include <CGAL/Exact_rational.h>
-#include <CGAL/Min_sphere_annulus_d_traits_3.h>
-#include <CGAL/Min_sphere_d.h>
-#include <CGAL/convex_hull_2.h>
-#include <CGAL/min_quadrilateral_2.h>
-
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -28,8 +16,7 @@ using namespace vel;
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CPoint = K::Point_2;
+using CPoint = cgalref::Point2;
 
 TEST(FittingCgal, MinCircleAndRectangle)
 {
@@ -42,17 +29,15 @@ TEST(FittingCgal, MinCircleAndRectangle)
             p.emplace_back(3 * g(gen) + 7, g(gen) - 2);
             cp.emplace_back(p.back().x, p.back().y);
         }
-        CGAL::Min_circle_2<CGAL::Min_circle_2_traits_2<K>> mc(cp.begin(), cp.end(), true);
-        double r = std::sqrt(CGAL::to_double(mc.circle().squared_radius()));
+        const cgalref::Circle mc = cgalref::min_circle_2(cp);
+        double r = std::sqrt(mc.squared_radius);
         auto c = minCircleAroundPoints(p.data(), n);
         ASSERT_EQ(c.status, 0);
         EXPECT_NEAR(c.value.r, r, 1e-9 * r);
-        EXPECT_NEAR(c.value.o.x, CGAL::to_double(mc.circle().center().x()), 1e-7);
+        EXPECT_NEAR(c.value.o.x, mc.center.x(), 1e-7);
 
-        std::vector<CPoint> hull;
-        CGAL::convex_hull_2(cp.begin(), cp.end(), std::back_inserter(hull));
-        std::vector<K::Point_2> rect;
-        CGAL::min_rectangle_2(hull.begin(), hull.end(), std::back_inserter(rect));
+        const std::vector<CPoint> hull = cgalref::convex_hull_2(cp);
+        const std::vector<CPoint> rect = cgalref::min_rectangle_2(hull);
         double area = 0;
         for (size_t k = 0; k < rect.size(); ++k) {
             const CPoint &a = rect[k], &b = rect[(k + 1) % rect.size()];
@@ -67,43 +52,39 @@ TEST(FittingCgal, MinCircleAndRectangle)
 
 TEST(FittingCgal, MinSphere)
 {
-    using K3 = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using MinSphere = CGAL::Min_sphere_d<CGAL::Min_sphere_annulus_d_traits_3<K3>>;
     std::mt19937 gen(2027);
     std::normal_distribution<double> g(0, 1);
     for (unsigned n : {4u, 30u, 3000u}) {
         std::vector<Vector3> p;
-        std::vector<K3::Point_3> cp;
+        std::vector<cgalref::Point3> cp;
         for (unsigned i = 0; i < n; ++i) {
             p.emplace_back(2 * g(gen) + 1, g(gen), 0.5 * g(gen) - 3);
             cp.emplace_back(p.back().x, p.back().y, p.back().z);
         }
-        MinSphere ms(cp.begin(), cp.end());
-        double r = std::sqrt(CGAL::to_double(ms.squared_radius()));
+        const cgalref::Sphere ms = cgalref::min_sphere_3(cp);
+        double r = std::sqrt(ms.squared_radius);
         auto s = minSphereAroundPoints(p.data(), n);
         ASSERT_EQ(s.status, 0);
         EXPECT_NEAR(s.value.r, r, 1e-9 * r);
-        EXPECT_NEAR(s.value.o.x, CGAL::to_double(ms.center().x()), 1e-6);
+        EXPECT_NEAR(s.value.o.x, ms.center.x(), 1e-6);
     }
 }
 
 // Min_ellipse_2 wants exact arithmetic; the sets stay small.
 TEST(FittingCgal, MinEllipse)
 {
-    using KE = CGAL::Cartesian<CGAL::Exact_rational>;
     std::mt19937 gen(2028);
     std::normal_distribution<double> g(0, 1);
     for (int trial = 0; trial < 12; ++trial) {
         unsigned n = 4 + 3 * trial;
         std::vector<Vector2> p;
-        std::vector<KE::Point_2> cp;
+        std::vector<CPoint> cp;
         for (unsigned i = 0; i < n; ++i) {
             p.emplace_back(3 * g(gen) + 2, g(gen) + 0.8 * p.size() * 0.1);
             cp.emplace_back(p.back().x, p.back().y);
         }
-        CGAL::Min_ellipse_2<CGAL::Min_ellipse_2_traits_2<KE>> me(cp.begin(), cp.end(), true);
-        double r, s, t, u, v, w;
-        me.ellipse().double_coefficients(r, s, t, u, v, w);
+        const std::array<double, 6> me = cgalref::min_ellipse_2(cp);
+        double r = me[0], s = me[1], t = me[2], u = me[3], v = me[4], w = me[5];
         if (r < 0)
             r = -r, s = -s, t = -t, u = -u, v = -v, w = -w;
         double det = r * s - t * t / 4;

@@ -1,14 +1,9 @@
-// Hulls and triangulations against CGAL with exact predicates. All CGAL use of the
-// tests lives in this file: its headers are slow to compile.
+// Hulls and triangulations against CGAL with exact predicates.
+#include "CgalReference.h"
 #include "FacetMath/VelPolygon.h"
 #include "FacetMath/planar/Hull2.h"
 #include "FacetMath/planar/Triangulation.h"
 #include "PlanarTestData.h"
-
-#include <CGAL/Constrained_Delaunay_triangulation_2.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_2.h>
-#include <CGAL/convex_hull_2.h>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +14,7 @@ using planar_test::Points;
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CPoint = K::Point_2;
+using CPoint = cgalref::Point2;
 
 std::vector<CPoint> toCgal(const Points& p)
 {
@@ -47,21 +41,7 @@ std::set<std::pair<double, double>> asSet(const std::vector<CPoint>& p)
 }
 
 // Number of triangles of CGAL's constrained Delaunay triangulation inside the polygon.
-int cgalInsideFaces(const Points& p)
-{
-    using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K>;
-    Cdt cdt;
-    const std::vector<CPoint> c = toCgal(p);
-    cdt.insert_constraint(c.begin(), c.end(), true);
-    CGAL::Polygon_2<K> poly(c.begin(), c.end());
-    int inside = 0;
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        const CPoint centre = CGAL::centroid(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
-        if (poly.bounded_side(centre) == CGAL::ON_BOUNDED_SIDE)
-            ++inside;
-    }
-    return inside;
-}
+int cgalInsideFaces(const Points& p) { return cgalref::constrained_triangles_inside(toCgal(p)); }
 
 }  // namespace
 
@@ -71,8 +51,7 @@ TEST(CgalReference, PointHulls)
     for (int round = 0; round < 40; ++round) {
         const Points p = planar_test::randomPoints(rng, 3 + 25 * round, round % 2 == 0);
         const std::vector<CPoint> c = toCgal(p);
-        std::vector<CPoint> hull;
-        CGAL::convex_hull_2(c.begin(), c.end(), std::back_inserter(hull));
+        const std::vector<CPoint> hull = cgalref::convex_hull_2(c);
         VelPolygon sorted(p.data(), unsigned(p.size())), wrapped(p.data(), unsigned(p.size()));
         convexHull_NlogN(p.data(), unsigned(p.size()), sorted);
         convexHull_MN(wrapped);
@@ -101,9 +80,8 @@ TEST(CgalReference, TriangulationReportsExactlyTheSimpleFaces)
         if (round % 11 == 7)
             p = planar_test::reversed(p);
         const std::vector<CPoint> c = toCgal(p);
-        const CGAL::Polygon_2<K> poly(c.begin(), c.end());
         // CGAL's simplicity test takes repeated points as a degeneracy too.
-        const bool valid = poly.is_simple() && poly.orientation() == CGAL::COUNTERCLOCKWISE;
+        const bool valid = cgalref::is_simple(c) && cgalref::polygon_orientation(c) == cgalref::COUNTERCLOCKWISE;
         for (bool optimal : {false, true}) {
             if (optimal && n > 100)
                 continue;
@@ -114,7 +92,7 @@ TEST(CgalReference, TriangulationReportsExactlyTheSimpleFaces)
             if (!ok)
                 continue;
             for (const TriangleIndices& t : tris)
-                EXPECT_EQ(CGAL::orientation(c[t.a], c[t.b], c[t.c]), CGAL::LEFT_TURN);
+                EXPECT_EQ(cgalref::orientation(c[t.a], c[t.b], c[t.c]), cgalref::LEFT_TURN);
         }
         if (valid) {
             EXPECT_EQ(cgalInsideFaces(p), int(p.size()) - 2) << round;

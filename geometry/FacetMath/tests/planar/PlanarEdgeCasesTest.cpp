@@ -1,6 +1,7 @@
 // Planar cases where rounding or crossing counts decide: the gift-wrap hull of nearly
 // collinear points against CGAL's hull over exact predicates, and the intersection of
 // two spiky stars whose edges cross thousands of times against GEOS.
+#include "CgalReference.h"
 #include "FacetMath/VelPolygon.h"
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/planar/Hull2.h"
@@ -8,8 +9,6 @@
 #include "GeosReference.h"
 #include "PlanarTestData.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/convex_hull_2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +22,6 @@ using namespace vel;
 using planar_test::Points;
 
 namespace {
-
-using K = CGAL::Epick;
 
 std::vector<std::pair<double, double>> sortedPairs(const Points& p)
 {
@@ -64,12 +61,12 @@ TEST(PlanarEdgeCasesTest, GiftWrapOfNearlyCollinearPointsHasOnlyStrictCorners)
                 char what[96];
                 std::snprintf(what, sizeof what, "n %u, off %g, angle %g, seed %u", c.n, c.off, angle, seed);
                 const Points points = nearlyCollinear(c.n, c.off, angle, seed);
-                std::vector<K::Point_2> in, out;
+                std::vector<cgalref::Point2> in;
                 for (const Vector2& v : points)
                     in.emplace_back(v.x, v.y);
-                CGAL::convex_hull_2(in.begin(), in.end(), std::back_inserter(out));
+                const std::vector<cgalref::Point2> out = cgalref::convex_hull_2(in);
                 Points reference;
-                for (const K::Point_2& q : out)
+                for (const cgalref::Point2& q : out)
                     reference.emplace_back(q.x(), q.y());
 
                 VelPolygon wrapped(unsigned(points.size()));
@@ -83,8 +80,9 @@ TEST(PlanarEdgeCasesTest, GiftWrapOfNearlyCollinearPointsHasOnlyStrictCorners)
                 if (h >= 3)
                     for (size_t k = 0; k < h; ++k) {
                         const Vector2 &a = mine[k], &b = mine[(k + 1) % h], &d = mine[(k + 2) % h];
-                        EXPECT_EQ(CGAL::orientation(K::Point_2(a.x, a.y), K::Point_2(b.x, b.y), K::Point_2(d.x, d.y)),
-                                  CGAL::LEFT_TURN)
+                        EXPECT_EQ(cgalref::orientation(cgalref::Point2(a.x, a.y), cgalref::Point2(b.x, b.y),
+                                                       cgalref::Point2(d.x, d.y)),
+                                  cgalref::LEFT_TURN)
                             << what << ", corner " << (k + 1) % h;
                     }
                 ++compared;

@@ -2,6 +2,7 @@
 // with a closed volume, and Side_of_triangle_mesh. The hard case is a voxel surface
 // (a staircase of unit cubes, its faces split into coplanar triangles) sliced through
 // its lattice, where whole faces and many vertexes lie exactly on the planes.
+#include "CgalReference.h"
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/Intersect3.h"
@@ -11,14 +12,6 @@
 #include "FacetMath/solids/PolyhedronSection.h"
 #include "FacetMath/solids/VertList.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/clip.h>
-#include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Polygon_mesh_slicer.h>
-#include <CGAL/Side_of_triangle_mesh.h>
-#include <CGAL/convex_hull_2.h>
-#include <CGAL/Surface_mesh.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,9 +24,8 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<K::Point_3>;
-namespace PMP = CGAL::Polygon_mesh_processing;
+using cgalref::Mesh;
+namespace PMP = cgalref;
 using vel::Plane3;
 using vel::Vector3;
 using vel::VelPolyhedron;
@@ -59,13 +51,13 @@ VelPolyhedron toPolyhedron(const Triangles& m)
 
 Mesh toMesh(const Triangles& m)
 {
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> vi;
+    std::vector<cgalref::Point3> points;
     for (const Vector3& p : m.v)
-        vi.push_back(mesh.add_vertex(K::Point_3(p.x, p.y, p.z)));
+        points.emplace_back(p.x, p.y, p.z);
+    std::vector<std::vector<std::size_t>> triangles;
     for (auto& t : m.t)
-        mesh.add_face(vi[t[0]], vi[t[1]], vi[t[2]]);
-    return mesh;
+        triangles.push_back({t[0], t[1], t[2]});
+    return Mesh(points, triangles);
 }
 
 // Unit cubes stacked to the heights 1 + (i + 2j) / 3 over an n x n grid: heights
@@ -253,7 +245,7 @@ TEST_P(CgalSolidsTest, SectionsMatchPolygonMeshSlicer)
     const Triangles m = mesh();
     const VelPolyhedron p = toPolyhedron(m);
     Mesh cm = toMesh(m);
-    CGAL::Polygon_mesh_slicer<Mesh, K> slicer(cm);
+    cgalref::Slicer slicer(cm);
     for (const Plane3& plane : planesFor(lattice())) {
         // Planes that hold whole faces: the slicer reports the outlines of those faces as
         // well, unlike a section; such sections are checked by area and by the cut volumes.
@@ -264,8 +256,8 @@ TEST_P(CgalSolidsTest, SectionsMatchPolygonMeshSlicer)
             continue;
         vel::VelPolygon3Array contours;
         ASSERT_TRUE(vel::intersectPolyhedronPlane(p, plane, contours));
-        std::vector<std::vector<K::Point_3>> polylines;
-        slicer(K::Plane_3(plane.norm.x, plane.norm.y, plane.norm.z, plane.dist), std::back_inserter(polylines));
+        const std::vector<std::vector<cgalref::Point3>> polylines =
+            slicer({plane.norm.x, plane.norm.y, plane.norm.z, plane.dist});
         double ours = 0, theirs = 0;
         for (unsigned i = 0; i < contours.count; ++i)
             ours += polylineLength(std::vector<Vector3>(contours[i].begin(), contours[i].end()), true);
@@ -339,9 +331,8 @@ TEST_P(CgalSolidsTest, CutVolumesMatchClip)
         unsigned index;
         ASSERT_TRUE(vel::cutPolyhedron(p, plane, cut, index, false)) << plane.dist;
         Mesh cm = toMesh(m);
-        PMP::clip(cm, K::Plane_3(plane.norm.x, plane.norm.y, plane.norm.z, plane.dist),
-                  CGAL::parameters::clip_volume(true));
-        const double ref = cm.number_of_faces() ? CGAL::to_double(PMP::volume(cm)) : 0.0;
+        PMP::clip(cm, {plane.norm.x, plane.norm.y, plane.norm.z, plane.dist});
+        const double ref = cm.number_of_faces() ? PMP::volume(cm) : 0.0;
         EXPECT_NEAR(loopVolume(cut), ref, 1e-9 * (1 + std::fabs(ref))) << plane.dist;
         for (unsigned e = 0; e < cut.nEdges; ++e)
             ASSERT_TRUE(cut.edges[e].face0 < cut.nFaces && cut.edges[e].face1 < cut.nFaces)
@@ -354,13 +345,13 @@ TEST_P(CgalSolidsTest, InsideTestsMatchSideOfTriangleMesh)
     const Triangles m = mesh();
     const VelPolyhedron p = toPolyhedron(m);
     Mesh cm = toMesh(m);
-    CGAL::Side_of_triangle_mesh<Mesh, K> side(cm);
+    const cgalref::Mesh_queries side(cm);
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(-1.2, 7.2);
     const double scale = lattice() ? 1.0 : 1.0 / 6.0;
     for (int i = 0; i < 400; ++i) {
         const Vector3 q(u(rng) * scale, u(rng) * scale, u(rng) * scale * (lattice() ? 0.6 : 1.0));
-        const bool ref = side(K::Point_3(q.x, q.y, q.z)) != CGAL::ON_UNBOUNDED_SIDE;
+        const bool ref = side.side({q.x, q.y, q.z}) != cgalref::ON_UNBOUNDED_SIDE;
         EXPECT_EQ(vel::isInside(p, q), ref) << q.x << " " << q.y << " " << q.z;
     }
 }
@@ -386,7 +377,7 @@ TEST(CgalSolidsPairs, IntersectionVolumesMatchCorefinement)
         ASSERT_TRUE(vel::intersectPolyhedrons(a, b, out));
         Mesh ma = toMesh(pairs[i].first), mb = toMesh(pairs[i].second), mc;
         ASSERT_TRUE(PMP::corefine_and_compute_intersection(ma, mb, mc));
-        const double ref = CGAL::to_double(PMP::volume(mc));
+        const double ref = PMP::volume(mc);
         EXPECT_NEAR(loopVolume(out), ref, 1e-9 * (1 + ref)) << i;
         for (unsigned e = 0; e < out.nEdges; ++e)
             ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces) << "open result " << i;
@@ -403,10 +394,10 @@ TEST_P(CgalSolidsTest, LinkedSolidCutsMatchClip)
     VertList sequence, pool;
     buildSolid(p, sequence);
     for (const Plane3& plane : planesFor(lattice())) {
-        const K::Plane_3 cp(plane.norm.x, plane.norm.y, plane.norm.z, plane.dist);
+        const cgalref::Plane cp{plane.norm.x, plane.norm.y, plane.norm.z, plane.dist};
         Mesh cm = toMesh(m);
-        PMP::clip(cm, cp, CGAL::parameters::clip_volume(true));
-        PMP::clip(all, cp, CGAL::parameters::clip_volume(true));
+        PMP::clip(cm, cp);
+        PMP::clip(all, cp);
         for (int pass = 0; pass < 2; ++pass) {
             VertList solid;
             if (pass == 0)
@@ -416,7 +407,7 @@ TEST_P(CgalSolidsTest, LinkedSolidCutsMatchClip)
             VelPolyhedron out;
             s.toPolyhedron(out);
             const Mesh& ref = pass == 0 ? cm : all;
-            const double v = ref.number_of_faces() ? CGAL::to_double(PMP::volume(ref)) : 0.0;
+            const double v = ref.number_of_faces() ? PMP::volume(ref) : 0.0;
             EXPECT_NEAR(loopVolume(out), v, 1e-9 * (1 + std::fabs(v))) << plane.dist << " pass " << pass;
             for (unsigned e = 0; e < out.nEdges; ++e)
                 ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces &&
@@ -429,18 +420,18 @@ TEST_P(CgalSolidsTest, LinkedSolidCutsMatchClip)
 // The outline of a turned convex solid is the convex hull of its projected vertexes.
 TEST(CgalSolidsOutline, ConvexOutlineIsTheHullOfTheProjection)
 {
-    using P2 = K::Point_2;
+    using P2 = cgalref::Point2;
     for (unsigned seed = 1; seed <= 5; ++seed) {
         const VelPolyhedron p = toPolyhedron(randomConvex(150, seed));
         const vel::Conform3 t(vel::Spin3(Vector3(1, seed, 2), 0.3 * seed), Vector3(0.5, -1, 2), 1.5);
         vel::VelPolygon out;
         vel::projectPolyhedronYZ(p, t, out);
-        std::vector<P2> pts, hull;
+        std::vector<P2> pts;
         for (unsigned i = 0; i < p.nVertexes; ++i) {
             const Vector3 q = t(p.vertexes[i]);
             pts.emplace_back(q.y, q.z);
         }
-        CGAL::convex_hull_2(pts.begin(), pts.end(), std::back_inserter(hull));
+        const std::vector<P2> hull = cgalref::convex_hull_2(pts);
         double area = 0;
         for (size_t i = 0; i < hull.size(); ++i) {
             const P2& a = hull[i];
@@ -467,7 +458,7 @@ TEST(CgalSolidsOutline, ConvexOutlineIsTheHullOfTheProjection)
 TEST(CgalSolidsDoctor, HolesInLatticeSurfacesAreClosed)
 {
     Triangles m = staircase(6);
-    const double whole = CGAL::to_double(PMP::volume(toMesh(m)));
+    const double whole = PMP::volume(toMesh(m));
     Triangles holed = m;
     holed.t.clear();
     // Only squares facing up go, so that holes of neighbouring squares stay flat (a
@@ -497,7 +488,7 @@ TEST(CgalSolidsDoctor, HolesInLatticeSurfacesAreClosed)
     vel::doctorPolyhedron(toPolyhedron(gaps), out);
     for (unsigned e = 0; e < out.nEdges; ++e)
         ASSERT_TRUE(out.edges[e].face0 < out.nFaces && out.edges[e].face1 < out.nFaces) << "open";
-    const double ref = CGAL::to_double(PMP::volume(toMesh(mt)));
+    const double ref = PMP::volume(toMesh(mt));
     // Each gap is a flat triangle filled by itself.
     EXPECT_NEAR(loopVolume(out), ref, 1e-9 * ref);
 }

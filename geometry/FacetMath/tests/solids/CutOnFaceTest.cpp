@@ -2,12 +2,9 @@
 // solid stays whole, with the solid on the other side nothing is left. The reference
 // volumes are CGAL's clip of the same solid, triangulated.
 #include "FacetMath/solids/PolyhedronCut.h"
+#include "ReferenceMesh.h"
 #include "SolidFixtures.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/clip.h>
-#include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Surface_mesh.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,23 +15,8 @@ using namespace vel;
 
 namespace {
 
-using K = CGAL::Epick;
-using Mesh = CGAL::Surface_mesh<K::Point_3>;
-namespace PMP = CGAL::Polygon_mesh_processing;
-
-// The solid as a triangle mesh (its faces are convex or star-shaped from their first
-// vertex in the solids below).
-Mesh toMesh(const VelPolyhedron& p)
-{
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> vi;
-    for (unsigned v = 0; v < p.nVertexes; ++v)
-        vi.push_back(mesh.add_vertex(K::Point_3(p.vertexes[v].x, p.vertexes[v].y, p.vertexes[v].z)));
-    for (unsigned f = 0; f < p.nFaces; ++f)
-        for (unsigned k = 1; k + 1 < p.faces[f].count; ++k)
-            mesh.add_face(vi[p.faces[f].index[0]], vi[p.faces[f].index[k]], vi[p.faces[f].index[k + 1]]);
-    return mesh;
-}
+using cgalref::Mesh;
+namespace PMP = cgalref;
 
 double volume(const VelPolyhedron& p)
 {
@@ -48,9 +30,8 @@ double volume(const VelPolyhedron& p)
 
 double referenceVolume(const VelPolyhedron& p, const Plane3& plane)
 {
-    Mesh mesh = toMesh(p);
-    PMP::clip(mesh, K::Plane_3(plane.norm.x, plane.norm.y, plane.norm.z, plane.dist),
-              CGAL::parameters::clip_volume(true));
+    Mesh mesh = solidtest::referenceMesh(p);
+    PMP::clip(mesh, {plane.norm.x, plane.norm.y, plane.norm.z, plane.dist});
     return mesh.number_of_faces() ? PMP::volume(mesh) : 0.0;
 }
 

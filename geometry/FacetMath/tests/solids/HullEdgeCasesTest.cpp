@@ -1,12 +1,10 @@
 // The 3D hull on clouds where rounding decides: thin slabs, integer grids with points
 // inside the hull faces, flat boxes. The reference is CGAL's convex_hull_3 over exact
 // predicates; convexity is checked point by point with CGAL's exact orientation.
+#include "CgalReference.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Surface_mesh.h>
-#include <CGAL/convex_hull_3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,40 +17,27 @@ using namespace vel;
 
 namespace {
 
-using K = CGAL::Epick;
 using Key = std::tuple<double, double, double>;
 
 Key key(const Vector3& v) { return Key(v.x, v.y, v.z); }
 
 int orient(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d)
 {
-    return int(CGAL::orientation(K::Point_3(a.x, a.y, a.z), K::Point_3(b.x, b.y, b.z), K::Point_3(c.x, c.y, c.z),
-                                 K::Point_3(d.x, d.y, d.z)));
+    return int(cgalref::orientation(cgalref::Point3(a.x, a.y, a.z), cgalref::Point3(b.x, b.y, b.z),
+                                    cgalref::Point3(c.x, c.y, c.z), cgalref::Point3(d.x, d.y, d.z)));
 }
 
 std::vector<Key> referenceCorners(const std::vector<Vector3>& points)
 {
-    std::vector<K::Point_3> p;
+    std::vector<cgalref::Point3> p;
     for (const Vector3& v : points)
         p.emplace_back(v.x, v.y, v.z);
-    CGAL::Surface_mesh<K::Point_3> mesh;
-    CGAL::convex_hull_3(p.begin(), p.end(), mesh);
     // CGAL's hull is triangulated and may keep points inside its flat faces; the corners
     // are the vertexes that no plane through their neighbours passes, found the same way
     // as below: at least three creased edges.
     std::vector<Key> corners;
-    for (auto v : mesh.vertices()) {
-        unsigned creases = 0;
-        for (auto h : CGAL::halfedges_around_target(v, mesh)) {
-            const auto& a = mesh.point(mesh.source(h));
-            const auto& b = mesh.point(v);
-            const auto& c = mesh.point(mesh.target(mesh.next(h)));
-            const auto& d = mesh.point(mesh.target(mesh.next(mesh.opposite(h))));
-            creases += CGAL::orientation(a, b, c, d) != CGAL::COPLANAR;
-        }
-        if (creases >= 3)
-            corners.emplace_back(mesh.point(v).x(), mesh.point(v).y(), mesh.point(v).z());
-    }
+    for (const cgalref::Point3& v : cgalref::convex_hull_3_corners(p))
+        corners.emplace_back(v.x(), v.y(), v.z());
     std::sort(corners.begin(), corners.end());
     return corners;
 }

@@ -7,17 +7,10 @@
 // (drawn from FACETMATH_LARGE_SEED, 58 by default), each with its measures printed.
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
-#include <CGAL/AABB_face_graph_triangle_primitive.h>
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Side_of_triangle_mesh.h>
-
 #include <gtest/gtest.h>
 
-#include "CgalMeshBridge.h"
 #include "IntersectionPairs.h"
+#include "ReferenceMesh.h"
 
 #include <array>
 #include <cmath>
@@ -30,11 +23,11 @@
 
 namespace {
 
-using cgalbridge::Kernel;
-using cgalbridge::Mesh;
+using cgalref::Mesh;
 using vel::Vector3;
 using vel::VelPolyhedron;
-namespace PMP = CGAL::Polygon_mesh_processing;
+namespace PMP = cgalref;
+using solidtest::referenceMesh;
 
 double faceArea(const VelPolyhedron& p, unsigned f)
 {
@@ -64,25 +57,17 @@ std::array<std::uint64_t, 4> planeBits(const vel::Plane3& P)
 // Distance from q to the solid's surface when CGAL puts q outside it, else 0.
 class Outside {
 public:
-    explicit Outside(const VelPolyhedron& p)
-        : mesh_(cgalbridge::toMesh(p)), tree_(faces(mesh_).first, faces(mesh_).second, mesh_), side_(tree_)
-    {
-        tree_.accelerate_distance_queries();
-    }
+    explicit Outside(const VelPolyhedron& p) : queries_(referenceMesh(p)) {}
     double operator()(const Vector3& q) const
     {
-        const Kernel::Point_3 point(q.x, q.y, q.z);
-        if (side_(point) != CGAL::ON_UNBOUNDED_SIDE)
+        const cgalref::Point3 point(q.x, q.y, q.z);
+        if (queries_.side(point) != cgalref::ON_UNBOUNDED_SIDE)
             return 0;
-        return std::sqrt(tree_.squared_distance(point));
+        return std::sqrt(queries_.squared_distance(point));
     }
 
 private:
-    using Primitive = CGAL::AABB_face_graph_triangle_primitive<Mesh>;
-    using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
-    Mesh mesh_;
-    Tree tree_;
-    CGAL::Side_of_triangle_mesh<Mesh, Kernel, CGAL::Default, Tree> side_;
+    cgalref::Mesh_queries queries_;
 };
 
 void check(const solidtest::IntersectionPair& pair, const std::string& name)
@@ -90,9 +75,9 @@ void check(const solidtest::IntersectionPair& pair, const std::string& name)
     SCOPED_TRACE(name);
     VelPolyhedron out;
     ASSERT_TRUE(vel::intersectPolyhedrons(pair.a, pair.b, out));
-    Mesh ma = cgalbridge::toMesh(pair.a), mb = cgalbridge::toMesh(pair.b), mc;
+    Mesh ma = referenceMesh(pair.a), mb = referenceMesh(pair.b), mc;
     ASSERT_TRUE(PMP::corefine_and_compute_intersection(ma, mb, mc));
-    const double volume = CGAL::to_double(PMP::volume(mc)), area = CGAL::to_double(PMP::area(mc));
+    const double volume = PMP::volume(mc), area = PMP::area(mc);
     ASSERT_GT(out.nFaces, 0u);
     if (std::getenv("FACETMATH_LARGE_PAIRS"))
         std::printf("%s: %u and %u faces, volume %.12g (corefinement %.12g), surface %.12g (%.12g)\n", name.c_str(),
