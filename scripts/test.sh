@@ -39,10 +39,13 @@ if [ "${FACETDESK_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-tsan "${san_args[@]}" -DFACETDESK_SANITIZE=thread >/dev/null
   build_for_tests build-tsan -L threading
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -L threading)
-  # The RAW converters' hammering test needs a few classes of the data area:
-  # only its own target is built, not the areas around it.
+  # The RAW converters' hammering test needs a few classes of the data area,
+  # the sharpness panel's the Correlator plug-in of the stereo area: only
+  # their own targets are built, not the areas around them.
   cmake -S . -B build-tsan-imaging "${san_args[@]}" -DFACETDESK_SANITIZE=thread \
-    "-DFACETDESK_AREAS=framework;data;imaging" >/dev/null
-  cmake --build build-tsan-imaging --target RawToneThreadingTests
-  (cd build-tsan-imaging && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^RawToneThreadingTests$')
+    "-DFACETDESK_AREAS=framework;data;imaging;stereo" >/dev/null
+  cmake --build build-tsan-imaging --target RawToneThreadingTests FocusGaugePanelThreadingTests
+  tsan_options="halt_on_error=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
+  (cd build-tsan-imaging && TSAN_OPTIONS=$tsan_options ctest --output-on-failure \
+    -R '^(RawToneThreadingTests|FocusGaugePanelThreadingTests)$')
 fi

@@ -218,11 +218,14 @@ void CooperativeServer::EndPreviousConnection()
 
 int CooperativeServer::Connect()
 {
+    // Requests may come from more than one thread (sign-in runs on a worker):
+    // one attempt at a time, and the others find it connected.
+    std::lock_guard<std::mutex> serial(m_connectSerial);
     if (IsConnected())
         return 0;
     EndPreviousConnection();
     // One deadline for the handshake and the websocket together: the caller
-    // (the GUI thread) waits no longer than that.
+    // waits no longer than that, or until Disconnect gives the attempt up.
     const auto deadline = std::chrono::steady_clock::now() + m_connectTimeout;
 
     socketio::ServerEndpoint server;
@@ -239,7 +242,29 @@ int CooperativeServer::Connect()
     // Bound before the loop starts, so that no early frame finds the table
     // half filled.
     BindServerEvents(*session);
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        m_attempt = session;
+        m_attemptGivenUp = false;
+    }
+    const int connected = OpenSession(session, callback, server, deadline);
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        m_attempt.reset();
+    }
+    return connected;
+}
+
+int CooperativeServer::OpenSession(Session session, std::shared_ptr<ClosedConnectionCallback> callback,
+                                   const socketio::ServerEndpoint& server,
+                                   std::chrono::steady_clock::time_point deadline)
+{
+    auto givenUp = [this] {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        return m_attemptGivenUp;
+    };
     try {
+        std::string error;
         const std::string address = session->run_handshake(
             server, "/socket.io",
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
@@ -251,14 +276,16 @@ int CooperativeServer::Connect()
     }
     {
         std::lock_guard<std::mutex> guard(m_connectionLock);
+        if (m_attemptGivenUp)
+            return -1;
         m_session = session;
         m_callback = callback;
         m_loopEnded = false;
         m_networkThread = std::thread(&CooperativeServer::NetworkLoop, this, session);
     }
     while (!session->connected()) {
-        if (m_loopEnded || std::chrono::steady_clock::now() > deadline) {
-            if (!m_loopEnded)
+        if (m_loopEnded || givenUp() || std::chrono::steady_clock::now() > deadline) {
+            if (!m_loopEnded && !givenUp())
                 std::cerr << "The cooperative server did not open the websocket within " << m_connectTimeout.count()
                           << " ms" << std::endl;
             session.reset();
@@ -287,6 +314,16 @@ void CooperativeServer::NetworkLoop(Session session)
 
 int CooperativeServer::Disconnect()
 {
+    // A connection being made is given up as well.
+    Session attempt;
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        attempt = m_attempt;
+        if (attempt)
+            m_attemptGivenUp = true;
+    }
+    if (attempt)
+        attempt->cancel_handshake();
     Session session = CurrentSession();
     if (session) {
         session->close_session();

@@ -19,7 +19,8 @@
 
 namespace socketio {
 class socketio_client_handler;
-}
+struct ServerEndpoint;
+}  // namespace socketio
 
 namespace coop {
 
@@ -141,6 +142,10 @@ private:
     using Session = std::shared_ptr<socketio::socketio_client_handler>;
 
     Session CurrentSession();
+    // The handshake, then the websocket until it opens: 0, or -1 on failure,
+    // at the deadline or when Disconnect gives the attempt up.
+    int OpenSession(Session session, std::shared_ptr<ClosedConnectionCallback> callback,
+                    const socketio::ServerEndpoint& server, std::chrono::steady_clock::time_point deadline);
     void NetworkLoop(Session session);
     void EndPreviousConnection();
     void BindServerEvents(socketio::socketio_client_handler& session);
@@ -162,8 +167,11 @@ private:
     void OnUserToRoomNotified(const rapidjson::Value& argument);
 
     Cell<std::string> m_serverAddress;
-    std::mutex m_connectionLock;  // guards the session, the thread and the callback
+    std::mutex m_connectSerial;   // one Connect at a time
+    std::mutex m_connectionLock;  // guards the session, the thread, the callback and the attempt
     Session m_session;
+    Session m_attempt;  // the session that Connect is opening
+    bool m_attemptGivenUp = false;
     std::thread m_networkThread;
     std::shared_ptr<ClosedConnectionCallback> m_callback;
     std::atomic<bool> m_loopEnded{true};

@@ -21,10 +21,16 @@ constexpr int kAttempts = 3;
 constexpr long kConnectTimeoutMs = 20000;
 // A transfer that moves no byte for this long has stalled.
 constexpr long kStallSeconds = 600;
+// The server answers an upload with the stored file's short record: a
+// longer reply is no such answer, and is not read on.
+constexpr size_t kMaxReplyBytes = 1 << 20;
 
 size_t AppendBody(char* data, size_t size, size_t count, void* body)
 {
-    static_cast<std::string*>(body)->append(data, size * count);
+    std::string& text = *static_cast<std::string*>(body);
+    if (text.size() + size * count > kMaxReplyBytes)
+        return 0;  // ends the transfer with a write error
+    text.append(data, size * count);
     return size * count;
 }
 

@@ -24,7 +24,8 @@ struct MultipartForm {
 
 // Posts the form and waits for the answer on the calling thread. 0 with a
 // reply whenever the server answered, whatever the status; -7 for a null
-// reply; -1 when a part is not a regular file or no answer came. Names go
+// reply; -1 when a part is not a regular file or no answer came, or the
+// answer is longer than a file record can be (1 MiB). Names go
 // into the part headers percent-escaped as browsers do, so that none can end
 // its quoted text or its header line. A request that cannot have reached
 // the server (no connection) is tried again, at most three times in all; one

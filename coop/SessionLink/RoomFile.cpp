@@ -15,7 +15,9 @@ Ref<CRoomFile> CRoomFile::FromReply(const std::string& text)
 {
     Ref<CRoomFile> file(new CRoomFile());
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
+    // However deeply the server nested the reply: the parser keeps its own
+    // stack instead of the thread's.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject()) {
         QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF", __FILE__, __LINE__);
         return file;

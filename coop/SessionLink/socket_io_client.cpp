@@ -23,6 +23,13 @@ namespace socketio {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+// The handshake's network loop, for another thread to stop.
+struct HandshakeCancel {
+    std::mutex lock;
+    asio::io_context* running = nullptr;
+    bool cancelled = false;
+};
+
 namespace {
 
 // A handshake reply larger than this is not a socket.io handshake.
@@ -45,6 +52,13 @@ bool AllDigits(const std::string& text)
     return true;
 }
 
+// A frame's JSON, however deeply the server nested it: the parser keeps its
+// own stack instead of the network thread's.
+void ParseData(const std::string& data, rapidjson::Document* document)
+{
+    document->Parse<rapidjson::kParseIterativeFlag>(data.c_str(), data.size());
+}
+
 unsigned ToUnsigned(const std::string& text)
 {
     if (text.empty() || text.size() > 9)
@@ -62,8 +76,9 @@ std::shared_ptr<asio::ssl::context> MakeTlsContext(const std::string& host)
 }
 
 // The raw HTTP reply of one request, read to its end (the request asks the
-// server to close), all within the time-out.
-std::string ExchangeHttp(const ServerEndpoint& server, const std::string& request, std::chrono::milliseconds timeout)
+// server to close), all within the time-out, unless cancelled first.
+std::string ExchangeHttp(const ServerEndpoint& server, const std::string& request, std::chrono::milliseconds timeout,
+                         HandshakeCancel& cancel)
 {
     asio::io_context io;
     tcp::resolver resolver(io);
@@ -115,7 +130,19 @@ std::string ExchangeHttp(const ServerEndpoint& server, const std::string& reques
                                                               });
                                    });
                            });
+    {
+        std::lock_guard<std::mutex> guard(cancel.lock);
+        if (cancel.cancelled)
+            throw std::runtime_error("Socket.IO Handshake: given up");
+        cancel.running = &io;
+    }
     io.run_for(timeout);
+    {
+        std::lock_guard<std::mutex> guard(cancel.lock);
+        cancel.running = nullptr;
+        if (cancel.cancelled)
+            throw std::runtime_error("Socket.IO Handshake: given up");
+    }
     if (failure)
         throw boost::system::system_error(failure);
     if (!finished)
@@ -394,7 +421,10 @@ void WebSocketTransport<websocketpp::config::asio_tls_client>::ConfigureTls()
 
 socketio_client_handler::socketio_client_handler(bool logging, LogFunction log,
                                                  std::shared_ptr<ConnectionCallback> callback)
-    : m_logging(logging), m_log(std::move(log)), m_callback(std::move(callback))
+    : m_logging(logging),
+      m_log(std::move(log)),
+      m_callback(std::move(callback)),
+      m_cancel(std::make_shared<HandshakeCancel>())
 {
 }
 
@@ -426,7 +456,7 @@ std::string socketio_client_handler::run_handshake(const ServerEndpoint& server,
             << "Accept: */*\r\n"
             << "Connection: close\r\n\r\n";
     log("Sending Handshake Post Request...");
-    const std::string reply = ExchangeHttp(server, request.str(), timeout);
+    const std::string reply = ExchangeHttp(server, request.str(), timeout, *m_cancel);
 
     const size_t lineEnd = reply.find("\r\n");
     const std::string statusLine = reply.substr(0, lineEnd);
@@ -473,6 +503,14 @@ std::string socketio_client_handler::run_handshake(const ServerEndpoint& server,
     return std::string(server.tls ? "wss://" : "ws://") +
            (server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host) + ":" +
            std::to_string(server.port) + resource + "/1/websocket/" + m_reply.sessionId;
+}
+
+void socketio_client_handler::cancel_handshake()
+{
+    std::lock_guard<std::mutex> guard(m_cancel->lock);
+    m_cancel->cancelled = true;
+    if (m_cancel->running != nullptr)
+        m_cancel->running->stop();
 }
 
 bool socketio_client_handler::start(const std::string& address, std::string* error)
@@ -577,7 +615,7 @@ void socketio_client_handler::parse_frame(const std::string& payload)
     case 4: {
         log("Received Message type 4 (JSON Message): " + payload);
         rapidjson::Document document;
-        document.Parse(frame.data.c_str(), frame.data.size());
+        ParseData(frame.data, &document);
         if (document.HasParseError())
             log("JSON Parse Error: " + frame.data);
         else
@@ -587,7 +625,7 @@ void socketio_client_handler::parse_frame(const std::string& payload)
     case 5: {
         log("Received Message type 5 (Event): " + payload);
         rapidjson::Document document;
-        document.Parse(frame.data.c_str(), frame.data.size());
+        ParseData(frame.data, &document);
         if (document.HasParseError()) {
             log("JSON Parse Error: " + frame.data);
             break;

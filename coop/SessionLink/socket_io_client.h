@@ -55,6 +55,7 @@ public:
 };
 
 class Transport;
+struct HandshakeCancel;
 
 class socketio_client_handler {
 public:
@@ -73,6 +74,9 @@ public:
     // throws std::runtime_error on every failure.
     std::string run_handshake(const ServerEndpoint& server, const std::string& resource,
                               std::chrono::milliseconds timeout);
+    // Gives the handshake up from another thread: one in progress throws at
+    // once, a later one before it starts.
+    void cancel_handshake();
     // Makes the websocket endpoint and asks it for a connection to the
     // address; the connection proceeds in run().
     bool start(const std::string& address, std::string* error);
@@ -119,6 +123,7 @@ private:
     std::mutex m_tableLock;
     std::map<std::string, EventFunction> m_events;
     std::unique_ptr<Transport> m_transport;
+    std::shared_ptr<HandshakeCancel> m_cancel;
     SendHook m_sendHook;
 };
 

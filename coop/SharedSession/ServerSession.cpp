@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -169,6 +170,21 @@ CServerSession::CServerSession(ICooperativeClient* client, ICooperativeClientFac
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(0, 0, 0, 0);
     setParent(m_content);
+    m_signIn = new CRequestWorker(this);
+    // Below the page while a sign-in connects: the server may be slow.
+    m_signInProgress = new QWidget(m_content);
+    m_signInProgress->setObjectName(QStringLiteral("signInProgress"));
+    auto* progressColumn = new QVBoxLayout(m_signInProgress);
+    auto* progressText = new QLabel(tr("Connecting to the cooperative server..."), m_signInProgress);
+    progressText->setObjectName(QStringLiteral("signInProgressLabel"));
+    auto* progressBar = new QProgressBar(m_signInProgress);
+    progressBar->setObjectName(QStringLiteral("signInProgressBar"));
+    progressBar->setRange(0, 0);
+    progressBar->setTextVisible(false);
+    progressColumn->addWidget(progressText);
+    progressColumn->addWidget(progressBar);
+    m_layout->addWidget(m_signInProgress);
+    m_signInProgress->hide();
     if (!m_secrets)
         m_secrets.reset(new CSecretStore());
     if (client != nullptr) {
@@ -187,7 +203,13 @@ CServerSession::CServerSession(ICooperativeClient* client, ICooperativeClientFac
     ShowPanelPage(SessionPage::Start);
 }
 
-CServerSession::~CServerSession() { m_clientEvents.ReleaseConnections(); }
+CServerSession::~CServerSession()
+{
+    // A sign-in still connecting is given up, and its thread waited for.
+    delete m_signIn;
+    m_signIn = nullptr;
+    m_clientEvents.ReleaseConnections();
+}
 
 void CServerSession::SetRoomEntry(std::function<int(const std::string&)> enter,
                                   std::function<int(const std::string&)> leave)
@@ -246,8 +268,9 @@ void CServerSession::ShowPanelPage(SessionPage page)
         BuildPasswordRestorePage();
         break;
     }
-    m_layout->addWidget(m_pageWidget);
+    m_layout->insertWidget(0, m_pageWidget);
     m_pageWidget->show();
+    ShowSigningIn(m_signIn->Busy());
 }
 
 void CServerSession::BuildStartPage()
@@ -280,7 +303,10 @@ void CServerSession::BuildSignInPage()
         page->SetPassword(password.toStdString());
     connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
     connect(page, &signindialog::forgetPasswordClicked, this, [this] { ShowPanelPage(SessionPage::PasswordRestore); });
-    connect(page, &QDialog::rejected, this, [this] { ShowPanelPage(SessionPage::Start); });
+    connect(page, &QDialog::rejected, this, [this] {
+        m_signIn->Abandon();
+        ShowPanelPage(SessionPage::Start);
+    });
     m_pageWidget = page;
 }
 
@@ -415,11 +441,37 @@ bool CServerSession::SignInWithRememberedLogin()
 
 void CServerSession::SignIn(const std::string& email, const std::string& password)
 {
+    // One sign-in at a time; "OK" takes no input meanwhile.
+    if (m_signIn->Busy())
+        return;
     m_login = email;
     m_password.Keep(password);
     const std::string sent = ServerFormOfPassword(password, m_serverKey);
-    if (!m_client || m_client->SignIn(email.c_str(), sent.c_str()) < 0)
+    // The connection comes first, and a server that takes the connection
+    // but never answers holds it until the client's time-out: on a worker,
+    // with the progress shown.
+    auto request = [email, sent](ICooperativeClient* client) { return client->SignIn(email.c_str(), sent.c_str()); };
+    if (!m_client || !m_signIn->Start(m_client.Get(), request, [this](int result) { OnSignInSent(result); }))
+        return ConnectionFailed();
+    ShowSigningIn(true);
+}
+
+void CServerSession::OnSignInSent(int result)
+{
+    ShowSigningIn(false);
+    if (result >= 0)
+        return;
+    if (auto* page = qobject_cast<signindialog*>(m_pageWidget.data()))
+        page->ShowError(tr(kConnectionFailed).toStdString());
+    else
         ConnectionFailed();
+}
+
+void CServerSession::ShowSigningIn(bool busy)
+{
+    m_signInProgress->setVisible(busy);
+    if (auto* page = qobject_cast<signindialog*>(m_pageWidget.data()))
+        page->SetBusy(busy);
 }
 
 void CServerSession::SignOut(bool forgetPassword)

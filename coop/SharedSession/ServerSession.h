@@ -10,6 +10,7 @@
 #pragma once
 
 #include "OpenedRooms.h"
+#include "RequestWorker.h"
 #include "RoomDataServerMaker.h"
 #include "SecretStore.h"
 
@@ -111,7 +112,10 @@ public:
     // password; otherwise shows the start page. True when it signs in.
     bool SignInWithRememberedLogin();
 
+    // Connects and signs in on a worker thread, the panel showing its
+    // progress meanwhile; the page's "Cancel" gives the connection up.
     void SignIn(const std::string& email, const std::string& password);
+    bool SigningIn() const { return m_signIn->Busy(); }
     void SignOut(bool forgetPassword);
     // The key with which passwords are enciphered for the server, the same
     // one the server deciphers them with; empty: sent as typed.
@@ -143,6 +147,10 @@ private:
     void OnCreateRoomOK();
     void ShowError(const QString& text);
     void ConnectionFailed();
+    void ShowSigningIn(bool busy);
+    // The sign-in request has been sent, or has failed (told in the
+    // sign-in page, or in a box when another page is shown).
+    void OnSignInSent(int result);
     // True when this user has entered the room, which every role request
     // needs; false and a message otherwise.
     bool CheckEntered(const std::string& roomId);
@@ -164,6 +172,8 @@ private:
     QPointer<QWidget> m_content;
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_pageWidget;
+    QWidget* m_signInProgress = nullptr;
+    CRequestWorker* m_signIn = nullptr;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
     std::function<void(const std::string&)> m_storeLogin;

@@ -17,7 +17,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QProgressDialog>
 
 #include <algorithm>
 #include <memory>
@@ -413,22 +412,15 @@ CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* appl
         return layers ? layers->CreateDataViewLayer(data, out) : -1;
     };
     // The wait shows its progress over the main window, with a cancel.
-    QPointer<QMainWindow> window = vk::MainWindowOf(application);
-    auto dialog = std::make_shared<QPointer<QProgressDialog>>();
-    parts.report = [window, dialog](int present, int total) {
-        if (!window)
-            return true;
-        if (!*dialog) {
-            *dialog = new QProgressDialog("Downloading room files...", "Cancel", 0, total, window);
-            (*dialog)->setAttribute(Qt::WA_DeleteOnClose);
-            (*dialog)->setMinimumDuration(500);
-        }
-        (*dialog)->setMaximum(total);
-        (*dialog)->setValue(present);
-        const bool go = !(*dialog)->wasCanceled();
-        if (present == total || !go)
-            (*dialog)->close();
-        return go;
+    parts.report = ProgressDialogReporter(vk::MainWindowOf(application));
+    // A run that waited may find this station leading the room by then.
+    parts.follows = [this](const std::string& roomId) {
+        qvl::Ref<IRoomTabLink> link;
+        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
+        const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
+        int role = ROLE_NONE;
+        return !link || !tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
+               role != ROLE_MASTER;
     };
     // Linked files not found locally: the user may add the folders that hold
     // them, and the room looks again; a cancel gives up the sync.
@@ -529,6 +521,8 @@ void CSharedSession::SynchronizeRoom(const std::string& roomId)
     const int result = m_synchronizer->Synchronize(roomId, tab.Get(), server.Get());
     if (result == kSyncJoined)
         return;
+    if (result == kSyncLedHere)
+        return SynchronizeRoom(roomId);
     if (result == kSyncDeferred) {
         if (std::find(m_deferredRooms.begin(), m_deferredRooms.end(), roomId) == m_deferredRooms.end())
             m_deferredRooms.push_back(roomId);

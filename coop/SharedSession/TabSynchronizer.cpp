@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <algorithm>
@@ -186,6 +188,33 @@ int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataSe
     return 0;
 }
 
+WaitReporter ProgressDialogReporter(QWidget* window)
+{
+    QPointer<QWidget> over(window);
+    auto dialog = std::make_shared<QPointer<QProgressDialog>>();
+    return [over, dialog](int present, int total) {
+        if (!over)
+            return true;
+        if (!*dialog) {
+            *dialog =
+                new QProgressDialog(QObject::tr("Downloading room files..."), QObject::tr("Cancel"), 0, total, over);
+            (*dialog)->setAttribute(Qt::WA_DeleteOnClose);
+            (*dialog)->setMinimumDuration(500);
+        }
+        (*dialog)->setMaximum(total);
+        (*dialog)->setValue(present);
+        const bool go = !(*dialog)->wasCanceled();
+        if (present == total || !go) {
+            // Deleted later only: a wait that follows at once must not find
+            // it, cancelled by its closing.
+            QPointer<QProgressDialog> ended = *dialog;
+            *dialog = nullptr;
+            ended->close();
+        }
+        return go;
+    };
+}
+
 int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report, int stallMs)
 {
     QVL_CHECK_PRECOND(server != nullptr);
@@ -272,7 +301,11 @@ int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, 
             break;
         m_again = false;
     }
-    if (!giveUp) {
+    // The waits let the room's events in: a station that leads the room
+    // now keeps its tab as it is, the room's slots being its own or stale.
+    if (!giveUp && m_parts.follows && !m_parts.follows(roomId)) {
+        result = kSyncLedHere;
+    } else if (!giveUp) {
         if (qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId))
             result = SetupRoomToTab(tab, slotList.Get(), server, m_parts.makeLayer);
         else

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace coop {
 
 constexpr int kSyncCancelled = -101;
@@ -33,6 +35,9 @@ constexpr int kSyncJoined = 1;
 // A run for another room was going on: this room's tab is laid out later,
 // its link stays marked for it.
 constexpr int kSyncDeferred = 2;
+// This station took the lead of the room while the run waited: its tab is
+// the room's now, and nothing was laid out.
+constexpr int kSyncLedHere = 3;
 
 // "3 files not found in local storage folders: 'a.avi', 'b.avi', 'c.jpg'.
 // Please, add folders that contain all these files." (ten names at most).
@@ -59,6 +64,10 @@ int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataSe
 // How a wait is shown: told the files present and in total, false when the
 // user cancels.
 using WaitReporter = std::function<bool(int present, int total)>;
+// Shows the wait in a progress dialog with a cancel over the window (none
+// without a window). The dialog of a wait goes when that wait ends: closing
+// a progress dialog cancels it, so the next wait has a new one.
+WaitReporter ProgressDialogReporter(QWidget* window);
 // Polls the server every 100 ms until its files are all present (0), the
 // user cancels (kSyncCancelled), nothing has arrived for stallMs
 // (kSyncTimedOut) or the progress cannot be read (negative).
@@ -75,11 +84,14 @@ public:
         WaitReporter report;
         FolderAsker askFolders;
         int stallMs = 120000;
+        // Whether this station still follows the room, asked once the
+        // waits are over; none: it always does.
+        std::function<bool(const std::string& roomId)> follows;
     };
     CTabSynchronizer(ICooperativeClient* client, Parts parts);
 
     // Synchronizes the tab with the room through the room's server; the
-    // result of the run (0, or a negative code), kSyncJoined or
+    // result of the run (0, kSyncLedHere or a negative code), kSyncJoined or
     // kSyncDeferred when a run was going on.
     int Synchronize(const std::string& roomId, vk::IViewTab* tab, ICoopDataServer* server);
 

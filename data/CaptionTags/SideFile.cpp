@@ -18,6 +18,46 @@ bool GetLine(std::istream& input, std::string& line)
     return true;
 }
 
+enum class Line { kRead, kEnd, kTooLong };
+
+// One line as GetLine reads it, of at most kMaxSideFileLineBytes; a longer
+// line is read to its end, as far as the budget goes, and not kept.
+Line GetBoundedLine(std::istream& input, std::string& line, size_t& budget)
+{
+    line.clear();
+    std::streambuf* buffer = input.rdbuf();
+    bool any = false;
+    bool tooLong = false;
+    for (;;) {
+        if (budget == 0)
+            return Line::kTooLong;
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            input.setstate(std::ios::eofbit);
+            if (!any)
+                input.setstate(std::ios::failbit);
+            break;
+        }
+        --budget;
+        any = true;
+        if (c == '\n')
+            break;
+        if (line.size() < kMaxSideFileLineBytes)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
+    }
+    if (tooLong) {
+        line.clear();
+        return Line::kTooLong;
+    }
+    if (!any)
+        return Line::kEnd;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return Line::kRead;
+}
+
 }  // namespace
 
 std::string SideFilePathOf(const std::string& moviePath)
@@ -44,17 +84,29 @@ std::string SideFilePathOf(const std::string& moviePath)
     return path + stem + "_metadata.srt";
 }
 
-void ReadEntry(std::istream& input, SrtEntry& entry)
+bool ReadEntry(std::istream& input, SrtEntry& entry, size_t& budget)
 {
     entry = SrtEntry();
     std::string line;
-    if (!GetLine(input, line))
-        return;
-    entry.number = std::atoi(line.c_str());
-    if (!GetLine(input, entry.timeLine))
-        return;
-    while (GetLine(input, line) && !line.empty())
+    Line got = GetBoundedLine(input, line, budget);
+    if (got == Line::kRead) {
+        entry.number = std::atoi(line.c_str());
+        got = GetBoundedLine(input, entry.timeLine, budget);
+    }
+    while (got == Line::kRead) {
+        got = GetBoundedLine(input, line, budget);
+        if (got != Line::kRead || line.empty())
+            break;
+        if (entry.text.size() + line.size() > kMaxSideFileLineBytes) {
+            got = Line::kTooLong;
+            break;
+        }
         entry.text += line;
+    }
+    if (got != Line::kTooLong)
+        return true;
+    entry = SrtEntry();
+    return false;
 }
 
 bool FindDocument(const std::string& text, std::string* document)

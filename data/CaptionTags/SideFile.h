@@ -3,6 +3,7 @@
 // entry text (one JSON document) and an empty line.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 
@@ -12,6 +13,14 @@ namespace CaptionTags {
 // all end the folder, and a root separator stays in it.
 std::string SideFilePathOf(const std::string& moviePath);
 
+// What one side file may make its reader hold. An entry's text is one
+// frame's metadata, deflated: a few hundred bytes, the movie's entry a few
+// kilobytes. The budget counts the bytes read from the file and what the
+// entries' documents inflate to, so that neither a file without line ends
+// nor entries that inflate far can take the reader's memory.
+constexpr size_t kMaxSideFileLineBytes = 1u << 20;
+constexpr size_t kMaxSideFileBytes = 64u << 20;
+
 struct SrtEntry {
     int number = 0;
     std::string timeLine;
@@ -20,8 +29,11 @@ struct SrtEntry {
 
 // Reads the next entry: number line, time line, then text lines up to an
 // empty line or the end, joined without separators. Line ends may be CR LF
-// or LF. Always consumes what it read.
-void ReadEntry(std::istream& input, SrtEntry& entry);
+// or LF. Always consumes what it read, and takes it from budget. False,
+// with the entry empty, when a line is longer than kMaxSideFileLineBytes
+// (the rest of it is passed over) or the budget runs out; a reader then
+// stops reading the file.
+bool ReadEntry(std::istream& input, SrtEntry& entry, size_t& budget);
 // The text from its first "{" through its last "}"; false when the entry
 // holds no such document.
 bool FindDocument(const std::string& text, std::string* document);

@@ -3,6 +3,7 @@
 #include "CaptionTagsFactory.h"
 #include "SideFile.h"
 
+#include <netvole/JsonEnvelope.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/SimpleMapOnly.h>
 
@@ -76,9 +77,19 @@ int CMetadataSRTReader::ReadFrame(qvl::ISimpleMap** out)
         QVL_RETURN_FAIL_IF_NULL(textual.Get());
         while (index >= m_cache.size()) {
             SrtEntry entry;
-            ReadEntry(m_input, entry);
             std::string document;
-            if (!FindDocument(entry.text, &document))
+            const bool within = ReadEntry(m_input, entry, m_budget);
+            const uint64_t inflated = within && FindDocument(entry.text, &document)
+                                          ? netvole::InflatedSize(document.data(), document.size())
+                                          : 0;
+            // A line past the cap, or a file that holds (or inflates to)
+            // more than a side file may: the rest of it is not read.
+            if (!within || inflated > m_budget) {
+                m_input.close();
+                QVL_RETURN_FAIL_IF(true);
+            }
+            m_budget -= static_cast<size_t>(inflated);
+            if (document.empty())
                 return -1;
             qvl::Ref<qvl::IString> text;
             strings->CreateString(document.c_str(), text.OutParam());

@@ -6,6 +6,8 @@
 #include <qvl/helpers/Ref.h>
 #include <vk/IMetadataReader.h>
 
+#include "SideFile.h"
+
 #include <deque>
 #include <fstream>
 #include <string>
@@ -31,6 +33,8 @@ private:
     std::string m_path;
     int m_frameIndex = 0;
     std::ifstream m_input;
+    // What the file may still make the reader hold (SideFile.h).
+    size_t m_budget = kMaxSideFileBytes;
     qvl::Ref<qvl::ISimpleMap> m_movieMetadata;
 };
 

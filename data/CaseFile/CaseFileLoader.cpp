@@ -3,13 +3,12 @@
 #include "CaseFileFactory.h"
 #include "CaseFileFormats.h"
 
+#include <netvole/JsonEnvelope.h>
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/QVLSerializerUtils.h>
+#include <qvl/utils/StringUtils.h>
 
-#include <rapidjson/reader.h>
-
-#include <algorithm>
 #include <filesystem>
 
 using namespace qvl;
@@ -17,91 +16,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The envelope members of a document that decide whether the codec inflates
-// it, read without building the document and whatever its nesting. Taken as
-// the codec could take them: any "Compressed" true, the largest "Size", names
-// with escapes decoded. A "Data" object ends the reading: such a document is
-// never inflated.
-class EnvelopeScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EnvelopeScan> {
-public:
-    bool Default() { return true; }
-    bool StartObject()
-    {
-        if (m_depth == 1 && m_key == "Data") {
-            plainData = true;
-            return false;
-        }
-        return Enter();
-    }
-    bool EndObject(rapidjson::SizeType) { return Leave(); }
-    bool StartArray() { return Enter(); }
-    bool EndArray(rapidjson::SizeType) { return Leave(); }
-    bool Key(const char* text, rapidjson::SizeType length, bool)
-    {
-        if (m_depth == 1)
-            m_key.assign(text, length);
-        return true;
-    }
-    bool Bool(bool value)
-    {
-        if (m_depth == 1 && m_key == "Compressed")
-            compressed = compressed || value;
-        return true;
-    }
-    bool Uint(unsigned value) { return Size(value); }
-    bool Uint64(uint64_t value) { return Size(value); }
-
-    bool compressed = false;
-    bool plainData = false;
-    uint64_t size = 0;
-
-private:
-    bool Enter()
-    {
-        ++m_depth;
-        m_key.clear();
-        return true;
-    }
-    bool Leave()
-    {
-        --m_depth;
-        return true;
-    }
-    bool Size(uint64_t value)
-    {
-        if (m_depth == 1 && m_key == "Size")
-            size = std::max(size, value);
-        return true;
-    }
-
-    int m_depth = 0;
-    std::string m_key;
-};
-
-// A compressed project may not inflate to more than a plain one may hold:
-// the codec bounds only the ratio, which still lets a small file ask for
-// gigabytes and minutes of work.
-bool InflatesBeyond(const std::string& text, size_t maxBytes)
-{
-    EnvelopeScan scan;
-    rapidjson::Reader reader;
-    rapidjson::StringStream stream(text.c_str());
-    reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scan);
-    return !scan.plainData && scan.compressed && scan.size > maxBytes;
-}
-
 // The missing files named in one message; a longer list ends with a count.
 std::string MissingFilesMessage(const std::string& project, const std::vector<std::string>& files)
 {
     constexpr size_t kNamed = 10;
-    std::string message = "The project \"" + project + "\" is open without " + std::to_string(files.size()) +
-                          " data file" + (files.size() == 1 ? "" : "s") +
-                          " that could not be loaded; the entries stay in the project and are saved unchanged: ";
-    for (size_t i = 0; i < files.size() && i < kNamed; ++i)
-        message += (i == 0 ? "\"" : ", \"") + files[i] + "\"";
-    if (files.size() > kNamed)
-        message += " and " + std::to_string(files.size() - kNamed) + " more";
-    return message + ".";
+    std::vector<std::string> quoted;
+    for (const std::string& file : files)
+        quoted.push_back("\"" + file + "\"");
+    return "The project \"" + project + "\" is open without " + std::to_string(files.size()) + " data file" +
+           (files.size() == 1 ? "" : "s") +
+           " that could not be loaded; the entries stay in the project and are saved unchanged: " +
+           JoinFirstItems(quoted, kNamed, ", ") + ".";
 }
 
 }  // namespace
@@ -161,7 +86,8 @@ int CCaseFileLoader::LoadProject(const char* path, IObject*, vk::ICaseFile** out
         // Only a regular file, never waiting on a FIFO or reading a device
         // without end, and only as much as a project can be.
         std::string content;
-        if (!FileSystem::ReadRegularFile(path, content, kMaxProjectBytes) || InflatesBeyond(content, kMaxProjectBytes))
+        if (!FileSystem::ReadRegularFile(path, content, kMaxProjectBytes) ||
+            netvole::InflatesBeyond(content.data(), content.size(), kMaxProjectBytes))
             return STATUS_FILE_ERROR;
         Ref<ISerializerFactory> serializers = GetImport<ISerializerFactory>("SerializerFactory");
         QVL_RETURN_FAIL_IF_NULL(serializers);

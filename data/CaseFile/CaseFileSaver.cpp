@@ -3,34 +3,13 @@
 #include "CaseFileFormats.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
+#include <qvl/utils/FileSystem.h>
 
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace qvl;
 namespace fs = std::filesystem;
-
-namespace {
-
-// Read without changing it: umask() itself would race with other threads.
-mode_t ProcessUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    }
-    return 022;
-}
-
-}  // namespace
 
 int CCaseFileSaver::QueryInterface(const char* id, void** out)
 {
@@ -51,79 +30,9 @@ void CCaseFileSaver::Clear()
 
 // A project saved through a symbolic link keeps the link and replaces the
 // file it points to; the folder of the project stays the link's.
-std::string CCaseFileSaver::WriteTarget(const std::string& path)
-{
-    // A chain of links is followed to its end, which may not exist yet.
-    fs::path target = fs::absolute(path);
-    struct stat linkInfo;
-    for (int hops = 0; hops < 40 && lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode); ++hops) {
-        std::error_code error;
-        const fs::path next = fs::read_symlink(target, error);
-        if (error)
-            return path;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(target, error);
-    return error ? path : resolved.string();
-}
-
-// Temporary files of an earlier save that never finished (the program was
-// killed between writing and renaming) go before the next one of the same
-// file. Only our own names: "." + file name + "." + six mkstemp characters.
-void CCaseFileSaver::RemoveStaleTemporaries(const fs::path& target)
-{
-    const std::string prefix = "." + target.filename().string() + ".";
-    std::error_code error;
-    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool ours = true;
-        for (size_t i = prefix.size(); i < name.size(); ++i)
-            ours = ours && std::isalnum(static_cast<unsigned char>(name[i]));
-        struct stat info;
-        if (ours && lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
-            unlink(it->path().c_str());
-    }
-}
-
 int CCaseFileSaver::WriteText(const std::string& path, const std::string& text)
 {
-    const std::string destination = WriteTarget(path);
-    const fs::path target(destination);
-    RemoveStaleTemporaries(target);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return STATUS_FILE_ERROR;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    // The new file keeps the permissions of the one it replaces; a first
-    // save gets those of any new document.
-    struct stat existing;
-    mode_t mode = 0;
-    if (stat(destination.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode = 0666 & ~ProcessUmask();
-    }
-    ok = ok && chmod(temp.c_str(), mode) == 0;
-    ok = ok && std::rename(temp.c_str(), destination.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-        return STATUS_FILE_ERROR;
-    }
-    return STATUS_OK;
+    return FileSystem::ReplaceFile(path, text) == FileSystem::ReplaceResult::Replaced ? STATUS_OK : STATUS_FILE_ERROR;
 }
 
 int CCaseFileSaver::SaveProject(const char* path, vk::ICaseFile* project)

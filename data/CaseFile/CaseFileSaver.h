@@ -8,7 +8,6 @@
 #include <vk/ICaseFile.h>
 #include <vk/IData.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,6 @@ public:
 private:
     void Clear();
     int WriteText(const std::string& path, const std::string& text);
-    static std::string WriteTarget(const std::string& path);
-    static void RemoveStaleTemporaries(const std::filesystem::path& target);
 
     std::vector<std::pair<qvl::Ref<vk::IData>, int>> m_numbers;
     int m_nextNumber = 0;

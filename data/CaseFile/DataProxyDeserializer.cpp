@@ -9,6 +9,8 @@
 #include <vk/IDataServer.h>
 #include <vk/IStorageHosts.h>
 
+#include <qvl/utils/OptionalMembers.h>
+
 #include <filesystem>
 
 using namespace qvl;
@@ -67,7 +69,7 @@ int CDataProxyDeserializer::Deserialize(IDeserializer* reader, IObject** out)
         const fs::path folder = Text(folderText.Get());
 
         bool multiple = false;
-        reader->ReadBool("multipleFiles", &multiple);
+        ReadOptionalBool(reader, "multipleFiles", &multiple);
         Ref<IString> name;
         QVL_FORWARD_FAILURE(reader->ReadString("name", name.OutParam()));
         int32_t id = -1;

@@ -1,8 +1,11 @@
 #include "FLMReader.h"
 
+#include "JpegPicture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace flmreadwrite {
@@ -116,6 +119,49 @@ std::unique_ptr<FLMFrame> FLMReader::FrameAt(unsigned index) const
     if (m_header.color)
         return std::make_unique<BMPFLMColorFrame>(offset, number, size);
     return std::make_unique<BMPFLMGrayScaleFrame>(offset, number, size);
+}
+
+bool FLMReader::CheckFrame(unsigned index, std::string* reason)
+{
+    auto refuse = [reason](std::string why) {
+        if (reason != nullptr)
+            *reason = std::move(why);
+        return false;
+    };
+    if (reason != nullptr)
+        reason->clear();
+    if (index >= static_cast<unsigned>(m_header.frameCount))
+        return refuse("the file holds " + std::to_string(m_header.frameCount) + " frames");
+    struct stat info {};
+    if (::fstat(m_handle, &info) != 0)
+        return refuse("the file cannot be read");
+    const int64_t offset = m_header.jpeg ? m_jpegRecords[index].offset : RawPayloadOffset(index);
+    const int64_t size = m_header.jpeg ? m_jpegRecords[index].size : m_rawPayloadSize;
+    if (offset + size > info.st_size)
+        return refuse("the file ends after " + std::to_string(std::max<int64_t>(info.st_size - offset, 0)) +
+                      " of its " + std::to_string(size) + " bytes");
+    if (!m_header.jpeg)
+        return true;
+    // The picture's size stands in the stream's head, which is read first;
+    // a head longer than that (large embedded data) takes the whole stream.
+    constexpr int64_t kHead = 64 * 1024;
+    int width = 0, height = 0, components = 0;
+    bool probed = false;
+    for (const int64_t bytes : {std::min(size, kHead), size}) {
+        m_buffer.resize(static_cast<size_t>(bytes));
+        if (::pread(m_handle, m_buffer.data(), m_buffer.size(), static_cast<off_t>(offset)) != bytes)
+            return refuse("the file cannot be read");
+        probed = JpegPicture::ProbeMemory(m_buffer.data(), m_buffer.size(), &width, &height, &components);
+        if (probed || bytes == size)
+            break;
+    }
+    if (!probed)
+        return refuse("it holds no JPEG picture that can be read");
+    if (width != m_header.width || height != m_header.height)
+        return refuse("it holds a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels where the file's header says " + std::to_string(m_header.width) + " x " +
+                      std::to_string(m_header.height));
+    return true;
 }
 
 bool FLMReader::ReadFrame(unsigned index, unsigned char* out, int outputMode)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace flmreadwrite {
@@ -38,6 +39,12 @@ public:
     bool IsColor() const { return m_header.color != 0; }
     bool IsJpeg() const { return m_header.jpeg != 0; }
 
+    // Whether frame index can be what the header says before anything of
+    // the header's size is allocated for it: its payload lies wholly inside
+    // the file, and a JPEG payload holds a picture of the header's width and
+    // height. Otherwise false, with why in *reason ("" for a sound frame).
+    // Reads no more than a JPEG payload (its head first).
+    bool CheckFrame(unsigned index, std::string* reason);
     // out holds width x height bytes (mode 0) or width x height x 3 (mode 1).
     bool ReadFrame(unsigned index, unsigned char* out, int outputMode);
     bool GetFrameNumber(unsigned index, int* out) const;

@@ -48,6 +48,13 @@ std::string CVideoDataImage::CheckFile(const std::string& path, bool first)
     if (uint64_t(w) * uint64_t(h) > PictureKit::kMaxPicturePixels)
         return "Image '" + name + "' has more pixels than the limit of " +
                std::to_string(PictureKit::kMaxPicturePixels) + ".";
+    // Deeper samples take more bytes, and a 16-bit frame is kept beside the
+    // 8-bit frame shown of it.
+    const uint64_t sampleBytes = c > 0 && b > 8 * c ? uint64_t(b) / uint64_t(c) / 8 : 1;
+    if (PictureKit::PictureRoadBytes(uint64_t(w), uint64_t(h), uint64_t(b), sampleBytes) >
+        PictureKit::kMaxPictureRoadBytes)
+        return "Image '" + name + "' would take more memory to read and show than the limit of " +
+               std::to_string(PictureKit::kMaxPictureRoadBytes >> 20) + " MiB.";
     if (first) {
         m_width = w;
         m_height = h;

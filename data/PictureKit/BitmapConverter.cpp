@@ -93,6 +93,25 @@ void CBitmapConverter::Build()
             m_table[Key(FIT_BITMAP, bits, format)] = m_table.at(Key(FIT_BITMAP, 8u, format));
 }
 
+// The bytes of one decoded sample of the bitmap type.
+uint64_t CBitmapConverter::SampleBytes(FREE_IMAGE_TYPE type)
+{
+    switch (type) {
+    case FIT_BITMAP:
+        return 1;
+    case FIT_UINT16:
+    case FIT_INT16:
+    case FIT_RGB16:
+    case FIT_RGBA16:
+        return 2;
+    case FIT_DOUBLE:
+    case FIT_COMPLEX:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
 std::string CBitmapConverter::ReadFile(const std::string& path)
 {
     std::string bytes;
@@ -129,6 +148,14 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) + " x " +
                                           std::to_string(height) + " pixels are more than the limit of " +
                                           std::to_string(kMaxPicturePixels) + ".");
+    const uint64_t bits = FreeImage_GetBPP(header.handle);
+    const uint64_t road = PictureRoadBytes(width, height, bits, SampleBytes(FreeImage_GetImageType(header.handle)));
+    if (road > kMaxPictureRoadBytes)
+        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels of " + std::to_string(bits) +
+                                          " bits would take " + std::to_string(road >> 20) +
+                                          " MiB to read and show, more than the limit of " +
+                                          std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
     if (pixels != nullptr)
         *pixels = width * height;
     return format;

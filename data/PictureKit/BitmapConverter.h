@@ -42,9 +42,11 @@ public:
     // BMP (bmp), camera raw (cr2, nef, dng; TIFF content too). The header
     // is read first; raises -52 when the content is of another format, the
     // header does not read, or the picture has more than kMaxPicturePixels
-    // pixels. path names the file in the messages and gives the extension;
-    // pixels, when given, receives the header's width times height.
+    // pixels or would take more than kMaxPictureRoadBytes to read and show.
+    // path names the file in the messages and gives the extension; pixels,
+    // when given, receives the header's width times height.
     static FREE_IMAGE_FORMAT Probe(const std::string& bytes, const std::string& path, uint64_t* pixels = nullptr);
+    static uint64_t SampleBytes(FREE_IMAGE_TYPE type);
     // Decodes bytes that Probe accepted. Raises -52 when they do not decode
     // or the bitmap has no conversion to the requested format.
     void Decode(const std::string& bytes, FREE_IMAGE_FORMAT format, int requestedFormat, const std::string& path,

@@ -1,5 +1,6 @@
 #include "ItemText.h"
 
+#include <libmanager/BoundedXml.h>
 #include <qvl/utils/TextEncoding.h>
 
 #include <tinyxml.h>
@@ -78,6 +79,12 @@ void AddItems(TiXmlElement* parent, const std::vector<std::string>& texts, int e
 bool ParseItemText(const std::string& text, ItemTable& table)
 {
     table.clear();
+    // TinyXML parses and frees by recursion, and so does the joining of
+    // arrays: the text comes from files of any origin, so its nesting is
+    // bounded before anything reads it.
+    using libmanager::BoundedXml;
+    if (BoundedXml::NestingDepth(text, BoundedXml::kMaxDepth) > BoundedXml::kMaxDepth)
+        return false;
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())

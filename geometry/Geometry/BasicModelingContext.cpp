@@ -159,10 +159,12 @@ const std::vector<FacePatch>* CBasicModelingContext::GetFacePatches()
 {
     if (!m_facePatches.empty() || m_layers.empty())
         return &m_facePatches;
-    // The cube layer: the outer one of one or two layers, else the second, as for the
-    // fit of the cube itself.
-    const int cubeLayer = GetLayersCount() <= 2 ? 0 : 1;
-    buildFacePatches(m_facePatches, m_layers[cubeLayer]->polyhedron);
+    // The cube layer by count: the outer one of one or two layers, the second of
+    // three; a model of more layers has none, and its patches come from the empty
+    // answer to a bad index.
+    const int count = GetLayersCount();
+    const int cubeLayer = count <= 2 ? 0 : (count == 3 ? 1 : -1);
+    buildFacePatches(m_facePatches, *GetPolyhedron(cubeLayer));
     return &m_facePatches;
 }
 

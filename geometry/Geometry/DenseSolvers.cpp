@@ -2,58 +2,123 @@
 
 #include <FacetMath/numeric/EigenSolvers.h>
 
-#include <Eigen/QR>
+#include <cmath>
+#include <utility>
 
 DenseMatrix::DenseMatrix(int rows, int columns)
-    : m_rows(rows > 0 && columns > 0 ? rows : 0),
+    : m_rowCount(rows > 0 && columns > 0 ? rows : 0),
       m_columns(rows > 0 && columns > 0 ? columns : 0),
-      m_values(static_cast<size_t>(m_rows) * m_columns)
+      m_values(static_cast<size_t>(m_rowCount) * m_columns),
+      m_rows(m_rowCount)
 {
+    for (int i = 0; i < m_rowCount; ++i)
+        m_rows[i] = m_values.data() + static_cast<size_t>(i) * m_columns;
 }
 
-namespace {
-
-// Pivoting puts the largest remaining column first, so a column that vanishes leaves
-// an exact zero on R's diagonal.
-template <class Matrix>
-bool SolveByQr(const Matrix& matrix, const double* b, double* x)
+DenseMatrix::DenseMatrix(const DenseMatrix& other) : DenseMatrix(other.m_rowCount, other.m_columns)
 {
-    using Qr = Eigen::ColPivHouseholderQR<Matrix>;
-    const Qr qr(matrix);
-    const int n = static_cast<int>(matrix.cols());
-    for (int i = 0; i < n; ++i)
-        if (qr.matrixQR()(i, i) == 0.0)
-            return false;
-    using Rhs = Eigen::Matrix<double, Matrix::RowsAtCompileTime, 1>;
-    const Eigen::Matrix<double, Matrix::ColsAtCompileTime, 1> solution =
-        qr.solve(Eigen::Map<const Rhs>(b, matrix.rows()));
-    for (int i = 0; i < n; ++i)
-        x[i] = solution[i];
+    m_values = other.m_values;
+}
+
+void QrDecomposition::Factor(DenseMatrix& matrix)
+{
+    const int m = matrix.Rows(), n = matrix.Columns();
+    double* const* a = matrix.RowPointers();
+    m_rows = m;
+    m_columns = n;
+    m_a = a;
+    m_valid = false;
+    if (m < n || n <= 0)
+        return;
+    m_valid = true;
+    m_permutation.resize(n);
+    m_norms.assign(n, 0);
+    m_diagonal.assign(n, 0);
+    for (int j = 0; j < n; ++j) {
+        m_permutation[j] = j;
+        for (int r = 0; r < m; ++r)
+            m_norms[j] += a[r][j] * a[r][j];
+    }
+    for (int i = 0; i < n; ++i) {
+        int best = i;
+        for (int j = i + 1; j < n; ++j)
+            if (m_norms[j] > m_norms[best])
+                best = j;
+        if (best != i) {
+            for (int r = 0; r < m; ++r)
+                std::swap(a[r][i], a[r][best]);
+            std::swap(m_permutation[i], m_permutation[best]);
+            std::swap(m_norms[i], m_norms[best]);
+        }
+        double s = 0;
+        for (int r = i; r < m; ++r)
+            s += a[r][i] * a[r][i];
+        if (s == 0) {
+            m_valid = false;
+            return;
+        }
+        const double g = a[i][i];
+        const double h = g >= 0 ? -std::sqrt(s) : std::sqrt(s);
+        m_diagonal[i] = h;
+        a[i][i] = g - h;
+        // Column i from row i on is now the Householder vector.
+        for (int k = i + 1; k < n; ++k) {
+            double t = 0;
+            for (int r = i; r < m; ++r)
+                t += a[r][i] * a[r][k];
+            const double f = t / (s - h * g);
+            for (int r = i; r < m; ++r)
+                a[r][k] -= f * a[r][i];
+            m_norms[k] -= a[i][k] * a[i][k];
+        }
+    }
+}
+
+bool QrDecomposition::Solve(const double* b, double* x)
+{
+    if (!m_valid || b == nullptr || x == nullptr)
+        return false;
+    const int m = m_rows, n = m_columns;
+    double* const* a = m_a;
+    m_work.assign(b, b + m);
+    m_result.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        double t = 0;
+        for (int r = i; r < m; ++r)
+            t += a[r][i] * m_work[r];
+        const double f = t / (a[i][i] * m_diagonal[i]);
+        for (int r = i; r < m; ++r)
+            m_work[r] += f * a[r][i];
+    }
+    m_result[n - 1] = m_work[n - 1] / m_diagonal[n - 1];
+    for (int i = n - 2; i >= 0; --i) {
+        double t = m_work[i];
+        for (int k = i + 1; k < n; ++k)
+            t -= a[i][k] * m_result[k];
+        m_result[i] = t / m_diagonal[i];
+    }
+    for (int j = 0; j < n; ++j)
+        x[m_permutation[j]] = m_result[j];
     return true;
 }
 
-}  // namespace
-
-bool SolveLeastSquares(const DenseMatrix& a, const double* b, double* x)
+bool SolveLeastSquares(DenseMatrix& a, const double* b, double* x)
 {
-    const int m = a.Rows(), n = a.Columns();
-    if (b == nullptr || x == nullptr || n <= 0 || m < n)
-        return false;
-    using RowMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-    return SolveByQr(RowMatrix(Eigen::Map<const RowMatrix>(a[0], m, n)), b, x);
+    QrDecomposition qr;
+    qr.Factor(a);
+    return qr.Solve(b, x);
 }
 
 bool SolveLeastSquares2x2(const double a[2][2], const double* b, double* x)
 {
-    if (b == nullptr || x == nullptr)
-        return false;
-    Eigen::Matrix2d matrix;
-    matrix << a[0][0], a[0][1], a[1][0], a[1][1];
-    return SolveByQr(matrix, b, x);
+    DenseMatrix matrix(2, 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            matrix[r][c] = a[r][c];
+    return SolveLeastSquares(matrix, b, x);
 }
 
-void JacobiEigen(int n, double* const* matrix, double* values, double* const* vectors)
+int JacobiEigen(int n, double* const* matrix, double* values, double* const* vectors)
 {
-    if (n > 0)
-        vel::eigenSym(static_cast<unsigned>(n), matrix, values, vectors);
+    return n > 0 ? static_cast<int>(vel::eigenSym(static_cast<unsigned>(n), matrix, values, vectors)) : 0;
 }

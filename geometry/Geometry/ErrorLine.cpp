@@ -7,9 +7,3 @@ void GeometryErrorLine(const char* unit, int line)
     std::printf("ERROR: FILE - %s, LINE - %d\n", unit, line);
     std::fflush(stdout);
 }
-
-void GeometryErrorDetail(const char* text)
-{
-    std::printf("ERROR: %s\n", text);
-    std::fflush(stdout);
-}

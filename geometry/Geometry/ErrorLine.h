@@ -5,6 +5,3 @@
 #pragma once
 
 void GeometryErrorLine(const char* unit, int line);
-
-// A further line that says what failed, for failures the fixed line cannot name.
-void GeometryErrorDetail(const char* text);

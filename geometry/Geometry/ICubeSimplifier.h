@@ -6,24 +6,15 @@
 #include "Polyhedron.h"
 #include "PvxExport.h"
 
-#include <cstdint>
-
 namespace Geometry {
-
-// What a caller's record can take: the lengths of its vertex, edge and face arrays,
-// and of every face's loop buffer (closing entry included).
-struct PolyhedronCapacity {
-    std::int32_t vertices;
-    std::int32_t edges;
-    std::int32_t faces;
-    std::int32_t loopEntries;
-};
 
 class ICubeSimplifier : public IPvxExport {
 public:
-    // Copies the cube into the arrays that out already owns, allocating nothing;
-    // refuses (out untouched) a cube that does not fit the stated capacity.
-    virtual bool SimplifyInto(POLYHEDRON* out, const PolyhedronCapacity* capacity, const POLYHEDRON* stone) = 0;
+    // Copies the cube into the arrays that out already owns, allocating nothing: out
+    // must hold at least the counts and loop lengths of the cube (a copy of what
+    // Simplify returns for the same stone does). A record that is smaller, or whose
+    // arrays disagree with its counts, is refused and left untouched.
+    virtual bool SimplifyInto(POLYHEDRON* out, const POLYHEDRON* stone) = 0;
     // The simplifier's own record, valid until the next successful call; null on
     // failure, when the record keeps the last cube.
     virtual const POLYHEDRON* Simplify(const POLYHEDRON* stone) = 0;

@@ -16,14 +16,15 @@ public:
     // The stone (copied) and its refractive index relative to its surroundings.
     virtual bool SetStone(const POLYHEDRON* stone, double refractiveIndex) = 0;
     // Sizes the mask of facets through which rays may enter or reflect; new entries
-    // are clear. A mask with no facet open is chosen by area at the next detection.
+    // are clear, so right after SetStone every facet is closed. An empty mask is
+    // chosen by area at the next detection.
     virtual bool ResizeFacetMask() = 0;
     // count points as x, y, z triples, seen along direction.
     virtual bool AddCrack(const double* points, std::uint64_t count, const VECTOR* direction, bool target) = 0;
     // Writes one entry per probe crack, in the order they were added: the index of
-    // the target crack it duplicates, or -1. Refuses (writing nothing) when capacity
-    // is below the number of probe cracks.
-    virtual bool DetectDuplicates(std::int32_t* results, std::uint64_t capacity) = 0;
+    // the target crack it duplicates, or -1. results has room for one entry per
+    // probe crack.
+    virtual bool DetectDuplicates(std::int32_t* results) = 0;
 };
 
 }  // namespace Geometry

@@ -20,11 +20,9 @@ protected:
 
 namespace Geometry {
 
-// Error codes of the operations besides 0 (success).
+// The error code of a failed operation; 0 is success.
 enum TriangulationError : std::int32_t {
     kTriangulationFailed = 1,
-    // A face could not be split into triangles; the line written names it.
-    kTriangulationFaceFailed = 2,
 };
 
 class ITriangulation3D : public IPvxExport {

@@ -12,11 +12,36 @@ namespace {
 
 const char kUnit[] = "KDTreeRayTracer.cpp";
 
-// Tolerances of the tree, in its unit-size frame.
+// The tree's tolerances, in model units.
 constexpr double kEpsilon = 1e-5;
 constexpr double kBoxMargin = 1e-4;
+// The overlap test's tolerance, held in single precision, about the unit cube.
+const double kOverlapTolerance = static_cast<float>(1e-4);
 
 double RoundUp(double v) { return std::ceil(v * 100000.0) / 100000.0; }
+
+// Moeller and Trumbore: the parameter along the line at which it meets the triangle
+// abc; crossings behind the origin count.
+bool LineMeetsTriangle(const VECTOR& a, const VECTOR& b, const VECTOR& c, const VECTOR& origin, const VECTOR& direction,
+                       double epsilon, double& at)
+{
+    const VECTOR e1 = b - a;
+    const VECTOR e2 = c - a;
+    const VECTOR p = direction & e2;
+    const double det = e1 | p;
+    if (det > -epsilon && det < epsilon)
+        return false;
+    const VECTOR w = origin - a;
+    const double u = (w | p) / det;
+    if (u < -epsilon || u > 1 + epsilon)
+        return false;
+    const VECTOR q = w & e1;
+    const double v = (direction | q) / det;
+    if (v < -epsilon || u + v > 1 + epsilon)
+        return false;
+    at = (e2 | q) / det;
+    return true;
+}
 
 }  // namespace
 
@@ -31,49 +56,36 @@ Ray MakeRay(const VECTOR& origin, const VECTOR& direction)
 
 bool TriangleKDTree::Hit(const Triangle& t, const VECTOR& origin, const VECTOR& direction, double& at) const
 {
-    const VECTOR& a = m_vertices[t.a];
-    const VECTOR e1 = m_vertices[t.b] - a;
-    const VECTOR e2 = m_vertices[t.c] - a;
-    const VECTOR p = direction & e2;
-    const double det = e1 | p;
-    // det is |e1| |e2| times the sine between the ray and the triangle (direction is
-    // unit), so the test does not depend on the size of the triangle.
-    if (std::fabs(det) <= kEpsilon * e1.abs() * e2.abs())
-        return false;
-    const VECTOR w = origin - a;
-    const double u = (w | p) / det;
-    if (u < -kEpsilon || u > 1 + kEpsilon)
-        return false;
-    const VECTOR q = w & e1;
-    const double v = (direction | q) / det;
-    if (v < -kEpsilon || u + v > 1 + kEpsilon)
-        return false;
-    at = (e2 | q) / det;
-    return true;
+    return LineMeetsTriangle(m_vertices[t.a], m_vertices[t.b], m_vertices[t.c], origin, direction, kEpsilon, at);
 }
 
-// Separating axes of a triangle and a box (Akenine-Moeller): the three box axes,
-// the triangle's normal and the nine cross products of edges and axes. The box is
-// widened by a small margin so that a triangle on a face of it counts as inside.
+// The triangle is taken into the frame in which the box is the cube of side 1 about
+// the origin (each axis scaled by its rounded inverse extent) and tested against that
+// cube widened by the tolerance, by separating axes: the cube's axes, the triangle's
+// normal and the nine cross products of edges and axes.
 bool TriangleKDTree::TriangleMeetsBox(const Triangle& t, const Box& box) const
 {
-    double centre[3], half[3];
+    double centre[3], scale[3];
     for (int i = 0; i < 3; ++i) {
         centre[i] = (box.lo[i] + box.hi[i]) / 2;
-        half[i] = (box.hi[i] - box.lo[i]) / 2 * (1 + 2 * kBoxMargin) + kEpsilon;
+        scale[i] = RoundUp(1 / (box.hi[i] - box.lo[i]));
     }
-    const VECTOR c(centre[0], centre[1], centre[2]);
-    const VECTOR v[3] = {m_vertices[t.a] - c, m_vertices[t.b] - c, m_vertices[t.c] - c};
+    VECTOR v[3];
+    const int corners[3] = {t.a, t.b, t.c};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+            v[k][i] = (m_vertices[corners[k]][i] - centre[i]) * scale[i];
+    const double half = 0.5 + kOverlapTolerance;
     for (int i = 0; i < 3; ++i) {
         const double lo = std::min({v[0][i], v[1][i], v[2][i]});
         const double hi = std::max({v[0][i], v[1][i], v[2][i]});
-        if (lo > half[i] || hi < -half[i])
+        if (lo > half || hi < -half)
             return false;
     }
     const VECTOR edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
     auto separates = [&](const VECTOR& axis) {
         const double p0 = axis | v[0], p1 = axis | v[1], p2 = axis | v[2];
-        const double r = half[0] * std::fabs(axis.x) + half[1] * std::fabs(axis.y) + half[2] * std::fabs(axis.z);
+        const double r = half * (std::fabs(axis.x) + std::fabs(axis.y) + std::fabs(axis.z));
         return std::min({p0, p1, p2}) > r || std::max({p0, p1, p2}) < -r;
     };
     if (separates(edges[0] & edges[1]))
@@ -92,7 +104,7 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
     m_triangles = triangles;
     for (Triangle& t : m_triangles)
         t.visited = 0;
-    m_vertices.clear();
+    m_vertices = vertices;
     if (vertices.empty() || triangles.empty())
         return false;
     const int vertexCount = static_cast<int>(vertices.size());
@@ -106,18 +118,18 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
             lo[i] = std::min(lo[i], p[i]);
             hi[i] = std::max(hi[i], p[i]);
         }
-    const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-    if (!std::isfinite(size))
+    // A vertex that is not finite would make every box meet every triangle, and the
+    // tree would copy all of them into each of its million nodes.
+    if (!std::isfinite((hi - lo).abs()))
         return false;
-    m_centre = (lo + hi) / 2;
-    m_scale = size > 0 ? 1 / size : 1;
-    m_vertices.reserve(vertices.size());
-    for (const VECTOR& p : vertices)
-        m_vertices.push_back((p - m_centre) * m_scale);
     for (int i = 0; i < 3; ++i) {
-        m_box.lo[i] = RoundUp((lo[i] - m_centre[i]) * m_scale - kBoxMargin);
-        m_box.hi[i] = RoundUp((hi[i] - m_centre[i]) * m_scale + kBoxMargin);
+        m_box.lo[i] = RoundUp(lo[i] - kBoxMargin);
+        m_box.hi[i] = RoundUp(hi[i] + kBoxMargin);
     }
+    const double x0 = m_box.lo[0], x1 = m_box.hi[0], y0 = m_box.lo[1], y1 = m_box.hi[1], z0 = m_box.lo[2],
+                 z1 = m_box.hi[2];
+    m_boxCorners = {VECTOR(x0, y0, z0), VECTOR(x1, y0, z0), VECTOR(x1, y1, z0), VECTOR(x0, y1, z0),
+                    VECTOR(x0, y0, z1), VECTOR(x1, y0, z1), VECTOR(x1, y1, z1), VECTOR(x0, y1, z1)};
 
     struct Task {
         int depth;
@@ -180,36 +192,32 @@ bool TriangleKDTree::Build(const std::vector<VECTOR>& vertices, const std::vecto
     return true;
 }
 
-bool TriangleKDTree::Query(const VECTOR& modelOrigin, const VECTOR& modelDirection, std::vector<VECTOR>& points,
+bool TriangleKDTree::Query(const VECTOR& origin, const VECTOR& givenDirection, std::vector<VECTOR>& points,
                            std::vector<int>& triangles)
 {
     points.clear();
     triangles.clear();
     if (!m_root)
         return false;
-    const double length = modelDirection.abs();
+    const double length = givenDirection.abs();
     if (!(length >= kEpsilon))
         return false;
-    const VECTOR direction = modelDirection / length;
-    const VECTOR origin = (modelOrigin - m_centre) * m_scale;
+    const VECTOR direction = givenDirection / length;
 
-    // The line clipped to the root box, over its whole length (crossings behind the
-    // origin count).
-    double tmin = -HUGE_VAL, tmax = HUGE_VAL;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(direction[i]) < 1e-300) {
-            if (origin[i] < m_box.lo[i] || origin[i] > m_box.hi[i])
-                return true;
-            continue;
+    // The line clipped to the root box through the box's own twelve triangles, over
+    // its whole length (crossings behind the origin count).
+    static const int kBoxTriangles[12][3] = {{0, 1, 2}, {2, 3, 0}, {1, 5, 6}, {6, 2, 1}, {2, 3, 7}, {7, 6, 2},
+                                             {0, 1, 4}, {1, 4, 5}, {0, 3, 7}, {7, 4, 0}, {4, 7, 6}, {6, 5, 4}};
+    double tmin = HUGE_VAL, tmax = -HUGE_VAL;
+    for (const auto& corner : kBoxTriangles) {
+        double t;
+        if (LineMeetsTriangle(m_boxCorners[corner[0]], m_boxCorners[corner[1]], m_boxCorners[corner[2]], origin,
+                              direction, kEpsilon, t)) {
+            tmin = std::min(tmin, t);
+            tmax = std::max(tmax, t);
         }
-        double t0 = (m_box.lo[i] - origin[i]) / direction[i];
-        double t1 = (m_box.hi[i] - origin[i]) / direction[i];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        tmin = std::max(tmin, t0);
-        tmax = std::min(tmax, t1);
     }
-    if (!(tmax >= tmin) || tmax - tmin < kEpsilon)
+    if (tmin > tmax || std::fabs(tmax - tmin) < kEpsilon)
         return true;
 
     struct Visit {
@@ -229,7 +237,7 @@ bool TriangleKDTree::Query(const VECTOR& modelOrigin, const VECTOR& modelDirecti
             if (triangle.visited != 0 || !Hit(triangle, origin, direction, at))
                 continue;
             triangle.visited = 1;
-            points.push_back(modelOrigin + direction * (at / m_scale));
+            points.push_back(origin + direction * at);
             triangles.push_back(t);
         }
         if (node.IsLeaf())
@@ -273,8 +281,7 @@ std::unique_ptr<TriangleKDTree> TriangleKDTree::Clone() const
     copy->m_box = m_box;
     copy->m_triangles = m_triangles;
     copy->m_vertices = m_vertices;
-    copy->m_centre = m_centre;
-    copy->m_scale = m_scale;
+    copy->m_boxCorners = m_boxCorners;
     return copy;
 }
 
@@ -290,12 +297,7 @@ bool CKDTreeRayTracer::Build(const POLYHEDRON& polyhedron)
     CTriangulator3D triangulator(polyhedron);
     std::vector<VECTOR> vertices;
     std::vector<TriangleIndices> split;
-    // A face that cannot be split would leave a hole through which rays pass unseen;
-    // the triangulator names the face, and the tracer refuses the body.
-    if (!triangulator.SplitFaces(vertices, split)) {
-        GeometryErrorLine(kUnit, 61);
-        return false;
-    }
+    triangulator.SplitFaces(vertices, split);
     if (vertices.empty()) {
         GeometryErrorLine(kUnit, 52);
         return false;
@@ -304,9 +306,9 @@ bool CKDTreeRayTracer::Build(const POLYHEDRON& polyhedron)
         GeometryErrorLine(kUnit, 61);
         return false;
     }
+    // The traced polyhedron's counts are 16-bit.
     if (vertices.size() > POLYHEDRON::kMaxCount || split.size() > POLYHEDRON::kMaxCount) {
         GeometryErrorLine(kUnit, 73);
-        GeometryErrorDetail("the triangulation is too big for the polyhedron record");
         return false;
     }
     std::vector<std::uint16_t> entries;

@@ -1,11 +1,10 @@
 // CKDTreeRayTracer: the polyhedron split into triangles, kept in a KD tree of
 // axis-aligned boxes, each hit triangle mapped back to the facet it came from.
 //
-// The tree works in a frame where the model spans unit size: its vertices are moved
-// to the box centre and scaled by the inverse of the largest extent. Its tolerances
-// (box rounding, leaf size, the clip of the line) are thereby fractions of the model
-// and serve a stone given in metres as well as one in millimetres; the triangle test
-// compares the sine between the ray and the triangle, not a volume in model units.
+// Like every tolerance of the library, the tree's are absolute, in model units: box
+// bounds and split planes rounded to 1e-5, boxes widened by 1e-4, lines and triangles
+// that meet by less than 1e-5 taken as not meeting. Stones are modelled in
+// millimetres.
 #pragma once
 
 #include "RayTracer.h"
@@ -24,6 +23,9 @@ public:
     // Empty tree: every query fails.
     bool Build(const std::vector<VECTOR>& vertices, const std::vector<Triangle>& triangles);
     bool IsEmpty() const { return !m_root; }
+    // The root's shape: whether it is a leaf, and the axis of its split plane.
+    bool IsLeafRoot() const { return m_root && m_root->IsLeaf(); }
+    int RootAxis() const { return m_root ? m_root->axis : -1; }
     // The crossings of the line with the triangles, as points in model coordinates
     // and triangle indices; false without a tree or for a direction shorter than 1e-5.
     bool Query(const VECTOR& origin, const VECTOR& direction, std::vector<VECTOR>& points, std::vector<int>& triangles);
@@ -54,9 +56,8 @@ private:
     std::unique_ptr<Node> m_root;
     Box m_box{};
     std::vector<Triangle> m_triangles;
-    std::vector<VECTOR> m_vertices;  // in the tree's frame
-    VECTOR m_centre{0, 0, 0};
-    double m_scale = 1;  // model length -> tree length
+    std::vector<VECTOR> m_vertices;
+    std::vector<VECTOR> m_boxCorners;  // the root box, to clip lines against
 };
 
 class CKDTreeRayTracer final : public pvx::TSmartObject<IRayTracer> {

@@ -68,7 +68,8 @@ bool Prism3d::ToPolyhedron(POLYHEDRON& out) const
     std::vector<VECTOR> points;
     std::vector<TriangleIndices> triangles;
     POLYHEDRON split;
-    if (!triangulator.SplitFaces(points, triangles) || !triangulator.BuildPolyhedron(points, triangles, split)) {
+    triangulator.SplitFaces(points, triangles);
+    if (!triangulator.BuildPolyhedron(points, triangles, split)) {
         GeometryErrorLine(kUnit, 190);
         return false;
     }

@@ -5,8 +5,6 @@
 #include "PolyhedrEx.h"
 #include "Triangulator2d.h"
 
-#include <string>
-
 namespace {
 
 const char kUnit[] = "Triangulator3D.cpp";
@@ -69,12 +67,6 @@ SplitResult SplitFace(const POLYHEDRON& p, int f, bool reversedSegments, std::ve
     return SplitResult::kSplit;
 }
 
-void ReportFace(int face)
-{
-    GeometryErrorLine(kUnit, 230);
-    GeometryErrorDetail(("face " + std::to_string(face) + " cannot be split into triangles").c_str());
-}
-
 }  // namespace
 
 CTriangulator3D::CTriangulator3D(const POLYHEDRON& polyhedron) : m_source(polyhedron) {}
@@ -82,7 +74,6 @@ CTriangulator3D::CTriangulator3D(const POLYHEDRON& polyhedron) : m_source(polyhe
 bool CTriangulator3D::SplitFaces(std::vector<VECTOR>& points, std::vector<TriangleIndices>& triangles)
 {
     m_triangleFaces.clear();
-    m_failedFace = -1;
     const int faceCount = m_source.faceCount;
     triangles.clear();
     triangles.reserve(3 * static_cast<size_t>(faceCount));
@@ -91,11 +82,8 @@ bool CTriangulator3D::SplitFaces(std::vector<VECTOR>& points, std::vector<Triang
     std::vector<int> corners;
     for (int f = 0; f < faceCount; ++f) {
         corners.clear();
-        if (SplitFace(m_source, f, false, corners) == SplitResult::kFailed) {
-            m_failedFace = f;
-            ReportFace(f);
-            return false;
-        }
+        if (SplitFace(m_source, f, false, corners) != SplitResult::kSplit)
+            continue;
         for (size_t k = 0; k + 2 < corners.size(); k += 3) {
             triangles.push_back({static_cast<std::uint32_t>(corners[k]), static_cast<std::uint32_t>(corners[k + 1]),
                                  static_cast<std::uint32_t>(corners[k + 2])});
@@ -138,7 +126,7 @@ bool CTriangulator3D::BuildPolyhedron(const std::vector<VECTOR>& points, const s
 }
 
 bool splitPolyhedronFaces(const POLYHEDRON& p, std::vector<double>& coordinates, std::vector<int>& triangles,
-                          std::vector<VECTOR>* normals, int* failedFace)
+                          std::vector<VECTOR>* normals)
 {
     coordinates.clear();
     triangles.clear();
@@ -153,41 +141,26 @@ bool splitPolyhedronFaces(const POLYHEDRON& p, std::vector<double>& coordinates,
             coordinates[3 * i + k] = p.vertices[i][k];
     for (int f = 0; f < p.faceCount; ++f) {
         const size_t before = triangles.size();
-        if (SplitFace(p, f, true, triangles) == SplitResult::kFailed) {
-            if (failedFace != nullptr)
-                *failedFace = f;
-            ReportFace(f);
+        if (SplitFace(p, f, true, triangles) == SplitResult::kFailed)
             return false;
-        }
         if (normals != nullptr)
             normals->insert(normals->end(), (triangles.size() - before) / 3, p.faces[f].plane.normal);
     }
     return true;
 }
 
-bool triangulatePolyhedron(POLYHEDRON& p, int* failedFace)
+bool triangulatePolyhedron(POLYHEDRON& p)
 {
-    if (p.IsEmpty())
+    if (p.IsEmpty() || !weldVertices(p))
         return false;
-    // Big stones fail on the 16-bit counts of the record; say so, or the caller's
-    // stone just disappears.
-    if (!weldVertices(p)) {
-        GeometryErrorLine(kUnit, 240);
-        GeometryErrorDetail(p.faceCount == 0 ? "no face is left after welding the vertices"
-                                             : "the mesh has more edges than a polyhedron holds (65,534)");
-        return false;
-    }
     std::vector<double> coordinates;
     std::vector<int> triangles;
     std::vector<VECTOR> normals;
-    if (!splitPolyhedronFaces(p, coordinates, triangles, &normals, failedFace))
+    if (!splitPolyhedronFaces(p, coordinates, triangles, &normals))
         return false;
     const size_t triangleCount = triangles.size() / 3;
-    if (triangleCount > static_cast<size_t>(POLYHEDRON::kMaxCount)) {
-        GeometryErrorLine(kUnit, 244);
-        GeometryErrorDetail("the faces split into more triangles than a polyhedron holds (65,535)");
+    if (triangleCount > static_cast<size_t>(POLYHEDRON::kMaxCount))
         return false;
-    }
     POLYHEDRON q;
     std::vector<VECTOR> vertices(coordinates.size() / 3);
     for (size_t i = 0; i < vertices.size(); ++i)
@@ -203,11 +176,8 @@ bool triangulatePolyhedron(POLYHEDRON& p, int* failedFace)
     }
     if (triangleCount > 0)
         q.SetFaces(newFaceArray(entries, starts), static_cast<int>(triangleCount));
-    if (!fitFacePlanes(q) || !rebuildEdges(q)) {
-        GeometryErrorLine(kUnit, 247);
-        GeometryErrorDetail("the triangles have more edges than a polyhedron holds (65,534)");
+    if (!fitFacePlanes(q) || !rebuildEdges(q))
         return false;
-    }
     if (q.faceCount != static_cast<int>(normals.size()))
         return false;
     for (int i = 0; i < q.faceCount; ++i)

@@ -106,6 +106,21 @@ private:
         const double v = dot(f.b, q) + f.b0;
         return u >= 0 && u <= 1 && v >= 0 && u + v <= 1;
     }
+    // How a ray's crossing q of the face's plane meets the triangle: kRayMisses,
+    // kRayCrosses inside it, or kRayGrazes within a rounding margin of its sides, where
+    // the neighbouring face evaluated on its own numbers may see the same point outside
+    // itself, so that the crossing cannot be counted once for sure.
+    enum RayHit { kRayMisses, kRayCrosses, kRayGrazes };
+    static RayHit rayHit(const FaceRecord& f, const Vec3& q)
+    {
+        constexpr double kMargin = 1e-9;
+        const double u = dot(f.a, q) + f.a0;
+        const double v = dot(f.b, q) + f.b0;
+        const double w = 1 - u - v;
+        if (u < -kMargin || v < -kMargin || w < -kMargin)
+            return kRayMisses;
+        return u > kMargin && v > kMargin && w > kMargin ? kRayCrosses : kRayGrazes;
+    }
 
     double signedDistance(const Vec3& p, bool& placed) const;
     void searchBlock(const Block& block, const Vec3& p, Search& s) const;

@@ -269,8 +269,15 @@ int Surface_distance::slantedRayCount(const Vec3& p, const Vec3& direction, bool
         if (std::fabs(nk) < 1e-18)
             continue;
         const double t = -(dot(face.n, p) + face.d) / nk;
-        if (!(t > 0) || !inTriangle(face, p + direction * t))
+        if (!(t > 0))
             continue;
+        const RayHit crossing = rayHit(face, p + direction * t);
+        if (crossing == kRayMisses)
+            continue;
+        if (crossing == kRayGrazes) {
+            ambiguous = true;
+            return 0;
+        }
         for (const Hit& h : hits) {
             if (h.normal * nk >= 0 && std::fabs(t - h.t) < 1e-8 * std::max(t, h.t)) {
                 ambiguous = true;
@@ -312,8 +319,13 @@ int Surface_distance::rayCount(const Vec3& p, int axis, bool& ambiguous) const
                 continue;
             Vec3 hit = p;
             hit[axis] += t;
-            if (!inTriangle(face, hit))
+            const RayHit crossing = rayHit(face, hit);
+            if (crossing == kRayMisses)
                 continue;
+            if (crossing == kRayGrazes) {
+                ambiguous = true;  // through or beside a side shared by two faces
+                return 0;
+            }
             bool seen = false;
             for (int i = 0; i < remembered && !seen; ++i) {
                 if (hits[i].face == &face) {

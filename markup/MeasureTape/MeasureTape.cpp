@@ -4,6 +4,7 @@
 #include <vk/client/ApplicationParts.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IApplication.h>
+#include <vk/client/ILoupeManager.h>
 
 #include <QAction>
 #include <QToolBar>
@@ -12,27 +13,10 @@
 
 using namespace qvl;
 
-namespace {
-
-// The view of a drawing context.
-Ref<vk::IDataView2> ContextView(vk::IContext* context)
-{
-    Ref<vk::IContext1> withView = QueryRef<vk::IContext1>(context);
-    if (!withView)
-        return Ref<vk::IDataView2>();
-    Ref<vk::IDataView> view;
-    withView->GetDataView(view.OutParam());
-    return QueryRef<vk::IDataView2>(view.Get());
-}
-
-}  // namespace
-
 CMeasureTape::CMeasureTape()
-    : m_icon(":/Resources/measure-tape.png"),
-      m_defaultCursor(Qt::CrossCursor),
-      m_cursor(m_defaultCursor),
-      m_name("2D Ruler"),
-      m_palette{Qt::white, Qt::black, Qt::red, Qt::blue, Qt::green, Qt::cyan}
+    : m_defaultCursor(Qt::CrossCursor), m_cursor(m_defaultCursor), m_name("2D Ruler"), m_palette{Qt::white, Qt::black,
+                                                                                                 Qt::red,   Qt::blue,
+                                                                                                 Qt::green, Qt::cyan}
 {
 }
 
@@ -83,6 +67,10 @@ int CMeasureTape::IsVisible(bool* out)
 int CMeasureTape::GetIcon(const QIcon** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
+    // Read on first use: the ruler is made while its library loads, before
+    // the application that reads pictures exists.
+    if (m_icon.isNull())
+        m_icon = QIcon(":/Resources/measure-tape.png");
     *out = &m_icon;
     return STATUS_OK;
 }
@@ -216,6 +204,27 @@ Ref<vk::IDataView2> CMeasureTape::GetActiveDataView()
     return QueryRef<vk::IDataView2>(view.Get());
 }
 
+int CMeasureTape::GetContextDataView(vk::IContext* context, Ref<vk::IDataView2>* out)
+{
+    Ref<vk::IContext1> withView = QueryRef<vk::IContext1>(context);
+    QVL_RETURN_EPOINTER_IF_NULL(withView);
+    Ref<vk::IDataView> shown;
+    QVL_FORWARD_FAILURE(withView->GetDataView(shown.OutParam()));
+    if (Ref<vk::IDataView2> view = QueryRef<vk::IDataView2>(shown.Get())) {
+        *out = view;
+        return STATUS_OK;
+    }
+    // A magnifier's context: the line is that of the view it enlarges.
+    Ref<vk::IMagnifierView> magnifier = QueryRef<vk::IMagnifierView>(shown.Get());
+    QVL_RETURN_FAIL_IF_NULL(magnifier);
+    Ref<IObject> enlarged;
+    QVL_FORWARD_FAILURE(magnifier->GetDataView(enlarged.OutParam()));
+    Ref<vk::IDataView2> view = QueryRef<vk::IDataView2>(enlarged.Get());
+    QVL_RETURN_FAIL_IF_NULL(view);
+    *out = view;
+    return STATUS_OK;
+}
+
 Ref<vk::I2dContour> CMeasureTape::GetRulerContour(IObject* view)
 {
     Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(view);
@@ -268,28 +277,38 @@ void CMeasureTape::ClearAll()
     FireUpdated();
 }
 
-int CMeasureTape::HitTest(const vk::PointF& point, float scale)
+int CMeasureTape::HitTest(const vk::PointF& point, float scale, int* hit)
 {
+    *hit = -1;
     Ref<vk::I2dContour> line = GetRulerContour(GetActiveDataView().Get());
+    QVL_CHECK_PRECOND(line);
     Ref<vk::I2dPointFArray> points;
-    if (line)
-        line->GetPoints(points.OutParam());
+    QVL_FORWARD_FAILURE(line->GetPoints(points.OutParam()));
     int count = 0;
-    // An empty line is no failure: nothing to hit, nothing to report.
-    if (!points || points->GetCount(&count) < 0 || count == 0)
-        return -1;
+    QVL_FORWARD_FAILURE(points->GetCount(&count));
+    QVL_RETURN_FAIL_IF(count == 0);
     int nearest = -1;
+    QVL_FORWARD_FAILURE(line->FindNearestPoint(&point, &nearest));
     vk::PointF q{};
-    if (line->FindNearestPoint(&point, &nearest) < 0 || points->GetAt(nearest, &q) < 0)
-        return -1;
+    QVL_FORWARD_FAILURE(points->GetAt(nearest, &q));
     const float dx = point.x - q.x;
     const float dy = point.y - q.y;
-    return std::sqrt(dx * dx + dy * dy) * scale <= kHitPixels ? nearest : -1;
+    if (std::sqrt(dx * dx + dy * dy) * scale <= kHitPixels)
+        *hit = nearest;
+    return STATUS_OK;
+}
+
+int CMeasureTape::VertexAt(const vk::PointF& point, float scale)
+{
+    // A failed test has told its reason: it hits nothing.
+    int hit = -1;
+    HitTest(point, scale, &hit);
+    return hit;
 }
 
 void CMeasureTape::Hover(const vk::PointF& point, float scale)
 {
-    const int hit = HitTest(point, scale);
+    const int hit = VertexAt(point, scale);
     if (hit >= 0) {
         m_hovered = hit;
         m_cursor.setShape(Qt::SizeAllCursor);
@@ -306,9 +325,11 @@ int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
     QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
     if (!m_active)
         return STATUS_OK;
-    Ref<vk::IDataView2> view = ContextView(context);
+    Ref<vk::IDataView2> view;
+    if (GetContextDataView(context, &view) < 0)
+        return STATUS_OK;
     Ref<vk::IDataView2> active = GetActiveDataView();
-    if (!view || !SameObject(view.Get(), active.Get()))
+    if (!SameObject(view.Get(), active.Get()))
         return STATUS_OK;
     int kind = 0, buttons = 0, x = 0, y = 0;
     event->GetEventKind(&kind);
@@ -339,12 +360,12 @@ int CMeasureTape::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
         break;
     case 8:  // single click
         if ((buttons & vk::BUTTON_LEFT) != 0) {
-            if (HitTest(point, scale) < 0) {
+            if (VertexAt(point, scale) < 0) {
                 line->Append(&point);
                 FireUpdated();
             }
         } else if ((buttons & vk::BUTTON_RIGHT) != 0) {
-            const int hit = HitTest(point, scale);
+            const int hit = VertexAt(point, scale);
             if (hit >= 0) {
                 line->RemoveAt(hit);
                 FireUpdated();

@@ -61,6 +61,9 @@ public:
     int IsExclusiveFor(vk::IData* data, bool* out) override;
     int GetViewScope(bool* out) override;
 
+    // The view whose line a drawing context shows or edits: its own view,
+    // or for a magnifier the view it enlarges.
+    int GetContextDataView(vk::IContext* context, qvl::Ref<vk::IDataView2>* out);
     // The ruler line of the view, made empty when it has none; null for a
     // view without user data.
     qvl::Ref<vk::I2dContour> GetRulerContour(qvl::IObject* view);
@@ -79,8 +82,11 @@ protected:
 
 private:
     void Empty(qvl::IObject* view);
-    // The vertex within reach of the canvas point at the scale, or -1.
-    int HitTest(const vk::PointF& point, float scale);
+    // The vertex within reach of the canvas point at the scale, or -1; a
+    // line missing or empty is a failure that it tells.
+    int HitTest(const vk::PointF& point, float scale, int* hit);
+    // HitTest's vertex, -1 for no hit whatever the reason.
+    int VertexAt(const vk::PointF& point, float scale);
     void Hover(const vk::PointF& point, float scale);
     void PaintColourButton();
 

@@ -76,12 +76,8 @@ int ToConstImage(const QImage& picture, IConstImage** out)
 int CMeasureTape::RenderToImage(vk::IContext* context, IConstImage** out, vk::RectF* rect)
 {
     QVL_CHECK_PRECOND(out != nullptr && rect != nullptr && context != nullptr);
-    Ref<vk::IContext1> withView = QueryRef<vk::IContext1>(context);
-    Ref<vk::IDataView> viewObject;
-    if (withView)
-        withView->GetDataView(viewObject.OutParam());
-    Ref<vk::IDataView2> view = QueryRef<vk::IDataView2>(viewObject.Get());
-    if (!view)
+    Ref<vk::IDataView2> view;
+    if (GetContextDataView(context, &view) < 0)
         return STATUS_OK;
     Ref<vk::I2dContour> line = GetRulerContour(view.Get());
     vk::RectF bounds{};

@@ -3,7 +3,6 @@
 #include "2dPointFArray.h"
 #include "OutlineDeserializers.h"
 
-#include <qvl/helpers/Connect.h>
 #include <qvl/utils/QVLCloneUtils.h>
 
 using namespace qvl;
@@ -16,8 +15,8 @@ C2dContour::C2dContour()
 
 C2dContour::~C2dContour()
 {
-    if (m_pointsConnection)
-        m_pointsConnection->Disconnect();
+    if (m_points)
+        m_points->UpdatedEvent(&m_pointsListener, 0, false);
 }
 
 int C2dContour::QueryInterface(const char* id, void** out)
@@ -36,7 +35,7 @@ void C2dContour::FireUpdated(IObject* argument)
     m_events.Fire(vk::I2dContour::IID(), "Updated", static_cast<vk::I2dContour*>(this), argument);
 }
 
-void C2dContour::OnPointsUpdated(NotifyData&) { FireUpdated(nullptr); }
+void C2dContour::OnPointsUpdated(IObject*) { FireUpdated(nullptr); }
 
 int C2dContour::GetPoints(vk::I2dPointFArray** out)
 {
@@ -49,12 +48,12 @@ int C2dContour::GetPoints(vk::I2dPointFArray** out)
 int C2dContour::SetPoints(vk::I2dPointFArray* points)
 {
     QVL_CHECK_PRECOND(points != nullptr);
-    if (m_pointsConnection)
-        m_pointsConnection->Disconnect();
-    m_pointsConnection.Reset();
+    // The new array first: the old one may be the same object.
+    Ref<vk::I2dPointFArray> previous = m_points;
+    points->UpdatedEvent(&m_pointsListener, 0, true);
+    if (previous)
+        previous->UpdatedEvent(&m_pointsListener, 0, false);
     m_points = points;
-    Connect<vk::I2dPointFArray>(points, &vk::I2dPointFArray::UpdatedEvent, this, &C2dContour::OnPointsUpdated,
-                                DELIVERY_DIRECT, m_pointsConnection.OutParam());
     FireUpdated(nullptr);
     return STATUS_OK;
 }

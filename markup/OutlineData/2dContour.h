@@ -3,8 +3,9 @@
 #pragma once
 
 #include <qvl/helpers/UserDataContainer.h>
-#include <qvl/interfaces/IConnection.h>
 #include <vk/IContour2dData.h>
+
+#include "UpdateListener.h"
 
 class C2dContour : public vk::I2dContour1,
                    public qvl::IUserDataContainer,
@@ -45,8 +46,9 @@ protected:
     virtual void FireUpdated(qvl::IObject* argument);
 
 private:
-    void OnPointsUpdated(qvl::NotifyData& data);
+    void OnPointsUpdated(qvl::IObject* sender);
 
     qvl::Ref<vk::I2dPointFArray> m_points;
-    qvl::Ref<qvl::IConnection> m_pointsConnection;
+    // Subscribed to m_points' "Updated" while the contour holds them.
+    UpdateListener<C2dContour> m_pointsListener{this, &C2dContour::OnPointsUpdated};
 };

@@ -3,8 +3,6 @@
 #include "OutlineDataFactory.h"
 #include "OutlineDeserializers.h"
 
-#include <qvl/helpers/Connect.h>
-
 #include <algorithm>
 
 using namespace qvl;
@@ -28,9 +26,8 @@ int C2dContourContainer::QueryInterface(const char* id, void** out)
 
 void C2dContourContainer::Drop(Entry& entry)
 {
-    if (entry.connection)
-        entry.connection->Disconnect();
-    entry.connection.Reset();
+    if (entry.contour)
+        entry.contour->UpdatedEvent(&m_listener, 0, false);
 }
 
 void C2dContourContainer::FireContourInserted(vk::I2dContour* contour)
@@ -56,11 +53,11 @@ void C2dContourContainer::FireMoved(IObject* argument)
     m_events.Fire(vk::I2dContourContainer1::IID(), "Moved", static_cast<vk::I2dContourContainer*>(this), argument);
 }
 
-void C2dContourContainer::OnContourUpdated(NotifyData& data)
+void C2dContourContainer::OnContourUpdated(IObject* sender)
 {
     if (!m_notify)
         return;
-    Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(data.sender);
+    Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(sender);
     QVL_ASSERT_AND_RETURN_IF_NULL(contour);
     FireContourUpdated(contour.Get());
 }
@@ -88,9 +85,8 @@ int C2dContourContainer::InsertAt(int index, IObject* item)
 {
     Ref<vk::I2dContour> contour = QueryRef<vk::I2dContour>(item);
     QVL_RETURN_EPOINTER_IF_NULL(contour);
-    Entry entry{contour, Ref<IConnection>()};
-    Connect<vk::I2dContour>(contour.Get(), &vk::I2dContour::UpdatedEvent, this, &C2dContourContainer::OnContourUpdated,
-                            DELIVERY_DIRECT, entry.connection.OutParam());
+    Entry entry{contour};
+    contour->UpdatedEvent(&m_listener, 0, true);
     const size_t at = std::min(static_cast<size_t>(static_cast<unsigned>(index)), m_entries.size());
     m_entries.insert(m_entries.begin() + at, std::move(entry));
     FireContourInserted(contour.Get());

@@ -2,8 +2,9 @@
 // it holds into one "ContourUpdated", so a listener needs one subscription.
 #pragma once
 
-#include <qvl/interfaces/IConnection.h>
 #include <vk/IContour2dData.h>
+
+#include "UpdateListener.h"
 
 #include <vector>
 
@@ -68,14 +69,16 @@ protected:
     virtual void FireMoved(qvl::IObject* argument);
 
 private:
+    // Each entry is one subscription of m_listener to its contour's
+    // "Updated", made as it enters and dropped as it leaves.
     struct Entry {
         qvl::Ref<vk::I2dContour> contour;
-        qvl::Ref<qvl::IConnection> connection;
     };
-    void OnContourUpdated(qvl::NotifyData& data);
+    void OnContourUpdated(qvl::IObject* sender);
     int Find(qvl::IObject* item) const;
-    static void Drop(Entry& entry);
+    void Drop(Entry& entry);
 
+    UpdateListener<C2dContourContainer> m_listener{this, &C2dContourContainer::OnContourUpdated};
     std::vector<Entry> m_entries;
     bool m_notify = true;
 };

@@ -7,6 +7,8 @@
 #include <qvl/utils/QVLSerializerUtils.h>
 #include <vk/IData.h>
 
+#include <cerrno>
+
 using namespace qvl;
 
 int C2DContourLoader::QueryInterface(const char* id, void** out)
@@ -32,11 +34,16 @@ int C2DContourLoader::LoadData(const char* path, vk::IData** out)
     QVL_RETURN_FAIL_IF_NULL(deserializer);
 
     // Only a regular file, never waiting on a FIFO or reading a device.
+    const MarkupLimits limits;
     std::string content;
-    if (!FileSystem::ReadRegularFile(path, content, kMaxMarkupBytes))
+    if (!FileSystem::ReadRegularFile(path, content, limits.bytes)) {
+        if (errno == EFBIG)
+            QVL_LOG_ERROR(C2DContourLoader)
+                << "The file \"" << path << "\" is larger than a markup may be (" << limits.bytes << " bytes).";
         return STATUS_FILE_ERROR;
+    }
     std::string reason;
-    if (!MarkupDocumentCheck::NamesOnlyMarkup(content, kMaxMarkupBytes, &reason)) {
+    if (!MarkupDocumentCheck::NamesOnlyMarkup(content, limits, &reason)) {
         QVL_LOG_ERROR(C2DContourLoader) << "The file \"" << path << "\" is no markup file: " << reason << ".";
         return STATUS_NULL_POINTER;
     }

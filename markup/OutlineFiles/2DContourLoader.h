@@ -22,9 +22,6 @@ public:
     QVL_CLASS_ID("com.velquor.vk.C2dContourJSONLoader/1.0")
     int QueryInterface(const char* id, void** out) override;
 
-    // Far beyond any markup of real contours; read at once.
-    static constexpr size_t kMaxMarkupBytes = size_t(256) << 20;
-
     int LoadData(const char* path, vk::IData** out) override;
     int LoadDataWithOptions(const char* path, qvl::IObject* options, vk::IData** out) override
     {

@@ -1,17 +1,10 @@
 #include "2DContourSaver.h"
 
 #include <qvl/interfaces/ISerializer.h>
+#include <qvl/utils/FileSystem.h>
 #include <vk/IData.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-
 using namespace qvl;
-namespace fs = std::filesystem;
 
 int C2DContourSaver::QueryInterface(const char* id, void** out)
 {
@@ -25,44 +18,7 @@ int C2DContourSaver::QueryInterface(const char* id, void** out)
 
 int C2DContourSaver::ReplaceFile(const std::string& path, const std::string& text)
 {
-    std::error_code error;
-    fs::path target(path);
-    if (fs::is_symlink(target, error)) {
-        const fs::path resolved = fs::weakly_canonical(target, error);
-        if (!error)
-            target = resolved;
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0)
-        return STATUS_FILE_ERROR;
-    bool ok = true;
-    for (size_t written = 0; ok && written < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        ok = n > 0;
-        written += ok ? static_cast<size_t>(n) : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    // The new file keeps the permissions of the one it replaces; a new one
-    // gets those of any new document (mkstemp made it private).
-    struct stat existing;
-    mode_t mode = 0;
-    if (::stat(target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
-    }
-    ok = ok && ::chmod(temporary.c_str(), mode) == 0;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return STATUS_FILE_ERROR;
-    }
-    return STATUS_OK;
+    return FileSystem::ReplaceFile(path, text) == FileSystem::ReplaceResult::Replaced ? STATUS_OK : STATUS_FILE_ERROR;
 }
 
 int C2DContourSaver::SaveData(const char* path, vk::IData* data)

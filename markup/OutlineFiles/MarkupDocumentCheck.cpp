@@ -1,24 +1,28 @@
 #include "MarkupDocumentCheck.h"
 
+#include <netvole/JsonEnvelope.h>
+#include <qvl/utils/TextEncoding.h>
 #include <vk/IContour2dData.h>
 
-#include <QByteArray>
-#include <rapidjson/document.h>
-#include <zlib.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-using rapidjson::Value;
+using rapidjson::SizeType;
 
 // The format name without its version ("name/1.0").
-std::string FormatName(const char* serid)
+std::string FormatName(const char* serid, size_t length)
 {
-    const char* slash = std::strrchr(serid, '/');
-    return slash != nullptr ? std::string(serid, slash) : std::string(serid);
+    const std::string text(serid, length);
+    const size_t slash = text.rfind('/');
+    return slash != std::string::npos ? text.substr(0, slash) : text;
 }
+
+std::string FormatName(const char* serid) { return FormatName(serid, std::strlen(serid)); }
 
 bool IsAllowed(const std::string& name)
 {
@@ -40,103 +44,291 @@ bool IsAllowed(const std::string& name)
     return false;
 }
 
-bool Parse(rapidjson::Document& document, const char* text, size_t length)
+constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag;
+
+// Counts the nesting of a scan and stops it past the limit: the parser's own
+// stack grows with every level.
+class DepthGuard {
+protected:
+    explicit DepthGuard(size_t limit) : m_limit(limit) {}
+    bool Enter()
+    {
+        if (++m_depth <= m_limit)
+            return true;
+        reason = "its objects nest deeper than " + std::to_string(m_limit) + " levels";
+        return false;
+    }
+    void Leave() { --m_depth; }
+    size_t Depth() const { return m_depth; }
+
+public:
+    std::string reason;
+
+private:
+    size_t m_limit;
+    size_t m_depth = 0;
+};
+
+// The top-level members of the text that say what kind of envelope it is,
+// each as it first appears.
+class EnvelopeFacts : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EnvelopeFacts>, public DepthGuard {
+public:
+    explicit EnvelopeFacts(size_t depth) : DepthGuard(depth) {}
+    bool Default() { return Value(nullptr); }
+    bool Null() { return Value("null"); }
+    bool Bool(bool value) { return Value(value ? "true" : "false"); }
+    bool Uint(unsigned value) { return Number(value); }
+    bool Uint64(uint64_t value) { return Number(value); }
+    bool String(const char* text, SizeType length, bool)
+    {
+        if (Depth() == 1 && m_key == "Data" && !sawData)
+            data.assign(text, length);
+        return Value("string");
+    }
+    bool Key(const char* text, SizeType length, bool)
+    {
+        if (Depth() == 1)
+            m_key.assign(text, length);
+        return true;
+    }
+    bool StartObject()
+    {
+        if (Depth() == 0)
+            rootIsObject = true;
+        return Value("object") && Enter();
+    }
+    bool EndObject(SizeType) { return Leave(), true; }
+    bool StartArray() { return Value("array") && Enter(); }
+    bool EndArray(SizeType) { return Leave(), true; }
+
+    bool rootIsObject = false;
+    bool envelope = false;
+    bool compressed = false;
+    bool encrypted = false;
+    bool sawData = false;
+    bool dataIsString = false;
+    bool sawSize = false;
+    uint64_t size = 0;
+    std::string data;
+
+private:
+    bool Number(uint64_t value)
+    {
+        if (Depth() == 1 && m_key == "Size" && !sawSize)
+            size = value;
+        return Value("number");
+    }
+    // Records the first value of each member that decides the envelope.
+    bool Value(const char* type)
+    {
+        if (Depth() != 1)
+            return true;
+        const bool isNull = type != nullptr && std::strcmp(type, "null") == 0;
+        if (m_key == "FormatVer" && !m_sawVersion) {
+            m_sawVersion = true;
+            envelope = !isNull;
+        } else if (m_key == "Compressed" && !m_sawCompressed) {
+            m_sawCompressed = true;
+            compressed = type != nullptr && std::strcmp(type, "true") == 0;
+        } else if (m_key == "Encrypted" && !m_sawEncrypted) {
+            m_sawEncrypted = true;
+            encrypted = type != nullptr && std::strcmp(type, "true") == 0;
+        } else if (m_key == "Data" && !sawData) {
+            sawData = !isNull;
+            dataIsString = type != nullptr && std::strcmp(type, "string") == 0;
+        } else if (m_key == "Size" && !sawSize) {
+            sawSize = type != nullptr && std::strcmp(type, "number") == 0;
+        }
+        m_key.clear();
+        return true;
+    }
+
+    std::string m_key;
+    bool m_sawVersion = false;
+    bool m_sawCompressed = false;
+    bool m_sawEncrypted = false;
+};
+
+// Walks the document without building it: counts its values and contours,
+// checks every "serid" and finds the markup under "data". The document is
+// the root object, or the object under the envelope's "Data".
+class DocumentScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentScan>, public DepthGuard {
+public:
+    DocumentScan(const MarkupLimits& limits, bool insideEnvelope)
+        : DepthGuard(limits.depth), m_limits(limits), m_insideEnvelope(insideEnvelope)
+    {
+    }
+
+    bool Default() { return Count() && NoSerid(); }
+    bool String(const char* text, SizeType length, bool)
+    {
+        if (!Count())
+            return false;
+        if (!m_seridPending)
+            return true;
+        m_seridPending = false;
+        const std::string name = FormatName(text, length);
+        if (!IsAllowed(name))
+            return Fail("it names the class \"" + std::string(text, length) + "\", which is no markup");
+        if (m_frames.back().role == kDataItem)
+            markup = name == FormatName(vk::outline::kDataFormat);
+        if (name == FormatName(vk::outline::kContourFormat) && ++m_contours > m_limits.contours)
+            return Fail("it holds more than " + std::to_string(m_limits.contours) + " contours");
+        return true;
+    }
+    bool Key(const char* text, SizeType length, bool)
+    {
+        if (!Count())
+            return false;
+        Frame& frame = m_frames.back();
+        frame.key.assign(text, length);
+        if (frame.key != "serid")
+            return true;
+        if (frame.hasSerid)
+            return Fail("an object in it names its class twice");
+        frame.hasSerid = true;
+        m_seridPending = true;
+        return true;
+    }
+    bool StartObject()
+    {
+        if (!Count() || !NoSerid() || !Enter())
+            return false;
+        Role role = kOther;
+        if (m_frames.empty()) {
+            role = m_insideEnvelope ? kEnvelope : kDocument;
+        } else if (m_frames.back().role == kEnvelope && m_frames.back().key == "Data") {
+            role = kDocument;
+        } else if (m_frames.back().role == kDocument && m_frames.back().key == "data") {
+            role = kDataItem;
+        }
+        if ((role == kDocument && m_sawDocument) || (role == kDataItem && m_sawDataItem))
+            return Fail("it holds more than one document");
+        m_sawDocument = m_sawDocument || role == kDocument;
+        m_sawDataItem = m_sawDataItem || role == kDataItem;
+        m_frames.push_back(Frame{role, std::string(), false});
+        return true;
+    }
+    bool EndObject(SizeType) { return Close(); }
+    bool StartArray()
+    {
+        if (!Count() || !NoSerid() || !Enter())
+            return false;
+        m_frames.push_back(Frame{kOther, std::string(), false});
+        return true;
+    }
+    bool EndArray(SizeType) { return Close(); }
+
+    bool markup = false;
+
+private:
+    enum Role { kOther, kEnvelope, kDocument, kDataItem };
+    struct Frame {
+        Role role;
+        std::string key;
+        bool hasSerid;
+    };
+
+    bool Fail(const std::string& why)
+    {
+        reason = why;
+        return false;
+    }
+    bool Count()
+    {
+        if (++m_values <= m_limits.values)
+            return true;
+        return Fail("it holds more than " + std::to_string(m_limits.values) + " values");
+    }
+    // A "serid" must name its class in a text.
+    bool NoSerid()
+    {
+        if (!m_seridPending)
+            return true;
+        return Fail("it names a class by something other than a text");
+    }
+    bool Close()
+    {
+        m_frames.pop_back();
+        Leave();
+        return true;
+    }
+
+    const MarkupLimits& m_limits;
+    const bool m_insideEnvelope;
+    std::vector<Frame> m_frames;
+    size_t m_values = 0;
+    size_t m_contours = 0;
+    bool m_seridPending = false;
+    bool m_sawDocument = false;
+    bool m_sawDataItem = false;
+};
+
+template <class Handler>
+bool Scan(const char* text, size_t length, Handler& handler)
 {
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(text, length);
-    return !document.HasParseError() && document.IsObject();
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(text, length);
+    return !reader.Parse<kFlags>(stream, handler).IsError();
 }
 
-// The document inside the envelope; compressed data is inflated into
-// `inflated` and parsed into `inner`.
-const Value* Unwrap(const rapidjson::Document& root, rapidjson::Document& inner, size_t maxBytes, std::string* reason)
+bool ScanDocument(const char* text, size_t length, const MarkupLimits& limits, bool insideEnvelope, std::string* reason)
 {
-    if (!root.HasMember("FormatVer"))
-        return &root;
-    auto data = root.FindMember("Data");
-    if (data == root.MemberEnd()) {
-        *reason = "it holds no document";
-        return nullptr;
+    DocumentScan scan(limits, insideEnvelope);
+    if (!Scan(text, length, scan)) {
+        *reason = scan.reason.empty() ? "it is no JSON document" : scan.reason;
+        return false;
     }
-    auto encrypted = root.FindMember("Encrypted");
-    if (encrypted != root.MemberEnd() && encrypted->value.IsBool() && encrypted->value.GetBool()) {
-        *reason = "it is encrypted";
-        return nullptr;
+    if (!scan.markup) {
+        *reason = "it holds no markup";
+        return false;
     }
-    auto compressed = root.FindMember("Compressed");
-    if (compressed == root.MemberEnd() || !compressed->value.IsBool() || !compressed->value.GetBool())
-        return &data->value;
-    auto size = root.FindMember("Size");
-    if (!data->value.IsString() || size == root.MemberEnd() || !size->value.IsUint64() ||
-        size->value.GetUint64() > maxBytes) {
-        *reason = "its compressed document is damaged or too large";
-        return nullptr;
-    }
-    const QByteArray packed =
-        QByteArray::fromBase64(QByteArray(data->value.GetString(), static_cast<int>(data->value.GetStringLength())));
-    std::vector<char> bytes(static_cast<size_t>(size->value.GetUint64()) + 1);
-    uLongf length = static_cast<uLongf>(bytes.size() - 1);
-    if (uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
-                   static_cast<uLong>(packed.size())) != Z_OK ||
-        !Parse(inner, bytes.data(), length)) {
-        *reason = "its compressed document is damaged";
-        return nullptr;
-    }
-    return &inner;
+    return true;
 }
 
 }  // namespace
 
 namespace MarkupDocumentCheck {
 
-bool NamesOnlyMarkup(const std::string& text, size_t maxBytes, std::string* reason)
+bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::string* reason)
 {
     std::string ignored;
     if (reason == nullptr)
         reason = &ignored;
-    rapidjson::Document root;
-    if (!Parse(root, text.data(), text.size())) {
-        *reason = "it is no JSON document";
+    if (text.size() > limits.bytes) {
+        *reason = "it is larger than " + std::to_string(limits.bytes) + " bytes";
         return false;
     }
-    rapidjson::Document inner;
-    const Value* document = Unwrap(root, inner, maxBytes, reason);
-    if (document == nullptr)
+    EnvelopeFacts facts(limits.depth);
+    if (!Scan(text.data(), text.size(), facts) || !facts.rootIsObject) {
+        *reason = facts.reason.empty() ? "it is no JSON document" : facts.reason;
         return false;
-    if (!document->IsObject()) {
+    }
+    if (!facts.envelope)
+        return ScanDocument(text.data(), text.size(), limits, false, reason);
+    if (!facts.sawData) {
         *reason = "it holds no document";
         return false;
     }
-    auto data = document->FindMember("data");
-    if (data == document->MemberEnd() || !data->value.IsObject() || !data->value.HasMember("serid") ||
-        !data->value["serid"].IsString() ||
-        FormatName(data->value["serid"].GetString()) != FormatName(vk::outline::kDataFormat)) {
-        *reason = "it holds no markup";
+    if (facts.encrypted) {
+        *reason = "it is encrypted";
         return false;
     }
-    // Every object below, without recursion: the nesting depth is the file's.
-    std::vector<const Value*> pending{&data->value};
-    while (!pending.empty()) {
-        const Value* value = pending.back();
-        pending.pop_back();
-        if (value->IsArray()) {
-            for (const Value& element : value->GetArray())
-                pending.push_back(&element);
-            continue;
-        }
-        if (!value->IsObject())
-            continue;
-        auto serid = value->FindMember("serid");
-        if (serid != value->MemberEnd()) {
-            if (!serid->value.IsString() || !IsAllowed(FormatName(serid->value.GetString()))) {
-                *reason = std::string("it names the class \"") +
-                          (serid->value.IsString() ? serid->value.GetString() : "?") + "\", which is no markup";
-                return false;
-            }
-        }
-        for (const auto& member : value->GetObject())
-            pending.push_back(&member.value);
+    if (!facts.compressed)
+        return ScanDocument(text.data(), text.size(), limits, true, reason);
+    if (!facts.dataIsString || !facts.sawSize || facts.size > limits.bytes) {
+        *reason = facts.size > limits.bytes
+                      ? "its compressed document is larger than " + std::to_string(limits.bytes) + " bytes"
+                      : "its compressed document is damaged";
+        return false;
     }
-    return true;
+    const std::string packed = Base64Decode(facts.data);
+    std::string inflated;
+    if (!netvole::InflateExactly(packed.data(), packed.size(), facts.size, &inflated)) {
+        *reason = "its compressed document is damaged";
+        return false;
+    }
+    return ScanDocument(inflated.data(), inflated.size(), limits, false, reason);
 }
 
 }  // namespace MarkupDocumentCheck

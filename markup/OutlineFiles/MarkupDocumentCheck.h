@@ -1,18 +1,36 @@
-// What a markup file may name before anything in it is built: its data item
-// must be a markup, and every object inside it one of the markup objects or
-// a plain value type. A "serid" selects the class that the deserializer
-// instantiates, so a file must not reach any other class of the program.
+// What a markup file may name and hold before anything in it is built: its
+// data item must be a markup, every object inside it one of the markup
+// objects or a plain value type, and its size within what a markup may
+// hold. A "serid" selects the class that the deserializer instantiates, so a
+// file must not reach any other class of the program; and the codec builds
+// the whole document in memory before the objects are made, so the document
+// is measured first, without building it and without inflating more of it
+// than a markup may hold.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+// What one markup may hold, so that loading it stays well within memory.
+struct MarkupLimits {
+    // Its document's text, plain or as it inflates.
+    size_t bytes = size_t(64) << 20;
+    // JSON values (numbers, texts, objects, arrays): the codec's document
+    // costs at least 16 bytes for each, however short its text.
+    size_t values = size_t(8) << 20;
+    // Contours: each costs its objects and subscriptions however few its
+    // points; a markup of real contours holds thousands.
+    size_t contours = 1000000;
+    // Nesting of objects and arrays; a markup is six levels deep.
+    size_t depth = 64;
+};
+
 namespace MarkupDocumentCheck {
 
 // True when the document text (the serializer's envelope, plain or
-// compressed, or the bare document) holds a markup data item under "data"
-// and names no other classes. Otherwise false with the reason for the user.
-// A compressed document may not inflate beyond maxBytes.
-bool NamesOnlyMarkup(const std::string& text, size_t maxBytes, std::string* reason);
+// compressed, or the bare document) holds a markup data item under "data",
+// names no other classes and keeps within the limits. Otherwise false with
+// the reason for the user.
+bool NamesOnlyMarkup(const std::string& text, const MarkupLimits& limits, std::string* reason);
 
 }  // namespace MarkupDocumentCheck

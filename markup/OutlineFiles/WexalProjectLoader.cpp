@@ -1,5 +1,7 @@
 #include "WexalProjectLoader.h"
 
+#include "MarkupDocumentCheck.h"
+
 #include <libmanager/BoundedXml.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/interfaces/IModifiable.h>
@@ -60,7 +62,7 @@ int CWexalProjectLoader::LoadData(const char* path, vk::IData** out)
     std::string why;
     if (!libmanager::BoundedXml::LoadFile(document, path, &why))
         return STATUS_FILE_ERROR;
-    const TiXmlElement* project = document.FirstChildElement("WexalProject");
+    TiXmlElement* project = document.FirstChildElement("WexalProject");
     const TiXmlElement* photos = project != nullptr ? project->FirstChildElement("Photos") : nullptr;
     const TiXmlElement* photo = photos != nullptr ? photos->FirstChildElement("Photo") : nullptr;
     QVL_RETURN_FAIL_IF(photo == nullptr);
@@ -82,11 +84,27 @@ int CWexalProjectLoader::LoadData(const char* path, vk::IData** out)
     Ref<vk::I2dContourContainer> container;
     QVL_FORWARD_FAILURE(factory->CreateContainer(container.OutParam()));
 
-    const TiXmlElement* inclusions = project->FirstChildElement("Inclusions");
+    // A project of more contours than a markup may hold is refused before
+    // any is built.
+    TiXmlElement* inclusions = project->FirstChildElement("Inclusions");
+    const size_t maxContours = MarkupLimits().contours;
+    size_t contours = 0;
     for (const TiXmlElement* inclusion = inclusions != nullptr ? inclusions->FirstChildElement("Inclusion") : nullptr;
          inclusion != nullptr; inclusion = inclusion->NextSiblingElement("Inclusion")) {
-        for (const TiXmlElement* contourElement = inclusion->FirstChildElement("Contour"); contourElement != nullptr;
-             contourElement = contourElement->NextSiblingElement("Contour")) {
+        for (const TiXmlElement* contour = inclusion->FirstChildElement("Contour"); contour != nullptr;
+             contour = contour->NextSiblingElement("Contour"))
+            ++contours;
+    }
+    if (contours > maxContours) {
+        QVL_LOG_ERROR(CWexalProjectLoader) << "The contour project \"" << path << "\" holds " << contours
+                                           << " contours, more than the " << maxContours << " a markup may hold.";
+        return STATUS_FAIL;
+    }
+    // Each contour's elements are freed once it is built, so that the
+    // document and the markup made of it are not both held whole.
+    for (TiXmlElement* inclusion = inclusions != nullptr ? inclusions->FirstChildElement("Inclusion") : nullptr;
+         inclusion != nullptr; inclusion = inclusion->NextSiblingElement("Inclusion")) {
+        for (TiXmlElement* contourElement = inclusion->FirstChildElement("Contour"); contourElement != nullptr;) {
             std::vector<vk::PointF> points;
             for (const TiXmlElement* point = contourElement->FirstChildElement("Point"); point != nullptr;
                  point = point->NextSiblingElement("Point")) {
@@ -112,6 +130,9 @@ int CWexalProjectLoader::LoadData(const char* path, vk::IData** out)
             QVL_FORWARD_FAILURE(array->EndAccess());
             QVL_FORWARD_FAILURE(contour->SetPoints(array.Get()));
             QVL_FORWARD_FAILURE(container->Add(contour.Get()));
+            TiXmlElement* next = contourElement->NextSiblingElement("Contour");
+            inclusion->RemoveChild(contourElement);
+            contourElement = next;
         }
     }
     data->SetContainer(0, 0, container.Get());

@@ -1,5 +1,6 @@
 #include "CubeCases.h"
 
+#include <array>
 #include <cmath>
 
 namespace MarchingCubes {
@@ -18,6 +19,64 @@ int EdgeBetween(int a, int b)
         if ((kEnds[e][0] == a && kEnds[e][1] == b) || (kEnds[e][0] == b && kEnds[e][1] == a))
             return e;
     return -1;
+}
+
+// Whether two cell edges lie on one face of the cell.
+bool OnOneFace(int a, int b)
+{
+    for (const auto& face : kFaces) {
+        int found = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int edge = EdgeBetween(face[k], face[(k + 1) % 4]);
+            found += edge == a || edge == b;
+        }
+        if (found == 2)
+            return true;
+    }
+    return false;
+}
+
+using Corners = std::array<size_t, 3>;
+
+// Splits the polygon of the loop's positions first..last (in loop order) into
+// triangles whose inner sides never join two edges of one face: such a side
+// would lie in the face, where the neighbouring cell may draw the same side,
+// and four triangles would meet there. Tries the fan from the first position
+// before the others, so a loop that needs no care keeps its plain fan.
+bool Split(const std::vector<int>& loop, size_t first, size_t last, std::vector<Corners>& out)
+{
+    if (last - first < 2)
+        return true;
+    for (size_t apex = first + 1; apex < last; ++apex) {
+        if (apex - first > 1 && OnOneFace(loop[first], loop[apex]))
+            continue;
+        if (last - apex > 1 && OnOneFace(loop[apex], loop[last]))
+            continue;
+        const size_t kept = out.size();
+        out.push_back({first, apex, last});
+        if (Split(loop, first, apex, out) && Split(loop, apex, last, out))
+            return true;
+        out.resize(kept);
+    }
+    return false;
+}
+
+std::vector<Corners> SplitLoop(const std::vector<int>& loop)
+{
+    const size_t n = loop.size();
+    std::vector<Corners> fan;
+    for (size_t start = 0; start < n; ++start) {
+        bool usable = true;
+        for (size_t k = 2; k + 1 < n && usable; ++k)
+            usable = !OnOneFace(loop[start], loop[(start + k) % n]);
+        if (!usable)
+            continue;
+        for (size_t k = 1; k + 1 < n; ++k)
+            fan.push_back({start, (start + k) % n, (start + k + 1) % n});
+        return fan;
+    }
+    Split(loop, 0, n - 1, fan);
+    return fan;
 }
 
 std::vector<int> TrianglesOf(int index)
@@ -83,10 +142,10 @@ std::vector<int> TrianglesOf(int index)
             normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
         }
         const bool reversed = normal[0] * outward[0] + normal[1] * outward[1] + normal[2] * outward[2] < 0;
-        for (size_t k = 1; k + 1 < loop.size(); ++k) {
-            triangles.push_back(loop[0]);
-            triangles.push_back(loop[reversed ? k + 1 : k]);
-            triangles.push_back(loop[reversed ? k : k + 1]);
+        for (const auto& corners : SplitLoop(loop)) {
+            triangles.push_back(loop[corners[0]]);
+            triangles.push_back(loop[corners[reversed ? 2 : 1]]);
+            triangles.push_back(loop[corners[reversed ? 1 : 2]]);
         }
     }
     return triangles;

@@ -2,6 +2,7 @@
 
 #include "CubeCases.h"
 #include "LowPriorityArena.h"
+#include "ScanLog.h"
 
 #include <tbb/parallel_for.h>
 
@@ -9,8 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <cstring>
-#include <iostream>
+#include <string>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -45,6 +47,38 @@ std::uint64_t Eight(const std::uint8_t* bytes)
     return word;
 }
 constexpr std::uint64_t kAllInside = 0x0101010101010101ull;
+
+// Calls visit(s, index) for every cell of a layer that the surface crosses,
+// its lower corner at s in the planes below and above (x samples a row, cx by
+// cy cells) and index its case.
+template <class Visit>
+void ForEachCrossedCell(const std::uint8_t* below, const std::uint8_t* above, int x, int cx, int cy, Visit&& visit)
+{
+    const std::uint8_t* in[2] = {below, above};
+    for (int j = 0; j < cy; ++j)
+        for (int i = 0; i < cx; ++i) {
+            const size_t s = static_cast<size_t>(j) * x + i;
+            if (i + 8 <= cx) {
+                const std::uint64_t corners[8] = {
+                    Eight(in[0] + s), Eight(in[0] + s + 1), Eight(in[0] + s + x), Eight(in[0] + s + x + 1),
+                    Eight(in[1] + s), Eight(in[1] + s + 1), Eight(in[1] + s + x), Eight(in[1] + s + x + 1)};
+                std::uint64_t any = 0, all = kAllInside;
+                for (std::uint64_t word : corners) {
+                    any |= word;
+                    all &= word;
+                }
+                if (any == 0 || all == kAllInside) {
+                    i += 7;
+                    continue;
+                }
+            }
+            int index = 0;
+            for (int c = 0; c < 8; ++c)
+                index |= in[kCorner[c][2]][s + static_cast<size_t>(kCorner[c][1]) * x + kCorner[c][0]] << c;
+            if (index != 0 && index != 255)
+                visit(s, index);
+        }
+}
 
 long Elapsed(std::chrono::steady_clock::time_point since)
 {
@@ -105,7 +139,12 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
 
     // Stage 1: which samples lie at or above the iso value and which grid
     // edges the surface crosses, each sample read once.
-    std::vector<std::uint8_t> inside(plane * planes), crossed(plane * planes);
+    std::uint8_t atOrAbove[256];
+    for (int value = 0; value < 256; ++value)
+        atOrAbove[value] = static_cast<double>(value) >= iso;
+    // Every byte of both is written below, so neither is filled beforehand.
+    std::unique_ptr<std::uint8_t[]> inside(new std::uint8_t[plane * planes]);
+    std::unique_ptr<std::uint8_t[]> crossed(new std::uint8_t[plane * planes]);
     // Per slab and column (a, b): first the slab's crossed edges in that
     // column, then the number of the column's first vertex in the slab.
     std::vector<std::vector<std::int32_t>> slabColumns(slabs);
@@ -116,9 +155,16 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 if (cancelled())
                     return;
                 std::uint8_t* in = &inside[p * plane];
-                for (int b = 0; b < m_y; ++b)
-                    for (int a = 0; a < m_x; ++a)
-                        in[static_cast<size_t>(b) * m_x + a] = m_function.GetValue(a, b, firstLayer + p) >= iso;
+                for (int b = 0; b < m_y; ++b) {
+                    std::uint8_t* row = in + static_cast<size_t>(b) * m_x;
+                    if (const std::uint8_t* bytes = m_function.GetByteRow(b, firstLayer + p)) {
+                        for (int a = 0; a < m_x; ++a)
+                            row[a] = atOrAbove[bytes[a]];
+                    } else {
+                        for (int a = 0; a < m_x; ++a)
+                            row[a] = m_function.GetValue(a, b, firstLayer + p) >= iso;
+                    }
+                }
                 ++finished;
             });
             tbb::parallel_for(0, slabs, [&](int slab) {
@@ -138,6 +184,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                             if (above && b + 1 < m_y && a + 9 <= m_x) {
                                 const std::uint64_t row = Eight(in + s);
                                 if (Eight(in + s + 1) == row && Eight(in + s + m_x) == row && Eight(above + s) == row) {
+                                    std::memset(edges + s, 0, 8);
                                     a += 7;
                                     continue;
                                 }
@@ -184,6 +231,8 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         }
     std::vector<std::int32_t>().swap(next);
     std::vector<float> vertices(static_cast<size_t>(numbered) * 3);
+    // Per slab the number of triangle corners, then where the slab's first goes.
+    std::vector<size_t> slabTriangles(slabs, 0);
     finished = 0;
     RunStage(
         [&](const std::function<bool()>& cancelled) {
@@ -221,15 +270,33 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                         }
                     ++finished;
                 }
+                // The slab's triangles, counted so that stage 3 writes each
+                // slab's straight to its place.
+                size_t triangles = 0;
+                for (int p = slabStart(slab); p < std::min(slabStart(slab + 1), layers); ++p) {
+                    if (cancelled())
+                        return;
+                    ForEachCrossedCell(&inside[p * plane], &inside[(p + 1) * plane], m_x, cx, cy,
+                                       [&](size_t, int index) { triangles += cases.triangles[index].size(); });
+                }
+                slabTriangles[slab] = triangles;
             });
         },
         25, [&] { return finished.load(); }, planes);
     m_function.ReleaseData();
 
-    // Stage 3: the triangles of every cell, gathered slab by slab so that
-    // their order never depends on the threads. A slab numbers the edges of
-    // its planes again from its first vertex of each column, two planes at once.
-    std::vector<std::vector<std::int32_t>> trianglesOf(slabs);
+    // Stage 3: the triangles of every cell, in the order of the slabs and of
+    // the cells in each, so that their order never depends on the threads;
+    // each slab writes from where its triangles start. A slab numbers the
+    // edges of its planes again from its first vertex of each column, two
+    // planes at once.
+    size_t corners = 0;
+    for (size_t& slab : slabTriangles) {
+        const size_t inSlab = slab;
+        slab = corners;
+        corners += inSlab;
+    }
+    std::vector<std::int32_t> triangles(m_cancelled ? 0 : corners);
     // Where a cell edge starts, relative to the cell's lower corner in its plane.
     size_t edgeStart[12];
     for (int e = 0; e < 12; ++e)
@@ -250,44 +317,21 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                         next[s] += CrossedCount(edges[s]);
                     }
                 };
-                std::vector<std::int32_t>& out = trianglesOf[slab];
+                std::int32_t* out = triangles.data() + slabTriangles[slab];
                 number(slabStart(slab), first[0]);
                 for (int p = slabStart(slab); p < std::min(slabStart(slab + 1), layers); ++p) {
                     if (cancelled())
                         return;
                     number(p + 1, first[1]);
-                    const std::uint8_t* in[2] = {&inside[p * plane], &inside[(p + 1) * plane]};
                     const std::uint8_t* edges[2] = {&crossed[p * plane], &crossed[(p + 1) * plane]};
-                    for (int j = 0; j < cy; ++j)
-                        for (int i = 0; i < cx; ++i) {
-                            const size_t s = static_cast<size_t>(j) * m_x + i;
-                            if (i + 8 <= cx) {
-                                const std::uint64_t corners[8] = {Eight(in[0] + s),       Eight(in[0] + s + 1),
-                                                                  Eight(in[0] + s + m_x), Eight(in[0] + s + m_x + 1),
-                                                                  Eight(in[1] + s),       Eight(in[1] + s + 1),
-                                                                  Eight(in[1] + s + m_x), Eight(in[1] + s + m_x + 1)};
-                                std::uint64_t any = 0, all = kAllInside;
-                                for (std::uint64_t word : corners) {
-                                    any |= word;
-                                    all &= word;
-                                }
-                                if (any == 0 || all == kAllInside) {
-                                    i += 7;
-                                    continue;
-                                }
-                            }
-                            int index = 0;
-                            for (int c = 0; c < 8; ++c)
-                                index |= in[kCorner[c][2]][s + static_cast<size_t>(kCorner[c][1]) * m_x + kCorner[c][0]]
-                                         << c;
-                            if (index == 0 || index == 255)
-                                continue;
+                    ForEachCrossedCell(
+                        &inside[p * plane], &inside[(p + 1) * plane], m_x, cx, cy, [&](size_t s, int index) {
                             for (int edge : cases.triangles[index]) {
                                 const int upper = kEdge[edge][2];
                                 const size_t at = s + edgeStart[edge];
-                                out.push_back(first[upper][at] + CrossedBelow(edges[upper][at], kEdge[edge][3]));
+                                *out++ = first[upper][at] + CrossedBelow(edges[upper][at], kEdge[edge][3]);
                             }
-                        }
+                        });
                     std::swap(first[0], first[1]);
                     ++finished;
                 }
@@ -296,14 +340,9 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         50, [&] { return finished.load(); }, layers);
     if (m_cancelled)
         return true;
-    std::vector<std::uint8_t>().swap(inside);
-    std::vector<std::uint8_t>().swap(crossed);
+    inside.reset();
+    crossed.reset();
     std::vector<std::vector<std::int32_t>>().swap(slabColumns);
-    std::vector<std::int32_t> triangles;
-    for (auto& part : trianglesOf) {
-        triangles.insert(triangles.end(), part.begin(), part.end());
-        std::vector<std::int32_t>().swap(part);
-    }
 
     // Stage 4: pieces of triangles joined across shared edges. Within a cell
     // the triangles through a vertex fan out from one loop, and two cells
@@ -311,9 +350,10 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // segment from it, so triangles that share a vertex are joined across
     // edges too: joining the vertices of each triangle finds the same pieces.
     auto started = std::chrono::steady_clock::now();
-    std::cout << "Bones" << std::endl;
+    INCLUSIONSCAN_LOG_DEBUG("Bones");
     const size_t count = triangles.size() / 3;
-    std::vector<std::int32_t> root(vertices.size() / 3);
+    const size_t vertexCount = vertices.size() / 3;
+    std::vector<std::int32_t> root(vertexCount);
     std::iota(root.begin(), root.end(), 0);
     auto find = [&](std::int32_t v) {
         while (root[v] != v)
@@ -330,47 +370,64 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             }
         }
     }
-    std::cout << "Incident " << Elapsed(started) << std::endl;
+    // A root is never numbered above the vertices below it, so one walk up
+    // the numbers points every vertex straight at its root.
+    for (size_t v = 0; v < vertexCount; ++v)
+        root[v] = root[root[v]];
+    INCLUSIONSCAN_LOG_DEBUG("Incident " + std::to_string(Elapsed(started)));
     started = std::chrono::steady_clock::now();
-    // Pieces are numbered in the order of their first triangles; a vertex
-    // reached from two pieces belongs to the later one.
-    std::vector<std::int32_t> pieceOf(count, -1);
-    std::vector<std::int32_t> vertexPiece(vertices.size() / 3, -1);
-    std::vector<std::int32_t> pieceOfRoot(vertices.size() / 3, -1);
-    int piecesFound = 0;
+    // Pieces are numbered in the order of their first triangles. All
+    // triangles through a vertex lie in its piece; a vertex without one
+    // belongs to none.
+    std::vector<std::int32_t> pieceOfRoot(vertexCount, -1);
+    std::vector<size_t> verticesIn, trianglesIn;
     for (size_t t = 0; t < count; ++t) {
-        std::int32_t& piece = pieceOfRoot[find(triangles[t * 3])];
-        if (piece < 0)
-            piece = piecesFound++;
-        pieceOf[t] = piece;
-    }
-    for (size_t t = 0; t < count; ++t)
-        for (int k = 0; k < 3; ++k)
-            vertexPiece[triangles[t * 3 + k]] = std::max(vertexPiece[triangles[t * 3 + k]], pieceOf[t]);
-    std::cout << "Start cycle " << Elapsed(started) << std::endl;
-    started = std::chrono::steady_clock::now();
-    pieces.resize(piecesFound);
-    std::vector<std::int32_t> renumbered(vertexPiece.size(), -1);
-    for (size_t v = 0; v < vertexPiece.size(); ++v) {
-        if (vertexPiece[v] < 0)
-            continue;
-        Mesh& mesh = pieces[vertexPiece[v]];
-        renumbered[v] = static_cast<std::int32_t>(mesh.vertices.size() / 3);
-        mesh.vertices.insert(mesh.vertices.end(), &vertices[v * 3], &vertices[v * 3] + 3);
-    }
-    for (size_t t = 0; t < count; ++t) {
-        Mesh& mesh = pieces[pieceOf[t]];
-        std::int32_t c[3];
-        bool usable = true;
-        for (int k = 0; k < 3; ++k) {
-            const std::int32_t v = triangles[t * 3 + k];
-            usable = usable && vertexPiece[v] == pieceOf[t];
-            c[k] = renumbered[v];
+        std::int32_t& piece = pieceOfRoot[root[triangles[t * 3]]];
+        if (piece < 0) {
+            piece = static_cast<std::int32_t>(trianglesIn.size());
+            trianglesIn.push_back(0);
         }
-        if (usable && c[0] != c[1] && c[1] != c[2] && c[0] != c[2])
-            mesh.triangles.insert(mesh.triangles.end(), c, c + 3);
+        ++trianglesIn[piece];
     }
-    std::cout << "Saving " << Elapsed(started) << std::endl;
+    // From here on root holds each vertex's piece.
+    std::vector<std::int32_t>& vertexPiece = root;
+    verticesIn.assign(trianglesIn.size(), 0);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        vertexPiece[v] = pieceOfRoot[root[v]];
+        if (vertexPiece[v] >= 0)
+            ++verticesIn[vertexPiece[v]];
+    }
+    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + std::to_string(Elapsed(started)));
+    started = std::chrono::steady_clock::now();
+    pieces.resize(trianglesIn.size());
+    if (pieces.size() == 1 && verticesIn[0] == vertexCount) {
+        // One piece holding every vertex: the numbers stay as they are.
+        pieces[0].vertices = std::move(vertices);
+        pieces[0].triangles = std::move(triangles);
+    } else {
+        std::vector<std::int32_t>& renumbered = pieceOfRoot;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            pieces[p].vertices.resize(verticesIn[p] * 3);
+            pieces[p].triangles.resize(trianglesIn[p] * 3);
+            verticesIn[p] = 0;
+            trianglesIn[p] = 0;
+        }
+        for (size_t v = 0; v < vertexCount; ++v) {
+            if (vertexPiece[v] < 0)
+                continue;
+            Mesh& mesh = pieces[vertexPiece[v]];
+            const size_t at = verticesIn[vertexPiece[v]]++;
+            renumbered[v] = static_cast<std::int32_t>(at);
+            std::copy(&vertices[v * 3], &vertices[v * 3] + 3, &mesh.vertices[at * 3]);
+        }
+        for (size_t t = 0; t < count; ++t) {
+            const std::int32_t piece = vertexPiece[triangles[t * 3]];
+            std::int32_t* corner = &pieces[piece].triangles[trianglesIn[piece]++ * 3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = renumbered[triangles[t * 3 + k]];
+        }
+    }
+    INCLUSIONSCAN_LOG_DEBUG("Saving " + std::to_string(Elapsed(started)));
     if (m_progress)
         m_progress(100);
     return true;

@@ -16,6 +16,15 @@ public:
     virtual int GetSize(int dimension) = 0;
     // Called from several threads at once for different samples.
     virtual double GetValue(int x, int y, int z) = 0;
+    // Row y of slice z as bytes whose values GetValue gives, where the
+    // function is such a table; null where it is not. The engine then reads
+    // the row at once instead of sample by sample.
+    virtual const std::uint8_t* GetByteRow(int y, int z)
+    {
+        (void)y;
+        (void)z;
+        return nullptr;
+    }
     // The engine needs no more samples.
     virtual void ReleaseData() = 0;
     virtual ~IFunctionToPolygonize() = default;

@@ -21,6 +21,7 @@ public:
     {
         m_rows = static_cast<int>(m_cube->GetVoxelsCount(1));
         const int slices = static_cast<int>(m_cube->GetVoxelsCount(2));
+        m_zeros.assign(m_cube->GetVoxelsCount(0), 0);
         m_row.reserve(static_cast<std::size_t>(m_rows) * slices);
         for (int z = 0; z < slices; ++z)
             for (int y = 0; y < m_rows; ++y)
@@ -33,8 +34,15 @@ public:
             return 0.0;
         return m_row[static_cast<std::size_t>(z) * m_rows + y][x];
     }
+    const std::uint8_t* GetByteRow(int y, int z) override
+    {
+        if (static_cast<unsigned>(z) < m_first || static_cast<unsigned>(z) > m_last)
+            return m_zeros.data();
+        return m_row[static_cast<std::size_t>(z) * m_rows + y];
+    }
     void ReleaseData() override
     {
+        std::vector<std::uint8_t>().swap(m_zeros);
         std::vector<const std::uint8_t*>().swap(m_row);
         m_cube->Clear();
     }
@@ -44,6 +52,8 @@ private:
     unsigned m_first, m_last;
     int m_rows = 0;
     std::vector<const std::uint8_t*> m_row;
+    // The row of a slice outside the range.
+    std::vector<std::uint8_t> m_zeros;
 };
 
 }  // namespace
@@ -86,8 +96,7 @@ bool CPolygonizer::SetSliceRange(unsigned first, unsigned last)
 
 bool CPolygonizer::Pieces(std::vector<MarchingCubes::Mesh>& pieces)
 {
-    qvl::Ref<CVoxelCube> padded(new CVoxelCube(*m_cube));
-    padded->AddPadding(1);
+    qvl::Ref<CVoxelCube> padded(new CVoxelCube(*m_cube, 1));
     m_cube->Clear();
     CVoxelCubeAsAFunction function(padded.Get(), m_first + 1, m_last + 1);
     padded.Reset();

@@ -1,9 +1,14 @@
 #include "MeshIntake.h"
 
+#include "CapturedFiles.h"
 #include "ColorChecker.h"
+#include "GraphCheck.h"
+#include "ModelReader.h"
 #include "TriModel.h"
 
 #include <vk/ITriModel.h>
+
+#include <qvl/utils/FileSystem.h>
 
 #include <osg/Geode>
 #include <osg/Group>
@@ -14,15 +19,72 @@
 #include <osgDB/WriteFile>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace vk {
 
 namespace {
+
+// Puts content in place of the file at path, only once it is whole.
+bool PutInPlace(const std::string& path, const std::string& content, std::string* error)
+{
+    if (FileSystem::ReplaceFile(path, content) == FileSystem::ReplaceResult::Replaced)
+        return true;
+    *error = "cannot write \"" + path + "\": " + std::strerror(errno);
+    return false;
+}
+
+// Runs an OpenSceneGraph writer on the first of the names (it may write the
+// others beside it) and puts every file that it wrote in the folder. On
+// failure *error says why, or is empty when the writer itself gave up.
+bool WriteChecked(const std::vector<std::string>& names, const std::filesystem::path& folder,
+                  const std::function<bool(const std::string& path)>& write, std::string* error)
+{
+    error->clear();
+    CCapturedFiles capture;
+    if (!capture.Open(names)) {
+        *error = std::string("no private folder for the writer: ") + std::strerror(errno);
+        return false;
+    }
+    if (!capture.Capture([&] { return write(capture.PathOf(names.front())); }))
+        return false;
+    // Side files first: the model never names one that is not in place.
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        if (capture.Written(*name) && !PutInPlace((folder / *name).string(), capture.Content(*name), error))
+            return false;
+    return true;
+}
+
+// The osg plug-in's binary form goes back to write the size of each block,
+// which a pipe cannot take: the plug-in writes osgt and osgb into memory
+// through its stream interface, with the options that its file interface
+// would give itself.
+bool WriteSceneChecked(const osg::Node& node, const std::filesystem::path& target, const std::string& extension,
+                       const std::filesystem::path& folder, std::string* error)
+{
+    error->clear();
+    osgDB::ReaderWriter* writer = osgDB::Registry::instance()->getReaderWriterForExtension(extension.substr(1));
+    if (writer == nullptr)
+        return false;
+    const osgDB::Options* given = osgDB::Registry::instance()->getOptions();
+    osg::ref_ptr<osgDB::Options> options =
+        given != nullptr ? osg::clone(given, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
+    options->getDatabasePathList().push_front(target.has_parent_path() ? target.parent_path().string() : "");
+    options->setPluginStringData("fileType", extension == ".osgt" ? "Ascii" : "Binary");
+    std::ostringstream content(std::ios::out | std::ios::binary);
+    if (!writer->writeNode(node, content, options.get()).success() || !content)
+        return false;
+    return PutInPlace((folder / target.filename()).string(), content.str(), error);
+}
 
 // Every texture image of the graph, those of node state sets and those of
 // drawables alike, each image once however often it is shared.
@@ -80,7 +142,14 @@ private:
         const std::string name = m_stem + number;
         image.setFileName(name);
         const std::string full = (m_folder / name).string();
-        if (!osgDB::writeImageFile(image, full, osgDB::Registry::instance()->getOptions())) {
+        std::string error;
+        const bool written = WriteChecked(
+            {name}, m_folder,
+            [&](const std::string& path) {
+                return osgDB::writeImageFile(image, path, osgDB::Registry::instance()->getOptions());
+            },
+            &error);
+        if (!written) {
             std::cout << "Cannot save texture to file \"" << full << "\"!" << std::endl;
             m_success = false;
         }
@@ -138,6 +207,11 @@ private:
     std::string m_key;
     bool m_success = true;
 };
+
+std::filesystem::path Folder(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
 
 std::string LowerExtension(const std::filesystem::path& path)
 {
@@ -216,7 +290,20 @@ int CMeshIntake::Load(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    osg::ref_ptr<osg::Node> root = osgDB::readNodeFile(path, ReadOptions(path).get());
+    // A model file is trusted with nothing: CModelReader opens what the
+    // read needs, and the graph it gives is checked before anything walks
+    // or draws it.
+    CModelReader reader(ReadOptions(path).get());
+    osg::ref_ptr<osg::Node> root = reader.Read(path);
+    for (const std::string& skipped : reader.Skipped())
+        QVL_LOG_WARN(CMeshIntake) << "A file that model file \"" << path << "\" names is not read: " << skipped;
+    std::string fault = reader.Error();
+    if (root.valid())
+        fault = CheckGraph(*root);
+    if (!fault.empty()) {
+        QVL_LOG_ERROR(CMeshIntake) << "Cannot load file: " << path << ", " << fault;
+        return qvl::STATUS_FAIL;
+    }
     QVL_RETURN_FAIL_IF_NULL(root.get());
     CColorCheckerVisitor colours;
     root->accept(colours);
@@ -246,13 +333,33 @@ int CMeshIntake::Save(const char* path, IData* data)
     osg::ref_ptr<osg::Node> copy = osg::clone(root, osg::CopyOp::DEEP_COPY_ALL);
     QVL_RETURN_FAIL_IF_NULL(copy.get());
 
-    SaveTexturesVisitor textures(target.stem().string(), target.parent_path(), extension == ".osgb");
+    SaveTexturesVisitor textures(target.stem().string(), Folder(target), extension == ".osgb");
     copy->accept(textures);
     RemoveNodesVisitor temporary("NonRetentive");
     copy->accept(temporary);
 
-    if (!osgDB::writeNodeFile(*copy, target.string(), osgDB::Registry::instance()->getOptions()))
+    // OpenSceneGraph's writers check none of their writes: they write into
+    // memory, and each file replaces the one on disk only once it is whole.
+    std::string error;
+    bool written = false;
+    if (extension == ".osgt" || extension == ".osgb") {
+        written = WriteSceneChecked(*copy, target, extension, Folder(target), &error);
+    } else {
+        std::vector<std::string> names{target.filename().string()};
+        if (extension == ".obj")
+            names.push_back(target.stem().string() + ".mtl");
+        written = WriteChecked(
+            names, Folder(target),
+            [&](const std::string& file) {
+                return osgDB::writeNodeFile(*copy, file, osgDB::Registry::instance()->getOptions());
+            },
+            &error);
+    }
+    if (!written) {
+        if (!error.empty())
+            QVL_LOG_ERROR(CMeshIntake) << "Cannot save file: " << path << ", " << error;
         return qvl::STATUS_FILE_ERROR;
+    }
     if (!textures.Success())
         QVL_LOG_ERROR(CMeshIntake) << "Some textures were not saved for file \"" << target.string() << "\"!";
     if (!temporary.Success())

@@ -1,6 +1,11 @@
 #include "MMEReader.h"
 
+#include <qvl/utils/FileSystem.h>
+
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,14 +28,27 @@ double F64(const unsigned char* p)
 
 bool CMMEReader::Open(const std::string& path)
 {
-    m_file.open(path, std::ios::in | std::ios::binary);
+    // A pipe or a device named .mme would block or never end: only a
+    // regular file is read, and through the descriptor that was checked.
+    const int fd = FileSystem::OpenRegularFile(path);
+    if (fd < 0) {
+        Refuse(errno == EINVAL ? std::string("it is no regular file")
+                               : std::string("it cannot be opened: ") + std::strerror(errno));
+        return false;
+    }
+    struct stat status;
+    const bool known = ::fstat(fd, &status) == 0;
+    if (known && uint64_t(status.st_size) <= kMaxFileBytes)
+        m_file.open("/proc/self/fd/" + std::to_string(fd), std::ios::in | std::ios::binary);
+    ::close(fd);
+    if (known && uint64_t(status.st_size) > kMaxFileBytes) {
+        Refuse("it is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
+        return false;
+    }
     if (!m_file.is_open())
         return false;
-    m_file.seekg(0, std::ios::end);
-    const std::streamoff size = m_file.tellg();
-    if (size < 0)
-        return false;
-    m_size = uint64_t(size);
+    m_size = uint64_t(status.st_size);
+    m_budget = kReadsPerByte * m_size;
     return ReadHeader() && ReadDirectory();
 }
 
@@ -176,17 +194,28 @@ bool CMMEReader::ReadPolyhedronBody(Polyhedron& out)
             out.vertices[i][k] = F64(&bytes[i * 24 + k * 8]);
 
     uint32_t faceCount = 0;
-    if (!ReadU32(faceCount) || !Fits(faceCount, 4))
+    if (!ReadU32(faceCount))
         return false;
+    if (faceCount > kMaxFaces - m_faces) {
+        Refuse("its polyhedra have more than " + std::to_string(kMaxFaces) + " faces");
+        return false;
+    }
+    if (!Fits(faceCount, 4))
+        return false;
+    m_faces += faceCount;
     out.faces.resize(faceCount);
     for (std::vector<uint32_t>& face : out.faces) {
         uint32_t corners = 0;
         if (!ReadU32(corners) || !Fits(corners, 4))
             return false;
+        m_indexBytes.resize(size_t(corners) * 4);
+        if (!ReadBytes(m_indexBytes.data(), m_indexBytes.size()))
+            return false;
         face.resize(corners);
-        for (uint32_t& index : face) {
+        for (size_t i = 0; i < face.size(); ++i) {
             // An index past the vertices would send drawing out of its array.
-            if (!ReadU32(index) || index >= vertexCount)
+            face[i] = U32(&m_indexBytes[i * 4]);
+            if (face[i] >= vertexCount)
                 return false;
         }
     }
@@ -215,6 +244,9 @@ bool CMMEReader::ReadBytes(void* out, uint64_t count)
 {
     if (count == 0)
         return bool(m_file);
+    if (!Fits(count, 1))
+        return false;
+    m_budget -= count;
     m_file.read(static_cast<char*>(out), std::streamsize(count));
     return bool(m_file) && uint64_t(m_file.gcount()) == count;
 }
@@ -227,8 +259,17 @@ uint64_t CMMEReader::Remaining()
 
 bool CMMEReader::Fits(uint64_t count, uint64_t size)
 {
-    if (m_file && count <= Remaining() / size)
+    if (m_file && count <= Remaining() / size && count <= m_budget / size)
         return true;
+    if (m_file && count <= Remaining() / size)
+        Refuse("its directory sends the reader through more than " + std::to_string(kReadsPerByte) +
+               " times the file's size");
     m_file.setstate(std::ios::failbit);
     return false;
+}
+
+void CMMEReader::Refuse(const std::string& reason)
+{
+    if (m_error.empty())
+        m_error = reason;
 }

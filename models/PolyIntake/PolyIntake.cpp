@@ -36,13 +36,18 @@ osg::ref_ptr<osg::Geometry> MakeGeometry(const CMMEReader::Polyhedron& polyhedro
     vertices->reserve(polyhedron.vertices.size());
     for (const auto& v : polyhedron.vertices)
         vertices->push_back(osg::Vec3d(v[0], v[1], v[2]));
+    // The faces go to the geometry in one list rather than one by one.
     osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setVertexArray(vertices.get());
+    normals->reserve(polyhedron.faces.size());
+    osg::Geometry::PrimitiveSetList faces;
+    faces.reserve(polyhedron.faces.size());
     for (const std::vector<uint32_t>& face : polyhedron.faces) {
-        geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_POLYGON, face.begin(), face.end()));
+        faces.push_back(new osg::DrawElementsUInt(GL_POLYGON, face.begin(), face.end()));
         normals->push_back(FaceNormal(polyhedron, face));
     }
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices.get());
+    geometry->setPrimitiveSetList(faces);
     geometry->setNormalArray(normals.get(), osg::Array::BIND_PER_PRIMITIVE_SET);
     osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array(1, &colour);
     geometry->setColorArray(colours.get(), osg::Array::BIND_OVERALL);
@@ -60,16 +65,21 @@ int CPolyIntake::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path)
+osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path, std::string* error)
 {
     std::vector<CMMEReader::NamedPolyhedron> stones;
     std::vector<std::shared_ptr<CMMEReader::InclusionModel>> inclusions;
+    error->clear();
     try {
         CMMEReader reader;
-        if (!reader.Open(path) || !reader.ReadPolyhedra(stones))
+        const bool read = reader.Open(path) && reader.ReadPolyhedra(stones);
+        if (read)
+            reader.ReadInclusionModels(inclusions);
+        *error = reader.Error();
+        if (!read)
             return nullptr;
-        reader.ReadInclusionModels(inclusions);
     } catch (const std::bad_alloc&) {
+        *error = "there is not enough memory for it";
         return nullptr;
     } catch (const std::length_error&) {
         return nullptr;
@@ -121,9 +131,16 @@ int CPolyIntake::LoadData(const char* path, IData** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(path);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    osg::ref_ptr<osg::Group> root = ReadScene(path);
-    if (!root)
+    std::string error;
+    osg::ref_ptr<osg::Group> root = ReadScene(path, &error);
+    if (!root) {
+        if (!error.empty())
+            QVL_LOG_ERROR(CPolyIntake) << "Cannot load file \"" << path << "\": " << error << ".";
         return qvl::STATUS_FILE_ERROR;
+    }
+    // What the reader left out (inclusion models past a limit) is said.
+    if (!error.empty())
+        QVL_LOG_WARN(CPolyIntake) << "File \"" << path << "\" is loaded in part: " << error << ".";
 
     const char* name = path;
     for (const char* at = path; *at != '\0'; ++at)

@@ -15,6 +15,8 @@
 
 #include <osg/Group>
 
+#include <string>
+
 namespace vk {
 
 class CPolyIntake : public IDataLoader2,
@@ -32,8 +34,9 @@ public:
 
     int LoadData(const char* path, IData** out) override;
 
-    // The scene of an MME file; null when the file cannot be read.
-    static osg::ref_ptr<osg::Group> ReadScene(const char* path);
+    // The scene of an MME file; null when the file cannot be read. *error
+    // tells why the file, or a part of it, was refused, where that is known.
+    static osg::ref_ptr<osg::Group> ReadScene(const char* path, std::string* error);
 };
 
 }  // namespace vk

@@ -2,13 +2,16 @@
 
 #include <vk/ITriModel.h>
 
+#include <qvl/utils/FileSystem.h>
+
 #include <osg/Geode>
 
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <iostream>
 
 namespace vk {
 
@@ -179,14 +182,15 @@ int CStlExactWriter::SaveData(const char* path, IData* data)
     std::string text;
     QVL_FORWARD_FAILURE(Format(*extractor.geometries.front(), &text));
 
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (!file)
+    // The old file is replaced only by a whole new one: a file cut short
+    // would pass for a model with fewer facets.
+    switch (FileSystem::ReplaceFile(path, text)) {
+    case FileSystem::ReplaceResult::Replaced:
+        break;
+    case FileSystem::ReplaceResult::NotCreated:
         return qvl::STATUS_FAIL;
-    file << text;
-    file.close();
-    if (!file) {
-        // A file cut short would pass for a model with fewer facets.
-        std::remove(path);
+    case FileSystem::ReplaceResult::NotWritten:
+        std::cout << "Cannot write file \"" << path << "\": " << std::strerror(errno) << std::endl;
         return qvl::STATUS_FILE_ERROR;
     }
     return qvl::STATUS_OK;

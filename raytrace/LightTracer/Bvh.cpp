@@ -1,9 +1,17 @@
 #include "Bvh.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/combinable.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <new>
 #include <limits>
 
 namespace gem {
@@ -34,48 +42,185 @@ float Aabb::Area() const
 
 namespace {
 
-struct Builder {
-    const std::vector<Aabb>& boxes;
-    const BuildSettings& settings;
-    std::vector<Aabb> centres;  // degenerate boxes of the centres, for binning bounds
-    BinaryBvh result;
+// A primitive as the builder moves it: its box and its index, side by side, so
+// that binning and partitioning read the memory in order.
+struct PrimRef {
+    std::array<float, 3> lo;
+    std::int32_t id;
+    std::array<float, 3> hi;
+    float unused;
+    float Centre(int axis) const { return 0.5f * (lo[axis] + hi[axis]); }
+};
 
-    // Builds node's subtree into nodes; node's own record is already there. Ranges of
-    // sibling subtrees never overlap, so they may be ordered on different threads.
-    void Build(std::vector<BinaryNode>& nodes, std::int32_t node, std::int32_t first, std::int32_t count, int depthLeft)
+void GrowBox(Aabb& box, const PrimRef& p)
+{
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::min(box.lo[a], p.lo[a]);
+        box.hi[a] = std::max(box.hi[a], p.hi[a]);
+    }
+}
+
+void GrowCentre(Aabb& box, const PrimRef& p)
+{
+    for (int a = 0; a < 3; ++a) {
+        const float c = p.Centre(a);
+        box.lo[a] = std::min(box.lo[a], c);
+        box.hi[a] = std::max(box.hi[a], c);
+    }
+}
+
+// The box of a range of primitives and the box of their centres.
+struct Bounds {
+    Aabb box, centres;
+    void Grow(const PrimRef& p)
     {
-        Aabb box, centreBox;
-        for (std::int32_t k = first; k < first + count; ++k) {
-            box.Grow(boxes[result.order[k]]);
-            centreBox.Grow(centres[result.order[k]]);
-        }
-        nodes[node].box = box;
-        nodes[node].first = first;
-        nodes[node].count = count;
-        if (count <= 1)
-            return;
+        GrowBox(box, p);
+        GrowCentre(centres, p);
+    }
+    void Grow(const Bounds& other)
+    {
+        box.Grow(other.box);
+        centres.Grow(other.centres);
+    }
+};
 
+// Ranges at least this long are binned, and bounded, by several threads.
+constexpr std::int32_t kParallelBinning = 32768;
+// Bins kept on the stack; more are asked for rarely and live on the heap.
+constexpr int kStackBins = 32;
+
+// The primitives of a range counted into bins along each axis, with the box of
+// each bin's primitives.
+struct Bins {
+    int count;
+    Aabb* box;        // 3 * count
+    std::int32_t* n;  // 3 * count
+    Aabb stackBox[3 * kStackBins];
+    std::int32_t stackN[3 * kStackBins];
+    std::vector<Aabb> heapBox;
+    std::vector<std::int32_t> heapN;
+
+    explicit Bins(int bins) : count(bins)
+    {
+        if (bins <= kStackBins) {
+            box = stackBox;
+            n = stackN;
+        } else {
+            heapBox.resize(3 * static_cast<size_t>(bins));
+            heapN.resize(3 * static_cast<size_t>(bins));
+            box = heapBox.data();
+            n = heapN.data();
+        }
+        std::fill(n, n + 3 * bins, 0);
+    }
+    Bins(const Bins& other) : Bins(other.count)
+    {
+        std::copy(other.box, other.box + 3 * count, box);
+        std::copy(other.n, other.n + 3 * count, n);
+    }
+    Bins& operator=(const Bins&) = delete;
+    void Add(const Bins& other)
+    {
+        for (int k = 0; k < 3 * count; ++k) {
+            box[k].Grow(other.box[k]);
+            n[k] += other.n[k];
+        }
+    }
+};
+
+// Where a range is split: the axis (-1 for none found), the last bin of the
+// left side, the cost, and the boxes of both sides as the bins give them.
+struct Split {
+    int axis = -1, bin = 0;
+    float cost = std::numeric_limits<float>::max();
+    Aabb left, right;
+};
+
+struct Builder {
+    const BuildSettings& settings;
+    std::vector<PrimRef, HugePageAllocator<PrimRef>> prims;
+    std::vector<std::int32_t>* order = nullptr;
+
+    Bounds Measure(std::int32_t first, std::int32_t count) const
+    {
+        auto measure = [&](std::int32_t from, std::int32_t to, Bounds bounds) {
+            for (std::int32_t k = from; k < to; ++k)
+                bounds.Grow(prims[k]);
+            return bounds;
+        };
+        if (settings.parallelGrain <= 0 || count < kParallelBinning)
+            return measure(first, first + count, Bounds{});
+        return tbb::parallel_reduce(
+            tbb::blocked_range<std::int32_t>(first, first + count, 8192), Bounds{},
+            [&](const tbb::blocked_range<std::int32_t>& r, Bounds bounds) {
+                return measure(r.begin(), r.end(), bounds);
+            },
+            [](Bounds a, const Bounds& b) {
+                a.Grow(b);
+                return a;
+            });
+    }
+
+    // The cheapest split of the range by the surface area heuristic; the
+    // sums run in the same order as for any other range, so equal ranges
+    // always split alike.
+    Split FindSplit(std::int32_t first, std::int32_t count, const Bounds& node) const
+    {
         const int bins = std::max(2, settings.binCount);
-        const float leafCost = settings.intersectionCost * count;
-        float bestCost = std::numeric_limits<float>::max();
-        int bestAxis = -1, bestSplit = 0;
+        float scale[3];
+        bool usable[3];
         for (int axis = 0; axis < 3; ++axis) {
-            const float extent = centreBox.hi[axis] - centreBox.lo[axis];
-            if (!(extent > 0.0f))
-                continue;
-            const float scale = bins / extent;
-            std::vector<Aabb> binBox(bins);
-            std::vector<int> binCount(bins, 0);
-            for (std::int32_t k = first; k < first + count; ++k) {
-                const std::int32_t p = result.order[k];
-                const int b = std::min(bins - 1, static_cast<int>((centres[p].lo[axis] - centreBox.lo[axis]) * scale));
-                binBox[b].Grow(boxes[p]);
-                ++binCount[b];
+            const float extent = node.centres.hi[axis] - node.centres.lo[axis];
+            usable[axis] = extent > 0.0f;
+            scale[axis] = usable[axis] ? bins / extent : 0.0f;
+        }
+        auto fill = [&](std::int32_t from, std::int32_t to, Bins& into) {
+            for (std::int32_t k = from; k < to; ++k) {
+                const PrimRef& p = prims[k];
+                for (int axis = 0; axis < 3; ++axis) {
+                    if (!usable[axis])
+                        continue;
+                    const int b =
+                        std::min(bins - 1, static_cast<int>((p.Centre(axis) - node.centres.lo[axis]) * scale[axis]));
+                    GrowBox(into.box[axis * bins + b], p);
+                    ++into.n[axis * bins + b];
+                }
             }
-            std::vector<float> rightArea(bins, 0.0f);
-            std::vector<int> rightCount(bins, 0);
+        };
+        Bins binned(bins);
+        if (settings.parallelGrain <= 0 || count < kParallelBinning) {
+            fill(first, first + count, binned);
+        } else {
+            tbb::combinable<Bins> parts([bins] { return Bins(bins); });
+            tbb::parallel_for(
+                tbb::blocked_range<std::int32_t>(first, first + count, 8192),
+                [&](const tbb::blocked_range<std::int32_t>& r) { fill(r.begin(), r.end(), parts.local()); });
+            parts.combine_each([&](const Bins& part) { binned.Add(part); });
+        }
+
+        Split best;
+        float rightAreaStack[kStackBins];
+        std::int32_t rightCountStack[kStackBins];
+        std::vector<float> rightAreaHeap;
+        std::vector<std::int32_t> rightCountHeap;
+        float* rightArea = rightAreaStack;
+        std::int32_t* rightCount = rightCountStack;
+        if (bins > kStackBins) {
+            rightAreaHeap.resize(bins);
+            rightCountHeap.resize(bins);
+            rightArea = rightAreaHeap.data();
+            rightCount = rightCountHeap.data();
+        }
+        const float nodeArea = std::max(node.box.Area(), 1e-30f);
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!usable[axis])
+                continue;
+            const Aabb* binBox = binned.box + axis * bins;
+            const std::int32_t* binCount = binned.n + axis * bins;
             Aabb accumulated;
             int accumulatedCount = 0;
+            rightArea[0] = 0.0f;
+            rightCount[0] = 0;
             for (int b = bins - 1; b > 0; --b) {
                 accumulated.Grow(binBox[b]);
                 accumulatedCount += binCount[b];
@@ -89,69 +234,153 @@ struct Builder {
                 leftCount += binCount[b];
                 if (leftCount == 0 || rightCount[b + 1] == 0)
                     continue;
-                const float cost =
-                    settings.traversalCost + settings.intersectionCost *
-                                                 (left.Area() * leftCount + rightArea[b + 1] * rightCount[b + 1]) /
-                                                 std::max(box.Area(), 1e-30f);
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    bestAxis = axis;
-                    bestSplit = b;
+                const float cost = settings.traversalCost +
+                                   settings.intersectionCost *
+                                       (left.Area() * leftCount + rightArea[b + 1] * rightCount[b + 1]) / nodeArea;
+                if (cost < best.cost) {
+                    best.cost = cost;
+                    best.axis = axis;
+                    best.bin = b;
                 }
             }
         }
+        if (best.axis >= 0) {
+            const Aabb* binBox = binned.box + best.axis * bins;
+            for (int b = 0; b < bins; ++b)
+                (b <= best.bin ? best.left : best.right).Grow(binBox[b]);
+        }
+        return best;
+    }
+
+    // Splits the range in place, primitives of the left side first, as
+    // std::partition does, and gathers the centres of either side on the way.
+    template <class Left>
+    PrimRef* Partition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
+    {
+        while (true) {
+            while (true) {
+                if (first == last)
+                    return first;
+                if (!isLeft(*first)) {
+                    GrowCentre(rightCentres, *first);
+                    break;
+                }
+                GrowCentre(leftCentres, *first);
+                ++first;
+            }
+            --last;
+            while (true) {
+                if (first == last)
+                    return first;
+                if (isLeft(*last)) {
+                    GrowCentre(leftCentres, *last);
+                    break;
+                }
+                GrowCentre(rightCentres, *last);
+                --last;
+            }
+            std::iter_swap(first, last);
+            ++first;
+        }
+    }
+
+    // The nodes while the tree grows: a pair of children takes the next two
+    // slots, and below counts the nodes under each inner node.
+    BinaryNode* pool = nullptr;
+    std::int32_t* below = nullptr;
+    std::atomic<std::int32_t> used{1};
+    std::atomic<bool> forked{false};
+
+    // Builds node's subtree; node's own record is already there, and the number
+    // of nodes under it is returned. Ranges of sibling subtrees never overlap, so
+    // they may be ordered on different threads. The range's bounds are given when
+    // the parent's split knew them.
+    std::int32_t Build(std::int32_t node, std::int32_t first, std::int32_t count, int depthLeft, const Bounds* known)
+    {
+        const Bounds bounds = known ? *known : Measure(first, count);
+        pool[node].box = bounds.box;
+        pool[node].first = first;
+        pool[node].count = count;
+        if (count <= 1)
+            return 0;
+
+        const float leafCost = settings.intersectionCost * count;
+        const Split split = FindSplit(first, count, bounds);
 
         std::int32_t middle;
-        if (bestAxis < 0 || (bestCost >= leafCost && count <= settings.maxLeafSize) || depthLeft <= 0) {
+        Bounds sides[2];
+        bool measured = false;
+        if (split.axis < 0 || (split.cost >= leafCost && count <= settings.maxLeafSize) || depthLeft <= 0) {
             if (count <= settings.maxLeafSize || depthLeft <= 0)
-                return;
+                return 0;
             // Centres coincide: split the range in halves so that leaves stay small.
             middle = first + count / 2;
         } else {
-            const float scale = bins / (centreBox.hi[bestAxis] - centreBox.lo[bestAxis]);
-            auto* begin = result.order.data() + first;
-            auto* split = std::partition(begin, begin + count, [&](std::int32_t p) {
-                const int b =
-                    std::min(bins - 1, static_cast<int>((centres[p].lo[bestAxis] - centreBox.lo[bestAxis]) * scale));
-                return b <= bestSplit;
-            });
-            middle = static_cast<std::int32_t>(split - result.order.data());
+            const int bins = std::max(2, settings.binCount);
+            const int axis = split.axis;
+            const float scale = bins / (bounds.centres.hi[axis] - bounds.centres.lo[axis]);
+            const float lowest = bounds.centres.lo[axis];
+            PrimRef* begin = prims.data() + first;
+            PrimRef* end = Partition(
+                begin, begin + count,
+                [&](const PrimRef& p) {
+                    return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
+                },
+                sides[0].centres, sides[1].centres);
+            middle = static_cast<std::int32_t>(end - prims.data());
+            sides[0].box = split.left;
+            sides[1].box = split.right;
+            measured = true;
         }
-        const auto left = static_cast<std::int32_t>(nodes.size());
-        nodes.emplace_back();
-        nodes.emplace_back();
-        nodes[node].left = left;
-        nodes[node].right = left + 1;
-        nodes[node].count = 0;
+        const std::int32_t left = used.fetch_add(2);
+        new (&pool[left]) BinaryNode();
+        new (&pool[left + 1]) BinaryNode();
+        pool[node].left = left;
+        pool[node].right = left + 1;
+        pool[node].count = 0;
+        const Bounds* leftBounds = measured ? &sides[0] : nullptr;
+        const Bounds* rightBounds = measured ? &sides[1] : nullptr;
         if (settings.parallelGrain <= 0 || count < settings.parallelGrain) {
-            Build(nodes, left, first, middle - first, depthLeft - 1);
-            Build(nodes, left + 1, middle, first + count - middle, depthLeft - 1);
-            return;
+            below[left] = Build(left, first, middle - first, depthLeft - 1, leftBounds);
+            below[left + 1] = Build(left + 1, middle, first + count - middle, depthLeft - 1, rightBounds);
+        } else {
+            // The halves run in a context of their own: cancelling whatever
+            // started the build must not leave half a tree behind.
+            forked = true;
+            tbb::task_group_context isolated(tbb::task_group_context::isolated);
+            tbb::parallel_invoke(
+                [&] { below[left] = Build(left, first, middle - first, depthLeft - 1, leftBounds); },
+                [&] { below[left + 1] = Build(left + 1, middle, first + count - middle, depthLeft - 1, rightBounds); },
+                isolated);
         }
-        // Each side into its own array, spliced back left first: the layout is the
-        // one the calling thread alone would have written.
-        // The halves run in a context of their own: cancelling whatever started
-        // the build must not leave half a tree behind.
-        std::vector<BinaryNode> leftNodes(1), rightNodes(1);
-        tbb::task_group_context isolated(tbb::task_group_context::isolated);
-        tbb::parallel_invoke([&] { Build(leftNodes, 0, first, middle - first, depthLeft - 1); },
-                             [&] { Build(rightNodes, 0, middle, first + count - middle, depthLeft - 1); }, isolated);
-        Splice(nodes, left, leftNodes);
-        Splice(nodes, left + 1, rightNodes);
+        return 2 + below[left] + below[left + 1];
     }
 
-    // Moves a subtree built with its root at index 0 under slot at, its descendants
-    // to the end of nodes.
-    static void Splice(std::vector<BinaryNode>& nodes, std::int32_t at, std::vector<BinaryNode>& subtree)
+    // Writes the subtree of pool node from to slot to of nodes, its children to
+    // the pair at pair and their descendants after it: the layout that building
+    // on the calling thread alone gives, children pairs in depth-first order.
+    template <class Nodes>
+    void Place(Nodes& nodes, std::int32_t from, std::int32_t to, std::int32_t pair) const
     {
-        const auto shift = static_cast<std::int32_t>(nodes.size()) - 1;
-        for (BinaryNode& n : subtree)
-            if (n.count == 0 && n.left >= 0) {
-                n.left += shift;
-                n.right += shift;
-            }
-        nodes[at] = subtree[0];
-        nodes.insert(nodes.end(), subtree.begin() + 1, subtree.end());
+        BinaryNode node = pool[from];
+        const bool inner = node.count == 0 && node.left >= 0;
+        const std::int32_t l = node.left, r = node.right;
+        if (inner) {
+            node.left = pair;
+            node.right = pair + 1;
+        }
+        nodes[to] = node;
+        if (!inner)
+            return;
+        const std::int32_t leftPair = pair + 2, rightPair = leftPair + below[l];
+        if (settings.parallelGrain > 0 && below[l] + below[r] >= settings.parallelGrain) {
+            tbb::task_group_context isolated(tbb::task_group_context::isolated);
+            tbb::parallel_invoke([&] { Place(nodes, l, pair, leftPair); },
+                                 [&] { Place(nodes, r, pair + 1, rightPair); }, isolated);
+        } else {
+            Place(nodes, l, pair, leftPair);
+            Place(nodes, r, pair + 1, rightPair);
+        }
     }
 };
 
@@ -159,21 +388,38 @@ struct Builder {
 
 BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings)
 {
-    Builder builder{boxes, settings, {}, {}};
     if (boxes.empty())
         return {};
-    builder.centres.resize(boxes.size());
-    for (size_t k = 0; k < boxes.size(); ++k) {
-        const float centre[3] = {boxes[k].Centre(0), boxes[k].Centre(1), boxes[k].Centre(2)};
-        builder.centres[k].Grow(centre);
-    }
-    builder.result.order.resize(boxes.size());
+    Builder builder{settings, {}};
+    builder.prims.resize(boxes.size());
     for (size_t k = 0; k < boxes.size(); ++k)
-        builder.result.order[k] = static_cast<std::int32_t>(k);
-    builder.result.nodes.reserve(2 * boxes.size() / std::max(1, settings.maxLeafSize) + 1);
-    builder.result.nodes.emplace_back();
-    builder.Build(builder.result.nodes, 0, 0, static_cast<std::int32_t>(boxes.size()), settings.maxDepth);
-    return std::move(builder.result);
+        builder.prims[k] = {boxes[k].lo, static_cast<std::int32_t>(k), boxes[k].hi, 0.0f};
+    // A binary tree over n primitives has at most 2n - 1 nodes; the pool's
+    // memory is only touched where nodes are made.
+    const size_t capacity = 2 * boxes.size();
+    HugePageAllocator<BinaryNode> nodeMemory;
+    HugePageAllocator<std::int32_t> countMemory;
+    std::unique_ptr<BinaryNode, std::function<void(BinaryNode*)>> pool(
+        nodeMemory.allocate(capacity), [&](BinaryNode* p) { nodeMemory.deallocate(p, capacity); });
+    std::unique_ptr<std::int32_t, std::function<void(std::int32_t*)>> below(
+        countMemory.allocate(capacity), [&](std::int32_t* p) { countMemory.deallocate(p, capacity); });
+    builder.pool = pool.get();
+    builder.below = below.get();
+    new (&builder.pool[0]) BinaryNode();
+    const std::int32_t under = builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), settings.maxDepth, nullptr);
+
+    BinaryBvh result;
+    if (builder.forked) {
+        result.nodes.resize(static_cast<size_t>(under) + 1);
+        builder.Place(result.nodes, 0, 0, 1);
+    } else {
+        // One thread made the pairs in the order of the layout already.
+        result.nodes.assign(builder.pool, builder.pool + under + 1);
+    }
+    result.order.resize(boxes.size());
+    for (size_t k = 0; k < boxes.size(); ++k)
+        result.order[k] = builder.prims[k].id;
+    return result;
 }
 
 WideBvh CollapseToWide(const BinaryBvh& binary)
@@ -181,7 +427,7 @@ WideBvh CollapseToWide(const BinaryBvh& binary)
     WideBvh wide;
     if (binary.nodes.empty())
         return wide;
-    wide.order = binary.order;
+    wide.order.assign(binary.order.begin(), binary.order.end());
     struct Pending {
         std::int32_t binaryNode, wideNode;
         int depth;

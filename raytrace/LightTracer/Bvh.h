@@ -2,6 +2,8 @@
 // area heuristic, collapsed into a four-wide tree whose layout the tracer reads.
 #pragma once
 
+#include "HugePages.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -26,8 +28,8 @@ struct BinaryNode {
 };
 
 struct BinaryBvh {
-    std::vector<BinaryNode> nodes;    // root at 0
-    std::vector<std::int32_t> order;  // primitive indices in leaf order
+    std::vector<BinaryNode, HugePageAllocator<BinaryNode>> nodes;  // root at 0
+    std::vector<std::int32_t> order;                               // primitive indices in leaf order
 };
 
 constexpr std::int32_t kChildLeaf = -1;

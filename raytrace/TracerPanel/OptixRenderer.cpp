@@ -45,17 +45,25 @@ COptixRenderer::COptixRenderer()
         if (factory->CreateReprojectionsRenderer(&tracer) >= 0)
             m_tracer.Reset(tracer);
     }
-    connect(&m_watcher, &QFutureWatcher<Result1>::finished, this, [this] { OnSetSceneFinished(); });
+    connect(&m_watcher, &QFutureWatcher<void>::finished, this, [this] { OnSetSceneFinished(); });
 }
 
 COptixRenderer::~COptixRenderer()
 {
-    // The job holds its own references to the model and the tracer; waiting
-    // here keeps LightTracer objects from outliving the plug-in's binding
-    // when views close at shutdown. Nothing is installed or started any more.
+    // A running job goes on with its own references and drops its result
+    // itself; the plug-in keeps its libraries until it has. A result already
+    // handed over is dropped here. Nothing is installed or started any more.
     m_setUpPending = false;
     m_pendingState.Reset();
-    WaitForJobEnd();
+    if (m_job) {
+        Result1 left;
+        {
+            std::lock_guard<std::mutex> guard(m_job->lock);
+            m_job->abandoned = true;
+            left = m_job->result;
+            m_job->result = Result1();
+        }
+    }
     m_watcher.disconnect();
     m_viewScene = nullptr;
 }
@@ -96,7 +104,10 @@ void COptixRenderer::StartSetUp()
     auto signal = std::make_shared<JobSignal>();
     m_job = signal;
     qvl::Ref<vk::ITriModel1> model = m_model;
-    QFuture<Result1> future = QtConcurrent::run(QThreadPool::globalInstance(), [tracer, model, signal]() mutable {
+    qvl::Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    std::shared_ptr<void> hold = plugin->HoldLibraries();
+    QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), [tracer, model, signal, hold]() mutable {
         Result1 result;
         try {
             qvl::internal::HPFTimer<COptixRendererPlugin> timer("inside run");
@@ -113,15 +124,28 @@ void COptixRenderer::StartSetUp()
             // The result stays without a view scene; the tracer comes back.
         }
         // The job's own references go with the result, so that the GUI thread
-        // drops them, not the pool thread after the hand-over.
-        result.tracer = std::move(tracer);
-        result.model = std::move(model);
+        // drops them, not the pool thread after the hand-over; when the
+        // renderer has gone they are dropped here, while the libraries are
+        // still held.
+        result.tracer = tracer;
+        result.model = model;
+        // LightTracer's references do not move: the job's own copies are let
+        // go here, not when the pool deletes the task.
+        tracer.Reset(nullptr);
+        model.Reset();
+        Result1 dropped;
         {
             std::lock_guard<std::mutex> guard(signal->lock);
+            if (signal->abandoned)
+                dropped = result;
+            else
+                signal->result = result;
             signal->finished = true;
         }
         signal->done.notify_all();
-        return result;
+        result = Result1();
+        dropped = Result1();
+        hold.reset();
     });
     m_watcher.setFuture(future);
 }
@@ -151,9 +175,12 @@ void COptixRenderer::OnSetSceneFinished()
         if (!m_job->finished)
             return;
     }
-    // The flag is raised just before the job returns its result.
-    m_watcher.waitForFinished();
-    const Result1 result = m_watcher.result();
+    Result1 result;
+    {
+        std::lock_guard<std::mutex> guard(m_job->lock);
+        result = m_job->result;
+        m_job->result = Result1();
+    }
     m_job.reset();
     m_tracer = result.tracer;
     m_viewScene = result.viewScene.Get();

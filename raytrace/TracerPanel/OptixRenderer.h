@@ -3,7 +3,8 @@
 // LightTracer scene by a job on the shared thread pool; the GUI thread never
 // waits for it without a bound. The job holds counted references to
 // everything it reads, so a renderer that goes away meanwhile leaves it
-// nothing dangling.
+// nothing dangling, and a hold on the plug-in's libraries, so that they stay
+// loaded until the job has dropped every object it made with them.
 #pragma once
 
 #include "IOptixRenderer.h"
@@ -35,7 +36,7 @@ class COptixRenderer : public QObject,
 public:
     static constexpr const char* kClassId = "com.velquor.vk.COptixRenderer/1.0";
     static constexpr const char* kName = "GPU Inclusions Renderer";
-    // How long a state call or the destructor waits for a running set-up.
+    // How long a state call waits for a running set-up.
     static constexpr std::chrono::milliseconds kDefaultWaitLimit{10000};
 
     // What a set-up job hands back to the GUI thread.
@@ -87,11 +88,15 @@ public:
     void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
 
 private:
-    // The completion flag of one job, shared with it, for bounded waits.
+    // What one job shares with its renderer: its completion flag, for
+    // bounded waits, and its result until the GUI thread takes it. A job
+    // whose renderer has gone drops its result itself.
     struct JobSignal {
         std::mutex lock;
         std::condition_variable done;
         bool finished = false;
+        bool abandoned = false;
+        Result1 result;
     };
 
     void StartSetUp();
@@ -110,7 +115,7 @@ private:
     qvl::Ref<vk::ITriModel1> m_model;
     pvxcom::Ref<IReprojectionsRenderer> m_tracer;
     qvl::NotifyRef<vk::IOptixRendererViewScene1> m_viewScene;
-    QFutureWatcher<Result1> m_watcher;
+    QFutureWatcher<void> m_watcher;
     std::shared_ptr<JobSignal> m_job;
     // A model given while a job ran: set up as soon as that job is installed.
     bool m_setUpPending = false;

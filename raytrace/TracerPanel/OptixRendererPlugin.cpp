@@ -98,8 +98,26 @@ int COptixRendererPlugin::BindGeometry(const std::string& folder)
     return qvl::STATUS_OK;
 }
 
+std::shared_ptr<void> COptixRendererPlugin::HoldLibraries()
+{
+    std::shared_ptr<void> hold(static_cast<void*>(this), [this](void*) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (--m_libraryHolds == 0)
+            m_holdsGone.notify_all();
+    });
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_libraryHolds;
+    return hold;
+}
+
 void COptixRendererPlugin::Unbind()
 {
+    {
+        // Neither lock is held while waiting: the jobs triangulate and take
+        // the factory on their way to the end.
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_holdsGone.wait(guard, [this] { return m_libraryHolds == 0; });
+    }
     std::lock_guard<std::mutex> turn(m_triangulatorLock);
     std::lock_guard<std::mutex> guard(m_lock);
     m_interfaceFactory.Reset(nullptr);

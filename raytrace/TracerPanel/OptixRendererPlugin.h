@@ -15,6 +15,7 @@
 #include <qvl/helpers/Singleton.h>
 #include <qvl/utils/NamedLibrary.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,7 @@ public:
     // when its version or entries do not fit; Geometry is not tried after
     // LightTracer failed.
     int Bind(const std::string& folder);
+    // Waits for the set-up jobs that hold the libraries, then lets them go.
     void Unbind();
     bool IsBound() const;
 
@@ -62,6 +64,11 @@ public:
     // library and hands out a copy of the result: 0, or -1. The library counts
     // its references plainly, so set-up jobs of several renderers take turns.
     int Triangulate(const POLYHEDRON& polyhedron, std::shared_ptr<POLYHEDRON>& out);
+
+    // A hold on both libraries for a set-up job, released when the job has
+    // dropped every object it made with them: Unbind waits until no hold is
+    // left, so that no job still runs in code that it frees.
+    std::shared_ptr<void> HoldLibraries();
 
     // Keeps set-up jobs from triangulating while the caller holds the lock:
     // what a caller does while no job can get past its conversion.
@@ -75,6 +82,8 @@ private:
     int BindGeometry(const std::string& folder);
 
     mutable std::mutex m_lock;
+    std::condition_variable m_holdsGone;
+    int m_libraryHolds = 0;
     // Held over a whole triangulation, apart from m_lock so that the GUI
     // thread can take the factory meanwhile.
     std::mutex m_triangulatorLock;

@@ -3,6 +3,7 @@
 #include "AccordionItem.h"
 #include "AccordionPanelHeader.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QMetaProperty>
 #include <QToolBox>
@@ -22,6 +23,13 @@ Accordion::Accordion(QWidget* parent) : QTreeWidget(parent)
 
 CAccordionItem* Accordion::AddPanel(const QString& title, int order, QWidget* widget, bool expanded)
 {
+    // A panel added later stands below those of its order already shown,
+    // which stay where the user sees them.
+    return AddPanelAt(title, order, m_nextPlace++, widget, expanded);
+}
+
+CAccordionItem* Accordion::AddPanelAt(const QString& title, int order, int place, QWidget* widget, bool expanded)
+{
     if (widget == nullptr)
         return nullptr;
     auto* child = new QTreeWidgetItem(0);
@@ -39,6 +47,7 @@ CAccordionItem* Accordion::AddPanel(const QString& title, int order, QWidget* wi
     }
     auto* item = new CAccordionItem;
     item->setData(0, CAccordionItem::kOrderRole, order);
+    item->setData(0, CAccordionItem::kPlaceRole, place);
     addTopLevelItem(item);
     setItemWidget(item, 0, new AccordionPanelHeader(title, this, item));
     if (expanded)
@@ -46,6 +55,15 @@ CAccordionItem* Accordion::AddPanel(const QString& title, int order, QWidget* wi
     item->addChild(child);
     setItemWidget(child, 0, content);
     return item;
+}
+
+bool Accordion::viewportEvent(QEvent* event)
+{
+    // A content widget whose size hint changed posts this to its parent, the
+    // viewport; the tree itself keeps the row heights it measured first.
+    if (event->type() == QEvent::LayoutRequest)
+        scheduleDelayedItemsLayout();
+    return QTreeWidget::viewportEvent(event);
 }
 
 Accordion* Accordion::FromToolBox(QToolBox* toolBox, int order)

@@ -15,4 +15,15 @@ public:
     virtual CAccordionItem* AddPanel(const QString& title, int order, QWidget* widget, bool expanded);
     // A new accordion with every page of the tool box as a closed panel.
     static Accordion* FromToolBox(QToolBox* toolBox, int order);
+
+protected:
+    // AddPanel at a given place among the panels of its order.
+    CAccordionItem* AddPanelAt(const QString& title, int order, int place, QWidget* widget, bool expanded);
+    // A panel whose content asks for another size (a new page, a new row)
+    // has its row laid out again, so that the content keeps its size hint.
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    // A place below every place given so far.
+    int m_nextPlace = 0;
 };

@@ -2,6 +2,7 @@
 #include "Application.h"
 
 #include "AppSettings.h"
+#include "DockWheelFilter.h"
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OsgNotifyHandler.h"
@@ -162,6 +163,7 @@ bool CApplication::Run(int argc, char** argv)
     auto nativeFilter = std::make_unique<CNativeQVLFilter>();
     application->installNativeEventFilter(nativeFilter.get());
     application->installEventFilter(new QVLMessageFilter);
+    application->installEventFilter(new CDockWheelFilter(application.get()));
     Q_INIT_RESOURCE(ShellFrame);
 
     LoadConfig();

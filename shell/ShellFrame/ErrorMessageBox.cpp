@@ -1,11 +1,15 @@
 #include "ErrorMessageBox.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QTimer>
 
 ErrorMessageBox::ErrorMessageBox(const QString& text, QWidget* parent)
     : QMessageBox(QMessageBox::Warning, "Error", text, QMessageBox::Ok, parent,
-                  Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+                  Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      m_errors{text.toStdString()}
 {
     m_checkBox = new QCheckBox("Do not show this error again during current session", this);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
@@ -16,8 +20,26 @@ ErrorMessageBox::ErrorMessageBox(const QString& text, QWidget* parent)
 
 void ErrorMessageBox::AddError(const QString& text)
 {
-    ++m_count;
-    setText(this->text() + "\n\n" + text);
+    m_errors.push_back(text.toStdString());
+    if (m_errors.size() <= kNamedErrors) {
+        ShowErrors();
+        return;
+    }
+    if (m_countPending)
+        return;
+    m_countPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_countPending = false;
+        ShowErrors();
+    });
+}
+
+void ErrorMessageBox::ShowErrors()
+{
+    std::string shown = JoinFirstItems(m_errors, kNamedErrors, "\n\n", "\n\n");
+    if (m_errors.size() > kNamedErrors)
+        shown += "; the log holds every one.";
+    setText(QString::fromStdString(shown));
 }
 
 bool ErrorMessageBox::IsSuppressChecked() const { return m_checkBox->isChecked(); }

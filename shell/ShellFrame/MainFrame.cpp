@@ -6,15 +6,13 @@
 #include "ErrorMessageBox.h"
 #include "ModelKeeperWidget.h"
 
+#include <qvl/utils/QtUtils.h>
+
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace {
 VKServerMainFrame* g_mainWindow = nullptr;
@@ -249,28 +247,12 @@ void VKServerMainFrame::RestoreGeometry()
         return;
     // The settings file is the user's to edit: a stored size far beyond the
     // screen would have every start paint a window of that size.
-    const QScreen* screen = QGuiApplication::screenAt(QPoint(x, y));
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    QRect placed(x, y, width, height);
-    if (screen != nullptr)
-        placed = FitToScreen(placed, screen->availableGeometry());
+    const QRect placed = QtUtils::FitToScreenAt(x, y, width, height);
     move(placed.topLeft());
     resize(placed.size());
     // A window is never brought back minimised: with no task bar entry to
     // click it would start invisible.
     setWindowState(Qt::WindowStates(state) & ~Qt::WindowMinimized);
-}
-
-QRect VKServerMainFrame::FitToScreen(const QRect& stored, const QRect& available)
-{
-    if (available.isEmpty())
-        return stored;
-    const int width = std::clamp(stored.width(), 1, available.width());
-    const int height = std::clamp(stored.height(), 1, available.height());
-    const int x = std::clamp(stored.x(), available.left(), available.left() + available.width() - width);
-    const int y = std::clamp(stored.y(), available.top(), available.top() + available.height() - height);
-    return QRect(x, y, width, height);
 }
 
 void VKServerMainFrame::SaveGeometry()

@@ -49,9 +49,6 @@ public:
     void SetHelpLink(const char* link);
     void RestoreGeometry();
     void SaveGeometry();
-    // The stored window rectangle made to fit the screen's free area: no
-    // larger than it, and moved inside it.
-    static QRect FitToScreen(const QRect& stored, const QRect& available);
     CColorTabWidget* TabWidget() const { return m_tabWidget.data(); }
     // The error box currently open, if any.
     ErrorMessageBox* OpenErrorBox() const { return m_errorBox.data(); }

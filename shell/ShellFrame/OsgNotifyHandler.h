@@ -1,16 +1,23 @@
 // Sends OpenSceneGraph's diagnostic messages, unchanged, to the OSG log file.
 // A relative path names a file in the log folder, never in the folder the
-// program was started from.
+// program was started from. A damaged model can make OpenSceneGraph report
+// the same failure millions of times a second: a message that repeats the
+// one before is counted instead of written, and the file stops growing at
+// its limit, so that no input can fill the disk.
 #pragma once
 
 #include <osg/Notify>
 
+#include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 class OsgNotifyHandler : public osg::NotifyHandler {
 public:
-    explicit OsgNotifyHandler(const std::string& path);
+    static constexpr size_t kMaxLogBytes = 64u << 20;
+
+    explicit OsgNotifyHandler(const std::string& path, size_t maxBytes = kMaxLogBytes);
     void notify(osg::NotifySeverity severity, const char* message) override;
 
     // $QVL_LOG_DIR, else FacetDesk in the user's cache folder.
@@ -26,5 +33,14 @@ protected:
     ~OsgNotifyHandler() override;
 
 private:
+    void Write(const std::string& text);
+    void WriteRepeats();
+
     std::FILE* m_file = nullptr;
+    size_t m_maxBytes;
+    size_t m_written = 0;
+    bool m_full = false;
+    std::string m_last;
+    size_t m_repeats = 0;
+    std::mutex m_mutex;
 };

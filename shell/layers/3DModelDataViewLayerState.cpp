@@ -2,6 +2,8 @@
 
 #include "LayerImports.h"
 
+#include <qvl/utils/OptionalMembers.h>
+
 #include <algorithm>
 
 namespace {
@@ -167,7 +169,7 @@ int C3DModelDataViewLayerState::LoadExtra(qvl::IDeserializer* in)
     QVL_FORWARD_FAILURE(in->ReadString("rendererFactoryCLSID", classId.OutParam()));
     m_rendererClassId = classId && classId->GetString() != nullptr ? classId->GetString() : "";
     qvl::Ref<qvl::IObject> settings;
-    in->ReadObject("RendererSettings", settings.OutParam());
+    qvl::ReadOptionalObject(in, "RendererSettings", settings.OutParam());
     m_rendererSettings = settings;
     for (int i = 0; i < kOrbitMatrices; ++i)
         QVL_FORWARD_FAILURE(ReadMatrix(in, kOrbitKeys[i], &m_orbit[i]));

@@ -2,6 +2,8 @@
 
 #include "core/StateSupport.h"
 
+#include <qvl/utils/OptionalMembers.h>
+
 int COSGRendererState::QueryInterface(const char* id, void** out)
 {
     using vk::I3DRendererState;
@@ -67,7 +69,7 @@ int COSGRendererState::Load(qvl::IDeserializer* in)
     in->EndArray();
     // Older records have no lighting flag: lighting stays off.
     bool lighting = false;
-    if (in->ReadBool("LightingEnabled", &lighting) >= 0)
+    if (qvl::ReadOptionalBool(in, "LightingEnabled", &lighting) == qvl::STATUS_OK)
         LightingEnabled = lighting;
     return qvl::STATUS_OK;
 }

@@ -144,6 +144,7 @@ void CSharpnessMeasurePlugin::Unbind()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
+    m_frameUnreadable = false;
     m_imageLayer = nullptr;
     // The overlay leaves the view it drew in, rather than staying in every
     // view it was ever added to.
@@ -194,6 +195,7 @@ void CSharpnessMeasurePlugin::OnViewLayerSelected(qvl::NotifyData& data)
     if (!m_imageLayer)
         return;
     m_videoStream = stream.Get();
+    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CSharpnessMeasurePlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     m_worker->ResetTracker();
@@ -294,14 +296,28 @@ void CSharpnessMeasurePlugin::BuildPanel()
     }
 }
 
+int CSharpnessMeasurePlugin::ReadCurrentFrame(vk::server::IConstFramePile** out)
+{
+    qvl::Ref<vk::IVideoStream> stream(m_videoStream.Get());
+    if (!stream)
+        return qvl::STATUS_NULL_POINTER;
+    // The refresh timer asks for the frame over and over: a frame that could
+    // not be read is not asked for again until the frame or the stream
+    // changes.
+    if (m_frameUnreadable)
+        return qvl::STATUS_FAIL;
+    const int result = stream->GetCurrentFrame(out);
+    m_frameUnreadable = result < 0;
+    return result;
+}
+
 int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
 {
     if (out != nullptr)
         *out = nullptr;
-    qvl::Ref<vk::IVideoStream> stream(m_videoStream.Get());
-    QVL_RETURN_EPOINTER_IF_NULL(stream);
+    QVL_RETURN_EPOINTER_IF_NULL(m_videoStream.Get());
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_RETURN_FAIL_IF(stream->GetCurrentFrame(frame.OutParam()) < 0 || !frame);
+    QVL_RETURN_FAIL_IF(ReadCurrentFrame(frame.OutParam()) < 0 || !frame);
     QVL_RETURN_FAIL_IF(frame->GetCount() < 2);
     qvl::Ref<qvl::IConstImage> first, second;
     QVL_FORWARD_FAILURE(frame->GetConstImage(0, first.OutParam()));
@@ -317,7 +333,7 @@ int CSharpnessMeasurePlugin::GetFrameImageCount()
     if (!m_videoStream)
         return -1;
     qvl::Ref<vk::server::IConstFramePile> frame;
-    if (m_videoStream->GetCurrentFrame(frame.OutParam()) < 0 || !frame)
+    if (ReadCurrentFrame(frame.OutParam()) < 0 || !frame)
         return -1;
     return frame->GetCount();
 }
@@ -327,6 +343,7 @@ void CSharpnessMeasurePlugin::OnNewFrame(qvl::NotifyData&)
     // Runs for every frame of the live stream: timed at the debug level so
     // that the default log does not grow by a line per frame.
     qvl::internal::HPFTimer<CPerfOwner> timer("CSharpnessMeasurePlugin::OnNewFrame", qvl::LOG_DEBUG);
+    m_frameUnreadable = false;
     if ((!m_trackingMode && !m_autodetection) || !m_videoStream)
         return;
     {
@@ -337,7 +354,7 @@ void CSharpnessMeasurePlugin::OnNewFrame(qvl::NotifyData&)
         }
     }
     qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(m_videoStream->GetCurrentFrame(frame.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(ReadCurrentFrame(frame.OutParam()));
     QVL_ASSERT_AND_RETURN_IF_NULL(frame);
     auto container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(container);

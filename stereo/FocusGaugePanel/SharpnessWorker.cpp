@@ -1,12 +1,14 @@
 #include "SharpnessWorker.h"
 
 #include <qvl/Result.h>
+#include <qvl/ScopeGuard.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace FocusGauge {
 namespace {
@@ -110,6 +112,27 @@ void CParallelWorkingSharpnessMeasureAlg::SetResultSinks(
     m_resultLock = resultLock;
 }
 
+void CParallelWorkingSharpnessMeasureAlg::SetTrackingMode(bool tracking)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_trackingMode = tracking;
+}
+
+bool CParallelWorkingSharpnessMeasureAlg::IsTrackingMode()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_trackingMode;
+}
+
+void CParallelWorkingSharpnessMeasureAlg::ApplyOrDefer(std::function<void()> change)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_measuring)
+        m_pending.push_back(std::move(change));
+    else
+        change();
+}
+
 float CParallelWorkingSharpnessMeasureAlg::GetGradientSharpness()
 {
     if (m_resultLock == nullptr)
@@ -149,14 +172,16 @@ void CParallelWorkingSharpnessMeasureAlg::ResetTracker()
 
 void CParallelWorkingSharpnessMeasureAlg::SetMonoMethod(const char* name)
 {
-    if (m_measurePlug1)
-        m_measurePlug1->SetMonoMethod(name);
+    if (!m_measurePlug1 || name == nullptr)
+        return;
+    ApplyOrDefer([this, method = std::string(name)] { m_measurePlug1->SetMonoMethod(method.c_str()); });
 }
 
 void CParallelWorkingSharpnessMeasureAlg::SetStereoMethod(const char* name)
 {
-    if (m_measurePlug1)
-        m_measurePlug1->SetStereoMethod(name);
+    if (!m_measurePlug1 || name == nullptr)
+        return;
+    ApplyOrDefer([this, method = std::string(name)] { m_measurePlug1->SetStereoMethod(method.c_str()); });
 }
 
 void CParallelWorkingSharpnessMeasureAlg::SetSourceImage(const char* name)
@@ -164,39 +189,38 @@ void CParallelWorkingSharpnessMeasureAlg::SetSourceImage(const char* name)
     if (!m_measurePlug1 || name == nullptr)
         return;
     if (std::strcmp(name, "SRC") == 0)
-        m_measurePlug1->UseSourcePatches();
+        ApplyOrDefer([this] { m_measurePlug1->UseSourcePatches(); });
     else if (std::strcmp(name, "GRAD") == 0)
-        m_measurePlug1->UseGradientPatches();
+        ApplyOrDefer([this] { m_measurePlug1->UseGradientPatches(); });
 }
 
 void CParallelWorkingSharpnessMeasureAlg::SetDisparityRange(int range)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
     if (m_measurePlug)
-        m_measurePlug->SetDisparityRange(range);
+        ApplyOrDefer([this, range] { m_measurePlug->SetDisparityRange(range); });
 }
 
 void CParallelWorkingSharpnessMeasureAlg::SetNetSize(int width, int height)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
     if (m_measurePlug)
-        m_measurePlug->SetNetSize(width, height);
+        ApplyOrDefer([this, width, height] { m_measurePlug->SetNetSize(width, height); });
 }
 
 void CParallelWorkingSharpnessMeasureAlg::SetFourierThreshold(float threshold)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
     if (m_measurePlug)
-        m_measurePlug->SetFourierThreshold(threshold);
+        ApplyOrDefer([this, threshold] { m_measurePlug->SetFourierThreshold(threshold); });
 }
 
 void CParallelWorkingSharpnessMeasureAlg::SetEdgeParameters(float threshold1, float threshold2, int netStep)
 {
     if (!m_measurePlug1)
         return;
-    m_measurePlug1->SetCannyThreshold1(threshold1);
-    m_measurePlug1->SetCannyThreshold2(threshold2);
-    m_measurePlug1->SetNetStep(netStep);
+    ApplyOrDefer([this, threshold1, threshold2, netStep] {
+        m_measurePlug1->SetCannyThreshold1(threshold1);
+        m_measurePlug1->SetCannyThreshold2(threshold2);
+        m_measurePlug1->SetNetStep(netStep);
+    });
 }
 
 int CParallelWorkingSharpnessMeasureAlg::GetBlockColumnCount()
@@ -260,20 +284,37 @@ float CParallelWorkingSharpnessMeasureAlg::GradientSharpness(const cv::Mat& imag
 void CParallelWorkingSharpnessMeasureAlg::run()
 {
     const auto start = std::chrono::steady_clock::now();
-    if (!m_measurePlug1 || !m_imagesHandedOver)
-        return;
-    if (m_measurePlug1->Measure() != 0)
-        return;
-    qvl::Ref<SharpnessMeasure::IPoints> measured, border;
-    m_measurePlug1->GetMeasuredPoints(measured.OutParam());
-    m_measurePlug1->GetBorderPoints(border.OutParam());
-    UpdateResults(measured.Get(), border.Get());
-    const std::chrono::duration<float, std::milli> took = std::chrono::steady_clock::now() - start;
+    bool tracking = false;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_workingTimeMs = took.count();
+        if (!m_measurePlug1 || !m_imagesHandedOver)
+            return;
+        m_measuring = true;
+        tracking = m_trackingMode;
     }
-    if (m_trackingMode) {
+    // Settings given meanwhile reach the measure object once it is done,
+    // however the measurement ends.
+    bool measured = false;
+    {
+        qvl::ScopeGuard settle([this, start, &measured] {
+            const std::chrono::duration<float, std::milli> took = std::chrono::steady_clock::now() - start;
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (measured)
+                m_workingTimeMs = took.count();
+            for (const auto& change : m_pending)
+                change();
+            m_pending.clear();
+            m_measuring = false;
+        });
+        if (m_measurePlug1->Measure() != 0)
+            return;
+        qvl::Ref<SharpnessMeasure::IPoints> measuredPoints, border;
+        m_measurePlug1->GetMeasuredPoints(measuredPoints.OutParam());
+        m_measurePlug1->GetBorderPoints(border.OutParam());
+        UpdateResults(measuredPoints.Get(), border.Get(), tracking);
+        measured = true;
+    }
+    if (tracking) {
         QString message;
         {
             std::unique_lock<std::mutex> guard;
@@ -288,9 +329,10 @@ void CParallelWorkingSharpnessMeasureAlg::run()
 }
 
 void CParallelWorkingSharpnessMeasureAlg::UpdateResults(SharpnessMeasure::IPoints* measured,
-                                                        SharpnessMeasure::IPoints* border)
+                                                        SharpnessMeasure::IPoints* border, bool tracking)
 {
-    // The images are not replaced while the thread runs (see SetImages).
+    // The images are not replaced while the thread runs (see SetImages), nor
+    // the disparity range while it measures (see ApplyOrDefer).
     const float a = GradientSharpness(m_firstImage);
     const float b = GradientSharpness(m_secondImage);
     const int disparityRange = m_measurePlug->GetDisparityRange();
@@ -301,7 +343,7 @@ void CParallelWorkingSharpnessMeasureAlg::UpdateResults(SharpnessMeasure::IPoint
     CollectPoints(measured, border);
     // The tracker follows the trend of the measurements in tracking mode:
     // without them it would never get past "too few results".
-    if (m_trackingMode && m_tracker)
+    if (tracking && m_tracker)
         m_tracker->AddMeasurement(m_pointsSharpness.Get(), disparityRange, a, b);
 }
 

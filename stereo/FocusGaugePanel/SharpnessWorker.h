@@ -14,7 +14,9 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
 #include <mutex>
+#include <vector>
 
 namespace FocusGauge {
 
@@ -34,8 +36,9 @@ public:
     // The panel's two lists and its result lock; set once, before any start.
     void SetResultSinks(const qvl::Ref<SharpnessMeasure::IPointsSharpness>& pointsSharpness,
                         const qvl::Ref<SharpnessMeasure::IPoints>& points, std::mutex* resultLock);
-    void SetTrackingMode(bool tracking) { m_trackingMode = tracking; }
-    bool IsTrackingMode() const { return m_trackingMode; }
+    // For the runs that start after the call.
+    void SetTrackingMode(bool tracking);
+    bool IsTrackingMode();
 
     float GetGradientSharpness();
     float GetTrackerSharpness();
@@ -44,6 +47,9 @@ public:
     float GetWorkingTime();
     void ResetTracker();
 
+    // The settings below reach the measure object at once while no
+    // measurement runs; during one they wait, in the order given, until it
+    // ends, since the measure object reads them while it measures.
     void SetMonoMethod(const char* name);
     void SetStereoMethod(const char* name);
     // "SRC" or "GRAD", exactly; any other name changes nothing.
@@ -79,7 +85,10 @@ protected:
     void run() override;
 
 private:
-    void UpdateResults(SharpnessMeasure::IPoints* measured, SharpnessMeasure::IPoints* border);
+    void UpdateResults(SharpnessMeasure::IPoints* measured, SharpnessMeasure::IPoints* border, bool tracking);
+    // Applies a change of the measure object's settings now, or after the
+    // measurement in progress.
+    void ApplyOrDefer(std::function<void()> change);
     void CollectPoints(SharpnessMeasure::IPoints* measured, SharpnessMeasure::IPoints* border);
 
     std::mutex m_lock;
@@ -93,6 +102,9 @@ private:
     float m_workingTimeMs = 0.0f;
     std::mutex* m_resultLock = nullptr;
     bool m_trackingMode = false;
+    // Set by run() under m_lock while it uses the measure object.
+    bool m_measuring = false;
+    std::vector<std::function<void()>> m_pending;
     qvl::Ref<SharpnessMeasure::ISharpnessTracker> m_tracker;
     float m_gradientSharpness = -1.0f;
 };

@@ -1,7 +1,9 @@
 #include "DisparityResults.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -162,8 +164,12 @@ QImage RenderDistanceChart(QSize size, float maxDisparity, bool drawCurve, int f
     painter.setPen(Qt::black);
     painter.drawLine(1, ch - 1, cw - 1, ch - 1);
     painter.drawLine(1, ch - 1, 1, 1);
-    painter.drawText(QRect(QPoint(cw / 2 - 30, static_cast<int>(ch * 0.25 - 20)),
-                           QPoint(cw / 2 + 30, static_cast<int>(ch * 0.25 + 10))),
+    // The title's box is 60 pixels wide about the middle, room for its
+    // longer word in Arial; a font with wider letters widens it as far as
+    // that word needs, which would otherwise break inside the word.
+    const int half = std::max(30, (painter.fontMetrics().horizontalAdvance("COMFORT") + 1) / 2 + 1);
+    painter.drawText(QRect(QPoint(cw / 2 - half, static_cast<int>(ch * 0.25 - 20)),
+                           QPoint(cw / 2 + half, static_cast<int>(ch * 0.25 + 10))),
                      "COMFORT ZONE", QTextOption());
     return chart;
 }

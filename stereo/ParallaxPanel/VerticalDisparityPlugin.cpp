@@ -259,6 +259,7 @@ void CVerticalDisparityPlugin::Detach()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
+    m_frameUnreadable = false;
     // The overlay leaves the view it was drawing in.
     if (m_dataView)
         m_dataView->RemoveOverlay(static_cast<vk::IOverlay*>(this));
@@ -299,6 +300,7 @@ void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
         return;
     m_checkState = 0;
     m_videoStream = stream.Get();
+    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CVerticalDisparityPlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     RefreshFrameSize();
@@ -560,7 +562,13 @@ int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
     QVL_RETURN_EPOINTER_IF_NULL(out);
     if (!m_videoStream)
         return 0;
-    QVL_FORWARD_FAILURE(m_videoStream->GetCurrentFrame(out));
+    // The timers ask for the frame over and over: a frame that could not be
+    // read is not asked for again until the frame or the stream changes.
+    if (m_frameUnreadable)
+        return qvl::STATUS_FAIL;
+    const int result = m_videoStream->GetCurrentFrame(out);
+    m_frameUnreadable = result < 0;
+    QVL_FORWARD_FAILURE(result);
     return 0;
 }
 
@@ -616,6 +624,8 @@ void CVerticalDisparityPlugin::OnStatusTimer()
         RefreshFrameSize();
         ResetResult(false);
     }
+    if (m_frameUnreadable)
+        return;
     if (RefreshFrameCount())
         UpdateButtons();
 }
@@ -799,6 +809,7 @@ void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 {
+    m_frameUnreadable = false;
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;

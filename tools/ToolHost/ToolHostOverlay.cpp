@@ -2,6 +2,8 @@
 // instrument draws and receives, and the cursors of the views.
 #include "ToolHostPlugin.h"
 
+#include "InstrumentPicture.h"
+
 #include <QCursor>
 #include <QWidget>
 
@@ -106,12 +108,12 @@ int CToolHostPlugin::RenderToImage(vk::IContext* context, qvl::IImage** out, vk:
     qvl::Ref<vk::IGUIInstrument2> second = qvl::QueryRef<vk::IGUIInstrument2>(m_activeInstrument.Get());
     if (!second || !qvl::QueryRef<vk::IContext1>(context) || !AcceptsView(ViewOfContext(context).Get()))
         return qvl::STATUS_OK;
-    // The instrument hands a read-only picture; the views take the picture
-    // object through its writable face, which the image objects answer too.
+    // The instrument hands a read-only picture, the views take their
+    // overlays' pictures through the writable face.
     qvl::Ref<qvl::IConstImage> picture;
     const int status = second->RenderToImage(context, picture.OutParam(), rect);
     if (out != nullptr)
-        *out = qvl::QueryRef<qvl::IImage>(picture.Get()).Detach();
+        *out = CInstrumentPicture::ForView(picture.Get()).Detach();
     return status;
 }
 

@@ -46,7 +46,7 @@ public:
     }
     int GetModifiers(int* out) override
     {
-        *out = 0;
+        *out = modifiers;
         return 0;
     }
     int GetEventKind(int* out) override
@@ -61,7 +61,7 @@ public:
     }
     int GetDelta(int* out) override
     {
-        *out = 120;
+        *out = delta;
         return 0;
     }
     int GetKey(int* out) override
@@ -78,6 +78,8 @@ public:
     int buttons;
     int x;
     int y;
+    int modifiers = 0;
+    int delta = 120;
     bool handled = false;
 };
 

@@ -1,11 +1,13 @@
 #include "MovieWriter.h"
 
 #include <qvl/Result.h>
+#include <qvl/utils/FileSystem.h>
 #include <qvl/utils/ProgramRun.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -117,7 +119,10 @@ bool MovieWriter::Finish(bool keep)
         closed = m_exporter->End();
         m_begun = false;
     }
-    if (keep && closed && std::rename(m_partPath.c_str(), m_outputPath.c_str()) == 0)
+    // The finished movie takes the permissions of the file it replaces, as
+    // when ffmpeg writes over a file itself.
+    if (keep && closed && ::chmod(m_partPath.c_str(), FileSystem::ModeForWriting(m_outputPath)) == 0 &&
+        std::rename(m_partPath.c_str(), m_outputPath.c_str()) == 0)
         return true;
     Discard();
     return false;

@@ -1,10 +1,14 @@
 #include "StereoMergeDialog.h"
 
+#include <qvl/utils/QtUtils.h>
+
 #include <QKeyEvent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 // The panel's resources live in this library's static code.
 static void RegisterPanelResources() { Q_INIT_RESOURCE(ClipJoinPanel); }
@@ -137,8 +141,12 @@ void StereoMergeDialog::LoadValues(const Values& v)
 
 QRect StereoMergeDialog::Placement() const { return QRect(frameGeometry().topLeft(), size()); }
 
-void StereoMergeDialog::Place(const QRect& placement)
+void StereoMergeDialog::Place(qint64 left, qint64 top, qint64 width, qint64 height)
 {
+    // As the main window's stored geometry: a size beyond the screen would
+    // have the renderer allocate a surface of that size.
+    const QRect placement = QtUtils::FitToScreenAt(left, top, std::max<qint64>(width, minimumWidth()),
+                                                   std::max<qint64>(height, minimumHeight()));
     move(placement.topLeft());
     resize(placement.size());
 }

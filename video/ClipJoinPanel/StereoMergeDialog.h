@@ -45,7 +45,7 @@ public:
     void SetOutputFileName(const QString& name) override;
     void LoadValues(const Values& values) override;
     QRect Placement() const override;
-    void Place(const QRect& placement) override;
+    void Place(qint64 left, qint64 top, qint64 width, qint64 height) override;
     void Accept() override { accept(); }
 
     // A panel item by its object name, or null.

@@ -64,6 +64,14 @@ void StereoMergeGuiController::AddMovie(const QString&, const QString& fileName)
     m_movies.append(fileName.startsWith("qrc:") ? QString() : LocalPath(fileName));
 }
 
+QString StereoMergeGuiController::BrowseFolder(const QString& field) const
+{
+    const QString file = OutputPathOf(field);
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    return QUrl::fromLocalFile(!file.isEmpty() && folder.isDir() ? folder.absoluteFilePath() : QDir::homePath())
+        .toString();
+}
+
 QString StereoMergeGuiController::LocalPath(const QString& url)
 {
     const QUrl parsed(url);
@@ -254,7 +262,7 @@ void StereoMergeGuiController::LoadSettings()
     const int right = settings->value("DialogRightPos", -1).toInt();
     const int bottom = settings->value("DialogBottomPos", -1).toInt();
     if (left >= 0)
-        m_dialog->Place(QRect(QPoint(left, top), QPoint(right, bottom)));
+        m_dialog->Place(left, top, qint64(right) - left + 1, qint64(bottom) - top + 1);
 }
 
 void StereoMergeGuiController::OnBtnClickedClose(int iColumnsCount, int iRowsCount, int iStereoType, int iStereoShift,

@@ -40,7 +40,9 @@ public:
     virtual void LoadValues(const Values& values) = 0;
     // The dialog's frame position and client size.
     virtual QRect Placement() const = 0;
-    virtual void Place(const QRect& placement) = 0;
+    // The place and size as the settings hold them, which may be anything:
+    // the dialog shows itself only where it lies on the screen.
+    virtual void Place(qint64 left, qint64 top, qint64 width, qint64 height) = 0;
     virtual void Accept() = 0;
 
 protected:
@@ -59,6 +61,10 @@ public:
     // "qrc:" picture URL.
     Q_INVOKABLE void AddMovie(const QString& name, const QString& fileName);
     QStringList Movies() const { return m_movies; }
+    // Where "Browse..." opens, as a URL: the folder of the file name field
+    // while it exists, else the user's home folder (never the folder the
+    // program was started from).
+    Q_INVOKABLE QString BrowseFolder(const QString& field) const;
 
     // The local file a URL names; empty for anything that is not a local
     // file, so that no text of the panel is taken as a path as it stands.

@@ -79,12 +79,18 @@ qvl::Ref<vk::IVideoDataController> ControllerOf(vk::IVideoDataViewLayer* layer)
     return qvl::QueryRef<vk::IVideoDataController>(controller.Get());
 }
 
+qvl::Ref<vk::IVideoDataViewState> VideoStateOf(vk::IDataViewLayer* layer, qvl::Ref<vk::IDataViewLayerState>* state)
+{
+    if (layer == nullptr || layer->GetState(state->OutParam()) < 0)
+        return {};
+    return qvl::QueryRef<vk::IVideoDataViewState>(state->Get());
+}
+
 int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVideoDataViewState*)>& change)
 {
     QVL_RETURN_EPOINTER_IF_NULL(layer);
     qvl::Ref<vk::IDataViewLayerState> state;
-    QVL_FORWARD_FAILURE(layer->GetState(state.OutParam()));
-    qvl::Ref<vk::IVideoDataViewState> video = qvl::QueryRef<vk::IVideoDataViewState>(state.Get());
+    qvl::Ref<vk::IVideoDataViewState> video = VideoStateOf(layer, &state);
     QVL_RETURN_EPOINTER_IF_NULL(video);
     change(video.Get());
     return layer->SetState(state.Get());

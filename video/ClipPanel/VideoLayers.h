@@ -34,6 +34,10 @@ std::vector<qvl::Ref<vk::IVideoDataViewLayer1>> CollectVideoLayers(vk::IViewTab*
 // The layer's playback controller; null when it has none.
 qvl::Ref<vk::IVideoDataController> ControllerOf(vk::IVideoDataViewLayer* layer);
 
+// A copy of the layer's state (into `state`) and its video face; none when
+// the layer is null or its state is not a video state.
+qvl::Ref<vk::IVideoDataViewState> VideoStateOf(vk::IDataViewLayer* layer, qvl::Ref<vk::IDataViewLayerState>* state);
+
 // Takes a copy of the layer's state as a video state, lets `change` alter it
 // and hands it back to the layer. -4 when the layer is null or its state is
 // not a video state (nothing is applied then), else the layer's answer.

@@ -120,12 +120,16 @@ int CVideoMouseNavigationInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IC
         if (!left)
             return qvl::STATUS_OK;
         m_firstMove = true;
-        clippanel::ChangeVideoState(layer.Get(), [this](vk::IVideoDataViewState* state) {
-            if (state->GetPlay()) {
+        {
+            // A paused movie's state is left as it is.
+            qvl::Ref<vk::IDataViewLayerState> state;
+            qvl::Ref<vk::IVideoDataViewState> video = clippanel::VideoStateOf(layer.Get(), &state);
+            if (video && video->GetPlay()) {
                 m_wasPlaying = true;
-                state->TogglePlay();
+                video->TogglePlay();
+                layer->SetState(state.Get());
             }
-        });
+        }
         m_cursor = QCursor(Qt::ClosedHandCursor);
         Raise(vk::IGUIInstrument2::IID(), "CursorChanged");
         event->SetHandled();
@@ -171,18 +175,20 @@ int CVideoMouseNavigationInstrument::OnMouseWheelEvent(vk::IMouseWheelEvent* eve
     QVL_RETURN_EPOINTER_IF_NULL(video);
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(video.Get());
     QVL_RETURN_EPOINTER_IF_NULL(layer);
+    qvl::Ref<vk::IDataViewLayerState> state;
+    qvl::Ref<vk::IVideoDataViewState> step = clippanel::VideoStateOf(layer.Get(), &state);
     int modifiers = 0, buttons = 0, delta = 0;
     event->GetModifiers(&modifiers);
     event->GetButtons(&buttons);
-    if (modifiers != 0 || buttons != 0)
+    // Without a video state there is no frame to step: the event stays free.
+    if (!step || modifiers != 0 || buttons != 0)
         return qvl::STATUS_OK;
     event->GetDelta(&delta);
     const bool backward = delta <= 0;
-    if (clippanel::ChangeVideoState(layer.Get(), [backward](vk::IVideoDataViewState* state) {
-            state->StepBaseFrame(backward ? 1 : 0);
-            if (state->GetBack() != backward)
-                state->SetBack(backward);
-        }) >= 0)
-        event->SetHandled();
+    step->StepBaseFrame(backward ? 1 : 0);
+    if (step->GetBack() != backward)
+        step->SetBack(backward);
+    layer->SetState(state.Get());
+    event->SetHandled();
     return qvl::STATUS_OK;
 }

@@ -196,7 +196,14 @@ bool CFFMpegReelOut::MakeWorkFiles()
     const int fd = mkstemps(partModel.data(), static_cast<int>(suffix.size()));
     if (fd < 0)
         return false;
+    // mkstemps makes the file private; the movie that replaces the output
+    // gets the permissions ffmpeg would have given it, writing there itself.
+    const bool shared = fchmod(fd, FileSystem::ModeForWriting(m_outputPath)) == 0;
     close(fd);
+    if (!shared) {
+        unlink(partModel.data());
+        return false;
+    }
     m_finalPartPath = partModel.data();
     if (m_settings.addSilentAudio)
         m_firstPassPath = m_privateFolder + "/first" + suffix;

@@ -336,3 +336,65 @@ TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
     ASSERT_EQ(byName["sign-out"].size(), 1u);
     EXPECT_EQ(byName["sign-out"][0]->Size(), 0u);
 }
+
+// A server that answers with what no cooperative server sends: replies of the
+// handshake and of the websocket upgrade that are no such thing, websocket
+// frames that break the protocol, and a few hundred malformed socket.io
+// frames; the client reports each as a failed or ended connection, and after
+// all of them still takes the server's last event.
+TEST_F(AgainstServer, AHostileServersRepliesAndFramesEndInReportedFailures)
+{
+    SLTEST_START_SERVER(m_server, "hostile");
+    rapidjson::Document cases;
+    cases.Parse(HttpGet("http://" + m_server.Endpoint() + "/test/cases").c_str());
+    ASSERT_TRUE(cases.IsArray() && cases.Size() > 1);
+    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint(), true);
+    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
+    events->Watch(client.Get());
+    const std::string last = "the hostile frames are over";
+    for (rapidjson::SizeType index = 0; index < cases.Size(); ++index) {
+        const std::string name = cases[index].GetString();
+        SCOPED_TRACE(name);
+        const int disconnections = events->Count("Disconnected");
+        const int connected = client->Connect();
+        if (name.rfind("handshake:", 0) == 0 || name.rfind("upgrade:", 0) == 0) {
+            EXPECT_EQ(connected, -1);
+        } else {
+            // The websocket opened; whether Connect saw it before the frames
+            // ended it, the network loop ends and says so.
+            EXPECT_TRUE(events->WaitFor("Disconnected", disconnections + 1, std::chrono::seconds(60)));
+        }
+        if (index + 1 == cases.Size()) {
+            ASSERT_EQ(connected, 0);
+            Ref<IServerResponseBase> error = QueryRef<IServerResponseBase>(events->Last("ErrorOccured").Get());
+            ASSERT_TRUE(error);
+            Ref<IString> message;
+            error->GetMessage(message.OutParam());
+            EXPECT_EQ(Text(message.Get()), last);
+        }
+        EXPECT_FALSE(client->IsConnected());
+    }
+    events->Unwatch(client.Get());
+}
+
+// The same server's replies to uploads: an endless one fails the upload
+// instead of filling the memory, and one nested too deep for a file record
+// gives a record of empty texts.
+TEST_F(AgainstServer, AnUploadsReplyTooLongOrNestedTooDeepIsNoFileRecord)
+{
+    SLTEST_START_SERVER(m_server, "hostile");
+    Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
+    qvltest::ScratchFolder scratch;
+    const std::string path = scratch.String() + "/a.json";
+    std::ofstream(path) << "{}";
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> file;
+    EXPECT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), -1);
+    EXPECT_FALSE(reply);
+    EXPECT_FALSE(file);
+    ASSERT_EQ(client->UploadFile(path.c_str(), "g", nullptr, reply.OutParam(), file.OutParam()), 0);
+    ASSERT_TRUE(file);
+    Ref<IString> id;
+    file->GetFileId(id.OutParam());
+    EXPECT_EQ(Text(id.Get()), "");
+}

@@ -206,9 +206,11 @@ std::string NodeServer::Start(const std::string& mode, std::vector<std::string> 
         m_pid = -1;
         return "node could not be started";
     }
+    // Node prints the port once it listens, or ends: on a loaded machine
+    // loading the server's packages alone takes many seconds.
     std::string line;
     pollfd ready{m_output, POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&ready, 1, 15000) > 0) {
+    while (line.find('\n') == std::string::npos && poll(&ready, 1, 300000) > 0) {
         char buffer[128];
         const ssize_t got = read(m_output, buffer, sizeof buffer);
         if (got <= 0)

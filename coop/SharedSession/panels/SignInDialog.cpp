@@ -79,6 +79,12 @@ void signindialog::SetPassword(const std::string& password)
 }
 void signindialog::ShowError(const std::string& text) { m_error->setText(QString::fromUtf8(text.c_str())); }
 
+void signindialog::SetBusy(bool busy)
+{
+    for (QWidget* input : std::initializer_list<QWidget*>{m_email, m_password, m_ok})
+        input->setEnabled(!busy);
+}
+
 void signindialog::OnOKClick()
 {
     ShowError("");

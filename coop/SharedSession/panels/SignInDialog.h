@@ -22,6 +22,8 @@ public:
     void SetEmail(const std::string& email);
     void SetPassword(const std::string& password);
     void ShowError(const std::string& text);
+    // While the session signs in: "OK" and the fields take no input.
+    void SetBusy(bool busy);
 
     bool eventFilter(QObject* object, QEvent* event) override;
 

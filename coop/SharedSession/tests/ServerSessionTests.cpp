@@ -17,6 +17,7 @@
 #include "panels/SignInDialog.h"
 #include "tabs/ViewTab.h"
 
+#include "CooperativeClient.h"
 #include "CooperativeClientFactory.h"
 
 #include <ProxyDouble.h>
@@ -27,7 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QColor>
@@ -92,6 +98,56 @@ void SignUpAnn(Station& ann)
     ann.Click("okButton");
     ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
 }
+
+// A server that takes connections on loopback, reads what comes and never
+// answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_socket, 8) != 0 ||
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer()
+    {
+        for (int connection : m_connections)
+            close(connection);
+        close(m_socket);
+    }
+    std::string Endpoint() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // True once a client has sent a request here, or has closed a
+    // connection that it made here.
+    bool Requested() { return Read().first; }
+    bool ClientHungUp() { return Read().second; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::vector<int> m_connections;
+    bool m_requested = false;
+    bool m_hungUp = false;
+
+    std::pair<bool, bool> Read()
+    {
+        for (int connection; (connection = accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+            m_connections.push_back(connection);
+        for (int connection : m_connections) {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(connection, buffer, sizeof buffer)) > 0)
+                m_requested = true;
+            m_hungUp = m_hungUp || got == 0;
+        }
+        return {m_requested, m_hungUp};
+    }
+};
 
 // The test server with Bob signed up and in, ready to meet Ann's station.
 class ServerSession : public ::testing::Test {
@@ -468,4 +524,80 @@ TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
         EXPECT_EQ(info, "Root folders are used to search videos and other data.");
         EXPECT_EQ(saved, c.saved) << c.confirm;
     }
+}
+
+// Ann signs in from the start page.
+void StartSigningIn(Station& station)
+{
+    station.Click("signInButton");
+    ASSERT_TRUE(station.ReachesPage(SessionPage::SignIn));
+    station.Type("lineEditEmail", kAnn);
+    station.Type("lineEditPassword", "first");
+    station.Click("okButton");
+}
+
+// A station whose client waits far longer for the connection than any wait
+// of these tests: only a connection given up ends while they wait.
+std::unique_ptr<Station> PatientStation(const std::string& endpoint)
+{
+    auto station = std::make_unique<Station>(endpoint);
+    static_cast<CooperativeServer*>(station->Client())->SetConnectTimeout(std::chrono::minutes(5));
+    return station;
+}
+
+// A server that takes the connection and then stays silent holds the sign-in
+// for as long as the client waits: the panel stays responsive, shows the
+// connection under way with "OK" disabled, and reports the failure in the
+// page once the attempt ends; "Cancel", or the panel closing, gives the
+// connection up at once.
+TEST(SignInConnection, AServerThatNeverAnswersLeavesThePanelResponsiveAndCanBeGivenUp)
+{
+    sstest::EnsureApplication();
+    sltest::WireImports();
+    SilentServer silent;
+    std::unique_ptr<Station> ann = PatientStation(silent.Endpoint());
+    auto* progress = ann->session->Content()->findChild<QWidget*>("signInProgress");
+    ASSERT_TRUE(progress);
+
+    // The click has returned while the server has not answered.
+    StartSigningIn(*ann);
+    ASSERT_TRUE(sstest::RunUntil([&] { return silent.Requested(); }));
+    EXPECT_TRUE(ann->session->SigningIn());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(ann->Find<QPushButton>("okButton")->isEnabled());
+    EXPECT_FALSE(ann->Find<QLineEdit>("lineEditPassword")->isEnabled());
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(sstest::RunUntil([&] { return ticked; }));
+    // A second sign-in meanwhile is not started, nor told as a failure.
+    ann->session->SignIn(kAnn, "second");
+    EXPECT_TRUE(ann->session->SigningIn());
+    EXPECT_TRUE(ann->session->Content()->findChildren<QMessageBox*>().isEmpty());
+
+    // Cancel: the client hangs up, and the start page shows no progress.
+    ann->Click("cancelButton");
+    ASSERT_TRUE(ann->ReachesPage(SessionPage::Start));
+    EXPECT_FALSE(ann->session->SigningIn());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(sstest::RunUntil([&] { return silent.ClientHungUp(); }));
+
+    // A connection that fails is told in the page, which takes input again.
+    {
+        std::unique_ptr<Station> refused = PatientStation("127.0.0.1:1");
+        StartSigningIn(*refused);
+        EXPECT_TRUE(
+            sstest::RunUntil([&] { return refused->Label("label") == "Connection failed. Please, try again later"; }));
+        EXPECT_FALSE(refused->session->SigningIn());
+        EXPECT_TRUE(refused->Find<QPushButton>("okButton")->isEnabled());
+        EXPECT_FALSE(refused->session->Content()->findChild<QWidget*>("signInProgress")->isVisible());
+    }
+
+    // The panel closing while a sign-in connects gives it up as well.
+    SilentServer later;
+    ann = PatientStation(later.Endpoint());
+    StartSigningIn(*ann);
+    ASSERT_TRUE(sstest::RunUntil([&] { return later.Requested(); }));
+    ASSERT_TRUE(ann->session->SigningIn());
+    ann.reset();
+    EXPECT_TRUE(sstest::RunUntil([&] { return later.ClientHungUp(); }));
 }

@@ -2,13 +2,15 @@
 // loopback, over a real view tab: the layout it gives a tab follows the
 // shell's layouts (two rows of columns, hidden cells filled too) and keeps an
 // empty place among the views; a request that arrives during a run is taken
-// into the run for the same room and left for after it for another room.
+// into the run for the same room and left for after it for another room; a
+// run that follows another at once is not cancelled by the first one's dialog.
 #include "Accounts.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "RoomDataServerMaker.h"
 #include "RoomFilesFetcher.h"
 #include "RoomTabLink.h"
+#include "SlotScripts.h"
 #include "TabSynchronizer.h"
 #include "ToolsWiring.h"
 
@@ -19,6 +21,9 @@
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
+
+#include <QProgressDialog>
+#include <QWidget>
 
 using namespace coop;
 using qvl::Ref;
@@ -145,4 +150,72 @@ TEST_F(SynchronizerRoom, ARequestDuringARunJoinsItForItsRoomAndWaitsForItsEndFor
     // on this server: the set-up fails, nothing is deferred).
     EXPECT_EQ(synchronizer.Synchronize("another room", tab.Get(), data), -1);
     EXPECT_EQ(reports, 3);
+}
+
+// The progress dialog over the window: a run that follows another at once,
+// before the first one's closed dialog is gone, is not cancelled by it; a
+// cancel of the user's still cancels the wait it shows.
+TEST_F(SynchronizerRoom, ARunRightAfterAnotherIsNotCancelledByTheFirstRunsClosedDialog)
+{
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ICoopDataServer* data = link->DataServer().Get();
+    QWidget window;
+    CTabSynchronizer::Parts parts;
+    parts.makeLayer = &MakeTestLayer;
+    parts.report = ProgressDialogReporter(&window);
+    CTabSynchronizer synchronizer(guest->client.Get(), parts);
+    int cancels = 0;
+    QObject::connect(&synchronizer, &CTabSynchronizer::cancelled, [&] { ++cancels; });
+    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), 0);
+    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), 0);
+    EXPECT_EQ(cancels, 0);
+
+    WaitReporter report = ProgressDialogReporter(&window);
+    EXPECT_TRUE(report(0, 2));
+    QProgressDialog* shown = nullptr;
+    for (QProgressDialog* each : window.findChildren<QProgressDialog*>())
+        if (!each->wasCanceled())
+            shown = each;
+    ASSERT_TRUE(shown);
+    shown->cancel();
+    EXPECT_FALSE(report(1, 2));
+    EXPECT_TRUE(report(0, 2)) << "the next wait has a dialog of its own";
+    EXPECT_TRUE(report(2, 2));
+}
+
+// The room's events come in while a run waits for the room's files: when this
+// station has taken the lead by then, the run lays nothing out (the tab is
+// the room's now) and asks the room for no states.
+TEST_F(SynchronizerRoom, ARunWhoseStationTookTheLeadWhileItWaitedLeavesTheTabAsItIs)
+{
+    ASSERT_EQ(
+        sstest::ChangeSlots(*master, roomId, {"tab", "0", "1", "2", "3"}, {"tab", "view", "view", "view", "view"}), 0);
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::SlotsOf(guest->client.Get(), roomId).size() == 5; }));
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    ICoopDataServer* data = link->DataServer().Get();
+    bool leads = false;
+    CTabSynchronizer::Parts parts;
+    parts.makeLayer = &MakeTestLayer;
+    // The take-over arrives during the wait.
+    parts.report = [&](int, int) {
+        leads = true;
+        return true;
+    };
+    parts.follows = [&](const std::string& room) { return room != roomId || !leads; };
+    CTabSynchronizer synchronizer(guest->client.Get(), parts);
+
+    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), kSyncLedHere);
+    EXPECT_EQ(tab->GetViewsCount(), 1);
+    // What the guest sends after the run comes after what the run sent.
+    ASSERT_EQ(guest->client->MouseMove(roomId.c_str(), "0", 0.5f, 0.5f), 0);
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "mouse-move") == 1; }));
+    EXPECT_EQ(sstest::ReceivedByServer(server, "request-room-slots-state"), 0);
+
+    // A station that follows has the tab laid out, and asks for the states.
+    leads = false;
+    parts.report = nullptr;
+    CTabSynchronizer following(guest->client.Get(), parts);
+    EXPECT_EQ(following.Synchronize(roomId, tab.Get(), data), 0);
+    EXPECT_EQ(tab->GetViewsCount(), 4);
+    EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") == 1; }));
 }

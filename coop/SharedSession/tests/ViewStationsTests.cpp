@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -125,6 +126,34 @@ private:
     float m_shift[2];
 };
 
+// Tells when the plug-in has handled every slot list of a room that its
+// client raised: a handler of the plug-in's own lays the tab out on the GUI
+// thread, and this one, called after it, queues its count behind it there.
+class CSlotListsHandled : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CSlotListsHandled)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject*, uintptr_t) override
+    {
+        ++m_raised;
+        Ref<CSlotListsHandled> self(this);
+        QMetaObject::invokeMethod(
+            qApp, [self] { ++self->m_handled; }, Qt::QueuedConnection);
+        return 0;
+    }
+    int Raised() const { return m_raised; }
+    bool AllHandled() const { return m_handled == m_raised; }
+
+private:
+    std::atomic<int> m_raised{0};
+    int m_handled = 0;
+};
+
 // The slot types of the last slot list the server received, as sent.
 std::string LastSlotTypes(const sltest::NodeServer& server)
 {
@@ -148,6 +177,7 @@ struct LeadingStation {
     RealViews views{station};
     std::unique_ptr<sstest::Account> watcher;
     Ref<CPublications> published{new CPublications};
+    Ref<CSlotListsHandled> slotLists{new CSlotListsHandled};
     Ref<viewtest::CTestLayer> layer;
     Ref<CDataView> view;
     Ref<vk::IViewTab7> tab;
@@ -157,6 +187,8 @@ struct LeadingStation {
     {
         if (watcher)
             watcher->client->RoomDataPublished(published.Get(), 0, false);
+        if (station.session->Client())
+            station.session->Client()->RoomSlotListChanged(slotLists.Get(), 0, false);
     }
     // "" once the room is led from the tab, else the step that failed;
     // the view takes the layers given before the tab enters the room.
@@ -165,6 +197,7 @@ struct LeadingStation {
         Ref<CSharedSession>& session = station.session;
         if (!station.Start("lead@example.com"))
             return "sign-in";
+        session->Client()->RoomSlotListChanged(slotLists.Get(), 0, true);
         roomId = sstest::CreateFirstRoom(session->Client(), station.events.Get(), "Stone 12");
         watcher.reset(new sstest::Account(station.server.Endpoint(), "watcher@example.com"));
         if (roomId.empty() || !watcher->SignUpAndIn())
@@ -449,12 +482,26 @@ TEST_F(LeadingRoom, AStationThatLeadsAgainTellsTheRoomItsSlotsThoughItToldThemBe
     ASSERT_EQ(lead.Open(), "");
     ICooperativeClient* watcher = lead.watcher->client.Get();
     Ref<CSharedSession>& session = lead.station.session;
+    // A tab without a room counts as led too: the tab must still be in the
+    // room.
     auto leads = [&] {
         int role = -1;
-        return session->GetRoleOf(lead.tab.Get(), &role) >= 0 && role == ROLE_MASTER;
+        Ref<IRoomTabLink> link;
+        session->Links()->FindLinkByObject(lead.tab.Get(), link.OutParam());
+        return link && link->GetStatus() == kLinkConnected && session->GetRoleOf(lead.tab.Get(), &role) >= 0 &&
+               role == ROLE_MASTER;
+    };
+    // This station's tab follows the room's slot lists on the GUI thread
+    // for as long as it follows the room; each role changes only once the
+    // station has handled all it was told, its own lists among them (every
+    // member hears of every list the server took).
+    auto settled = [&] {
+        return lead.slotLists->AllHandled() &&
+               lead.slotLists->Raised() == sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room");
     };
     ASSERT_EQ(lead.tab->SetViewLayoutType(2), 0);
     ASSERT_TRUE(RunUntil([&] { return SlotsOf(watcher, lead.roomId).size() == 1u + lead.tab->GetViewsCount(); }));
+    ASSERT_TRUE(RunUntil(settled));
 
     // The watcher leads for a while, with slots of its own.
     ASSERT_EQ(watcher->ChangeUserRole(lead.roomId.c_str(), kRoleMaster), 0);
@@ -462,7 +509,7 @@ TEST_F(LeadingRoom, AStationThatLeadsAgainTellsTheRoomItsSlotsThoughItToldThemBe
     ASSERT_EQ(ChangeSlots(*lead.watcher, lead.roomId, {"tab"}, {"tab"}), 0);
     ASSERT_TRUE(RunUntil([&] {
         return SlotsOf(session->Client(), lead.roomId) == std::vector<std::string>{"tab"} &&
-               sstest::ReceivedByServer(lead.station.server, "request-room-slots-state") >= 1;
+               sstest::ReceivedByServer(lead.station.server, "request-room-slots-state") >= 1 && settled();
     }));
     // Layers of no room file, which have no slots, go into the first view.
     Ref<viewtest::CTestLayer> a = viewtest::MakeLayer("a"), b = viewtest::MakeLayer("b");

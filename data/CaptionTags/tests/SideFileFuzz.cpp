@@ -9,9 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    // A budget that the input itself can run out of, as a larger file runs
+    // out of the reader's.
+    size_t budget = size / 2;
     for (int i = 0; i < 64 && input; ++i) {
         CaptionTags::SrtEntry entry;
-        CaptionTags::ReadEntry(input, entry);
+        if (!CaptionTags::ReadEntry(input, entry, budget))
+            break;
         std::string document;
         CaptionTags::FindDocument(entry.text, &document);
     }

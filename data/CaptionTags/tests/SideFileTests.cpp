@@ -3,6 +3,7 @@
 #include <MetadataWiring.h>
 #include <SideFile.h>
 
+#include <BoundedChild.h>
 #include <ScratchFolder.h>
 #include <ShellAndFiles.h>
 
@@ -192,6 +193,62 @@ TEST_F(SideFiles, MissingEmptyAndMalformedFiles)
     EXPECT_FALSE(map);
     EXPECT_EQ(reader->GetFrameMetadata(map.OutParam()), 1);
     EXPECT_EQ(Entries(map.Get()), kFrames[1]);
+}
+
+// A side file is read within its caps: a file without line ends (sparse,
+// 3 GB) gives no frame, and entries that inflate to more than a side file
+// may hold end the reading where they pass it, the frames before it kept.
+TEST_F(SideFiles, HugeLinesAndInflatingEntriesStayWithinTheCaps)
+{
+    const std::string sparse = (m_folder / "sparse_metadata.srt").string();
+    ASSERT_EQ(qvltest::RunCommand("truncate -s 3G '" + sparse + "'").exitCode, 0);
+    // One frame of a megabyte of text, deflated to about a kilobyte, and
+    // its entry repeated: entries are read by their order alone.
+    const std::string one = (m_folder / "one.srt").string();
+    {
+        qvl::Ref<vk::IMetadataWriter3> writer;
+        ASSERT_EQ(m_factory->CreateWriterForFile(one.c_str(), writer.OutParam()), 0);
+        ASSERT_EQ(writer->Open(), 0);
+        ASSERT_EQ(writer->AddFrameMetadata(MapOf({{"Text", std::string(1 << 20, 'a')}}).Get()), 0);
+        ASSERT_EQ(writer->Close(), 0);
+    }
+    const std::string entry = qvltest::ReadFile(one);
+    ASSERT_LT(entry.size(), 8192u);
+    std::string many;
+    for (int i = 0; i < 1600; ++i)
+        many += entry;
+    const std::string inflating = (m_folder / "inflating.srt").string();
+    WriteFile(inflating, many);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        int frames;
+    };
+    const Case cases[] = {
+        {"no line ends", sparse, 0},
+        {"entries inflating past the cap", inflating, int(CaptionTags::kMaxSideFileBytes >> 20) - 1},
+    };
+    for (const Case& c : cases) {
+        const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+            qvl::Ref<vk::IMetadataReader1> reader = Reader(c.path);
+            if (reader->Open() != 0)
+                return 1;
+            int frames = 0;
+            qvl::Ref<qvl::ISimpleMap> frame;
+            while (reader->GetFrameMetadata(frame.OutParam()) == 1)
+                ++frames;
+            // Nothing more is read once the cap is passed.
+            if (reader->GetFrameMetadata(frame.OutParam()) != -1)
+                return 2;
+            return frames == c.frames ? 0 : 3;
+        });
+        ASSERT_TRUE(outcome.exited) << c.what << ": " << outcome.What();
+        EXPECT_EQ(outcome.code, 0) << c.what;
+        if (qvltest::kMemoryIsMeasurable) {
+            EXPECT_LT(outcome.peakKiB, 256 << 10) << c.what << ": " << outcome.What();
+        }
+    }
 }
 
 // A writer without an open file used to answer 0 and drop the entry, the

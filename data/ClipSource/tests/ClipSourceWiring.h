@@ -24,12 +24,15 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cliptest {
 
 // Counts entries instead of writing them: the frame path logs every frame.
+// Warnings and errors, which the user may see, are kept with their level.
 class CountingLogger : public qvl::ILogger, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CountingLogger)
@@ -40,10 +43,25 @@ public:
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<qvl::ILogger>(qvl::IObjectBase::IID(), this)});
     }
-    int Log(const char*, int, const char*, const char*, const char*, int, const char*) override
+    int Log(const char*, int level, const char*, const char*, const char*, int, const char* message) override
     {
         ++entries;
+        if (level >= qvl::LOG_WARN) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_told.emplace_back(level, message != nullptr ? message : "");
+        }
         return 0;
+    }
+    // The warnings and errors logged so far whose text holds `part`, as
+    // (level, text).
+    std::vector<std::pair<int, std::string>> Told(const std::string& part)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<std::pair<int, std::string>> found;
+        for (const auto& entry : m_told)
+            if (entry.second.find(part) != std::string::npos)
+                found.push_back(entry);
+        return found;
     }
     int SetMinLevel(const char*, int) override { return 0; }
     int GetMinLevel(const char*, int* out) override
@@ -53,6 +71,10 @@ public:
     }
     void SubscribeMessageLogged(qvl::INotifiable3*, uintptr_t, bool) override {}
     std::atomic<long> entries{0};
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<int, std::string>> m_told;
 };
 
 struct Wiring {

@@ -1,9 +1,11 @@
 // FLM frame files written by make_flm.py from the format's description, and
 // hand-made damaged ones; the pixels are checked against the pictures the
 // script wrote beside each file.
+#include "ClipSourceWiring.h"
 #include "ConvertArrayToImage.h"
 #include "FLMReader.h"
 #include "TestMovies.h"
+#include "VideoDataFLM.h"
 
 #include <ImageFactory.h>
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using flmreadwrite::FLMHeader;
@@ -34,6 +37,7 @@ const std::vector<std::pair<std::string, std::string>>& FlmFiles()
         {"big_payload.flm", "color jpeg 16 8 1"},
         {"colours_raw.flm", "color raw 32 16 1"},
         {"colours_jpeg.flm", "color jpeg 32 16 1"},
+        {"small_jpeg.flm", "color jpeg 64 48 3"},
     };
     return files;
 }
@@ -252,6 +256,111 @@ TEST(FlmReader, CutAndOversizedPayloadsFailOnlyTheirFrame)
     std::vector<unsigned char> buffer(8 * 4 * 3, 0xAB);
     EXPECT_FALSE(lyingReader->ReadFrame(0, buffer.data(), 1));
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0xAB; }));
+}
+
+// A header that promises more than its records hold: a raw frame the file
+// ends in, or JPEG records of another size than the header's. The frame is
+// refused before a buffer of the header's size is made, with the reason.
+std::string LyingHeader(const std::string& name, int32_t width, int32_t height)
+{
+    const std::string source = MakeFlm("small_jpeg.flm");
+    if (source.empty())
+        return std::string();
+    std::ifstream in(source, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int i = 0; i < 4; ++i) {
+        bytes[8 + i] = static_cast<unsigned char>(static_cast<uint32_t>(width) >> (8 * i));
+        bytes[12 + i] = static_cast<unsigned char>(static_cast<uint32_t>(height) >> (8 * i));
+    }
+    return FileBytes().Append(bytes).Save(name);
+}
+
+TEST(FlmReader, FramesThatCannotBeWhatTheHeaderSaysAreFoundBeforeReading)
+{
+    struct Case {
+        const char* label;
+        std::string path;
+        unsigned frame;
+        bool sound;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"raw colour 5000 x 5000 with 100 bytes",
+         FileBytes().U32(1).U32(1).U32(5000).U32(5000).Fill(100, 7).Save("short_raw.flm"), 0, false,
+         "the file ends after 100 of its 75000000 bytes"},
+        {"last raw payload cut",
+         FileBytes().U32(0).U32(3).U32(2).U32(2).Fill(4, 1).Fill(4, 2).Fill(3, 3).Save("cut3.flm"), 2, false,
+         "the file ends after 3 of its 4 bytes"},
+        {"raw payload whole", FileBytes().U32(0).U32(3).U32(2).U32(2).Fill(4, 1).Fill(4, 2).Fill(3, 3).Save("cut3.flm"),
+         1, true, ""},
+        {"JPEG records of 64 x 48 under a header of 5000 x 5000", LyingHeader("lying_5000.flm", 5000, 5000), 1, false,
+         "it holds a picture of 64 x 48 pixels where the file's header says 5000 x 5000"},
+        {"JPEG records as the header says", MakeFlm("small_jpeg.flm"), 2, true, ""},
+        {"JPEG record that holds no picture",
+         FileBytes()
+             .U32(5)
+             .U32(1)
+             .U32(8)
+             .U32(8)
+             .U32(4)
+             .U32(1)
+             .U32(FLMReader::kMinJpegPayload)
+             .Fill(FLMReader::kMinJpegPayload, 0x5A)
+             .Save("junk_jpeg.flm"),
+         0, false, "it holds no JPEG picture that can be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.path.empty());
+        auto reader = FLMReader::Open(c.path.c_str());
+        ASSERT_TRUE(reader);
+        std::string reason = "unset";
+        EXPECT_EQ(reader->CheckFrame(c.frame, &reason), c.sound);
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// Every ask for a frame that cannot be read used to make a buffer of the
+// header's size, fail and print its trace again; the frame is now refused
+// once, with its reason in one error, and asked again it fails at once.
+TEST(FlmVideo, AFrameThatCannotBeReadIsRefusedOnceWithItsReason)
+{
+    cliptest::Wire();
+    struct Case {
+        const char* label;
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"raw", FileBytes().U32(1).U32(1).U32(5000).U32(5000).Fill(100, 7).Save("short_raw_one.flm"),
+         "Cannot read frame 1 of 'short_raw_one.flm': the file ends after 100 of its 75000000 bytes."},
+        {"JPEG", LyingHeader("lying_jpeg.flm", 5000, 5000),
+         "Cannot read frame 1 of 'lying_jpeg.flm': it holds a picture of 64 x 48 pixels where the file's header "
+         "says 5000 x 5000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qvl::Ref<clipsource::CVideoDataFLM> video(new clipsource::CVideoDataFLM(c.path));
+        ASSERT_GT(video->GetFrameCount(), 0);
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        for (int i = 0; i < 20; ++i) {
+            qvl::Ref<qvl::IConstImage> image;
+            EXPECT_LT(video->GetFrame(0, i % 2 == 0, image.OutParam(), nullptr), 0);
+            EXPECT_FALSE(image);
+        }
+        const auto told = cliptest::Wire().logger->Told("of '" + name + "'");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front(), std::make_pair(int(qvl::LOG_ERROR), c.error));
+        if (video->GetFrameCount() < 2)
+            continue;
+        // Another frame of the same file: the user has heard already.
+        qvl::Ref<qvl::IConstImage> image;
+        EXPECT_LT(video->GetFrame(1, true, image.OutParam(), nullptr), 0);
+        const auto after = cliptest::Wire().logger->Told("of '" + name + "'");
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after.back().first, qvl::LOG_WARN);
+        EXPECT_EQ(after.back().second.rfind("Cannot read frame 2 of '" + name + "': ", 0), 0u) << after.back().second;
+    }
 }
 
 TEST(FlmHeader, WritesWhatItReads)

@@ -75,11 +75,13 @@ protected:
 
     // A copy of f1.png whose header claims a width and height that no data
     // backs, its chunk check made to agree.
-    void WriteHugePng(const std::string& name, uint32_t side) const
+    void WriteHugePng(const std::string& name, uint32_t side, char depth = 0) const
     {
         std::string bytes = Bytes("f1.png");
         PutBigEndian(bytes, 16, side);
         PutBigEndian(bytes, 20, side);
+        if (depth != 0)
+            bytes[24] = depth;
         PutBigEndian(bytes, 29, Crc(bytes, 12, 17));
         std::ofstream(File(name), std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -115,6 +117,19 @@ TEST_F(ImageSetHostile, HeadersClaimingHugeSizesAreRefusedByThePictureLimit)
     EXPECT_EQ(
         "Image 'big.png' has more pixels than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) + ".",
         text);
+}
+
+// Just under the pixel limit, but with 16-bit samples kept beside the
+// frame shown of them: refused by the memory the frames would take.
+TEST_F(ImageSetHostile, SixteenBitFramesAreBoundedByTheMemoryTheyTake)
+{
+    WriteHugePng("deep.png", 16383, 16);
+    std::string text;
+    Ref<clipsource::CVideoDataImagePNG> set(new clipsource::CVideoDataImagePNG());
+    EXPECT_EQ(-1, set->OpenFiles({File("deep.png")}, text));
+    EXPECT_EQ("Image 'deep.png' would take more memory to read and show than the limit of " +
+                  std::to_string(PictureKit::kMaxPictureRoadBytes >> 20) + " MiB.",
+              text);
 }
 
 TEST_F(ImageSetHostile, AFrameThatCannotBeReadIsNamed)

@@ -7,6 +7,7 @@
 
 #include "DataTestDoubles.h"
 #include "FixedProxy.h"
+#include "ServiceTestDoubles.h"
 
 #include <QAction>
 #include <QApplication>

@@ -160,6 +160,81 @@ TEST_F(FileMenu, CommandLineFilesLoadOneByOne)
     EXPECT_EQ(images->calls.size(), 4u);
 }
 
+// The names that open nothing are told in one error, whatever their number:
+// one name as it always was, a long list by its first names and a count,
+// each name still in the log. A list longer than the bound opens as many
+// as the bound and names the rest in one error.
+TEST_F(FileMenu, CommandLineNamesThatOpenNothingAreToldOnceAndALongListStopsAtTheBound)
+{
+    Ref<CDataLoaderPlugin> instance;
+    CDataLoaderPlugin::GetInstance(&instance);
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    svctest::SetImport(instance.Get(), "Logger", logger.Get());
+    Ref<CTestHubInternal> hub(new CTestHubInternal());
+    Ref<CTestLoader> images(new CTestLoader(false));
+    hub->byExtension["png"] = Ref<qvl::IExportProxy>(new MetadataProxy(images.Get(), {}));
+    int opened = 0;
+    auto open = [&](vk::IData*) {
+        ++opened;
+        return 0;
+    };
+    auto project = [](const std::string&) { return 0; };
+    auto errors = [&] {
+        std::vector<std::string> found;
+        for (const svctest::LogEntry& entry : logger->entries)
+            if (entry.level == qvl::LOG_ERROR)
+                found.push_back(entry.message);
+        return found;
+    };
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+
+    EXPECT_EQ(m_plugin->LoadPaths({"/d/a.png", "/d/unknown.xyz"}, hub.Get(), nullptr, open, project), 1);
+    EXPECT_EQ(errors(), std::vector<std::string>{"Cannot load file \"/d/unknown.xyz\". The file does not exist."});
+
+    logger->entries.clear();
+    // The test loader fails every name with "broken" in it.
+    std::vector<std::string> broken;
+    for (int i = 0; i < 1000; ++i)
+        broken.push_back("/d/broken" + std::to_string(i) + ".png");
+    broken.insert(broken.begin() + 500, "/d/good.png");
+    EXPECT_EQ(m_plugin->LoadPaths(broken, hub.Get(), nullptr, open, project), 1);
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string told = errors().front();
+    EXPECT_EQ(told.rfind("Cannot load 1000 of the files named on the command line:\n", 0), 0u) << told;
+    EXPECT_EQ(count(told, "Cannot load file \""), 10u) << told;
+    EXPECT_NE(told.find("\"/d/broken9.png\""), std::string::npos) << told;
+    EXPECT_EQ(told.find("\"/d/broken10.png\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\nand 990 more; the log names every one."), std::string::npos) << told;
+    EXPECT_EQ(logger->entries.size(), 1001u) << "every name has its own line in the log";
+
+    logger->entries.clear();
+    images->calls.clear();
+    std::vector<std::string> many;
+    for (size_t i = 0; i < CDataLoaderPlugin::kMaxOpened + 12; ++i)
+        many.push_back("/d/p" + std::to_string(i) + ".png");
+    opened = 0;
+    EXPECT_EQ(m_plugin->LoadPaths(many, hub.Get(), nullptr, open, project),
+              static_cast<int>(CDataLoaderPlugin::kMaxOpened));
+    EXPECT_EQ(opened, static_cast<int>(CDataLoaderPlugin::kMaxOpened));
+    EXPECT_EQ(images->calls.size(), CDataLoaderPlugin::kMaxOpened) << "the names past the bound are not loaded";
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string bound = std::to_string(CDataLoaderPlugin::kMaxOpened);
+    EXPECT_EQ(
+        errors().front().rfind("FacetDesk opens at most " + bound +
+                                   " files named on the command line; 12 were not opened: \"/d/p" + bound + ".png\", ",
+                               0),
+        0u)
+        << errors().front();
+    EXPECT_EQ(count(errors().front(), "\"/d/p"), 10u);
+    EXPECT_NE(errors().front().find(" and 2 more."), std::string::npos) << errors().front();
+    instance->ReleaseImports();
+}
+
 TEST_F(FileMenu, SaveRoadsOfTheSelectedData)
 {
     Ref<CTestHubInternal> lists(new CTestHubInternal());

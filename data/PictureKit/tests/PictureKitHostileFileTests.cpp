@@ -7,6 +7,7 @@
 #include "PictureKit.h"
 #include "QvlException.h"
 
+#include <BoundedChild.h>
 #include <ImageFactory.h>
 #include <PictureKitWiring.h>
 #include <ScratchFolder.h>
@@ -109,6 +110,30 @@ TEST_F(HostileFiles, HeadersClaimingHugeSizesAreRefusedByTheOneLimit)
                       " pixels are more than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) + ".",
                   ProbeMessage(File(c.name)));
         ExpectEveryReadRefuses(File(c.name));
+    }
+}
+
+// A picture just under the pixel limit whose 16-bit samples, kept beside
+// the picture shown of them, would take gigabytes: refused before its
+// pixels are decoded, by every way in.
+TEST_F(HostileFiles, SixteenBitPicturesAreBoundedByTheMemoryOfTheWholeRoad)
+{
+    const std::string path = File("big16.dng");
+    const std::string message = ProbeMessage(path);
+    EXPECT_EQ(0u,
+              message.find("Cannot read image from \"" + path + "\": its 16384 x 16383 pixels of 48 bits would take "))
+        << message;
+    EXPECT_NE(std::string::npos, message.find(" MiB to read and show, more than the limit of 1024 MiB.")) << message;
+    ExpectEveryReadRefuses(path);
+    const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+        Ref<qvl::IImage> image;
+        return s_kit->ReadImage(path.c_str(), image.OutParam(), qvl::IF_RGB, 0) == PictureKit::PK_UNREADABLE_IMAGE ? 0
+                                                                                                                   : 1;
+    });
+    ASSERT_TRUE(outcome.exited) << outcome.What();
+    EXPECT_EQ(0, outcome.code);
+    if (qvltest::kMemoryIsMeasurable) {
+        EXPECT_LT(outcome.peakKiB, 256 << 10) << outcome.What();
     }
 }
 

@@ -103,6 +103,25 @@ def hostile_files(folder, rng):
     jpeg[at + 5:at + 9] = struct.pack(">HH", 65500, 65500)
     write("huge.jps", bytes(jpeg))
     write("huge.jpg", bytes(jpeg))
+    # A 16-bit RGB TIFF named as camera raw, 16384 x 16383 (just under the
+    # pixel limit), deflated: every strip of zeros is the same bytes.
+    width, height, rows = 16384, 16383, 43
+    strips = height // rows
+    strip = zlib.compress(b"\0" * (width * 6 * rows), 9)
+    data_at = 8
+    table_at = data_at + len(strip)
+    bits_at = table_at + 8 * strips
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 3, bits_at), (259, 3, 1, 8), (262, 3, 1, 2),
+               (273, 4, strips, table_at), (277, 3, 1, 3), (278, 4, 1, rows), (279, 4, strips, table_at + 4 * strips),
+               (284, 3, 1, 1)]
+    tiff = b"II*\0" + struct.pack("<I", bits_at + 6) + strip
+    tiff += struct.pack("<%dI" % strips, *([data_at] * strips)) + struct.pack("<%dI" % strips, *([len(strip)] * strips))
+    tiff += struct.pack("<3H", 16, 16, 16)
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        inline = kind == 3 and count == 1
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if inline else struct.pack("<I", value))
+    write("big16.dng", tiff + ifd + struct.pack("<I", 0))
     # Other formats behind the extensions of pictures, damaged.
     psd = b"8BPS" + struct.pack(">H", 1) + b"\0" * 6 + struct.pack(">HIIHH", 3, 0xFFFFFFF0, 0xFFFFFFF0, 8, 3) + b"\xff" * 40
     xpm = b"/* XPM */\nstatic char *x[] = {\n\"-5 -5 999999 1\",\n\"a c #000000\",\n};\n"

@@ -54,6 +54,14 @@ protected:
         RunTool("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -c:v mpeg4 " +
                 (comment.empty() ? std::string() : "-metadata " + Quoted("comment=" + comment) + " ") + Quoted(path));
     }
+    // A comment too long for a command line goes in through a metadata file.
+    void MakeMovieWithMetadataFile(const std::string& path, const std::string& comment)
+    {
+        const std::string metadata = Path("metadata.txt");
+        std::ofstream(metadata, std::ios::binary) << ";FFMETADATA1\ncomment=" << comment << "\n";
+        RunTool("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -i " + Quoted(metadata) +
+                " -map_metadata 1 -t 1 -c:v mpeg4 " + Quoted(path));
+    }
     // Ascending keys, each with its value, as the callers read the table.
     Table Listing()
     {
@@ -90,6 +98,27 @@ TEST_F(TagProbeFiles, Mp4CommentGivesTheWrittenItems)
     const std::string movie = Path("stone.mp4");
     MakeMovie(movie, Base64Encode(kDocument));
     ASSERT_TRUE(m_client.Parser()->ParseFile(movie.c_str()));
+    EXPECT_EQ(Listing(), kItems);
+}
+
+TEST_F(TagProbeFiles, Mp4CommentNestedTooDeepIsRefusedWithoutACrash)
+{
+    constexpr int kLevels = 200000;
+    std::string comment = "<MovieMetaData><Stage type=\"array\">";
+    for (int i = 0; i < kLevels; ++i)
+        comment += "<Item type=\"array\">";
+    comment += "<Item>x</Item>";
+    for (int i = 0; i < kLevels; ++i)
+        comment += "</Item>";
+    comment += "</Stage></MovieMetaData>";
+    const std::string movie = Path("deep.mp4");
+    MakeMovieWithMetadataFile(movie, comment);
+    EXPECT_FALSE(m_client.Parser()->ParseFile(movie.c_str()));
+    EXPECT_EQ(m_client.Parser()->GetValue("Stage"), nullptr);
+    // The parser reads the next file as ever.
+    const std::string plain = Path("plain.mp4");
+    MakeMovie(plain, kDocument);
+    ASSERT_TRUE(m_client.Parser()->ParseFile(plain.c_str()));
     EXPECT_EQ(Listing(), kItems);
 }
 

@@ -127,3 +127,35 @@ TEST(ItemText, ReaderRulesOnDocuments)
         EXPECT_EQ(table, c.table) << c.document;
     }
 }
+
+// Nesting that would take the parser (or the joining of arrays) as many
+// stack frames as the text has levels is refused before parsing; the
+// shallow arrays of arrays that the writer prints still read.
+TEST(ItemText, DeepDocumentsAreRefusedWithoutACrash)
+{
+    auto nested = [](const std::string& open, const std::string& close, int levels) {
+        std::string text = "<R><a type=\"array\">";
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        text += "<Item>x</Item>";
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text + "</a></R>";
+    };
+    struct Case {
+        const char* what;
+        std::string document;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"elements 200,000 deep", nested("<b>", "</b>", 200000), false},
+        {"arrays 200,000 deep", nested("<b type=\"array\">", "</b>", 200000), false},
+        {"arrays just past the limit", nested("<b type=\"array\">", "</b>", 255), false},
+        {"arrays just within the limit", nested("<b type=\"array\">", "</b>", 253), true},
+    };
+    for (const Case& c : cases) {
+        ItemTable table{{"stale", "x"}};
+        EXPECT_EQ(TagProbe::ParseItemText(c.document, table), c.stored) << c.what;
+        EXPECT_EQ(table.empty(), !c.stored) << c.what;
+    }
+}

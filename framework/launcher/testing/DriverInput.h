@@ -1,15 +1,22 @@
-// What the drivers of the end-to-end tests do with the mouse on a widget of
-// the running program, as a user would: a zoom turn of the wheel and a drag
-// from the widget's centre. Drivers that include it link Qt5::Test.
+// What the drivers of the end-to-end tests do with the mouse and keys in the
+// running program, as a user would: a zoom turn of the wheel, a drag from a
+// widget's centre, and a name typed into a file dialog. Drivers that include
+// it link Qt5::Test.
 #pragma once
 
 #include "DriverSteps.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace qvldriver {
 
@@ -21,6 +28,21 @@ inline void ZoomWheel(QWidget* widget, int delta)
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
     Pause(100);
+}
+
+// One turn of the wheel over `at` of the widget, without modifiers, as the
+// window system hands it in: to the widget's window, which passes it to
+// the widget under the pointer, gives focus for it and lets it climb to
+// the parents when that widget leaves it.
+inline void TurnWheel(QWidget* widget, QPoint at, int delta)
+{
+    QWidget* top = widget->window();
+    const QPoint inWindow = widget->mapTo(top, at);
+    QWheelEvent event(QPointF(inWindow), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As QTest does: sendEvent would take the mark of the window system off.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(top->windowHandle(), &event);
 }
 
 // A drag by `by` from the widget's centre with that button held, in five
@@ -37,6 +59,34 @@ inline void DragAcross(QWidget* widget, QPoint by, Qt::MouseButton button, int s
     }
     QTest::mouseRelease(widget, button, Qt::NoModifier, from + by);
     Pause(settleMs);
+}
+
+// Types the text into the file dialog's name field and presses its accept
+// button; false when the dialog has neither (it is then rejected).
+inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
+{
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    QAbstractButton* accept = nullptr;
+    for (QAbstractButton* button : buttons != nullptr ? buttons->buttons() : QList<QAbstractButton*>())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            accept = button;
+    if (name == nullptr || accept == nullptr) {
+        dialog->reject();
+        return false;
+    }
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, text);
+    // The field's completion list may still be open and take the first
+    // click, as it does for a user, who then clicks again.
+    for (int click = 0; click < 5 && dialog->isVisible(); ++click) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::mouseClick(accept, Qt::LeftButton);
+        PauseUntil([dialog] { return !dialog->isVisible(); }, 2000);
+    }
+    return true;
 }
 
 }  // namespace qvldriver

@@ -16,7 +16,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QAction>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -142,6 +146,16 @@ template <class T>
 T* FindIn(QWidget* parent, const char* name)
 {
     return parent != nullptr ? parent->findChild<T*>(name) : nullptr;
+}
+
+// The File menu's item with this text; null when there is none.
+inline QAction* FileMenuItem(QMainWindow* window, const QString& text)
+{
+    auto* menu = window != nullptr ? window->menuBar()->findChild<QMenu*>("menuFile") : nullptr;
+    for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }
 
 // The tab at `index` of the area; none without an area or such a tab.

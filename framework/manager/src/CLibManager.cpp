@@ -49,6 +49,18 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// What the wiring file's link asks for that no export of its contract has.
+std::string UnresolvedLinkText(const std::string& contract, const Restriction& link)
+{
+    std::string wanted;
+    if (!link.id.empty())
+        wanted = "the id " + Quoted(link.id);
+    if (!link.filename.empty())
+        wanted += (wanted.empty() ? "the file " : " in the file ") + Quoted(link.filename);
+    return "The wiring file's link of the contract " + Quoted(contract) + " names " + wanted +
+           ": no export of the contract matches it.";
+}
+
 }  // namespace
 
 bool Restriction::TestExport(const ExportData* record) const
@@ -272,18 +284,21 @@ bool CLibManager::CheckDependencies()
                 requiredSingle = true;
             }
         }
-        if (!required)
-            continue;
         const std::string quoted = Quoted(entry.first);
-        if (c.m_exports.empty()) {
+        if (required && c.m_exports.empty()) {
             LogError("No implementations found for required contract " + quoted + "!");
             return false;
         }
         const std::vector<ExportData*> passing = c.RestrictedExports();
-        if (!c.m_restriction.IsEmpty() && passing.empty()) {
+        // A link that no export answers would hand a <many> import an empty
+        // collection: every plug-in of the contract gone without a word.
+        if (!c.m_restriction.IsEmpty() && passing.empty() && (required || c.m_manyImported)) {
             LogError("Import restricted, but referenced implementation not found for contract " + quoted + "!");
+            LogError(UnresolvedLinkText(entry.first, c.m_restriction));
             return false;
         }
+        if (!required)
+            continue;
         if (c.m_restriction.IsEmpty() && !c.m_manyImported && c.m_exports.size() > 1) {
             LogError("Multiple implementation, but no import many found for contract " + quoted + "!");
             return false;

@@ -38,6 +38,15 @@ LogLine Warning(const std::string& text) { return {1, "Warning! " + text + "\n"}
 LogLine Error(const std::string& text) { return {2, "Error! " + text + "\n"}; }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The two errors of a link on the greeting contract that no export matches;
+// `names` is what the link names.
+Log UnresolvedLink(const std::string& names)
+{
+    return {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!"),
+            Error("The wiring file's link of the contract " + Quoted(kGreeting) + " names " + names +
+                  ": no export of the contract matches it.")};
+}
+
 // Whether `wanted` stands in `log` in this order, other lines between them.
 bool InOrder(const Log& log, const Log& wanted)
 {
@@ -130,7 +139,33 @@ TEST(ModuleHubLog, EachSituationOfAStartIsReportedAtItsLevel)
          "",
          {FixtureId("Nobody"), ""},
          false,
-         {Error("Import restricted, but referenced implementation not found for contract " + Quoted(kGreeting) + "!")}},
+         UnresolvedLink("the id " + Quoted(FixtureId("Nobody")))},
+        // A <many> import would take an empty collection: every plug-in of
+        // the contract gone without a word.
+        {"a link that no export matches, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {FixtureId("Nobody"), ""},
+         false,
+         UnresolvedLink("the id " + Quoted(FixtureId("Nobody")))},
+        {"a link to the importer itself, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {FixtureId("Choir"), ""},
+         false,
+         UnresolvedLink("the id " + Quoted(FixtureId("Choir")))},
+        {"a link to a file without the contract's exports, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {FixtureId("GreeterX"), "choir.qvllib"},
+         false,
+         UnresolvedLink("the id " + Quoted(FixtureId("GreeterX")) + " in the file \"choir.qvllib\"")},
+        {"a link that an export matches, of a contract imported as many",
+         {"choir", "greeters"},
+         "",
+         {"", "greeters.qvllib"},
+         true,
+         {}},
         {"several exports for a single import",
          {"consumer", "greeters"},
          "",

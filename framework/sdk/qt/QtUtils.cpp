@@ -8,7 +8,39 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace QtUtils {
+
+namespace {
+
+// Coordinates far enough inside the range of int that a rectangle made of
+// them never overflows its corners.
+constexpr qint64 kCoordinateLimit = 1 << 24;
+
+int Bounded(qint64 value, qint64 low, qint64 high) { return static_cast<int>(std::clamp(value, low, high)); }
+
+}  // namespace
+
+QRect FitToScreen(qint64 x, qint64 y, qint64 width, qint64 height, const QRect& available)
+{
+    if (available.isEmpty())
+        return QRect(Bounded(x, -kCoordinateLimit, kCoordinateLimit), Bounded(y, -kCoordinateLimit, kCoordinateLimit),
+                     Bounded(width, 1, kCoordinateLimit), Bounded(height, 1, kCoordinateLimit));
+    const int w = Bounded(width, 1, available.width());
+    const int h = Bounded(height, 1, available.height());
+    return QRect(Bounded(x, available.left(), available.left() + available.width() - w),
+                 Bounded(y, available.top(), available.top() + available.height() - h), w, h);
+}
+
+QRect FitToScreenAt(qint64 x, qint64 y, qint64 width, qint64 height)
+{
+    const QPoint at(Bounded(x, -kCoordinateLimit, kCoordinateLimit), Bounded(y, -kCoordinateLimit, kCoordinateLimit));
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return FitToScreen(x, y, width, height, screen != nullptr ? screen->availableGeometry() : QRect());
+}
 
 int GetScreenOfWidget(QWidget* widget, int* screen)
 {

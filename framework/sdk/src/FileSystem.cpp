@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -161,6 +162,23 @@ bool Delete(const std::string& path, bool recursive)
     if (path.empty())
         return false;
     return recursive ? DeleteTree(path.c_str()) : RemoveDirectory(path);
+}
+
+unsigned ModeForWriting(const std::string& path)
+{
+    struct stat status;
+    if (!path.empty() && stat(path.c_str(), &status) == 0)
+        return status.st_mode & 07777;
+    // Read without changing it: umask() itself would race with other threads.
+    mode_t mask = 022;
+    if (FILE* file = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, file) != nullptr)
+            if (std::strncmp(line, "Umask:", 6) == 0)
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+        std::fclose(file);
+    }
+    return 0666 & ~mask;
 }
 
 bool DeleteTree(const char* directory)

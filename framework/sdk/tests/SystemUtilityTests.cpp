@@ -2,10 +2,12 @@
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
 
+#include "FileSizeLimit.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +114,75 @@ TEST_F(Scratch, OnlyRegularFilesAreOpenedOrRead)
     char buffer[8] = {};
     EXPECT_EQ(read(fd, buffer, sizeof buffer), 5);
     close(fd);
+}
+
+namespace {
+
+// Everything in the folder but the listed names, as names.
+std::vector<std::string> Others(const std::string& folder, std::vector<std::string> known)
+{
+    std::vector<std::string> names;
+    FileSystem::ListDirectory(folder, names);
+    std::vector<std::string> others;
+    for (const std::string& name : names)
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            others.push_back(name);
+    return others;
+}
+
+std::string Content(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST_F(Scratch, AReplacedFileIsEitherWholeOrAsItWas)
+{
+    const std::string file = Path("model.stl");
+    Touch("model.stl", "the old model");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(::link(file.c_str(), Path("old.stl").c_str()), 0);
+    // Left by a save that was killed before its rename; other names stay.
+    Touch(".model.stl.a1B2c3", "stale");
+    Touch(".model.stl.a1B2c", "not ours");
+
+    // Out of room half way: the old file stays whole and nothing is left.
+    const std::string big(256 * 1024, 'x');
+    FileSystem::ReplaceResult result;
+    int error = 0;
+    {
+        qvltest::FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        result = FileSystem::ReplaceFile(file, big);
+        error = errno;
+    }
+    EXPECT_EQ(result, FileSystem::ReplaceResult::NotWritten);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(Content(file), "the old model");
+    EXPECT_EQ(Others(root, {"model.stl", "old.stl"}), std::vector<std::string>{".model.stl.a1B2c"});
+
+    // A whole write replaces the file by a new one with the old permissions.
+    ASSERT_EQ(FileSystem::ReplaceFile(file, big), FileSystem::ReplaceResult::Replaced);
+    EXPECT_EQ(Content(file), big);
+    EXPECT_EQ(Content(Path("old.stl")), "the old model");
+    EXPECT_EQ(ModeOf(file), 0640u);
+
+    // Through a link the link stays and its target is replaced.
+    Link("model.stl", "link.stl");
+    ASSERT_EQ(FileSystem::ReplaceFile(Path("link.stl"), "via link"), FileSystem::ReplaceResult::Replaced);
+    struct stat status;
+    ASSERT_EQ(lstat(Path("link.stl").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(Content(file), "via link");
+
+    // No temporary can be made where there is no folder.
+    EXPECT_EQ(FileSystem::ReplaceFile(Path("none/model.stl"), "x"), FileSystem::ReplaceResult::NotCreated);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(Others(root, {"model.stl", "old.stl", "link.stl"}), std::vector<std::string>{".model.stl.a1B2c"});
 }
 
 TEST_F(Scratch, CreateDirectoryRecursive)

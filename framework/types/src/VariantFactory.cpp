@@ -8,6 +8,8 @@
 #include "String.h"
 #include "StringVariant.h"
 
+#include <qvl/utils/OptionalMembers.h>
+
 namespace qvl {
 
 namespace {
@@ -65,7 +67,7 @@ int VariantFactory::Deserialize(IDeserializer* source, IObject** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL_AT(source, kFile, 80);
     int type = -1;
-    source->ReadInt("type", &type);
+    ReadOptionalInt(source, "type", &type);
     if (type <= 0 || type > VT_OBJECT)
         return STATUS_FAIL;
     Ref<IVariantFactory> factory = Instance();

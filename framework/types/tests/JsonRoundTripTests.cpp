@@ -16,6 +16,7 @@
 #include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -130,6 +131,61 @@ TEST_F(JsonRoundTrip, NullValuesOfMapsArraysAndCollectionsComeBack)
     EXPECT_FALSE(listBack->GetItemRef<IObject>(0));
     EXPECT_TRUE(listBack->GetItemRef<IVariant>(1));
     EXPECT_FALSE(listBack->GetItemRef<IObject>(2));
+}
+
+// Members that a document leaves out or holds as null are answers, not
+// failures: a nested document full of null items and arrays longer than
+// their members reads back without a single check line.
+TEST_F(JsonRoundTrip, AbsentAndNullMembersReadBackWithoutCheckLines)
+{
+    Ref<IFactory> arrays = Exported<IFactory>("com.velquor.general.qvl.VariantArray/1.0");
+    Ref<ICollectionFactory> collections =
+        Exported<ICollectionFactory>("com.velquor.general.qvl.CollectionContract/1.1");
+    Ref<ICollection> list;
+    collections->CreateCollection(list.OutParam());
+    for (int i = 0; i < 200; ++i) {
+        Ref<IVariantArray> array = arrays->CreateRef<IVariantArray>();
+        array->AddInt(i);
+        array->Add(nullptr);
+        array->Add(nullptr);
+        list->Add(array);
+    }
+    Ref<IString> written;
+    ASSERT_EQ(QVLSerializerUtils::SerializeToString(list.Get(), serializers.Get(), written.OutParam()), 0);
+    // The last array says it has more items than it has members.
+    std::string text = written->GetString();
+    const size_t last = text.rfind("\"size\":3");
+    ASSERT_NE(last, std::string::npos) << text.substr(0, 200);
+    text.replace(last, 8, "\"size\":9");
+    Ref<IString> source;
+    *source.OutParam() = String::Create(text.c_str());
+    Ref<IObject> read;
+    int result = -1;
+    const std::string said = coretest::Captured(
+        [&] { result = QVLSerializerUtils::DeserializeFromString(source.Get(), serializers.Get(), read.OutParam()); });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 0) << said.substr(0, 200);
+    Ref<ICollection> back = QueryRef<ICollection>(read.Get());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetCount(), 200);
+    Ref<IVariantArray> lastBack = back->GetItemRef<IVariantArray>(199);
+    ASSERT_TRUE(lastBack);
+    int count = 0;
+    lastBack->GetCount(&count);
+    EXPECT_EQ(count, 9);
+    Ref<IVariant> item;
+    lastBack->GetAt(8, item.OutParam());
+    EXPECT_FALSE(item);
+
+    // A variant without its type is refused, still without a line of the reader's.
+    const std::string noType = R"({"FormatVer":"1.0","Data":{"obj":{"serid":")" +
+                               std::string("com.velquor.general.qvl.GenericVariantImplementationFormat/1.1") +
+                               R"(","value":1}}})";
+    *source.OutParam() = String::Create(noType.c_str());
+    const std::string refused = coretest::Captured(
+        [&] { result = QVLSerializerUtils::DeserializeFromString(source.Get(), serializers.Get(), read.OutParam()); });
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(refused.find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"), std::string::npos) << refused;
 }
 
 // An array's "size" comes from the document: a few more items than members

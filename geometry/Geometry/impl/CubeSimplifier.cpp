@@ -8,18 +8,17 @@ namespace {
 
 const char kUnit[] = "impl\\CubeSimplifier.cpp";
 
-// Whether the record can take the cube as the capacity says, every face having a
-// loop buffer to write into.
-bool Fits(const POLYHEDRON& cube, const POLYHEDRON& out, const Geometry::PolyhedronCapacity& capacity)
+// Whether the caller's record can take the cube. A record's arrays are as long as its
+// counts say (an array exists exactly when its count is not 0), and a face's loop
+// buffer at least as long as the loop it holds; the cube is written into them only
+// when it is no larger.
+bool Fits(const POLYHEDRON& cube, const POLYHEDRON& out)
 {
-    if (cube.vertexCount > capacity.vertices || cube.edgeCount > capacity.edges || cube.faceCount > capacity.faces)
-        return false;
-    if ((cube.vertexCount > 0 && out.vertices == nullptr) || (cube.edgeCount > 0 && out.edges == nullptr) ||
-        (cube.faceCount > 0 && out.faces == nullptr))
+    if (!out.IsConsistent() || cube.vertexCount > out.vertexCount || cube.edgeCount > out.edgeCount ||
+        cube.faceCount > out.faceCount)
         return false;
     for (int f = 0; f < cube.faceCount; ++f)
-        if (cube.LoopLength(f) > capacity.loopEntries ||
-            (cube.faces[f].loop != nullptr && out.faces[f].loop == nullptr))
+        if (cube.faces[f].loop != nullptr && cube.LoopLength(f) > out.LoopLength(f))
             return false;
     return true;
 }
@@ -41,15 +40,13 @@ bool CCubeSimplifier::Run(const POLYHEDRON* stone, POLYHEDRON& cube, int fitLine
     return true;
 }
 
-bool CCubeSimplifier::SimplifyInto(POLYHEDRON* out, const Geometry::PolyhedronCapacity* capacity,
-                                   const POLYHEDRON* stone)
+bool CCubeSimplifier::SimplifyInto(POLYHEDRON* out, const POLYHEDRON* stone)
 {
     POLYHEDRON cube;
     if (!Run(stone, cube, 88, 93))
         return false;
-    if (out == nullptr || capacity == nullptr || !Fits(cube, *out, *capacity)) {
+    if (out == nullptr || !Fits(cube, *out)) {
         GeometryErrorLine(kUnit, 95);
-        GeometryErrorDetail("the simplified cube does not fit the record given for it");
         return false;
     }
     cube.CopyContentsTo(*out);

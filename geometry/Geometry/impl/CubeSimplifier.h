@@ -5,7 +5,7 @@
 
 class CCubeSimplifier final : public pvx::TSmartObject<Geometry::ICubeSimplifier> {
 public:
-    bool SimplifyInto(POLYHEDRON* out, const Geometry::PolyhedronCapacity* capacity, const POLYHEDRON* stone) override;
+    bool SimplifyInto(POLYHEDRON* out, const POLYHEDRON* stone) override;
     const POLYHEDRON* Simplify(const POLYHEDRON* stone) override;
 
 private:

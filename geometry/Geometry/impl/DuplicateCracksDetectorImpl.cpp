@@ -134,10 +134,8 @@ bool CDuplicateCracksDetectorImpl::AddCrack(const double* points, std::uint64_t 
         return Fail(84);
     // All probe outlines together become one polyhedron record, so no outline can
     // have more points than it holds; nor is a count trusted to size memory.
-    if (count > static_cast<std::uint64_t>(POLYHEDRON::kMaxCount)) {
-        GeometryErrorDetail("a crack outline has more points than a polyhedron record holds");
+    if (count > static_cast<std::uint64_t>(POLYHEDRON::kMaxCount))
         return Fail(84);
-    }
     std::vector<VECTOR> read(count);
     for (std::uint64_t i = 0; i < count; ++i)
         read[i] = VECTOR(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
@@ -162,10 +160,9 @@ std::vector<bool> CDuplicateCracksDetectorImpl::SelectLargeFacets(const POLYHEDR
         return mask;
     std::vector<double> sorted = areas;
     std::sort(sorted.begin(), sorted.end());
-    // Facets up to twice the area at the 5% mark are small; but a facet at least half
-    // as large as the largest never is, or a stone whose facets are all alike (a
-    // cube, a cell) would have none left to pass rays.
-    const double threshold = std::min(2 * sorted[static_cast<size_t>(n * 0.05)], sorted.back() / 2);
+    // Facets up to twice the area at the 5% mark are small. On a stone whose facets
+    // are all alike that is every facet.
+    const double threshold = 2 * sorted[static_cast<size_t>(n * 0.05)];
     for (int f = 0; f < n; ++f)
         mask[f] = areas[f] > threshold;
     return mask;
@@ -298,10 +295,8 @@ bool CDuplicateCracksDetectorImpl::BuildProbeRays(std::vector<CrackRay>& rays)
         }
         loops.push_back(std::move(loop));
     }
-    if (all.size() > static_cast<size_t>(POLYHEDRON::kMaxCount)) {
-        GeometryErrorDetail("the probe cracks have more points than a polyhedron record holds");
+    if (all.size() > static_cast<size_t>(POLYHEDRON::kMaxCount))
         return Fail(528);
-    }
     m_probeOutlines.SetVertices(all);
     for (const std::vector<int>& loop : loops)
         m_probeOutlines.AddFace(loop, nullptr);
@@ -392,24 +387,16 @@ int CDuplicateCracksDetectorImpl::VoteDuplicate(const std::vector<CrackRay>& ray
     return targetCount > 0 && static_cast<double>(hits) > 0.03 * static_cast<double>(total) ? best : -1;
 }
 
-bool CDuplicateCracksDetectorImpl::DetectDuplicates(std::int32_t* results, std::uint64_t capacity)
+bool CDuplicateCracksDetectorImpl::DetectDuplicates(std::int32_t* results)
 {
     if (m_probeCracks.empty() || m_targetCracks.empty())
         return Fail(116);
     if (m_stone.IsEmpty() || m_refractiveIndex < 0 || m_stoneTracer == nullptr)
         return Fail(117);
-    if (results == nullptr || capacity < m_probeCracks.size()) {
-        GeometryErrorDetail("the results array has no room for one entry per probe crack");
+    if (results == nullptr)
         return Fail(118);
-    }
-    // A mask with no facet open (as ResizeFacetMask leaves it) would pass no ray at
-    // all; it is chosen by area instead.
-    if (std::find(m_facetMask.begin(), m_facetMask.end(), true) == m_facetMask.end())
+    if (m_facetMask.empty())
         m_facetMask = SelectLargeFacets(m_stone);
-    if (std::find(m_facetMask.begin(), m_facetMask.end(), true) == m_facetMask.end()) {
-        GeometryErrorDetail("no facet of the stone is large enough to pass rays");
-        return Fail(119);
-    }
     if (!BuildTargetPrisms())
         return Fail(131);
     auto* tracer = new (std::nothrow) CKDTreeRayTracer();

@@ -22,7 +22,7 @@ public:
     bool SetStone(const POLYHEDRON* stone, double refractiveIndex) override;
     bool ResizeFacetMask() override;
     bool AddCrack(const double* points, std::uint64_t count, const VECTOR* direction, bool target) override;
-    bool DetectDuplicates(std::int32_t* results, std::uint64_t capacity) override;
+    bool DetectDuplicates(std::int32_t* results) override;
 
     struct CrackRecord {
         VECTOR direction;

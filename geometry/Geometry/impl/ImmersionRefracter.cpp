@@ -67,10 +67,10 @@ IModelingContext* CImmersionRefracter::SetUpReprojection(ImmersionReprojection& 
         return nullptr;
     }
     if (UsesSinglePlane()) {
-        if (m_projection == nullptr) {
-            GeometryErrorLine(kUnit, 129);
+        // A projection that could not be made leaves nothing to reproject through;
+        // the caller says so.
+        if (m_projection == nullptr)
             return nullptr;
-        }
         reprojection.SetContext(m_projection);
         reprojection.SetFacePatches(&m_facePatches);
         // Only the cube face that looks at the camera shows the stone.

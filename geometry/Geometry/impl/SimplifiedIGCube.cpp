@@ -61,7 +61,7 @@ bool PolyhedronFromPlanes(const std::vector<PLANE>& planes, POLYHEDRON& out)
     solid.MakeCube(100);
     for (size_t i = 0; i < planes.size(); ++i) {
         const double plane[1][4] = {{planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].d}};
-        if (!solid.ClipByPlanes(1, plane, static_cast<int>(i), solid))
+        if (!solid.ClipByPlanes(1u, plane, static_cast<int>(i), solid))
             return Fail(229);
     }
     out.Clear();
@@ -71,12 +71,12 @@ bool PolyhedronFromPlanes(const std::vector<PLANE>& planes, POLYHEDRON& out)
     bool firstTaken = false;
     for (const ClipSolidFace& face : solid.faces)
         if (face.tag == 0 && !firstTaken) {
-            out.AddFace(face.corners, nullptr);
+            out.AddFace(face.Corners(), nullptr);
             firstTaken = true;
         }
     for (const ClipSolidFace& face : solid.faces)
         if (face.tag != 0)
-            out.AddFace(face.corners, nullptr);
+            out.AddFace(face.Corners(), nullptr);
     if (out.IsEmpty())
         return Fail(268);
     if (!completePolyhedron(out, true))

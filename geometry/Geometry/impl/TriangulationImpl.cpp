@@ -47,9 +47,8 @@ namespace Geometry {
 IPolyhedronPtr* CTriangulatiorImpl::Triangulate(const POLYHEDRON* polyhedron, std::int32_t* error)
 {
     return RunOnCopy(polyhedron, error, [](POLYHEDRON& copy, POLYHEDRON& result) -> std::int32_t {
-        int failedFace = -1;
-        if (!triangulatePolyhedron(copy, &failedFace))
-            return failedFace >= 0 ? kTriangulationFaceFailed : kTriangulationFailed;
+        if (!triangulatePolyhedron(copy))
+            return kTriangulationFailed;
         result.Assign(copy);
         return 0;
     });
@@ -61,8 +60,7 @@ IPolyhedronPtr* CTriangulatiorImpl::TriangulateFaces(const POLYHEDRON* polyhedro
         CTriangulator3D engine(copy);
         std::vector<VECTOR> points;
         std::vector<TriangleIndices> triangles;
-        if (!engine.SplitFaces(points, triangles))
-            return kTriangulationFaceFailed;
+        engine.SplitFaces(points, triangles);
         return engine.BuildPolyhedron(points, triangles, result) ? 0 : kTriangulationFailed;
     });
 }

@@ -3,6 +3,7 @@
 #include "BasicModelingContext.h"
 #include "ClipSolid.h"
 #include "IGCube.h"
+#include "KelpList.h"
 #include "PolyhedrEx.h"
 #include "TestSolids.h"
 #include "impl/CubeSimplifier.h"
@@ -80,17 +81,81 @@ TEST(IGCube, ABlockGivesItsOwnAxesAndExtents)
               "ERROR: FILE - IGCube.cpp, LINE - 67\nERROR: FILE - IGCube.cpp, LINE - 23\n");
 }
 
-// Every edge of a closed solid is walked once each way.
+// Every edge of a closed solid is walked once each way, and each face's neighbour
+// entries name the face and loop position that walk it back.
 void ExpectClosed(const ClipSolid& solid)
 {
     std::multiset<std::pair<int, int>> edges;
-    for (const ClipSolidFace& face : solid.faces)
-        for (size_t k = 0; k < face.corners.size(); ++k)
-            edges.emplace(face.corners[k], face.corners[(k + 1) % face.corners.size()]);
+    for (const ClipSolidFace& face : solid.faces) {
+        const unsigned n = face.cornerCount;
+        ASSERT_EQ(face.links.size(), 3 * n + 1);
+        if (n > 0) {
+            EXPECT_EQ(face.links[n], face.links[0]);
+        }
+        for (unsigned k = 0; k < n; ++k) {
+            edges.emplace(face.links[k], face.links[k + 1]);
+            const int j = face.links[n + 1 + k], m = face.links[2 * n + 1 + k];
+            ASSERT_GE(j, 0);
+            ASSERT_LT(j, static_cast<int>(solid.faces.size()));
+            const ClipSolidFace& other = solid.faces[j];
+            ASSERT_GE(m, 0);
+            ASSERT_LT(m, static_cast<int>(other.cornerCount));
+            EXPECT_EQ(other.links[m], face.links[k + 1]);
+            EXPECT_EQ(other.links[m + 1], face.links[k]);
+        }
+    }
     for (const auto& [a, b] : edges) {
         EXPECT_EQ(edges.count({a, b}), 1u);
         EXPECT_EQ(edges.count({b, a}), 1u);
     }
+}
+
+ClipSolid FromPolyhedron(const POLYHEDRON& p)
+{
+    ClipSolid solid;
+    solid.vertices.assign(p.vertices, p.vertices + p.vertexCount);
+    for (int f = 0; f < p.faceCount; ++f) {
+        ClipSolidFace face;
+        const PLANE plane = p.GetFacePlane(f);
+        face.plane[0] = plane.normal.x;
+        face.plane[1] = plane.normal.y;
+        face.plane[2] = plane.normal.z;
+        face.plane[3] = plane.d;
+        face.SetCorners(std::vector<int>(p.faces[f].loop, p.faces[f].loop + p.LoopLength(f) - 1));
+        solid.faces.push_back(face);
+    }
+    solid.RebuildAdjacency();
+    return solid;
+}
+
+// A prism of height 1 over a U: a base from x 0 to 3, arms x 0..1 and 2..3 up to y 3.
+POLYHEDRON UPrism()
+{
+    const double outline[8][2] = {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    std::vector<VECTOR> vertices;
+    for (double z : {0.0, 1.0})
+        for (const auto& c : outline)
+            vertices.emplace_back(c[0], c[1], z);
+    std::vector<geometrytest::Loop> faces{{7, 6, 5, 4, 3, 2, 1, 0}, {8, 9, 10, 11, 12, 13, 14, 15}};
+    for (int k = 0; k < 8; ++k)
+        faces.push_back({k, (k + 1) % 8, (k + 1) % 8 + 8, k + 8});
+    return MakeSolid(vertices, faces);
+}
+
+TEST(ClipSolid, TheCubeKnowsItsNeighbours)
+{
+    ClipSolid cube;
+    cube.MakeCube(100);
+    ASSERT_EQ(cube.vertices.size(), 8u);
+    ASSERT_EQ(cube.faces.size(), 6u);
+    EXPECT_EQ(cube.faces[2].Corners(), (std::vector<int>{4, 0, 2, 6}));
+    EXPECT_EQ(cube.faces[2].plane[2], -1);
+    EXPECT_EQ(cube.faces[2].plane[3], -100);
+    EXPECT_EQ(cube.faces[2].tag, -123456789);
+    // Face 0's first edge, 0 to 1, is walked back by face 1 at its first position.
+    EXPECT_EQ(cube.faces[0].links[5], 1);
+    EXPECT_EQ(cube.faces[0].links[9], 0);
+    ExpectClosed(cube);
 }
 
 TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
@@ -100,24 +165,38 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
         size_t vertices, faces;
         bool capped;
     } cases[] = {
-        {{1, 0, 0, -50}, 8, 6, true},   {{2, 0, 0, -100}, 8, 6, true}, {{1, 0, 0, -200}, 8, 6, false},
-        {{1, 0, 0, 200}, 0, 0, false},  {{0, 0, 0, 5}, 8, 6, false},   {{1, 1, 1, -300}, 8, 6, false},
+        {{1, 0, 0, -50}, 8, 6, true},
+        {{2, 0, 0, -100}, 8, 6, true},
+        {{1, 0, 0, -200}, 8, 6, false},
+        {{1, 0, 0, 200}, 0, 0, false},
+        {{0, 0, 0, 5}, 8, 6, false},
+        {{1, 1, 1, -300}, 8, 6, false},
         {{1, 1, 1, -250}, 10, 7, true},
+        {{0, -1, 0, 100}, 0, 0, false},
+        // A plane on a face of the cube: the face goes, and the section takes its place.
+        {{-1, 0, 0, -100}, 8, 6, true},
     };
     for (const Case& c : cases) {
         ClipSolid solid;
         solid.MakeCube(100);
+        const std::vector<VECTOR> before = solid.vertices;
         ASSERT_TRUE(solid.ClipByPlanes(1, &c.plane, 7, solid));
         EXPECT_EQ(solid.vertices.size(), c.vertices) << c.plane[0] << " " << c.plane[3];
         EXPECT_EQ(solid.faces.size(), c.faces) << c.plane[0] << " " << c.plane[3];
         const bool capped = !solid.faces.empty() && solid.faces.back().tag == 7;
         EXPECT_EQ(capped, c.capped);
         if (capped) {
-            EXPECT_EQ(solid.faces.back().plane[3], c.plane[3]);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(solid.faces.back().plane[i], c.plane[i]);
         }
         for (const VECTOR& v : solid.vertices)
             EXPECT_LE(c.plane[0] * v.x + c.plane[1] * v.y + c.plane[2] * v.z + (c.plane[0] == 0 ? 0 : c.plane[3]),
                       1e-9);
+        if (!capped && c.vertices == 8) {
+            // Nothing removed: not even a vertex made at a corner the plane touches.
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ((solid.vertices[i] - before[i]).abs(), 0) << i;
+        }
         ExpectClosed(solid);
     }
 }
@@ -127,26 +206,122 @@ TEST(ClipSolid, CutsKeepTheNegativeSideAndTagTheSection)
 TEST(ClipSolid, ASectionThatIsNotConvexClosesTheSolid)
 {
     const POLYHEDRON prism = geometrytest::LPrism();
-    ClipSolid solid;
-    solid.vertices.assign(prism.vertices, prism.vertices + prism.vertexCount);
-    for (int f = 0; f < prism.faceCount; ++f) {
-        ClipSolidFace face;
-        const PLANE plane = prism.GetFacePlane(f);
-        face.plane[0] = plane.normal.x;
-        face.plane[1] = plane.normal.y;
-        face.plane[2] = plane.normal.z;
-        face.plane[3] = plane.d;
-        face.corners.assign(prism.faces[f].loop, prism.faces[f].loop + prism.LoopLength(f) - 1);
-        solid.faces.push_back(face);
-    }
+    ClipSolid solid = FromPolyhedron(prism);
     const double half[1][4] = {{0, 0, 1, -0.5}};
     ASSERT_TRUE(solid.ClipByPlanes(1, half, 3, solid));
     ExpectClosed(solid);
     ASSERT_EQ(solid.faces.size(), static_cast<size_t>(prism.faceCount));
     EXPECT_EQ(solid.faces.back().tag, 3);
-    EXPECT_EQ(solid.faces.back().corners.size(), 6u);
+    EXPECT_EQ(solid.faces.back().cornerCount, 6u);
     for (const VECTOR& v : solid.vertices)
         EXPECT_LE(v.z, 0.5);
+}
+
+// A U-shaped prism cut through both arms: the section has two pieces, one cap each.
+// Keeping the arms' tips also splits the U's top and bottom faces in two.
+TEST(ClipSolid, ASectionInTwoPiecesGivesTwoCapsAndSplitsTheFaces)
+{
+    struct Case {
+        double plane[4];
+        size_t faces;
+        double volume;
+    } cases[] = {
+        {{0, 1, 0, -2}, 2 + 6 + 2, 3 * 1 + 2 * 1},  // the base and the arms up to y 2
+        {{0, -1, 0, 2}, 2 * 2 + 2 * 3 + 2, 2 * 1},  // the two tips, y from 2 to 3
+    };
+    for (const Case& c : cases) {
+        ClipSolid solid = FromPolyhedron(UPrism());
+        ASSERT_TRUE(solid.ClipByPlanes(1, &c.plane, 5, solid));
+        ExpectClosed(solid);
+        EXPECT_EQ(solid.faces.size(), c.faces) << c.plane[1];
+        int caps = 0;
+        double volume = 0;
+        for (const ClipSolidFace& face : solid.faces) {
+            caps += face.tag == 5;
+            if (face.tag == 5) {
+                EXPECT_EQ(face.cornerCount, 4u);
+            }
+            // Every face still turns counter-clockwise about its outward plane.
+            VECTOR normal(0, 0, 0);
+            for (unsigned k = 0; k < face.cornerCount; ++k)
+                normal = normal + (solid.vertices[face.links[k]] & solid.vertices[face.links[k + 1]]);
+            EXPECT_GT(normal | VECTOR(face.plane[0], face.plane[1], face.plane[2]), 0);
+            volume += (normal | solid.vertices[face.links[0]]) / 6;
+        }
+        EXPECT_EQ(caps, 2) << c.plane[1];
+        EXPECT_NEAR(volume, c.volume, 1e-12) << c.plane[1];
+    }
+}
+
+// Only a closed solid is clipped: a missing neighbour or one out of range, or a corner
+// that names no vertex, fails and leaves both solids as they were.
+TEST(ClipSolid, AnOpenOrInconsistentSolidIsRefused)
+{
+    ClipSolid open;
+    open.MakeCube(100);
+    open.faces.pop_back();
+    open.RebuildAdjacency();
+    ClipSolid beyond;
+    beyond.MakeCube(100);
+    beyond.faces[0].links[5] = 6;
+    ClipSolid lost;
+    lost.MakeCube(100);
+    lost.faces[3].links[2] = 8;
+    const double plane[1][4] = {{1, 0, 0, -50}};
+    for (ClipSolid* solid : {&open, &beyond, &lost}) {
+        ClipSolid out;
+        out.MakeCube(5);
+        const ClipSolid before = *solid;
+        EXPECT_FALSE(solid->ClipByPlanes(1, plane, 1, out));
+        EXPECT_EQ(out.vertices[0].x, -5);
+        EXPECT_EQ(solid->vertices.size(), before.vertices.size());
+        EXPECT_EQ(solid->faces.size(), before.faces.size());
+        EXPECT_FALSE(solid->ClipByPlanes(1, plane, 1, *solid));
+        EXPECT_EQ(solid->faces.size(), before.faces.size());
+    }
+}
+
+TEST(KelpList, CursorAndStableSort)
+{
+    Kelp::List<Kelp::Item<int>> list;
+    auto add = [&](int key, int value) {
+        auto* item = new Kelp::Item<int>;
+        item->key = key;
+        item->value = value;
+        list.PushBack(item);
+    };
+    auto values = [&] {
+        std::vector<int> out;
+        for (auto* item = list.First(); item != nullptr; item = list.Next(item))
+            out.push_back(item->value);
+        return out;
+    };
+    for (int i = 0; i < 7; ++i)
+        add(i % 3, i);
+    EXPECT_EQ(list.Current()->value, 0);
+    list.Sort();
+    EXPECT_EQ(values(), (std::vector<int>{0, 3, 6, 1, 4, 2, 5}));
+    EXPECT_EQ(list.Last()->value, 5);
+    EXPECT_EQ(list.count, 7);
+    // Taking the last item moves the cursor back; taking another moves it on.
+    list.cursor = list.last;
+    delete list.TakeCurrent();
+    EXPECT_EQ(list.Current()->value, 2);
+    list.cursor = list.first;
+    delete list.TakeCurrent();
+    EXPECT_EQ(list.Current()->value, 3);
+    auto* inserted = new Kelp::Item<int>;
+    inserted->value = 9;
+    list.InsertBefore(inserted);
+    EXPECT_EQ(values(), (std::vector<int>{9, 3, 6, 1, 4, 2}));
+    Kelp::List<Kelp::Item<int>> other;
+    list.MoveCurrentTo(other);
+    EXPECT_EQ(other.First()->value, 9);
+    list.SpliceTo(other);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.First(), nullptr);
+    EXPECT_EQ(other.count, 6);
+    EXPECT_EQ(other.Last()->value, 2);
 }
 
 TEST(SimplifiedIGCube, SixPlanesMakeABoxWithTheFirstPlaneFirst)
@@ -190,36 +365,57 @@ TEST_F(Simplifier, ABlockIsItsOwnSimplifiedCube)
     EXPECT_EQ(m_object->Simplify(nullptr), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 117"), std::string::npos);
     EXPECT_EQ(cube->GetFaceCount(), 6);
+    // A second success comes back at the same address, with the second cube.
+    const POLYHEDRON moved = Placed(Block(2, 4, 6), 1, VECTOR(11, 2, 3));
+    EXPECT_EQ(m_object->Simplify(&moved), cube);
+    VECTOR min, max;
+    ASSERT_TRUE(cube->GetBoundingBox(min, max));
+    EXPECT_NEAR(min.x, 10, 1e-9);
 }
 
-// The caller's record says how much it can take; a cube that does not fit is refused
-// and nothing is written.
+// A record as large as the cube receives it, flag word and all, without a new
+// allocation. The record's counts are all that says how large its arrays are, so a
+// smaller record is refused (it would be written past its ends) and left as it was.
 TEST_F(Simplifier, ACubeIntoARecordTooSmallIsRefused)
 {
     const POLYHEDRON block = Block(2, 4, 6);
     const POLYHEDRON* cube = m_object->Simplify(&block);
     ASSERT_NE(cube, nullptr);
     POLYHEDRON room(*cube);  // arrays of exactly the cube's sizes
-    const int loop = room.LoopLength(0);
-    Geometry::PolyhedronCapacity fits{room.vertexCount, room.edgeCount, room.faceCount, loop};
+    room.flags = 77;
     room.vertices[0] = VECTOR(99, 99, 99);
-    ASSERT_TRUE(m_object->SimplifyInto(&room, &fits, &block));
+    const VECTOR* vertices = room.vertices;
+    ASSERT_TRUE(m_object->SimplifyInto(&room, &block));
+    EXPECT_EQ(room.vertices, vertices);
     EXPECT_EQ(room.vertices[0].x, cube->vertices[0].x);
+    EXPECT_EQ(room.flags, cube->flags);
+    EXPECT_EQ(room.edgeCount, cube->edgeCount);
 
-    Geometry::PolyhedronCapacity cases[] = {{7, room.edgeCount, 6, loop},
-                                            {8, room.edgeCount - 1, 6, loop},
-                                            {8, room.edgeCount, 5, loop},
-                                            {8, room.edgeCount, 6, loop - 1}};
-    for (const auto& small : cases) {
-        room.vertices[0] = VECTOR(99, 99, 99);
+    // Each of the record's sizes one short of the cube's.
+    POLYHEDRON fewVertices(*cube), fewEdges(*cube), fewFaces(*cube), shortLoop(*cube);
+    fewVertices.vertexCount -= 1;  // the arrays themselves stay as they are
+    fewEdges.edgeCount -= 1;
+    fewFaces.faceCount -= 1;
+    shortLoop.faces[2].loop[2] = shortLoop.faces[2].loop[0];
+    for (POLYHEDRON* small : {&fewVertices, &fewEdges, &fewFaces, &shortLoop}) {
+        small->vertices[0] = VECTOR(99, 99, 99);
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(m_object->SimplifyInto(&room, &small, &block));
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("LINE - 95"), std::string::npos);
-        EXPECT_EQ(room.vertices[0].x, 99);
+        EXPECT_FALSE(m_object->SimplifyInto(small, &block));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+        EXPECT_EQ(small->vertices[0].x, 99);
     }
+    fewVertices.vertexCount += 1;
+    fewEdges.edgeCount += 1;
+    fewFaces.faceCount += 1;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr, &block));
-    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(m_object->SimplifyInto(nullptr, &block));
+    POLYHEDRON empty;
+    EXPECT_FALSE(m_object->SimplifyInto(&empty, &block));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\nERROR: FILE - impl\\CubeSimplifier.cpp, LINE - 95\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m_object->SimplifyInto(&room, nullptr));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("impl\\CubeSimplifier.cpp, LINE - 88\n"), std::string::npos);
 }
 
 TEST(BasicModelingContext, TheIGCubeIsFittedToTheCellLayerOnce)

@@ -4,6 +4,7 @@
 #include "Prism3d.h"
 #include "TestSolids.h"
 #include "impl/DuplicateCracksDetectorImpl.h"
+#include "impl/SimplifiedIGCube.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
@@ -26,6 +27,19 @@ std::vector<VECTOR> Circle(int n, double radius)
         out.emplace_back(radius * std::cos(a), radius * std::sin(a), 0);
     }
     return out;
+}
+
+// The cube from 0 to 4 with its corner at the origin cut off by a small triangle, the
+// last face.
+POLYHEDRON ChoppedCube()
+{
+    const double r = 1 / std::sqrt(3.0);
+    const std::vector<PLANE> planes = {{VECTOR(1, 0, 0), -4},        {VECTOR(-1, 0, 0), 0}, {VECTOR(0, 1, 0), -4},
+                                       {VECTOR(0, -1, 0), 0},        {VECTOR(0, 0, 1), -4}, {VECTOR(0, 0, -1), 0},
+                                       {VECTOR(-r, -r, -r), 0.3 * r}};
+    POLYHEDRON stone;
+    EXPECT_TRUE(PolyhedronFromPlanes(planes, stone));
+    return stone;
 }
 
 TEST(DuplicateCracks, OutlinesAreSampledLevelByLevel)
@@ -98,10 +112,14 @@ TEST(Prism3d, PrismsPointOutwardForEitherSenseOfTheirOutline)
     EXPECT_FALSE(prism.IsValid());
 }
 
-TEST(DuplicateCracks, FacetsAlikeAreAllOpenAndOnlySmallOnesClosed)
+// Facets up to twice the area found at the 5% mark are closed: on a cube that is all
+// of them.
+TEST(DuplicateCracks, SmallFacetsAreClosedAndFacetsAlikeAllOfThem)
 {
     const std::vector<bool> cube = Detector::SelectLargeFacets(Placed(Cube(), 4, VECTOR(0, 0, 0)));
-    EXPECT_EQ(std::count(cube.begin(), cube.end(), true), 6);
+    EXPECT_EQ(std::count(cube.begin(), cube.end(), true), 0);
+    const std::vector<bool> chopped = Detector::SelectLargeFacets(ChoppedCube());
+    EXPECT_EQ(chopped, std::vector<bool>({true, true, true, true, true, true, false}));
     // A round stone's two caps are its largest facets; its thin rings near the poles
     // are small.
     const POLYHEDRON stone = geometrytest::RoundStone(40, 24);
@@ -126,20 +144,20 @@ TEST(DuplicateCracks, CracksAreRefusedWithoutThreeDistinctPointsOrADirection)
     EXPECT_FALSE(detector.AddCrack(closed, 4, &none, false));
     EXPECT_TRUE(detector.AddCrack(closed, 4, &down, false));
     std::int32_t result = 7;
-    EXPECT_FALSE(detector.DetectDuplicates(&result, 1));
+    EXPECT_FALSE(detector.DetectDuplicates(&result));
     EXPECT_EQ(result, 7);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
-              "ERROR: a crack outline has more points than a polyhedron record holds\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 84\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 96\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 100\n"
               "ERROR: FILE - impl\\DuplicateCracksDetectorImpl.cpp, LINE - 116\n");
 }
 
-// A stone of 4 by 4 by 4 with a crack seen from above near its top face. A crack seen
-// from the side just under that face sends its rays through the first crack's prism;
-// one seen lower down sends them through the stone and out.
+// A stone of 4 by 4 by 4 (one small corner cut off, so that its six large facets let
+// rays pass) with a crack seen from above near its top face. A crack seen from the
+// side just under that face sends its rays through the first crack's prism; one seen
+// lower down sends them through the stone and out.
 class CrackedCube : public ::testing::Test {
 protected:
     static std::vector<double> Square(const VECTOR& centre, const VECTOR& u, const VECTOR& v, double half)
@@ -152,9 +170,9 @@ protected:
         return out;
     }
 
-    void Fill(Geometry::IDuplicateCracksDetector& detector, bool resizeMask)
+    void Fill(Geometry::IDuplicateCracksDetector& detector, bool resizeMask, bool chopped = true)
     {
-        const POLYHEDRON stone = Placed(Cube(), 4, VECTOR(0, 0, 0));
+        const POLYHEDRON stone = chopped ? ChoppedCube() : Placed(Cube(), 4, VECTOR(0, 0, 0));
         ASSERT_TRUE(detector.SetStone(&stone, 2.42));
         if (resizeMask) {
             ASSERT_TRUE(detector.ResizeFacetMask());
@@ -178,7 +196,7 @@ TEST_F(CrackedCube, DetectionIsTheSameOnOneThreadAndOnEight)
         Detector detector;
         Fill(detector, false);
         std::vector<std::int32_t> results(4, 9);
-        ASSERT_TRUE(detector.DetectDuplicates(results.data(), results.size()));
+        ASSERT_TRUE(detector.DetectDuplicates(results.data()));
         EXPECT_EQ(std::vector<int>(results.begin(), results.end()), m_expected) << threads << " threads";
     }
 }
@@ -213,7 +231,7 @@ TEST(DuplicateCracks, ARoundStoneGivesTheSameResultsOnAnyNumberOfThreads)
             ASSERT_TRUE(detector.AddCrack(cracks[i].first.data(), 4, &cracks[i].second, i % 3 == 0));
         std::vector<std::int32_t> results(16, 9);
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(detector.DetectDuplicates(results.data(), results.size()));
+        ASSERT_TRUE(detector.DetectDuplicates(results.data()));
         testing::internal::GetCapturedStdout();
         found.push_back(results);
     }
@@ -222,30 +240,31 @@ TEST(DuplicateCracks, ARoundStoneGivesTheSameResultsOnAnyNumberOfThreads)
     EXPECT_GT(std::count_if(found[0].begin(), found[0].end(), [](int r) { return r >= 0; }), 0);
 }
 
-// Sizing the mask right after the stone leaves every facet closed; the detection
-// then chooses the facets itself instead of silently finding nothing.
-TEST_F(CrackedCube, AMaskSizedRightAfterTheStoneStillDetects)
+// No ray passes a closed facet: sizing the mask right after the stone closes every
+// facet, and so do the facets of a cube, all alike, and no segment traced at all;
+// every result is then -1. The mask stays until the next stone.
+TEST_F(CrackedCube, ClosedFacetsOrNoSegmentsFindNoDuplicate)
 {
-    Detector detector;
-    Fill(detector, true);
-    std::vector<std::int32_t> results(4, 9);
-    ASSERT_TRUE(detector.DetectDuplicates(results.data(), results.size()));
-    EXPECT_EQ(std::vector<int>(results.begin(), results.end()), m_expected);
-}
-
-TEST_F(CrackedCube, AResultsArrayTooSmallIsRefusedUntouched)
-{
-    Detector detector;
-    Fill(detector, false);
-    std::vector<std::int32_t> results(3, 9);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(detector.DetectDuplicates(results.data(), results.size()));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("LINE - 118"), std::string::npos);
-    EXPECT_EQ(results, std::vector<std::int32_t>(3, 9));
-    detector.SetMaxSegments(0);
-    results.assign(4, 9);
-    ASSERT_TRUE(detector.DetectDuplicates(results.data(), results.size()));
-    EXPECT_EQ(results, std::vector<std::int32_t>(4, -1));
+    struct Case {
+        bool resizeMask, chopped;
+        std::uint64_t segments;
+    } cases[] = {{true, true, 5}, {false, false, 5}, {false, true, 0}};
+    for (const Case& c : cases) {
+        Detector detector;
+        Fill(detector, c.resizeMask, c.chopped);
+        detector.SetMaxSegments(c.segments);
+        std::vector<std::int32_t> results(4, 9);
+        ASSERT_TRUE(detector.DetectDuplicates(results.data()));
+        EXPECT_EQ(results, std::vector<std::int32_t>(4, -1)) << c.resizeMask << c.chopped << c.segments;
+        ASSERT_TRUE(detector.DetectDuplicates(results.data()));
+        EXPECT_EQ(results, std::vector<std::int32_t>(4, -1));
+        if (c.resizeMask) {
+            const POLYHEDRON stone = ChoppedCube();
+            ASSERT_TRUE(detector.SetStone(&stone, 2.42));
+            ASSERT_TRUE(detector.DetectDuplicates(results.data()));
+            EXPECT_EQ(std::vector<int>(results.begin(), results.end()), m_expected);
+        }
+    }
 }
 
 }  // namespace

@@ -160,9 +160,47 @@ TEST(DenseSolvers, LeastSquaresSolvesAndRefusesRankDeficientSystems)
     x[0] = x[1] = 7;
     EXPECT_FALSE(SolveLeastSquares(zeroColumn, b, x));
     EXPECT_EQ(x[0], 7);
-    EXPECT_FALSE(SolveLeastSquares(DenseMatrix(1, 2), b, x));
+    DenseMatrix wide(1, 2);
+    wide[0][0] = wide[0][1] = 1;
+    EXPECT_FALSE(SolveLeastSquares(wide, b, x));
     EXPECT_FALSE(SolveLeastSquares(square, nullptr, x));
     EXPECT_EQ(DenseMatrix(0, 3).Columns(), 0);
+}
+
+// The factorisation is kept in the caller's matrix and serves several right-hand
+// sides; pivoting puts the longer column first and the answer comes back in the
+// caller's column order.
+TEST(DenseSolvers, OneFactorisationSolvesSeveralRightHandSides)
+{
+    DenseMatrix a(3, 2);
+    const double rows[3][2] = {{1, 10}, {0, 20}, {1, 5}};
+    for (int r = 0; r < 3; ++r)
+        a[r][0] = rows[r][0], a[r][1] = rows[r][1];
+    const DenseMatrix original(a);
+    QrDecomposition qr;
+    double x[2] = {7, 7};
+    EXPECT_FALSE(qr.Solve(nullptr, x));
+    qr.Factor(a);
+    ASSERT_TRUE(qr.IsValid());
+    EXPECT_NE(a[0][0], 1);  // factored in place
+    const double truths[2][2] = {{2, -1}, {0.5, 0.25}};
+    for (const auto& truth : truths) {
+        double b[3];
+        for (int r = 0; r < 3; ++r)
+            b[r] = original[r][0] * truth[0] + original[r][1] * truth[1];
+        ASSERT_TRUE(qr.Solve(b, x));
+        EXPECT_NEAR(x[0], truth[0], 1e-12);
+        EXPECT_NEAR(x[1], truth[1], 1e-12);
+    }
+    EXPECT_FALSE(qr.Solve(nullptr, x));
+
+    DenseMatrix wide(1, 2);
+    qr.Factor(wide);
+    EXPECT_FALSE(qr.IsValid());
+    x[0] = 7;
+    const double b[1] = {1};
+    EXPECT_FALSE(qr.Solve(b, x));
+    EXPECT_EQ(x[0], 7);
 }
 
 TEST(DenseSolvers, JacobiEigenOfSmallSymmetricMatrices)
@@ -171,7 +209,7 @@ TEST(DenseSolvers, JacobiEigenOfSmallSymmetricMatrices)
     double* rows[2] = {a[0], a[1]};
     double* vectors[2] = {v[0], v[1]};
     double values[2];
-    JacobiEigen(2, rows, values, vectors);
+    EXPECT_EQ(JacobiEigen(2, rows, values, vectors), 1);
     const int small = values[0] < values[1] ? 0 : 1;
     EXPECT_NEAR(values[small], 1, 1e-14);
     EXPECT_NEAR(values[1 - small], 3, 1e-14);
@@ -182,7 +220,7 @@ TEST(DenseSolvers, JacobiEigenOfSmallSymmetricMatrices)
     double* drows[3] = {d[0], d[1], d[2]};
     double* wv[3] = {w[0], w[1], w[2]};
     double dv[3];
-    JacobiEigen(3, drows, dv, wv);
+    EXPECT_EQ(JacobiEigen(3, drows, dv, wv), 0);  // already diagonal: no rotation
     EXPECT_EQ(dv[0], 4);
     EXPECT_EQ(dv[1], -1);
     EXPECT_EQ(dv[2], 2);

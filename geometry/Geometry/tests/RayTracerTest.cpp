@@ -16,6 +16,7 @@
 namespace {
 
 using geometrytest::Cube;
+using geometrytest::MakeSolid;
 using geometrytest::Placed;
 using geometrytest::RoundStone;
 
@@ -78,10 +79,9 @@ struct Scale {
 
 class TracerAgainstCgal : public ::testing::TestWithParam<Scale> {};
 
-// A round stone in millimetres, in metres and in micrometres: every line through it
-// crosses the same places as CGAL finds, and the nearest crossing lies on a facet
-// that CGAL also reports there. The tracer's tolerances must follow the model's size
-// for the small models to be traced at all.
+// A round stone of a few millimetres, and one of a few metres given in millimetres:
+// every line through it crosses the same places as CGAL finds, and the nearest
+// crossing lies on a facet that CGAL also reports there.
 TEST_P(TracerAgainstCgal, RandomLinesCrossWhereCgalSaysTheyDo)
 {
     const double k = GetParam().factor;
@@ -136,9 +136,7 @@ TEST_P(TracerAgainstCgal, RandomLinesCrossWhereCgalSaysTheyDo)
     EXPECT_GT(crossed, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TracerAgainstCgal,
-                         ::testing::Values(Scale{"millimetres", 1.0}, Scale{"metres", 1e-3},
-                                           Scale{"micrometres", 1e-6}),
+INSTANTIATE_TEST_SUITE_P(Sizes, TracerAgainstCgal, ::testing::Values(Scale{"millimetres", 1.0}, Scale{"metres", 1e3}),
                          [](const ::testing::TestParamInfo<Scale>& info) { return info.param.name; });
 
 // The unit cube's facets: 0 z = 0, 1 z = 1, 2 y = 0, 3 x = 1, 4 y = 1, 5 x = 0.
@@ -174,6 +172,36 @@ TEST(KDTreeRayTracer, ACubeIsEnteredAndLeftThroughItsOwnFacets)
     EXPECT_EQ(point.abs(), 0);
     ASSERT_TRUE(tracer.FindAllHits(MakeRay(VECTOR(-2, 3, 0.5), VECTOR(1, 0, 0)), &points, &facets));
     EXPECT_TRUE(points.empty());
+}
+
+// Fewer than ten triangles make one leaf; ten or more split the root along its
+// longest box axis, x when the extents are equal. The tolerances are absolute: a
+// stone a thousand times smaller than a millimetre stone has facets too small for
+// any line to meet.
+TEST(KDTreeRayTracer, TheTreeSplitsAtTenTrianglesAndItsTolerancesAreAbsolute)
+{
+    struct Case {
+        POLYHEDRON body;
+        bool leaf;
+    } cases[] = {
+        {MakeSolid({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}}), true},
+        {Cube(), false}};
+    for (const Case& c : cases) {
+        CKDTreeRayTracer tracer;
+        ASSERT_TRUE(tracer.Build(c.body));
+        ASSERT_NE(tracer.GetTree(), nullptr);
+        EXPECT_EQ(tracer.GetTree()->IsLeafRoot(), c.leaf);
+        if (!c.leaf) {
+            EXPECT_EQ(tracer.GetTree()->RootAxis(), 0);
+        }
+    }
+
+    CKDTreeRayTracer tiny;
+    ASSERT_TRUE(tiny.Build(Placed(Cube(), 1e-3, VECTOR(0, 0, 0))));
+    VECTOR point;
+    int facet = -2;
+    ASSERT_TRUE(tiny.FindNearestHit(MakeRay(VECTOR(-1, 3e-4, 6e-4), VECTOR(1, 0, 0)), &point, &facet));
+    EXPECT_EQ(facet, -1);
 }
 
 TEST(KDTreeRayTracer, RaysWithoutDirectionAndTracersWithoutTreeAreRefused)

@@ -262,6 +262,31 @@ TEST(BasicModelingContext, LayersAreInsertedOutsideAndCopiedDeeply)
     context->Release();
 }
 
+// The face patches are those of the cube layer: the outer one of one or two layers,
+// the second of three; with more layers there is none, and no patch.
+TEST(BasicModelingContext, FacePatchesComeFromTheCubeLayerByCount)
+{
+    auto* context = new CBasicModelingContext();
+    context->AddRef();
+    const POLYHEDRON stone = RoundStone(5, 12);
+    const POLYHEDRON cube = Placed(Cube(), 4, VECTOR(-2, -2, -2));
+    struct Step {
+        const POLYHEDRON* outer;
+        size_t patches;
+        const char* log;
+    } steps[] = {{&stone, static_cast<size_t>(stone.GetFaceCount()), ""},
+                 {&cube, 6, ""},
+                 {&stone, 6, ""},
+                 {&cube, 0, "ERROR: FILE - BasicModelingContext.cpp, LINE - 38\n"}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(context->InsertOuterLayer(*step.outer, 1.5));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(context->GetFacePatches()->size(), step.patches) << context->GetLayersCount() << " layers";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), step.log);
+    }
+    context->Release();
+}
+
 TEST(BasicModelingContext, TheAreaMaskMarksFacetsAboveTheFirstQuartile)
 {
     auto* context = new CBasicModelingContext();
@@ -611,13 +636,12 @@ TEST_F(StoneInCell, AnInclusionReprojectedOutIsFoundAgainByRefraction)
     }
 }
 
-// With four layers the outer body is reprojected with its own index, not the
-// innermost one's: a fourth layer deep inside changes nothing of what the outer
-// layer shows.
-TEST_F(StoneInCell, TheOutermostLayerKeepsItsOwnIndexUnderManyLayers)
+// A model of four layers has no cube layer, and so no face patches: reprojecting
+// through its outer body fails, whatever its innermost index, instead of reading
+// past the patches or taking those of another body.
+TEST_F(StoneInCell, FourLayersHaveNoFacePatchesToReprojectThrough)
 {
     const POLYHEDRON inclusion = Placed(Cube(), 0.2, VECTOR(0.1, -0.2, 0.15));
-    std::vector<std::vector<std::vector<VECTOR2>>> seen;
     for (double innermost : {1.2, 3.0}) {
         auto* refracter = new CImmersionRefracter();
         refracter->AddRef();
@@ -630,15 +654,16 @@ TEST_F(StoneInCell, TheOutermostLayerKeepsItsOwnIndexUnderManyLayers)
         Camera camera(m_pose, 1);
         Solids solids({&inclusion});
         Sink sink;
-        ASSERT_EQ(refracter->ReprojectPolyhedra(&camera, &solids, 0, &sink), Geometry::kReprojectionDone);
-        seen.push_back(sink.outlines);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(refracter->ReprojectPolyhedra(&camera, &solids, 0, &sink), Geometry::kReprojectionFailed);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("ERROR: FILE - Reprojection.cpp, LINE - 141\nERROR: FILE - Reprojection.cpp, LINE - 81\n"
+                           "ERROR: FILE - ImmersionReprojection.cpp, LINE - 72\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(sink.outlines.empty());
         refracter->Release();
     }
-    ASSERT_EQ(seen[0].size(), seen[1].size());
-    ASSERT_FALSE(seen[0].empty());
-    for (size_t i = 0; i < seen[0].size(); ++i)
-        for (size_t k = 0; k < seen[0][i].size(); ++k)
-            EXPECT_NEAR((seen[0][i][k] - seen[1][i][k]).abs(), 0, 1e-9);
 }
 
 // Light leaving a dense stone at a grazing angle reflects totally: the outward pass

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -147,42 +148,55 @@ TEST_F(Triangulator, BadInputGivesNullAndErrorOne)
     EXPECT_TRUE(stays.IsEmpty());
 }
 
-// A face whose outline crosses itself cannot be split. Both roads refuse the whole
-// mesh with error 2 and say which face it was, instead of returning the solid with
-// a hole (the plain split) or failing without a word (the welded road).
-TEST_F(Triangulator, AFaceThatCannotBeSplitFailsBothRoadsByName)
+// A face that cannot be split yields no triangle: the plain split leaves it out and
+// hands back the rest, whose edges are rebuilt as they stand; the welded road fails
+// with error 1. Neither writes a line.
+TEST_F(Triangulator, AFaceThatCannotBeSplitIsLeftOut)
 {
-    POLYHEDRON cube = Cube();
-    std::swap(cube.faces[4].loop[1], cube.faces[4].loop[2]);  // a bow tie
-    cube.faces[4].loop[4] = cube.faces[4].loop[0];
-    for (const bool welded : {true, false}) {
-        std::int32_t error = 0;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(Run(welded, &cube, error), nullptr);
-        EXPECT_EQ(error, Geometry::kTriangulationFaceFailed);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ERROR: FILE - Triangulator3D.cpp, LINE - 230\nERROR: face 4 cannot be split into triangles\n");
-    }
-    // A face without a usable plane cannot be laid flat either.
+    POLYHEDRON bowTie = Cube();
+    std::swap(bowTie.faces[4].loop[1], bowTie.faces[4].loop[2]);  // crosses itself
+    bowTie.faces[4].loop[4] = bowTie.faces[4].loop[0];
+    // A face without a usable plane cannot be laid flat.
     POLYHEDRON unset = Cube();
-    unset.faces[3].plane = PLANE(VECTOR(0, 0, 0), 0);
-    POLYHEDRON farOff = Cube();
-    farOff.vertices[6].x = std::nan("");
-    for (const POLYHEDRON* bad : {static_cast<const POLYHEDRON*>(&unset), static_cast<const POLYHEDRON*>(&farOff)}) {
-        std::int32_t error = 0;
+    unset.faces[4].plane = PLANE(VECTOR(0, 0, 0), 0);
+    // A loop of nine entries around a pentagon's five vertices: longer than the
+    // vertex count plus one.
+    POLYHEDRON looped = MakeSolid({{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}}, {{0, 1, 2, 3, 4}});
+    const std::uint16_t long_loop[9] = {0, 1, 2, 3, 4, 1, 2, 3, 0};
+    delete[] looped.faces[0].loop;
+    looped.faces[0].loop = NewFaceLoop(long_loop, 9);
+    struct Case {
+        const POLYHEDRON* input;
+        int triangles;  // what the plain split hands back
+    } cases[] = {{&bowTie, 10}, {&unset, 10}};
+    for (const Case& c : cases) {
+        std::int32_t error = -1;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Run(false, bad, error), nullptr);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot be split"), std::string::npos);
-        EXPECT_EQ(error, Geometry::kTriangulationFaceFailed);
+        const POLYHEDRON* split = Run(false, c.input, error);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(split->faceCount, c.triangles);
+        // None of them carries the plane of the face left out.
+        for (int f = 0; f < split->faceCount; ++f)
+            EXPECT_GT((split->faces[f].plane.normal - c.input->faces[4].plane.normal).abs(), 0.5) << f;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Run(true, c.input, error), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(error, 1);
     }
 
-    CTriangulator3D engine(cube);
-    std::vector<VECTOR> points;
-    std::vector<TriangleIndices> triangles;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(engine.SplitFaces(points, triangles));
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine.FailedFace(), 4);
+    for (const POLYHEDRON* input : {static_cast<const POLYHEDRON*>(&bowTie), static_cast<const POLYHEDRON*>(&looped)}) {
+        CTriangulator3D engine(*input);
+        std::vector<VECTOR> points;
+        std::vector<TriangleIndices> triangles;
+        ASSERT_TRUE(engine.SplitFaces(points, triangles));
+        std::vector<int> sources;
+        engine.GetTriangleFaces(sources);
+        EXPECT_EQ(sources.size(), triangles.size());
+        EXPECT_EQ(std::count(sources.begin(), sources.end(), input == &bowTie ? 4 : 0), 0);
+        EXPECT_EQ(points.size(), static_cast<size_t>(input->vertexCount));
+    }
 }
 
 TEST_F(Triangulator, MoreTrianglesThanTheRecordHoldsAreRefused)
@@ -215,9 +229,7 @@ TEST_F(Triangulator, MoreTrianglesThanTheRecordHoldsAreRefused)
     EXPECT_EQ(error, 1);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Run(true, &sheet, error), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: FILE - Triangulator3D.cpp, LINE - 244\n"
-              "ERROR: the faces split into more triangles than a polyhedron holds (65,535)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(error, 1);
 }
 

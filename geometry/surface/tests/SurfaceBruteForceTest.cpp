@@ -201,4 +201,50 @@ TEST(SurfaceBruteForceTest, BoxCornersWhoseFeetFallOnSideDiagonals)
     }
 }
 
+// Meshes symmetric about the plane z = 0, with vertices and edges in it, and points in
+// that plane just in and out of the surface: off the vertices, off the middles of the
+// edges, and at random angles. Rays from such points along x and y run through the
+// edges that lie in the plane.
+TEST(SurfaceBruteForceTest, PointsInAPlaneOfSymmetryThatHoldsVertices)
+{
+    struct Case {
+        const char* name;
+        double radius;
+        TestMesh mesh;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sphere of 220 stacks", 5, makeUvSphere(5, 220, 224)});
+    cases.push_back({"sphere of 8 stacks", 1, makeUvSphere(1, 8, 12)});
+    cases.push_back({"icosphere", 5, makeIcosphere(5, 4)});
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    for (Case& c : cases) {
+        std::vector<P> points;
+        std::vector<P> inPlane;
+        for (const P& v : c.mesh.vertices)
+            if (v[2] == 0)
+                inPlane.push_back(v);
+        for (size_t i = 0; i < inPlane.size(); i += (inPlane.size() + 23) / 24) {
+            const P& v = inPlane[i];
+            const double r = std::hypot(v[0], v[1]);
+            for (double f : {1.0047292, 1.0001, 0.9999, 0.995, 1.03})
+                points.push_back({v[0] * f, v[1] * f, 0});
+            for (double a : {1e-4, 0.37, 1.9}) {
+                const double phi = std::atan2(v[1], v[0]) + a * M_PI / 224;
+                for (double f : {1.0047292, 0.995})
+                    points.push_back({r * f * std::cos(phi), r * f * std::sin(phi), 0});
+            }
+        }
+        for (int i = 0; i < 100; ++i) {
+            const double phi = angle(rng), r = std::hypot(c.mesh.vertices[1][0], c.mesh.vertices[1][1]);
+            for (double f : {1.004, 0.996})
+                points.push_back({r * f * std::cos(phi), r * f * std::sin(phi), 0});
+        }
+        // The point that first showed the fault, off a sphere of radius 5.
+        if (c.radius == 5)
+            points.push_back({-2.641087, -4.273368, 0});
+        expectBruteForce(c.mesh, points, c.name);
+    }
+}
+
 }  // namespace

@@ -109,6 +109,36 @@ TestMesh makeIcosphere(double radius, int levels)
     return mesh;
 }
 
+TestMesh makeUvSphere(double radius, int stacks, int slices)
+{
+    TestMesh mesh;
+    mesh.vertices.push_back({0, 0, radius});
+    for (int i = 1; i < stacks; ++i) {
+        const double theta = M_PI * i / stacks;
+        for (int j = 0; j < slices; ++j) {
+            const double phi = 2 * M_PI * j / slices;
+            // The middle ring exactly in z = 0, as a mesh made with the plane in mind has it.
+            const double z = 2 * i == stacks ? 0.0 : radius * std::cos(theta);
+            mesh.vertices.push_back(
+                {radius * std::sin(theta) * std::cos(phi), radius * std::sin(theta) * std::sin(phi), z});
+        }
+    }
+    mesh.vertices.push_back({0, 0, -radius});
+    const int south = static_cast<int>(mesh.vertices.size() - 1);
+    auto ring = [&](int i, int j) { return 1 + (i - 1) * slices + j % slices; };
+    for (int j = 0; j < slices; ++j) {
+        mesh.triangles.push_back({0, ring(1, j), ring(1, j + 1)});
+        mesh.triangles.push_back({south, ring(stacks - 1, j + 1), ring(stacks - 1, j)});
+    }
+    for (int i = 1; i + 1 < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            mesh.triangles.push_back({ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)});
+            mesh.triangles.push_back({ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)});
+        }
+    mesh.finish();
+    return mesh;
+}
+
 TestMesh scaled(TestMesh mesh, const std::array<double, 3>& factor)
 {
     for (P& v : mesh.vertices)

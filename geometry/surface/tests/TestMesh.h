@@ -34,6 +34,9 @@ TestMesh makeBox(const std::array<double, 3>& lower, const std::array<double, 3>
 // A sphere from an icosahedron whose faces are split in four `levels` times
 // (20 * 4^levels faces).
 TestMesh makeIcosphere(double radius, int levels);
+// A sphere of `stacks` bands from pole to pole and `slices` around the z axis; with an
+// even number of stacks a ring of vertices and edges lies in the plane z = 0.
+TestMesh makeUvSphere(double radius, int stacks, int slices);
 // The mesh with every coordinate multiplied by the factor of its axis, and its planes
 // computed again.
 TestMesh scaled(TestMesh mesh, const std::array<double, 3>& factor);

@@ -9,8 +9,11 @@
 #include <RulerMeasure.h>
 
 #include <ImageFactory.h>
+#include <vk/client/ILoupeManager.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace toolstest;
 
@@ -74,11 +77,51 @@ public:
     }
     int GetDataView(vk::IDataView** out) override
     {
+        // A magnifier's context hands the magnifier, which is no data view,
+        // as the magnifier's own context does.
+        if (qvl::Ref<vk::IMagnifierView> magnifier = qvl::QueryRef<vk::IMagnifierView>(view.Get())) {
+            *out = reinterpret_cast<vk::IDataView*>(static_cast<qvl::IObject*>(magnifier.Detach()));
+            return 0;
+        }
         *out = qvl::QueryRef<vk::IDataView>(view.Get()).Detach();
         return 0;
     }
     qvl::Ref<qvl::IObject> view;
     float scale;
+};
+
+// The magnifier of one view: all the ruler asks of it is that view.
+class CMagnifier : public vk::IMagnifierView, public qvl::ObjectImpl {
+public:
+    explicit CMagnifier(qvl::IObject* shown) : shown(shown) {}
+    QVL_IMPLEMENT_OBJECT(CMagnifier)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IMagnifierView>(vk::IMagnifierView::IID(), this),
+                                    qvl::QueryPart<vk::IMagnifierView>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IMagnifierView>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetDataView(qvl::IObject** out) override
+    {
+        *out = qvl::Ref<qvl::IObject>(shown).Detach();
+        return 0;
+    }
+    int SetVisible(bool) override { return 0; }
+    int IsVisible(bool* out) override
+    {
+        *out = true;
+        return 0;
+    }
+    void VisibilityChanged(qvl::INotifiable3*, uintptr_t, bool) override {}
+    int SetMagnification(float) override { return 0; }
+    int GetMagnification(float* out) override
+    {
+        *out = 2.0f;
+        return 0;
+    }
+    void MagnificationChanged(qvl::INotifiable3*, uintptr_t, bool) override {}
+    qvl::Ref<qvl::IObject> shown;
 };
 
 class RulerTest : public ::testing::Test {
@@ -157,13 +200,19 @@ TEST_F(RulerTest, HoverDragRemoveAndClear)
     events->Reset();
     Send(4, 0, 300, 300);
     EXPECT_EQ(0, events->Count("CursorChanged")) << "nothing hovered, nothing to tell";
-    // Moves over a view whose line is empty are no failures to print.
+    // Moves over another view are ignored without a word; a move over the
+    // active view whose line is empty tells that there is nothing to hit.
     qvl::Ref<vk::IDataView10> other = ToolsWiring::View(tab.Get(), 1);
     ::testing::internal::CaptureStdout();
     Send(4, 0, 50, 50, 1.0f, other.Get());
-    ruler->ClearAll();
-    Send(4, 0, 50, 50);
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    ruler->ClearAll();
+    ::testing::internal::CaptureStdout();
+    Send(4, 0, 50, 50);
+    const std::string told = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, told.find("QVL_RETURN_FAIL_IF: [")) << told;
+    EXPECT_NE(std::string::npos, told.find("MeasureTape.cpp")) << told;
+    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
     Send(8, vk::BUTTON_LEFT, 100, 100);
     Send(8, vk::BUTTON_LEFT, 200, 100);
     Send(4, 0, 202, 101);
@@ -213,6 +262,37 @@ TEST_F(RulerTest, ColourButtonCyclesThePalette)
         ruler->StepColour();
     EXPECT_EQ(QColor(Qt::white), ruler->CurrentColour());
     EXPECT_EQ(6, events->Count("Updated"));
+}
+
+// Input and drawing in a magnifier act on the line of the view that it
+// enlarges: a click over the active view's magnifier adds to the active
+// view's line, and the magnifier's picture shows that line.
+TEST_F(RulerTest, TheMagnifierOfTheActiveViewShowsAndEditsItsLine)
+{
+    qvl::Ref<CMagnifier> magnifier(new CMagnifier(Active().Get()));
+    Send(8, vk::BUTTON_LEFT, 100, 100, 1.0f, magnifier.Get());
+    Send(8, vk::BUTTON_LEFT, 300, 100, 1.0f, magnifier.Get());
+    EXPECT_EQ((std::vector<float>{100, 100, 300, 100}), Line());
+
+    qvl::Ref<CViewContext> twice(new CViewContext(magnifier.Get(), 2.0f));
+    qvl::Ref<qvl::IConstImage> image;
+    vk::RectF rect{};
+    ASSERT_EQ(0, ruler->RenderToImage(twice.Get(), image.OutParam(), &rect));
+    ASSERT_TRUE(image) << "the magnifier shows the active view's line";
+    EXPECT_LT(rect.x, 100);
+    EXPECT_GT(rect.x + rect.width, 300);
+    EXPECT_EQ(static_cast<int>(rect.width * 2.0f), image->GetWidth());
+
+    // The magnifier of another view neither edits nor shows the active line.
+    qvl::Ref<CMagnifier> otherMagnifier(new CMagnifier(ToolsWiring::View(tab.Get(), 1).Get()));
+    Send(8, vk::BUTTON_LEFT, 500, 500, 1.0f, otherMagnifier.Get());
+    EXPECT_EQ(4u, Line().size());
+    qvl::Ref<CViewContext> elsewhere(new CViewContext(otherMagnifier.Get(), 1.0f));
+    qvl::Ref<qvl::IConstImage> none;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(0, ruler->RenderToImage(elsewhere.Get(), none.OutParam(), &rect));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(none);
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // Markup files: the exact text of a save, a load and save back byte for
 // byte, the envelopes that load, and the files that must not.
+#include "BoundedChild.h"
 #include "MarkupWiring.h"
 #include "ScratchFolder.h"
+#include "ShellAndFiles.h"
 
 #include <2DContourLoader.h>
 #include <2DContourSaver.h>
+#include <MarkupDocumentCheck.h>
+#include <WexalProjectLoader.h>
+
+#include <qvl/utils/TextEncoding.h>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +206,107 @@ TEST_F(MarkupFileTest, FailedSaveKeepsTheEarlierFile)
     EXPECT_EQ(0640u, info.st_mode & 07777) << "a replaced file keeps its permissions";
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.Path()), {}))
         << "no temporary file stays behind";
+}
+
+// Files made to ask for far more memory than their size: each loads or is
+// refused in a child process that may not pass the program's memory limit,
+// and holds well below it.
+TEST_F(MarkupFileTest, HostileFilesStayWithinMemory)
+{
+    Import<CWexalProjectLoader>("Contour2dDataFactory", static_cast<IQVLPlugin*>(Factory()));
+    Import<CWexalProjectLoader>("StringFactory", svctest::Strings().Get());
+    struct Case {
+        const char* kind;
+        const char* name;
+        bool loads;
+        long maxKiB;
+    };
+    const Case cases[] = {
+        {"bomb", "bomb.qvlmkp", false, 64 << 10},
+        {"zeros", "zeros.qvlmkp", false, 256 << 10},
+        {"contours", "contours.xml", true, 768 << 10},
+        {"empty", "empty.xml", false, 768 << 10},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (folder / c.name).string();
+        const qvltest::CommandResult made =
+            qvltest::RunCommand(std::string("python3 '") + HOSTILE_MARKUP_SCRIPT + "' " + c.kind + " '" + path + "'");
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+            Ref<vk::IData> data;
+            vk::IDataLoader2* loader = std::string(c.name).find(".xml") != std::string::npos
+                                           ? static_cast<vk::IDataLoader2*>(Instance<CWexalProjectLoader>().Get())
+                                           : static_cast<vk::IDataLoader2*>(Instance<C2DContourLoader>().Get());
+            const int result = loader->LoadData(path.c_str(), data.OutParam());
+            return (result == 0 && data) == c.loads ? 0 : 1;
+        });
+        ASSERT_TRUE(outcome.exited) << c.kind << ": " << outcome.What();
+        EXPECT_EQ(outcome.code, 0) << c.kind << (c.loads ? " must load" : " must be refused");
+        if (qvltest::kMemoryIsMeasurable) {
+            EXPECT_LT(outcome.peakKiB, c.maxKiB) << c.kind << ": " << outcome.What();
+        }
+    }
+}
+
+// The limits of a markup, each met by a document just past it, and the
+// same document loading within it.
+TEST(MarkupDocumentCheck, LimitsHoldWhereverTheDocumentIsKept)
+{
+    auto document = [](int contours, int points, int depth) {
+        std::string values;
+        for (int i = 0; i < contours; ++i) {
+            values += std::string(i > 0 ? "," : "") + R"({"serid":"com.velquor.C2dContourFormat/1.0","points":{)" +
+                      R"("serid":"com.velquor.C2dPointFArrayFormat/1.0","points":[)";
+            for (int p = 0; p < points; ++p)
+                values += p > 0 ? ",1" : "1";
+            values += "]}}";
+        }
+        const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        return R"({"data":{"serid":"com.velquor.vk.COutlineDataFormat/1.1","frames":[0,0,)"
+               R"({"serid":"com.velquor.C2dContourContainerFormat/1.0","contours":{"serid":)"
+               R"("com.velquor.general.qvl.GenericCollectionImplementationFormat/1.0","Values":[)" +
+               values + "]}}],\"userdata\":[" + nested + "]}}";
+    };
+    auto compressed = [](const std::string& text, size_t size) {
+        uLongf length = compressBound(text.size());
+        std::string packed(length, '\0');
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &length, reinterpret_cast<const Bytef*>(text.data()),
+                 text.size());
+        packed.resize(length);
+        return R"({"FormatVer":"1.0","Compressed":true,"Data":")" + Base64Encode(packed) + R"(","Size":)" +
+               std::to_string(size) + "}";
+    };
+    auto plain = [](const std::string& text) { return R"({"FormatVer":"1.0","Data":)" + text + "}"; };
+    MarkupLimits limits;
+    limits.contours = 3;
+    limits.values = 200;
+    limits.depth = 12;
+    const std::string fits = document(3, 10, 4);
+    limits.bytes = fits.size() + 100;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"within every limit", fits, true},
+        {"within, in a plain envelope", plain(fits), true},
+        {"within, compressed", compressed(fits, fits.size()), true},
+        {"a contour too many", document(4, 1, 4), false},
+        {"values past the limit", document(3, 100, 4), false},
+        {"nested past the limit", document(1, 1, 12), false},
+        {"nested past the limit, plain envelope", plain(document(1, 1, 11)), false},
+        {"larger than a markup", document(3, 10, 4) + std::string(200, ' '), false},
+        {"inflating past a markup", compressed(fits + std::string(200, ' '), fits.size() + 200), false},
+        {"inflating to other than its size", compressed(fits, fits.size() - 1), false},
+        {"a class named by a number", R"({"data":{"serid":7}})", false},
+        {"two data items", R"({"data":{"serid":"com.velquor.vk.COutlineDataFormat/1.1"},"data":{}})", false},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_EQ(MarkupDocumentCheck::NamesOnlyMarkup(c.text, limits, &reason), c.accepted) << c.what;
+        EXPECT_EQ(reason.empty(), c.accepted) << c.what << ": " << reason;
+    }
 }
 
 }  // namespace

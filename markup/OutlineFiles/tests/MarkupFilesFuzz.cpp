@@ -6,6 +6,7 @@
 
 #include <2DContourLoader.h>
 #include <2DContourSaver.h>
+#include <MarkupDocumentCheck.h>
 #include <WexalProjectLoader.h>
 
 #include <cstddef>
@@ -72,5 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         SaveTwice(markup.Get());
     if (Ref<vk::IData> project = Load(Instance<CWexalProjectLoader>().Get(), input))
         SaveTwice(project.Get());
+    // The markup limits at sizes that inputs reach.
+    MarkupLimits small;
+    small.bytes = 32768;
+    small.values = 2000;
+    small.contours = 20;
+    small.depth = 12;
+    MarkupDocumentCheck::NamesOnlyMarkup(std::string(reinterpret_cast<const char*>(bytes), size), small, nullptr);
     return 0;
 }

@@ -1,6 +1,9 @@
-// Marching cubes on a 256^3 scan (a ball of radius 100 with a ball-shaped
-// cavity of 30) beside VTK's vtkFlyingEdges3D and vtkMarchingCubes on the same
-// volume in the same run; the VTK cases report the seconds VTK itself spent.
+// Marching cubes on 256^3 volumes beside VTK's vtkFlyingEdges3D and
+// vtkMarchingCubes on the same volume in the same run; the VTK cases report the
+// seconds VTK itself spent. The volumes: a scan (a ball of radius 100 with a
+// ball-shaped cavity of 30), a gyroid (smooth, a surface through the whole
+// volume), a noisy ball as a CT scan shows one (many ambiguous cells and small
+// pieces) and a flat slab (cells whose samples lie exactly on the iso value).
 // The mesh simplifier on a sphere of 524288 triangles beside CGAL's own edge
 // collapse with the same quadrics and the same stop, on the same sphere.
 #include "MeshSimplifier.h"
@@ -16,7 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,41 +36,78 @@ namespace {
 
 constexpr int kSide = 256;
 
-qvl::Ref<inclusionscan::CVoxelCube> Scan()
+enum Volume { kScan, kGyroid, kNoisyBall, kSlab, kVolumes };
+const char* const kVolumeNames[kVolumes] = {"scan", "gyroid", "noisy ball", "slab"};
+
+std::uint8_t Sample(Volume volume, int x, int y, int z, std::uint32_t& random)
+{
+    // Zeros on the volume's sides, so that VTK's surface is closed there as the
+    // polygoniser's is.
+    if (x == 0 || y == 0 || z == 0 || x == kSide - 1 || y == kSide - 1 || z == kSide - 1)
+        return 0;
+    switch (volume) {
+    case kScan: {
+        const double dx = x - 128.0, dy = y - 127.5, dz = z - 128.25;
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        const double c2 = (dx - 40) * (dx - 40) + dy * dy + dz * dz;
+        return r2 <= 100.0 * 100.0 && c2 > 30.0 * 30.0 ? 180 : 15;
+    }
+    case kGyroid: {
+        const double k = 2 * M_PI / 64;
+        const double g =
+            std::sin(k * x) * std::cos(k * y) + std::sin(k * y) * std::cos(k * z) + std::sin(k * z) * std::cos(k * x);
+        return static_cast<std::uint8_t>(std::lround(127.5 + 80 * g));
+    }
+    case kNoisyBall: {
+        random = random * 1664525u + 1013904223u;
+        const double dx = x - 128.0, dy = y - 127.5, dz = z - 128.25;
+        const int base = dx * dx + dy * dy + dz * dz <= 100.0 * 100.0 ? 170 : 60;
+        return static_cast<std::uint8_t>(std::clamp(base + static_cast<int>(random >> 24) % 91 - 45, 0, 255));
+    }
+    default:
+        // Samples at 128 exactly between 64 and 192: every vertex on a sample.
+        return z < 100 ? 0 : z < 156 ? (x < 64 || x >= 192 ? 128 : 255) : 0;
+    }
+}
+
+qvl::Ref<inclusionscan::CVoxelCube> MakeVolume(Volume volume)
 {
     qvl::Ref<inclusionscan::CVoxelCube> cube(new inclusionscan::CVoxelCube(kSide, kSide, kSide));
+    std::uint32_t random = 12345;
     for (int z = 0; z < kSide; ++z)
         for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                const double dx = x - 128.0, dy = y - 127.5, dz = z - 128.25;
-                const double r2 = dx * dx + dy * dy + dz * dz;
-                const double c2 = (dx - 40) * (dx - 40) + dy * dy + dz * dz;
-                *cube->GetVoxelPtr(x, y, z) = r2 <= 100.0 * 100.0 && c2 > 30.0 * 30.0 ? 180 : 15;
-            }
+            for (int x = 0; x < kSide; ++x)
+                *cube->GetVoxelPtr(x, y, z) = Sample(volume, x, y, z, random);
     return cube;
 }
 
-const std::string& RawScan()
+const std::string& RawVolume(Volume volume)
 {
-    static const std::string path = [] {
+    static std::string folder;
+    static std::string paths[kVolumes];
+    if (folder.empty()) {
         char pattern[] = "/tmp/inclusionscan-bench-XXXXXX";
-        const std::string folder = mkdtemp(pattern);
-        const std::string file = folder + "/scan.raw";
-        auto cube = Scan();
-        std::ofstream out(file, std::ios::binary);
+        folder = mkdtemp(pattern);
+    }
+    std::string& path = paths[volume];
+    if (path.empty()) {
+        path = folder + "/volume" + std::to_string(volume) + ".raw";
+        auto cube = MakeVolume(volume);
+        std::ofstream out(path, std::ios::binary);
         for (int z = 0; z < kSide; ++z)
             for (int y = 0; y < kSide; ++y)
                 out.write(reinterpret_cast<const char*>(cube->GetVoxelPtr(0, y, z)), kSide);
-        return file;
-    }();
+    }
     return path;
 }
 
 void OurMarchingCubes(benchmark::State& state)
 {
+    const Volume volume = static_cast<Volume>(state.range(0));
+    state.SetLabel(kVolumeNames[volume]);
     for (auto _ : state) {
         state.PauseTiming();
-        auto cube = Scan();
+        auto cube = MakeVolume(volume);
         state.ResumeTiming();
         inclusionscan::CPolygonizer polygonizer(cube.Get());
         std::vector<MarchingCubes::Mesh> pieces;
@@ -80,8 +123,10 @@ void OurMarchingCubes(benchmark::State& state)
 
 void Vtk(benchmark::State& state, const char* filter)
 {
+    const Volume volume = static_cast<Volume>(state.range(0));
+    state.SetLabel(kVolumeNames[volume]);
     const std::string command = std::string(INCLUSIONSCAN_PYTHON) + " '" + INCLUSIONSCAN_VTK_SCRIPT + "' '" +
-                                RawScan() + "' 256 256 256 128 " + filter;
+                                RawVolume(volume) + "' 256 256 256 128 " + filter;
     for (auto _ : state) {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         unsigned triangles = 0;
@@ -159,7 +204,13 @@ void CgalEdgeCollapse(benchmark::State& state)
 
 BENCHMARK(OurSimplification)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CgalEdgeCollapse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OurMarchingCubes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Vtk, FlyingEdges3D, "flying")->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(Vtk, MarchingCubes, "cubes")->Unit(benchmark::kMillisecond)->UseManualTime();
+// Each volume's cases side by side, ours first.
+void VolumeArgs(benchmark::internal::Benchmark* b)
+{
+    for (int volume = 0; volume < kVolumes; ++volume)
+        b->Arg(volume);
+}
+BENCHMARK(OurMarchingCubes)->Apply(VolumeArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Vtk, FlyingEdges3D, "flying")->Apply(VolumeArgs)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(Vtk, MarchingCubes, "cubes")->Apply(VolumeArgs)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_MAIN();

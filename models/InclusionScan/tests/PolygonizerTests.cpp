@@ -1,5 +1,6 @@
 // The voxel cube and the marching cubes polygoniser on cubes made here: a
 // single voxel, balls, two blobs; the ball also against VTK's marching cubes.
+#include "MarchingCubes.h"
 #include "Polygonizer.h"
 #include "ScratchFolder.h"
 #include "VoxelCube.h"
@@ -10,6 +11,8 @@
 #include <tbb/global_control.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +96,18 @@ TEST(VoxelCube, ReportsItsFailuresAndPadsWithZeros)
     EXPECT_EQ(21, sum[1]);
     EXPECT_EQ(0, sum[2]);
     EXPECT_EQ(6, *copy->GetVoxelPtr(3, 2, 1));
+    // A copy made padded holds the same voxels as a copy padded afterwards.
+    for (unsigned padding : {1u, 2u}) {
+        qvl::Ref<CVoxelCube> later(new CVoxelCube(static_cast<InclusionScan::IVoxelCube&>(*cube)));
+        later->AddPadding(padding);
+        qvl::Ref<CVoxelCube> padded(new CVoxelCube(static_cast<InclusionScan::IVoxelCube&>(*cube), padding));
+        for (std::size_t d = 0; d < 3; ++d)
+            ASSERT_EQ(later->GetVoxelsCount(d), padded->GetVoxelsCount(d)) << padding;
+        for (int z = 0; z < static_cast<int>(later->GetVoxelsCount(2)); ++z)
+            for (int y = 0; y < static_cast<int>(later->GetVoxelsCount(1)); ++y)
+                for (int x = 0; x < static_cast<int>(later->GetVoxelsCount(0)); ++x)
+                    EXPECT_EQ(*later->GetVoxelPtr(x, y, z), *padded->GetVoxelPtr(x, y, z)) << padding;
+    }
 
     copy->Clear();
     EXPECT_EQ(0u, copy->GetVoxelsCount(2));
@@ -127,7 +142,8 @@ TEST(Polygonizer, OneVoxelIsAnOctahedronAroundItsCentre)
     *cube->GetVoxelPtr(2, 2, 2) = 255;
     CPolygonizer polygonizer(cube.Get());
     vel::VelPolyhedron result;
-    Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
+    // The engine's timing lines go to the logger, never to standard output.
+    EXPECT_EQ("", Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); }));
     ASSERT_EQ(6u, result.nVertexes);
     EXPECT_EQ(8u, result.nFaces);
     EXPECT_TRUE(Closed(result));
@@ -229,6 +245,23 @@ TEST(Polygonizer, BallOfRadiusTwentyIsClosedAndMatchesVtk)
     EXPECT_EQ(vtkTriangles, result.nFaces);
 }
 
+// Closed and a 2-manifold: every side of a triangle lies in exactly two
+// triangles, which pass it in opposite directions.
+void ExpectTwoManifold(const MarchingCubes::Mesh& piece, const std::string& name)
+{
+    std::map<std::pair<int, int>, int> sides;
+    for (size_t t = 0; t < piece.triangles.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const int a = piece.triangles[t + k], b = piece.triangles[t + (k + 1) % 3];
+            ++sides[{a, b}];
+        }
+    size_t wrong = 0;
+    for (const auto& side : sides)
+        if (side.second != 1 || sides.count({side.first.second, side.first.first}) != 1)
+            ++wrong;
+    EXPECT_EQ(0u, wrong) << name << ": sides not shared by exactly two triangles in opposite directions";
+}
+
 // Voxels of 0 or 255 drawn at random: every marching cubes case, faces with two
 // diagonal corners set, and many small pieces, some touching the slice range.
 std::vector<MarchingCubes::Mesh> NoisePieces(int x, int y, int z, int percent, unsigned first, unsigned last,
@@ -293,20 +326,113 @@ TEST(Polygonizer, NoiseGivesClosedSeparatePiecesInEdgeOrderOnAnyThreadCount)
                 EXPECT_TRUE(seen.insert({piece.vertices.begin() + v, piece.vertices.begin() + v + 3}).second)
                     << name << " piece " << p;
             }
-            // Closed: the sides of its triangles pair up. A side lies in two
-            // triangles, or in four where two cells cut a face between the
-            // same two vertices.
-            std::map<std::pair<int, int>, int> sides;
-            for (size_t t = 0; t < piece.triangles.size(); t += 3)
-                for (int k = 0; k < 3; ++k) {
-                    const int a = piece.triangles[t + k], b = piece.triangles[t + (k + 1) % 3];
-                    ++sides[{std::min(a, b), std::max(a, b)}];
-                }
-            for (const auto& side : sides)
-                EXPECT_TRUE(side.second == 2 || side.second == 4)
-                    << name << " piece " << p << " side " << side.first.first << "-" << side.first.second;
+            ExpectTwoManifold(piece, name + " piece " + std::to_string(p));
         }
     }
 }
 
 }  // namespace
+
+namespace {
+
+// A sampled volume held in memory, as the engine reads any function.
+class SampledVolume : public MarchingCubes::IFunctionToPolygonize {
+public:
+    SampledVolume(int x, int y, int z) : m_size{x, y, z}, m_values(static_cast<size_t>(x) * y * z) {}
+    int GetSize(int dimension) override { return m_size[dimension]; }
+    double GetValue(int x, int y, int z) override { return m_values[Index(x, y, z)]; }
+    void ReleaseData() override {}
+    size_t Index(int x, int y, int z) const { return (static_cast<size_t>(z) * m_size[1] + y) * m_size[0] + x; }
+    std::vector<std::uint8_t>& Values() { return m_values; }
+
+private:
+    int m_size[3];
+    std::vector<std::uint8_t> m_values;
+};
+
+double Area(const MarchingCubes::Mesh& piece)
+{
+    double area = 0;
+    for (size_t t = 0; t < piece.triangles.size(); t += 3) {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = &piece.vertices[piece.triangles[t + k] * 3];
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+    return area;
+}
+
+}  // namespace
+
+// Grey volumes where many cells are ambiguous (a noisy ball as a CT scan shows
+// one, and a mask of random 0/255 voxels): every piece is a closed
+// 2-manifold, with the vertices and nearly the area of VTK's flying edges.
+TEST(MarchingCubes, AmbiguousCellsGiveATwoManifoldWithVtksVertices)
+{
+    struct Case {
+        const char* name;
+        int noise;  // the percentage of random voxels; 0 for the noisy ball
+    };
+    for (const Case& c : {Case{"noisy ball", 0}, Case{"random mask", 40}}) {
+        const int n = 40;
+        SampledVolume volume(n, n, n);
+        std::mt19937 random(1234);
+        for (int z = 0; z < n; ++z)
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const double r =
+                        std::sqrt((x - 19.5) * (x - 19.5) + (y - 20.25) * (y - 20.25) + (z - 19.75) * (z - 19.75));
+                    int value = c.noise > 0 ? (static_cast<int>(random() % 100) < c.noise ? 255 : 0)
+                                            : (r < 14 ? 190 : 60) + static_cast<int>(random() % 141) - 70;
+                    if (x == 0 || y == 0 || z == 0 || x == n - 1 || y == n - 1 || z == n - 1)
+                        value = 0;
+                    volume.Values()[volume.Index(x, y, z)] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+                }
+        qvltest::ScratchFolder scratch;
+        const std::string raw = (scratch / "volume.raw").string(), points = (scratch / "points.raw").string();
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(volume.Values().data()), static_cast<long>(volume.Values().size()));
+
+        MarchingCubes::CMarchingCubes engine(volume, 0, n - 1);
+        std::vector<MarchingCubes::Mesh> pieces;
+        ASSERT_TRUE(engine.Polygonize(128.0, pieces));
+        std::vector<std::array<float, 3>> ours;
+        double area = 0;
+        size_t triangles = 0;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            ExpectTwoManifold(pieces[p], std::string(c.name) + " piece " + std::to_string(p));
+            area += Area(pieces[p]);
+            triangles += pieces[p].triangles.size() / 3;
+            for (size_t v = 0; v < pieces[p].vertices.size(); v += 3)
+                ours.push_back(
+                    {pieces[p].vertices[v] - 0.5f, pieces[p].vertices[v + 1] - 0.5f, pieces[p].vertices[v + 2] - 0.5f});
+        }
+
+        const std::string command = std::string(std::getenv("INCLUSIONSCAN_PYTHON")) + " '" +
+                                    std::string(std::getenv("QVL_TEST_DATA")) + "/vtk_marching_cubes.py' '" + raw +
+                                    "' 40 40 40 128 flying '" + points + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        ASSERT_TRUE(pipe);
+        unsigned vtkTriangles = 0, vtkPoints = 0;
+        double seconds = 0, vtkArea = 0;
+        ASSERT_EQ(4, std::fscanf(pipe.get(), "%u %lf %lf %u", &vtkTriangles, &seconds, &vtkArea, &vtkPoints)) << c.name;
+        std::vector<std::array<float, 3>> theirs(vtkPoints);
+        std::ifstream(points, std::ios::binary)
+            .read(reinterpret_cast<char*>(theirs.data()), static_cast<long>(vtkPoints * sizeof(theirs[0])));
+        // The same vertices: one on every crossed grid edge.
+        ASSERT_EQ(theirs.size(), ours.size()) << c.name;
+        auto rounded = [](std::vector<std::array<float, 3>> all) {
+            for (auto& p : all)
+                for (float& x : p)
+                    x = std::round(x * 1024.0f) / 1024.0f;
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        EXPECT_EQ(rounded(theirs), rounded(ours)) << c.name;
+        EXPECT_EQ(vtkTriangles, triangles) << c.name;
+        EXPECT_NEAR(vtkArea, area, vtkArea * 0.01) << c.name;
+    }
+}

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Polygonises a raw 8-bit volume with VTK and prints the triangle count.
 
-Usage: vtk_marching_cubes.py VOLUME X Y Z ISO [flying]
+Usage: vtk_marching_cubes.py VOLUME X Y Z ISO [flying|cubes [POINTS]]
 The volume holds z slices of y rows of x bytes. With "flying" the count comes
 from vtkFlyingEdges3D, otherwise from vtkMarchingCubes; the seconds spent are
-printed after the count."""
+printed after the count. With POINTS the surface's points are written there
+as float32 triples, and its area and point count follow the seconds."""
 import sys
 import time
 
@@ -29,7 +30,16 @@ def main():
     started = time.perf_counter()
     surface.Update()
     spent = time.perf_counter() - started
-    print(surface.GetOutput().GetNumberOfPolys(), spent)
+    output = surface.GetOutput()
+    if len(sys.argv) > 7:
+        points = numpy_support.vtk_to_numpy(output.GetPoints().GetData()).astype(numpy.float32)
+        points.tofile(sys.argv[7])
+        mass = vtk.vtkMassProperties()
+        mass.SetInputData(output)
+        mass.Update()
+        print(output.GetNumberOfPolys(), spent, mass.GetSurfaceArea(), len(points))
+        return
+    print(output.GetNumberOfPolys(), spent)
 
 
 if __name__ == "__main__":

@@ -41,20 +41,28 @@ inline osg::ref_ptr<osg::Geode> Cube(double side, bool doubles = false)
 }
 
 // A closed sphere of `stacks` x `slices` quads (triangles at the poles),
-// 2 * slices * (stacks - 1) triangles, outward-turning.
-inline osg::ref_ptr<osg::Geode> Sphere(double radius, unsigned stacks, unsigned slices)
+// 2 * slices * (stacks - 1) triangles, outward-turning. With `bumps` the
+// radius at polar angle theta and azimuth phi is radius + bumps(theta, phi),
+// and `flatten` scales the heights along z.
+inline osg::ref_ptr<osg::Geode> Sphere(double radius, unsigned stacks, unsigned slices,
+                                       double (*bumps)(double theta, double phi) = nullptr, double flatten = 1)
 {
+    auto at = [&](double theta, double phi) {
+        const double r = radius + (bumps ? bumps(theta, phi) : 0);
+        return osg::Vec3(r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                         flatten * r * std::cos(theta));
+    };
     osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-    vertices->push_back(osg::Vec3(0, 0, radius));
+    auto pole = [&](double theta, double sign) {
+        return osg::Vec3(0, 0, sign * flatten * (radius + (bumps ? bumps(theta, 0) : 0)));
+    };
+    vertices->push_back(pole(0, 1));
     for (unsigned i = 1; i < stacks; ++i) {
         const double theta = M_PI * i / stacks;
-        for (unsigned j = 0; j < slices; ++j) {
-            const double phi = 2 * M_PI * j / slices;
-            vertices->push_back(osg::Vec3(radius * std::sin(theta) * std::cos(phi),
-                                          radius * std::sin(theta) * std::sin(phi), radius * std::cos(theta)));
-        }
+        for (unsigned j = 0; j < slices; ++j)
+            vertices->push_back(at(theta, 2 * M_PI * j / slices));
     }
-    vertices->push_back(osg::Vec3(0, 0, -radius));
+    vertices->push_back(pole(M_PI, -1));
     const unsigned south = static_cast<unsigned>(vertices->size() - 1);
     auto ring = [&](unsigned i, unsigned j) { return 1 + (i - 1) * slices + j % slices; };
     osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);

@@ -1,16 +1,21 @@
-// Comparison of two stone models of about 100,000 triangles each (spheres of
-// 5.05 and 5 mm, faceted), beside CloudCompare's command-line cloud-to-mesh
-// distance on the same STL files in the same run. Each case reports its
-// wall time and the peak resident memory of the process that did the work.
-#include "AabbMetricCalculator.h"
+// Comparison of two stone models of about 100,000 triangles each, beside
+// CloudCompare's command-line cloud-to-mesh distance on the same STL files in
+// the same run. Three pairs: smooth (spheres of 5.05 and 5 mm), bumped (a
+// sphere with random-looking bumps against a plain one of 98,000 triangles)
+// and flat (two discs a tenth of their width high). The models are read by the
+// program's own mesh loader and measured by the cavity analysis's metric
+// calculator through the surface library, as the plug-in does. Each case
+// reports its wall time and the peak resident memory of the process that did
+// the work.
 #include "BasicPolyhedron.h"
 #include "ComparisonJob.h"
 #include "ComparisonModels.h"
+#include "MetricsCalculator.h"
 
+#include <MeshIntake.h>
 #include <TriModelFactory.h>
 
 #include <benchmark/benchmark.h>
-#include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
 #include <sys/resource.h>
@@ -18,6 +23,7 @@
 
 #include <tbb/global_control.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,35 +36,69 @@ const tbb::global_control kTwoThreads(tbb::global_control::max_allowed_paralleli
 // 2 * 316 * 158 = 99,856 triangles per model.
 constexpr unsigned kStacks = 159, kSlices = 316;
 
+// Bumps of up to 0.1 mm from three waves of unrelated periods.
+double Bumps(double theta, double phi)
+{
+    return 0.04 * std::sin(7 * theta + 1.3) * std::cos(11 * phi) +
+           0.03 * std::sin(23 * theta) * std::sin(17 * phi + 0.4) + 0.03 * std::cos(41 * theta + 53 * phi);
+}
+
+enum Pair { kSmooth, kBumped, kFlat };
+
 struct Models {
     std::filesystem::path folder;
     std::string compared, referenced;
-    Models()
+    explicit Models(Pair pair)
     {
         char pattern[] = "/tmp/meshdiff-bench-XXXXXX";
         folder = mkdtemp(pattern);
         compared = (folder / "compared.stl").string();
         referenced = (folder / "referenced.stl").string();
-        osgDB::writeNodeFile(*meshdiff::testing::Sphere(5.05, kStacks, kSlices), compared);
-        osgDB::writeNodeFile(*meshdiff::testing::Sphere(5.0, kStacks, kSlices), referenced);
+        using meshdiff::testing::Sphere;
+        switch (pair) {
+        case kSmooth:
+            osgDB::writeNodeFile(*Sphere(5.05, kStacks, kSlices), compared);
+            osgDB::writeNodeFile(*Sphere(5.0, kStacks, kSlices), referenced);
+            break;
+        case kBumped:
+            // 2 * 312 * 157 = 97,968 triangles in the plain sphere.
+            osgDB::writeNodeFile(*Sphere(5.0, kStacks, kSlices, Bumps), compared);
+            osgDB::writeNodeFile(*Sphere(5.0, 158, 312), referenced);
+            break;
+        case kFlat:
+            osgDB::writeNodeFile(*Sphere(5.0, kStacks, kSlices, nullptr, 0.1), compared);
+            osgDB::writeNodeFile(*Sphere(5.0, kStacks, kSlices, nullptr, 0.105), referenced);
+            break;
+        }
     }
     ~Models() { std::filesystem::remove_all(folder); }
 };
 
-const Models& TheModels()
+const Models& TheModels(Pair pair)
 {
-    static Models models;
-    return models;
+    static Models smooth(kSmooth), bumped(kBumped), flat(kFlat);
+    return pair == kSmooth ? smooth : pair == kBumped ? bumped : flat;
 }
 
+// A model as the program opens it: through its mesh loader.
 qvl::Ref<vk::ITriModel> Load(const std::string& path)
 {
-    qvl::Ref<vk::CTriModelFactory> factory;
-    vk::CTriModelFactory::GetInstance(&factory);
-    osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(path);
+    qvl::Ref<vk::CMeshIntake> intake;
+    vk::CMeshIntake::GetInstance(&intake);
+    qvl::Ref<vk::IData> data;
+    if (intake->LoadData(path.c_str(), data.OutParam()) != 0 || !data)
+        return {};
     qvl::Ref<vk::ITriModel> model;
-    factory->Create(node.get(), "stone", model.OutParam());
+    data->QueryInterface(vk::ITriModel::IID(), reinterpret_cast<void**>(model.OutParam()));
     return model;
+}
+
+// The calculator the plug-in hands out, with the surface library beside the program.
+qvl::Ref<InclusionScan::IPolyhedronMetricCalculator> Calculator()
+{
+    qvl::Ref<inclusionscan::CPolyhedronMetricCalculator> calculator(
+        new inclusionscan::CPolyhedronMetricCalculator(MESHDIFF_BIN_DIR));
+    return qvl::Ref<InclusionScan::IPolyhedronMetricCalculator>(calculator.Get());
 }
 
 double PeakSelfMiB()
@@ -73,14 +113,18 @@ double PeakSelfMiB()
 // result converted back to a model.
 void BM_MeshDiffComparison(benchmark::State& state)
 {
-    const Models& models = TheModels();
+    const Models& models = TheModels(static_cast<Pair>(state.range(0)));
     auto compared = Load(models.compared);
     auto referenced = Load(models.referenced);
+    if (!compared || !referenced) {
+        state.SkipWithError("the models did not load");
+        return;
+    }
     qvl::Ref<vk::CTriModelFactory> factory;
     vk::CTriModelFactory::GetInstance(&factory);
     size_t vertices = 0;
     for (auto _ : state) {
-        auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
+        auto calculator = Calculator();
         meshdiff::JobResult result;
         const int status =
             meshdiff::RunComparisonJob(compared.Get(), referenced.Get(), calculator.Get(), factory.Get(), {}, result);
@@ -91,21 +135,25 @@ void BM_MeshDiffComparison(benchmark::State& state)
     state.counters["measured_vertices"] = static_cast<double>(vertices);
     state.counters["peak_MiB"] = PeakSelfMiB();
 }
-BENCHMARK(BM_MeshDiffComparison)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshDiffComparison)->Arg(kSmooth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same vertices that CloudCompare measures (the compared model's own,
 // welded but not refined), for a like-for-like figure.
 void BM_MeshDiffDistancesOfModelVertices(benchmark::State& state)
 {
-    const Models& models = TheModels();
+    const Models& models = TheModels(static_cast<Pair>(state.range(0)));
     auto compared = Load(models.compared);
     auto referenced = Load(models.referenced);
+    if (!compared || !referenced) {
+        state.SkipWithError("the models did not load");
+        return;
+    }
     size_t vertices = 0;
     for (auto _ : state) {
         qvl::Ref<meshdiff::CBasicPolyhedron> a, b;
         meshdiff::PreprocessModel(compared.Get(), false, a);
         meshdiff::PreprocessModel(referenced.Get(), false, b);
-        auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
+        auto calculator = Calculator();
         std::vector<double> distances;
         if (meshdiff::CalculateDistances(calculator.Get(), *a, *b, distances) != 0)
             state.SkipWithError("distances failed");
@@ -114,7 +162,12 @@ void BM_MeshDiffDistancesOfModelVertices(benchmark::State& state)
     state.counters["measured_vertices"] = static_cast<double>(vertices);
     state.counters["peak_MiB"] = PeakSelfMiB();
 }
-BENCHMARK(BM_MeshDiffDistancesOfModelVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshDiffDistancesOfModelVertices)
+    ->Arg(kSmooth)
+    ->Arg(kBumped)
+    ->Arg(kFlat)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // CloudCompare's cloud-to-mesh distance from the compared model's vertices to
 // the referenced mesh, loading both STL files, as its command line runs it.
@@ -122,7 +175,7 @@ BENCHMARK(BM_MeshDiffDistancesOfModelVertices)->Unit(benchmark::kMillisecond)->I
 // limited to two threads.
 void BM_CloudCompareC2M(benchmark::State& state)
 {
-    const Models& models = TheModels();
+    const Models& models = TheModels(static_cast<Pair>(state.range(0)));
     if (std::system("command -v CloudCompare > /dev/null") != 0) {
         state.SkipWithError("CloudCompare is not installed");
         return;
@@ -157,7 +210,7 @@ void BM_CloudCompareC2M(benchmark::State& state)
     state.counters["peak_MiB"] = peakKiB / 1024.0;
     state.counters["cc_distance_s"] = computeSeconds;
 }
-BENCHMARK(BM_CloudCompareC2M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CloudCompareC2M)->Arg(kSmooth)->Arg(kBumped)->Arg(kFlat)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

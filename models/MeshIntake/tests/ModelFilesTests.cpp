@@ -6,7 +6,9 @@
 
 #include <vk/ITriModel.h>
 
+#include <FileSizeLimit.h>
 #include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
 
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -25,12 +28,7 @@ using qvl::Ref;
 
 namespace {
 
-Ref<vk::CMeshIntake> Intake()
-{
-    Ref<vk::CMeshIntake> intake;
-    vk::CMeshIntake::GetInstance(&intake);
-    return intake;
-}
+using modeltest::MeshIntake;
 
 Ref<vk::IData> AsData(vk::ITriModel* model)
 {
@@ -70,10 +68,10 @@ TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
 
     for (const char* name : {"gem 12.osgt", "gem 12.osgb", "gem 12.obj", "gem 12.stl", "Upper.OSGT"}) {
         const std::string path = (scratch / name).string();
-        ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << name;
+        ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << name;
         ASSERT_TRUE(std::filesystem::exists(path)) << name;
         Ref<vk::IData> loaded;
-        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << name;
+        ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam())) << name;
         osg::Node* node = NodeOf(loaded.Get());
         ASSERT_NE(nullptr, node) << name;
         EXPECT_EQ(expected, modeltest::Triangles(*node)) << name;
@@ -144,14 +142,14 @@ TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)
     root->addChild(modeltest::Tetrahedron().get());
     Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
     const std::string path = (scratch / "gem.stl").string();
-    ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get()));
+    ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get()));
 
     osgDB::Registry* registry = osgDB::Registry::instance();
     osg::ref_ptr<osgDB::Options> before = registry->getOptions();
     for (const char* given : {"", "smooth"}) {
         registry->setOptions(new osgDB::Options(given));
         Ref<vk::IData> loaded;
-        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << given;
+        ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam())) << given;
         EXPECT_EQ(modeltest::Triangles(*root), modeltest::Triangles(*NodeOf(loaded.Get()))) << given;
         EXPECT_EQ(given, registry->getOptions()->getOptionString());
     }
@@ -191,7 +189,7 @@ TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItW
           Case{"inline.osgb", {}, {}}}) {
         qvltest::ScratchFolder folder("save");
         const std::string path = (folder / c.name).string();
-        ASSERT_EQ(0, Intake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
+        ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
         size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             files += entry.path().extension() == ".jpg";
@@ -230,7 +228,7 @@ TEST(ModelFiles, ATextureThatCannotBeWrittenIsReportedAndTheModelIsSavedAllTheSa
     const std::string path = (scratch / "gem.osgt").string();
 
     testing::internal::CaptureStdout();
-    const int result = Intake()->SaveData(path.c_str(), AsData(model.Get()).Get());
+    const int result = MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(0, result);
     EXPECT_NE(std::string::npos,
@@ -241,28 +239,75 @@ TEST(ModelFiles, ATextureThatCannotBeWrittenIsReportedAndTheModelIsSavedAllTheSa
     EXPECT_EQ(4u, modeltest::Triangles(*saved).size());
 }
 
+// Every file in the folder with its content.
+std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = modeltest::ReadFile(entry.path().string());
+    return files;
+}
+
+TEST(ModelFiles, ASaveThatRunsOutOfRoomKeepsTheOldFilesAndSaysSo)
+{
+    osg::ref_ptr<osg::Group> small = new osg::Group;
+    small->addChild(modeltest::Tetrahedron().get());
+    osg::ref_ptr<osg::Group> large = new osg::Group;
+    for (int i = 0; i < 300; ++i)
+        large->addChild(modeltest::Tetrahedron(float(i)).get());
+    Ref<vk::ITriModel> before = modeltest::MakeModel(small.get());
+    Ref<vk::ITriModel> after = modeltest::MakeModel(large.get());
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    qvltest::SetImport(MeshIntake().Get(), "Logger", logger.Get());
+
+    for (const char* name : {"gem.stl", "gem.osgt", "gem.osgb", "gem.obj"}) {
+        qvltest::ScratchFolder folder("full");
+        const std::string path = (folder / name).string();
+        ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(before.Get()).Get())) << name;
+        const auto saved = FolderContent(folder.Path());
+
+        int result = 0;
+        {
+            qvltest::FileSizeLimit limit(saved.at(name).size() + 4096);
+            ASSERT_TRUE(limit.Active());
+            result = MeshIntake()->SaveData(path.c_str(), AsData(after.Get()).Get());
+        }
+        EXPECT_EQ(qvl::STATUS_FILE_ERROR, result) << name;
+        EXPECT_EQ(saved, FolderContent(folder.Path())) << name << ": the old files stay whole and alone";
+        ASSERT_FALSE(logger->entries.empty()) << name;
+        EXPECT_EQ(0u, logger->entries.back().message.find("Cannot save file: " + path + ", cannot write"))
+            << logger->entries.back().message;
+
+        ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(after.Get()).Get())) << name;
+        Ref<vk::IData> loaded;
+        ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam())) << name;
+        EXPECT_EQ(modeltest::Triangles(*large), modeltest::Triangles(*NodeOf(loaded.Get()))) << name;
+    }
+    MeshIntake()->ReleaseImports();
+}
+
 TEST(ModelFiles, RefusesWhatItCannotReadOrSave)
 {
     qvltest::ScratchFolder scratch("refusals");
     Ref<vk::IData> untouched;
     const std::string missing = (scratch / "missing.osgt").string();
-    EXPECT_EQ(qvl::STATUS_FAIL, Intake()->LoadData(missing.c_str(), untouched.OutParam()));
+    EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->LoadData(missing.c_str(), untouched.OutParam()));
     EXPECT_EQ(nullptr, untouched.Get());
     const std::string unknown = (scratch / "stone.unknownext").string();
     std::FILE* f = std::fopen(unknown.c_str(), "w");
     std::fputs("nothing", f);
     std::fclose(f);
-    EXPECT_EQ(qvl::STATUS_FAIL, Intake()->LoadData(unknown.c_str(), untouched.OutParam()));
-    EXPECT_EQ(qvl::STATUS_NULL_POINTER, Intake()->LoadData(nullptr, untouched.OutParam()));
-    EXPECT_EQ(qvl::STATUS_NULL_POINTER, Intake()->LoadData(missing.c_str(), nullptr));
+    EXPECT_EQ(qvl::STATUS_FAIL, MeshIntake()->LoadData(unknown.c_str(), untouched.OutParam()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, MeshIntake()->LoadData(nullptr, untouched.OutParam()));
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, MeshIntake()->LoadData(missing.c_str(), nullptr));
 
     osg::ref_ptr<osg::Group> root = new osg::Group;
     root->addChild(modeltest::Tetrahedron().get());
     Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
-    EXPECT_EQ(qvl::STATUS_PRECONDITION, Intake()->SaveData(nullptr, AsData(model.Get()).Get()));
-    EXPECT_EQ(qvl::STATUS_PRECONDITION, Intake()->SaveData(missing.c_str(), nullptr));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, MeshIntake()->SaveData(nullptr, AsData(model.Get()).Get()));
+    EXPECT_EQ(qvl::STATUS_PRECONDITION, MeshIntake()->SaveData(missing.c_str(), nullptr));
     const std::string noWriter = (scratch / "stone.unknownext").string();
-    EXPECT_EQ(qvl::STATUS_FILE_ERROR, Intake()->SaveData(noWriter.c_str(), AsData(model.Get()).Get()));
+    EXPECT_EQ(qvl::STATUS_FILE_ERROR, MeshIntake()->SaveData(noWriter.c_str(), AsData(model.Get()).Get()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Small graphs for the model tests, and what a test reads back from them.
 #pragma once
 
+#include "MeshIntake.h"
 #include "TriModelFactory.h"
 
 #include <vk/ITriModel.h>
@@ -107,6 +108,14 @@ inline std::vector<Triangle> Triangles(osg::Node& node)
     node.accept(visitor);
     std::sort(visitor.triangles.begin(), visitor.triangles.end());
     return visitor.triangles;
+}
+
+// The plug-in's model file loader and saver.
+inline qvl::Ref<vk::CMeshIntake> MeshIntake()
+{
+    qvl::Ref<vk::CMeshIntake> intake;
+    vk::CMeshIntake::GetInstance(&intake);
+    return intake;
 }
 
 // A model item over `node` from the plug-in's own factory.

@@ -8,7 +8,9 @@
 #include <vk/ITriModel.h>
 
 #include <FixedProxy.h>
+#include <LimitedChild.h>
 #include <ScratchFolder.h>
+#include <ServiceTestDoubles.h>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -19,6 +21,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qvl::Ref;
 
@@ -79,9 +83,10 @@ TEST_F(PolyIntakeTest, BuildsTheSceneThatTheFileDescribes)
         int stones;
         int inclusions;  // -1: no inclusions group
     };
-    for (const Case& c : {Case{"tent", 1, -1}, Case{"cube", 1, -1}, Case{"full", 2, 4}, Case{"inclusions-only", 0, 1},
-                          Case{"no-polyhedral-component", 1, -1}, Case{"other-chunks", 0, -1},
-                          Case{"inclusion-bad-tag", 0, 1}, Case{"inclusion-short", 0, 1}}) {
+    for (const Case& c :
+         {Case{"tent", 1, -1}, Case{"cube", 1, -1}, Case{"full", 2, 4}, Case{"inclusions-only", 0, 1},
+          Case{"no-polyhedral-component", 1, -1}, Case{"other-chunks", 0, -1}, Case{"inclusion-bad-tag", 0, 1},
+          Case{"inclusion-short", 0, 1}, Case{"shared-twice", 2, -1}}) {
         int result = -100;
         osg::ref_ptr<osg::Group> root = Load(Make(c.scenario), &result);
         ASSERT_EQ(0, result) << c.scenario;
@@ -172,6 +177,37 @@ TEST_F(PolyIntakeTest, RefusesFilesThatCannotBeReadWithoutTrustingTheirCounts)
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, Intake()->LoadData("x.mme", nullptr));
 }
 
+// Files that once blocked the window or asked for gigabytes: each is refused
+// with its reason logged, by a load that ends and stays within the memory
+// the program may take.
+TEST_F(PolyIntakeTest, RefusesFilesThatWouldBlockOrBlowUpAndSaysWhy)
+{
+    ASSERT_EQ(0, ::mkfifo((m_scratch / "pipe.mme").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/zero", (m_scratch / "zero.mme").c_str()));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {Make("shared-chunk"), "its directory sends the reader through more than 2 times the file's size"},
+        {Make("one-corner-faces"), "its polyhedra have more than 1000000 faces"},
+        {(m_scratch / "pipe.mme").string(), "it is no regular file"},
+        {(m_scratch / "zero.mme").string(), "it is no regular file"},
+        {(m_scratch / "missing.mme").string(), "it cannot be opened: No such file or directory"},
+    };
+    Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger);
+    qvltest::SetImport(Intake().Get(), "Logger", logger.Get());
+    for (const Case& c : cases) {
+        const qvltest::ChildOutcome outcome = qvltest::RunLimitedChild([&] {
+            int result = 0;
+            Load(c.path, &result);
+            return std::to_string(result) + "|" + (logger->entries.empty() ? "" : logger->entries.back().message);
+        });
+        EXPECT_TRUE(outcome.finished) << c.path << ": signal " << outcome.signal;
+        EXPECT_EQ("-9|Cannot load file \"" + c.path + "\": " + c.reason + ".", outcome.output);
+    }
+}
+
 TEST_F(PolyIntakeTest, NamesTheModelAfterTheFile)
 {
     const std::string path = Make("cube");
@@ -184,6 +220,21 @@ TEST_F(PolyIntakeTest, NamesTheModelAfterTheFile)
     EXPECT_STREQ("cube.mme", text->GetString());
     file->GetFileName(text.OutParam());
     EXPECT_EQ(path, text->GetString());
+}
+
+TEST(MMEReader, ReadsFacesUpToTheLimitOfTheFileAndNoMore)
+{
+    qvltest::ScratchFolder scratch("limit");
+    for (const char* scenario : {"faces-at-limit", "faces-past-limit"}) {
+        const std::string path = (scratch / (std::string(scenario) + ".mme")).string();
+        modeltest::MakeMme(path, scenario);
+        CMMEReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        std::vector<CMMEReader::NamedPolyhedron> stones;
+        const bool past = std::string(scenario) == "faces-past-limit";
+        EXPECT_EQ(!past, reader.ReadPolyhedra(stones)) << scenario;
+        EXPECT_EQ(past ? "its polyhedra have more than 1000000 faces" : "", reader.Error()) << scenario;
+    }
 }
 
 TEST(MMEReader, ReadsNamesAndComponentKindsAsStored)

@@ -27,13 +27,10 @@ GEM_FACES = [list(range(8))] + [[8 + i, 8 + (i + 1) % 8, (i + 1) % 8, i] for i i
 
 
 def body(vertices, faces):
-    out = struct.pack("<I", len(vertices))
-    for v in vertices:
-        out += struct.pack("<3d", *v)
-    out += struct.pack("<I", len(faces))
-    for f in faces:
-        out += struct.pack("<I", len(f)) + b"".join(struct.pack("<I", i) for i in f)
-    return out
+    parts = [struct.pack("<I", len(vertices))] + [struct.pack("<3d", *v) for v in vertices]
+    parts.append(struct.pack("<I", len(faces)))
+    parts += [struct.pack("<I", len(f)) + b"".join(struct.pack("<I", i) for i in f) for f in faces]
+    return b"".join(parts)
 
 
 def sections(content, skipped=(), tag=b"V2"):
@@ -67,6 +64,20 @@ def mme(chunks, count=None):
             data += chunk
         directory += struct.pack("<iIII", offset, 0, kind, 0)
     return bytes(out) + directory + data
+
+
+def repeated_faces(vertex_count, face, repeat):
+    """A nameless polyhedron of vertex_count vertices at the origin and one face repeated."""
+    packed = struct.pack("<I", len(face)) + b"".join(struct.pack("<I", i) for i in face)
+    return struct.pack("<I", vertex_count) + bytes(24 * vertex_count) + struct.pack("<I", repeat) + \
+        packed * repeat + struct.pack("<I", 0)
+
+
+def shared_chunk(entries, vertices):
+    """entries directory entries that all point at one polyhedron chunk."""
+    chunk = polyhedron_chunk([(float(i), 0.0, 0.0) for i in range(vertices)], [[0, 1, 2]])
+    entry = struct.pack("<iIII", 16 + 16 * entries, 0, POLYHEDRON, 0)
+    return b"TITLE 02" + struct.pack("<iI", entries, 0) + entry * entries + chunk
 
 
 def component(vertices, faces, kind=2):
@@ -109,6 +120,18 @@ SCENARIOS = {
     "negative-offset": lambda: mme([(POLYHEDRON, -64)]),
     "offset-past-end": lambda: mme([(POLYHEDRON, 1 << 30)]),
     "zero-sections": lambda: mme([(POLYHEDRON, b"V2" + struct.pack("<h", 0) + body(CUBE_VERTICES, CUBE_FACES))]),
+    # 20,000 directory entries at one chunk of 40,000 vertices: about 1.3 MB
+    # that would ask for 19 GB if every entry were read in full.
+    "shared-chunk": lambda: shared_chunk(20000, 40000),
+    # Two entries at one chunk: each yields the chunk.
+    "shared-twice": lambda: shared_chunk(2, 8),
+    # One stone of 12,000,000 faces of one corner each (96 MB).
+    "one-corner-faces": lambda: mme([(POLYHEDRON, sections(repeated_faces(1, [0], 12000000)))]),
+    # Exactly as many faces as a file may hold over two polyhedra, and one more.
+    "faces-at-limit": lambda: mme([(POLYHEDRON, sections(repeated_faces(1, [], 600000))),
+                                   (POLYHEDRON, sections(repeated_faces(1, [], 400000)))]),
+    "faces-past-limit": lambda: mme([(POLYHEDRON, sections(repeated_faces(1, [], 600000))),
+                                     (POLYHEDRON, sections(repeated_faces(1, [], 400001)))]),
     # A wrong tag drops only its model; a short one drops it and all later ones.
     "inclusion-bad-tag": lambda: mme([
         (INCLUSION, inclusion_chunk(b"a", [component(CUBE_VERTICES, CUBE_FACES)], tag=b"X2")),

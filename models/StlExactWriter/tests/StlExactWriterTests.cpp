@@ -7,6 +7,7 @@
 
 #include <vk/ITriModel.h>
 
+#include <FileSizeLimit.h>
 #include <FixedProxy.h>
 #include <ScratchFolder.h>
 
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -182,6 +184,41 @@ TEST(StlExactWriter, RefusesWhatItCannotWriteWholeAndLeavesTheFileAlone)
     EXPECT_EQ(qvl::STATUS_PRECONDITION, writer->SaveData(nullptr, Model(shape.get()).Get()));
     EXPECT_EQ(qvl::STATUS_PRECONDITION, writer->SaveData(path.c_str(), nullptr));
     EXPECT_EQ(qvl::STATUS_FAIL, Save((scratch / "no folder" / "x.stl").string(), shape.get()));
+}
+
+TEST(StlExactWriter, ASaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo)
+{
+    qvltest::ScratchFolder scratch("full");
+    const std::string path = (scratch / "stone.stl").string();
+    {
+        std::ofstream(path) << "solid earlier";
+    }
+    osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
+    std::vector<unsigned int> indices;
+    for (int i = 0; i < 400; ++i)
+        indices.insert(indices.end(), {5, 6, 2});
+    geometry->addPrimitiveSet(Elements(GL_TRIANGLES, indices).get());
+    osg::ref_ptr<osg::Group> scene = Scene(geometry.get());
+
+    int result = 0;
+    testing::internal::CaptureStdout();
+    {
+        qvltest::FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.Active());
+        result = Save(path, scene.get());
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qvl::STATUS_FILE_ERROR, result);
+    EXPECT_NE(std::string::npos, out.find("Cannot write file \"" + path + "\"")) << out;
+    EXPECT_EQ("solid earlier", modeltest::ReadFile(path));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+        files += entry.exists();
+    EXPECT_EQ(1u, files) << "no temporary is left beside the model";
+
+    // With room the same save replaces the file whole.
+    ASSERT_EQ(0, Save(path, scene.get()));
+    EXPECT_EQ(400u, Facets(modeltest::ReadFile(path)).size());
 }
 
 // A stone that the MME loader read from a file that make_mme.py wrote.

@@ -1,6 +1,9 @@
 // Build time and surface area cost of the tree beside Embree's builder (ours on the
 // calling thread and on worker threads), the scene geometry after one mesh changed,
-// and frame times of the reprojections renderer on this machine's OpenGL.
+// and frame times of the reprojections renderer on this machine's OpenGL. The binary
+// tree is also built beside Embree's binary builder (leaves of four) on three kinds
+// of triangles (a sphere, a random soup, a height field) of 100,000 and 1,000,000,
+// on one thread and on all.
 #include "Bvh.h"
 #include "GeometrySet.h"
 #include "InterfaceFactory.h"
@@ -10,7 +13,11 @@
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +166,125 @@ void BM_BuildEmbreeBvh(benchmark::State& state)
     rtcReleaseDevice(device);
 }
 BENCHMARK(BM_BuildEmbreeBvh)->Unit(benchmark::kMillisecond);
+
+enum Triangles { kSphere, kSoup, kHeightField };
+const char* const kTriangleNames[] = {"sphere", "soup", "height field"};
+
+// The boxes of count triangles of the given kind.
+std::vector<gem::Aabb> MakeBoxes(Triangles kind, int count)
+{
+    std::vector<float> vertices;
+    std::vector<std::int32_t> triangles;
+    if (kind == kSphere) {
+        const auto mesh = gem::samples::Sphere(count, 3.0);
+        vertices.assign(mesh.vertices.begin(), mesh.vertices.end());
+        triangles.assign(mesh.triangles.begin(), mesh.triangles.end());
+    } else if (kind == kSoup) {
+        // Triangles of random places, sizes and turns in a cube.
+        std::uint32_t random = 7;
+        auto next = [&] {
+            random = random * 1664525u + 1013904223u;
+            return static_cast<float>(random >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int t = 0; t < count; ++t) {
+            const float centre[3] = {next() * 10, next() * 10, next() * 10}, size = 0.02f + 0.3f * next() * next();
+            for (int c = 0; c < 3; ++c) {
+                for (int k = 0; k < 3; ++k)
+                    vertices.push_back(centre[k] + size * (next() - 0.5f));
+                triangles.push_back(3 * t + c);
+            }
+        }
+    } else {
+        // A grid of heights, two triangles per square.
+        const int side = static_cast<int>(std::sqrt(count / 2.0)) + 1;
+        for (int j = 0; j <= side; ++j)
+            for (int i = 0; i <= side; ++i) {
+                vertices.push_back(static_cast<float>(i));
+                vertices.push_back(static_cast<float>(j));
+                vertices.push_back(static_cast<float>(3 * std::sin(0.05 * i) * std::cos(0.037 * j)));
+            }
+        for (int j = 0; j < side && static_cast<int>(triangles.size()) < 3 * count; ++j)
+            for (int i = 0; i < side && static_cast<int>(triangles.size()) < 3 * count; ++i) {
+                const int a = j * (side + 1) + i;
+                triangles.insert(triangles.end(), {a, a + 1, a + side + 2, a, a + side + 2, a + side + 1});
+            }
+        triangles.resize(std::min<size_t>(triangles.size(), 3 * static_cast<size_t>(count)));
+    }
+    return gem::TriangleBoxes(vertices, triangles);
+}
+
+const std::vector<gem::Aabb>& Boxes(Triangles kind, int count)
+{
+    static std::map<std::pair<int, int>, std::vector<gem::Aabb>> made;
+    auto& boxes = made[{kind, count}];
+    if (boxes.empty())
+        boxes = MakeBoxes(kind, count);
+    return boxes;
+}
+
+// Arguments: kind of triangles, their number, threads (1, or 0 for all).
+void BinaryArgs(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {kSphere, kSoup, kHeightField})
+        for (int count : {100000, 1000000})
+            for (int threads : {1, 0})
+                b->Args({kind, count, threads});
+}
+
+void BM_BuildBinaryBvh(benchmark::State& state)
+{
+    const auto& boxes = Boxes(static_cast<Triangles>(state.range(0)), static_cast<int>(state.range(1)));
+    gem::BuildSettings settings;
+    if (state.range(2) == 1)
+        settings.parallelGrain = 0;  // the calling thread alone
+    double cost = 0;
+    for (auto _ : state) {
+        const auto binary = gem::BuildBinaryBvh(boxes, settings);
+        state.PauseTiming();
+        cost = gem::SahCost(binary);
+        state.ResumeTiming();
+    }
+    state.SetLabel(kTriangleNames[state.range(0)]);
+    state.counters["sah_cost"] = cost;
+}
+BENCHMARK(BM_BuildBinaryBvh)->Apply(BinaryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Embree's binary builder on the same boxes, leaves of up to four, on one thread or
+// on all; the primitives are handed to it afresh each time, as it reorders them.
+void BM_BuildEmbreeBinaryBvh(benchmark::State& state)
+{
+    const auto& boxes = Boxes(static_cast<Triangles>(state.range(0)), static_cast<int>(state.range(1)));
+    RTCDevice device = rtcNewDevice(state.range(2) == 1 ? "threads=1" : nullptr);
+    RTCBVH bvh = rtcNewBVH(device);
+    std::vector<RTCBuildPrimitive> prims(boxes.size());
+    double cost = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < boxes.size(); ++k)
+            prims[k] = {boxes[k].lo[0], boxes[k].lo[1], boxes[k].lo[2], 0,
+                        boxes[k].hi[0], boxes[k].hi[1], boxes[k].hi[2], static_cast<unsigned>(k)};
+        RTCBuildArguments arguments = rtcDefaultBuildArguments();
+        arguments.buildQuality = RTC_BUILD_QUALITY_MEDIUM;
+        arguments.maxBranchingFactor = 2;
+        arguments.maxLeafSize = 4;
+        arguments.bvh = bvh;
+        arguments.primitives = prims.data();
+        arguments.primitiveCount = prims.size();
+        arguments.primitiveArrayCapacity = prims.size();
+        arguments.createNode = CreateNode;
+        arguments.setNodeChildren = SetChildren;
+        arguments.setNodeBounds = SetBounds;
+        arguments.createLeaf = CreateLeaf;
+        auto* root = static_cast<EmbreeNode*>(rtcBuildBVH(&arguments));
+        state.PauseTiming();
+        cost = EmbreeCost(root, root->box.Area());
+        state.ResumeTiming();
+    }
+    state.SetLabel(kTriangleNames[state.range(0)]);
+    state.counters["sah_cost"] = cost;
+    rtcReleaseBVH(bvh);
+    rtcReleaseDevice(device);
+}
+BENCHMARK(BM_BuildEmbreeBinaryBvh)->Apply(BinaryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderFrame(benchmark::State& state)
 {

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace tracertest;
 
@@ -64,6 +66,21 @@ Ref<COptixRendererState> Deserialized(const std::string& text, int* status = nul
         *status = result;
     Ref<vk::I3DRendererState> state = qvl::QueryRef<vk::I3DRendererState>(object.Get());
     return Ref<COptixRendererState>(static_cast<COptixRendererState*>(state.Get()));
+}
+
+// Starts the set-up of `model` and drops the renderer while its job runs
+// (the caller holds the triangulator, so the job cannot end yet): the job
+// alone then holds the model, whose root node is handed back.
+osg::observer_ptr<osg::Node> OrphanSetUp(Ref<COptixRenderer>& renderer, Ref<vk::ITriModel1> model)
+{
+    osg::Node* node = nullptr;
+    model->GetNode(&node);
+    osg::observer_ptr<osg::Node> root = node;
+    EXPECT_EQ(0, renderer->SetModel(model.Get()));
+    EXPECT_TRUE(renderer->IsSettingUp());
+    renderer->SetWaitLimit(std::chrono::milliseconds(0));
+    renderer.Reset();
+    return root;
 }
 
 class TracerTest : public ::testing::Test {
@@ -232,22 +249,46 @@ TEST_F(TracerTest, ASetUpOutlivingItsRendererKeepsTheModelAlive)
 {
     osg::observer_ptr<osg::Node> root;
     {
-        Ref<vk::ITriModel1> model = Model(Stone(1));
-        osg::Node* node = nullptr;
-        model->GetNode(&node);
-        root = node;
         Ref<COptixRendererPlugin> plugin;
         COptixRendererPlugin::GetInstance(&plugin);
         std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
-        ASSERT_EQ(0, renderer->SetModel(model.Get()));
-        ASSERT_TRUE(renderer->IsSettingUp());
-        renderer->SetWaitLimit(std::chrono::milliseconds(0));
-        renderer.Reset();
-        model.Reset();
+        root = OrphanSetUp(renderer, Model(Stone(1)));
         EXPECT_TRUE(root.valid());
     }
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(root.valid());
+}
+
+// The plug-in lets its libraries go only once no set-up job runs in them: a
+// job whose renderer has gone still holds them, and Unbind waits until it
+// has ended and dropped everything it made, the model included. Each round
+// lets the job and Unbind meet at another moment.
+TEST_F(TracerTest, UnbindingWaitsForASetUpStillRunning)
+{
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    for (int round = 0; round < 3; ++round) {
+        if (!renderer) {
+            renderer = NewRenderer();
+            ASSERT_TRUE(renderer);
+        }
+        osg::observer_ptr<osg::Node> root;
+        std::atomic<bool> modelAliveAfterUnbind{true};
+        std::thread unbinding;
+        {
+            std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
+            root = OrphanSetUp(renderer, Model(Stone(3)));
+            ASSERT_TRUE(root.valid());
+            unbinding = std::thread([&] {
+                plugin->Unbind();
+                modelAliveAfterUnbind = root.valid();
+            });
+        }
+        unbinding.join();
+        EXPECT_FALSE(modelAliveAfterUnbind) << "round " << round << ": the job had ended before the libraries went";
+        EXPECT_FALSE(plugin->IsBound());
+        ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
+    }
 }
 
 // No call waits for a running set-up beyond its limit: a new model queues

@@ -42,9 +42,10 @@ public:
 
     void AddFixture(const std::string& name) { qvltest::Installation::AddFixture(QVL_FIXTURE_DIR, name); }
 
-    CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "") const
+    CommandResult Run(const std::string& scenario, const std::string& extraEnv = "", const std::string& args = "",
+                      int seconds = 40) const
     {
-        return RunInside("SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv, args, 40);
+        return RunInside("SHELL_TEST_SCENARIO=" + scenario + " " + extraEnv, args, seconds);
     }
 };
 

@@ -41,6 +41,26 @@ TEST(LoggedErrors, TheValuesOfARecordAreCopiedAndAbsentTextsAreEmpty)
     EXPECT_EQ(none.level, 0) << "no record is below every level that opens a box";
 }
 
+// A burst of errors into an open box: it names the first ten and counts the
+// others, its text made once per pass of the event loop, not once per error.
+TEST(LoggedErrors, ABurstOfErrorsNamesTheFirstTenAndCountsTheRest)
+{
+    TestApplication();
+    ErrorMessageBox box("error 0", nullptr);
+    for (int i = 1; i < 10; ++i)
+        box.AddError(QString("error %1").arg(i));
+    EXPECT_EQ(box.text().count("error "), 10) << "the first ten are named at once";
+    EXPECT_FALSE(box.text().contains("more"));
+    for (int i = 10; i < 10000; ++i)
+        box.AddError(QString("error %1").arg(i));
+    EXPECT_EQ(box.ErrorCount(), 10000);
+    ASSERT_TRUE(ProcessUntil([&] { return box.text().contains("more"); }));
+    const QString text = box.text();
+    EXPECT_EQ(text.count("error "), 10) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("error 0\n\nerror 1\n\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("error 9\n\nand 9990 more; the log holds every one.")) << text.toStdString();
+}
+
 bool AnErrorBoxIsOpen()
 {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -4,11 +4,17 @@
 // without a display is refused plainly.
 #include "EndToEnd.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
 
 using qvltest::CommandResult;
+
+// Runs that wait for the program's own work are bounded by this time, and
+// their driver's watchdog (SHELL_TEST_WATCHDOG) by a little less: on a
+// loaded machine the start alone takes tens of seconds.
+constexpr int kLoadedMachineSeconds = 170;
 
 void MakeMovie(const fs::path& path, const std::string& lavfi)
 {
@@ -40,7 +46,11 @@ TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
     std::string args;
     for (const Case& c : cases)
         args += " '" + (root / c.name).string() + "'";
-    CommandResult r = install.Run("errors", "", args);
+    // The box once it holds the last name's line: the names open one after
+    // the other. A loaded machine gets more than the usual time.
+    const std::string last = "Cannot load file \"" + (root / "damaged.mp4").string() + "\".";
+    CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
+                                  kLoadedMachineSeconds);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     // The box's lines are joined by "|".
@@ -49,6 +59,134 @@ TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
         const std::string line = "|Cannot load file \"" + (root / c.name).string() + "\"." +
                                  (*c.reason != '\0' ? std::string(" ") + c.reason : std::string()) + "|";
         EXPECT_NE(box.find(line), std::string::npos) << c.name << "\n" << box;
+    }
+}
+
+// Many damaged files named at once: one box tells of them, naming the
+// first ten and counting the others, rather than a box that grows by a line
+// per file. Damaged frame files are told by the File menu's summary alone;
+// damaged pictures also by the picture reader, one error each, which the box
+// counts past the first ten.
+TEST(FirstUse, ManyDamagedNamesAreToldInOneShortMessage)
+{
+    struct Case {
+        const char* extension;
+        const char* first;    // the first line of the box
+        const char* named;    // what each error that the box names holds
+        const char* counted;  // the box's last words
+    } cases[] = {
+        {"flm", "Cannot load 300 of the files named on the command line:", "Cannot load file \"",
+         "and 290 more; the log names every one."},
+        // The reader's 300 errors and the File menu's summary.
+        {"jpg", "", "Cannot read image from \"", "and 291 more; the log holds every one."},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("many-damaged-") + c.extension);
+        install.AddAllLibraries();
+        const fs::path folder = install.Root() / "damaged";
+        fs::create_directories(folder);
+        for (int i = 0; i < 300; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "clip%03d.%s", i, c.extension);
+            std::ofstream(folder / name) << "damaged " << i << "\n";
+        }
+        CommandResult r =
+            install.Run("error-box", std::string("SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='") + c.counted + "'",
+                        "'" + folder.string() + "'/*." + c.extension, kLoadedMachineSeconds);
+        ASSERT_EQ(r.exitCode, 0) << c.extension << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.extension << "\n" << r.output;
+        // The box's lines are joined by "|".
+        const std::string box = Report(r.output, "errorbox");
+        EXPECT_EQ(box.rfind(std::string("title=Error text=") + c.first, 0), 0u) << box;
+        size_t named = 0;
+        for (size_t at = box.find(c.named); at != std::string::npos; at = box.find(c.named, at + 1))
+            ++named;
+        EXPECT_EQ(named, 10u) << box;
+        EXPECT_NE(box.find((folder / "clip009.").string() + c.extension + "\""), std::string::npos) << box;
+        EXPECT_EQ(box.find((folder / "clip010.").string() + c.extension + "\""), std::string::npos) << box;
+        EXPECT_EQ(box.size() - box.rfind(c.counted), std::string(c.counted).size()) << box;
+        EXPECT_NE(r.output.find("Cannot load file \"" + (folder / "clip299.").string() + c.extension + "\"."),
+                  std::string::npos)
+            << "the log names every file";
+    }
+}
+
+// A list of pictures longer than the bound: as many tabs as the bound, one
+// message that names the first of the others, and the window's event loop
+// runs between the tabs as they open.
+TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
+{
+    Installation install("many-pictures");
+    install.AddAllLibraries();
+    const fs::path folder = install.Root() / "pictures";
+    fs::create_directories(folder);
+    const std::string make =
+        "convert -size 32x24 gradient:red-blue -duplicate 44 +adjoin '" + folder.string() + "/p%03d.jpg'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    // Every tab sets up a view of its own, which takes a while on a loaded
+    // machine.
+    CommandResult r =
+        install.Run("open-many", "SHELL_TEST_WATCHDOG=150", "'" + folder.string() + "'/*.jpg", kLoadedMachineSeconds);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "tabs"), "32") << r.output;
+    EXPECT_EQ(Report(r.output, "tabs-seen-opening"), "1") << "the event loop ran while the tabs opened\n" << r.output;
+    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    EXPECT_NE(Report(r.output, "errorbox")
+                  .find("text=FacetDesk opens at most 32 files named on the command line; 13 were not opened: \"" +
+                        (folder / "p032.jpg").string() + "\", "),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(Report(r.output, "errorbox").find(" and 3 more."), std::string::npos) << r.output;
+}
+
+// An FLM frame file whose header promises more than its records hold: the
+// frame is refused once, in one box that gives the reason, and the program
+// does not ask for it over and over.
+TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
+{
+    auto le32 = [](std::string& bytes, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"short.flm", "the file ends after 100 of its 75000000 bytes"},
+        {"lying.flm", "it holds a picture of 64 x 48 pixels where the file's header says 5000 x 5000"},
+    };
+    for (const Case& c : cases) {
+        Installation install(std::string("damaged-") + c.name);
+        install.AddAllLibraries();
+        std::string bytes;
+        if (std::string(c.name) == "short.flm") {
+            // One colour frame of 5000 x 5000, and 100 bytes of it.
+            for (uint32_t v : {1u, 1u, 5000u, 5000u})
+                le32(bytes, v);
+            bytes.append(100, '\x07');
+        } else {
+            // Three JPEG records of 64 x 48 under a header of 5000 x 5000.
+            const fs::path jpeg = install.Root() / "small.jpg";
+            const std::string make = "convert -size 64x48 gradient:red-blue '" + jpeg.string() + "'";
+            ASSERT_EQ(std::system(make.c_str()), 0) << make;
+            std::ifstream in(jpeg, std::ios::binary);
+            const std::string payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(payload.empty());
+            for (uint32_t v : {5u, 3u, 5000u, 5000u, 4u, 1u})
+                le32(bytes, v);
+            for (int i = 0; i < 3; ++i) {
+                le32(bytes, static_cast<uint32_t>(payload.size()));
+                bytes += payload;
+            }
+        }
+        const fs::path file = install.Root() / c.name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        const std::string told = std::string("Cannot read frame 1 of '") + c.name + "': " + c.reason + ".";
+        CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS=\"" + told + "\"",
+                                      "'" + file.string() + "'", kLoadedMachineSeconds);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.name << "\n" << r.output;
+        EXPECT_EQ(Report(r.output, "errorbox"), "title=Error text=" + told) << c.name << "\n" << r.output;
     }
 }
 

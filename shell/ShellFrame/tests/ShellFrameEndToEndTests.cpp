@@ -232,3 +232,38 @@ TEST(ShellFrameEndToEnd, AModelFileOpensInAViewWithTheRendererPanel)
     EXPECT_EQ(Report(r.output, "screenshot"), "saved=1") << r.output;
     EXPECT_EQ(r.output.find(": [shell/renderer/"), std::string::npos) << r.output;
 }
+
+// A copy of the installed wiring file with one more link that no plug-in
+// answers: the start stops with the manager's lines naming the link, before
+// any window, and FacetDesk exits with -1; never an empty window in silence.
+TEST(ShellFrameEndToEnd, AWiringLinkThatNoPlugInAnswersStopsTheStartNamingTheLink)
+{
+    struct Case {
+        const char* label;
+        const char* contract;
+        const char* id;
+    } cases[] = {
+        {"an id no plug-in has", "com.velquor.vk.GUIPluginContract/1.0", "com.velquor.vk.Nobody/1.0"},
+        {"the application itself", "com.velquor.vk.GUIPluginContract/1.0",
+         "com.velquor.vk.server.CApplicationClass/1.3"},
+    };
+    for (const Case& c : cases) {
+        Installation install("unresolved-link");
+        std::ifstream file(fs::path(qvltest::Installation::BinDir()) / "FacetDesk.qvlconfig.xml");
+        std::string wiring((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_NE(wiring.find("</qvlconfig>"), std::string::npos) << c.label;
+        wiring.replace(wiring.find("</qvlconfig>"), std::string::npos,
+                       std::string("  <Link>\n    <contract>") + c.contract + "</contract>\n    <id>" + c.id +
+                           "</id>\n  </Link>\n</qvlconfig>\n");
+        install.Write("FacetDesk.qvlconfig.xml", wiring);
+        CommandResult r = install.Run("structure");
+        EXPECT_EQ(r.exitCode, 255) << c.label << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string("Error! The wiring file's link of the contract \"") + c.contract +
+                                "\" names the id \"" + c.id + "\": no export of the contract matches it.\n"),
+                  std::string::npos)
+            << c.label << "\n"
+            << r.output;
+        EXPECT_NE(r.output.find("Dependencies are not satisfied. See log for details"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("REPORT initialized"), std::string::npos) << "no plug-in started\n" << r.output;
+    }
+}

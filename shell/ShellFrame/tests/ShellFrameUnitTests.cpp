@@ -5,12 +5,16 @@
 #include "TestApplication.h"
 #include "TestProxy.h"
 
+#include <ScratchFolder.h>
+
+#include "Accordion.h"
 #include "AccordionWrapper.h"
 #include "Application.h"
 #include "ErrorMessageBox.h"
 #include "MainFrame.h"
 #include "NativeQVLFilter.h"
 #include "OnlyRedrawEventFilter.h"
+#include "OsgNotifyHandler.h"
 #include "AppTempFolder.h"
 #include "QQVLEvent.h"
 #include "QVLMessageFilter.h"
@@ -21,20 +25,25 @@
 #include <qvl/helpers/Connect.h>
 #include <qvl/interfaces/ICrashDumpServer.h>
 
+#include <osg/ref_ptr>
+
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -501,6 +510,41 @@ TEST(EventFilters, RedrawOnlyFilterSwallowsInputButNotPaintOrNotifications)
     EXPECT_TRUE(closed);
 }
 
+TEST(OsgLog, RepeatsAreCountedAndTheFileStopsAtItsLimit)
+{
+    qvltest::ScratchFolder scratch("osg-log");
+    const std::string repeated = (scratch / "repeated.log").string();
+    {
+        // A damaged model makes the scene graph report one failure without end.
+        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(repeated);
+        log->notify(osg::WARN, "Opened the model\n");
+        for (int i = 0; i < 1000000; ++i)
+            log->notify(osg::WARN, "InputStream: Failed to read from stream.\n");
+        log->notify(osg::WARN, "Closed the model\n");
+    }
+    std::ifstream in(repeated);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(
+        "Opened the model\nInputStream: Failed to read from stream.\n"
+        "(The message above came 999999 more times.)\nClosed the model\n",
+        text.str());
+
+    const std::string flooded = (scratch / "flooded.log").string();
+    {
+        osg::ref_ptr<OsgNotifyHandler> log = new OsgNotifyHandler(flooded, 4096);
+        for (int i = 0; i < 100000; ++i)
+            log->notify(osg::WARN, ("Unmatched property " + std::to_string(i) + "\n").c_str());
+    }
+    const auto size = fs::file_size(flooded);
+    EXPECT_LE(size, 4096u + 100u);
+    std::ifstream tail(flooded);
+    std::string line, last;
+    while (std::getline(tail, line))
+        last = line;
+    EXPECT_EQ("(The log stops here: it has reached its limit of 4096 bytes.)", last);
+}
+
 TEST(AppTempFolder, IsPrivateAndClearingNeverFollowsLinks)
 {
     TestApplication();
@@ -644,6 +688,33 @@ TEST(Docks, MinimumWidthFollowsTheFont)
     const std::pair<int, int> cases[] = {{6, 336}, {7, 380}, {10, 508}, {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(CApplication::DockMinimumWidth(c.first), c.second) << c.first;
+}
+
+// A panel that changes what it shows (one page after another, as the
+// cooperative panel does) gets the height its new content asks for.
+TEST(AccordionPanels, AContentThatGrowsGetsTheHeightItAsksFor)
+{
+    TestApplication();
+    Accordion accordion(nullptr);
+    accordion.resize(320, 700);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QPushButton("Sign in"));
+    accordion.AddPanel("Panel", 0, content, true);
+    accordion.show();
+    ASSERT_TRUE(ProcessUntil([&] { return content->isVisible() && content->height() > 0; }));
+    const int first = content->height();
+
+    auto* page = new QWidget;
+    auto* fields = new QVBoxLayout(page);
+    for (int i = 0; i < 6; ++i)
+        fields->addWidget(new QLineEdit);
+    column->addWidget(page);
+    page->show();
+    const int wanted = content->sizeHint().height();
+    ASSERT_GT(wanted, first);
+    EXPECT_TRUE(ProcessUntil([&] { return content->height() >= wanted; }, 2000))
+        << content->height() << " < " << wanted;
 }
 
 #include "ShellFrameUnitTests.moc"

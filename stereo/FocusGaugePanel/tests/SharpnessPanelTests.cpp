@@ -84,6 +84,27 @@ TEST_F(SharpnessPanel, TrackingMeasuresOnEveryStateChangeAndShowsTheTrackersSent
     EXPECT_FALSE(plugin->ResultsValid());
 }
 
+// A frame that cannot be read (a damaged file's) is asked for once: the
+// refresh timer of tracking leaves it alone until the frame changes.
+TEST_F(SharpnessPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
+{
+    auto* tracking = Find<QCheckBox>("SharpnessTracking");
+    ASSERT_NE(tracking, nullptr);
+    layer->unreadable = true;
+    layer->reads = 0;
+    tracking->setChecked(true);
+    RunTicks(200, 12);
+    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timer";
+
+    layer->unreadable = false;
+    layer->NextFrame(2.0);
+    EXPECT_TRUE(WaitFor([&] { return layer->reads > 1; })) << "a new frame is asked for again";
+    const int afterChange = layer->reads;
+    RunTicks(200, 4);
+    EXPECT_GT(layer->reads, afterChange) << "a readable frame keeps the refresh going";
+    tracking->setChecked(false);
+}
+
 TEST_F(SharpnessPanel, ASecondSelectionLeavesOnePanelAndTheOverlayInOneView)
 {
     Select(layer->AsLayer());

@@ -1,12 +1,8 @@
 // The sharpness worker with the Correlator plug-in's own measure object,
 // tracker and point lists, fed with stereo pairs made here.
-#include "SharpnessWorker.h"
-
-#include <ImageFactory.h>
+#include "SharpnessWorkerRig.h"
 
 #include <gtest/gtest.h>
-
-#include <opencv2/imgproc.hpp>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,62 +12,9 @@
 
 using FocusGauge::CCorrelatorLink;
 using FocusGauge::CParallelWorkingSharpnessMeasureAlg;
+using namespace sharpnesstest;
 
 namespace {
-
-std::string PluginFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return std::string(bin != nullptr ? bin : ".") + "/plugins";
-}
-
-qvl::Ref<qvl::ImageFactory> Images()
-{
-    qvl::Ref<qvl::ImageFactory> factory;
-    qvl::ImageFactory::GetInstance(&factory);
-    return factory;
-}
-
-// A real image of the pixels of `pixels` (8-bit, 1, 3 or 4 channels, or
-// 16-bit gray), stored top-down or bottom-up.
-qvl::Ref<qvl::IConstImage> MakeImage(const cv::Mat& pixels, int orientation = qvl::IO_TOPLEFT)
-{
-    int format = qvl::IF_GRAY;
-    if (pixels.channels() == 3)
-        format = qvl::IF_RGB;
-    else if (pixels.channels() == 4)
-        format = qvl::IF_RGBA;
-    const int repres = pixels.depth() == CV_16U ? qvl::IR_16U : qvl::IR_8U;
-    qvl::Ref<qvl::IImage> image;
-    if (Images()->CreateImage(pixels.cols, pixels.rows, format, repres, orientation, image.OutParam()) < 0)
-        return {};
-    image->LockForWrite();
-    auto* data = static_cast<unsigned char*>(image->GetData());
-    for (int y = 0; y < pixels.rows; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * image->GetStride(), pixels.ptr(y), pixels.cols * pixels.elemSize());
-    image->Unlock();
-    qvl::Ref<qvl::IConstImage> result;
-    Images()->ToConstImage(image.Get(), result.OutParam());
-    return result;
-}
-
-// A textured left image and the same texture moved 4 pixels to the left.
-std::pair<cv::Mat, cv::Mat> TexturedPair(int width = 400, int height = 300)
-{
-    cv::Mat noise(height, width + 8, CV_8UC1);
-    cv::RNG rng(7);
-    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
-    cv::GaussianBlur(noise, noise, cv::Size(3, 3), 0.8);
-    cv::Mat left, right;
-    cv::cvtColor(noise(cv::Rect(4, 0, width, height)), left, cv::COLOR_GRAY2RGB);
-    cv::cvtColor(noise(cv::Rect(0, 0, width, height)), right, cv::COLOR_GRAY2RGB);
-    return {left, right};
-}
-
-bool SamePixels(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
-}
 
 class SharpnessWorker : public ::testing::Test {
 protected:
@@ -271,6 +214,34 @@ TEST_F(SharpnessWorker, APairHandedOverDuringAMeasurementIsRefused)
     m_worker->wait();
     EXPECT_TRUE(SamePixels(m_worker->FirstImage(), left));
     EXPECT_EQ(m_areaSignals, 1);
+}
+
+// Settings given while a measurement runs wait for it to end and then reach
+// the measure object in their order: the next run measures with the last.
+TEST_F(SharpnessWorker, SettingsGivenDuringAMeasurementTakeEffectAfterIt)
+{
+    const auto [left, right] = TexturedPair();
+    // What an edge-based run finds, set up while nothing runs.
+    m_worker->SetMonoMethod("EDGE_BASED");
+    ASSERT_TRUE(m_worker->SetImages(MakeImage(left), MakeImage(right)));
+    MeasureOnce();
+    const int edgePoints = m_points->GetCount();
+    m_worker->SetMonoMethod("FOURIER_BLOCK_BASED");
+    MeasureOnce();
+    const int fourierPoints = m_points->GetCount();
+    ASSERT_NE(edgePoints, fourierPoints) << "the two methods tell apart";
+
+    {
+        // Holding the result lock keeps the run from finishing.
+        std::lock_guard<std::mutex> hold(m_resultLock);
+        m_worker->start();
+        m_worker->SetMonoMethod("EDGE_BASED");
+        m_worker->SetMonoMethod("FOURIER_BLOCK_BASED");
+        m_worker->SetMonoMethod("EDGE_BASED");
+    }
+    m_worker->wait();
+    MeasureOnce();
+    EXPECT_EQ(m_points->GetCount(), edgePoints) << "the next one took the last method given";
 }
 
 }  // namespace

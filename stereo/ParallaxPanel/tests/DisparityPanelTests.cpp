@@ -357,6 +357,35 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     EXPECT_FALSE(autoCheck->isChecked());
 }
 
+// A frame that cannot be read (a damaged file's) is asked for once: the
+// status timer and the automatic check leave it alone until the frame or
+// the layer changes, and a readable frame brings the check back.
+TEST_F(DisparityPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
+{
+    auto* check = Find<QPushButton>("Check");
+    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
+    ASSERT_TRUE(check && autoCheck);
+    ASSERT_TRUE(WaitFor([&] { return check->isEnabled(); }));
+    layer->unreadable = true;
+    layer->reads = 0;
+    autoCheck->setChecked(true);
+    RunTicks(200, 12);
+    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timers";
+    EXPECT_FALSE(check->isEnabled());
+
+    // A new frame is asked for once more, and fails as well.
+    const int beforeChange = layer->reads;
+    layer->NextFrame();
+    RunTicks(200, 12);
+    EXPECT_GE(layer->reads - beforeChange, 1);
+    EXPECT_LE(layer->reads - beforeChange, 2);
+
+    layer->unreadable = false;
+    layer->NextFrame();
+    EXPECT_TRUE(WaitFor([&] { return check->isEnabled(); })) << "a readable frame is taken up again";
+    autoCheck->setChecked(false);
+}
+
 TEST_F(DisparityPanel, TheDistanceChartDrawsTheComfortCurveAfterACheck)
 {
     auto* chart = Find<QLabel>("labelWithGraphics");

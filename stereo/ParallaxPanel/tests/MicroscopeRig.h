@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,16 @@ protected:
             QThread::msleep(5);
         }
         return done();
+    }
+    // Runs the event loop through `ticks` periods of a timer of `ms`: as
+    // many periods as the panels' own timers of that interval go through.
+    void RunTicks(int ms, int ticks)
+    {
+        QTimer timer;
+        int seen = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++seen; });
+        timer.start(ms);
+        WaitFor([&] { return seen >= ticks; });
     }
     // The overlay's pass in the rig's view.
     std::unique_ptr<gridtest::CRecordingRenderer> DrawPass(vk::IOverlay* overlay)

@@ -193,7 +193,8 @@ public:
 };
 
 // The live layer of a view: its current frame is the last one the microscope
-// rendered; NextFrame renders and announces a new one. Its image fills the
+// rendered (or a failure, while it is made unreadable); NextFrame renders and
+// announces a new one. Its image fills the
 // canvas rectangle (0, 0) to (width, height) one to one.
 class CMicroscopeLayer : public tabstest::CTestLayer, public vk::IVideoStream, public vk::ISingleImageViewLayer {
 public:
@@ -219,6 +220,9 @@ public:
     QVL_IMPLEMENT_EVENT(vk::IVideoStream, FrameChangedEvent, "FrameChanged")
     int GetCurrentFrame(vk::server::IConstFramePile** out) override
     {
+        ++reads;
+        if (unreadable)
+            return -1;
         *out = qvl::Ref<vk::server::IConstFramePile>(frame).Detach();
         return 0;
     }
@@ -243,6 +247,10 @@ public:
 
     qvl::Ref<CMicroscopeSimulator> hardware;
     qvl::Ref<vk::server::IConstFramePile> frame;
+    // Every request for the current frame is counted; while `unreadable`
+    // holds, each of them fails as a damaged file's frame does.
+    int reads = 0;
+    bool unreadable = false;
 };
 
 }  // namespace paralleltest

@@ -5,6 +5,7 @@
 #include <vk/IGUIInstrument.h>
 
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Ref.h>
 
 #include <QCursor>
 #include <QIcon>
@@ -108,9 +109,13 @@ public:
         *out = &currentCursor;
         return 0;
     }
-    int RenderToImage(vk::IContext*, qvl::IConstImage**, vk::RectF*) override
+    int RenderToImage(vk::IContext*, qvl::IConstImage** out, vk::RectF* rect) override
     {
         ++pictures;
+        if (picture) {
+            *out = qvl::Ref<qvl::IConstImage>(picture).Detach();
+            *rect = pictureRect;
+        }
         return 0;
     }
     int IsExclusiveFor(vk::IData* data, bool* out) override
@@ -168,6 +173,9 @@ public:
     int wheel = 0;
     int keys = 0;
     int pictures = 0;
+    // What RenderToImage hands out, when set.
+    qvl::Ref<qvl::IConstImage> picture;
+    vk::RectF pictureRect{};
 };
 
 }  // namespace toolhosttest

@@ -11,6 +11,9 @@
 
 #include "views/DataViewContext.h"
 
+#include <DataTestDoubles.h>
+#include <ImageFactory.h>
+
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -369,6 +372,53 @@ TEST_F(ToolHost, TheActiveInstrumentServesTheActiveViewOrEveryViewAsItsScopeSays
     overlay->RenderToImage(Pass(other.Get()).Get(), picture.OutParam(), &rect);
     EXPECT_EQ(pan->mouse, 2);
     EXPECT_EQ(pan->pictures, 1);
+}
+
+// An instrument draws into read-only images; the views take their overlays'
+// pictures through the writable face, so the server hands the picture on
+// behind that face, pixels and rectangle unchanged.
+TEST_F(ToolHost, AnInstrumentsReadOnlyPictureReachesTheViews)
+{
+    qvl::Ref<CInstrument> ruler(new CInstrument("Ruler", 0));
+    Start({ruler.Get()});
+    qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Pump();
+    qvl::Ref<vk::IDataView10> view = ToolsWiring::View(tab.Get(), 0);
+    tab->ActivateView(view.Get());
+    Pump();
+    qvl::Ref<qvl::IImageFactory> images = datatest::Instance<qvl::ImageFactory>();
+    qvl::Ref<qvl::IImage> drawn;
+    ASSERT_EQ(images->CreateImage(3, 2, qvl::IF_RGBA, qvl::IR_8U, qvl::IO_BOTTOMLEFT, drawn.OutParam()), 0);
+    drawn->LockForWrite();
+    auto* bytes = static_cast<uint8_t*>(drawn->GetData());
+    for (int i = 0; i < 3 * 2 * 4; ++i)
+        bytes[i] = static_cast<uint8_t>(10 + i);
+    drawn->Unlock();
+    ASSERT_EQ(images->ToConstImage(drawn.Get(), ruler->picture.OutParam()), 0);
+    drawn.Reset();
+    ASSERT_FALSE(qvl::QueryRef<qvl::IImage>(ruler->picture.Get())) << "the framework's images are read-only here";
+    ruler->pictureRect = vk::RectF{5, 6, 30, 20};
+    host->SetActiveInstrument(ruler->Face());
+
+    vk::IOverlay3* overlay = static_cast<vk::IOverlay3*>(host->AsOverlay());
+    qvl::Ref<qvl::IImage> picture;
+    vk::RectF rect{};
+    ASSERT_EQ(overlay->RenderToImage(Pass(view.Get()).Get(), picture.OutParam(), &rect), 0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetWidth(), 3);
+    EXPECT_EQ(picture->GetHeight(), 2);
+    EXPECT_EQ(picture->GetFormat(), qvl::IF_RGBA);
+    EXPECT_EQ(picture->GetOrientation(), qvl::IO_BOTTOMLEFT);
+    EXPECT_EQ(picture->GetStride(), ruler->picture->GetStride());
+    picture->LockForRead();
+    const auto* shown = static_cast<const uint8_t*>(picture->GetConstData());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown[0], 10);
+    EXPECT_EQ(shown[23], 33);
+    picture->Unlock();
+    EXPECT_EQ(picture->GetData(), nullptr) << "nobody writes into the instrument's picture";
+    EXPECT_EQ(rect.x, 5);
+    EXPECT_EQ(rect.width, 30);
 }
 
 }  // namespace

@@ -10,7 +10,12 @@ import QtQuick.Layouts 1.1
 
 Rectangle {
     id: root
-    width: 580
+    // At least as wide as the movies group's title needs beside the rows
+    // column and the split panel, so that no text of the panel is cut off.
+    width: Math.max(580, 2 * idConstants.marginNormal + grpInput.contentItem.anchors.leftMargin +
+                         grpInput.contentItem.anchors.rightMargin + txtRowCount.x + txtRowCount.width + 4 +
+                         rightPanel.width + moviesTitle.implicitWidth + groupMovies.contentItem.anchors.leftMargin +
+                         groupMovies.contentItem.anchors.rightMargin)
     height: 700
     color: idConstants.clAlmostWhite
     focus: true
@@ -26,6 +31,13 @@ Rectangle {
     Constants {
         id: idConstants
         objectName: "idConstants"
+    }
+
+    // The movies group's title as the panel measures it.
+    Text {
+        id: moviesTitle
+        visible: false
+        text: groupMovies.title
     }
 
     ListModel {
@@ -129,12 +141,14 @@ Rectangle {
 
     GroupBox {
         id: grpInput
+        objectName: "grpInput"
         title: "Input movies"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bottomPanel.top
                   margins: idConstants.marginNormal }
 
         Label {
             id: lblRows
+            objectName: "lblRows"
             text: "Rows"
             anchors { top: parent.top; left: parent.left; topMargin: idConstants.marginNormalV
                       leftMargin: idConstants.marginNormalH }
@@ -142,7 +156,8 @@ Rectangle {
         SpinBox {
             id: txtRowCount
             objectName: "txtRowCount"
-            width: 36
+            // Never narrower than the value and its arrows.
+            width: Math.max(36, implicitWidth)
             minimumValue: 1
             maximumValue: 50
             value: 2
@@ -165,7 +180,9 @@ Rectangle {
 
         GroupBox {
             id: groupMovies
-            title: "Drag&&drop movies here or press '+' button to browse for a file"
+            objectName: "groupMovies"
+            // The group box shows its title as written: one "&".
+            title: "Drag&drop movies here or press '+' button to browse for a file"
             clip: true
             anchors { top: parent.top; left: txtRowCount.right; right: rightPanel.left; bottom: colCountPanel.top
                       margins: 2 }
@@ -207,13 +224,14 @@ Rectangle {
             anchors { left: groupMovies.left; right: groupMovies.right; bottom: parent.bottom }
             Label {
                 id: lblCols
+                objectName: "lblCols"
                 text: "Columns"
                 anchors.verticalCenter: parent.verticalCenter
             }
             SpinBox {
                 id: txtColCount
                 objectName: "txtColCount"
-                width: 36
+                width: Math.max(36, implicitWidth)
                 minimumValue: 1
                 maximumValue: 100
                 value: 2
@@ -238,7 +256,10 @@ Rectangle {
 
         Item {
             id: rightPanel
-            width: 80
+            objectName: "rightPanel"
+            // Wide enough for the longest of its texts.
+            width: Math.max(80, 6 + Math.max(rbMono.implicitWidth, rbSideBySide.implicitWidth,
+                                             rbFrameShift.implicitWidth, txtShift.implicitWidth))
             anchors { top: groupMovies.top; bottom: groupMovies.bottom; right: parent.right }
             ExclusiveGroup { id: splitGroup }
             Button {
@@ -258,6 +279,7 @@ Rectangle {
             }
             RadioButton {
                 id: rbMono
+                objectName: "rbMono"
                 text: "Mono"
                 exclusiveGroup: splitGroup
                 x: 6
@@ -266,6 +288,7 @@ Rectangle {
             }
             RadioButton {
                 id: rbSideBySide
+                objectName: "rbSideBySide"
                 text: "Side-by-side"
                 exclusiveGroup: splitGroup
                 x: 6
@@ -274,6 +297,7 @@ Rectangle {
             }
             RadioButton {
                 id: rbFrameShift
+                objectName: "rbFrameShift"
                 text: "Frame shift"
                 exclusiveGroup: splitGroup
                 x: 6
@@ -282,6 +306,7 @@ Rectangle {
             }
             SpinBox {
                 id: txtShift
+                objectName: "txtShift"
                 minimumValue: 0
                 maximumValue: 1000
                 value: 10
@@ -301,6 +326,7 @@ Rectangle {
             anchors { fill: parent; margins: idConstants.marginNormal }
             CheckBox {
                 id: chk16x9
+                objectName: "chk16x9"
                 text: "Force 16:9 (TV) proportion"
                 enabled: !rbMono.checked
                 anchors { top: parent.top; left: parent.left; topMargin: idConstants.marginNormalV
@@ -308,13 +334,14 @@ Rectangle {
             }
             Label {
                 id: lblHeight
+                objectName: "lblHeight"
                 text: "Mono frame height (px)"
                 anchors { left: chk16x9.right; leftMargin: 100; verticalCenter: chk16x9.verticalCenter }
             }
             ComboBox {
                 id: cbMonoHeight
                 objectName: "cbMonoHeight"
-                width: 60
+                width: Math.max(60, implicitWidth)
                 editable: true
                 model: ["1080", "720", "480", "360", "240"]
                 currentIndex: 1
@@ -324,6 +351,7 @@ Rectangle {
             }
             SpinBox {
                 id: txtRepeat
+                objectName: "txtRepeat"
                 minimumValue: 1
                 maximumValue: 1000
                 value: 1
@@ -332,24 +360,35 @@ Rectangle {
             }
             CheckBox {
                 id: chkRepeat
+                objectName: "chkRepeat"
                 text: "Repeat"
                 anchors { right: txtRepeat.left; rightMargin: idConstants.spacingNormalH
                           verticalCenter: txtRepeat.verticalCenter }
             }
             CheckBox {
                 id: chkNaturalSize
+                objectName: "chkNaturalSize"
                 text: "Natural size"
                 anchors { left: parent.left; leftMargin: idConstants.marginNormalH
                           verticalCenter: txtRepeat.verticalCenter }
             }
             Button {
                 id: btnBrowse
+                objectName: "btnBrowse"
                 text: "Browse..."
                 anchors { top: txtRepeat.bottom; topMargin: idConstants.spacingNormalV; right: cbMonoHeight.right }
-                onClicked: dlgBrowseFile.open()
+                // The dialog's first opening makes the window that takes the
+                // folder; before that the folder is not applied.
+                onClicked: {
+                    var folder = idGUIController.BrowseFolder(txtFile.text)
+                    dlgBrowseFile.folder = folder
+                    dlgBrowseFile.open()
+                    dlgBrowseFile.folder = folder
+                }
             }
             Label {
                 id: lblFile
+                objectName: "lblFile"
                 text: "File name"
                 anchors { left: parent.left; leftMargin: idConstants.marginNormalH
                           verticalCenter: btnBrowse.verticalCenter }
@@ -438,9 +477,8 @@ Rectangle {
         title: "Save movie as"
         selectExisting: false
         nameFilters: ["MOV files (*.mov)"]
-        folder: txtFile.text.length > 0 ? "file://" + txtFile.text.substring(0, txtFile.text.lastIndexOf("/")) : ""
-        // The controller takes the URL itself, so a path keeps its leading "/".
-        onAccepted: txtFile.text = fileUrl.toString()
+        // The field shows the chosen file's path, its leading "/" kept.
+        onAccepted: txtFile.text = decodeURIComponent(fileUrl.toString().replace(/^file:\/\//, ""))
     }
     MessageDialog {
         id: dlgRemove

@@ -8,6 +8,7 @@
 
 #include <ScratchFolder.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -57,6 +58,27 @@ TEST(MergeController, TheNextOutputNameIsTheFirstFreeOne)
     std::ofstream(scratch / "MergedVideo.mov") << "x";
     std::filesystem::create_directory(scratch / "MergedVideo1.mov");
     EXPECT_EQ(StereoMergeGuiController::NextOutputName(folder, "MergedVideo", ".mov"), folder + "/MergedVideo2.mov");
+}
+
+TEST(MergeController, BrowsingStartsInTheFolderOfTheFileNameOrAtHome)
+{
+    qvltest::ScratchFolder scratch("browse");
+    qvl::Ref<cliptest::MovieIntake> hub(new cliptest::MovieIntake);
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    const QString folder = QString::fromStdString(scratch.String());
+    const QString home = QUrl::fromLocalFile(QDir::homePath()).toString();
+    const struct {
+        QString field;
+        QString start;
+    } cases[] = {
+        {folder + "/MergedVideo.mov", QUrl::fromLocalFile(folder).toString()},
+        {QUrl::fromLocalFile(folder + "/two.mov").toString(), QUrl::fromLocalFile(folder).toString()},
+        // A folder not made yet, or no name at all: never the start folder.
+        {folder + "/Videos/MergedVideo.mov", home},
+        {"", home},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(controller.BrowseFolder(c.field), c.start) << c.field.toStdString();
 }
 
 TEST(MergeController, APreviewGoesIntoAPrivateFolderThatGoesWithTheController)

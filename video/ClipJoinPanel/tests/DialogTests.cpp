@@ -17,9 +17,12 @@
 #include <QQuickItem>
 #include <QSettings>
 #include <QUrl>
+#include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +254,46 @@ TEST_F(MergeDialog, CloseKeepsTheValuesForTheNextDialog)
                          Key{"NaturalSize", 0}, Key{"InputVideoType", 2}, Key{"InputiStereoShift", 7}, Key{"Repeat", 1},
                          Key{"RepeatCount", 5}, Key{"LoadToPlayer", 0}})
         EXPECT_EQ(settings.value(k.key).toInt(), k.value) << k.key;
+}
+
+// A saved place is whatever the settings file holds: one larger than any
+// screen, edges below the top-left corner, or a place far off the screen
+// open the dialog on the screen, no larger than its free area.
+TEST_F(MergeDialog, ASavedPlaceThatIsNotSaneOpensTheDialogOnTheScreen)
+{
+    struct Case {
+        const char* label;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"larger than any screen", 0, 0, 100000, 100000},
+        {"edges at the lowest int", 1000, 1000, INT_MIN, INT_MIN},
+        {"far off the screen", 90000, 90000, 90619, 90729},
+        {"sane", 40, 30, 659, 759},
+    };
+    for (const Case& c : cases) {
+        {
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, "FacetDesk", "FacetDesk");
+            settings.beginGroup("MovieMerger");
+            settings.setValue("DialogLeftPos", c.left);
+            settings.setValue("DialogTopPos", c.top);
+            settings.setValue("DialogRightPos", c.right);
+            settings.setValue("DialogBottomPos", c.bottom);
+        }
+        StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+        StereoMergeDialog dialog(&controller, nullptr);
+        dialog.show();
+        ASSERT_TRUE(ProcessUntil([&] {
+            return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed();
+        })) << c.label;
+        const QRect free = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(QRect(dialog.pos(), dialog.size()))) << c.label;
+        EXPECT_GE(dialog.width(), 580) << c.label;
+        EXPECT_GE(dialog.height(), 700) << c.label;
+        if (std::string(c.label) == "sane") {
+            EXPECT_EQ(QRect(dialog.pos(), dialog.size()), QRect(40, 30, 620, 730));
+        }
+        dialog.hide();
+    }
 }
 
 namespace {

@@ -109,6 +109,8 @@ public:
     int SetState(vk::IDataViewLayerState* state) override
     {
         ++applied;
+        if (refuse)
+            return -1;
         return controller->SetViewState(qvl::QueryRef<vk::IVideoDataViewState>(state).Get());
     }
     CLIPTEST_STUB(int OnAttachedToView(qvl::IObject*))
@@ -131,6 +133,8 @@ public:
 
     Ref<CController> controller;
     int applied = 0;
+    // Refuses every state handed to it.
+    bool refuse = false;
 };
 
 // A controller of a movie of `frames` frames on frame `index`, with a

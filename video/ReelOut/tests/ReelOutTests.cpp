@@ -19,6 +19,7 @@
 #include <libexif/exif-data.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -482,6 +483,38 @@ TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
     auto none = NewExporter();
     EXPECT_FALSE(none->SetEnginePath((scratch / "ffmpeg").c_str()));
     EXPECT_FALSE(none->SelectByNames("mp4", "ffmpeg", "h264", nullptr));
+}
+
+TEST_F(ReelOutExport, MoviesGetThePermissionsFfmpegGivesTheFilesItWrites)
+{
+    // A new movie gets 0666 less the umask; one written over an older file
+    // keeps that file's permissions.
+    struct Case {
+        const char* name;
+        mode_t umask;
+        int older;  // the older file's permissions, or -1 for none
+        unsigned expected;
+    } cases[] = {
+        {"new-022.mp4", 022, -1, 0644},
+        {"new-027.mp4", 027, -1, 0640},
+        {"over-0604.mp4", 022, 0604, 0604},
+    };
+    for (const Case& c : cases) {
+        const std::string movie = (scratch / c.name).string();
+        if (c.older >= 0) {
+            WriteText(movie, "an older movie");
+            ASSERT_EQ(::chmod(movie.c_str(), static_cast<mode_t>(c.older)), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        auto exporter = Prepared(FfmpegProgram(), "mp4", "h264", movie);
+        exporter->Engine().SetAddSilentAudio(false);
+        const bool written = Export(*exporter, 2);
+        ::umask(before);
+        ASSERT_TRUE(written) << c.name;
+        struct stat status;
+        ASSERT_EQ(::stat(movie.c_str(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, c.expected) << c.name;
+    }
 }
 
 TEST_F(ReelOutExport, AProgramThatStopsReadingIsGivenUp)

@@ -81,6 +81,8 @@ struct ICooperativeClient : qvl::IObject {
     virtual int AddFileToRoom(const char* roomId, IRoomFile* file) = 0;
     virtual int AddFilesToRoom(const char* roomId, qvl::ICollection* files) = 0;
     virtual int RemoveFileFromRoom(const char* roomId, IRoomFile* file) = 0;
+    // Connect may run on a worker thread while the owner's thread goes on;
+    // Disconnect then also gives up the connection being made.
     virtual int Connect() = 0;
     virtual int Disconnect() = 0;
     COOP_CLIENT_EVENT(Disconnected)

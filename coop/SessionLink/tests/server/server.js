@@ -7,6 +7,7 @@
 //   node server.js refuse-ws  answers the handshake, then refuses the websocket
 //   node server.js drop-upload closes every upload's connection without an answer
 //   node server.js tls CERT KEY the server over TLS (https:// and wss://)
+//   node server.js hostile    malformed replies and frames (hostile.js)
 'use strict';
 
 const crypto = require('crypto');
@@ -22,6 +23,11 @@ function listen(server) {
   server.listen(0, '127.0.0.1', () => {
     process.stdout.write('PORT ' + server.address().port + '\n');
   });
+}
+
+if (mode === 'hostile') {
+  require('./hostile')(listen);
+  return;
 }
 
 if (mode === 'stall' || mode === 'refuse-ws') {

@@ -7,9 +7,12 @@
 // its cursor is drawn over FacetDesk's view; then the second station takes
 // over as master, puts a file of its own into the room, which FacetDesk
 // downloads and opens in the tab, and zooms and pans, which FacetDesk's view
-// follows.
+// follows. On screens of a laptop's and a desktop's size, the panel's
+// sign-up, sign-in and password-restore pages show every field whole where
+// a user can click it, and FacetDesk signs in by typing into them.
 #include "Accounts.h"
 #include "Installation.h"
+#include "OwnDisplay.h"
 #include "Reports.h"
 
 #include "VariantFactory.h"
@@ -32,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -213,6 +217,15 @@ public:
                                 Cues().string() + "' COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
         return RunInside(env, "'" + picture.string() + "'", 240);
     }
+    // The pages' walk on the X display given, screenshots named after `shot`.
+    qvltest::CommandResult RunPages(const std::string& display, const std::string& shot) const
+    {
+        const std::string env = std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") +
+                                " XDG_CACHE_HOME='" + Cache().string() + "' DISPLAY=" + display +
+                                " COOP_E2E_SCENARIO=pages COOP_E2E_EMAIL=" + kDeskEmail + " COOP_E2E_SHOT=" + shot +
+                                " COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
+        return RunInside(env, "", 240);
+    }
 };
 
 bool Make(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
@@ -309,6 +322,15 @@ std::string Contents(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// FacetDesk's user gets an account on the server.
+void SignUpDesk(const sltest::NodeServer& server)
+{
+    sstest::Account desk(server.Endpoint(), kDeskEmail);
+    const coop::RGBColor colour{0, 160, 255};
+    ASSERT_EQ(desk.client->SignUp(kDeskEmail, "pw", "Desk", &colour), 0);
+    ASSERT_TRUE(desk.events->WaitFor("ThisUserSignedUp"));
+}
+
 TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
 {
     sltest::NodeServer server;
@@ -317,12 +339,7 @@ TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
 
     // FacetDesk's user has an account; the guest, whose colour is magenta,
     // is signed in from the start.
-    {
-        sstest::Account desk(server.Endpoint(), kDeskEmail);
-        const coop::RGBColor colour{0, 160, 255};
-        ASSERT_EQ(desk.client->SignUp(kDeskEmail, "pw", "Desk", &colour), 0);
-        ASSERT_TRUE(desk.events->WaitFor("ThisUserSignedUp"));
-    }
+    ASSERT_NO_FATAL_FAILURE(SignUpDesk(server));
     sstest::Account guest(server.Endpoint(), kGuestEmail);
     const coop::RGBColor magenta{255, 0, 255};
     ASSERT_EQ(guest.client->SignUp(kGuestEmail, "pw", "Guest", &magenta), 0);
@@ -406,6 +423,42 @@ TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
     std::snprintf(follow, sizeof follow, "scale=%g shift=%g,%g", kFollowScale, kFollowX, kFollowY);
     EXPECT_EQ(Report(out, "followed"), follow) << out;
     EXPECT_EQ(Report(out, "done"), "") << out;
+}
+
+TEST(CoopEndToEnd, ThePagesShowTheirFieldsWholeAndSignInByTyping)
+{
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    sltest::WireImports();
+    ASSERT_NO_FATAL_FAILURE(SignUpDesk(server));
+    // The page and the number of line edits and buttons it shows; the rooms
+    // panel comes after the sign-in.
+    const std::vector<std::pair<std::string, int>> pages = {{"startPage", 2},
+                                                            {"signUpDialog", 6},
+                                                            {"signindialog", 5},
+                                                            {"passwordrestoredialog", 6},
+                                                            {"ConnectedUserPanel", 10}};
+    for (const char* size : {"1280x800", "1920x1080"}) {
+        SCOPED_TRACE(size);
+        qvltest::OwnDisplay display(size);
+        ASSERT_NE(display.Name(), "");
+        Installation install(server.Endpoint());
+        const qvltest::CommandResult run = install.RunPages(display.Name(), std::string("coop-pages-") + size);
+        const std::string& out = run.output;
+        EXPECT_EQ(run.exitCode, 0) << out;
+        EXPECT_EQ(Report(out, "screen"), size) << out;
+        // Every visit of every page: the start page and the sign-in page are
+        // met twice on the way.
+        for (const auto& [page, fields] : pages) {
+            const std::vector<std::string> visits = qvltest::Reports(out, "page " + page);
+            EXPECT_EQ(visits.size(), page == "startPage" || page == "signindialog" ? 2u : 1u) << page << "\n" << out;
+            for (const std::string& seen : visits)
+                EXPECT_EQ(seen, "fields=" + std::to_string(fields) + " short=0 unseen=0") << page << "\n" << out;
+        }
+        EXPECT_EQ(Report(out, "typed"), "1") << out;
+        EXPECT_EQ(Report(out, "signedin"), std::string("email=") + kDeskEmail) << out;
+        EXPECT_EQ(Report(out, "done"), "") << out;
+    }
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // its room file opened in the tab and its zoom and pan followed. It prints
 // what it sees as "REPORT" lines, leaves an empty file named after each step
 // it has seen in COOP_E2E_CUES for the other station, and keeps screenshots
-// in COOP_E2E_ARTIFACTS.
+// in COOP_E2E_ARTIFACTS. With COOP_E2E_SCENARIO=pages it instead fills the
+// screen with the window, measures the fields of the sign-up, sign-in and
+// password-restore pages where the panel shows them, and signs in by typing
+// into the fields it can reach on screen.
 #include "DriverInput.h"
 #include "DriverSteps.h"
 
@@ -25,7 +28,9 @@
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Singleton.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -36,6 +41,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +53,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace cooptest {
 
@@ -106,7 +114,10 @@ public:
         if (!m_app || !m_session)
             return -1;
         m_app->GetMainWindow(&m_window);
-        QTimer::singleShot(300, [this] { Run(); });
+        if (Environment("COOP_E2E_SCENARIO") == "pages")
+            QTimer::singleShot(300, [this] { RunPages(); });
+        else
+            QTimer::singleShot(300, [this] { Run(); });
         return 0;
     }
     int Uninitialize() override { return 0; }
@@ -183,9 +194,11 @@ private:
             }
         return "";
     }
+    // The view, or the whole window before a view is open.
     void Keep(const std::string& name)
     {
-        qvldriver::KeepShot(qvldriver::ScreenShotOf(m_window->screen(), m_widget), "COOP_E2E_ARTIFACTS", name);
+        QWidget* shown = m_widget != nullptr ? m_widget : m_window;
+        qvldriver::KeepShot(qvldriver::ScreenShotOf(m_window->screen(), shown), "COOP_E2E_ARTIFACTS", name);
     }
     // Tells the other station that this one has seen the step.
     static void Cue(const char* step)
@@ -374,6 +387,135 @@ private:
     }
 
     void Close() { qvldriver::CloseSoon(m_window); }
+
+    // ---- The pages of the panel, as a user on that screen meets them
+
+    // The widget a click at the field's centre reaches, once the panel is
+    // scrolled (as a user scrolls it) so that the field lies in its view.
+    QWidget* Reach(QWidget* field)
+    {
+        for (QWidget* up = field->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            if (area == nullptr || !area->viewport()->isAncestorOf(field))
+                continue;
+            const QRect seen(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());
+            QScrollBar* bar = area->verticalScrollBar();
+            if (seen.bottom() >= area->viewport()->height())
+                bar->setValue(bar->value() + seen.bottom() - area->viewport()->height() + 1);
+            if (seen.top() < 0)
+                bar->setValue(bar->value() + seen.top());
+            Pause(50);
+        }
+        const QRect onScreen(field->mapToGlobal(QPoint(0, 0)), field->size());
+        if (!field->isVisible() || !m_window->screen()->geometry().contains(onScreen))
+            return nullptr;
+        return QApplication::widgetAt(onScreen.center());
+    }
+
+    // "fields=N short=S unseen=U": the page's line edits and buttons, those
+    // laid out smaller than their size hint, and those a click cannot reach;
+    // the first of each is named after the counts.
+    std::string Measure(QWidget* page)
+    {
+        int fields = 0, small = 0, unseen = 0;
+        std::string firstSmall, firstUnseen;
+        for (QWidget* field : page->findChildren<QWidget*>()) {
+            if (field->isHidden() ||
+                (qobject_cast<QLineEdit*>(field) == nullptr && qobject_cast<QAbstractButton*>(field) == nullptr))
+                continue;
+            ++fields;
+            const QSize hint = field->sizeHint();
+            const std::string name = field->objectName().toStdString();
+            if (field->width() < hint.width() || field->height() < hint.height()) {
+                if (small++ == 0)
+                    firstSmall = " short:" + name + "=" + std::to_string(field->width()) + "x" +
+                                 std::to_string(field->height()) + "<" + std::to_string(hint.width()) + "x" +
+                                 std::to_string(hint.height());
+            }
+            QWidget* reached = Reach(field);
+            if (reached != field && (reached == nullptr || !field->isAncestorOf(reached))) {
+                if (unseen++ == 0)
+                    firstUnseen = " unseen:" + name;
+            }
+        }
+        return "fields=" + std::to_string(fields) + " short=" + std::to_string(small) +
+               " unseen=" + std::to_string(unseen) + firstSmall + firstUnseen;
+    }
+
+    // Waits for the page, measures it, keeps a screenshot and reports
+    // "page <name> ..."; null when the page never came.
+    QWidget* Visit(const char* name)
+    {
+        QWidget* page = nullptr;
+        if (!Await("pages", [&] { return (page = Page(name)) != nullptr && page->isVisible(); }))
+            return nullptr;
+        // The panel lays the new page out on its next rounds of events.
+        Pause(300);
+        Report(std::string("page ") + name + " " + Measure(page));
+        Keep(Environment("COOP_E2E_SHOT") + "-" + name);
+        return page;
+    }
+
+    // A left click where the widget shows on screen, on whatever is there.
+    bool ClickOn(QWidget* widget)
+    {
+        QWidget* reached = widget != nullptr ? Reach(widget) : nullptr;
+        if (reached == nullptr)
+            return false;
+        QTest::mouseClick(reached, Qt::LeftButton, Qt::NoModifier,
+                          reached->mapFromGlobal(widget->mapToGlobal(widget->rect().center())));
+        return true;
+    }
+
+    // Clicks into the field and types the text, as a user does.
+    bool TypeInto(QWidget* page, const char* field, const QString& text)
+    {
+        auto* edit = page->findChild<QLineEdit*>(QLatin1String(field));
+        if (!ClickOn(edit) || QApplication::focusWidget() != edit)
+            return false;
+        edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return edit->text() == text;
+    }
+
+    void RunPages()
+    {
+        // The window fills the screen, as maximised on a desktop.
+        const QRect free = m_window->screen()->availableGeometry();
+        m_window->setGeometry(free);
+        PauseUntil([&] { return m_window->size() == free.size(); }, 5000);
+        // Xvfb has no window manager to make the window active, as a user's
+        // first click would.
+        QApplication::setActiveWindow(m_window);
+        Report("screen " + std::to_string(free.width()) + "x" + std::to_string(free.height()));
+
+        // Each page, and the button that leaves it for the next.
+        const std::pair<const char*, const char*> walk[] = {{"startPage", "signUpButton"},
+                                                            {"signUpDialog", "cancelButton"},
+                                                            {"startPage", "signInButton"},
+                                                            {"signindialog", "forgetPasswordButton"},
+                                                            {"passwordrestoredialog", "cancelButton"}};
+        for (const auto& [name, button] : walk) {
+            QWidget* page = Visit(name);
+            if (page == nullptr || !ClickOn(page->findChild<QPushButton*>(QLatin1String(button))))
+                return Close();
+        }
+        QWidget* signIn = Visit("signindialog");
+        if (signIn == nullptr)
+            return Close();
+        const bool typed = TypeInto(signIn, "lineEditEmail", QString::fromStdString(Environment("COOP_E2E_EMAIL"))) &&
+                           TypeInto(signIn, "lineEditPassword", "pw");
+        Report("typed " + std::to_string(typed ? 1 : 0));
+        if (!typed || !ClickOn(signIn->findChild<QPushButton*>("okButton")))
+            return Close();
+        QWidget* rooms = Visit("ConnectedUserPanel");
+        if (rooms == nullptr)
+            return;
+        QLabel* shown = rooms->findChild<QLabel*>("labelEmail");
+        Report("signedin email=" + (shown ? shown->text().toStdString() : std::string("<none>")));
+        Report("done");
+        Close();
+    }
 
     qvl::Ref<vk::IApplication8> m_app;
     qvl::Ref<coop::ISharedSession> m_session;

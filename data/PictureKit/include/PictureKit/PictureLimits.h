@@ -12,5 +12,21 @@ namespace PictureKit {
 constexpr uint64_t kMaxPicturePixels = 1ull << 28;
 // Files beyond this many bytes are no picture that this system reads.
 constexpr uint64_t kMaxPictureFileBytes = 512ull << 20;
+// The memory that reading and showing one picture may take, all its copies
+// together. The pixel count alone does not bound it: 16-bit samples take
+// twice the bytes, and a RAW picture is kept beside the 8-bit picture shown
+// of it.
+constexpr uint64_t kMaxPictureRoadBytes = 1ull << 30;
+
+// The bytes of that road for a picture whose decoded pixels take `bits`
+// bits, `sampleBytes` a sample: the decoded bitmap, the bitmap brought to
+// the asked layout and the image handed out (up to four channels each),
+// and the 8-bit picture shown of deeper samples.
+inline uint64_t PictureRoadBytes(uint64_t width, uint64_t height, uint64_t bits, uint64_t sampleBytes)
+{
+    const uint64_t pixels = width * height;
+    const uint64_t laidOut = pixels * 4 * sampleBytes;
+    return pixels * ((bits + 7) / 8) + 2 * laidOut + (sampleBytes > 1 ? pixels * 4 : 0);
+}
 
 }  // namespace PictureKit

@@ -3,13 +3,11 @@
 #include "JSONSerializerFactory.h"
 #include "JsonReader.h"
 
+#include <netvole/JsonEnvelope.h>
 #include <qvl/utils/TextEncoding.h>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace netvole {
 
@@ -31,6 +29,7 @@ int RapidJSONDeserializer::QueryInterface(const char* id, void** out)
          QueryPart<IStringDeserializer>(IStringDeserializer::IID(), this),
          QueryPart<ICompessableDeserializer>(ICompessableDeserializer::IID(), this),
          QueryPart<IDeserializerExtent>(IDeserializerExtent::IID(), this),
+         QueryPart<IDeserializerMembers>(IDeserializerMembers::IID(), this),
          QueryPart<IUserDataContainer>(IUserDataContainer::IID(), this),
          QueryPart<IStringDeserializer>(IObject::IID(), this), QueryPart<IDeserializer1>(IObjectBase::IID(), this)});
 }
@@ -43,23 +42,33 @@ int RapidJSONDeserializer::MakeString(const char* text, size_t length, IString**
     return STATUS_OK;
 }
 
+const RapidJSONDeserializer::Value* RapidJSONDeserializer::Find(const char* name) const
+{
+    if (m_current == nullptr || !m_current->IsObject())
+        return nullptr;
+    // First match in member order: a name written twice reads as the first.
+    const size_t length = std::strlen(name);
+    for (auto member = m_current->MemberBegin(); member != m_current->MemberEnd(); ++member)
+        if (member->name.GetStringLength() == length && std::memcmp(member->name.GetString(), name, length) == 0)
+            return &member->value;
+    return nullptr;
+}
+
 int RapidJSONDeserializer::Member(const char* name, const Value** out, int line)
 {
     QVL_RETURN_FAIL_IF_NULL_AT(m_current, kSource, line);
-    const Value* found = nullptr;
-    if (m_current->IsObject()) {
-        // First match in member order: a name written twice reads as the first.
-        for (auto member = m_current->MemberBegin(); member != m_current->MemberEnd(); ++member) {
-            if (member->name.GetStringLength() == std::strlen(name) &&
-                std::memcmp(member->name.GetString(), name, member->name.GetStringLength()) == 0) {
-                found = &member->value;
-                break;
-            }
-        }
-    }
+    const Value* found = Find(name);
     QVL_RETURN_FAIL_IF_AT(found == nullptr || found->IsNull(), kSource, line);
     *out = found;
     return STATUS_OK;
+}
+
+int RapidJSONDeserializer::FindMember(const char* name)
+{
+    if (name == nullptr)
+        return STATUS_NULL_POINTER;
+    const Value* found = Find(name);
+    return found != nullptr && !found->IsNull() ? STATUS_KEY_FOUND : STATUS_KEY_ABSENT;
 }
 
 int RapidJSONDeserializer::Element(const Value** out, int line)
@@ -332,18 +341,9 @@ int RapidJSONDeserializer::Unwrap(const Value& root)
         // memory than this payload can possibly inflate to.
         if (bytes.empty() || expected > bytes.size() * kMaxInflateRatio + 64)
             return STATUS_FAIL;
+        // Memory follows the output as it appears, never the claim alone.
         std::string inflated;
-        try {
-            inflated.resize(expected);
-        } catch (const std::bad_alloc&) {
-            return STATUS_FAIL;
-        }
-        uLongf length = static_cast<uLongf>(expected);
-        const int zresult = uncompress(reinterpret_cast<Bytef*>(&inflated[0]), &length,
-                                       reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-        // Exactly "Size" bytes and the end of the stream: a larger payload
-        // that merely fills the buffer is not this document.
-        if (zresult != Z_OK || length != expected)
+        if (!InflateExactly(bytes.data(), bytes.size(), expected, &inflated))
             return STATUS_FAIL;
         bytes.swap(inflated);
     }

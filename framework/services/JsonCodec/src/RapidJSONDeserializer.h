@@ -5,6 +5,8 @@
 
 #include "FormatIdentifier.h"
 
+#include <netvole/JsonEnvelope.h>
+
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/ObjectImpl.h>
 #include <qvl/interfaces/ISerializer.h>
@@ -20,6 +22,7 @@ class RapidJSONDeserializer : public qvl::IDeserializer1,
                               public qvl::IStringDeserializer,
                               public qvl::ICompessableDeserializer,
                               public qvl::IDeserializerExtent,
+                              public qvl::IDeserializerMembers,
                               public qvl::IUserDataContainer,
                               public qvl::UserDataContainerImpl,
                               public qvl::ObjectImpl {
@@ -27,9 +30,8 @@ public:
     // Deepest nesting of objects rebuilt through factories: each level
     // recurses through a factory, so data must not choose the depth freely.
     static constexpr size_t kMaxObjectDepth = 256;
-    // zlib cannot expand more than about 1032 to 1; a "Size" beyond that is
-    // not the size of this payload.
-    static constexpr uint64_t kMaxInflateRatio = 1032;
+    // A "Size" beyond zlib's greatest ratio is not the size of this payload.
+    static constexpr uint64_t kMaxInflateRatio = netvole::kMaxInflateRatio;
 
     explicit RapidJSONDeserializer(qvl::IDeserializableCollection* collection);
 
@@ -57,6 +59,7 @@ public:
     int GetCurrentFormatName(qvl::IString** out) override;
     int GetCurrentFormatVersion(qvl::IString** out) override;
     int GetDocumentSize(int64_t* out) override;
+    int FindMember(const char* name) override;
 
     int Load() override;
     int Reset() override;
@@ -72,6 +75,8 @@ private:
         rapidjson::SizeType next;
     };
 
+    // The member's value in the current object; null when there is none.
+    const Value* Find(const char* name) const;
     // The member's value, or null (with the diagnostic) when it cannot be read.
     int Member(const char* name, const Value** out, int line);
     // The next element of the open array, advancing past it.

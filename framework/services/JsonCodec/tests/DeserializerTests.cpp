@@ -1,10 +1,12 @@
 // Reading documents: envelopes, reads, nested objects, hostile input, and
 // the helper library's one-call serializer utilities over the real codec.
 #include "CodecTestSupport.h"
+#include "BoundedChild.h"
 #include "ScratchFolder.h"
 
 #include <qvl/utils/QVLCloneUtils.h>
 #include <qvl/utils/QVLSerializerFileUtils.h>
+#include <qvl/utils/OptionalMembers.h>
 #include <qvl/utils/QVLSerializerUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
@@ -127,6 +129,43 @@ TEST_F(Codec, ReadsFollowTheirRules)
               std::string::npos);
 }
 
+// A member that a document may leave out is asked for without reading it:
+// the answer is found or absent, and nothing is printed. A plain read of a
+// missing member still reports it.
+TEST_F(Codec, OptionalMembersAreAnsweredWithoutACheckLine)
+{
+    Ref<IDeserializer> d = NewDeserializer();
+    Ref<IDeserializerMembers> members = QueryRef<IDeserializerMembers>(d.Get());
+    ASSERT_TRUE(members);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(members->FindMember("i"), STATUS_KEY_ABSENT) << "nothing loaded";
+    ASSERT_EQ(Load(d, R"({"i":5,"n":null,"o":{"x":1},"a":[1]})"), 0);
+    const struct {
+        const char* name;
+        int answer;
+    } cases[] = {{"i", STATUS_KEY_FOUND},       {"o", STATUS_KEY_FOUND},        {"a", STATUS_KEY_FOUND},
+                 {"n", STATUS_KEY_ABSENT},      {"missing", STATUS_KEY_ABSENT}, {"x", STATUS_KEY_ABSENT},
+                 {nullptr, STATUS_NULL_POINTER}};
+    for (const auto& c : cases)
+        EXPECT_EQ(members->FindMember(c.name), c.answer) << (c.name ? c.name : "a null name");
+    int32_t value = 7;
+    EXPECT_EQ(ReadOptionalInt(d.Get(), "missing", &value), STATUS_KEY_ABSENT);
+    EXPECT_EQ(ReadOptionalInt(d.Get(), "n", &value), STATUS_KEY_ABSENT);
+    EXPECT_EQ(value, 7) << "an absent member leaves the output as it was";
+    EXPECT_EQ(ReadOptionalInt(d.Get(), "i", &value), 0);
+    EXPECT_EQ(value, 5);
+    // Inside an open array the array is current: it has no members.
+    int count = 0;
+    ASSERT_EQ(d->BeginArray("a", &count), 0);
+    EXPECT_EQ(members->FindMember("i"), STATUS_KEY_ABSENT);
+    EXPECT_EQ(d->EndArray(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(d->ReadInt("missing", &value), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF: [Src/RapidJSONDeserializer:"),
+              std::string::npos);
+}
+
 TEST_F(Codec, ObjectsRoundTripWithTheirVersionFromTheData)
 {
     Ref<CTestState> state = SampleState();
@@ -219,6 +258,32 @@ TEST_F(Codec, HostileEnvelopesFailCleanly)
     EXPECT_EQ(Load(d, objects), 0);
     EXPECT_EQ(Load(d, CompressedEnvelope(objects, std::to_string(objects.size()))), 0);
     EXPECT_EQ(Load(d, std::string(depth, '[')), -1);
+}
+
+// "Size" is only a claim: memory follows what the payload really inflates
+// to, so a short payload claiming a gigabyte holds no gigabyte.
+TEST_F(Codec, InflatingCommitsMemoryOnlyForRealOutput)
+{
+    std::string noise(2 << 20, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::string claim = std::to_string(uint64_t(noise.size()) * 500);
+    const std::string claims[] = {claim, std::to_string(noise.size() + 1)};
+    for (const std::string& size : claims) {
+        const std::string text = CompressedEnvelope(noise, size);
+        const qvltest::ChildOutcome outcome = qvltest::RunBounded([&] {
+            Ref<IDeserializer> d = NewDeserializer();
+            return Load(d, text) == -1 ? 0 : 1;
+        });
+        ASSERT_TRUE(outcome.exited) << size << ": " << outcome.What();
+        EXPECT_EQ(outcome.code, 0) << size;
+        if (qvltest::kMemoryIsMeasurable) {
+            EXPECT_LT(outcome.peakKiB, 256 << 10) << size << ": " << outcome.What();
+        }
+    }
 }
 
 TEST_F(Codec, NumbersAreConvertedExactlyAndSafely)

@@ -131,7 +131,9 @@ TEST_F(FirstStart, SettingsGoToTheUserFolderAndNothingToTheStartFolder)
 
 // A movie playing for ten seconds prints nothing per frame: no kind of line
 // (its numbers set aside) stands more often in a ten-second run than in a
-// one-second one, beyond a few.
+// three-second one by as much as a second of frames. The start itself may
+// still load a few plug-ins after three seconds on a slow machine; a line
+// for each frame would stand some 175 times more.
 TEST_F(FirstStart, PlaybackPrintsNoLinePerFrame)
 {
     const fs::path movie = scratch / "stone_SBS.mp4";
@@ -152,11 +154,12 @@ TEST_F(FirstStart, PlaybackPrintsNoLinePerFrame)
         }
         return counts;
     };
-    const std::map<std::string, int> brief = shapes(1000);
+    const std::map<std::string, int> brief = shapes(3000);
     const std::map<std::string, int> longer = shapes(10000);
+    const int framesInASecond = 25;
     for (const auto& [shape, count] : longer) {
         const auto before = brief.find(shape);
-        EXPECT_LE(count - (before != brief.end() ? before->second : 0), 3) << shape;
+        EXPECT_LT(count - (before != brief.end() ? before->second : 0), framesInASecond) << shape;
     }
     EXPECT_EQ(Entries(Start()), std::vector<std::string>{});
 }

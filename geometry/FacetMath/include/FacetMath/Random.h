@@ -2,9 +2,10 @@
 // a 32-bit linear congruential state, quasi-random (low-discrepancy) ones from radical
 // inverses in a chosen base (Halton sequences for distinct prime bases).
 //
-// Every generator keeps all of its state in the object, including the second value
-// of a normal pair, so distinct objects may be used on distinct threads; one object
-// must not be used by two threads at once.
+// A generator keeps its engines in the object; only the two normal scalar generators
+// share one cached second value per class. No generator is synchronised: one object
+// must not be used by two threads at once, and because of the shared caches neither
+// may two PseudoNormalRand (or two QuasiNormalRand) objects.
 #pragma once
 
 #include "FacetMath/Vector2.h"
@@ -64,8 +65,9 @@ public:
     virtual Vector3 operator()() = 0;
 };
 
-// Standard normal samples by the Box-Muller transform; the second value of each pair
-// is kept for the next call on the same object.
+// Standard normal samples by the Box-Muller transform. The second value of each pair
+// is kept in one cache of the class, not of the object: after one instance has drawn
+// a pair, the next call on any instance returns the kept value.
 class FACETMATH_API PseudoNormalRand : public RandValue {
 public:
     explicit PseudoNormalRand(unsigned seed = 0) : rand(seed) {}
@@ -73,9 +75,8 @@ public:
 
     PseudoRand rand;
 
-private:
-    bool hasCached = false;
-    double cached = 0;
+    static bool hasCached;
+    static double cached;
 };
 
 class FACETMATH_API QuasiNormalRand : public RandValue {
@@ -85,9 +86,8 @@ public:
 
     QuasiRand angle, radius;
 
-private:
-    bool hasCached = false;
-    double cached = 0;
+    static bool hasCached;
+    static double cached;
 };
 
 // Unit vectors with a uniform angle.

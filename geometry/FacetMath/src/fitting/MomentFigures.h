@@ -5,8 +5,9 @@
 
 namespace vel {
 
-// The uniform solid ellipsoid / box with the same second moments; undefined when a
-// moment is 0 (flat or linear body) or the semi-axes leave the range of doubles.
+// The uniform solid ellipsoid with the same second moments, and the box the same
+// formula gives with the box's own constant; undefined when a moment is 0 (flat or
+// linear body) or the semi-axes leave the range of doubles.
 Def<Ellipsoid3> makeEllipsoidByMoment(const Moment3& m);
 Def<Parallelepiped3> makeParallelepipedByMoment(const Moment3& m);
 

@@ -548,9 +548,10 @@ Def<Ellipsoid3> makeEllipsoidByMoment(const Moment3& m)
 
 Def<Parallelepiped3> makeParallelepipedByMoment(const Moment3& m)
 {
-    // A uniform box of half-sides a, b, c has the moment (8/3) a^3 b c about the plane
-    // normal to a, so a^3 b c = 3/8 of the moment.
-    return solidByMoment<Parallelepiped3>(m, 0.375);
+    // The box keeps its own constant: a^3 b c = 3/4 of the moment. A uniform box of
+    // half-sides a, b, c has the moment (8/3) a^3 b c, so the box given back is the
+    // uniform one scaled by 2^(1/5) on every side; callers rely on these sizes.
+    return solidByMoment<Parallelepiped3>(m, 0.75);
 }
 
 Def<Line3> lineByMoment(const Def<Moment3>& m)

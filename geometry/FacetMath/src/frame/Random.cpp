@@ -81,8 +81,12 @@ Vector3 inCube(Gen& x, Gen& y, Gen& z)
 
 }  // namespace
 
-// The second value of each Box-Muller pair stays with the object that drew it, so
-// generators on different threads never share state.
+// One cache per class, shared by every instance of it.
+bool PseudoNormalRand::hasCached = false;
+double PseudoNormalRand::cached = 0;
+bool QuasiNormalRand::hasCached = false;
+double QuasiNormalRand::cached = 0;
+
 double PseudoNormalRand::operator()()
 {
     if (hasCached) {

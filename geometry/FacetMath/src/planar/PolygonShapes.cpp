@@ -15,6 +15,9 @@ namespace vel {
 
 namespace {
 
+// Draws after which a random generator gives up its own construction for a bounded one.
+constexpr unsigned cDrawLimit = 1u << 20;
+
 // Greatest distance of the input vertices strictly between p and q (in cyclic input
 // order, removed ones included) from the chord p-q.
 double maxChordDeviation(const Vector2* P, unsigned n, unsigned p, unsigned q)
@@ -134,19 +137,19 @@ VelArray<unsigned>& simplifyPolygon(const PolygonRef& polygon, double tol, VelAr
 
 VelPolygon& makeRandomConvexPolygon(VelPolygon& polygon, unsigned n)
 {
-    // One sequence per thread, so that parallel callers neither race nor disturb
-    // each other's results.
-    thread_local PseudoRandPoint2 gen;
+    // One generator for every caller, advanced by each call.
+    static PseudoRandPoint2 gen;
     polygon.resize(n, false);
     for (Vector2& p : polygon)
         p = gen();
     convexHull_MN(polygon);
     if (n <= 3)
         return polygon;
-    // Points outside the hull grow rare as it fills the square: the growth is bounded,
-    // and a polygon still short of n corners is drawn on a circle instead.
-    const unsigned limit = 100 * n;
-    for (unsigned draws = 0; draws < limit && polygon.count < n; ++draws) {
+    // Points outside the hull grow exponentially rare as the hull fills the square:
+    // some forty corners take a million draws, sixty would take billions. Past
+    // cDrawLimit draws the polygon is drawn on a circle instead, so a call always ends.
+    unsigned draws = 0;
+    while (polygon.count < n && draws++ < cDrawLimit) {
         const Vector2 p = gen();
         if (isInsidePolygon(polygon, p))
             continue;
@@ -165,16 +168,37 @@ VelPolygon& makeRandomConvexPolygon(VelPolygon& polygon, unsigned n)
 
 VelPolygon& makeRandomPolygon(VelPolygon& polygon, unsigned n)
 {
-    thread_local PseudoRandPoint2 gen;
+    static PseudoRandPoint2 gen;
+    polygon.resize(n, false);
     if (n <= 2) {
-        polygon.resize(n, false);
         for (Vector2& p : polygon)
             p = gen();
         return polygon;
     }
-    // Random points joined in the order of their angle around their centroid form a
-    // star-shaped loop, simple unless points repeat or line up with the centroid;
-    // rejection of whole random loops would practically never end beyond a dozen points.
+    // Random loops are drawn point by point and dropped at their first crossing. A
+    // simple loop turns up about every 4 000 draws of 12 points and 3.5 times more
+    // rarely for each point beyond, so past cDrawLimit loops the points are joined
+    // around their centroid instead.
+    Vector2* P = polygon.data();
+    auto crossing = [P](unsigned a, unsigned b, unsigned j) {
+        return isIntersected(Segment2(P[j], P[j + 1]), Segment2(P[a], P[b]));
+    };
+    for (unsigned loops = 0; loops < cDrawLimit; ++loops) {
+        bool simple = true;
+        for (unsigned i = 0; i < n && simple; ++i) {
+            P[i] = gen();
+            for (unsigned j = 0; i >= 3 && j + 3 <= i && simple; ++j)
+                simple = !crossing(i - 1, i, j);
+        }
+        for (unsigned j = 1; j + 3 <= n && simple; ++j)
+            simple = !crossing(n - 1, 0, j);
+        if (simple) {
+            if (doubleSignedArea(P, n) < 0)
+                for (Vector2& p : polygon)
+                    p.x = -p.x;
+            return polygon;
+        }
+    }
     std::vector<Vector2> pts(n), loop(n);
     std::vector<unsigned> order(n);
     std::vector<double> angle(n), dist(n);

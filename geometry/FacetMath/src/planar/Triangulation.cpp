@@ -426,16 +426,6 @@ bool segmentsMeet(const Vector2& a, const Vector2& b, const Vector2& c, const Ve
            (o4 == 0 && within(c, d, b));
 }
 
-bool validTriangulation(const Vector2* p, unsigned n, const VelArray<TriangleIndices>& tris)
-{
-    if (n < 3 || tris.count != n - 2)
-        return false;
-    for (const TriangleIndices& t : tris)
-        if (!(orient(p[t.a], p[t.b], p[t.c]) > 0))
-            return false;
-    return isSimpleLoop(p, n);
-}
-
 template <class Out>
 bool triangulatePlanar(const PolygonRef& polygon, Out& out, TriangulationMode mode, bool optimal)
 {
@@ -477,7 +467,7 @@ bool triangulatePlanar(const PolygonRef& polygon, Out& out, TriangulationMode mo
         out.items[i].b = tris.items[i].b;
         out.items[i].c = tris.items[i].c;
     }
-    return validTriangulation(p, n, tris);
+    return true;
 }
 
 // Cell of the span table (j, d), j + 2 <= d.

@@ -182,7 +182,7 @@ private:
 
 }  // namespace
 
-void chainSegments(std::vector<Segment>& segments, std::vector<Chain>& closed, std::vector<Chain>* open)
+void chainSegments(std::vector<Segment>& segments, std::vector<Chain>& closed)
 {
     std::list<Segment> S(segments.begin(), segments.end());
     segments.clear();
@@ -274,9 +274,6 @@ void chainSegments(std::vector<Segment>& segments, std::vector<Chain>& closed, s
     }
     for (auto& c : O)
         closed.push_back(std::move(c));
-    if (open)
-        for (auto& c : L)
-            open->emplace_back(c.segs.begin(), c.segs.end());
 }
 
 }  // namespace solids

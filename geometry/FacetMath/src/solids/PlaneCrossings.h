@@ -70,8 +70,8 @@ private:
 };
 
 // Joins segments (b of one = a of the next) into closed contours, in the order of the
-// chaining; what stays open goes to open (when given) as chains in their order.
-void chainSegments(std::vector<Segment>& segments, std::vector<Chain>& closed, std::vector<Chain>* open);
+// chaining; what stays open is dropped.
+void chainSegments(std::vector<Segment>& segments, std::vector<Chain>& closed);
 
 // Stable insertion sort by ascending key.
 void insertionSortByKey(std::vector<FaceCrossing>& v);

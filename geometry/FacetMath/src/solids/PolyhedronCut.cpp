@@ -300,7 +300,7 @@ bool cutInto(const VelPolyhedron& P, const Plane3& plane, VelPolyhedron& R, unsi
     // Cap contours; chains of fewer than three segments enclose nothing.
     std::vector<std::vector<unsigned>> caps;
     if (s.segments.size() >= 3) {
-        chainSegments(s.segments, s.contours, nullptr);
+        chainSegments(s.segments, s.contours);
         for (const Chain& c : s.contours) {
             if (c.size() < 3)
                 continue;

@@ -39,7 +39,7 @@ bool insideOfEdge(const VelPolyhedron& P, unsigned e, const Vector3& q)
 }
 
 // The edge at v most nearly perpendicular to q - v (strict improvement, table order).
-unsigned perpendicularEdge(const VelPolyhedron& P, unsigned v, const Vector3& q, bool needFaces)
+unsigned perpendicularEdge(const VelPolyhedron& P, unsigned v, const Vector3& q)
 {
     const Vector3& pv = P.vertexes[v];
     unsigned best = cNoIndex;
@@ -54,8 +54,6 @@ unsigned perpendicularEdge(const VelPolyhedron& P, unsigned v, const Vector3& q,
         else
             continue;
         if (u == v || !hasVertex(P, u))
-            continue;
-        if (needFaces && (e.face0 >= P.nFaces || e.face1 >= P.nFaces))
             continue;
         const Vector3 d = P.vertexes[u] - pv;
         const double L = d * d;
@@ -88,16 +86,6 @@ bool insideFace(const VelPolyhedron& P, unsigned f, const Vector3& q, std::vecto
 }
 
 }  // namespace
-
-bool insideFaceForDistance(const VelPolyhedron& P, unsigned f, const Vector3& q, std::vector<Vector2>& buffer)
-{
-    return insideFace(P, f, q, buffer);
-}
-
-unsigned perpendicularEdgeForDistance(const VelPolyhedron& P, unsigned v, const Vector3& q)
-{
-    return perpendicularEdge(P, v, q, true);
-}
 
 FeatureKind nearestFeature(const VelPolyhedron& P, const Vector3& q, double& d2, unsigned& index)
 {
@@ -159,7 +147,7 @@ FeatureKind nearestFeature(const VelPolyhedron& P, const Vector3& q, double& d2,
     } else if (kind == NearestEdge) {
         inside = insideOfEdge(P, bestIndex, q);
     } else {
-        const unsigned e = perpendicularEdge(P, bestIndex, q, false);
+        const unsigned e = perpendicularEdge(P, bestIndex, q);
         inside = e != cNoIndex && insideOfEdge(P, e, q);
     }
     d2 = inside ? -best : best;
@@ -227,7 +215,7 @@ Def<double> distance(const VelPolyhedron& P, unsigned f, const Vector3& q, unsig
         const double v = face.plane.value(q);
         if (v * v < best) {
             std::vector<Vector2> buffer;
-            if (solids::insideFaceForDistance(P, f, q, buffer)) {
+            if (solids::insideFace(P, f, q, buffer)) {
                 pos = edgePos = cNoIndex;
                 return Def<double>(v == 0 ? 0.0 : v);
             }
@@ -246,8 +234,10 @@ Def<double> distance(const VelPolyhedron& P, unsigned f, const Vector3& q, unsig
             }
         }
     } else if (pos != cNoIndex) {
-        const unsigned e = solids::perpendicularEdgeForDistance(P, face.index[pos], q);
-        if (e != cNoIndex) {
+        // The edge most nearly perpendicular decides; on an open surface it may lack a
+        // face, and then the distance stays positive.
+        const unsigned e = solids::perpendicularEdge(P, face.index[pos], q);
+        if (e != cNoIndex && P.edges[e].face0 < P.nFaces && P.edges[e].face1 < P.nFaces) {
             const Edge& edge = P.edges[e];
             const Plane3 &a = P.faces[edge.face0].plane, &b = P.faces[edge.face1].plane;
             if ((a.norm + b.norm) * q + (a.dist + b.dist) < 0)

@@ -4,30 +4,10 @@
 #include "solids/PlaneCrossings.h"
 
 namespace vel {
-namespace {
 
 using namespace solids;
 
-// Fills out (resized to the number of chains) with the a-points of every chain, the
-// last b too for open ones; buffers of the right size are reused.
-void writeChains(const CrossingTable& table, const std::vector<Chain>& chains, bool withEnd, VelPolygon3Array& out)
-{
-    const unsigned c = unsigned(chains.size());
-    out.resize(c, true);
-    for (unsigned i = 0; i < c; ++i) {
-        const Chain& chain = chains[i];
-        const unsigned n = unsigned(chain.size()) + (withEnd ? 1u : 0u);
-        VelPolygon3& poly = out[i];
-        if (poly.count != n)
-            poly.resize(n, false);
-        for (unsigned k = 0; k < chain.size(); ++k)
-            poly[k] = table.point(chain[k].a);
-        if (withEnd)
-            poly[n - 1] = table.point(chain.back().b);
-    }
-}
-
-bool section(const VelPolyhedron& P, const Plane3& plane, VelPolygon3Array& contours, VelPolygon3Array* openOut)
+bool intersectPolyhedronPlane(const VelPolyhedron& P, const Plane3& plane, VelPolygon3Array& contours)
 {
     if (P.nVertexes == 0)
         return false;
@@ -43,33 +23,28 @@ bool section(const VelPolyhedron& P, const Plane3& plane, VelPolygon3Array& cont
         if (!table.pairCrossings(up, down, segments))
             return false;
     }
-    std::vector<Chain> closed, open;
-    chainSegments(segments, closed, &open);
+    // Chains that stay open (an edge with one face) are dropped.
+    std::vector<Chain> closed;
+    chainSegments(segments, closed);
     // A closed chain of one or two segments has no area: an edge or a vertex that touches
     // the plane from the negative side, seen from its two faces.
     std::vector<Chain> kept;
     for (auto& c : closed)
         if (c.size() >= 3)
             kept.push_back(std::move(c));
-    if (!openOut && !open.empty())
-        return false;
-    writeChains(table, kept, false, contours);
-    if (openOut)
-        writeChains(table, open, true, *openOut);
+    // Buffers of the right size are reused.
+    const unsigned c = unsigned(kept.size());
+    contours.resize(c, true);
+    for (unsigned i = 0; i < c; ++i) {
+        const Chain& chain = kept[i];
+        const unsigned n = unsigned(chain.size());
+        VelPolygon3& poly = contours[i];
+        if (poly.count != n)
+            poly.resize(n, false);
+        for (unsigned k = 0; k < n; ++k)
+            poly[k] = table.point(chain[k].a);
+    }
     return true;
-}
-
-}  // namespace
-
-bool intersectPolyhedronPlane(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolygon3Array& contours)
-{
-    return section(polyhedron, plane, contours, nullptr);
-}
-
-bool intersectPolyhedronPlane(const VelPolyhedron& polyhedron, const Plane3& plane, VelPolygon3Array& contours,
-                              VelPolygon3Array& openChains)
-{
-    return section(polyhedron, plane, contours, &openChains);
 }
 
 }  // namespace vel

@@ -145,6 +145,156 @@ TEST(MinSphere, Lines)
     EXPECT_GT(defined, 20);
 }
 
+// Runs a python3 script over the data file at `path` through Debian's own
+// python3 (which carries python3-scipy) and reads one number a line; empty
+// unless it gives `expected` numbers. The file is removed afterwards.
+std::vector<double> scriptNumbers(const std::string& script, const std::string& path, size_t expected)
+{
+    const std::string cmd = "/usr/bin/python3 -c \"" + script + "\" " + path + " 2>/dev/null";
+    std::vector<double> numbers;
+    if (FILE* pipe = popen(cmd.c_str(), "r")) {
+        char buf[128];
+        while (std::fgets(buf, sizeof buf, pipe))
+            numbers.push_back(std::atof(buf));
+        pclose(pipe);
+    }
+    std::remove(path.c_str());
+    if (numbers.size() != expected)
+        numbers.clear();
+    return numbers;
+}
+
+double farthestLine(const std::vector<Line3>& lines, const Vector3& c)
+{
+    double m = 0;
+    for (auto& q : lines)
+        m = std::max(m, (q.project(c) - c).length());
+    return m;
+}
+
+// scipy's SLSQP minimises r subject to r^2 >= dist(c, line)^2 from three starts, each
+// problem on its own; the best radius of each is printed. One file and one python
+// start for all problems; empty when python3 with scipy cannot run.
+std::vector<double> slsqpLineRadii(const std::vector<std::vector<Line3>>& problems)
+{
+    std::string path = ::testing::TempDir() + "fitting_lines.txt";
+    {
+        std::ofstream f(path);
+        f.precision(17);
+        for (size_t k = 0; k < problems.size(); ++k)
+            for (auto& l : problems[k])
+                f << k << ' ' << l.dir.x << ' ' << l.dir.y << ' ' << l.dir.z << ' ' << l.origin.x << ' ' << l.origin.y
+                  << ' ' << l.origin.z << '\n';
+    }
+    return scriptNumbers(
+        "import sys,numpy as np\nfrom scipy.optimize import minimize\n"
+        "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
+        "for k in range(int(Q[:,0].max())+1):\n"
+        " P=Q[Q[:,0]==k][:,1:];D=P[:,:3];O=P[:,3:]\n"
+        " def dist(x):\n"
+        "  v=x-O;t=(v*D).sum(1)/(D*D).sum(1);return np.linalg.norm(v-t[:,None]*D,axis=1)\n"
+        " con={'type':'ineq','fun':lambda z:z[3]**2-dist(z[:3])**2}\n"
+        " best=-1\n"
+        " for s in (O.mean(0),O[0],np.zeros(3)):\n"
+        "  z=minimize(lambda z:z[3],np.r_[s,1.01*dist(s).max()+1e-9],constraints=[con],bounds=[(None,None)]*3+[(0,None)],"
+        "method='SLSQP',options={'ftol':1e-15,'maxiter':2000}).x\n"
+        "  f=dist(z[:3]).max()\n"
+        "  best=f if best<0 else min(best,f)\n"
+        " print(repr(best))",
+        path, problems.size());
+}
+
+// The four lines that once gave r = 7.0901, where the centre (0.9513, 0.1316, 2.1984)
+// already meets every line with 5.2416.
+std::vector<Line3> fourSkewLines()
+{
+    return {Line3(Vector3(-0.27743, -0.86304, -0.42214), Vector3(1, -1, -4)),
+            Line3(Vector3(0.23265, -0.44314, -0.86574), Vector3(-3, -3, 4)),
+            Line3(Vector3(-0.21426, 0.41517, 0.88416), Vector3(4, 5, 4)),
+            Line3(Vector3(0.47922, 0.64125, -0.59929), Vector3(-1, -1, 3))};
+}
+
+// The radius is the least largest distance: the same as an independent minimisation
+// finds, and no small move of the centre lowers the largest distance.
+TEST(MinSphere, LinesAgainstScipyMinimize)
+{
+    std::vector<std::vector<Line3>> problems{fourSkewLines()};
+    std::mt19937 gen(207);
+    std::normal_distribution<double> g(0, 1);
+    for (int trial = 0; trial < 24; ++trial) {
+        std::vector<Line3> l;
+        for (int i = 0; i < 3 + trial; ++i) {
+            Vector3 d(g(gen), g(gen), g(gen));
+            d.normalize();
+            l.emplace_back(d, Vector3(3 * g(gen), 3 * g(gen), 3 * g(gen)) + Vector3(10, -20, 5));
+        }
+        if (trial % 3 == 1)  // a parallel pair
+            l.emplace_back(l[0].dir, l[0].origin + Vector3(g(gen), g(gen), g(gen)));
+        if (trial % 3 == 2)  // a nearly concurrent bundle
+            for (auto& q : l)
+                q.origin = Vector3(1, 2, 3) + q.dir * g(gen) + 0.01 * Vector3(g(gen), g(gen), g(gen));
+        problems.push_back(l);
+    }
+    for (auto& l : problems) {
+        auto s = minSphereAroundLines(l.data(), unsigned(l.size()));
+        ASSERT_EQ(s.status, 0);
+        auto far = [&](const Vector3& c) { return farthestLine(l, c); };
+        EXPECT_NEAR(far(s.value.o), s.value.r, 1e-12 * (1 + s.value.r));
+        expectLocalMinimum(far, s.value.o, 1e-6, 1e-12);
+        // Under L-infinity the nearest point to the lines is that centre.
+        auto p = nearestPoint(l.data(), unsigned(l.size()), NormInf);
+        ASSERT_EQ(p.status, 0);
+        EXPECT_NEAR(far(p.value), s.value.r, 1e-12 * (1 + s.value.r));
+    }
+    EXPECT_LT(minSphereAroundLines(problems[0].data(), 4).value.r, 5.2416);
+    auto ref = slsqpLineRadii(problems);
+    if (ref.empty())
+        GTEST_SKIP() << "python3 with scipy is not available";
+    for (size_t k = 0; k < problems.size(); ++k) {
+        auto s = minSphereAroundLines(problems[k].data(), unsigned(problems[k].size()));
+        EXPECT_NEAR(s.value.r, ref[k], 1e-7 * (1 + ref[k])) << k;
+    }
+}
+
+// Lines whose smallest sphere is degenerate: all through one point, all parallel, or
+// one line given twice.
+TEST(MinSphere, LinesOfDegenerateSets)
+{
+    const Vector3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    Vector3 diagonal(1, 1, 1);
+    diagonal.normalize();
+    struct Case {
+        const char* label;
+        std::vector<Line3> lines;
+        Vector3 centre;
+        double radius;
+    } cases[] = {
+        {"three axes through (1, 2, 3)",
+         {Line3(x, Vector3(1, 2, 3)), Line3(y, Vector3(1, 2, 3)), Line3(z, Vector3(1, 2, 3)),
+          Line3(diagonal, Vector3(1, 2, 3) + 4 * diagonal)},
+         Vector3(1, 2, 3),
+         0},
+        // The centres form a line along z; the one in the plane z = 0 is taken.
+        {"three parallel lines",
+         {Line3(z, Vector3(0, 0, 7)), Line3(-1 * z, Vector3(4, 0, -2)), Line3(z, Vector3(2, 2, 1))},
+         Vector3(2, 0, 0),
+         2},
+        {"a line twice and one across",
+         {Line3(x, Vector3(0, 0, 0)), Line3(x, Vector3(5, 0, 0)), Line3(y, Vector3(0, 0, 6))},
+         Vector3(0, 0, 3),
+         3},
+    };
+    for (const Case& c : cases) {
+        auto s = minSphereAroundLines(c.lines.data(), unsigned(c.lines.size()));
+        ASSERT_EQ(s.status, 0) << c.label;
+        EXPECT_NEAR(s.value.r, c.radius, 1e-9) << c.label;
+        EXPECT_NEAR(farthestLine(c.lines, s.value.o), s.value.r, 1e-12) << c.label;
+        EXPECT_NEAR(s.value.o.x, c.centre.x, 1e-9) << c.label;
+        EXPECT_NEAR(s.value.o.y, c.centre.y, 1e-9) << c.label;
+        EXPECT_NEAR(s.value.o.z, c.centre.z, 1e-9) << c.label;
+    }
+}
+
 std::vector<Plane3> boxFaces(const Vector3& lo, const Vector3& hi)
 {
     return {Plane3(Vector3(1, 0, 0), -hi.x), Plane3(Vector3(-1, 0, 0), lo.x), Plane3(Vector3(0, 1, 0), -hi.y),
@@ -238,26 +388,15 @@ std::vector<double> linprogRadii(const std::vector<std::vector<Plane3>>& problem
             for (auto& p : problems[k])
                 f << k << ' ' << p.norm.x << ' ' << p.norm.y << ' ' << p.norm.z << ' ' << p.dist << '\n';
     }
-    std::string cmd =
-        "/usr/bin/python3 -c \"import sys,numpy as np\nfrom scipy.optimize import linprog\n"
+    return scriptNumbers(
+        "import sys,numpy as np\nfrom scipy.optimize import linprog\n"
         "Q=np.loadtxt(sys.argv[1],ndmin=2)\n"
         "for k in range(int(Q[:,0].max())+1):\n"
         " P=Q[Q[:,0]==k][:,1:];N=P[:,:3];d=P[:,3];o=-np.ones((len(P),1))\n"
         " A=np.vstack([np.hstack([N,o]),np.hstack([-N,o])]);b=np.concatenate([-d,d])\n"
         " r=linprog([0,0,0,1],A_ub=A,b_ub=b,bounds=[(None,None)]*4,method='highs')\n"
-        " print(repr(r.x[3]) if r.status==0 else -1)\" " +
-        path + " 2>/dev/null";
-    std::vector<double> radii;
-    if (FILE* pipe = popen(cmd.c_str(), "r")) {
-        char buf[128];
-        while (std::fgets(buf, sizeof buf, pipe))
-            radii.push_back(std::atof(buf));
-        pclose(pipe);
-    }
-    std::remove(path.c_str());
-    if (radii.size() != problems.size())
-        radii.clear();
-    return radii;
+        " print(repr(r.x[3]) if r.status==0 else -1)",
+        path, problems.size());
 }
 
 TEST(MinSphere, PlanesAgainstScipyLinprog)

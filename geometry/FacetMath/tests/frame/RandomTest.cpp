@@ -1,11 +1,10 @@
-// Random generators: sequences, GSL's Halton sequence and independence of objects.
+// Random generators: sequences, GSL's Halton sequence and the shared normal caches.
 #include "FacetMath/Random.h"
 
 #include <gsl/gsl_qrng.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using namespace vel;
@@ -111,8 +110,10 @@ TEST(Random, NormalSamplesHaveTheirMoments)
     }
 }
 
-TEST(Random, NormalPairsBelongToTheirObject)
+TEST(Random, NormalPairsShareOneCachePerClass)
 {
+    PseudoNormalRand::hasCached = false;
+    QuasiNormalRand::hasCached = false;
     // The second value of a pair is the sine partner of the first.
     PseudoNormalRand a(77);
     double first = a(), second = a();
@@ -122,32 +123,26 @@ TEST(Random, NormalPairsBelongToTheirObject)
     EXPECT_DOUBLE_EQ(first, r * std::cos(6.283185307179586 * v));
     EXPECT_DOUBLE_EQ(second, r * std::sin(6.283185307179586 * v));
 
-    // Another object drawing in between does not take the pending value.
+    // Another object called in between receives the pending value, and its own state
+    // does not move.
     PseudoNormalRand b(77), other(5);
-    double b1 = b();
-    other();
-    EXPECT_EQ(b1, first);
-    EXPECT_EQ(b(), second);
-}
+    EXPECT_EQ(b(), first);
+    EXPECT_EQ(other(), second);
+    EXPECT_EQ(other.rand.state, 5u);
+    // b draws its next pair and leaves the sine partner pending.
+    double u2 = raw(), v2 = raw();
+    double r2 = std::sqrt(-2 * std::log(1 - u2));
+    EXPECT_DOUBLE_EQ(b(), r2 * std::cos(6.283185307179586 * v2));
 
-TEST(Random, ObjectsOnParallelThreadsGiveTheirOwnSequences)
-{
-    std::vector<double> expected(10000);
-    {
-        PseudoNormalRand ref(123);
-        for (double& e : expected)
-            e = ref();
-    }
-    std::vector<std::vector<double>> got(4, std::vector<double>(expected.size()));
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&got, t] {
-            PseudoNormalRand g(123);
-            for (double& e : got[t])
-                e = g();
-        });
-    for (std::thread& t : threads)
-        t.join();
-    for (const auto& g : got)
-        EXPECT_EQ(g, expected);
+    // The quasi-random class keeps its own cache: a pair drawn there leaves the
+    // pseudo-random one's pending value alone.
+    QuasiNormalRand q1, q2;
+    double qFirst = q1();
+    QuasiRand radius(3), angle(2);
+    double qr = std::sqrt(-2 * std::log(radius()));
+    double qa = 6.283185307179586 * angle();
+    EXPECT_DOUBLE_EQ(qFirst, qr * std::cos(qa));
+    EXPECT_DOUBLE_EQ(q2(), qr * std::sin(qa));
+    EXPECT_DOUBLE_EQ(other(), r2 * std::sin(6.283185307179586 * v2));
+    EXPECT_EQ(other.rand.state, 5u);
 }

@@ -97,22 +97,21 @@ TEST(PolygonShapes, RandomPolygonsAreSimpleForAnySize)
     EXPECT_EQ(makeRandomPolygon(two, 2).count, 2u);
 }
 
-// Each thread draws its own sequence: callers on two threads get what a single
-// caller on a fresh thread gets, whatever the interleaving.
-TEST(PolygonShapes, GeneratorsKeepOneSequencePerThread)
+// Each generator keeps one sequence for all callers: a call on a second thread goes on
+// where the first thread's call left it instead of starting afresh.
+TEST(PolygonShapes, GeneratorsShareOneSequence)
 {
-    auto draw = [](std::vector<Points>& out) {
-        for (int k = 0; k < 50; ++k) {
+    for (bool convex : {false, true}) {
+        Points first, second;
+        auto draw = [convex](Points& out) {
             VelPolygon p;
-            makeRandomPolygon(p, 12);
-            out.push_back(points(p));
-        }
-    };
-    std::vector<Points> ref, a, b;
-    std::thread(draw, std::ref(ref)).join();
-    std::thread ta(draw, std::ref(a)), tb(draw, std::ref(b));
-    ta.join();
-    tb.join();
-    EXPECT_EQ(a, ref);
-    EXPECT_EQ(b, ref);
+            makeRandomPolygon(p, 6, convex);
+            out = points(p);
+        };
+        std::thread(draw, std::ref(first)).join();
+        std::thread(draw, std::ref(second)).join();
+        ASSERT_EQ(first.size(), 6u);
+        ASSERT_EQ(second.size(), 6u);
+        EXPECT_NE(first, second) << convex;
+    }
 }

@@ -65,6 +65,11 @@ TEST(Triangulation, KnownShapes)
     const Points tri = {{0, 0}, {1, 0}, {0, 1}};
     EXPECT_TRUE(triangulate(view(tri), out, MaxMinArea));
     EXPECT_EQ(tris(out), (std::vector<Tri>{{0, 1, 2}}));
+
+    // A clockwise square has no ear and no convex corner: the fan from vertex 0.
+    const Points cw = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    EXPECT_TRUE(triangulate(view(cw), out, MaxMinTangent));
+    EXPECT_EQ(tris(out), (std::vector<Tri>{{0, 1, 2}, {0, 2, 3}}));
 }
 
 TEST(Triangulation, FewerThanThreeVerticesAndBadMode)
@@ -72,9 +77,12 @@ TEST(Triangulation, FewerThanThreeVerticesAndBadMode)
     VelArray<TriangleIndices> out;
     const Points p = {{0, 0}, {1, 0}};
     for (unsigned n = 0; n < 3; ++n) {
-        out.append(TriangleIndices{7, 7, 7});
-        EXPECT_FALSE(triangulate(PolygonRef(p.data(), n), out, MaxMinTangent)) << n;
-        EXPECT_EQ(out.count, 0u);
+        for (int mode = 0; mode < 4; ++mode)
+            for (bool optimal : {false, true}) {
+                out.append(TriangleIndices{7, 7, 7});
+                EXPECT_TRUE(triangulate(PolygonRef(p.data(), n), out, TriangulationMode(mode), optimal)) << n;
+                EXPECT_EQ(out.count, 0u);
+            }
     }
     out.append(TriangleIndices{7, 8, 9});
     EXPECT_FALSE(triangulate(view(planar_test::square()), out, TriangulationMode(4)));
@@ -82,9 +90,10 @@ TEST(Triangulation, FewerThanThreeVerticesAndBadMode)
     EXPECT_EQ(out.items[0].c, 9u);
 }
 
-// Faces that cannot be covered by non-overlapping counter-clockwise triangles must be
-// reported, in every mode and by both engines; the n - 2 triangles still come back.
-TEST(Triangulation, ReportsInvalidFaces)
+// Faces that cannot be covered by non-overlapping counter-clockwise triangles are not
+// rejected: every mode and both engines give n - 2 triangles and true; telling such a
+// face apart is the positivity test's job.
+TEST(Triangulation, InvalidFacesStillGetTheirTriangles)
 {
     const std::vector<std::pair<const char*, Points>> cases = {
         {"bow tie", planar_test::bowTie()},
@@ -103,8 +112,10 @@ TEST(Triangulation, ReportsInvalidFaces)
         for (int mode = 0; mode < 4; ++mode)
             for (bool optimal : {false, true}) {
                 VelArray<TriangleIndices> out;
-                EXPECT_FALSE(triangulate(view(p), out, TriangulationMode(mode), optimal)) << name << " mode " << mode;
+                EXPECT_TRUE(triangulate(view(p), out, TriangulationMode(mode), optimal)) << name << " mode " << mode;
                 EXPECT_EQ(out.count, p.size() - 2) << name;
+                for (const TriangleIndices& t : out)
+                    EXPECT_TRUE(t.a < p.size() && t.b < p.size() && t.c < p.size()) << name;
             }
 }
 

@@ -70,6 +70,38 @@ TEST(PolyhedronDistanceTest, FaceDistanceAndPointOverFace)
     EXPECT_EQ(isPointOverFace(cube, 6, Vector3(0, 0, 3), pos, edgePos).status, DefUndefined);
 }
 
+// The box without its top face: at the top corner the edge most nearly perpendicular
+// to the offset decides the sign of a face distance; when that edge borders the open
+// side it has one face only and the distance stays positive, even though the vertical
+// edge's two faces would call the point inside.
+TEST(PolyhedronDistanceTest, FaceDistanceOnAnOpenSurface)
+{
+    VelPolyhedron box;
+    makeParallelepiped(box, 0.5, 0.5, 0.5);
+    unsigned top = cNoIndex, side = cNoIndex;
+    for (unsigned f = 0; f < box.nFaces; ++f) {
+        if (box.faces[f].plane.norm == Vector3(0, 0, 1))
+            top = f;
+        if (box.faces[f].plane.norm == Vector3(1, 0, 0))
+            side = f;
+    }
+    ASSERT_NE(top, cNoIndex);
+    ASSERT_NE(side, cNoIndex);
+    swap(box.faces[top], box.faces[box.nFaces - 1]);
+    if (side == box.nFaces - 1)
+        side = top;
+    box.resizeFaces(box.nFaces - 1, true);
+    box.initEdges();
+    const Vector3 q(0.2, 0.6, 0.7);
+    unsigned pos, edgePos;
+    const Def<double> d = distance(box, side, q, pos, edgePos);
+    ASSERT_TRUE(d.isDefined());
+    EXPECT_NEAR(d.value, std::sqrt(0.14), 1e-12);
+    ASSERT_NE(pos, cNoIndex);
+    EXPECT_EQ(box.vertexes[box.faces[side].index[pos]], Vector3(0.5, 0.5, 0.5));
+    EXPECT_EQ(edgePos, cNoIndex);
+}
+
 TEST(Intersect3Test, PlanesLinesSegmentsSpheres)
 {
     const Def<Line3> line = intersectPlanes(Plane3(Vector3(0, 0, 1), 0), Plane3(Vector3(1, 0, 0), 0));

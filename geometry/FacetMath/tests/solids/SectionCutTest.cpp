@@ -116,19 +116,36 @@ TEST(SectionTest, IndependentOfFaceOrder)
     }
 }
 
-TEST(SectionTest, OpenSurfaceIsReportedNotDropped)
+// Chains that do not close are dropped: the box without its face x = 0 cut at half
+// height keeps the contours that close (none) and answers true; beside a closed box,
+// only the closed box's contour comes back.
+TEST(SectionTest, OpenChainsAreDropped)
 {
     VelPolyhedron open = unitCube();
     open.resizeFaces(5, true);  // without the face x = 0
     open.initEdges();
     VelPolygon3Array out(1);
-    EXPECT_FALSE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), out));
-    EXPECT_EQ(out.count, 1u);
-    VelPolygon3Array closed, chains;
-    ASSERT_TRUE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), closed, chains));
-    EXPECT_EQ(closed.count, 0u);
-    ASSERT_EQ(chains.count, 1u);
-    EXPECT_EQ(points(chains[0]), (std::vector<Vector3>{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}));
+    out[0].resize(2, false);
+    ASSERT_TRUE(intersectPolyhedronPlane(open, Plane3(Vector3(0, 0, 1), -0.5), out));
+    EXPECT_EQ(out.count, 0u);
+
+    // The closed unit cube and, at x = 3, a copy without its face x = 3.
+    VelPolyhedron two = unitCube();
+    const unsigned nv = two.nVertexes, nf = two.nFaces;
+    two.resizeVertexes(2 * nv, true);
+    for (unsigned v = 0; v < nv; ++v)
+        two.vertexes[nv + v] = two.vertexes[v] + Vector3(3, 0, 0);
+    two.resizeFaces(2 * nf - 1, true);
+    for (unsigned f = 0; f + 1 < nf; ++f) {
+        Face& face = two.faces[nf + f];
+        face = two.faces[f];
+        for (unsigned k = 0; k < face.count; ++k)
+            face.index[k] += nv;
+    }
+    two.initEdges();
+    ASSERT_TRUE(intersectPolyhedronPlane(two, Plane3(Vector3(0, 0, 1), -0.5), out));
+    ASSERT_EQ(out.count, 1u);
+    EXPECT_EQ(points(out[0]), (std::vector<Vector3>{{0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}}));
 }
 
 TEST(CutTest, UnitCubeHalf)

@@ -34,7 +34,25 @@ int OpenRegularFile(const std::string& path);
 // for anything else (errno EINVAL for a file that is not regular, EFBIG for
 // a larger one), content then empty.
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes);
+// How a replacement of a file's content ended.
+enum class ReplaceResult { Replaced, NotCreated, NotWritten };
+// Replaces what the file at path holds with content without ever leaving it
+// half written: the content goes into a new file beside it, which is flushed
+// to disk, given the permissions of the file it replaces (a new file gets
+// those of any new document) and renamed over the path only after every byte
+// was written. A path that is a symbolic link keeps the link and the file it
+// points to is replaced. Temporaries that an earlier replacement of the same
+// file left behind (the program was killed between writing and renaming) go
+// first. NotCreated: no temporary could be made beside the file (a missing or
+// read-only folder); NotWritten: a write, flush or rename failed. In both
+// cases the file at path is as it was, no temporary is left and errno tells
+// why.
+ReplaceResult ReplaceFile(const std::string& path, const std::string& content);
 bool IsDirectory(const std::string& path);
+// The permission bits a file written at the path should get: those of the
+// file already there (links followed), which it replaces; else those any
+// program gives a new file, 0666 less the process's umask.
+unsigned ModeForWriting(const std::string& path);
 bool ChangeDirectory(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveDirectory(const std::string& path);

@@ -16,8 +16,9 @@ class VelPolygon;
 FACETMATH_API VelPolygon& simplifyPolygon(const PolygonRef& polygon, double tol, VelPolygon& out);
 FACETMATH_API VelArray<unsigned>& simplifyPolygon(const PolygonRef& polygon, double tol, VelArray<unsigned>& out);
 
-// Random polygons from points in [-1, 1)^2. Each generator keeps its own sequence per
-// thread. A generator that cannot produce n vertices leaves the polygon empty.
+// Random polygons from points in [-1, 1)^2. Each generator keeps one sequence for all
+// its callers, so calls from several threads must be serialised by the caller. A
+// generator that cannot produce n vertices leaves the polygon empty.
 FACETMATH_API VelPolygon& makeRandomConvexPolygon(VelPolygon& polygon, unsigned n);
 // A simple counter-clockwise polygon of n vertices.
 FACETMATH_API VelPolygon& makeRandomPolygon(VelPolygon& polygon, unsigned n);

@@ -2,8 +2,8 @@
 //
 // The planar entry point triangulates a face with a greedy engine (ear clipping and
 // quality-raising diagonal flips) or an optimal one (dynamic programming over all
-// triangulations of the vertex sequence), and reports false when the result is not a
-// valid triangulation: callers on the model road reject such a face.
+// triangulations of the vertex sequence). It never rejects a polygon: a caller that
+// needs a valid triangulation checks it with the positivity test.
 #pragma once
 
 #include "FacetMath/Def.h"
@@ -49,11 +49,10 @@ struct GraphEdge {
 using TriangleQuality = Func3::MathFunc3<double, unsigned, unsigned, unsigned>;
 using ScoreReducer = Func2::MathFunc2<double, double, double>;
 
-// Triangulates a closed polygon. The output gets n - 2 triangles for n >= 3 in any
-// case; the result is true only when the polygon is a simple counter-clockwise loop
-// and every triangle is counter-clockwise with non-zero area, so the triangles cover
-// the polygon without overlapping. False for fewer than 3 vertices (empty output) and
-// for a mode outside 0..3 (output untouched).
+// Triangulates a closed polygon, taken as counter-clockwise: n - 2 triangles for
+// n >= 3 whatever the input (self-intersecting, clockwise or degenerate polygons
+// included), none for fewer. False only for a mode outside 0..3, with the output
+// untouched.
 FACETMATH_API bool triangulate(const PolygonRef& polygon, VelArray<TriangleIndices>& out, TriangulationMode mode,
                                bool optimal = false);
 FACETMATH_API bool triangulate(const PolygonRef& polygon, VelArray<::Set3<unsigned, unsigned, unsigned>>& out,

@@ -1,0 +1,107 @@
+// Replacing a file's content through a temporary file beside it.
+#include <qvl/utils/FileSystem.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace FileSystem {
+
+namespace {
+
+// The file that a write to path must replace: a chain of links is followed
+// to its end, which may not exist yet.
+std::string WriteTarget(const std::string& path)
+{
+    std::error_code error;
+    fs::path target = fs::absolute(path, error);
+    if (error)
+        return path;
+    struct stat linkInfo;
+    for (int hops = 0; hops < 40 && lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode); ++hops) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error)
+            return path;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    const fs::path resolved = fs::weakly_canonical(target, error);
+    return error ? path : resolved.string();
+}
+
+// Only our own names: "." + file name + "." + six mkstemp characters, regular
+// files of this user.
+void RemoveStaleTemporaries(const fs::path& target)
+{
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool ours = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i)
+            ours = ours && std::isalnum(static_cast<unsigned char>(name[i]));
+        struct stat info;
+        if (ours && lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlink(it->path().c_str());
+    }
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFile(const std::string& path, const std::string& content)
+{
+    const std::string destination = WriteTarget(path);
+    const fs::path target(destination);
+    RemoveStaleTemporaries(target);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0)
+        return ReplaceResult::NotCreated;
+    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    // The new file keeps the permissions of the one it replaces; a first
+    // save gets those of any new document.
+    const mode_t mode = ModeForWriting(destination);
+    if (ok && (chmod(temporary.c_str(), mode) != 0 || std::rename(temporary.c_str(), destination.c_str()) != 0)) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        errno = error;
+        return ReplaceResult::NotWritten;
+    }
+    return ReplaceResult::Replaced;
+}
+
+}  // namespace FileSystem

@@ -1,0 +1,33 @@
+// The serializer's envelope as readers outside the codec meet it: what a
+// document's payload will inflate to, read without building the document,
+// and the inflating itself, which commits memory only as output appears.
+// Plug-ins that take documents from files or peers link this beside the
+// codec, so that a small file cannot ask the codec for gigabytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace netvole {
+
+// zlib cannot expand more than about 1032 to 1: output beyond that ratio of
+// the input consumed is no deflate stream.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+// The bytes that the codec would inflate the text's compressed payload to
+// ("Size", the largest given when the member stands twice); 0 for a plain
+// document or text that is no envelope.
+uint64_t InflatedSize(const char* text, size_t length);
+inline bool InflatesBeyond(const char* text, size_t length, uint64_t maxBytes)
+{
+    return InflatedSize(text, length) > maxBytes;
+}
+
+// Inflates the zlib stream into *out, which must end at exactly `expected`
+// bytes together with the stream. Stops, false, as soon as the output passes
+// `expected` or outgrows the input consumed by more than kMaxInflateRatio,
+// and when the stream is damaged or ends early.
+bool InflateExactly(const char* packed, size_t size, uint64_t expected, std::string* out);
+
+}  // namespace netvole

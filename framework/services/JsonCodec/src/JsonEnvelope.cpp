@@ -1,0 +1,119 @@
+#include <netvole/JsonEnvelope.h>
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace netvole {
+
+namespace {
+
+// The envelope members that decide whether the codec inflates a document,
+// read as the codec could take them: any "Compressed" true, the largest
+// "Size", names with escapes decoded; the nesting costs no stack. A "Data"
+// object ends the reading: such a document is never inflated.
+class EnvelopeScan : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EnvelopeScan> {
+public:
+    bool Default() { return true; }
+    bool StartObject()
+    {
+        if (m_depth == 1 && m_key == "Data") {
+            plainData = true;
+            return false;
+        }
+        return Enter();
+    }
+    bool EndObject(rapidjson::SizeType) { return Leave(); }
+    bool StartArray() { return Enter(); }
+    bool EndArray(rapidjson::SizeType) { return Leave(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (m_depth == 1)
+            m_key.assign(text, length);
+        return true;
+    }
+    bool Bool(bool value)
+    {
+        if (m_depth == 1 && m_key == "Compressed")
+            compressed = compressed || value;
+        return true;
+    }
+    bool Uint(unsigned value) { return Size(value); }
+    bool Uint64(uint64_t value) { return Size(value); }
+
+    bool compressed = false;
+    bool plainData = false;
+    uint64_t size = 0;
+
+private:
+    bool Enter()
+    {
+        ++m_depth;
+        m_key.clear();
+        return true;
+    }
+    bool Leave()
+    {
+        --m_depth;
+        return true;
+    }
+    bool Size(uint64_t value)
+    {
+        if (m_depth == 1 && m_key == "Size")
+            size = std::max(size, value);
+        return true;
+    }
+
+    int m_depth = 0;
+    std::string m_key;
+};
+
+}  // namespace
+
+uint64_t InflatedSize(const char* text, size_t length)
+{
+    EnvelopeScan scan;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(text, length);
+    reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, scan);
+    return !scan.plainData && scan.compressed ? scan.size : 0;
+}
+
+bool InflateExactly(const char* packed, size_t size, uint64_t expected, std::string* out)
+{
+    out->clear();
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+    constexpr size_t kChunk = 1u << 20;
+    constexpr uInt kMaxIn = 1u << 30;
+    size_t fed = 0;
+    int result = Z_OK;
+    bool ok = true;
+    while (ok && result != Z_STREAM_END) {
+        if (stream.avail_in == 0 && fed < size) {
+            stream.avail_in = static_cast<uInt>(std::min<size_t>(size - fed, kMaxIn));
+            fed += stream.avail_in;
+        }
+        // One byte more than is expected, so that a longer stream shows.
+        const size_t room = static_cast<size_t>(std::min<uint64_t>(kChunk, expected + 1 - out->size()));
+        const size_t before = out->size();
+        out->resize(before + room);
+        stream.next_out = reinterpret_cast<Bytef*>(&(*out)[before]);
+        stream.avail_out = static_cast<uInt>(room);
+        result = inflate(&stream, Z_NO_FLUSH);
+        out->resize(before + room - stream.avail_out);
+        ok = (result == Z_OK || result == Z_STREAM_END) && out->size() <= expected &&
+             stream.total_out <= stream.total_in * kMaxInflateRatio + 64;
+    }
+    inflateEnd(&stream);
+    ok = ok && out->size() == expected;
+    if (!ok)
+        std::string().swap(*out);
+    return ok;
+}
+
+}  // namespace netvole
