@@ -18,9 +18,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -96,23 +96,22 @@ TEST(ModelFiles, AModelOpensInTheCoordinatesOfItsFileWhicheverFormatOrProgramWro
     qvltest::ScratchFolder scratch("coordinates");
     const std::string from = (scratch / "from").string();
     std::filesystem::create_directories(from);
-    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT,
-                             {"obj:" + from + "/wedge.obj", "stl:" + from + "/wedge.stl",
-                              "binstl:" + from + "/binary-wedge.stl"});
+    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"obj:" + from + "/wedge.obj", "stl:" + from + "/wedge.stl",
+                                                  "binstl:" + from + "/binary-wedge.stl"});
     const auto expected = modeltest::MeshFileTriangles(MODELS_MESH_SCRIPT);
     ASSERT_EQ(12u, expected.size());
 
     for (const char* written : {"wedge.obj", "wedge.stl", "binary-wedge.stl"}) {
         const std::string path = from + "/" + written;
         Ref<vk::IData> loaded;
-        ASSERT_EQ(0, Intake()->LoadData(path.c_str(), loaded.OutParam())) << written;
+        ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam())) << written;
         EXPECT_EQ(expected, modeltest::Triangles(*NodeOf(loaded.Get()))) << written;
 
         for (const char* format : {".obj", ".stl", ".osgt", ".osgb"}) {
             const std::string saved = (scratch / (std::string("saved-") + written + format)).string();
-            ASSERT_EQ(0, Intake()->SaveData(saved.c_str(), loaded.Get())) << written << " as " << format;
+            ASSERT_EQ(0, MeshIntake()->SaveData(saved.c_str(), loaded.Get())) << written << " as " << format;
             Ref<vk::IData> again;
-            ASSERT_EQ(0, Intake()->LoadData(saved.c_str(), again.OutParam())) << written << " as " << format;
+            ASSERT_EQ(0, MeshIntake()->LoadData(saved.c_str(), again.OutParam())) << written << " as " << format;
             EXPECT_EQ(expected, modeltest::Triangles(*NodeOf(again.Get()))) << written << " as " << format;
         }
     }
@@ -131,7 +130,8 @@ TEST(ModelFiles, AModelOpensInTheCoordinatesOfItsFileWhicheverFormatOrProgramWro
             std::snprintf(text, sizeof text, "%g %g %g", x, y, z);
             vertices.insert(text);
         }
-    const std::set<std::string> original = {"0.5 1 1", "2.5 1 1", "2.5 2 1", "0.5 2 1", "0.5 1 1.5", "2.5 1 1.25", "2.5 2 1.25", "0.5 2 1.5"};
+    const std::set<std::string> original = {"0.5 1 1",   "2.5 1 1",    "2.5 2 1",    "0.5 2 1",
+                                            "0.5 1 1.5", "2.5 1 1.25", "2.5 2 1.25", "0.5 2 1.5"};
     EXPECT_EQ(original, vertices);
 }
 
