@@ -54,8 +54,8 @@ Solid Brilliant(int segments, double radius, double table, double crown, double 
 Solid Octahedron(const osg::Vec3d& centre, double size, double stretch)
 {
     Solid s;
-    s.points = {centre + osg::Vec3d(size, 0, 0),  centre + osg::Vec3d(0, size, 0),
-                centre + osg::Vec3d(-size, 0, 0), centre + osg::Vec3d(0, -size, 0),
+    s.points = {centre + osg::Vec3d(size, 0, 0),           centre + osg::Vec3d(0, size, 0),
+                centre + osg::Vec3d(-size, 0, 0),          centre + osg::Vec3d(0, -size, 0),
                 centre + osg::Vec3d(0, 0, size * stretch), centre + osg::Vec3d(0, 0, -size * stretch)};
     s.faces = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {1, 0, 5}, {2, 1, 5}, {3, 2, 5}, {0, 3, 5}};
     return s;

@@ -32,8 +32,8 @@ TEST(StoneSampleEndToEnd, TheSampleStoneOffersTheRayTracerPresetsAndComparisonAP
     ASSERT_EQ(0, made.exitCode) << made.output;
     fs::create_directories(TOUR_ARTIFACT_DIR);
 
-    const qvltest::CommandResult result = install.RunInside(
-        "TOUR_FILES=2 TOUR_ARTIFACTS='" TOUR_ARTIFACT_DIR "'", "'" + plain + "' '" STONE_SAMPLE "'", 180);
+    const qvltest::CommandResult result = install.RunInside("TOUR_FILES=2 TOUR_ARTIFACTS='" TOUR_ARTIFACT_DIR "'",
+                                                            "'" + plain + "' '" STONE_SAMPLE "'", 180);
     const std::string& out = result.output;
     EXPECT_EQ(0, result.exitCode) << out;
     EXPECT_EQ("", Report(out, "closing")) << out;
