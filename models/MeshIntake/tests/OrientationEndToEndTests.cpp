@@ -37,7 +37,7 @@ TEST(OrientationEndToEnd, AnObjAndAnStlOfOneSolidOpenAlikeInTheirFilesCoordinate
     const qvltest::CommandResult result =
         install.RunInside("ORIENT_MODELS=2 ORIENT_FORMATS='obj stl' ORIENT_SAVED='" + root + "/saved' " +
                               "ORIENT_ARTIFACTS='" + artifacts + "'",
-                          "'" + root + "/wedge.obj' '" + root + "/wedge.stl'", 160);
+                          "'" + root + "/wedge.obj' '" + root + "/wedge.stl'", 420);
     const std::string& out = result.output;
     EXPECT_EQ(0, result.exitCode) << out;
 

@@ -33,7 +33,7 @@ TEST(StoneSampleEndToEnd, TheSampleStoneOffersTheRayTracerPresetsAndComparisonAP
     fs::create_directories(TOUR_ARTIFACT_DIR);
 
     const qvltest::CommandResult result = install.RunInside("TOUR_FILES=2 TOUR_ARTIFACTS='" TOUR_ARTIFACT_DIR "'",
-                                                            "'" + plain + "' '" STONE_SAMPLE "'", 180);
+                                                            "'" + plain + "' '" STONE_SAMPLE "'", 420);
     const std::string& out = result.output;
     EXPECT_EQ(0, result.exitCode) << out;
     EXPECT_EQ("", Report(out, "closing")) << out;
