@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,6 +188,55 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.name << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorbox"), "title=Error text=" + told) << c.name << "\n" << r.output;
+    }
+}
+
+// Model files that once crashed the program, froze its window or filled its
+// memory, named on the command line together: the program stays up and one
+// box tells of each with the reason it was refused.
+TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
+{
+    Installation install("hostile-models");
+    install.AddAllLibraries();
+    const fs::path root = install.Root();
+    ASSERT_EQ(::mkfifo((root / "pipe.obj").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "pipe.mme").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "zero.stl");
+    fs::create_symlink("/dev/zero", root / "zero.osgb");
+    std::ofstream(root / "past.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 2000000000\n";
+    std::ofstream deep(root / "deep.osgt");
+    deep << "#Ascii Scene\n#Version 161\n#Generator OpenSceneGraph 3.6.5\n\n";
+    for (int i = 0; i < 100000; ++i)
+        deep << "osg::Group {\n  UniqueID " << i + 1 << "\n  Children 1 {\n";
+    for (int i = 0; i < 100000; ++i)
+        deep << "}\n}\n";
+    deep.close();
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.obj", "it is no regular file"},
+        {"pipe.mme", "it is no regular file"},
+        {"zero.stl", "it is no regular file"},
+        {"zero.osgb", "it is no regular file"},
+        {"past.obj", "line 4 refers to vertex \"2000000000\", which is not there"},
+        {"deep.osgt", "its objects are nested more than 256 levels deep"},
+    };
+    std::string args;
+    for (const Case& c : cases)
+        args += " '" + (root / c.name).string() + "'";
+    // The box ends with the summary, whose names stand in order.
+    const std::string last = "Cannot load file \"" + (root / "zero.stl").string() + "\".";
+    CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
+                                  kLoadedMachineSeconds);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    const std::string box = Report(r.output, "errorbox");
+    for (const Case& c : cases) {
+        const fs::path path = root / c.name;
+        const bool told = box.find("Cannot load file: " + path.string() + ", " + c.reason) != std::string::npos ||
+                          box.find("Cannot load file \"" + path.string() + "\": " + c.reason) != std::string::npos;
+        EXPECT_TRUE(told) << c.name << "\n" << box;
     }
 }
 
