@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,18 @@ void MakeMovie(const fs::path& path, const std::string& lavfi)
 {
     const std::string make = "ffmpeg -v error -y -f lavfi -i " + lavfi + " -c:v mpeg4 '" + path.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
+// Runs the program on these files of the installation's folder until its
+// error box ends with `last`: the names open one after the other.
+CommandResult RunUntilTheBoxEnds(const Installation& install, const std::vector<std::string>& names,
+                                 const std::string& last)
+{
+    std::string args;
+    for (const std::string& name : names)
+        args += " '" + (install.Root() / name).string() + "'";
+    return install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
+                       kLoadedMachineSeconds);
 }
 
 TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
@@ -44,14 +57,13 @@ TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
         {"missing.mp4", "The file does not exist."},
         {"damaged.mp4", ""},
     };
-    std::string args;
+    std::vector<std::string> names;
     for (const Case& c : cases)
-        args += " '" + (root / c.name).string() + "'";
-    // The box once it holds the last name's line: the names open one after
-    // the other. A loaded machine gets more than the usual time.
-    const std::string last = "Cannot load file \"" + (root / "damaged.mp4").string() + "\".";
-    CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
-                                  kLoadedMachineSeconds);
+        names.push_back(c.name);
+    // The box once it holds the last name's line. A loaded machine gets more
+    // than the usual time.
+    CommandResult r =
+        RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     // The box's lines are joined by "|".
@@ -222,13 +234,11 @@ TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
         {"past.obj", "line 4 refers to vertex \"2000000000\", which is not there"},
         {"deep.osgt", "its objects are nested more than 256 levels deep"},
     };
-    std::string args;
+    std::vector<std::string> names;
     for (const Case& c : cases)
-        args += " '" + (root / c.name).string() + "'";
+        names.push_back(c.name);
     // The box ends with the summary, whose names stand in order.
-    const std::string last = "Cannot load file \"" + (root / "zero.stl").string() + "\".";
-    CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
-                                  kLoadedMachineSeconds);
+    CommandResult r = RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "zero.stl").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     const std::string box = Report(r.output, "errorbox");
