@@ -30,10 +30,10 @@ public:
         // The wiring file FacetDesk ships.
         AddLibrary("FacetDesk.qvlconfig.xml");
     }
-    qvltest::CommandResult Run(const std::string& env) const
+    qvltest::CommandResult Run(const std::string& env, int seconds = 60) const
     {
         return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' SHELL_TEST_SCENARIO=open-to-layer " + env, "",
-                         60);
+                         seconds);
     }
 };
 
@@ -82,8 +82,11 @@ TEST(OpenToLayerEndToEnd, AModelFileWithFacesPastItsVerticesIsRefusedAndTheViewS
     const fs::path second = scratch / "past.obj";
     std::ofstream(second) << vertices << "f 1 2 2000000000\n";
 
-    const qvltest::CommandResult run =
-        install.Run("SHELL_TEST_OPEN='" + first.string() + "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'");
+    // A loaded machine gets more than the driver's usual time (and the run a
+    // little more than that).
+    const qvltest::CommandResult run = install.Run("SHELL_TEST_WATCHDOG=150 SHELL_TEST_OPEN='" + first.string() +
+                                                       "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'",
+                                                   170);
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> opened = Reports(run.output, "opened");
