@@ -17,6 +17,9 @@ using qvltest::CommandResult;
 // their driver's watchdog (SHELL_TEST_WATCHDOG) by a little less: on a
 // loaded machine the start alone takes tens of seconds.
 constexpr int kLoadedMachineSeconds = 170;
+// A run that opens a tab for each of many names: each tab sets up a view of
+// its own, and twenty runs at once on a busy machine take minutes for it.
+constexpr int kManyTabsSeconds = 420;
 
 void MakeMovie(const fs::path& path, const std::string& lavfi)
 {
@@ -136,10 +139,8 @@ TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
     const std::string make =
         "convert -size 32x24 gradient:red-blue -duplicate 44 +adjoin '" + folder.string() + "/p%03d.jpg'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    // Every tab sets up a view of its own, which takes a while on a loaded
-    // machine.
     CommandResult r =
-        install.Run("open-many", "SHELL_TEST_WATCHDOG=150", "'" + folder.string() + "'/*.jpg", kLoadedMachineSeconds);
+        install.Run("open-many", "SHELL_TEST_WATCHDOG=400", "'" + folder.string() + "'/*.jpg", kManyTabsSeconds);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "tabs"), "32") << r.output;
     EXPECT_EQ(Report(r.output, "tabs-seen-opening"), "1") << "the event loop ran while the tabs opened\n" << r.output;
