@@ -94,8 +94,8 @@ int CDisparityMeasurer::MeasureBlocks()
                 if (!matches.empty()) {
                     SetLastError("Getting disparity from the keypoint matches has been failed");
                     QVL_FORWARD_FAILURE(DisparityFromMatches(matches, keypointsLeft, keypointsRight, &dx, &dy));
-                    QVL_RETURN_FAIL_IF(stopped());
-                    count = CountAgreeing(matches, keypointsLeft, keypointsRight, dx, dy);
+                    count = CountAgreeing(matches, keypointsLeft, keypointsRight, dx, dy, stopped);
+                    QVL_RETURN_FAIL_IF(count < 0);
                 }
                 if (count >= required) {
                     m_maxHorizontal = std::max(m_maxHorizontal, std::fabs(dx));
@@ -112,10 +112,8 @@ int CDisparityMeasurer::MeasureBlocks()
         return qvl::STATUS_FAIL;
     }
     succeeded = true;
-    // The error text is final before the finish is announced: a listener
-    // reads it as soon as the event arrives.
-    SetLastError(kNoError);
     FinishMeasurement(true);
+    SetLastError(kNoError);
     return qvl::STATUS_OK;
 }
 
@@ -293,10 +291,8 @@ int CDisparityMeasurer::CalibrationPointPairs(std::vector<int32_t>* first, std::
             const int dy = static_cast<int>(v.disparity);
             const int x = c * block.width + block.width / 2;
             const int y = r * block.height + block.height / 2;
-            // The disparity is left minus right: the block's content lies at
-            // the centre minus the disparity in the right image.
             first->insert(first->end(), {x, y});
-            second->insert(second->end(), {x - dx, y - dy});
+            second->insert(second->end(), {x + dx, y + dy});
         }
     }
     return qvl::STATUS_OK;

@@ -20,7 +20,7 @@ int DisparityFromMatches(const std::vector<cv::DMatch>& matches, const std::vect
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     for (const cv::DMatch& m : matches) {
         const cv::Point2f d = left[m.queryIdx].pt - right[m.trainIdx].pt;
-        const cv::Point h(static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)));
+        const cv::Point h(static_cast<int>(d.x), static_cast<int>(d.y));
         bins.push_back(h);
         minX = std::min(minX, h.x);
         maxX = std::max(maxX, h.x);
@@ -52,10 +52,12 @@ int DisparityFromMatches(const std::vector<cv::DMatch>& matches, const std::vect
 }
 
 int CountAgreeing(const std::vector<cv::DMatch>& matches, const std::vector<cv::KeyPoint>& left,
-                  const std::vector<cv::KeyPoint>& right, float dx, float dy)
+                  const std::vector<cv::KeyPoint>& right, float dx, float dy, const std::function<bool()>& stopped)
 {
     int count = 0;
     for (const cv::DMatch& m : matches) {
+        if (stopped && stopped())
+            return -1;
         const cv::Point2f d = left[m.queryIdx].pt - right[m.trainIdx].pt;
         if (std::fabs(d.x - dx) <= 1.0f && std::fabs(d.y - dy) <= 1.0f)
             ++count;

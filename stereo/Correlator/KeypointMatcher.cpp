@@ -144,7 +144,6 @@ int32_t CKeypointMatcher::MeasurePointDisparity(const SPyramid& first, const SPy
 {
     const cv::Mat* a = first.Level(scale);
     const cv::Mat* b = second.Level(scale);
-    lastPointValid = false;
     if (!a || !b)
         return 0;
     const bool level = scale != 1.0f;
@@ -161,10 +160,10 @@ int32_t CKeypointMatcher::MeasurePointDisparity(const SPyramid& first, const SPy
     bool found = false;
     cv::Point position(0, 0);
     status = FindCorrespondence(cv::Point(wa.cols / 2, wa.rows / 2), wa.cols, &found, &position);
-    // A point without a correspondence has no disparity: it is reported
-    // through the status and LastPointValid, never as a number.
-    lastPointValid = found;
-    lastDisparity = found ? static_cast<int32_t>(static_cast<float>(position.x - wa.cols / 2) / scale) : 0;
+    // Without a correspondence the position stays (0, 0): the disparity is
+    // then minus half the window, and the status tells why.
+    lastDisparity = position.x - wa.cols / 2;
+    lastDisparity = static_cast<int32_t>(static_cast<float>(lastDisparity) / scale);
     results.assign(1, lastDisparity);
     return lastDisparity;
 }

@@ -34,8 +34,8 @@ public:
     // width apart.
     void MatchFiltered(const cv::Mat& left, const cv::Mat& right);
 
-    // Disparity at the centre of the area; when nothing is found, 0 with
-    // LastPointValid() false and status telling why.
+    // Disparity at the centre of the area; when nothing is found, minus half
+    // the search window (in full-resolution pixels) with status telling why.
     int32_t MeasurePointDisparity(const SPyramid& first, const SPyramid& second, bool swap,
                                   const cv::Point& point) override;
     void PrepareLevel(const SPyramid&, const SPyramid&) override {}

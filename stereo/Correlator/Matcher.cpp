@@ -62,7 +62,7 @@ cv::Rect ScaleRect(const cv::Rect& r, float factor)
     const int y0 = RoundEven(static_cast<double>(static_cast<float>(r.y) * factor));
     const int x1 = RoundEven(static_cast<double>(static_cast<float>(r.x + r.width) * factor));
     const int y1 = RoundEven(static_cast<double>(static_cast<float>(r.y + r.height) * factor));
-    return cv::Rect(x0, y0, x1 - x0, y1 - y0);
+    return cv::Rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
 }
 
 CMatcher::CMatcher(const cv::Size& fullSize, const cv::Size& levelSize) : params(fullSize), levelParams(levelSize) {}
@@ -101,15 +101,11 @@ int32_t CMatcher::MeasureAreaDisparity(const SPyramid& first, const SPyramid& se
     float total = 0.0f;
     int count = 0;
     for (int x = area.x; x < area.x + area.width; x += 100) {
-        for (int y = area.y; y < area.y + area.height; y += 100) {
-            const int32_t d = MeasurePointDisparity(first, second, swap, cv::Point(x, y));
-            if (LastPointValid()) {
-                total += static_cast<float>(d);
-                ++count;
-            }
-        }
+        for (int y = area.y; y < area.y + area.height; y += 100)
+            total += static_cast<float>(MeasurePointDisparity(first, second, swap, cv::Point(x, y)));
+        count += (area.height - 1) / 100 + 1;
     }
-    lastPointValid = count > 0;
+    // An empty area measures nothing: no shift.
     return count > 0 ? static_cast<int32_t>(total / static_cast<float>(count)) : 0;
 }
 

@@ -33,7 +33,8 @@ struct SWindowParam {
 // The search rectangle around r with margin m, cut to the image; the clip
 // flags tell which end was cut.
 cv::Rect SearchRectAround(const cv::Rect& r, int m, const cv::Size& image, bool* leftClipped, bool* rightClipped);
-// Both corners multiplied by factor and rounded (ties to even).
+// Both corners multiplied by factor and rounded (ties to even); the result
+// spans the two corners, so its width and height are never negative.
 cv::Rect ScaleRect(const cv::Rect& r, float factor);
 
 class CMatcher {
@@ -48,8 +49,7 @@ public:
     virtual int32_t MeasurePointDisparity(const SPyramid& first, const SPyramid& second, bool swap,
                                           const cv::Point& point) = 0;
     // The mean of the point disparities over a 100-pixel grid of the area;
-    // points where the matcher found nothing are left out. 0 when no point
-    // gave a disparity.
+    // 0 for an empty area.
     virtual int32_t MeasureAreaDisparity(const SPyramid& first, const SPyramid& second, bool swap);
     virtual void PrepareLevel(const SPyramid& first, const SPyramid& second) = 0;
     virtual void CollectResult() {}
@@ -64,9 +64,6 @@ public:
     cv::Rect SearchRect(const cv::Size& image, const cv::Point& point, bool level);
     cv::Rect CenteredRect(const cv::Point& point, bool level) const;
     cv::Rect CandidateRect(const cv::Point& point, int32_t disparity) const;
-
-    // Whether the last point measurement gave a disparity at all.
-    bool LastPointValid() const { return lastPointValid; }
 
     float scale = 1.0f;
     cv::Rect searchRect;
@@ -88,7 +85,6 @@ public:
 protected:
     CMatcher() = default;
     bool WindowMode() const { return useArea && useWindowParams; }
-    bool lastPointValid = true;
 };
 
 }  // namespace Correlator

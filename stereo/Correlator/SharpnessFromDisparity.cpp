@@ -42,26 +42,78 @@ bool WritePng(const std::string& path, const cv::Mat& image)
 
 }  // namespace
 
+cv::Point2f EdgeDirection(const cv::Mat& horizontal, const cv::Mat& vertical, int x, int y)
+{
+    const float gx = static_cast<float>(horizontal.at<uint8_t>(y, x - 1) + horizontal.at<uint8_t>(y, x));
+    const float gy = static_cast<float>(vertical.at<uint8_t>(y - 1, x) + vertical.at<uint8_t>(y, x));
+    const float n = std::sqrt(gx * gx + gy * gy);
+    return n > 0.0f ? cv::Point2f(gx / n, gy / n) : cv::Point2f(0.0f, 0.0f);
+}
+
 SEdgeWidth WalkEdge(const cv::Mat& gradient, int x0, int y0, float dx, float dy)
 {
+    float c = 2147483648.0f, b = 0.0f;
+    if (dx != 0.0f) {
+        c = dy / dx;
+        b = c == 0.0f ? dx : 1.0f / c;
+    }
     const int f0 = gradient.at<uint8_t>(y0, x0);
     if (f0 <= 0)
         return {};
-    int count = 1, sum = f0, peak = f0;
-    if (dx != 0.0f || dy != 0.0f) {
-        for (int sign : {1, -1}) {
-            for (int t = 1;; ++t) {
-                const int x = static_cast<int>(std::lround(x0 + sign * t * dx));
-                const int y = static_cast<int>(std::lround(y0 + sign * t * dy));
-                if (x < 3 || x >= gradient.cols - 2 || y < 3 || y >= gradient.rows - 2)
-                    break;
-                const int v = gradient.at<uint8_t>(y, x);
-                if (!(v > 0 && 2 * v >= f0))
-                    break;
-                ++count;
-                sum += v;
-                peak = std::max(peak, v);
+    const int cols = gradient.cols, rows = gradient.rows;
+    int count = 0, sum = 0, peak = f0;
+    auto inside = [&](int x, int y) { return x < cols - 2 && x >= 3 && y < rows - 2 && y >= 3; };
+    auto passes = [&](int x, int y) {
+        const int v = gradient.at<uint8_t>(y, x);
+        if (!(v > 0 && v >= 0.5 * f0))
+            return false;
+        ++count;
+        sum += v;
+        peak = std::max(peak, v);
+        return true;
+    };
+    auto forward = [&](int& x, int& y, float& fx, float& fy) {
+        if (c < 1.0f) {
+            ++x;
+            fy += c;
+            if (fy >= static_cast<float>(y + 1))
+                ++y;
+        } else {
+            ++y;
+            fx += b;
+            if (fx >= static_cast<float>(x + 1))
+                ++x;
+        }
+    };
+    int x = x0, y = y0;
+    float fx = static_cast<float>(x0), fy = static_cast<float>(y0);
+    while (passes(x, y)) {
+        forward(x, y, fx, fy);
+        if (!inside(x, y))
+            break;
+    }
+    // Back the other way, from the first step forward: the start and that
+    // first pixel are tested by both walks.
+    x = x0;
+    y = y0;
+    fx = static_cast<float>(x0);
+    fy = static_cast<float>(y0);
+    forward(x, y, fx, fy);
+    if (inside(x, y)) {
+        while (passes(x, y)) {
+            if (c < 1.0f) {
+                --x;
+                fy -= c;
+                if (fy <= static_cast<float>(y - 1))
+                    --y;
+            } else {
+                --y;
+                fx -= b;
+                if (fx <= static_cast<float>(x - 1))
+                    --x;
             }
+            if (!inside(x, y))
+                break;
         }
     }
     if (f0 <= 1 && peak <= f0)
@@ -161,12 +213,12 @@ void CSharpnessFromDisparity::SetImages(const unsigned char* leftData, int, int 
                                         int leftType, const unsigned char* rightData, int, int rightCols, int rightRows,
                                         size_t rightStep, int rightType)
 {
-    // Copied, so that the caller's buffers may go (and stay unmarked).
-    m_left = leftData ? cv::Mat(leftRows, leftCols, leftType, const_cast<unsigned char*>(leftData), leftStep).clone()
-                      : cv::Mat();
-    m_right = rightData
-                  ? cv::Mat(rightRows, rightCols, rightType, const_cast<unsigned char*>(rightData), rightStep).clone()
-                  : cv::Mat();
+    // The caller's buffers are wrapped, not copied: they must stay until the
+    // measurement is over, and the edge path marks its points in the left.
+    m_left =
+        leftData ? cv::Mat(leftRows, leftCols, leftType, const_cast<unsigned char*>(leftData), leftStep) : cv::Mat();
+    m_right = rightData ? cv::Mat(rightRows, rightCols, rightType, const_cast<unsigned char*>(rightData), rightStep)
+                        : cv::Mat();
 }
 
 int CSharpnessFromDisparity::Measure()
@@ -276,12 +328,12 @@ int CSharpnessFromDisparity::MeasureEdges()
     cv::Canny(blurred, m_edges, canny1, canny2, 3, false);
     m_gradientLeft = Correlator::ComputeEdgeImage(greyLeft);
     const cv::Mat gradientRight = Correlator::ComputeEdgeImage(greyRight);
-    // The walk runs across the edge along the signed intensity gradient, so
-    // that edges of every orientation are crossed, not followed.
-    cv::Mat ix, iy;
-    cv::Sobel(blurred, ix, CV_32F, 1, 0, 3);
-    cv::Sobel(blurred, iy, CV_32F, 0, 1, 3);
-    m_markedLeft = m_left.clone();
+    cv::Mat horizontal, vertical;
+    cv::absdiff(m_gradientLeft.colRange(1, m_gradientLeft.cols), m_gradientLeft.colRange(0, m_gradientLeft.cols - 1),
+                horizontal);
+    cv::absdiff(m_gradientLeft.rowRange(1, m_gradientLeft.rows), m_gradientLeft.rowRange(0, m_gradientLeft.rows - 1),
+                vertical);
+    m_markedLeft = m_left;
     m_measured->Clear();
     m_border->Clear();
     const int cols = m_left.cols, rows = m_left.rows;
@@ -289,9 +341,8 @@ int CSharpnessFromDisparity::MeasureEdges()
         for (int y = 17; y < rows - 17; y += step) {
             if (m_edges.at<uint8_t>(y, x) == 0)
                 continue;
-            const float gx = ix.at<float>(y, x), gy = iy.at<float>(y, x);
-            const float n = std::sqrt(gx * gx + gy * gy);
-            const SEdgeWidth edge = WalkEdge(m_gradientLeft, x, y, n > 0 ? gx / n : 0.0f, n > 0 ? gy / n : 0.0f);
+            const cv::Point2f direction = EdgeDirection(horizontal, vertical, x, y);
+            const SEdgeWidth edge = WalkEdge(m_gradientLeft, x, y, direction.x, direction.y);
             int d = 0;
             if (m_matchSource)
                 d = StereoMatch(greyLeft, greyRight, x, y);

@@ -16,13 +16,17 @@
 
 namespace SharpnessMeasure {
 
-// Width and summed strength of the edge through a point, walked across the
-// edge both ways along the signed intensity gradient (dx, dy).
+// Width and summed strength of the edge through a point: the pixels of the
+// gradient image walked along the direction (dx, dy), forward and back, while
+// they keep at least half the start value.
 struct SEdgeWidth {
     int width = 0;
     int contrast = 0;
 };
 SEdgeWidth WalkEdge(const cv::Mat& gradient, int x0, int y0, float dx, float dy);
+// The direction of the gradient image's change at a point, from its absolute
+// horizontal and vertical differences: both components are never negative.
+cv::Point2f EdgeDirection(const cv::Mat& horizontal, const cv::Mat& vertical, int x, int y);
 
 class CSharpnessFromDisparity : public Correlator::CCorrelator, public ISharpnessMeasurePlug1 {
 public:

@@ -89,7 +89,6 @@ int32_t CCorrelator::MeasurePointDisparity(const SPyramid& first, const SPyramid
     auto fits = [&](const cv::Point& p, int c, int r) {
         return W / 2 <= p.x && p.x <= c - W / 2 && H / 2 <= p.y && p.y <= r - H / 2;
     };
-    lastPointValid = true;
     const cv::Mat* a = first.Level(scale);
     const cv::Mat* b = second.Level(scale);
     if (a && b && fits(lp, levelCols, levelRows)) {
@@ -102,9 +101,7 @@ int32_t CCorrelator::MeasurePointDisparity(const SPyramid& first, const SPyramid
         return swap ? CorrelateRow(*second.levels[0], *full, point, false)
                     : CorrelateRow(*full, *second.levels[0], point, false);
     }
-    // Neither on the level nor at full resolution does the window fit: no
-    // disparity, which the area average leaves out.
-    lastPointValid = false;
+    // Neither on the level nor at full resolution does the window fit.
     return 0;
 }
 

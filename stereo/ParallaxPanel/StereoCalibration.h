@@ -25,17 +25,6 @@ struct SStereoCorrection {
     double shiftY = 0.0;
 };
 
-// Largest rotation, centre shift (as a share of the frame side) and mean error
-// that a single measurement may report and still be written.
-constexpr double kMaxCorrectionDegrees = 5.0;
-constexpr double kMaxCorrectionShareOfFrame = 0.1;
-constexpr double kMaxCorrectionShiftPixels = 100.0;  // when the frame size is unknown
-constexpr double kMaxCalibrationMeanError = 3.0;
-
-// True when the measured correction is plausible; otherwise `why` (when
-// given) says which value is out of bounds.
-bool IsPlausibleCorrection(const SCalibrationParameters& measured, int frameWidth, int frameHeight, QString* why);
-
 // The correction after one step: half of the measured rotation and centre
 // shift added to the current one.
 SStereoCorrection NextCorrection(const SStereoCorrection& current, const SCalibrationParameters& measured);

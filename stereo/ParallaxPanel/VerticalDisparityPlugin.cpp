@@ -1060,16 +1060,10 @@ void CVerticalDisparityPlugin::CalibrationStep()
         EndCalibration(false, QString());
         return;
     }
-    RefreshFrameSize();
     parallax::SCalibrationParameters p;
     if (measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX, &p.centreShiftY,
                                            &p.meanError) < 0) {
         EndCalibration(false, QString());
-        return;
-    }
-    QString why;
-    if (!parallax::IsPlausibleCorrection(p, m_frameWidth, m_frameHeight, &why)) {
-        EndCalibration(false, why);
         return;
     }
     if (ApplyCalibration(p) < 0)

@@ -402,12 +402,13 @@ TEST_F(DisparityMeasurer, CalibrationRecoversRotationAndShift)
         ASSERT_EQ(0, m->GetCalibrationParameters(&angle, &shiftX, &shiftY, &centredX, &centredY, &error))
             << LastError();
         EXPECT_EQ("MeasurementsFinished:true", receiver.Events().at(before));
-        // The block disparity is left minus right, so the right image's
-        // content lies at the block centre minus it: the fit then sees the
-        // true motion (the centred shift is its negative).
-        EXPECT_NEAR(c.degrees * CV_PI / 180.0, angle, 0.004) << c.degrees;
-        EXPECT_NEAR(-c.shift.x, centredX, 1.0) << c.degrees;
-        EXPECT_NEAR(-c.shift.y, centredY, 1.0) << c.degrees;
+        // The second points are the block centres moved by the disparity
+        // (left minus right), the mirror of where the right image's content
+        // went: the fit gives the correction, the motion turned back, and the
+        // centred shift equals the motion.
+        EXPECT_NEAR(-c.degrees * CV_PI / 180.0, angle, 0.004) << c.degrees;
+        EXPECT_NEAR(c.shift.x, centredX, 1.0) << c.degrees;
+        EXPECT_NEAR(c.shift.y, centredY, 1.0) << c.degrees;
         EXPECT_LT(error, 1.5f);
     }
     float out = 0.0f;

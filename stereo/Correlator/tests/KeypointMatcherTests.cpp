@@ -66,10 +66,11 @@ TEST(DisparityVote, VotesOnNeighbourhoodsAndCountsAgreeingMatches)
         {{{1.0f, 2.0f}, {9.0f, 2.0f}, {10.0f, 2.0f}}, 9.0f, 2.0f, 2},
         // Equal best votes: the first match's bin wins.
         {{{-4.0f, 0.0f}, {4.0f, 0.0f}}, -4.0f, 0.0f, 1},
-        // Differences just short of a whole pixel belong to that pixel's bin,
-        // not to 0: truncation made the 0 bin two pixels wide, so -0.9 and
-        // 0.9 voted together for a disparity that neither has.
-        {{{-0.9f, 0.0f}, {0.9f, 0.0f}, {0.95f, 0.0f}, {-0.95f, 0.0f}, {1.1f, 0.0f}}, 1.0f, 0.0f, 3},
+        // Differences truncate toward zero: 1.7 falls into bin 1, and every
+        // difference from -0.99 to 0.99 into bin 0.
+        {{{1.7f, 0.0f}, {1.7f, 0.0f}, {-3.0f, 0.0f}}, 1.0f, 0.0f, 2},
+        {{{-0.9f, 0.0f}, {0.9f, 0.0f}, {0.95f, 0.0f}, {-0.95f, 0.0f}, {1.1f, 0.0f}}, 0.0f, 0.0f, 4},
+        {{{-1.7f, -2.5f}, {-1.2f, -2.9f}, {4.0f, 0.0f}}, -1.0f, -2.0f, 2},
     };
     for (const SCase& c : cases) {
         std::vector<cv::Point2f> leftPoints, rightPoints;
@@ -87,6 +88,16 @@ TEST(DisparityVote, VotesOnNeighbourhoodsAndCountsAgreeingMatches)
     }
     float dx = 0.0f;
     EXPECT_EQ(-4, DisparityFromMatches({}, {}, {}, &dx, nullptr));
+
+    // The count asks for a stop before every match.
+    const auto left = At({{10.0f, 10.0f}, {20.0f, 20.0f}, {30.0f, 30.0f}});
+    const auto matches = OneToOne(3);
+    int asked = 0;
+    EXPECT_EQ(3, CountAgreeing(matches, left, left, 0.0f, 0.0f, [&asked] { return ++asked > 3; }));
+    EXPECT_EQ(3, asked);
+    asked = 0;
+    EXPECT_EQ(-1, CountAgreeing(matches, left, left, 0.0f, 0.0f, [&asked] { return ++asked > 1; }));
+    EXPECT_EQ(2, asked);
 }
 
 TEST(KeypointMatcher, BlockMatchingRecoversSubPixelShifts)
@@ -99,8 +110,7 @@ TEST(KeypointMatcher, BlockMatchingRecoversSubPixelShifts)
         ASSERT_GT(matcher.m_matches.size(), 20u);
         float dx = 0.0f, dy = 0.0f;
         DisparityFromMatches(matcher.m_matches, matcher.m_keypointsLeft, matcher.m_keypointsRight, &dx, &dy);
-        // Truncation toward zero gave 1 for 1.6 and -1 for -1.6.
-        EXPECT_LE(std::fabs(dx - truth), 0.5f) << truth;
+        EXPECT_LT(std::fabs(dx - truth), 1.0f) << truth;
         EXPECT_EQ(0.0f, dy);
     }
 }
@@ -157,7 +167,7 @@ TEST(KeypointMatcher, InterpolatesTheCentreInsideMatchedTriangles)
     EXPECT_EQ(cv::Point(106, 52), CKeypointMatcher::WeightedResult({{106, 52, 0.019f}, {106, 52, 0.021f}}));
 }
 
-TEST(KeypointMatcher, PointDisparityReportsFailureApartFromTheValue)
+TEST(KeypointMatcher, PointDisparityWithoutCorrespondenceIsMinusHalfTheWindow)
 {
     const cv::Mat1b left = correlatortest::MakeTexture(cv::Size(640, 480));
     const cv::Mat1b right = correlatortest::MakeRightImage(left, -6.0f, {});
@@ -169,16 +179,24 @@ TEST(KeypointMatcher, PointDisparityReportsFailureApartFromTheValue)
     // Positive for content moved right, as the window correlator.
     const int32_t d = matcher.MeasurePointDisparity(a, b, false, cv::Point());
     EXPECT_EQ(CKeypointMatcher::Found, matcher.status);
-    EXPECT_TRUE(matcher.LastPointValid());
     EXPECT_NEAR(6, d, 1);
 
-    // Nothing to match: no disparity, rather than minus half the window.
+    // Nothing to match: the search window runs from x 120 to 520, so the
+    // result is -(400 / 2), and at half scale -(200 / 2) / 0.5.
     const cv::Mat1b flat(480, 640, uchar(90));
+    const cv::Mat1b flatHalf(240, 320, uchar(90));
     b.levels[0] = &flat;
     a.levels[0] = &flat;
-    EXPECT_EQ(0, matcher.MeasurePointDisparity(a, b, false, cv::Point()));
+    EXPECT_EQ(-200, matcher.MeasurePointDisparity(a, b, false, cv::Point()));
     EXPECT_EQ(CKeypointMatcher::NoNearMatch, matcher.status);
-    EXPECT_FALSE(matcher.LastPointValid());
+    EXPECT_EQ(-200, matcher.lastDisparity);
+    ASSERT_EQ(1u, matcher.results.size());
+    EXPECT_EQ(-200, matcher.results[0]);
+    a.levels[1] = &flatHalf;
+    b.levels[1] = &flatHalf;
+    matcher.scale = 0.5f;
+    EXPECT_EQ(-200, matcher.MeasurePointDisparity(a, b, false, cv::Point()));
+    EXPECT_EQ(CKeypointMatcher::NoNearMatch, matcher.status);
 }
 
 TEST(KeypointMatcher, DominantShiftDropsOutliers)

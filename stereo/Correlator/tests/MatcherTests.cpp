@@ -25,12 +25,12 @@ public:
     int32_t MeasurePointDisparity(const SPyramid&, const SPyramid&, bool, const cv::Point& point) override
     {
         points.push_back(point);
-        lastPointValid = point.y < 100 || !failBelow;
-        return point.x / 100;
+        return point.y >= 100 && failBelow ? failed : point.x / 100;
     }
     void PrepareLevel(const SPyramid&, const SPyramid&) override {}
     std::vector<cv::Point> points;
     bool failBelow = false;
+    int32_t failed = 0;
 };
 
 struct SPyramidOwner {
@@ -78,23 +78,48 @@ TEST(WindowMatcher, WindowParametersAndRectangles)
     EXPECT_EQ(42, c.width);
 }
 
-TEST(WindowMatcher, AreaAverageSamplesTheGridAndLeavesOutFailedPoints)
+TEST(WindowMatcher, ScaledRectangleSpansItsRoundedCorners)
+{
+    struct SCase {
+        cv::Rect in;
+        float factor;
+        cv::Rect out;
+    };
+    const SCase cases[] = {
+        {{10, 20, 30, 40}, 0.5f, {5, 10, 15, 20}},
+        // Corners 0.5, 1.5, 1.5 and 2.5 round to even: the height vanishes.
+        {{1, 3, 2, 2}, 0.5f, {0, 2, 2, 0}},
+        {{0, 2, 2, 0}, 2.0f, {0, 4, 4, 0}},
+        // A negative size or factor still spans the corners.
+        {{10, 20, -4, 6}, 1.0f, {6, 20, 4, 6}},
+        {{10, 20, 30, 40}, -1.0f, {-40, -60, 30, 40}},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.out, ScaleRect(c.in, c.factor)) << c.in << " by " << c.factor;
+}
+
+TEST(WindowMatcher, AreaAverageSamplesTheGridAndCountsEveryPoint)
 {
     CProbeMatcher m;
     m.useArea = true;
     m.area = cv::Rect(0, 0, 250, 150);
     SPyramid empty;
-    EXPECT_EQ((0 + 1 + 2) / 3, m.MeasureAreaDisparity(empty, empty, false));
+    // x 0, 100, 200 by y 0, 100: six points, (0 + 0 + 1 + 1 + 2 + 2) / 6.
+    EXPECT_EQ(1, m.MeasureAreaDisparity(empty, empty, false));
     EXPECT_EQ(6u, m.points.size());
 
-    // Points without a disparity must not pull the mean towards 0: (1 + 2) / 2
-    // over the first row only... here failures are the y = 100 row, so the
-    // mean stays that of the valid points.
-    m.points.clear();
+    // Every sampled point counts, whatever the matcher made of it: a point
+    // measured as -7 pulls the mean with it, truncated toward zero.
     m.area = cv::Rect(100, 0, 200, 150);
     m.failBelow = true;
-    EXPECT_EQ(1, m.MeasureAreaDisparity(empty, empty, false));
-    EXPECT_TRUE(m.LastPointValid());
+    m.failed = -7;
+    EXPECT_EQ(static_cast<int32_t>((1.0f + 2.0f - 7.0f - 7.0f) / 4.0f), m.MeasureAreaDisparity(empty, empty, false));
+
+    // An empty area measures nothing.
+    m.points.clear();
+    m.area = cv::Rect(100, 0, 0, 150);
+    EXPECT_EQ(0, m.MeasureAreaDisparity(empty, empty, false));
+    EXPECT_TRUE(m.points.empty());
 
     for (int i = 0; i < 101; ++i)
         m.MeasureDisparity(empty, empty, false, cv::Point(i, 0));
@@ -148,9 +173,8 @@ TEST(WindowCorrelator, RowCorrelationFindsKnownShifts)
     const int32_t level = c.MeasurePointDisparity(a.pyramid, b.pyramid, false, centre);
     EXPECT_TRUE(level == 4 || level == 6) << level;
 
-    // A point whose window fits nowhere has no disparity.
+    // A point whose window fits nowhere gives 0.
     EXPECT_EQ(0, c.MeasurePointDisparity(a.pyramid, b.pyramid, false, cv::Point(2, 2)));
-    EXPECT_FALSE(c.LastPointValid());
 
     // Narrower search than template: nothing tested.
     EXPECT_EQ(0, c.CorrelateRow(left, left(cv::Rect(0, 0, 10, 480)), centre, false));

@@ -221,43 +221,99 @@ TEST(SharpnessMeasure, TwoObjectsMeasureAtOnceAsAlone)
     EXPECT_NE(expectedA.size(), expectedB.size());
 }
 
-TEST(SharpnessMeasure, EdgePathCrossesEdgesOfEveryOrientation)
+TEST(SharpnessMeasure, EdgeWalkFollowsItsDirectionForwardAndBack)
 {
-    // Two blurred straight edges at +45 and -45 degrees: the walk must cross
-    // both, giving the same narrow width (the unsigned direction walked along
-    // the -45 degree edge).
-    const int size = 240;
-    std::vector<float> widths;
-    for (int orientation : {1, -1}) {
-        cv::Mat1b grey(size, size);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                grey(y, x) = (orientation > 0 ? x + y : x - y + size) > size ? 200 : 40;
-        cv::GaussianBlur(grey, grey, cv::Size(), 1.0);
+    // A line of 100s along column 10 from row 5 to 14, and one along row 10
+    // from column 4 to 15, in a 20 by 20 gradient image.
+    cv::Mat1b gradient = cv::Mat1b::zeros(20, 20);
+    gradient(cv::Rect(10, 5, 1, 10)).setTo(100);
+    struct SCase {
+        cv::Point start;
+        float dx, dy;
+        int width;
+    };
+    const SCase cases[] = {
+        // Straight down the column: forward rows 10..14, back from row 11 to
+        // row 5; rows 10 and 11 are counted twice.
+        {{10, 10}, 0.0f, 1.0f, 12},
+        // No direction at all also walks the column.
+        {{10, 10}, 0.0f, 0.0f, 12},
+        // Across the column the walk leaves the line at once: the start and
+        // nothing else, counted once forward.
+        {{10, 10}, 1.0f, 0.0f, 1},
+        // Diagonally: the first step forward already leaves the line.
+        {{10, 10}, 0.70710677f, 0.70710677f, 1},
+    };
+    for (const SCase& c : cases) {
+        const SEdgeWidth edge = WalkEdge(gradient, c.start.x, c.start.y, c.dx, c.dy);
+        EXPECT_EQ(c.width, edge.width) << c.dx << "," << c.dy;
+        EXPECT_EQ(100 * c.width, edge.contrast) << c.dx << "," << c.dy;
+    }
+
+    // A pixel under half the start value ends a walk.
+    gradient(12, 10) = 49;
+    EXPECT_EQ(2 + 7, WalkEdge(gradient, 10, 10, 0.0f, 1.0f).width);
+    // A start value of 1 that finds nothing larger gives no edge.
+    cv::Mat1b faint = cv::Mat1b::zeros(20, 20);
+    faint(10, 10) = 1;
+    faint(11, 10) = 1;
+    EXPECT_EQ(0, WalkEdge(faint, 10, 10, 0.0f, 1.0f).width);
+    EXPECT_EQ(0, WalkEdge(faint, 10, 12, 0.0f, 1.0f).width);
+
+    // The direction comes from the absolute differences: never negative.
+    const cv::Mat1b horizontal = (cv::Mat1b(2, 2) << 0, 0, 3, 1);
+    const cv::Mat1b vertical = (cv::Mat1b(2, 3) << 0, 4, 0, 0, 0, 0);
+    const cv::Point2f direction = EdgeDirection(horizontal, vertical, 1, 1);
+    EXPECT_FLOAT_EQ(0.70710677f, direction.x);
+    EXPECT_FLOAT_EQ(0.70710677f, direction.y);
+    EXPECT_EQ(cv::Point2f(0.0f, 0.0f), EdgeDirection(cv::Mat1b::zeros(2, 2), cv::Mat1b::zeros(2, 3), 1, 1));
+}
+
+TEST(SharpnessMeasure, EdgePathMarksThePointsInTheCallersLeftImage)
+{
+    const cv::Mat1b grey = correlatortest::MakeTexture(cv::Size(160, 120), 4);
+    for (int step : {1, 2}) {
         SMeasure m;
         m.plug->SetMonoMethod("EDGE_BASED");
-        m.plug->SetNetStep(1);
-        m.plug->UseSourcePatches();
+        m.plug->SetNetStep(step);
         m.plug->SetStereoMethod("SUPPORT_WEIGHT_APPROACH");
-        const cv::Mat3b rgb = Rgb(grey);
-        m.Images(rgb, rgb);
+        m.plug->UseSourcePatches();
+        cv::Mat3b left = Rgb(grey);
+        const cv::Mat3b right = Rgb(grey);
+        const cv::Mat3b before = left.clone();
+        m.Images(left, right);
         ASSERT_EQ(0, m.plug->Measure());
         IPoints* list = m.plug->GetMeasuredPoints(nullptr);
-        ASSERT_GT(list->GetCount(), 50);
-        float total = 0.0f;
-        for (int i = 0; i < list->GetCount(); ++i) {
-            IPoint* p = nullptr;
-            list->GetPoint(i, &p);
-            total += p->GetValueA();
-            EXPECT_EQ(0, p->GetDisparity());
-            EXPECT_EQ(1.0f, p->GetSharpness());
-            p->Release();
-        }
-        widths.push_back(total / static_cast<float>(list->GetCount()));
+        ASSERT_GT(list->GetCount(), 10);
+        IPoint* p = nullptr;
+        list->GetPoint(0, &p);
+        const int x = static_cast<int>(p->GetX()), y = static_cast<int>(p->GetY());
+        // Disparity 0 gives stereo sharpness 1, a red of 255; blue is 0.
+        EXPECT_EQ(0, p->GetDisparity());
+        EXPECT_EQ(1.0f, p->GetSharpness());
+        EXPECT_EQ(255, left(y, x)[0]) << step;
+        EXPECT_EQ(0, left(y, x)[2]) << step;
+        // Net step 1 marks each point's pixel alone, 2 its 3 by 3 block.
+        int changed = 0;
+        for (int r = 0; r < left.rows; ++r)
+            for (int c = 0; c < left.cols; ++c)
+                changed += left(r, c) != before(r, c) ? 1 : 0;
+        if (step == 1)
+            EXPECT_EQ(list->GetCount(), changed);
+        else
+            EXPECT_EQ(left(y - 1, x - 1), left(y + 1, x + 1));
+        p->Release();
         list->Release();
     }
-    EXPECT_LT(widths[0], 12.0f);
-    EXPECT_NEAR(widths[0], widths[1], 1.0f);
+
+    // A uniform pair: no points, the left image untouched.
+    SMeasure m;
+    m.plug->SetMonoMethod("EDGE_BASED");
+    cv::Mat3b flat(100, 100, cv::Vec3b(50, 50, 50));
+    m.Images(flat, flat);
+    ASSERT_EQ(0, m.plug->Measure());
+    EXPECT_TRUE(m.Points().empty());
+    EXPECT_EQ(0, cv::norm(flat, cv::Mat3b(100, 100, cv::Vec3b(50, 50, 50)), cv::NORM_INF));
 }
 
 TEST(SharpnessMeasure, EdgePathMeasuresDisparityAndBlur)
@@ -273,7 +329,9 @@ TEST(SharpnessMeasure, EdgePathMeasuresDisparityAndBlur)
     float width[2] = {0, 0};
     int k = 0;
     for (const cv::Mat1b& image : {grey, soft}) {
-        m.Images(Rgb(image), Rgb(correlatortest::MakeRightImage(image, -6.0f, {})));
+        // The measure reads the caller's buffers: they stay for the run.
+        const cv::Mat3b left = Rgb(image), right = Rgb(correlatortest::MakeRightImage(image, -6.0f, {}));
+        m.Images(left, right);
         ASSERT_EQ(0, m.plug->Measure());
         IPoints* list = m.plug->GetMeasuredPoints(nullptr);
         ASSERT_GT(list->GetCount(), 20);

@@ -222,15 +222,19 @@ TEST_F(SharpnessWorker, SettingsGivenDuringAMeasurementTakeEffectAfterIt)
 {
     const auto [left, right] = TexturedPair();
     // What an edge-based run finds, set up while nothing runs.
+    // Every run gets the pair afresh, as the panel gives it: the edge path
+    // marks its points in the left image it measured.
     m_worker->SetMonoMethod("EDGE_BASED");
     ASSERT_TRUE(m_worker->SetImages(MakeImage(left), MakeImage(right)));
     MeasureOnce();
     const int edgePoints = m_points->GetCount();
     m_worker->SetMonoMethod("FOURIER_BLOCK_BASED");
+    ASSERT_TRUE(m_worker->SetImages(MakeImage(left), MakeImage(right)));
     MeasureOnce();
     const int fourierPoints = m_points->GetCount();
     ASSERT_NE(edgePoints, fourierPoints) << "the two methods tell apart";
 
+    ASSERT_TRUE(m_worker->SetImages(MakeImage(left), MakeImage(right)));
     {
         // Holding the result lock keeps the run from finishing.
         std::lock_guard<std::mutex> hold(m_resultLock);
@@ -240,6 +244,7 @@ TEST_F(SharpnessWorker, SettingsGivenDuringAMeasurementTakeEffectAfterIt)
         m_worker->SetMonoMethod("EDGE_BASED");
     }
     m_worker->wait();
+    ASSERT_TRUE(m_worker->SetImages(MakeImage(left), MakeImage(right)));
     MeasureOnce();
     EXPECT_EQ(m_points->GetCount(), edgePoints) << "the next one took the last method given";
 }

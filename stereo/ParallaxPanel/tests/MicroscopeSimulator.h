@@ -105,11 +105,12 @@ public:
         return 0;
     }
 
-    // The residual misalignment that frames rendered now show.
+    // The residual misalignment that frames rendered now show: the stored
+    // correction is taken off the misalignment.
     SGeometry Shown() const
     {
-        return {misalignment.rotationDegrees + correction.rotationDegrees, misalignment.shiftX + correction.shiftX,
-                misalignment.shiftY + correction.shiftY};
+        return {misalignment.rotationDegrees - correction.rotationDegrees, misalignment.shiftX - correction.shiftX,
+                misalignment.shiftY - correction.shiftY};
     }
     qvl::Ref<vk::server::IConstFramePile> Render(double zoom = 2.0)
     {

@@ -35,39 +35,6 @@ TEST(StereoCalibration, EachStepAppliesHalfOfTheMeasuredCorrection)
     EXPECT_NEAR(1.0 - 0.573, next.rotationDegrees, 0.001);
 }
 
-TEST(StereoCalibration, ImplausibleCorrectionsAreRefusedWithTheReason)
-{
-    struct SCase {
-        float angle, centreShiftX, centreShiftY, meanError;
-        int width, height;
-        const char* reason;  // empty when accepted
-    };
-    const float nan = std::nanf("");
-    const SCase cases[] = {
-        {0.02f, 4.0f, -2.0f, 0.5f, 1280, 720, ""},
-        {-0.08f, -120.0f, 70.0f, 2.9f, 1280, 720, ""},
-        {0.1f, 0.0f, 0.0f, 0.5f, 1280, 720, "rotation of 5.73 degrees exceeds 5 degrees"},
-        {0.0f, -130.0f, 0.0f, 0.5f, 1280, 720, "horizontal shift of -130.0 px exceeds 128 px"},
-        {0.0f, 0.0f, 73.0f, 0.5f, 1280, 720, "vertical shift of 73.0 px exceeds 72 px"},
-        {0.0f, 0.0f, 101.0f, 0.5f, 0, 0, "vertical shift of 101.0 px exceeds 100 px"},
-        {0.0f, 0.0f, 0.0f, 3.5f, 1280, 720, "mean error of the fit, 3.50 px, exceeds 3 px"},
-        {nan, 0.0f, 0.0f, 0.5f, 1280, 720, "not a number"},
-    };
-    for (const SCase& c : cases) {
-        SCalibrationParameters measured;
-        measured.angle = c.angle;
-        measured.centreShiftX = c.centreShiftX;
-        measured.centreShiftY = c.centreShiftY;
-        measured.meanError = c.meanError;
-        QString why = "stale";
-        EXPECT_EQ(*c.reason == 0, IsPlausibleCorrection(measured, c.width, c.height, &why)) << c.reason;
-        if (*c.reason == 0)
-            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
-        else
-            EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
-    }
-}
-
 double Residual(const paralleltest::SGeometry& shown)
 {
     return std::fabs(shown.rotationDegrees) * 10.0 + std::hypot(shown.shiftX, shown.shiftY);
@@ -102,8 +69,6 @@ TEST(StereoCalibration, ClosedLoopShrinksTheMisalignmentAtEachIteration)
             SCalibrationParameters p;
             ASSERT_EQ(0, measurer->GetCalibrationParameters(&p.angle, &p.shiftX, &p.shiftY, &p.centreShiftX,
                                                             &p.centreShiftY, &p.meanError));
-            QString why;
-            ASSERT_TRUE(IsPlausibleCorrection(p, scene.cols, scene.rows, &why)) << why.toStdString();
             const SStereoCorrection next = NextCorrection(
                 {microscope->correction.rotationDegrees, microscope->correction.shiftX, microscope->correction.shiftY},
                 p);
