@@ -93,15 +93,18 @@ IJpgSerializer* CReelOutImpl::Serializer()
         folders.push_back(FileSystem::GetDirectory(own));
     }
     for (const std::string& folder : folders) {
-        auto library = std::make_unique<qvl::CNamedLibrary>(folder, kJpgSerializerLibraryName);
-        if (!library->Load())
+        pvx::Ref<pvx::DLL> library(new pvx::DLL(folder + "/" + kJpgSerializerLibraryName));
+        try {
+            library->Load();
+        } catch (const pvx::Exception&) {
             continue;
-        auto make = reinterpret_cast<MakeJpgSerializerFn>(library->Symbol(kMakeJpgSerializerName));
+        }
+        auto make = reinterpret_cast<MakeJpgSerializerFn>(library->GetFunction(kMakeJpgSerializerName));
         IJpgSerializer* serializer = make != nullptr ? make() : nullptr;
         if (serializer == nullptr)
             continue;
         serializer->AddRef();
-        m_serializerLibrary = std::move(library);
+        m_serializerLibrary = library;
         m_serializer = serializer;
         return m_serializer;
     }

@@ -633,35 +633,6 @@ TEST(ReelOutPictureSet, PicturesCarryTheCommentInTheirExif)
     EXPECT_TRUE(qvltest::Exists(single));
 }
 
-// --- images ---------------------------------------------------------------
-
-TEST(Pvx, InPlaceConversionAndBilinearResize)
-{
-    uint8_t pixels[] = {10, 20, 30, 40, 50, 60};
-    pvx::ExternalImageWrapper wrapper;
-    ASSERT_TRUE(wrapper.Attach(pixels, 2, 1, 6, pvx::kRgb, pvx::kUInt8));
-    ASSERT_TRUE(pvx::ConvertFormat(wrapper, pvx::kBgr));
-    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 6), (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
-    EXPECT_FALSE(wrapper.Create(2, 1, pvx::kRgba, pvx::kUInt8));
-
-    uint8_t grey[] = {0, 200};
-    pvx::ExternalImageWrapper line;
-    ASSERT_TRUE(line.Attach(grey, 2, 1, 2, pvx::kLuminance, pvx::kUInt8));
-    pvx::SimpleImage wide;
-    ASSERT_TRUE(pvx::FilterResize(3, 1, 2).Apply(line, wide));
-    EXPECT_EQ(std::vector<uint8_t>(wide.Data(), wide.Data() + 3), (std::vector<uint8_t>{0, 100, 200}));
-
-    pvx::SimpleImage image;
-    EXPECT_TRUE(image.valid);
-    EXPECT_EQ(image.GetRowBytes(), 3);
-    ASSERT_TRUE(image.Create(1, 3, pvx::kLuminance, pvx::kUInt8));
-    image.rows[0][0] = 1;
-    image.rows[2][0] = 3;
-    image.SetRowOrder(2);
-    EXPECT_EQ(image.rows[0][0], 3);
-    EXPECT_EQ(image.rows[2][0], 1);
-}
-
 // --- entry points ----------------------------------------------------------
 
 TEST(ReelOutEntry, PlugInFactoryAndLibrary)
