@@ -2,7 +2,6 @@
 // and releasing the button zooms the view so that the rectangle fills it.
 #pragma once
 
-
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IGUIInstrument.h>
