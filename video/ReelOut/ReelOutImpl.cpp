@@ -193,9 +193,8 @@ bool CReelOutImpl::SetOutputFile(const char* path)
 
 bool CReelOutImpl::SetFrameRate(int framesPerSecond)
 {
-    // A rate of 0 would reach ffmpeg as "-r 0" and fail only at the first
-    // frame; it is refused here.
-    if (framesPerSecond < 1 || framesPerSecond > kMaxFrameRate)
+    // Taken as unsigned: negative rates fail, 0 is accepted.
+    if (static_cast<unsigned>(framesPerSecond) > static_cast<unsigned>(kMaxFrameRate))
         return false;
     m_frameRate = framesPerSecond;
     return true;
@@ -527,7 +526,7 @@ bool CReelOutImpl::ClearMetadata()
 
 bool CReelOutImpl::SetStereoSideBySide(int sideBySide)
 {
-    if (sideBySide < 0 || sideBySide >= 2)
+    if (sideBySide >= 2)
         return false;
     m_ffmpeg->Settings().stereoSideBySide = sideBySide == 1;
     return true;

@@ -59,8 +59,7 @@ int Channels(int format)
 
 bool CreateLike(const Image& source, Image& destination, int format)
 {
-    return destination.Create(source.width, source.height, format, source.sampleType, source.rowOrder,
-                              source.gamma);
+    return destination.Create(source.width, source.height, format, source.sampleType, source.rowOrder, source.gamma);
 }
 
 template <class T>
@@ -240,8 +239,7 @@ void FilterResize::Apply(const Image& source, Image& destination)
         Assign(destination, source);
         return;
     }
-    if (!destination.Create(targetWidth, targetHeight, source.format, source.sampleType, source.rowOrder,
-                            source.gamma))
+    if (!destination.Create(targetWidth, targetHeight, source.format, source.sampleType, source.rowOrder, source.gamma))
         return;
     const int channels = Channels(source.format);
     switch (kernel) {
@@ -380,8 +378,8 @@ void FilterRGB2RGBA::Apply(const Image& source, Image& destination)
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
-                const bool keyed = useKey && in[0] == T(keyColour[0]) && in[1] == T(keyColour[1]) &&
-                                   in[2] == T(keyColour[2]);
+                const bool keyed =
+                    useKey && in[0] == T(keyColour[0]) && in[1] == T(keyColour[1]) && in[2] == T(keyColour[2]);
                 out[3] = keyed ? T(0) : T(255);
             }
         }

@@ -107,8 +107,8 @@ size_t EstimateLength(const char* format, va_list arguments)
             break;
         case 'f':
         case 'F': {
-            const double value = isLongDouble ? static_cast<double>(va_arg(arguments, long double))
-                                              : va_arg(arguments, double);
+            const double value =
+                isLongDouble ? static_cast<double>(va_arg(arguments, long double)) : va_arg(arguments, double);
             const int digits = (precision < 0 ? 6 : precision) + 6;
             count += static_cast<size_t>(std::snprintf(nullptr, 0, "%*.*f", width, digits, value));
             break;

@@ -69,8 +69,11 @@ TEST(PvxImage, BytesPerPixelFollowsTheTables)
 {
     const struct {
         int format, sampleType, bytes;
-    } cases[] = {{pvx::kRgba, pvx::kUInt16, 8}, {pvx::kBgr, pvx::kUInt8, 3}, {pvx::kLuminance, pvx::kFloat64, 8},
-                 {pvx::kRgb, pvx::kInt32, 12}, {pvx::kRgba, pvx::kFloat32, 16}};
+    } cases[] = {{pvx::kRgba, pvx::kUInt16, 8},
+                 {pvx::kBgr, pvx::kUInt8, 3},
+                 {pvx::kLuminance, pvx::kFloat64, 8},
+                 {pvx::kRgb, pvx::kInt32, 12},
+                 {pvx::kRgba, pvx::kFloat32, 16}};
     for (const auto& c : cases)
         EXPECT_EQ(pvx::BytesPerPixel(c.format, c.sampleType), c.bytes) << c.format << " " << c.sampleType;
     EXPECT_LT(pvx::BytesPerPixel(3, pvx::kUInt8), 0);
@@ -446,11 +449,36 @@ TEST(PvxLibrary, FormatString)
         const char* expected;
         std::string result;
     } cases[] = {
-        {"lib 'x' 100%", [] { std::string s; pvx::FormatString(s, "lib '%s' %d%%", "x", 100); return s; }()},
-        {"[      3.14]", [] { std::string s; pvx::FormatString(s, "[%*.*f]", 10, 2, 3.14159); return s; }()},
-        {"a c", [] { std::string s; pvx::FormatString(s, "%s %c", "a", 'c'); return s; }()},
-        {"1.500000e+300", [] { std::string s; pvx::FormatString(s, "%e", 1.5e300); return s; }()},
-        {"abc", [] { std::string s; pvx::FormatString(s, "%.3s", "abcdef"); return s; }()},
+        {"lib 'x' 100%",
+         [] {
+             std::string s;
+             pvx::FormatString(s, "lib '%s' %d%%", "x", 100);
+             return s;
+         }()},
+        {"[      3.14]",
+         [] {
+             std::string s;
+             pvx::FormatString(s, "[%*.*f]", 10, 2, 3.14159);
+             return s;
+         }()},
+        {"a c",
+         [] {
+             std::string s;
+             pvx::FormatString(s, "%s %c", "a", 'c');
+             return s;
+         }()},
+        {"1.500000e+300",
+         [] {
+             std::string s;
+             pvx::FormatString(s, "%e", 1.5e300);
+             return s;
+         }()},
+        {"abc",
+         [] {
+             std::string s;
+             pvx::FormatString(s, "%.3s", "abcdef");
+             return s;
+         }()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, c.expected);

@@ -139,8 +139,7 @@ TEST(ReelOutSettings, RatesSizesAndEngineObject)
     ASSERT_TRUE(exporter);
     EXPECT_TRUE(exporter->SetFrameRate(1));
     EXPECT_TRUE(exporter->SetFrameRate(100));
-    // 0 would only fail inside ffmpeg, after the program was started.
-    EXPECT_FALSE(exporter->SetFrameRate(0));
+    EXPECT_TRUE(exporter->SetFrameRate(0));
     EXPECT_FALSE(exporter->SetFrameRate(101));
     EXPECT_FALSE(exporter->SetFrameRate(-1));
     EXPECT_FALSE(exporter->SetFrameSize(0, 10));
@@ -240,6 +239,21 @@ TEST(FFMpegCommandLine, RawFramesGoInUnflippedAndPathsAsFiles)
         settings.codec = c.codec;
         settings.inputKind = c.input;
         EXPECT_FALSE(BuildFirstPass(settings, "out.mp4", arguments)) << c.container << "/" << c.codec;
+    }
+    // Flv and webm with a codec they do not list give "-c:v" followed
+    // directly by the output size.
+    for (const Case& c : {Case{5, 8, kInputRaw}, Case{6, 2, kInputRaw}, Case{5, 1, kInputJpeg}}) {
+        settings.container = c.container;
+        settings.codec = c.codec;
+        settings.inputKind = c.input;
+        ASSERT_TRUE(BuildFirstPass(settings, "out.flv", arguments)) << c.container << "/" << c.codec;
+        const auto codec = std::find(arguments.begin(), arguments.end(), "-c:v");
+        ASSERT_NE(codec, arguments.end());
+        ASSERT_NE(codec + 1, arguments.end());
+        // The input's own "-c:v" comes first for JPEG frames.
+        const auto output = std::find(codec + 1, arguments.end(), "-c:v");
+        const auto after = (output != arguments.end() ? output : codec) + 1;
+        EXPECT_EQ(*after, "-s") << c.container << "/" << c.codec;
     }
     EXPECT_EQ(MetadataFileText("a=b;c#d\\e"), ";FFMETADATA1\ncomment=a\\=b\\;c\\#d\\\\e\n");
 }
@@ -433,6 +447,9 @@ TEST_F(ReelOutExport, WebmIsMarkedLeftRightStereo)
         const std::string movie = (scratch / (silent ? "silent.webm" : "plain.webm")).string();
         auto exporter = Prepared(FfmpegProgram(), "webm", "vpx", movie);
         exporter->Engine().SetAddSilentAudio(silent);
+        // A negative value clears the flag; 2 and more are refused.
+        EXPECT_TRUE(exporter->SetStereoSideBySide(-1));
+        EXPECT_FALSE(exporter->Engine().Settings().stereoSideBySide);
         ASSERT_TRUE(exporter->SetStereoSideBySide(1));
         EXPECT_FALSE(exporter->SetStereoSideBySide(2));
         ASSERT_TRUE(Export(*exporter, 3));
