@@ -218,6 +218,8 @@ void CooperativeServer::EndPreviousConnection()
 
 int CooperativeServer::Connect()
 {
+    if (IsConnected())
+        return 0;
     // Requests may come from more than one thread (sign-in runs on a worker):
     // one attempt at a time, and the others find it connected.
     std::lock_guard<std::mutex> serial(m_connectSerial);

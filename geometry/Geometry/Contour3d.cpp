@@ -101,3 +101,11 @@ bool ProjectOntoPlane(std::vector<VECTOR>& points, PLANE& plane, const VECTOR& d
 }
 
 bool GetContourCenter(const std::vector<VECTOR>& points, VECTOR& out) { return Contour3d(points).GetCenter(out); }
+
+void Translate(std::vector<VECTOR>& points, const VECTOR& offset)
+{
+    for (VECTOR& p : points)
+        p += offset;
+}
+
+std::vector<VECTOR> FromPoint(const VECTOR& point) { return {point}; }

@@ -36,3 +36,7 @@ bool ProjectPointAlongDirection(const PLANE& plane, const VECTOR& direction, VEC
 bool ProjectOntoPlane(std::vector<VECTOR>& points, PLANE& plane, const VECTOR& direction);
 // The centre of a contour given as its points (see Contour3d::GetCenter).
 bool GetContourCenter(const std::vector<VECTOR>& points, VECTOR& out);
+// Moves every point by the offset.
+void Translate(std::vector<VECTOR>& points, const VECTOR& offset);
+// The contour of the one point.
+std::vector<VECTOR> FromPoint(const VECTOR& point);

@@ -103,20 +103,15 @@ void buildFacePatches(std::vector<FacePatch>& out, const POLYHEDRON& polyhedron)
     if (polyhedron.IsEmpty())
         return;
     out.resize(polyhedron.faceCount);
-    std::vector<int> loop;
-    std::vector<VECTOR> points;
     for (int f = 0; f < polyhedron.faceCount; ++f) {
         FacePatch& patch = out[f];
-        getFaceLoop(polyhedron, f, loop);
-        if (loop.empty()) {
+        const std::vector<VECTOR> points = closedFaceLoopPoints(polyhedron, f);
+        if (points.empty()) {
             const VECTOR zero(0, 0, 0);
             initFaceFrame(patch.frame, zero, zero, zero);
             patch.radius = -1;
             continue;
         }
-        points.clear();
-        for (int index : loop)
-            points.push_back(polyhedron.vertices[index]);
         const PLANE plane = polyhedron.faces[f].plane;
         makeFaceFrame(patch.frame, points, &plane);
         projectToFaceFrame(patch.frame, points, patch.contour);

@@ -141,16 +141,9 @@ bool ImmersionReprojection::ReprojectThroughLayers(const POLYHEDRON& object, con
     const int n = m_context->GetLayersCount();
     const VECTOR d = path.GetOutgoingDirection(n - 1);
     std::vector<std::vector<VECTOR>> outlines;
-    std::vector<int> loop;
-    for (int j = 0; j < object.GetFaceCount(); ++j) {
-        if ((object.GetFacePlane(j).normal | d) > 0)
-            continue;
-        getFaceLoop(object, j, loop);
-        std::vector<VECTOR> points;
-        for (int v : loop)
-            points.push_back(object.vertices[v]);
-        outlines.push_back(std::move(points));
-    }
+    for (int j = 0; j < object.GetFaceCount(); ++j)
+        if (!((object.GetFacePlane(j).normal | d) > 0))
+            outlines.push_back(closedFaceLoopPoints(object, j));
     for (int k = n - 1; k >= 0; --k) {
         const VECTOR b = path.GetOutgoingDirection(k);
         const int e = path.GetFacetIndex(k);
@@ -166,8 +159,7 @@ bool ImmersionReprojection::ReprojectThroughLayers(const POLYHEDRON& object, con
             continue;
         if (facet < 0 || facet >= body->GetFaceCount())
             return Fail(308);
-        std::vector<VECTOR> corners;
-        faceLoopPoints(*body, facet, corners);
+        const std::vector<VECTOR> corners = closedFaceLoopPoints(*body, facet);
         FaceFrame frame;
         const PLANE plane = body->GetFacePlane(facet);
         makeFaceFrame(frame, corners, &plane);

@@ -104,9 +104,7 @@ double polyhedronRadius(const POLYHEDRON& p)
     return radius;
 }
 
-namespace {
-
-Contour3d FacePolygon(const POLYHEDRON& p, int face)
+std::vector<VECTOR> closedFaceLoopPoints(const POLYHEDRON& p, int face)
 {
     std::vector<int> loop;
     getFaceLoop(p, face, loop);
@@ -114,8 +112,12 @@ Contour3d FacePolygon(const POLYHEDRON& p, int face)
     points.reserve(loop.size());
     for (int index : loop)
         points.push_back(p.vertices[index]);
-    return Contour3d(std::move(points));
+    return points;
 }
+
+namespace {
+
+Contour3d FacePolygon(const POLYHEDRON& p, int face) { return Contour3d(closedFaceLoopPoints(p, face)); }
 
 }  // namespace
 

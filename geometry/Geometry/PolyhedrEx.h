@@ -31,6 +31,8 @@ void getVertices(const POLYHEDRON& p, std::vector<VECTOR>& out);
 void getFaceLoop(const POLYHEDRON& p, int face, std::vector<int>& out);
 // The loop's vertex positions without the closing repetition.
 void faceLoopPoints(const POLYHEDRON& p, int face, std::vector<VECTOR>& out);
+// The positions of the face's loop entries, the closing repetition included.
+std::vector<VECTOR> closedFaceLoopPoints(const POLYHEDRON& p, int face);
 VECTOR usedVerticesCentroid(const POLYHEDRON& p);
 VECTOR polyhedronCentroid(const POLYHEDRON& p);
 double polyhedronRadius(const POLYHEDRON& p);

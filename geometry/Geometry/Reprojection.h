@@ -22,6 +22,13 @@ struct FacetReprojection {
 
 class CReprojection {
 public:
+    // The scratch buffers are reserved once and reused by every facet and every run.
+    CReprojection()
+    {
+        m_workContour.reserve(10000);
+        m_workLoop.reserve(1000);
+    }
+
     // Not owned; the index is the body's relative to the medium outside it.
     void SetPolyhedron(const POLYHEDRON* body, double refractiveIndex);
     void SetFacetMask(const std::vector<bool>& mask) { m_facetMask = mask; }

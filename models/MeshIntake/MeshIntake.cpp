@@ -12,7 +12,6 @@
 
 #include <osg/Geode>
 #include <osg/Group>
-#include <osg/MatrixTransform>
 #include <osg/Texture>
 #include <osg/ValueObject>
 #include <osgDB/ReadFile>
@@ -222,22 +221,30 @@ std::string LowerExtension(const std::filesystem::path& path)
     return extension;
 }
 
-// The registry's options for a read. OpenSceneGraph's stl reader reorders
-// each mesh for the vertex cache, and STL facets share no vertex because each
-// carries its own normal: that pass grows with the square of the facet count
-// (half a minute for 100,000 facets, most of an hour for a million). The stl
-// reader is told to leave the mesh as read; the triangles are the same. The
-// registry's own options are never changed.
+// The registry's options for a read, with what the reader of the file's
+// format must be told so that the model comes in as its file holds it:
+// - OpenSceneGraph's obj reader turns every model a quarter turn about x
+//   (taking OBJ files as y-up and the scene as z-up), while the other readers
+//   keep the file's coordinates, so the same stone saved as OBJ and as STL
+//   would open turned against each other. It is told not to turn.
+// - The stl reader reorders each mesh for the vertex cache, and STL facets
+//   share no vertex because each carries its own normal: that pass grows
+//   with the square of the facet count (half a minute for 100,000 facets,
+//   most of an hour for a million). It is told to leave the mesh as read;
+//   the triangles are the same.
+// The registry's own options are never changed.
 osg::ref_ptr<const osgDB::Options> ReadOptions(const std::filesystem::path& path)
 {
     osg::ref_ptr<const osgDB::Options> options = osgDB::Registry::instance()->getOptions();
-    if (LowerExtension(path) != ".stl")
+    const std::string extension = LowerExtension(path);
+    const char* asked = extension == ".obj" ? "noRotation" : extension == ".stl" ? "noTriStripPolygons" : nullptr;
+    if (asked == nullptr)
         return options;
-    osg::ref_ptr<osgDB::Options> stl =
+    osg::ref_ptr<osgDB::Options> told =
         options ? osg::clone(options.get(), osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
-    const std::string given = stl->getOptionString();
-    stl->setOptionString(given.empty() ? "noTriStripPolygons" : given + " noTriStripPolygons");
-    return stl;
+    const std::string given = told->getOptionString();
+    told->setOptionString(given.empty() ? asked : given + " " + asked);
+    return told;
 }
 
 }  // namespace
@@ -330,15 +337,6 @@ int CMeshIntake::Save(const char* path, IData* data)
     copy->accept(textures);
     RemoveNodesVisitor temporary("NonRetentive");
     copy->accept(temporary);
-    if (extension == ".obj") {
-        // OBJ files are y-up and OpenSceneGraph's reader turns them z-up by a
-        // quarter turn about x; the file gets the opposite turn, so that the
-        // model opens again as it was saved.
-        osg::ref_ptr<osg::MatrixTransform> turn =
-            new osg::MatrixTransform(osg::Matrixd::rotate(-osg::PI_2, osg::X_AXIS));
-        turn->addChild(copy.get());
-        copy = turn;
-    }
 
     // OpenSceneGraph's writers check none of their writes: they write into
     // memory, and each file replaces the one on disk only once it is whole.

@@ -149,8 +149,8 @@ public:
     explicit NestedReads(CModelReader::Files* files) : m_files(files) {}
     osgDB::ReaderWriter::ReadResult readNode(const std::string& name, const osgDB::Options* options) override
     {
-        const std::string found = osgDB::Registry::instance()->findDataFileImplementation(
-            name, options, osgDB::CASE_SENSITIVE);
+        const std::string found =
+            osgDB::Registry::instance()->findDataFileImplementation(name, options, osgDB::CASE_SENSITIVE);
         std::string error;
         osg::ref_ptr<osg::Node> node = found.empty() ? nullptr : m_files->ReadNested(found, &error);
         if (!node.valid()) {

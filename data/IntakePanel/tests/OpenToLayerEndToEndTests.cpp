@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +30,10 @@ public:
         // The wiring file FacetDesk ships.
         AddLibrary("FacetDesk.qvlconfig.xml");
     }
-    qvltest::CommandResult Run(const std::string& env) const
+    qvltest::CommandResult Run(const std::string& env, int seconds = 60) const
     {
         return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache' SHELL_TEST_SCENARIO=open-to-layer " + env, "",
-                         60);
+                         seconds);
     }
 };
 
@@ -65,6 +66,35 @@ TEST(OpenToLayerEndToEnd, ASecondPictureBecomesTheSelectedLayerOfTheActiveView)
     EXPECT_EQ(opened[0], "tabs=1 title=rgb8.png [Mono] views=1 layers=1 selected=rgb8.png [Mono]") << run.output;
     // Still one tab with one view, which now names both pictures.
     EXPECT_EQ(opened[1], "tabs=1 title=rgb8.png [Mono], colour.jpg [Mono] views=1 layers=2 selected=colour.jpg [Mono]")
+        << run.output;
+}
+
+// A model file whose faces name vertices far past its list, opened into a
+// layer of a model's view: the load is refused with the reason and the view
+// keeps its model.
+TEST(OpenToLayerEndToEnd, AModelFileWithFacesPastItsVerticesIsRefusedAndTheViewStaysAsItWas)
+{
+    qvltest::ScratchFolder scratch{"open-to-layer-model-e2e"};
+    LayerInstallation install{scratch / "install"};
+    const std::string vertices = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const fs::path first = scratch / "triangle.obj";
+    std::ofstream(first) << vertices << "f 1 2 3\n";
+    const fs::path second = scratch / "past.obj";
+    std::ofstream(second) << vertices << "f 1 2 2000000000\n";
+
+    // A loaded machine gets more than the driver's usual time (and the run a
+    // little more than that).
+    const qvltest::CommandResult run = install.Run("SHELL_TEST_WATCHDOG=150 SHELL_TEST_OPEN='" + first.string() +
+                                                       "' SHELL_TEST_OPEN_TO_LAYER='" + second.string() + "'",
+                                                   170);
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> opened = Reports(run.output, "opened");
+    ASSERT_EQ(opened.size(), 2u) << run.output;
+    EXPECT_EQ(opened[1], opened[0]) << run.output;
+    EXPECT_NE(run.output.find("Cannot load file: " + second.string() +
+                              ", line 4 refers to vertex \"2000000000\", which is not there"),
+              std::string::npos)
         << run.output;
 }
 

@@ -124,6 +124,14 @@ inline void StartWatchdog(int seconds, const char* line = kWatchdogReport)
     }).detach();
 }
 
+// Ends the program at once with status 0 once a scenario has reported all
+// it saw, its output flushed.
+inline void EndScenario()
+{
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // "r,g,b" of a pixel, as the tests read colours back.
 inline std::string Colour(QRgb c)
 {

@@ -47,12 +47,13 @@ qvl::ICollection* ImportExportLazyConnector::GetExportProxies(CLibManager* manag
     return asProxyExport ? m_plainCollection.Get() : m_proxyCollection.Get();
 }
 
-CPlugClassProxy::CPlugClassProxy(ExportData* record, CLibManager* manager) : m_export(record), m_manager(manager)
+CPlugClassProxy::CPlugClassProxy(ExportData* record, CLibManager* manager)
+    : m_export(record), m_contract(record->contract), m_manager(manager)
 {
     LogInfo("CPlugClassProxy created for " + record->contract);
 }
 
-CPlugClassProxy::~CPlugClassProxy() { LogInfo("CPlugClassProxy deleted for " + m_export->contract); }
+CPlugClassProxy::~CPlugClassProxy() { LogInfo("CPlugClassProxy deleted for " + m_contract); }
 
 int CPlugClassProxy::QueryInterface(const char* id, void** out)
 {

@@ -8,6 +8,8 @@
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IPlugin.h>
 
+#include <string>
+
 namespace libmanager {
 
 class ImportExportLazyConnector {
@@ -50,6 +52,9 @@ public:
 
 private:
     ExportData* m_export;
+    // The record may go with the manager before the last reference to its
+    // proxy does: the farewell line keeps its own copy of the contract.
+    const std::string m_contract;
     CLibManager* m_manager;
     std::recursive_mutex m_objectLock;  // two threads asking for the first object create it once
     qvl::Ref<qvl::IObject> m_object;

@@ -40,7 +40,7 @@ bool CImmersionRefracter::EnsureSinglePlaneProjection()
         return true;
     if (!m_simplifiedCube.IsEmpty() && m_projection != nullptr)
         return true;
-    if (!BuildSimplifiedIGCube(*m_context, m_simplifiedCube)) {
+    if (!BuildSimplifiedIGCube(m_context, m_simplifiedCube)) {
         GeometryErrorLine(kUnit, 110);
         return false;
     }

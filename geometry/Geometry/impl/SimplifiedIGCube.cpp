@@ -1,6 +1,5 @@
 #include "impl/SimplifiedIGCube.h"
 
-#include "BasicModelingContext.h"
 #include "ClipSolid.h"
 #include "ErrorLine.h"
 #include "IGCubeRefractingFacet.h"
@@ -18,13 +17,13 @@ bool Fail(int line)
 
 }  // namespace
 
-bool BuildSimplifiedIGCube(CBasicModelingContext& context, POLYHEDRON& out)
+bool BuildSimplifiedIGCube(IModelingContext* context, POLYHEDRON& out)
 {
-    const OrientedBoundingBox* box = context.GetIGCube();
+    const OrientedBoundingBox* box = context->GetIGCube();
     if (box == nullptr)
         return Fail(154);
     OrientedBoundingBox copy = *box;
-    const POLYHEDRON body(*context.GetPolyhedron(0));
+    const POLYHEDRON body(*context->GetPolyhedron(0));
     return BuildSimplifiedCube(body, copy, out);
 }
 

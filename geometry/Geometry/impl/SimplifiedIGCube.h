@@ -7,10 +7,8 @@
 
 #include <vector>
 
-class CBasicModelingContext;
-
 // From the IG-cube box of the context and its layer 0.
-bool BuildSimplifiedIGCube(CBasicModelingContext& context, POLYHEDRON& out);
+bool BuildSimplifiedIGCube(IModelingContext* context, POLYHEDRON& out);
 bool BuildSimplifiedCube(const POLYHEDRON& body, OrientedBoundingBox& box, POLYHEDRON& out);
 // The convex solid inside every plane (normals outward), cut from the cube of
 // half-size 100; the face on the first plane comes first.

@@ -7,6 +7,7 @@
 #include "PolyhedrEx.h"
 #include "TestSolids.h"
 #include "impl/CubeSimplifier.h"
+#include "impl/Projections.h"
 #include "impl/SimplifiedIGCube.h"
 
 #include <gtest/gtest.h>
@@ -430,8 +431,52 @@ TEST(BasicModelingContext, TheIGCubeIsFittedToTheCellLayerOnce)
     ASSERT_NE(box, nullptr);
     EXPECT_NEAR(box->size.z, 10, 1e-12);
     POLYHEDRON simplified;
-    ASSERT_TRUE(BuildSimplifiedIGCube(*context, simplified));
+    ASSERT_TRUE(BuildSimplifiedIGCube(context, simplified));
     EXPECT_EQ(simplified.GetFaceCount(), 6);
+    context->Release();
+}
+
+// The refracter's two views of a context: one hides the innermost layer, the other
+// shows the simplified cube of the cell in place of layer 0.
+TEST(ContextViews, OneHidesTheInnermostLayerTheOtherShowsTheSimplifiedCube)
+{
+    auto* context = new CBasicModelingContext();
+    context->AddRef();
+    const auto hiddenCount = [&] {
+        auto* view = new COneRIProjecton(context);
+        view->AddRef();
+        const int count = view->GetLayersCount();
+        if (count == 2)  // the hidden layer is still there to be asked for
+            EXPECT_EQ(view->GetPolyhedron(2), context->GetPolyhedron(2));
+        view->Release();
+        return count;
+    };
+    EXPECT_EQ(hiddenCount(), 0);
+    ASSERT_TRUE(context->InsertOuterLayer(geometrytest::RoundStone(5, 12), 2.42));
+    EXPECT_EQ(hiddenCount(), 0);
+    POLYHEDRON simplified;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(BuildSimplifiedIGCube(context, simplified));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - impl\\SimplifiedIGCube.cpp, LINE - 154\n");
+
+    ASSERT_TRUE(context->InsertOuterLayer(Block(6, 8, 10), 1.5));
+    ASSERT_TRUE(BuildSimplifiedIGCube(context, simplified));
+    std::vector<FacePatch> patches;
+    CSinglePlaneIGProjection* projection = CreateSinglePlaneIGProjection(context, simplified, patches);
+    ASSERT_NE(projection, nullptr);
+    projection->AddRef();
+    EXPECT_EQ(projection->GetLayersCount(), 2);
+    EXPECT_EQ(projection->GetPolyhedron(0)->GetFaceCount(), 6);
+    EXPECT_NE(projection->GetPolyhedron(0), context->GetPolyhedron(0));
+    EXPECT_NE(projection->GetRayTracer(0), context->GetRayTracer(0));
+    EXPECT_EQ(projection->GetPolyhedron(1), context->GetPolyhedron(1));
+    EXPECT_EQ(projection->GetRayTracer(1), context->GetRayTracer(1));
+    EXPECT_EQ(projection->GetRefractiveIndex(0), 1.5);
+    EXPECT_EQ(patches.size(), 6u);
+    projection->Release();
+
+    ASSERT_TRUE(context->InsertOuterLayer(Block(7, 9, 11), 1.33));
+    EXPECT_EQ(hiddenCount(), 2);
     context->Release();
 }
 

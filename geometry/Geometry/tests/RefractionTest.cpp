@@ -176,6 +176,35 @@ TEST(PhotoBasis, ImagePointsLieInTheCameraPlaneAndComeBack)
     ShiftImageOrigin(contour, 1001, 801, true);
     EXPECT_EQ(contour.GetPoint(0)->x, 500);
     EXPECT_EQ(contour.GetPoint(0)->y, 400);
+    ShiftImageOrigin(contour, 1001, 801, false);
+    ShiftImageOrigin(contour, 1001, 801, false);
+    EXPECT_EQ(contour.GetPoint(0)->x, -500);
+    EXPECT_EQ(contour.GetPoint(0)->y, -400);
+}
+
+TEST(Contour3d, CentreAndAreaTakeTheContoursOwnPlane)
+{
+    VECTOR centre;
+    const std::vector<VECTOR> square{{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};
+    ASSERT_TRUE(GetContourCenter(square, centre));
+    ExpectNear(centre, VECTOR(1, 1, 1), 1e-15);
+    ASSERT_TRUE(GetContourCenter({VECTOR(0, 0, 0), VECTOR(2, 4, 6)}, centre));
+    ExpectNear(centre, VECTOR(1, 2, 3), 0);
+    ASSERT_TRUE(GetContourCenter(FromPoint(VECTOR(3, 4, 5)), centre));
+    ExpectNear(centre, VECTOR(3, 4, 5), 0);
+
+    // A unit square tilted about x by 30 degrees, then moved.
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    std::vector<VECTOR> tilted{{0, 0, 0}, {1, 0, 0}, {1, c, s}, {0, c, s}};
+    Translate(tilted, VECTOR(5, -2, 7));
+    ExpectNear(tilted[2], VECTOR(6, c - 2, s + 7), 1e-15);
+    EXPECT_NEAR(Contour3d(tilted).GetArea(), 1, 1e-12);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Contour3d({VECTOR(0, 0, 0), VECTOR(1, 0, 0)}).GetArea(), 0);
+    EXPECT_FALSE(GetContourCenter({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.01}}, centre));
+    EXPECT_FALSE(GetContourCenter({}, centre));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: FILE - Contour3d.cpp, LINE - 68\n");
 }
 
 TEST(Contour3d, ProjectionAlongADirectionNormalisesThePlane)

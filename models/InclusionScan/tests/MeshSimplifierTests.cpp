@@ -2,6 +2,7 @@
 // sphere, square sides split for the reducer, failures that leave the caller's
 // polyhedron whole, loading from the given folder only, progress, and the
 // self-removing temporary folder.
+#include "InclusionPolyhedron.h"
 #include "MeshSimplifier.h"
 #include "ScanTestSupport.h"
 #include "ScratchFolder.h"
@@ -142,21 +143,19 @@ TEST(MeshSimplifier, FailuresLeaveTheCallersPolyhedronAsItWas)
     }
 }
 
-TEST(MeshSimplifier, SidesThatCannotBeSplitAreReportedBeforeAnythingChanges)
+TEST(MeshSimplifier, SidesOnOneLineAreSplitLikeAnyOther)
 {
-    // A side whose corners all lie on one line has no plane to be split in.
+    // The triangulation refuses no side: one whose corners all lie on one line is
+    // projected whole and still gives its n - 2 triangles, so nothing is reported.
     vel::VelPolyhedron p = scantest::QuadCube(1);
     p.resizeFaces(7, true);
     const unsigned line[4] = {0, 1, 1, 0};
     p.faces[6].copyFrom(line, 4);
-    const unsigned before = p.nFaces;
-    ::testing::internal::CaptureStdout();
-    const std::string thrown = ThrownText([&] { CVelPolyhedronSimplifier::SimplifyModel(p, 0.01, LibraryFolder()); });
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, thrown.find("CVelPolyhedronSimplifier::SimplifyModel - failed to triangulate model"))
-        << thrown;
-    EXPECT_EQ(before, p.nFaces);
-    EXPECT_EQ(8u, p.nVertexes);
+    std::vector<unsigned> triangles;
+    EXPECT_EQ(inclusionscan::SideSplit::Done, inclusionscan::SplitSides(p, triangles));
+    ASSERT_EQ(3u * (6 * 2 + 2), triangles.size());
+    for (std::size_t k = 3 * 12; k < triangles.size(); ++k)
+        EXPECT_TRUE(triangles[k] == 0 || triangles[k] == 1) << k;
 }
 
 TEST(MeshSimplifier, LoadsTheReducerFromTheGivenFolderNeverFromTheWorkingDirectory)

@@ -183,10 +183,10 @@ TEST_F(HostileModels, ObjIndicesThatTheFileAllowsLoadTheModelTheyDescribe)
     Ref<vk::ITriModel> model = qvl::QueryRef<vk::ITriModel>(data.Get());
     osg::Node* node = nullptr;
     model->GetNode(&node);
-    // OBJ is y-up: the reader turns the triangle a quarter turn about x. It
-    // turns the last face, whose corners run against their normals, round.
-    const modeltest::Triangle up = {{{0, 0, 0}, {1000, 0, 0}, {0, 0, 1000}}};
-    EXPECT_EQ((std::vector<modeltest::Triangle>{up, up, up}), modeltest::Triangles(*node));
+    // The triangle stays where the file has it. The reader turns the last
+    // face, whose corners run against their normals, round.
+    const modeltest::Triangle flat = {{{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}};
+    EXPECT_EQ((std::vector<modeltest::Triangle>{flat, flat, flat}), modeltest::Triangles(*node));
 }
 
 TEST_F(HostileModels, ObjFacesWithoutAreaAreLeftOut)

@@ -1,4 +1,5 @@
 // Models written and read through OpenSceneGraph's own readers and writers.
+#include "MeshFiles.h"
 #include "MeshIntake.h"
 #include "ModelGraphs.h"
 #include "TriModelFactory.h"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -82,6 +85,54 @@ TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
         file->GetFileName(text.OutParam());
         EXPECT_EQ(path, text->GetString());
     }
+}
+
+// The same solid written by another program as OBJ, ASCII STL and binary STL
+// opens in the coordinates that its files hold, whatever the format; saved
+// by FacetDesk in any format, it opens again where it was, and an OBJ that
+// FacetDesk writes holds those coordinates too.
+TEST(ModelFiles, AModelOpensInTheCoordinatesOfItsFileWhicheverFormatOrProgramWroteIt)
+{
+    qvltest::ScratchFolder scratch("coordinates");
+    const std::string from = (scratch / "from").string();
+    std::filesystem::create_directories(from);
+    modeltest::MakeMeshFiles(MODELS_MESH_SCRIPT, {"obj:" + from + "/wedge.obj", "stl:" + from + "/wedge.stl",
+                                                  "binstl:" + from + "/binary-wedge.stl"});
+    const auto expected = modeltest::MeshFileTriangles(MODELS_MESH_SCRIPT);
+    ASSERT_EQ(12u, expected.size());
+
+    for (const char* written : {"wedge.obj", "wedge.stl", "binary-wedge.stl"}) {
+        const std::string path = from + "/" + written;
+        Ref<vk::IData> loaded;
+        ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam())) << written;
+        EXPECT_EQ(expected, modeltest::Triangles(*NodeOf(loaded.Get()))) << written;
+
+        for (const char* format : {".obj", ".stl", ".osgt", ".osgb"}) {
+            const std::string saved = (scratch / (std::string("saved-") + written + format)).string();
+            ASSERT_EQ(0, MeshIntake()->SaveData(saved.c_str(), loaded.Get())) << written << " as " << format;
+            Ref<vk::IData> again;
+            ASSERT_EQ(0, MeshIntake()->LoadData(saved.c_str(), again.OutParam())) << written << " as " << format;
+            EXPECT_EQ(expected, modeltest::Triangles(*NodeOf(again.Get()))) << written << " as " << format;
+        }
+    }
+
+    // Another program reading the OBJ that FacetDesk wrote finds the
+    // vertices where the first file had them.
+    std::set<std::string> vertices;
+    std::istringstream obj(modeltest::ReadFile((scratch / "saved-wedge.stl.obj").string()));
+    std::string line;
+    while (std::getline(obj, line))
+        if (line.rfind("v ", 0) == 0) {
+            std::istringstream numbers(line.substr(2));
+            double x, y, z;
+            numbers >> x >> y >> z;
+            char text[64];
+            std::snprintf(text, sizeof text, "%g %g %g", x, y, z);
+            vertices.insert(text);
+        }
+    const std::set<std::string> original = {"0.5 1 1",   "2.5 1 1",    "2.5 2 1",    "0.5 2 1",
+                                            "0.5 1 1.5", "2.5 1 1.25", "2.5 2 1.25", "0.5 2 1.5"};
+    EXPECT_EQ(original, vertices);
 }
 
 TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)

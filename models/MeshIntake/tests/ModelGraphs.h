@@ -54,18 +54,24 @@ inline osg::ref_ptr<osg::Geode> Tetrahedron(float offset = 0.0f)
 
 using Triangle = std::array<std::array<long, 3>, 3>;
 
+// A triangle of three corners in millimetre units. The writers may start a
+// triangle at another corner; its turn stays.
+inline Triangle MakeTriangle(const double (&corners)[3][3])
+{
+    Triangle t;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            t[i][k] = std::lround(corners[i][k] * 1000.0);
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return t;
+}
+
 struct TriangleCollector {
     std::vector<Triangle>* out;
     void operator()(const osg::Vec3& a, const osg::Vec3& b, const osg::Vec3& c)
     {
-        Triangle t;
-        const osg::Vec3* corners[3] = {&a, &b, &c};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k)
-                t[i][k] = std::lround((*corners[i])[k] * 1000.0f);
-        // The writers may start a triangle at another corner; its turn stays.
-        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
-        out->push_back(t);
+        const double corners[3][3] = {{a.x(), a.y(), a.z()}, {b.x(), b.y(), b.z()}, {c.x(), c.y(), c.z()}};
+        out->push_back(MakeTriangle(corners));
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -15,11 +17,26 @@ using qvltest::CommandResult;
 // their driver's watchdog (SHELL_TEST_WATCHDOG) by a little less: on a
 // loaded machine the start alone takes tens of seconds.
 constexpr int kLoadedMachineSeconds = 170;
+// A run that opens a tab for each of many names: each tab sets up a view of
+// its own, and twenty runs at once on a busy machine take minutes for it.
+constexpr int kManyTabsSeconds = 420;
 
 void MakeMovie(const fs::path& path, const std::string& lavfi)
 {
     const std::string make = "ffmpeg -v error -y -f lavfi -i " + lavfi + " -c:v mpeg4 '" + path.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
+// Runs the program on these files of the installation's folder until its
+// error box ends with `last`: the names open one after the other.
+CommandResult RunUntilTheBoxEnds(const Installation& install, const std::vector<std::string>& names,
+                                 const std::string& last)
+{
+    std::string args;
+    for (const std::string& name : names)
+        args += " '" + (install.Root() / name).string() + "'";
+    return install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
+                       kLoadedMachineSeconds);
 }
 
 TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
@@ -43,14 +60,13 @@ TEST(FirstUse, NamesThatOpenNothingAreToldWithTheirReasonInOneMessageBox)
         {"missing.mp4", "The file does not exist."},
         {"damaged.mp4", ""},
     };
-    std::string args;
+    std::vector<std::string> names;
     for (const Case& c : cases)
-        args += " '" + (root / c.name).string() + "'";
-    // The box once it holds the last name's line: the names open one after
-    // the other. A loaded machine gets more than the usual time.
-    const std::string last = "Cannot load file \"" + (root / "damaged.mp4").string() + "\".";
-    CommandResult r = install.Run("error-box", "SHELL_TEST_WATCHDOG=150 SHELL_TEST_BOX_ENDS='" + last + "'", args,
-                                  kLoadedMachineSeconds);
+        names.push_back(c.name);
+    // The box once it holds the last name's line. A loaded machine gets more
+    // than the usual time.
+    CommandResult r =
+        RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "damaged.mp4").string() + "\".");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
     // The box's lines are joined by "|".
@@ -123,10 +139,8 @@ TEST(FirstUse, ALongListOfPicturesOpensUpToTheBoundWhileTheWindowAnswers)
     const std::string make =
         "convert -size 32x24 gradient:red-blue -duplicate 44 +adjoin '" + folder.string() + "/p%03d.jpg'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    // Every tab sets up a view of its own, which takes a while on a loaded
-    // machine.
     CommandResult r =
-        install.Run("open-many", "SHELL_TEST_WATCHDOG=150", "'" + folder.string() + "'/*.jpg", kLoadedMachineSeconds);
+        install.Run("open-many", "SHELL_TEST_WATCHDOG=400", "'" + folder.string() + "'/*.jpg", kManyTabsSeconds);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "tabs"), "32") << r.output;
     EXPECT_EQ(Report(r.output, "tabs-seen-opening"), "1") << "the event loop ran while the tabs opened\n" << r.output;
@@ -187,6 +201,53 @@ TEST(FirstUse, AFrameFileThatCannotHoldItsFramesIsToldOnceWithTheReason)
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorboxes"), "1") << c.name << "\n" << r.output;
         EXPECT_EQ(Report(r.output, "errorbox"), "title=Error text=" + told) << c.name << "\n" << r.output;
+    }
+}
+
+// Model files that once crashed the program, froze its window or filled its
+// memory, named on the command line together: the program stays up and one
+// box tells of each with the reason it was refused.
+TEST(FirstUse, ModelFilesThatCannotBeReadSafelyAreToldWithTheirReason)
+{
+    Installation install("hostile-models");
+    install.AddAllLibraries();
+    const fs::path root = install.Root();
+    ASSERT_EQ(::mkfifo((root / "pipe.obj").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "pipe.mme").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "zero.stl");
+    fs::create_symlink("/dev/zero", root / "zero.osgb");
+    std::ofstream(root / "past.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 2000000000\n";
+    std::ofstream deep(root / "deep.osgt");
+    deep << "#Ascii Scene\n#Version 161\n#Generator OpenSceneGraph 3.6.5\n\n";
+    for (int i = 0; i < 100000; ++i)
+        deep << "osg::Group {\n  UniqueID " << i + 1 << "\n  Children 1 {\n";
+    for (int i = 0; i < 100000; ++i)
+        deep << "}\n}\n";
+    deep.close();
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.obj", "it is no regular file"},
+        {"pipe.mme", "it is no regular file"},
+        {"zero.stl", "it is no regular file"},
+        {"zero.osgb", "it is no regular file"},
+        {"past.obj", "line 4 refers to vertex \"2000000000\", which is not there"},
+        {"deep.osgt", "its objects are nested more than 256 levels deep"},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases)
+        names.push_back(c.name);
+    // The box ends with the summary, whose names stand in order.
+    CommandResult r = RunUntilTheBoxEnds(install, names, "Cannot load file \"" + (root / "zero.stl").string() + "\".");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Report(r.output, "errorboxes"), "1") << r.output;
+    const std::string box = Report(r.output, "errorbox");
+    for (const Case& c : cases) {
+        const fs::path path = root / c.name;
+        const bool told = box.find("Cannot load file: " + path.string() + ", " + c.reason) != std::string::npos ||
+                          box.find("Cannot load file \"" + path.string() + "\": " + c.reason) != std::string::npos;
+        EXPECT_TRUE(told) << c.name << "\n" << box;
     }
 }
 

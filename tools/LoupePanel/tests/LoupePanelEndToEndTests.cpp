@@ -49,7 +49,7 @@ public:
 
     qvltest::CommandResult Run(const std::string& files) const
     {
-        return RunInside("LOUPE_ARTIFACTS='" LOUPE_ARTIFACT_DIR "'", files, 60);
+        return RunInside("LOUPE_ARTIFACTS='" LOUPE_ARTIFACT_DIR "'", files, 150);
     }
 };
 

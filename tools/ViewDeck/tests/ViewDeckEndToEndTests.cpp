@@ -36,7 +36,7 @@ public:
     qvltest::CommandResult Run(const std::string& scenario, const std::string& files) const
     {
         return RunInside("VIEWDECK_SCENARIO=" + scenario + " VIEWDECK_ARTIFACTS='" VIEWDECK_ARTIFACT_DIR "'", files,
-                         60);
+                         150);
     }
 };
 

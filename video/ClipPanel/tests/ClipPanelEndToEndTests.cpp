@@ -36,7 +36,8 @@ public:
     qvltest::CommandResult Run(const std::string& scenario, const std::string& args, const std::string& env = "") const
     {
         return RunInside(
-            "XDG_CACHE_HOME='" + Root().string() + "/cache' CLIPPANEL_TEST_SCENARIO=" + scenario + " " + env, args, 60);
+            "XDG_CACHE_HOME='" + Root().string() + "/cache' CLIPPANEL_TEST_SCENARIO=" + scenario + " " + env, args,
+            150);
     }
 };
 

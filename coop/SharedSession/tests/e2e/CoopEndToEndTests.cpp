@@ -14,6 +14,7 @@
 #include "Installation.h"
 #include "OwnDisplay.h"
 #include "Reports.h"
+#include "ScratchFolder.h"
 
 #include "VariantFactory.h"
 
@@ -182,11 +183,12 @@ Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
 }
 
 // FacetDesk laid out with every plug-in, the driver, and the cooperative
-// plug-in configured for the test server.
-class Installation : public qvltest::Installation {
+// plug-in configured for the test server, in a scratch folder of its own so
+// that runs of this test at the same time never share an installation.
+class Installation : private qvltest::ScratchFolder, public qvltest::Installation {
 public:
     explicit Installation(const std::string& endpoint)
-        : qvltest::Installation(fs::path(::testing::TempDir()) / "coop-e2e")
+        : qvltest::ScratchFolder("coop-e2e"), qvltest::Installation(Path() / "install")
     {
         AddAllPlugins();
         AddFixture(COOP_E2E_FIXTURE_DIR, "CoopStationDriver");
@@ -205,16 +207,18 @@ public:
     fs::path Cues() const { return Root() / "cues"; }
     fs::path Cache() const { return Root() / "cache"; }
 
-    qvltest::CommandResult Run(const fs::path& picture) const
+    // The stations' run on the X display given.
+    qvltest::CommandResult Run(const std::string& display, const fs::path& picture) const
     {
         // The desktop's secret store stays out of reach, and the cache is
         // the installation's.
         char follow[64];
         std::snprintf(follow, sizeof follow, "%g %g %g", kFollowScale, kFollowX, kFollowY);
         const std::string env = std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") +
-                                " XDG_CACHE_HOME='" + Cache().string() + "' COOP_E2E_EMAIL=" + kDeskEmail +
-                                " COOP_E2E_GUEST=" + kGuestEmail + " COOP_E2E_FOLLOW='" + follow + "' COOP_E2E_CUES='" +
-                                Cues().string() + "' COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
+                                " XDG_CACHE_HOME='" + Cache().string() + "' DISPLAY=" + display +
+                                " COOP_E2E_EMAIL=" + kDeskEmail + " COOP_E2E_GUEST=" + kGuestEmail +
+                                " COOP_E2E_FOLLOW='" + follow + "' COOP_E2E_CUES='" + Cues().string() +
+                                "' COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
         return RunInside(env, "'" + picture.string() + "'", 240);
     }
     // The pages' walk on the X display given, screenshots named after `shot`.
@@ -353,8 +357,11 @@ TEST(CoopEndToEnd, TwoStationsShareARoomsViewCursorsAndFiles)
     ASSERT_TRUE(Make("convert -size 320x240 radial-gradient:white-gray30 -depth 8 'PNG24:" + stone.string() + "'"));
     ASSERT_TRUE(Make("convert -size 200x150 xc:'#20c040' -depth 8 'PNG24:" + roomFile.string() + "'"));
 
+    // An X server of its own: many runs of this test may start at once.
+    qvltest::OwnDisplay display("1600x1000");
+    ASSERT_NE(display.Name(), "");
     qvltest::CommandResult desk;
-    std::thread station([&] { desk = install.Run(stone); });
+    std::thread station([&] { desk = install.Run(display.Name(), stone); });
     const Script seen = PlayGuest(guest, install, server, roomFile);
     station.join();
     // A crash of the program leaves its report among the artifacts.

@@ -14,27 +14,27 @@ public:
         EdgeVertex1OutOfRange = 2,
         EdgeFace0OutOfRange = 3,
         EdgeFace1OutOfRange = 4,
-        EdgeFace0Missing = 5,
-        EdgeFace1Missing = 6,
+        EdgeFace0Undefined = 5,
+        EdgeFace1Undefined = 6,
         EdgeEqualVertexes = 7,
         EdgeEqualFaces = 8,
-        FacesAlmostCoincident = 9,
-        EdgeNotInFace0 = 10,
-        EdgeNotInFace1 = 11,
+        CoincidentFaces = 9,
+        Face0MissesEdge = 10,
+        Face1MissesEdge = 11,
         FaceVertexOutOfRange = 12,
         VertexOffPlane = 13,
-        FaceDoubleVertex = 14,
-        FaceAreaNotPositive = 15,
-        FaceSelfIntersection = 16,
-        FaceTooFewVertexes = 17,
-        SameEdges = 18,
+        DoubleVertex = 14,
+        NonPositiveArea = 15,
+        SelfIntersectedFace = 16,
+        TooFewVertexes = 17,
+        DuplicateEdge = 18,
         UnusedVertex = 19,
         ErrorCodeCount = 20
     };
     enum PolyhedronToleranceType : unsigned {
-        NormalSumTolerance = 0,    // sum of two face normals
-        VertexPlaneTolerance = 1,  // distance of a vertex from its face's plane
-        OffsetSumTolerance = 2,    // sum of two face offsets
+        NormalTolerance = 0,    // sum of two face normals
+        DistanceTolerance = 1,  // distance of a vertex from its face's plane
+        OffsetTolerance = 2,    // sum of two face offsets
         ToleranceTypeCount = 3
     };
 

@@ -11,7 +11,8 @@ namespace vel {
 
 class FACETMATH_API StdPolyhedronErrorHandler : public IPolyhedronErrorHandler {
 public:
-    // Every check is switched on; all three tolerances are set to tolerance.
+    // The checks of the Euler characteristic and of the edges' vertex indices are
+    // switched on, the others off; all three tolerances are set to tolerance.
     explicit StdPolyhedronErrorHandler(double tolerance = 1e-9);
     StdPolyhedronErrorHandler(const StdPolyhedronErrorHandler& o);
     StdPolyhedronErrorHandler& operator=(const StdPolyhedronErrorHandler& o);

@@ -179,7 +179,9 @@ bool maxFigure(const VelPolyhedron& solid, bool halfSpaceOfA, const FarPoint& fp
     return false;
 }
 
-bool validRatio(double x) { return std::isfinite(x) && x > 0; }
+// A ratio of 0 is a flat figure (a disc); a negative ratio or one that is not a number
+// gives sizes of the wrong sign or not numbers, which describe no figure.
+bool validRatio(double x) { return std::isfinite(x) && x >= 0; }
 
 Def<Cylinder3> cylinderOf(const Figure& f, double x)
 {

@@ -27,70 +27,35 @@ double triple(const Vector3& a, const Vector3& b, const Vector3& c) { return (a 
 
 double absSum(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
 
-double largestValue(const Plane3* planes, unsigned n, const Vector3& c)
-{
-    double q = 0;
-    for (unsigned i = 0; i < n; ++i)
-        q = std::max(q, std::fabs(planes[i].value(c)));
-    return q;
-}
-
-// Four planes whose normals are in general position: every three of them span space.
+// Four planes whose normals are in general position, taken in index order: plane 0,
+// the first plane not parallel to it, the first after that off the plane of their
+// normals, and the first after that which makes every three of the four span space.
 bool findBasis(const Plane3* p, unsigned n, unsigned* b)
 {
+    const Vector3& n0 = p[0].norm;
+    unsigned i = 1;
+    while (i + 2 < n && absSum(n0 % p[i].norm) < 1e-8)
+        ++i;
+    if (i + 2 >= n)
+        return false;
+    const Vector3& ni = p[i].norm;
+    unsigned j = i + 1;
+    while (j + 1 < n && std::fabs(triple(n0, ni, p[j].norm)) < 1e-12)
+        ++j;
+    if (j + 1 >= n)
+        return false;
+    const Vector3& nj = p[j].norm;
+    unsigned k = j + 1;
+    while (k < n && !(std::fabs(triple(n0, ni, p[k].norm)) >= 1e-12 && std::fabs(triple(n0, nj, p[k].norm)) >= 1e-12 &&
+                      std::fabs(triple(ni, nj, p[k].norm)) >= 1e-12))
+        ++k;
+    if (k >= n)
+        return false;
     b[0] = 0;
-    for (unsigned i = 1; i < n; ++i) {
-        if (absSum(p[0].norm % p[i].norm) < 1e-8)
-            continue;
-        for (unsigned j = 1; j < n; ++j) {
-            if (j == i || std::fabs(triple(p[0].norm, p[i].norm, p[j].norm)) < 1e-12)
-                continue;
-            for (unsigned k = 1; k < n; ++k) {
-                if (k == i || k == j)
-                    continue;
-                const Vector3 &n0 = p[0].norm, &ni = p[i].norm, &nj = p[j].norm, &nk = p[k].norm;
-                if (std::fabs(triple(n0, ni, nk)) >= 1e-12 && std::fabs(triple(n0, nj, nk)) >= 1e-12 &&
-                    std::fabs(triple(ni, nj, nk)) >= 1e-12) {
-                    b[1] = i;
-                    b[2] = j;
-                    b[3] = k;
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// Normals that fall into three independent directions (the faces of any box): along
-// each direction the best offset is the middle of the extreme offsets, independently.
-Def<Sphere3> sphereOfThreeDirections(const Plane3* p, unsigned n)
-{
-    Vector3 dir[3];
-    unsigned found = 0;
-    double lo[3] = {cUnset, cUnset, cUnset}, hi[3] = {-cUnset, -cUnset, -cUnset};
-    for (unsigned i = 0; i < n; ++i) {
-        unsigned k = 0;
-        while (k < found && absSum(dir[k] % p[i].norm) >= 1e-8)
-            ++k;
-        if (k == found) {
-            if (found == 3)
-                return Def<Sphere3>();
-            dir[found++] = p[i].norm;
-        }
-        double s = p[i].norm * dir[k];
-        double offset = -p[i].dist / s;  // |n.c + d| = |s| |dir.c - offset|
-        lo[k] = std::min(lo[k], offset);
-        hi[k] = std::max(hi[k], offset);
-    }
-    if (found != 3 || std::fabs(triple(dir[0], dir[1], dir[2])) < 1e-12)
-        return Def<Sphere3>();
-    SLU3S m{dir[0].x, dir[0].y, dir[0].z, (lo[0] + hi[0]) / 2, dir[1].x, dir[1].y, dir[1].z, (lo[1] + hi[1]) / 2,
-            dir[2].x, dir[2].y, dir[2].z, (lo[2] + hi[2]) / 2};
-    Vector3 c(0, 0, 0);
-    if (!m.gauss(c.x, c.y, c.z))
-        return Def<Sphere3>();
-    return Def<Sphere3>(Sphere3(c, largestValue(p, n, c)));
+    b[1] = i;
+    b[2] = j;
+    b[3] = k;
+    return true;
 }
 
 }  // namespace
@@ -106,10 +71,8 @@ Def<Sphere3> minSphereAroundPlanes(const Plane3* planes, unsigned n)
         return Def<Sphere3>(Sphere3(x.value, 0));
     }
     unsigned idx[4];
-    // The basis may be any four planes in general position, not only the first ones in
-    // index order; without one, the faces of a box still split into three directions.
     if (!findBasis(planes, n, idx))
-        return sphereOfThreeDirections(planes, n);
+        return Def<Sphere3>();
     Plane3 B[4];
     for (int k = 0; k < 4; ++k)
         B[k] = planes[idx[k]];

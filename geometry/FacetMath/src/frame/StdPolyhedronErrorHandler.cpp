@@ -54,8 +54,10 @@ StdPolyhedronErrorHandler::StdPolyhedronErrorHandler(double tolerance)
 {
     std::fill(std::begin(counts), std::end(counts), 0u);
     unknownCount = 0;
-    // Every defect is looked for unless a caller switches its check off.
-    std::fill(std::begin(checks), std::end(checks), true);
+    // The Euler characteristic and the edges' vertex indices are looked for; a caller
+    // switches the other checks on one by one.
+    std::fill(std::begin(checks), std::end(checks), false);
+    checks[EulerCharacteristic] = checks[EdgeVertex0OutOfRange] = checks[EdgeVertex1OutOfRange] = true;
     std::fill(std::begin(tolerances), std::end(tolerances), tolerance);
     maxDistance = 0;
     maxDistanceVertex = maxDistanceFace = cNoIndex;
@@ -153,9 +155,9 @@ void StdPolyhedronErrorHandler::putError(PolyhedronErrorCode code, const unsigne
         msg = format(L"Edge %d has face %d with exceeded index %d\n", asInt(i[0]), code == EdgeFace0OutOfRange ? 0 : 1,
                      asInt(i[1]));
         break;
-    case EdgeFace0Missing:
-    case EdgeFace1Missing:
-        msg = format(L"Edge %d has undefined (null) face %d\n", asInt(i[0]), code == EdgeFace0Missing ? 0 : 1);
+    case EdgeFace0Undefined:
+    case EdgeFace1Undefined:
+        msg = format(L"Edge %d has undefined (null) face %d\n", asInt(i[0]), code == EdgeFace0Undefined ? 0 : 1);
         break;
     case EdgeEqualVertexes:
         msg = format(L"Edge %d has equal vertex indices %d\n", asInt(i[0]), asInt(i[1]));
@@ -163,15 +165,15 @@ void StdPolyhedronErrorHandler::putError(PolyhedronErrorCode code, const unsigne
     case EdgeEqualFaces:
         msg = format(L"Edge %d has equal face indices %d\n", asInt(i[0]), asInt(i[1]));
         break;
-    case FacesAlmostCoincident:
+    case CoincidentFaces:
         msg = format(
             L"Faces %d and %d are almost coincident with common edge %d (%d in 1st face and %d in 2nd face) with "
             L"vertex0=%d vertex1=%d\n",
             asInt(i[0]), asInt(i[1]), asInt(i[2]), asInt(i[3]), asInt(i[4]), asInt(i[5]), asInt(i[6]));
         break;
-    case EdgeNotInFace0:
-    case EdgeNotInFace1:
-        msg = format(L"Face %d (with #%d) of edge %d does not have this edge\n", code == EdgeNotInFace0 ? 0 : 1,
+    case Face0MissesEdge:
+    case Face1MissesEdge:
+        msg = format(L"Face %d (with #%d) of edge %d does not have this edge\n", code == Face0MissesEdge ? 0 : 1,
                      asInt(i[0]), asInt(i[1]));
         break;
     case FaceVertexOutOfRange:
@@ -180,19 +182,19 @@ void StdPolyhedronErrorHandler::putError(PolyhedronErrorCode code, const unsigne
     case VertexOffPlane:
         msg = format(L"Vertex %d is not on face %d plane: distance %e\n", asInt(i[0]), asInt(i[1]), d[0]);
         break;
-    case FaceDoubleVertex:
+    case DoubleVertex:
         msg = format(L"Double vertex %d in face %d\n", asInt(i[0]), asInt(i[1]));
         break;
-    case FaceAreaNotPositive:
+    case NonPositiveArea:
         msg = format(L"Area of face %d is negative: %e\n", asInt(i[0]), d[0]);
         break;
-    case FaceSelfIntersection:
+    case SelfIntersectedFace:
         msg = format(L"Face %d is self intersected\n", asInt(i[0]));
         break;
-    case FaceTooFewVertexes:
+    case TooFewVertexes:
         msg = format(L"Face %d has less than 3 vertices: %d\n", asInt(i[0]), asInt(i[1]));
         break;
-    case SameEdges:
+    case DuplicateEdge:
         msg = format(L"Edges %d and %d between faces %d and %d are the same\n", asInt(i[0]), asInt(i[1]), asInt(i[2]),
                      asInt(i[3]));
         break;
@@ -217,30 +219,30 @@ std::wstring StdPolyhedronErrorHandler::errorHeader(PolyhedronErrorCode code) co
         return format(L"%d errors:! Edge has exceeded vertex\n", asInt(n + counts[EdgeVertex1OutOfRange]));
     case EdgeFace0OutOfRange:
         return format(L"%d errors:! Edge has exceeded face\n", asInt(n + counts[EdgeFace1OutOfRange]));
-    case EdgeFace0Missing:
-        return format(L"%d errors: Edge has exceeded face\n", asInt(n + counts[EdgeFace1Missing]));
+    case EdgeFace0Undefined:
+        return format(L"%d errors: Edge has exceeded face\n", asInt(n + counts[EdgeFace1Undefined]));
     case EdgeEqualVertexes:
         return format(L"%d errors: Edge has coincident vertices\n", asInt(n));
     case EdgeEqualFaces:
         return format(L"%d errors: Edge has coincident faces\n", asInt(n));
-    case FacesAlmostCoincident:
+    case CoincidentFaces:
         return format(L"%d errors: Faces are coincident\n", asInt(n));
-    case EdgeNotInFace0:
-        return format(L"%d errors: Edge has exceeded face\n", asInt(n + counts[EdgeNotInFace1]));
+    case Face0MissesEdge:
+        return format(L"%d errors: Edge has exceeded face\n", asInt(n + counts[Face1MissesEdge]));
     case FaceVertexOutOfRange:
         return format(L"%d errors:! Face has exceeded vertex\n", asInt(n));
     case VertexOffPlane:
         return format(L"%d errors: Vertex is not in plane (%e - max distance for vertex %d face %d)\n", asInt(n),
                       maxDistance, asInt(maxDistanceVertex), asInt(maxDistanceFace));
-    case FaceDoubleVertex:
+    case DoubleVertex:
         return format(L"%d errors: Double vertex in face\n", asInt(n));
-    case FaceAreaNotPositive:
+    case NonPositiveArea:
         return format(L"%d errors: Face area <= 0\n", asInt(n));
-    case FaceSelfIntersection:
+    case SelfIntersectedFace:
         return format(L"%d errors: Face self intersection\n", asInt(n));
-    case FaceTooFewVertexes:
+    case TooFewVertexes:
         return format(L"%d errors: Face has < 3 vertices\n", asInt(n));
-    case SameEdges:
+    case DuplicateEdge:
         return format(L"%d errors: The same edges\n", asInt(n));
     case UnusedVertex:
         return format(L"%d errors: Unused vertexes\n", asInt(n));

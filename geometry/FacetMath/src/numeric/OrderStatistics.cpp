@@ -134,7 +134,7 @@ Def<unsigned> orderStatistic(const double* values, const double* weights, unsign
     unsigned count = 0;
     double total = 0;
     for (unsigned i = 0; i < n; ++i) {
-        if (weights[i] < 0 || weights[i] != weights[i])
+        if (weights[i] < 0)
             return res;
         if (weights[i] > 0) {
             list[count++] = i;

@@ -5,6 +5,7 @@
 #include "FacetMath/planar/Extents.h"
 #include "FacetMath/planar/Intersect2.h"
 #include "FacetMath/planar/PolygonCut.h"
+#include "solids/PlaneCrossings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,15 +457,11 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
 
     const size_t m = c.size();
     // Segments between crossings: along P from each leaving crossing to the next one,
-    // along Q from each entering crossing to the following leaving one.
-    struct Piece {
-        unsigned from, to;
-        bool alongP;
-    };
-    std::vector<Piece> pieces;
-    const size_t startP = c[0].leaving ? 0 : 1;
-    for (size_t k = startP; k < m; k += 2)
-        pieces.push_back(Piece{unsigned(k), unsigned((k + 1) % m), true});
+    // along Q from each entering crossing to the following leaving one. A segment runs
+    // along P exactly when its first crossing is a leaving one.
+    std::vector<solids::Segment> pieces;
+    for (size_t k = c[0].leaving ? 0 : 1; k < m; k += 2)
+        pieces.push_back({unsigned(k), unsigned((k + 1) % m)});
     std::vector<unsigned> alongQ(m);
     std::vector<double> posQ(m);
     for (unsigned k = 0; k < m; ++k) {
@@ -482,31 +479,20 @@ bool intersectPolygons(const PolygonRef& a, const PolygonRef& b, VelPolygonArray
     if (c[alongQ[0]].leaving)
         std::rotate(alongQ.begin(), alongQ.end() - 1, alongQ.end());
     for (size_t k = 0; k + 1 < m; k += 2)
-        pieces.push_back(Piece{alongQ[k], alongQ[k + 1], false});
+        pieces.push_back({alongQ[k], alongQ[k + 1]});
 
-    // Chain the pieces into closed contours, each piece starting where another ends.
-    std::vector<int> startsAt(m, -1);
-    for (size_t k = 0; k < pieces.size(); ++k)
-        startsAt[pieces[k].from] = int(k);
-    std::vector<bool> used(pieces.size(), false);
+    std::vector<solids::Chain> contours;
+    solids::chainSegments(pieces, contours);
     std::vector<Vector2> pts;
-    for (size_t first = 0; first < pieces.size(); ++first) {
-        if (used[first])
-            continue;
+    for (const solids::Chain& contour : contours) {
         pts.clear();
-        size_t k = first;
-        while (!used[k]) {
-            used[k] = true;
-            const Piece& pc = pieces[k];
-            const Crossing &x = c[pc.from], &y = c[pc.to];
-            if (pc.alongP)
+        for (const solids::Segment& piece : contour) {
+            const Crossing &x = c[piece.a], &y = c[piece.b];
+            if (x.leaving)
                 appendBoundary(P, x.i, y.i, x.point, y.point, pts);
             else
                 appendBoundary(Q, x.j, y.j, x.point, y.point, pts);
             appendIfNew(pts, y.point);
-            if (startsAt[pc.to] < 0)
-                break;
-            k = size_t(startsAt[pc.to]);
         }
         emitPolygon(pts, result);
     }

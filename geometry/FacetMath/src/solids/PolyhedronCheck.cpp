@@ -83,8 +83,8 @@ bool checkPolyhedron(const VelPolyhedron& P, IPolyhedronErrorHandler& h)
     for (unsigned c = 1; c <= 11; ++c)
         edgePass |= checked[c];
     if (edgePass && E > 0) {
-        const double a = h.getTolerance(IPolyhedronErrorHandler::NormalSumTolerance);
-        const double b = h.getTolerance(IPolyhedronErrorHandler::OffsetSumTolerance);
+        const double a = h.getTolerance(IPolyhedronErrorHandler::NormalTolerance);
+        const double b = h.getTolerance(IPolyhedronErrorHandler::OffsetTolerance);
         for (unsigned j = 0; j < E; ++j) {
             const Edge& e = P.edges[j];
             if (checked[1] && e.vertex0 >= V)
@@ -124,7 +124,7 @@ bool checkPolyhedron(const VelPolyhedron& P, IPolyhedronErrorHandler& h)
     for (unsigned c = 12; c <= 19; ++c)
         facePass |= checked[c];
     if (facePass && F > 0) {
-        const double distTol = h.getTolerance(IPolyhedronErrorHandler::VertexPlaneTolerance);
+        const double distTol = h.getTolerance(IPolyhedronErrorHandler::DistanceTolerance);
         std::vector<Vector2> loop;
         for (unsigned i = 0; i < F; ++i) {
             const Face& f = P.faces[i];

@@ -72,6 +72,10 @@ double segmentDistance2(const Vector3& p, const Vector3& a, const Vector3& b)
 // Joins the holes of one outer contour into it by bridges; the bridge triangles are
 // appended to triangles. Contours hold result vertex indices, segment i running from
 // entry i to entry i + 1 (cyclically).
+//
+// Each hole keeps the best connection found so far: after a merge it is only compared
+// with the segments of the hole just merged, and it starts afresh from those when its
+// connection used the outer edge that the merge replaced.
 class HoleBridging {
 public:
     HoleBridging(const std::vector<Vector3>& pts, const Vector3& n) : pts_(pts), n_(n) {}
@@ -79,51 +83,77 @@ public:
     void run(std::vector<unsigned>& outer, std::vector<std::vector<unsigned>> holes,
              std::vector<std::vector<unsigned>>& triangles)
     {
-        while (!holes.empty()) {
-            Best best, chosen;
-            size_t which = 0;
-            for (size_t h = 0; h < holes.size(); ++h) {
-                best = nearest(outer, holes[h]);
-                if (h == 0 || best.dist < chosen.dist) {
-                    chosen = best;
+        const size_t count = holes.size();
+        std::vector<Best> best(count);
+        for (size_t h = 0; h < count; ++h)
+            for (size_t i = 0, no = outer.size(); i < no; ++i)
+                if (consider(best[h], outer[i], outer[(i + 1) % no], holes[h]))
+                    break;
+        std::vector<bool> merged(count, false);
+        for (size_t left = count; left > 0; --left) {
+            size_t which = count;
+            for (size_t h = 0; h < count; ++h)
+                if (!merged[h] && (which == count || best[h].dist < best[which].dist))
                     which = h;
-                }
+            merged[which] = true;
+            unsigned replacedA = 0, replacedB = 0;
+            bool replaced = false;
+            const std::vector<unsigned> joined =
+                merge(outer, holes[which], best[which], triangles, replaced, replacedA, replacedB);
+            for (size_t h = 0; h < count; ++h) {
+                if (merged[h])
+                    continue;
+                if (replaced && best[h].a == replacedA && best[h].b == replacedB)
+                    best[h] = Best();
+                for (size_t i = 0; i + 1 < joined.size(); ++i)
+                    if (consider(best[h], joined[i], joined[i + 1], holes[h]))
+                        break;
             }
-            merge(outer, holes[which], chosen, triangles);
-            holes.erase(holes.begin() + which);
         }
     }
 
 private:
+    // The outer segment a -> b by its ends, and the start of the hole segment.
     struct Best {
         double dist = 1e300;
         int kind = -1;
-        size_t outer = 0, hole = 0;  // segment starts
+        unsigned a = 0, b = 0;
+        size_t hole = 0;
     };
 
     const Vector3& P(unsigned i) const { return pts_[i]; }
 
-    Best nearest(const std::vector<unsigned>& outer, const std::vector<unsigned>& hole) const
+    // Compares the outer segment a -> b with every segment of the hole; a strictly nearer
+    // pair replaces best. True when the hole shares a vertex with a (distance 0), which
+    // ends the search for that hole.
+    bool consider(Best& best, unsigned a, unsigned b, const std::vector<unsigned>& hole) const
     {
-        Best best;
-        const size_t no = outer.size(), nh = hole.size();
-        for (size_t i = 0; i < no; ++i) {
-            const unsigned a = outer[i], b = outer[(i + 1) % no];
-            for (size_t j = 0; j < nh; ++j) {
-                const unsigned p = hole[j], q = hole[(j + 1) % nh];
-                if (p == a || P(p) == P(a))
-                    return Best{0.0, 0, i, j};
-                const double h = segmentDistance2(P(p), P(a), P(b));
-                const double u = segmentDistance2(P(a), P(p), P(q));
-                if (h < u) {
-                    if (h < best.dist)
-                        best = Best{h, 1, i, j};
-                } else if (u < best.dist) {
-                    best = Best{u, 2, i, j};
-                }
+        for (size_t j = 0, nh = hole.size(); j < nh; ++j) {
+            const unsigned p = hole[j], q = hole[(j + 1) % nh];
+            if (p == a || P(p) == P(a)) {
+                if (best.dist > 0)
+                    best = Best{0.0, 0, a, b, j};
+                return true;
+            }
+            const double h = segmentDistance2(P(p), P(a), P(b));
+            const double u = segmentDistance2(P(a), P(p), P(q));
+            if (h < u) {
+                if (h < best.dist)
+                    best = Best{h, 1, a, b, j};
+            } else if (u < best.dist) {
+                best = Best{u, 2, a, b, j};
             }
         }
-        return best;
+        return false;
+    }
+
+    static size_t segmentOf(const std::vector<unsigned>& loop, unsigned a, unsigned b)
+    {
+        const size_t n = loop.size();
+        for (size_t i = 0; i < n; ++i)
+            if (loop[i] == a && loop[(i + 1) % n] == b)
+                return i;
+        return 0;
     }
 
     double turn(const Vector3& a, const Vector3& b, const Vector3& c) const { return n_ * ((b - a) % (c - b)); }
@@ -150,46 +180,56 @@ private:
         std::rotate(v.begin(), v.begin() + long(first), v.end());
     }
 
-    void merge(std::vector<unsigned>& outer, std::vector<unsigned> hole, Best b,
-               std::vector<std::vector<unsigned>>& triangles)
+    // Splices the hole into the outer loop; returns the hole's segments as they now run
+    // in the outer loop (a vertex sequence). replaced tells whether an outer edge
+    // (replacedA -> replacedB) gave way to the bridge.
+    std::vector<unsigned> merge(std::vector<unsigned>& outer, std::vector<unsigned> hole, const Best& b,
+                                std::vector<std::vector<unsigned>>& triangles, bool& replaced, unsigned& replacedA,
+                                unsigned& replacedB)
     {
         const size_t no = outer.size(), nh = hole.size();
+        const size_t at = segmentOf(outer, b.a, b.b);
+        replaced = false;
         if (b.kind == 0) {
             // The hole's loop, from the shared vertex round to it, goes in at that vertex.
             rotate(hole, b.hole);
-            std::vector<unsigned> merged(outer.begin(), outer.begin() + long(b.outer) + 1);
+            std::vector<unsigned> merged(outer.begin(), outer.begin() + long(at) + 1);
             merged.insert(merged.end(), hole.begin() + 1, hole.end());
-            merged.push_back(hole[0]);
-            merged.insert(merged.end(), outer.begin() + long(b.outer) + 1, outer.end());
-            // hole[0] equals outer[b.outer] as a point; keep the outer index once.
-            merged[b.outer + nh] = outer[b.outer];
+            // hole[0] equals outer[at] as a point; keep the outer index once.
+            merged.push_back(outer[at]);
+            merged.insert(merged.end(), outer.begin() + long(at) + 1, outer.end());
+            std::vector<unsigned> joined(merged.begin() + long(at), merged.begin() + long(at + nh) + 1);
             outer.swap(merged);
-            return;
+            return joined;
         }
         if (b.kind == 1) {
             const unsigned H = hole[b.hole];
-            const size_t i = segmentFacing(outer, b.outer, P(H));
+            const size_t i = segmentFacing(outer, at, P(H));
             // The chosen edge becomes the outer list's last segment: a -> b with b = first.
             rotate(outer, (i + 1) % no);
             const unsigned A = outer.back(), B = outer.front();
+            replaced = true;
+            replacedA = A;
+            replacedB = B;
             rotate(hole, b.hole);
-            outer.push_back(H);
-            outer.insert(outer.end(), hole.begin() + 1, hole.end());
-            outer.push_back(H);
+            std::vector<unsigned> joined(hole);
+            joined.push_back(H);
+            outer.insert(outer.end(), joined.begin(), joined.end());
             triangles.push_back({A, B, H});
-            return;
+            return joined;
         }
         // Outer vertex V toward the hole edge p -> q.
-        const unsigned V = outer[b.outer];
+        const unsigned V = outer[at];
         const size_t j = segmentFacing(hole, b.hole, P(V));
         // The hole rotated to start at q: q ... p; entered as V -> q ... p -> V.
         rotate(hole, (j + 1) % nh);
         const unsigned Q = hole.front(), Pp = hole.back();
-        std::vector<unsigned> merged(outer.begin(), outer.begin() + long(b.outer) + 1);
+        std::vector<unsigned> merged(outer.begin(), outer.begin() + long(at) + 1);
         merged.insert(merged.end(), hole.begin(), hole.end());
-        merged.insert(merged.end(), outer.begin() + long(b.outer), outer.end());
+        merged.insert(merged.end(), outer.begin() + long(at), outer.end());
         outer.swap(merged);
         triangles.push_back({Pp, Q, V});
+        return hole;
     }
 
     const std::vector<Vector3>& pts_;

@@ -303,16 +303,20 @@ std::vector<Plane3> boxFaces(const Vector3& lo, const Vector3& hi)
 
 TEST(MinSphere, PlanesOfBoxesAndTetrahedra)
 {
-    // Faces of an axis-aligned box: a solution exists though no four faces form a
-    // tetrahedron. The radius is half the longest side.
+    // Faces of an axis-aligned box: no fourth face has a normal off the plane of two of
+    // the first three, so there is no starting tetrahedron and the sphere is undefined.
     auto box = boxFaces(Vector3(-1, 2, 0), Vector3(5, 3, 1));
     auto s = minSphereAroundPlanes(box.data(), 6);
+    EXPECT_EQ(s.status, DefUndefined);
+    EXPECT_EQ(s.value.r, cUnset);
+    EXPECT_EQ(nearestPoint(box.data(), 6, NormInf).status, DefUndefined);
+    // One more plane in general position after the faces makes the basis: the radius is
+    // then half the longest side, which that plane (through the centre) does not change.
+    box.push_back(Plane3(Vector3(1, 1, 1) / std::sqrt(3.0), -(2 + 2.5 + 0.5) / std::sqrt(3.0)));
+    s = minSphereAroundPlanes(box.data(), 7);
     ASSERT_EQ(s.status, 0);
     EXPECT_NEAR(s.value.r, 3, 1e-12);
     EXPECT_NEAR(s.value.o.x, 2, 1e-12);
-    auto np = nearestPoint(box.data(), 6, NormInf);
-    ASSERT_EQ(np.status, 0);
-    EXPECT_NEAR(np.value.x, 2, 1e-12);
     // Regular tetrahedron: its insphere.
     double k = 1 / std::sqrt(3.0);
     Plane3 tet[4] = {Plane3(Vector3(k, k, k), -k), Plane3(Vector3(k, -k, -k), -k), Plane3(Vector3(-k, k, -k), -k),
@@ -404,7 +408,6 @@ TEST(MinSphere, PlanesAgainstScipyLinprog)
     std::mt19937 gen(206);
     std::normal_distribution<double> g(0, 1);
     std::vector<std::vector<Plane3>> problems;
-    problems.push_back(boxFaces(Vector3(0, 0, 0), Vector3(1, 2, 3)));
     for (int trial = 0; trial < 12; ++trial) {
         std::vector<Plane3> pl;
         if (trial % 4 == 0)

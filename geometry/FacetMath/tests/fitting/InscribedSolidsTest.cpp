@@ -58,8 +58,23 @@ TEST(InscribedSolids, FixedRatioFiguresInACube)
     ASSERT_EQ(c.status, 0);
     EXPECT_NEAR(c.value.r, 1, 1e-4);
     EXPECT_NEAR(c.value.h, c.value.r, 1e-15);
-    // Ratios that describe no figure are refused.
-    for (double bad : {0.0, -1.0, -0.5, std::nan("")}) {
+    // Ratio 0 is the largest disc: in the cube of half-side 1 the circle of the hexagon
+    // across its diagonal, radius sqrt(6)/2, of zero length.
+    const auto disc = maxCylinderInConvexPolyhedron(cube, 0.0);
+    const auto flatCone = maxConeInConvexPolyhedron(cube, 0.0);
+    const auto flatSpheroid = maxSpheroidInConvexPolyhedron(cube, 0.0);
+    ASSERT_EQ(disc.status, 0);
+    ASSERT_EQ(flatCone.status, 0);
+    ASSERT_EQ(flatSpheroid.status, 0);
+    EXPECT_NEAR(disc.value.r, std::sqrt(1.5), 1e-4);
+    EXPECT_EQ(disc.value.h, 0);
+    EXPECT_NEAR(flatCone.value.r, std::sqrt(1.5), 1e-4);
+    EXPECT_EQ(flatCone.value.h, 0);
+    EXPECT_NEAR(flatSpheroid.value.a, std::sqrt(1.5), 1e-4);
+    EXPECT_EQ(flatSpheroid.value.c, 0);
+    // Negative ratios and ratios that are not finite numbers would give sizes of the
+    // wrong sign or not numbers: they are refused.
+    for (double bad : {-1.0, -0.5, std::nan(""), HUGE_VAL}) {
         EXPECT_EQ(maxCylinderInConvexPolyhedron(cube, bad).status, DefUndefined);
         EXPECT_EQ(maxConeInConvexPolyhedron(cube, bad).status, DefUndefined);
         EXPECT_EQ(maxSpheroidInConvexPolyhedron(cube, bad).status, DefUndefined);

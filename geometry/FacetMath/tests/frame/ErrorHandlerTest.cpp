@@ -52,23 +52,25 @@ TEST(VelString, GrowthRules)
     EXPECT_EQ(VelString::cBufLen, 128u);
 }
 
-TEST(StdPolyhedronErrorHandler, FreshHandlerReportsOkAndChecksEverything)
+TEST(StdPolyhedronErrorHandler, FreshHandlerChecksEulerAndEdgeVertexesOnly)
 {
     StdPolyhedronErrorHandler h;
     EXPECT_TRUE(h.isOk());
     EXPECT_EQ(h.report(), L"VelPolyhedron::check: OK\n");
     for (unsigned c = 0; c < H::ErrorCodeCount; ++c)
-        EXPECT_TRUE(h.needCheck(H::PolyhedronErrorCode(c))) << c;
+        EXPECT_EQ(h.needCheck(H::PolyhedronErrorCode(c)), c <= 2) << c;
     EXPECT_FALSE(h.needCheck(H::PolyhedronErrorCode(20)));
+    h.checkCode(H::DoubleVertex, true);
+    EXPECT_TRUE(h.needCheck(H::DoubleVertex));
     EXPECT_EQ(h.getTolerance(H::PolyhedronToleranceType(1)), 1e-9);
     EXPECT_EQ(h.getTolerance(H::PolyhedronToleranceType(3)), 1e300);
-    h.checkCode(H::FaceDoubleVertex, false);
-    EXPECT_FALSE(h.needCheck(H::FaceDoubleVertex));
+    h.checkCode(H::DoubleVertex, false);
+    EXPECT_FALSE(h.needCheck(H::DoubleVertex));
     h.checkCode(H::PolyhedronErrorCode(40), false);
-    h.setTolerance(H::VertexPlaneTolerance, 0.5);
+    h.setTolerance(H::DistanceTolerance, 0.5);
     h.setTolerance(H::PolyhedronToleranceType(9), 0.5);
-    EXPECT_EQ(h.getTolerance(H::VertexPlaneTolerance), 0.5);
-    EXPECT_EQ(h.getTolerance(H::NormalSumTolerance), 1e-9);
+    EXPECT_EQ(h.getTolerance(H::DistanceTolerance), 0.5);
+    EXPECT_EQ(h.getTolerance(H::NormalTolerance), 1e-9);
 }
 
 TEST(StdPolyhedronErrorHandler, VertexOffPlaneReport)
@@ -138,7 +140,7 @@ TEST(StdPolyhedronErrorHandler, ResetCopyAndOutput)
 {
     StdPolyhedronErrorHandler h(0.25);
     const unsigned ints[] = {1, 2, 3, 4};
-    h.putError(H::SameEdges, ints, nullptr);
+    h.putError(H::DuplicateEdge, ints, nullptr);
     h.checkCode(H::UnusedVertex, false);
     StdPolyhedronErrorHandler copy(h);
     StdPolyhedronErrorHandler assigned;
@@ -146,12 +148,12 @@ TEST(StdPolyhedronErrorHandler, ResetCopyAndOutput)
     EXPECT_EQ(copy.report(), h.report());
     EXPECT_EQ(assigned.report(), h.report());
     EXPECT_FALSE(assigned.needCheck(H::UnusedVertex));
-    EXPECT_EQ(assigned.getTolerance(H::OffsetSumTolerance), 0.25);
+    EXPECT_EQ(assigned.getTolerance(H::OffsetTolerance), 0.25);
     h.reset();
     EXPECT_TRUE(h.isOk());
     EXPECT_FALSE(h.needCheck(H::UnusedVertex));
-    EXPECT_EQ(h.getTolerance(H::OffsetSumTolerance), 0.25);
-    EXPECT_EQ(h.messages[H::SameEdges].size(), 0u);
+    EXPECT_EQ(h.getTolerance(H::OffsetTolerance), 0.25);
+    EXPECT_EQ(h.messages[H::DuplicateEdge].size(), 0u);
     EXPECT_FALSE(copy.isOk());
 
     testing::internal::CaptureStdout();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <string>
@@ -136,6 +137,12 @@ TEST(OrderStatistics, WeightedQuantileEdgeCases)
     const auto r = vel::orderStatistic(v, zeroOnMiddle, 5, 0.5);
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.value == 3 || r.value == 2) << r.value;  // 2 or 4, never the excluded 3
+    // A weight that is not a number is not positive: its element is left out like one of
+    // weight 0.
+    const double nanOnMiddle[5] = {1, 1, 1, 1, std::nan("")};
+    const auto nanResult = vel::orderStatistic(v, nanOnMiddle, 5, 0.5);
+    ASSERT_EQ(nanResult.status, 0);
+    EXPECT_TRUE(nanResult.value == 3 || nanResult.value == 2) << nanResult.value;
     const double negative[5] = {1, 1, -1, 1, 1};
     EXPECT_NE(vel::orderStatistic(v, negative, 5, 0.5).status, 0);
     const double zeros[5] = {0, 0, 0, 0, 0};

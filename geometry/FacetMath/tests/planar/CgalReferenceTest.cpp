@@ -62,10 +62,11 @@ TEST(CgalReference, PointHulls)
 }
 
 // Random loops, simple and not (grid-snapped ones have repeated points, collinear
-// runs and vertices on other edges): the triangulation reports success exactly for
-// simple counter-clockwise loops, and then its triangles are counter-clockwise under
-// CGAL's exact orientation and as many as CGAL's constrained triangulation has inside.
-TEST(CgalReference, TriangulationReportsExactlyTheSimpleFaces)
+// runs and vertices on other edges): the triangulation gives every loop its n - 2
+// triangles and true; for the simple counter-clockwise loops (CGAL's judgement) the
+// triangles are counter-clockwise under CGAL's exact orientation and as many as CGAL's
+// constrained triangulation has inside.
+TEST(CgalReference, TriangulationCoversTheSimpleFaces)
 {
     std::mt19937 rng(53);
     int simple = 0, rejected = 0;
@@ -87,9 +88,9 @@ TEST(CgalReference, TriangulationReportsExactlyTheSimpleFaces)
                 continue;
             VelArray<TriangleIndices> tris;
             const bool ok = triangulate(PolygonRef(p.data(), unsigned(p.size())), tris, MaxMinTangent, optimal);
-            EXPECT_EQ(ok, valid) << round << " optimal " << optimal;
+            EXPECT_TRUE(ok) << round << " optimal " << optimal;
             EXPECT_EQ(tris.count, p.size() - 2);
-            if (!ok)
+            if (!valid)
                 continue;
             for (const TriangleIndices& t : tris)
                 EXPECT_EQ(cgalref::orientation(c[t.a], c[t.b], c[t.c]), cgalref::LEFT_TURN);

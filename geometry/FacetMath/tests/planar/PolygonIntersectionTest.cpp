@@ -74,6 +74,21 @@ TEST(PolygonIntersection, KnownCases)
     EXPECT_DOUBLE_EQ(result[0].area(), 0.25);
 }
 
+// A U and a notched bar across its base cross four times, in one contour. The pieces
+// along the bar are chained after those along the U; the contour closes on the bar's
+// piece that was joined to the front of its chain, so it starts at that piece's end.
+TEST(PolygonIntersection, ContourStartsWhereItsChainClosed)
+{
+    const Points u = {{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 2}, {2, 2}, {2, 4}, {0, 4}};
+    const Points bar = {{2.5, -1}, {3.5, -1}, {3.5, 3}, {3, 2.5}, {2.5, 3}};
+    VelPolygonArray result;
+    ASSERT_TRUE(intersectPolygons(view(u), view(bar), result));
+    ASSERT_EQ(result.count, 1u);
+    const Points expected = {{2.5, 0}, {3.5, 0}, {3.5, 2}, {2.5, 2}};
+    EXPECT_EQ(Points(result[0].points, result[0].points + result[0].count), expected)
+        << dump(Points(result[0].points, result[0].points + result[0].count));
+}
+
 // A vertex of one polygon lying on an edge of the other, touching without crossing:
 // containment decides.
 TEST(PolygonIntersection, TouchingAtAVertex)

@@ -109,7 +109,8 @@ TEST(PolyhedronCheckTest, MessagesAndSwitches)
     VelPolyhedron q = solidtest::unitCube();
     q.edges[0].face0 = cNoIndex;
     StdPolyhedronErrorHandler g;
-    g.checkCode(H::EdgeFace0Missing, false);
+    g.checkCode(H::EdgeFace0OutOfRange, true);
+    g.checkCode(H::EdgeFace0Undefined, false);
     EXPECT_TRUE(checkPolyhedron(q, g));
     EXPECT_FALSE(checkPolyhedron(q, 1e-9, PolyhedronCheckMode(2)));
 }
@@ -272,7 +273,7 @@ TEST(PolyhedronDoctorTest, RepairsOpenSplitAndDoubledSurfaces)
         EXPECT_TRUE(isClosed(out)) << c.name;
         EXPECT_NEAR(out.volume(), 1.0, 1e-12) << c.name;
         DbgPolyhedronErrorHandler h;
-        h.setTolerance(H::VertexPlaneTolerance, 1e-9);
+        h.setTolerance(H::DistanceTolerance, 1e-9);
         EXPECT_TRUE(checkPolyhedron(out, h)) << c.name;
     }
 }

@@ -4,6 +4,7 @@
 //
 // Exit status: 0 when the check passes, 1 when it finds defects, 2 when the file
 // cannot be read.
+#include "FacetMath/StdPolyhedronErrorHandler.h"
 #include "FacetMath/solids/PolyhedronCheck.h"
 
 #include <cstdio>
@@ -167,7 +168,13 @@ int main(int argc, char** argv)
     p.initEdges();
     std::printf("%s: %u vertexes, %u edges, %u faces\n", path.c_str(), p.nVertexes, p.nEdges, p.nFaces);
     std::fflush(stdout);
-    const bool ok = vel::checkPolyhedron(p, tolerance, vel::ConsoleOutput);
+    // Every check, not only the console handler's default ones.
+    vel::StdPolyhedronErrorHandler handler(tolerance);
+    for (unsigned c = 0; c < vel::IPolyhedronErrorHandler::ErrorCodeCount; ++c)
+        handler.checkCode(vel::IPolyhedronErrorHandler::PolyhedronErrorCode(c), true);
+    vel::checkPolyhedron(p, handler);
+    handler.output();
+    const bool ok = handler.isOk();
     std::fflush(stdout);
     return ok ? 0 : 1;
 }

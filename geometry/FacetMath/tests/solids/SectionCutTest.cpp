@@ -235,6 +235,107 @@ TEST(CutTest, ThroughHoleGivesBridgedCap)
     }
 }
 
+// A slab of unit cells, 5 x 3, with two cells taken out: a solid with two through-holes.
+// Cut at half height, both holes are bridged into the outer contour of the cap, one
+// bridge triangle each, and the result is closed.
+TEST(CutTest, TwoHolesAreBridgedIntoOneCap)
+{
+    const int W = 5, H = 3;
+    auto solid = [](int x, int y) { return x >= 0 && x < W && y >= 0 && y < H && !(y == 1 && (x == 1 || x == 3)); };
+    auto vertex = [](int x, int y, int z) { return unsigned((z * (H + 1) + y) * (W + 1) + x); };
+    std::vector<Vector3> v;
+    for (int z = 0; z <= 1; ++z)
+        for (int y = 0; y <= H; ++y)
+            for (int x = 0; x <= W; ++x)
+                v.push_back(Vector3(x, y, z));
+    std::vector<std::vector<unsigned>> loops;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!solid(x, y))
+                continue;
+            loops.push_back({vertex(x, y, 0), vertex(x, y + 1, 0), vertex(x + 1, y + 1, 0), vertex(x + 1, y, 0)});
+            loops.push_back({vertex(x, y, 1), vertex(x + 1, y, 1), vertex(x + 1, y + 1, 1), vertex(x, y + 1, 1)});
+            if (!solid(x, y - 1))
+                loops.push_back({vertex(x, y, 0), vertex(x + 1, y, 0), vertex(x + 1, y, 1), vertex(x, y, 1)});
+            if (!solid(x, y + 1))
+                loops.push_back(
+                    {vertex(x + 1, y + 1, 0), vertex(x, y + 1, 0), vertex(x, y + 1, 1), vertex(x + 1, y + 1, 1)});
+            if (!solid(x - 1, y))
+                loops.push_back({vertex(x, y + 1, 0), vertex(x, y, 0), vertex(x, y, 1), vertex(x, y + 1, 1)});
+            if (!solid(x + 1, y))
+                loops.push_back(
+                    {vertex(x + 1, y, 0), vertex(x + 1, y + 1, 0), vertex(x + 1, y + 1, 1), vertex(x + 1, y, 1)});
+        }
+    const VelPolyhedron slab = solidtest::makeSolid(v, loops);
+    ASSERT_NEAR(slab.volume(), 13.0, 1e-12);
+    VelPolyhedron out;
+    unsigned index = cNoIndex;
+    ASSERT_TRUE(cutPolyhedron(slab, Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
+    ASSERT_NE(index, cNoIndex);
+    EXPECT_EQ(out.nFaces - index, 3u);  // the bridged outer face and two bridge triangles
+    EXPECT_NEAR(out.volume(), 6.5, 1e-12);
+    double capArea = 0;
+    for (unsigned f = index; f < out.nFaces; ++f)
+        capArea += out.faceArea(f).value;
+    EXPECT_NEAR(capArea, 13.0, 1e-12);
+    for (unsigned e = 0; e < out.nEdges; ++e) {
+        EXPECT_LT(out.edges[e].face0, out.nFaces) << e;
+        EXPECT_LT(out.edges[e].face1, out.nFaces) << e;
+    }
+}
+
+// A box 10 x 5 x 1 with two square through-holes, A near the bottom side and B farther
+// along it. A is bridged first, onto the bottom edge, which the bridge replaces; B's
+// connection to that edge is then dropped and B is bridged only against A's segments,
+// so B's bridge triangle has no corner on the outer rectangle.
+TEST(CutTest, ALaterHoleIsBridgedToTheHoleThatTookItsEdge)
+{
+    const std::vector<std::pair<double, double>> outer = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    const std::vector<std::pair<double, double>> holeA = {{4, 1}, {5, 1}, {5, 2}, {4, 2}};
+    const std::vector<std::pair<double, double>> holeB = {{7, 1.5}, {8, 1.5}, {8, 2.5}, {7, 2.5}};
+    std::vector<Vector3> v;
+    for (const auto* ring : {&outer, &holeA, &holeB})
+        for (double z : {0.0, 1.0})
+            for (const auto& xy : *ring)
+                v.push_back(Vector3(xy.first, xy.second, z));
+    // Ring r, corner i, bottom (0) or top (1).
+    auto at = [](unsigned r, unsigned i, unsigned z) { return 8 * r + 4 * z + i % 4; };
+    std::vector<std::vector<unsigned>> loops;
+    for (unsigned i = 0; i < 4; ++i) {
+        loops.push_back({at(0, i, 0), at(0, i + 1, 0), at(0, i + 1, 1), at(0, i, 1)});
+        for (unsigned r : {1u, 2u})
+            loops.push_back({at(r, i + 1, 0), at(r, i, 0), at(r, i, 1), at(r, i + 1, 1)});
+    }
+    // Top and bottom: the outline with both holes entered by keyhole cuts.
+    std::vector<unsigned> top = {at(0, 0, 1), at(1, 0, 1), at(1, 3, 1), at(1, 2, 1), at(1, 1, 1), at(1, 0, 1),
+                                 at(0, 0, 1), at(0, 1, 1), at(2, 1, 1), at(2, 0, 1), at(2, 3, 1), at(2, 2, 1),
+                                 at(2, 1, 1), at(0, 1, 1), at(0, 2, 1), at(0, 3, 1)};
+    std::vector<unsigned> bottom;
+    for (auto it = top.rbegin(); it != top.rend(); ++it)
+        bottom.push_back(*it - 4);
+    loops.push_back(top);
+    loops.push_back(bottom);
+    const VelPolyhedron box = solidtest::makeSolid(v, loops);
+    ASSERT_NEAR(box.volume(), 48.0, 1e-12);
+
+    VelPolyhedron out;
+    unsigned index = cNoIndex;
+    ASSERT_TRUE(cutPolyhedron(box, Plane3(Vector3(0, 0, 1), -0.5), out, index, false));
+    ASSERT_EQ(out.nFaces - index, 3u);  // the bridged outline and two bridge triangles
+    EXPECT_NEAR(out.volume(), 24.0, 1e-12);
+    auto onOutline = [](const Vector3& p) { return p.x == 0 || p.x == 10 || p.y == 0 || p.y == 5; };
+    const Face& first = out.faces[index + 1];
+    const Face& second = out.faces[index + 2];
+    ASSERT_EQ(first.count, 3u);
+    ASSERT_EQ(second.count, 3u);
+    unsigned outlineCorners = 0;
+    for (unsigned k = 0; k < 3; ++k)
+        outlineCorners += onOutline(out.vertexes[first.index[k]]);
+    EXPECT_EQ(outlineCorners, 2u);  // A's triangle stands on the bottom edge
+    for (unsigned k = 0; k < 3; ++k)
+        EXPECT_FALSE(onOutline(out.vertexes[second.index[k]])) << k;
+}
+
 TEST(CutTest, ClipByConvexPolyhedron)
 {
     VelPolyhedron box, tet, out;

@@ -341,7 +341,7 @@ TEST(PolyhedronDoctorTest, SlitAndDanglingPieces)
     doctorPolyhedron(open, out);
     EXPECT_TRUE(isClosed(out));
     DbgPolyhedronErrorHandler h;
-    h.setTolerance(IPolyhedronErrorHandler::VertexPlaneTolerance, 1e-9);
+    h.setTolerance(IPolyhedronErrorHandler::DistanceTolerance, 1e-9);
     EXPECT_TRUE(checkPolyhedron(out, h));
 }
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes one solid as another program would: make_mesh.py KIND:PATH ...
+
+KIND is obj (Wavefront OBJ: shared vertices, triangular faces), stl (ASCII
+STL) or binstl (binary STL). Every file holds the same triangles in the same
+coordinates, so a reader that turns one format against another shows it.
+"make_mesh.py --triangles" prints the triangles instead, one per line as the
+nine coordinates of its corners.
+
+The solid is a slanted wedge that no quarter turn maps onto itself: it is
+longest along x, middling along y and flat along z, and not centred.
+"""
+import struct
+import sys
+
+VERTICES = [
+    (0.5, 1.0, 1.0), (2.5, 1.0, 1.0), (2.5, 2.0, 1.0), (0.5, 2.0, 1.0),  # bottom, z = 1
+    (0.5, 1.0, 1.5), (2.5, 1.0, 1.25), (2.5, 2.0, 1.25), (0.5, 2.0, 1.5),  # top, slanted
+]
+# Counter-clockwise seen from outside.
+QUADS = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
+TRIANGLES = [t for q in QUADS for t in ([q[0], q[1], q[2]], [q[0], q[2], q[3]])]
+
+
+def normal(tri):
+    a, b, c = (VERTICES[i] for i in tri)
+    u = [b[k] - a[k] for k in range(3)]
+    v = [c[k] - a[k] for k in range(3)]
+    n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+    length = sum(x * x for x in n) ** 0.5
+    return [x / length for x in n]
+
+
+def write_obj(path):
+    with open(path, "w") as out:
+        out.write("# written by make_mesh.py\n")
+        for v in VERTICES:
+            out.write("v %g %g %g\n" % v)
+        for t in TRIANGLES:
+            out.write("f %s\n" % " ".join(str(i + 1) for i in t))
+
+
+def write_stl(path):
+    with open(path, "w") as out:
+        out.write("solid wedge\n")
+        for t in TRIANGLES:
+            out.write("  facet normal %g %g %g\n    outer loop\n" % tuple(normal(t)))
+            for i in t:
+                out.write("      vertex %g %g %g\n" % VERTICES[i])
+            out.write("    endloop\n  endfacet\n")
+        out.write("endsolid wedge\n")
+
+
+def write_binary_stl(path):
+    with open(path, "wb") as out:
+        out.write(b"binary wedge".ljust(80, b" "))
+        out.write(struct.pack("<I", len(TRIANGLES)))
+        for t in TRIANGLES:
+            corners = [c for i in t for c in VERTICES[i]]
+            out.write(struct.pack("<12fH", *(normal(t) + corners), 0))
+
+
+def main(args):
+    if args == ["--triangles"]:
+        for t in TRIANGLES:
+            print(" ".join("%g" % c for i in t for c in VERTICES[i]))
+        return 0
+    if not args:
+        print(__doc__, file=sys.stderr)
+        return 2
+    writers = {"obj": write_obj, "stl": write_stl, "binstl": write_binary_stl}
+    for arg in args:
+        kind, _, path = arg.partition(":")
+        if kind not in writers or not path:
+            print("make_mesh.py: not KIND:PATH with a KIND of obj, stl or binstl: " + arg, file=sys.stderr)
+            return 2
+        writers[kind](path)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
