@@ -99,27 +99,20 @@ int CTagChooser::CreateReader(const char* moviePath, vk::IMetadataReader1** out)
 
 int CTagChooser::CreateWriter(const char* moviePath, vk::IMetadataWriter3** out)
 {
-    // The first internal provider of a listing is whichever library the file
-    // system named first. The writer is chosen by weight among the internal
-    // providers (ties in collection order), and one that writes nothing
-    // (Quobe metadata is read-only) passes the writes on to the next.
-    std::vector<Provider> internal;
-    for (const Provider& provider : Providers()) {
-        if (provider.format == kInternal)
-            internal.push_back(provider);
+    // Writes go to the first internal provider in collection order, whatever
+    // the weights; its answer stands.
+    qvl::IExportProxy* first = nullptr;
+    const std::vector<Provider> providers = Providers();
+    for (const Provider& provider : providers) {
+        if (provider.format == kInternal) {
+            first = provider.proxy.Get();
+            break;
+        }
     }
-    QVL_RETURN_FAIL_IF(internal.empty());
-    SortByWeight(&internal);
-    int result = qvl::STATUS_FAIL;
-    for (const Provider& provider : internal) {
-        qvl::Ref<vk::IMetadataFactory> factory = ObjectOf<vk::IMetadataFactory>(provider.proxy.Get());
-        if (!factory)
-            continue;
-        result = factory->CreateWriter(moviePath, out);
-        if (result != qvl::STATUS_NOT_IMPLEMENTED)
-            return result;
-    }
-    return result;
+    QVL_RETURN_FAIL_IF_NULL(first);
+    qvl::Ref<vk::IMetadataFactory> factory = ObjectOf<vk::IMetadataFactory>(first);
+    QVL_RETURN_FAIL_IF_NULL(factory.Get());
+    return factory->CreateWriter(moviePath, out);
 }
 
 int CTagChooser::HasMetadata(const char*, bool*) { return qvl::STATUS_NOT_IMPLEMENTED; }

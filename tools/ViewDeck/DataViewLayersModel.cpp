@@ -19,7 +19,9 @@ CDataViewLayersModel::~CDataViewLayersModel() { m_view = nullptr; }
 
 int CDataViewLayersModel::OpacityToPercent(int opacity)
 {
-    return static_cast<int>(std::lround((opacity & 0xFF) * 100.0 / 255.0));
+    // Truncated both ways, so the two conversions are not inverse: 50 per
+    // cent stores 127, which shows as 49.
+    return static_cast<int>(static_cast<float>(opacity & 0xFF) * 100.0f / 255.0f);
 }
 
 int CDataViewLayersModel::PercentToOpacity(int percent)
@@ -28,7 +30,7 @@ int CDataViewLayersModel::PercentToOpacity(int percent)
         percent = 0;
     if (percent > 100)
         percent = 100;
-    return static_cast<int>(std::lround(percent * 255.0 / 100.0));
+    return static_cast<int>(static_cast<float>(percent) / 100.0f * 255.0f);
 }
 
 qvl::Ref<vk::IDataViewLayer> CDataViewLayersModel::LayerAtRow(int row) const

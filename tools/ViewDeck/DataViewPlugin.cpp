@@ -33,14 +33,7 @@ qvl::Ref<qvl::IVariantFactory> Variants() { return CDataViewPlugin::GetImport<qv
 
 }  // namespace viewdeck
 
-CDataViewPlugin::CDataViewPlugin() : m_zooms(new CZooms)
-{
-    // The rectangle zoom stays within the same steps as the wheel.
-    qvl::Ref<CViewZoomInstrument> zoom;
-    CViewZoomInstrument::GetInstance(&zoom);
-    if (zoom)
-        zoom->SetZooms(m_zooms.Get());
-}
+CDataViewPlugin::CDataViewPlugin() : m_zooms(new CZooms) {}
 
 CDataViewPlugin::~CDataViewPlugin()
 {

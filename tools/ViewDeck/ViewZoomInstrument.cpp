@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
-CViewZoomInstrument::CViewZoomInstrument() : m_cursor(Qt::CrossCursor), m_name("Zoom"), m_zooms(new CZooms) {}
+CViewZoomInstrument::CViewZoomInstrument() : m_cursor(Qt::CrossCursor), m_name("Zoom") {}
 
 int CViewZoomInstrument::QueryInterface(const char* id, void** out)
 {
@@ -36,7 +35,7 @@ int CViewZoomInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* cont
     event->GetEventKind(&kind);
     const bool plainLeft = buttons == vk::BUTTON_LEFT && modifiers == 0;
     int px = 0, py = 0;
-    const bool hasPosition = event->GetPosition(&px, &py) >= 0;
+    event->GetPosition(&px, &py);
     float canvas[2] = {0.0f, 0.0f};
     auto toCanvas = [&] {
         if (context != nullptr)
@@ -47,16 +46,12 @@ int CViewZoomInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* cont
         toCanvas();
         std::copy(canvas, canvas + 2, m_first);
         std::copy(canvas, canvas + 2, m_second);
-        m_startPixel[0] = m_lastPixel[0] = px;
-        m_startPixel[1] = m_lastPixel[1] = py;
         event->SetHandled();
         m_state = 1;
         FireUpdated();
     } else if (kind == 6 && plainLeft && m_state == 1) {
         toCanvas();
         std::copy(canvas, canvas + 2, m_second);
-        m_lastPixel[0] = px;
-        m_lastPixel[1] = py;
         event->SetHandled();
         FireUpdated();
     } else if (kind == 7) {
@@ -64,18 +59,10 @@ int CViewZoomInstrument::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* cont
             m_state = 0;
             return qvl::STATUS_OK;
         }
-        if (hasPosition) {
-            m_lastPixel[0] = px;
-            m_lastPixel[1] = py;
-        }
-        const bool moved = std::abs(m_lastPixel[0] - m_startPixel[0]) >= kMinimumDragPixels ||
-                           std::abs(m_lastPixel[1] - m_startPixel[1]) >= kMinimumDragPixels;
-        if (moved) {
-            qvl::Ref<qvl::IObject> sender;
-            event->GetSender(sender.OutParam());
-            if (qvl::Ref<vk::IDataView3> view = qvl::QueryRef<vk::IDataView3>(sender.Get()))
-                ZoomToRect(view.Get(), m_first, m_second);
-        }
+        qvl::Ref<qvl::IObject> sender;
+        event->GetSender(sender.OutParam());
+        if (qvl::Ref<vk::IDataView3> view = qvl::QueryRef<vk::IDataView3>(sender.Get()))
+            ZoomToRect(view.Get(), m_first, m_second);
         event->SetHandled();
         m_state = 0;
         FireUpdated();
@@ -139,11 +126,7 @@ int CViewZoomInstrument::ZoomToRect(qvl::IObject* view, const float first[2], co
     target->GetViewport(nullptr, viewport);
     const float byWidth = float(viewport[2]) / (std::fabs(second[0] - first[0]) + 1.0f);
     const float byHeight = float(viewport[3]) / (std::fabs(second[1] - first[1]) + 1.0f);
-    float scale = byHeight < byWidth ? byHeight : byWidth;
-    // No rectangle may zoom beyond the steps that the other zoom controls
-    // offer.
-    if (m_zooms && !m_zooms->Steps().empty())
-        scale = std::clamp(scale, m_zooms->Smallest(), m_zooms->Largest());
+    const float scale = byHeight < byWidth ? byHeight : byWidth;
     target->SetCanvasShift(shift);
     target->SetScale(scale);
     return qvl::STATUS_OK;

@@ -2,8 +2,6 @@
 // and releasing the button zooms the view so that the rectangle fills it.
 #pragma once
 
-#include "Zooms.h"
-
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IGUIInstrument.h>
@@ -17,10 +15,6 @@ class CViewZoomInstrument : public vk::IGUIInstrument,
                             public qvl::Singleton<CViewZoomInstrument, vk::IGUIInstrument>,
                             public qvl::ObjectImpl {
 public:
-    // A drag shorter than this, in widget pixels along both axes, is a click
-    // that slipped: it zooms nothing.
-    static constexpr int kMinimumDragPixels = 4;
-
     CViewZoomInstrument();
 
     QVL_IMPLEMENT_OBJECT(CViewZoomInstrument)
@@ -40,11 +34,9 @@ public:
     int GetOrder(int* out) override;
 
     // Centres the canvas rectangle between the two corners in the view and
-    // scales it to fill the view, within the zoom steps' range.
+    // scales it to fill the view.
     int ZoomToRect(qvl::IObject* view, const float first[2], const float second[2]);
 
-    // The zoom steps whose range limits the scale; the plug-in's own list.
-    void SetZooms(CZooms* zooms) { m_zooms = zooms; }
     bool IsDragging() const { return m_state == 1; }
 
 private:
@@ -56,7 +48,4 @@ private:
     int m_state = 0;
     float m_first[2] = {0.0f, 0.0f};
     float m_second[2] = {0.0f, 0.0f};
-    int m_startPixel[2] = {0, 0};
-    int m_lastPixel[2] = {0, 0};
-    qvl::Ref<CZooms> m_zooms;
 };

@@ -27,9 +27,6 @@ public:
     // Removes the step nearest to scale when one lies within 1e-4 of it.
     int Remove(float scale);
 
-    // The smallest and the largest step.
-    float Smallest() const { return m_steps.empty() ? 0.0f : m_steps.front(); }
-    float Largest() const { return m_steps.empty() ? 0.0f : m_steps.back(); }
     const std::vector<float>& Steps() const { return m_steps; }
 
 private:

@@ -245,8 +245,11 @@ void SettingsWidgetQT::updateFromState(vk::IVideoDataViewState* state)
     lblFrameShift->setText(QString::number(state->GetMonoFramesShift()));
 
     chkRound->setChecked(state->GetRound());
-    if (actRound)
+    chkRound->setEnabled(!state->GetHalfTime());
+    if (actRound) {
         actRound->setChecked(state->GetRound());
+        actRound->setEnabled(!state->GetHalfTime());
+    }
     chkHalf->setChecked(state->GetHalfTime());
     chkHalf->setEnabled(!state->GetHalfTimeLoadedMeta());
     if (actHalfTime) {
@@ -317,15 +320,19 @@ void SettingsWidgetQT::onFrameShiftValueChanged(int value)
 void SettingsWidgetQT::onRoundChanged(int in_iCheckState)
 {
     const bool on = in_iCheckState == Qt::Checked;
-    write([on](vk::IVideoDataViewState* state) { state->SetRound(on); });
+    // Round and Half Time exclude each other: no looping while half time is on.
+    write([on](vk::IVideoDataViewState* state) { state->SetRound(on && !state->GetHalfTime()); });
 }
 
 void SettingsWidgetQT::onHalfChanged(int in_iCheckState)
 {
     const bool on = in_iCheckState == Qt::Checked;
-    // The view state switches Round on with Half Time; the update that
-    // follows shows it.
-    write([on](vk::IVideoDataViewState* state) { state->SetHalfTime(on); });
+    // Half time turns Round off; turning it off leaves Round as it is.
+    write([on](vk::IVideoDataViewState* state) {
+        state->SetHalfTime(on);
+        if (on)
+            state->SetRound(false);
+    });
 }
 
 void SettingsWidgetQT::onShowInfoChanged(int in_iCheckState)

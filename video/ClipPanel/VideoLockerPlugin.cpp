@@ -115,16 +115,11 @@ void CVideoLockerPlugin::OnMasterFrameIndexChanged(qvl::NotifyData&)
         SyncFrames();
 }
 
-void CVideoLockerPlugin::OnViewsLockStateChanged(qvl::NotifyData& data)
+void CVideoLockerPlugin::OnViewsLockStateChanged(qvl::NotifyData&)
 {
-    // Only the master's own tab concerns the locker, and only while it is
-    // locked: an unlocked tab's movies are left where the operator put them.
-    qvl::Ref<vk::IViewTab> tab = m_masterTab.Lock();
-    qvl::Ref<vk::IViewTab> changed = qvl::QueryRef<vk::IViewTab>(data.argument);
-    if (!tab || !changed || !clippanel::SameObject(tab.Get(), changed.Get()))
-        return;
-    if (MasterTabLocked())
-        SyncFrames();
+    // Any tab's lock change, in either direction, aligns the master's tab
+    // once; the manual mode follows only while that tab is locked.
+    SyncFrames();
     SyncManualMode();
 }
 
@@ -159,9 +154,9 @@ void CVideoLockerPlugin::FollowFrames(vk::IVideoDataController* master,
     const int count = master->GetFrameNumber();
     for (const auto& layer : layers) {
         qvl::Ref<vk::IVideoDataController> controller = clippanel::ControllerOf(layer.Get());
-        // A layer without a controller has nothing to follow with; the others
-        // still do.
-        if (!controller || clippanel::SameObject(controller.Get(), master))
+        // A layer without a controller ends the synchronisation.
+        QVL_ASSERT_AND_RETURN_IF_NULL(controller.Get());
+        if (clippanel::SameObject(controller.Get(), master))
             continue;
         qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer.Get());
         qvl::Ref<vk::IDataViewLayerState> state;
@@ -197,7 +192,8 @@ void CVideoLockerPlugin::FollowManualMode(vk::IVideoDataController2* master,
     for (const auto& layer : layers) {
         qvl::Ref<vk::IVideoDataController2> controller =
             qvl::QueryRef<vk::IVideoDataController2>(clippanel::ControllerOf(layer.Get()).Get());
-        if (!controller || clippanel::SameObject(controller.Get(), master))
+        QVL_ASSERT_AND_RETURN_IF_NULL(controller.Get());
+        if (clippanel::SameObject(controller.Get(), master))
             continue;
         controller->SetManualMode(manual);
     }

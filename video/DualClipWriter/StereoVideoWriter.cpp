@@ -131,7 +131,7 @@ bool CStereoVideoWriter::OpenEx(const char* path, int framesPerSecond, int split
         return false;
     }
     m_splitType = splitType;
-    if (!SetUpExporter(path, framesPerSecond) || !SetUpMetadata(framesPerSecond, framesShift) ||
+    if (!SetUpExporter(path, framesPerSecond) || !SetUpMetadata(framesShift) ||
         !m_exporter->SetSourceWidth(m_bufferWidth) || !m_exporter->SetSourceHeight(m_bufferHeight) ||
         !m_exporter->Begin()) {
         AbandonOpen();
@@ -174,7 +174,7 @@ bool CStereoVideoWriter::SetUpExporter(const std::string& path, int framesPerSec
     return engine && engine->SetExtraArguments(m_encoderArguments.c_str()) >= 0;
 }
 
-bool CStereoVideoWriter::SetUpMetadata(int framesPerSecond, int framesShift)
+bool CStereoVideoWriter::SetUpMetadata(int framesShift)
 {
     if (!m_writeMetadata) {
         m_metadataWriter = nullptr;
@@ -203,10 +203,6 @@ bool CStereoVideoWriter::SetUpMetadata(int framesPerSecond, int framesShift)
     if (m_splitType == kFramesShift)
         map->SetInt(kFramesShiftKey, framesShift);
     m_metadataWriter->AddMetadata("", map.Get());
-    // Frame numbers become subtitle times through the movie's own rate.
-    qvl::Ref<vk::IMetadataWriter3> timed(m_metadataWriter.Get());
-    if (timed)
-        timed->SetFrameRate(framesPerSecond);
     m_metadataWriter->Open();
     if (m_quobeMode == 1)
         HandOverQuobeItems(map.Get());

@@ -55,7 +55,7 @@ public:
 private:
     bool MakeExporter();
     bool SetUpExporter(const std::string& path, int framesPerSecond);
-    bool SetUpMetadata(int framesPerSecond, int framesShift);
+    bool SetUpMetadata(int framesShift);
     void HandOverQuobeItems(qvl::ISimpleMap* map);
     // Undoes a movie that could not be opened, so that the writer is usable.
     void AbandonOpen();

@@ -32,7 +32,8 @@ void AppendQuality(std::vector<std::string>& arguments, int quality)
     }
 }
 
-// The codecs each container is written with; anything else is refused.
+// The codecs each container is written with. Avi, mp4 and mov refuse any
+// other; flv and webm take any, giving "-c:v" without a codec.
 bool Accepts(int container, int codec)
 {
     switch (container) {
@@ -45,18 +46,31 @@ bool Accepts(int container, int codec)
     case 4:
         return true;
     case 5:
-        return codec == 2 || codec == 3;
     case 6:
-        return codec == 8;
+        return true;
     default:
         return false;
     }
+}
+
+bool Listed(int container, int codec)
+{
+    if (container == 5)
+        return codec == 2 || codec == 3;
+    if (container == 6)
+        return codec == 8;
+    return Accepts(container, codec);
 }
 
 bool AppendCodec(std::vector<std::string>& arguments, const FFMpegSettings& settings)
 {
     static const char* const kEncoders[] = {nullptr,   nullptr, "libx264", "flv",   "mpeg4",
                                             "huffyuv", "png",   "mjpeg",   "libvpx"};
+    if (!Listed(settings.container, settings.codec)) {
+        // Flv or webm with a codec of another container: nothing follows.
+        arguments.push_back("-c:v");
+        return true;
+    }
     if (settings.codec < 2 || settings.codec > 8)
         return false;
     arguments.push_back("-c:v");
@@ -97,7 +111,7 @@ std::vector<std::string> SplitArguments(const std::string& text)
 bool BuildFirstPass(const FFMpegSettings& settings, const std::string& output, std::vector<std::string>& arguments)
 {
     arguments.clear();
-    if (settings.program.empty() || output.empty() || settings.frameRate < 1)
+    if (settings.program.empty() || output.empty())
         return false;
     if (settings.container < 1 || settings.container > 6 || !Accepts(settings.container, settings.codec))
         return false;

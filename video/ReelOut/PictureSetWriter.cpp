@@ -108,8 +108,8 @@ bool CPictureSetWriter::WritePicture(const std::string& path, const void* pixels
     int outWidth = frameWidth;
     int outHeight = frameHeight;
     if (width > 0 && height > 0 && (frameWidth != width || frameHeight != height)) {
-        if (!pvx::FilterResize(width, height, 2).Apply(input, m_resized))
-            return false;
+        pvx::FilterResize resize(width, height, 2);
+        pvx::ApplyFilter(m_resized, input, resize);
         picture = &m_resized;
         outWidth = width;
         outHeight = height;

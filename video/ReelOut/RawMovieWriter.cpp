@@ -75,8 +75,8 @@ bool CRawMovieWriter::AddFrame(const void* pixels, int frameWidth, int frameHeig
         return false;
     const pvx::Image* source = &input;
     if (frameWidth != width || frameHeight != height) {
-        if (!pvx::FilterResize(width, height, 2).Apply(input, m_resized))
-            return false;
+        pvx::FilterResize resize(width, height, 2);
+        pvx::ApplyFilter(m_resized, input, resize);
         source = &m_resized;
     }
     // Rows widened to a multiple of 4 pixels, the widening left black.

@@ -93,15 +93,18 @@ IJpgSerializer* CReelOutImpl::Serializer()
         folders.push_back(FileSystem::GetDirectory(own));
     }
     for (const std::string& folder : folders) {
-        auto library = std::make_unique<qvl::CNamedLibrary>(folder, kJpgSerializerLibraryName);
-        if (!library->Load())
+        pvx::Ref<pvx::DLL> library(new pvx::DLL(folder + "/" + kJpgSerializerLibraryName));
+        try {
+            library->Load();
+        } catch (const pvx::Exception&) {
             continue;
-        auto make = reinterpret_cast<MakeJpgSerializerFn>(library->Symbol(kMakeJpgSerializerName));
+        }
+        auto make = reinterpret_cast<MakeJpgSerializerFn>(library->GetFunction(kMakeJpgSerializerName));
         IJpgSerializer* serializer = make != nullptr ? make() : nullptr;
         if (serializer == nullptr)
             continue;
         serializer->AddRef();
-        m_serializerLibrary = std::move(library);
+        m_serializerLibrary = library;
         m_serializer = serializer;
         return m_serializer;
     }
@@ -190,9 +193,8 @@ bool CReelOutImpl::SetOutputFile(const char* path)
 
 bool CReelOutImpl::SetFrameRate(int framesPerSecond)
 {
-    // A rate of 0 would reach ffmpeg as "-r 0" and fail only at the first
-    // frame; it is refused here.
-    if (framesPerSecond < 1 || framesPerSecond > kMaxFrameRate)
+    // Taken as unsigned: negative rates fail, 0 is accepted.
+    if (static_cast<unsigned>(framesPerSecond) > static_cast<unsigned>(kMaxFrameRate))
         return false;
     m_frameRate = framesPerSecond;
     return true;
@@ -524,7 +526,7 @@ bool CReelOutImpl::ClearMetadata()
 
 bool CReelOutImpl::SetStereoSideBySide(int sideBySide)
 {
-    if (sideBySide < 0 || sideBySide >= 2)
+    if (sideBySide >= 2)
         return false;
     m_ffmpeg->Settings().stereoSideBySide = sideBySide == 1;
     return true;

@@ -12,7 +12,7 @@
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Ref.h>
-#include <qvl/utils/NamedLibrary.h>
+#include <pvx/PvxLibrary.h>
 #include <reelout/IReelOut.h>
 
 #include <memory>
@@ -92,7 +92,7 @@ private:
     qvl::Ref<CFFMpegReelOut> m_ffmpeg;
     CRawMovieWriter m_raw;
     CPictureSetWriter m_pictures;
-    std::unique_ptr<qvl::CNamedLibrary> m_serializerLibrary;
+    pvx::Ref<pvx::DLL> m_serializerLibrary;
     IJpgSerializer* m_serializer = nullptr;
     int m_engineKind = 0;
     int m_frameRate = 15;

@@ -97,27 +97,32 @@ TEST_F(Selector, FailuresEndTheScanOfTheirPass)
     EXPECT_EQ(Write(), -1);
 }
 
-// The first internal provider of a folder listing used to receive the writes,
-// so that the Quobe reader, which writes nothing, could be handed them.
-TEST_F(Selector, WritesGoToTheLightestInternalProviderThatWrites)
+TEST_F(Selector, WritesGoToTheFirstInternalProviderWhateverItsWeight)
 {
     auto track = Provider("track", false), quobe = Provider("quobe", true, 0, -2), side = Provider("side", true);
-    for (const auto& order :
-         {std::vector<choosertest::Entry>{
-              {quobe.Get(), "internal", "0"}, {side.Get(), "srt", "-50"}, {track.Get(), "internal", "-50"}},
-          std::vector<choosertest::Entry>{
-              {track.Get(), "internal", "-50"}, {side.Get(), "srt", "-50"}, {quobe.Get(), "internal", "0"}}}) {
-        choosertest::WireProviders(m_chooser.Get(), order);
-        EXPECT_EQ(Write(), 0);
-        EXPECT_EQ(Calls(), (Strings{"track.write"}));
+    const struct {
+        std::vector<choosertest::Entry> providers;
+        int result;
+        Strings calls;
+    } cases[] = {
+        {{{track.Get(), "internal", "50"}, {side.Get(), "srt", "-50"}, {quobe.Get(), "internal", "-50"}},
+         0,
+         {"track.write"}},
+        // A read-only provider listed first keeps the writes: its answer
+        // stands and the next one is not tried.
+        {{{side.Get(), "srt", "-50"}, {quobe.Get(), "internal", "0"}, {track.Get(), "internal", "-50"}},
+         -2,
+         {"quobe.write"}},
+    };
+    for (const auto& c : cases) {
+        Calls().clear();
+        choosertest::WireProviders(m_chooser.Get(), c.providers);
+        EXPECT_EQ(Write(), c.result);
+        EXPECT_EQ(Calls(), c.calls);
     }
-    // Only a read-only internal provider: its answer stands.
-    choosertest::WireProviders(m_chooser.Get(), {{quobe.Get(), "internal", "0"}, {side.Get(), "srt", "-50"}});
-    EXPECT_EQ(Write(), -2);
-    EXPECT_EQ(Calls(), (Strings{"quobe.write"}));
-    // A failing writer's answer stands too: the next one is not tried.
+    // A failing writer's answer stands too.
     auto broken = Provider("broken", false, 0, -4);
-    choosertest::WireProviders(m_chooser.Get(), {{broken.Get(), "internal", "-60"}, {track.Get(), "internal", "-50"}});
+    choosertest::WireProviders(m_chooser.Get(), {{broken.Get(), "internal", "60"}, {track.Get(), "internal", "-50"}});
     EXPECT_EQ(Write(), -4);
 }
 

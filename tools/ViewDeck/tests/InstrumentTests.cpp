@@ -92,17 +92,20 @@ TEST_F(InstrumentTest, ZoomRectangleFillsTheViewAndIsCentred)
     EXPECT_FLOAT_EQ(Shift().second, -44.5f);
 }
 
-TEST_F(InstrumentTest, ZoomDragThatDidNotMoveChangesNothing)
+TEST_F(InstrumentTest, ZoomDragThatDidNotMoveZoomsToTheSmallerViewportSide)
 {
     View()->SetScale(1.5f);
     EXPECT_TRUE(Send(*zoom, 5, 200, 150));
     EXPECT_TRUE(zoom->IsDragging());
-    EXPECT_TRUE(Send(*zoom, 6, 201, 151));
-    EXPECT_TRUE(Send(*zoom, 7, 201, 151));
+    EXPECT_TRUE(Send(*zoom, 7, 200, 150));
     EXPECT_FALSE(zoom->IsDragging());
-    EXPECT_FLOAT_EQ(Scale(), 1.5f);
-    EXPECT_EQ(Shift(), std::make_pair(0.0f, 0.0f));
+    // A rectangle of no size counts as one canvas unit each way.
+    EXPECT_FLOAT_EQ(Scale(), float(std::min(ViewportWidth(), ViewportHeight())));
+}
 
+TEST_F(InstrumentTest, ZoomIgnoresClicksStraysAndModifiedDrags)
+{
+    View()->SetScale(1.5f);
     // A plain click is swallowed and changes nothing; a drag end without a
     // start, or a drag begun with a modifier, zooms nothing either.
     EXPECT_TRUE(Send(*zoom, 1, 20, 20));
@@ -110,23 +113,25 @@ TEST_F(InstrumentTest, ZoomDragThatDidNotMoveChangesNothing)
     EXPECT_FALSE(Send(*zoom, 5, 20, 20, vk::BUTTON_LEFT, vk::MODIFIER_SHIFT));
     Send(*zoom, 7, 300, 300);
     EXPECT_FLOAT_EQ(Scale(), 1.5f);
+    EXPECT_EQ(Shift(), std::make_pair(0.0f, 0.0f));
 }
 
-TEST_F(InstrumentTest, ZoomDragStaysWithinTheZoomSteps)
+TEST_F(InstrumentTest, ZoomDragSetsNoLimitOnTheScale)
 {
     View()->SetScale(10.0f);
-    // 6 pixels at scale 10 are 0.6 canvas units: far beyond the largest step.
+    // 6 pixels at scale 10 are 0.6 canvas units: the rectangle fills the view
+    // however far that zooms.
     Send(*zoom, 5, 200, 150);
     Send(*zoom, 6, 206, 156);
     Send(*zoom, 7, 206, 156);
-    EXPECT_FLOAT_EQ(Scale(), 100.0f);
+    EXPECT_NEAR(Scale(), std::min(ViewportWidth(), ViewportHeight()) / 1.6f, 0.01f);
 
-    // The whole widget at a scale below the steps zooms to the smallest.
+    // The whole widget at a small scale zooms out no further than the rectangle.
     View()->SetScale(0.05f);
     Send(*zoom, 5, 0, 0);
     Send(*zoom, 6, ViewportWidth() - 1, ViewportHeight() - 1);
     Send(*zoom, 7, ViewportWidth() - 1, ViewportHeight() - 1);
-    EXPECT_FLOAT_EQ(Scale(), 0.1f);
+    EXPECT_LT(Scale(), 0.1f);
 }
 
 }  // namespace

@@ -13,18 +13,18 @@ using namespace viewdecktest;
 
 namespace {
 
-TEST(LayersOpacity, EveryPercentWrittenReadsBackUnchanged)
+TEST(LayersOpacity, PercentAndByteAreBothTruncated)
 {
-    for (int percent = 0; percent <= 100; ++percent) {
-        const int opacity = CDataViewLayersModel::PercentToOpacity(percent);
-        ASSERT_GE(opacity, 0);
-        ASSERT_LE(opacity, 255);
-        EXPECT_EQ(CDataViewLayersModel::OpacityToPercent(opacity), percent) << percent;
+    const struct {
+        int percent, stored, shown;
+    } cases[] = {{50, 127, 49}, {100, 255, 100}, {0, 0, 0}, {1, 2, 0}, {99, 252, 98}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CDataViewLayersModel::PercentToOpacity(c.percent), c.stored) << c.percent;
+        EXPECT_EQ(CDataViewLayersModel::OpacityToPercent(c.stored), c.shown) << c.stored;
     }
-    EXPECT_EQ(CDataViewLayersModel::PercentToOpacity(50), 128);
-    EXPECT_EQ(CDataViewLayersModel::PercentToOpacity(100), 255);
-    EXPECT_EQ(CDataViewLayersModel::PercentToOpacity(0), 0);
-    EXPECT_EQ(CDataViewLayersModel::OpacityToPercent(127), 50);
+    // Out-of-range percents are held to the byte's range.
+    EXPECT_EQ(CDataViewLayersModel::PercentToOpacity(250), 255);
+    EXPECT_EQ(CDataViewLayersModel::PercentToOpacity(-5), 0);
 }
 
 class LayersTest : public ShownView {
@@ -68,10 +68,10 @@ TEST_F(LayersTest, RowsShowTheTopLayerFirstAndWriteIntoTheView)
     View()->IsLayerActive(b->AsLayer(), &active);
     EXPECT_TRUE(active);
 
-    // Opacity written as 50 per cent reads back as 50.
+    // Opacity written as 50 per cent stores 127 and then shows as 49.
     EXPECT_TRUE(model.setData(model.index(2, 3), 50, Qt::EditRole));
-    EXPECT_EQ(layer->opacity, 128);
-    EXPECT_EQ(model.data(model.index(2, 3), Qt::DisplayRole).toInt(), 50);
+    EXPECT_EQ(layer->opacity, 127);
+    EXPECT_EQ(model.data(model.index(2, 3), Qt::DisplayRole).toInt(), 49);
 }
 
 TEST_F(LayersTest, LockedLayersRefuseOpacityButKeepTheirCheckBoxes)

@@ -90,7 +90,7 @@ TEST_F(ClipPanelEndToEnd, KeysToolBarAndPanelsPlayStepAndSeekTheMovie)
     // Stepped on a worker thread: the panel learns of it on the GUI thread,
     // after the step, not inside it.
     EXPECT_EQ(reports["worker-step"], "lcd-before=8 lcd-after=9");
-    EXPECT_EQ(reports["half"], "frames-before=30 frames=16 state-round=1 state-half=1 panel-round=1 round-enabled=1");
+    EXPECT_EQ(reports["half"], "frames-before=30 frames=16 state-round=0 state-half=1 panel-round=0 round-enabled=0");
 }
 
 TEST_F(ClipPanelEndToEnd, MouseNavigationScrubsOneFramePerPixelAndWheelSteps)
@@ -150,8 +150,10 @@ TEST_F(ClipPanelEndToEnd, LockedTabMovesTheSecondMovieWithTheFirst)
     EXPECT_EQ(beyond.substr(0, 10), "master=21 ") << beyond;
     EXPECT_LE(std::stoi(beyond.substr(beyond.find("slave=") + 6)), 12) << beyond;
     EXPECT_EQ(reports["back-in-range"], "master=5 slave=5");
-    // Unlocked: a lock change of another tab leaves the slave alone.
-    EXPECT_EQ(reports["other-tab"], "master=6 slave=5");
+    // Unlocked, a master step leaves the slave alone, but a lock change of
+    // any tab aligns the master's tab once.
+    EXPECT_EQ(reports["unlocked-step"], "master=6 slave=5");
+    EXPECT_EQ(reports["other-tab"], "master=6 slave=6");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // One frame synchronisation of the video locker over video layers whose
-// controllers and layers are small stand-ins, with the real view state: a
-// layer without a controller is passed over, and the others follow.
+// controllers and layers are small stand-ins, with the real view state: the
+// other layers follow the master, and a layer without a controller ends the
+// synchronisation.
 #include "VideoLockerPlugin.h"
 
 #include "VideoDoubles.h"
@@ -21,19 +22,18 @@ std::vector<Ref<vk::IVideoDataViewLayer1>> Layers(std::initializer_list<CLayer*>
     return list;
 }
 
-TEST(VideoLocker, LayersAfterOneWithoutAControllerStillFollowTheMaster)
+TEST(VideoLocker, OtherLayersFollowTheMaster)
 {
     Ref<CController> master = Movie(30, 7, true);
     master->state->SetBack(true)->SetFps(25);
-    Ref<CLayer> bare(new CLayer(nullptr));
     Ref<CLayer> own(new CLayer(master.Get()));
     Ref<CLayer> playing(new CLayer(Movie(30, 2, true).Get()));
     Ref<CLayer> aligned(new CLayer(Movie(30, 7).Get()));
     Ref<CLayer> shorter(new CLayer(Movie(5, 3).Get()));
     Ref<CLayer> shorterPlaying(new CLayer(Movie(5, 3, true).Get()));
 
-    CVideoLockerPlugin::FollowFrames(master.Get(), Layers({bare.Get(), own.Get(), playing.Get(), aligned.Get(),
-                                                           shorter.Get(), shorterPlaying.Get()}));
+    CVideoLockerPlugin::FollowFrames(
+        master.Get(), Layers({own.Get(), playing.Get(), aligned.Get(), shorter.Get(), shorterPlaying.Get()}));
 
     EXPECT_EQ(own->applied, 0) << "the master is not synchronised with itself";
     // Stopped, moved to the master's frame, with the master's hints.
@@ -54,13 +54,29 @@ TEST(VideoLocker, LayersAfterOneWithoutAControllerStillFollowTheMaster)
     EXPECT_FALSE(shorterPlaying->controller->state->GetPlay());
 }
 
+TEST(VideoLocker, ALayerWithoutAControllerEndsTheSynchronisation)
+{
+    Ref<CController> master = Movie(30, 7);
+    Ref<CLayer> before(new CLayer(Movie(30, 2).Get()));
+    Ref<CLayer> bare(new CLayer(nullptr));
+    Ref<CLayer> after(new CLayer(Movie(30, 2).Get()));
+    CVideoLockerPlugin::FollowFrames(master.Get(), Layers({before.Get(), bare.Get(), after.Get()}));
+    EXPECT_EQ(before->controller->index, 7);
+    EXPECT_EQ(after->applied, 0);
+    EXPECT_EQ(after->controller->index, 2);
+
+    master->manual = true;
+    CVideoLockerPlugin::FollowManualMode(master.Get(), Layers({before.Get(), bare.Get(), after.Get()}));
+    EXPECT_TRUE(before->controller->manual);
+    EXPECT_FALSE(after->controller->manual);
+}
+
 TEST(VideoLocker, ManualModeReachesEveryOtherController)
 {
     Ref<CController> master = Movie(30, 0);
     master->manual = true;
-    Ref<CLayer> bare(new CLayer(nullptr));
     Ref<CLayer> other(new CLayer(Movie(30, 0).Get()));
-    CVideoLockerPlugin::FollowManualMode(master.Get(), Layers({bare.Get(), new CLayer(master.Get()), other.Get()}));
+    CVideoLockerPlugin::FollowManualMode(master.Get(), Layers({new CLayer(master.Get()), other.Get()}));
     EXPECT_TRUE(other->controller->manual);
 }
 

@@ -1,6 +1,6 @@
 // The "Video Source" panel over a stand-in video layer with the real view
 // state: what a state shows in the form, what the controls write, and Half
-// Time switching Round on as the view state does. The panel learns of every
+// Time and Round excluding each other. The panel learns of every
 // applied state through the GUI thread's queue, drained here.
 #include "SettingsWidgetQT.h"
 #include "TestApplication.h"
@@ -108,27 +108,31 @@ TEST_F(SourcePanel, ControlsWriteTheStateAndShowWhatItKept)
     EXPECT_EQ(State()->GetFps(), 33);
 }
 
-TEST_F(SourcePanel, HalfTimeSwitchesRoundOnAndRoundStaysFree)
+TEST_F(SourcePanel, HalfTimeAndRoundExcludeEachOther)
 {
-    Open(21, [](vk::IVideoDataViewState* s) { s->SetRound(false); });
+    Open(21, [](vk::IVideoDataViewState* s) { s->SetRound(true); });
+    EXPECT_TRUE(panel->chkRound->isEnabled());
     panel->chkHalf->click();
     Deliver();
     EXPECT_TRUE(State()->GetHalfTime());
-    EXPECT_TRUE(State()->GetRound());
-    EXPECT_TRUE(panel->chkRound->isChecked());
-    EXPECT_TRUE(panel->chkRound->isEnabled());
-    // Round can be switched off while Half Time stays on ...
-    panel->chkRound->click();
+    EXPECT_FALSE(State()->GetRound());
+    EXPECT_FALSE(panel->chkRound->isChecked());
+    EXPECT_FALSE(panel->chkRound->isEnabled());
+    // A Round change that still arrives while half time is on writes round off.
+    panel->chkRound->setChecked(true);
     Deliver();
     EXPECT_FALSE(State()->GetRound());
-    EXPECT_TRUE(State()->GetHalfTime());
-    // ... and switching Half Time off leaves Round as it is.
-    panel->chkRound->click();
+    EXPECT_FALSE(panel->chkRound->isChecked());
+    // Switching Half Time off leaves Round as it is, and Round can be
+    // switched on again.
     panel->chkHalf->click();
     Deliver();
     EXPECT_FALSE(State()->GetHalfTime());
+    EXPECT_FALSE(State()->GetRound());
+    EXPECT_TRUE(panel->chkRound->isEnabled());
+    panel->chkRound->click();
+    Deliver();
     EXPECT_TRUE(State()->GetRound());
-    EXPECT_TRUE(panel->chkRound->isChecked());
 }
 
 TEST_F(SourcePanel, HalfTimeTakenFromTheMovieCannotBeChanged)

@@ -38,8 +38,8 @@ TEST_F(StereoVideoWriters, SideBySideMovieWithItsMetadata)
               std::to_string(kFrames));
     const double video = std::stod(reelouttest::ProbeValue(movie, "stream=duration", "-select_streams v"));
     EXPECT_NEAR(video, 1.0, 1.0 / kRate);
-    // The subtitle entries are timed by the movie's rate: the last one
-    // starts at the last frame.
+    // The subtitle entries follow the movie's frames: the last one starts
+    // at the last frame.
     const std::string times = reelouttest::ProbeValue(movie, "packet=pts_time", "-select_streams s");
     EXPECT_NEAR(std::stod(times.substr(times.rfind('\n') + 1)), 0.9, 1.0 / kRate) << times;
 

@@ -5,6 +5,13 @@
 
 namespace pvx {
 
+namespace {
+
+// The single row of a wrapper that has no buffer yet.
+uint8_t g_placeholder[4] = {0, 0, 0, 0};
+
+}  // namespace
+
 int BytesPerPixel(int format, int sampleType)
 {
     int channels = -1;
@@ -54,9 +61,13 @@ bool Image::Create(int w, int h, int f, int s, int order, double g)
         return true;
     if (valid)
         Free();
-    valid = w > 0 && h > 0 && BytesPerPixel(f, s) > 0 && Allocate(w, h, f, s, order, g);
+    valid = Allocate(w, h, f, s, order, g);
     return valid;
 }
+
+void Image::Lock(bool, bool) { ++lockCount; }
+
+void Image::Unlock() { --lockCount; }
 
 void Image::SetGeometry(int w, int h, int f, int s, int order, double g)
 {
@@ -66,7 +77,14 @@ void Image::SetGeometry(int w, int h, int f, int s, int order, double g)
     sampleType = s;
     rowOrder = order;
     gamma = g;
+    attachment = Ref<Attachment>();
     BuildRows();
+}
+
+void Image::FreeRows()
+{
+    delete[] rows;
+    rows = nullptr;
 }
 
 void Image::SetRowOrder(int code)
@@ -79,71 +97,146 @@ void Image::SetRowOrder(int code)
     rowOrder = code;
 }
 
-SimpleImage::SimpleImage() { Create(1, 1, kRgb, kUInt8); }
+SimpleImage::SimpleImage() { Create(1, 1, kRgb, kUInt8, 1, 2.2); }
+
+SimpleImage::~SimpleImage() { Free(); }
+
+int SimpleImage::GetMemorySize() const { return BytesPerPixel(format, sampleType) * height * width + 176; }
 
 int SimpleImage::GetRowBytes() const { return BytesPerPixel(format, sampleType) * width; }
 
+void SimpleImage::ResetData()
+{
+    data = nullptr;
+    ownsData = true;
+}
+
 bool SimpleImage::Allocate(int w, int h, int f, int s, int order, double g)
 {
-    m_pixels.resize(static_cast<size_t>(PixelArraySize(w, h, f, s)));
-    data = m_pixels.data();
+    // A negative size would make the array allocation throw.
+    if (w < 0 || h < 0 || BytesPerPixel(f, s) < 0)
+        return false;
+    data = new uint8_t[static_cast<size_t>(PixelArraySize(w, h, f, s))];
     SetGeometry(w, h, f, s, order, g);
     return true;
 }
 
-void SimpleImage::Free() { rows.clear(); }
+void SimpleImage::Free()
+{
+    if (ownsData)
+        delete[] data;
+    data = nullptr;
+    FreeRows();
+}
 
 void SimpleImage::BuildRows()
 {
-    rows.resize(static_cast<size_t>(height));
+    rows = new uint8_t*[static_cast<size_t>(height)];
     for (int i = 0; i < height; ++i)
-        rows[i] = data + static_cast<size_t>(i) * GetRowBytes();
+        rows[i] = data + static_cast<size_t>(i) * static_cast<size_t>(GetRowBytes());
 }
 
-ExternalImageWrapper::ExternalImageWrapper() = default;
+ExternalImageWrapper::ExternalImageWrapper()
+{
+    constructing = true;
+    Reset();
+    Create(1, 1, kRgb, kUInt8, 1, 2.2);
+    constructing = false;
+}
+
+ExternalImageWrapper::~ExternalImageWrapper() { FreeRows(); }
+
+void ExternalImageWrapper::Reset()
+{
+    data = nullptr;
+    extHeight = 0;
+    extWidth = 0;
+    extRowBytes = 0;
+    extFormat = kRgb;
+    extSampleType = kUInt8;
+    extRowOrder = 1;
+    extGamma = 2.2;
+}
 
 bool ExternalImageWrapper::Attach(void* buffer, int w, int h, int rowBytes, int f, int s, int order, double g)
 {
-    const int pixelBytes = BytesPerPixel(f, s);
-    if (buffer == nullptr || w < 1 || h < 1 || pixelBytes < 1 || rowBytes < w * pixelBytes)
-        return false;
     data = static_cast<uint8_t*>(buffer);
-    m_width = w;
-    m_height = h;
-    m_rowBytes = rowBytes;
-    m_bytesPerPixel = pixelBytes;
+    extWidth = w;
+    extHeight = h;
+    extRowBytes = rowBytes;
+    extFormat = f;
+    extSampleType = s;
+    extRowOrder = order;
+    extGamma = g;
+    // Rows shorter than the pixels would read past the end of the buffer.
+    const int pixelBytes = BytesPerPixel(f, s);
+    if (rowBytes < w * pixelBytes) {
+        data = nullptr;
+        extRowBytes = 0;
+    }
+    // A new buffer of the same geometry needs its own rows.
+    if (valid)
+        Free();
     valid = false;
     return Create(w, h, f, s, order, g);
 }
 
 bool ExternalImageWrapper::Allocate(int w, int h, int f, int s, int order, double g)
 {
-    if (data == nullptr || w != m_width || h != m_height || BytesPerPixel(f, s) != m_bytesPerPixel)
-        return false;
+    if (!constructing) {
+        if (data == nullptr || w != extWidth || h != extHeight ||
+            BytesPerPixel(f, s) != BytesPerPixel(extFormat, extSampleType))
+            return false;
+    }
     SetGeometry(w, h, f, s, order, g);
     return true;
 }
 
 void ExternalImageWrapper::BuildRows()
 {
-    rows.resize(static_cast<size_t>(height));
+    if (constructing) {
+        rows = new uint8_t*[1];
+        rows[0] = g_placeholder;
+        return;
+    }
+    rows = new uint8_t*[static_cast<size_t>(height)];
     for (int i = 0; i < height; ++i)
-        rows[i] = data + static_cast<size_t>(i) * m_rowBytes;
+        rows[i] = data + static_cast<size_t>(i) * static_cast<size_t>(extRowBytes);
 }
 
 bool CopyFrom(Image& destination, const Image& source)
 {
     if (&destination == &source)
         return source.valid;
-    if (!destination.Create(source.width, source.height, source.format, source.sampleType, source.rowOrder,
-                            source.gamma))
-        return false;
+    if (!destination.valid || destination.width != source.width || destination.height != source.height ||
+        destination.format != source.format || destination.sampleType != source.sampleType ||
+        destination.rowOrder != source.rowOrder || !(destination.gamma == source.gamma)) {
+        destination.Free();
+        if (!destination.Allocate(source.width, source.height, source.format, source.sampleType, source.rowOrder,
+                                  source.gamma)) {
+            destination.valid = false;
+            return false;
+        }
+    }
+    Image& from = const_cast<Image&>(source);
+    from.Lock(true, false);
+    destination.Lock(false, true);
     const size_t bytes = static_cast<size_t>(BytesPerPixel(destination.format, destination.sampleType)) *
                          static_cast<size_t>(destination.width);
     for (int i = 0; i < destination.height; ++i)
         std::memcpy(destination.rows[i], source.rows[i], bytes);
+    if (source.attachment)
+        destination.attachment = Ref<Attachment>(source.attachment->Clone());
     destination.valid = source.valid;
+    destination.Unlock();
+    from.Unlock();
     return destination.valid;
+}
+
+void Assign(Image& destination, const Image& source)
+{
+    if (&destination != &source && source.valid)
+        CopyFrom(destination, source);
 }
 
 }  // namespace pvx

@@ -139,8 +139,7 @@ TEST(ReelOutSettings, RatesSizesAndEngineObject)
     ASSERT_TRUE(exporter);
     EXPECT_TRUE(exporter->SetFrameRate(1));
     EXPECT_TRUE(exporter->SetFrameRate(100));
-    // 0 would only fail inside ffmpeg, after the program was started.
-    EXPECT_FALSE(exporter->SetFrameRate(0));
+    EXPECT_TRUE(exporter->SetFrameRate(0));
     EXPECT_FALSE(exporter->SetFrameRate(101));
     EXPECT_FALSE(exporter->SetFrameRate(-1));
     EXPECT_FALSE(exporter->SetFrameSize(0, 10));
@@ -240,6 +239,21 @@ TEST(FFMpegCommandLine, RawFramesGoInUnflippedAndPathsAsFiles)
         settings.codec = c.codec;
         settings.inputKind = c.input;
         EXPECT_FALSE(BuildFirstPass(settings, "out.mp4", arguments)) << c.container << "/" << c.codec;
+    }
+    // Flv and webm with a codec they do not list give "-c:v" followed
+    // directly by the output size.
+    for (const Case& c : {Case{5, 8, kInputRaw}, Case{6, 2, kInputRaw}, Case{5, 1, kInputJpeg}}) {
+        settings.container = c.container;
+        settings.codec = c.codec;
+        settings.inputKind = c.input;
+        ASSERT_TRUE(BuildFirstPass(settings, "out.flv", arguments)) << c.container << "/" << c.codec;
+        const auto codec = std::find(arguments.begin(), arguments.end(), "-c:v");
+        ASSERT_NE(codec, arguments.end());
+        ASSERT_NE(codec + 1, arguments.end());
+        // The input's own "-c:v" comes first for JPEG frames.
+        const auto output = std::find(codec + 1, arguments.end(), "-c:v");
+        const auto after = (output != arguments.end() ? output : codec) + 1;
+        EXPECT_EQ(*after, "-s") << c.container << "/" << c.codec;
     }
     EXPECT_EQ(MetadataFileText("a=b;c#d\\e"), ";FFMETADATA1\ncomment=a\\=b\\;c\\#d\\\\e\n");
 }
@@ -433,6 +447,9 @@ TEST_F(ReelOutExport, WebmIsMarkedLeftRightStereo)
         const std::string movie = (scratch / (silent ? "silent.webm" : "plain.webm")).string();
         auto exporter = Prepared(FfmpegProgram(), "webm", "vpx", movie);
         exporter->Engine().SetAddSilentAudio(silent);
+        // A negative value clears the flag; 2 and more are refused.
+        EXPECT_TRUE(exporter->SetStereoSideBySide(-1));
+        EXPECT_FALSE(exporter->Engine().Settings().stereoSideBySide);
         ASSERT_TRUE(exporter->SetStereoSideBySide(1));
         EXPECT_FALSE(exporter->SetStereoSideBySide(2));
         ASSERT_TRUE(Export(*exporter, 3));
@@ -631,35 +648,6 @@ TEST(ReelOutPictureSet, PicturesCarryTheCommentInTheirExif)
     ASSERT_TRUE(exporter->RemoveMetadata("Huge"));
     EXPECT_TRUE(exporter->WriteImage(single.c_str(), frame.data(), 64, 48));
     EXPECT_TRUE(qvltest::Exists(single));
-}
-
-// --- images ---------------------------------------------------------------
-
-TEST(Pvx, InPlaceConversionAndBilinearResize)
-{
-    uint8_t pixels[] = {10, 20, 30, 40, 50, 60};
-    pvx::ExternalImageWrapper wrapper;
-    ASSERT_TRUE(wrapper.Attach(pixels, 2, 1, 6, pvx::kRgb, pvx::kUInt8));
-    ASSERT_TRUE(pvx::ConvertFormat(wrapper, pvx::kBgr));
-    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 6), (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
-    EXPECT_FALSE(wrapper.Create(2, 1, pvx::kRgba, pvx::kUInt8));
-
-    uint8_t grey[] = {0, 200};
-    pvx::ExternalImageWrapper line;
-    ASSERT_TRUE(line.Attach(grey, 2, 1, 2, pvx::kLuminance, pvx::kUInt8));
-    pvx::SimpleImage wide;
-    ASSERT_TRUE(pvx::FilterResize(3, 1, 2).Apply(line, wide));
-    EXPECT_EQ(std::vector<uint8_t>(wide.Data(), wide.Data() + 3), (std::vector<uint8_t>{0, 100, 200}));
-
-    pvx::SimpleImage image;
-    EXPECT_TRUE(image.valid);
-    EXPECT_EQ(image.GetRowBytes(), 3);
-    ASSERT_TRUE(image.Create(1, 3, pvx::kLuminance, pvx::kUInt8));
-    image.rows[0][0] = 1;
-    image.rows[2][0] = 3;
-    image.SetRowOrder(2);
-    EXPECT_EQ(image.rows[0][0], 3);
-    EXPECT_EQ(image.rows[2][0], 1);
 }
 
 // --- entry points ----------------------------------------------------------
