@@ -21,13 +21,13 @@ TEST_P(GpuChoiceTest, LastDeviceWithoutQuadroWins)
     EXPECT_EQ(gem::ChoosePreferredGpu(GetParam().names), GetParam().chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, GpuChoiceTest,
-    ::testing::Values(GpuCase{{}, -1}, GpuCase{{"NVIDIA Quadro K5000"}, -1},
-                      GpuCase{{"NVIDIA GeForce GTX 680", "NVIDIA Quadro K5000"}, 0},
-                      GpuCase{{"NVIDIA GeForce GTX 680", "NVIDIA GeForce GTX 1080"}, 1},
-                      GpuCase{{"NVIDIA Quadro K5000", "nvidia quadro k2000"}, 1},  // the word is case-sensitive
-                      GpuCase{{"Quadro", "Quadro", "Quadro"}, -1}));
+INSTANTIATE_TEST_SUITE_P(Names, GpuChoiceTest,
+                         ::testing::Values(GpuCase{{}, -1}, GpuCase{{"NVIDIA Quadro K5000"}, -1},
+                                           GpuCase{{"NVIDIA GeForce GTX 680", "NVIDIA Quadro K5000"}, 0},
+                                           GpuCase{{"NVIDIA GeForce GTX 680", "NVIDIA GeForce GTX 1080"}, 1},
+                                           GpuCase{{"NVIDIA Quadro K5000", "nvidia quadro k2000"},
+                                                   1},  // the word is case-sensitive
+                                           GpuCase{{"Quadro", "Quadro", "Quadro"}, -1}));
 
 TEST(GpuChoiceLogTest, EveryDeviceIsLoggedByIndexAndName)
 {
