@@ -28,10 +28,16 @@ private:
     std::int32_t m_lastCookie = 0;
 };
 
+// The embedding object hands in its own interface, which is the sender of the
+// destruction event so that subscribers can tell which container went away.
 template <class Interface>
 class EventsContanerWeakRefImpl : public EventsContanerImpl {
 public:
-    ~EventsContanerWeakRefImpl() override { Fire(nullptr, kIID_IEventsContainerWeakRef, kEventDestroyed, nullptr); }
+    explicit EventsContanerWeakRefImpl(Interface* self) : m_self(self) {}
+    ~EventsContanerWeakRefImpl() override { Fire(m_self, kIID_IEventsContainerWeakRef, kEventDestroyed, nullptr); }
+
+private:
+    Interface* m_self;
 };
 
 }  // namespace pvxcom

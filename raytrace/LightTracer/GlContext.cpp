@@ -1,7 +1,12 @@
 #include "GlContext.h"
 
+#include "Log.h"
+
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
 
 namespace gem {
 namespace {
@@ -41,11 +46,74 @@ private:
     EGLContext m_context;
 };
 
+constexpr EGLint kMaxGpus = 64;
+// EGL_EXT_device_query_name, newer than some EGL headers.
+constexpr EGLint kEglRendererExt = 0x335F;
+
+// The name of an EGL device: its renderer where EGL tells it, else its DRM device
+// file, else what kind of device it is.
+std::string DeviceName(EGLDeviceEXT device)
+{
+    const char* extensions = eglQueryDeviceStringEXT(device, EGL_EXTENSIONS);
+    const std::string list = extensions ? extensions : "";
+    auto has = [&list](const char* name) {
+        return (" " + list + " ").find(std::string(" ") + name + " ") != std::string::npos;
+    };
+    if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_query_name"))
+        if (const char* renderer = eglQueryDeviceStringEXT(device, kEglRendererExt))
+            return renderer;
+    if (has("EGL_EXT_device_drm"))
+        if (const char* file = eglQueryDeviceStringEXT(device, EGL_DRM_DEVICE_FILE_EXT))
+            return file;
+    if (has("EGL_MESA_device_software"))
+        return "software renderer";
+    return "unknown device";
+}
+
+// The display of the preferred device, or the surfaceless one when EGL cannot
+// enumerate devices or none is preferred.
+EGLDisplay PreferredDisplay()
+{
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_device_enumeration") ||
+        !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_device")) {
+        LogError("GL_NV_gpu_affinity extension unsupported. Can not choose preferable GPU.\n");
+        return eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    }
+    EGLDeviceEXT devices[kMaxGpus];
+    EGLint count = 0;
+    if (!eglQueryDevicesEXT(kMaxGpus, devices, &count))
+        count = 0;
+    std::vector<std::string> names;
+    for (EGLint i = 0; i < count; ++i)
+        names.push_back(DeviceName(devices[i]));
+    const int chosen = ChoosePreferredGpu(names);
+    if (chosen >= 0) {
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[chosen], nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+            return display;
+    }
+    return eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
 }  // namespace
+
+int ChoosePreferredGpu(const std::vector<std::string>& names)
+{
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(names.size()) && i < kMaxGpus; ++i) {
+        LogInfo("GPU %d: %s", i, names[i].c_str());
+        // EGL devices render off the desktop.
+        LogInfo(" offline");
+        LogInfo("\n");
+        if (names[i].find("Quadro") == std::string::npos)
+            chosen = i;
+    }
+    return chosen;
+}
 
 std::unique_ptr<GlContext> CreateSurfacelessContext(std::string& error)
 {
-    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display = PreferredDisplay();
     if (display == EGL_NO_DISPLAY) {
         error = "no surfaceless EGL display";
         return nullptr;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gem {
 
@@ -29,7 +30,13 @@ public:
     virtual void Restore(const Previous& previous) const = 0;
 };
 
-// Null with a reason in error when no OpenGL 3.3 context can be made.
+// The GPU of a standalone context among the devices that EGL enumerates: each is
+// logged by index and name, and the last one whose name does not hold "Quadro" is
+// chosen; -1 when every name holds it.
+int ChoosePreferredGpu(const std::vector<std::string>& names);
+
+// Null with a reason in error when no OpenGL 3.3 context can be made. The context
+// runs on the device ChoosePreferredGpu picks when EGL can enumerate devices.
 std::unique_ptr<GlContext> CreateSurfacelessContext(std::string& error);
 std::unique_ptr<GlContext> CreateQtContext(std::string& error);
 // A Qt context on the GUI thread of a running Qt GUI application, else a surfaceless one.

@@ -1,8 +1,10 @@
 #include "GlResources.h"
 
+#include "Log.h"
 #include "SimpleImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace gem {
@@ -20,7 +22,9 @@ std::string ShaderLog(GLuint shader)
     return log;
 }
 
-GLuint Compile(GLenum stage, const std::string& header, const std::string& source, bool& ok, std::string& log)
+// Compiles one stage from the header and the source; on failure the shader is
+// deleted, log receives prefix and the compiler's message, and the result is 0.
+GLuint Compile(GLenum stage, const std::string& header, const std::string& source, const char* prefix, std::string& log)
 {
     GLuint shader = glCreateShader(stage);
     const char* parts[2] = {header.c_str(), source.c_str()};
@@ -28,42 +32,53 @@ GLuint Compile(GLenum stage, const std::string& header, const std::string& sourc
     glCompileShader(shader);
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    ok = ok && status == GL_TRUE;
-    log += ShaderLog(shader);
-    return shader;
+    if (status == GL_TRUE)
+        return shader;
+    const std::string message = ShaderLog(shader);
+    if (!message.empty())
+        log = prefix + message;
+    glDeleteShader(shader);
+    return 0;
 }
 
 }  // namespace
 
 ShaderProgram::ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment)
 {
-    bool ok = true;
-    GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex, ok, m_log);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, header, fragment, ok, m_log);
-    m_program = glCreateProgram();
-    glAttachShader(m_program, vs);
-    glAttachShader(m_program, fs);
-    glBindAttribLocation(m_program, 0, "position");
-    glLinkProgram(m_program);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex, "Vertex shader compilation failed:\n", m_log);
+    if (vs == 0)
+        return;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header, fragment, "Fragment shader compilation failed:\n", m_log);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "position");
+    glLinkProgram(program);
     GLint status = GL_FALSE;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &status);
-    m_linked = ok && status == GL_TRUE;
-    if (status != GL_TRUE) {
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE) {
+        m_program = program;
+        glDetachShader(program, vs);
+        glDetachShader(program, fs);
+    } else {
         GLint length = 0;
-        glGetProgramiv(m_program, GL_INFO_LOG_LENGTH, &length);
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
         if (length > 0) {
-            std::string log(static_cast<size_t>(length), '\0');
-            glGetProgramInfoLog(m_program, length, nullptr, log.data());
-            while (!log.empty() && log.back() == '\0')
-                log.pop_back();
-            m_log += log;
+            std::string message(static_cast<size_t>(length), '\0');
+            glGetProgramInfoLog(program, length, nullptr, message.data());
+            while (!message.empty() && message.back() == '\0')
+                message.pop_back();
+            if (!message.empty())
+                m_log = "Shader program link failed:\n" + message;
         }
+        glDeleteProgram(program);
     }
     glDeleteShader(vs);
     glDeleteShader(fs);
-    // Drivers write informational lines for programs that built; only failures count.
-    if (m_linked)
-        m_log.clear();
 }
 
 ShaderProgram::~ShaderProgram() { glDeleteProgram(m_program); }
@@ -88,24 +103,60 @@ void ShaderProgram::Set4(const char* name, const float* vec4) const
 Texture2D::Texture2D() { glGenTextures(1, &m_texture); }
 Texture2D::~Texture2D() { glDeleteTextures(1, &m_texture); }
 
-bool Texture2D::Init(int width, int height, GLenum internalFormat, GLenum format, GLenum type)
+GLenum Texture2D::PixelFormat() const
 {
-    if (width <= 0 || height <= 0)
-        return false;
-    while (glGetError() != GL_NO_ERROR) {
+    static const GLenum integer[4] = {GL_RED_INTEGER, GL_RG_INTEGER, GL_RGB_INTEGER, GL_RGBA_INTEGER};
+    static const GLenum other[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    return (m_pixelType == 1 ? integer : other)[m_components - 1];
+}
+
+GLenum Texture2D::InternalFormat() const
+{
+    static const GLenum floats[4] = {GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F};
+    static const GLenum integer[4] = {GL_R32I, GL_RG32I, GL_RGB32I, GL_RGBA32I};
+    static const GLenum bytes[4] = {GL_R8, GL_RG8, GL_RGB8, GL_RGBA8};
+    return (m_pixelType == 2 ? floats : m_pixelType == 1 ? integer : bytes)[m_components - 1];
+}
+
+bool Texture2D::InitUnsignedByte(int width, int height, int components, const void* data)
+{
+    m_pixelType = 0;
+    return Init(width, height, components, GL_UNSIGNED_BYTE, data);
+}
+
+bool Texture2D::InitInt(int width, int height, int components, const void* data)
+{
+    m_pixelType = 1;
+    return Init(width, height, components, GL_INT, data);
+}
+
+bool Texture2D::InitFloat(int width, int height, int components, const void* data)
+{
+    m_pixelType = 2;
+    return Init(width, height, components, GL_FLOAT, data);
+}
+
+bool Texture2D::Init(int width, int height, int components, GLenum type, const void* data)
+{
+    if (components > 4) {
+        ReportAssertion("theComps <= 4", "Error! Invalid number of color channels", "Code\\Texture2D", 58,
+                        "gem::Texture2D::init");
+        std::abort();
     }
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (glGetError() != GL_NO_ERROR)
-        return false;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     m_width = width;
     m_height = height;
-    return true;
+    m_components = components;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), width, height, 0, PixelFormat(), type, data);
+    return glGetError() == GL_NO_ERROR;
 }
 
 void Texture2D::Bind(int unit) const

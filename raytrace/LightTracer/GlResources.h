@@ -14,14 +14,15 @@ namespace gem {
 
 class ShaderProgram {
 public:
-    // Compiles both stages with header in front of each source and links them; the
-    // log holds every compiler and linker message, empty when all went well.
+    // Compiles both stages with header in front of each source and links them. The
+    // first failure stops the build: its message goes to the log, no shader is kept
+    // and the program id stays 0.
     ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment);
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    bool Linked() const { return m_linked; }
+    bool Linked() const { return m_program != 0; }
     const std::string& GetLog() const { return m_log; }
     GLuint programId() const { return m_program; }
     void Use() const { glUseProgram(m_program); }
@@ -32,7 +33,6 @@ public:
 
 private:
     GLuint m_program = 0;
-    bool m_linked = false;
     std::string m_log;
 };
 
@@ -43,8 +43,14 @@ public:
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
-    // Allocates storage of the given internal format without content.
-    bool Init(int width, int height, GLenum internalFormat, GLenum format, GLenum type);
+    // Allocate level 0 with components values of one type per texel, from data when
+    // it is not null; more than four components end the process. The texture stays
+    // bound to unit 0.
+    bool InitUnsignedByte(int width, int height, int components, const void* data);
+    bool InitInt(int width, int height, int components, const void* data);
+    bool InitFloat(int width, int height, int components, const void* data);
+    GLenum PixelFormat() const;
+    GLenum InternalFormat() const;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     GLuint Id() const { return m_texture; }
@@ -53,8 +59,12 @@ public:
     CSimpleImage* ReadImage() const;
 
 private:
+    bool Init(int width, int height, int components, GLenum type, const void* data);
+
     GLuint m_texture = 0;
+    int m_pixelType = 0;  // 0 unsigned bytes, 1 ints, 2 floats
     int m_width = 0, m_height = 0;
+    int m_components = 4;
 };
 
 class TextureBuffer {

@@ -9,10 +9,11 @@
 #include <array>
 #include <vector>
 
-class CWeakLinkAnchor final : public pvxcom::EventsContanerWeakRefImpl<pvxcom::IEventsContainerWeakRef>,
-                              public pvxcom::IEventsContainerWeakRef {
+// The interface comes first so that it exists when the container is handed it.
+class CWeakLinkAnchor final : public pvxcom::IEventsContainerWeakRef,
+                              public pvxcom::EventsContanerWeakRefImpl<pvxcom::IEventsContainerWeakRef> {
 public:
-    explicit CWeakLinkAnchor(pvxcom::IObjectBase* owner) : m_owner(owner) {}
+    explicit CWeakLinkAnchor(pvxcom::IObjectBase* owner) : EventsContanerWeakRefImpl(this), m_owner(owner) {}
     // Part of its owner: the count never frees it.
     std::int32_t AddRef() override { return m_refCount.Increment(); }
     std::int32_t Release() override { return m_refCount.Decrement(); }

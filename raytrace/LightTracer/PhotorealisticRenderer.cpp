@@ -39,7 +39,7 @@ bool CPhotorealisticRenderer::updateDrawTextures()
     }
     if (m_outputTexture->Width() == m_width && m_outputTexture->Height() == m_height)
         return true;
-    if (!m_outputTexture->Init(m_width, m_height, GL_RGBA32F, GL_RGBA, GL_FLOAT)) {
+    if (!m_outputTexture->InitFloat(m_width, m_height, 4, nullptr)) {
         gem::LogError("Error! Failed to init OpenGL output textures\n");
         return false;
     }

@@ -154,10 +154,10 @@ bool CReprojectionsRenderer::updateDrawTextures()
     if (m_colorTexture->Width() == m_width && m_colorTexture->Height() == m_height && m_texturesReady)
         return false;
     m_texturesReady = false;
-    const bool allocated = m_outputTexture->Init(m_width, m_height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE) &&
-                           m_colorTexture->Init(m_width, m_height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE) &&
-                           m_maskTexture->Init(m_width, m_height, GL_RG32I, GL_RG_INTEGER, GL_INT) &&
-                           m_dilateTexture->Init(m_width, m_height, GL_R32I, GL_RED_INTEGER, GL_INT);
+    const bool allocated = m_outputTexture->InitUnsignedByte(m_width, m_height, 4, nullptr) &&
+                           m_colorTexture->InitUnsignedByte(m_width, m_height, 4, nullptr) &&
+                           m_maskTexture->InitInt(m_width, m_height, 2, nullptr) &&
+                           m_dilateTexture->InitInt(m_width, m_height, 1, nullptr);
     if (!allocated) {
         gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", __FILE__, __LINE__, __func__);
         gem::FrameBuffer::Unbind();

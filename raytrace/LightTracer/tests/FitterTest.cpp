@@ -16,8 +16,13 @@ struct Recorder final : pvxcom::IEventHandler {
     std::int32_t Release() override { return 1; }
     void* QueryInterface(pvxcom::GUID) override { return nullptr; }
     void* QueryInterface(const pvxcom::GUID*) override { return nullptr; }
-    void OnEvent(pvxcom::IObjectBase*, pvxcom::GUID, std::int32_t code, void*) override { codes.push_back(code); }
+    void OnEvent(pvxcom::IObjectBase* sender, pvxcom::GUID, std::int32_t code, void*) override
+    {
+        codes.push_back(code);
+        senders.push_back(sender);
+    }
     std::vector<std::int32_t> codes;
+    std::vector<pvxcom::IObjectBase*> senders;
 };
 
 TEST(FitterTest, KeepsOneRecordPerImage)
@@ -62,8 +67,10 @@ TEST(FitterTest, AnchorAnnouncesTheFittersEndOnce)
     fitter->AddRef();
     fitter->Anchor().Subscribe(pvxcom::kIID_IEventsContainerWeakRef, pvxcom::kEventDestroyed, &recorder);
     fitter->Anchor().Subscribe(pvxcom::kIID_IObjectBase, pvxcom::kEventDestroyed, &other);  // another source
+    pvxcom::IObjectBase* anchor = static_cast<pvxcom::IEventsContainerWeakRef*>(&fitter->Anchor());
     EXPECT_EQ(fitter->Release(), 0);
     EXPECT_EQ(recorder.codes, std::vector<std::int32_t>{pvxcom::kEventDestroyed});
+    EXPECT_EQ(recorder.senders, std::vector<pvxcom::IObjectBase*>{anchor}) << "the container itself is the sender";
     EXPECT_TRUE(other.codes.empty());
 }
 

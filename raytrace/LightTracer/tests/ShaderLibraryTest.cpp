@@ -1,13 +1,18 @@
 // The catalogue of program sources: subroutines spliced where "%%" markers name them,
-// "@@" markers turned into directive lines, and every failure left as a message.
+// "@@" markers turned into directive lines, and every failure left as a message; the
+// programs and 2D textures built from them.
 #include "GlContext.h"
 #include "GlResources.h"
 #include "ShaderLibrary.h"
 #include "Shaders.h"
+#include "SimpleImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +154,100 @@ TEST(ShaderLibraryTest, ExpandedProgramsBuild)
     gem::ShaderProgram program("#version 330\n", fresnel.first, fresnel.second);
     EXPECT_TRUE(program.Linked()) << program.GetLog();
     EXPECT_EQ(library.Errors(), "");
+}
+
+// No shader name of the fresh context is left behind.
+bool AnyShaderLeft()
+{
+    for (GLuint name = 1; name < 256; ++name)
+        if (glIsShader(name))
+            return true;
+    return false;
+}
+
+// A build stops at its first failure, says which step failed, and leaves no program
+// and no shader behind.
+TEST(ShaderProgramTest, FailedBuildsKeepNothingAndSayWhereTheyFailed)
+{
+    struct Case {
+        const char* vertex;
+        const char* fragment;
+        const char* prefix;
+    };
+    const char* vertexOk = "in vec2 position;\nvoid main() { gl_Position = vec4(position, 0, 1); }\n";
+    const char* fragmentOk = "out vec4 color;\nvoid main() { color = vec4(1); }\n";
+    const Case cases[] = {
+        {"void main() { gl_Position = vec4(1) }\n", fragmentOk, "Vertex shader compilation failed:\n"},
+        {vertexOk, "out vec4 color;\nvoid main() { color = vec3(1); }\n", "Fragment shader compilation failed:\n"},
+        {vertexOk, "out vec4 color;\nvec4 shade();\nvoid main() { color = shade(); }\n",
+         "Shader program link failed:\n"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto context = gem::CreateOffscreenContext(error);
+        ASSERT_TRUE(context) << error;
+        gem::ScopedContext scope(context.get());
+        ASSERT_TRUE(scope.Ok());
+        gem::ShaderProgram program("#version 330\n", c.vertex, c.fragment);
+        EXPECT_FALSE(program.Linked()) << c.prefix;
+        EXPECT_EQ(program.programId(), 0u) << c.prefix;
+        EXPECT_EQ(program.GetLog().rfind(c.prefix, 0), 0u) << program.GetLog();
+        EXPECT_GT(program.GetLog().size(), std::string(c.prefix).size()) << "the driver's message follows";
+        EXPECT_FALSE(AnyShaderLeft()) << c.prefix;
+    }
+}
+
+// The formats follow the type and the number of components.
+TEST(Texture2DTest, FormatsFollowTypeAndComponents)
+{
+    std::string error;
+    auto context = gem::CreateOffscreenContext(error);
+    ASSERT_TRUE(context) << error;
+    gem::ScopedContext scope(context.get());
+    ASSERT_TRUE(scope.Ok());
+    struct Case {
+        bool (gem::Texture2D::*init)(int, int, int, const void*);
+        int components;
+        GLenum pixelFormat, internalFormat;
+    };
+    const Case cases[] = {
+        {&gem::Texture2D::InitInt, 2, GL_RG_INTEGER, GL_RG32I},
+        {&gem::Texture2D::InitInt, 1, GL_RED_INTEGER, GL_R32I},
+        {&gem::Texture2D::InitUnsignedByte, 3, GL_RGB, GL_RGB8},
+        {&gem::Texture2D::InitUnsignedByte, 4, GL_RGBA, GL_RGBA8},
+        {&gem::Texture2D::InitFloat, 4, GL_RGBA, GL_RGBA32F},
+        {&gem::Texture2D::InitFloat, 1, GL_RED, GL_R32F},
+    };
+    for (const Case& c : cases) {
+        gem::Texture2D texture;
+        EXPECT_TRUE((texture.*c.init)(4, 2, c.components, nullptr));
+        EXPECT_EQ(texture.PixelFormat(), c.pixelFormat) << c.components;
+        EXPECT_EQ(texture.InternalFormat(), c.internalFormat) << c.components;
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, 4) << "the texture stays bound";
+    }
+    // Initial content is uploaded.
+    const unsigned char pixels[2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8};
+    gem::Texture2D texture;
+    ASSERT_TRUE(texture.InitUnsignedByte(2, 1, 4, pixels));
+    pvxcom::Ref<CSimpleImage> image(texture.ReadImage());
+    EXPECT_EQ(std::memcmp(image->GetData(), pixels, sizeof(pixels)), 0);
+}
+
+TEST(Texture2DDeathTest, MoreThanFourComponentsEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);  // the assertion report goes to standard output
+            std::string error;
+            auto context = gem::CreateOffscreenContext(error);
+            gem::ScopedContext scope(context.get());
+            gem::Texture2D texture;
+            texture.InitFloat(1, 1, 5, nullptr);
+        },
+        "theComps <= 4(.|\n)*Error! Invalid number of color channels");
 }
 
 }  // namespace
