@@ -16,7 +16,7 @@ std::string PresetName(int preset)
     return found != names.end() ? found->second : "Unknown preset";
 }
 
-CStonePresetData::CStonePresetData(vk::ITriModel* model, int preset) : m_preset(preset) { m_model = model; }
+CStonePresetData::CStonePresetData(vk::ITriModel* model, int preset) : m_model(model), m_preset(preset) {}
 
 int CStonePresetData::QueryInterface(const char* id, void** out)
 {
@@ -30,7 +30,7 @@ int CStonePresetData::QueryInterface(const char* id, void** out)
 int CStonePresetData::Clone(qvl::IObject** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    qvl::Ref<IStonePresetData> copy(new CStonePresetData(m_model.Lock().Get(), m_preset));
+    qvl::Ref<IStonePresetData> copy(new CStonePresetData(m_model.Get(), m_preset));
     *out = copy.Detach();
     return 0;
 }

@@ -34,8 +34,8 @@ protected:
     ~IStonePresetData() = default;
 };
 
-// One model and its preset. The model is held weakly: a view's record of a
-// preset must not keep a model alive that the operator has closed.
+// One model and its preset. The entry keeps its model alive while it lives;
+// the plug-in drops the entries of models that left the view.
 class CStonePresetData : public IStonePresetData, public qvl::ICloneable, public qvl::ObjectImpl {
 public:
     CStonePresetData(vk::ITriModel* model, int preset);
@@ -44,12 +44,12 @@ public:
     int QueryInterface(const char* id, void** out) override;
 
     void SetPreset(int preset) override { m_preset = preset; }
-    qvl::Ref<vk::ITriModel> GetModel() override { return m_model.Lock(); }
+    qvl::Ref<vk::ITriModel> GetModel() override { return m_model; }
     int GetPreset() override { return m_preset; }
     int Clone(qvl::IObject** out) override;
 
 private:
-    qvl::WeakRef<vk::ITriModel> m_model;
+    qvl::Ref<vk::ITriModel> m_model;
     int m_preset;
 };
 

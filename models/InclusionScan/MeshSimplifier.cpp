@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <system_error>
 
 namespace inclusionscan {
@@ -194,9 +195,42 @@ void CVelPolyhedronSimplifier::SimplifyModel(vel::VelPolyhedron& polyhedron, dou
             face.index[k] = index;
         }
     }
+    // A triangle the reduction squashed flat carries no surface and has no plane.
+    unsigned kept = 0;
+    for (unsigned t = 0; t < reduced.nFaces; ++t) {
+        reduced.faces[t].calcPlane(reduced.vertexes);
+        if (reduced.faces[t].plane == vel::Plane3())
+            continue;
+        if (kept != t)
+            vel::swap(reduced.faces[kept], reduced.faces[t]);
+        ++kept;
+    }
+    reduced.resizeFaces(kept, true);
     reduced.initEdges();
-    reduced.calcPlanes();
     vel::swap(polyhedron, reduced);
+}
+
+double CVelPolyhedronSimplifier::SimplifyBelow(vel::VelPolyhedron& polyhedron, double accuracy, unsigned limit,
+                                               IProgressBar* bar, bool fromOriginal, const std::string& folder)
+{
+    const vel::VelPolyhedron original = fromOriginal ? polyhedron : vel::VelPolyhedron();
+    for (double x = accuracy;; x *= 2) {
+        if (bar != nullptr) {
+            std::ostringstream text;
+            text << "Simplifying model with accuracy = " << x << " mm";
+            bar->SetText(text.str().c_str());
+            bar->SetProgress(0);
+        }
+        if (fromOriginal) {
+            vel::VelPolyhedron pass = original;
+            SimplifyModel(pass, x, folder);
+            vel::swap(polyhedron, pass);
+        } else {
+            SimplifyModel(polyhedron, x, folder);
+        }
+        if (polyhedron.nVertexes < limit && polyhedron.nFaces < limit && polyhedron.nEdges < limit)
+            return x;
+    }
 }
 
 }  // namespace inclusionscan

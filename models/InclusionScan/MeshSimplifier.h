@@ -71,6 +71,14 @@ public:
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy);
     // The same with the reducer library looked for in `folder` (empty: the program's folder).
     static void SimplifyModel(vel::VelPolyhedron& polyhedron, double accuracy, const std::string& folder);
+
+    // Simplifies at `accuracy`, then at twice that, and so on, until the
+    // vertex, face and edge counts are all below `limit`, showing each
+    // accuracy on the bar. With `fromOriginal` every pass starts again from
+    // the polyhedron as it was given; otherwise each pass reduces the result
+    // of the one before. Returns the accuracy of the last pass.
+    static double SimplifyBelow(vel::VelPolyhedron& polyhedron, double accuracy, unsigned limit, IProgressBar* bar,
+                                bool fromOriginal, const std::string& folder);
 };
 
 }  // namespace inclusionscan

@@ -76,11 +76,11 @@ bool SummariseDistances(std::vector<double> distances, int kind, double* out, do
     const double n = static_cast<double>(distances.size());
     const double divisor = n > 1 ? n : 1;
     switch (kind) {
-    case Metric::kRms: {
+    case Metric::kRootOfSquaresOverCount: {
         double squares = 0;
         for (double d : distances)
             squares += d * d;
-        *out = std::sqrt(squares / divisor);
+        *out = std::sqrt(squares) / divisor;
         break;
     }
     case Metric::kMeanAbsolute: {

@@ -5,10 +5,12 @@
 #include "PolledRun.h"
 #include "Polygonizer.h"
 #include "InclusionPolyhedron.h"
+#include "MeshSimplifier.h"
 #include "PolyhedronRecordObject.h"
 #include "RecognitionLoader.h"
 #include "RecognitionRegistrator.h"
 #include "RecognitionResultInfo.h"
+#include "XrayRoughModelCalculator.h"
 #include "SurfaceLoader.h"
 #include "VolumeMorphology.h"
 #include "XRayStoneModeler.h"
@@ -50,7 +52,8 @@ int ChooseCandidate(const std::vector<double>& mismatches)
 
 CRecognitionVoxelRegistrator::CRecognitionVoxelRegistrator(std::string libraryFolder)
     : m_libraryFolder(libraryFolder.empty() ? CSurfaceLoader::ProgramFolder() : std::move(libraryFolder)),
-      m_params(new CRecognitionVoxelRegistratorParams())
+      m_params(new CRecognitionVoxelRegistratorParams()),
+      m_modelling(new CXrayRoughModelerParams())
 {
 }
 
@@ -58,9 +61,10 @@ int CRecognitionVoxelRegistrator::QueryInterface(const char* id, void** out)
 {
     using I = InclusionScan::IXRayScanRegistrator;
     using V = InclusionScan::IRecognitionVoxelRegistrator;
+    using M = InclusionScan::IXrayRoughModeler;
     return qvl::QueryFromTable(
         id, out,
-        {qvl::QueryPart<I>(I::IID(), this), qvl::QueryPart<V>(V::IID(), this),
+        {qvl::QueryPart<I>(I::IID(), this), qvl::QueryPart<V>(V::IID(), this), qvl::QueryPart<M>(M::IID(), this),
          qvl::QueryPart<I>(qvl::IObject::IID(), this), qvl::QueryPart<I>(qvl::IObjectBase::IID(), this)});
 }
 
@@ -107,6 +111,13 @@ bool CRecognitionVoxelRegistrator::GetXrayModel(InclusionScan::IPolyhedron** out
     return false;
 }
 
+bool CRecognitionVoxelRegistrator::SetParams(qvl::IObject* params) { return AdoptModelerParams(params, m_modelling); }
+
+bool CRecognitionVoxelRegistrator::GetParams(InclusionScan::IXrayRoughModelerParams** out)
+{
+    return HandOutModelerParams(m_modelling.Get(), out);
+}
+
 int CRecognitionVoxelRegistrator::SetRegistratorParams(InclusionScan::IRecognitionVoxelRegistratorParams* params)
 {
     QVL_CHECK_PRECOND(params != nullptr);
@@ -129,7 +140,7 @@ bool CRecognitionVoxelRegistrator::Register(double* out)
         QVL_RETURN_FALSE_IF(!m_targetSet);
         QVL_RETURN_FALSE_IF(!m_cubeSet);
         QVL_RETURN_FALSE_IF_NULL(out);
-        const double startScale = m_modelling.scale;
+        const double startScale = m_modelling->GetScale();
         if (!ModelScan(bar.Get(), startScale))
             return false;
         return SearchScale(bar.Get(), startScale, out);
@@ -150,9 +161,9 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
         std::cout << line.str() << std::flush;
     }
     InclusionScan::IVoxelCube* binary = nullptr;
-    QVL_RETURN_FALSE_IF(
-        !BinarizeVoxelCube(*cube, true, &binary, static_cast<unsigned>(std::max(0, m_modelling.lowThreshold)),
-                           static_cast<unsigned>(std::max(0, m_modelling.highThreshold)), m_modelling.fillHoles));
+    QVL_RETURN_FALSE_IF(!BinarizeVoxelCube(*cube, true, &binary, static_cast<unsigned>(m_modelling->GetLowThreshold()),
+                                           static_cast<unsigned>(m_modelling->GetHighThreshold()),
+                                           m_modelling->GetFillHoles()));
     qvl::Ref<InclusionScan::IVoxelCube> mask = qvl::Ref<InclusionScan::IVoxelCube>::Adopt(binary);
     cube.Reset();
     if (bar != nullptr) {
@@ -160,19 +171,19 @@ bool CRecognitionVoxelRegistrator::ModelScan(vk::IProgressBar* bar, double start
         bar->SetProgress(0);
     }
     bool stopped = false;
-    const auto slices = static_cast<unsigned>(mask->GetVoxelsCount(2));
     CPolygonizer polygonizer(mask.Get(), ReportTo(bar, stopped));
-    polygonizer.SetSliceRange(static_cast<unsigned>(std::max(0, m_modelling.firstSlice)),
-                              m_modelling.lastSlice < 0 ? slices - 1 : static_cast<unsigned>(m_modelling.lastSlice));
+    // A range the polygoniser refuses leaves the whole cube in force.
+    polygonizer.SetSliceRange(static_cast<unsigned>(m_modelling->GetFirstSlice()),
+                              static_cast<unsigned>(m_modelling->GetLastSlice()));
     vel::VelPolyhedron surface;
     QVL_RETURN_FALSE_IF(!polygonizer.Polygonize(surface));
     QVL_RETURN_FALSE_IF(stopped);
     QVL_RETURN_FALSE_IF(surface.nFaces == 0);
     ScalePolyhedron(surface, startScale);
-    // The reducer is not part of this library, so a surface beyond the
-    // legacy record's limits cannot be brought below them here.
-    const unsigned limit = std::min(m_modelling.maxEdgesCount, 65535u);
-    QVL_RETURN_FALSE_IF(surface.nVertexes >= limit || surface.nFaces >= limit || surface.nEdges >= limit);
+    const unsigned limit = std::min(static_cast<unsigned>(m_modelling->GetMaxEdgesCount()), 65535u);
+    SetCurrentProgressBar(bar);
+    CVelPolyhedronSimplifier::SimplifyBelow(surface, m_modelling->GetSimplificationAccuracy(), limit, bar, true,
+                                            m_libraryFolder);
     m_scanModel = std::make_unique<vel::VelPolyhedron>(surface);
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "RecognitionVoxelRegistratorParams.h"
+#include "RoughModelerInterfaces.h"
 
 #include <FacetMath/VelPolyhedron.h>
 #include <InclusionScan/IXRayScanRegistrator.h>
@@ -17,17 +18,6 @@
 
 namespace inclusionscan {
 
-// How the scan's surface is taken from the cube.
-struct ScanModelling {
-    int lowThreshold = 30;
-    int highThreshold = 255;
-    int firstSlice = 0;
-    int lastSlice = -1;  // the cube's last slice
-    bool fillHoles = true;
-    unsigned maxEdgesCount = 65535;
-    double scale = 1.0;  // applied to every coordinate of the scan's surface
-};
-
 // Candidate i of the scale search: from centre - halfRange in steps of
 // halfRange / 100, the last just below centre + halfRange.
 double CandidateScale(double centre, double halfRange, int i);
@@ -37,6 +27,7 @@ int ChooseCandidate(const std::vector<double>& mismatches);
 
 class CRecognitionVoxelRegistrator : public InclusionScan::IXRayScanRegistrator,
                                      public InclusionScan::IRecognitionVoxelRegistrator,
+                                     public InclusionScan::IXrayRoughModeler,
                                      public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CRecognitionVoxelRegistrator)
 public:
@@ -59,7 +50,9 @@ public:
     int SetRegistratorParams(InclusionScan::IRecognitionVoxelRegistratorParams* params) override;
     int GetRegistratorParams(InclusionScan::IRecognitionVoxelRegistratorParams** out) override;
 
-    ScanModelling& Modelling() { return m_modelling; }
+    // The parameters of the scan's modelling, shared with the rough model calculator.
+    bool SetParams(qvl::IObject* params) override;
+    bool GetParams(InclusionScan::IXrayRoughModelerParams** out) override;
 
 private:
     // False (with its check line) on any failure or a cancel.
@@ -72,7 +65,7 @@ private:
     std::unique_ptr<vel::VelPolyhedron> m_scanModel;
     bool m_cubeSet = false, m_targetSet = false;
     qvl::Ref<InclusionScan::IRecognitionVoxelRegistratorParams> m_params;
-    ScanModelling m_modelling;
+    qvl::Ref<InclusionScan::IXrayRoughModelerParams1> m_modelling;
     qvl::WeakRef<vk::IProgressBar> m_progressBar;
 };
 

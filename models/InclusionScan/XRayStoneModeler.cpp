@@ -2,6 +2,7 @@
 
 #include "PolledRun.h"
 #include "FaceTriangulation.h"
+#include "MeshSimplifier.h"
 #include "Polygonizer.h"
 #include "InclusionPolyhedron.h"
 #include "PolyhedronRecordObject.h"
@@ -33,6 +34,9 @@ constexpr int kGrowth = 2 * kMargin;  // the cavities grow by balls of 2R
 constexpr int kReach = 4 * kMargin;   // the distance search of the outer margin
 constexpr int kGrowthSteps = 2;
 constexpr int kMedianAperture = 5;
+constexpr double kTriangulatedAccuracy = 0.001;
+// Below the legacy polyhedron record's 16-bit counts.
+constexpr unsigned kElementLimit = 65535;
 
 void PrintLine(const std::string& line) { std::cout << line + "\n" << std::flush; }
 
@@ -135,7 +139,7 @@ void MultiplyMatrix4(const double a[16], const double b[16], double out[16])
     std::copy(product, product + 16, out);
 }
 
-CXRayStoneModeler::CXRayStoneModeler()
+CXRayStoneModeler::CXRayStoneModeler(std::string libraryFolder) : m_libraryFolder(std::move(libraryFolder))
 {
     for (int i = 0; i < 16; ++i)
         m_transform[i] = i % 5 == 0 ? 1.0 : 0.0;
@@ -386,9 +390,13 @@ bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
     if (surface.nFaces == 0)
         INCLUSIONSCAN_THROW("CXRayStoneModeler::Calculate - the scan shows no stone inside the model");
 
-    // The reducer is not part of this library; the surface is kept as the
-    // polygoniser made it, which the clipping below takes as it is.
+    if (bar != nullptr) {
+        bar->SetText("Simplifying cavity model...");
+        bar->SetProgress(0);
+    }
     auto xray = std::make_unique<vel::VelPolyhedron>(surface);
+    SetCurrentProgressBar(bar);
+    CVelPolyhedronSimplifier::SimplifyBelow(*xray, m_accuracy, kElementLimit, bar, false, m_libraryFolder);
     TransformPolyhedron(*xray, m_transform);
     xray->initEdges();
 
@@ -398,6 +406,7 @@ bool CXRayStoneModeler::BuildModels(vk::IProgressBar* bar)
     if (!TriangulateFaces(doctored))
         PrintLine("Warning: model is not triangulated!!! - may be some problems during saving model");
     PrintCounts("Model after triangulation", doctored);
+    CVelPolyhedronSimplifier::SimplifyModel(doctored, kTriangulatedAccuracy, m_libraryFolder);
     PrintCounts("Model after simplification", doctored);
     m_xrayModel = std::move(xray);
     m_refinedModel = std::make_unique<vel::VelPolyhedron>(doctored);

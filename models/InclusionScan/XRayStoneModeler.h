@@ -9,6 +9,7 @@
 #include <qvl/helpers/Ref.h>
 
 #include <memory>
+#include <string>
 
 namespace inclusionscan {
 
@@ -23,7 +24,8 @@ void MultiplyMatrix4(const double a[16], const double b[16], double out[16]);
 class CXRayStoneModeler : public InclusionScan::IXRayStoneModeler, public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CXRayStoneModeler)
 public:
-    CXRayStoneModeler();
+    // The reducer library is looked for in `libraryFolder`, the program's folder by default.
+    explicit CXRayStoneModeler(std::string libraryFolder = {});
     virtual ~CXRayStoneModeler();
 
     int QueryInterface(const char* id, void** out) override;
@@ -49,6 +51,7 @@ private:
     double m_transform[16];
     qvl::WeakRef<vk::IProgressBar> m_progressBar;
     double m_accuracy = 0.01;
+    std::string m_libraryFolder;
 };
 
 }  // namespace inclusionscan

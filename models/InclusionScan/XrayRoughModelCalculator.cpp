@@ -72,9 +72,9 @@ bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
     QVL_RETURN_FALSE_IF_NULL(m_params);
     try {
         qvl::Ref<InclusionScan::IVoxelCube> mask;
-        QVL_RETURN_FALSE_IF(!BinarizeVoxelCube(
-            *cube, false, mask.OutParam(), static_cast<unsigned>(std::max(0, m_params->GetLowThreshold())),
-            static_cast<unsigned>(std::max(0, m_params->GetHighThreshold())), m_params->GetFillHoles()));
+        QVL_RETURN_FALSE_IF(
+            !BinarizeVoxelCube(*cube, false, mask.OutParam(), static_cast<unsigned>(m_params->GetLowThreshold()),
+                               static_cast<unsigned>(m_params->GetHighThreshold()), m_params->GetFillHoles()));
         MarchingCubes::ProgressCallback progress;
         if (qvl::Ref<IProgressBar> bar = m_progress.Lock())
             progress = [bar](int percent) {
@@ -139,25 +139,31 @@ bool CXrayRoughModelCalculator::Reset()
     return true;
 }
 
-bool CXrayRoughModelCalculator::SetParams(qvl::IObject* params)
+bool AdoptModelerParams(qvl::IObject* params, qvl::Ref<InclusionScan::IXrayRoughModelerParams1>& held)
 {
     QVL_RETURN_FALSE_IF_NULL(params);
     // Parameter objects answer their one identifier with the face that has the scale.
     qvl::Ref<InclusionScan::IXrayRoughModelerParams> found =
         qvl::QueryRef<InclusionScan::IXrayRoughModelerParams>(params);
     QVL_RETURN_FALSE_IF_NULL(found);
-    m_params = static_cast<InclusionScan::IXrayRoughModelerParams1*>(found.Get());
+    held = static_cast<InclusionScan::IXrayRoughModelerParams1*>(found.Get());
     return true;
 }
 
-bool CXrayRoughModelCalculator::GetParams(InclusionScan::IXrayRoughModelerParams** out)
+bool HandOutModelerParams(InclusionScan::IXrayRoughModelerParams1* held, InclusionScan::IXrayRoughModelerParams** out)
 {
     QVL_RETURN_FALSE_IF_NULL(out);
-    InclusionScan::IXrayRoughModelerParams* params = m_params.Get();
-    if (params != nullptr)
-        params->AddRef();
-    *out = params;
+    if (held != nullptr)
+        held->AddRef();
+    *out = held;
     return true;
+}
+
+bool CXrayRoughModelCalculator::SetParams(qvl::IObject* params) { return AdoptModelerParams(params, m_params); }
+
+bool CXrayRoughModelCalculator::GetParams(InclusionScan::IXrayRoughModelerParams** out)
+{
+    return HandOutModelerParams(m_params.Get(), out);
 }
 
 }  // namespace inclusionscan

@@ -50,6 +50,12 @@ private:
     double m_scale = 1.0;
 };
 
+// The parameter holding of an `IXrayRoughModeler`: `params` must answer as a
+// parameter object to replace `held`; `out` receives `held` (possibly null)
+// with a reference added. False for a null argument or a stranger object.
+bool AdoptModelerParams(qvl::IObject* params, qvl::Ref<InclusionScan::IXrayRoughModelerParams1>& held);
+bool HandOutModelerParams(InclusionScan::IXrayRoughModelerParams1* held, InclusionScan::IXrayRoughModelerParams** out);
+
 class CXrayRoughModelCalculator : public InclusionScan::IXRayRoughModelCalculator,
                                   public InclusionScan::IXrayRoughModeler,
                                   public qvl::ObjectImpl {

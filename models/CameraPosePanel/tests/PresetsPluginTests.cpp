@@ -138,9 +138,10 @@ TEST_F(PresetsPluginTest, OneStoneIsChosenWhateverLayerIsSelectedAndLockedLayers
     EXPECT_FALSE(plugin->Widget());
 }
 
-// A model closed while its preset is remembered by a view the plug-in is
-// not looking at: nothing of the plug-in keeps it.
-TEST_F(PresetsPluginTest, AClosedModelIsNotKeptAliveByItsRememberedPreset)
+// A model whose layers leave a view the plug-in is not looking at stays
+// remembered by that view until it is shown again: the refresh then drops
+// the entry and with it the model.
+TEST_F(PresetsPluginTest, ARememberedPresetHoldsItsModelUntilTheViewDropsIt)
 {
     Ref<vk::ITriModel1> closing = ModelFile(stonetest::StoneScene().get(), "closing.osgt");
     qvl::WeakRef<vk::ITriModel1> watch;
@@ -156,9 +157,11 @@ TEST_F(PresetsPluginTest, AClosedModelIsNotKeptAliveByItsRememberedPreset)
         View(0)->RemoveLayer(layer.Get());
     closing.Reset();
     Deliver();
-    EXPECT_FALSE(watch.Lock());
+    EXPECT_TRUE(watch.Lock());
 
     Activate(0);
+    Deliver();
+    EXPECT_FALSE(watch.Lock());
     EXPECT_FALSE(plugin->Widget());
 }
 

@@ -1,5 +1,5 @@
 // The presets a view keeps: names, entries, deep copies of the list, and an
-// entry that does not keep a closed model alive.
+// entry that keeps its model alive.
 #include "StonePresetData.h"
 
 #include "PresetRig.h"
@@ -61,9 +61,9 @@ TEST_F(PresetDataTest, ClonesShareTheModelAndKeepTheirOwnPreset)
     EXPECT_EQ(-4, list->Clone(nullptr));
 }
 
-// A view remembers a preset for a model it shows; when the operator closes
-// the model, the record must not keep the model and its scene in memory.
-TEST_F(PresetDataTest, AnEntryDoesNotKeepAClosedModelAlive)
+// An entry holds its model: the model lives as long as a view remembers a
+// preset for it, and goes with the last entry (or copy) that holds it.
+TEST_F(PresetDataTest, AnEntryKeepsItsModelAlive)
 {
     Ref<vk::ITriModel1> closing = ModelFile(stonetest::StoneScene().get(), "closing.osgt");
     qvl::WeakRef<vk::ITriModel1> watch;
@@ -71,11 +71,14 @@ TEST_F(PresetDataTest, AnEntryDoesNotKeepAClosedModelAlive)
     Ref<CStonePresetDataVector> list(new CStonePresetDataVector);
     list->entries.push_back(Ref<IStonePresetData>(new CStonePresetData(closing.Get(), stoneview::OnlyModel)));
     closing.Reset();
-    EXPECT_FALSE(watch.Lock());
-    EXPECT_FALSE(list->entries[0]->GetModel());
-    // The record of a closed model still copies.
+    EXPECT_TRUE(watch.Lock());
+    EXPECT_EQ(list->entries[0]->GetModel().Get(), watch.Lock().Get());
     Ref<qvl::IObject> copy;
     EXPECT_EQ(0, list->Clone(copy.OutParam()));
+    list.Reset();
+    EXPECT_TRUE(watch.Lock());  // the copy shares the model
+    copy.Reset();
+    EXPECT_FALSE(watch.Lock());
 }
 
 }  // namespace

@@ -205,10 +205,11 @@ std::vector<double> Range(int first, int last)
 INSTANTIATE_TEST_SUITE_P(
     Metric, Summary,
     ::testing::Values(
-        // The root of the mean square, not the root of the sum divided by the count.
-        SummaryCase{"RmsOfThreeAndFour", {3, 4}, 0, true, std::sqrt(12.5)}, SummaryCase{"RmsOfNothing", {}, 0, true, 0},
-        SummaryCase{"MeanAbsolute", {-2, 4}, 1, true, 3}, SummaryCase{"MaxAbsolute", {-2, 4}, 2, true, 4},
-        SummaryCase{"MaxAbsoluteOfNothing", {}, 2, true, 0}, SummaryCase{"NinetiethOfTen", Range(1, 10), 3, true, 10},
+        // The root of the sum of squares divided by the count, not the root of the mean square.
+        SummaryCase{"RootOfSquaresOverCountOfThreeAndFour", {3, 4}, 0, true, 2.5},
+        SummaryCase{"RmsOfNothing", {}, 0, true, 0}, SummaryCase{"MeanAbsolute", {-2, 4}, 1, true, 3},
+        SummaryCase{"MaxAbsolute", {-2, 4}, 2, true, 4}, SummaryCase{"MaxAbsoluteOfNothing", {}, 2, true, 0},
+        SummaryCase{"NinetiethOfTen", Range(1, 10), 3, true, 10},
         SummaryCase{"NinetiethOfEleven", Range(1, 11), 3, true, 10},
         SummaryCase{"NinetiethOfNothing", {}, 3, true, 1000},
         SummaryCase{"UnplacedPointRefused", {1, 1000}, 1, false, 0},

@@ -3,6 +3,7 @@
 // scale, rotation and translation, and the answers that must never pass for a
 // placement.
 #include "InclusionPolyhedron.h"
+#include "MeshSimplifier.h"
 #include "PolyhedronRecordObject.h"
 #include "RecognitionLoader.h"
 #include "RecognitionRegistrator.h"
@@ -10,6 +11,7 @@
 #include "ScanFixtures.h"
 #include "ScratchFolder.h"
 #include "XRayStoneModeler.h"
+#include "XrayRoughModelCalculator.h"
 
 #include <FacetMath/solids/ConvexHull3.h>
 
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -262,6 +265,83 @@ INSTANTIATE_TEST_SUITE_P(
             "QuarterTurnAboutZ", {kHalf, 0, 0, kHalf, 0, 0, 0, 1}, {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}),
     [](const ::testing::TestParamInfo<ConformCase>& info) { return std::string(info.param.name); });
 
+// A bar that cancels once the scan model is being simplified: the
+// registration then stops before the alignment, keeping its scan model.
+class CStopBeforeAlignment : public scanfixtures::CCancellingBar {
+public:
+    CStopBeforeAlignment() : CCancellingBar(0) {}
+    bool IsCanceled() override
+    {
+        for (const std::string& text : texts)
+            if (text.rfind("Simplifying model with accuracy = ", 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+struct RecordLimitCase {
+    const char* name;
+    int size;           // of the scan cube, holding a ball
+    double radius;      // of the ball, in voxels
+    unsigned maxEdges;  // the modelling parameter
+    unsigned limit;     // every count of the scan model stays below it
+};
+
+class VoxelRegistratorLimit : public ::testing::TestWithParam<RecordLimitCase> {};
+
+// The scan model is simplified, the accuracy doubling from pass to pass, until
+// its vertex, face and edge counts are all below the smaller of the max edges
+// count and the legacy record's 65535.
+TEST_P(VoxelRegistratorLimit, SimplifiesTheScanModelBelowIt)
+{
+    const RecordLimitCase& c = GetParam();
+    const double centre = c.size / 2.0;
+    const scanfixtures::Ball ball{{centre, centre, centre}, c.radius};
+    qvl::Ref<inclusionscan::CVoxelCube> cube =
+        scanfixtures::Voxelise(c.size, [&](double x, double y, double z) { return ball.Contains(x, y, z); });
+    LopsidedScan target;
+    qvl::Ref<CStopBeforeAlignment> bar(new CStopBeforeAlignment());
+    qvl::Ref<CRecognitionVoxelRegistrator> registrator(new CRecognitionVoxelRegistrator(BinFolder()));
+    ASSERT_TRUE(registrator->SetVoxelCube(cube.Get()));
+    ASSERT_TRUE(registrator->SetTargetModel(target.target.Get()));
+    ASSERT_TRUE(registrator->SetProgressBar(bar.Get()));
+    // The modelling parameters are reached as the rough model calculator's are.
+    qvl::Ref<InclusionScan::IXrayRoughModeler> modeler = qvl::QueryRef<InclusionScan::IXrayRoughModeler>(
+        static_cast<InclusionScan::IXRayScanRegistrator*>(registrator.Get()));
+    ASSERT_TRUE(modeler);
+    qvl::Ref<InclusionScan::IXrayRoughModelerParams> params;
+    ASSERT_TRUE(modeler->GetParams(params.OutParam()));
+    ASSERT_TRUE(params);
+    EXPECT_EQ(0.01, params->GetSimplificationAccuracy());
+    params->SetMaxEdgesCount(static_cast<int>(c.maxEdges));
+    double found[16] = {};
+    EXPECT_FALSE(registrator->Register(found));
+
+    InclusionScan::IPolyhedron* raw = nullptr;
+    ASSERT_TRUE(registrator->GetXrayModel(&raw));
+    qvl::Ref<InclusionScan::IPolyhedron> model = qvl::Ref<InclusionScan::IPolyhedron>::Adopt(raw);
+    vel::VelPolyhedron scanModel;
+    inclusionscan::CopyPolyhedron(*model, scanModel);
+    EXPECT_GT(scanModel.nFaces, 0u);
+    EXPECT_LT(scanModel.nVertexes, c.limit);
+    EXPECT_LT(scanModel.nFaces, c.limit);
+    EXPECT_LT(scanModel.nEdges, c.limit);
+    std::vector<std::string> passes;
+    for (const std::string& text : bar->texts)
+        if (text.rfind("Simplifying model with accuracy = ", 0) == 0)
+            passes.push_back(text);
+    ASSERT_GE(passes.size(), 2u) << "the fixture must need more than one pass";
+    EXPECT_EQ(passes[0], "Simplifying model with accuracy = 0.01 mm");
+    EXPECT_EQ(passes[1], "Simplifying model with accuracy = 0.02 mm");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, VoxelRegistratorLimit,
+                         ::testing::Values(RecordLimitCase{"BallOf100In256Cube", 256, 100, 100000, 65535},
+                                           RecordLimitCase{"MaxEdges1000", 64, 24, 1000, 1000}),
+                         [](const ::testing::TestParamInfo<RecordLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A cancel at any point of the registration is reported, and nothing is written.
 class VoxelRegistratorCancel : public ::testing::TestWithParam<int> {};
 
@@ -292,6 +372,9 @@ TEST(Registrators, WithoutTheRecognitionLibraryFailAndSaySo)
     EXPECT_FALSE(polyhedral->Register(found));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Recognition.dll not found!"), std::string::npos);
 
+    // The reducer is there, so the modelling steps run before the binding fails.
+    std::filesystem::copy_file(std::filesystem::path(BinFolder()) / inclusionscan::CSimplygonContainer::kFileName,
+                               empty.Path() / inclusionscan::CSimplygonContainer::kFileName);
     qvl::Ref<CRecognitionVoxelRegistrator> voxel(new CRecognitionVoxelRegistrator(empty.Path().string()));
     ASSERT_TRUE(voxel->SetVoxelCube(scan.cube.Get()));
     ASSERT_TRUE(voxel->SetTargetModel(scan.target.Get()));
@@ -320,6 +403,19 @@ TEST(VoxelRegistrator, RefusesMissingInputsAndParameters)
     EXPECT_DOUBLE_EQ(params->GetSimplificationAccuracy(), 0.005);
     EXPECT_DOUBLE_EQ(params->GetScaleDiff(), 0.98);
     EXPECT_DOUBLE_EQ(params->GetScaleError(), 0.01);
+    // The modelling parameters: a stranger object keeps them, a parameter object replaces them.
+    EXPECT_FALSE(registrator->SetParams(nullptr));
+    EXPECT_FALSE(registrator->SetParams(params.Get()));
+    InclusionScan::IXrayRoughModelerParams* modelling = nullptr;
+    EXPECT_FALSE(registrator->GetParams(nullptr));
+    ASSERT_TRUE(registrator->GetParams(&modelling));
+    ASSERT_NE(modelling, nullptr);
+    modelling->Release();
+    qvl::Ref<inclusionscan::CXrayRoughModelerParams> replacement(new inclusionscan::CXrayRoughModelerParams());
+    EXPECT_TRUE(registrator->SetParams(static_cast<InclusionScan::IXrayRoughModelerParams1*>(replacement.Get())));
+    ASSERT_TRUE(registrator->GetParams(&modelling));
+    EXPECT_EQ(modelling, static_cast<InclusionScan::IXrayRoughModelerParams*>(replacement.Get()));
+    modelling->Release();
     {
         // The cube goes before the registration: the registrator only watched it.
         qvl::Ref<inclusionscan::CVoxelCube> gone =

@@ -190,6 +190,8 @@ TEST_F(RoughModelPlugin, ModelsAScannedBallAsAClosedSolidOfItsVolume)
         {30, 255, 1.0, 40, 10, ball},
         {30, 255, 1.0, 200, 300, ball},
         {100, 200, 2.0, 0, -1, ball * 8},
+        // The bounds are taken as unsigned: a negative high passes every voxel.
+        {30, -1, 1.0, 0, -1, ball},
     };
     for (const auto& c : cases) {
         auto calculator = NewCalculator();
@@ -208,6 +210,19 @@ TEST_F(RoughModelPlugin, ModelsAScannedBallAsAClosedSolidOfItsVolume)
         EXPECT_NEAR(c.volume, Volume(model.Get()), c.volume * 0.03) << c.scale << " " << c.first;
         qvl::Ref<inclusionscan::CBasicPolyhedron> copy(new inclusionscan::CBasicPolyhedron(model.Get()));
         EXPECT_TRUE(scantest::Closed(copy->Polyhedron()));
+    }
+    // ... and a negative low passes none, leaving nothing to model.
+    {
+        auto calculator = NewCalculator();
+        auto params = Params(calculator.Get());
+        params->SetLowThreshold(-1);
+        ASSERT_TRUE(calculator->SetVoxelCube(scan.Get()));
+        qvl::Ref<IPolyhedron> model;
+        ::testing::internal::CaptureStdout();
+        const bool calculated = calculator->CalculateModel(model.OutParam());
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(calculated);
+        EXPECT_EQ(0u, model->GetVerticesCount());
     }
     // The caller's cube is left as it was.
     EXPECT_EQ(180, *scan->GetVoxelPtr(32, 32, 32));

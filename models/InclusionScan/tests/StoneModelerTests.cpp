@@ -1,8 +1,10 @@
 // The stone modeler on synthetic scans made here: an octagonal stone at ~180
 // over ~15, with an open spherical cavity joined to a side face by a slot in
 // the slice plane, and a closed inner void.
+#include "Polygonizer.h"
 #include "PolyhedronRecordObject.h"
 #include "ScanFixtures.h"
+#include "VolumeMorphology.h"
 #include "XRayStoneModeler.h"
 
 #include <FacetMath/solids/ConvexHull3.h>
@@ -12,6 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -55,9 +61,12 @@ struct StoneScan {
     double openVoxels = 0;
 };
 
+// The reducer library is built beside the program, not beside the tests.
+std::string BinFolder() { return std::getenv("QVL_BIN_DIR"); }
+
 qvl::Ref<CXRayStoneModeler> Modeler(StoneScan& scan, vk::IProgressBar* bar = nullptr)
 {
-    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler(BinFolder()));
     EXPECT_TRUE(modeler->SetVoxelCube(scan.cube.Get()));
     EXPECT_TRUE(modeler->SetStoneModel(scan.model.Get()));
     EXPECT_TRUE(modeler->SetProgressBar(bar));
@@ -102,8 +111,10 @@ TEST(StoneModeler, CarvesTheOpenCavityAndKeepsTheClosedVoid)
     for (unsigned f = 0; f < refined.nFaces; ++f)
         EXPECT_EQ(refined.faces[f].count, 3u);
     ASSERT_FALSE(bar->texts.empty());
-    EXPECT_EQ(bar->texts.front(), "Detecting cavities...");
-    EXPECT_EQ(bar->GetProgress(), 100);
+    const std::vector<std::string> stages = {"Detecting cavities...", "Polygonizing cavity model...",
+                                             "Simplifying cavity model...",
+                                             "Simplifying model with accuracy = 0.01 mm"};
+    EXPECT_EQ(bar->texts, stages);
 }
 
 std::vector<std::tuple<double, double, double>> SortedVertices(const vel::VelPolyhedron& p)
@@ -135,6 +146,19 @@ TEST(StoneModeler, GivesTheSameModelsOnOneAndOnEightThreads)
     }
 }
 
+qvl::Ref<InclusionScan::IPolyhedron> BoxModel(const Box& stone)
+{
+    std::vector<vel::Vector3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.emplace_back((i & 1) ? stone.hi[0] : stone.lo[0], (i & 2) ? stone.hi[1] : stone.lo[1],
+                             (i & 4) ? stone.hi[2] : stone.lo[2]);
+    vel::VelPolyhedron box;
+    vel::convexHull(corners.data(), 8, box);
+    box.initEdges();
+    box.calcPlanes();
+    return qvl::Ref<InclusionScan::IPolyhedron>(new CPolyhedronRecordObject(box));
+}
+
 // A stone that covers the corner of every slice where the detection's flood
 // fill would start: the cavity is still found through the rest of the border.
 TEST(StoneModeler, FindsTheCavityOfAStoneCoveringTheSliceCorner)
@@ -146,17 +170,9 @@ TEST(StoneModeler, FindsTheCavityOfAStoneCoveringTheSliceCorner)
         return stone.Contains(x, y, z) && !cavity.Contains(x, y, z) && !slot.Contains(x, y, z);
     });
     ASSERT_GT(*cube->GetVoxelPtr(0, 47, 24), 100);  // the corner is material
-    std::vector<vel::Vector3> corners;
-    for (int i = 0; i < 8; ++i)
-        corners.emplace_back((i & 1) ? stone.hi[0] : stone.lo[0], (i & 2) ? stone.hi[1] : stone.lo[1],
-                             (i & 4) ? stone.hi[2] : stone.lo[2]);
-    vel::VelPolyhedron box;
-    vel::convexHull(corners.data(), 8, box);
-    box.initEdges();
-    box.calcPlanes();
-    qvl::Ref<InclusionScan::IPolyhedron> model(new CPolyhedronRecordObject(box));
+    qvl::Ref<InclusionScan::IPolyhedron> model = BoxModel(stone);
 
-    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler(BinFolder()));
     ASSERT_TRUE(modeler->SetVoxelCube(cube.Get()));
     ASSERT_TRUE(modeler->SetStoneModel(model.Get()));
     ASSERT_TRUE(modeler->Calculate());
@@ -164,6 +180,73 @@ TEST(StoneModeler, FindsTheCavityOfAStoneCoveringTheSliceCorner)
     ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, refined));
     EXPECT_FALSE(scanfixtures::IsInside(refined, 20, 30, 24));
     EXPECT_TRUE(scanfixtures::IsInside(refined, 5, 20, 24));
+}
+
+// The three counts printed on the line that starts with `title`.
+std::vector<unsigned> PrintedCounts(const std::string& output, const std::string& title)
+{
+    std::smatch match;
+    const std::regex line(title + " - vertices: (\\d+) facets: (\\d+) bones: (\\d+)");
+    if (!std::regex_search(output, match, line))
+        return {};
+    return {static_cast<unsigned>(std::stoul(match[1])), static_cast<unsigned>(std::stoul(match[2])),
+            static_cast<unsigned>(std::stoul(match[3]))};
+}
+
+// A ball of radius 100 in a 256^3 scan: its surface has far more than 65535
+// elements, so the solid model is simplified again and again, the accuracy
+// doubling, until every count is below the legacy record's limit; the refined
+// model is simplified once more and printed as it is handed out.
+TEST(StoneModeler, SimplifiesALargeScanBelowTheRecordLimits)
+{
+    const Ball ball{{128, 128, 128}, 100};
+    qvl::Ref<inclusionscan::CVoxelCube> cube =
+        scanfixtures::Voxelise(256, [&](double x, double y, double z) { return ball.Contains(x, y, z); });
+    {
+        InclusionScan::IVoxelCube* binary = nullptr;
+        ASSERT_TRUE(inclusionscan::BinarizeVoxelCube(*cube, false, &binary, 128, 255, true));
+        qvl::Ref<InclusionScan::IVoxelCube> mask = qvl::Ref<InclusionScan::IVoxelCube>::Adopt(binary);
+        inclusionscan::CPolygonizer polygonizer(mask.Get());
+        vel::VelPolyhedron raw;
+        ASSERT_TRUE(polygonizer.Polygonize(raw));
+        ASSERT_GT(raw.nFaces, 65535u) << "the fixture must exceed the limit";
+    }
+    qvl::Ref<scanfixtures::CCancellingBar> bar(new scanfixtures::CCancellingBar(0));
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler(BinFolder()));
+    ASSERT_TRUE(modeler->SetVoxelCube(cube.Get()));
+    ASSERT_TRUE(modeler->SetStoneModel(BoxModel(Box{{20, 20, 20}, {236, 236, 236}}).Get()));
+    ASSERT_TRUE(modeler->SetProgressBar(bar.Get()));
+    ::testing::internal::CaptureStdout();
+    const bool calculated = modeler->Calculate();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(calculated);
+
+    vel::VelPolyhedron xray, refined;
+    ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kXrayModel, xray));
+    ASSERT_TRUE(Result(*modeler, IXRayStoneModeler::kRefinedModel, refined));
+    for (const vel::VelPolyhedron* model : {&xray, &refined}) {
+        EXPECT_LT(model->nVertexes, 65535u);
+        EXPECT_LT(model->nFaces, 65535u);
+        EXPECT_LT(model->nEdges, 65535u);
+    }
+    const double volume = 4.0 / 3.0 * M_PI * 100 * 100 * 100;
+    EXPECT_NEAR(std::fabs(refined.volume()), volume, 0.03 * volume);
+    EXPECT_TRUE(scanfixtures::IsInside(refined, 128, 128, 128));
+
+    // Each pass is shown with its accuracy, from the modeler's 0.01 on.
+    std::vector<std::string> passes;
+    for (const std::string& text : bar->texts)
+        if (text.rfind("Simplifying model with accuracy = ", 0) == 0)
+            passes.push_back(text);
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(passes.front(), "Simplifying model with accuracy = 0.01 mm");
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        std::ostringstream expected;
+        expected << "Simplifying model with accuracy = " << 0.01 * std::pow(2.0, static_cast<double>(i)) << " mm";
+        EXPECT_EQ(passes[i], expected.str());
+    }
+    EXPECT_EQ(PrintedCounts(output, "Model after simplification"),
+              (std::vector<unsigned>{refined.nVertexes, refined.nFaces, refined.nEdges}));
 }
 
 // The n-th question to the bar cancels: every stage of the cavity detection
@@ -212,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Transforms, StoneModelerFailure,
 
 TEST(StoneModeler, RefusesMissingInputs)
 {
-    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler());
+    qvl::Ref<CXRayStoneModeler> modeler(new CXRayStoneModeler(BinFolder()));
     EXPECT_FALSE(modeler->Calculate());
     qvl::Ref<inclusionscan::CVoxelCube> flat(new inclusionscan::CVoxelCube(8, 8, 0));
     EXPECT_FALSE(modeler->SetVoxelCube(flat.Get()));

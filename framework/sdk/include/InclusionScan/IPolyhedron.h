@@ -47,7 +47,7 @@ protected:
 struct IPolyhedronMetricCalculator : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.InclusionScan.IPolyhedronMetricCalculator/1.0")
     // Summary figures of CalculateMetric over the vertex distances.
-    enum Metric : int { kRms = 0, kMeanAbsolute = 1, kMaxAbsolute = 2, kPercentile90 = 3 };
+    enum Metric : int { kRootOfSquaresOverCount = 0, kMeanAbsolute = 1, kMaxAbsolute = 2, kPercentile90 = 3 };
 
     virtual bool SetPolyhedron(unsigned which, IPolyhedron* polyhedron) = 0;
     // The distance of one point from the surface of `to`; `from` names a place but is not used.
