@@ -2,10 +2,10 @@
 
 namespace rawtone {
 
-MetadataWriter::MetadataWriter(qvl::ISimpleMap* map, const char* keyName)
+MetadataWriter::MetadataWriter(qvl::ISimpleMap* map, const char* keyName, const char* entry)
     : m_map(map), m_prefix(std::string(RAWTONE_ROOT_KEY) + "\\" + keyName + "\\")
 {
-    m_map->SetString(RAWTONE_ROOT_KEY, keyName);
+    m_map->SetString(RAWTONE_ROOT_KEY, entry != nullptr ? entry : keyName);
 }
 
 std::string MetadataWriter::Key(const char* name) const { return m_prefix + name; }

@@ -18,8 +18,11 @@ namespace rawtone {
 // Writes entries below "VK/1.0\Image\RAWConverter\<keyName>\".
 class MetadataWriter {
 public:
-    // Sets "VK/1.0\Image\RAWConverter" to the key name.
-    MetadataWriter(qvl::ISimpleMap* map, const char* keyName);
+    // Sets "VK/1.0\Image\RAWConverter" to the key name, or to `entry` where
+    // the converter's entry names another version than its keys (the gamma
+    // converter's "Gamma/1.0" over "Gamma/1.1" keys, which stored files and
+    // other stations read).
+    MetadataWriter(qvl::ISimpleMap* map, const char* keyName, const char* entry = nullptr);
     void Double(const char* name, double value);
     void Int(const char* name, int value);
     void String(const char* name, const char* value);

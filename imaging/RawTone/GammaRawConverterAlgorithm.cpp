@@ -144,7 +144,7 @@ int CGammaRawConverterAlgorithm::WriteMetadata(qvl::ISimpleMap* map)
     bool automatic;
     GetAutoContrast(&automatic);
     const ToneParams p = Params();
-    MetadataWriter m(map, "Gamma/1.1");
+    MetadataWriter m(map, "Gamma/1.1", "Gamma/1.0");
     m.Double("Gamma", p.gamma);
     m.String("Device", "CPU");
     m.Double("BlackPoint", p.blackPoint);
