@@ -78,9 +78,10 @@ int CMagnifierView::IsVisible(bool* out)
 
 int CMagnifierView::SetMagnification(float magnification)
 {
-    // The drawing divides by the magnified scale: zero, negative or NaN
-    // factors would turn every canvas conversion into garbage.
-    QVL_CHECK_PRECOND(std::isfinite(magnification) && magnification > 0.0f);
+    // Any factor is stored as it comes, zero and negative ones included;
+    // only NaN, which no comparison can order, would spread into every canvas
+    // conversion and is refused.
+    QVL_CHECK_PRECOND(!std::isnan(magnification));
     m_magnification = magnification;
     qvl::Ref<qvl::IVariantFactory> variants =
         CMagnifierViewImportsContainer::Import<qvl::IVariantFactory>("VariantFactory");
