@@ -153,7 +153,11 @@ int CStlExactWriter::Format(const osg::Geometry& geometry, std::string* out)
             break;
         default:
             // Polygons of a model are convex faces: a fan from the first
-            // corner covers the whole face with the face's own turn.
+            // corner covers the whole face with the face's own turn. A face
+            // of other than three corners is still told of, as a model that
+            // was not triangulated.
+            if (count != 3)
+                std::cout << "Warning: model is not triangulated!" << std::endl;
             for (unsigned int i = 1; i + 1 < count; ++i)
                 writer.Facet(set.index(0), set.index(i), set.index(i + 1));
             break;

@@ -93,6 +93,8 @@ TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
         GLenum mode;
         std::vector<unsigned int> indices;
         std::vector<std::string> facets;
+        // Polygons of other than three corners are told of once each.
+        int warnings = 0;
     };
     const std::vector<Case> cases = {
         {"triangle list with a stray index",
@@ -104,14 +106,23 @@ TEST(StlExactWriter, WritesOneFacetPerTriangleOfEveryPrimitiveSet)
          {0, 1, 2, 3, 4},
          {"0 0 0 | 1 0 0 | 0 1 0", "0 1 0 | 1 0 0 | 1 1 0", "0 1 0 | 1 1 0 | 2 0 0"}},
         {"strip of two", GL_TRIANGLE_STRIP, {0, 1}, {}},
-        {"convex quadrilateral", GL_POLYGON, {0, 1, 3, 2}, {"0 0 0 | 1 0 0 | 1 1 0", "0 0 0 | 1 1 0 | 0 1 0"}},
+        {"convex quadrilateral", GL_POLYGON, {0, 1, 3, 2}, {"0 0 0 | 1 0 0 | 1 1 0", "0 0 0 | 1 1 0 | 0 1 0"}, 1},
+        {"triangle as a polygon", GL_POLYGON, {0, 1, 2}, {"0 0 0 | 1 0 0 | 0 1 0"}, 0},
         {"full precision", GL_TRIANGLES, {5, 6, 2}, {"0.1 -2 123456.75 | 0.3333333333333333 1e-05 -2.5e+16 | 0 1 0"}},
     };
     for (const Case& c : cases) {
         osg::ref_ptr<osg::Geometry> geometry = Geometry(kPoints);
         geometry->addPrimitiveSet(Elements(c.mode, c.indices).get());
         const std::string path = (scratch / "model.stl").string();
-        ASSERT_EQ(0, Save(path, Scene(geometry.get()).get())) << c.what;
+        testing::internal::CaptureStdout();
+        const int saved = Save(path, Scene(geometry.get()).get());
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(0, saved) << c.what;
+        size_t warnings = 0;
+        for (size_t at = out.find("Warning: model is not triangulated!\n"); at != std::string::npos;
+             at = out.find("Warning: model is not triangulated!\n", at + 1))
+            ++warnings;
+        EXPECT_EQ(size_t(c.warnings), warnings) << c.what << "\n" << out;
         const std::string text = modeltest::ReadFile(path);
         EXPECT_EQ(0u, text.rfind("solid 0\n", 0)) << c.what;
         EXPECT_EQ("\nendsolid 0", text.substr(text.size() - 11)) << c.what;
