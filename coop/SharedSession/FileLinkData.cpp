@@ -308,8 +308,9 @@ int CFileLinkDataDeserializer::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
                                {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this)});
+                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this)});
 }
 
 int CFileLinkDataDeserializer::GetFormatId(qvl::IString** out) { return HandOutString(kFileLinkDataFormat, out); }
@@ -327,8 +328,9 @@ int CSeparateFileLinkDataDeserializer::QueryInterface(const char* id, void** out
 {
     return qvl::QueryFromTable(id, out,
                                {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
-                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this)});
+                                qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this)});
 }
 
 int CSeparateFileLinkDataDeserializer::GetFormatId(qvl::IString** out)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/helpers/UserDataContainer.h>
@@ -115,10 +116,13 @@ private:
 
 // The deserializers that the serializer's collection finds by their serid.
 class CFileLinkDataDeserializer : public qvl::IDeserializable,
+                                  public qvl::IImportsContainer,
                                   public qvl::Singleton<CFileLinkDataDeserializer, qvl::IDeserializable>,
+                                  public qvl::ImportsContainerImpl<CFileLinkDataDeserializer>,
                                   public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CFileLinkDataDeserializer)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CFileLinkDataDeserializer)
     int QueryInterface(const char* id, void** out) override;
     int GetFormatId(qvl::IString** out) override;
     int Deserialize(qvl::IDeserializer* deserializer, qvl::IObject** out) override;
@@ -126,10 +130,13 @@ public:
 
 class CSeparateFileLinkDataDeserializer
     : public qvl::IDeserializable,
+      public qvl::IImportsContainer,
       public qvl::Singleton<CSeparateFileLinkDataDeserializer, qvl::IDeserializable>,
+      public qvl::ImportsContainerImpl<CSeparateFileLinkDataDeserializer>,
       public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CSeparateFileLinkDataDeserializer)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(CSeparateFileLinkDataDeserializer)
     int QueryInterface(const char* id, void** out) override;
     int GetFormatId(qvl::IString** out) override;
     int Deserialize(qvl::IDeserializer* deserializer, qvl::IObject** out) override;

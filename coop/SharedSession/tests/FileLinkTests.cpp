@@ -195,3 +195,39 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
                                (scratch.Path() / "missing.qvlfilelinkdata").string().c_str(), none.OutParam()),
               -9);
 }
+
+// Each deserializer answers the deserializer's interface and the base with
+// its deserializer face, the imports container and the object with its
+// imports-container face, and nothing else.
+TEST(FileLinks, DeserializersAnswerTheirFacesAndNothingElse)
+{
+    Ref<CFileLinkDataDeserializer> links;
+    CFileLinkDataDeserializer::GetInstance(&links);
+    Ref<CSeparateFileLinkDataDeserializer> entries;
+    CSeparateFileLinkDataDeserializer::GetInstance(&entries);
+    const std::vector<std::pair<const char*, qvl::IDeserializable*>> deserializers = {{"links", links.Get()},
+                                                                                      {"entries", entries.Get()}};
+    for (const auto& [name, deserializer] : deserializers) {
+        ASSERT_NE(deserializer, nullptr) << name;
+        qvl::IImportsContainer* container = nullptr;
+        ASSERT_EQ(0, deserializer->QueryInterface(qvl::IImportsContainer::IID(), reinterpret_cast<void**>(&container)))
+            << name;
+        const struct {
+            const char* id;
+            void* face;
+        } faces[] = {{qvl::IDeserializable::IID(), deserializer},
+                     {qvl::IObjectBase::IID(), static_cast<qvl::IObjectBase*>(deserializer)},
+                     {qvl::IImportsContainer::IID(), container},
+                     {qvl::IObject::IID(), static_cast<qvl::IObject*>(container)}};
+        for (const auto& f : faces) {
+            void* out = nullptr;
+            EXPECT_EQ(0, deserializer->QueryInterface(f.id, &out)) << name << " " << f.id;
+            EXPECT_EQ(f.face, out) << name << " " << f.id;
+            if (out != nullptr)
+                static_cast<qvl::IObjectBase*>(static_cast<qvl::IObject*>(out))->Release();
+        }
+        container->Release();
+        void* other = nullptr;
+        EXPECT_EQ(-3, deserializer->QueryInterface(IFileLinkData::IID(), &other)) << name;
+    }
+}
