@@ -449,6 +449,8 @@ std::string socketio_client_handler::run_handshake(const ServerEndpoint& server,
                                                    std::chrono::milliseconds timeout)
 {
     m_tls = server.tls;
+    // The endpoint comes parsed from the server's address.
+    log("Parsing websocket uri...");
     log("Connecting to Server...");
     std::ostringstream request;
     request << "POST " << resource << "/1/ HTTP/1.0\r\n"

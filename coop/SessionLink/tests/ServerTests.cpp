@@ -220,6 +220,7 @@ TEST_F(AgainstServer, ConnectGivesUpWhenTheWebsocketNeverOpens)
     EXPECT_EQ(client->Connect(), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     EXPECT_FALSE(client->IsConnected());
+    EXPECT_TRUE(m_logger->Logged("Parsing websocket uri..."));
     // The handshake body came after the header, in a later packet.
     EXPECT_TRUE(m_logger->Logged("Session ID: late123"));
 }
