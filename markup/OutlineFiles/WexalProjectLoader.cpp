@@ -138,9 +138,8 @@ int CWexalProjectLoader::LoadData(const char* path, vk::IData** out)
     data->SetContainer(0, 0, container.Get());
     data->SetName(FileSystem::GetFileName(path).c_str());
     data->SetFileName(path);
-    // Just read from its file: nothing to save yet.
-    if (Ref<IModifiable> modifiable = QueryRef<IModifiable>(data.Get()))
-        modifiable->SetModified(false);
+    // Filing the container marked the item modified, and it stays so: unlike
+    // a markup file, a project is not the markup's own format.
     if (out == nullptr)
         return STATUS_NULL_POINTER;
     *out = Ref<vk::IData>(static_cast<vk::IData*>(data.Get())).Detach();

@@ -63,9 +63,9 @@ TEST_F(ContourProjectTest, RowsAreTurnedOverByTheFirstPhoto)
     ASSERT_EQ(0, Load(text, &data));
     EXPECT_EQ((std::vector<std::vector<float>>{{100, 1079, 100, 0}, {3, -5, -1, 1078, 4, -1}, {}}),
               Contours(data.Get()));
-    bool modified = true;
+    bool modified = false;
     QueryRef<IModifiable>(data.Get())->IsModified(&modified);
-    EXPECT_FALSE(modified) << "just read from its file";
+    EXPECT_TRUE(modified) << "filing the container marks the item";
     Ref<IString> name;
     data->GetName(name.OutParam());
     EXPECT_STREQ("stone.xml", name->GetString());
