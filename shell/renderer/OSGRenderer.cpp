@@ -146,16 +146,8 @@ int COSGRenderer::RebuildScene()
     m_model->GetNode(&node);
     QVL_RETURN_EPOINTER_IF_NULL(node);
 
-    // The root stays: nodes that other plug-ins put under it survive the
-    // rebuild, and so does their pointer to it. Only the model's node, the
-    // axis and the render style are made anew.
-    if (!m_root.valid())
-        m_root = new osg::Group();
-    if (m_modelNode.valid())
-        m_root->removeChild(m_modelNode.get());
-    if (m_axisGeode.valid())
-        m_root->removeChild(m_axisGeode.get());
-    m_root->setStateSet(nullptr);
+    // A new root: nodes that callers put under the old one go with it.
+    m_root = new osg::Group();
     m_axisGeode = new osg::Geode();
     m_axisGeode->addDrawable(
         BuildAxisGeometry(osg::Vec3(0, 0, 0), osg::Vec3(1, 0, 0), osg::Vec3(0, 1, 0), osg::Vec3(0, 0, 1)).get());
@@ -168,8 +160,8 @@ int COSGRenderer::RebuildScene()
         m_isVolume = finder.Found();
     }
     m_modelNode = node;
-    m_root->insertChild(0, node);
-    // The axis shown before the rebuild stays shown.
+    m_root->addChild(node);
+    // The axis shown before the rebuild stays shown, as the axis flag says.
     if (m_axisDisplay)
         m_root->addChild(m_axisGeode.get());
     if (m_viewer.valid() && m_viewer->getSceneData() != m_root.get())

@@ -338,13 +338,14 @@ TEST_F(RendererTest, HiddenNodesLeaveNoPictureAndAreListedInOrder)
     renderer->UpdatedEvent(updates.Get(), 0, false);
 }
 
-// Other plug-ins hang their own nodes under the root; a model update must
-// not take them away, and the axis shown stays shown.
-TEST_F(RendererTest, ModelUpdateKeepsForeignNodesAndTheAxis)
+// A model update makes a new root: nodes that others hung under the old one
+// go with it, and the axis shown stays shown.
+TEST_F(RendererTest, ModelUpdateMakesANewRootAndKeepsTheAxis)
 {
     osg::Group* root = nullptr;
     ASSERT_EQ(0, renderer->GetOsgRoot(&root));
     ASSERT_NE(nullptr, root);
+    const osg::ref_ptr<osg::Group> before = root;
     osg::ref_ptr<osg::Geode> marker = new osg::Geode;
     root->addChild(marker.get());
     ASSERT_EQ(0, renderer->SetAxisDisplay(true));
@@ -357,12 +358,13 @@ TEST_F(RendererTest, ModelUpdateKeepsForeignNodesAndTheAxis)
 
     osg::Group* after = nullptr;
     ASSERT_EQ(0, renderer->GetOsgRoot(&after));
-    EXPECT_TRUE(after->containsNode(marker.get()));
+    EXPECT_NE(before.get(), after);
+    EXPECT_FALSE(after->containsNode(marker.get()));
     bool axis = false;
     renderer->GetAxisDisplay(&axis);
     EXPECT_TRUE(axis);
-    // The model, the marker and the axis.
-    EXPECT_EQ(3u, after->getNumChildren());
+    // The model and the axis.
+    EXPECT_EQ(2u, after->getNumChildren());
     int32_t options = 0;
     renderer->GetRenderModeOptions(1, &options);
     EXPECT_EQ(4, options);
