@@ -11,8 +11,6 @@ OSGNodeIDsInitializer::OSGNodeIDsInitializer()
 
 void OSGNodeIDsInitializer::apply(osg::Node& node)
 {
-    if (!m_numbered.insert(&node).second)
-        return;
     // setUserValue replaces an existing "id" of any type at its index.
     node.setUserValue("id", m_nextId);
     ++m_nextId;

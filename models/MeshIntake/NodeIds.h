@@ -4,7 +4,6 @@
 
 #include <osg/NodeVisitor>
 
-#include <set>
 
 namespace vk {
 
@@ -14,10 +13,10 @@ public:
     void apply(osg::Node& node) override;
 
 private:
+    // Counts every visit: a node under several parents is met once per path
+    // and keeps the number of its last visit, which saved renderer states and
+    // the preset node finders of other stations count on.
     unsigned int m_nextId = 0;
-    // A node under several parents is met once per path; it keeps the number
-    // of its first visit so that every number belongs to exactly one node.
-    std::set<const osg::Node*> m_numbered;
 };
 
 // Numbers the graph under `root`; a null root is left alone.
