@@ -14,42 +14,24 @@ namespace vk {
 
 namespace {
 
-// Face normal of a polygon by Newell's sum, which stays sound for faces that
-// are not quite planar; a degenerate face gets no direction.
-osg::Vec3 FaceNormal(const CMMEReader::Polyhedron& polyhedron, const std::vector<uint32_t>& face)
-{
-    osg::Vec3d normal;
-    for (size_t i = 0; i < face.size(); ++i) {
-        const auto& a = polyhedron.vertices[face[i]];
-        const auto& b = polyhedron.vertices[face[(i + 1) % face.size()]];
-        normal.x() += (a[1] - b[1]) * (a[2] + b[2]);
-        normal.y() += (a[2] - b[2]) * (a[0] + b[0]);
-        normal.z() += (a[0] - b[0]) * (a[1] + b[1]);
-    }
-    normal.normalize();
-    return osg::Vec3(normal);
-}
-
-osg::ref_ptr<osg::Geometry> MakeGeometry(const CMMEReader::Polyhedron& polyhedron, const osg::Vec4& colour)
+// The colour goes as the file's program gave it, on the 0-255 scale in one
+// double-precision triple; the geometry carries no normals.
+osg::ref_ptr<osg::Geometry> MakeGeometry(const CMMEReader::Polyhedron& polyhedron, const osg::Vec3d& colour)
 {
     osg::ref_ptr<osg::Vec3dArray> vertices = new osg::Vec3dArray;
     vertices->reserve(polyhedron.vertices.size());
     for (const auto& v : polyhedron.vertices)
         vertices->push_back(osg::Vec3d(v[0], v[1], v[2]));
     // The faces go to the geometry in one list rather than one by one.
-    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-    normals->reserve(polyhedron.faces.size());
     osg::Geometry::PrimitiveSetList faces;
     faces.reserve(polyhedron.faces.size());
     for (const std::vector<uint32_t>& face : polyhedron.faces) {
         faces.push_back(new osg::DrawElementsUInt(GL_POLYGON, face.begin(), face.end()));
-        normals->push_back(FaceNormal(polyhedron, face));
     }
     osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
     geometry->setVertexArray(vertices.get());
     geometry->setPrimitiveSetList(faces);
-    geometry->setNormalArray(normals.get(), osg::Array::BIND_PER_PRIMITIVE_SET);
-    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array(1, &colour);
+    osg::ref_ptr<osg::Vec3dArray> colours = new osg::Vec3dArray(1, &colour);
     geometry->setColorArray(colours.get(), osg::Array::BIND_OVERALL);
     return geometry;
 }
@@ -85,9 +67,9 @@ osg::ref_ptr<osg::Group> CPolyIntake::ReadScene(const char* path, std::string* e
         return nullptr;
     }
 
-    // Colours on the 0-1 scale of OpenGL: white stones, dark red inclusions.
-    const osg::Vec4 stoneColour(1.0f, 1.0f, 1.0f, 1.0f);
-    const osg::Vec4 inclusionColour(100.0f / 255.0f, 0.0f, 0.0f, 1.0f);
+    // White stones and red inclusions, on the scale of 255.
+    const osg::Vec3d stoneColour(255.0, 255.0, 255.0);
+    const osg::Vec3d inclusionColour(100.0, 0.0, 0.0);
     osg::ref_ptr<osg::Group> root = new osg::Group;
     for (const CMMEReader::NamedPolyhedron& stone : stones) {
         osg::ref_ptr<osg::Geode> geode = new osg::Geode;
