@@ -4,7 +4,6 @@
 
 #include <osg/NodeVisitor>
 
-
 namespace vk {
 
 class OSGNodeIDsInitializer : public osg::NodeVisitor {
