@@ -112,6 +112,47 @@ uint64_t CBitmapConverter::SampleBytes(FREE_IMAGE_TYPE type)
     }
 }
 
+// The size that a JPEG's first frame header gives, read from the bytes
+// before the JPEG library sees them: even a header-only load starts its
+// decompressor, which allocates for the whole frame. False when no frame
+// header comes before the first scan or a segment runs past the end.
+static bool JpegFrameSize(const std::string& bytes, uint64_t* width, uint64_t* height, uint64_t* components)
+{
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 1 < bytes.size()) {
+        // As the JPEG library does, bytes before a marker are skipped, and
+        // so are fill bytes.
+        while (at < bytes.size() && byte(at) != 0xFF)
+            ++at;
+        while (at < bytes.size() && byte(at) == 0xFF)
+            ++at;
+        if (at >= bytes.size())
+            return false;
+        const unsigned marker = byte(at++);
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;  // markers without a length
+        if (marker == 0xD9 || marker == 0xDA || at + 2 > bytes.size())
+            return false;  // the image ends, or its first scan begins, before any frame header
+        const size_t length = (size_t(byte(at)) << 8) | byte(at + 1);
+        if (length < 2 || at + length > bytes.size())
+            return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 8)
+                return false;
+            *height = (uint64_t(byte(at + 3)) << 8) | byte(at + 4);
+            *width = (uint64_t(byte(at + 5)) << 8) | byte(at + 6);
+            *components = byte(at + 7);
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
 std::string CBitmapConverter::ReadFile(const std::string& path)
 {
     std::string bytes;
@@ -135,6 +176,28 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
     if (!FreeImage_FIFSupportsReading(format) || !FreeImage_FIFSupportsNoPixels(format))
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+    // A picture's size against the limits, with the reason when it is refused.
+    const auto checkSize = [&path](uint64_t width, uint64_t height, uint64_t bits, uint64_t sampleBytes) {
+        if (width * height > kMaxPicturePixels)
+            PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) +
+                                              " x " + std::to_string(height) + " pixels are more than the limit of " +
+                                              std::to_string(kMaxPicturePixels) + ".");
+        const uint64_t road = PictureRoadBytes(width, height, bits, sampleBytes);
+        if (road > kMaxPictureRoadBytes)
+            PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) +
+                                              " x " + std::to_string(height) + " pixels of " + std::to_string(bits) +
+                                              " bits would take " + std::to_string(road >> 20) +
+                                              " MiB to read and show, more than the limit of " +
+                                              std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
+    };
+    if (format == FIF_JPEG) {
+        // Checked before the JPEG library allocates for the frame; a JPEG
+        // whose frame header cannot be found by its segments is no picture.
+        uint64_t width = 0, height = 0, components = 0;
+        if (!JpegFrameSize(bytes, &width, &height, &components))
+            PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
+        checkSize(width, height, components * 8, 1);
+    }
     FreeImage_SeekMemory(memory.Get(), 0, SEEK_SET);
     Bitmap header;
     header.handle = FreeImage_LoadFromMemory(format, memory.Get(), LoadFlags(format) | FIF_LOAD_NOPIXELS);
@@ -144,18 +207,7 @@ FREE_IMAGE_FORMAT CBitmapConverter::Probe(const std::string& bytes, const std::s
     const uint64_t height = FreeImage_GetHeight(header.handle);
     if (width == 0 || height == 0)
         PK_RAISE(PK_UNREADABLE_IMAGE, Unreadable(path));
-    if (width * height > kMaxPicturePixels)
-        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) + " x " +
-                                          std::to_string(height) + " pixels are more than the limit of " +
-                                          std::to_string(kMaxPicturePixels) + ".");
-    const uint64_t bits = FreeImage_GetBPP(header.handle);
-    const uint64_t road = PictureRoadBytes(width, height, bits, SampleBytes(FreeImage_GetImageType(header.handle)));
-    if (road > kMaxPictureRoadBytes)
-        PK_RAISE(PK_UNREADABLE_IMAGE, "Cannot read image from \"" + path + "\": its " + std::to_string(width) + " x " +
-                                          std::to_string(height) + " pixels of " + std::to_string(bits) +
-                                          " bits would take " + std::to_string(road >> 20) +
-                                          " MiB to read and show, more than the limit of " +
-                                          std::to_string(kMaxPictureRoadBytes >> 20) + " MiB.");
+    checkSize(width, height, FreeImage_GetBPP(header.handle), SampleBytes(FreeImage_GetImageType(header.handle)));
     if (pixels != nullptr)
         *pixels = width * height;
     return format;

@@ -100,11 +100,9 @@ TEST_F(HostileFiles, HeadersClaimingHugeSizesAreRefusedByTheOneLimit)
         const char* name;
         const char* size;
     };
-    const Case cases[] = {{"huge.png", "65535 x 65535"},
-                          {"huge.pns", "65535 x 65535"},
-                          {"huge.tif", "100000 x 100000"},
-                          {"huge.jps", "65500 x 65500"},
-                          {"huge.jpg", "65500 x 65500"}};
+    const Case cases[] = {{"huge.png", "65535 x 65535"},   {"huge.pns", "65535 x 65535"},
+                          {"huge.tif", "100000 x 100000"}, {"huge.jps", "65500 x 65500"},
+                          {"huge.jpg", "65500 x 65500"},   {"huge-frame.jpg", "65500 x 65500"}};
     for (const Case& c : cases) {
         EXPECT_EQ("Cannot read image from \"" + File(c.name) + "\": its " + c.size +
                       " pixels are more than the limit of " + std::to_string(PictureKit::kMaxPicturePixels) + ".",

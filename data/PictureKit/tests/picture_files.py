@@ -5,6 +5,7 @@ file OpenCV's own reading of it (cv2.IMREAD_UNCHANGED) as FILE.cvref.
   picture_files.py DIR
   picture_files.py DIR --fuzz-seeds   (the seeds of ImageFileFuzz instead)
 """
+import base64
 import os
 import struct
 import sys
@@ -103,6 +104,20 @@ def hostile_files(folder, rng):
     jpeg[at + 5:at + 9] = struct.pack(">HH", 65500, 65500)
     write("huge.jps", bytes(jpeg))
     write("huge.jpg", bytes(jpeg))
+    # Found by the image fuzzer: a JPEG of the same claimed size for which
+    # even a header-only load makes the JPEG library allocate for the whole
+    # frame (12 GB) as its decompressor starts.
+    write("huge-frame.jpg", base64.b64decode(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAIBAQEBAQIBAQECAgICAgQDAgICAgUEBAMEBgUGBgYFBgYGBwkIBgcJBwYGCAsICQoK"
+        "CgoKBggLDAsKDAkKCgr/2wBDAQICAgICAgUDAwUKBwYHCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoK"
+        "CgoKCgoKCgr/wAARCP/c/9wDASIAAhEBAxEB/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUF"
+        "BAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM5maoqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX"
+        "2Nna4eLj5OXm5+jp6vHy8/T19vf4+fr/xAAfAQADAQEBAQEBAQEBAAAAAAAAAQIDBAUGBwgJCgv/xAC1EQACAQIEBAMEBwUEBAC3"
+        "AncAAQIDEQQFITEGEkFRB2FxEyIywRVS0fAkM2JyggkKFhcYGRolJicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlq"
+        "c3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP0"
+        "9fb3+Pn6/9oACAEBAAA/AIPgv4o1zwba698Y/EF5D4M+B2nXcWjW+g+OdM8Gz2Uerahol1eH7FKujSjVNLigvtStZbG0CC2gv55U"
+        "aOEXbJ6J8eNUDAMBAAIRAxEAPwCn46dYPFnhT4lw6z4H1DW28UafbWul21nqNnZCaeUYsWthaXNvdRM63MfnO88bGCylcRPIrSlF"
+        "Fc+LWEpxqQjh6dqderSV4Ra5YKm42Tuo/G17qino2r3b+owvBeWZpKosXXxEnTk4prE4im7NKbT9lUpqXvylK8k4eUtdbH//2Q=="))
     # A 16-bit RGB TIFF named as camera raw, 16384 x 16383 (just under the
     # pixel limit), deflated: every strip of zeros is the same bytes.
     width, height, rows = 16384, 16383, 43
