@@ -4,7 +4,6 @@
 
 #include <libmanager/BoundedXml.h>
 #include <qvl/utils/FileSystem.h>
-#include <qvl/interfaces/IModifiable.h>
 #include <vk/IContour2dData.h>
 
 #include <tinyxml.h>

@@ -82,7 +82,6 @@ COSGRenderer::~COSGRenderer()
     m_renderModeOptions.clear();
     m_invisibleNodes.clear();
     m_image.Reset();
-    m_modelNode = nullptr;
     m_viewer = nullptr;
     m_cameraRTI = nullptr;
     m_axisGeode = nullptr;
@@ -159,7 +158,6 @@ int COSGRenderer::RebuildScene()
         node->accept(finder);
         m_isVolume = finder.Found();
     }
-    m_modelNode = node;
     m_root->addChild(node);
     // The axis shown before the rebuild stays shown, as the axis flag says.
     if (m_axisDisplay)

@@ -122,7 +122,4 @@ private:
     bool m_backPassBufferReserved = false;
     bool m_isVolume = false;
     bool m_lightingEnabled = false;
-    // The model's node as the last rebuild put it under the root: what a
-    // rebuild replaces, while nodes that other plug-ins added stay.
-    osg::ref_ptr<osg::Node> m_modelNode;
 };
