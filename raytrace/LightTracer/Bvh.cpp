@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <limits>
 
 namespace gem {
@@ -422,62 +423,74 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& se
     return result;
 }
 
-WideBvh CollapseToWide(const BinaryBvh& binary)
+BinaryTree ToArrayTree(const BinaryBvh& binary)
+{
+    BinaryTree tree;
+    tree.ReserveNodes(binary.nodes.size());
+    // Children always come after their parent, so one pass in index order sets the levels.
+    std::vector<std::int32_t> level(binary.nodes.size(), 0);
+    for (std::size_t n = 0; n < binary.nodes.size(); ++n) {
+        const BinaryNode& node = binary.nodes[n];
+        tree.AppendLeaf(node.box.lo, node.box.hi, node.first, node.first + node.count - 1);
+        bvh::NodeInfo& record = tree.Node(n);
+        record.w = level[n];
+        if (node.count == 0 && node.left >= 0) {
+            record = {0, node.left, node.right, level[n]};
+            level[node.left] = level[node.right] = level[n] + 1;
+            tree.depth = std::max(tree.depth, level[n] + 1);
+        }
+    }
+    return tree;
+}
+
+WideBvh WideFromQuad(const QuadTree& quad, std::vector<std::int32_t> order)
 {
     WideBvh wide;
-    if (binary.nodes.empty())
+    wide.order = std::move(order);
+    if (quad.NodeCount() == 0)
         return wide;
-    wide.order.assign(binary.order.begin(), binary.order.end());
-    struct Pending {
-        std::int32_t binaryNode, wideNode;
-        int depth;
+    const auto leafSlot = [&](WideNode& node, int k, std::size_t q) {
+        node.box[k].lo = quad.MinPoint(q);
+        node.box[k].hi = quad.MaxPoint(q);
+        node.child[k] = kChildLeaf;
+        node.first[k] = quad.StartPrimitive(q);
+        node.count[k] = quad.FinalPrimitive(q) - quad.StartPrimitive(q) + 1;
     };
-    std::vector<Pending> stack{{0, 0, 1}};
-    wide.nodes.emplace_back();
-    while (!stack.empty()) {
-        const Pending pending = stack.back();
-        stack.pop_back();
-        wide.depth = std::max(wide.depth, pending.depth);
-        const BinaryNode& root = binary.nodes[pending.binaryNode];
-        std::vector<std::int32_t> children;
-        if (root.count > 0)
-            children.push_back(pending.binaryNode);  // a lone leaf under the root slot
-        else
-            children = {root.left, root.right};
-        // Open the largest inner child until four slots are used.
-        while (children.size() < 4) {
-            int best = -1;
-            float bestArea = -1.0f;
-            for (int k = 0; k < static_cast<int>(children.size()); ++k) {
-                const BinaryNode& c = binary.nodes[children[k]];
-                if (c.count == 0 && c.box.Area() > bestArea) {
-                    bestArea = c.box.Area();
-                    best = k;
-                }
-            }
-            if (best < 0)
-                break;
-            const BinaryNode& opened = binary.nodes[children[best]];
-            children[best] = opened.left;
-            children.push_back(opened.right);
-        }
-        for (int k = 0; k < static_cast<int>(children.size()); ++k) {
-            const BinaryNode& c = binary.nodes[children[k]];
-            WideNode& node = wide.nodes[pending.wideNode];
-            node.box[k] = c.box;
-            if (c.count > 0) {
-                node.child[k] = kChildLeaf;
-                node.first[k] = c.first;
-                node.count[k] = c.count;
+    if (quad.IsLeaf(0)) {
+        wide.nodes.resize(1);
+        leafSlot(wide.nodes[0], 0, 0);
+        wide.depth = 1;
+        return wide;
+    }
+    // Inner nodes keep their breadth-first order.
+    std::vector<std::int32_t> index(quad.NodeCount(), -1);
+    std::int32_t inner = 0;
+    for (std::size_t q = 0; q < quad.NodeCount(); ++q)
+        if (!quad.IsLeaf(q))
+            index[q] = inner++;
+    wide.nodes.resize(inner);
+    for (std::size_t q = 0; q < quad.NodeCount(); ++q) {
+        if (quad.IsLeaf(q))
+            continue;
+        WideNode& node = wide.nodes[index[q]];
+        for (int k = 0; k < quad.ChildCount(q); ++k) {
+            const std::size_t c = static_cast<std::size_t>(quad.FirstChild(q) + k);
+            if (quad.IsLeaf(c)) {
+                leafSlot(node, k, c);
             } else {
-                const auto index = static_cast<std::int32_t>(wide.nodes.size());
-                node.child[k] = index;
-                wide.nodes.emplace_back();  // invalidates node
-                stack.push_back({children[k], index, pending.depth + 1});
+                node.box[k].lo = quad.MinPoint(c);
+                node.box[k].hi = quad.MaxPoint(c);
+                node.child[k] = index[c];
             }
         }
     }
+    wide.depth = quad.Depth();
     return wide;
+}
+
+WideBvh CollapseToWide(const BinaryBvh& binary)
+{
+    return WideFromQuad(*bvh::Collapse(ToArrayTree(binary), false), binary.order);
 }
 
 double SahCost(const BinaryBvh& bvh, const BuildSettings& settings)

@@ -1,7 +1,9 @@
 // Bounding-volume hierarchies over triangles: a binary tree built by binned surface
-// area heuristic, collapsed into a four-wide tree whose layout the tracer reads.
+// area heuristic, taken into the array tree of one record per node, collapsed
+// breadth-first into the four-wide tree (QBVH), and laid out as the tracer reads it.
 #pragma once
 
+#include "BvhTree.h"
 #include "HugePages.h"
 
 #include <array>
@@ -64,7 +66,18 @@ struct BuildSettings {
     int maxDepth = 64;
 };
 
+using BinaryTree = bvh::BVH<float, 3, 2>;
+using QuadTree = bvh::BVH<float, 3, 4>;
+
 BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings = {});
+// The builder's nodes as array-tree records: a leaf (1, first, last, level), an inner
+// node (0, left, right, level). Primitive ranges refer to the builder's order.
+BinaryTree ToArrayTree(const BinaryBvh& binary);
+// The tracer's node layout of a QBVH: every inner node of the QBVH becomes one node
+// whose slots are its children, in the QBVH's order; a QBVH that is one leaf becomes
+// one node with a single slot. order maps the QBVH's primitive indices to the set's.
+WideBvh WideFromQuad(const QuadTree& quad, std::vector<std::int32_t> order);
+// Array tree, collapse (root children not kept) and layout in one.
 WideBvh CollapseToWide(const BinaryBvh& binary);
 // Surface area cost of a binary tree relative to its root box.
 double SahCost(const BinaryBvh& bvh, const BuildSettings& settings = {});

@@ -1,7 +1,8 @@
 // The scene's meshes in upload order under a two-level hierarchy: every mesh keeps a
-// four-wide tree over its own triangles, and a small top-level tree over the layer
-// meshes and one over the inclusion meshes lead to them. Everything is flattened into
-// the arrays that the tracer reads from texture buffers.
+// four-wide tree (QBVH) over its own triangles, and a top-level QBVH over the meshes
+// leads to them, the layer meshes under one node and the inclusion meshes under
+// another. Everything is flattened into the arrays that the tracer reads from texture
+// buffers.
 #pragma once
 
 #include "Bvh.h"
@@ -45,7 +46,12 @@ public:
     void FillMaterials(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
 
     int MeshCount() const { return m_meshCount; }
-    // Root nodes of the two top-level trees; -1 for a group without triangles.
+    // The top-level QBVH of the last Build; asking before any Build is a broken
+    // invariant that ends the process.
+    const QuadTree& QuadBVH() const;
+    // The nodes that hold the layer meshes and the inclusion meshes below them: 0 for
+    // the only group there is, 1 and 2 when there are both; -1 for a group without
+    // triangles.
     std::int32_t LayerRoot() const { return m_layerRoot; }
     std::int32_t OtherRoot() const { return m_otherRoot; }
     // Traversal stack entries the deepest path through both levels needs.
@@ -57,7 +63,7 @@ private:
         const Mesh* mesh;
         std::int32_t id;
     };
-    // A top-level slot: kChildEmpty, an inner node of the same top tree, or kChildMesh
+    // A top-level slot: kChildEmpty, an inner node of the top tree, or kChildMesh
     // with the instance it leads to.
     struct TopSlot {
         std::int32_t kind = kChildEmpty;
@@ -66,12 +72,14 @@ private:
     };
     using TopNode = std::array<TopSlot, 4>;
 
-    std::vector<TopNode> TopTree(const std::vector<Instance>& instances, int& depth) const;
+    // The top level over the instances, the layers first; sets m_QBVH and the roots.
+    std::vector<TopNode> TopTree(const std::vector<Instance>& instances, std::size_t layerCount, int& depth);
     static void GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, const std::vector<Instance>& instances,
                             const std::int32_t* members, std::int32_t count);
     void AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes);
 
     BuildSettings m_topLevel;
+    std::unique_ptr<const QuadTree> m_QBVH;
     GpuSceneArrays m_arrays;
     int m_meshCount = 0;
     std::int32_t m_layerRoot = -1;

@@ -1,11 +1,14 @@
 #include "Mesh.h"
 
+#include "Log.h"
 #include "Polyhedron.h"
 
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace gem {
 
@@ -107,8 +110,20 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSetti
     const std::vector<Aabb> boxes = TriangleBoxes(vertices, triangles);
     for (const Aabb& box : boxes)
         tree->box.Grow(box);
-    tree->bvh = CollapseToWide(BuildBinaryBvh(boxes, settings));
+    BinaryBvh built = BuildBinaryBvh(boxes, settings);
+    tree->m_QBVH = bvh::Collapse(ToArrayTree(built), false);
+    tree->order = std::move(built.order);
     return tree;
+}
+
+const QuadTree& MeshTree::QuadBVH() const
+{
+    if (!m_QBVH) {
+        ReportAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Mesh", __LINE__,
+                        __PRETTY_FUNCTION__);
+        std::abort();
+    }
+    return *m_QBVH;
 }
 
 std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,

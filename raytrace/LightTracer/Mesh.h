@@ -14,11 +14,16 @@ class POLYHEDRON;
 namespace gem {
 
 // The bottom level of the scene's trees: one mesh's four-wide tree over its own
-// triangles, with the vertex normals the tracer smooths by.
+// triangles, with the vertex normals the tracer smooths by. The binary tree it was
+// collapsed from is not kept.
 struct MeshTree {
-    WideBvh bvh;
-    std::vector<float> normals;  // x, y, z per vertex
+    std::unique_ptr<const QuadTree> m_QBVH;
+    std::vector<std::int32_t> order;  // the QBVH's primitive indices as triangle indices
+    std::vector<float> normals;       // x, y, z per vertex
     Aabb box;
+
+    // The QBVH; a tree without one is a broken invariant that ends the process.
+    const QuadTree& QuadBVH() const;
 };
 
 class TreeBuild;

@@ -169,8 +169,8 @@ TEST(GeometrySetTest, LayersAndInclusionsGetTheirOwnTreesAndIdentifiers)
     gem::GeometrySet set;
     set.Build({&layer, nullptr}, {nullptr, &inclusion});
     EXPECT_EQ(set.MeshCount(), 2);
-    EXPECT_EQ(set.LayerRoot(), 0);
-    EXPECT_GT(set.OtherRoot(), 0);
+    EXPECT_EQ(set.LayerRoot(), 1);
+    EXPECT_EQ(set.OtherRoot(), 2);
     EXPECT_GE(set.StackSize(), 4);
     const auto& a = set.Arrays();
     // Inclusion 1 of two layer slots sits in material slot 3 and carries id -2.

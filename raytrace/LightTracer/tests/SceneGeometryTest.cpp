@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using gem::Aabb;
@@ -116,8 +118,19 @@ TEST_P(TwoLevelTest, EveryTriangleIsReachedOnceFromItsGroupsRoot)
     set.Build(layers, inclusions);
     const gem::GpuSceneArrays& a = set.Arrays();
     EXPECT_EQ(set.MeshCount(), c.layers + c.inclusions);
-    EXPECT_EQ(set.LayerRoot(), c.layers > 0 ? 0 : -1);
-    EXPECT_EQ(set.OtherRoot() >= 0, c.inclusions > 0);
+    // One group starts at the root; with both, the root's two children hold them.
+    const bool mixed = c.layers > 0 && c.inclusions > 0;
+    EXPECT_EQ(set.LayerRoot(), mixed ? 1 : c.layers > 0 ? 0 : -1);
+    EXPECT_EQ(set.OtherRoot(), mixed ? 2 : c.inclusions > 0 ? 0 : -1);
+    const gem::QuadTree& quad = set.QuadBVH();
+    if (mixed) {
+        ASSERT_GE(quad.NodeCount(), 3u);
+        EXPECT_FALSE(quad.IsLeaf(0));
+        EXPECT_EQ(quad.FirstChild(0), 1);
+        EXPECT_EQ(quad.ChildCount(0), 2);
+    } else {
+        EXPECT_EQ(quad.NodeCount() == 0, c.layers + c.inclusions == 0);
+    }
 
     std::vector<int> fromLayers(a.triangles.size() / 4, 0), fromOthers(a.triangles.size() / 4, 0);
     const int deepest = std::max(Walk(a, set.LayerRoot(), fromLayers), Walk(a, set.OtherRoot(), fromOthers));
@@ -176,6 +189,62 @@ TEST(TwoLevelTest, UnchangedMeshesKeepTheirTrees)
     ASSERT_TRUE(second->tree);
     EXPECT_EQ(set.Arrays().triangles.size() / 4,
               static_cast<std::size_t>(stone->TriangleCount() + first->TriangleCount() + second->TriangleCount()));
+}
+
+// A mesh's tree is the four-wide collapse of the built binary tree: children of an
+// inner node follow one another, two to four of them, one level down and inside its
+// box; the leaves cover every triangle once; the depth counts the inner levels.
+TEST(TwoLevelTest, MeshTreesAreFourWideCollapses)
+{
+    for (const int triangles : {1, 3, 500, 5000}) {
+        const auto sphere = gem::samples::Sphere(triangles, 3.0);
+        gem::Mesh mesh;
+        mesh.vertices.assign(sphere.vertices.begin(), sphere.vertices.end());
+        mesh.triangles.assign(sphere.triangles.begin(), sphere.triangles.end());
+        const auto tree = gem::BuildMeshTree(mesh);
+        const gem::QuadTree& quad = tree->QuadBVH();
+        ASSERT_GT(quad.NodeCount(), 0u);
+        EXPECT_EQ(quad.Level(0), 0);
+        std::vector<int> covered(static_cast<std::size_t>(mesh.TriangleCount()), 0);
+        std::vector<int> parents(quad.NodeCount(), 0);
+        int deepestInner = -1;
+        for (std::size_t n = 0; n < quad.NodeCount(); ++n) {
+            if (quad.IsLeaf(n)) {
+                EXPECT_EQ(quad.Node(n).x, 1);
+                for (std::int32_t p = quad.StartPrimitive(n); p <= quad.FinalPrimitive(n); ++p)
+                    ++covered.at(tree->order.at(p));
+                continue;
+            }
+            deepestInner = std::max(deepestInner, quad.Level(n));
+            EXPECT_GE(quad.ChildCount(n), 2);
+            EXPECT_LE(quad.ChildCount(n), 4);
+            for (int k = 0; k < quad.ChildCount(n); ++k) {
+                const auto c = static_cast<std::size_t>(quad.FirstChild(n) + k);
+                ASSERT_LT(c, quad.NodeCount());
+                ++parents[c];
+                EXPECT_EQ(quad.Level(c), quad.Level(n) + 1);
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_TRUE(quad.MinPoint(n)[a] <= quad.MinPoint(c)[a] &&
+                                quad.MaxPoint(c)[a] <= quad.MaxPoint(n)[a]);
+            }
+        }
+        EXPECT_EQ(quad.Depth(), deepestInner + 1) << triangles << " triangles";
+        EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int k) { return k == 1; }));
+        EXPECT_EQ(std::count(parents.begin(), parents.end(), 0), 1) << "only the root has no parent";
+    }
+}
+
+// Asking for a four-wide tree that was never made is a broken invariant: the record
+// is written and the process ends.
+TEST(TwoLevelDeathTest, MissingFourWideTreeEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The record goes to standard output and the log; the death test reads standard error.
+    const auto toStderr = [] { dup2(STDERR_FILENO, STDOUT_FILENO); };
+    EXPECT_DEATH((toStderr(), gem::MeshTree{}.QuadBVH()),
+                 "GEM ASSERT: m_QBVH != NULL\n  msg=Error! BVH was not collapsed into QBVH\n  file=Code.Mesh");
+    EXPECT_DEATH((toStderr(), gem::GeometrySet{}.QuadBVH()),
+                 "GEM ASSERT: m_QBVH != NULL\n  msg=Error! BVH was not collapsed into QBVH\n  file=Code.Geometry");
 }
 
 struct NormalCase {
