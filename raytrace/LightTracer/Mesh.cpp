@@ -6,6 +6,7 @@
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -144,7 +145,7 @@ std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, co
 std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int32_t id)
 {
     const int vertexCount = polyhedron.vertexCount;
-    if (vertexCount == 0 || polyhedron.faceCount == 0 || !polyhedron.vertices || !polyhedron.faces)
+    if ((vertexCount > 0 && !polyhedron.vertices) || (polyhedron.faceCount > 0 && !polyhedron.faces))
         return nullptr;
     auto mesh = std::make_unique<Mesh>();
     mesh->id = id;
@@ -154,6 +155,8 @@ std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int3
         mesh->vertices.push_back(static_cast<float>(polyhedron.vertices[v].y));
         mesh->vertices.push_back(static_cast<float>(polyhedron.vertices[v].z));
     }
+    // The faces are triangles: each gives the first three indices of its loop, and
+    // whatever follows them is not read.
     for (int f = 0; f < polyhedron.faceCount; ++f) {
         const std::uint16_t* loop = polyhedron.faces[f].loop;
         if (!loop)
@@ -165,17 +168,13 @@ std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int3
             ++length;
         if (length > vertexCount)
             return nullptr;
-        for (int k = 0; k < length; ++k)
+        for (int k = 0; k < std::min(length, 3); ++k)
             if (loop[k] >= vertexCount)
                 return nullptr;
-        for (int k = 2; k < length; ++k) {
-            mesh->triangles.push_back(loop[0]);
-            mesh->triangles.push_back(loop[k - 1]);
-            mesh->triangles.push_back(loop[k]);
-        }
+        if (length < 3)
+            continue;  // the loop ends before a third index
+        mesh->triangles.insert(mesh->triangles.end(), {loop[0], loop[1], loop[2]});
     }
-    if (mesh->triangles.empty())
-        return nullptr;
     return mesh;
 }
 

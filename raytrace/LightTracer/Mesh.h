@@ -65,7 +65,8 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSetti
 // Null when an index names no vertex or a count is not positive.
 std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,
                                      std::int32_t id);
-// Fans every face loop into triangles; null for an empty or inconsistent record.
+// The first three indices of every face loop (the faces are triangles); no triangles
+// for an empty record; null when a loop names no vertex or does not close.
 std::unique_ptr<Mesh> MeshFromPolyhedron(const POLYHEDRON& polyhedron, std::int32_t id);
 
 }  // namespace gem

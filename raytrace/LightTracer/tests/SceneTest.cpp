@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -140,7 +141,9 @@ TEST_F(SceneTest, RelativeIndicesRunFromAirInwards)
     EXPECT_FLOAT_EQ(inner[3], 0.1f);
 }
 
-TEST_F(SceneTest, PolyhedronFacesAreFanned)
+// A polyhedron's faces are triangles: every face gives the first three indices of its
+// loop, and an empty polyhedron gives a mesh without triangles.
+TEST_F(SceneTest, PolyhedronFacesGiveTheirFirstThreeIndices)
 {
     // A square pyramid: one quadrilateral base and four triangles.
     POLYHEDRON pyramid;
@@ -149,10 +152,16 @@ TEST_F(SceneTest, PolyhedronFacesAreFanned)
     for (int k = 0; k < 4; ++k)
         pyramid.AddFace({k, (k + 1) % 4, 4}, nullptr);
     ASSERT_EQ(m_scene->SetInclusionPolyhedron(0, &pyramid), kLtOk);
-    EXPECT_EQ(m_scene->Inclusions()[0]->TriangleCount(), 6);
-    EXPECT_EQ(m_scene->Inclusions()[0]->id, -1);
+    const gem::Mesh& mesh = *m_scene->Inclusions()[0];
+    EXPECT_EQ(mesh.id, -1);
+    const std::vector<std::int32_t> triangles = {0, 3, 2, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    EXPECT_EQ(mesh.triangles, triangles);
+
     POLYHEDRON empty;
-    EXPECT_EQ(m_scene->SetInclusionPolyhedron(1, &empty), kLtFail);
+    EXPECT_EQ(m_scene->SetInclusionPolyhedron(1, &empty), kLtOk);
+    ASSERT_EQ(m_scene->GetInclusionCount(), 2);
+    EXPECT_EQ(m_scene->Inclusions()[1]->TriangleCount(), 0);
+    EXPECT_EQ(m_scene->Inclusions()[1]->VertexCount(), 0);
 }
 
 }  // namespace
