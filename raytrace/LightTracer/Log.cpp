@@ -12,33 +12,38 @@ namespace {
 
 std::mutex g_logMutex;
 
+// Opened at the first message of the process, replacing an earlier log; an open that
+// fails leaves the message on standard output only, and the next message tries again.
 std::FILE* LogFile()
 {
-    static std::FILE* file = [] {
-        std::filesystem::path folder;
-        if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
-            folder = cache;
-        else if (const char* home = std::getenv("HOME"); home && *home)
-            folder = std::filesystem::path(home) / ".cache";
-        else
-            return static_cast<std::FILE*>(nullptr);
-        folder /= "FacetDesk";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        return std::fopen((folder / "LightTracer.log").c_str(), "a");
-    }();
+    static std::FILE* file = nullptr;
+    if (file)
+        return file;
+    std::filesystem::path folder;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        folder = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = std::filesystem::path(home) / ".cache";
+    else
+        return nullptr;
+    folder /= "FacetDesk";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    file = std::fopen((folder / "LightTracer.log").c_str(), "w");
     return file;
 }
 
-void Write(const char* level, const char* format, va_list args)
+// The text goes out unchanged: callers end their formats with a line break where
+// they want one.
+void Write(const char* format, va_list args)
 {
-    char text[1024];
+    char text[4096];
     std::vsnprintf(text, sizeof(text), format, args);
     std::lock_guard<std::mutex> lock(g_logMutex);
     std::fputs(text, stdout);
     std::fflush(stdout);
     if (std::FILE* file = LogFile()) {
-        std::fprintf(file, "%s %s", level, text);
+        std::fputs(text, file);
         std::fflush(file);
     }
 }
@@ -49,7 +54,7 @@ void LogInfo(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    Write("INFO ", format, args);
+    Write(format, args);
     va_end(args);
 }
 
@@ -57,7 +62,7 @@ void LogError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    Write("ERROR", format, args);
+    Write(format, args);
     va_end(args);
 }
 
@@ -69,9 +74,9 @@ void ReportAssertion(const char* expression, const char* message, const char* fi
     std::lock_guard<std::mutex> lock(g_logMutex);
     std::fputs(text, stdout);
     std::fflush(stdout);
-    if (std::FILE* file = LogFile()) {
-        std::fputs(text, file);
-        std::fflush(file);
+    if (std::FILE* log = LogFile()) {
+        std::fputs(text, log);
+        std::fflush(log);
     }
 }
 

@@ -1,5 +1,6 @@
-// The library log: every line goes to standard output and to "LightTracer.log" in the
-// user's cache folder ($XDG_CACHE_HOME/FacetDesk, else ~/.cache/FacetDesk).
+// The library log: every message goes, unchanged, to standard output and to
+// "LightTracer.log" in the user's cache folder ($XDG_CACHE_HOME/FacetDesk, else
+// ~/.cache/FacetDesk), which the first message of the process starts afresh.
 #pragma once
 
 #include <cstddef>

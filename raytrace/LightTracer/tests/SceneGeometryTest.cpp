@@ -3,12 +3,17 @@
 // equal to those built on one, and meshes whose trees survive other meshes' changes.
 #include "Bvh.h"
 #include "GeometrySet.h"
+#include "Log.h"
 #include "SampleStone.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,5 +331,33 @@ INSTANTIATE_TEST_SUITE_P(Meshes, ParallelBuildTest,
                                            BuildCase{"LargeSubtreesOnWorkers", 20000, 1024},
                                            BuildCase{"BelowTheGrain", 300, 4096}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The log of a process starts afresh at its first message and holds every message as
+// it was formatted, with no marks of its own.
+TEST(TracerLogDeathTest, MessagesReplaceAnEarlierLogAndStayUnchanged)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder = ::testing::TempDir() + "tracer-log";
+    std::filesystem::create_directories(folder + "/FacetDesk");
+    const std::string path = folder + "/FacetDesk/LightTracer.log";
+    std::ofstream(path) << "an earlier run\n";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+            gem::LogError("%s is not implemented\n", "FixLayer");
+            gem::LogInfo("Set layer color: %f %f %f (%f)\n", 1.0, 0.5, 0.25, 1.0);
+            gem::LogError("no line break");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "FixLayer is not implemented\nSet layer color: 1.000000 0.500000 0.250000 (1.000000)\nno line break");
+}
 
 }  // namespace
