@@ -40,12 +40,14 @@ bool CPhotorealisticRenderer::updateDrawTextures()
     if (m_outputTexture->Width() == m_width && m_outputTexture->Height() == m_height)
         return true;
     if (!m_outputTexture->InitFloat(m_width, m_height, 4, nullptr)) {
-        gem::LogError("Error! Failed to init OpenGL output textures\n");
+        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", "Code\\PhotorealisticRenderer",
+                             __LINE__, "CPhotorealisticRenderer::updateDrawTextures");
         return false;
     }
     m_raytraceFBO->Attach(*m_outputTexture, GL_COLOR_ATTACHMENT0);
     if (!m_raytraceFBO->IsComplete()) {
-        gem::LogError("Error! OpenGL FBO is not complete\n");
+        gem::ReportAssertion("m_raytraceFBO->IsComplete()", "Error! OpenGL FBO is not complete",
+                             "Code\\PhotorealisticRenderer", __LINE__, "CPhotorealisticRenderer::updateDrawTextures");
         return false;
     }
     gem::FrameBuffer::Unbind();
@@ -54,7 +56,7 @@ bool CPhotorealisticRenderer::updateDrawTextures()
 
 std::int32_t CPhotorealisticRenderer::Render(IImageWrapper** image, const RenderCamera*)
 {
-    if (!EnsureContext())
+    if (!EnsureContext("OpenGL is not initialized. Initializing offscreen context\n"))
         return kLtFail;
     gem::ScopedContext scope(Context());
     if (!scope.Ok())

@@ -128,11 +128,11 @@ std::int32_t CRenderer::InitializeImpl(void* /*window*/)
     return kLtOk;
 }
 
-bool CRenderer::EnsureContext()
+bool CRenderer::EnsureContext(const char* notInitialized)
 {
     if (m_initialized)
         return true;
-    LogError("OpenGL is not initialized. Initializing off-screen context\n");
+    LogError("%s", notInitialized);
     return InitializeImpl(nullptr) == kLtOk;
 }
 

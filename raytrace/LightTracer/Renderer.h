@@ -59,7 +59,9 @@ protected:
     bool updateGeometryData(bool& changed);
     bool updateMaterialData(bool& changed);
     virtual bool uploadGeometryToGPU();
-    bool EnsureContext();
+    // Makes the off-screen context on the first frame; notInitialized is the log line
+    // the renderer writes then.
+    bool EnsureContext(const char* notInitialized);
     void drawScreenQuad() const;
     void BindSceneBuffers() const;
     void UnbindSceneBuffers() const;

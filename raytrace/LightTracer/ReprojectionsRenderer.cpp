@@ -132,8 +132,8 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
         m_focusBuffer = std::make_unique<gem::TextureBuffer>();
     const std::vector<std::int32_t> unmarked(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
     if (!m_focusBuffer->Init(unmarked.data(), unmarked.size(), GL_R32I)) {
-        gem::ReportAssertion("aResult", "Error! Failed to initialize TBO for storing inclusions in focus", __FILE__,
-                             __LINE__, __func__);
+        gem::ReportAssertion("aResult", "Error! Failed to initialize TBO for storing inclusions in focus",
+                             "Code\\ReprojectionsRenderer", __LINE__, "CReprojectionsRenderer::uploadGeometryToGPU");
         return false;
     }
     m_focusCopyPassId = -1;
@@ -159,7 +159,8 @@ bool CReprojectionsRenderer::updateDrawTextures()
                            m_maskTexture->InitInt(m_width, m_height, 2, nullptr) &&
                            m_dilateTexture->InitInt(m_width, m_height, 1, nullptr);
     if (!allocated) {
-        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", __FILE__, __LINE__, __func__);
+        gem::ReportAssertion("aResult", "Error! Failed to init OpenGL output textures", "Code\\ReprojectionsRenderer",
+                             __LINE__, "CReprojectionsRenderer::updateDrawTextures");
         gem::FrameBuffer::Unbind();
         return true;
     }
@@ -168,7 +169,8 @@ bool CReprojectionsRenderer::updateDrawTextures()
     m_dilateFBO->Attach(*m_dilateTexture, GL_COLOR_ATTACHMENT0);
     m_outputFBO->Attach(*m_outputTexture, GL_COLOR_ATTACHMENT0);
     if (!m_traceFBO->IsComplete() || !m_dilateFBO->IsComplete() || !m_outputFBO->IsComplete())
-        gem::ReportAssertion("aResult", "Error! OpenGL FBO is not complete", __FILE__, __LINE__, __func__);
+        gem::ReportAssertion("aResult", "Error! OpenGL FBO is not complete", "Code\\ReprojectionsRenderer", __LINE__,
+                             "CReprojectionsRenderer::updateDrawTextures");
     else
         m_texturesReady = true;
     gem::FrameBuffer::Unbind();
@@ -396,7 +398,7 @@ std::int32_t CReprojectionsRenderer::Render(IImageWrapper** out, const RenderCam
 {
     if (!Scene() || !camera || camera->width <= 0 || camera->height <= 0)
         return kLtFail;
-    if (!EnsureContext())
+    if (!EnsureContext("OpenGL is not initialized. Initializing off-screen context\n"))
         return kLtFail;
     gem::ScopedContext scope(Context());
     if (!scope.Ok())
@@ -460,7 +462,7 @@ std::int32_t CReprojectionsRenderer::RenderLayerMask(IImageWrapper** out, const 
                                 static_cast<std::uint64_t>(camera->height), 4);
         return kLtOk;
     }
-    if (!EnsureContext())
+    if (!EnsureContext("OpenGL is not initialized. Initializing off-screen context\n"))
         return kLtFail;
     gem::ScopedContext scope(Context());
     if (!scope.Ok())

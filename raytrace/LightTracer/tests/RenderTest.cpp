@@ -92,6 +92,17 @@ int CountColoured(IImageWrapper& image)
     return coloured;
 }
 
+// The reprojections renderer's first frame makes its context and says so in its words.
+TEST_F(RenderTest, FirstFrameLogsTheOffScreenContext)
+{
+    auto scene = gem::samples::MakeScene(*m_factory, StoneWithInclusions(2.419, 0));
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    ::testing::internal::CaptureStdout();
+    Render(TopCamera(9.0f));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("OpenGL is not initialized. Initializing off-screen context\n"), std::string::npos) << output;
+}
+
 TEST_F(RenderTest, CubeOfIndexOneShowsTheBackgroundUnchanged)
 {
     gem::reference::Scene source;
@@ -376,7 +387,12 @@ TEST(PhotorealisticRendererTest, PaintsThePositionGradient)
     ASSERT_EQ(renderer->SetScene(scene.Get()), kLtOk);
     ASSERT_EQ(renderer->SetSize(4, 2), kLtOk);
     IImageWrapper* image = nullptr;
+    // The first frame makes the context, and says so in the renderer's words.
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(renderer->Render(&image, nullptr), kLtOk);
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStdout().find("OpenGL is not initialized. Initializing offscreen context\n"),
+        std::string::npos);
     pvxcom::Ref<IImageWrapper> owned(image);
     ASSERT_EQ(image->GetWidth(), 4u);
     ASSERT_EQ(image->GetHeight(), 2u);
