@@ -248,7 +248,7 @@ int COptixRenderer::IsStopped(bool* out)
 
 int COptixRenderer::RenderFrame(vk::RectF* out)
 {
-    qvl::internal::HPFTimer<COptixRendererPlugin> timer("COptixRenderer::RenderFrame", qvl::LOG_DEBUG);
+    qvl::internal::HPFTimer<COptixRendererPlugin> timer("COptixRenderer::RenderFrame");
     QVL_CHECK_PRECOND(m_camera);
     QVL_CHECK_PRECOND(m_viewport);
     QVL_CHECK_PRECOND(out != nullptr);

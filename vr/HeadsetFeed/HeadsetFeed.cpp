@@ -22,7 +22,8 @@ int CHeadsetFeed::OnShutdown()
     return 0;
 }
 
-bool CHeadsetFeed::IsAvailable() { return OculusDevice::headsetAttached(); }
+// Without a headset the device works as an emulated one, so output is always possible.
+bool CHeadsetFeed::IsAvailable() { return true; }
 
 int CHeadsetFeed::Start()
 {

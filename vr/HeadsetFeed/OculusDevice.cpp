@@ -26,17 +26,6 @@ std::vector<std::string> listDesktopDisplays()
     return names;
 }
 
-bool OculusDevice::headsetAttached()
-{
-    const HeadsetLayer* layer = HeadsetLayer::Get();
-    if (layer == nullptr)
-        return false;
-    layer->initialize();
-    const int count = layer->detect();
-    layer->shutdown();
-    return count > 0;
-}
-
 OculusDevice::OculusDevice(float nearClip, float farClip, float pixelsPerDisplayPixel, bool timewarpEnabled)
     : m_layer(HeadsetLayer::Get()), m_nearClip(nearClip), m_farClip(farClip), m_timewarpEnabled(timewarpEnabled)
 {

@@ -28,8 +28,6 @@ public:
     // False when neither a headset nor an emulated one could be opened (or
     // the headset layer is missing): nothing else of the device is usable.
     bool valid() const { return m_hmd != nullptr; }
-    // Whether the headset layer reports a headset attached.
-    static bool headsetAttached();
 
     int panelWidth() const { return m_panel.w; }
     int panelHeight() const { return m_panel.h; }

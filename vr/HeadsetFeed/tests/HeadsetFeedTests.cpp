@@ -65,12 +65,12 @@ TEST_F(HeadsetServer, StartsAndStopsOnceEachAndStartsAfreshEveryTime)
     EXPECT_EQ(server->ViewerManager(), nullptr);
 }
 
-TEST_F(HeadsetServer, ReportsNoHeadsetWhereTheLayerHasNone)
+TEST_F(HeadsetServer, IsAvailableWithoutAHeadset)
 {
-    // The build's layer drives no device: it only emulates one.
-    EXPECT_FALSE(server->IsAvailable());
+    // The build's layer drives no device: the emulated headset takes the output.
+    EXPECT_TRUE(server->IsAvailable());
     ASSERT_EQ(server->Start(), 0);
-    EXPECT_FALSE(server->IsAvailable());
+    EXPECT_TRUE(server->IsAvailable());
 }
 
 TEST_F(HeadsetServer, DropsFramesWhileStopped)
