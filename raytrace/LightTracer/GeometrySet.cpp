@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace gem {
 
@@ -40,9 +39,8 @@ BuildSettings GeometrySet::TopLevelSettings()
 const QuadTree& GeometrySet::QuadBVH() const
 {
     if (!m_QBVH) {
-        ReportAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Geometry", __LINE__,
-                        __PRETTY_FUNCTION__);
-        std::abort();
+        EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Geometry", __LINE__,
+                       __PRETTY_FUNCTION__);
     }
     return *m_QBVH;
 }
@@ -201,9 +199,8 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     int bottomDepth = 1;
     for (const Instance& instance : instances) {
         if (!instance.mesh->tree) {
-            ReportAssertion("aQBVH != NULL", "Error! Failed to update bottom-level BVH of OpenGL element",
-                            "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
-            std::abort();
+            EndOnAssertion("aQBVH != NULL", "Error! Failed to update bottom-level BVH of OpenGL element",
+                           "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
         }
         bottom.push_back(WideFromQuad(instance.mesh->tree->QuadBVH(), {}));
         bottomDepth = std::max(bottomDepth, bottom.back().depth);
@@ -214,9 +211,8 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     int topDepth = 0;
     const std::vector<TopNode> top = TopTree(instances, layerCount, topDepth);
     if (!m_QBVH) {
-        ReportAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene",
-                        "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
-        std::abort();
+        EndOnAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene", "Code\\Geometry",
+                       __LINE__, __PRETTY_FUNCTION__);
     }
     std::vector<std::int32_t> meshRoots;
     auto nextNode = static_cast<std::int32_t>(top.size());
@@ -232,10 +228,9 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
             info[4 * k] = slot.kind;
             if (slot.kind == kChildMesh) {
                 if (slot.target < 0 || slot.target >= static_cast<std::int32_t>(instances.size())) {
-                    ReportAssertion("aGeomID < static_cast<int> (myGeometries.size())",
-                                    "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
-                                    "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
-                    std::abort();
+                    EndOnAssertion("aGeomID < static_cast<int> (myGeometries.size())",
+                                   "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
+                                   "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
                 }
                 info[4 * k + 1] = meshRoots[slot.target];
                 info[4 * k + 2] = slot.target;

@@ -4,7 +4,6 @@
 #include "SimpleImage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace gem {
@@ -139,9 +138,8 @@ bool Texture2D::InitFloat(int width, int height, int components, const void* dat
 bool Texture2D::Init(int width, int height, int components, GLenum type, const void* data)
 {
     if (components > 4) {
-        ReportAssertion("theComps <= 4", "Error! Invalid number of color channels", "Code\\Texture2D", 58,
-                        "gem::Texture2D::init");
-        std::abort();
+        EndOnAssertion("theComps <= 4", "Error! Invalid number of color channels", "Code\\Texture2D", 58,
+                       "gem::Texture2D::init");
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture);

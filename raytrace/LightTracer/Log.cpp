@@ -80,6 +80,12 @@ void ReportAssertion(const char* expression, const char* message, const char* fi
     }
 }
 
+void EndOnAssertion(const char* expression, const char* message, const char* file, int line, const char* function)
+{
+    ReportAssertion(expression, message, file, line, function);
+    std::abort();
+}
+
 void AppendBounded(std::string& text, const std::string& more, std::size_t limit)
 {
     text += more;

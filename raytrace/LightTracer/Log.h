@@ -17,5 +17,8 @@ void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The record of a broken invariant: expression, message ("none" when null), file,
 // line and function. The caller decides what happens next.
 void ReportAssertion(const char* expression, const char* message, const char* file, int line, const char* function);
+// The record of a broken invariant, after which the process ends.
+[[noreturn]] void EndOnAssertion(const char* expression, const char* message, const char* file, int line,
+                                 const char* function);
 
 }  // namespace gem

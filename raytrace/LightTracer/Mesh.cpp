@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 namespace gem {
@@ -120,9 +119,8 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSetti
 const QuadTree& MeshTree::QuadBVH() const
 {
     if (!m_QBVH) {
-        ReportAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Mesh", __LINE__,
-                        __PRETTY_FUNCTION__);
-        std::abort();
+        EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Mesh", __LINE__,
+                       __PRETTY_FUNCTION__);
     }
     return *m_QBVH;
 }
