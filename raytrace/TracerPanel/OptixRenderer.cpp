@@ -239,10 +239,10 @@ int COptixRenderer::GetViewport(vk::IViewport** out)
     return qvl::STATUS_OK;
 }
 
+// The renderer never stops: the caller's flag is left as it is.
 int COptixRenderer::IsStopped(bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    *out = false;
     return qvl::STATUS_OK;
 }
 

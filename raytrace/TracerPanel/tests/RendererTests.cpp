@@ -236,6 +236,13 @@ TEST_F(TracerTest, TheRendererAnswersForNodesNamesAndReflections)
     EXPECT_EQ(0, hidden->GetCount());
     void* out = nullptr;
     EXPECT_EQ(-3, renderer->QueryInterface("com.velquor.vk.COptixRenderer/1.0", &out));
+    // The renderer never stops, and says so by leaving the caller's flag alone.
+    for (const bool flag : {false, true}) {
+        bool stopped = flag;
+        EXPECT_EQ(0, renderer->IsStopped(&stopped));
+        EXPECT_EQ(flag, stopped);
+    }
+    EXPECT_EQ(-7, renderer->IsStopped(nullptr));
     Ref<qvl::IString> name;
     ASSERT_EQ(0, renderer->GetName(name.OutParam()));
     EXPECT_STREQ("GPU Inclusions Renderer", name->GetString());
