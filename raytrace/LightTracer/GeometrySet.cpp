@@ -7,28 +7,6 @@
 
 namespace gem {
 
-void GeometrySet::GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, const std::vector<Instance>& instances,
-                              const std::int32_t* members, std::int32_t count)
-{
-    // Four nearly equal runs of the members, each one slot of the node.
-    for (std::int32_t k = 0, begin = 0; k < 4 && begin < count; ++k) {
-        const std::int32_t end = begin + (count - begin + (3 - k)) / (4 - k);
-        TopSlot slot;
-        for (std::int32_t m = begin; m < end; ++m)
-            slot.box.Grow(instances[members[m]].mesh->tree->box);
-        if (end - begin == 1) {
-            slot.kind = kChildMesh;
-            slot.target = members[begin];
-        } else {
-            slot.kind = static_cast<std::int32_t>(nodes.size());
-            nodes.emplace_back();
-            GroupMeshes(nodes, slot.kind, instances, members + begin, end - begin);
-        }
-        nodes[node][k] = slot;
-        begin = end;
-    }
-}
-
 BuildSettings GeometrySet::TopLevelSettings()
 {
     BuildSettings settings;
@@ -38,22 +16,55 @@ BuildSettings GeometrySet::TopLevelSettings()
 
 const QuadTree& GeometrySet::QuadBVH() const
 {
-    if (!m_QBVH) {
+    if (!m_QBVH)
         EndOnAssertion("m_QBVH != NULL", "Error! BVH was not collapsed into QBVH", "Code\\Geometry", __LINE__,
                        __PRETTY_FUNCTION__);
-    }
     return *m_QBVH;
 }
 
-std::vector<GeometrySet::TopNode> GeometrySet::TopTree(const std::vector<Instance>& instances, std::size_t layerCount,
-                                                       int& depth)
+const bvh::NodeInfo* GeometrySet::TopLeaf(std::int32_t node) const
 {
-    // The binary tree over the meshes' boxes. With layers and inclusions both there, its
-    // root splits them, the layers under the first child; each side is built alone.
+    if (!m_QBVH || node < 0 || node >= static_cast<std::int32_t>(m_QBVH->NodeCount()) || !m_QBVH->IsLeaf(node))
+        return nullptr;
+    return &m_QBVH->Node(node);
+}
+
+std::int32_t GeometrySet::BvhOffset(std::int32_t node) const
+{
+    const bvh::NodeInfo* leaf = TopLeaf(node);
+    return leaf ? leaf->y : INVALID_OFFSET;
+}
+
+std::int32_t GeometrySet::VerticesOffset(std::int32_t node) const
+{
+    const bvh::NodeInfo* leaf = TopLeaf(node);
+    return leaf ? leaf->z : INVALID_OFFSET;
+}
+
+std::int32_t GeometrySet::ElementsOffset(std::int32_t node) const
+{
+    const bvh::NodeInfo* leaf = TopLeaf(node);
+    return leaf ? leaf->w : INVALID_OFFSET;
+}
+
+const Mesh* GeometrySet::GeometryAt(std::int32_t node) const
+{
+    const bvh::NodeInfo* leaf = TopLeaf(node);
+    if (!leaf)
+        return nullptr;
+    const std::int32_t index = (leaf->x & 0xFFFFFF) - 1;
+    return index >= 0 && index < static_cast<std::int32_t>(m_geometries.size()) ? m_geometries[index] : nullptr;
+}
+
+BinaryTree GeometrySet::TopBinaryTree(const std::vector<Instance>& instances, std::size_t layerCount,
+                                      std::vector<std::int32_t>& order) const
+{
+    // With layers and inclusions both there, the root splits them, the layers under
+    // its first child; each side is built over the meshes' boxes alone.
     const std::size_t counts[2] = {layerCount, instances.size() - layerCount};
     const bool mixed = counts[0] > 0 && counts[1] > 0;
     BinaryTree binary;
-    std::vector<std::int32_t> order;
+    order.clear();
     if (mixed)
         binary.AppendLeaf({}, {}, 0, 0);
     std::int32_t sideRoot[2] = {0, 0};
@@ -89,68 +100,26 @@ std::vector<GeometrySet::TopNode> GeometrySet::TopTree(const std::vector<Instanc
         binary.Node(0) = {0, sideRoot[0], sideRoot[1], 0};
         binary.depth = std::max(binary.depth, 1);
     }
-    m_QBVH = bvh::Collapse(binary, mixed);
-    const QuadTree& quad = *m_QBVH;
-    m_layerRoot = mixed ? 1 : counts[0] > 0 ? 0 : -1;
-    m_otherRoot = mixed ? 2 : counts[1] > 0 ? 0 : -1;
-
-    // The tracer's layout: a node per inner QBVH node and per root the tracer starts
-    // from, in QBVH order.
-    std::vector<TopNode> nodes;
-    depth = 0;
-    std::vector<std::int32_t> index(quad.NodeCount(), -1);
-    for (std::size_t q = 0; q < quad.NodeCount(); ++q)
-        if (!quad.IsLeaf(q) || static_cast<std::int32_t>(q) == m_layerRoot ||
-            static_cast<std::int32_t>(q) == m_otherRoot)
-            index[q] = static_cast<std::int32_t>(nodes.size()), nodes.emplace_back();
-    const auto slotOf = [&](std::size_t q) {
-        TopSlot slot;
-        slot.box.lo = quad.MinPoint(q);
-        slot.box.hi = quad.MaxPoint(q);
-        const std::int32_t first = quad.StartPrimitive(q), count = quad.FinalPrimitive(q) - first + 1;
-        if (count == 1) {
-            slot.kind = kChildMesh;
-            slot.target = order[first];
-        } else {
-            // The depth limit or the leaf size can leave several meshes in one leaf:
-            // the tracer takes one mesh per slot, so they get nodes of their own.
-            slot.kind = static_cast<std::int32_t>(nodes.size());
-            nodes.emplace_back();
-            GroupMeshes(nodes, slot.kind, instances, &order[first], count);
-        }
-        return slot;
-    };
-    for (std::size_t q = 0; q < quad.NodeCount(); ++q) {
-        if (index[q] < 0)
+    // The depth limit can leave several meshes in one leaf, and the tracer takes one
+    // mesh per leaf: such a leaf is split in halves until each holds one.
+    for (std::size_t n = 0; n < binary.NodeCount(); ++n) {
+        const bvh::NodeInfo node = binary.Node(n);
+        if (node.x == 0 || node.y == node.z)
             continue;
-        if (quad.IsLeaf(q)) {
-            const TopSlot slot = slotOf(q);
-            nodes[index[q]][0] = slot;
-            continue;
+        const std::int32_t middle = node.y + (node.z - node.y + 1) / 2;
+        const std::int32_t ranges[2][2] = {{node.y, middle - 1}, {middle, node.z}};
+        std::int32_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            Aabb box;
+            for (std::int32_t p = ranges[k][0]; p <= ranges[k][1]; ++p)
+                box.Grow(instances[order[p]].mesh->tree->box);
+            children[k] = binary.AppendLeaf(box.lo, box.hi, ranges[k][0], ranges[k][1]);
+            binary.Node(children[k]).w = node.w + 1;
         }
-        for (int k = 0; k < quad.ChildCount(q); ++k) {
-            const auto c = static_cast<std::size_t>(quad.FirstChild(q) + k);
-            TopSlot slot;
-            if (index[c] >= 0) {
-                slot.kind = index[c];
-                slot.box.lo = quad.MinPoint(c);
-                slot.box.hi = quad.MaxPoint(c);
-            } else {
-                slot = slotOf(c);
-            }
-            nodes[index[q]][k] = slot;
-        }
+        binary.Node(n) = {0, children[0], children[1], node.w};
+        binary.depth = std::max(binary.depth, node.w + 2);
     }
-    // Levels of top nodes on the longest path from the root.
-    if (nodes.empty())
-        return nodes;
-    std::vector<int> level(nodes.size(), 1);
-    for (std::size_t n = 0; n < nodes.size(); ++n)
-        for (const TopSlot& slot : nodes[n])
-            if (slot.kind >= 0)
-                level[slot.kind] = level[n] + 1;  // children always follow their parent
-    depth = *std::max_element(level.begin(), level.end());
-    return nodes;
+    return binary;
 }
 
 void GeometrySet::AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes)
@@ -206,37 +175,88 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         bottomDepth = std::max(bottomDepth, bottom.back().depth);
     }
 
-    // Layout: the top level from node 0, then the mesh trees in upload order.
+    // The top level: the binary tree over the meshes, collapsed with the root's two
+    // children kept when it holds layers and inclusions both.
     m_QBVH.reset();
-    int topDepth = 0;
-    const std::vector<TopNode> top = TopTree(instances, layerCount, topDepth);
-    if (!m_QBVH) {
+    m_geometries.clear();
+    for (const Instance& instance : instances)
+        m_geometries.push_back(instance.mesh);
+    const bool mixed = layerCount > 0 && layerCount < instances.size();
+    std::vector<std::int32_t> order;
+    m_QBVH = bvh::Collapse(TopBinaryTree(instances, layerCount, order), mixed);
+    if (!m_QBVH)
         EndOnAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene", "Code\\Geometry",
                        __LINE__, __PRETTY_FUNCTION__);
-    }
-    std::vector<std::int32_t> meshRoots;
-    auto nextNode = static_cast<std::int32_t>(top.size());
-    for (const WideBvh& tree : bottom) {
+    QuadTree& quad = *m_QBVH;
+    m_layerRoot = mixed ? 1 : layerCount > 0 ? 0 : -1;
+    m_otherRoot = mixed ? 2 : layerCount < instances.size() ? 0 : -1;
+
+    // Layout: a node per inner QBVH node and per root the tracer starts from, in QBVH
+    // order from node 0, then the mesh trees in upload order.
+    std::vector<std::int32_t> topIndex(quad.NodeCount(), -1);
+    std::int32_t topCount = 0;
+    for (std::size_t q = 0; q < quad.NodeCount(); ++q)
+        if (!quad.IsLeaf(q) || static_cast<std::int32_t>(q) == m_layerRoot ||
+            static_cast<std::int32_t>(q) == m_otherRoot)
+            topIndex[q] = topCount++;
+    std::vector<std::int32_t> meshRoots, vertexBases, triangleBases;
+    std::int32_t nextNode = topCount, nextVertex = 0, nextTriangle = 0;
+    for (std::size_t i = 0; i < instances.size(); ++i) {
         meshRoots.push_back(nextNode);
-        nextNode += static_cast<std::int32_t>(tree.nodes.size());
+        vertexBases.push_back(nextVertex);
+        triangleBases.push_back(nextTriangle);
+        nextNode += static_cast<std::int32_t>(bottom[i].nodes.size());
+        nextVertex += instances[i].mesh->VertexCount();
+        nextTriangle += instances[i].mesh->TriangleCount();
     }
-    for (const TopNode& node : top) {
+
+    // Every leaf of the top level now names its mesh and where the arrays hold it.
+    for (std::size_t q = 0; q < quad.NodeCount(); ++q) {
+        if (!quad.IsLeaf(q))
+            continue;
+        if (quad.StartPrimitive(q) != quad.FinalPrimitive(q))
+            EndOnAssertion("aQBVH->StartPrimitive (aNodeID) == aQBVH->FinalPrimitive (aNodeID)",
+                           "Error! Invalid leaf node in high-level BVH (contains more than one object)",
+                           "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
+        const std::int32_t primitive = quad.StartPrimitive(q);
+        const std::int32_t g =
+            primitive >= 0 && primitive < static_cast<std::int32_t>(order.size()) ? order[primitive] : primitive;
+        if (g < 0 || g >= static_cast<std::int32_t>(instances.size()))
+            EndOnAssertion("aGeomID < static_cast<int> (myGeometries.size())",
+                           "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
+                           "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
+        const std::int32_t layer = instances[g].id >= 0 ? 1 << 24 : 0;
+        quad.Node(q) = {(g + 1) | layer, meshRoots[g], vertexBases[g], triangleBases[g]};
+    }
+
+    std::vector<int> level(static_cast<std::size_t>(topCount), 1);
+    int topDepth = 0;
+    for (std::size_t q = 0; q < quad.NodeCount(); ++q) {
+        if (topIndex[q] < 0)
+            continue;
         std::array<std::int32_t, 16> info{};
+        for (int k = 0; k < 4; ++k)
+            info[4 * k] = kChildEmpty;
         std::array<Aabb, 4> boxes;
-        for (int k = 0; k < 4; ++k) {
-            const TopSlot& slot = node[k];
-            info[4 * k] = slot.kind;
-            if (slot.kind == kChildMesh) {
-                if (slot.target < 0 || slot.target >= static_cast<std::int32_t>(instances.size())) {
-                    EndOnAssertion("aGeomID < static_cast<int> (myGeometries.size())",
-                                   "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
-                                   "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
-                }
-                info[4 * k + 1] = meshRoots[slot.target];
-                info[4 * k + 2] = slot.target;
+        const auto slot = [&](int k, std::size_t c) {
+            boxes[k].lo = quad.MinPoint(c);
+            boxes[k].hi = quad.MaxPoint(c);
+            if (c != q && topIndex[c] >= 0) {
+                info[4 * k] = topIndex[c];
+                level[topIndex[c]] = level[topIndex[q]] + 1;  // children follow their parent
+            } else {
+                const bvh::NodeInfo& leaf = quad.Node(c);
+                info[4 * k] = kChildMesh;
+                info[4 * k + 1] = leaf.y;
+                info[4 * k + 2] = (leaf.x & 0xFFFFFF) - 1;
             }
-            boxes[k] = slot.kind == kChildEmpty ? Aabb{} : slot.box;
-        }
+        };
+        if (quad.IsLeaf(q))
+            slot(0, q);
+        else
+            for (int k = 0; k < quad.ChildCount(q); ++k)
+                slot(k, static_cast<std::size_t>(quad.FirstChild(q) + k));
+        topDepth = std::max(topDepth, level[topIndex[q]]);
         AppendNode(info, boxes);
     }
 

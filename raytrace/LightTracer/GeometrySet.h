@@ -58,28 +58,32 @@ public:
     int StackSize() const { return m_stackSize; }
     const GpuSceneArrays& Arrays() const { return m_arrays; }
 
+    // After Build every leaf of the top-level QBVH holds one mesh: x is (the mesh's
+    // position in upload order + 1), with bit 24 set for a layer; y, z and w are where
+    // the arrays hold the mesh's tree, first vertex and first triangle. The offsets
+    // are INVALID_OFFSET, and the mesh null, for an inner node or a node that is not
+    // in the tree.
+    static constexpr std::int32_t INVALID_OFFSET = -1;
+    std::int32_t BvhOffset(std::int32_t node) const;
+    std::int32_t VerticesOffset(std::int32_t node) const;
+    std::int32_t ElementsOffset(std::int32_t node) const;
+    const Mesh* GeometryAt(std::int32_t node) const;
+
 private:
     struct Instance {
         const Mesh* mesh;
         std::int32_t id;
     };
-    // A top-level slot: kChildEmpty, an inner node of the top tree, or kChildMesh
-    // with the instance it leads to.
-    struct TopSlot {
-        std::int32_t kind = kChildEmpty;
-        std::int32_t target = 0;
-        Aabb box;
-    };
-    using TopNode = std::array<TopSlot, 4>;
-
-    // The top level over the instances, the layers first; sets m_QBVH and the roots.
-    std::vector<TopNode> TopTree(const std::vector<Instance>& instances, std::size_t layerCount, int& depth);
-    static void GroupMeshes(std::vector<TopNode>& nodes, std::int32_t node, const std::vector<Instance>& instances,
-                            const std::int32_t* members, std::int32_t count);
+    // The binary tree over the instances (the layers first), a leaf per mesh; order
+    // maps its primitive indices to the instances.
+    BinaryTree TopBinaryTree(const std::vector<Instance>& instances, std::size_t layerCount,
+                             std::vector<std::int32_t>& order) const;
+    const bvh::NodeInfo* TopLeaf(std::int32_t node) const;
     void AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes);
 
     BuildSettings m_topLevel;
-    std::unique_ptr<const QuadTree> m_QBVH;
+    std::unique_ptr<QuadTree> m_QBVH;
+    std::vector<const Mesh*> m_geometries;  // the meshes with triangles, in upload order
     GpuSceneArrays m_arrays;
     int m_meshCount = 0;
     std::int32_t m_layerRoot = -1;

@@ -179,6 +179,45 @@ TEST(TwoLevelTest, IdentifiersAndMaterialsFollowPositions)
         EXPECT_EQ(a.triangles[4 * t + 3], t < 12 ? 0 : -2);
 }
 
+// Every top-level leaf names its mesh (position + 1, bit 24 for a layer) and where the
+// arrays hold its tree, first vertex and first triangle; inner nodes and indices outside
+// the tree have no offsets and no mesh.
+TEST(TwoLevelTest, TopLevelLeavesHoldTheirMeshesOffsets)
+{
+    const auto layer = BoxMesh(0, 0, 0, 4);
+    const auto first = BoxMesh(1, 1, 1, 1);
+    const auto second = BoxMesh(2, 1, 1, 1);
+    gem::GeometrySet set;
+    set.Build({layer.get()}, {first.get(), second.get()});
+    const gem::QuadTree& quad = set.QuadBVH();
+    // Root, the layer leaf (node 1) and the inclusions' node (2) with its two leaves.
+    ASSERT_EQ(quad.NodeCount(), 5u);
+    const std::int32_t topNodes = 3;  // the root and both group roots lead the arrays
+    const std::int32_t boxNodes = static_cast<std::int32_t>(set.Arrays().nodeInfo.size() / 16 - topNodes) / 3;
+    EXPECT_EQ(quad.Node(1).x, 1 | (1 << 24));
+    EXPECT_EQ(set.BvhOffset(1), 3);
+    EXPECT_EQ(set.VerticesOffset(1), 0);
+    EXPECT_EQ(set.ElementsOffset(1), 0);
+    EXPECT_EQ(set.GeometryAt(1), layer.get());
+    std::vector<const gem::Mesh*> seen;
+    for (std::int32_t q : {3, 4}) {
+        const std::int32_t g = quad.Node(q).x - 1;  // no layer bit
+        ASSERT_TRUE(g == 1 || g == 2) << quad.Node(q).x;
+        EXPECT_EQ(set.BvhOffset(q), 3 + g * boxNodes);
+        EXPECT_EQ(set.VerticesOffset(q), 8 * g);
+        EXPECT_EQ(set.ElementsOffset(q), 12 * g);
+        seen.push_back(set.GeometryAt(q));
+    }
+    EXPECT_TRUE(std::is_permutation(seen.begin(), seen.end(),
+                                    std::vector<const gem::Mesh*>{first.get(), second.get()}.begin()));
+    for (const std::int32_t node : {0, 2, -1, 5, 1000}) {
+        EXPECT_EQ(set.BvhOffset(node), gem::GeometrySet::INVALID_OFFSET) << node;
+        EXPECT_EQ(set.VerticesOffset(node), gem::GeometrySet::INVALID_OFFSET) << node;
+        EXPECT_EQ(set.ElementsOffset(node), gem::GeometrySet::INVALID_OFFSET) << node;
+        EXPECT_EQ(set.GeometryAt(node), nullptr) << node;
+    }
+}
+
 // A mesh keeps its tree while others come and go; only a new mesh is built.
 TEST(TwoLevelTest, UnchangedMeshesKeepTheirTrees)
 {
