@@ -111,7 +111,12 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSetti
     for (const Aabb& box : boxes)
         tree->box.Grow(box);
     BinaryBvh built = BuildBinaryBvh(boxes, settings);
-    tree->m_QBVH = bvh::Collapse(ToArrayTree(built), false);
+    auto quad = bvh::Collapse(ToArrayTree(built), false);
+    // A bottom-level leaf reads -1 where the top level's leaves name their meshes.
+    for (std::size_t n = 0; n < quad->NodeCount(); ++n)
+        if (quad->IsLeaf(n))
+            quad->Node(n).x = -1;
+    tree->m_QBVH = std::move(quad);
     tree->order = std::move(built.order);
     return tree;
 }

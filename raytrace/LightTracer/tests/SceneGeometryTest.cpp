@@ -254,7 +254,7 @@ TEST(TwoLevelTest, MeshTreesAreFourWideCollapses)
         int deepestInner = -1;
         for (std::size_t n = 0; n < quad.NodeCount(); ++n) {
             if (quad.IsLeaf(n)) {
-                EXPECT_EQ(quad.Node(n).x, 1);
+                EXPECT_EQ(quad.Node(n).x, -1) << "a bottom-level leaf";
                 for (std::int32_t p = quad.StartPrimitive(n); p <= quad.FinalPrimitive(n); ++p)
                     ++covered.at(tree->order.at(p));
                 continue;
