@@ -258,6 +258,7 @@ int COptixRenderer::RenderFrame(vk::RectF* out)
     QVL_FORWARD_FAILURE(m_viewport->GetViewport(rect));
     const int width = rect[2], height = rect[3];
     QVL_CHECK_PRECOND(width > 0 && height > 0);
+    *out = vk::RectF{0.0f, 0.0f, 0.0f, 0.0f};
 
     osg::Matrixd view, projection;
     QVL_FORWARD_FAILURE(m_camera->GetViewMatrix(view.ptr()));
@@ -278,6 +279,8 @@ int COptixRenderer::RenderFrame(vk::RectF* out)
     IImageWrapper* rendered = nullptr;
     QVL_FORWARD_FAILURE(m_tracer->Render(&rendered, &camera));
     pvxcom::Ref<IImageWrapper> picture(rendered);
+    // The 3D model layer draws the picture into this rectangle: a traced frame covers
+    // the whole viewport.
     *out = vk::RectF{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     if (!picture)
         return qvl::STATUS_OK;

@@ -225,6 +225,21 @@ TEST_F(TracerTest, AStoneBeyondTheRecordsCountsIsTracedWhole)
     EXPECT_GT(seen, 0);
 }
 
+// Before any scene the tracer refuses the frame: its failure comes back, the
+// rectangle is cleared and no picture is held.
+TEST_F(TracerTest, AFrameBeforeAnySceneFailsWithAClearedRectangle)
+{
+    vk::RectF rect{-1, -1, -1, -1};
+    EXPECT_EQ(static_cast<int>(0x80004005), renderer->RenderFrame(&rect));
+    EXPECT_EQ(0.0f, rect.x);
+    EXPECT_EQ(0.0f, rect.y);
+    EXPECT_EQ(0.0f, rect.width);
+    EXPECT_EQ(0.0f, rect.height);
+    Ref<qvl::IConstImage> image;
+    ASSERT_EQ(0, renderer->GetRenderedImage(image.OutParam()));
+    EXPECT_FALSE(image);
+}
+
 TEST_F(TracerTest, TheRendererAnswersForNodesNamesAndReflections)
 {
     ASSERT_EQ(0, renderer->SetModel(Model(Stone(1)).Get()));
