@@ -30,8 +30,7 @@ float LargestMagnitude(const cv::Point2f* points, int count)
 
 bool AllFinite(const SRotationShiftFit& f)
 {
-    for (float v :
-         {f.angle, f.shiftX, f.shiftY, f.centredShiftX, f.centredShiftY, f.meanError, f.scale})
+    for (float v : {f.angle, f.shiftX, f.shiftY, f.centredShiftX, f.centredShiftY, f.meanError, f.scale})
         if (!std::isfinite(v))
             return false;
     return true;
