@@ -37,11 +37,11 @@ int PixelLevel(const uint8_t* pixel, int format, int repres)
     const int bytes = qvl::GetImageRepresentationBytes(repres);
     switch (format) {
     case qvl::IF_GRAY:
+    case qvl::IF_RGBA:
+        // A four-channel pixel counts by its first channel alone.
         return ChannelLevel(pixel, repres);
     case qvl::IF_RGB:
     case qvl::IF_BGR:
-    case qvl::IF_RGBA:
-        // The fourth channel of a four-channel pixel is alpha, not colour.
         return (ChannelLevel(pixel, repres) + ChannelLevel(pixel + bytes, repres) +
                 ChannelLevel(pixel + 2 * bytes, repres)) /
                3;
@@ -123,8 +123,7 @@ void CHistogramCalculator::StartCalculation(qvl::IConstImage* const* images, int
 void CHistogramCalculator::CalculateHistogram()
 {
     {
-        // Runs for every shown frame: its timing is a debug line, not one per frame in the log.
-        qvl::internal::HPFTimer<CLevelsPanelPlugin> timer("CHistogramCalculator::CalculateHistogram", qvl::LOG_DEBUG);
+        qvl::internal::HPFTimer<CLevelsPanelPlugin> timer("CHistogramCalculator::CalculateHistogram");
         std::vector<qvl::Ref<qvl::IConstImage>> images;
         {
             QMutexLocker lock(&m_mutex);

@@ -32,8 +32,9 @@ struct LevelCounts {
 constexpr int kBinCount = 128;
 constexpr int kSampleStep = 5;
 
-// The level of the pixel at `pixel`: the mean of its colour channels (alpha
-// left out), each channel scaled to 8 bits. -1 for a format or data type that
+// The level of the pixel at `pixel`, each channel scaled to 8 bits: the mean
+// of the three channels of an RGB or BGR pixel, the first channel of an RGBA
+// one. -1 for a format or data type that
 // has no level.
 int PixelLevel(const uint8_t* pixel, int format, int repres);
 

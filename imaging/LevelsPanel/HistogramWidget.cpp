@@ -16,11 +16,11 @@
 
 namespace levels {
 
-int ClippingState(uint32_t count, uint32_t samples)
+int ClippingState(uint32_t count, uint32_t pixels)
 {
-    if (samples == 0)
+    if (pixels == 0)
         return -1;
-    const double ratio = static_cast<double>(count) / static_cast<double>(samples);
+    const double ratio = static_cast<double>(count) / static_cast<double>(pixels);
     if (ratio < 0.0001)
         return 0;
     return ratio < 0.001 ? 1 : 2;
@@ -256,16 +256,19 @@ void HistogramWidget::UpdateIndicators()
 {
     if (!m_black || !m_white || !m_contrast)
         return;
-    uint32_t black = 0, white = 0, lowest = 0, highest = 0, samples = 0;
+    uint32_t black = 0, white = 0, lowest = 0, highest = 0, pixels = 0, samples = 0;
     m_calculator.GetBlackCount(&black);
     m_calculator.GetWhiteCount(&white);
     m_calculator.GetMinLevel(&lowest);
     m_calculator.GetMaxLevel(&highest);
+    m_calculator.GetPixelCount(&pixels);
     m_calculator.GetSampleCount(&samples);
+    // The clipped samples are weighed against every pixel of the images, so
+    // the lamps' thresholds apply to one sample in 25 of them.
     m_black->SetText(QString::number(black));
-    m_black->SetState(levels::ClippingState(black, samples));
+    m_black->SetState(levels::ClippingState(black, pixels));
     m_white->SetText(QString::number(white));
-    m_white->SetState(levels::ClippingState(white, samples));
+    m_white->SetState(levels::ClippingState(white, pixels));
     // Without samples there is no range to speak of.
     if (samples == 0) {
         m_contrast->SetText(QString());

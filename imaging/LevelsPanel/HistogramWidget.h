@@ -23,9 +23,10 @@ class Histogram;
 
 namespace levels {
 
-// Lamp of a count of clipped samples among all samples: green below 0.01 %,
-// yellow below 0.1 %, red from there on; no lamp (-1) without samples.
-int ClippingState(uint32_t count, uint32_t samples);
+// Lamp of a count of clipped samples against the pixel count of the images:
+// green below 0.01 %, yellow below 0.1 %, red from there on; no lamp (-1)
+// without pixels.
+int ClippingState(uint32_t count, uint32_t pixels);
 // The percentage of the level range between the lowest and highest level.
 uint32_t Spread(uint32_t lowest, uint32_t highest);
 // Lamp of a spread: red below 40 %, yellow below 75 %, green from there on.

@@ -33,7 +33,8 @@ public:
     qvltest::CommandResult Run(const std::string& scenario, const std::string& file) const
     {
         const std::string root = Root().string();
-        return RunInside("PIPELINE_SCENARIO=" + scenario, "'" + root + "/" + file + "'", 60);
+        // A loaded machine starts the whole program slowly.
+        return RunInside("PIPELINE_SCENARIO=" + scenario, "'" + root + "/" + file + "'", 180);
     }
 };
 

@@ -30,8 +30,7 @@ float LargestMagnitude(const cv::Point2f* points, int count)
 
 bool AllFinite(const SRotationShiftFit& f)
 {
-    for (float v :
-         {f.angle, f.shiftX, f.shiftY, f.centredShiftX, f.centredShiftY, f.meanError, f.scale, f.unscaledError})
+    for (float v : {f.angle, f.shiftX, f.shiftY, f.centredShiftX, f.centredShiftY, f.meanError, f.scale})
         if (!std::isfinite(v))
             return false;
     return true;
@@ -92,13 +91,11 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     const float s = static_cast<float>(v / norm);
     const float k = static_cast<float>(norm * scaleB / scaleA);
 
-    double scaledSum = 0.0, unscaledSum = 0.0;
+    double errorSum = 0.0;
     for (int i = 0; i < count; ++i) {
         const cv::Point2f turned(c * a[i].x + s * a[i].y, c * a[i].y - s * a[i].x);
-        const cv::Point2f unscaled = turned - b[i];
-        const cv::Point2f scaled = turned * k - b[i];
-        unscaledSum += std::sqrt(unscaled.x * unscaled.x + unscaled.y * unscaled.y);
-        scaledSum += std::sqrt(scaled.x * scaled.x + scaled.y * scaled.y);
+        const cv::Point2f residual = turned - b[i];
+        errorSum += std::sqrt(residual.x * residual.x + residual.y * residual.y);
     }
 
     SRotationShiftFit fit;
@@ -107,9 +104,8 @@ bool Fit(const cv::Point2f* first, const cv::Point2f* second, int count, int32_t
     fit.shiftY = c * mA.y - s * mA.x - mB.y;
     fit.centredShiftX = c * (mA.x - cx) + s * (mA.y - cy) - (mB.x - cx);
     fit.centredShiftY = c * (mA.y - cy) - s * (mA.x - cx) - (mB.y - cy);
-    fit.meanError = static_cast<float>(scaledSum / count);
+    fit.meanError = static_cast<float>(errorSum / count);
     fit.scale = k;
-    fit.unscaledError = static_cast<float>(unscaledSum / count);
     if (!AllFinite(fit))
         return false;
     result = fit;

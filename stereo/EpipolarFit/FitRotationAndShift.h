@@ -15,11 +15,10 @@ struct SRotationShiftFit {
     float shiftY = 0.0f;
     float centredShiftX = 0.0f;  // the same with both centroids taken from the image centre
     float centredShiftY = 0.0f;
-    float meanError = 0.0f;  // mean residual of the fitted transform, scale included
-    float scale = 1.0f;      // the fitted k
-    // Mean distance between R * (A - mA) and B - mB without the scale: the
-    // score of triangle matching, where both images are taken at one scale.
-    float unscaledError = 0.0f;
+    // Mean distance between R * (A - mA) and B - mB: the scale is left out,
+    // so a pair of lists that differ in scale keeps an error.
+    float meanError = 0.0f;
+    float scale = 1.0f;  // the fitted k
 };
 
 // Fails when the lists are empty or differ in length, when either list has all

@@ -116,8 +116,8 @@ struct SCandidate {
             return false;
         if (!other.valid)
             return true;
-        if (fit.unscaledError != other.fit.unscaledError)
-            return fit.unscaledError < other.fit.unscaledError;
+        if (fit.meanError != other.fit.meanError)
+            return fit.meanError < other.fit.meanError;
         return order < other.order;
     }
 };
@@ -260,7 +260,7 @@ SBestMatch MatchTriangles(const std::vector<cv::KeyPoint>& first, const std::vec
 
     SBestMatch match;
     if (best.valid) {
-        match.meanError = best.fit.unscaledError;
+        match.meanError = best.fit.meanError;
         match.angle = best.fit.angle;
         match.mirrorX = best.mirrorX;
         match.mirrorY = best.mirrorY;

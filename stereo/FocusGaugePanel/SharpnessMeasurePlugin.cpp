@@ -387,6 +387,11 @@ void CSharpnessMeasurePlugin::OnImageChanged()
             m_resultsValid = true;
         }
     } else if (m_autodetection) {
+        // A run in progress finishes; the thread leaves as soon as it has.
+        if (m_worker->isRunning()) {
+            m_worker->exit(0);
+            Log(qvl::LOG_DEBUG, "CSharpnessMeasurePlugin::OnImageChanged", "exited thread");
+        }
         // The measurement follows once the microscope has been still for a
         // while; every change puts it off again.
         m_restartTimer->start(kRestartMs);
@@ -419,6 +424,10 @@ void CSharpnessMeasurePlugin::OnSharpnessTrackingModeChanged(int state)
         box->setEnabled(!m_trackingMode);
     if (auto* measure = Find<QPushButton>("MeasureSharpnessButton"))
         measure->setEnabled(!m_trackingMode);
+    if (m_worker->isRunning()) {
+        m_worker->exit(0);
+        Log(qvl::LOG_DEBUG, "CSharpnessMeasurePlugin::OnSharpnessTrackingModeChanged", "exited thread");
+    }
     if (!m_trackingMode) {
         m_resultsValid = false;
         ShowCurrentState("can't detect", "#FFFF00");

@@ -389,8 +389,8 @@ void CVerticalDisparityPlugin::CreateCheckControls()
     autoCheck->setChecked(m_autoCheckDisparity);
     grid->addWidget(autoCheck, 0, 0, 1, 3);
     connect(autoCheck, &QCheckBox::toggled, this, [this](bool on) {
-        m_autoCheckDisparity = on;
-        SetAutoCheck(on);
+        if (SetAutoCheck(on) >= 0)
+            m_autoCheckDisparity = on;
     });
     SetAutoCheck(m_autoCheckDisparity);
 
@@ -653,19 +653,19 @@ void CVerticalDisparityPlugin::UpdateButtons()
 
 int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
 {
+    Log(qvl::LOG_TRACE, "PrepareMeasurements", "Prepare disparities measurements...");
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_RETURN_FAIL_IF_NULL(measurer);
+    QVL_CHECK_PRECOND(m_hardware.Get() != nullptr && measurer);
+    QVL_FORWARD_FAILURE(ResetResult(true));
+    m_checkState = 1;
     if (manual) {
-        if (m_hardware)
-            m_autoModeGuard.reset(new CAutoModeGuard(m_hardware.Get()));
         if (m_inputFilterRemoved) {
             qApp->installEventFilter(&RedrawOnlyFilter());
             m_inputFilterRemoved = false;
         }
+        m_autoModeGuard.reset();
+        m_autoModeGuard.reset(new CAutoModeGuard(m_hardware.Get()));
     }
-    m_checkState = 1;
-    m_resultReady = false;
-    m_haveResult = false;
     return 0;
 }
 
@@ -682,14 +682,12 @@ int CVerticalDisparityPlugin::StartMeasurement()
         if (!ok)
             FinalizeMeasurements(false);
     }};
-    measurer->SetBatchMode(false);
     qvl::Ref<vk::server::IConstFramePile> frame;
     QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(frame);
     QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
     QVL_FORWARD_FAILURE(measurer->StartMeasurement());
     ok = true;
-    m_checkState = 1;
     UpdateResultWidgets();
     return 0;
 }
@@ -704,10 +702,16 @@ void CVerticalDisparityPlugin::RestoreInput()
 
 int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
 {
+    // Whatever the measurer says, the operator gets the input and the
+    // microscope its automatic mode back.
     m_autoModeGuard.reset();
     RestoreInput();
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    if (finished && measurer) {
+    QVL_CHECK_PRECOND(measurer);
+    qvl::Ref<qvl::IString> lastError;
+    QVL_FORWARD_FAILURE(measurer->GetLastError(lastError.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(lastError);
+    if (finished) {
         float maxVertical = 0.0f;
         int verticalState = -1;
         measurer->GetMaxDisparity(1, &maxVertical);
@@ -727,24 +731,33 @@ int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
         m_haveResult = false;
         UpdateResultWidgets();
     }
+    Log(qvl::LOG_TRACE, "FinalizeMeasurements",
+        QString("Disparities measurements have been ") + (finished ? "finished" : "canceled"));
+    Log(finished ? qvl::LOG_INFO : qvl::LOG_WARN, "FinalizeMeasurements", Text(lastError.Get()));
     FireUpdated(nullptr);
-    if (m_autoCheckDisparity && m_autoCheckTimer)
-        m_autoCheckTimer->start(m_autoCheckIntervalMs);
     return 0;
 }
 
 int CVerticalDisparityPlugin::ResetResult(bool quiet)
 {
-    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_RETURN_FAIL_IF_NULL(measurer);
-    const bool wasRunning = m_checkState == 1;
-    if (quiet) {
-        measurer->SetBatchMode(true);
-        measurer->ResetResults();
-        measurer->SetBatchMode(false);
-    } else {
-        measurer->ResetResults();
+    QVL_CHECK_PRECOND(m_autoCheckTimer);
+    if (!quiet) {
+        m_autoCheckTimer->stop();
+        if (m_autoCheckDisparity)
+            m_autoCheckTimer->start(m_autoCheckIntervalMs);
     }
+    qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
+    QVL_CHECK_PRECOND(measurer);
+    const bool wasRunning = m_checkState == 1;
+    bool batchMode = false;
+    measurer->GetBatchMode(&batchMode);
+    const int reset = [&] {
+        QVL_FORWARD_FAILURE(measurer->SetBatchMode(quiet));
+        return measurer->ResetResults();
+    }();
+    measurer->SetBatchMode(batchMode);
+    QVL_FORWARD_FAILURE(reset);
+    const bool hadResult = m_haveResult || m_resultReady;
     m_resultReady = false;
     m_haveResult = false;
     if (wasRunning && !m_calibration) {
@@ -757,14 +770,14 @@ int CVerticalDisparityPlugin::ResetResult(bool quiet)
         m_checkState = 0;
     if (m_panel)
         UpdateResultWidgets();
-    FireUpdated(nullptr);
+    if (hadResult && m_showResultBlocks)
+        FireUpdated(nullptr);
     return 0;
 }
 
 int CVerticalDisparityPlugin::SetAutoCheck(bool on)
 {
-    if (!m_autoCheckTimer)
-        return 0;
+    QVL_CHECK_PRECOND(m_autoCheckTimer);
     if (!on) {
         m_autoCheckTimer->stop();
         if (m_checkState == 1 && !m_calibration) {
@@ -774,16 +787,19 @@ int CVerticalDisparityPlugin::SetAutoCheck(bool on)
         }
         return 0;
     }
-    if (m_checkState != 1)
+    // A result on show waits for its reset, which starts the timer.
+    if (m_checkState == 0)
         m_autoCheckTimer->start(m_autoCheckIntervalMs);
     return 0;
 }
 
 int CVerticalDisparityPlugin::OnMeasureDisparity()
 {
-    if (m_checkState == 1)
+    // A calibration owns the measurer until it ends.
+    if (m_calibration)
         return 0;
-    QVL_FORWARD_FAILURE(PrepareMeasurements(true));
+    Log(qvl::LOG_TRACE, "OnMeasureDisparity", "Start disparities measurements...");
+    PrepareMeasurements(true);
     return StartMeasurement();
 }
 
@@ -791,20 +807,22 @@ int CVerticalDisparityPlugin::OnClear() { return ResetResult(false); }
 
 void CVerticalDisparityPlugin::OnTimerAutoCheckDisparity()
 {
-    if (!m_autoCheckDisparity || m_checkState == 1 || m_calibration)
-        return;
-    if (PrepareMeasurements(false) >= 0)
+    if (m_checkState != 1) {
+        Log(qvl::LOG_TRACE, "OnTimerAutoCheckDisparity", "Start auto checking disparities...");
+        PrepareMeasurements(false);
         StartMeasurement();
+    } else if (m_autoCheckDisparity) {
+        m_autoCheckTimer->start(m_autoCheckIntervalMs);
+    }
 }
 
 void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 {
-    bool ready = false;
-    if (qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument))
-        value->GetBool(&ready);
-    if (!ready || m_checkState != 1 || m_calibration)
+    qvl::Ref<qvl::IVariant> value = qvl::QueryRef<qvl::IVariant>(data.argument);
+    bool finished = false;
+    if (!value || value->GetBool(&finished) < 0 || m_calibration)
         return;
-    FinalizeMeasurements(true);
+    FinalizeMeasurements(finished);
 }
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
@@ -1109,7 +1127,8 @@ void CVerticalDisparityPlugin::EndCalibration(bool success, const QString& why)
     if (qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer())
         measurer->SetBatchMode(run->previousBatchMode);
     if (success) {
-        m_checkState = 0;
+        // The last correction is checked once more, as a check of its own.
+        m_checkState = 1;
         StartMeasurement();
         return;
     }

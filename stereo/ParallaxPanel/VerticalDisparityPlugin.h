@@ -88,6 +88,7 @@ public:
     QWidget* Panel() const { return m_panel.data(); }
     const std::vector<parallax::SDeviceDistance>& DeviceDistances() const { return m_deviceDistances; }
     int CheckState() const { return m_checkState; }
+    bool AutoCheckPending() const { return m_autoCheckTimer && m_autoCheckTimer->isActive(); }
 
     int OnMeasureDisparity();
     int OnClear();

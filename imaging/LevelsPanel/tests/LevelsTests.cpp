@@ -80,14 +80,13 @@ TEST(HistogramLevels, TheLevelFollowsTheFormatAndTheDataType)
         {"grey byte", qvl::IF_GRAY, qvl::IR_8U, {77}, 77},
         {"rgb mean, remainder dropped", qvl::IF_RGB, qvl::IR_8U, {255, 255, 254}, 254},
         {"bgr mean", qvl::IF_BGR, qvl::IR_8U, {255, 255, 255}, 255},
-        // Four-byte pixels: the colour channels count, not byte 0 alone and
-        // not the alpha byte.
-        {"rgba mean without alpha", qvl::IF_RGBA, qvl::IR_8U, {0, 90, 180, 255}, 90},
-        {"rgba opaque white", qvl::IF_RGBA, qvl::IR_8U, {255, 255, 255, 0}, 255},
+        // Four-byte pixels count by their first byte alone, not by a mean.
+        {"rgba first byte", qvl::IF_RGBA, qvl::IR_8U, {0, 90, 180, 255}, 0},
+        {"rgba first byte white", qvl::IF_RGBA, qvl::IR_8U, {255, 0, 0, 0}, 255},
         // 16-bit samples are scaled to 8 bits, not read byte by byte.
         {"grey 16-bit", qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xAB12}), 0xAB},
         {"rgb 16-bit", qvl::IF_RGB, qvl::IR_16U, Bytes16({0xFFFF, 0x0000, 0x3000}), (0xFF + 0x00 + 0x30) / 3},
-        {"rgba 16-bit", qvl::IF_RGBA, qvl::IR_16U, Bytes16({0x1000, 0x2000, 0x3000, 0xFFFF}), 0x20},
+        {"rgba 16-bit", qvl::IF_RGBA, qvl::IR_16U, Bytes16({0x1000, 0x2000, 0x3000, 0xFFFF}), 0x10},
         {"four-byte samples have no level", qvl::IF_GRAY, qvl::IR_32A, {1, 2, 3, 4}, -1},
         {"unknown format", 9, qvl::IR_8U, {1, 2, 3, 4}, -1},
     };
@@ -104,8 +103,8 @@ TEST(HistogramLevels, EveryFifthPixelOfEveryFifthRowIsSampledIntoHalfLevelBins)
     EXPECT_EQ(grid.bins.size(), 128);
     EXPECT_EQ(grid.bins[1], 9);
 
-    // A 16-bit RGBA image of an opaque black pixel counts black, whatever
-    // its alpha; a 16-bit image sampled byte-wise would show two levels.
+    // A 16-bit RGBA pixel whose first channel is 0 counts black; a 16-bit
+    // image sampled byte-wise would show two levels.
     const levels::LevelCounts wide = Sample({MakeImage(1, 1, qvl::IF_RGBA, qvl::IR_16U, Bytes16({0, 0, 0, 0xFFFF})),
                                              MakeImage(2, 1, qvl::IF_GRAY, qvl::IR_16U, Bytes16({0xFF01, 0xFF01}))});
     EXPECT_EQ(wide.black, 1u);
@@ -222,17 +221,17 @@ TEST_F(Calculation, WaitingReturnsOnlyAfterTheResultWasAnnounced)
 }
 
 struct ClippingCase {
-    uint32_t count, samples;
+    uint32_t count, pixels;
     int state;
 };
 
-TEST(HistogramLamps, ClippedSamplesAreComparedWithTheSamples)
+TEST(HistogramLamps, ClippedSamplesAreComparedWithAllPixels)
 {
     const ClippingCase clipping[] = {
         {2, 100000, 0}, {50, 100000, 1}, {100, 100000, 2}, {9, 100000, 0}, {10, 100000, 1}, {0, 0, -1}, {0, 1, 0},
     };
     for (const ClippingCase& c : clipping)
-        EXPECT_EQ(levels::ClippingState(c.count, c.samples), c.state) << c.count << "/" << c.samples;
+        EXPECT_EQ(levels::ClippingState(c.count, c.pixels), c.state) << c.count << "/" << c.pixels;
 
     const struct {
         uint32_t lowest, highest, spread;
@@ -269,18 +268,19 @@ private:
     Ref<qvl::IConstImage> m_image;
 };
 
-TEST(HistogramPanel, APictureShowsItsLeftEyeWithLampsOverTheSamples)
+TEST(HistogramPanel, APictureShowsItsLeftEyeWithLampsOverAllPixels)
 {
     TestApplication();
-    // 100 x 100 pixels give 400 samples; one black sample is 0.25 % of them
-    // (red), although it is only 0.01 % of all pixels.
+    // 100 x 100 pixels give 400 samples; one black sample is weighed against
+    // all 10000 pixels: exactly 0.01 %, yellow (it would be 0.25 % of the
+    // samples, red).
     Ref<CPicture> picture(new CPicture(GreyImage(100, 100, 200, 1).Get()));
     HistogramWidget widget;
     ASSERT_EQ(widget.SetData(picture.Get()), 0);
     EXPECT_EQ(widget.EyeMode(), HistogramWidget::EyeLeft);
     ASSERT_TRUE(ProcessUntil([&] { return widget.BlackIndicator()->State() >= 0; }));
     EXPECT_EQ(widget.BlackIndicator()->Text(), "1");
-    EXPECT_EQ(widget.BlackIndicator()->State(), 2);
+    EXPECT_EQ(widget.BlackIndicator()->State(), 1);
     EXPECT_EQ(widget.WhiteIndicator()->Text(), "0");
     EXPECT_EQ(widget.WhiteIndicator()->State(), 0);
     EXPECT_EQ(widget.ContrastIndicator()->Text(), "78%");

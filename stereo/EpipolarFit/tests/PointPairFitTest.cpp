@@ -219,19 +219,25 @@ TEST_F(PointPairFit, RecoversKnownTurnsAndShiftsFromWholePixelPairs)
     }
 }
 
-TEST_F(PointPairFit, MeanErrorIsTheResidualOfTheFittedScaledTransform)
+TEST_F(PointPairFit, MeanErrorLeavesTheScaleOut)
 {
     const Points first = Scatter(40, 9, 640, 480, 40);
     const cv::Point2d centroid = Centroid(first);
+    double spread = 0.0;
+    for (const auto& p : first)
+        spread += std::hypot(p.x - centroid.x, p.y - centroid.y);
+    spread /= static_cast<double>(first.size());
 
-    // An exact similarity: the residual is zero although the points moved.
+    // Scaled by 2 about the centroid: no turn, and the error is the distance
+    // between the unscaled and the doubled points, the mean distance of the
+    // first points from their centroid.
     SFitOutputs scaled;
     ASSERT_TRUE(Calibrate(first, Turn(first, 0.0, centroid, {0, 0}, 2.0), 1, 1, 640, 480, scaled));
     EXPECT_NEAR(scaled.angle, 0.0, 1e-5);
-    EXPECT_NEAR(scaled.meanError, 0.0, 1e-3);
+    EXPECT_NEAR(scaled.meanError, spread, 1e-3 * spread);
 
-    // With disturbed points the error matches the residual of OpenCV's own
-    // least-squares similarity fit on the same pairs.
+    // With disturbed points the error matches the unscaled residual of the
+    // rotation that OpenCV's own least-squares similarity fit finds.
     std::mt19937 random(5);
     std::uniform_int_distribution<int> jitter(-3, 3);
     Points second = Turn(first, 0.03, centroid, {4, -7}, 1.02);
@@ -247,12 +253,20 @@ TEST_F(PointPairFit, MeanErrorIsTheResidualOfTheFittedScaledTransform)
     }
     const cv::Mat affine = cv::estimateAffinePartial2D(a, b, cv::noArray(), cv::LMEDS);
     ASSERT_FALSE(affine.empty());
+    const cv::Mat_<double> m = affine;
+    const double k = std::hypot(m(0, 0), m(1, 0));
+    const double c = m(0, 0) / k, s = m(0, 1) / k;
+    cv::Point2d ma(0, 0), mb(0, 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        ma += cv::Point2d(a[i]);
+        mb += cv::Point2d(b[i]);
+    }
+    ma /= static_cast<double>(a.size());
+    mb /= static_cast<double>(b.size());
     double residual = 0.0;
     for (size_t i = 0; i < a.size(); ++i) {
-        const cv::Mat_<double> m = affine;
-        const double x = m(0, 0) * a[i].x + m(0, 1) * a[i].y + m(0, 2);
-        const double y = m(1, 0) * a[i].x + m(1, 1) * a[i].y + m(1, 2);
-        residual += std::hypot(x - b[i].x, y - b[i].y);
+        const cv::Point2d d = cv::Point2d(a[i]) - ma;
+        residual += std::hypot(c * d.x + s * d.y - (b[i].x - mb.x), c * d.y - s * d.x - (b[i].y - mb.y));
     }
     residual /= static_cast<double>(a.size());
     EXPECT_NEAR(out.meanError, residual, 0.1 * residual);

@@ -10,6 +10,7 @@
 #include "MicroscopeRig.h"
 
 #include <ProxyDouble.h>
+#include <ServiceTestDoubles.h>
 #include <SettingsDouble.h>
 #include <String.h>
 #include <VariantFactory.h>
@@ -44,6 +45,7 @@ namespace {
 class DisparityPanel : public paralleltest::CMicroscopeRig {
 protected:
     qvl::Ref<svctest::CTestSettings> settings{new svctest::CTestSettings};
+    qvl::Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
     qvl::Ref<Correlator::CDisparityMeasurer> measurer;
     qvl::Ref<CVerticalDisparityPlugin> plugin;
 
@@ -63,6 +65,7 @@ protected:
         HookAccordion();
         CVerticalDisparityPlugin::GetInstance(&plugin);
         qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+        qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
         qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
         qvltest::SetImport(plugin.Get(), "VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
         qvltest::SetImport(plugin.Get(), "DisparityMeasurer", static_cast<vk::IDisparityMeasurer*>(measurer.Get()));
@@ -94,6 +97,15 @@ protected:
         WaitFor([&] { return check->isEnabled(); }, 2000);
         check->click();
         ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
+    }
+    // The check's log, "level:text" per line, from entry `from` on.
+    std::vector<std::string> CheckLog(size_t from = 0)
+    {
+        std::vector<std::string> lines;
+        for (size_t i = from; i < logger->entries.size(); ++i)
+            if (logger->entries[i].channel == "Main")
+                lines.push_back(std::to_string(logger->entries[i].level) + ":" + logger->entries[i].message);
+        return lines;
     }
     // The overlay's pass in the followed view.
     std::unique_ptr<gridtest::CRecordingRenderer> Draw() { return DrawPass(plugin.Get()); }
@@ -394,6 +406,44 @@ TEST_F(DisparityPanel, TheDistanceChartDrawsTheComfortCurveAfterACheck)
     EXPECT_EQ(charttest::ComfortPixels(chart->pixmap(Qt::ReturnByValue).toImage()), 0) << "no result, no curve";
     Check();
     EXPECT_GT(charttest::ComfortPixels(chart->pixmap(Qt::ReturnByValue).toImage()), 0) << State().toStdString();
+}
+
+// The life of a check as the operator sees it in the log, and the automatic
+// check: it waits while a result is on show and comes back after a reset.
+TEST_F(DisparityPanel, ChecksAreLoggedAndTheAutomaticCheckWaitsForAReset)
+{
+    const std::string trace = std::to_string(qvl::LOG_TRACE) + ":";
+    Check();
+    std::vector<std::string> log = CheckLog();
+    ASSERT_EQ(4u, log.size()) << ::testing::PrintToString(log);
+    EXPECT_EQ(trace + "Start disparities measurements...", log[0]);
+    EXPECT_EQ(trace + "Prepare disparities measurements...", log[1]);
+    EXPECT_EQ(trace + "Disparities measurements have been finished", log[2]);
+    EXPECT_EQ(std::to_string(qvl::LOG_INFO) + ":", log[3].substr(0, 2)) << "the measurer's last error text";
+
+    // Switched on while a result is on show, the automatic check waits.
+    auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
+    autoCheck->setChecked(true);
+    EXPECT_FALSE(plugin->AutoCheckPending());
+    EXPECT_EQ(2, plugin->CheckState());
+
+    // "Clear" cancels the result and starts the wait for the next check.
+    size_t mark = logger->entries.size();
+    Find<QPushButton>("Clear")->click();
+    EXPECT_TRUE(plugin->AutoCheckPending());
+    ASSERT_TRUE(WaitFor([&] { return CheckLog(mark).size() >= 2; })) << ::testing::PrintToString(CheckLog(mark));
+    log = CheckLog(mark);
+    EXPECT_EQ(trace + "Disparities measurements have been canceled", log[0]);
+    EXPECT_EQ(std::to_string(qvl::LOG_WARN) + ":", log[1].substr(0, 2));
+
+    // The automatic check runs, and a finished one leaves the timer stopped.
+    mark = logger->entries.size();
+    ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
+    log = CheckLog(mark);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(trace + "Start auto checking disparities...", log[0]);
+    EXPECT_FALSE(plugin->AutoCheckPending());
+    autoCheck->setChecked(false);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST(StereoCalibration, ClosedLoopShrinksTheMisalignmentAtEachIteration)
             residual = now;
         }
     }
+    // The measurer is shared by the tests that follow, as by the panel.
+    measurer->SetBatchMode(false);
     measurer->OnShutdown();
 }
 
