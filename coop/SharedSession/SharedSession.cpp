@@ -142,9 +142,9 @@ int CSharedSession::Initialize()
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
-        m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), GetCacheFolder()));
         RoomFileLoading loading;
-        loading.fetcher = m_fetcher.get();
+        loading.downloader = m_downloader.Get();
         loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
         loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
@@ -152,7 +152,7 @@ int CSharedSession::Initialize()
         m_roomServers =
             std::make_shared<CRoomDataServerMaker>(GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading);
         PublishingParts publishing;
-        publishing.fetcher = m_fetcher.get();
+        publishing.downloader = m_downloader.Get();
         publishing.serializers = loading.serializers;
         publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
         publishing.localStorage = m_localStorage.Get();
@@ -220,7 +220,7 @@ int CSharedSession::Uninitialize()
     m_tabManager.reset();
     m_synchronizer.reset();
     m_roomServers.reset();
-    m_fetcher.reset();
+    m_downloader.Reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
     // The storage holds imports of this plug-in, which go before the
@@ -469,8 +469,8 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
 void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
 {
     qvl::Ref<IRoom> room = FindRoomById(m_client.Get(), roomId);
-    if (m_fetcher && room)
-        m_fetcher->PutRoomFirst(room.Get());
+    if (m_downloader && room)
+        m_downloader->IncreasePriority(room.Get());
 }
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)

@@ -10,7 +10,7 @@
 #include "OpenRoomAction.h"
 #include "OpenedRooms.h"
 #include "RoomDataServerMaker.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 #include "SlotList.h"
 #include "StateRouter.h"
 #include "TabSynchronizer.h"
@@ -161,7 +161,7 @@ private:
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
-    std::unique_ptr<CRoomFilesFetcher> m_fetcher;
+    qvl::Ref<CDownloader> m_downloader;
     // How each room's link makes the room's data server.
     std::shared_ptr<CRoomDataServerMaker> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
