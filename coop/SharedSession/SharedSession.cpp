@@ -128,6 +128,13 @@ void CSharedSession::ReadRoomLinkFromCommandLine()
         m_pendingLink = request;
 }
 
+void CSharedSession::StartSession()
+{
+    if (!m_session || m_session->SignInWithRememberedLogin() || !m_pendingLink)
+        return;
+    m_session->ShowPageForRoomLink(m_pendingLink->userEmail, m_pendingLink->registered);
+}
+
 int CSharedSession::Initialize()
 {
     if (m_initialized)
@@ -195,6 +202,7 @@ int CSharedSession::Initialize()
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
     ShowDockPanel(application.Get());
     ReadRoomLinkFromCommandLine();
+    StartSession();
     m_initialized = true;
     return 0;
 }
@@ -333,7 +341,11 @@ void CSharedSession::OnSignedIn(qvl::NotifyData&)
             return;
         COpenRoomAction action(*self->m_pendingLink);
         self->m_pendingLink.reset();
-        action.Take(self->m_client.Get(), self->m_ask);
+        // The room is entered as from the panel: a tab of its own is linked
+        // to it and shows its files.
+        QPointer<CServerSession> session = self->m_session;
+        action.Take(self->m_client.Get(), self->m_ask,
+                    [session](const std::string& roomId) { return session ? session->ConnectToRoom(roomId) : -1; });
     });
 }
 
@@ -585,6 +597,7 @@ QWidget* CSharedSession::CreateDockPanel()
 {
     qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
+    m_session = session;
     session->SetServerKey(m_serverKey);
     RoomTabs tabs;
     tabs.links = m_links.Get();
