@@ -647,9 +647,10 @@ int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)
         *role = ROLE_MASTER;
         return 0;
     }
+    // Without a record of this user in the room the tab counts as its own.
     qvl::Ref<IUserInRoom> me;
-    *role =
-        m_client->GetThisUserInRoom(RoomIdOf(link.Get()).c_str(), me.OutParam()) >= 0 && me ? me->GetRole() : ROLE_NONE;
+    *role = m_client->GetThisUserInRoom(RoomIdOf(link.Get()).c_str(), me.OutParam()) >= 0 && me ? me->GetRole()
+                                                                                                : ROLE_MASTER;
     return 0;
 }
 
