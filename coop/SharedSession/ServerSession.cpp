@@ -299,9 +299,11 @@ void CServerSession::BuildSignInPage()
     page->setWindowFlags(Qt::Widget);
     const std::string login = m_login.empty() ? m_storedLogin : m_login;
     page->SetEmail(login);
-    // A remembered password comes from the desktop's secret store only.
+    // A remembered password comes from the desktop's secret store only, and
+    // only for the remembered login: it never goes out under another one.
     bool found = false;
-    const QString password = m_secrets->ReadPassword(QString::fromStdString(login), &found);
+    const QString password =
+        login == m_storedLogin ? m_secrets->ReadPassword(QString::fromStdString(login), &found) : QString();
     if (found)
         page->SetPassword(password.toStdString());
     connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
@@ -442,8 +444,9 @@ void CServerSession::ShowPageForRoomLink(const std::string& email, bool register
 bool CServerSession::SignInWithRememberedLogin()
 {
     bool found = false;
-    const QString password = m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
-    if (m_storedLogin.empty() || !found || password.isEmpty()) {
+    const QString password =
+        m_storedLogin.empty() ? QString() : m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
+    if (!found || password.isEmpty()) {
         ShowPanelPage(SessionPage::Start);
         return false;
     }

@@ -524,7 +524,8 @@ TEST(CoopEndToEnd, ARoomLinkOnTheCommandLineOpensTheRoomInATab)
     EXPECT_EQ(Report(out, "asked"), "A link asks to enter the cooperative room \"Stone 7\" as " +
                                         std::string(kDeskEmail) + ", and to download and open the room's files.")
         << out;
-    EXPECT_EQ(Report(out, "linkroom"), "tabs=0+1 file=linked-stone.png layers=1 Room: Stone 7") << out;
+    // Invited, FacetDesk's user is a listener of the room.
+    EXPECT_EQ(Report(out, "linkroom"), "tabs=0+1 file=linked-stone.png layers=1 role=2") << out;
     EXPECT_EQ(sstest::ReceivedByServer(server, "enter-room"), 1) << out;
     EXPECT_EQ(Report(out, "done"), "") << out;
 }

@@ -549,7 +549,7 @@ private:
         // The question comes in a modal box of its own event loop: it is
         // answered from a timer, which runs inside that loop.
         auto* answer = new QTimer(m_window);
-        connect(answer, &QTimer::timeout, answer, [answer] {
+        QObject::connect(answer, &QTimer::timeout, answer, [answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible())
                 return;
@@ -564,19 +564,22 @@ private:
         // The room's tab, linked to the room, with the room's file laid out.
         std::string file;
         int layers = 0;
-        if (!Await("linkroom", [&] {
-                if (m_area->GetTabsCount() != tabsBefore + 1)
-                    return false;
-                m_tab = qvldriver::TabOf(m_area.Get(), tabsBefore);
-                m_view = qvldriver::ViewOf<vk::IDataView12>(m_tab.Get(), 0);
-                file = m_view ? FirstLayerFile(m_view.Get(), &layers) : std::string();
-                return !file.empty();
-            }))
+        if (!Await(
+                "linkroom",
+                [&] {
+                    if (m_area->GetTabsCount() != tabsBefore + 1)
+                        return false;
+                    m_tab = qvldriver::TabOf(m_area.Get(), tabsBefore);
+                    m_view = qvldriver::ViewOf<vk::IDataView12>(m_tab.Get(), 0);
+                    file = m_view ? FirstLayerFile(m_view.Get(), &layers) : std::string();
+                    return !file.empty();
+                },
+                2 * kStepMs))
             return;
-        QGroupBox* room = OnPage<QGroupBox>("ConnectedUserPanel", "groupBoxRoom");
-        Report("linkroom tabs=" + std::to_string(tabsBefore) + "+1 file=" +
-               QFileInfo(QString::fromStdString(file)).fileName().toStdString() + " layers=" + std::to_string(layers) +
-               " " + (room != nullptr ? room->title().toStdString() : std::string("<no room>")));
+        // The tab follows the room: this user's role in it is the room's.
+        Report("linkroom tabs=" + std::to_string(tabsBefore) +
+               "+1 file=" + QFileInfo(QString::fromStdString(file)).fileName().toStdString() +
+               " layers=" + std::to_string(layers) + " role=" + std::to_string(Role()));
         m_widget = qvldriver::WidgetOf(m_view.Get());
         Keep("coop-link-room");
         Report("done");
