@@ -242,6 +242,30 @@ public:
 
 bool Make(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
+// The master of the room uploads the file and lays it out as the one layer
+// of the room's first view; null, or the step that failed.
+const char* LayOutOneFile(coop::ICooperativeClient* master, const std::string& roomId, const fs::path& path)
+{
+    Ref<coop::IHTTPResponse> reply;
+    Ref<coop::IRoomFile> file;
+    if (master->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
+        master->AddFileToRoom(roomId.c_str(), file.Get()) != 0)
+        return "upload";
+    Ref<qvl::IString> group;
+    file->GetGroupId(group.OutParam());
+    Ref<qvl::ICollection> sizes = MakeCollection();
+    for (const long size : {0L, 0L, static_cast<long>(fs::file_size(path))}) {
+        Ref<qvl::IVariant> value;
+        qvl::VariantFactory::Instance()->CreateInt(static_cast<int>(size), value.OutParam());
+        sizes->Add(value.Get());
+    }
+    if (master->ChangeSlotListInRoom(roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
+                                     Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
+                                     Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()) != 0)
+        return "slots";
+    return nullptr;
+}
+
 // What the scripted station saw; `failed` names the step that went wrong.
 struct Script {
     std::string failed;
@@ -299,23 +323,8 @@ Script PlayGuest(sstest::Account& guest, const Installation& install, const slte
     if (guest.client->ChangeUserRole(seen.roomId.c_str(), coop::kRoleMaster) != 0 ||
         !guest.events->WaitFor("RoomUserRoleChanged", 1, std::chrono::seconds(30)))
         return fail("master role");
-    Ref<coop::IHTTPResponse> reply;
-    Ref<coop::IRoomFile> file;
-    if (guest.client->UploadFile(roomFile.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
-        guest.client->AddFileToRoom(seen.roomId.c_str(), file.Get()) != 0)
-        return fail("upload");
-    Ref<qvl::IString> group;
-    file->GetGroupId(group.OutParam());
-    Ref<qvl::ICollection> sizes = MakeCollection();
-    for (const long size : {0L, 0L, static_cast<long>(fs::file_size(roomFile))}) {
-        Ref<qvl::IVariant> value;
-        qvl::VariantFactory::Instance()->CreateInt(static_cast<int>(size), value.OutParam());
-        sizes->Add(value.Get());
-    }
-    if (guest.client->ChangeSlotListInRoom(seen.roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
-                                           Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
-                                           Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()) != 0)
-        return fail("slots");
+    if (const char* step = LayOutOneFile(guest.client.Get(), seen.roomId, roomFile))
+        return fail(step);
 
     // Once FacetDesk has laid its tab out, it asks for the slots' states:
     // the new master's zoom and pan go to the room.
@@ -496,22 +505,7 @@ TEST(CoopEndToEnd, ARoomLinkOnTheCommandLineOpensTheRoomInATab)
     Installation install(server.Endpoint());
     const fs::path roomFile = install.Root() / "linked-stone.png";
     ASSERT_TRUE(Make("convert -size 200x150 xc:'#20c040' -depth 8 'PNG24:" + roomFile.string() + "'"));
-    Ref<coop::IHTTPResponse> reply;
-    Ref<coop::IRoomFile> file;
-    ASSERT_EQ(guest.client->UploadFile(roomFile.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
-    ASSERT_EQ(guest.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
-    Ref<qvl::IString> group;
-    file->GetGroupId(group.OutParam());
-    Ref<qvl::ICollection> sizes = MakeCollection();
-    for (const long size : {0L, 0L, static_cast<long>(fs::file_size(roomFile))}) {
-        Ref<qvl::IVariant> value;
-        qvl::VariantFactory::Instance()->CreateInt(static_cast<int>(size), value.OutParam());
-        sizes->Add(value.Get());
-    }
-    ASSERT_EQ(guest.client->ChangeSlotListInRoom(roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
-                                                 Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
-                                                 Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()),
-              0);
+    ASSERT_EQ(LayOutOneFile(guest.client.Get(), roomId, roomFile), nullptr);
     ASSERT_EQ(guest.client->InviteUsersByEmail(roomId.c_str(), Texts({kDeskEmail}).Get()), 0);
 
     qvltest::OwnDisplay display("1600x1000");
