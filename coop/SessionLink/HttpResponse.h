@@ -11,7 +11,7 @@ namespace coop {
 
 class CHTTPResponse : public IHTTPResponse, public qvl::ObjectImpl {
 public:
-    // The body is kept as the bytes received (UTF-8 stays UTF-8).
+    // The body as UTF-8 text, decoded by the charset of the answer.
     CHTTPResponse(int statusCode, std::string content) : m_statusCode(statusCode), m_content(std::move(content)) {}
     QVL_IMPLEMENT_OBJECT(CHTTPResponse)
     int QueryInterface(const char* id, void** out) override;

@@ -8,6 +8,12 @@
 
 #include <curl/curl.h>
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +38,66 @@ size_t AppendBody(char* data, size_t size, size_t count, void* body)
         return 0;  // ends the transfer with a write error
     text.append(data, size * count);
     return size * count;
+}
+
+// The header block of the last answer: a status line starts a new block,
+// so that only the final answer's headers are kept.
+size_t AppendHeader(char* data, size_t size, size_t count, void* headers)
+{
+    std::string& text = *static_cast<std::string*>(headers);
+    const std::string line(data, size * count);
+    if (line.compare(0, 5, "HTTP/") == 0)
+        text.clear();
+    if (text.size() + line.size() <= kMaxReplyBytes)
+        text += line;
+    return size * count;
+}
+
+bool IsCharsetCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The code page of the user's locale, as the system gives it.
+std::string LocaleCodeset()
+{
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0))
+        return "ANSI_X3.4-1968";
+    const std::string codeset = nl_langinfo_l(CODESET, user);
+    freelocale(user);
+    return codeset;
+}
+
+// The bytes as UTF-8 text, read in the code page given; a byte that does not
+// convert becomes U+FFFD. Empty when the code page is unknown.
+std::string DecodeToUtf8(const std::string& bytes, const std::string& codePage)
+{
+    iconv_t convert = iconv_open("UTF-8", codePage.c_str());
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return std::string();
+    std::string text;
+    std::string input = bytes;
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t done = iconv(convert, &in, &inLeft, &out, &outLeft);
+        text.append(buffer, static_cast<size_t>(out - buffer));
+        if (done != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        // An invalid or cut-off sequence: one byte is replaced and skipped.
+        text += "\xEF\xBF\xBD";
+        ++in;
+        --inLeft;
+        iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(convert);
+    return text;
 }
 
 struct CurlDeleter {
@@ -74,6 +140,50 @@ std::string MimeTypeOfPath(const std::string& path)
     return found != types.end() ? found->second : "video/mp4";
 }
 
+std::string CharsetOfHeaders(const std::string& headers)
+{
+    static const char kKey[] = "charset=";
+    const size_t keyLength = sizeof kKey - 1;
+    for (size_t at = 0; at + keyLength <= headers.size(); ++at) {
+        size_t matched = 0;
+        while (matched < keyLength && LowerAscii(headers[at + matched]) == kKey[matched])
+            ++matched;
+        if (matched < keyLength)
+            continue;
+        size_t end = at + keyLength;
+        while (end < headers.size() && IsCharsetCharacter(headers[end]))
+            ++end;
+        if (end > at + keyLength)
+            return headers.substr(at + keyLength, end - at - keyLength);
+    }
+    return std::string();
+}
+
+std::string DecodeReplyBody(const std::string& body, const std::string& charset)
+{
+    std::string prefix = charset.substr(0, 5);
+    for (char& c : prefix)
+        c = LowerAscii(c);
+    const std::string ansi = LocaleCodeset();
+    std::string text = DecodeToUtf8(body, prefix == "utf-8" ? std::string("UTF-8") : ansi);
+    if (text.empty())
+        text = DecodeToUtf8(body, ansi);
+    return text;
+}
+
+std::string UserProxyFor(const std::string& address)
+{
+    const bool secure = address.compare(0, 8, "https://") == 0;
+    const char* const names[] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : nullptr, "all_proxy",
+                                 "ALL_PROXY"};
+    for (const char* name : names) {
+        const char* value = name != nullptr ? std::getenv(name) : nullptr;
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return std::string();
+}
+
 std::string PercentEncode(const std::string& text)
 {
     InitialiseCurl();
@@ -91,6 +201,9 @@ int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply)
     for (const FilePart& file : form.files)
         QVL_RETURN_FAIL_IF(!FileSystem::IsFile(file.path));
     InitialiseCurl();
+    // The request goes straight to the server first; once a send has
+    // failed, through the proxy that the user has configured, if any.
+    std::string proxy;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // Each attempt is a request of its own, with its own headers.
         std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -113,8 +226,14 @@ int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply)
              {"Cache-Control: no-cache, no-store, must-revalidate", "Expires: 0", "Pragma: no-cache", "Expect:"})
             list = curl_slist_append(list, header);
         std::unique_ptr<curl_slist, CurlDeleter> headers(list);
-        std::string body;
+        std::string body, replyHeaders;
         curl_easy_setopt(curl.get(), CURLOPT_URL, form.address.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_PROXY, proxy.c_str());
+        const char* noProxy = std::getenv("no_proxy") != nullptr ? std::getenv("no_proxy") : std::getenv("NO_PROXY");
+        if (!proxy.empty() && noProxy != nullptr)
+            curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, noProxy);
+        curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &AppendHeader);
+        curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &replyHeaders);
         curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
         curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
@@ -128,11 +247,15 @@ int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply)
         if (code == CURLE_OK) {
             long status = 0;
             curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-            *reply = Ref<IHTTPResponse>(new CHTTPResponse(static_cast<int>(status), std::move(body))).Detach();
+            const std::string content = DecodeReplyBody(body, CharsetOfHeaders(replyHeaders));
+            *reply = Ref<IHTTPResponse>(new CHTTPResponse(static_cast<int>(status), content)).Detach();
             return 0;
         }
         if (!NeverSent(code))
             break;
+        // The next attempt goes through the user's proxy.
+        if (proxy.empty())
+            proxy = UserProxyFor(form.address);
     }
     QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF", __FILE__, __LINE__);
     return -1;

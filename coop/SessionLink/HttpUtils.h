@@ -25,12 +25,27 @@ struct MultipartForm {
 // Posts the form and waits for the answer on the calling thread. 0 with a
 // reply whenever the server answered, whatever the status; -7 for a null
 // reply; -1 when a part is not a regular file or no answer came, or the
-// answer is longer than a file record can be (1 MiB). Names go
+// answer is longer than a file record can be (1 MiB). The reply's content
+// is the body decoded by the charset its headers name. Names go
 // into the part headers percent-escaped as browsers do, so that none can end
 // its quoted text or its header line. A request that cannot have reached
-// the server (no connection) is tried again, at most three times in all; one
-// that may have reached it never is, so that no file is stored twice.
+// the server (no connection) is tried again, at most three times in all,
+// through the user's proxy after the first failure; one that may have
+// reached it never is, so that no file is stored twice.
 int PostMultipartForm(const MultipartForm& form, IHTTPResponse** reply);
+
+// The charset an answer's header block names: the first run of letters,
+// digits, "-" and "_" that directly follows "charset=" (in any letter case);
+// empty without one.
+std::string CharsetOfHeaders(const std::string& headers);
+// The body of an answer as UTF-8 text: read as UTF-8 when the charset begins
+// with "utf-8" (in any letter case), otherwise in the code page of the
+// user's locale, which stands for the system's ANSI code page; bytes that do
+// not convert become U+FFFD.
+std::string DecodeReplyBody(const std::string& body, const std::string& charset);
+// The proxy that the user has configured for the address ("http_proxy",
+// "https_proxy", "all_proxy" in the environment); empty for none.
+std::string UserProxyFor(const std::string& address);
 
 // The MIME type of a file part, by the extension of its path.
 std::string MimeTypeOfPath(const std::string& path);

@@ -19,15 +19,11 @@ bool IsValidEmail(const char* text)
     if (text == nullptr)
         return false;
     const std::string email(text);
-    for (unsigned char c : email)
-        if (c <= ' ' || c == 0x7F)
-            return false;
-    const size_t at = email.rfind('@');
-    if (at == std::string::npos || at == 0)
+    if (email.empty() || !((email[0] >= 'a' && email[0] <= 'z') || (email[0] >= 'A' && email[0] <= 'Z')))
         return false;
-    const std::string domain = email.substr(at + 1);
-    const size_t dot = domain.rfind('.');
-    return dot != std::string::npos && dot > 0 && dot + 1 < domain.size() && domain.front() != '.';
+    const size_t at = email.rfind('@');
+    const size_t dot = email.rfind('.');
+    return at != std::string::npos && dot != std::string::npos && dot > at && dot + 1 < email.size();
 }
 
 std::string IntToString(int value) { return std::to_string(value); }

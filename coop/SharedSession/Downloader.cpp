@@ -1,173 +1,292 @@
 #include "Downloader.h"
 
+#include "CoopShared.h"
 #include "CoopUtils.h"
+#include "OwnerThread.h"
+#include "RoomFile.h"
+#include "SharedSession.h"
 
-#include <qvl/utils/QtDownload.h>
+#include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace coop {
 
-CDownloader::CDownloader(int stallTimeoutMs, QObject* parent) : QObject(parent), m_stallTimeoutMs(stallTimeoutMs)
+int CDownloadingResult::QueryInterface(const char* id, void** out)
 {
-    m_stallTimer.setSingleShot(true);
-    connect(&m_stallTimer, &QTimer::timeout, this, &CDownloader::OnStalled);
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IDownloadingResult>(IDownloadingResult::IID(), this),
+                                qvl::QueryPart<IDownloadingResult>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IDownloadingResult>(qvl::IObjectBase::IID(), this)});
 }
 
-CDownloader::~CDownloader()
+int CDownloadingResult::GetError(int* error)
 {
-    if (m_transfer) {
-        m_transfer->disconnect(this);
-        m_transfer->Abort();
-        delete m_transfer;
+    if (error == nullptr)
+        return -4;
+    *error = m_error;
+    return 0;
+}
+
+int CDownloadingResult::GetFile(IRoomFile** file)
+{
+    if (file == nullptr)
+        return -4;
+    *file = qvl::Ref<IRoomFile>(m_file).Detach();
+    return 0;
+}
+
+CDownloader::CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs)
+    : m_client(client), m_cacheRoot(std::move(cacheRoot)), m_transfers(stallTimeoutMs), m_clientEvents(client)
+{
+    connect(&m_transfers, &CDownloadQueue::downloaded, this, &CDownloader::OnTransferEnded);
+    connect(&m_transfers, &CDownloadQueue::progress, this, [](const QString&, qint64 received, qint64 total) {
+        QVL_LOG_DEBUG(CSharedSession) << "progress: " << received << " / " << total;
+    });
+    if (!m_client)
+        return;
+    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CDownloader::OnSignedIn);
+    m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedOut, this, &CDownloader::OnSignedOut);
+    for (auto event :
+         {&ICooperativeClient::RoomAdded, &ICooperativeClient::RoomRemoved, &ICooperativeClient::RoomFileListChanged})
+        m_clientEvents.Connect(event, this, &CDownloader::OnRoomsOrFilesChanged);
+    bool signedIn = false;
+    if (m_client->IsSignedIn(&signedIn) >= 0 && signedIn)
+        ListAndStart();
+}
+
+CDownloader::~CDownloader() { m_clientEvents.ReleaseConnections(); }
+
+int CDownloader::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(
+        id, out,
+        {qvl::QueryPart<IDownloaderFromCooperativeServer>(IDownloaderFromCooperativeServer::IID(), this),
+         qvl::QueryPart<IDownloaderFromCooperativeServer>(qvl::IObject::IID(), this),
+         qvl::QueryPart<IDownloaderFromCooperativeServer>(qvl::IObjectBase::IID(), this)});
+}
+
+// The client raises its events on its network thread; the queue and the
+// transfers belong to this object's thread.
+void CDownloader::OnSignedIn(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CDownloader* self) { self->ListAndStart(); });
+}
+
+void CDownloader::ListAndStart()
+{
+    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::OnSignedIn";
+    ClearList();
+    Start();
+}
+
+void CDownloader::OnSignedOut(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CDownloader* self) {
+        QVL_LOG_DEBUG(CSharedSession) << "CDownloader::OnSignedOut";
+        self->Stop();
+        self->ClearList();
+    });
+}
+
+void CDownloader::OnRoomsOrFilesChanged(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CDownloader* self) { self->UpdateList(); });
+}
+
+std::string CDownloader::ThisUserEmail()
+{
+    qvl::Ref<IUser> me;
+    if (!m_client || m_client->GetThisUser(me.OutParam()) < 0 || !me)
+        return std::string();
+    qvl::Ref<qvl::IString> email;
+    me->GetEmail(email.OutParam());
+    return TextOf(email.Get());
+}
+
+QString CDownloader::CachePathOf(IRoomFile* file)
+{
+    RoomFileTexts texts;
+    if (!ReadRoomFile(file, &texts))
+        return QString();
+    return RoomFileCachePath(m_cacheRoot, ThisUserEmail(), texts.groupId, texts.fileName);
+}
+
+int CDownloader::GetLocalFilePath(IRoomFile* file, qvl::IString** path)
+{
+    if (path == nullptr)
+        return -4;
+    *path = MakeString(CachePathOf(file).toUtf8().toStdString()).Detach();
+    return 0;
+}
+
+bool CDownloader::IsFileDownloaded(IRoomFile* file)
+{
+    bool downloaded = false;
+    return IsFileDownloaded(file, &downloaded) >= 0 && downloaded;
+}
+
+int CDownloader::IsFileDownloaded(IRoomFile* file, bool* downloaded)
+{
+    QVL_CHECK_PRECOND(file != nullptr && downloaded != nullptr);
+    const QString path = CachePathOf(file);
+    std::lock_guard<std::mutex> hold(m_indexLock);
+    *downloaded = m_cacheIndex.count(path) != 0;
+    if (!*downloaded && !path.isEmpty() && QFileInfo(path).isFile()) {
+        m_cacheIndex.insert(path);
+        *downloaded = true;
+    }
+    return 0;
+}
+
+bool CDownloader::IsCombinedFileDownloaded(ICombinedRoomFile* file)
+{
+    bool downloaded = false;
+    return IsCombinedFileDownloaded(file, &downloaded) >= 0 && downloaded;
+}
+
+int CDownloader::IsCombinedFileDownloaded(ICombinedRoomFile* file, bool* downloaded)
+{
+    QVL_CHECK_PRECOND(file != nullptr && downloaded != nullptr);
+    *downloaded = true;
+    qvl::Ref<IRoomFileList> files;
+    if (file->GetFileList(files.OutParam()) < 0 || !files)
+        return 0;
+    int count = 0;
+    files->GetCount(&count);
+    for (int i = 0; i < count && *downloaded; ++i) {
+        qvl::Ref<IRoomFile> part;
+        files->GetAt(static_cast<unsigned>(i), part.OutParam());
+        *downloaded = IsFileDownloaded(part.Get());
+    }
+    return 0;
+}
+
+int CDownloader::ResetCacheIndex()
+{
+    std::lock_guard<std::mutex> hold(m_indexLock);
+    m_cacheIndex.clear();
+    return 0;
+}
+
+bool CDownloader::JobOf(IRoomFile* file, DownloadJob* job)
+{
+    RoomFileTexts texts;
+    if (!ReadRoomFile(file, &texts))
+        return false;
+    const QString fileId = QString::fromStdString(texts.fileId);
+    const QString target = CachePathOf(file);
+    if (target.isEmpty()) {
+        emit refused(fileId, kDownloadOutsideCache);
+        return false;
+    }
+    qvl::Ref<qvl::IString> url;
+    m_client->GetFileURL(file, url.OutParam());
+    *job = DownloadJob{fileId, QString::fromStdString(TextOf(url.Get())), target, m_cacheRoot, -1, QString()};
+    m_files[fileId] = qvl::Ref<IRoomFile>(file);
+    return true;
+}
+
+int CDownloader::UpdateList()
+{
+    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::UpdateList";
+    if (!m_client)
+        return 0;
+    qvl::Ref<IRoomList> rooms;
+    m_client->GetRoomList(rooms.OutParam());
+    QVL_RETURN_FAIL_IF_NULL(rooms.Get());
+    std::vector<DownloadJob> missing;
+    for (int r = 0; r < rooms->GetCount(); ++r) {
+        qvl::Ref<IRoom> room;
+        qvl::Ref<IRoomFileList> files;
+        if (rooms->GetAt(static_cast<unsigned>(r), room.OutParam()) < 0 || !room ||
+            room->GetFileList(files.OutParam()) < 0 || !files)
+            continue;
+        int count = 0;
+        files->GetCount(&count);
+        for (int f = 0; f < count; ++f) {
+            qvl::Ref<IRoomFile> file;
+            DownloadJob job;
+            if (files->GetAt(static_cast<unsigned>(f), file.OutParam()) >= 0 && file && !IsFileDownloaded(file.Get()) &&
+                JobOf(file.Get(), &job))
+                missing.push_back(job);
+        }
+    }
+    m_transfers.Replace(missing);
+    QVL_LOG_DEBUG(CSharedSession) << "Found " << m_transfers.QueuedCount() + (m_transfers.IsTransferring() ? 1 : 0)
+                                  << " room files to download (not in cache)";
+    return 0;
+}
+
+int CDownloader::ClearList()
+{
+    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::ClearList";
+    m_transfers.Clear();
+    return 0;
+}
+
+int CDownloader::Start()
+{
+    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::Start";
+    Stop();
+    QVL_FORWARD_FAILURE(UpdateList());
+    m_transfers.Start();
+    return 0;
+}
+
+int CDownloader::Stop()
+{
+    QVL_LOG_DEBUG(CSharedSession) << "CDownloader::Stop and abort downloader";
+    m_transfers.Stop();
+    return 0;
+}
+
+int CDownloader::IncreasePriority(IRoom* room)
+{
+    QVL_CHECK_PRECOND(room != nullptr);
+    qvl::Ref<qvl::IString> title;
+    room->GetTitle(title.OutParam());
+    QVL_LOG_DEBUG(CSharedSession) << "Increase files downloading priority for room " << TextOf(title.Get());
+    qvl::Ref<IRoomFileList> files;
+    if (!m_client || room->GetFileList(files.OutParam()) < 0 || !files)
+        return 0;
+    QStringList keys;
+    int count = 0;
+    files->GetCount(&count);
+    for (int f = 0; f < count; ++f) {
+        qvl::Ref<IRoomFile> file;
+        DownloadJob job;
+        if (files->GetAt(static_cast<unsigned>(f), file.OutParam()) < 0 || !file || IsFileDownloaded(file.Get()) ||
+            !JobOf(file.Get(), &job))
+            continue;
+        // A file not queued yet joins the queue, then all go first.
+        m_transfers.Enqueue(job);
+        keys << job.key;
+    }
+    m_transfers.PutFirst(keys);
+    return 0;
+}
+
+void CDownloader::OnTransferEnded(const QString& fileId, int result)
+{
+    qvl::Ref<IRoomFile> file;
+    if (auto found = m_files.find(fileId); found != m_files.end()) {
+        file = found->second;
+        m_files.erase(found);
+    }
+    RaiseDownloaded(qvl::Ref<IDownloadingResult>(new CDownloadingResult(result, file.Get())).Get());
+    emit downloaded(fileId, result);
+    if (result == QNetworkReply::OperationCanceledError) {
+        QVL_LOG_DEBUG(CSharedSession) << "Download cancelled by user!";
+        Stop();
     }
 }
 
-void CDownloader::Enqueue(const DownloadJob& job)
+void CDownloader::RaiseDownloaded(IDownloadingResult* result)
 {
-    if (m_current && m_current->key == job.key)
-        return;
-    for (const DownloadJob& queued : m_queue)
-        if (queued.key == job.key)
-            return;
-    m_queue.push_back(job);
-    RequestNext();
-}
-
-void CDownloader::PutFirst(const QStringList& keys)
-{
-    std::deque<DownloadJob> front;
-    for (const QString& key : keys)
-        for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
-            if (it->key == key) {
-                front.push_back(*it);
-                m_queue.erase(it);
-                break;
-            }
-    m_queue.insert(m_queue.begin(), front.begin(), front.end());
-    RequestNext();
-}
-
-void CDownloader::Start()
-{
-    m_running = true;
-    RequestNext();
-}
-
-void CDownloader::Stop()
-{
-    m_running = false;
-    if (!m_current)
-        return;
-    // The transfer object goes with its request, so that a late answer to it
-    // can never be taken for the answer of a later file.
-    if (m_transfer) {
-        m_transfer->disconnect(this);
-        m_transfer->Abort();
-        m_transfer->deleteLater();
-    }
-    QFile::remove(TemporaryPath(m_current->target));
-    Finish(QNetworkReply::OperationCanceledError);
-}
-
-void CDownloader::Clear() { m_queue.clear(); }
-
-void CDownloader::RequestNext()
-{
-    if (m_running && !m_current)
-        QMetaObject::invokeMethod(this, &CDownloader::DownloadNextFile, Qt::QueuedConnection);
-}
-
-void CDownloader::DownloadNextFile()
-{
-    if (!m_running || m_current)
-        return;
-    if (m_queue.empty()) {
-        emit idle();
-        return;
-    }
-    m_current = m_queue.front();
-    m_queue.pop_front();
-    if (m_current->url.isEmpty()) {
-        // A file without an address is reported and passed over; the queue
-        // goes on with the next file.
-        Finish(kDownloadNoUrl);
-        return;
-    }
-    if (!IsPathBelow(m_current->cacheRoot, m_current->target)) {
-        Finish(kDownloadOutsideCache);
-        return;
-    }
-    m_announcedSize = -1;
-    m_stalled = false;
-    m_transfer = new QtDownload();
-    m_transfer->setParent(this);
-    connect(m_transfer, &QtDownload::finished, this, &CDownloader::OnDownloadFinished);
-    connect(m_transfer, &QtDownload::progress, this, &CDownloader::OnProgress);
-    QFile::remove(TemporaryPath(m_current->target));
-    m_transfer->SetUrl(QUrl(m_current->url, QUrl::TolerantMode));
-    m_transfer->SetTarget(TemporaryPath(m_current->target));
-    m_stallTimer.start(m_stallTimeoutMs);
-    m_transfer->doDownload();
-}
-
-void CDownloader::OnProgress(qint64 received, qint64 total)
-{
-    if (!m_current)
-        return;
-    m_announcedSize = total;
-    m_stallTimer.start(m_stallTimeoutMs);
-    emit progress(m_current->key, received, total);
-}
-
-void CDownloader::OnStalled()
-{
-    if (!m_current || !m_transfer)
-        return;
-    m_stalled = true;
-    m_transfer->Abort();
-}
-
-void CDownloader::OnDownloadFinished(QNetworkReply::NetworkError error, bool written)
-{
-    if (!m_current || sender() != m_transfer)
-        return;
-    m_transfer->disconnect(this);
-    m_transfer->deleteLater();
-    int result = error;
-    if (m_stalled)
-        result = kDownloadTimedOut;
-    else if (error == QNetworkReply::NoError)
-        result = written ? CheckAndMove() : kDownloadNotWritten;
-    if (result != 0)
-        QFile::remove(TemporaryPath(m_current->target));
-    Finish(result);
-}
-
-int CDownloader::CheckAndMove()
-{
-    const QString temporary = TemporaryPath(m_current->target);
-    const qint64 size = QFileInfo(temporary).size();
-    if ((m_announcedSize >= 0 && size != m_announcedSize) ||
-        (m_current->expectedSize >= 0 && size != m_current->expectedSize))
-        return kDownloadWrongSize;
-    if (!m_current->expectedMd5.isEmpty() &&
-        ComputeFileMd5Hex(temporary).compare(m_current->expectedMd5, Qt::CaseInsensitive) != 0)
-        return kDownloadWrongChecksum;
-    QFile::remove(m_current->target);
-    return QFile::rename(temporary, m_current->target) ? 0 : kDownloadNotWritten;
-}
-
-void CDownloader::Finish(int result)
-{
-    m_stallTimer.stop();
-    const QString key = m_current->key;
-    m_current.reset();
-    emit downloaded(key, result);
-    RequestNext();
+    m_events.Fire(IDownloaderFromCooperativeServer::IID(), "Downloaded",
+                  static_cast<IDownloaderFromCooperativeServer*>(this), result);
 }
 
 }  // namespace coop

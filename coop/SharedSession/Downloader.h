@@ -1,94 +1,96 @@
-// Keeps the local cache of room files filled: files are fetched one at a
-// time on the owner thread's event loop into a temporary name beside their
-// place in the cache, checked against the size the server announced (and the
-// size and checksum the room gave, when it gave them), and only then renamed
-// into place, so that a file in the cache is always a whole one.
+// The downloader of the cooperative mode. It follows the client by itself:
+// signing in lists every room file that is not in this user's cache yet and
+// starts fetching them, one at a time; signing out stops it; a change of the
+// rooms or of a room's files lists them again, files already waiting keeping
+// their places. Each transfer that ends raises "Downloaded". A room file
+// whose group id or name would lead outside the cache is refused.
 #pragma once
 
+#include "DownloadQueue.h"
+#include "IDownloaderFromCooperativeServer.h"
+
+#include <coop/ICooperativeClient.h>
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/NotifyRef.h>
+
 #include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QStringList>
-#include <QTimer>
 
-#include <QNetworkReply>
-
-#include <deque>
-#include <optional>
-
-class QtDownload;
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace coop {
 
-struct DownloadJob {
-    QString key;        // the room file's id: two jobs of one key are one file
-    QString url;        // empty when the server gave no address for the file
-    QString target;     // the file's place in the cache
-    QString cacheRoot;  // the target must lie below it
-    qint64 expectedSize = -1;
-    QString expectedMd5;  // lower-case hexadecimal, or empty
-};
-
-// Results of a transfer beside QNetworkReply's own error codes (0 for a
-// whole, checked file; 5 for a transfer cancelled by Stop).
-enum DownloadResult {
-    kDownloadTimedOut = -10,
-    kDownloadNoUrl = -11,
-    kDownloadOutsideCache = -12,
-    kDownloadWrongSize = -13,
-    kDownloadWrongChecksum = -14,
-    kDownloadNotWritten = -15,
-};
-
-class CDownloader : public QObject {
-    Q_OBJECT
+// What one transfer came to: its error and its file.
+class CDownloadingResult : public IDownloadingResult, public qvl::ObjectImpl {
 public:
-    // A transfer that receives nothing for stallTimeoutMs is given up, so
-    // that one silent server never holds up the rest of the queue.
-    explicit CDownloader(int stallTimeoutMs = 60000, QObject* parent = nullptr);
-    ~CDownloader() override;
-
-    // Queues a file unless a job of the same key waits or is transferred.
-    void Enqueue(const DownloadJob& job);
-    // Moves the queued jobs of these keys to the front, in this order.
-    void PutFirst(const QStringList& keys);
-    // Starts fetching the queue; also after Stop.
-    void Start();
-    // Cancels the transfer in flight (reported as 5) and halts; the queue is
-    // kept for the next Start.
-    void Stop();
-    void Clear();
-
-    int QueuedCount() const { return static_cast<int>(m_queue.size()); }
-    bool IsTransferring() const { return m_current.has_value(); }
-    bool IsRunning() const { return m_running; }
-
-signals:
-    void downloaded(const QString& key, int result);
-    void progress(const QString& key, qint64 received, qint64 total);
-    // The queue has run empty while the downloader runs.
-    void idle();
-
-private slots:
-    void DownloadNextFile();
-    void OnDownloadFinished(QNetworkReply::NetworkError error, bool written);
-    void OnProgress(qint64 received, qint64 total);
-    void OnStalled();
+    CDownloadingResult(int error, IRoomFile* file) : m_error(error), m_file(file) {}
+    QVL_IMPLEMENT_OBJECT(CDownloadingResult)
+    int QueryInterface(const char* id, void** out) override;
+    int GetError(int* error) override;
+    int GetFile(IRoomFile** file) override;
 
 private:
-    void RequestNext();
-    void Finish(int result);
-    int CheckAndMove();
-    static QString TemporaryPath(const QString& target) { return target + ".download"; }
+    const int m_error;
+    const qvl::Ref<IRoomFile> m_file;
+};
 
-    int m_stallTimeoutMs;
-    QPointer<QtDownload> m_transfer;
-    QTimer m_stallTimer;
-    std::deque<DownloadJob> m_queue;
-    std::optional<DownloadJob> m_current;
-    qint64 m_announcedSize = -1;
-    bool m_running = false;
-    bool m_stalled = false;
+class CDownloader : public QObject, public IDownloaderFromCooperativeServer, public qvl::ObjectImpl {
+    Q_OBJECT
+public:
+    CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs = 60000);
+    ~CDownloader() override;
+
+    QVL_IMPLEMENT_OBJECT(CDownloader)
+    QVL_IMPLEMENT_EVENT(IDownloaderFromCooperativeServer, Downloaded, "Downloaded")
+    int QueryInterface(const char* id, void** out) override;
+    int IncreasePriority(IRoom* room) override;
+    int IsCombinedFileDownloaded(ICombinedRoomFile* file, bool* downloaded) override;
+    int IsFileDownloaded(IRoomFile* file, bool* downloaded) override;
+    int GetLocalFilePath(IRoomFile* file, qvl::IString** path) override;
+    int ResetCacheIndex() override;
+    int Start() override;
+    int Stop() override;
+    virtual void RaiseDownloaded(IDownloadingResult* result);
+
+    // The file's place in this user's cache; empty when it has none.
+    QString CachePathOf(IRoomFile* file);
+    // The answers of the interface's queries; false for a null file.
+    bool IsFileDownloaded(IRoomFile* file);
+    bool IsCombinedFileDownloaded(ICombinedRoomFile* file);
+    // Lists the room files missing from the cache again (GUI thread).
+    int UpdateList();
+    int ClearList();
+
+    CDownloadQueue& Queue() { return m_transfers; }
+
+signals:
+    void downloaded(const QString& fileId, int result);
+    // A room file that could not be queued: no address or no safe place.
+    void refused(const QString& fileId, int result);
+
+private:
+    void OnSignedIn(qvl::NotifyData& data);
+    void OnSignedOut(qvl::NotifyData& data);
+    void OnRoomsOrFilesChanged(qvl::NotifyData& data);
+    // What a sign-in starts: the list made anew, and the transfers.
+    void ListAndStart();
+    void OnTransferEnded(const QString& fileId, int result);
+    // The job that fetches the file, or none (with `refused` emitted).
+    bool JobOf(IRoomFile* file, DownloadJob* job);
+    std::string ThisUserEmail();
+
+    qvl::Ref<ICooperativeClient> m_client;
+    QString m_cacheRoot;
+    CDownloadQueue m_transfers;
+    // The room file of each job queued or in transfer, by file id.
+    std::map<QString, qvl::Ref<IRoomFile>> m_files;
+    // Paths of room files found in the cache; the queries are also made
+    // from worker threads.
+    std::mutex m_indexLock;
+    std::set<QString> m_cacheIndex;
+    qvl::NotifyRef<ICooperativeClient> m_clientEvents;
 };
 
 }  // namespace coop

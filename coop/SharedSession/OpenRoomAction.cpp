@@ -17,9 +17,9 @@ RoomLinkQuestion AskWithMessageBox(QWidget* parent)
     };
 }
 
-int COpenRoomAction::Take(ICooperativeClient* client, const RoomLinkQuestion& ask)
+int COpenRoomAction::Take(ICooperativeClient* client, const RoomLinkQuestion& ask, const RoomEntry& enter)
 {
-    if (m_taken || client == nullptr || !ask)
+    if (m_taken || client == nullptr || !ask || !enter)
         return 1;
     m_taken = true;
     std::string title;
@@ -30,7 +30,7 @@ int COpenRoomAction::Take(ICooperativeClient* client, const RoomLinkQuestion& as
     }
     if (!ask(OpenRoomQuestion(m_request, title)))
         return 1;
-    return client->EnterRoom(m_request.roomId.c_str()) < 0 ? -1 : 0;
+    return enter(m_request.roomId) < 0 ? -1 : 0;
 }
 
 }  // namespace coop

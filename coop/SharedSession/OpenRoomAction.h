@@ -16,6 +16,9 @@ namespace coop {
 
 // Asks the user whether to follow the link; true for yes.
 using RoomLinkQuestion = std::function<bool(const std::string& question)>;
+// Enters the room by the panel's road, so that a tab is linked to it; the
+// result as that of the client's EnterRoom.
+using RoomEntry = std::function<int(const std::string& roomId)>;
 
 // A modal Yes/No message box over parent, No being the default.
 RoomLinkQuestion AskWithMessageBox(QWidget* parent);
@@ -25,10 +28,10 @@ public:
     explicit COpenRoomAction(OpenRoomRequest request) : m_request(std::move(request)) {}
     const OpenRoomRequest& Request() const { return m_request; }
 
-    // After a sign-in: asks once, then enters the room when the user agreed.
-    // 0 when entered, 1 when declined or already taken, negative when the
-    // client refused.
-    int Take(ICooperativeClient* client, const RoomLinkQuestion& ask);
+    // After a sign-in: asks once, then enters the room through `enter` when
+    // the user agreed. 0 when entered, 1 when declined or already taken,
+    // negative when the room could not be entered.
+    int Take(ICooperativeClient* client, const RoomLinkQuestion& ask, const RoomEntry& enter);
 
 private:
     OpenRoomRequest m_request;

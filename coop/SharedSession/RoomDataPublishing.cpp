@@ -3,7 +3,7 @@
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "FileLinkData.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IUserDataContainer.h>
@@ -63,11 +63,11 @@ int CreateFileLinkForData(const PublishingParts& parts, vk::IData* data, const Q
 int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploaded,
                              const std::vector<qvl::Ref<IRoomFile>>& roomFiles)
 {
-    QVL_CHECK_PRECOND(uploaded != nullptr && parts.fetcher != nullptr);
+    QVL_CHECK_PRECOND(uploaded != nullptr && parts.downloader != nullptr);
     const std::vector<std::string> paths = FilesOfItem(uploaded);
     QVL_RETURN_FAIL_IF(paths.size() != roomFiles.size());
     for (size_t index = 0; index < paths.size(); ++index) {
-        const QString target = parts.fetcher->CachePathOf(roomFiles[index].Get());
+        const QString target = parts.downloader->CachePathOf(roomFiles[index].Get());
         if (target.isEmpty() || QFileInfo::exists(target))
             continue;
         QDir().mkpath(QFileInfo(target).absolutePath());

@@ -19,10 +19,10 @@
 
 namespace coop {
 
-class CRoomFilesFetcher;
+class CDownloader;
 
 struct PublishingParts {
-    CRoomFilesFetcher* fetcher = nullptr;
+    CDownloader* downloader = nullptr;
     qvl::ISerializerFactory* serializers = nullptr;
     ICombinedRoomFileFactory* combinedFiles = nullptr;
     // An item whose file lies in one of its folders is published as a link.

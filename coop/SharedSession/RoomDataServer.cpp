@@ -2,7 +2,7 @@
 
 #include "CoopShared.h"
 #include "OwnerThread.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 
 #include <qvl/Result.h>
 #include <qvl/helpers/Logger.h>
@@ -58,12 +58,12 @@ std::vector<qvl::Ref<IRoomFile>> FilesOf(ICombinedRoomFile* group)
 
 }  // namespace
 
-CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CRoomFilesFetcher* fetcher,
+CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CDownloader* downloader,
                                              GroupLoader loader, ItemsPublisher publisher)
     : QObject(nullptr),
       m_client(client),
       m_room(room),
-      m_fetcher(fetcher),
+      m_downloader(downloader),
       m_loader(std::move(loader)),
       m_publisher(std::move(publisher))
 {
@@ -71,8 +71,8 @@ CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* 
     // handlers run on this server's own thread.
     if (m_room)
         m_room.Connect(&IRoom::FileListChanged, this, &CSimpleRoomDataServer::OnRoomFileListChanged);
-    if (m_fetcher)
-        connect(m_fetcher.data(), &CRoomFilesFetcher::downloaded, this, &CSimpleRoomDataServer::OnFileDownloaded,
+    if (m_downloader)
+        connect(m_downloader.data(), &CDownloader::downloaded, this, &CSimpleRoomDataServer::OnFileDownloaded,
                 Qt::QueuedConnection);
     UpdateDataAndExpectedList(false, nullptr);
 }
@@ -274,13 +274,13 @@ std::vector<qvl::Ref<ICombinedRoomFile>> CSimpleRoomDataServer::RoomGroups()
 
 int CSimpleRoomDataServer::GetSyncProgresses(int* downloaded, int* total)
 {
-    QVL_CHECK_PRECOND(downloaded != nullptr && total != nullptr && m_fetcher);
+    QVL_CHECK_PRECOND(downloaded != nullptr && total != nullptr && m_downloader);
     *downloaded = 0;
     *total = 0;
     for (const qvl::Ref<ICombinedRoomFile>& group : RoomGroups())
         for (const qvl::Ref<IRoomFile>& file : FilesOf(group.Get())) {
             ++*total;
-            if (m_fetcher->IsFileDownloaded(file.Get()))
+            if (m_downloader->IsFileDownloaded(file.Get()))
                 ++*downloaded;
         }
     return 0;
@@ -300,7 +300,7 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
 {
     std::unique_lock<std::shared_mutex> expectedHold(m_expectedLock);
     qvl::Ref<ICooperativeClient> client = m_client.Lock();
-    QVL_CHECK_PRECOND(client && m_fetcher && m_loader);
+    QVL_CHECK_PRECOND(client && m_downloader && m_loader);
     const std::vector<qvl::Ref<ICombinedRoomFile>> groups = RoomGroups();
     qvl::Ref<qvl::ICollection> notFound = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(notFound.Get());
@@ -316,7 +316,7 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
             if (groupId.empty() || HasGroupLocked(groupId))
                 continue;
         }
-        if (!m_fetcher->IsCombinedFileDownloaded(group.Get())) {
+        if (!m_downloader->IsCombinedFileDownloaded(group.Get())) {
             if (!ContainsGroupId(m_expected, groupId))
                 m_expected.push_back(group);
             continue;
@@ -385,9 +385,9 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
 bool CSimpleRoomDataServer::IsFileLinkDataFile(ICombinedRoomFile* group)
 {
     const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group);
-    if (files.size() != 1 || !m_fetcher)
+    if (files.size() != 1 || !m_downloader)
         return false;
-    const QFileInfo cached(m_fetcher->CachePathOf(files.front().Get()));
+    const QFileInfo cached(m_downloader->CachePathOf(files.front().Get()));
     return cached.isFile() && cached.suffix() == "qvlfilelinkdata";
 }
 
@@ -406,7 +406,7 @@ void CSimpleRoomDataServer::OnRoomFileListChanged(qvl::NotifyData&)
 
 void CSimpleRoomDataServer::OnFileDownloaded(const QString& fileId, int result)
 {
-    if (!m_fetcher || result != 0)
+    if (!m_downloader || result != 0)
         return;
     bool due = false;
     {
@@ -419,7 +419,7 @@ void CSimpleRoomDataServer::OnFileDownloaded(const QString& fileId, int result)
             });
             if (!holds)
                 continue;
-            due = m_fetcher->IsCombinedFileDownloaded(group.Get());
+            due = m_downloader->IsCombinedFileDownloaded(group.Get());
             break;
         }
     }

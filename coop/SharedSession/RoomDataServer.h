@@ -22,7 +22,7 @@
 
 namespace coop {
 
-class CRoomFilesFetcher;
+class CDownloader;
 
 struct ICoopDataServer : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.cooplib.ICoopDataServer/1.0")
@@ -64,7 +64,7 @@ class CSimpleRoomDataServer : public QObject,
                               public qvl::ObjectImpl {
     Q_OBJECT
 public:
-    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CRoomFilesFetcher* fetcher, GroupLoader loader,
+    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CDownloader* downloader, GroupLoader loader,
                           ItemsPublisher publisher = nullptr);
     ~CSimpleRoomDataServer() override;
     QVL_IMPLEMENT_OBJECT(CSimpleRoomDataServer)
@@ -108,7 +108,7 @@ private:
 
     qvl::NotifyWeakRef<ICooperativeClient> m_client;
     qvl::NotifyRef<IRoom> m_room;
-    QPointer<CRoomFilesFetcher> m_fetcher;
+    QPointer<CDownloader> m_downloader;
     GroupLoader m_loader;
     ItemsPublisher m_publisher;
     std::shared_mutex m_dataLock;

@@ -20,7 +20,7 @@ qvl::Ref<CSimpleRoomDataServer> CRoomDataServerMaker::Make(ICooperativeClient* c
     // when it loads.
     const RoomFileLoading loading = m_loading;
     qvl::Ref<CSimpleRoomDataServer> server(new CSimpleRoomDataServer(
-        client, room, m_loading.fetcher,
+        client, room, m_loading.downloader,
         [loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
             return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
         }));

@@ -2,7 +2,7 @@
 
 #include "CoopShared.h"
 #include "FileLinkData.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IUserDataContainer.h>
@@ -31,7 +31,7 @@ FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub)
 int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
                          qvl::ICollection** notFound)
 {
-    QVL_CHECK_PRECOND(group != nullptr && out != nullptr && loading.fetcher != nullptr && loading.loadFiles);
+    QVL_CHECK_PRECOND(group != nullptr && out != nullptr && loading.downloader != nullptr && loading.loadFiles);
     QVL_CHECK_PRECOND(!allowFileLink || notFound != nullptr);
     *out = nullptr;
     qvl::Ref<IRoomFileList> files;
@@ -44,7 +44,7 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
     for (int index = 0; index < count; ++index) {
         qvl::Ref<IRoomFile> file;
         files->GetAt(static_cast<unsigned>(index), file.OutParam());
-        paths.push_back(loading.fetcher->CachePathOf(file.Get()).toUtf8().toStdString());
+        paths.push_back(loading.downloader->CachePathOf(file.Get()).toUtf8().toStdString());
     }
     // Nothing is fetched here: a group whose first file is not in the cache
     // is not loaded.

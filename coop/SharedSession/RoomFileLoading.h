@@ -21,7 +21,7 @@ using FilesLoader = std::function<int(const std::vector<std::string>& paths, vk:
 FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub);
 
 struct RoomFileLoading {
-    CRoomFilesFetcher* fetcher = nullptr;
+    CDownloader* downloader = nullptr;
     FilesLoader loadFiles;
     qvl::ISerializerFactory* serializers = nullptr;
     qvl::IStringFactory* strings = nullptr;

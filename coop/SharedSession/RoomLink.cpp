@@ -1,5 +1,7 @@
 #include "RoomLink.h"
 
+#include <qvl/utils/StringUtils.h>
+
 #include <sstream>
 #include <vector>
 
@@ -29,36 +31,23 @@ std::vector<std::string> SplitAtChar(const std::string& text, char separator)
     return pieces;
 }
 
-// Every occurrence of the scheme, found without regard to case.
-std::string WithoutScheme(const std::string& text)
-{
-    const std::string lowered = Lowered(text);
-    std::string result;
-    size_t from = 0;
-    for (size_t at = lowered.find(kScheme); at != std::string::npos; at = lowered.find(kScheme, from)) {
-        result += text.substr(from, at - from);
-        from = at + sizeof kScheme - 1;
-    }
-    return result + text.substr(from);
-}
-
 }  // namespace
 
-std::optional<UrlRequest> ParseRoomLink(const std::string& text)
+std::optional<UrlRequest> ParseRoomLink(const std::string& link)
 {
-    if (Lowered(text.substr(0, sizeof kScheme - 1)) != kScheme)
+    // The whole link is read in lower case, its values included.
+    const std::string text = Lowered(link);
+    if (text.compare(0, sizeof kScheme - 1, kScheme) != 0)
         return std::nullopt;
-    const std::vector<std::string> pieces = SplitAtChar(WithoutScheme(text), '?');
+    const std::vector<std::string> pieces = SplitAtChar(::ReplaceAll(text, kScheme, ""), '?');
     if (pieces.size() != 2)
         return std::nullopt;
     UrlRequest request;
-    for (char c : Lowered(pieces[0]))
-        if (c != '/')
-            request.action.push_back(c);
+    request.action = ::ReplaceAll(pieces[0], "/", "");
     for (const std::string& piece : SplitAtChar(pieces[1], '&')) {
         const std::vector<std::string> pair = SplitAtChar(piece, '=');
         if (pair.size() == 2 && !pair[0].empty())
-            request.parameters[Lowered(pair[0])] = pair[1];
+            request.parameters[pair[0]] = pair[1];
     }
     return request;
 }
@@ -72,9 +61,9 @@ std::optional<OpenRoomRequest> ReadOpenRoomRequest(const std::string& link)
         const auto found = request->parameters.find(key);
         return found == request->parameters.end() ? std::string() : found->second;
     };
-    if (Lowered(value("action")) != "openroom" || value("roomid").empty())
+    if (value("action") != "openroom" || value("roomid").empty())
         return std::nullopt;
-    return OpenRoomRequest{value("roomid"), value("useremail"), Lowered(value("registered")) != "false"};
+    return OpenRoomRequest{value("roomid"), value("useremail"), value("registered") != "false"};
 }
 
 std::string OpenRoomQuestion(const OpenRoomRequest& request, const std::string& roomTitle)

@@ -14,10 +14,9 @@ struct UrlRequest {
     std::map<std::string, std::string> parameters;
 };
 
-// The scheme, the action and the keys are read without regard to letter
-// case; the values keep theirs, since room ids are mixed-case on the server
-// and a lowered id would never match. Empty when the text lacks the scheme
-// or does not hold exactly one "?" (one more at the very end is tolerated).
+// The whole link is read in lower case, values included. Empty when the
+// text lacks the scheme or does not hold exactly one "?" (one more at the
+// very end is tolerated).
 std::optional<UrlRequest> ParseRoomLink(const std::string& text);
 
 struct OpenRoomRequest {

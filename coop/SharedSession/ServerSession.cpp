@@ -4,6 +4,7 @@
 #include "CoopUtils.h"
 #include "OwnerThread.h"
 #include "RoomTabLink.h"
+#include "SharedSession.h"
 #include "panels/CoopPanel.h"
 #include "panels/CreateRoomDialog.h"
 #include "panels/FormStyle.h"
@@ -14,6 +15,7 @@
 #include "panels/SignUpDialog.h"
 
 #include <config/IConfig.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/utils/TextEncoding.h>
 #include <vk/IViewTabsArea.h>
 
@@ -199,6 +201,7 @@ CServerSession::CServerSession(ICooperativeClient* client, ICooperativeClientFac
         m_clientEvents.Connect(&ICooperativeClient::WrongTokenEntered, this, &CServerSession::OnWrongToken);
         m_clientEvents.Connect(&ICooperativeClient::AllUsersListChanged, this, &CServerSession::OnAllUsersChanged);
         m_clientEvents.Connect(&ICooperativeClient::RoomAdded, this, &CServerSession::OnRoomAdded);
+        m_clientEvents.Connect(&ICooperativeClient::Disconnected, this, &CServerSession::OnDisconnected);
     }
     ShowPanelPage(SessionPage::Start);
 }
@@ -296,9 +299,11 @@ void CServerSession::BuildSignInPage()
     page->setWindowFlags(Qt::Widget);
     const std::string login = m_login.empty() ? m_storedLogin : m_login;
     page->SetEmail(login);
-    // A remembered password comes from the desktop's secret store only.
+    // A remembered password comes from the desktop's secret store only, and
+    // only for the remembered login: it never goes out under another one.
     bool found = false;
-    const QString password = m_secrets->ReadPassword(QString::fromStdString(login), &found);
+    const QString password =
+        login == m_storedLogin ? m_secrets->ReadPassword(QString::fromStdString(login), &found) : QString();
     if (found)
         page->SetPassword(password.toStdString());
     connect(page, &signindialog::OKClicked, this, [this, page] { SignIn(page->GetEmail(), page->GetPassword()); });
@@ -426,11 +431,22 @@ void CServerSession::BuildPasswordRestorePage()
     m_pageWidget = page;
 }
 
+void CServerSession::ShowPageForRoomLink(const std::string& email, bool registered)
+{
+    if (email.empty())
+        return;
+    m_login = email;
+    ShowPanelPage(registered ? SessionPage::SignIn : SessionPage::SignUp);
+    if (auto* signUp = qobject_cast<signUpDialog*>(m_pageWidget.data()))
+        signUp->SetEmail(email);
+}
+
 bool CServerSession::SignInWithRememberedLogin()
 {
     bool found = false;
-    const QString password = m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
-    if (m_storedLogin.empty() || !found || password.isEmpty()) {
+    const QString password =
+        m_storedLogin.empty() ? QString() : m_secrets->ReadPassword(QString::fromStdString(m_storedLogin), &found);
+    if (!found || password.isEmpty()) {
         ShowPanelPage(SessionPage::Start);
         return false;
     }
@@ -465,6 +481,43 @@ void CServerSession::OnSignInSent(int result)
         page->ShowError(tr(kConnectionFailed).toStdString());
     else
         ConnectionFailed();
+}
+
+void CServerSession::OnDisconnected(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CServerSession* self) { self->Reconnect(); });
+}
+
+void CServerSession::Reconnect()
+{
+    // Only a connection lost while signed in is made again; a sign-in still
+    // under way reports its own failure.
+    // Once per lost connection: a server that takes the connection and
+    // drops it again is not asked over and over.
+    bool signedIn = false;
+    if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || m_signIn->Busy() || m_reconnecting)
+        return;
+    m_reconnecting = true;
+    if (m_roomTabs.links != nullptr)
+        m_roomTabs.links->Clear();
+    auto connect = [](ICooperativeClient* client) { return client->Connect(); };
+    if (m_signIn->Start(m_client.Get(), connect, [this](int result) { OnReconnected(result); }))
+        ShowSigningIn(true);
+}
+
+void CServerSession::OnReconnected(int result)
+{
+    ShowSigningIn(false);
+    const std::string password = m_password.Read();
+    if (result >= 0) {
+        ShowMessageBox(m_content, tr("Warning"), tr("You are unexpectedly disconnected from server."));
+        SignIn(m_login, password);
+        return;
+    }
+    ShowPanelPage(SessionPage::SignIn);
+    SignIn(m_login, password);
+    ShowMessageBox(m_content, tr("Warning"),
+                   tr("Server have unexpectedly closed connection.\nPlease, try to sign in again."));
 }
 
 void CServerSession::ShowSigningIn(bool busy)
@@ -517,17 +570,35 @@ void CServerSession::InviteUser(const std::string& roomId, const std::string& em
         ConnectionFailed();
 }
 
-void CServerSession::ConnectToRoom(const std::string& roomId)
+int CServerSession::ConnectToRoom(const std::string& roomId)
 {
     if (roomId.empty() || !m_client)
-        return;
-    qvl::Ref<IUserInRoom> me;
-    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered())
-        return ShowMessageBox(m_content, tr("Info"), tr("You are already entered to this room"));
+        return -7;
+    if (!FindRoomById(m_client.Get(), roomId)) {
+        QVL_LOG_ERROR(CSharedSession) << "Room does not exist or is not available to you";
+        return -1;
+    }
     m_client->ClearUserToRoomNotification(roomId.c_str());
+    // A room with a tab already: the tab is shown, nothing is asked of the
+    // server.
+    qvl::Ref<IRoomTabLink> held;
+    if (m_roomTabs.links != nullptr)
+        m_roomTabs.links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
+    if (held) {
+        qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(TabOf(held.Get()).Get());
+        if (m_tabsArea && tab)
+            m_tabsArea->ActivateTab(tab.Get());
+        return 0;
+    }
+    qvl::Ref<IUserInRoom> me;
+    if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->IsEntered()) {
+        ShowMessageBox(m_content, tr("Info"), tr("You are already entered to this room"));
+        return 1;
+    }
     const int entered = m_enterRoom ? m_enterRoom(roomId) : m_client->EnterRoom(roomId.c_str());
     if (entered < 0)
         ConnectionFailed();
+    return entered;
 }
 
 void CServerSession::DisconnectFromRoom(const std::string& roomId)
@@ -551,6 +622,7 @@ void CServerSession::OnSignedUp(qvl::NotifyData&)
 void CServerSession::OnSignedIn(qvl::NotifyData&)
 {
     RunOnOwnerThread(this, [](CServerSession* self) {
+        self->m_reconnecting = false;
         self->m_storedLogin = self->m_login;
         if (self->m_storeLogin)
             self->m_storeLogin(self->m_login);

@@ -111,6 +111,9 @@ public:
     // Signs in with the remembered login when the secret store has its
     // password; otherwise shows the start page. True when it signs in.
     bool SignInWithRememberedLogin();
+    // The page a room link opens with: sign-in for a registered user,
+    // sign-up otherwise, the link's e-mail filled in; nothing without one.
+    void ShowPageForRoomLink(const std::string& email, bool registered);
 
     // Connects and signs in on a worker thread, the panel showing its
     // progress meanwhile; the page's "Cancel" gives the connection up.
@@ -122,7 +125,9 @@ public:
     void SetServerKey(const std::string& key) { m_serverKey = key; }
     void RequestRole(const std::string& roomId, UserRole role);
     void InviteUser(const std::string& roomId, const std::string& email);
-    void ConnectToRoom(const std::string& roomId);
+    // Enters the room by the road set with SetRoomEntry; the result of that
+    // road, 1 when this user is inside already.
+    int ConnectToRoom(const std::string& roomId);
     void DisconnectFromRoom(const std::string& roomId);
     // How a room is entered and left; the plug-in object links a tab.
     void SetRoomEntry(std::function<int(const std::string&)> enter, std::function<int(const std::string&)> leave);
@@ -163,6 +168,11 @@ private:
     void OnWrongToken(qvl::NotifyData& data);
     void OnAllUsersChanged(qvl::NotifyData& data);
     void OnRoomAdded(qvl::NotifyData& data);
+    // A connection lost while signed in: the rooms' links go, the client
+    // connects again and signs in with the session's login.
+    void OnDisconnected(qvl::NotifyData& data);
+    void Reconnect();
+    void OnReconnected(int result);
 
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
@@ -176,6 +186,7 @@ private:
     CRequestWorker* m_signIn = nullptr;
     SessionPage m_page = SessionPage::Start;
     std::string m_storedLogin;
+    bool m_reconnecting = false;  // after a lost connection, until signed in again
     std::function<void(const std::string&)> m_storeLogin;
     std::string m_login;
     SessionPassword m_password;

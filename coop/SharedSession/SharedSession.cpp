@@ -128,6 +128,13 @@ void CSharedSession::ReadRoomLinkFromCommandLine()
         m_pendingLink = request;
 }
 
+void CSharedSession::StartSession()
+{
+    if (!m_session || m_session->SignInWithRememberedLogin() || !m_pendingLink)
+        return;
+    m_session->ShowPageForRoomLink(m_pendingLink->userEmail, m_pendingLink->registered);
+}
+
 int CSharedSession::Initialize()
 {
     if (m_initialized)
@@ -142,9 +149,9 @@ int CSharedSession::Initialize()
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
-        m_fetcher.reset(new CRoomFilesFetcher(m_client.Get(), GetCacheFolder()));
+        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), GetCacheFolder()));
         RoomFileLoading loading;
-        loading.fetcher = m_fetcher.get();
+        loading.downloader = m_downloader.Get();
         loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
         loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
         loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
@@ -152,7 +159,7 @@ int CSharedSession::Initialize()
         m_roomServers =
             std::make_shared<CRoomDataServerMaker>(GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading);
         PublishingParts publishing;
-        publishing.fetcher = m_fetcher.get();
+        publishing.downloader = m_downloader.Get();
         publishing.serializers = loading.serializers;
         publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
         publishing.localStorage = m_localStorage.Get();
@@ -195,6 +202,7 @@ int CSharedSession::Initialize()
         m_ask = AskWithMessageBox(vk::MainWindowOf(application.Get()));
     ShowDockPanel(application.Get());
     ReadRoomLinkFromCommandLine();
+    StartSession();
     m_initialized = true;
     return 0;
 }
@@ -220,7 +228,7 @@ int CSharedSession::Uninitialize()
     m_tabManager.reset();
     m_synchronizer.reset();
     m_roomServers.reset();
-    m_fetcher.reset();
+    m_downloader.Reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
     // The storage holds imports of this plug-in, which go before the
@@ -333,7 +341,11 @@ void CSharedSession::OnSignedIn(qvl::NotifyData&)
             return;
         COpenRoomAction action(*self->m_pendingLink);
         self->m_pendingLink.reset();
-        action.Take(self->m_client.Get(), self->m_ask);
+        // The room is entered as from the panel: a tab of its own is linked
+        // to it and shows its files.
+        QPointer<CServerSession> session = self->m_session;
+        action.Take(self->m_client.Get(), self->m_ask,
+                    [session](const std::string& roomId) { return session ? session->ConnectToRoom(roomId) : -1; });
     });
 }
 
@@ -469,8 +481,8 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
 void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
 {
     qvl::Ref<IRoom> room = FindRoomById(m_client.Get(), roomId);
-    if (m_fetcher && room)
-        m_fetcher->PutRoomFirst(room.Get());
+    if (m_downloader && room)
+        m_downloader->IncreasePriority(room.Get());
 }
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
@@ -585,6 +597,7 @@ QWidget* CSharedSession::CreateDockPanel()
 {
     qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
+    m_session = session;
     session->SetServerKey(m_serverKey);
     RoomTabs tabs;
     tabs.links = m_links.Get();
@@ -634,9 +647,10 @@ int CSharedSession::GetRoleOf(qvl::IObject* object, int* role)
         *role = ROLE_MASTER;
         return 0;
     }
+    // Without a record of this user in the room the tab counts as its own.
     qvl::Ref<IUserInRoom> me;
-    *role =
-        m_client->GetThisUserInRoom(RoomIdOf(link.Get()).c_str(), me.OutParam()) >= 0 && me ? me->GetRole() : ROLE_NONE;
+    *role = m_client->GetThisUserInRoom(RoomIdOf(link.Get()).c_str(), me.OutParam()) >= 0 && me ? me->GetRole()
+                                                                                                : ROLE_MASTER;
     return 0;
 }
 

@@ -10,7 +10,7 @@
 #include "OpenRoomAction.h"
 #include "OpenedRooms.h"
 #include "RoomDataServerMaker.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 #include "SlotList.h"
 #include "StateRouter.h"
 #include "TabSynchronizer.h"
@@ -30,6 +30,7 @@
 #include "SharedSessionInterface.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace coop {
+
+class CServerSession;
 
 class CSharedSession : public QObject,
                        public ISharedSession,
@@ -97,6 +100,9 @@ private:
     // settings dialog.
     void CreateLocalStorage();
     void ReadRoomLinkFromCommandLine();
+    // The panel's first page: a sign-in with the remembered login, or the
+    // page the room link asks for.
+    void StartSession();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
     // A tab, view or layer came, went or moved: the state router listens to
@@ -161,7 +167,7 @@ private:
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
-    std::unique_ptr<CRoomFilesFetcher> m_fetcher;
+    qvl::Ref<CDownloader> m_downloader;
     // How each room's link makes the room's data server.
     std::shared_ptr<CRoomDataServerMaker> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
@@ -176,6 +182,8 @@ private:
     qvl::Ref<vk::IPanelDialog> m_panel;
     std::optional<OpenRoomRequest> m_pendingLink;
     RoomLinkQuestion m_ask;
+    // The server session of the dock panel, which owns it.
+    QPointer<CServerSession> m_session;
 };
 
 }  // namespace coop

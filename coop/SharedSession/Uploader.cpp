@@ -1,6 +1,11 @@
 #include "Uploader.h"
 
+#include "CoopShared.h"
 #include "RoomFile.h"
+#include "SharedSession.h"
+
+#include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
 
 #include <qvl/utils/BackgroundWorker.h>
 
@@ -8,10 +13,17 @@ namespace coop {
 
 namespace {
 
-bool StillMaster(ICooperativeClient* client, const std::string& roomId)
+// 0 while this user is the room's master, kUploadStopped once not, -1 when
+// the user is not in the room at all.
+int MasterCheck(ICooperativeClient* client, const std::string& roomId)
 {
     qvl::Ref<IUserInRoom> me;
-    return client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->GetRole() == kRoleMaster;
+    client->GetThisUserInRoom(roomId.c_str(), me.OutParam());
+    QVL_RETURN_FAIL_IF_NULL(me.Get());
+    if (me->GetRole() == kRoleMaster)
+        return 0;
+    QVL_LOG_WARN(CSharedSession) << "User role is not master -> stop uploading";
+    return kUploadStopped;
 }
 
 }  // namespace
@@ -32,9 +44,9 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
         std::vector<qvl::Ref<IRoomFile>> files;
         std::string groupId;
         for (const std::string& path : object.paths) {
-            // A user who is no longer master sends nothing more.
-            if (reporter->IsCancelled() || !StillMaster(client, roomId))
+            if (reporter->IsCancelled())
                 return kUploadStopped;
+            QVL_LOG_DEBUG(CSharedSession) << "Begin upload file: " << path;
             qvl::Ref<IHTTPResponse> reply;
             qvl::Ref<IRoomFile> file;
             // Every further file of an object joins the group the server
@@ -42,17 +54,30 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
             const int sent = client->UploadFile(path.c_str(), groupId.empty() ? nullptr : groupId.c_str(),
                                                 object.uploadName.empty() ? nullptr : object.uploadName.c_str(),
                                                 reply.OutParam(), file.OutParam());
-            if (sent < 0)
+            if (sent < 0) {
+                QVL_LOG_WARN(CSharedSession) << "Failed to uploaded: " << path;
                 return sent;
+            }
+            QVL_LOG_DEBUG(CSharedSession) << "Successfully uploaded file: " << path;
+            QVL_RETURN_FAIL_IF_NULL(reply.Get());
             bool success = false;
-            RoomFileTexts texts;
-            if (!reply || reply->IsSuccess(&success) < 0 || !success || !ReadRoomFile(file.Get(), &texts))
+            reply->IsSuccess(&success);
+            if (!success) {
+                int status = 0;
+                qvl::Ref<qvl::IString> content;
+                reply->GetStatusCode(&status);
+                reply->GetContent(content.OutParam());
+                QVL_LOG_ERROR(CSharedSession)
+                    << "Uploading error\nStatus code: " << status << "\nContent: " << TextOf(content.Get());
                 return -1;
+            }
+            RoomFileTexts texts;
+            QVL_RETURN_FAIL_IF(!ReadRoomFile(file.Get(), &texts));
             groupId = texts.groupId;
             reporter->SetProgress(++done);
             files.push_back(file);
-            if (!StillMaster(client, roomId))
-                return kUploadStopped;
+            if (const int master = MasterCheck(client, roomId); master != 0)
+                return master;
         }
         uploaded.push_back(std::move(files));
     }

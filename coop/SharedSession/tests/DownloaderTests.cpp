@@ -1,24 +1,25 @@
-// The downloader against the socket.io test server on loopback: whole files
-// land in the cache under their names, anything short, wrong, missing,
-// silent or outside the cache is reported and passed over, and a stop never
-// keeps the queue from going on after the next start.
+// Room files reach the cache of every member: the master uploads a file and
+// adds it to the room, and the guest's station fetches it into its own cache
+// by itself, announcing each transfer with "Downloaded"; signing out stops
+// the fetching. The room the user looks at has its files fetched first.
 #include "Downloader.h"
 
-#include "CoopUtils.h"
+#include "Accounts.h"
 #include "QtApplication.h"
-#include "TestSupport.h"
+
+#include <qvl/utils/TextEncoding.h>
 
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 
 #include <fstream>
-#include <functional>
 #include <map>
+#include <utility>
+#include <string>
+#include <vector>
 
 using namespace coop;
 using qvl::Ref;
@@ -26,155 +27,170 @@ using sstest::RunUntil;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class Downloads : public ::testing::Test {
-protected:
-    void SetUp() override
+// The downloader's "Downloaded" events: the error and the file id of each.
+class CDownloadedEvents : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CDownloadedEvents)
+    int QueryInterface(const char* id, void** out) override
     {
-        sstest::EnsureApplication();
-        m_logger = sltest::WireImports();
-        m_cache = QString::fromStdString(m_scratch.String()) + "/cache";
-        QObject::connect(&m_downloader, &CDownloader::downloaded,
-                         [this](const QString& key, int result) { m_results[key.toStdString()] = result; });
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
     }
-
-    // Uploads bytes through the cooperative client; the address to fetch
-    // them back from.
-    QString Upload(const std::string& name, const std::string& bytes)
+    int Notify(qvl::IObject*, const char* interfaceId, const char* event, qvl::IObject* argument, uintptr_t) override
     {
-        const std::string path = m_scratch.String() + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        Ref<ICooperativeClient> client = sltest::MakeClient(m_server.Endpoint());
-        Ref<IHTTPResponse> reply;
+        Ref<IDownloadingResult> result = qvl::QueryRef<IDownloadingResult>(argument);
+        if (std::string(interfaceId) != IDownloaderFromCooperativeServer::IID() || std::string(event) != "Downloaded" ||
+            !result)
+            return 0;
+        int error = -1;
         Ref<IRoomFile> file;
-        Ref<qvl::IString> url;
-        if (client->UploadFile(path.c_str(), "group-1", name.c_str(), reply.OutParam(), file.OutParam()) != 0 ||
-            !file || client->GetFileURL(file.Get(), url.OutParam()) != 0)
-            return QString();
-        return QString::fromStdString(sltest::Text(url.Get()));
+        result->GetError(&error);
+        result->GetFile(file.OutParam());
+        Ref<qvl::IString> id;
+        if (file)
+            file->GetFileId(id.OutParam());
+        ended.emplace_back(sltest::Text(id.Get()), error);
+        return 0;
     }
-
-    QString Base() const { return QString::fromStdString("http://" + m_server.Endpoint()); }
-    QString Target(const std::string& name) const
-    {
-        return RoomFileCachePath(m_cache, "anna@example.com", "group-1", name);
-    }
-    DownloadJob Job(const std::string& key, const QString& url, qint64 size = -1, const QString& md5 = QString())
-    {
-        return DownloadJob{QString::fromStdString(key), url, Target(key), m_cache, size, md5};
-    }
-    bool Ended(const std::string& key) const { return m_results.count(key) != 0; }
-
-    Ref<sltest::CRecordingLogger> m_logger;
-    sltest::NodeServer m_server;
-    qvltest::ScratchFolder m_scratch;
-    QString m_cache;
-    CDownloader m_downloader{2000};
-    std::map<std::string, int> m_results;
+    std::vector<std::pair<std::string, int>> ended;
 };
 
 }  // namespace
 
-TEST_F(Downloads, OnlyWholeCheckedFilesReachTheCacheAndEveryBadOneIsPassedOver)
+TEST(RoomFiles, AFileAddedToTheRoomIsFetchedIntoEachMembersOwnCache)
 {
-    SLTEST_START_SERVER(m_server, "normal");
+    sstest::EnsureApplication();
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    qvltest::ScratchFolder scratch;
+    sstest::Account master(server.Endpoint(), "master@example.com");
+    sstest::Account guest(server.Endpoint(), "Guest@example.com");
+    ASSERT_TRUE(master.SignUpAndIn());
+    ASSERT_TRUE(guest.SignUpAndIn());
+    const std::string roomId = sstest::OpenSharedRoom(master, &guest);
+    ASSERT_FALSE(roomId.empty());
+
+    const QString cache = QString::fromStdString(scratch.String()) + "/cache";
+    Ref<CDownloader> downloader(new CDownloader(guest.client.Get(), cache));
+    Ref<CDownloadedEvents> events(new CDownloadedEvents);
+    downloader->Downloaded(events.Get(), 0, true);
+
     std::string bytes;
-    for (int i = 0; i < 200000; ++i)
-        bytes.push_back(static_cast<char>((i * 7919) & 0xFF));
-    const QString url = Upload("scan.bin", bytes);
-    ASSERT_FALSE(url.isEmpty());
-    const QString md5 = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex());
-    const qint64 size = static_cast<qint64>(bytes.size());
+    for (int i = 0; i < 70000; ++i)
+        bytes.push_back(static_cast<char>(i * 31));
+    const std::string path = scratch.String() + "/left.jpg";
+    std::ofstream(path, std::ios::binary) << bytes;
+    Ref<IHTTPResponse> reply;
+    Ref<IRoomFile> file;
+    ASSERT_EQ(master.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
+    ASSERT_EQ(master.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+    Ref<qvl::IString> fileId, groupId;
+    file->GetFileId(fileId.OutParam());
+    file->GetGroupId(groupId.OutParam());
 
-    const struct {
-        const char* key;
-        QString url;
-        qint64 size;
-        QString md5;
-        int result;
-    } cases[] = {
-        {"missing.bin", Base() + "/files/nothing/missing.bin", -1, {}, QNetworkReply::ContentNotFoundError},
-        {"no-address.bin", QString(), -1, {}, kDownloadNoUrl},
-        {"silent.bin", Base() + "/test/stall/silent.bin", -1, {}, kDownloadTimedOut},
-        {"short.bin", Base() + "/test/short/short.bin", -1, {}, -1},  // any failure
-        {"wrong-size.bin", url, size + 1, {}, kDownloadWrongSize},
-        {"wrong-sum.bin", url, size, QString(32, '0'), kDownloadWrongChecksum},
-        {"whole.bin", url, size, md5, 0},
-        {"unchecked.bin", url, -1, {}, 0},
-    };
-    for (const auto& c : cases)
-        m_downloader.Enqueue(Job(c.key, c.url, c.size, c.md5));
-    // A job of a key that waits already is the same file.
-    m_downloader.Enqueue(Job("whole.bin", url, size, md5));
-    EXPECT_EQ(m_downloader.QueuedCount(), 8);
-    m_downloader.Start();
-    ASSERT_TRUE(RunUntil([&] { return m_results.size() == 8; }));
+    ASSERT_TRUE(RunUntil([&] { return !events->ended.empty(); }));
+    const std::vector<std::pair<std::string, int>> once = {{sltest::Text(fileId.Get()), 0}};
+    EXPECT_EQ(events->ended, once);
+    // The guest's own folder: Base64 of its e-mail as it signed in.
+    const QString expected = cache + "/coop/" + QString::fromStdString(Base64Encode(guest.email)) + "/" +
+                             QString::fromStdString(sltest::Text(groupId.Get())) + "/left.jpg";
+    Ref<qvl::IString> local;
+    ASSERT_EQ(downloader->GetLocalFilePath(file.Get(), local.OutParam()), 0);
+    EXPECT_EQ(QString::fromStdString(sltest::Text(local.Get())), expected);
+    EXPECT_EQ(downloader->GetLocalFilePath(file.Get(), nullptr), -4);
+    QFile cached(expected);
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), QByteArray::fromStdString(bytes));
+    bool downloaded = false;
+    ASSERT_EQ(downloader->IsFileDownloaded(file.Get(), &downloaded), 0);
+    EXPECT_TRUE(downloaded);
+    EXPECT_EQ(downloader->IsFileDownloaded(nullptr, &downloaded), -7);
+    EXPECT_EQ(downloader->IsFileDownloaded(file.Get(), nullptr), -7);
+    Ref<IRoomList> rooms;
+    Ref<IRoom> room;
+    guest.client->GetRoomList(rooms.OutParam());
+    rooms->FindById(roomId.c_str(), room.OutParam());
+    ASSERT_TRUE(room);
+    Ref<ICombinedRoomFile> combined;
+    room->FindCombinedFile(sltest::Text(groupId.Get()).c_str(), combined.OutParam());
+    ASSERT_TRUE(combined);
+    ASSERT_EQ(downloader->IsCombinedFileDownloaded(combined.Get(), &downloaded), 0);
+    EXPECT_TRUE(downloaded);
 
-    for (const auto& c : cases) {
-        ASSERT_TRUE(Ended(c.key)) << c.key;
-        if (c.result == -1)
-            EXPECT_NE(m_results[c.key], 0) << c.key;
-        else
-            EXPECT_EQ(m_results[c.key], c.result) << c.key;
-        if (c.result == 0)
-            EXPECT_EQ(ReadAll(Target(c.key)), QByteArray::fromStdString(bytes)) << c.key;
-        else
-            EXPECT_FALSE(QFile::exists(Target(c.key))) << c.key;
-        EXPECT_FALSE(QFile::exists(Target(c.key) + ".download")) << c.key;
+    // A file found in the cache counts as there until the index is reset;
+    // then the disk is asked again.
+    cached.close();
+    ASSERT_TRUE(QFile::remove(expected));
+    ASSERT_EQ(downloader->IsFileDownloaded(file.Get(), &downloaded), 0);
+    EXPECT_TRUE(downloaded);
+    EXPECT_EQ(downloader->ResetCacheIndex(), 0);
+    ASSERT_EQ(downloader->IsFileDownloaded(file.Get(), &downloaded), 0);
+    EXPECT_FALSE(downloaded);
+    ASSERT_EQ(downloader->IsCombinedFileDownloaded(combined.Get(), &downloaded), 0);
+    EXPECT_FALSE(downloaded);
+    EXPECT_EQ(downloader->IsCombinedFileDownloaded(nullptr, &downloaded), -7);
+
+    // Signed out, nothing is fetched any more.
+    ASSERT_EQ(guest.client->SignOut(), 0);
+    ASSERT_TRUE(guest.events->WaitFor("ThisUserSignedOut"));
+    ASSERT_TRUE(RunUntil([&] { return !downloader->Queue().IsRunning(); }));
+    EXPECT_EQ(downloader->Queue().QueuedCount(), 0);
+    downloader->Downloaded(events.Get(), 0, false);
+}
+
+// The room the user looks at has its files fetched first: whichever of two
+// rooms is put first, its files arrive before the other's, in its own order.
+TEST(RoomFiles, TheFilesOfTheRoomPutFirstArriveFirst)
+{
+    sstest::EnsureApplication();
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    qvltest::ScratchFolder scratch;
+    sstest::Account owner(server.Endpoint(), "owner@example.com");
+    ASSERT_TRUE(owner.SignUpAndIn());
+    const std::string first = sstest::OpenSharedRoom(owner, nullptr);
+    ASSERT_FALSE(first.empty());
+    const std::string second = sstest::CreateSecondRoom(owner, first);
+    ASSERT_FALSE(second.empty());
+
+    // Two files in each room, added in this order.
+    std::map<std::string, std::vector<std::string>> fileIds;
+    int added = 0;
+    for (const std::string& roomId : {first, second})
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = scratch.String() + "/f" + std::to_string(added) + ".jpg";
+            std::ofstream(path, std::ios::binary) << std::string(1000 + added, static_cast<char>('a' + added));
+            Ref<IHTTPResponse> reply;
+            Ref<IRoomFile> file;
+            ASSERT_EQ(owner.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
+            ASSERT_EQ(owner.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+            ASSERT_TRUE(owner.events->WaitFor("RoomFileListChanged", ++added));
+            Ref<qvl::IString> id;
+            file->GetFileId(id.OutParam());
+            fileIds[roomId].push_back(sltest::Text(id.Get()));
+        }
+
+    for (const std::string& putFirst : {first, second}) {
+        const std::string other = putFirst == first ? second : first;
+        const QString cache = QString::fromStdString(scratch.String() + "/cache-" + putFirst);
+        Ref<CDownloader> downloader(new CDownloader(owner.client.Get(), cache));
+        std::vector<std::string> order;
+        QObject::connect(downloader.Get(), &CDownloader::downloaded,
+                         [&](const QString& id, int) { order.push_back(id.toStdString()); });
+        Ref<IRoomList> rooms;
+        Ref<IRoom> room;
+        owner.client->GetRoomList(rooms.OutParam());
+        rooms->FindById(putFirst.c_str(), room.OutParam());
+        ASSERT_TRUE(room);
+        // Before the event loop starts the first transfer.
+        EXPECT_EQ(downloader->IncreasePriority(room.Get()), 0);
+        EXPECT_EQ(downloader->IncreasePriority(nullptr), -7);
+        ASSERT_TRUE(RunUntil([&] { return order.size() == 4; })) << putFirst;
+        std::vector<std::string> expected = fileIds[putFirst];
+        expected.insert(expected.end(), fileIds[other].begin(), fileIds[other].end());
+        EXPECT_EQ(order, expected) << (putFirst == first ? "first room" : "second room");
     }
-    EXPECT_FALSE(m_downloader.IsTransferring());
-    EXPECT_EQ(m_downloader.QueuedCount(), 0);
-}
-
-TEST_F(Downloads, AFileWhosePlaceLiesOutsideTheCacheIsNeverFetched)
-{
-    SLTEST_START_SERVER(m_server, "normal");
-    const QString url = Upload("a.bin", "abc");
-    ASSERT_FALSE(url.isEmpty());
-    const QString outside = QString::fromStdString(m_scratch.String()) + "/outside.bin";
-    m_downloader.Enqueue(DownloadJob{"outside", url, outside, m_cache, -1, {}});
-    m_downloader.Enqueue(DownloadJob{"dotted", url, m_cache + "/coop/../../dotted.bin", m_cache, -1, {}});
-    m_downloader.Enqueue(Job("inside.bin", url));
-    m_downloader.Start();
-    ASSERT_TRUE(RunUntil([&] { return m_results.size() == 3; }));
-    EXPECT_EQ(m_results["outside"], kDownloadOutsideCache);
-    EXPECT_EQ(m_results["dotted"], kDownloadOutsideCache);
-    EXPECT_FALSE(QFile::exists(outside));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(m_scratch.String()) + "/dotted.bin"));
-    EXPECT_EQ(m_results["inside.bin"], 0);
-    EXPECT_EQ(ReadAll(Target("inside.bin")), "abc");
-}
-
-TEST_F(Downloads, AStopCancelsTheTransferAndTheNextStartGoesOnWithTheQueue)
-{
-    SLTEST_START_SERVER(m_server, "normal");
-    const QString url = Upload("b.bin", "after the stop");
-    ASSERT_FALSE(url.isEmpty());
-    m_downloader.Enqueue(Job("silent.bin", Base() + "/test/stall/silent.bin"));
-    m_downloader.Enqueue(Job("next.bin", url));
-    m_downloader.Start();
-    ASSERT_TRUE(RunUntil([&] { return m_downloader.IsTransferring(); }));
-    m_downloader.Stop();
-    ASSERT_TRUE(Ended("silent.bin"));
-    EXPECT_EQ(m_results["silent.bin"], QNetworkReply::OperationCanceledError);
-    EXPECT_FALSE(m_downloader.IsTransferring());
-    EXPECT_FALSE(m_downloader.IsRunning());
-    EXPECT_EQ(m_downloader.QueuedCount(), 1);
-    EXPECT_FALSE(QFile::exists(Target("silent.bin") + ".download"));
-
-    // Stopped, it starts nothing by itself.
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(Ended("next.bin"));
-    bool idle = false;
-    QObject::connect(&m_downloader, &CDownloader::idle, [&] { idle = true; });
-    m_downloader.Start();
-    ASSERT_TRUE(RunUntil([&] { return idle; }));
-    EXPECT_EQ(m_results["next.bin"], 0);
-    EXPECT_EQ(ReadAll(Target("next.bin")), "after the stop");
 }

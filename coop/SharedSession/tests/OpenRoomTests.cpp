@@ -1,6 +1,5 @@
 // A room link is followed only when the user says yes: the real message box
-// is answered, and the test server tells whether the room was entered. The
-// room id keeps its letter case from the link to the server.
+// is answered, and the test server tells whether the room was entered.
 #include "OpenRoomAction.h"
 
 #include "Accounts.h"
@@ -12,6 +11,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <cctype>
+#include <string>
+#include <vector>
 
 using namespace coop;
 using qvl::Ref;
@@ -52,10 +55,12 @@ TEST(RoomLinks, TheRoomOfALinkIsEnteredOnlyWhenTheUserAgrees)
     ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
     ASSERT_TRUE(guest.events->WaitFor("RoomAdded"));
 
-    // The link is written in capitals but for the room id, as a mail
-    // program may hand it over.
+    // The link is written in capitals, as a mail program may hand it over.
+    std::string upper = roomId;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::optional<OpenRoomRequest> request =
-        ReadOpenRoomRequest("QVLAPP://COOPPLUGIN?ACTION=OPENROOM&ROOMID=" + roomId + "&USEREMAIL=guest@example.com");
+        ReadOpenRoomRequest("QVLAPP://COOPPLUGIN?ACTION=OPENROOM&ROOMID=" + upper + "&USEREMAIL=GUEST@EXAMPLE.COM");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->roomId, roomId);
 
@@ -64,18 +69,27 @@ TEST(RoomLinks, TheRoomOfALinkIsEnteredOnlyWhenTheUserAgrees)
         int result;
         int entered;
     } cases[] = {{QMessageBox::No, 1, 0}, {QMessageBox::Yes, 0, 1}};
+    // The room is entered by the road given, with the link's room id.
+    std::vector<std::string> entered;
+    const RoomEntry enter = [&](const std::string& roomId) {
+        entered.push_back(roomId);
+        return guest.client->EnterRoom(roomId.c_str());
+    };
     for (const auto& c : cases) {
         COpenRoomAction action(*request);
         QString asked;
         AnswerNextBox(c.answer, &asked);
-        EXPECT_EQ(action.Take(guest.client.Get(), AskWithMessageBox(nullptr)), c.result);
+        EXPECT_EQ(action.Take(guest.client.Get(), AskWithMessageBox(nullptr), enter), c.result);
         EXPECT_TRUE(asked.contains("\"Stone 7\"")) << asked.toStdString();
         EXPECT_TRUE(asked.contains("download and open")) << asked.toStdString();
         if (c.entered) {
             ASSERT_TRUE(master.events->WaitFor("RoomUserPresenceChanged"));
         }
         EXPECT_EQ(sstest::ReceivedByServer(server, "enter-room"), c.entered);
+        EXPECT_EQ(entered, std::vector<std::string>(c.entered, roomId));
         // A link is followed at the first sign-in only.
-        EXPECT_EQ(action.Take(guest.client.Get(), [](const std::string&) { return true; }), 1);
+        EXPECT_EQ(action.Take(
+                      guest.client.Get(), [](const std::string&) { return true; }, enter),
+                  1);
     }
 }

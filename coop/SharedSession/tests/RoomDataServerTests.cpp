@@ -11,7 +11,7 @@
 #include "LinkSerializers.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 #include "RoomTabLink.h"
 #include "TabSynchronizer.h"
 #include "ToolsWiring.h"
@@ -77,7 +77,8 @@ struct RoomWithFiles {
         const std::string failed = sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId);
         if (!failed.empty())
             return failed;
-        fetcher.reset(new CRoomFilesFetcher(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
+        downloader =
+            Ref<CDownloader>(new CDownloader(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
         return "";
     }
     // The master uploads a file of that name and content into the room.
@@ -98,7 +99,7 @@ struct RoomWithFiles {
     qvltest::ScratchFolder scratch;
     std::unique_ptr<sstest::Account> master, guest;
     std::string roomId;
-    std::unique_ptr<CRoomFilesFetcher> fetcher;
+    Ref<CDownloader> downloader;
 };
 
 // A slot list as the server sends it: pairs of slot id and group id.
@@ -158,7 +159,7 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     SLTEST_START_SERVER(room.server, "normal");
     ASSERT_EQ(room.Open(), "");
     RoomFileLoading loading;
-    loading.fetcher = room.fetcher.get();
+    loading.downloader = room.downloader.Get();
     loading.loadFiles = &sstest::LoadFiles;
     Ref<CDataEvents> events(new CDataEvents);
     auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, loading);
@@ -272,8 +273,8 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     // the user adds folders from the dialog).
     for (const bool throughRegistry : {false, true}) {
         Ref<CLocalStorage> storage = FolderStorage({});
-        RoomFileLoading loading{room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
-                                storage.Get()};
+        RoomFileLoading loading{room.downloader.Get(), &sstest::LoadFiles, serializers.Factory(),
+                                svctest::Strings().Get(), storage.Get()};
         auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, loading);
         Ref<CRoomTabLink> link;
         Ref<CSimpleRoomDataServer> server;
@@ -287,7 +288,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
             room.guest->client->GetRoomList(rooms.OutParam());
             rooms->FindById(room.roomId.c_str(), shown.OutParam());
             server = new CSimpleRoomDataServer(
-                room.guest->client.Get(), shown.Get(), room.fetcher.get(),
+                room.guest->client.Get(), shown.Get(), room.downloader.Get(),
                 [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
                     return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
                 });
@@ -332,7 +333,7 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
     ASSERT_EQ(room.Open(), "");
     toolstest::ToolsWiring wiring;
     RoomFileLoading loading;
-    loading.fetcher = room.fetcher.get();
+    loading.downloader = room.downloader.Get();
     loading.loadFiles = &sstest::LoadFiles;
     Ref<CRoomTabLink> link =
         LinkRoom(room.guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), room.roomId);
@@ -457,15 +458,15 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
         std::ofstream(root + "/Stones/b.mp4", std::ios::binary) << std::string(5000, 'b');
 
     // The master's station.
-    CRoomFilesFetcher masterCache(room.master->client.Get(), QString::fromStdString(base + "/mcache"));
+    CDownloader masterCache(room.master->client.Get(), QString::fromStdString(base + "/mcache"));
     RoomFileLoading masterLoading;
-    masterLoading.fetcher = &masterCache;
+    masterLoading.downloader = &masterCache;
     masterLoading.loadFiles = &sstest::LoadFiles;
     auto masterServers = std::make_shared<CRoomDataServerMaker>(nullptr, masterLoading);
     Ref<CCombinedRoomFileFactory> combined;
     CCombinedRoomFileFactory::GetInstance(&combined);
     PublishingParts parts;
-    parts.fetcher = &masterCache;
+    parts.downloader = &masterCache;
     parts.serializers = serializers.Factory();
     parts.combinedFiles = combined.Get();
     parts.localStorage = FolderStorage({base + "/mlocal"}).Get();
@@ -492,14 +493,14 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
 
     // The guest's station: the plain item arrives as it is; the linked one
     // is found in the guest's own folder.
-    RoomFileLoading loading{room.fetcher.get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
+    RoomFileLoading loading{room.downloader.Get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
                             FolderStorage({base + "/glocal"}).Get()};
     Ref<IRoomList> rooms;
     Ref<IRoom> shown;
     room.guest->client->GetRoomList(rooms.OutParam());
     rooms->FindById(room.roomId.c_str(), shown.OutParam());
     Ref<CSimpleRoomDataServer> guest(new CSimpleRoomDataServer(
-        room.guest->client.Get(), shown.Get(), room.fetcher.get(),
+        room.guest->client.Get(), shown.Get(), room.downloader.Get(),
         [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
             return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
         }));

@@ -13,14 +13,16 @@ TEST(RoomLink, LinksAreSplitIntoAnActionAndQueryParameters)
         const char* action;
         std::map<std::string, std::string> parameters;
     } cases[] = {
-        {"qvlapp://coopplugin?action=openroom&roomid=Ab12",
+        {"qvlapp://coopplugin?action=openroom&roomid=ab12",
          true,
          "coopplugin",
-         {{"action", "openroom"}, {"roomid", "Ab12"}}},
+         {{"action", "openroom"}, {"roomid", "ab12"}}},
+        // Read in lower case as a whole, values included.
         {"QVLAPP://CoopPlugin/?Action=OpenRoom&RoomId=Ab12",
          true,
          "coopplugin",
-         {{"action", "OpenRoom"}, {"roomid", "Ab12"}}},
+         {{"action", "openroom"}, {"roomid", "ab12"}}},
+        {"qvlapp://coopplugin?qvlapp://k=v", true, "coopplugin", {{"k", "v"}}},
         {"qvlapp://coopplugin", false, "", {}},
         {"qvlapp://a?b?c", false, "", {}},
         {"qvlapp://a?k=v?", true, "a", {{"k", "v"}}},
@@ -41,7 +43,7 @@ TEST(RoomLink, LinksAreSplitIntoAnActionAndQueryParameters)
     }
 }
 
-TEST(RoomLink, OnlyAnOpenRoomLinkWithARoomIdMakesARequestAndTheIdKeepsItsCase)
+TEST(RoomLink, OnlyAnOpenRoomLinkWithARoomIdMakesARequestInLowerCase)
 {
     const struct {
         const char* link;
@@ -50,9 +52,9 @@ TEST(RoomLink, OnlyAnOpenRoomLinkWithARoomIdMakesARequestAndTheIdKeepsItsCase)
         const char* email;
         bool registered;
     } cases[] = {
-        {"qvlapp://coopplugin?action=openroom&roomid=5f3A9cB&useremail=Anna@Example.com", true, "5f3A9cB",
-         "Anna@Example.com", true},
-        {"QVLAPP://COOPPLUGIN?ACTION=OPENROOM&ROOMID=R1&REGISTERED=FALSE", true, "R1", "", false},
+        {"qvlapp://coopplugin?action=openroom&roomid=5f3A9cB&useremail=Anna@Example.com", true, "5f3a9cb",
+         "anna@example.com", true},
+        {"QVLAPP://COOPPLUGIN?ACTION=OPENROOM&ROOMID=R1&REGISTERED=FALSE", true, "r1", "", false},
         {"qvlapp://coopplugin?action=openroom&roomid=r&registered=true", true, "r", "", true},
         {"qvlapp://coopplugin?action=openroom&roomid=", false, "", "", true},
         {"qvlapp://coopplugin?action=openroom", false, "", "", true},

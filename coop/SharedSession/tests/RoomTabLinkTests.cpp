@@ -12,7 +12,7 @@
 #include "Accounts.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 #include "PluginWiring.h"
 #include "StorageHosts.h"
 #include "ToolsWiring.h"
@@ -437,9 +437,9 @@ struct SharedRoom {
             return failed;
         for (sstest::Account* account : {master.get(), guest.get()}) {
             const QString cache = QString::fromStdString(scratch.String() + "/" + account->email);
-            fetchers.emplace_back(new CRoomFilesFetcher(account->client.Get(), cache));
+            downloaders.emplace_back(new CDownloader(account->client.Get(), cache));
             RoomFileLoading loading;
-            loading.fetcher = fetchers.back().get();
+            loading.downloader = downloaders.back().Get();
             loading.loadFiles = &sstest::LoadFiles;
             makers.push_back(std::make_shared<CRoomDataServerMaker>(hosts.Get(), loading));
         }
@@ -462,7 +462,7 @@ struct SharedRoom {
     Ref<CStorageHosts> hosts{new CStorageHosts};
     std::unique_ptr<sstest::Account> master, guest;
     std::string roomId;
-    std::vector<std::unique_ptr<CRoomFilesFetcher>> fetchers;
+    std::vector<Ref<CDownloader>> downloaders;
     std::vector<std::shared_ptr<CRoomDataServerMaker>> makers;
 };
 

@@ -476,6 +476,63 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "leave-room") == 2; }));
 }
 
+// A room link chooses the page the panel opens with: sign-in for a
+// registered user, sign-up otherwise, the link's e-mail filled in; a link
+// without an e-mail leaves the start page.
+TEST_F(ServerSession, ARoomLinkOpensThePanelOnThePageForItsUser)
+{
+    const struct {
+        const char* email;
+        bool registered;
+        SessionPage page;
+    } cases[] = {{"anna@example.com", true, SessionPage::SignIn},
+                 {"anna@example.com", false, SessionPage::SignUp},
+                 {"", true, SessionPage::Start},
+                 {"", false, SessionPage::Start}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.email) + (c.registered ? " registered" : " new"));
+        Station ann(server.Endpoint());
+        ann.session->ShowPageForRoomLink(c.email, c.registered);
+        ASSERT_TRUE(ann.ReachesPage(c.page));
+        if (c.page != SessionPage::Start) {
+            EXPECT_EQ(ann.Find<QLineEdit>("lineEditEmail")->text(), c.email);
+        }
+    }
+}
+
+// A connection lost while signed in: the rooms' links go, the station
+// connects and signs in again by itself and says so; with the server gone
+// it shows the sign-in page and says that instead.
+TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
+{
+    Station ann(server.Endpoint());
+    SignUpAnn(ann);
+    const qvl::Ref<COpenedRooms> links(new COpenedRooms);
+    const qvl::Ref<qvl::IObject> tab = NewTab("room tab");
+    ann.session->UseRoomTabs(
+        {links.Get(), nullptr, [] { return qvl::Ref<qvl::IObject>(); }, [&](const std::string&) { return tab; }});
+    const std::string bobs = BobsRoomWithAnnInvited(ann);
+    ASSERT_FALSE(bobs.empty());
+    ann.Panel()->SelectRoomById(bobs.c_str());
+    ASSERT_TRUE(sstest::RunUntil([&] { return ann.Find<QAction>("actionConnect")->isEnabled(); }));
+    ann.Trigger("actionConnect");
+    ASSERT_EQ(links->GetCount(), 1u);
+    const int signIns = sstest::ReceivedByServer(server, "sign-in");
+
+    EXPECT_EQ(sltest::HttpGet("http://" + server.Endpoint() + "/test/drop/" + kAnn), "{\"dropped\":1}");
+    EXPECT_EQ(ann.TakeMessageBox(), "You are unexpectedly disconnected from server.");
+    EXPECT_EQ(links->GetCount(), 0u);
+    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "sign-in") == signIns + 1; }));
+    ASSERT_TRUE(ann.ReachesPage(SessionPage::Rooms));
+    bool signedIn = false;
+    EXPECT_EQ(ann.Client()->IsSignedIn(&signedIn), 0);
+    EXPECT_TRUE(signedIn);
+
+    server.Kill();
+    EXPECT_EQ(ann.TakeMessageBox(), "Server have unexpectedly closed connection.\nPlease, try to sign in again.");
+    EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
+}
+
 TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
 {
     Station ann(server.Endpoint());

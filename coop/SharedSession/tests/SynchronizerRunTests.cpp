@@ -8,7 +8,7 @@
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "RoomDataServerMaker.h"
-#include "RoomFilesFetcher.h"
+#include "Downloader.h"
 #include "RoomTabLink.h"
 #include "SlotScripts.h"
 #include "TabSynchronizer.h"
@@ -44,9 +44,10 @@ protected:
         sstest::EnsureApplication();
         SLTEST_START_SERVER(server, "normal");
         ASSERT_EQ(sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId), "");
-        fetcher.reset(new CRoomFilesFetcher(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
+        downloader =
+            Ref<CDownloader>(new CDownloader(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
         RoomFileLoading loading;
-        loading.fetcher = fetcher.get();
+        loading.downloader = downloader.Get();
         loading.loadFiles = &sstest::LoadFiles;
         link = new CRoomTabLink(guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), nullptr,
                                 "room", 0);
@@ -64,7 +65,7 @@ protected:
     qvltest::ScratchFolder scratch;
     std::unique_ptr<sstest::Account> master, guest;
     std::string roomId;
-    std::unique_ptr<CRoomFilesFetcher> fetcher;
+    Ref<CDownloader> downloader;
     Ref<CRoomTabLink> link;
     toolstest::ToolsWiring wiring;
 };

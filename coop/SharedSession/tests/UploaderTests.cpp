@@ -164,10 +164,11 @@ TEST_F(Uploads, TheUploaderHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
     EXPECT_EQ(result[1].size(), 1u);
     EXPECT_EQ(UploadsSeenByServer(), 2);
 
-    // A room where this user is no master gives nothing out.
+    // A room this user is not in: the first file goes, then the run ends
+    // and gives nothing out.
     CUploader stranger(m_client.Get(), "no-such-room");
     UploadedFiles none;
-    EXPECT_EQ(stranger.Upload({{{File("c.bin", "C")}, ""}}, &none), kUploadStopped);
+    EXPECT_EQ(stranger.Upload({{{File("c.bin", "C"), File("d.bin", "D")}, ""}}, &none), -1);
     EXPECT_TRUE(none.empty());
-    EXPECT_EQ(UploadsSeenByServer(), 2);
+    EXPECT_EQ(UploadsSeenByServer(), 3);
 }

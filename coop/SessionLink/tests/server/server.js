@@ -125,6 +125,18 @@ function roomJson(room) {
   };
 }
 
+// The connections of the user with that e-mail are dropped, as a lost
+// network drops them; the number dropped is the answer.
+app.get('/test/drop/:email', (req, res) => {
+  const user = [...users.values()].find((u) => u.emailText === req.params.email);
+  const dropped = user ? [...(sockets.get(user.userId) || [])] : [];
+  for (const socket of dropped) {
+    sockets.get(user.userId).delete(socket);
+    socket.disconnect();
+  }
+  res.json({ dropped: dropped.length });
+});
+
 const roleNames = ['guest', 'listener', 'master'];
 const tokens = new Map();  // e-mail -> the token last sent to it
 app.get('/test/token/:email', (req, res) => res.json({ token: tokens.get(req.params.email) || '' }));

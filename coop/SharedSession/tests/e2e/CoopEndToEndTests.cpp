@@ -230,9 +230,41 @@ public:
                                 " COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
         return RunInside(env, "", 240);
     }
+    // Started with a room link on the command line, on the X display given.
+    qvltest::CommandResult RunLink(const std::string& display, const std::string& link) const
+    {
+        const std::string env = std::string("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus") +
+                                " XDG_CACHE_HOME='" + Cache().string() + "' DISPLAY=" + display +
+                                " COOP_E2E_SCENARIO=link COOP_E2E_ARTIFACTS='" + COOP_E2E_ARTIFACT_DIR + "'";
+        return RunInside(env, "'--url=" + link + "'", 240);
+    }
 };
 
 bool Make(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The master of the room uploads the file and lays it out as the one layer
+// of the room's first view; null, or the step that failed.
+const char* LayOutOneFile(coop::ICooperativeClient* master, const std::string& roomId, const fs::path& path)
+{
+    Ref<coop::IHTTPResponse> reply;
+    Ref<coop::IRoomFile> file;
+    if (master->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
+        master->AddFileToRoom(roomId.c_str(), file.Get()) != 0)
+        return "upload";
+    Ref<qvl::IString> group;
+    file->GetGroupId(group.OutParam());
+    Ref<qvl::ICollection> sizes = MakeCollection();
+    for (const long size : {0L, 0L, static_cast<long>(fs::file_size(path))}) {
+        Ref<qvl::IVariant> value;
+        qvl::VariantFactory::Instance()->CreateInt(static_cast<int>(size), value.OutParam());
+        sizes->Add(value.Get());
+    }
+    if (master->ChangeSlotListInRoom(roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
+                                     Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
+                                     Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()) != 0)
+        return "slots";
+    return nullptr;
+}
 
 // What the scripted station saw; `failed` names the step that went wrong.
 struct Script {
@@ -291,23 +323,8 @@ Script PlayGuest(sstest::Account& guest, const Installation& install, const slte
     if (guest.client->ChangeUserRole(seen.roomId.c_str(), coop::kRoleMaster) != 0 ||
         !guest.events->WaitFor("RoomUserRoleChanged", 1, std::chrono::seconds(30)))
         return fail("master role");
-    Ref<coop::IHTTPResponse> reply;
-    Ref<coop::IRoomFile> file;
-    if (guest.client->UploadFile(roomFile.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
-        guest.client->AddFileToRoom(seen.roomId.c_str(), file.Get()) != 0)
-        return fail("upload");
-    Ref<qvl::IString> group;
-    file->GetGroupId(group.OutParam());
-    Ref<qvl::ICollection> sizes = MakeCollection();
-    for (const long size : {0L, 0L, static_cast<long>(fs::file_size(roomFile))}) {
-        Ref<qvl::IVariant> value;
-        qvl::VariantFactory::Instance()->CreateInt(static_cast<int>(size), value.OutParam());
-        sizes->Add(value.Get());
-    }
-    if (guest.client->ChangeSlotListInRoom(seen.roomId.c_str(), Texts({"tab", "0", "0_0"}).Get(),
-                                           Texts({"", "", sltest::Text(group.Get())}).Get(), sizes.Get(),
-                                           Texts({"", "", ""}).Get(), Texts({"tab", "view", "layer"}).Get()) != 0)
-        return fail("slots");
+    if (const char* step = LayOutOneFile(guest.client.Get(), seen.roomId, roomFile))
+        return fail(step);
 
     // Once FacetDesk has laid its tab out, it asks for the slots' states:
     // the new master's zoom and pan go to the room.
@@ -466,6 +483,45 @@ TEST(CoopEndToEnd, ThePagesShowTheirFieldsWholeAndSignInByTyping)
         EXPECT_EQ(Report(out, "signedin"), std::string("email=") + kDeskEmail) << out;
         EXPECT_EQ(Report(out, "done"), "") << out;
     }
+}
+
+// A room link names the room of another station's user and FacetDesk's
+// user's e-mail: FacetDesk opens its panel on the sign-in page with that
+// e-mail, asks once signed in, and enters the room as from the panel, in a
+// tab of its own that shows the room's file.
+TEST(CoopEndToEnd, ARoomLinkOnTheCommandLineOpensTheRoomInATab)
+{
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    sltest::WireImports();
+    ASSERT_NO_FATAL_FAILURE(SignUpDesk(server));
+    sstest::Account guest(server.Endpoint(), kGuestEmail);
+    ASSERT_TRUE(guest.SignUpAndIn());
+    const std::string roomId = sstest::OpenSharedRoom(guest, nullptr);
+    ASSERT_FALSE(roomId.empty());
+
+    // The guest's room holds one picture as the one layer of its first view,
+    // and FacetDesk's user is a member.
+    Installation install(server.Endpoint());
+    const fs::path roomFile = install.Root() / "linked-stone.png";
+    ASSERT_TRUE(Make("convert -size 200x150 xc:'#20c040' -depth 8 'PNG24:" + roomFile.string() + "'"));
+    ASSERT_EQ(LayOutOneFile(guest.client.Get(), roomId, roomFile), nullptr);
+    ASSERT_EQ(guest.client->InviteUsersByEmail(roomId.c_str(), Texts({kDeskEmail}).Get()), 0);
+
+    qvltest::OwnDisplay display("1600x1000");
+    ASSERT_NE(display.Name(), "");
+    const std::string link = "QVLAPP://CoopPlugin/?action=openroom&roomid=" + roomId + "&useremail=" + kDeskEmail;
+    const qvltest::CommandResult run = install.RunLink(display.Name(), link);
+    const std::string& out = run.output;
+    EXPECT_EQ(run.exitCode, 0) << out;
+    EXPECT_EQ(Report(out, "linkpage"), std::string("signindialog email=") + kDeskEmail) << out;
+    EXPECT_EQ(Report(out, "asked"), "A link asks to enter the cooperative room \"Stone 7\" as " +
+                                        std::string(kDeskEmail) + ", and to download and open the room's files.")
+        << out;
+    // Invited, FacetDesk's user is a listener of the room.
+    EXPECT_EQ(Report(out, "linkroom"), "tabs=0+1 file=linked-stone.png layers=1 role=2") << out;
+    EXPECT_EQ(sstest::ReceivedByServer(server, "enter-room"), 1) << out;
+    EXPECT_EQ(Report(out, "done"), "") << out;
 }
 
 }  // namespace

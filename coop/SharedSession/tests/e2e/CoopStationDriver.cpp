@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -116,6 +117,8 @@ public:
         m_app->GetMainWindow(&m_window);
         if (Environment("COOP_E2E_SCENARIO") == "pages")
             QTimer::singleShot(300, [this] { RunPages(); });
+        else if (Environment("COOP_E2E_SCENARIO") == "link")
+            QTimer::singleShot(300, [this] { RunLink(); });
         else
             QTimer::singleShot(300, [this] { Run(); });
         return 0;
@@ -513,6 +516,72 @@ private:
             return;
         QLabel* shown = rooms->findChild<QLabel*>("labelEmail");
         Report("signedin email=" + (shown ? shown->text().toStdString() : std::string("<none>")));
+        Report("done");
+        Close();
+    }
+
+    // ---- A room link on the command line
+
+    // The program was started with a link to a room of another station's
+    // user: the panel opens on the page the link names, with its e-mail;
+    // after the sign-in the user is asked, agrees, and the room comes in a
+    // tab of its own that shows the room's file.
+    void RunLink()
+    {
+        m_app->GetViewTabsArea(m_area.OutParam());
+        if (!m_area)
+            return Close();
+        const int tabsBefore = m_area->GetTabsCount();
+        const char* pages[] = {"signindialog", "signUpDialog"};
+        QWidget* page = nullptr;
+        if (!Await("linkpage", [&] {
+                for (const char* name : pages)
+                    if ((page = Page(name)) != nullptr && page->isVisible())
+                        return true;
+                return false;
+            }))
+            return;
+        auto* email = page->findChild<QLineEdit*>(QLatin1String("lineEditEmail"));
+        Report("linkpage " + page->objectName().toStdString() +
+               " email=" + (email != nullptr ? email->text().toStdString() : std::string("<none>")));
+        if (page->objectName() != "signindialog")
+            return Close();
+        // The question comes in a modal box of its own event loop: it is
+        // answered from a timer, which runs inside that loop.
+        auto* answer = new QTimer(m_window);
+        QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            Report("asked " + box->text().section('\n', 0, 0).toStdString());
+            answer->stop();
+            box->button(QMessageBox::Yes)->click();
+        });
+        answer->start(100);
+        page->findChild<QLineEdit*>(QLatin1String("lineEditPassword"))->setText("pw");
+        page->findChild<QPushButton*>(QLatin1String("okButton"))->click();
+
+        // The room's tab, linked to the room, with the room's file laid out.
+        std::string file;
+        int layers = 0;
+        if (!Await(
+                "linkroom",
+                [&] {
+                    if (m_area->GetTabsCount() != tabsBefore + 1)
+                        return false;
+                    m_tab = qvldriver::TabOf(m_area.Get(), tabsBefore);
+                    m_view = qvldriver::ViewOf<vk::IDataView12>(m_tab.Get(), 0);
+                    file = m_view ? FirstLayerFile(m_view.Get(), &layers) : std::string();
+                    return !file.empty();
+                },
+                2 * kStepMs))
+            return;
+        // The tab follows the room: this user's role in it is the room's.
+        Report("linkroom tabs=" + std::to_string(tabsBefore) +
+               "+1 file=" + QFileInfo(QString::fromStdString(file)).fileName().toStdString() +
+               " layers=" + std::to_string(layers) + " role=" + std::to_string(Role()));
+        m_widget = qvldriver::WidgetOf(m_view.Get());
+        Keep("coop-link-room");
         Report("done");
         Close();
     }
