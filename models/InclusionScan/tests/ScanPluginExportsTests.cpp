@@ -1,6 +1,6 @@
 // The stone modeler's and the registrators' factories through the real
 // plug-in, which finds our recognition library beside the program.
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "ScanFixtures.h"
 
 #include <InclusionScan/IXRayScanRegistrator.h>
@@ -105,7 +105,7 @@ TEST_F(ScanPlugin, RegistratorFactoryMakesEitherKindAndNothingElse)
     auto registrator = qvl::QueryRef<InclusionScan::IXRayScanRegistrator>(polyhedral.Get());
     ASSERT_TRUE(registrator);
     scanfixtures::Octagon stone{10, 6, 9, 0, 5};
-    qvl::Ref<InclusionScan::IPolyhedron> model(new inclusionscan::CPolyhedronRecordObject(stone.Polyhedron()));
+    qvl::Ref<InclusionScan::IPolyhedron> model(new inclusionscan::CBasicPolyhedron(stone.Polyhedron()));
     ASSERT_TRUE(registrator->SetXrayModel(model.Get()));
     ASSERT_TRUE(registrator->SetTargetModel(model.Get()));
     double found[16] = {};
