@@ -4,9 +4,6 @@
 
 namespace inclusionscan {
 
-void LogDebug(const char*, const char*, int, const std::string& message)
-{
-    std::cout << message + "\n" << std::flush;
-}
+void LogDebug(const char*, const char*, int, const std::string& message) { std::cout << message + "\n" << std::flush; }
 
 }  // namespace inclusionscan

@@ -24,10 +24,9 @@ protected:
             return 0;
         };
         CClipModelBindPlugin::GetInstance(&plugin);
-        plugin->SetImport("Application",
-                          Ref<shelltest::CProxy>(new shelltest::CProxy(
-                                                     static_cast<vk::IApplication*>(wiring.host.Get())))
-                              .Get());
+        plugin->SetImport(
+            "Application",
+            Ref<shelltest::CProxy>(new shelltest::CProxy(static_cast<vk::IApplication*>(wiring.host.Get()))).Get());
     }
     void TearDown() override
     {

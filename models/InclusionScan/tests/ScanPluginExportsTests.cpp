@@ -82,9 +82,8 @@ TEST(ScanPluginManifest, DeclaresTheSevenExportsInOrderAndNoImport)
     ASSERT_TRUE(libmanager::ReadManifestSection(
         std::string(std::getenv("QVL_BIN_DIR")) + "/plugins/InclusionScan.qvllib", text));
     std::vector<std::shared_ptr<libmanager::ExportData>> exports;
-    ASSERT_TRUE(libmanager::ParseManifest(text, nullptr, exports, [](const std::string& warning) {
-        ADD_FAILURE() << warning;
-    }));
+    ASSERT_TRUE(libmanager::ParseManifest(text, nullptr, exports,
+                                          [](const std::string& warning) { ADD_FAILURE() << warning; }));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"com.velquor.vk.XrayScanRegistratorFactoryContract/1.0",
          "com.velquor.InclusionScan.CXRayScanRegistratorFactory/1.0"},
