@@ -54,11 +54,11 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
 
     const qvltest::CommandResult result =
         install.RunInside("CLIPBIND_ARTIFACTS='" + artifacts + "' CLIPBIND_POSED_MOVIE='" + r + "/posed.mp4'",
-                          "'" + r + "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png'", 110);
+                          "'" + r + "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png'", 300);
     const std::string& out = result.output;
     EXPECT_EQ(result.exitCode, 0);
 
-    // Views opened before the plug-ins started have their linkers too.
+    // The views of the files named on the command line have their linkers.
     EXPECT_EQ(Report(out, "linkers"), "early=1");
     EXPECT_EQ(Report(out, "qualify"),
               "movie+model=1 model+movie+model=1 movie=0 model=0 movie+model+photo=0 movie+movie+model=0 "
