@@ -5,7 +5,6 @@
 #include <qvl/Result.h>
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/IUserDataContainer.h>
-#include <vk/IViewTab.h>
 #include <vk/client/IApplication.h>
 
 namespace clipmodelbind {
@@ -86,26 +85,6 @@ int CClipModelBindPlugin::Initialize()
     m_tabs.Connect<Area3>(&Area3::ViewCopied, this, &CClipModelBindPlugin::OnViewCopied, qvl::DELIVERY_OWNER_THREAD);
     m_tabs.Connect<Area3>(&Area3::ViewMoved, this, &CClipModelBindPlugin::OnViewMoved, qvl::DELIVERY_OWNER_THREAD);
     m_tabs.Connect<Area3>(&Area3::ViewSwapped, this, &CClipModelBindPlugin::OnViewSwapped, qvl::DELIVERY_OWNER_THREAD);
-    // Files named on the command line open before the plug-ins start: their
-    // views were announced to nobody and need their linkers now.
-    qvl::Ref<qvl::IObject> activeView;
-    for (int t = 0; t < m_tabs->GetTabsCount(); ++t) {
-        qvl::Ref<vk::IViewTab> tab;
-        if (m_tabs->GetTab(t, tab.OutParam()) < 0 || !tab)
-            continue;
-        for (int v = 0; v < tab->GetViewsCount(); ++v) {
-            qvl::Ref<qvl::IObject> view;
-            if (tab->GetView(v, view.OutParam()) >= 0 && view && !FindLinker(view.Get()))
-                AddLinker(view.Get());
-        }
-    }
-    qvl::Ref<vk::IViewTab> tab;
-    if (m_tabs->GetActiveTab(tab.OutParam()) >= 0 && tab)
-        tab->GetActiveView(activeView.OutParam());
-    if (activeView) {
-        qvl::NotifyData data{nullptr, nullptr, nullptr, activeView.Get(), 0};
-        OnViewActivated(data);
-    }
     return qvl::STATUS_OK;
 }
 

@@ -1,15 +1,11 @@
 #include "Layers3DSpaceLinker.h"
 
-#include "FrameStereoTransform.h"
-
 #include <qvl/Result.h>
 #include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/ICollection.h>
-#include <vk/IMetadataContainer.h>
 #include <vk/IVideoData.h>
 #include <vk/client/I3DModelDataViewLayer.h>
 #include <vk/client/IDataViewLayer.h>
-#include <vk/server/IFramePile.h>
 
 namespace clipmodelbind {
 
@@ -19,22 +15,9 @@ const char* const ControllerUpdated = "ControllerUpdated";
 
 }  // namespace
 
-bool IsPoseBackdrop(qvl::IObject* layer)
+bool IsBackdrop(qvl::IObject* layer)
 {
-    qvl::Ref<vk::IVideoStream> stream = qvl::QueryRef<vk::IVideoStream>(layer);
-    if (!stream || qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer))
-        return false;
-    qvl::Ref<vk::server::IConstFramePile> frame;
-    if (stream->GetCurrentFrame(frame.OutParam()) < 0 || !frame)
-        return false;
-    qvl::Ref<vk::IMetadataContainer> container = qvl::QueryRef<vk::IMetadataContainer>(frame.Get());
-    if (!container)
-        return false;
-    qvl::Ref<qvl::ISimpleMap> metadata;
-    if (container->GetMetadata(metadata.OutParam()) < 0 || !metadata)
-        return false;
-    StereoTransform pose;
-    return ReadStereoTransform(metadata.Get(), &pose) >= 0;
+    return qvl::QueryRef<vk::IVideoStream>(layer) && !qvl::QueryRef<vk::I3DModelDataViewLayer2>(layer);
 }
 
 CLayers3DSpaceLinker::CLayers3DSpaceLinker(vk::IDataView2* view,
@@ -148,7 +131,7 @@ void CLayers3DSpaceLinker::Relink()
     qvl::Ref<qvl::IObject> bottom;
     active->GetItem(0, bottom.OutParam());
     decided = true;
-    const bool movieDriven = !models.empty() && IsPoseBackdrop(bottom.Get());
+    const bool movieDriven = !models.empty() && IsBackdrop(bottom.Get());
     m_trackballOffered = !models.empty() && !movieDriven;
     if (movieDriven) {
         if (!m_videoController)

@@ -47,9 +47,9 @@ private:
     qvl::Ref<CMultiLayerVideo3DController> m_videoController;
 };
 
-// A bottom layer drives the models only when it delivers frames, is no model
-// itself and its current frame carries a recorded stage pose: a plain photo
-// must not freeze the models over it.
-bool IsPoseBackdrop(qvl::IObject* layer);
+// A bottom layer drives the models when it delivers frames (a movie, a live
+// stream, a picture or a stereo picture) and is no model itself, whether or
+// not its frames carry a recorded stage pose.
+bool IsBackdrop(qvl::IObject* layer);
 
 }  // namespace clipmodelbind

@@ -54,9 +54,6 @@ osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
 CMultiLayerTrackballController::CMultiLayerTrackballController(VariantFactorySource variants)
     : m_variants(std::move(variants)), m_manipulator(new MyCameraManipulator([this] { UpdateLayers(); }))
 {
-    // The mode is applied in full here, so that the trackball starts at its
-    // home pose even though the mode does not change.
-    m_trackballMode = -1;
     SetTrackballMode(SELECTED_NODE);
     CenterOnFirstModel();
 }
@@ -106,10 +103,7 @@ int CMultiLayerTrackballController::CenterOnFirstModel()
 int CMultiLayerTrackballController::SetTrackballMode(int mode)
 {
     QVL_CHECK_PRECOND(m_manipulator.valid());
-    // Choosing the mode already in force keeps the user's pose: only a real
-    // change of centre sends the trackball home.
-    if (mode == m_trackballMode)
-        return 0;
+    // Every choice, the mode in force included, sends the trackball home.
     m_trackballMode = mode;
     if (mode == SELECTED_NODE) {
         if (osg::Node* node = m_manipulator->getNode())

@@ -17,6 +17,17 @@
 
 namespace clipmodelbind {
 
+namespace {
+
+// A setting read from a layer; a failed read is reported and counts as false.
+bool ReadSetting(int result, bool value)
+{
+    QVL_RETURN_FALSE_IF_FAILED(result);
+    return value;
+}
+
+}  // namespace
+
 CMultiLayerVideo3DController::~CMultiLayerVideo3DController()
 {
     SetLayersMotionDriven(0);
@@ -143,10 +154,10 @@ void CMultiLayerVideo3DController::ApplyRecordedMotion()
         if (!layer)
             continue;
         bool locked = false, redrawOnly = false;
-        if (layer->GetUpdatesLocked(&locked) < 0)
-            locked = false;
-        if (layer->GetUpdatedOnly(&redrawOnly) < 0)
-            redrawOnly = false;
+        const int lockRead = layer->GetUpdatesLocked(&locked);
+        locked = ReadSetting(lockRead, locked);
+        const int redrawRead = layer->GetUpdatedOnly(&redrawOnly);
+        redrawOnly = ReadSetting(redrawRead, redrawOnly);
         layer->SetUpdatedOnly(true);
         layer->SetUpdatesLocked(true);
         {

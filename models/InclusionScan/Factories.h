@@ -1,7 +1,6 @@
 // The exported factories of the analysis. Each is a plug-in object with the
-// manifest's metadata and the imports the manifest names (the logger, for the
-// factories whose objects run the polygoniser); CreateObject makes one new
-// working object of its class.
+// manifest's metadata and an imports map that stays empty (the library imports
+// nothing); CreateObject makes one new working object of its class.
 #pragma once
 
 #include <qvl/ObjectImpl.h>

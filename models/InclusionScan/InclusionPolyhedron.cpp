@@ -3,6 +3,7 @@
 #include "ScanError.h"
 
 #include <BasicPolyhedron.h>
+#include <FacetMath/Library.h>
 #include <FacetMath/Projection.h>
 #include <FacetMath/VelPolygon.h>
 #include <FacetMath/planar/Triangulation.h>
@@ -219,18 +220,20 @@ void CBasicPolyhedron::ConvertOptimized(vk::ITriModelFactory* factory, bool stri
     ModelBuilder(m_polyhedron)->ConvertOptimized(factory, stripify, out);
 }
 
-void CBasicPolyhedron::Convert(vel::POLYHEDRON& record) const
+void CBasicPolyhedron::Convert(vel::POLYHEDRON& record) const { ConvertToRecord(m_polyhedron, record); }
+
+void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record)
 {
-    if (m_polyhedron.nVertexes >= kLegacyLimit)
+    if (polyhedron.nVertexes >= kLegacyLimit)
         INCLUSIONSCAN_THROW(
             "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with vertices less than 65535");
-    if (m_polyhedron.nFaces >= kLegacyLimit)
+    if (polyhedron.nFaces >= kLegacyLimit)
         INCLUSIONSCAN_THROW(
             "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with faces less than 65535");
-    if (m_polyhedron.nEdges >= kLegacyLimit)
+    if (polyhedron.nEdges >= kLegacyLimit)
         INCLUSIONSCAN_THROW(
             "CBasicPolyhedron::Convert(POLYHEDRON&) - Polyhedron support models with edges less than 65535");
-    record.assign(m_polyhedron);
+    record.assign(polyhedron);
 }
 
 void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double m[16])
@@ -323,6 +326,40 @@ bool TriangulatePolyhedron(const vel::VelPolyhedron& source, vel::VelPolyhedron&
     target.initEdges();
     target.calcPlanes();
     return true;
+}
+
+void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out)
+{
+    out.clear();
+    const unsigned vertices = source.GetVerticesCount();
+    out.resizeVertexes(vertices, false);
+    for (unsigned i = 0; i < vertices; ++i) {
+        const vel::Vector3* v = source.GetVertex(i);
+        if (v == nullptr)
+            INCLUSIONSCAN_THROW("CopyPolyhedron - a vertex cannot be read");
+        out.vertexes[i] = *v;
+    }
+    const unsigned sides = source.GetSidesCount();
+    out.resizeFaces(sides, false);
+    for (unsigned i = 0; i < sides; ++i) {
+        const unsigned* loop = source.GetSideInds(i);
+        const unsigned count = loop != nullptr ? source.GetSideVerticesCount(i) : 0;
+        // A loop that names a missing vertex would send every later step out of its arrays.
+        for (unsigned k = 0; k < count; ++k)
+            if (loop[k] >= vertices)
+                INCLUSIONSCAN_THROW("CopyPolyhedron - a side names a vertex that does not exist");
+        out.faces[i].copyFrom(loop, count);
+    }
+    out.initEdges();
+    // The source's planes are kept: a side without area has no plane of its
+    // own, only that of the face it was cut from.
+    for (unsigned i = 0; i < sides; ++i) {
+        const vel::Plane3* plane = source.GetSidePlane(i);
+        if (plane != nullptr && plane->dist < vel::cUnset)
+            out.faces[i].plane = *plane;
+        else
+            out.faces[i].calcPlane(out.vertexes);
+    }
 }
 
 }  // namespace inclusionscan

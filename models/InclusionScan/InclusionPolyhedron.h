@@ -78,6 +78,9 @@ private:
     std::vector<std::vector<unsigned>> m_windows;
 };
 
+// Fills the legacy record; throws, leaving it untouched, when a count is 65535 or more.
+void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record);
+
 // Every vertex p becomes m applied to (p, 1), m a row-major 4x4 matrix whose
 // last row is ignored; the side planes are recomputed, the bones stay.
 void TransformPolyhedron(vel::VelPolyhedron& polyhedron, const double m[16]);
@@ -92,5 +95,11 @@ SideSplit SplitSides(const vel::VelPolyhedron& polyhedron, std::vector<unsigned>
 // false when a side cannot be projected whole or triangulated (target then
 // holds source's vertices and keeps its sides).
 bool TriangulatePolyhedron(const vel::VelPolyhedron& source, vel::VelPolyhedron& target);
+
+// A copy of any polyhedron read through the interface, with its edge table
+// rebuilt from the loops; sides without a plane get one from their loop.
+// Throws (the analysis's exception) for a vertex that cannot be read or a
+// side that names a vertex beyond the count.
+void CopyPolyhedron(InclusionScan::IPolyhedron& source, vel::VelPolyhedron& out);
 
 }  // namespace inclusionscan

@@ -1,6 +1,6 @@
 #include "RecognitionRegistrator.h"
 
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "RecognitionLoader.h"
 #include "ScanError.h"
 #include "SurfaceLoader.h"
@@ -10,14 +10,6 @@
 #include <sstream>
 
 namespace inclusionscan {
-
-void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record)
-{
-    if (polyhedron.nVertexes > vel::POLYHEDRON::cStreamLimit || polyhedron.nEdges > vel::POLYHEDRON::cStreamLimit ||
-        polyhedron.nFaces > vel::POLYHEDRON::cStreamLimit)
-        INCLUSIONSCAN_THROW("Convert - the polyhedron has too many elements for the legacy record");
-    record.assign(polyhedron);
-}
 
 void PrintConform(const ConformRecord& r)
 {

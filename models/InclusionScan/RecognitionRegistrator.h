@@ -12,9 +12,6 @@
 
 namespace inclusionscan {
 
-// The legacy record of a polyhedron; throws (the analysis's exception) when a
-// count does not fit the record's 16-bit layout.
-void ConvertToRecord(const vel::VelPolyhedron& polyhedron, vel::POLYHEDRON& record);
 // Writes "Magn = ...; spinX = ...; ..." to standard output.
 void PrintConform(const ConformRecord& record);
 

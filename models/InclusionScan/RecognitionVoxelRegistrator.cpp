@@ -6,7 +6,7 @@
 #include "Polygonizer.h"
 #include "InclusionPolyhedron.h"
 #include "MeshSimplifier.h"
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "RecognitionLoader.h"
 #include "RecognitionRegistrator.h"
 #include "RecognitionResultInfo.h"
@@ -101,7 +101,7 @@ bool CRecognitionVoxelRegistrator::GetXrayModel(InclusionScan::IPolyhedron** out
     if (out == nullptr)
         return false;
     try {
-        auto* model = new CPolyhedronRecordObject(*m_scanModel);
+        auto* model = new CBasicPolyhedron(*m_scanModel);
         model->AddRef();
         *out = model;
         return true;
@@ -196,7 +196,7 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
     // The distance library measures to triangles.
     vel::VelPolyhedron triangulatedTarget(m_target);
     TriangulateFaces(triangulatedTarget);
-    qvl::Ref<InclusionScan::IPolyhedron> targetObject(new CPolyhedronRecordObject(triangulatedTarget));
+    qvl::Ref<InclusionScan::IPolyhedron> targetObject(new CBasicPolyhedron(triangulatedTarget));
 
     // A cancel is reported as such, never as a placement.
     QVL_RETURN_FALSE_IF(bar != nullptr && bar->IsCanceled());
@@ -236,7 +236,7 @@ bool CRecognitionVoxelRegistrator::SearchScale(vk::IProgressBar* bar, double sta
                 ConformMatrix(record, matrix);
                 TransformPolyhedron(copy, matrix);
                 CPolyhedronMetricCalculator metric(m_libraryFolder);
-                qvl::Ref<InclusionScan::IPolyhedron> placed(new CPolyhedronRecordObject(copy));
+                qvl::Ref<InclusionScan::IPolyhedron> placed(new CBasicPolyhedron(copy));
                 double f = 0, g = 0;
                 if (!metric.SetPolyhedron(0, targetObject.Get()) || !metric.SetPolyhedron(1, placed.Get()) ||
                     !metric.CalculateMetric(0, 1, InclusionScan::IPolyhedronMetricCalculator::kPercentile90, &f) ||

@@ -5,7 +5,7 @@
 #include "MeshSimplifier.h"
 #include "Polygonizer.h"
 #include "InclusionPolyhedron.h"
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "ScanError.h"
 #include "SliceStack.h"
 #include "VolumeMorphology.h"
@@ -423,7 +423,7 @@ bool CXRayStoneModeler::GetModel(InclusionScan::IPolyhedron** out, int kind)
                                                                 : nullptr;
         if (model == nullptr)
             return false;
-        *out = new CPolyhedronRecordObject(*model);
+        *out = new CBasicPolyhedron(*model);
         return true;
     } catch (...) {
         QVL_RETURN_FALSE_IF(true);

@@ -163,32 +163,33 @@ void CModelPin::OnViewsLockStateChanged(qvl::NotifyData&)
     QVL_ASSERT_AND_RETURN_IF_FAILED(PropagateIfLocked());
 }
 
-bool CModelPin::LeadingState(qvl::Ref<vk::I3DModelDataViewLayerState3>* out)
+qvl::Ref<vk::IDataViewLayerState> CModelPin::LeadingStateCopy()
 {
     qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(m_leadingLayer.Lock().Get());
     qvl::Ref<vk::IDataViewLayerState> state;
     if (layer)
         layer->GetState(state.OutParam());
-    *out = qvl::QueryRef<vk::I3DModelDataViewLayerState3>(state.Get());
-    return static_cast<bool>(state);
+    return state;
 }
 
 void CModelPin::OnLeadingTransformsStateChanged(qvl::NotifyData&)
 {
     if (!m_locked)
         return;
-    qvl::Ref<vk::I3DModelDataViewLayerState3> leading;
-    QVL_ASSERT_AND_RETURN_IF_FALSE(LeadingState(&leading));
-    QVL_ASSERT_AND_RETURN_IF_FAILED(PropagateLeadingState(leading.Get()));
+    qvl::Ref<vk::IDataViewLayerState> state = LeadingStateCopy();
+    QVL_ASSERT_AND_RETURN_IF_NULL(state.Get());
+    // A copy without the 3D state goes on as a missing leading state.
+    QVL_ASSERT_AND_RETURN_IF_FAILED(
+        PropagateLeadingState(qvl::QueryRef<vk::I3DModelDataViewLayerState3>(state.Get()).Get()));
 }
 
 int CModelPin::PropagateIfLocked()
 {
     if (!m_locked || !m_leadingLayer)
         return 0;
-    qvl::Ref<vk::I3DModelDataViewLayerState3> leading;
-    QVL_RETURN_FAIL_IF_FALSE(LeadingState(&leading));
-    QVL_FORWARD_FAILURE(PropagateLeadingState(leading.Get()));
+    qvl::Ref<vk::IDataViewLayerState> state = LeadingStateCopy();
+    QVL_RETURN_FAIL_IF_NULL(state.Get());
+    QVL_FORWARD_FAILURE(PropagateLeadingState(qvl::QueryRef<vk::I3DModelDataViewLayerState3>(state.Get()).Get()));
     return 0;
 }
 

@@ -53,9 +53,9 @@ public:
     bool Locked() const { return m_locked; }
 
 private:
-    // The leading model layer's state copy as the 3D state (null when the
-    // copy does not answer it); false when there is no copy at all.
-    bool LeadingState(qvl::Ref<vk::I3DModelDataViewLayerState3>* out);
+    // A copy of the leading model layer's state; null when the layer is gone
+    // or gives none.
+    qvl::Ref<vk::IDataViewLayerState> LeadingStateCopy();
     void ReadLockState();
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;

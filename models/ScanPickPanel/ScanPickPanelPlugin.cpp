@@ -71,10 +71,9 @@ int CScanPickPanelPlugin::Initialize()
                                                &CScanPickPanelPlugin::OnViewChanged, qvl::DELIVERY_OWNER_THREAD);
         m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::ViewAdded, this, &CScanPickPanelPlugin::OnViewChanged,
                                               qvl::DELIVERY_OWNER_THREAD);
-        // The highlight belongs to the scene graph that the GUI thread draws:
-        // leaving the tab is handled there as well.
+        // Leaving the tab hides the highlight inside the switch itself.
         m_tabsArea.Connect<vk::IViewTabsArea>(&vk::IViewTabsArea::TabDeactivated, this,
-                                              &CScanPickPanelPlugin::OnTabDeactivated, qvl::DELIVERY_OWNER_THREAD);
+                                              &CScanPickPanelPlugin::OnTabDeactivated, qvl::DELIVERY_DIRECT);
     }
     if (!m_moveAction) {
         m_moveAction = new QAction(QString::fromUtf8(kMoveStageText), this);

@@ -63,7 +63,7 @@ int CVoxelOpacityPanelPlugin::Initialize()
 {
     m_tabsArea = nullptr;
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea2>(GetImport<vk::IApplication>("Application").Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
+    // Without a tab area the connection reports itself and no panel is ever shown.
     m_tabsArea.Connect<vk::IViewTabsArea2>(&vk::IViewTabsArea2::ViewLayerSelected, this,
                                            &CVoxelOpacityPanelPlugin::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;

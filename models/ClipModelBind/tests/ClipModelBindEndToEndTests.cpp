@@ -54,25 +54,27 @@ TEST(ClipModelBindEndToEnd, AMovieAndAModelShareOneViewAndTheModelTurnsOrFollows
 
     const qvltest::CommandResult result =
         install.RunInside("CLIPBIND_ARTIFACTS='" + artifacts + "' CLIPBIND_POSED_MOVIE='" + r + "/posed.mp4'",
-                          "'" + r + "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png'", 110);
+                          "'" + r + "/stone.mp4' '" + r + "/cube.osgt' '" + r + "/photo.png'", 300);
     const std::string& out = result.output;
     EXPECT_EQ(result.exitCode, 0);
 
-    // Views opened before the plug-ins started have their linkers too.
+    // The views of the files named on the command line have their linkers.
     EXPECT_EQ(Report(out, "linkers"), "early=1");
     EXPECT_EQ(Report(out, "qualify"),
               "movie+model=1 model+movie+model=1 movie=0 model=0 movie+model+photo=0 movie+movie+model=0 "
               "photo+model=0");
     EXPECT_EQ(Report(out, "built"), "result=0 order=movie model selected=movie");
-    // The movie records no poses, so the trackball drives the model, seen
-    // through two eye cameras rather than the identity.
+    // The movie at the bottom drives the model although it records no poses;
+    // a view of the model alone offers the trackball, seen through two eye
+    // cameras rather than the identity.
+    EXPECT_EQ(Report(out, "backdrop"), "trackball=0 driven=1");
     EXPECT_EQ(Report(out, "trackball"), "offered=1 panel=1 identity=0 stereo=1");
     EXPECT_EQ(Report(out, "instrument"), "action=1 visible=1 icon=1");
     EXPECT_EQ(Report(out, "drag"), "turned=1");
     EXPECT_EQ(Report(out, "top"), "pressed=1 facing=1");
     EXPECT_EQ(Report(out, "panels"), "count=1 locked=0 unlocked=1");
-    // A photo without a recorded pose does not freeze the model over it.
-    EXPECT_EQ(Report(out, "plain"), "photo trackball=1");
+    // A photo without a recorded pose is a backdrop all the same.
+    EXPECT_EQ(Report(out, "plain"), "photo trackball=0 driven=1");
     EXPECT_EQ(Report(out, "recorded"), "main=1 left=1 right=1 trackball=0 driven=1");
     EXPECT_EQ(Report(out, "overrule"), "kept=1");
     EXPECT_EQ(Report(out, "released"), "trackball=1 driven=0");

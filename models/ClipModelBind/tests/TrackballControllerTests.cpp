@@ -130,14 +130,19 @@ TEST_F(TrackballControllerTest, StandardViewsKeepCentreAndDistance)
     EXPECT_TRUE(directions.count({0, 0, -1}));
 }
 
-TEST_F(TrackballControllerTest, ModeChangesMoveTheCentreAndTheSameModeKeepsThePose)
+// Every mode choice, the mode in force included, sends the trackball home:
+// 300 units from the centre along -Y.
+TEST_F(TrackballControllerTest, ModeChangesMoveTheCentreAndEveryChoiceGoesHome)
 {
     Ref<vk::I3DModelDataViewLayer7> layer = NewLayer();
     Ref<CMultiLayerTrackballController> controller = Linked({layer});
     controller->ViewTop();
     const osg::Matrixd top = MainCamera(layer.Get());
     EXPECT_EQ(0, controller->SetTrackballMode(Controller::SELECTED_NODE));
-    EXPECT_EQ(top, MainCamera(layer.Get()));
+    const osg::Matrixd home = MainCamera(layer.Get());
+    EXPECT_NE(top, home);
+    ExpectNear(osg::Vec3d(0, 0, -300), CubeCentre() * home);
+    ExpectNear(osg::Vec3d(0, -1, 0), (osg::Matrixd::inverse(home).getTrans() - CubeCentre()) / 300.0, 1e-6);
 
     EXPECT_EQ(0, controller->SetTrackballMode(Controller::ORIGIN));
     ExpectNear(osg::Vec3d(0, 0, -300), osg::Vec3d(0, 0, 0) * MainCamera(layer.Get()));

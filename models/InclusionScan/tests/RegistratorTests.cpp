@@ -4,7 +4,7 @@
 // placement.
 #include "InclusionPolyhedron.h"
 #include "MeshSimplifier.h"
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "RecognitionLoader.h"
 #include "RecognitionRegistrator.h"
 #include "RecognitionVoxelRegistrator.h"
@@ -126,7 +126,7 @@ struct LopsidedScan {
             const double p[3] = {x, y, z};
             return InsideConvex(stone, placement.Apply(p));
         });
-        target = new inclusionscan::CPolyhedronRecordObject(stone);
+        target = new inclusionscan::CBasicPolyhedron(stone);
     }
     vel::VelPolyhedron stone = LopsidedStone();
     Placement placement;
@@ -198,7 +198,7 @@ TEST(PolyhedronRegistrator, PlacesTheScanPolyhedronOnTheTarget)
     ASSERT_TRUE(inclusionscan::InvertMatrix4(forward, inverse));
     vel::VelPolyhedron scanSurface(scan.stone);
     inclusionscan::TransformPolyhedron(scanSurface, inverse);
-    qvl::Ref<InclusionScan::IPolyhedron> scanModel(new inclusionscan::CPolyhedronRecordObject(scanSurface));
+    qvl::Ref<InclusionScan::IPolyhedron> scanModel(new inclusionscan::CBasicPolyhedron(scanSurface));
 
     qvl::Ref<CRecognitionRegistrator> registrator(new CRecognitionRegistrator(BinFolder()));
     EXPECT_FALSE(registrator->SetVoxelCube(scan.cube.Get()));
@@ -422,7 +422,7 @@ TEST(VoxelRegistrator, RefusesMissingInputsAndParameters)
             scanfixtures::Voxelise(8, [](double, double, double) { return true; });
         EXPECT_TRUE(registrator->SetVoxelCube(gone.Get()));
     }
-    qvl::Ref<InclusionScan::IPolyhedron> target(new inclusionscan::CPolyhedronRecordObject(LopsidedStone()));
+    qvl::Ref<InclusionScan::IPolyhedron> target(new inclusionscan::CBasicPolyhedron(LopsidedStone()));
     EXPECT_TRUE(registrator->SetTargetModel(target.Get()));
     EXPECT_FALSE(registrator->Register(found));
 }

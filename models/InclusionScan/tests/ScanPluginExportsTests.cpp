@@ -1,10 +1,11 @@
 // The stone modeler's and the registrators' factories through the real
 // plug-in, which finds our recognition library beside the program.
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "ScanFixtures.h"
 
 #include <InclusionScan/IXRayScanRegistrator.h>
 #include <InclusionScan/IXRayStoneModeler.h>
+#include <libmanager/Manifest.h>
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IString.h>
 
@@ -73,6 +74,37 @@ TEST_P(ScanPluginFactory, MakesNewObjectsOfItsClass)
     EXPECT_EQ(-3, a->QueryInterface("com.velquor.InclusionScan.IWindows/1.0", &face));
 }
 
+// The manifest that the component manager reads: seven exports in the order of
+// the library's table, and no import, so nothing is ever handed in.
+TEST(ScanPluginManifest, DeclaresTheSevenExportsInOrderAndNoImport)
+{
+    std::string text;
+    ASSERT_TRUE(libmanager::ReadManifestSection(
+        std::string(std::getenv("QVL_BIN_DIR")) + "/plugins/InclusionScan.qvllib", text));
+    std::vector<std::shared_ptr<libmanager::ExportData>> exports;
+    ASSERT_TRUE(libmanager::ParseManifest(text, nullptr, exports,
+                                          [](const std::string& warning) { ADD_FAILURE() << warning; }));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"com.velquor.vk.XrayScanRegistratorFactoryContract/1.0",
+         "com.velquor.InclusionScan.CXRayScanRegistratorFactory/1.0"},
+        {"com.velquor.vk.XrayStoneModelerFactoryContract/1.0", "com.velquor.vk.CXRayStoneModelerFactory/1.0"},
+        {"com.velquor.vk.PolyhedronMetricCalculatorFactoryContract/1.0",
+         "com.velquor.vk.CPolyhedronMetricCalculatorFactory/1.0"},
+        {"com.velquor.vk.RecognitionVoxelRegistratorParamsFactoryContract/1.0",
+         "com.velquor.InclusionScan.CRecognitionVoxelRegistratorParamsFactory/1.0"},
+        {"com.velquor.vk.XrayRoughModelerParamsFactoryContract/1.0",
+         "com.velquor.InclusionScan.CXrayRoughModelerParamsFactory/1.0"},
+        {"com.velquor.vk.CXrayRoughModelCalculatorFactoryContract/1.0",
+         "com.velquor.vk.CXrayRoughModelCalculatorFactory/1.0"},
+        {"com.velquor.vk.CWindowProcessorFactoryContract/1.0", "com.velquor.vk.CWindowProcessorFactory/1.0"}};
+    ASSERT_EQ(expected.size(), exports.size());
+    for (std::size_t i = 0; i < exports.size(); ++i) {
+        EXPECT_EQ(expected[i].first, exports[i]->contract) << "export " << i;
+        EXPECT_EQ(expected[i].second, exports[i]->id) << "export " << i;
+        EXPECT_TRUE(exports[i]->imports.empty()) << exports[i]->id;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Exports, ScanPluginFactory,
     ::testing::Values(ObjectFactoryCase{"com.velquor.vk.CXRayStoneModelerFactory/1.0",
@@ -105,7 +137,7 @@ TEST_F(ScanPlugin, RegistratorFactoryMakesEitherKindAndNothingElse)
     auto registrator = qvl::QueryRef<InclusionScan::IXRayScanRegistrator>(polyhedral.Get());
     ASSERT_TRUE(registrator);
     scanfixtures::Octagon stone{10, 6, 9, 0, 5};
-    qvl::Ref<InclusionScan::IPolyhedron> model(new inclusionscan::CPolyhedronRecordObject(stone.Polyhedron()));
+    qvl::Ref<InclusionScan::IPolyhedron> model(new inclusionscan::CBasicPolyhedron(stone.Polyhedron()));
     ASSERT_TRUE(registrator->SetXrayModel(model.Get()));
     ASSERT_TRUE(registrator->SetTargetModel(model.Get()));
     double found[16] = {};

@@ -2,7 +2,7 @@
 // over ~15, with an open spherical cavity joined to a side face by a slot in
 // the slice plane, and a closed inner void.
 #include "Polygonizer.h"
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "ScanFixtures.h"
 #include "VolumeMorphology.h"
 #include "XRayStoneModeler.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using inclusionscan::CPolyhedronRecordObject;
+using inclusionscan::CBasicPolyhedron;
 using inclusionscan::CXRayStoneModeler;
 using InclusionScan::IXRayStoneModeler;
 using scanfixtures::Ball;
@@ -42,7 +42,7 @@ struct StoneScan {
             return stone.Contains(x, y, z) && !cavity.Contains(x, y, z) && !slot.Contains(x, y, z) &&
                    !hollow.Contains(x, y, z);
         });
-        model = new CPolyhedronRecordObject(stone.Polyhedron());
+        model = new CBasicPolyhedron(stone.Polyhedron());
         for (int z = 0; z < size; ++z)
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
@@ -156,7 +156,7 @@ qvl::Ref<InclusionScan::IPolyhedron> BoxModel(const Box& stone)
     vel::convexHull(corners.data(), 8, box);
     box.initEdges();
     box.calcPlanes();
-    return qvl::Ref<InclusionScan::IPolyhedron>(new CPolyhedronRecordObject(box));
+    return qvl::Ref<InclusionScan::IPolyhedron>(new CBasicPolyhedron(box));
 }
 
 // A stone that covers the corner of every slice where the detection's flood

@@ -1,6 +1,6 @@
 // The window processor on boxes built here, with the collections and variant
 // arrays of the real core types plug-in.
-#include "PolyhedronRecordObject.h"
+#include "InclusionPolyhedron.h"
 #include "WindowProcessor.h"
 #include "XRayStoneModeler.h"
 
@@ -19,13 +19,13 @@
 
 namespace {
 
-using inclusionscan::CPolyhedronRecordObject;
+using inclusionscan::CBasicPolyhedron;
 using inclusionscan::CWindowProcessor;
 
 // A box of [0, a] x [0, b] x [0, c] with outward square sides: bottom, top
 // (side 1), then four walls. With a fan, the top is four triangles about a
 // centre vertex (index 8), each nudged up by `bulge`.
-qvl::Ref<CPolyhedronRecordObject> Box(double a, double b, double c, bool fan = false, double bulge = 0)
+qvl::Ref<CBasicPolyhedron> Box(double a, double b, double c, bool fan = false, double bulge = 0)
 {
     vel::VelPolyhedron p;
     p.resizeVertexes(fan ? 9 : 8, false);
@@ -44,12 +44,12 @@ qvl::Ref<CPolyhedronRecordObject> Box(double a, double b, double c, bool fan = f
         p.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
     p.initEdges();
     p.calcPlanes();
-    return qvl::Ref<CPolyhedronRecordObject>(new CPolyhedronRecordObject(p));
+    return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(p));
 }
 
 TEST(WindowProcessor, FlattensTheTopOfACubeIntoTwoTriangles)
 {
-    qvl::Ref<CPolyhedronRecordObject> cube = Box(1, 1, 1);
+    qvl::Ref<CBasicPolyhedron> cube = Box(1, 1, 1);
     const unsigned top = 1;
     cube->AddWindow(&top, 1);
     qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
@@ -70,7 +70,7 @@ TEST(WindowProcessor, FlattensTheTopOfACubeIntoTwoTriangles)
 
 TEST(WindowProcessor, RemovesTheCentreOfAFannedTopAndProjectsItsCorners)
 {
-    qvl::Ref<CPolyhedronRecordObject> box = Box(4, 2, 1, true, 0.3);
+    qvl::Ref<CBasicPolyhedron> box = Box(4, 2, 1, true, 0.3);
     const unsigned fan[4] = {5, 6, 7, 8};
     box->AddWindow(fan, 4);
     qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
@@ -90,7 +90,7 @@ TEST(WindowProcessor, RemovesTheCentreOfAFannedTopAndProjectsItsCorners)
 
 TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
 {
-    qvl::Ref<CPolyhedronRecordObject> cube = Box(1, 1, 1);
+    qvl::Ref<CBasicPolyhedron> cube = Box(1, 1, 1);
     qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
     EXPECT_EQ(-1, processor->ProcessWindow(cube.Get(), 3));
     EXPECT_EQ(-1, processor->ProcessWindow(nullptr, 0));
@@ -103,12 +103,12 @@ TEST(WindowProcessor, LeavesThePolyhedronAloneWhenTheWindowDoesNotExist)
 // anything is changed, whichever side the window holds.
 TEST(WindowProcessor, RefusesASideThatNamesAMissingVertex)
 {
-    qvl::Ref<CPolyhedronRecordObject> good = Box(1, 1, 1);
+    qvl::Ref<CBasicPolyhedron> good = Box(1, 1, 1);
     vel::VelPolyhedron broken(good->Polyhedron());
     const unsigned wild[4] = {4, 5, 99, 6};
     broken.faces[3].copyFrom(wild, 4);
     for (unsigned top : {1u, 3u}) {
-        qvl::Ref<CPolyhedronRecordObject> box(new CPolyhedronRecordObject(broken));
+        qvl::Ref<CBasicPolyhedron> box(new CBasicPolyhedron(broken));
         box->AddWindow(&top, 1);
         qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
         EXPECT_EQ(-1, processor->ProcessWindow(box.Get(), 0)) << "window of side " << top;
@@ -117,7 +117,7 @@ TEST(WindowProcessor, RefusesASideThatNamesAMissingVertex)
         EXPECT_EQ(box->GetVertex(7)->z, 1.0);
     }
     // Nor does such a polyhedron get into the stone modeler.
-    qvl::Ref<CPolyhedronRecordObject> box(new CPolyhedronRecordObject(broken));
+    qvl::Ref<CBasicPolyhedron> box(new CBasicPolyhedron(broken));
     vel::VelPolyhedron copy;
     EXPECT_THROW(inclusionscan::CopyPolyhedron(*box, copy), std::runtime_error);
     qvl::Ref<inclusionscan::CXRayStoneModeler> modeler(new inclusionscan::CXRayStoneModeler());
@@ -161,7 +161,7 @@ void* WindowPlane::s_library = nullptr;
 
 TEST_F(WindowPlane, OfTheTopCornersIsTheTopSideWithItsVertices)
 {
-    qvl::Ref<CPolyhedronRecordObject> box = Box(4, 3, 2);
+    qvl::Ref<CBasicPolyhedron> box = Box(4, 3, 2);
     const double corners[12] = {0, 0, 2, 4, 0, 2, 0, 3, 2, 4, 3, 2};
     qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
     qvl::Ref<qvl::ICollection> found;
@@ -188,7 +188,7 @@ TEST_F(WindowPlane, OfTheTopCornersIsTheTopSideWithItsVertices)
 
 TEST_F(WindowPlane, FailsWithoutPointsOrWithoutAWholeSideNearThem)
 {
-    qvl::Ref<CPolyhedronRecordObject> box = Box(4, 3, 2);
+    qvl::Ref<CBasicPolyhedron> box = Box(4, 3, 2);
     qvl::Ref<CWindowProcessor> processor(new CWindowProcessor());
     qvl::Ref<qvl::ICollection> found;
     vel::Plane3 plane;

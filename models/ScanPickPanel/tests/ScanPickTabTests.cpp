@@ -88,6 +88,27 @@ TEST_F(ScanPickTabTest, SelectingTheScanVideoBindsItToTheVolumeBesideIt)
     EXPECT_EQ(Section(), 3.0f);
 }
 
+// Leaving the tab hides the section inside the tab switch itself, before any
+// queued message is delivered, and lets the video go.
+TEST_F(ScanPickTabTest, LeavingTheTabHidesTheSectionAtOnce)
+{
+    Ref<vk::IDataViewLayer> videoLayer = AddVideoLayer(0);
+    AddModelLayer(1, scan.Get());
+    controller->StepForward(false);
+    SelectIn(0, videoLayer.Get());
+    ASSERT_EQ(Section(), 1.0f);
+    Ref<vk::IDataView> other;
+    ASSERT_EQ(0, CViewTab::CreateEmptyView(&other));
+    ASSERT_EQ(0, area->AddTab(other.Get()));
+    Ref<vk::IViewTab> second;
+    area->GetTab(1, second.OutParam());
+    ASSERT_EQ(0, area->ActivateTab(second.Get()));
+    EXPECT_EQ(Section(), -10.0f);
+    controller->StepForward(false);
+    Deliver();
+    EXPECT_EQ(Section(), -10.0f) << "the video was let go";
+}
+
 TEST_F(ScanPickTabTest, ViewsThatCannotPairAreNotFound)
 {
     Ref<vk::IDataViewLayer> videoLayer = AddVideoLayer(0);

@@ -86,3 +86,17 @@ TEST_F(VoxelOpacityPluginTest, SlidersReshapeTheCurveAndTheLevelsTravelWithTheVo
     EXPECT_EQ(Slider("Midtones")->value(), -123);
     EXPECT_EQ(plugin->Levels().offset, 0.5);
 }
+
+// Without an application there is no tab area to follow: Initialize still
+// succeeds, and selecting a volume layer then shows no panel.
+TEST_F(VoxelOpacityPluginTest, WithoutATabAreaInitializeSucceedsAndNoPanelFollows)
+{
+    plugin->Uninitialize();
+    plugin->ReleaseImports();
+    EXPECT_EQ(0, plugin->Initialize());
+    QWidget* before = plugin->PanelWidget();
+    Ref<vk::I3DModelDataViewLayer7> layer = AddModelLayer(0, scan.Get());
+    Select(layer.Get());
+    EXPECT_EQ(plugin->PanelWidget(), before) << "no selection reached the plug-in";
+    EXPECT_TRUE(host->Panels().empty());
+}
