@@ -1,5 +1,6 @@
-// Timing lines of the scan's engines. Like every line of the analysis they go
-// to standard output, one line each; the analysis writes nothing to the logger.
+// Debug lines of the scan's engines (the timing of their stages). They go to
+// the system logger that the plug-in's factories import; where no factory has
+// been made, as in a program that links the engines directly, they are dropped.
 #pragma once
 
 #include <string>

@@ -142,11 +142,8 @@ TEST(Polygonizer, OneVoxelIsAnOctahedronAroundItsCentre)
     *cube->GetVoxelPtr(2, 2, 2) = 255;
     CPolygonizer polygonizer(cube.Get());
     vel::VelPolyhedron result;
-    // The engine's timing lines go to standard output, one line each, like
-    // every other line of the analysis.
-    const std::string printed = Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); });
-    for (const char* line : {"Bones\n", "\nIncident ", "\nStart cycle ", "\nSaving "})
-        EXPECT_NE(std::string::npos, printed.find(line)) << line << " in\n" << printed;
+    // The engine's timing lines go to the logger, never to standard output.
+    EXPECT_EQ("", Captured([&] { ASSERT_TRUE(polygonizer.Polygonize(result)); }));
     ASSERT_EQ(6u, result.nVertexes);
     EXPECT_EQ(8u, result.nFaces);
     EXPECT_TRUE(Closed(result));
