@@ -12,7 +12,8 @@ namespace {
 
 Ref<CContourCachedData> Polygon(qreal x)
 {
-    return Ref<CContourCachedData>(new CContourCachedData(QPolygonF({QPointF(x, 0), QPointF(x, 1), QPointF(x + 1, 1)})));
+    return Ref<CContourCachedData>(
+        new CContourCachedData(QPolygonF({QPointF(x, 0), QPointF(x, 1), QPointF(x + 1, 1)})));
 }
 
 class ContourCacheTest : public ::testing::Test {
@@ -32,8 +33,8 @@ TEST_F(ContourCacheTest, LookupsMissWhereNothingIsStored)
         int frame, view;
         vk::I2dContour* contour;
         bool hit;
-    } cases[] = {{3, 1, stored.Get(), true},   {4, 1, stored.Get(), false}, {-3, 1, stored.Get(), false},
-                 {3, 0, stored.Get(), false},  {3, 1, other.Get(), false},  {3, 1, nullptr, false}};
+    } cases[] = {{3, 1, stored.Get(), true},  {4, 1, stored.Get(), false}, {-3, 1, stored.Get(), false},
+                 {3, 0, stored.Get(), false}, {3, 1, other.Get(), false},  {3, 1, nullptr, false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.hit, bool(cache->GetContourData(c.frame, c.view, c.contour)))
             << c.frame << "/" << c.view << "/" << c.contour;
