@@ -210,13 +210,10 @@ void CLoupePanelPlugin::HandleTabRemoved(qvl::NotifyData& data)
     for (int i = 0; i < count; ++i) {
         qvl::Ref<qvl::IObject> object;
         tab->GetView(i, object.OutParam());
-        qvl::Ref<vk::IDataView8> view = AsView(object.Get());
-        // A view that is already gone has no magnifier left to drop.
-        if (!view)
-            continue;
         qvl::Ref<vk::ILoupeManager> manager = Manager();
         QVL_ASSERT_AND_RETURN_IF_NULL(manager);
-        manager->RemoveMagnifierOfView(view.Get());
+        // A view that is already gone goes as null, which the manager refuses.
+        manager->RemoveMagnifierOfView(AsView(object.Get()).Get());
     }
 }
 
