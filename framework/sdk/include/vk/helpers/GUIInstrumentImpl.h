@@ -42,7 +42,8 @@ protected:
 };
 
 template <class I, bool = std::is_base_of<IGUIInstrument1, I>::value>
-class InstrumentEvents11 : public InstrumentEvents10<I> {};
+class InstrumentEvents11 : public InstrumentEvents10<I> {
+};
 
 template <class I>
 class InstrumentEvents11<I, true> : public InstrumentEvents10<I> {
@@ -62,7 +63,8 @@ public:
 };
 
 template <class I, bool = std::is_base_of<IGUIInstrument2, I>::value>
-class InstrumentEvents12 : public InstrumentEvents11<I> {};
+class InstrumentEvents12 : public InstrumentEvents11<I> {
+};
 
 template <class I>
 class InstrumentEvents12<I, true> : public InstrumentEvents11<I> {
