@@ -14,9 +14,9 @@
 using namespace qvl;
 
 CMeasureTape::CMeasureTape()
-    : m_defaultCursor(Qt::CrossCursor), m_cursor(m_defaultCursor), m_name("2D Ruler"), m_palette{Qt::white, Qt::black,
-                                                                                                 Qt::red,   Qt::blue,
-                                                                                                 Qt::green, Qt::cyan}
+    : GUIInstrumentImpl(":/Resources/measure-tape.png", "2D Ruler", QCursor(Qt::CrossCursor), 0),
+      m_currentCursor(m_cursor),
+      m_palette{Qt::white, Qt::black, Qt::red, Qt::blue, Qt::green, Qt::cyan}
 {
 }
 
@@ -24,14 +24,9 @@ CMeasureTape::~CMeasureTape() { m_toolbar.Reset(); }
 
 int CMeasureTape::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(
-        id, out,
-        {QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument::IID(), this),
-         QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument1::IID(), this),
-         QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument2::IID(), this),
-         QueryPart<vk::IGUIInstrument3>(vk::IGUIInstrument3::IID(), this),
-         QueryPart<vk::IGUIInstrument3>(IObject::IID(), this), QueryPart<vk::IGUIInstrument3>(IObjectBase::IID(), this),
-         QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
+    if (QueryInstrument(id, out) == STATUS_OK)
+        return STATUS_OK;
+    return QueryFromTable(id, out, {QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
 int CMeasureTape::OnImportsLoaded()
@@ -64,42 +59,10 @@ int CMeasureTape::IsVisible(bool* out)
     return STATUS_OK;
 }
 
-int CMeasureTape::GetIcon(const QIcon** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    // Read on first use: the ruler is made while its library loads, before
-    // the application that reads pictures exists.
-    if (m_icon.isNull())
-        m_icon = QIcon(":/Resources/measure-tape.png");
-    *out = &m_icon;
-    return STATUS_OK;
-}
-
-int CMeasureTape::GetName(const QString** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_name;
-    return STATUS_OK;
-}
-
-int CMeasureTape::GetCursor(const QCursor** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_defaultCursor;
-    return STATUS_OK;
-}
-
 int CMeasureTape::GetCurrentCursor(const QCursor** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_cursor;
-    return STATUS_OK;
-}
-
-int CMeasureTape::GetOrder(int* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = 0;
+    *out = &m_currentCursor;
     return STATUS_OK;
 }
 
@@ -311,11 +274,11 @@ void CMeasureTape::Hover(const vk::PointF& point, float scale)
     const int hit = VertexAt(point, scale);
     if (hit >= 0) {
         m_hovered = hit;
-        m_cursor.setShape(Qt::SizeAllCursor);
+        m_currentCursor.setShape(Qt::SizeAllCursor);
         FireCursorChanged();
     } else if (m_hovered >= 0) {
         m_hovered = -1;
-        m_cursor = m_defaultCursor;
+        m_currentCursor = m_cursor;
         FireCursorChanged();
     }
 }

@@ -6,7 +6,7 @@
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IContour2dData.h>
-#include <vk/IGUIInstrument.h>
+#include <vk/helpers/GUIInstrumentImpl.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IToolbar.h>
@@ -20,11 +20,10 @@
 #include <QToolButton>
 
 class CMeasureTape : public QObject,
-                     public vk::IGUIInstrument3,
+                     public vk::GUIInstrumentImpl<vk::IGUIInstrument3>,
                      public qvl::IImportsContainer,
                      public qvl::Singleton<CMeasureTape, vk::IGUIInstrument3>,
-                     public qvl::ImportsContainerImpl<CMeasureTape>,
-                     public qvl::ObjectImpl {
+                     public qvl::ImportsContainerImpl<CMeasureTape> {
 public:
     static constexpr const char* kRulerKey = "com.velquor.vk.CMeasureTapeInstrument/1.0\\RulerContours";
     // Within this many screen pixels of a vertex the pointer is on it.
@@ -42,20 +41,10 @@ public:
     int Draw(stereoout::IBasic2DRenderer*, vk::IContext*) override { return qvl::STATUS_OK; }
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheelEvent(vk::IMouseWheelEvent*, vk::IContext*) override { return qvl::STATUS_OK; }
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, UpdatedEvent, "Updated")
     int IsVisible(bool* out) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, ActiveStateChangedEvent, "ActiveStateChanged")
     int Activate() override;
     int Deactivate() override;
-    int GetIcon(const QIcon** out) override;
-    int GetName(const QString** out) override;
-    int GetCursor(const QCursor** out) override;
-    int GetOrder(int* out) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument1, StartedEvent, "Started")
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument1, FinishedEvent, "Finished")
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument1, FinishRequestedEvent, "FinishRequested")
     int OnKeyEvent(vk::IKeyEvent* event, vk::IContext* context) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument2, CursorChangedEvent, "CursorChanged")
     int GetCurrentCursor(const QCursor** out) override;
     int RenderToImage(vk::IContext* context, qvl::IConstImage** out, vk::RectF* rect) override;
     int IsExclusiveFor(vk::IData* data, bool* out) override;
@@ -90,10 +79,7 @@ private:
     void Hover(const vk::PointF& point, float scale);
     void PaintColourButton();
 
-    QIcon m_icon;
-    QCursor m_defaultCursor;
-    QCursor m_cursor;
-    QString m_name;
+    QCursor m_currentCursor;
     qvl::Ref<vk::IViewTabsArea2> m_tabs;
     int m_hovered = -1;
     qvl::Ref<vk::IToolbar> m_toolbar;

@@ -2,35 +2,42 @@
 
 using namespace qvl;
 
-bool CContoursDataCache::GetContourData(int frame, int view, vk::I2dContour* contour, QPolygonF* out) const
+namespace {
+
+template <class T>
+int QueryObjectBaseOnly(T* self, const char* id, void** out)
 {
-    auto found = m_frames.find(std::make_pair(frame, view));
-    if (found == m_frames.end())
-        return false;
-    auto entry = found->second.find(contour);
-    if (entry == found->second.end())
-        return false;
-    *out = entry->second.polygon;
-    return true;
+    return QueryFromTable(id, out, {QueryPart<IObjectBase>(IObjectBase::IID(), self)});
 }
 
-int CContoursDataCache::SetContourData(int frame, int view, vk::I2dContour* contour, const QPolygonF& polygon)
+}  // namespace
+
+int CContourCachedData::QueryInterface(const char* id, void** out) { return QueryObjectBaseOnly(this, id, out); }
+
+int CContourContainerCachedData::QueryInterface(const char* id, void** out)
 {
-    Contours& contours = m_frames[std::make_pair(frame, view)];
-    QVL_CHECK_PRECOND(contour != nullptr);
-    contours[contour] = Entry{Ref<vk::I2dContour>(contour), polygon};
+    return QueryObjectBaseOnly(this, id, out);
+}
+
+Ref<CContourCachedData> CContourContainerCachedData::GetContourData(vk::I2dContour* contour) const
+{
+    auto found = m_entries.find(contour);
+    return found == m_entries.end() ? Ref<CContourCachedData>() : found->second.data;
+}
+
+int CContourContainerCachedData::SetContourData(vk::I2dContour* contour, CContourCachedData* data)
+{
+    QVL_CHECK_PRECOND(contour != nullptr && data != nullptr);
+    m_entries[contour] = Entry{Ref<vk::I2dContour>(contour), Ref<CContourCachedData>(data)};
     return STATUS_OK;
 }
 
-int CContoursDataCache::RetainContours(int frame, int view, vk::I2dContourContainer* container)
+int CContourContainerCachedData::RetainContours(vk::I2dContourContainer* container)
 {
     QVL_RETURN_EPOINTER_IF_NULL(container);
-    auto found = m_frames.find(std::make_pair(frame, view));
-    if (found == m_frames.end())
-        return STATUS_OK;
     const int count = container->GetCount();
-    Contours kept;
-    for (auto& entry : found->second) {
+    Entries kept;
+    for (const auto& entry : m_entries) {
         for (int i = 0; i < count; ++i) {
             if (SameObject(container->GetContour(i).Get(), entry.first)) {
                 kept.insert(entry);
@@ -38,18 +45,39 @@ int CContoursDataCache::RetainContours(int frame, int view, vk::I2dContourContai
             }
         }
     }
-    found->second.swap(kept);
+    m_entries.swap(kept);
     return STATUS_OK;
 }
 
-std::vector<Ref<vk::I2dContour>> CContoursDataCache::ContoursAt(int frame, int view, const QPointF& point) const
+int CContoursDataCache::QueryInterface(const char* id, void** out) { return QueryObjectBaseOnly(this, id, out); }
+
+Ref<CContourContainerCachedData> CContoursDataCache::GetContainerData(int frame, int view) const
 {
-    std::vector<Ref<vk::I2dContour>> found;
-    auto contours = m_frames.find(std::make_pair(frame, view));
-    if (contours == m_frames.end())
-        return found;
-    for (const auto& entry : contours->second)
-        if (entry.second.polygon.containsPoint(point, Qt::OddEvenFill))
-            found.push_back(entry.second.contour);
-    return found;
+    auto views = m_frames.find(frame);
+    if (views == m_frames.end())
+        return Ref<CContourContainerCachedData>();
+    auto found = views->second.find(view);
+    return found == views->second.end() ? Ref<CContourContainerCachedData>() : found->second;
+}
+
+Ref<CContourCachedData> CContoursDataCache::GetContourData(int frame, int view, vk::I2dContour* contour) const
+{
+    Ref<CContourContainerCachedData> container = GetContainerData(frame, view);
+    return container ? container->GetContourData(contour) : Ref<CContourCachedData>();
+}
+
+int CContoursDataCache::SetContainerData(int frame, int view, CContourContainerCachedData* data)
+{
+    m_frames[frame][view] = data;
+    return STATUS_OK;
+}
+
+int CContoursDataCache::SetContourData(int frame, int view, vk::I2dContour* contour, CContourCachedData* data)
+{
+    Ref<CContourContainerCachedData> container = GetContainerData(frame, view);
+    if (!container) {
+        container = new CContourContainerCachedData();
+        QVL_FORWARD_FAILURE(SetContainerData(frame, view, container.Get()));
+    }
+    return container->SetContourData(contour, data);
 }

@@ -158,8 +158,10 @@ void COutlineDataViewLayer::OnContourRemoved(NotifyData&)
 {
     for (int view : {0, 1}) {
         Ref<vk::I2dContourContainer> container;
-        if (m_data->GetContainer(m_frameIndex, view, container.OutParam()) == STATUS_KEY_FOUND && container)
-            m_cache.RetainContours(m_frameIndex, view, container.Get());
+        if (m_data->GetContainer(m_frameIndex, view, container.OutParam()) != STATUS_KEY_FOUND || !container)
+            continue;
+        if (Ref<CContourContainerCachedData> cached = m_cache->GetContainerData(m_frameIndex, view))
+            cached->RetainContours(container.Get());
     }
     FireUpdated();
 }
@@ -167,7 +169,7 @@ void COutlineDataViewLayer::OnContourRemoved(NotifyData&)
 // Points changed: every contour is converted again at the next draw.
 void COutlineDataViewLayer::OnContourUpdated(NotifyData&)
 {
-    m_cache.Clear();
+    m_cache = new CContoursDataCache();
     FireUpdated();
 }
 
@@ -214,7 +216,7 @@ int COutlineDataViewLayer::SetBaseLayer(vk::IDataViewLayer* layer)
         QVL_RETURN_EPOINTER_IF_NULL(controller);
     }
     m_baseLayer = layer;
-    m_cache.Clear();
+    m_cache = new CContoursDataCache();
     if (!controller) {
         StopFollowingController();
         SetFrameIndex(0);
@@ -311,9 +313,11 @@ int COutlineDataViewLayer::GetContoursAt(const vk::PointF* canvasPoint, int view
     Ref<ICollection> found;
     QVL_FORWARD_FAILURE(collections->CreateCollection(found.OutParam()));
     QVL_RETURN_EPOINTER_IF_NULL(found);
-    for (const Ref<vk::I2dContour>& contour :
-         m_cache.ContoursAt(m_frameIndex, view, QPointF(canvasPoint->x, canvasPoint->y)))
-        found->Add(contour.Get());
+    const QPointF point(canvasPoint->x, canvasPoint->y);
+    if (Ref<CContourContainerCachedData> cached = m_cache->GetContainerData(m_frameIndex, view))
+        for (const auto& entry : *cached)
+            if (entry.second.data->GetPolygon().containsPoint(point, Qt::OddEvenFill))
+                found->Add(entry.second.contour.Get());
     *out = found.Detach();
     return STATUS_OK;
 }
@@ -452,9 +456,11 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
         if (contour.Get() == m_hidden.Get())
             continue;
         QPolygonF polygon;
-        if (!m_cache.GetContourData(m_frameIndex, view, contour.Get(), &polygon)) {
+        if (Ref<CContourCachedData> cached = m_cache->GetContourData(m_frameIndex, view, contour.Get())) {
+            polygon = cached->GetPolygon();
+        } else {
             QVL_FORWARD_FAILURE(ToCanvas(contour.Get(), base.Get(), context, &polygon));
-            m_cache.SetContourData(m_frameIndex, view, contour.Get(), polygon);
+            m_cache->SetContourData(m_frameIndex, view, contour.Get(), new CContourCachedData(polygon));
         }
         if (polygon.isEmpty() || !polygon.boundingRect().intersects(visibleCanvas))
             continue;

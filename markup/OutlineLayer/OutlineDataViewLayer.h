@@ -104,5 +104,5 @@ private:
     qvl::Ref<vk::I2dContour> m_selected;
     qvl::Ref<vk::I2dContour> m_hidden;
     std::vector<Followed> m_followed;
-    CContoursDataCache m_cache;
+    qvl::Ref<CContoursDataCache> m_cache{new CContoursDataCache()};
 };

@@ -13,19 +13,11 @@ const int kDragEnd = 7;
 }  // namespace
 
 CTrackballNavigatorInstrument::CTrackballNavigatorInstrument()
-    : m_cursor(Qt::PointingHandCursor), m_name("Trackball Navigation")
+    : GUIInstrumentImpl(":/Resources/trackball.png", "Trackball Navigation", QCursor(Qt::PointingHandCursor), 0)
 {
 }
 
-int CTrackballNavigatorInstrument::QueryInterface(const char* id, void** out)
-{
-    using Self = vk::IGUIInstrument2;
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<Self>(vk::IGUIInstrument2::IID(), this), qvl::QueryPart<Self>(vk::IGUIInstrument1::IID(), this),
-         qvl::QueryPart<Self>(vk::IGUIInstrument::IID(), this), qvl::QueryPart<Self>(qvl::IObject::IID(), this),
-         qvl::QueryPart<Self>(qvl::IObjectBase::IID(), this)});
-}
+int CTrackballNavigatorInstrument::QueryInterface(const char* id, void** out) { return QueryInstrument(id, out); }
 
 int CTrackballNavigatorInstrument::Draw(stereoout::IBasic2DRenderer*, vk::IContext*)
 {
@@ -62,38 +54,6 @@ int CTrackballNavigatorInstrument::IsVisible(bool* out)
 int CTrackballNavigatorInstrument::Activate() { return qvl::STATUS_OK; }
 
 int CTrackballNavigatorInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
-
-int CTrackballNavigatorInstrument::GetIcon(const QIcon** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    // Loaded at first use: the instrument is made while the library loads,
-    // before the application exists.
-    if (m_icon.isNull())
-        m_icon = QIcon(":/Resources/trackball.png");
-    *out = &m_icon;
-    return qvl::STATUS_OK;
-}
-
-int CTrackballNavigatorInstrument::GetName(const QString** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_name;
-    return qvl::STATUS_OK;
-}
-
-int CTrackballNavigatorInstrument::GetCursor(const QCursor** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_cursor;
-    return qvl::STATUS_OK;
-}
-
-int CTrackballNavigatorInstrument::GetOrder(int* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = 0;
-    return qvl::STATUS_OK;
-}
 
 int CTrackballNavigatorInstrument::OnKeyEvent(vk::IKeyEvent*, vk::IContext*) { return qvl::STATUS_OK; }
 

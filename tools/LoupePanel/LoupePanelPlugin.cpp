@@ -119,10 +119,10 @@ int CLoupePanelPlugin::AddToolButton(vk::IViewTab* tab)
 int CLoupePanelPlugin::UpdateTabMagnifiers(vk::IViewTab* tab, qvl::IObject* activeView)
 {
     QVL_RETURN_EPOINTER_IF_NULL(tab);
-    // Only the views that the layout shows: every magnifier is a GL window,
-    // and views beyond the layout's cells never show one.
-    const int shown = tab->GetVisibleViewsCount();
-    for (int i = 0; i < shown; ++i) {
+    // Every view, also those beyond the layout's cells: a view that a
+    // smaller layout hides keeps no magnifier on screen.
+    const int count = tab->GetViewsCount();
+    for (int i = 0; i < count; ++i) {
         qvl::Ref<qvl::IObject> object;
         QVL_FORWARD_FAILURE(tab->GetView(i, object.OutParam()));
         if (qvl::SameObject(object.Get(), activeView))
@@ -210,13 +210,10 @@ void CLoupePanelPlugin::HandleTabRemoved(qvl::NotifyData& data)
     for (int i = 0; i < count; ++i) {
         qvl::Ref<qvl::IObject> object;
         tab->GetView(i, object.OutParam());
-        qvl::Ref<vk::IDataView8> view = AsView(object.Get());
-        // A view that is already gone has no magnifier left to drop.
-        if (!view)
-            continue;
         qvl::Ref<vk::ILoupeManager> manager = Manager();
         QVL_ASSERT_AND_RETURN_IF_NULL(manager);
-        manager->RemoveMagnifierOfView(view.Get());
+        // A view that is already gone goes as null, which the manager refuses.
+        manager->RemoveMagnifierOfView(AsView(object.Get()).Get());
     }
 }
 

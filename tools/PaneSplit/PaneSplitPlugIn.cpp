@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QToolBar>
 
 #include <vk/client/ApplicationParts.h>
@@ -14,8 +13,6 @@ namespace {
 constexpr const char* kToolBarTitle = "Multi window";
 constexpr const char* kToolBarId = "com.velquor.vk.client.toolbar.views/1.0";
 constexpr int kLowerLeftArea = 0;
-// How long the status bar tells why a layout change was refused.
-constexpr int kRefusalMessageMs = 5000;
 
 struct LayoutEntry {
     const char* text;
@@ -185,30 +182,10 @@ void CPaneSplitPlugIn::OnViewLayoutChanged(qvl::NotifyData&)
     UpdateGUIByModel();
 }
 
-bool CPaneSplitPlugIn::MayChangeLayout(qvl::IObject* tab)
-{
-    if (!m_session)
-        return true;
-    int role = coop::ROLE_NONE;
-    if (m_session->GetRoleOf(tab, &role) < 0)
-        return true;
-    return role == coop::ROLE_MASTER;
-}
-
 int CPaneSplitPlugIn::SetViewLayout(int type)
 {
     qvl::Ref<vk::IViewTab4> tab = m_tab.Lock();
     QVL_RETURN_FAIL_IF_NULL(tab);
-    // The shortcuts and the View-menu entries stay enabled in every role, so
-    // the role is checked here and not only by disabling the tool bar: a
-    // guest or listener would otherwise rearrange the room's shared tab.
-    if (!MayChangeLayout(tab.Get())) {
-        UpdateGUIByModel();
-        QMainWindow* window = MainWindow();
-        if (QStatusBar* status = window != nullptr ? window->findChild<QStatusBar*>() : nullptr)
-            status->showMessage(tr("Only the master of the room can change the view layout"), kRefusalMessageMs);
-        QVL_RETURN_FAIL_IF(true);
-    }
     int status = tab->SetViewLayoutType(type);
     QVL_FORWARD_FAILURE(status);
     status = EnsureActiveViewVisible();

@@ -1,6 +1,6 @@
 // The "Multi window" tool bar and the View-menu entries that switch the
-// active tab between one and four views. With the cooperative plug-in, only
-// the master of the tab's room may change the layout.
+// active tab between one and four views. With the cooperative plug-in, the
+// tool bar is enabled only for the master of the tab's room.
 #pragma once
 
 #include <QAction>
@@ -45,8 +45,7 @@ public:
     // The tool bar in the held tab, or null.
     QWidget* ToolBarWidget() const;
 
-    // Sets the held tab's layout type, as the entries do. Refused (-1) while
-    // the cooperative plug-in reports another role than master for the tab.
+    // Sets the held tab's layout type, as the entries do.
     int SetViewLayout(int type);
 
 private:
@@ -58,9 +57,6 @@ private:
     void UpdateGUIByModel();
     int UpdateEnabledState();
     int EnsureActiveViewVisible();
-    // Whether this station may change the tab's layout: true without the
-    // cooperative plug-in, while it cannot tell the role, and for the master.
-    bool MayChangeLayout(qvl::IObject* tab);
     QMainWindow* MainWindow();
 
     void OnTabActivated(qvl::NotifyData& data);

@@ -411,11 +411,10 @@ int CToolHostPlugin::UpdateToolBar()
     qvl::Ref<vk::IData> selected;
     if (m_storageHosts)
         m_storageHosts->GetSelectedData(selected.OutParam());
-    // Nothing selected is no failure of the tool bar.
-    if (selected) {
-        status = ActivateExclusiveInstrument(selected.Get());
-        QVL_FORWARD_FAILURE(status);
-    }
+    // With nothing selected the tool bar is built, and the refusal of the
+    // exclusive choice is what this returns; no caller reads it.
+    status = ActivateExclusiveInstrument(selected.Get());
+    QVL_FORWARD_FAILURE(status);
     return qvl::STATUS_OK;
 }
 

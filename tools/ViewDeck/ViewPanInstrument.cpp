@@ -11,17 +11,12 @@ float ScaleOf(vk::IDataView3* view)
 
 }  // namespace
 
-CViewPanInstrument::CViewPanInstrument() : m_cursor(Qt::OpenHandCursor), m_currentCursor(m_cursor), m_name("Pan") {}
-
-int CViewPanInstrument::QueryInterface(const char* id, void** out)
+CViewPanInstrument::CViewPanInstrument()
+    : GUIInstrumentImpl(":/Resources/DragHand.png", "Pan", QCursor(Qt::OpenHandCursor), -100), m_currentCursor(m_cursor)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IGUIInstrument2>(vk::IGUIInstrument::IID(), this),
-                                qvl::QueryPart<vk::IGUIInstrument2>(vk::IGUIInstrument1::IID(), this),
-                                qvl::QueryPart<vk::IGUIInstrument2>(vk::IGUIInstrument2::IID(), this),
-                                qvl::QueryPart<vk::IGUIInstrument2>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<vk::IGUIInstrument2>(qvl::IObjectBase::IID(), this)});
 }
+
+int CViewPanInstrument::QueryInterface(const char* id, void** out) { return QueryInstrument(id, out); }
 
 int CViewPanInstrument::Draw(stereoout::IBasic2DRenderer*, vk::IContext*) { return qvl::STATUS_NOT_IMPLEMENTED; }
 
@@ -70,38 +65,6 @@ int CViewPanInstrument::IsVisible(bool* out)
 int CViewPanInstrument::Activate() { return qvl::STATUS_OK; }
 
 int CViewPanInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
-
-int CViewPanInstrument::GetIcon(const QIcon** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    // Loaded at first use: the instrument is made while the library loads,
-    // before the application exists.
-    if (m_icon.isNull())
-        m_icon = QIcon(":/Resources/DragHand.png");
-    *out = &m_icon;
-    return qvl::STATUS_OK;
-}
-
-int CViewPanInstrument::GetName(const QString** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_name;
-    return qvl::STATUS_OK;
-}
-
-int CViewPanInstrument::GetCursor(const QCursor** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_cursor;
-    return qvl::STATUS_OK;
-}
-
-int CViewPanInstrument::GetOrder(int* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = -100;
-    return qvl::STATUS_OK;
-}
 
 int CViewPanInstrument::OnKeyEvent(vk::IKeyEvent*, vk::IContext*) { return qvl::STATUS_OK; }
 

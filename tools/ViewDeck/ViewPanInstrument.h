@@ -3,18 +3,12 @@
 // plug-in offers on every view (middle button, or right button with Shift).
 #pragma once
 
-#include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Singleton.h>
-#include <vk/IGUIInstrument.h>
 #include <vk/client/IDataView.h>
+#include <vk/helpers/GUIInstrumentImpl.h>
 
-#include <QCursor>
-#include <QIcon>
-#include <QString>
-
-class CViewPanInstrument : public vk::IGUIInstrument2,
-                           public qvl::Singleton<CViewPanInstrument, vk::IGUIInstrument2>,
-                           public qvl::ObjectImpl {
+class CViewPanInstrument : public vk::GUIInstrumentImpl<vk::IGUIInstrument2>,
+                           public qvl::Singleton<CViewPanInstrument, vk::IGUIInstrument2> {
 public:
     CViewPanInstrument();
 
@@ -25,22 +19,12 @@ public:
     int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext* context) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, UpdatedEvent, "Updated")
     int IsVisible(bool* out) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, ActiveStateChangedEvent, "ActiveStateChanged")
     int Activate() override;
     int Deactivate() override;
-    int GetIcon(const QIcon** out) override;
-    int GetName(const QString** out) override;
-    int GetCursor(const QCursor** out) override;
-    int GetOrder(int* out) override;
     // vk::IGUIInstrument1
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument1, StartedEvent, "Started")
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument1, FinishedEvent, "Finished")
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument1, FinishRequestedEvent, "FinishRequested")
     int OnKeyEvent(vk::IKeyEvent* event, vk::IContext* context) override;
     // vk::IGUIInstrument2
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument2, CursorChangedEvent, "CursorChanged")
     int GetCurrentCursor(const QCursor** out) override;
     int RenderToImage(vk::IContext* context, qvl::IConstImage** out, vk::RectF* rect) override;
     int IsExclusiveFor(vk::IData* data, bool* out) override;
@@ -55,8 +39,5 @@ private:
 
     float m_savedShift[2] = {0.0f, 0.0f};
     int m_start[2] = {0, 0};
-    QIcon m_icon;
-    QCursor m_cursor;
     QCursor m_currentCursor;
-    QString m_name;
 };

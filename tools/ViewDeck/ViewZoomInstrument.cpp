@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-CViewZoomInstrument::CViewZoomInstrument() : m_cursor(Qt::CrossCursor), m_name("Zoom") {}
-
-int CViewZoomInstrument::QueryInterface(const char* id, void** out)
+CViewZoomInstrument::CViewZoomInstrument()
+    : GUIInstrumentImpl(":/Resources/MagnifyingGlass.png", "Zoom", QCursor(Qt::CrossCursor), -100)
 {
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::IGUIInstrument>(vk::IGUIInstrument::IID(), this),
-                                qvl::QueryPart<vk::IGUIInstrument>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<vk::IGUIInstrument>(qvl::IObjectBase::IID(), this)});
 }
+
+int CViewZoomInstrument::QueryInterface(const char* id, void** out) { return QueryInstrument(id, out); }
 
 int CViewZoomInstrument::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext*)
 {
@@ -85,37 +82,6 @@ int CViewZoomInstrument::IsVisible(bool* out)
 int CViewZoomInstrument::Activate() { return qvl::STATUS_OK; }
 
 int CViewZoomInstrument::Deactivate() { return qvl::STATUS_NOT_IMPLEMENTED; }
-
-int CViewZoomInstrument::GetIcon(const QIcon** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    // Loaded at first use, once the application exists.
-    if (m_icon.isNull())
-        m_icon = QIcon(":/Resources/MagnifyingGlass.png");
-    *out = &m_icon;
-    return qvl::STATUS_OK;
-}
-
-int CViewZoomInstrument::GetName(const QString** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_name;
-    return qvl::STATUS_OK;
-}
-
-int CViewZoomInstrument::GetCursor(const QCursor** out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = &m_cursor;
-    return qvl::STATUS_OK;
-}
-
-int CViewZoomInstrument::GetOrder(int* out)
-{
-    QVL_CHECK_PRECOND(out != nullptr);
-    *out = -100;
-    return qvl::STATUS_OK;
-}
 
 int CViewZoomInstrument::ZoomToRect(qvl::IObject* view, const float first[2], const float second[2])
 {

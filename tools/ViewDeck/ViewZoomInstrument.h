@@ -2,18 +2,12 @@
 // and releasing the button zooms the view so that the rectangle fills it.
 #pragma once
 
-#include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Singleton.h>
-#include <vk/IGUIInstrument.h>
 #include <vk/client/IDataView.h>
+#include <vk/helpers/GUIInstrumentImpl.h>
 
-#include <QCursor>
-#include <QIcon>
-#include <QString>
-
-class CViewZoomInstrument : public vk::IGUIInstrument,
-                            public qvl::Singleton<CViewZoomInstrument, vk::IGUIInstrument>,
-                            public qvl::ObjectImpl {
+class CViewZoomInstrument : public vk::GUIInstrumentImpl<vk::IGUIInstrument>,
+                            public qvl::Singleton<CViewZoomInstrument, vk::IGUIInstrument> {
 public:
     CViewZoomInstrument();
 
@@ -23,15 +17,9 @@ public:
     int Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context) override;
     int OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context) override;
     int OnMouseWheelEvent(vk::IMouseWheelEvent* event, vk::IContext* context) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, UpdatedEvent, "Updated")
     int IsVisible(bool* out) override;
-    QVL_IMPLEMENT_EVENT(vk::IGUIInstrument, ActiveStateChangedEvent, "ActiveStateChanged")
     int Activate() override;
     int Deactivate() override;
-    int GetIcon(const QIcon** out) override;
-    int GetName(const QString** out) override;
-    int GetCursor(const QCursor** out) override;
-    int GetOrder(int* out) override;
 
     // Centres the canvas rectangle between the two corners in the view and
     // scales it to fill the view.
@@ -42,9 +30,6 @@ public:
 private:
     void FireUpdated();
 
-    QIcon m_icon;
-    QCursor m_cursor;
-    QString m_name;
     int m_state = 0;
     float m_first[2] = {0.0f, 0.0f};
     float m_second[2] = {0.0f, 0.0f};

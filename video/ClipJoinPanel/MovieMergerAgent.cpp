@@ -128,7 +128,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         0) {
         merger.reset();
         m_stop = false;
-        return Fail(ME_EXPORTER_INIT);
+        return Fail(ME_UNKNOWN);
     }
 
     std::vector<qvl::IObject*> controllers;

@@ -161,16 +161,39 @@ TEST_F(LoupePanel, TheButtonShowsTheActiveViewsMagnifierAndFollowsTheActiveView)
     EXPECT_FALSE(plugin->MagnifierVisibleState());
 }
 
-TEST_F(LoupePanel, OnlyTheViewsThatTheLayoutShowsGetMagnifiers)
+TEST_F(LoupePanel, EveryViewOfTheTabGetsAMagnifierAndAViewThatTheLayoutHidesShowsNone)
 {
-    // Four views in a one-view layout: three of them are not shown, and
-    // none of them gets a GL window of its own.
+    // Four views in a one-view layout: the views beyond the layout's cells
+    // get hidden magnifiers as well.
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(4);
     ASSERT_EQ(tab->SetViewLayoutType(1), 0);
     ASSERT_EQ(tab->GetViewsCount(), 4);
     wiring.area->ActivateTab(tab.Get());
     Pump();
-    EXPECT_EQ(manager->MagnifierCount(), 1u);
+    EXPECT_EQ(manager->MagnifierCount(), 4u);
+
+    // A view beyond the cells whose magnifier another caller showed: the
+    // next view activation hides it, so a larger layout does not bring it
+    // back beside the active view's.
+    ToolsWiring::TabWidget(tab.Get())->show();
+    qvl::Ref<qvl::IObject> first = ToolsWiring::View(tab.Get(), 0);
+    qvl::Ref<qvl::IObject> last = ToolsWiring::View(tab.Get(), 3);
+    ASSERT_EQ(MagnifierOf(last.Get())->SetVisible(true), 0);
+    qvl::Ref<vk::IViewTab7> other = wiring.AddTab(1);
+    wiring.area->ActivateTab(other.Get());
+    Pump();
+    wiring.area->ActivateTab(tab.Get());
+    Pump();
+    ASSERT_EQ(tab->SetViewLayoutType(4), 0);
+    Pump();
+    EXPECT_FALSE(Visible(MagnifierOf(last.Get()).Get()));
+
+    // Closing the tab drops the magnifiers of all its views.
+    const size_t before = manager->MagnifierCount();
+    wiring.area->RemoveTab(tab.Get());
+    tab.Reset();
+    Pump();
+    EXPECT_EQ(manager->MagnifierCount(), before - 4);
 }
 
 TEST_F(LoupePanel, TheCrossMarksTheMagnifiedPointInTheMagnifiersPassesOnly)
@@ -212,13 +235,15 @@ TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
     Pump();
     wiring.area->ActivateTab(second.Get());
     Pump();
-    ASSERT_EQ(manager->MagnifierCount(), 3u);
+    // Every view of the tabs, also those beyond the layouts' cells.
+    ASSERT_EQ(manager->MagnifierCount(), size_t(first->GetViewsCount() + second->GetViewsCount()));
     wiring.area->RemoveTab(first.Get());
     first.Reset();
     Pump();
     EXPECT_EQ(manager->MagnifierCount(), 1u);
 
-    // A view that cannot be had any more is not handed to the manager.
+    // A view that cannot be had any more goes to the manager as null, which
+    // it refuses; the views that can be had lose their magnifiers.
     qvl::Ref<CClosingTab> closing(new CClosingTab);
     qvl::Ref<qvl::IObject> kept = ToolsWiring::View(second.Get(), 0);
     closing->remaining = kept.Get();
@@ -229,7 +254,8 @@ TEST_F(LoupePanel, ClosingATabDropsTheMagnifiersOfItsViewsAndNothingElse)
     Pump();
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(manager->MagnifierCount(), 0u);
-    EXPECT_EQ(printed.find("LoupeManager"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: ["), std::string::npos) << printed;
+    EXPECT_NE(printed.find("LoupeManager/GenericLoupeManager.cpp"), std::string::npos) << printed;
 }
 
 }  // namespace

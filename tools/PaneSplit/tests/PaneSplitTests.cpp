@@ -1,7 +1,7 @@
 // The multi-view layout tool bar over the real tab area: the entries follow
 // and set the active tab's layout, the tool bar moves with the active tab, a
 // hidden active view gives way, every layout change reaches the plug-in once,
-// and with the cooperative plug-in only the master changes the layout.
+// and with the cooperative plug-in the tool bar is enabled for the master only.
 #include "PaneSplitPlugIn.h"
 
 #include "SharedSessionStandIn.h"
@@ -164,7 +164,7 @@ TEST_F(PaneSplit, ALayoutChangeReachesThePlugInOnceHoweverOftenItsTabComesBack)
     EXPECT_EQ(LogCount("OnViewLayoutChanged"), before + 1);
 }
 
-TEST_F(PaneSplit, OnlyTheMasterOfTheRoomChangesTheLayoutByBarShortcutOrMenu)
+TEST_F(PaneSplit, OnlyTheMasterOfTheRoomGetsAnEnabledBarWhileEntriesAndShortcutsWorkInEveryRole)
 {
     qvl::Ref<qvltest::CSharedSessionStandIn> session(new qvltest::CSharedSessionStandIn);
     qvltest::SetImport(plugin.Get(), "SharedSession", static_cast<coop::ISharedSession*>(session.Get()));
@@ -175,17 +175,17 @@ TEST_F(PaneSplit, OnlyTheMasterOfTheRoomChangesTheLayoutByBarShortcutOrMenu)
     ASSERT_NE(plugin->ToolBarWidget(), nullptr);
     EXPECT_FALSE(plugin->ToolBarWidget()->isEnabled());
 
-    // The shortcut and the menu entry stay enabled but are refused, and the
-    // check mark goes back to the tab's layout.
+    // The shortcuts and the menu entries stay enabled in every role and
+    // change the layout.
     ASSERT_TRUE(plugin->LayoutAction(2)->isEnabled());
     plugin->LayoutAction(2)->trigger();
-    EXPECT_EQ(LayoutOf(tab.Get()), 1);
-    EXPECT_EQ(Checked(), 1);
-    EXPECT_EQ(plugin->SetViewLayout(3), qvl::STATUS_FAIL);
-    EXPECT_EQ(LayoutOf(tab.Get()), 1);
+    EXPECT_EQ(LayoutOf(tab.Get()), 2);
+    EXPECT_EQ(Checked(), 2);
+    EXPECT_EQ(plugin->SetViewLayout(3), 0);
+    EXPECT_EQ(LayoutOf(tab.Get()), 3);
 
-    // A guest is refused as well; becoming master enables the bar once the
-    // role change is delivered, and the layout then changes.
+    // A guest's bar is disabled as well; becoming master enables it once the
+    // role change is delivered.
     session->SetRole(tab.Get(), coop::ROLE_GUEST);
     Pump();
     EXPECT_FALSE(plugin->ToolBarWidget()->isEnabled());
@@ -203,9 +203,12 @@ TEST_F(PaneSplit, OnlyTheMasterOfTheRoomChangesTheLayoutByBarShortcutOrMenu)
     Pump();
     EXPECT_TRUE(plugin->ToolBarWidget()->isEnabled());
 
-    // While the plug-in cannot tell the role, nothing is refused.
+    // While the plug-in cannot tell the role, the bar keeps its state.
     session->roles[qvl::QueryRef<qvl::IObject>(tab.Get()).Get()] = coop::ROLE_LISTENER;
     session->knowsRooms = false;
+    session->SetRole(tab.Get(), coop::ROLE_LISTENER);
+    Pump();
+    EXPECT_TRUE(plugin->ToolBarWidget()->isEnabled());
     plugin->LayoutAction(3)->trigger();
     EXPECT_EQ(LayoutOf(tab.Get()), 3);
     plugin->SetImport("SharedSession", nullptr);

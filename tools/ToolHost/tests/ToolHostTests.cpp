@@ -102,8 +102,14 @@ TEST_F(ToolHost, ButtonsAndSubmenusFollowTheOrderAndTheVisibilityOfTheInstrument
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[2], host->MenuAction());
 
+    // With no data selected the tool bar is built all the same; the choice
+    // of an exclusive instrument is refused with its check lines.
+    testing::internal::CaptureStdout();
     qvl::Ref<vk::IViewTab7> tab = wiring.AddTab(1);
     Pump();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_CHECK_PRECOND: ["), std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
     ASSERT_NE(host->ToolBarWidget(), nullptr);
     EXPECT_TRUE(ToolsWiring::TabWidget(tab.Get())->isAncestorOf(host->ToolBarWidget()));
     // Lower order first; equal orders keep their registration order.

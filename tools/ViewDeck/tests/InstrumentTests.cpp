@@ -83,6 +83,60 @@ TEST_F(InstrumentTest, PanLeavesOtherButtonsAndModifiedDragsAlone)
     EXPECT_EQ(order, -100);
 }
 
+TEST_F(InstrumentTest, PanAndZoomAnswerTheirInstrumentVersionsNamesAndCursors)
+{
+    const struct {
+        qvl::IObjectBase* instrument;
+        std::vector<const char*> answered;
+        const char* name;
+        Qt::CursorShape cursor;
+        int order;
+    } cases[] = {
+        {static_cast<vk::IGUIInstrument*>(pan.Get()),
+         {vk::IGUIInstrument::IID(), vk::IGUIInstrument1::IID(), vk::IGUIInstrument2::IID(), qvl::IObject::IID(),
+          qvl::IObjectBase::IID()},
+         "Pan",
+         Qt::OpenHandCursor,
+         -100},
+        {static_cast<vk::IGUIInstrument*>(zoom.Get()),
+         {vk::IGUIInstrument::IID(), qvl::IObject::IID(), qvl::IObjectBase::IID()},
+         "Zoom",
+         Qt::CrossCursor,
+         -100},
+    };
+    const char* every[] = {vk::IGUIInstrument::IID(),  vk::IGUIInstrument1::IID(), vk::IGUIInstrument2::IID(),
+                           vk::IGUIInstrument3::IID(), vk::IGUIInstrument5::IID(), qvl::IObject::IID(),
+                           qvl::IObjectBase::IID()};
+    for (const auto& c : cases) {
+        for (const char* id : every) {
+            const bool expected = std::find_if(c.answered.begin(), c.answered.end(),
+                                               [&](const char* a) { return !strcmp(a, id); }) != c.answered.end();
+            void* out = nullptr;
+            const int result = c.instrument->QueryInterface(id, &out);
+            EXPECT_EQ(expected ? 0 : -3, result) << c.name << " " << id;
+            if (result == 0) {
+                EXPECT_EQ(static_cast<void*>(c.instrument), out);
+                c.instrument->Release();
+            }
+        }
+        qvl::Ref<vk::IGUIInstrument> instrument = qvl::QueryRef<vk::IGUIInstrument>(c.instrument);
+        ASSERT_TRUE(instrument);
+        const QString* name = nullptr;
+        const QCursor* cursor = nullptr;
+        const QIcon* icon = nullptr;
+        int order = 0;
+        ASSERT_EQ(0, instrument->GetName(&name));
+        ASSERT_EQ(0, instrument->GetCursor(&cursor));
+        ASSERT_EQ(0, instrument->GetIcon(&icon));
+        ASSERT_EQ(0, instrument->GetOrder(&order));
+        EXPECT_EQ(QString(c.name), *name);
+        EXPECT_EQ(c.cursor, cursor->shape()) << c.name;
+        EXPECT_FALSE(icon->isNull()) << c.name;
+        EXPECT_EQ(c.order, order) << c.name;
+        EXPECT_EQ(-7, instrument->GetName(nullptr));
+    }
+}
+
 TEST_F(InstrumentTest, ZoomRectangleFillsTheViewAndIsCentred)
 {
     zoom->ZoomToRect(View(), std::array<float, 2>{10.0f, 20.0f}.data(), std::array<float, 2>{109.0f, 69.0f}.data());

@@ -155,10 +155,13 @@ TEST_F(MergeJob, AnExporterThatRefusesTheFramesEndsTheRunAsAnExportErrorNotAStop
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie");
 }
 
-TEST_F(MergeJob, WithoutTheExporterLibraryTheRunFailsAsAnExporterError)
+TEST_F(MergeJob, WithoutTheExporterLibraryTheRunFailsWithAnUnknownError)
 {
+    // A merger that cannot start is an unknown error to the job; the
+    // exporter's own error code is never sent by it.
     MergeParameters p = Grid({Movie("a.mp4", 64, 48, 2)}, 1, 1);
     MovieMergerAgent job(hub.Get(), scratch.String());
     EXPECT_FALSE(job.Merge(p));
-    EXPECT_EQ(job.GetError(), ME_EXPORTER_INIT);
+    EXPECT_EQ(job.GetStatus(), MS_FAILED);
+    EXPECT_EQ(job.GetError(), ME_UNKNOWN);
 }
