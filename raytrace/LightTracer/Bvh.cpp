@@ -7,6 +7,8 @@
 #include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_group.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -89,15 +91,51 @@ constexpr std::int32_t kParallelBinning = 32768;
 // Bins kept on the stack; more are asked for rarely and live on the heap.
 constexpr int kStackBins = 32;
 
+// A box in four lanes, the fourth unused: each bin grows with two
+// instructions per primitive. The lanes take the minimum and maximum as
+// std::min and std::max do, so a bin's box is the one Aabb::Grow would give.
+struct LaneBox {
+    __m128 lo = _mm_set1_ps(1e30f), hi = _mm_set1_ps(-1e30f);
+    void Grow(__m128 boxLo, __m128 boxHi)
+    {
+        lo = _mm_min_ps(boxLo, lo);
+        hi = _mm_max_ps(boxHi, hi);
+    }
+    void Grow(const LaneBox& other) { Grow(other.lo, other.hi); }
+    // As Aabb::Area.
+    float Area() const
+    {
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        if (l[0] > h[0])
+            return 0.0f;
+        const float dx = h[0] - l[0], dy = h[1] - l[1], dz = h[2] - l[2];
+        return dx * dy + dy * dz + dz * dx;
+    }
+    Aabb Box() const
+    {
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        Aabb box;
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = l[a];
+            box.hi[a] = h[a];
+        }
+        return box;
+    }
+};
+
 // The primitives of a range counted into bins along each axis, with the box of
 // each bin's primitives.
 struct Bins {
     int count;
-    Aabb* box;        // 3 * count
+    LaneBox* box;     // 3 * count
     std::int32_t* n;  // 3 * count
-    Aabb stackBox[3 * kStackBins];
+    LaneBox stackBox[3 * kStackBins];
     std::int32_t stackN[3 * kStackBins];
-    std::vector<Aabb> heapBox;
+    std::vector<LaneBox> heapBox;
     std::vector<std::int32_t> heapN;
 
     explicit Bins(int bins) : count(bins)
@@ -174,15 +212,24 @@ struct Builder {
             usable[axis] = extent > 0.0f;
             scale[axis] = usable[axis] ? bins / extent : 0.0f;
         }
+        // The bin of each axis from the centre, in lanes: the same sums and
+        // products, rounded alike, as the partition's scalar ones.
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 lowest = _mm_setr_ps(node.centres.lo[0], node.centres.lo[1], node.centres.lo[2], 0.0f);
+        const __m128 scaled = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
         auto fill = [&](std::int32_t from, std::int32_t to, Bins& into) {
             for (std::int32_t k = from; k < to; ++k) {
                 const PrimRef& p = prims[k];
+                const __m128 lo = _mm_loadu_ps(p.lo.data()), hi = _mm_loadu_ps(p.hi.data());
+                const __m128 centre = _mm_mul_ps(half, _mm_add_ps(lo, hi));
+                alignas(16) std::int32_t bin[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(bin),
+                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(centre, lowest), scaled)));
                 for (int axis = 0; axis < 3; ++axis) {
                     if (!usable[axis])
                         continue;
-                    const int b =
-                        std::min(bins - 1, static_cast<int>((p.Centre(axis) - node.centres.lo[axis]) * scale[axis]));
-                    GrowBox(into.box[axis * bins + b], p);
+                    const int b = std::min(bins - 1, bin[axis]);
+                    into.box[axis * bins + b].Grow(lo, hi);
                     ++into.n[axis * bins + b];
                 }
             }
@@ -215,9 +262,9 @@ struct Builder {
         for (int axis = 0; axis < 3; ++axis) {
             if (!usable[axis])
                 continue;
-            const Aabb* binBox = binned.box + axis * bins;
+            const LaneBox* binBox = binned.box + axis * bins;
             const std::int32_t* binCount = binned.n + axis * bins;
-            Aabb accumulated;
+            LaneBox accumulated;
             int accumulatedCount = 0;
             rightArea[0] = 0.0f;
             rightCount[0] = 0;
@@ -227,7 +274,7 @@ struct Builder {
                 rightArea[b] = accumulated.Area();
                 rightCount[b] = accumulatedCount;
             }
-            Aabb left;
+            LaneBox left;
             int leftCount = 0;
             for (int b = 0; b < bins - 1; ++b) {
                 left.Grow(binBox[b]);
@@ -245,9 +292,12 @@ struct Builder {
             }
         }
         if (best.axis >= 0) {
-            const Aabb* binBox = binned.box + best.axis * bins;
+            const LaneBox* binBox = binned.box + best.axis * bins;
+            LaneBox sides[2];
             for (int b = 0; b < bins; ++b)
-                (b <= best.bin ? best.left : best.right).Grow(binBox[b]);
+                sides[b <= best.bin ? 0 : 1].Grow(binBox[b]);
+            best.left = sides[0].Box();
+            best.right = sides[1].Box();
         }
         return best;
     }
@@ -257,26 +307,37 @@ struct Builder {
     template <class Left>
     PrimRef* Partition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
     {
+        LaneBox centres[2];
+        const __m128 half = _mm_set1_ps(0.5f);
+        auto grow = [&](int side, const PrimRef& p) {
+            const __m128 centre = _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())));
+            centres[side].Grow(centre, centre);
+        };
+        auto done = [&](PrimRef* middle) {
+            leftCentres.Grow(centres[0].Box());
+            rightCentres.Grow(centres[1].Box());
+            return middle;
+        };
         while (true) {
             while (true) {
                 if (first == last)
-                    return first;
+                    return done(first);
                 if (!isLeft(*first)) {
-                    GrowCentre(rightCentres, *first);
+                    grow(1, *first);
                     break;
                 }
-                GrowCentre(leftCentres, *first);
+                grow(0, *first);
                 ++first;
             }
             --last;
             while (true) {
                 if (first == last)
-                    return first;
+                    return done(first);
                 if (isLeft(*last)) {
-                    GrowCentre(leftCentres, *last);
+                    grow(0, *last);
                     break;
                 }
-                GrowCentre(rightCentres, *last);
+                grow(1, *last);
                 --last;
             }
             std::iter_swap(first, last);
