@@ -308,9 +308,8 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 if (cancelled())
                     return;
                 std::vector<std::int32_t> next = slabColumns[slab];
-                std::vector<std::int32_t> first[2] = {std::vector<std::int32_t>(plane),
-                                                      std::vector<std::int32_t>(plane)};
-                auto number = [&](int p, std::vector<std::int32_t>& ids) {
+                Numbers<std::int32_t> first[2] = {Numbers<std::int32_t>(plane), Numbers<std::int32_t>(plane)};
+                auto number = [&](int p, Numbers<std::int32_t>& ids) {
                     const std::uint8_t* edges = &crossed[p * plane];
                     for (size_t s = 0; s < plane; ++s) {
                         ids[s] = next[s];
