@@ -345,6 +345,81 @@ struct Builder {
         }
     }
 
+    // The same partition on several threads: the sequential one swaps the k-th
+    // primitive of the right side found from the front with the k-th of the
+    // left side found from the back, for as long as the first lies before the
+    // second, so those pairs are ranked in blocks and swapped at once. The
+    // primitives end in the same order as Partition leaves them.
+    template <class Left>
+    PrimRef* ParallelPartition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
+    {
+        constexpr std::int64_t kBlock = 8192;
+        const std::int64_t n = last - first;
+        const std::int64_t blocks = (n + kBlock - 1) / kBlock;
+        std::unique_ptr<std::uint8_t[]> left(new std::uint8_t[n]);
+        std::vector<std::int64_t> lefts(blocks), frontRank(blocks + 1, 0), backRank(blocks + 1, 0);
+        std::vector<LaneBox> centres(2 * blocks);
+        const __m128 half = _mm_set1_ps(0.5f);
+        auto range = [&](std::int64_t b) { return std::make_pair(b * kBlock, std::min(n, (b + 1) * kBlock)); };
+        tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
+            std::int64_t inLeft = 0;
+            for (std::int64_t k = range(b).first; k < range(b).second; ++k) {
+                const PrimRef& p = first[k];
+                left[k] = isLeft(p);
+                inLeft += left[k];
+                const __m128 centre =
+                    _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())));
+                centres[2 * b + (left[k] ? 0 : 1)].Grow(centre, centre);
+            }
+            lefts[b] = inLeft;
+        });
+        std::int64_t middle = 0;
+        for (std::int64_t inLeft : lefts)
+            middle += inLeft;
+        // Per block the right side's primitives before the middle and the left
+        // side's after it, ranked from the front and from the back.
+        auto misplaced = [&](std::int64_t b, bool front) {
+            std::int64_t found = 0;
+            for (std::int64_t k = range(b).first; k < range(b).second; ++k)
+                found += front ? (k < middle && !left[k]) : (k >= middle && left[k]);
+            return found;
+        };
+        std::vector<std::int64_t> front(blocks), back(blocks);
+        tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
+            front[b] = misplaced(b, true);
+            back[b] = misplaced(b, false);
+        });
+        for (std::int64_t b = 0; b < blocks; ++b)
+            frontRank[b + 1] = frontRank[b] + front[b];
+        for (std::int64_t b = blocks; b > 0; --b)
+            backRank[b - 1] = backRank[b] + back[b - 1];
+        const std::int64_t swaps = frontRank[blocks];
+        std::vector<std::int64_t> fromFront(swaps), fromBack(swaps);
+        tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
+            std::int64_t f = frontRank[b], k = range(b).first;
+            for (; k < range(b).second; ++k)
+                if (k < middle && !left[k])
+                    fromFront[f++] = k;
+            std::int64_t r = backRank[b];
+            for (k = range(b).first; k < range(b).second; ++k)
+                if (k >= middle && left[k])
+                    fromBack[--r] = k;
+        });
+        tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, swaps, kBlock),
+                          [&](const tbb::blocked_range<std::int64_t>& r) {
+                              for (std::int64_t k = r.begin(); k < r.end(); ++k)
+                                  std::iter_swap(first + fromFront[k], first + fromBack[k]);
+                          });
+        LaneBox sides[2];
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            sides[0].Grow(centres[2 * b]);
+            sides[1].Grow(centres[2 * b + 1]);
+        }
+        leftCentres.Grow(sides[0].Box());
+        rightCentres.Grow(sides[1].Box());
+        return first + middle;
+    }
+
     // The nodes while the tree grows: a pair of children takes the next two
     // slots, and below counts the nodes under each inner node.
     BinaryNode* pool = nullptr;
@@ -382,12 +457,12 @@ struct Builder {
             const float scale = bins / (bounds.centres.hi[axis] - bounds.centres.lo[axis]);
             const float lowest = bounds.centres.lo[axis];
             PrimRef* begin = prims.data() + first;
-            PrimRef* end = Partition(
-                begin, begin + count,
-                [&](const PrimRef& p) {
-                    return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
-                },
-                sides[0].centres, sides[1].centres);
+            auto isLeft = [&](const PrimRef& p) {
+                return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
+            };
+            PrimRef* end = settings.parallelGrain > 0 && count >= kParallelBinning
+                               ? ParallelPartition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres)
+                               : Partition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres);
             middle = static_cast<std::int32_t>(end - prims.data());
             sides[0].box = split.left;
             sides[1].box = split.right;
