@@ -88,6 +88,9 @@ struct Bounds {
 
 // Ranges at least this long are binned, and bounded, by several threads.
 constexpr std::int32_t kParallelBinning = 32768;
+// Ranges at least this long are partitioned by several threads; the passes
+// that rank the primitives to swap cost more than they save on shorter ones.
+constexpr std::int32_t kParallelPartition = 1 << 18;
 // Bins kept on the stack; more are asked for rarely and live on the heap.
 constexpr int kStackBins = 32;
 
@@ -460,7 +463,7 @@ struct Builder {
             auto isLeft = [&](const PrimRef& p) {
                 return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
             };
-            PrimRef* end = settings.parallelGrain > 0 && count >= kParallelBinning
+            PrimRef* end = settings.parallelGrain > 0 && count >= kParallelPartition
                                ? ParallelPartition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres)
                                : Partition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres);
             middle = static_cast<std::int32_t>(end - prims.data());

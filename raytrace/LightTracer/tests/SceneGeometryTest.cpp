@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Meshes, ParallelBuildTest,
                                            BuildCase{"LargeSubtreesOnWorkers", 20000, 1024},
                                            // Ranges long enough to be binned and
                                            // partitioned by several threads.
-                                           BuildCase{"LargeRangesSplitOnWorkers", 150000, 4096},
+                                           BuildCase{"LargeRangesSplitOnWorkers", 300000, 4096},
                                            BuildCase{"BelowTheGrain", 300, 4096}),
                          [](const auto& info) { return std::string(info.param.name); });
 
