@@ -4,6 +4,7 @@
 #include "LowPriorityArena.h"
 #include "ScanLog.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <string>
 #include <mutex>
-#include <numeric>
 #include <thread>
 
 namespace MarchingCubes {
@@ -230,7 +230,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             next[s] += inSlab;
         }
     std::vector<std::int32_t>().swap(next);
-    std::vector<float> vertices(static_cast<size_t>(numbered) * 3);
+    Numbers<float> vertices(static_cast<size_t>(numbered) * 3);
     // Per slab the number of triangle corners, then where the slab's first goes.
     std::vector<size_t> slabTriangles(slabs, 0);
     finished = 0;
@@ -296,7 +296,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         slab = corners;
         corners += inSlab;
     }
-    std::vector<std::int32_t> triangles(m_cancelled ? 0 : corners);
+    Numbers<std::int32_t> triangles(m_cancelled ? 0 : corners);
     // Where a cell edge starts, relative to the cell's lower corner in its plane.
     size_t edgeStart[12];
     for (int e = 0; e < 12; ++e)
@@ -308,9 +308,8 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 if (cancelled())
                     return;
                 std::vector<std::int32_t> next = slabColumns[slab];
-                std::vector<std::int32_t> first[2] = {std::vector<std::int32_t>(plane),
-                                                      std::vector<std::int32_t>(plane)};
-                auto number = [&](int p, std::vector<std::int32_t>& ids) {
+                Numbers<std::int32_t> first[2] = {Numbers<std::int32_t>(plane), Numbers<std::int32_t>(plane)};
+                auto number = [&](int p, Numbers<std::int32_t>& ids) {
                     const std::uint8_t* edges = &crossed[p * plane];
                     for (size_t s = 0; s < plane; ++s) {
                         ids[s] = next[s];
@@ -353,27 +352,55 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     INCLUSIONSCAN_LOG_DEBUG("Bones");
     const size_t count = triangles.size() / 3;
     const size_t vertexCount = vertices.size() / 3;
-    std::vector<std::int32_t> root(vertexCount);
-    std::iota(root.begin(), root.end(), 0);
+    // Each vertex points at a vertex of its piece numbered no higher, and a
+    // piece's root is its lowest vertex: joining two roots always hangs the
+    // higher under the lower, so the roots do not depend on the order in which
+    // the threads join the triangles.
+    Numbers<std::int32_t> root(vertexCount);
+    std::unique_ptr<std::atomic<std::int32_t>[]> up(new std::atomic<std::int32_t>[vertexCount]);
     auto find = [&](std::int32_t v) {
-        while (root[v] != v)
-            v = root[v] = root[root[v]];
-        return v;
-    };
-    for (size_t t = 0; t < count; ++t) {
-        std::int32_t a = find(triangles[t * 3]);
-        for (int k = 1; k < 3; ++k) {
-            const std::int32_t b = find(triangles[t * 3 + k]);
-            if (a != b) {
-                root[std::max(a, b)] = std::min(a, b);
-                a = std::min(a, b);
-            }
+        while (true) {
+            std::int32_t parent = up[v].load(std::memory_order_relaxed);
+            if (parent == v)
+                return v;
+            const std::int32_t grandparent = up[parent].load(std::memory_order_relaxed);
+            if (grandparent != parent)
+                up[v].compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
+            v = grandparent;
         }
-    }
-    // A root is never numbered above the vertices below it, so one walk up
-    // the numbers points every vertex straight at its root.
-    for (size_t v = 0; v < vertexCount; ++v)
-        root[v] = root[root[v]];
+    };
+    auto join = [&](std::int32_t a, std::int32_t b) {
+        while (true) {
+            a = find(a);
+            b = find(b);
+            if (a == b)
+                return;
+            if (a < b)
+                std::swap(a, b);
+            std::int32_t expected = a;
+            if (up[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
+                return;
+        }
+    };
+    inclusionscan::RunInScanArena([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t v = r.begin(); v < r.end(); ++v)
+                                  up[v].store(static_cast<std::int32_t>(v), std::memory_order_relaxed);
+                          });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 13), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t t = r.begin(); t < r.end(); ++t) {
+                join(triangles[t * 3], triangles[t * 3 + 1]);
+                join(triangles[t * 3], triangles[t * 3 + 2]);
+            }
+        });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t v = r.begin(); v < r.end(); ++v)
+                                  root[v] = find(static_cast<std::int32_t>(v));
+                          });
+    });
+    up.reset();
     INCLUSIONSCAN_LOG_DEBUG("Incident " + std::to_string(Elapsed(started)));
     started = std::chrono::steady_clock::now();
     // Pieces are numbered in the order of their first triangles. All
@@ -390,7 +417,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         ++trianglesIn[piece];
     }
     // From here on root holds each vertex's piece.
-    std::vector<std::int32_t>& vertexPiece = root;
+    Numbers<std::int32_t>& vertexPiece = root;
     verticesIn.assign(trianglesIn.size(), 0);
     for (size_t v = 0; v < vertexCount; ++v) {
         vertexPiece[v] = pieceOfRoot[root[v]];

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace MarchingCubes {
@@ -30,10 +33,38 @@ public:
     virtual ~IFunctionToPolygonize() = default;
 };
 
+// Leaves the numbers of a grown vector unset: the engine writes every one of
+// them, on the threads that fill each part, so a large surface is not first
+// zeroed (and its memory first touched) by one thread.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using Numbers = std::vector<T, UnsetAllocator<T>>;
+
 // One connected piece: three floats per vertex, three indices per triangle.
 struct Mesh {
-    std::vector<float> vertices;
-    std::vector<std::int32_t> triangles;
+    Numbers<float> vertices;
+    Numbers<std::int32_t> triangles;
 };
 
 // Told the progress (0 to 100) every 100 ms of a stage; true asks to cancel.

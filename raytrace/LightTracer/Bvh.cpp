@@ -7,6 +7,8 @@
 #include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_group.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -87,18 +89,57 @@ struct Bounds {
 
 // Ranges at least this long are binned, and bounded, by several threads.
 constexpr std::int32_t kParallelBinning = 32768;
+// Ranges at least this long are partitioned by several threads; the passes
+// that rank the primitives to swap cost more than they save on shorter ones.
+constexpr std::int32_t kParallelPartition = 1 << 18;
 // Bins kept on the stack; more are asked for rarely and live on the heap.
 constexpr int kStackBins = 32;
+
+// A box in four lanes, the fourth unused: each bin grows with two
+// instructions per primitive. The lanes take the minimum and maximum as
+// std::min and std::max do, so a bin's box is the one Aabb::Grow would give.
+struct LaneBox {
+    __m128 lo = _mm_set1_ps(1e30f), hi = _mm_set1_ps(-1e30f);
+    void Grow(__m128 boxLo, __m128 boxHi)
+    {
+        lo = _mm_min_ps(boxLo, lo);
+        hi = _mm_max_ps(boxHi, hi);
+    }
+    void Grow(const LaneBox& other) { Grow(other.lo, other.hi); }
+    // As Aabb::Area.
+    float Area() const
+    {
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        if (l[0] > h[0])
+            return 0.0f;
+        const float dx = h[0] - l[0], dy = h[1] - l[1], dz = h[2] - l[2];
+        return dx * dy + dy * dz + dz * dx;
+    }
+    Aabb Box() const
+    {
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        Aabb box;
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = l[a];
+            box.hi[a] = h[a];
+        }
+        return box;
+    }
+};
 
 // The primitives of a range counted into bins along each axis, with the box of
 // each bin's primitives.
 struct Bins {
     int count;
-    Aabb* box;        // 3 * count
+    LaneBox* box;     // 3 * count
     std::int32_t* n;  // 3 * count
-    Aabb stackBox[3 * kStackBins];
+    LaneBox stackBox[3 * kStackBins];
     std::int32_t stackN[3 * kStackBins];
-    std::vector<Aabb> heapBox;
+    std::vector<LaneBox> heapBox;
     std::vector<std::int32_t> heapN;
 
     explicit Bins(int bins) : count(bins)
@@ -175,15 +216,24 @@ struct Builder {
             usable[axis] = extent > 0.0f;
             scale[axis] = usable[axis] ? bins / extent : 0.0f;
         }
+        // The bin of each axis from the centre, in lanes: the same sums and
+        // products, rounded alike, as the partition's scalar ones.
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 lowest = _mm_setr_ps(node.centres.lo[0], node.centres.lo[1], node.centres.lo[2], 0.0f);
+        const __m128 scaled = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
         auto fill = [&](std::int32_t from, std::int32_t to, Bins& into) {
             for (std::int32_t k = from; k < to; ++k) {
                 const PrimRef& p = prims[k];
+                const __m128 lo = _mm_loadu_ps(p.lo.data()), hi = _mm_loadu_ps(p.hi.data());
+                const __m128 centre = _mm_mul_ps(half, _mm_add_ps(lo, hi));
+                alignas(16) std::int32_t bin[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(bin),
+                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(centre, lowest), scaled)));
                 for (int axis = 0; axis < 3; ++axis) {
                     if (!usable[axis])
                         continue;
-                    const int b =
-                        std::min(bins - 1, static_cast<int>((p.Centre(axis) - node.centres.lo[axis]) * scale[axis]));
-                    GrowBox(into.box[axis * bins + b], p);
+                    const int b = std::min(bins - 1, bin[axis]);
+                    into.box[axis * bins + b].Grow(lo, hi);
                     ++into.n[axis * bins + b];
                 }
             }
@@ -216,9 +266,9 @@ struct Builder {
         for (int axis = 0; axis < 3; ++axis) {
             if (!usable[axis])
                 continue;
-            const Aabb* binBox = binned.box + axis * bins;
+            const LaneBox* binBox = binned.box + axis * bins;
             const std::int32_t* binCount = binned.n + axis * bins;
-            Aabb accumulated;
+            LaneBox accumulated;
             int accumulatedCount = 0;
             rightArea[0] = 0.0f;
             rightCount[0] = 0;
@@ -228,7 +278,7 @@ struct Builder {
                 rightArea[b] = accumulated.Area();
                 rightCount[b] = accumulatedCount;
             }
-            Aabb left;
+            LaneBox left;
             int leftCount = 0;
             for (int b = 0; b < bins - 1; ++b) {
                 left.Grow(binBox[b]);
@@ -246,9 +296,12 @@ struct Builder {
             }
         }
         if (best.axis >= 0) {
-            const Aabb* binBox = binned.box + best.axis * bins;
+            const LaneBox* binBox = binned.box + best.axis * bins;
+            LaneBox sides[2];
             for (int b = 0; b < bins; ++b)
-                (b <= best.bin ? best.left : best.right).Grow(binBox[b]);
+                sides[b <= best.bin ? 0 : 1].Grow(binBox[b]);
+            best.left = sides[0].Box();
+            best.right = sides[1].Box();
         }
         return best;
     }
@@ -258,31 +311,117 @@ struct Builder {
     template <class Left>
     PrimRef* Partition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
     {
+        LaneBox centres[2];
+        const __m128 half = _mm_set1_ps(0.5f);
+        auto grow = [&](int side, const PrimRef& p) {
+            const __m128 centre = _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())));
+            centres[side].Grow(centre, centre);
+        };
+        auto done = [&](PrimRef* middle) {
+            leftCentres.Grow(centres[0].Box());
+            rightCentres.Grow(centres[1].Box());
+            return middle;
+        };
         while (true) {
             while (true) {
                 if (first == last)
-                    return first;
+                    return done(first);
                 if (!isLeft(*first)) {
-                    GrowCentre(rightCentres, *first);
+                    grow(1, *first);
                     break;
                 }
-                GrowCentre(leftCentres, *first);
+                grow(0, *first);
                 ++first;
             }
             --last;
             while (true) {
                 if (first == last)
-                    return first;
+                    return done(first);
                 if (isLeft(*last)) {
-                    GrowCentre(leftCentres, *last);
+                    grow(0, *last);
                     break;
                 }
-                GrowCentre(rightCentres, *last);
+                grow(1, *last);
                 --last;
             }
             std::iter_swap(first, last);
             ++first;
         }
+    }
+
+    // The same partition on several threads: the sequential one swaps the k-th
+    // primitive of the right side found from the front with the k-th of the
+    // left side found from the back, for as long as the first lies before the
+    // second, so those pairs are ranked in blocks and swapped at once. The
+    // primitives end in the same order as Partition leaves them.
+    template <class Left>
+    PrimRef* ParallelPartition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
+    {
+        constexpr std::int64_t kBlock = 8192;
+        const std::int64_t n = last - first;
+        const std::int64_t blocks = (n + kBlock - 1) / kBlock;
+        std::unique_ptr<std::uint8_t[]> left(new std::uint8_t[n]);
+        std::vector<std::int64_t> lefts(blocks), frontRank(blocks + 1, 0), backRank(blocks + 1, 0);
+        std::vector<LaneBox> centres(2 * blocks);
+        const __m128 half = _mm_set1_ps(0.5f);
+        auto range = [&](std::int64_t b) { return std::make_pair(b * kBlock, std::min(n, (b + 1) * kBlock)); };
+        tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
+            std::int64_t inLeft = 0;
+            for (std::int64_t k = range(b).first; k < range(b).second; ++k) {
+                const PrimRef& p = first[k];
+                left[k] = isLeft(p);
+                inLeft += left[k];
+                const __m128 centre =
+                    _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())));
+                centres[2 * b + (left[k] ? 0 : 1)].Grow(centre, centre);
+            }
+            lefts[b] = inLeft;
+        });
+        std::int64_t middle = 0;
+        for (std::int64_t inLeft : lefts)
+            middle += inLeft;
+        // Per block the right side's primitives before the middle and the left
+        // side's after it, ranked from the front and from the back.
+        auto misplaced = [&](std::int64_t b, bool front) {
+            std::int64_t found = 0;
+            for (std::int64_t k = range(b).first; k < range(b).second; ++k)
+                found += front ? (k < middle && !left[k]) : (k >= middle && left[k]);
+            return found;
+        };
+        std::vector<std::int64_t> front(blocks), back(blocks);
+        tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
+            front[b] = misplaced(b, true);
+            back[b] = misplaced(b, false);
+        });
+        for (std::int64_t b = 0; b < blocks; ++b)
+            frontRank[b + 1] = frontRank[b] + front[b];
+        for (std::int64_t b = blocks; b > 0; --b)
+            backRank[b - 1] = backRank[b] + back[b - 1];
+        const std::int64_t swaps = frontRank[blocks];
+        std::vector<std::int64_t> fromFront(swaps), fromBack(swaps);
+        tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
+            std::int64_t f = frontRank[b], k = range(b).first;
+            for (; k < range(b).second; ++k)
+                if (k < middle && !left[k])
+                    fromFront[f++] = k;
+            std::int64_t r = backRank[b];
+            for (k = range(b).first; k < range(b).second; ++k)
+                if (k >= middle && left[k])
+                    fromBack[--r] = k;
+        });
+        tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, swaps, kBlock),
+                          [&](const tbb::blocked_range<std::int64_t>& r) {
+                              for (std::int64_t k = r.begin(); k < r.end(); ++k)
+                                  std::iter_swap(first + fromFront[k], first + fromBack[k]);
+                          });
+        LaneBox sides[2];
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            sides[0].Grow(centres[2 * b]);
+            sides[1].Grow(centres[2 * b + 1]);
+        }
+        leftCentres.Grow(sides[0].Box());
+        rightCentres.Grow(sides[1].Box());
+        return first + middle;
     }
 
     // The nodes while the tree grows: a pair of children takes the next two
@@ -322,12 +461,12 @@ struct Builder {
             const float scale = bins / (bounds.centres.hi[axis] - bounds.centres.lo[axis]);
             const float lowest = bounds.centres.lo[axis];
             PrimRef* begin = prims.data() + first;
-            PrimRef* end = Partition(
-                begin, begin + count,
-                [&](const PrimRef& p) {
-                    return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
-                },
-                sides[0].centres, sides[1].centres);
+            auto isLeft = [&](const PrimRef& p) {
+                return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
+            };
+            PrimRef* end = settings.parallelGrain > 0 && count >= kParallelPartition
+                               ? ParallelPartition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres)
+                               : Partition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres);
             middle = static_cast<std::int32_t>(end - prims.data());
             sides[0].box = split.left;
             sides[1].box = split.right;

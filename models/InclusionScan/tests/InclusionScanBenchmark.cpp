@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -101,6 +102,14 @@ const std::string& RawVolume(Volume volume)
     return path;
 }
 
+// The processor time of every thread of this process.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void OurMarchingCubes(benchmark::State& state)
 {
     const Volume volume = static_cast<Volume>(state.range(0));
@@ -109,33 +118,40 @@ void OurMarchingCubes(benchmark::State& state)
         state.PauseTiming();
         auto cube = MakeVolume(volume);
         state.ResumeTiming();
+        const double cpuBefore = ProcessSeconds();
         inclusionscan::CPolygonizer polygonizer(cube.Get());
         std::vector<MarchingCubes::Mesh> pieces;
         std::cout.setstate(std::ios::failbit);
         polygonizer.Pieces(pieces);
         std::cout.clear();
+        state.counters["cpu_s"] = ProcessSeconds() - cpuBefore;
         size_t triangles = 0;
         for (const auto& piece : pieces)
             triangles += piece.triangles.size() / 3;
         state.counters["triangles"] = static_cast<double>(triangles);
+        state.counters["pieces"] = pieces.size();
     }
 }
 
-void Vtk(benchmark::State& state, const char* filter)
+// VTK's filter on its own threads (one per processor), or with threads set on
+// as many as the scan's arena has.
+void Vtk(benchmark::State& state, const char* filter, const char* threads)
 {
     const Volume volume = static_cast<Volume>(state.range(0));
     state.SetLabel(kVolumeNames[volume]);
-    const std::string command = std::string(INCLUSIONSCAN_PYTHON) + " '" + INCLUSIONSCAN_VTK_SCRIPT + "' '" +
-                                RawVolume(volume) + "' 256 256 256 128 " + filter;
+    const std::string command = std::string(threads ? std::string("VTK_SMP_MAX_THREADS=") + threads + " " : "") +
+                                INCLUSIONSCAN_PYTHON + " '" + INCLUSIONSCAN_VTK_SCRIPT + "' '" + RawVolume(volume) +
+                                "' 256 256 256 128 " + filter;
     for (auto _ : state) {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         unsigned triangles = 0;
-        double seconds = 0;
-        if (!pipe || std::fscanf(pipe.get(), "%u %lf", &triangles, &seconds) != 2) {
+        double seconds = 0, cpu = 0;
+        if (!pipe || std::fscanf(pipe.get(), "%u %lf %lf", &triangles, &seconds, &cpu) != 3) {
             state.SkipWithError("VTK (python3-vtk9) did not run");
             return;
         }
         state.SetIterationTime(seconds);
+        state.counters["cpu_s"] = cpu;
         state.counters["triangles"] = triangles;
     }
 }
@@ -211,6 +227,17 @@ void VolumeArgs(benchmark::internal::Benchmark* b)
         b->Arg(volume);
 }
 BENCHMARK(OurMarchingCubes)->Apply(VolumeArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Vtk, FlyingEdges3D, "flying")->Apply(VolumeArgs)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(Vtk, MarchingCubes, "cubes")->Apply(VolumeArgs)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(Vtk, FlyingEdges3D, "flying", nullptr)
+    ->Apply(VolumeArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// The scan arena's four threads.
+BENCHMARK_CAPTURE(Vtk, FlyingEdges3DOnFourThreads, "flying", "4")
+    ->Apply(VolumeArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Vtk, MarchingCubes, "cubes", nullptr)
+    ->Apply(VolumeArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK_MAIN();

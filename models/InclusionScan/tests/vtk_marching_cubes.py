@@ -4,7 +4,8 @@
 Usage: vtk_marching_cubes.py VOLUME X Y Z ISO [flying|cubes [POINTS]]
 The volume holds z slices of y rows of x bytes. With "flying" the count comes
 from vtkFlyingEdges3D, otherwise from vtkMarchingCubes; the seconds spent are
-printed after the count. With POINTS the surface's points are written there
+printed after the count, then the processor seconds of all of VTK's threads
+(without POINTS). With POINTS the surface's points are written there
 as float32 triples, and its area and point count follow the seconds."""
 import sys
 import time
@@ -28,8 +29,10 @@ def main():
     surface.ComputeGradientsOff()
     surface.ComputeScalarsOff()
     started = time.perf_counter()
+    cpu = time.process_time()
     surface.Update()
     spent = time.perf_counter() - started
+    cpu = time.process_time() - cpu
     output = surface.GetOutput()
     if len(sys.argv) > 7:
         points = numpy_support.vtk_to_numpy(output.GetPoints().GetData()).astype(numpy.float32)
@@ -39,7 +42,7 @@ def main():
         mass.Update()
         print(output.GetNumberOfPolys(), spent, mass.GetSurfaceArea(), len(points))
         return
-    print(output.GetNumberOfPolys(), spent)
+    print(output.GetNumberOfPolys(), spent, cpu)
 
 
 if __name__ == "__main__":

@@ -250,8 +250,10 @@ void BM_BuildBinaryBvh(benchmark::State& state)
 BENCHMARK(BM_BuildBinaryBvh)->Apply(BinaryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Embree's binary builder on the same boxes, leaves of up to four, on one thread or
-// on all; the primitives are handed to it afresh each time, as it reorders them.
-void BM_BuildEmbreeBinaryBvh(benchmark::State& state)
+// on all; the primitives are handed to it afresh each time, as it reorders them. One
+// BVH object keeps its node memory from build to build; with fresh, each build has a
+// new one and touches new memory, as ours does.
+void BuildEmbreeBinaryBvh(benchmark::State& state, bool fresh)
 {
     const auto& boxes = Boxes(static_cast<Triangles>(state.range(0)), static_cast<int>(state.range(1)));
     RTCDevice device = rtcNewDevice(state.range(2) == 1 ? "threads=1" : nullptr);
@@ -259,6 +261,10 @@ void BM_BuildEmbreeBinaryBvh(benchmark::State& state)
     std::vector<RTCBuildPrimitive> prims(boxes.size());
     double cost = 0;
     for (auto _ : state) {
+        if (fresh) {
+            rtcReleaseBVH(bvh);
+            bvh = rtcNewBVH(device);
+        }
         for (size_t k = 0; k < boxes.size(); ++k)
             prims[k] = {boxes[k].lo[0], boxes[k].lo[1], boxes[k].lo[2], 0,
                         boxes[k].hi[0], boxes[k].hi[1], boxes[k].hi[2], static_cast<unsigned>(k)};
@@ -284,6 +290,9 @@ void BM_BuildEmbreeBinaryBvh(benchmark::State& state)
     rtcReleaseBVH(bvh);
     rtcReleaseDevice(device);
 }
+void BM_BuildEmbreeBinaryBvh(benchmark::State& state) { BuildEmbreeBinaryBvh(state, false); }
+void BM_BuildEmbreeBinaryBvhFresh(benchmark::State& state) { BuildEmbreeBinaryBvh(state, true); }
+BENCHMARK(BM_BuildEmbreeBinaryBvhFresh)->Apply(BinaryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildEmbreeBinaryBvh)->Apply(BinaryArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderFrame(benchmark::State& state)

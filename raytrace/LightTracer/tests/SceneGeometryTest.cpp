@@ -368,6 +368,9 @@ TEST_P(ParallelBuildTest, WorkerThreadsBuildTheSameTree)
 INSTANTIATE_TEST_SUITE_P(Meshes, ParallelBuildTest,
                          ::testing::Values(BuildCase{"EveryNodeOnWorkers", 500, 2},
                                            BuildCase{"LargeSubtreesOnWorkers", 20000, 1024},
+                                           // Ranges long enough to be binned and
+                                           // partitioned by several threads.
+                                           BuildCase{"LargeRangesSplitOnWorkers", 300000, 4096},
                                            BuildCase{"BelowTheGrain", 300, 4096}),
                          [](const auto& info) { return std::string(info.param.name); });
 

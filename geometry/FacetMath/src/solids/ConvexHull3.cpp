@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <queue>
 #include <unordered_map>
@@ -44,7 +45,9 @@ public:
     bool build();
 
     std::vector<unsigned> order;  // input index of hull vertex k
-    std::vector<Tri> tris;
+    // Every triangle ever made, dead ones included; a deque, so that growing it
+    // never moves the millions a large cloud makes.
+    std::deque<Tri> tris;
 
     // Input indices of the vertexes that are corners of the hull: met by at least three
     // triangles of different planes. Vertexes inside a flat face or an edge, or used by
@@ -78,6 +81,12 @@ private:
     Vector3 c_;
     unsigned stamp_ = 0;
     std::priority_queue<std::pair<double, unsigned>> heap_;
+    // The work lists of one insertion, kept from one to the next.
+    struct HorizonEdge {
+        unsigned a, b, outside, outsideEdge;
+    };
+    std::vector<unsigned> visible_, stack_, moved_;
+    std::vector<HorizonEdge> horizon_;
 };
 
 unsigned Hull::addTri(unsigned a, unsigned b, unsigned c)
@@ -212,7 +221,10 @@ bool Hull::insert(unsigned start)
     const Vector3& q = P(apex);
     // The faces the apex sees, reached from the start face across shared edges.
     ++stamp_;
-    std::vector<unsigned> visible{start}, stack{start};
+    std::vector<unsigned>& visible = visible_;
+    std::vector<unsigned>& stack = stack_;
+    visible.assign(1, start);
+    stack.assign(1, start);
     tris[start].mark = stamp_;
     while (!stack.empty()) {
         const unsigned t = stack.back();
@@ -228,12 +240,16 @@ bool Hull::insert(unsigned start)
             }
         }
     }
-    // The horizon: edges of visible faces whose neighbour stays.
-    struct HorizonEdge {
-        unsigned a, b, outside, outsideEdge;
+    // The horizon: edges of visible faces whose neighbour stays. A horizon is
+    // a few edges long, so an edge is found by its start in a plain search.
+    std::vector<HorizonEdge>& horizon = horizon_;
+    horizon.clear();
+    auto startingAt = [&](unsigned a) {
+        unsigned k = 0;
+        while (k < horizon.size() && horizon[k].a != a)
+            ++k;
+        return k;
     };
-    std::vector<HorizonEdge> horizon;
-    std::unordered_map<unsigned, unsigned> byStart;
     for (unsigned t : visible)
         for (unsigned j = 0; j < 3; ++j) {
             const unsigned u = tris[t].nb[j];
@@ -243,7 +259,7 @@ bool Hull::insert(unsigned start)
             unsigned k = 0;
             while (k < 3 && tris[u].nb[k] != t)
                 ++k;
-            if (k == 3 || !byStart.emplace(a, unsigned(horizon.size())).second) {
+            if (k == 3 || startingAt(a) < horizon.size()) {
                 // Not a simple horizon (rounding near coplanar faces): the point is dropped.
                 tris[start].points.erase(tris[start].points.begin());
                 setKey(start);
@@ -252,7 +268,8 @@ bool Hull::insert(unsigned start)
             horizon.push_back({a, b, u, k});
         }
     order.push_back(apex);
-    std::vector<unsigned> moved;
+    std::vector<unsigned>& moved = moved_;
+    moved.clear();
     for (unsigned t : visible) {
         tris[t].alive = false;
         for (size_t i = 0; i < tris[t].points.size(); ++i)
@@ -268,11 +285,11 @@ bool Hull::insert(unsigned start)
     }
     for (unsigned i = 0; i < horizon.size(); ++i) {
         const unsigned t = first + i;
-        auto next = byStart.find(horizon[i].b);
-        if (next == byStart.end())
+        const unsigned next = startingAt(horizon[i].b);
+        if (next == horizon.size())
             return false;
-        tris[t].nb[1] = first + next->second;  // b -> apex
-        tris[first + next->second].nb[2] = t;  // apex -> b in the next one
+        tris[t].nb[1] = first + next;  // b -> apex
+        tris[first + next].nb[2] = t;  // apex -> b in the next one
     }
     for (unsigned i : moved) {
         const Vector3& r = P(i);

@@ -30,10 +30,12 @@ extern "C" {
 
 namespace {
 
-enum CloudKind { InCube, OnSphere, ThinSlab };
+enum CloudKind { InCube, OnSphere, ThinSlab, EllipsoidShell };
 
-// Points uniform in the cube [-1, 1]^3, on the unit sphere, or uniform in [-1, 1]^2 with
-// a thickness of 1e-8 (where the hull's side decisions are exact rather than rounded).
+// Points uniform in the cube [-1, 1]^3, on the unit sphere, uniform in [-1, 1]^2 with
+// a thickness of 1e-8 (where the hull's side decisions are exact rather than rounded),
+// or in a shell a hundredth thick under an ellipsoid of half-axes 3, 2 and 1 (most
+// points near the hull, few on it).
 std::vector<vel::Vector3> cloud(unsigned n, CloudKind kind)
 {
     std::mt19937 rng(3);
@@ -44,6 +46,10 @@ std::vector<vel::Vector3> cloud(unsigned n, CloudKind kind)
         if (kind == OnSphere) {
             q = vel::Vector3(g(rng), g(rng), g(rng));
             q /= q.length();
+        } else if (kind == EllipsoidShell) {
+            q = vel::Vector3(g(rng), g(rng), g(rng));
+            q *= (1.0 - 0.01 * (u(rng) + 1) / 2) / q.length();
+            q = vel::Vector3(3 * q.x, 2 * q.y, q.z);
         } else if (kind == ThinSlab) {
             const double x = u(rng), y = u(rng);
             q = vel::Vector3(x, y, 1e-8 * u(rng));
@@ -65,11 +71,13 @@ void BM_Hull3_FacetMath(benchmark::State& state)
         benchmark::DoNotOptimize(hull.nFaces);
     }
 }
-// Arguments: the number of points and the kind of cloud (cube, sphere, thin slab).
+// Arguments: the number of points and the kind of cloud (cube, sphere, thin slab,
+// ellipsoid shell).
 BENCHMARK(BM_Hull3_FacetMath)
     ->Args({1000000, InCube})
     ->Args({1000000, OnSphere})
     ->Args({1000000, ThinSlab})
+    ->Args({1000000, EllipsoidShell})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Hull3_Qhull(benchmark::State& state)
@@ -95,6 +103,7 @@ BENCHMARK(BM_Hull3_Qhull)
     ->Args({1000000, InCube})
     ->Args({1000000, OnSphere})
     ->Args({1000000, ThinSlab})
+    ->Args({1000000, EllipsoidShell})
     ->Unit(benchmark::kMillisecond);
 
 void BM_SectionsOf60kFaces(benchmark::State& state)
