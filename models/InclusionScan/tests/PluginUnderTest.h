@@ -38,8 +38,9 @@ inline qvl::Ref<qvl::IObject> NewFromFactory(const char* factoryId)
     EXPECT_EQ(0, PluginGetExport()(factoryId, factory.OutParam())) << factoryId;
     auto objects = qvl::QueryRef<qvl::IFactory>(factory.Get());
     qvl::Ref<qvl::IObject> object;
-    if (objects)
+    if (objects) {
         EXPECT_EQ(0, objects->CreateObject(object.OutParam()));
+    }
     return object;
 }
 
