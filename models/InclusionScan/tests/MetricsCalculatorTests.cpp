@@ -190,8 +190,9 @@ TEST_P(Summary, OfTheDistances)
     const SummaryCase& c = GetParam();
     double out = -1;
     EXPECT_EQ(c.ok, inclusionscan::SummariseDistances(c.distances, c.kind, &out));
-    if (c.ok)
+    if (c.ok) {
         EXPECT_NEAR(c.expected, out, 1e-12);
+    }
 }
 
 std::vector<double> Range(int first, int last)
