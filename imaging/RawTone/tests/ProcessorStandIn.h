@@ -21,11 +21,11 @@ public:
         if (!m_converts && std::string(id) == rawprocessors::IRaw16Processor4::IID())
             return qvl::STATUS_NO_INTERFACE;
         using P = rawprocessors::IRaw16Processor4;
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<P>(rawprocessors::IRaw16Processor4::IID(), this),
-                                    qvl::QueryPart<P>(rawprocessors::IRaw16Processor1::IID(), this),
-                                    qvl::QueryPart<P>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<P>(qvl::IObjectBase::IID(), this)});
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<P>(rawprocessors::IRaw16Processor4::IID(), this),
+             qvl::QueryPart<P>(rawprocessors::IRaw16Processor1::IID(), this),
+             qvl::QueryPart<P>(qvl::IObject::IID(), this), qvl::QueryPart<P>(qvl::IObjectBase::IID(), this)});
     }
     int SetGamma(double gamma) override
     {

@@ -82,8 +82,7 @@ TEST(CustomRawProcessor, AttachingAndDetachingIsAnnouncedAndDecidesWhereConversi
         EXPECT_TRUE(c.converter->IsCpuConversion());
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(qvl::STATUS_NULL_POINTER, client->GetCustomRawProcessor(nullptr));
-        EXPECT_NE(std::string::npos,
-                  ::testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL"));
+        EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("QVL_RETURN_EPOINTER_IF_NULL"));
 
         qvl::Ref<CChangeCounter> counter(new CChangeCounter());
         client->CustomRawProcessorChangedEvent(counter.Get(), 0, true);
@@ -197,7 +196,8 @@ TEST(CustomRawProcessor, WhatAProcessorDoesNotHonourLeavesTheTableAndTheDescript
     // Gamma+Contrast: a processor that does not convert drops the black
     // point from the table, but the description keeps it.
     auto contrast = Make<rawtone::CGammaConstrastRawConverterAlgorithm>();
-    auto contrastLut = qvl::QueryRef<vk::ILutConverterAlgorithm>(static_cast<vk::IRawConverterAlgorithm2*>(contrast.Get()));
+    auto contrastLut =
+        qvl::QueryRef<vk::ILutConverterAlgorithm>(static_cast<vk::IRawConverterAlgorithm2*>(contrast.Get()));
     const auto own = TableOf(contrastLut.Get());
     qvl::Ref<CProcessorStandIn> plain(new CProcessorStandIn(false));
     auto client = qvl::QueryRef<rawprocessors::ICustomRawProcessorClient1>(contrast.Get());
@@ -209,8 +209,7 @@ TEST(CustomRawProcessor, WhatAProcessorDoesNotHonourLeavesTheTableAndTheDescript
     qvl::Ref<qvl::ISimpleMap> map(new qvl::SimpleMap());
     contrast->WriteMetadata(map.Get());
     double black = 0;
-    EXPECT_LE(0,
-              map->GetDouble(RAWTONE_ROOT_KEY "\\GammaContrast/1.1\\BlackPoint", &black));
+    EXPECT_LE(0, map->GetDouble(RAWTONE_ROOT_KEY "\\GammaContrast/1.1\\BlackPoint", &black));
     EXPECT_DOUBLE_EQ(0.015, black);
     // Detaching takes the black point back.
     client->SetCustomRawProcessor(nullptr);
