@@ -103,7 +103,10 @@ int ClearCullingModeBits(qvl::IObject* renderer, unsigned mask)
 bool HasSelectionNodes(vk::ITriModel* model)
 {
     osg::Group* root = RootGroup(model);
-    QVL_RETURN_FALSE_IF_NULL(root);
+    if (root == nullptr) {
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        return false;
+    }
     OSGSelectionNodesExtractor extractor;
     root->accept(extractor);
     return !extractor.nodes.empty();

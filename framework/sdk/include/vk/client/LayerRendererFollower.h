@@ -33,8 +33,8 @@ protected:
             application->GetViewTabsArea(area.OutParam());
         m_tabsArea = qvl::QueryRef<IViewTabsArea2>(area.Get()).Get();
         if (m_tabsArea)
-            m_tabsArea.Connect(&IViewTabsArea2::ViewLayerSelected, this,
-                               &CLayerRendererFollower::OnViewLayerSelected, qvl::DELIVERY_OWNER_THREAD);
+            m_tabsArea.Connect(&IViewTabsArea2::ViewLayerSelected, this, &CLayerRendererFollower::OnViewLayerSelected,
+                               qvl::DELIVERY_OWNER_THREAD);
         return m_tabsArea.Get();
     }
     // Removes the panel and drops every reference and subscription.
