@@ -82,6 +82,21 @@ TEST(SceneUtils, FindsAddsAndRemovesProbeMarkers)
     EXPECT_EQ(2u, target->getNumChildren());  // the new point marker and the nested label
     EXPECT_FALSE(
         SetSelectionPointSize(qvl::QueryRef<vk::ITriModel1>(modeltest::MakeModel(new osg::Group).Get()).Get(), 1));
+
+    // Without a model there is nothing to look in: each helper says so.
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(HasSelectionNodes(nullptr));
+    EXPECT_TRUE(AddSelectionNodes(Tagged("PointSelector"), nullptr, nullptr, true));
+    EXPECT_FALSE(RemoveSelectionNodes(nullptr));
+    const std::string lines = ::testing::internal::GetCapturedStdout();
+    const auto count = [&lines](const std::string& name) {
+        size_t n = 0;
+        for (size_t at = lines.find(name); at != std::string::npos; at = lines.find(name, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(2u, count("QVL_RETURN_EPOINTER_IF_NULL:")) << lines;
+    EXPECT_EQ(1u, count("QVL_RETURN_FALSE_IF_NULL:")) << lines;
 }
 
 TEST(SceneUtils, FindsVolumesAndMeasuresVoxels)
