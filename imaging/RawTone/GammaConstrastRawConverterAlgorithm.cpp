@@ -39,12 +39,16 @@ int CGammaConstrastRawConverterAlgorithm::QueryInterface(const char* id, void** 
          qvl::QueryPart<ILutConverterAlgorithm>(ILutConverterAlgorithm::IID(), this),
          qvl::QueryPart<ILutConverterAlgorithm1>(ILutConverterAlgorithm1::IID(), this),
          qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
-         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
+         qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(rawprocessors::ICustomRawProcessorClient1::IID(),
+                                                                   this),
+         qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(rawprocessors::ICustomRawProcessorClient::IID(),
+                                                                   this)});
 }
 
 int CGammaConstrastRawConverterAlgorithm::SetGamma(double gamma)
 {
-    Change([gamma](ToneParams& p) { p.gamma = gamma; });
+    ChangeGamma(gamma);
     return qvl::STATUS_OK;
 }
 

@@ -35,6 +35,11 @@ public:
 
 private:
     ToneTable BuildTable(const ToneParams& p) const override { return ContrastTable(p); }
+    ToneParams WithoutProcessorParams(ToneParams p) const override
+    {
+        p.blackPoint = 0.0;
+        return p;
+    }
 };
 
 }  // namespace rawtone

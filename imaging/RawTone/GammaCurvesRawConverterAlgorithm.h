@@ -40,6 +40,12 @@ public:
 
 private:
     ToneTable BuildTable(const ToneParams& p) const override { return CurvesTable(p); }
+    ToneParams WithoutProcessorParams(ToneParams p) const override
+    {
+        p.blackPoint = 0.0;
+        p.highlights = p.midtones = p.shadows = 0.0;
+        return p;
+    }
 };
 
 }  // namespace rawtone

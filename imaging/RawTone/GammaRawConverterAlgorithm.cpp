@@ -40,12 +40,16 @@ int CGammaRawConverterAlgorithm::QueryInterface(const char* id, void** out)
          qvl::QueryPart<ILutConverterAlgorithm>(ILutConverterAlgorithm::IID(), this),
          qvl::QueryPart<ILutConverterAlgorithm1>(ILutConverterAlgorithm1::IID(), this),
          qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
-         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+         qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
+         qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(rawprocessors::ICustomRawProcessorClient1::IID(),
+                                                                   this),
+         qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(rawprocessors::ICustomRawProcessorClient::IID(),
+                                                                   this)});
 }
 
 int CGammaRawConverterAlgorithm::SetGamma(double gamma)
 {
-    Change([gamma](ToneParams& p) { p.gamma = gamma; });
+    ChangeGamma(gamma);
     return qvl::STATUS_OK;
 }
 
@@ -144,14 +148,18 @@ int CGammaRawConverterAlgorithm::WriteMetadata(qvl::ISimpleMap* map)
     bool automatic;
     GetAutoContrast(&automatic);
     const ToneParams p = Params();
+    // With a processor the levels, the automatic contrast and the bits are
+    // the processor's.
+    const bool attached = HasProcessor();
     MetadataWriter m(map, "Gamma/1.1", "Gamma/1.0");
     m.Double("Gamma", p.gamma);
-    m.String("Device", "CPU");
-    m.Double("BlackPoint", p.blackPoint);
-    m.Double("WhitePoint", p.whitePoint);
-    m.Int("AutoContrast", automatic ? 1 : 0);
-    m.Int("Levels", p.levels);
-    m.Int("Bits", p.bits);
+    m.String("Device", attached ? "GPU" : "CPU");
+    m.Double("BlackPoint", attached ? 0.0 : p.blackPoint);
+    m.Double("WhitePoint", attached ? 1.0 : p.whitePoint);
+    m.Int("AutoContrast", !attached && automatic ? 1 : 0);
+    if (!attached)
+        m.Int("Levels", p.levels);
+    m.Int("Bits", attached ? 16 : p.bits);
     m.String("TargetColorSpace", ColorSpaceName(p.colorSpace));
     return qvl::STATUS_OK;
 }

@@ -43,6 +43,12 @@ public:
 
 private:
     ToneTable BuildTable(const ToneParams& p) const override { return GammaTable(p); }
+    ToneParams WithoutProcessorParams(ToneParams p) const override
+    {
+        p.blackPoint = 0.0;
+        p.whitePoint = 1.0;
+        return p;
+    }
     // Manual points are refused while automatic contrast sets them.
     template <class Fn>
     int ChangePoints(Fn fn);

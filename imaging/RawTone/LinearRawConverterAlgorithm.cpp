@@ -12,7 +12,11 @@ int CLinearRawConverterAlgorithm::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<IRawConverterAlgorithm2>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<IRawConverterAlgorithm2>(qvl::IObjectBase::IID(), this),
                                 qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
-                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
+                                qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(
+                                    rawprocessors::ICustomRawProcessorClient1::IID(), this),
+                                qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(
+                                    rawprocessors::ICustomRawProcessorClient::IID(), this)});
 }
 
 int CLinearRawConverterAlgorithm::Serialize(qvl::ISerializer* out)

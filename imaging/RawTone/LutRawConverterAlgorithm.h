@@ -37,7 +37,14 @@ public:
     {
         const int internal = InternalColorSpace(code);
         QVL_CHECK_PRECOND(internal > 0);
-        Change([internal](ToneParams& p) { p.colorSpace = internal; });
+        Change([this, internal](ToneParams& p) {
+            if (qvl::Ref<rawprocessors::IRaw16Processor1> processor = this->m_processor.Lock()) {
+                processor->SetTargetColorSpace(internal);
+                if (auto converting = qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor.Get()))
+                    converting->SetRgbTarget(internal == CS_RGB);
+            }
+            p.colorSpace = internal;
+        });
         return qvl::STATUS_OK;
     }
     int GetTargetColorSpace(int* out) override
@@ -86,6 +93,35 @@ public:
         return qvl::STATUS_OK;
     }
 
+    // -- rawprocessors::ICustomRawProcessorClient1: a processor gets the
+    // colour space, the gamma and the table
+    int SetCustomRawProcessor(qvl::IObject* object) override
+    {
+        if (qvl::Ref<rawprocessors::IRaw16Processor1> old = this->m_processor.Lock()) {
+            old->SetTargetColorSpace(0);
+            if (auto converting = qvl::QueryRef<rawprocessors::IRaw16Processor4>(old.Get()))
+                converting->SetRgbTarget(false);
+        }
+        bool changed = false;
+        qvl::Ref<rawprocessors::IRaw16Processor1> processor = this->AttachProcessor(object, &changed);
+        auto converting = processor ? qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor.Get())
+                                    : qvl::Ref<rawprocessors::IRaw16Processor4>();
+        {
+            std::unique_lock<std::shared_mutex> guard(m_lock);
+            if (processor) {
+                processor->SetTargetColorSpace(m_params.colorSpace);
+                processor->SetGamma(m_params.gamma);
+            }
+            m_built = Build(m_params);
+            SendLutToProcessor(*m_built, m_params);
+            if (converting)
+                converting->SetRgbTarget(m_params.colorSpace == CS_RGB);
+        }
+        this->m_cpuConversion.store(!converting);
+        this->RaiseCustomRawProcessorChanged(processor.Get());
+        return qvl::STATUS_OK;
+    }
+
     // -- the class operations
     int MapSamples(const SampleRegion& region) override
     {
@@ -112,8 +148,10 @@ public:
             if (m_autoContrast) {
                 m_params.blackPoint = found.black;
                 m_params.whitePoint = found.white;
-                if (SameTable(m_params, params))
+                if (SameTable(m_params, params)) {
                     m_built = built;
+                    SendLutToProcessor(*m_built, m_params);
+                }
             }
         }
         QVL_RETURN_FAIL_IF(!built || !built->dense);
@@ -138,6 +176,20 @@ protected:
 
     // The converter's own curve.
     virtual ToneTable BuildTable(const ToneParams& p) const = 0;
+    // The parameters of the curve while a processor is attached that
+    // converts only the gamma itself, or not in RGB: those a processor does
+    // not honour take their neutral values.
+    virtual ToneParams WithoutProcessorParams(ToneParams p) const { return p; }
+
+    // Stores the gamma and passes it to an attached processor.
+    void ChangeGamma(double gamma)
+    {
+        Change([this, gamma](ToneParams& p) {
+            p.gamma = gamma;
+            if (qvl::Ref<rawprocessors::IRaw16Processor1> processor = this->m_processor.Lock())
+                processor->SetGamma(gamma);
+        });
+    }
 
     // To be called by the final constructor, once the curve can be built.
     void BuildInitialTable()
@@ -157,6 +209,7 @@ protected:
                 return false;
             this->m_bits.store(m_params.bits);
             m_built = Build(m_params);
+            SendLutToProcessor(*m_built, m_params);
         }
         if (raise)
             this->RaiseParamsUpdated();
@@ -173,10 +226,26 @@ protected:
             raise);
     }
 
+    bool ProcessorRestricts(const ToneParams& p) const
+    {
+        return this->HasProcessor() && (!this->ConvertingProcessor() || p.colorSpace != CS_RGB);
+    }
+
+    // A processor that converts on its own gets the table as its curve, the
+    // same for the three channels.
+    void SendLutToProcessor(const Built& built, const ToneParams& p) const
+    {
+        qvl::Ref<rawprocessors::IRaw16Processor4> converting = this->ConvertingProcessor();
+        if (!converting)
+            return;
+        const std::vector<uint16_t> curve = BuildProcessorCurve(built.dense.get(), MaxLevel(p.bits, p.colorSpace));
+        converting->SetCurves(curve.data(), curve.data(), curve.data());
+    }
+
     std::shared_ptr<const Built> Build(const ToneParams& p) const
     {
         auto built = std::make_shared<Built>();
-        built->table = BuildTable(p);
+        built->table = BuildTable(ProcessorRestricts(p) ? WithoutProcessorParams(p) : p);
         built->dense = Expand(built->table, p.bits);
         return built;
     }

@@ -132,6 +132,22 @@ std::shared_ptr<const DenseTable> Expand(const ToneTable& table, int bits)
     return dense;
 }
 
+std::vector<uint16_t> BuildProcessorCurve(const DenseTable* table, int64_t top)
+{
+    constexpr int size = 16384;
+    std::vector<uint16_t> curve(size);
+    for (int i = 0; i < size; ++i) {
+        const auto ramp = static_cast<uint16_t>(static_cast<float>(i) * 4.0001831f);
+        curve[i] = table != nullptr ? table->mapped[ramp] : ramp;
+    }
+    curve[0] = 0;
+    curve[size - 1] = 65535;
+    if (top != 65535 && top > 0)
+        for (uint16_t& entry : curve)
+            entry = static_cast<uint16_t>(std::min(65535.0, entry * (65535.0 / static_cast<double>(top))));
+    return curve;
+}
+
 int MapThroughTable(const DenseTable& t, int colorSpace, const SampleRegion& r)
 {
     if (r.channels != 1 && r.channels != 3 && r.channels != 4)

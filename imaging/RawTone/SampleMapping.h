@@ -42,6 +42,11 @@ std::shared_ptr<const DenseTable> Expand(const ToneTable& table, int bits);
 // colour space cannot handle.
 int MapThroughTable(const DenseTable& table, int colorSpace, const SampleRegion& region);
 
+// The curve a custom RAW processor gets: a ramp of 16384 entries over the
+// 16-bit range mapped through the table, its ends pinned to 0 and 65535,
+// stretched from the top level `top` to 65535.
+std::vector<uint16_t> BuildProcessorCurve(const DenseTable* table, int64_t top);
+
 // Keeps the top eight of `bits` significant bits.
 int MapByShift(int bits, const SampleRegion& region);
 

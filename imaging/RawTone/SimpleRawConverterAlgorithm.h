@@ -1,5 +1,6 @@
 // The base of every converter over its factory class F: the converter
-// interface in its three versions, the "ParamsUpdated" event, the bit depth,
+// interface in its three versions, the link to a custom RAW processor with
+// its "CustomRawProcessorChanged" event, the "ParamsUpdated" event, the bit depth,
 // and the conversion of images and stacks with the converter's description
 // written into the metadata of what it produced. A converter supplies how
 // samples are mapped (MapSamples) and how it describes itself.
@@ -9,6 +10,7 @@
 #include "ToneCurves.h"
 
 #include <BufferPool/IBufferPool.h>
+#include <vk/ICustomRawProcessor.h>
 #include <vk/IRawConverterAlgorithm.h>
 
 #include <qvl/ObjectImpl.h>
@@ -20,7 +22,9 @@
 namespace rawtone {
 
 template <class F>
-class CSimpleRawConverterAlgorithm : public vk::IRawConverterAlgorithm2, public qvl::ObjectImpl {
+class CSimpleRawConverterAlgorithm : public vk::IRawConverterAlgorithm2,
+                                     public rawprocessors::ICustomRawProcessorClient1,
+                                     public qvl::ObjectImpl {
 public:
     using Factory = F;
 
@@ -82,7 +86,35 @@ public:
         return qvl::STATUS_OK;
     }
 
-    bool IsCpuConversion() override { return true; }
+    // False while a processor that converts on its own is attached.
+    bool IsCpuConversion() override { return m_cpuConversion.load(); }
+
+    // -- rawprocessors::ICustomRawProcessorClient1
+    int GetCustomRawProcessor(qvl::IObject** out) override
+    {
+        QVL_RETURN_EPOINTER_IF_NULL(out);
+        qvl::Ref<rawprocessors::IRaw16Processor1> processor = m_processor.Lock();
+        *out = processor ? qvl::Ref<qvl::IObject>(static_cast<qvl::IObject*>(processor.Get())).Detach() : nullptr;
+        return qvl::STATUS_OK;
+    }
+    int SetCustomRawProcessor(qvl::IObject* object) override
+    {
+        if (qvl::Ref<rawprocessors::IRaw16Processor1> old = m_processor.Lock())
+            old->SetTargetColorSpace(0);
+        bool changed = false;
+        qvl::Ref<rawprocessors::IRaw16Processor1> processor = AttachProcessor(object, &changed);
+        if (changed && processor)
+            processor->SetTargetColorSpace(0);
+        auto converting = processor ? qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor.Get())
+                                    : qvl::Ref<rawprocessors::IRaw16Processor4>();
+        m_cpuConversion.store(!converting);
+        if (converting)
+            converting->SetRgbTarget(false);
+        RaiseCustomRawProcessorChanged(processor.Get());
+        return qvl::STATUS_OK;
+    }
+    QVL_IMPLEMENT_EVENT(rawprocessors::ICustomRawProcessorClient1, CustomRawProcessorChangedEvent,
+                        "CustomRawProcessorChanged")
 
     // One image without metadata; images come from the pool when no factory
     // is given.
@@ -96,6 +128,11 @@ public:
     }
     virtual int MapSamples(const SampleRegion& region) = 0;
     virtual int WriteMetadata(qvl::ISimpleMap* map) = 0;
+    virtual void RaiseCustomRawProcessorChanged(qvl::IObject* processor)
+    {
+        m_events.Fire(rawprocessors::ICustomRawProcessorClient1::IID(), "CustomRawProcessorChanged",
+                      static_cast<rawprocessors::ICustomRawProcessorClient1*>(this), processor);
+    }
     virtual void RaiseParamsUpdated()
     {
         m_events.Fire(vk::IRawConverterAlgorithm::IID(), "ParamsUpdated",
@@ -106,6 +143,26 @@ protected:
     ~CSimpleRawConverterAlgorithm() = default;
 
     int CurrentBits() const { return m_bits.load(); }
+
+    // Points the weak reference at the object's RAW processor face (none for
+    // a null object or one without it) and answers the processor now held.
+    qvl::Ref<rawprocessors::IRaw16Processor1> AttachProcessor(qvl::IObject* object, bool* changed)
+    {
+        qvl::Ref<rawprocessors::IRaw16Processor1> processor =
+            object != nullptr ? qvl::QueryRef<rawprocessors::IRaw16Processor1>(object)
+                              : qvl::Ref<rawprocessors::IRaw16Processor1>();
+        *changed = processor.Get() != m_processor.Get();
+        if (*changed)
+            m_processor = processor.Get();
+        return processor;
+    }
+    bool HasProcessor() const { return static_cast<bool>(m_processor.Lock()); }
+    qvl::Ref<rawprocessors::IRaw16Processor4> ConvertingProcessor() const
+    {
+        qvl::Ref<rawprocessors::IRaw16Processor1> processor = m_processor.Lock();
+        return processor ? qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor.Get())
+                         : qvl::Ref<rawprocessors::IRaw16Processor4>();
+    }
 
     // qvl::IPluginRelated and the serid of qvl::ISerializable, for the final classes.
     static int PluginOf(qvl::IQVLPlugin** out)
@@ -126,6 +183,9 @@ protected:
     }
 
     std::atomic<int> m_bits{16};
+    std::atomic<bool> m_cpuConversion{true};
+    // Not counted: cleared when the processor goes.
+    qvl::WeakRef<rawprocessors::IRaw16Processor1> m_processor;
 };
 
 }  // namespace rawtone

@@ -31,7 +31,11 @@ int CSrgbRawConverterAlgorithm::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<ILutConverterAlgorithm>(ILutConverterAlgorithm::IID(), this),
                                 qvl::QueryPart<ILutConverterAlgorithm1>(ILutConverterAlgorithm1::IID(), this),
                                 qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
-                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this)});
+                                qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
+                                qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(
+                                    rawprocessors::ICustomRawProcessorClient1::IID(), this),
+                                qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(
+                                    rawprocessors::ICustomRawProcessorClient::IID(), this)});
 }
 
 int CSrgbRawConverterAlgorithm::SetBits(int bits)
@@ -52,13 +56,15 @@ int CSrgbRawConverterAlgorithm::WriteMetadata(qvl::ISimpleMap* map)
 {
     QVL_CHECK_PRECOND(map != nullptr);
     const ToneParams p = Params();
+    const bool attached = HasProcessor();
     MetadataWriter m(map, "sRGB/1.1");
     m.Double("Gamma", p.gamma);
-    m.String("Device", "CPU");
-    m.Double("BlackPoint", p.blackPoint);
-    m.Double("WhitePoint", p.whitePoint);
-    m.Int("Levels", p.levels);
-    m.Int("Bits", p.bits);
+    m.String("Device", attached ? "GPU" : "CPU");
+    m.Double("BlackPoint", attached ? 0.0 : p.blackPoint);
+    m.Double("WhitePoint", attached ? 1.0 : p.whitePoint);
+    if (!attached)
+        m.Int("Levels", p.levels);
+    m.Int("Bits", attached ? 16 : p.bits);
     m.String("TargetColorSpace", ColorSpaceName(p.colorSpace));
     return qvl::STATUS_OK;
 }

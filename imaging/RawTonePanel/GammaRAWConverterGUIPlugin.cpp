@@ -18,6 +18,8 @@ GammaRAWConverterGUIPlugin::GammaRAWConverterGUIPlugin() = default;
 GammaRAWConverterGUIPlugin::~GammaRAWConverterGUIPlugin()
 {
     m_panel.Reset();
+    m_processorClient.ReleaseConnections();
+    m_processorClient = nullptr;
     m_converter = nullptr;
     m_pipeline = nullptr;
     m_storageHosts = nullptr;
@@ -71,6 +73,12 @@ void GammaRAWConverterGUIPlugin::OnNewDataSelected(qvl::NotifyData& data)
 
 void GammaRAWConverterGUIPlugin::OnRawConverterUpdated(qvl::NotifyData&) { FollowConverter(); }
 
+void GammaRAWConverterGUIPlugin::OnCustomRawProcessorChanged(qvl::NotifyData&)
+{
+    m_panel.Reset();
+    RebuildPanel();
+}
+
 void GammaRAWConverterGUIPlugin::FollowConverter()
 {
     m_panel.Reset();
@@ -82,6 +90,14 @@ void GammaRAWConverterGUIPlugin::FollowConverter()
     if (!gamma)
         return;
     m_converter = gamma.Get();
+    m_processorClient.ReleaseConnections();
+    m_processorClient = nullptr;
+    if (auto client = qvl::QueryRef<rawprocessors::ICustomRawProcessorClient1>(gamma.Get())) {
+        m_processorClient = client.Get();
+        m_processorClient.Connect<rawprocessors::ICustomRawProcessorClient1>(
+            &rawprocessors::ICustomRawProcessorClient1::CustomRawProcessorChangedEvent, this,
+            &GammaRAWConverterGUIPlugin::OnCustomRawProcessorChanged, qvl::DELIVERY_OWNER_THREAD);
+    }
     RebuildPanel();
 }
 
@@ -94,7 +110,11 @@ void GammaRAWConverterGUIPlugin::RebuildPanel()
     if (!accordion)
         return;
     qvl::Ref<vk::IGammaRawConverterAlgorithm> converter = m_converter.Lock();
-    QWidget* form = rawpanel::BuildRawConversionForm(converter.Get());
+    qvl::Ref<qvl::IObject> processor;
+    if (qvl::Ref<rawprocessors::ICustomRawProcessorClient1> client = m_processorClient.Lock())
+        client->GetCustomRawProcessor(processor.OutParam());
+    m_restricted->clear();
+    QWidget* form = rawpanel::BuildRawConversionForm(converter.Get(), processor.Get(), m_restricted);
     m_form = form;
     m_panel.Reset();
     accordion->AddDialog("RAW Conversion", kPanelId, 0, form, true, m_panel.OutParam());

@@ -1,13 +1,16 @@
 // The "RAW Conversion" panel plug-in: while the selected data item's image
 // pipeline holds a gamma-family converter, the processing dock tab shows the
-// panel of that converter. The panel is built anew whenever the selection or
-// the pipeline's converter changes.
+// panel of that converter. The panel is built anew whenever the selection,
+// the pipeline's converter or the converter's custom RAW processor changes.
 #pragma once
+
+#include "RawConversionForm.h"
 
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
+#include <vk/ICustomRawProcessor.h>
 #include <vk/IRawConverterAlgorithm.h>
 #include <vk/IStorageHosts.h>
 #include <vk/client/IAccordion.h>
@@ -39,6 +42,7 @@ public:
 
     void OnNewDataSelected(qvl::NotifyData& data);
     void OnRawConverterUpdated(qvl::NotifyData& data);
+    void OnCustomRawProcessorChanged(qvl::NotifyData& data);
 
     // The form of the panel shown now, if any.
     QWidget* Form() const { return m_panel ? m_form.data() : nullptr; }
@@ -50,6 +54,8 @@ private:
     qvl::NotifyRef<vk::IStorageHosts> m_storageHosts;
     qvl::NotifyRef<vk::server::IImagePipeline> m_pipeline;
     qvl::WeakRef<vk::IGammaRawConverterAlgorithm> m_converter;
+    qvl::NotifyWeakRef<rawprocessors::ICustomRawProcessorClient1> m_processorClient;
+    std::shared_ptr<rawpanel::RestrictedControls> m_restricted = std::make_shared<rawpanel::RestrictedControls>();
     qvl::Ref<vk::IPanelDialog> m_panel;
     QPointer<QWidget> m_form;
 };

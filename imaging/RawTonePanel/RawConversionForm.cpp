@@ -2,6 +2,8 @@
 
 #include "LutWidget.h"
 
+#include <vk/ICustomRawProcessor.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -22,6 +24,19 @@ const ColourSpaceEntry kColourSpaces[5] = {
 };
 
 QString OneDecimal(int v, int divisor) { return QString::number(static_cast<double>(v) / divisor, 'f', 1); }
+
+const char* const kGpuNote = "When using GPU, this parameter is used only for RGB space";
+
+void SetRestrictedControlsEnabled(const RestrictedControls& controls, bool enable)
+{
+    for (const QPointer<QWidget>& control : controls) {
+        if (control.isNull())
+            continue;
+        control->setEnabled(enable);
+        if (qobject_cast<QSlider*>(control.data()) != nullptr)
+            control->setToolTip(enable ? QString() : QString(kGpuNote));
+    }
+}
 
 namespace {
 
@@ -51,9 +66,11 @@ struct SliderRow {
     std::function<void(int)> changed;
 };
 
-QSlider* AddSlider(QGridLayout* grid, int row, const SliderRow& spec, QLabel** valueLabel = nullptr)
+QSlider* AddSlider(QGridLayout* grid, int row, const SliderRow& spec, QLabel** valueLabel = nullptr,
+                   RestrictedControls* restricted = nullptr)
 {
-    grid->addWidget(new QLabel(spec.text), row, 0);
+    auto* name = new QLabel(spec.text);
+    grid->addWidget(name, row, 0);
     auto* slider = new QSlider;
     grid->addWidget(slider, row, 1);
     slider->setMinimum(spec.lowest);
@@ -71,6 +88,11 @@ QSlider* AddSlider(QGridLayout* grid, int row, const SliderRow& spec, QLabel** v
     QObject::connect(slider, &QSlider::valueChanged, slider, spec.changed);
     if (valueLabel != nullptr)
         *valueLabel = value;
+    if (restricted != nullptr) {
+        restricted->push_back(slider);
+        restricted->push_back(value);
+        restricted->push_back(name);
+    }
     return slider;
 }
 
@@ -94,10 +116,19 @@ std::function<QString(int)> Decimals(int divisor)
 
 QString Decimal(int v) { return QString::number(v); }
 
+// Black and white level, bits, automatic contrast, contrast and the tone
+// curves, from `row` on.
+void AddLevelRows(QGridLayout* grid, int& row, vk::IGammaRawConverterAlgorithm* converter, const Target& target,
+                  bool autoContrast, RestrictedControls* registered);
+
 }  // namespace
 
-QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
+QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter, qvl::IObject* processor,
+                                std::shared_ptr<RestrictedControls> restricted)
 {
+    if (!restricted)
+        restricted = std::make_shared<RestrictedControls>();
+    RestrictedControls* registered = restricted.get();
     auto target = std::make_shared<qvl::WeakRef<vk::IGammaRawConverterAlgorithm>>(converter);
     auto* form = new QWidget;
     form->setObjectName("RawConversion");
@@ -123,6 +154,7 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                        target, [v](IGammaRawConverterAlgorithm* f) { f->SetGamma(v / 100.0); });
                }});
     int row = 1;
+    int rememberedSpace = 0;
 
     if (Answers<IColorPlaneBasedConverterAlgorithm>(converter)) {
         grid->addWidget(new QLabel("Target color space"), row, 0);
@@ -134,17 +166,40 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
         qvl::QueryRef<IColorPlaneBasedConverterAlgorithm>(converter)->GetTargetColorSpace(&current);
         const int index = spaces->findData(current, Qt::UserRole, Qt::MatchExactly);
         spaces->setCurrentIndex(index < 0 ? 0 : index);
-        QObject::connect(
-            spaces, QOverload<int>::of(&QComboBox::currentIndexChanged), spaces, [target, spaces](int index) {
-                if (index < 0)
-                    return;
-                const int value = spaces->itemData(index, Qt::UserRole).toInt();
-                WithFace<IColorPlaneBasedConverterAlgorithm>(
-                    target, [value](IColorPlaneBasedConverterAlgorithm* f) { f->SetTargetColorSpace(value); });
-            });
+        rememberedSpace = index < 0 ? 0 : current;
+        QObject::connect(spaces, QOverload<int>::of(&QComboBox::currentIndexChanged), spaces,
+                         [target, spaces, restricted, held = qvl::Ref<qvl::IObject>(processor)](int index) {
+                             if (index < 0)
+                                 return;
+                             const int value = spaces->itemData(index, Qt::UserRole).toInt();
+                             WithFace<IColorPlaneBasedConverterAlgorithm>(
+                                 target,
+                                 [value](IColorPlaneBasedConverterAlgorithm* f) { f->SetTargetColorSpace(value); });
+                             if (held)
+                                 SetRestrictedControlsEnabled(*restricted, value == 0);
+                         });
         ++row;
     }
 
+    // A processor that leaves the conversion to the converter honours the
+    // gamma and the colour space alone.
+    const bool converts =
+        processor == nullptr || static_cast<bool>(qvl::QueryRef<rawprocessors::IRaw16Processor4>(processor));
+    if (converts)
+        AddLevelRows(grid, row, converter, target, processor == nullptr, registered);
+    if (qvl::Ref<ILutConverterAlgorithm> lut = qvl::QueryRef<ILutConverterAlgorithm>(converter))
+        grid->addWidget(new CLutWidget(lut.Get()), row, 0, 1, 3);
+    if (processor != nullptr && rememberedSpace != 0)
+        SetRestrictedControlsEnabled(*restricted, false);
+    return form;
+}
+
+namespace {
+
+void AddLevelRows(QGridLayout* grid, int& row, vk::IGammaRawConverterAlgorithm* converter, const Target& target,
+                  bool autoContrast, RestrictedControls* registered)
+{
+    using namespace vk;
     const bool fractions = Answers<IGammaRawConverterAlgorithm1>(converter);
     AddSlider(grid, row++,
               {"Black level", 0, 5000,
@@ -154,7 +209,8 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                                                         f->GetBlackPoint(&percent);
                                                         return percent * 100;
                                                     }),
-               Decimals(100), [target, fractions](int v) {
+               Decimals(100),
+               [target, fractions](int v) {
                    if (fractions)
                        WithFace<IGammaRawConverterAlgorithm1>(target, [v](IGammaRawConverterAlgorithm1* f) {
                            f->SetBlackPointFraction((v / 100.0) / 100.0);
@@ -163,7 +219,8 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                        WithFace<IGammaRawConverterAlgorithm>(target, [v](IGammaRawConverterAlgorithm* f) {
                            f->SetBlackPoint(static_cast<int>(v / 100.0));
                        });
-               }});
+               }},
+              nullptr, registered);
 
     if (fractions) {
         QLabel* value = nullptr;
@@ -181,7 +238,7 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                        WithFace<IGammaRawConverterAlgorithm1>(
                            target, [v](IGammaRawConverterAlgorithm1* f) { f->SetWhitePoint((v / 100.0) / 100.0); });
                    }},
-                  &value);
+                  &value, registered);
         value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance("50.0") + 5);
     }
 
@@ -193,11 +250,13 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                                                     f->GetBits(&bits);
                                                     return bits;
                                                 }),
-               Decimal, [target](int v) {
+               Decimal,
+               [target](int v) {
                    WithFace<IRawConverterAlgorithm1>(target, [v](IRawConverterAlgorithm1* f) { f->SetBits(v); });
-               }});
+               }},
+              nullptr, registered);
 
-    if (Answers<IAutoContrastConverterAlgorithm>(converter)) {
+    if (autoContrast && Answers<IAutoContrastConverterAlgorithm>(converter)) {
         grid->addWidget(new QLabel("Auto Contrast"), row, 0);
         auto* box = new QCheckBox;
         bool on = false;
@@ -219,10 +278,12 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                                                                     f->GetContrast(&contrast);
                                                                     return static_cast<int>(contrast * 1000.0);
                                                                 }),
-                   Decimals(1000), [target](int v) {
+                   Decimals(1000),
+                   [target](int v) {
                        WithFace<IGammaContrastRAWConverterAlgorithm>(
                            target, [v](IGammaContrastRAWConverterAlgorithm* f) { f->SetContrast(v / 1000.0); });
-                   }});
+                   }},
+                  nullptr, registered);
 
     if (Answers<IGammaCurvesRAWConverterAlgorithm>(converter)) {
         using Curves = IGammaCurvesRAWConverterAlgorithm;
@@ -242,14 +303,14 @@ QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter)
                                            (f->*get)(&shift);
                                            return static_cast<int>(shift * 1000.0);
                                        }),
-                       Decimals(1000), [target, set = curve.set](int v) {
+                       Decimals(1000),
+                       [target, set = curve.set](int v) {
                            WithFace<Curves>(target, [v, set](Curves* f) { (f->*set)(v / 1000.0); });
-                       }});
+                       }},
+                      nullptr, registered);
     }
-
-    if (qvl::Ref<ILutConverterAlgorithm> lut = qvl::QueryRef<ILutConverterAlgorithm>(converter))
-        grid->addWidget(new CLutWidget(lut.Get()), row, 0, 1, 3);
-    return form;
 }
+
+}  // namespace
 
 }  // namespace rawpanel

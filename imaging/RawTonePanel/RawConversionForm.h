@@ -7,9 +7,12 @@
 
 #include <vk/IRawConverterAlgorithm.h>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
+#include <memory>
+#include <vector>
 
 namespace rawpanel {
 
@@ -23,8 +26,18 @@ extern const ColourSpaceEntry kColourSpaces[5];
 // The text of a value label: v / divisor with one decimal.
 QString OneDecimal(int v, int divisor);
 
+// The controls that a custom processor honours only in the RGB colour space:
+// the sliders of the levels, the bits, the contrast and the tone curves, with
+// their labels. Widgets that are gone are skipped.
+using RestrictedControls = std::vector<QPointer<QWidget>>;
+extern const char* const kGpuNote;
+void SetRestrictedControlsEnabled(const RestrictedControls& controls, bool enable);
+
 // A new form without parent (object name "RawConversion"). A null converter
-// gives the rows with the positions their ranges leave.
-QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter);
+// gives the rows with the positions their ranges leave. With the converter's
+// custom processor (null: none) the rows follow what the processor does;
+// the restricted controls are appended to `restricted` when given.
+QWidget* BuildRawConversionForm(vk::IGammaRawConverterAlgorithm* converter, qvl::IObject* processor = nullptr,
+                                std::shared_ptr<RestrictedControls> restricted = nullptr);
 
 }  // namespace rawpanel

@@ -6,6 +6,7 @@
 
 #include <osg/Group>
 #include <osg/ValueObject>
+#include <osgVolume/Property>
 #include <osgVolume/Volume>
 #include <osgVolume/VolumeTile>
 
@@ -102,7 +103,10 @@ int ClearCullingModeBits(qvl::IObject* renderer, unsigned mask)
 bool HasSelectionNodes(vk::ITriModel* model)
 {
     osg::Group* root = RootGroup(model);
-    QVL_RETURN_FALSE_IF_NULL(root);
+    if (root == nullptr) {
+        QVL_CHECK_LINE_("QVL_RETURN_EPOINTER_IF_NULL", __FILE__, __LINE__);
+        return false;
+    }
     OSGSelectionNodesExtractor extractor;
     root->accept(extractor);
     return !extractor.nodes.empty();
@@ -151,6 +155,49 @@ double GetVoxelSize(osgVolume::VolumeTile* tile)
     if (locator == nullptr || image == nullptr || image->s() <= 0)
         return 0;
     return locator->getTransform()(0, 0) / image->s() * 1000;
+}
+
+osg::ref_ptr<osg::Vec4Array> CreateColorArray(int count, const osg::Vec4& colour)
+{
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+    if (count > 0)
+        colours->assign(static_cast<size_t>(count), colour);
+    return colours;
+}
+
+bool IsVolumeAlphaPropertiesName(const std::string& name) { return name == "VolumeAlphaProperties"; }
+
+unsigned FindVolumeAlphaPropertiesIndex(const osgVolume::CompositeProperty* composite)
+{
+    if (composite == nullptr)
+        return kNoVolumeAlphaProperties;
+    for (unsigned i = 0; i < composite->getNumProperties(); ++i) {
+        osg::ref_ptr<osgVolume::CompositeProperty> entry =
+            CastToCompositeProperty(const_cast<osgVolume::Property*>(composite->getProperty(i)));
+        if (entry && IsVolumeAlphaPropertiesName(entry->getName()))
+            return i;
+    }
+    return kNoVolumeAlphaProperties;
+}
+
+osg::ref_ptr<osgVolume::CompositeProperty> CastToCompositeProperty(const osg::ref_ptr<osgVolume::Property>& property)
+{
+    return dynamic_cast<osgVolume::CompositeProperty*>(property.get());
+}
+
+osg::ref_ptr<osg::Group> CastToGroup(const osg::ref_ptr<osg::Node>& node)
+{
+    return dynamic_cast<osg::Group*>(node.get());
+}
+
+osg::ref_ptr<osgVolume::Volume> CastToVolume(const osg::ref_ptr<osg::Node>& node)
+{
+    return dynamic_cast<osgVolume::Volume*>(node.get());
+}
+
+osg::ref_ptr<osgVolume::VolumeTile> CastToVolumeTile(const osg::ref_ptr<osg::Node>& node)
+{
+    return dynamic_cast<osgVolume::VolumeTile*>(node.get());
 }
 
 }  // namespace meshdiff

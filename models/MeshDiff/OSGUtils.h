@@ -2,14 +2,19 @@
 // the probe markers (selection nodes), volume nodes and culling bits.
 #pragma once
 
+#include <osg/Array>
 #include <osg/Geode>
 #include <osg/NodeVisitor>
 
+#include <string>
 #include <vector>
 
 namespace osgVolume {
+class CompositeProperty;
+class Property;
+class Volume;
 class VolumeTile;
-}
+}  // namespace osgVolume
 namespace vk {
 struct ITriModel;
 }
@@ -38,5 +43,19 @@ bool RemoveSelectionNodes(vk::ITriModel* model);
 // Millimetres per voxel along the tile's width; 0 for a tile without an
 // image, a locator or a width.
 double GetVoxelSize(osgVolume::VolumeTile* tile);
+// `count` copies of the colour; empty for a count of zero or less.
+osg::ref_ptr<osg::Vec4Array> CreateColorArray(int count, const osg::Vec4& colour);
+
+// What FindVolumeAlphaPropertiesIndex answers when there is no such entry.
+constexpr unsigned kNoVolumeAlphaProperties = 0xFFFFFFFF;
+// The index of the composite entry named "VolumeAlphaProperties" in a volume
+// layer's property record.
+unsigned FindVolumeAlphaPropertiesIndex(const osgVolume::CompositeProperty* composite);
+bool IsVolumeAlphaPropertiesName(const std::string& name);
+// The object as the target type; null when it is of another type.
+osg::ref_ptr<osgVolume::CompositeProperty> CastToCompositeProperty(const osg::ref_ptr<osgVolume::Property>& property);
+osg::ref_ptr<osg::Group> CastToGroup(const osg::ref_ptr<osg::Node>& node);
+osg::ref_ptr<osgVolume::Volume> CastToVolume(const osg::ref_ptr<osg::Node>& node);
+osg::ref_ptr<osgVolume::VolumeTile> CastToVolumeTile(const osg::ref_ptr<osg::Node>& node);
 
 }  // namespace meshdiff

@@ -15,8 +15,17 @@
 #include <vk/client/IDataViewLayer.h>
 #include <vk/client/IDataViewLayerState.h>
 
+#include <FacetMath/VelPolyhedron.h>
+
+#include <osg/Depth>
 #include <osg/Point>
 #include <osg/ValueObject>
+#include <osgText/Font>
+#include <osgText/Text>
+#include <osgText/Text3D>
+
+#include <cmath>
+#include <fstream>
 
 namespace meshdiff {
 
@@ -200,6 +209,177 @@ bool SetSelectionPointSize(vk::ITriModel1* model, float scale)
         marker->getOrCreateStateSet()->setAttributeAndModes(new osg::Point(PointSizeForScale(scale)),
                                                             osg::StateAttribute::ON);
     return !extractor.nodes.empty();
+}
+
+namespace {
+
+// The settings that flat and three-dimensional labels share.
+void SetUpLabel(osgText::TextBase& label, const osg::Vec3& position, const std::string& text, const osg::Vec4& colour)
+{
+    label.setPosition(position);
+    label.setFont(osgText::readRefFontFile("arial.ttf"));
+    label.setColor(colour);
+    label.setCharacterSize(0.1f);
+    label.setText(text);
+    label.setAlignment(osgText::TextBase::LEFT_BASE_LINE);
+    label.setDrawMode(osgText::TextBase::TEXT | osgText::TextBase::ALIGNMENT);
+    label.setAutoRotateToScreen(true);
+}
+
+osg::Geode* LabelGeode(osgText::TextBase* label)
+{
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(label);
+    geode->setUserValue("ModelType", std::string("TextSelector"));
+    return geode.release();
+}
+
+void WriteVertex(std::ostream& out, const vel::VelPolyhedron& mesh, unsigned index)
+{
+    if (index >= mesh.nVertexes) {
+        out << "{}";
+        return;
+    }
+    const vel::Vector3& v = mesh.vertexes[index];
+    out << "{" << v.x << "; " << v.y << "; " << v.z << "}";
+}
+
+// "(a, b, c)" of the face's first three vertex indices, and the error line
+// when two of them are equal.
+void WriteFaceRecord(std::ostream& out, const vel::Face& face)
+{
+    const unsigned count = face.count < 3 ? face.count : 3;
+    out << "(";
+    for (unsigned k = 0; k < count; ++k)
+        out << (k > 0 ? ", " : "") << face[k];
+    out << ")";
+    if (count == 3 && (face[0] == face[1] || face[1] == face[2] || face[0] == face[2]))
+        out << "\nERROR: degenerate face.\n";
+}
+
+void WriteFaceLine(std::ostream& out, const vel::VelPolyhedron& mesh, unsigned face, const char* name)
+{
+    if (face >= mesh.nFaces)
+        return;  // no such face: the error text above stands for it
+    const vel::Face& record = mesh.faces[face];
+    out << "\t" << name << "_index ";
+    WriteFaceRecord(out, record);
+    out << name << "_vertex: ";
+    for (unsigned k = 0; k < 3 && k < record.count; ++k) {
+        if (k > 0)
+            out << " ";
+        WriteVertex(out, mesh, record[k]);
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+osg::Geode* CreateTextLabel3D(const osg::Vec3& position, const std::string& text, const osg::Vec4& colour)
+{
+    osg::ref_ptr<osgText::Text3D> label = new osgText::Text3D;
+    SetUpLabel(*label, position, text, colour);
+    osg::ref_ptr<osgText::Style> style = new osgText::Style;
+    osg::ref_ptr<osgText::Bevel> bevel = new osgText::Bevel;
+    bevel->roundedBevel2(0.25f, 10);
+    style->setBevel(bevel);
+    label->setStyle(style);
+    label->setUseVertexBufferObjects(false);
+    label->setAxisAlignment(osgText::TextBase::XZ_PLANE);
+    return LabelGeode(label.get());
+}
+
+osg::Geode* CreateTextLabel(const osg::Vec3& position, const std::string& text, const osg::Vec4& colour)
+{
+    osg::ref_ptr<osgText::Text> label = new osgText::Text;
+    SetUpLabel(*label, position, text, colour);
+    osg::Geode* geode = LabelGeode(label.get());
+    geode->getOrCreateStateSet()->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    return geode;
+}
+
+bool SetFirstVertex(const osg::Vec3d& point, osg::Geode* geode)
+{
+    QVL_RETURN_FALSE_IF_NULL(geode);
+    osg::Geometry* geometry = geode->getNumDrawables() > 0 ? geode->getDrawable(0)->asGeometry() : nullptr;
+    QVL_RETURN_FALSE_IF_NULL(geometry);
+    auto* vertices = dynamic_cast<osg::Vec3dArray*>(geometry->getVertexArray());
+    QVL_RETURN_FALSE_IF_NULL(vertices);
+    // An empty array has no element 0 to move.
+    QVL_RETURN_FALSE_IF(vertices->empty());
+    (*vertices)[0] = point;
+    vertices->dirty();
+    geometry->dirtyBound();
+    return true;
+}
+
+osg::ref_ptr<osg::Node> CloneModelNode(vk::IDataViewLayer* layer)
+{
+    vk::ITriModel1* model = GetLayerModel(layer, false);
+    if (model == nullptr)
+        return {};
+    osg::Node* node = nullptr;
+    const vk::ITriModel* constModel = model;
+    if (constModel->GetNode(&node) != 0 || node == nullptr)
+        return {};
+    return dynamic_cast<osg::Node*>(node->clone(osg::CopyOp::DEEP_COPY_ALL));
+}
+
+bool DumpEdges(const std::string& path, const vel::VelPolyhedron& mesh)
+{
+    std::ofstream out(path, std::ios::trunc);
+    QVL_RETURN_FALSE_IF(!out);
+    for (unsigned i = 0; i < mesh.nEdges; ++i) {
+        const vel::Edge& edge = mesh.edges[i];
+        out << "Edge_" << i << "(" << edge.vertex0 << ", " << edge.vertex1 << ", " << edge.face0 << ", " << edge.face1
+            << ")";
+        if (edge.vertex0 == edge.vertex1 || edge.face0 == edge.face1)
+            out << "\nERROR: degenerate edge.\n";
+        out << "\n";
+        if (edge.face0 >= mesh.nFaces || edge.face1 >= mesh.nFaces)
+            out << "\tERROR : face index is undefined.\n";
+        WriteFaceLine(out, mesh, edge.face0, "Face0");
+        WriteFaceLine(out, mesh, edge.face1, "Face1");
+        out << "\n";
+    }
+    out.close();
+    return !out.fail();
+}
+
+bool DumpVertexRounding(const std::string& path, const osg::Vec3dArray& vertices)
+{
+    std::ofstream out(path, std::ios::trunc);
+    QVL_RETURN_FALSE_IF(!out);
+    for (unsigned i = 0; i < vertices.size(); ++i) {
+        const osg::Vec3d& v = vertices[i];
+        out << "vertex (" << i << ") diff: {";
+        for (int k = 0; k < 3; ++k)
+            out << (k > 0 ? "," : "") << v[k] - static_cast<double>(static_cast<float>(v[k]));
+        out << "}\n\n";
+    }
+    out.close();
+    return !out.fail();
+}
+
+bool DumpDistances(const std::string& path, InclusionScan::IPolyhedron* polyhedron,
+                   const std::vector<double>& distances)
+{
+    QVL_RETURN_FALSE_IF_NULL(polyhedron);
+    std::ofstream out(path, std::ios::trunc);
+    QVL_RETURN_FALSE_IF(!out);
+    out << "index \t distance \t vertex\n";
+    const unsigned count = polyhedron->GetVerticesCount();
+    for (unsigned i = 0; i < count && i < distances.size(); ++i) {
+        const vel::Vector3* v = polyhedron->GetVertex(i);
+        // A distance of (almost) nothing is written as a tiny positive number.
+        const double distance = std::fabs(distances[i]) < 1e-18 ? 1.11111e-19 : distances[i];
+        out << i << "\t\t" << distance << "\t{";
+        if (v != nullptr)
+            out << v->x << "," << v->y << "," << v->z;
+        out << "}\n\n";
+    }
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace meshdiff

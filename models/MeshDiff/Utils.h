@@ -1,12 +1,17 @@
 // Model and layer helpers that the comparison's objects share: the model of
-// a layer, the probe marker, reading the renderer's pick result.
+// a layer, the probe marker and text labels, reading the renderer's pick
+// result, and diagnostic dumps of meshes and distances to text files.
 #pragma once
 
 #include "ColorTable.h"
 
 #include <qvl/helpers/Ref.h>
 
+#include <osg/Array>
 #include <osg/Geode>
+
+#include <string>
+#include <vector>
 
 namespace qvl {
 struct ICollection;
@@ -18,6 +23,9 @@ struct ITriModel1;
 }  // namespace vk
 namespace InclusionScan {
 struct IPolyhedron;
+}
+namespace vel {
+class VelPolyhedron;
 }
 
 namespace meshdiff {
@@ -35,5 +43,24 @@ float PointSizeForScale(float scale);
 osg::Geode* CreatePointSelector(qvl::ICollection* pickResult, double distance, const RGBA& colour, float scale);
 bool CopySelectionNodes(vk::ITriModel1* from, vk::ITriModel1* to);
 bool SetSelectionPointSize(vk::ITriModel1* model, float scale);
+// Text labels ("ModelType" "TextSelector") in the font "arial.ttf", turned to
+// the screen: three-dimensional bevelled text, or flat text drawn over the
+// scene. New, unreferenced.
+osg::Geode* CreateTextLabel3D(const osg::Vec3& position, const std::string& text, const osg::Vec4& colour);
+osg::Geode* CreateTextLabel(const osg::Vec3& position, const std::string& text, const osg::Vec4& colour);
+// Moves the single vertex of a marker: element 0 of the double-precision
+// vertex array of the geode's first drawable.
+bool SetFirstVertex(const osg::Vec3d& point, osg::Geode* geode);
+// A deep copy of the scene graph of the layer's data model; empty when the
+// layer has no model or the model no node.
+osg::ref_ptr<osg::Node> CloneModelNode(vk::IDataViewLayer* layer);
+
+// Diagnostic dumps; each replaces the named text file. False when the file
+// cannot be written.
+bool DumpEdges(const std::string& path, const vel::VelPolyhedron& mesh);
+// What converting the vertices to single precision loses, per coordinate.
+bool DumpVertexRounding(const std::string& path, const osg::Vec3dArray& vertices);
+bool DumpDistances(const std::string& path, InclusionScan::IPolyhedron* polyhedron,
+                   const std::vector<double>& distances);
 
 }  // namespace meshdiff

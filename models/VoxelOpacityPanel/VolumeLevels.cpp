@@ -1,5 +1,6 @@
 #include "VolumeLevels.h"
 
+#include "OSGUtils.h"
 #include "Spline.h"
 
 #include <osg/ValueObject>
@@ -62,24 +63,9 @@ std::string LevelLabel(const LevelSlider& slider, int position)
     return LevelLabelForValue(slider, position / slider.scale);
 }
 
-int FindVolumeAlphaPropertiesIndex(const osgVolume::CompositeProperty* record)
-{
-    for (unsigned i = 0; i < record->getNumProperties(); ++i) {
-        const auto* child = dynamic_cast<const osgVolume::CompositeProperty*>(record->getProperty(i));
-        if (child != nullptr && child->getName() == kAlphaRecord)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-osg::ref_ptr<osgVolume::CompositeProperty> CastToCompositeProperty(osgVolume::Property* property)
-{
-    return dynamic_cast<osgVolume::CompositeProperty*>(property);
-}
-
 osg::ref_ptr<osgVolume::CompositeProperty> WriteLevels(osgVolume::Property* layerProperty, const VolumeLevels& levels)
 {
-    osg::ref_ptr<osgVolume::CompositeProperty> record = CastToCompositeProperty(layerProperty);
+    osg::ref_ptr<osgVolume::CompositeProperty> record = meshdiff::CastToCompositeProperty(layerProperty);
     if (!record || record->getName() != kLayerRecord) {
         record = new osgVolume::CompositeProperty;
         record->setName(kLayerRecord);
@@ -93,9 +79,9 @@ osg::ref_ptr<osgVolume::CompositeProperty> WriteLevels(osgVolume::Property* laye
         value->setUserValue(name, levels.*slider.level);
         alpha->addProperty(value.get());
     }
-    const int index = FindVolumeAlphaPropertiesIndex(record.get());
-    if (index >= 0)
-        record->setProperty(static_cast<unsigned>(index), alpha.get());
+    const unsigned index = meshdiff::FindVolumeAlphaPropertiesIndex(record.get());
+    if (index != meshdiff::kNoVolumeAlphaProperties)
+        record->setProperty(index, alpha.get());
     else
         record->addProperty(alpha.get());
     return record;
@@ -108,7 +94,7 @@ void ReadLevels(const osgVolume::Property* layerProperty, VolumeLevels& levels)
         return;
     for (unsigned i = 0; i < record->getNumProperties(); ++i) {
         const auto* alpha = dynamic_cast<const osgVolume::CompositeProperty*>(record->getProperty(i));
-        if (alpha == nullptr || alpha->getName() != kAlphaRecord)
+        if (alpha == nullptr || !meshdiff::IsVolumeAlphaPropertiesName(alpha->getName()))
             continue;
         for (unsigned j = 0; j < alpha->getNumProperties(); ++j) {
             const osgVolume::Property* child = alpha->getProperty(j);

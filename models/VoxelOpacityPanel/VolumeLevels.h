@@ -47,9 +47,6 @@ int SliderPosition(const LevelSlider& slider, double value);
 std::string LevelLabel(const LevelSlider& slider, int position);
 std::string LevelLabelForValue(const LevelSlider& slider, double value);
 
-// -1 when the record has no "VolumeAlphaProperties" composite.
-int FindVolumeAlphaPropertiesIndex(const osgVolume::CompositeProperty* record);
-osg::ref_ptr<osgVolume::CompositeProperty> CastToCompositeProperty(osgVolume::Property* property);
 // The layer record with the levels written into it: the given property when
 // it is the "VolumeLayerProperties" composite (changed in place), else a new
 // record. Other children of the record stay as they are.

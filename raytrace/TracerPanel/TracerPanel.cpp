@@ -17,61 +17,19 @@ int CTracerPanel::QueryInterface(const char* id, void** out)
 int CTracerPanel::Initialize()
 {
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
-    m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this, &CTracerPanel::OnViewLayerSelected,
-                       qvl::DELIVERY_OWNER_THREAD);
+    QVL_RETURN_EPOINTER_IF_NULL(FollowSelection(application.Get()));
     return qvl::STATUS_OK;
 }
 
 int CTracerPanel::Uninitialize()
 {
-    ClosePanel();
-    m_layer = nullptr;
-    m_tabsArea = nullptr;
-    m_view = nullptr;
+    StopFollowing();
     return qvl::STATUS_OK;
 }
 
-void CTracerPanel::OnViewLayerSelected(qvl::NotifyData& data)
+void CTracerPanel::ShowPanelFor(vk::I3DRenderer1* renderer)
 {
-    ClosePanel();
-    m_layer = nullptr;
-    m_view = nullptr;
-    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
-    if (!message)
-        return;
-    qvl::Ref<qvl::IObject> sender;
-    qvl::Ref<qvl::IObject> single;
-    message->GetSender(sender.OutParam());
-    message->GetLayer(single.OutParam());
-    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(sender.Get());
-    if (!view || !single)
-        return;
-    qvl::Ref<vk::I3DModelDataViewLayer2> layer = qvl::QueryRef<vk::I3DModelDataViewLayer2>(single.Get());
-    if (!layer)
-        return;
-    m_layer = layer.Get();
-    m_layer.Connect(&vk::I3DModelDataViewLayer2::RendererUpdated, this, &CTracerPanel::OnLayerRendererUpdated,
-                    qvl::DELIVERY_OWNER_THREAD);
-    m_view = view.Get();
-    m_view.Connect(&vk::IDataView2::LayersLockedChanged, this, &CTracerPanel::UpdatePanelLock,
-                   qvl::DELIVERY_OWNER_THREAD);
-    qvl::NotifyData none{};
-    OnLayerRendererUpdated(none);
-}
-
-void CTracerPanel::OnLayerRendererUpdated(qvl::NotifyData&)
-{
-    ClosePanel();
-    if (!m_layer)
-        return;
-    qvl::Ref<vk::I3DRenderer1> renderer;
-    m_layer->GetRenderer(renderer.OutParam());
-    if (qvl::Ref<vk::IOptixRenderer3> tracer = qvl::QueryRef<vk::IOptixRenderer3>(renderer.Get()))
+    if (qvl::Ref<vk::IOptixRenderer3> tracer = qvl::QueryRef<vk::IOptixRenderer3>(renderer))
         ShowPanel(tracer.Get());
 }
 
@@ -87,8 +45,7 @@ void CTracerPanel::ShowPanel(vk::IOptixRenderer3* renderer)
     m_settingsWidget = new COptixRendererSettings(renderer, nullptr);
     m_panelHandle.Reset();
     accordion->AddDialog("Renderer settings", kPanelId, 100, m_settingsWidget.data(), true, m_panelHandle.OutParam());
-    qvl::NotifyData none{};
-    UpdatePanelLock(none);
+    UpdateLock();
 }
 
 void CTracerPanel::ClosePanel()
@@ -99,11 +56,8 @@ void CTracerPanel::ClosePanel()
     m_panelHandle.Reset();
 }
 
-void CTracerPanel::UpdatePanelLock(qvl::NotifyData&)
+void CTracerPanel::ShowLock(vk::IDataView2* view)
 {
-    qvl::Ref<vk::IDataView2> view = m_view.Lock();
-    if (!view || !m_settingsWidget)
-        return;
     bool locked = false;
     QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
     m_settingsWidget->SetLayersLocked(locked);

@@ -6,15 +6,12 @@
 
 #include "OptixRendererSettings.h"
 
-#include <vk/IViewTabsArea.h>
-#include <vk/client/I3DModelDataViewLayer.h>
 #include <vk/client/IAccordion.h>
-#include <vk/client/IDataView.h>
 #include <vk/client/IPlugin.h>
+#include <vk/client/LayerRendererFollower.h>
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
-#include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 
 #include <QObject>
@@ -25,7 +22,8 @@ class CTracerPanel : public QObject,
                      public qvl::IImportsContainer,
                      public qvl::Singleton<CTracerPanel, vk::client::IGUIPlugin>,
                      public qvl::ImportsContainerImpl<CTracerPanel>,
-                     public qvl::ObjectImpl {
+                     public qvl::ObjectImpl,
+                     private vk::CLayerRendererFollower {
     Q_OBJECT
 public:
     static constexpr const char* kPanelId = "com.velquor.vk.client.panel.optixrenderersettings/1.0";
@@ -42,15 +40,13 @@ public:
     COptixRendererSettings* Panel() const { return m_settingsWidget.data(); }
 
 private:
-    void OnViewLayerSelected(qvl::NotifyData& data);
-    void OnLayerRendererUpdated(qvl::NotifyData& data);
-    void UpdatePanelLock(qvl::NotifyData& data);
+    void RemovePanel() override { ClosePanel(); }
+    void ShowPanelFor(vk::I3DRenderer1* renderer) override;
+    bool HasPanel() const override { return m_settingsWidget != nullptr; }
+    void ShowLock(vk::IDataView2* view) override;
     void ShowPanel(vk::IOptixRenderer3* renderer);
     void ClosePanel();
 
-    qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
-    qvl::NotifyRef<vk::I3DModelDataViewLayer2> m_layer;
-    qvl::NotifyWeakRef<vk::IDataView2> m_view;
     qvl::Ref<vk::IPanelDialog> m_panelHandle;
     QPointer<COptixRendererSettings> m_settingsWidget;
 };

@@ -17,63 +17,20 @@ int COSGRendererGUI::QueryInterface(const char* id, void** out)
 int COSGRendererGUI::Initialize()
 {
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    qvl::Ref<vk::IViewTabsArea> area;
-    if (application)
-        application->GetViewTabsArea(area.OutParam());
-    m_tabsArea = qvl::QueryRef<vk::IViewTabsArea2>(area.Get()).Get();
-    QVL_RETURN_EPOINTER_IF_NULL(m_tabsArea.Get());
-    m_tabsArea.Connect(&vk::IViewTabsArea2::ViewLayerSelected, this, &COSGRendererGUI::OnViewLayerSelected,
-                       qvl::DELIVERY_OWNER_THREAD);
+    QVL_RETURN_EPOINTER_IF_NULL(FollowSelection(application.Get()));
     return qvl::STATUS_OK;
 }
 
 int COSGRendererGUI::Uninitialize()
 {
-    RemoveSettingsPanel();
-    m_layer = nullptr;
-    m_tabsArea = nullptr;
-    m_view = nullptr;
+    StopFollowing();
     return qvl::STATUS_OK;
 }
 
-void COSGRendererGUI::OnViewLayerSelected(qvl::NotifyData& data)
+void COSGRendererGUI::ShowPanelFor(vk::I3DRenderer1* renderer)
 {
-    RemoveSettingsPanel();
-    m_layer = nullptr;
-    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
-    if (!message)
-        return;
-    qvl::Ref<qvl::IObject> sender;
-    qvl::Ref<qvl::IObject> single;
-    message->GetSender(sender.OutParam());
-    message->GetLayer(single.OutParam());
-    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(sender.Get());
-    if (!view || !single)
-        return;
-    qvl::Ref<vk::I3DModelDataViewLayer2> layer = qvl::QueryRef<vk::I3DModelDataViewLayer2>(single.Get());
-    if (!layer)
-        return;
-    m_layer = layer.Get();
-    m_layer.Connect(&vk::I3DModelDataViewLayer2::RendererUpdated, this, &COSGRendererGUI::OnLayerRendererUpdated,
-                    qvl::DELIVERY_OWNER_THREAD);
-    // One lock subscription, on the view of the latest selection.
-    m_view.ReleaseConnections();
-    m_view = view.Get();
-    m_view.Connect(&vk::IDataView2::LayersLockedChanged, this, &COSGRendererGUI::OnLayersLockedChanged,
-                   qvl::DELIVERY_OWNER_THREAD);
-    qvl::NotifyData none{};
-    OnLayerRendererUpdated(none);
-}
-
-void COSGRendererGUI::OnLayerRendererUpdated(qvl::NotifyData&)
-{
-    RemoveSettingsPanel();
-    if (!m_layer)
-        return;
-    qvl::Ref<vk::I3DRenderer1> renderer;
-    m_layer->GetRenderer(renderer.OutParam());
     // Another kind of renderer draws the layer: it has no such panel.
-    if (qvl::Ref<vk::IFastGenericOSGRenderer> osg = qvl::QueryRef<vk::IFastGenericOSGRenderer>(renderer.Get()))
+    if (qvl::Ref<vk::IFastGenericOSGRenderer> osg = qvl::QueryRef<vk::IFastGenericOSGRenderer>(renderer))
         CreateSettingsPanel(osg.Get());
 }
 
@@ -88,8 +45,7 @@ void COSGRendererGUI::CreateSettingsPanel(vk::IFastGenericOSGRenderer* renderer)
     m_panel = new COSGRendererSettings(renderer, nullptr);
     m_panelHandle.Reset();
     accordion->AddDialog("Renderer settings", kPanelId, 100, m_panel.data(), true, m_panelHandle.OutParam());
-    qvl::NotifyData none{};
-    OnLayersLockedChanged(none);
+    UpdateLock();
 }
 
 void COSGRendererGUI::RemoveSettingsPanel()
@@ -100,11 +56,8 @@ void COSGRendererGUI::RemoveSettingsPanel()
     m_panelHandle.Reset();
 }
 
-void COSGRendererGUI::OnLayersLockedChanged(qvl::NotifyData&)
+void COSGRendererGUI::ShowLock(vk::IDataView2* view)
 {
-    qvl::Ref<vk::IDataView2> view = m_view.Lock();
-    if (!view || !m_panel)
-        return;
     bool locked = false;
     QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
     m_panel->SetLocked(locked);

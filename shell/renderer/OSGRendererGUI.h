@@ -7,15 +7,12 @@
 
 #include "OSGRendererSettings.h"
 
-#include <vk/IViewTabsArea.h>
-#include <vk/client/I3DModelDataViewLayer.h>
 #include <vk/client/IAccordion.h>
-#include <vk/client/IDataView.h>
 #include <vk/client/IPlugin.h>
+#include <vk/client/LayerRendererFollower.h>
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
-#include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 
 #include <QObject>
@@ -26,7 +23,8 @@ class COSGRendererGUI : public QObject,
                         public qvl::IImportsContainer,
                         public qvl::Singleton<COSGRendererGUI, vk::client::IGUIPlugin>,
                         public qvl::ImportsContainerImpl<COSGRendererGUI>,
-                        public qvl::ObjectImpl {
+                        public qvl::ObjectImpl,
+                        private vk::CLayerRendererFollower {
 public:
     static constexpr const char* kPanelId = "com.velquor.vk.client.panel.osgrenderersettings/1.0";
     static constexpr const char* kDockTab = "com.velquor.vk.client.view.data/1.0";
@@ -42,15 +40,13 @@ public:
     COSGRendererSettings* Panel() const { return m_panel.data(); }
 
 private:
-    void OnViewLayerSelected(qvl::NotifyData& data);
-    void OnLayerRendererUpdated(qvl::NotifyData& data);
-    void OnLayersLockedChanged(qvl::NotifyData& data);
+    void RemovePanel() override { RemoveSettingsPanel(); }
+    void ShowPanelFor(vk::I3DRenderer1* renderer) override;
+    bool HasPanel() const override { return m_panel != nullptr; }
+    void ShowLock(vk::IDataView2* view) override;
     void CreateSettingsPanel(vk::IFastGenericOSGRenderer* renderer);
     void RemoveSettingsPanel();
 
-    qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
-    qvl::NotifyRef<vk::I3DModelDataViewLayer2> m_layer;
-    qvl::NotifyWeakRef<vk::IDataView2> m_view;
     qvl::Ref<vk::IPanelDialog> m_panelHandle;
     QPointer<COSGRendererSettings> m_panel;
 };

@@ -7,6 +7,7 @@
 #include "ConverterFactories.h"
 #include "DeserializableCollection.h"
 #include "HostDouble.h"
+#include "PipelineDouble.h"
 #include "JSONSerializerFactory.h"
 #include "ProxyDouble.h"
 #include "SettingsDouble.h"
@@ -32,55 +33,10 @@ namespace {
 
 using qvl::Ref;
 using qvltest::ProxyMetadata;
+using rawpaneltest::CPipeline;
 
 const char* const kGamma = "com.velquor.vk.GammaRawConverterAlgorithm/1.0";
 const char* const kLinear = "com.velquor.vk.LinearRawConverterAlgorithm/1.0";
-
-// The data item's image pipeline; answers IRawVideoData only when `video`.
-class CPipeline : public vk::server::IImagePipeline, public vk::IRawVideoData, public qvl::ObjectImpl {
-public:
-    CPipeline(bool video, bool raw) : m_video(video), m_raw(raw) {}
-    QVL_IMPLEMENT_OBJECT(CPipeline)
-    int QueryInterface(const char* id, void** out) override
-    {
-        if (!m_video && std::string(id) == vk::IRawVideoData::IID())
-            return qvl::STATUS_NO_INTERFACE;
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::server::IImagePipeline>(vk::server::IImagePipeline::IID(), this),
-                                    qvl::QueryPart<vk::IRawVideoData>(vk::IRawVideoData::IID(), this),
-                                    qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::server::IImagePipeline>(qvl::IObjectBase::IID(), this)});
-    }
-    int SetRawConverter(vk::IRawConverterAlgorithm* converter) override
-    {
-        m_converter = converter;
-        m_events.Fire(vk::server::IImagePipeline::IID(), "RawConverterUpdated",
-                      static_cast<vk::server::IImagePipeline*>(this), nullptr);
-        return 0;
-    }
-    int GetRawConverter(vk::IRawConverterAlgorithm** out) override
-    {
-        *out = Ref<vk::IRawConverterAlgorithm>(m_converter).Detach();
-        return 0;
-    }
-    int SetEnhancer(qvl::IObject*) override { return -2; }
-    int GetEnhancer(qvl::IObject**) override { return -2; }
-    QVL_IMPLEMENT_EVENT(vk::server::IImagePipeline, RawConverterUpdatedEvent, "RawConverterUpdated")
-    void EnhancerUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
-    int IsRaw(bool* out) override
-    {
-        *out = m_raw;
-        return 0;
-    }
-    int GetRawFrame(unsigned, bool, vk::server::IConstFramePile**) override { return -2; }
-    void RawDataUpdatedEvent(qvl::INotifiable3*, uintptr_t, bool) override {}
-
-    Ref<vk::IRawConverterAlgorithm> Converter() const { return m_converter; }
-
-private:
-    bool m_video, m_raw;
-    Ref<vk::IRawConverterAlgorithm> m_converter;
-};
 
 class CHost : public shelltest::CHostDouble {
 public:

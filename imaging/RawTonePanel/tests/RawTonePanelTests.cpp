@@ -1,10 +1,17 @@
 // The RAW conversion panel's form and curve over the real converters, in
-// process.
+// process, and the panel plug-in following a converter's custom processor.
+#include "GammaRAWConverterGUIPlugin.h"
 #include "LutWidget.h"
 #include "RawConversionForm.h"
 
+#include "PanelHost.h"
+#include "PipelineDouble.h"
+#include "ProcessorStandIn.h"
 #include "StandaloneConverters.h"
 #include "TestApplication.h"
+
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +196,133 @@ TEST(ConverterCurve, TheCopiedTableIsOneTableWhileAnotherThreadChangesIt)
     widget.grab();
     widget.resize(300, 100);
     widget.grab();
+}
+
+TEST(RawConversionForm, ACustomProcessorDecidesWhichRowsShowAndWhichWork)
+{
+    TestApplication();
+    using rawtonetest::CProcessorStandIn;
+    const std::string levels = "Gamma|Target color space|Black level|White level|Bits|curve";
+    const struct {
+        const char* name;
+        bool attached;
+        bool converts;
+        int space;
+        const char* rows;
+        bool restrictedEnabled;
+    } cases[] = {
+        {"none, HSV", false, false, vk::RAW_COLORSPACE_HSV,
+         "Gamma|Target color space|Black level|White level|Bits|Auto Contrast|curve", true},
+        {"not converting", true, false, vk::RAW_COLORSPACE_RGB, "Gamma|Target color space|curve", true},
+        {"converting, RGB", true, true, vk::RAW_COLORSPACE_RGB, levels.c_str(), true},
+        {"converting, HSV", true, true, vk::RAW_COLORSPACE_HSV, levels.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<vk::IGammaRawConverterAlgorithm> gamma = Gamma("Gamma");
+        qvl::QueryRef<vk::IColorPlaneBasedConverterAlgorithm>(gamma.Get())->SetTargetColorSpace(c.space);
+        Ref<CProcessorStandIn> processor(c.attached ? new CProcessorStandIn(c.converts) : nullptr);
+        auto restricted = std::make_shared<rawpanel::RestrictedControls>();
+        std::unique_ptr<QWidget> form(rawpanel::BuildRawConversionForm(
+            gamma.Get(), static_cast<rawprocessors::IRaw16Processor1*>(processor.Get()), restricted));
+        EXPECT_EQ(Names(form.get()), c.rows);
+        for (const char* row : {"Black level", "White level", "Bits"}) {
+            Row found = Find(form.get(), row);
+            if (found.control == nullptr)
+                continue;
+            EXPECT_EQ(found.control->isEnabled(), c.restrictedEnabled) << row;
+            EXPECT_EQ(found.value->isEnabled(), c.restrictedEnabled) << row;
+            EXPECT_EQ(found.control->toolTip(), c.restrictedEnabled ? "" : rawpanel::kGpuNote) << row;
+        }
+        // Gamma and the colour space are never restricted.
+        EXPECT_TRUE(Find(form.get(), "Gamma").control->isEnabled());
+    }
+
+    // Choosing RGB under a converting processor enables the rows and clears
+    // the note; another space disables them again.
+    Ref<vk::IGammaRawConverterAlgorithm> gamma = Gamma("Gamma+Curves");
+    qvl::QueryRef<vk::IColorPlaneBasedConverterAlgorithm>(gamma.Get())->SetTargetColorSpace(vk::RAW_COLORSPACE_LUV);
+    Ref<CProcessorStandIn> processor(new CProcessorStandIn(true));
+    std::unique_ptr<QWidget> form(
+        rawpanel::BuildRawConversionForm(gamma.Get(), static_cast<rawprocessors::IRaw16Processor1*>(processor.Get())));
+    auto* spaces = qobject_cast<QComboBox*>(Find(form.get(), "Target color space").control);
+    auto* shadows = qobject_cast<QSlider*>(Find(form.get(), "Shadows").control);
+    ASSERT_NE(shadows, nullptr);
+    EXPECT_FALSE(shadows->isEnabled());
+    spaces->setCurrentIndex(spaces->findText("RGB"));
+    EXPECT_TRUE(shadows->isEnabled());
+    EXPECT_EQ(shadows->toolTip(), "");
+    spaces->setCurrentIndex(spaces->findText("HSL"));
+    EXPECT_FALSE(shadows->isEnabled());
+    EXPECT_EQ(shadows->toolTip(), rawpanel::kGpuNote);
+}
+
+// The panel plug-in over a host whose processing tab holds the shell's real
+// accordion.
+class RawConversionPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The handlers run from this thread's queue.
+        qvl::platform::CreateThreadMessageQueue();
+        GammaRAWConverterGUIPlugin::GetInstance(&plugin);
+        plugin->SetImport("Application", host->Import().Get());
+        plugin->Initialize();
+    }
+    void TearDown() override
+    {
+        plugin->Uninitialize();
+        // The panel goes with the next selection; the plug-in outlives the host.
+        Select(nullptr);
+        plugin->ReleaseImports();
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int round = 0; round < 3; ++round) {
+            qvl::PumpNotificationMessages();
+            QCoreApplication::processEvents();
+        }
+    }
+    void Select(qvl::IObject* item)
+    {
+        qvl::NotifyData note{nullptr, vk::IStorageHosts::IID(), "NewDataSelected", item, 0};
+        plugin->OnNewDataSelected(note);
+    }
+    std::string Shown() const { return plugin->Form() != nullptr ? Names(plugin->Form()) : "none"; }
+
+    Ref<metatest::CPanelHost> host{new metatest::CPanelHost};
+    Ref<GammaRAWConverterGUIPlugin> plugin;
+};
+
+TEST_F(RawConversionPanel, ARawProcessorAttachedOrDetachedRebuildsThePanel)
+{
+    Ref<rawpaneltest::CPipeline> pipeline(new rawpaneltest::CPipeline(false, true));
+    Ref<vk::IRawConverterAlgorithm> gamma = qvl::QueryRef<vk::IRawConverterAlgorithm>(Gamma("Gamma").Get());
+    pipeline->SetRawConverter(gamma.Get());
+    Select(static_cast<vk::server::IImagePipeline*>(pipeline.Get()));
+    const std::string full = "Gamma|Target color space|Black level|White level|Bits|Auto Contrast|curve";
+    EXPECT_EQ(Shown(), full);
+
+    auto client = qvl::QueryRef<rawprocessors::ICustomRawProcessorClient1>(gamma.Get());
+    Ref<rawtonetest::CProcessorStandIn> processor(new rawtonetest::CProcessorStandIn(false));
+    client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(processor.Get()));
+    Pump();
+    EXPECT_EQ(Shown(), "Gamma|Target color space|curve");
+
+    client->SetCustomRawProcessor(nullptr);
+    Pump();
+    EXPECT_EQ(Shown(), full);
+
+    // A converter outside the gamma family removes the panel; its earlier
+    // converter, still followed, rebuilds it when its processor changes.
+    pipeline->SetRawConverter(qvl::QueryRef<vk::IRawConverterAlgorithm>(rawtone::MakeConverter("Linear").Get()).Get());
+    Pump();
+    EXPECT_EQ(Shown(), "none");
+    Ref<rawtonetest::CProcessorStandIn> converting(new rawtonetest::CProcessorStandIn(true));
+    client->SetCustomRawProcessor(static_cast<rawprocessors::IRaw16Processor1*>(converting.Get()));
+    Pump();
+    EXPECT_EQ(Shown(), "Gamma|Target color space|Black level|White level|Bits|curve");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The opacity curve against SciPy's natural cubic spline, and the lookup
 // table, slider mapping and property record built on it.
 #include "Spline.h"
+#include "OSGUtils.h"
 #include "VolumeLevels.h"
 
 #include <ReferenceProgram.h>
@@ -213,7 +214,7 @@ TEST(Levels, PropertyRecordRoundTripsAndNeverAccumulates)
     written = WriteLevels(record.get(), levels);
     ASSERT_EQ(record->getNumProperties(), 2u);
     EXPECT_EQ(record->getProperty(0), other.get());
-    EXPECT_EQ(FindVolumeAlphaPropertiesIndex(record.get()), 1);
+    EXPECT_EQ(meshdiff::FindVolumeAlphaPropertiesIndex(record.get()), 1u);
 
     VolumeLevels read;
     ReadLevels(record.get(), read);
