@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace renderertest;
 using qvl::Ref;
@@ -176,12 +177,15 @@ TEST(OSGRendererBareTest, FramesAndPicksBeforeAnyModelAreRefused)
 }
 
 // Without a display no off-screen context can be made: the renderer still
-// exists, and every call that needs the off-screen camera says so.
+// exists, and every call that needs the off-screen camera says so. The
+// display named is one that no server serves: with none named, the default
+// ":0" may well be a test's own X server started beside this one.
 TEST(OSGRendererBareTest, WithoutOffscreenContextCameraCallsAreRefused)
 {
     WireImports();
+    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X65123"));
     auto withoutDisplay = [] {
-        unsetenv("DISPLAY");
+        setenv("DISPLAY", ":65123", 1);
         Ref<vk::IFastGenericOSGRenderer1> renderer = NewRenderer();
         int32_t culling = 0;
         vk::RectF rect{};
