@@ -180,7 +180,9 @@ TEST(ObjectModel, OwnerThreadIsTheConstructingThreadUntilChanged)
 
 namespace {
 int g_line = 0;
-const char* const kThisFile = "framework/sdk/tests/ObjectModelTests.cpp";
+// The checks name the file as the compiler names it to them: absolute, or
+// relative to the build when a compiler cache rewrites the paths it is given.
+const char* const kThisFile = __FILE__;
 
 int Precond(bool c)
 {

@@ -5,6 +5,7 @@
 
 #include "Installation.h"
 #include "Reports.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,12 @@ using qvltest::CommandResult;
 
 // Every plug-in that the build has made, the real value types, logger and
 // services among them, with the driver and a wiring file for the shell.
-class Installation : public qvltest::Installation {
+// Each lies in a scratch folder of its own, so that runs of these tests at
+// the same time never share an installation.
+class Installation : private qvltest::ScratchFolder, public qvltest::Installation {
 public:
     explicit Installation(const std::string& name, const std::string& extraConfig = "")
-        : qvltest::Installation(fs::path(::testing::TempDir()) / ("shellframe-" + name))
+        : qvltest::ScratchFolder("shellframe-" + name), qvltest::Installation(Path() / "install")
     {
         fs::create_directories(Root() / "config");
         fs::create_directories(TempFolder());

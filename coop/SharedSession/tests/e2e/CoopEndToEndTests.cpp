@@ -26,6 +26,7 @@
 #include <QJsonValue>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -240,6 +241,12 @@ public:
     }
 };
 
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 bool Make(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The master of the room uploads the file and lays it out as the one layer
@@ -305,10 +312,22 @@ Script PlayGuest(sstest::Account& guest, const Installation& install, const slte
     if (guest.client->EnterRoom(seen.roomId.c_str()) != 0)
         return fail("enter");
 
-    // The master zooms, pans and points at its view: its states and its
-    // cursor come; once told, the guest points a little beside where the
-    // master's pointer was last, which FacetDesk's view shows.
-    if (!Within(60, [&] { return fs::exists(install.Cues() / "pointed") && traffic->Cursor().has_value(); }))
+    // The master zooms, pans and points at its view: its states come, and
+    // its cursor, first where the wheel and the drag left it and then where
+    // it points, which the cue names. Once that cursor is here, so are the
+    // states sent before it; the guest points a little beside it, which
+    // FacetDesk's view shows.
+    std::pair<float, float> pointed;
+    if (!Within(60, [&] {
+            return std::sscanf(Contents(install.Cues() / "pointed").c_str(), "%f,%f", &pointed.first,
+                               &pointed.second) == 2;
+        }))
+        return fail("pointed");
+    if (!Within(60, [&] {
+            const std::optional<std::pair<float, float>> cursor = traffic->Cursor();
+            return cursor && std::fabs(cursor->first - pointed.first) < 1.0f &&
+                   std::fabs(cursor->second - pointed.second) < 1.0f;
+        }))
         return fail("master's cursor");
     const std::pair<float, float> deskCursor = *traffic->Cursor();
     seen.masterState = traffic->LastState("0");
@@ -335,12 +354,6 @@ Script PlayGuest(sstest::Account& guest, const Installation& install, const slte
                                   Restated(seen.masterState, kFollowScale, kFollowX, kFollowY).c_str()) != 0)
         return fail("publish");
     return seen;
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // FacetDesk's user gets an account on the server.

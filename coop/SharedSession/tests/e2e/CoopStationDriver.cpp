@@ -33,7 +33,6 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +41,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -203,11 +203,15 @@ private:
         QWidget* shown = m_widget != nullptr ? m_widget : m_window;
         qvldriver::KeepShot(qvldriver::ScreenShotOf(m_window->screen(), shown), "COOP_E2E_ARTIFACTS", name);
     }
-    // Tells the other station that this one has seen the step.
-    static void Cue(const char* step)
+    // Tells the other station that this one has seen the step; the file
+    // holds `text`, and appears only once it holds it whole.
+    static void Cue(const char* step, const std::string& text = std::string())
     {
-        QFile file(QString::fromStdString(Environment("COOP_E2E_CUES")) + "/" + step);
-        file.open(QIODevice::WriteOnly);
+        QSaveFile file(QString::fromStdString(Environment("COOP_E2E_CUES")) + "/" + step);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.data(), static_cast<qint64>(text.size()));
+            file.commit();
+        }
     }
     // The pointer rests over the view, no button held.
     void Point(QPoint at)
@@ -334,8 +338,14 @@ private:
         Report("zoomed scale=" + Number(ScaleOf(m_view.Get())) + " shift=" + ShiftOf(m_view.Get()));
         Keep("coop-master-zoomed");
         const int before = CountPixels(Magenta);
-        Point(m_widget->rect().center() + QPoint(-30, 20));
-        Cue("pointed");
+        // The cue names where on the canvas the pointer rests: the wheel and
+        // the drag sent positions of their own before, and the other station
+        // answers this one.
+        const QPoint at = m_widget->rect().center() + QPoint(-30, 20);
+        Point(at);
+        float canvas[2] = {0.0f, 0.0f};
+        m_view->ScreenToCanvas(nullptr, vk::PointF{static_cast<float>(at.x()), static_cast<float>(at.y())}, canvas);
+        Cue("pointed", Number(canvas[0]) + "," + Number(canvas[1]));
         return before;
     }
 

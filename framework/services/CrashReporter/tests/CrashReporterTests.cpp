@@ -68,9 +68,17 @@ protected:
                         const_cast<char*>(cert.c_str()), const_cast<char*>(key.c_str()),
                         const_cast<char*>(out.c_str()),  nullptr};
         ASSERT_EQ(::posix_spawnp(&s_server, "python3", nullptr, nullptr, argv, environ), 0);
-        for (int i = 0; i < 200 && !Exists(out + "/port"); ++i)
+        // The server names its port once it listens, however long a loaded
+        // machine takes to start it; one that ends first never will.
+        int status = 0;
+        while (!Exists(out + "/port")) {
+            if (::waitpid(s_server, &status, WNOHANG) == s_server) {
+                s_server = -1;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(Exists(out + "/port"));
+        }
+        ASSERT_TRUE(Exists(out + "/port")) << "the HTTPS server ended with status " << status;
         s_url = "https://127.0.0.1:" + ReadFile(out + "/port") + "/index.php/crashReport/uploadExternal";
     }
     static void TearDownTestSuite()

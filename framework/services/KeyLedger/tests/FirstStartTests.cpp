@@ -87,7 +87,9 @@ protected:
                               "' TMPDIR='" + Temp().string() + "'";
         if (!configHome.empty())
             command += " XDG_CONFIG_HOME='" + configHome + "'";
-        command += " " + extraEnv + " timeout -k 5 60 '" + install.Program().string() + "'";
+        // The bound only ends a start that hangs: a loaded machine may take
+        // minutes over an ordinary one.
+        command += " " + extraEnv + " timeout -k 5 300 '" + install.Program().string() + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
         return qvltest::RunCommand(command + " 2>&1");
