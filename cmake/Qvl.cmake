@@ -57,13 +57,18 @@ function(qvl_add_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${QVL_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # Scratch files stay inside this build folder, so that builds of other
-  # checkouts running the same tests at once never share them.
+  # checkouts running the same tests at once never share them; each run of a
+  # test gets a folder of its own there, so that copies of one test started
+  # at the same time never share them either.
   set(scratch ${CMAKE_BINARY_DIR}/tests/scratch/${name})
   file(MAKE_DIRECTORY ${scratch})
+  add_test(NAME ${name}
+           COMMAND sh -c "run=$(mktemp -d \"$0/run-XXXXXX\") && TEST_TMPDIR=\"$run/\" exec \"$@\""
+                   ${scratch} $<TARGET_FILE:${name}>
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(env "QVL_BIN_DIR=${QVL_BIN_DIR};QVL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QVL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
-  list(APPEND env "TEST_TMPDIR=${scratch}/" ${T_ENV})
+  list(APPEND env ${T_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -41,10 +41,9 @@ int DistinctColours(const QImage& image, const Rect& r)
 TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
 {
     Installation install("structure");
-    const fs::path artifacts = QVL_ARTIFACT_DIR;
-    fs::create_directories(artifacts);
-    const fs::path shot = artifacts / "shellframe-main-window.png";
-    fs::remove(shot);
+    // The screenshot is taken inside this run's installation, where no other
+    // run can write it, and kept among the artifacts once read.
+    const fs::path shot = install.Root() / "shellframe-main-window.png";
     CommandResult r = install.Run("structure", "SHELL_TEST_SCREENSHOT='" + shot.string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Report(r.output, "menus"), "menuFile|menuView|menuHelp") << r.output;
@@ -66,6 +65,10 @@ TEST(ShellFrameEndToEnd, MainWindowShowsItsMenusDocksAndAccordions)
     ASSERT_EQ(Report(r.output, "screenshot").rfind("saved=1", 0), 0u) << r.output;
     QImage image(QString::fromStdString(shot.string()));
     ASSERT_FALSE(image.isNull());
+    const fs::path artifacts = QVL_ARTIFACT_DIR;
+    std::error_code ignored;
+    fs::create_directories(artifacts, ignored);
+    fs::copy_file(shot, artifacts / "shellframe-main-window.png", fs::copy_options::overwrite_existing, ignored);
     EXPECT_EQ(image.width(), width);
     EXPECT_EQ(image.height(), height);
     std::map<std::string, Rect> docks;

@@ -593,11 +593,16 @@ TEST(ApplicationImports, FailingCrashReporterIsLoggedAndStartUpGoesOn)
     // Left-overs of an earlier run in the application's temporary folder.
     const std::string folder = AppTempFolder::Path();
     std::ofstream(folder + "left-over.tmp") << "x";
+    const bool aloneBefore = AppTempFolder::IsSingleInstance();
 
     EXPECT_EQ(app->OnImportsLoaded(), 0);
     ASSERT_EQ(reports->files.size(), 1u);
     EXPECT_EQ(reports->files[0], "Config file: " + CApplication::WiringFilePath());
-    EXPECT_FALSE(fs::exists(folder + "left-over.tmp")) << "the start went on past the crash reporter";
+    // The folder is emptied only while no other copy of the program runs: a
+    // copy of this test started beside it keeps it, rightly, as it is.
+    if (aloneBefore && AppTempFolder::IsSingleInstance()) {
+        EXPECT_FALSE(fs::exists(folder + "left-over.tmp")) << "the start went on past the crash reporter";
+    }
     app->SetImport("CrashDumpServer", nullptr);
 }
 
