@@ -150,7 +150,8 @@ void CFrameTagPanelPlugin::OnNewVideoFrame(qvl::NotifyData&) { RefreshFrame(); }
 
 void CFrameTagPanelPlugin::RefreshFrame()
 {
-    qvl::internal::HPFTimer<CFrameTagPanelPlugin> timer("CFrameTagPanelPlugin::OnNewVideoFrame");
+    // Runs for every frame a movie shows: its timing is a debug line.
+    qvl::internal::HPFTimer<CFrameTagPanelPlugin> timer("CFrameTagPanelPlugin::OnNewVideoFrame", qvl::LOG_DEBUG);
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return;
