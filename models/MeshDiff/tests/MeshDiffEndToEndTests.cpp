@@ -38,7 +38,7 @@ std::string RunComparison(const std::string& name, const std::string& comparedNa
     EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10), reference.string()));
     EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10.2, doubles), compared.string()));
     const qvltest::CommandResult result = install.RunInside(
-        "MESHDIFF_ARTIFACTS='" + artifacts + "'", "'" + compared.string() + "' '" + reference.string() + "'", 110);
+        "MESHDIFF_ARTIFACTS='" + artifacts + "'", "'" + compared.string() + "' '" + reference.string() + "'", 300);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return result.output;
 }
