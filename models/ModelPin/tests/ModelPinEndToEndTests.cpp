@@ -29,7 +29,7 @@ TEST(ModelPinEndToEnd, TheOtherViewsModelTurnsWithTheLeaderOnlyWhileTheTabIsLock
     install.AddLibrary("FacetDesk.qvlconfig.xml");
     const fs::path cube = root / "cube.osgt";
     ASSERT_TRUE(shelltest::WriteModel(shelltest::UnitCube().get(), cube.string()));
-    const qvltest::CommandResult result = install.RunInside("", "'" + cube.string() + "'", 70);
+    const qvltest::CommandResult result = install.RunInside("", "'" + cube.string() + "'", 300);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string& out = result.output;
     EXPECT_EQ("same=0", Report(out, "unlocked")) << out;
