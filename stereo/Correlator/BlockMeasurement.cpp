@@ -112,8 +112,10 @@ int CDisparityMeasurer::MeasureBlocks()
         return qvl::STATUS_FAIL;
     }
     succeeded = true;
-    FinishMeasurement(true);
+    // The error text is settled before the finished event goes out, so that
+    // a listener reading it on that event sees this measurement's outcome.
     SetLastError(kNoError);
+    FinishMeasurement(true);
     return qvl::STATUS_OK;
 }
 
