@@ -106,14 +106,14 @@ void MetadataWidget::UpdateTree()
     if (!map) {
         tree->clear();
         m_itemIndex.clear();
-        m_shownKeys.clear();
         m_shownMap = map;
         return;
     }
 
     const std::vector<Entry> entries = ReadEntries(map.Get());
-    std::vector<std::string> keys = SortedKeys(entries);
-    const bool rebuild = !m_shownMap || keys != m_shownKeys;
+    // The very map shown last time has the same keys as itself, so a map
+    // changed in place is updated: new keys get rows, old rows stay.
+    const bool rebuild = !m_shownMap || SortedKeys(entries) != SortedKeys(ReadEntries(m_shownMap.Get()));
 
     std::map<std::string, bool> expanded;
     std::map<std::string, QTreeWidgetItem*> index;
@@ -153,6 +153,5 @@ void MetadataWidget::UpdateTree()
         }
     }
     m_itemIndex = std::move(index);
-    m_shownKeys = std::move(keys);
     m_shownMap = map;
 }

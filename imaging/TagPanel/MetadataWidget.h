@@ -38,9 +38,8 @@ private:
     QTreeWidget* Tree() const;
 
     qvl::WeakRef<vk::IMetadataContainer> m_container;
+    // The map the tree was last filled from; its keys as they are now decide
+    // whether a refresh updates the rows or rebuilds them.
     qvl::Ref<qvl::ISimpleMap> m_shownMap;
-    // The sorted keys the tree was last filled from. A map object may change
-    // between refreshes, so its keys are compared with these, not with itself.
-    std::vector<std::string> m_shownKeys;
     std::map<std::string, QTreeWidgetItem*> m_itemIndex;
 };

@@ -108,19 +108,26 @@ TEST(MetadataTree, AnotherKeySetRebuildsTheRowsAndRestoresTheirExpansion)
     EXPECT_EQ(TreeOf(widget)->currentItem(), nullptr);
 }
 
-TEST(MetadataTree, KeysAddedToTheShownMapObjectGetRowsInKeyOrder)
+TEST(MetadataTree, TheShownMapObjectChangedInPlaceIsUpdatedAndNewKeysAreAppended)
 {
     TestApplication();
-    qvl::Ref<CMetadataItem> item(new CMetadataItem(true, {{"B", "1"}}));
+    qvl::Ref<CMetadataItem> item(new CMetadataItem(true, {{"B\\x", "1"}, {"C", "3"}}));
     MetadataWidget widget;
     widget.SetMetadataContainer(item.Get());
+    QTreeWidgetItem* b = Row(widget, "B");
+    b->setExpanded(true);
+    TreeOf(widget)->setCurrentItem(Row(widget, "C"));
 
-    // The very map object shown, changed in place: compared with the keys
-    // shown before, not with itself, so the rows are rebuilt in key order.
+    // The very map object shown, changed in place, has the keys of itself:
+    // the rows are updated, not rebuilt. New keys come under their parents
+    // after the rows already there, whatever their key order.
     item->m_map->SetString("A", "0");
-    item->m_map->SetString("B", "2");
+    item->m_map->SetString("B\\a", "2");
+    item->m_map->SetString("C", "4");
     widget.SetMetadataContainer(item.Get());
-    EXPECT_EQ(Rows(widget), "A=0\nB=2\n");
+    EXPECT_EQ(Row(widget, "B"), b);
+    EXPECT_EQ(Rows(widget), "B=+\n  x=1\n  a=2\nC=4\nA=0\n");
+    EXPECT_EQ(TreeOf(widget)->currentItem(), Row(widget, "C"));
 }
 
 TEST(MetadataTree, NoMapEmptiesTheTreeAndForgetsTheExpansion)
