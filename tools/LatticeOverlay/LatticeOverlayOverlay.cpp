@@ -157,7 +157,8 @@ int LatticeOverlayOverlay::DrawScaleBar(stereoout::IBasic2DRenderer* renderer, v
     float ppm = 0;
     vk::RectF rect{0, 0, 0, 0};
     int status = BeginStepped(context, &s, &ppm, &rect);
-    QVL_FORWARD_FAILURE(status);
+    if (status < 0)
+        return status;  // its one check line is written
     const float sp = ppm * s;
 
     const float px = 1.0f / s;  // one screen pixel in canvas units
@@ -286,7 +287,8 @@ int LatticeOverlayOverlay::DrawGrid(stereoout::IBasic2DRenderer* renderer, vk::I
     float ppm = 0;
     vk::RectF rect{0, 0, 0, 0};
     int status = BeginStepped(context, &s, &ppm, &rect);
-    QVL_FORWARD_FAILURE(status);
+    if (status < 0)
+        return status;  // its one check line is written
     const bool scaled = ppm * s > 0;
 
     const float px = 1.0f / s;

@@ -110,8 +110,13 @@ TEST(GridOverlay, TooFineAScaleIsRefusedByTheBarAndTheGridButNotByTheLadder)
     // 0.005 screen pixels per micrometre: 100 micrometres span half a pixel.
     for (int level : {LatticeOverlayOverlay::LEVEL_SCALE_BAR, LatticeOverlayOverlay::LEVEL_GRID}) {
         Grid grid(200.0, level);
+        testing::internal::CaptureStdout();
         EXPECT_EQ(grid.Draw(1.0f), qvl::STATUS_FAIL) << level;
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(grid.renderer.lines.empty()) << level;
+        // The refusal writes its own check line, and only that one.
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << level << out;
+        EXPECT_EQ(out.rfind("QVL_RETURN_FAIL_IF: [", 0), 0u) << level << out;
     }
     Grid ladder(200.0, LatticeOverlayOverlay::LEVEL_BAR_LADDER);
     EXPECT_EQ(ladder.Draw(1.0f), 0);
