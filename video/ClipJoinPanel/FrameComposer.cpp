@@ -1,5 +1,6 @@
 #include "FrameComposer.h"
 
+#include <qvl/Result.h>
 #include <qvl/helpers/Ref.h>
 #include <vk/IVideoDataController.h>
 #include <vk/server/IFramePile.h>
@@ -7,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 #include <tbb/parallel_for.h>
 
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -46,49 +46,62 @@ void Place(const cv::Mat& view, double scale, cv::Mat cell)
 
 }  // namespace
 
-bool ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas)
+namespace {
+
+struct CellViews {
+    cv::Mat left;
+    cv::Mat right;
+};
+
+// Takes the current views of one cell's movie, one caller at a time. A step
+// that fails writes its check line and leaves the views empty.
+void TakeViews(vk::IVideoDataController* controller, bool stereo, std::mutex& frameLock, CellViews& views)
+{
+    std::lock_guard<std::mutex> guard(frameLock);
+    qvl::Ref<vk::server::IConstFramePile> pile;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(controller->GetCurrentFrame(true, pile.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(pile);
+    const int count = pile->GetCount();
+    QVL_ASSERT_AND_RETURN_IF(count <= 0);
+    qvl::Ref<qvl::IConstImage> left;
+    qvl::Ref<qvl::IConstImage> right;
+    pile->GetConstImage(0, left.OutParam());
+    pile->GetConstImage(count >= 2 ? 1 : 0, right.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL(left);
+    QVL_ASSERT_AND_RETURN_IF_NULL(right);
+    views.left = ViewPixels(left.Get());
+    if (stereo)
+        views.right = right.Get() == left.Get() ? views.left : ViewPixels(right.Get());
+}
+
+}  // namespace
+
+void ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas)
 {
     const bool stereo = grid.splitType != 0;
     const int cellW = canvas.cols / int(grid.columns) / (stereo ? 2 : 1);
     const int cellH = canvas.rows / int(grid.rows);
     const size_t cells = std::min<size_t>(controllers.size(), size_t(grid.columns) * grid.rows);
     std::mutex frameLock;
-    std::atomic<bool> complete{true};
     tbb::parallel_for(size_t(0), cells, [&](size_t i) {
         if (controllers[i] == nullptr)
             return;
         qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(controllers[i]);
-        cv::Mat left, right;
-        {
-            // The controllers and their frames are asked one at a time.
-            std::lock_guard<std::mutex> guard(frameLock);
-            qvl::Ref<vk::server::IConstFramePile> pile;
-            if (controller)
-                controller->GetCurrentFrame(true, pile.OutParam());
-            qvl::Ref<qvl::IConstImage> first, second;
-            if (pile) {
-                pile->GetConstImage(0, first.OutParam());
-                if (stereo)
-                    pile->GetConstImage(1, second.OutParam());
-            }
-            if (first)
-                left = ViewPixels(first.Get());
-            if (stereo)
-                right = second ? ViewPixels(second.Get()) : left;
-        }
-        if (left.empty() || (stereo && right.empty())) {
-            complete = false;
+        QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+        CellViews views;
+        TakeViews(controller.Get(), stereo, frameLock, views);
+        // A cell without its frame keeps its last picture and is not
+        // stepped, so it stays one frame behind the others.
+        if (views.left.empty() || (stereo && views.right.empty()))
             return;
-        }
         const int x0 = int(i % grid.columns) * cellW;
         const int y0 = int(i / grid.columns) * cellH;
-        Place(left, grid.scale, canvas(cv::Rect(x0, y0, cellW, cellH)));
+        Place(views.left, grid.scale, canvas(cv::Rect(x0, y0, cellW, cellH)));
         if (stereo)
-            Place(right, grid.scale, canvas(cv::Rect(canvas.cols / 2 + x0, y0, cellW, cellH)));
+            Place(views.right, grid.scale, canvas(cv::Rect(canvas.cols / 2 + x0, y0, cellW, cellH)));
         std::lock_guard<std::mutex> guard(frameLock);
         controller->StepForward(false);
     });
-    return complete;
 }
 
 bool SqueezeToHalfWidth(const cv::Mat& stereo, cv::Mat& target)

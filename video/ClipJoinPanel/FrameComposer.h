@@ -19,9 +19,10 @@ struct ComposeGrid {
 };
 
 // `controllers`: one frame controller per cell, null for an empty cell.
-// `canvas`: 8-bit RGB, top row first. False when a cell's frame cannot be
-// had: the picture would no longer show its cells at one moment.
-bool ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas);
+// `canvas`: 8-bit RGB, top row first. A cell whose frame cannot be had is
+// skipped with a check line: it keeps what the canvas held and its movie is
+// not stepped.
+void ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGrid& grid, cv::Mat& canvas);
 
 // Squeezes a stereo picture (both views side by side) into `target`, each
 // view at half width and centred in its half. False when it does not fit.

@@ -150,8 +150,7 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         // first frame is always tried, whatever the process holds.
         if (j > 0 && MergeMemoryBudget() * 2 < frameBytes)
             return end(ME_MEMORY_OVERFLOW);
-        if (!ComposeFrame(controllers, grid, canvas))
-            return end(ME_CANT_LOAD_MOVIE);
+        ComposeFrame(controllers, grid, canvas);
         if (m_stop)
             return end(ME_USER_TERMINATED);
         if (signals.failed)

@@ -1,6 +1,7 @@
 // The merge job end to end in process: movies made by ffmpeg at test time,
 // opened by the real video loader, composed and written through the real
 // ReelOut library and ffmpeg, and what ffprobe finds in the result.
+#include "FrameComposer.h"
 #include "MovieMergerAgent.h"
 
 #include <ClipSourceWiring.h>
@@ -11,6 +12,8 @@
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
+
+#include <vk/IVideoDataController.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +118,37 @@ TEST_F(MergeJob, RunsThatCannotBeMadeEndWithTheirReasonAndLeaveTheChosenFile)
         std::ifstream in(c.p.outputPath);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's movie") << c.name;
     }
+}
+
+TEST_F(MergeJob, ACellWithoutItsFrameKeepsItsPictureAndIsNotStepped)
+{
+    // Two cells side by side: a movie's frame controller, and an object that
+    // is none, so its cell has no frame to draw.
+    qvl::Ref<vk::IData> data;
+    ASSERT_GE(hub->LoadData(Movie("a.mp4", 64, 48, 5).c_str(), data.OutParam()), 0);
+    qvl::Ref<vk::IVideoData> video = qvl::QueryRef<vk::IVideoData>(data.Get());
+    ASSERT_TRUE(video);
+    qvl::Ref<qvl::IObject> controllerObject;
+    video->GetController(controllerObject.OutParam());
+    qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(controllerObject.Get());
+    ASSERT_TRUE(controller);
+    ASSERT_FALSE(qvl::QueryRef<vk::IVideoDataController>(data.Get()));
+    const int first = controller->GetFrameIndex();
+
+    // What the canvas held before this frame.
+    const cv::Scalar before(1, 2, 3);
+    cv::Mat canvas(48, 128, CV_8UC3, before);
+    testing::internal::CaptureStdout();
+    ComposeFrame({controller.Get(), data.Get()}, ComposeGrid{2, 1, 0, 1.0}, canvas);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    // The movie's cell is drawn and its movie stepped; the other keeps what
+    // it held, and its failed step is named on one line.
+    EXPECT_GT(cv::norm(canvas(cv::Rect(0, 0, 64, 48)), cv::Mat(48, 64, CV_8UC3, before)), 0.0);
+    EXPECT_EQ(cv::norm(canvas(cv::Rect(64, 0, 64, 48)), cv::Mat(48, 64, CV_8UC3, before)), 0.0);
+    EXPECT_NE(controller->GetFrameIndex(), first);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(out.rfind("QVL_ASSERT_AND_RETURN_IF_NULL: [", 0), 0u) << out;
 }
 
 TEST_F(MergeJob, AStopRequestEndsTheRunAsAUserStop)
