@@ -30,7 +30,9 @@ FastMovieMerger::~FastMovieMerger()
 
 int FastMovieMerger::Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath)
 {
-    QVL_CHECK_PRECOND(!m_running);
+    // A run in progress is completed first; its stages start only once, so
+    // a merger serves one run.
+    QVL_FORWARD_FAILURE(Finish());
     QVL_RETURN_FAIL_IF(m_tempFolder.GetPath().empty());
     QVL_RETURN_FAIL_IF_FALSE(m_movieWriter->SetUpExporter(width, height, fps, outputPath));
     QVL_RETURN_FAIL_IF_FALSE(m_bmpWriter->start());
@@ -81,7 +83,9 @@ SlowMovieMerger::~SlowMovieMerger()
 
 int SlowMovieMerger::Start(unsigned width, unsigned height, unsigned fps, const std::string& outputPath)
 {
-    QVL_CHECK_PRECOND(!m_running);
+    // A run in progress is completed first; its stages start only once, so
+    // a merger serves one run.
+    QVL_FORWARD_FAILURE(Finish());
     QVL_RETURN_FAIL_IF(m_tempFolder.GetPath().empty());
     QVL_RETURN_FAIL_IF_FALSE(m_movieWriter->SetUpExporter(width, height, fps, outputPath));
     QVL_RETURN_FAIL_IF_FALSE(m_movieWriter->start());
@@ -97,11 +101,13 @@ int SlowMovieMerger::PushFrame(const Frame& frame)
         m_frameNumbers.push(0);
         return 0;
     }
-    if (!WriteFrameFile(FrameFilePath(m_tempFolder.GetPath(), m_frameCounter + 1), *frame)) {
+    // A frame whose file cannot be written keeps its number; none is queued.
+    ++m_frameCounter;
+    if (!WriteFrameFile(FrameFilePath(m_tempFolder.GetPath(), m_frameCounter), *frame)) {
         m_signals.Fail();
         return -1;
     }
-    m_frameNumbers.push(++m_frameCounter);
+    m_frameNumbers.push(m_frameCounter);
     return 0;
 }
 

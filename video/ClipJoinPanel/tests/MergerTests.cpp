@@ -176,6 +176,29 @@ TEST(Mergers, TheRepeatsKeepTheOrderAndColoursOfTheFrames)
     }
 }
 
+TEST(Mergers, AStartWhileRunningCompletesTheRunAndIsRefused)
+{
+    qvltest::ScratchFolder scratch("merger-restart");
+    for (bool fast : {true, false}) {
+        const std::string what = fast ? "fast" : "slow";
+        const std::string movie = (scratch / (what + ".mov")).string();
+        std::atomic<bool> stop{false};
+        MergeSignals signals;
+        signals.stop = &stop;
+        std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
+        ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
+        for (unsigned k = 0; k < 2; ++k)
+            ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, k)), 0) << what;
+        // The run in progress is finished first; its stages start only once,
+        // so a merger serves one run.
+        EXPECT_EQ(merger->Start(32, 16, 10, (scratch / (what + "-again.mov")).string()), -1) << what;
+        EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=nb_read_frames", "-count_frames -select_streams v:0"), "2")
+            << what;
+        EXPECT_EQ(merger->PushFrame(NoiseFrame(32, 16, 2)), -7) << what;
+        EXPECT_EQ(merger->Finish(), 0) << what;
+    }
+}
+
 TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
 {
     qvltest::ScratchFolder scratch("merger-failures");
