@@ -61,7 +61,20 @@ StereoMergeGuiController::~StereoMergeGuiController()
 
 void StereoMergeGuiController::AddMovie(const QString&, const QString& fileName)
 {
-    m_movies.append(fileName.startsWith("qrc:") ? QString() : LocalPath(fileName));
+    if (fileName.startsWith("qrc:")) {
+        m_movies.append(QString());
+        return;
+    }
+    // A cell that names something other than a local file stays a cell with
+    // a movie, which the merge cannot load; it never reaches the loader.
+    const QString path = LocalPath(fileName);
+    m_movies.append(path.isEmpty() ? fileName : path);
+}
+
+bool StereoMergeGuiController::AllCellsLoadable() const
+{
+    return std::all_of(m_movies.begin(), m_movies.end(),
+                       [](const QString& m) { return m.isEmpty() || QDir::isAbsolutePath(m); });
 }
 
 QString StereoMergeGuiController::BrowseFolder(const QString& field) const
@@ -102,7 +115,7 @@ QString StereoMergeGuiController::PreviewFile() const
 
 bool StereoMergeGuiController::Start(MergeParameters parameters)
 {
-    if (m_job->GetStatus() == MS_RUNNING || m_task.isRunning())
+    if (m_job->GetStatus() == MS_RUNNING || m_task.isRunning() || !AllCellsLoadable())
         return false;
     parameters.movies.clear();
     bool any = false;
@@ -150,6 +163,11 @@ void StereoMergeGuiController::OnBtnClickedMerge(int iColumnsCount, int iRowsCou
     if (std::none_of(m_movies.begin(), m_movies.end(), [](const QString& m) { return !m.isEmpty(); })) {
         if (m_dialog != nullptr)
             m_dialog->ShowError(true, "Nothing to merge. Please drag&drop files to the dialog at first");
+        return;
+    }
+    if (!AllCellsLoadable()) {
+        if (m_dialog != nullptr)
+            m_dialog->ShowError(true, QString::fromStdString(GetMergerErrorText(ME_CANT_LOAD_MOVIE)));
         return;
     }
     if (outputPath.isEmpty())

@@ -58,7 +58,8 @@ public:
 
     Q_INVOKABLE void ClearMovieList() { m_movies.clear(); }
     // `fileName`: the cell's file URL; the panel marks an empty cell with a
-    // "qrc:" picture URL.
+    // "qrc:" picture URL. A cell is kept as its local path, or as the URL
+    // itself when that names no local file.
     Q_INVOKABLE void AddMovie(const QString& name, const QString& fileName);
     QStringList Movies() const { return m_movies; }
     // Where "Browse..." opens, as a URL: the folder of the file name field
@@ -72,8 +73,9 @@ public:
     // folder/base + "", "1", "2", ... + extension: the first that is not there.
     static QString NextOutputName(const QString& folder, const QString& base, const QString& extension);
 
-    // Starts a run on a task of its own; false when one runs already or no
-    // cell holds a movie. `parameters.movies` is filled from the grid.
+    // Starts a run on a task of its own; false when one runs already, no
+    // cell holds a movie or a cell names no local file. `parameters.movies`
+    // is filled from the grid.
     bool Start(MergeParameters parameters);
     // Asks a running merge to stop and waits for its task.
     void Stop();
@@ -118,6 +120,8 @@ private slots:
 
 private:
     void PlayMovie(const QString& file);
+    // Every cell is empty or names a local file the merge can try to load.
+    bool AllCellsLoadable() const;
 
     std::shared_ptr<MovieMergerAgent> m_job;
     QFuture<void> m_task;

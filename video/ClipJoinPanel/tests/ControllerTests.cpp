@@ -37,8 +37,9 @@ TEST(MergeController, CellsTakeLocalFilePathsAndEmptyCellsStayEmpty)
         {"file:///home/op/movie%20one.mp4", "/home/op/movie one.mp4"},
         {"file:///-starts-with-dash.mov", "/-starts-with-dash.mov"},
         {"qrc:Resources/Icons/MovieIcon.png", ""},
-        {"http://example.org/movie.mp4", ""},
         {"", ""},
+        // No local file: the cell keeps its movie, which no run takes.
+        {"http://example.org/movie.mp4", "http://example.org/movie.mp4"},
     };
     for (const Case& c : cases)
         controller.AddMovie("cell", c.url);
@@ -46,6 +47,10 @@ TEST(MergeController, CellsTakeLocalFilePathsAndEmptyCellsStayEmpty)
     for (const Case& c : cases)
         expected << c.path;
     EXPECT_EQ(controller.Movies(), expected);
+    MergeParameters p;
+    p.outputPath = "/nonexistent/out.mov";
+    EXPECT_FALSE(controller.Start(p));
+    EXPECT_EQ(controller.Job().GetStatus(), MS_IDLE);
     controller.ClearMovieList();
     EXPECT_TRUE(controller.Movies().isEmpty());
 }

@@ -140,6 +140,8 @@ TEST_F(MergeDialog, RunsThatCannotStartShowWhyAndLeaveTheChosenFile)
         {"a height that is no number", {Url(a)}, "tall", false, "Invalid parameter"},
         {"a height of 0", {Url(a)}, "0", false, "Invalid parameter"},
         {"a file that is no movie", {Url(a), Url((scratch / "none.mp4").string())}, "720", true, "Can't load movie"},
+        // Dropped from a web page: no local file, so nothing the merge can load.
+        {"a cell that names no local file", {Url(a), "http://example.org/movie.mov"}, "720", true, "Can't load movie"},
     };
     for (const Case& c : cases) {
         std::ofstream(chosen) << "the user's movie";
