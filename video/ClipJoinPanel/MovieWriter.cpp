@@ -47,8 +47,14 @@ int MovieWriter::LoadExporter()
     QVL_RETURN_FAIL_IF_NULL(create);
     qvl::IObject* object = create();
     QVL_RETURN_FAIL_IF_NULL(object);
-    m_exporter = qvl::QueryRef<reelout::IReelOut5_1>(object);
-    QVL_RETURN_FAIL_IF_NULL(m_exporter);
+    // The new object holds no reference until it is asked for its face.
+    const int queried =
+        object->QueryInterface(reelout::IReelOut5_1::IID(), reinterpret_cast<void**>(m_exporter.OutParam()));
+    if (queried < 0) {
+        object->AddRef();
+        object->Release();
+    }
+    QVL_FORWARD_FAILURE(queried);
     return 0;
 }
 
