@@ -47,6 +47,12 @@ std::unique_ptr<IMovieMerger> MakeMerger(bool fast, MergeSignals& signals, unsig
     return merger;
 }
 
+// The signals of one run with a stop request of their own.
+struct RunSignals : MergeSignals {
+    std::atomic<bool> halt{false};
+    RunSignals() { stop = &halt; }
+};
+
 bool SameBytes(const cv::Mat& a, const cv::Mat& b)
 {
     return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
@@ -110,9 +116,7 @@ TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
     };
     for (const Case& c : cases) {
         const std::string movie = (scratch / (std::string(c.name) + ".mov")).string();
-        std::atomic<bool> stop{false};
-        MergeSignals signals;
-        signals.stop = &stop;
+        RunSignals signals;
         std::vector<unsigned> counts;
         signals.framesWritten = [&](unsigned n) { counts.push_back(n); };
         std::string folder;
@@ -151,9 +155,7 @@ TEST(Mergers, TheRepeatsKeepTheOrderAndColoursOfTheFrames)
     for (bool fast : {true, false}) {
         const std::string what = fast ? "fast" : "slow";
         const std::string movie = (scratch / (what + ".mov")).string();
-        std::atomic<bool> stop{false};
-        MergeSignals signals;
-        signals.stop = &stop;
+        RunSignals signals;
         {
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 2, LibraryFolder());
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
@@ -182,9 +184,7 @@ TEST(Mergers, AStartWhileRunningCompletesTheRunAndIsRefused)
     for (bool fast : {true, false}) {
         const std::string what = fast ? "fast" : "slow";
         const std::string movie = (scratch / (what + ".mov")).string();
-        std::atomic<bool> stop{false};
-        MergeSignals signals;
-        signals.stop = &stop;
+        RunSignals signals;
         std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
         ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
         for (unsigned k = 0; k < 2; ++k)
@@ -216,13 +216,11 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
         // A stop mid-run: the movie is not kept, and Finish says so.
         {
             const std::string movie = (scratch / (what + "-stopped.mov")).string();
-            std::atomic<bool> stop{false};
-            MergeSignals signals;
-            signals.stop = &stop;
+            RunSignals signals;
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             ASSERT_EQ(merger->PushFrame(NoiseFrame(32, 16, 0)), 0) << what;
-            stop = true;
+            signals.halt = true;
             // Frames still pushed are taken and dropped; nothing waits.
             for (unsigned k = 0; k < 8; ++k)
                 merger->PushFrame(NoiseFrame(32, 16, k));
@@ -233,9 +231,7 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
         // frames reached the movie before.
         {
             const std::string movie = (scratch / (what + "-nofiles.mov")).string();
-            std::atomic<bool> stop{false};
-            MergeSignals signals;
-            signals.stop = &stop;
+            RunSignals signals;
             std::string folder;
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder(), &folder);
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
@@ -250,9 +246,7 @@ TEST(Mergers, ARunThatCannotBeWrittenLeavesNoMovie)
         {
             const std::string movie = (scratch / (what + "-badframe.mov")).string();
             std::ofstream(movie) << "the user's movie";
-            std::atomic<bool> stop{false};
-            MergeSignals signals;
-            signals.stop = &stop;
+            RunSignals signals;
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 1, LibraryFolder());
             ASSERT_EQ(merger->Start(20000, 20000, 10, movie), 0) << what;
             merger->PushFrame(NoiseFrame(32, 16, 0));
