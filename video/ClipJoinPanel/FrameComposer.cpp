@@ -8,25 +8,42 @@
 #include <opencv2/imgproc.hpp>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
-// A source view as 8-bit RGB, top row first.
-cv::Mat ViewPixels(qvl::IConstImage* image)
+// What one view of a frame stack offers: its shape and its pixels, which
+// stay valid while the stack is held.
+struct ViewData {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    const void* data = nullptr;
+    bool topLeft = true;
+};
+
+ViewData ReadView(qvl::IConstImage* image)
 {
-    const int width = image->GetWidth();
-    const int height = image->GetHeight();
-    const void* data = image->GetData();
-    if (width <= 0 || height <= 0 || data == nullptr)
+    ViewData view;
+    view.width = image->GetWidth();
+    view.height = image->GetHeight();
+    view.stride = image->GetStride();
+    view.data = image->GetData();
+    view.topLeft = image->GetOrientation() == qvl::IO_TOPLEFT;
+    return view;
+}
+
+// A source view as 8-bit RGB, top row first.
+cv::Mat ViewPixels(const ViewData& view)
+{
+    if (view.width <= 0 || view.height <= 0 || view.data == nullptr)
         return {};
-    int stride = image->GetStride();
-    if (stride < width * 4)
-        stride = width * 4;
-    const cv::Mat rgba(height, width, CV_8UC4, const_cast<void*>(data), size_t(stride));
+    const int stride = std::max(view.stride, view.width * 4);
+    const cv::Mat rgba(view.height, view.width, CV_8UC4, const_cast<void*>(view.data), size_t(stride));
     cv::Mat rgb;
     cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
-    if (image->GetOrientation() != qvl::IO_TOPLEFT)
+    if (!view.topLeft)
         cv::flip(rgb, rgb, 0);
     return rgb;
 }
@@ -44,18 +61,17 @@ void Place(const cv::Mat& view, double scale, cv::Mat cell)
     scaled(cv::Rect(0, 0, w, h)).copyTo(cell(cv::Rect(x, y, w, h)));
 }
 
-}  // namespace
-
-namespace {
-
 struct CellViews {
-    cv::Mat left;
-    cv::Mat right;
+    qvl::Ref<vk::server::IConstFramePile> pile;
+    ViewData left;
+    ViewData right;
+    bool sameView = true;
 };
 
-// Takes the current views of one cell's movie, one caller at a time. A step
-// that fails writes its check line and leaves the views empty.
-void TakeViews(vk::IVideoDataController* controller, bool stereo, std::mutex& frameLock, CellViews& views)
+// Takes the current views of one cell's movie: every call into the frame
+// controllers and their images goes through here, one caller at a time. A
+// step that fails writes its check line and leaves no stack.
+void TakeViews(vk::IVideoDataController* controller, std::mutex& frameLock, CellViews& views)
 {
     std::lock_guard<std::mutex> guard(frameLock);
     qvl::Ref<vk::server::IConstFramePile> pile;
@@ -69,9 +85,10 @@ void TakeViews(vk::IVideoDataController* controller, bool stereo, std::mutex& fr
     pile->GetConstImage(count >= 2 ? 1 : 0, right.OutParam());
     QVL_ASSERT_AND_RETURN_IF_NULL(left);
     QVL_ASSERT_AND_RETURN_IF_NULL(right);
-    views.left = ViewPixels(left.Get());
-    if (stereo)
-        views.right = right.Get() == left.Get() ? views.left : ViewPixels(right.Get());
+    views.left = ReadView(left.Get());
+    views.sameView = right.Get() == left.Get();
+    views.right = views.sameView ? views.left : ReadView(right.Get());
+    views.pile = pile;
 }
 
 }  // namespace
@@ -89,16 +106,25 @@ void ComposeFrame(const std::vector<qvl::IObject*>& controllers, const ComposeGr
         qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(controllers[i]);
         QVL_ASSERT_AND_RETURN_IF_NULL(controller);
         CellViews views;
-        TakeViews(controller.Get(), stereo, frameLock, views);
+        TakeViews(controller.Get(), frameLock, views);
+        // The pixels are copied outside the lock, while the stack is held.
+        cv::Mat left;
+        cv::Mat right;
+        if (views.pile) {
+            left = ViewPixels(views.left);
+            if (stereo)
+                right = views.sameView ? left : ViewPixels(views.right);
+        }
+        views.pile.Reset();
         // A cell without its frame keeps its last picture and is not
         // stepped, so it stays one frame behind the others.
-        if (views.left.empty() || (stereo && views.right.empty()))
+        if (left.empty() || (stereo && right.empty()))
             return;
         const int x0 = int(i % grid.columns) * cellW;
         const int y0 = int(i / grid.columns) * cellH;
-        Place(views.left, grid.scale, canvas(cv::Rect(x0, y0, cellW, cellH)));
+        Place(left, grid.scale, canvas(cv::Rect(x0, y0, cellW, cellH)));
         if (stereo)
-            Place(views.right, grid.scale, canvas(cv::Rect(canvas.cols / 2 + x0, y0, cellW, cellH)));
+            Place(right, grid.scale, canvas(cv::Rect(canvas.cols / 2 + x0, y0, cellW, cellH)));
         std::lock_guard<std::mutex> guard(frameLock);
         controller->StepForward(false);
     });
