@@ -77,6 +77,11 @@ COutlineDataViewLayer::COutlineDataViewLayer(vk::IContour2dData* data) : m_data(
 
 COutlineDataViewLayer::~COutlineDataViewLayer()
 {
+    // The GL objects go first; the context lets go of being current as it
+    // goes, when it is.
+    m_paintDevice.reset();
+    m_glContext.reset();
+    m_surface.reset();
     DropContainers();
     StopFollowingController();
     for (Ref<IConnection>& connection : m_dataConnections)

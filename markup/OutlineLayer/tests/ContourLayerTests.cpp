@@ -421,9 +421,20 @@ TEST_F(ContourLayerTest, PlainAnswers)
     EXPECT_EQ((std::vector<std::string>{"VisibleChanged"}), events->names) << "once, and no Updated";
     layer->VisibleChanged(events.Get(), 0, false);
     layer->AlphaChanged(events.Get(), 0, false);
-    Ref<vk::IDataViewLayer> none;
+    // Arguments that make no layer: a precondition failure, nothing written.
     Ref<vk::IData> text(new datatest::CTestData("plain"));
-    EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(text.Get(), none.OutParam()));
+    Ref<vk::IData> item = QueryRef<vk::IData>(markup.Get());
+    const struct {
+        const char* name;
+        vk::IData* data;
+        bool out;
+    } refused[] = {{"no markup", text.Get(), true}, {"no data", nullptr, true}, {"no out", item.Get(), false}};
+    for (const auto& c : refused) {
+        Ref<vk::IDataViewLayer> none;
+        EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(c.data, c.out ? none.OutParam() : nullptr))
+            << c.name;
+        EXPECT_FALSE(none) << c.name;
+    }
 }
 
 }  // namespace
