@@ -3,7 +3,7 @@
 #include <config/IConfig.h>
 #include <qvl/helpers/ExportProxy.h>
 #include <qvl/interfaces/IPlugin.h>
-#include <qvl/utils/QVLSerializerUtils.h>
+#include <qvl/interfaces/ISerializer.h>
 #include <vk/IVideoData.h>
 #include <vk/client/IApplication.h>
 
@@ -239,6 +239,9 @@ int RAWConvertersGUIPlugin::CreateConverter(const char* id, qvl::IFactory** out)
 
 // ---------------------------------------------------------------- remembered settings
 
+// Remembering and restoring are silent: a converter that cannot be written
+// is not remembered, a text that cannot be read gives no converter, and
+// nothing is printed for either.
 void RAWConvertersGUIPlugin::StoreCurrentConverter()
 {
     if (!m_pipeline)
@@ -251,10 +254,19 @@ void RAWConvertersGUIPlugin::StoreCurrentConverter()
     if (id.empty())
         return;
     qvl::Ref<qvl::ISerializerFactory> serializers = GetImport<qvl::ISerializerFactory>("JSONSerializer");
+    qvl::Ref<qvl::ISerializer> serializer;
+    if (!serializers || serializers->CreateSerializer(serializer.OutParam()) < 0 || !serializer)
+        return;
+    qvl::Ref<qvl::IStringSerializer> document = qvl::QueryRef<qvl::IStringSerializer>(serializer.Get());
+    if (!document)
+        return;
+    if (qvl::Ref<qvl::ICompessableSerializer> compressible =
+            qvl::QueryRef<qvl::ICompessableSerializer>(serializer.Get()))
+        compressible->SetCompressed(false);
+    // A text that failed part-way would replace the kind's good one.
     qvl::Ref<qvl::IString> text;
-    if (!serializers ||
-        QVLSerializerUtils::SerializeToString(converter.Get(), serializers.Get(), kMember, text.OutParam()) < 0 ||
-        !text)
+    if (document->BeginDocument() < 0 || serializer->WriteObject(kMember, converter.Get()) < 0 ||
+        document->Finish() < 0 || document->GetString(text.OutParam()) < 0 || !text)
         return;
     m_remembered[{kAnyKey, id}] = Text(text.Get());
 }
@@ -268,11 +280,18 @@ int RAWConvertersGUIPlugin::RestoreConverter(const char* key1, const char* key2,
         return qvl::STATUS_OK;
     qvl::Ref<qvl::ISerializerFactory> serializers = GetImport<qvl::ISerializerFactory>("JSONSerializer");
     qvl::Ref<qvl::IStringFactory> strings = GetImport<qvl::IStringFactory>("String");
+    qvl::Ref<qvl::IDeserializer> deserializer;
+    if (!serializers || !strings || serializers->CreateDeserializer(deserializer.OutParam()) < 0 || !deserializer)
+        return qvl::STATUS_OK;
+    qvl::Ref<qvl::IStringDeserializer> document = qvl::QueryRef<qvl::IStringDeserializer>(deserializer.Get());
     qvl::Ref<qvl::IString> text;
-    if (!serializers || !strings || strings->CreateString(found->second.c_str(), text.OutParam()) < 0)
+    if (!document || strings->CreateString(found->second.c_str(), text.OutParam()) < 0 || !text)
         return qvl::STATUS_OK;
     qvl::Ref<qvl::IObject> object;
-    QVLSerializerUtils::DeserializeFromString(text.Get(), serializers.Get(), kMember, object.OutParam());
+    if (document->SetString(text.Get()) >= 0 && document->Load() >= 0) {
+        deserializer->ReadObject(kMember, object.OutParam());
+        document->Reset();
+    }
     if (qvl::Ref<vk::IRawConverterAlgorithm> converter = qvl::QueryRef<vk::IRawConverterAlgorithm>(object.Get()))
         *out = converter.Detach();
     return qvl::STATUS_OK;

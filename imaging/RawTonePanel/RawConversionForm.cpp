@@ -116,8 +116,8 @@ std::function<QString(int)> Decimals(int divisor)
 
 QString Decimal(int v) { return QString::number(v); }
 
-// Black and white level, bits, automatic contrast, contrast and the tone
-// curves, from `row` on.
+// Black and white level, bits, automatic contrast, the equalisation's limit
+// and size, contrast and the tone curves, from `row` on.
 void AddLevelRows(QGridLayout* grid, int& row, vk::IGammaRawConverterAlgorithm* converter, const Target& target,
                   bool autoContrast, RestrictedControls* registered);
 
@@ -267,6 +267,29 @@ void AddLevelRows(QGridLayout* grid, int& row, vk::IGammaRawConverterAlgorithm* 
                 target, [checked](IAutoContrastConverterAlgorithm* f) { f->SetAutoContrast(checked); });
         });
         grid->addWidget(box, row++, 1);
+    }
+
+    if (Answers<ICLAHEConverterAlgorithm>(converter)) {
+        const struct {
+            const char* text;
+            int lowest, highest;
+            int (ICLAHEConverterAlgorithm::*get)(int*);
+            int (ICLAHEConverterAlgorithm::*set)(int);
+        } clahe[] = {{"Limit", 2, 100, &ICLAHEConverterAlgorithm::GetLimit, &ICLAHEConverterAlgorithm::SetLimit},
+                     {"Size", 4, 40, &ICLAHEConverterAlgorithm::GetSize, &ICLAHEConverterAlgorithm::SetSize}};
+        for (const auto& c : clahe)
+            AddSlider(grid, row++,
+                      {c.text, c.lowest, c.highest,
+                       Initial<ICLAHEConverterAlgorithm>(converter,
+                                                         [get = c.get](ICLAHEConverterAlgorithm* f) {
+                                                             int value = 0;
+                                                             (f->*get)(&value);
+                                                             return value;
+                                                         }),
+                       Decimal, [target, set = c.set](int v) {
+                           WithFace<ICLAHEConverterAlgorithm>(target,
+                                                              [v, set](ICLAHEConverterAlgorithm* f) { (f->*set)(v); });
+                       }});
     }
 
     if (Answers<IGammaContrastRAWConverterAlgorithm>(converter))

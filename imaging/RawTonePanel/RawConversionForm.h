@@ -1,8 +1,9 @@
 // The rows of the "RAW Conversion" panel for one gamma-family converter:
 // gamma, target colour space, black and white level, bits, automatic
-// contrast, contrast, tone curves and the curve, each shown only when the
-// converter answers the interface of the row. A change of a control goes
-// straight to the converter; the form never reads the converter again.
+// contrast, the equalisation's limit and size, contrast, tone curves and the
+// curve, each shown only when the converter answers the interface of the row.
+// A change of a control goes straight to the converter; the form never reads
+// the converter again.
 #pragma once
 
 #include <vk/IRawConverterAlgorithm.h>

@@ -14,6 +14,8 @@ class C2dContour : public vk::I2dContour1,
                    public qvl::UserDataContainerImpl,
                    public qvl::ObjectImpl {
 public:
+    // The file that the diagnostic line of a failed read names.
+    static constexpr const char* kHeader = __FILE__;
     // Starts with a new array without points.
     C2dContour();
     ~C2dContour();

@@ -10,6 +10,8 @@
 
 class C2dContourContainer : public vk::I2dContourContainer1, public qvl::ISerializable, public qvl::ObjectImpl {
 public:
+    // The file that the diagnostic line of a failed read names.
+    static constexpr const char* kHeader = __FILE__;
     C2dContourContainer() = default;
     ~C2dContourContainer();
 

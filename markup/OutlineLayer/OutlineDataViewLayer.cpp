@@ -11,6 +11,8 @@
 #include <vk/client/IVideoDataViewLayer.h>
 
 #include <QImage>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QPainter>
 
 #include <cmath>
@@ -75,6 +77,11 @@ COutlineDataViewLayer::COutlineDataViewLayer(vk::IContour2dData* data) : m_data(
 
 COutlineDataViewLayer::~COutlineDataViewLayer()
 {
+    // The GL objects go first; the context lets go of being current as it
+    // goes, when it is.
+    m_paintDevice.reset();
+    m_glContext.reset();
+    m_surface.reset();
     DropContainers();
     StopFollowingController();
     for (Ref<IConnection>& connection : m_dataConnections)
@@ -444,11 +451,30 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
     if (count == 0)
         return STATUS_OK;
 
-    // Painted in memory: no drawing context of our own that could fail
-    // and leave the view without a picture.
-    QImage picture(width, height, QImage::Format_RGBA8888_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
+    // Painted with the layer's own GL context into a framebuffer as large as
+    // the part of the screen the contours cover.
+    if (!m_glContext) {
+        m_surface = std::make_unique<QOffscreenSurface>();
+        m_surface->setFormat(QSurfaceFormat());
+        m_surface->create();
+        m_glContext = std::make_unique<QOpenGLContext>();
+        m_glContext->setFormat(QSurfaceFormat());
+        QVL_RETURN_FAIL_IF(!m_glContext->create());
+    }
+    m_glContext->makeCurrent(m_surface.get());
+    // A framebuffer made without our context current would take another's,
+    // or none at all.
+    QVL_RETURN_FAIL_IF(QOpenGLContext::currentContext() != m_glContext.get());
+    QOpenGLFramebufferObject framebuffer(width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+    QVL_RETURN_FAIL_IF(!framebuffer.bind());
+    // A new framebuffer's pixels are undefined: start from transparent.
+    QOpenGLFunctions* gl = m_glContext->functions();
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    if (!m_paintDevice)
+        m_paintDevice = std::make_unique<QOpenGLPaintDevice>();
+    m_paintDevice->setSize(QSize(width, height));
+    QPainter painter(m_paintDevice.get());
     const QBrush selection(QColor::fromRgb(255, 0, 0, 100), Qt::SolidPattern);
     const QRectF visibleCanvas(visible.x, visible.y, visible.width, visible.height);
     for (int i = 0; i < count; ++i) {
@@ -491,7 +517,8 @@ int COutlineDataViewLayer::Render(vk::IContext* context, IImage** out, vk::RectF
         painter.drawPolygon(local, Qt::OddEvenFill);
     }
     painter.end();
-    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    QVL_RETURN_FAIL_IF(!framebuffer.release());
+    const QImage rgba = framebuffer.toImage().convertToFormat(QImage::Format_RGBA8888);
 
     vk::RectF target{};
     QVL_FORWARD_FAILURE(MappedBounds(

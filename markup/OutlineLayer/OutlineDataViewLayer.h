@@ -11,9 +11,13 @@
 #include <vk/IOutlineDataViewLayer.h>
 #include <vk/IVideoDataController.h>
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
 #include <QPolygonF>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -105,4 +109,9 @@ private:
     qvl::Ref<vk::I2dContour> m_hidden;
     std::vector<Followed> m_followed;
     qvl::Ref<CContoursDataCache> m_cache{new CContoursDataCache()};
+    // The drawing's own GL objects, made on the first draw and kept until the
+    // layer goes; the framebuffer is made per draw.
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOpenGLContext> m_glContext;
+    std::unique_ptr<QOpenGLPaintDevice> m_paintDevice;
 };

@@ -21,7 +21,7 @@ int COutlineDataViewLayerFactory::CreateLayer(vk::IData* data, vk::IDataViewLaye
 
 int COutlineDataViewLayerFactory::CreateLayerEx(vk::IData* data, IObject*, vk::IDataViewLayer** out)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(out);
+    QVL_CHECK_PRECOND(data != nullptr && out != nullptr);
     Ref<vk::IContour2dData> markup = QueryRef<vk::IContour2dData>(data);
     QVL_CHECK_PRECOND(markup);
     *out = Ref<vk::IDataViewLayer>(new COutlineDataViewLayer(markup.Get())).Detach();

@@ -87,8 +87,7 @@ int CMagnifierView::SetMagnification(float magnification)
         CMagnifierViewImportsContainer::Import<qvl::IVariantFactory>("VariantFactory");
     qvl::Ref<qvl::IVariant> argument = variants ? variants->CreateFloat(magnification) : qvl::Ref<qvl::IVariant>();
     Fire(vk::IMagnifierView::IID(), "MagnificationChanged", argument.Get());
-    if (m_widget)
-        RequestRepaint();
+    RequestRepaint();
     return qvl::STATUS_OK;
 }
 
@@ -111,8 +110,7 @@ int CMagnifierView::SetMagnifierShift(const float* xy)
         argument->SetDouble("y", xy[1]);
     }
     Fire(vk::IInternalMagnifierView::IID(), "MagnifierShiftChanged", argument.Get());
-    if (m_widget)
-        RequestRepaint();
+    RequestRepaint();
     return qvl::STATUS_OK;
 }
 

@@ -31,6 +31,13 @@ CMagnifierViewWidget::CMagnifierViewWidget(vk::IDataView8* view, vk::IInternalMa
     // One connection for the widget's life, whichever parent it watches.
     connect(&m_resizeFilter, &CResizeEventFilter::onResize, this, &CMagnifierViewWidget::OnUpdateWidgetGeometry);
     SetDataView(view);
+    // Double buffered with depth, and with quad-buffer stereo where the data
+    // view got it: asking for stereo on a display that has none gives a
+    // format without stencil buffer.
+    if (auto* shown = qobject_cast<QGLWidget*>(parentWidget()); shown != nullptr && shown->format().stereo()) {
+        QGLFormat stereo(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StereoBuffers);
+        setFormat(stereo);
+    }
     QGLWidget::setVisible(false);
     m_visible = false;
     OnUpdateWidgetGeometry();

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -94,6 +95,25 @@ Ref<qvl::IObject> Standard(const char* name)
         "com.velquor.vk.GammaCurvesRawConverterAlgorithm/1.0",
         {{"dispname", "Gamma+Curves"}, {"priority", "8"}, {"serid", rawtone::CGammaCurvesFactory::kSerid}});
 }
+
+// A codec's index of readers that knows no format.
+class CNoReaders : public qvl::IDeserializableCollection, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNoReaders)
+    int QueryInterface(const char* id, void** out) override
+    {
+        using C = qvl::IDeserializableCollection;
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<C>(C::IID(), this), qvl::QueryPart<C>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<C>(qvl::IObjectBase::IID(), this)});
+    }
+    int GetDeserializer(const char*, qvl::IDeserializable** out) override
+    {
+        if (out != nullptr)
+            *out = nullptr;
+        return qvl::STATUS_FAIL;
+    }
+};
 
 class ModeMenu : public ::testing::Test {
 protected:
@@ -242,6 +262,40 @@ TEST_F(ModeMenu, EachKindComesBackWithItsParametersAndAllAreWrittenAtShutdown)
     Ref<vk::IRawConverterAlgorithm> none;
     EXPECT_EQ(plugin->RestoreConverter("<any>", "com.velquor.vk.Unknown/1.0", none.OutParam()), 0);
     EXPECT_FALSE(none);
+}
+
+TEST_F(ModeMenu, ATextThatNoLongerReadsGivesTheKindsDefaultsSilently)
+{
+    Ref<CPipeline> raw(new CPipeline(false, false));
+    raw->SetRawConverter(rawtone::MakeConverter("Gamma").Get());
+    Select(static_cast<vk::server::IImagePipeline*>(raw.Get()));
+    qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(raw->Converter().Get())->SetGamma(3.25);
+    Choose("Linear");
+    ASSERT_EQ(plugin->RememberedConverters().count({"<any>", kGamma}), 1u);
+
+    // The codec no longer knows the Gamma kind's stored format.
+    Ref<CJSONSerializerFactory> json;
+    CJSONSerializerFactory::GetInstance(&json);
+    Ref<CNoReaders> noReaders(new CNoReaders);
+    json->SetImport("DeserializersCollection",
+                    qvltest::ProxyOf(static_cast<qvl::IDeserializableCollection*>(noReaders.Get())).Get());
+    Ref<vk::IRawConverterAlgorithm> none;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->RestoreConverter("<any>", kGamma, none.OutParam()), 0);
+    Choose("Gamma");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Ref<CDeserializableCollection> readers;
+    CDeserializableCollection::GetInstance(&readers);
+    json->SetImport("DeserializersCollection",
+                    qvltest::ProxyOf(static_cast<qvl::IDeserializableCollection*>(readers.Get())).Get());
+
+    EXPECT_FALSE(none);
+    ASSERT_TRUE(qvl::QueryRef<vk::IGammaRawConverterAlgorithm>(raw->Converter().Get()));
+    EXPECT_NE(GammaOf(raw->Converter().Get()), 3.25);
+    // The codec reports the unknown format; the menu itself prints nothing.
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find("RapidJSONDeserializer"), std::string::npos) << line;
 }
 
 }  // namespace

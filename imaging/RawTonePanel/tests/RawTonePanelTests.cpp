@@ -257,6 +257,79 @@ TEST(RawConversionForm, ACustomProcessorDecidesWhichRowsShowAndWhichWork)
     EXPECT_EQ(shadows->toolTip(), rawpanel::kGpuNote);
 }
 
+// A gamma-family converter that also equalises: none ships with the program,
+// so the panel's limit and size rows are seen over this one.
+class CEqualisingConverter : public vk::IGammaRawConverterAlgorithm,
+                             public vk::ICLAHEConverterAlgorithm,
+                             public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CEqualisingConverter)
+    int QueryInterface(const char* id, void** out) override
+    {
+        using G = vk::IGammaRawConverterAlgorithm;
+        return qvl::QueryFromTable(
+            id, out,
+            {qvl::QueryPart<G>(G::IID(), this),
+             qvl::QueryPart<vk::ICLAHEConverterAlgorithm>(vk::ICLAHEConverterAlgorithm::IID(), this),
+             qvl::QueryPart<G>(qvl::IObject::IID(), this), qvl::QueryPart<G>(qvl::IObjectBase::IID(), this)});
+    }
+    int SetGamma(double value) override { return gamma = value, 0; }
+    int GetGamma(double* out) override { return *out = gamma, 0; }
+    int SetBlackPoint(int value) override { return black = value, 0; }
+    int GetBlackPoint(int* out) override { return *out = black, 0; }
+    int SetLimit(int value) override { return limit = value, 0; }
+    int GetLimit(int* out) override { return *out = limit, 0; }
+    int SetSize(int value) override { return size = value, 0; }
+    int GetSize(int* out) override { return *out = size, 0; }
+
+    double gamma = 2.2;
+    int black = 0, limit = 0, size = 0;
+};
+
+TEST(RawConversionForm, AnEqualisingConverterGetsLimitAndSizeRowsThatAGpuNoteNeverRestricts)
+{
+    TestApplication();
+    Ref<CEqualisingConverter> converter(new CEqualisingConverter);
+    converter->limit = 40;
+    converter->size = 8;
+    Ref<rawtonetest::CProcessorStandIn> processor(new rawtonetest::CProcessorStandIn(true));
+    const struct {
+        const char* name;
+        qvl::IObject* processor;
+    } cases[] = {{"no processor", nullptr},
+                 {"converting processor", static_cast<rawprocessors::IRaw16Processor1*>(processor.Get())}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto restricted = std::make_shared<rawpanel::RestrictedControls>();
+        std::unique_ptr<QWidget> form(rawpanel::BuildRawConversionForm(
+            static_cast<vk::IGammaRawConverterAlgorithm*>(converter.Get()), c.processor, restricted));
+        EXPECT_EQ(Names(form.get()), "Gamma|Black level|Bits|Limit|Size");
+        const struct {
+            const char* row;
+            int lowest, highest, initial, moved;
+            int CEqualisingConverter::*field;
+        } rows[] = {{"Limit", 2, 100, 40, 75, &CEqualisingConverter::limit},
+                    {"Size", 4, 40, 8, 33, &CEqualisingConverter::size}};
+        for (const auto& r : rows) {
+            Row found = Find(form.get(), r.row);
+            auto* slider = qobject_cast<QSlider*>(found.control);
+            ASSERT_NE(slider, nullptr) << r.row;
+            EXPECT_EQ(slider->minimum(), r.lowest) << r.row;
+            EXPECT_EQ(slider->maximum(), r.highest) << r.row;
+            EXPECT_EQ(slider->value(), r.initial) << r.row;
+            EXPECT_EQ(found.value->text(), QString::number(r.initial)) << r.row;
+            slider->setValue(r.moved);
+            EXPECT_EQ(found.value->text(), QString::number(r.moved)) << r.row;
+            EXPECT_EQ((*converter).*r.field, r.moved) << r.row;
+            (*converter).*r.field = r.initial;
+            // Only the levels, bits, contrast and tone curves are restricted.
+            rawpanel::SetRestrictedControlsEnabled(*restricted, false);
+            EXPECT_TRUE(slider->isEnabled()) << r.row;
+            EXPECT_EQ(slider->toolTip(), "") << r.row;
+        }
+    }
+}
+
 // The panel plug-in over a host whose processing tab holds the shell's real
 // accordion.
 class RawConversionPanel : public ::testing::Test {

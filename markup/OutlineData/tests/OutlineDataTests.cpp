@@ -151,6 +151,29 @@ TEST_F(OutlineDataTest, FramesArrayIsReadByTriplesAndRefusesOtherObjects)
     EXPECT_FALSE(Read(wrong)) << "an element that is no container fails the load";
 }
 
+TEST_F(OutlineDataTest, AFailedReadNamesTheHeaderOfEachObjectThatFailed)
+{
+    Ref<vk::I2dContourContainer> c = NewContainer();
+    c->Add(NewContour({1, 2, 3, 4}).Get());
+    std::string json = Json(c.Get());
+    const std::string points = R"("points":[1,2,3,4])";
+    const size_t at = json.find(points);
+    ASSERT_NE(std::string::npos, at) << json;
+    json.replace(at, points.size(), R"("points":"none")");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Read(json));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t from = 0;
+    for (const char* header : {"2dPointFArray.h", "2dContour.h", "2dContourContainer.h"}) {
+        const size_t found = printed.find(std::string(header) + ":", from);
+        ASSERT_NE(std::string::npos, found) << header << "\n" << printed;
+        const size_t end = printed.rfind('\n', found);
+        const std::string line = printed.substr(end == std::string::npos ? 0 : end + 1, found - end);
+        EXPECT_EQ(0u, line.find("QVL_FORWARD_FAILURE: [")) << line;
+        from = found;
+    }
+}
+
 TEST_F(OutlineDataTest, UnwritableUserDataIsReportedAndLeftOut)
 {
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());

@@ -1,6 +1,7 @@
 // The contour layer: what it follows (containers, base layer, the video's
 // frame), and what it paints for a pass.
 #include "MarkupWiring.h"
+#include "TestApplication.h"
 
 #include <OutlineDataViewLayerFactory.h>
 #include <VideoOrImageAndMarkupsViewBuilder.h>
@@ -13,6 +14,8 @@
 #include <vk/client/IVideoDataViewLayer.h>
 
 #include <qvl/Delivery.h>
+
+#include <QOpenGLContext>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,8 @@ class ContourLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The layer draws with a GL context of its own.
+        TestApplication();
         WireMarkup();
         static bool wired = false;
         if (!wired) {
@@ -304,6 +309,74 @@ TEST_F(ContourLayerTest, PaintsTheContoursOfTheFrameAndView)
     EXPECT_EQ((std::vector<float>{0, 0, 40, 20}), (std::vector<float>{rect.x, rect.y, rect.width, rect.height}));
 }
 
+// One pixel of a drawn image, at a column and a screen row counted from the
+// image's top edge on screen: the image's rows are bottom-up with respect to
+// the screen, screen row s of the contours lying on image row height - s.
+std::vector<int> PixelAt(IImage* image, int x, int screenRow)
+{
+    image->LockForRead();
+    const auto* bytes = static_cast<const uint8_t*>(image->GetConstData());
+    const uint8_t* pixel = bytes + (image->GetHeight() - screenRow) * image->GetStride() + x * 4;
+    std::vector<int> rgba{pixel[0], pixel[1], pixel[2], pixel[3]};
+    image->Unlock();
+    return rgba;
+}
+
+int OutlineOver(int fillAlpha) { return 180 + fillAlpha * (255 - 180) / 255; }
+
+TEST_F(ContourLayerTest, DrawsWithItsOwnGlContextTheOutlineSelectionAndOddEvenFill)
+{
+    Ref<vk::I2dContourContainer> container = NewContainer();
+    Ref<vk::I2dContour> square = NewContour({10, 10, 50, 10, 50, 30, 10, 30});
+    // A five-pointed star drawn in one stroke: its centre is enclosed twice.
+    Ref<vk::I2dContour> star = NewContour({80, 10, 92, 50, 60, 25, 100, 25, 68, 50});
+    container->Add(square.Get());
+    container->Add(star.Get());
+    markup->SetContainer(0, 0, container.Get());
+    int result = -1;
+    vk::RectF rect{};
+    Ref<IImage> image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_EQ(0, result);
+    ASSERT_TRUE(image);
+    QOpenGLContext* drawing = QOpenGLContext::currentContext();
+    ASSERT_NE(nullptr, drawing);
+    // Screen bounds 10..100 x 10..50: 90 x 40 pixels from (10, 10).
+    ASSERT_EQ(90, image->GetWidth());
+    ASSERT_EQ(40, image->GetHeight());
+
+    const struct {
+        const char* where;
+        int x, row;
+        int alpha;
+    } cases[] = {
+        {"square's fill", 20, 10, 50},
+        // The outline of alpha 180 lies over the contour's own fill.
+        {"square's bottom edge", 20, 20, OutlineOver(50)},
+        {"star's point, enclosed once", 70, 8, 50},
+        {"star's centre, enclosed twice", 70, 20, 0},
+        {"outside both", 5, 35, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> rgba = PixelAt(image.Get(), c.x, c.row);
+        EXPECT_NEAR(c.alpha, rgba[3], 2) << c.where;
+        if (c.alpha > 0) {
+            EXPECT_EQ(255, rgba[0]) << c.where;
+            EXPECT_EQ(0, rgba[1]) << c.where;
+        }
+    }
+
+    // The selected contour keeps its outline and gets the stronger fill; the
+    // hidden one is not painted. The second draw uses the same context.
+    outline->SetSelectedContour(square.Get());
+    outline->SetHiddenContour(star.Get(), false);
+    image = Render(vk::FRAME_MONO_LEFT, &rect, &result);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(drawing, QOpenGLContext::currentContext());
+    EXPECT_NEAR(100, PixelAt(image.Get(), 20, 10)[3], 2);
+    EXPECT_NEAR(OutlineOver(100), PixelAt(image.Get(), 20, 20)[3], 2);
+    EXPECT_EQ(0, PixelAt(image.Get(), 70, 8)[3]);
+}
+
 TEST_F(ContourLayerTest, HitsFollowTheLastDrawnShapes)
 {
     Ref<vk::I2dContourContainer> container = NewContainer();
@@ -348,9 +421,20 @@ TEST_F(ContourLayerTest, PlainAnswers)
     EXPECT_EQ((std::vector<std::string>{"VisibleChanged"}), events->names) << "once, and no Updated";
     layer->VisibleChanged(events.Get(), 0, false);
     layer->AlphaChanged(events.Get(), 0, false);
-    Ref<vk::IDataViewLayer> none;
+    // Arguments that make no layer: a precondition failure, nothing written.
     Ref<vk::IData> text(new datatest::CTestData("plain"));
-    EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(text.Get(), none.OutParam()));
+    Ref<vk::IData> item = QueryRef<vk::IData>(markup.Get());
+    const struct {
+        const char* name;
+        vk::IData* data;
+        bool out;
+    } refused[] = {{"no markup", text.Get(), true}, {"no data", nullptr, true}, {"no out", item.Get(), false}};
+    for (const auto& c : refused) {
+        Ref<vk::IDataViewLayer> none;
+        EXPECT_EQ(-7, Instance<COutlineDataViewLayerFactory>()->CreateLayer(c.data, c.out ? none.OutParam() : nullptr))
+            << c.name;
+        EXPECT_FALSE(none) << c.name;
+    }
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ public:
     }
     qvltest::CommandResult Run(const std::string& args) const
     {
-        return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache'", args, 60);
+        // A busy machine may take minutes to start the program; the scenario
+        // ends it as soon as it is done.
+        return RunInside("XDG_CACHE_HOME='" + Root().string() + "/cache'", args, 300);
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 using loupetest::CRecorder;
@@ -256,15 +257,26 @@ TEST(MagnifierView, AnnouncesEachSettingAndRefusesAMagnificationThatCannotScale)
     EXPECT_EQ(recorder->events.size(), before);
 
     // Qt deletes the widget with its parent: the settings live on.
+    // The setters that still work say that there is nothing to repaint, and
+    // a null out pointer of GetDataView is refused without a line.
     delete magnifier->Widget();
     EXPECT_EQ(magnifier->SetVisible(true), -7);
     EXPECT_EQ(recorder->events.size(), before);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(magnifier->SetMagnification(3.0f), 0);
+    EXPECT_EQ(magnifier->SetMagnifierShift(moved), 0);
+    EXPECT_EQ(magnifier->GetDataView(nullptr), -4);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(recorder->events.size(), before + 2);
     magnifier->GetMagnification(&magnification);
     EXPECT_EQ(magnification, 3.0f);
+    std::istringstream lines(printed);
+    std::vector<std::string> macros;
+    for (std::string line; std::getline(lines, line);)
+        macros.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(macros, (std::vector<std::string>{"QVL_CHECK_PRECOND", "QVL_CHECK_PRECOND"})) << printed;
     qvl::Ref<qvl::IObject> shown;
     EXPECT_EQ(magnifier->GetDataView(shown.OutParam()), -7);
-    EXPECT_EQ(magnifier->GetDataView(nullptr), -4);
 
     qvl::Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(magnifier.Get());
     EXPECT_TRUE(userData);

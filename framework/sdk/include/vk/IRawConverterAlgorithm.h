@@ -125,6 +125,20 @@ protected:
     ~IAutoContrastConverterAlgorithm() = default;
 };
 
+// Contrast-limited adaptive histogram equalisation: the clip limit and the
+// tile size. No converter of this program implements it; a converter that
+// does gets the panel's "Limit" and "Size" rows.
+struct ICLAHEConverterAlgorithm : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.ICLAHEConverterAlgorithm/1.0")
+    virtual int SetLimit(int limit) = 0;
+    virtual int GetLimit(int* out) = 0;
+    virtual int SetSize(int size) = 0;
+    virtual int GetSize(int* out) = 0;
+
+protected:
+    ~ICLAHEConverterAlgorithm() = default;
+};
+
 struct IGammaContrastRAWConverterAlgorithm : IGammaRawConverterAlgorithm {
     QVL_INTERFACE_ID("com.velquor.vk.IGammaContrastRAWConverterAlgorithm/1.0")
     virtual int SetContrast(double contrast) = 0;
