@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace viewdecktest;
 
 namespace {
@@ -59,8 +61,20 @@ protected:
         Deliver();
     }
 
+    // A main window with a View menu, reached through the application.
+    void GiveMainWindow()
+    {
+        window = std::make_unique<QMainWindow>();
+        window->menuBar()->addMenu("View")->setObjectName("menuView");
+        host = new CWindowHost;
+        host->window = window.get();
+        imports.plugin->SetImport("Application", Services::proxy(host.Get()).Get());
+    }
+
     PluginImports imports;
     qvl::Ref<CZooms> zooms{new CZooms};
+    std::unique_ptr<QMainWindow> window;
+    qvl::Ref<CWindowHost> host;
 };
 
 TEST_F(DisplayPanelTest, TheModeChosenInThePanelIsTheViewsMode)
@@ -186,11 +200,7 @@ namespace {
 // choosing the preset in force again leaves it checked.
 TEST_F(DisplayPanelTest, TheScalePresetsCheckTheViewsScaleOnly)
 {
-    QMainWindow window;
-    window.menuBar()->addMenu("View")->setObjectName("menuView");
-    qvl::Ref<CWindowHost> host(new CWindowHost);
-    host->window = &window;
-    imports.plugin->SetImport("Application", Services::proxy(host.Get()).Get());
+    GiveMainWindow();
     DataViewControlPanel panel(View(), false, zooms.Get());
     ASSERT_NE(panel.ScaleMenu(), nullptr);
     auto checked = [&] {
@@ -229,11 +239,7 @@ TEST_F(DisplayPanelTest, TheScalePresetsCheckTheViewsScaleOnly)
 TEST_F(DisplayPanelTest, PanelTextsAreTranslatedInTheirOwnContexts)
 {
     shelltest::CContextTranslator translator({"DataViewControlPanel", "CLayersPanel"});
-    QMainWindow window;
-    window.menuBar()->addMenu("View")->setObjectName("menuView");
-    qvl::Ref<CWindowHost> host(new CWindowHost);
-    host->window = &window;
-    imports.plugin->SetImport("Application", Services::proxy(host.Get()).Get());
+    GiveMainWindow();
     DataViewControlPanel display(View(), false, zooms.Get());
     CLayersPanel layers(View());
     ASSERT_NE(display.StereoModeMenu(), nullptr);
