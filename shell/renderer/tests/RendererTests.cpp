@@ -346,6 +346,42 @@ TEST_F(RendererTest, HiddenLinesShowDimmedOnlyWhenCullingIsOff)
     EXPECT_EQ(0, dimmed(0));
 }
 
+// A hidden-line frame that ends after its first pass (the model covers no
+// pixel) leaves no front-face culling behind: the next culled wire frame and
+// the next shaded frame look as they do on a renderer that never made one.
+TEST_F(RendererTest, AnUnfinishedHiddenLinePassLeavesNoCullingBehind)
+{
+    Ref<vk::IFastGenericOSGRenderer1> fresh = NewRenderer();
+    ASSERT_EQ(0, fresh->SetModel(model.Get()));
+    ASSERT_EQ(0, fresh->Start());
+    auto picture = [&](vk::I3DRenderer* target) {
+        vk::RectF rect{};
+        Ref<qvl::IConstImage> image = Frame(target, &rect);
+        std::vector<unsigned char> bytes;
+        if (image)
+            bytes.assign(Pixel(image.Get(), 0, 0), Pixel(image.Get(), 0, 0) + kWidth * kHeight * 4);
+        return bytes;
+    };
+    for (const auto& style : {std::pair<int, int>{1, 1}, std::pair<int, int>{3, 0}}) {
+        SCOPED_TRACE(style.first);
+        renderer->SetRenderMode(1);
+        renderer->SetRenderModeOptions(1, 4);
+        renderer->SetNodeVisible(CubeId(), false);
+        vk::RectF rect{};
+        EXPECT_FALSE(Frame(renderer.Get(), &rect));
+        renderer->SetNodeVisible(CubeId(), true);
+        for (vk::IFastGenericOSGRenderer1* target : {renderer.Get(), fresh.Get()}) {
+            target->SetRenderMode(style.first);
+            target->SetRenderModeOptions(style.first, style.second);
+        }
+        Aim(fresh.Get());
+        const std::vector<unsigned char> after = picture(renderer.Get());
+        const std::vector<unsigned char> expected = picture(fresh.Get());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(after == expected);
+    }
+}
+
 TEST_F(RendererTest, PickReturnsTheNearFaceAndItsNormalAndMissesBesideIt)
 {
     vk::RectF rect{};
