@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -145,6 +146,26 @@ TEST_F(PlayPanel, SliderSeeksAndAShorterMovieClampsIt)
     qvl::PumpNotificationMessages();
     EXPECT_EQ(play.FrameSlider()->maximum(), 15);
     EXPECT_EQ(controller->index, 15);
+}
+
+// The controller announces frames from the player's thread; the panel's
+// widgets change only on the GUI thread, when its messages are run.
+TEST_F(PlayPanel, FramesAnnouncedOnThePlayersThreadReachTheWidgetsOnTheGuiThread)
+{
+    VideoPlayWidget play(view->View(), Layer());
+    ASSERT_EQ(play.FrameSlider()->value(), 0);
+    Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    Ref<qvl::IVariant> index;
+    variants->CreateInt(7, index.OutParam());
+    std::thread player([&] {
+        controller->Events().Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
+                                  static_cast<vk::IVideoDataController2*>(controller.Get()), index.Get());
+    });
+    player.join();
+    EXPECT_EQ(play.FrameSlider()->value(), 0);
+    qvl::PumpNotificationMessages();
+    EXPECT_EQ(play.FrameSlider()->value(), 7);
 }
 
 TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)
