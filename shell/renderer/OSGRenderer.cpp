@@ -250,8 +250,6 @@ int COSGRenderer::ApplyViewport()
     QVL_FORWARD_FAILURE(m_viewport->GetViewport(rect));
     const int width = rect[2];
     const int height = rect[3];
-    // An empty target has no pixels to draw and no window matrix.
-    QVL_CHECK_PRECOND(width > 0 && height > 0);
     const osg::Image* image = m_cameraRTI->GetImage();
     if (static_cast<float>(image->s()) != static_cast<float>(width) ||
         static_cast<float>(image->t()) != static_cast<float>(height) || m_resizeCountdown > 0) {
@@ -281,10 +279,15 @@ int COSGRenderer::RenderFrame(vk::RectF* out)
     // Nothing to draw before a model is bound.
     QVL_CHECK_PRECOND(m_root.valid());
     ApplyCamera();
-    const int viewport = ApplyViewport();
-    // A viewport of no pixels cannot be drawn into.
-    if (viewport == qvl::STATUS_PRECONDITION && m_viewport)
-        return viewport;
+    // A view of no pixels shows no part of the model. Drawing into a target
+    // of no pixels would bring the viewer down, so the frame ends here.
+    int rect[4] = {0, 0, 0, 0};
+    if (m_viewport && m_viewport->GetViewport(rect) >= 0 && (rect[2] <= 0 || rect[3] <= 0)) {
+        *out = vk::RectF{0, 0, 0, 0};
+        m_image.Reset();
+        return qvl::STATUS_OK;
+    }
+    ApplyViewport();
     ApplyVisibility();
     if (m_renderMode == vk::kRenderModeWire && HasHiddenLineOption() && !m_isVolume)
         return RenderHiddenLineFrame(out);

@@ -12,7 +12,10 @@ int COSGRendererFactory::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<I3DRendererFactory1>(vk::I3DRendererFactory::IID(), this),
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IFactory::IID(), this),
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IObject::IID(), this),
-                                qvl::QueryPart<I3DRendererFactory1>(qvl::IObjectBase::IID(), this)});
+                                qvl::QueryPart<I3DRendererFactory1>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IConstQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
 int COSGRendererFactory::CreateObject(qvl::IObject** out)
@@ -33,5 +36,13 @@ int COSGRendererFactory::CanCreate(qvl::IObject* model, bool* out)
     return qvl::STATUS_OK;
 }
 
-int COSGRendererFactory::GetClassId(qvl::IString** out) { return COSGRenderer::MakeText(COSGRenderer::kClassId, out); }
-int COSGRendererFactory::GetName(qvl::IString** out) { return COSGRenderer::MakeText(COSGRenderer::kName, out); }
+int COSGRendererFactory::MakeText(const char* text, qvl::IString** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<qvl::IStringFactory> strings = GetImport<qvl::IStringFactory>("StringFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(strings);
+    return strings->CreateString(text, out);
+}
+
+int COSGRendererFactory::GetClassId(qvl::IString** out) { return MakeText(COSGRenderer::kClassId, out); }
+int COSGRendererFactory::GetName(qvl::IString** out) { return MakeText(COSGRenderer::kName, out); }

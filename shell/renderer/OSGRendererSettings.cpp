@@ -4,6 +4,7 @@
 #include <qvl/ScopeGuard.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMetaObject>
@@ -14,6 +15,8 @@
 namespace {
 
 const char* const kIcons[] = {"points.png", "wire.png", "flat.png", "smooth.png", "textures.png"};
+
+QString Translated(const char* text) { return QCoreApplication::translate("COSGRendererSettings", text); }
 
 }  // namespace
 
@@ -75,13 +78,13 @@ void Ui_COSGRendererSettings::setupUi(QWidget* panel)
 
 void Ui_COSGRendererSettings::retranslateUi(QWidget* panel)
 {
-    panel->setWindowTitle(QWidget::tr("COSGRendererSettings"));
-    groupBox->setTitle(QWidget::tr("Style"));
+    panel->setWindowTitle(Translated("COSGRendererSettings"));
+    groupBox->setTitle(Translated("Style"));
     for (QToolButton* button : {toolButtonPoints, toolButtonWire, toolButtonFlat, toolButtonSmooth, toolButtonTexture})
         button->setText(QString::fromUtf8("..."));
-    groupBox_2->setTitle(QWidget::tr("Options"));
-    checkBoxAxis->setText(QWidget::tr("Show origin and axis"));
-    checkBoxBackface->setText(QWidget::tr("Backface culling"));
+    groupBox_2->setTitle(Translated("Options"));
+    checkBoxAxis->setText(Translated("Show origin and axis"));
+    checkBoxBackface->setText(Translated("Backface culling"));
 }
 
 COSGRendererSettings::COSGRendererSettings(vk::IFastGenericOSGRenderer* renderer, QWidget* parent)

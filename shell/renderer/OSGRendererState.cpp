@@ -1,7 +1,5 @@
 #include "OSGRendererState.h"
 
-#include "core/StateSupport.h"
-
 #include <qvl/utils/OptionalMembers.h>
 
 int COSGRendererState::QueryInterface(const char* id, void** out)
@@ -21,7 +19,7 @@ int COSGRendererState::SetLightingEnabled(bool enabled)
     return qvl::STATUS_OK;
 }
 
-int COSGRendererState::GetFormatId(qvl::IString** out) { return statesupport::MakeFormatId(kClassId, out); }
+int COSGRendererState::GetFormatId(qvl::IString** out) { return COSGRendererStateFactory::MakeFormatId(out); }
 
 int COSGRendererState::Serialize(qvl::ISerializer* out)
 {
@@ -79,14 +77,19 @@ int COSGRendererStateFactory::QueryInterface(const char* id, void** out)
     return qvl::QueryFromTable(id, out,
                                {qvl::QueryPart<qvl::IDeserializable>(qvl::IDeserializable::IID(), this),
                                 qvl::QueryPart<qvl::IDeserializable>(qvl::IObjectBase::IID(), this),
-                                qvl::QueryPart<IOSGRendererStateFactory>(IOSGRendererStateFactory::IID(), this),
-                                qvl::QueryPart<IOSGRendererStateFactory>(qvl::IObject::IID(), this)});
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this),
+                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IObject::IID(), this)});
 }
 
-int COSGRendererStateFactory::GetFormatId(qvl::IString** out)
+int COSGRendererStateFactory::MakeFormatId(qvl::IString** out)
 {
-    return statesupport::MakeFormatId(COSGRendererState::kClassId, out);
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<qvl::IStringFactory> strings = GetImport<qvl::IStringFactory>("StringFactory");
+    QVL_RETURN_EPOINTER_IF_NULL(strings);
+    return strings->CreateString(COSGRendererState::kClassId, out);
 }
+
+int COSGRendererStateFactory::GetFormatId(qvl::IString** out) { return MakeFormatId(out); }
 
 int COSGRendererStateFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 {

@@ -7,6 +7,7 @@
 #include <vk/client/I3DRenderer.h>
 
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/ISerializer.h>
 
@@ -39,20 +40,21 @@ public:
     bool LightingEnabled = false;
 };
 
-struct IOSGRendererStateFactory : qvl::IObject {
-    QVL_INTERFACE_ID("com.velquor.vk.client.IOSGRendererStateFactory/1.0")
-protected:
-    ~IOSGRendererStateFactory() = default;
-};
-
-class COSGRendererStateFactory : public IOSGRendererStateFactory,
-                                 public qvl::IDeserializable,
-                                 public qvl::Singleton<COSGRendererStateFactory, IOSGRendererStateFactory>,
+// Rebuilds a record from serialised text; its "StringFactory" import makes
+// the format identifier of the records and of itself.
+class COSGRendererStateFactory : public qvl::IDeserializable,
+                                 public qvl::IImportsContainer,
+                                 public qvl::Singleton<COSGRendererStateFactory, qvl::IImportsContainer>,
+                                 public qvl::ImportsContainerImpl<COSGRendererStateFactory>,
                                  public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(COSGRendererStateFactory)
+    QVL_IMPLEMENT_IMPORTS_CONTAINER(COSGRendererStateFactory)
     int QueryInterface(const char* id, void** out) override;
 
     int GetFormatId(qvl::IString** out) override;
     int Deserialize(qvl::IDeserializer* in, qvl::IObject** out) override;
+
+    // A new string of the records' format identifier.
+    static int MakeFormatId(qvl::IString** out);
 };

@@ -1,6 +1,7 @@
 // The shell core's imports wired to the real value factories, image factory
 // and JSON serializer, whose deserializers find the 3D renderer's settings
-// record by its serid; what the layer and renderer tests start from.
+// record by its serid, and the renderer's factories' own imports; what the
+// layer and renderer tests start from.
 #pragma once
 
 #include "HostDouble.h"
@@ -8,6 +9,7 @@
 #include "TestDeserializers.h"
 #include "TestProxy.h"
 
+#include "renderer/OSGRendererFactory.h"
 #include "renderer/OSGRendererState.h"
 
 #include <Collection.h>
@@ -44,6 +46,11 @@ inline Ref<layertest::CDeserializers> WireImports()
     Ref<COSGRendererStateFactory> states;
     COSGRendererStateFactory::GetInstance(&states);
     deserializers->factories[COSGRendererState::kClassId] = states.Get();
+    // The renderer's factories make their texts through their own imports.
+    states->SetImport("StringFactory", Ref<qvl::IObject>(new shelltest::CProxy(strings.Get())).Get());
+    Ref<COSGRendererFactory> renderers;
+    COSGRendererFactory::GetInstance(&renderers);
+    renderers->SetImport("StringFactory", Ref<qvl::IObject>(new shelltest::CProxy(strings.Get())).Get());
     json->SetImport("String", Ref<qvl::IObject>(new shelltest::CProxy(strings.Get())).Get());
     json->SetImport("DeserializersCollection", Ref<qvl::IObject>(new shelltest::CProxy(deserializers.Get())).Get());
     Ref<qvl::ImageFactory> images;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,8 +46,8 @@ QString ModeLabel(int mode)
 {
     for (const auto& entry : DataViewControlPanel::Modes())
         if (entry.mode == mode)
-            return QObject::tr(entry.label);
-    return mode == 0 ? QObject::tr("Mono") : QString::number(mode);
+            return QCoreApplication::translate("DataViewControlPanel", entry.label);
+    return mode == 0 ? QCoreApplication::translate("DataViewControlPanel", "Mono") : QString::number(mode);
 }
 
 }  // namespace
@@ -261,17 +262,17 @@ void DataViewControlPanel::BuildForm()
     layout->addStretch(1);
 }
 
-void DataViewControlPanel::BuildMenuEntries()
+int DataViewControlPanel::BuildMenuEntries()
 {
     qvl::Ref<vk::IApplication> application = viewdeck::Application();
     QMainWindow* window = nullptr;
     if (application)
         application->GetMainWindow(&window);
-    QVL_ASSERT_AND_RETURN_IF_NULL(window);
+    QVL_RETURN_FAIL_IF_NULL(window);
     QMenuBar* bar = window->menuBar();
-    QVL_ASSERT_AND_RETURN_IF(bar == nullptr);
+    QVL_RETURN_FAIL_IF(bar == nullptr);
     QMenu* viewMenu = bar->findChild<QMenu*>("menuView");
-    QVL_ASSERT_AND_RETURN_IF(viewMenu == nullptr);
+    QVL_RETURN_FAIL_IF(viewMenu == nullptr);
 
     m_ownMenuActions.emplace_back(viewMenu->addSeparator());
     viewMenu->addAction(m_actionStereo);
@@ -333,8 +334,6 @@ void DataViewControlPanel::BuildMenuEntries()
             &DataViewControlPanel::onScaleFillPressed);
     m_scaleMenu->addSeparator();
     auto* presets = new QActionGroup(m_scaleMenu);
-    // A scale between the presets checks none of them.
-    presets->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int percent : kScalePresets) {
         QAction* action = m_scaleMenu->addAction(tr("Scale %1%").arg(percent, 0, 10));
         action->setCheckable(true);
@@ -354,6 +353,7 @@ void DataViewControlPanel::BuildMenuEntries()
 
     m_ownMenuActions.emplace_back(viewMenu->addSeparator());
     RefreshLockState();
+    return qvl::STATUS_OK;
 }
 
 void DataViewControlPanel::SetControlsVisible(bool visible)

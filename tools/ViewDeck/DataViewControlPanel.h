@@ -87,7 +87,7 @@ public slots:
 
 private:
     void BuildForm();
-    void BuildMenuEntries();
+    int BuildMenuEntries();
     void ChooseMode(int mode);
     // Shows why the mode last chosen here is not the one shown, if it is not.
     void UpdateRefusal(bool stereo, int shown);

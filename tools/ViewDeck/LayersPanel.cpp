@@ -10,6 +10,7 @@
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IViewStates.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,7 +27,7 @@ QToolButton* NewButton(QWidget* parent, const char* name, const char* text, cons
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(QObject::tr(text));
+    button->setText(QCoreApplication::translate("CLayersPanel", text));
     // The shell's icons; where it has none the button shows its text.
     if (QFile::exists(icon))
         button->setIcon(QIcon(icon));

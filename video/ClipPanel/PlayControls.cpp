@@ -2,9 +2,12 @@
 
 #include "VideoLayers.h"
 
+#include <qvl/interfaces/IString.h>
 #include <qvl/interfaces/IVariant.h>
+#include <vk/client/IViewStates.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMutexLocker>
 
@@ -21,20 +24,29 @@ CPlayControls::~CPlayControls()
 
 bool CPlayControls::Attach(vk::IDataView2* view, vk::IVideoDataViewLayer* layer)
 {
-    QVL_RETURN_FALSE_IF_NULL(layer);
-    QVL_RETURN_FALSE_IF_NULL(view);
-    m_view = view;
-    qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer);
-    QVL_RETURN_FALSE_IF_NULL(base);
-    m_layer = base.Get();
-    qvl::Ref<vk::IVideoDataController> controller = ControllerOf(layer);
-    QVL_RETURN_FALSE_IF_NULL(controller);
-    m_controller = controller.Get();
-    return true;
+    bool attached = false;
+    [&] {
+        QVL_ASSERT_AND_RETURN_IF_NULL(layer);
+        QVL_ASSERT_AND_RETURN_IF_NULL(view);
+        m_view = view;
+        qvl::Ref<vk::IDataViewLayer> base = qvl::QueryRef<vk::IDataViewLayer>(layer);
+        QVL_ASSERT_AND_RETURN_IF_NULL(base);
+        m_layer = base.Get();
+        qvl::Ref<qvl::IObject> object;
+        qvl::Ref<vk::IVideoDataViewLayer1> video = qvl::QueryRef<vk::IVideoDataViewLayer1>(layer);
+        QVL_ASSERT_AND_RETURN_IF_FAILED(video ? video->GetController(object.OutParam()) : qvl::STATUS_NO_INTERFACE);
+        qvl::Ref<vk::IVideoDataController> controller = qvl::QueryRef<vk::IVideoDataController>(object.Get());
+        QVL_ASSERT_AND_RETURN_IF_NULL(controller);
+        m_controller = controller.Get();
+        attached = true;
+    }();
+    return attached;
 }
 
 void CPlayControls::MakeActions(bool withKeys)
 {
+    // The texts belong to the control's own class: the tool bar or the panel.
+    auto tr = [this](const char* text) { return QCoreApplication::translate(metaObject()->className(), text); };
     m_frameBackward = new QAction(QIcon(":/Video/Resources/Video/backward.png"), tr("Frame &Backward"), this);
     m_frameBackward->setObjectName("actionFrame_Backward");
     m_playPause = new QAction(tr("&Play/Pause"), this);
@@ -93,7 +105,18 @@ void CPlayControls::UpdateFrameText()
     qvl::Ref<vk::IDataView2> view = m_view.Lock();
     if (!layer || !view)
         return;
-    ShowFrameText(FrameText(view.Get(), layer.Get()));
+    qvl::Ref<vk::IVideoDataViewLayer> video = qvl::QueryRef<vk::IVideoDataViewLayer>(layer.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(video);
+    bool invert = false;
+    qvl::Ref<vk::IDataViewState> viewState;
+    if (view->GetState(viewState.OutParam()) >= 0 && viewState)
+        viewState->GetInvertMode(&invert);
+    // The layer's text: "17", or "17:29" when the eyes show different frames,
+    // in the order the invert mode asks for. Without one the shown text stays.
+    qvl::Ref<qvl::IString> text;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(video->GetFrameText(invert, text.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(text);
+    ShowFrameText(QString::fromUtf8(text->GetString() != nullptr ? text->GetString() : ""));
 }
 
 void CPlayControls::ChangeState(const std::function<void(vk::IVideoDataViewState*)>& change)

@@ -1,13 +1,9 @@
 #include "VideoLayers.h"
 
-#include <vk/client/IViewStates.h>
-
 #include <qvl/interfaces/ICollection.h>
-#include <qvl/interfaces/IString.h>
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QString>
 
 namespace clippanel {
 
@@ -94,21 +90,6 @@ int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVi
     QVL_RETURN_EPOINTER_IF_NULL(video);
     change(video.Get());
     return layer->SetState(state.Get());
-}
-
-QString FrameText(vk::IDataView2* view, vk::IDataViewLayer* layer)
-{
-    qvl::Ref<vk::IVideoDataViewLayer> video = qvl::QueryRef<vk::IVideoDataViewLayer>(layer);
-    if (view == nullptr || !video)
-        return QString();
-    bool invert = false;
-    qvl::Ref<vk::IDataViewState> viewState;
-    if (view->GetState(viewState.OutParam()) >= 0 && viewState)
-        viewState->GetInvertMode(&invert);
-    qvl::Ref<qvl::IString> text;
-    if (video->GetFrameText(invert, text.OutParam()) < 0 || !text || text->GetString() == nullptr)
-        return QString();
-    return QString::fromUtf8(text->GetString());
 }
 
 QMenu* FindOrCreateVideoMenu(QMenuBar* bar, bool* created)

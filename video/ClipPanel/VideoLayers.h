@@ -18,7 +18,6 @@
 
 class QMenu;
 class QMenuBar;
-class QString;
 
 namespace clippanel {
 
@@ -42,11 +41,6 @@ qvl::Ref<vk::IVideoDataViewState> VideoStateOf(vk::IDataViewLayer* layer, qvl::R
 // and hands it back to the layer. -4 when the layer is null or its state is
 // not a video state (nothing is applied then), else the layer's answer.
 int ChangeVideoState(vk::IDataViewLayer* layer, const std::function<void(vk::IVideoDataViewState*)>& change);
-
-// The layer's frame text ("17", or "17:29" when the eyes show different
-// frames), in the order the view's invert mode asks for; empty when the
-// layer or the view cannot give it.
-QString FrameText(vk::IDataView2* view, vk::IDataViewLayer* layer);
 
 // The "menuVideo" menu of the menu bar, made (titled "Video", before the
 // "menuHelp" menu or else last) when there is none yet; created tells which.

@@ -2,6 +2,7 @@
 // llvmpipe), drawing model files that OpenSceneGraph's own writers made and
 // the model loader read; its factory; its settings record through the JSON
 // serializer.
+#include "ContextTranslator.h"
 #include "EventLog.h"
 #include "RendererRig.h"
 
@@ -20,6 +21,7 @@
 #include <osgVolume/VolumeTile>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -135,7 +137,7 @@ TEST(OSGRendererFactoryTest, MakesIndependentRenderersOfItsOwnClass)
     COSGRendererFactory::GetInstance(&factory);
     bool can = false;
     EXPECT_EQ(-7, factory->CanCreate(nullptr, &can));
-    EXPECT_EQ(0, factory->CanCreate(factory.Get(), &can));
+    EXPECT_EQ(0, factory->CanCreate(static_cast<vk::I3DRendererFactory1*>(factory.Get()), &can));
     EXPECT_TRUE(can);
     qvl::IObject* first = nullptr;
     qvl::IObject* second = nullptr;
@@ -152,6 +154,69 @@ TEST(OSGRendererFactoryTest, MakesIndependentRenderersOfItsOwnClass)
     EXPECT_STREQ("com.velquor.vk.COSGRenderer/1.0", its->GetString());
     first->Release();
     second->Release();
+}
+
+// The component manager hands both factories their imports and the renderer
+// factory its manifest metadata through the faces they answer; the texts they
+// make come from their own "StringFactory" imports.
+TEST(OSGRendererFactoryTest, FactoriesAnswerTheirManagerFacesAndUseTheirOwnImports)
+{
+    WireImports();
+    Ref<COSGRendererFactory> renderers;
+    COSGRendererFactory::GetInstance(&renderers);
+    Ref<COSGRendererStateFactory> states;
+    COSGRendererStateFactory::GetInstance(&states);
+    qvl::IObjectBase* rendererMain = static_cast<vk::I3DRendererFactory1*>(renderers.Get());
+    qvl::IObjectBase* rendererPlugin = static_cast<qvl::IQVLPlugin*>(renderers.Get());
+    qvl::IObjectBase* rendererImports = static_cast<qvl::IImportsContainer*>(renderers.Get());
+    qvl::IObjectBase* stateMain = static_cast<qvl::IDeserializable*>(states.Get());
+    qvl::IObjectBase* stateImports = static_cast<qvl::IImportsContainer*>(states.Get());
+    const struct {
+        qvl::IObjectBase* object;
+        const char* id;
+        qvl::IObjectBase* face;  // null: -3
+    } cases[] = {
+        {rendererMain, "com.velquor.vk.client.I3DRendererFactory/1.1", rendererMain},
+        {rendererMain, "com.velquor.vk.client.I3DRendererFactory/1.0", rendererMain},
+        {rendererMain, "com.velquor.general.qvl.IFactory/1.0", rendererMain},
+        {rendererMain, "com.velquor.general.qvl.IObject/1.0", rendererMain},
+        {rendererMain, "com.velquor.general.qvl.IObjectBase/1.0", rendererMain},
+        {rendererMain, "com.velquor.general.qvl.IQVLPlugin/1.0", rendererPlugin},
+        {rendererMain, "com.velquor.general.qvl.IConstQVLPlugin/1.0", rendererPlugin},
+        {rendererMain, "com.velquor.general.qvl.IImportsContainer/1.0", rendererImports},
+        {rendererMain, "com.velquor.general.qvl.IDeserializable/1.0", nullptr},
+        {stateMain, "com.velquor.general.qvl.IDeserializable/1.0", stateMain},
+        {stateMain, "com.velquor.general.qvl.IObjectBase/1.0", stateMain},
+        {stateMain, "com.velquor.general.qvl.IImportsContainer/1.0", stateImports},
+        {stateMain, "com.velquor.general.qvl.IObject/1.0", stateImports},
+        {stateMain, "com.velquor.general.qvl.IQVLPlugin/1.0", nullptr},
+        {stateMain, "com.velquor.vk.client.IOSGRendererStateFactory/1.0", nullptr},
+    };
+    for (const auto& c : cases) {
+        void* face = nullptr;
+        const int result = c.object->QueryInterface(c.id, &face);
+        EXPECT_EQ(c.face != nullptr ? 0 : -3, result) << c.id;
+        EXPECT_EQ(static_cast<void*>(c.face), face) << c.id;
+        if (face != nullptr)
+            static_cast<qvl::IObjectBase*>(face)->Release();
+    }
+
+    Ref<qvl::IString> name;
+    ASSERT_EQ(0, static_cast<qvl::IQVLPlugin*>(renderers.Get())->GetName(name.OutParam()));
+    EXPECT_STREQ("Default Fast Renderer", name->GetString());
+
+    // Without their own imports the factories make no texts, even while the
+    // shell's imports are there.
+    renderers->ReleaseImports();
+    states->ReleaseImports();
+    Ref<qvl::IString> text;
+    EXPECT_EQ(-4, renderers->GetClassId(text.OutParam()));
+    EXPECT_EQ(-4, states->GetFormatId(text.OutParam()));
+    Ref<COSGRendererState> record(new COSGRendererState());
+    EXPECT_EQ(-4, record->GetFormatId(text.OutParam()));
+    WireImports();
+    ASSERT_EQ(0, states->GetFormatId(text.OutParam()));
+    EXPECT_STREQ("com.velquor.vk.COSGRendererState/1.0", text->GetString());
 }
 
 // Before a model is bound there is no scene: frames and picks are refused
@@ -198,6 +263,26 @@ TEST(OSGRendererBareTest, WithoutOffscreenContextCameraCallsAreRefused)
         std::exit(refused ? 0 : 1);
     };
     EXPECT_EXIT(withoutDisplay(), ::testing::ExitedWithCode(0), "");
+}
+
+// A view of no pixels covers nothing: the frame succeeds without a picture,
+// in either wire pass, and the next frame of a real size draws again.
+TEST_F(RendererTest, AViewportOfNoPixelsGivesNoPicture)
+{
+    for (int options : {1, 4}) {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(0, renderer->SetRenderModeOptions(1, options));
+        vk::RectF rect{};
+        ASSERT_TRUE(Frame(renderer.Get(), &rect));
+        renderer->SetViewport(Ref<vk::IViewport>(new CSimpleViewport(0, 0)).Get());
+        EXPECT_FALSE(Frame(renderer.Get(), &rect));
+        EXPECT_EQ(0, rect.width);
+        Aim(renderer.Get());
+        Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(kWidth, image->GetWidth());
+        EXPECT_GT(rect.width, 20);
+    }
 }
 
 TEST_F(RendererTest, EachRenderStyleDrawsTheModelInsideItsRectangle)
@@ -259,6 +344,42 @@ TEST_F(RendererTest, HiddenLinesShowDimmedOnlyWhenCullingIsOff)
     EXPECT_GT(dimmed(4), 0);
     EXPECT_EQ(0, dimmed(1));
     EXPECT_EQ(0, dimmed(0));
+}
+
+// A hidden-line frame that ends after its first pass (the model covers no
+// pixel) leaves no front-face culling behind: the next culled wire frame and
+// the next shaded frame look as they do on a renderer that never made one.
+TEST_F(RendererTest, AnUnfinishedHiddenLinePassLeavesNoCullingBehind)
+{
+    Ref<vk::IFastGenericOSGRenderer1> fresh = NewRenderer();
+    ASSERT_EQ(0, fresh->SetModel(model.Get()));
+    ASSERT_EQ(0, fresh->Start());
+    auto picture = [&](vk::I3DRenderer* target) {
+        vk::RectF rect{};
+        Ref<qvl::IConstImage> image = Frame(target, &rect);
+        std::vector<unsigned char> bytes;
+        if (image)
+            bytes.assign(Pixel(image.Get(), 0, 0), Pixel(image.Get(), 0, 0) + kWidth * kHeight * 4);
+        return bytes;
+    };
+    for (const auto& style : {std::pair<int, int>{1, 1}, std::pair<int, int>{3, 0}}) {
+        SCOPED_TRACE(style.first);
+        renderer->SetRenderMode(1);
+        renderer->SetRenderModeOptions(1, 4);
+        renderer->SetNodeVisible(CubeId(), false);
+        vk::RectF rect{};
+        EXPECT_FALSE(Frame(renderer.Get(), &rect));
+        renderer->SetNodeVisible(CubeId(), true);
+        for (vk::IFastGenericOSGRenderer1* target : {renderer.Get(), fresh.Get()}) {
+            target->SetRenderMode(style.first);
+            target->SetRenderModeOptions(style.first, style.second);
+        }
+        Aim(fresh.Get());
+        const std::vector<unsigned char> after = picture(renderer.Get());
+        const std::vector<unsigned char> expected = picture(fresh.Get());
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(after == expected);
+    }
 }
 
 TEST_F(RendererTest, PickReturnsTheNearFaceAndItsNormalAndMissesBesideIt)
@@ -526,6 +647,19 @@ TEST_F(RendererTest, SettingsPanelShowsTheRendererAndWritesOnlyUserActions)
     for (int m = 0; m < 5; ++m)
         EXPECT_FALSE(panel.ModeButton(m)->isEnabled());
     renderer->UpdatedEvent(updates.Get(), 0, false);
+}
+
+// The panel's texts are translated in the panel's own context.
+TEST_F(RendererTest, SettingsPanelTextsAreTranslatedInItsContext)
+{
+    shelltest::CContextTranslator translator({"COSGRendererSettings"});
+    COSGRendererSettings panel(renderer.Get(), nullptr);
+    const Ui_COSGRendererSettings& ui = panel.Ui();
+    EXPECT_EQ(ui.groupBox->title(), "[COSGRendererSettings]Style");
+    EXPECT_EQ(ui.groupBox_2->title(), "[COSGRendererSettings]Options");
+    EXPECT_EQ(ui.checkBoxAxis->text(), "[COSGRendererSettings]Show origin and axis");
+    EXPECT_EQ(ui.checkBoxBackface->text(), "[COSGRendererSettings]Backface culling");
+    EXPECT_EQ(panel.windowTitle(), "[COSGRendererSettings]COSGRendererSettings");
 }
 
 TEST_F(RendererTest, SettingsPanelOutlivingItsRendererSendsNothing)

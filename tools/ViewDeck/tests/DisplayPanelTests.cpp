@@ -3,20 +3,39 @@
 #include "ViewDeckRig.h"
 
 #include "DataViewControlPanel.h"
+#include "ContextTranslator.h"
+#include "HostDouble.h"
+#include "LayersPanel.h"
 
 #include <QSliderEx.h>
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace viewdecktest;
 
 namespace {
+
+// The application's main window, where the panel finds the View menu.
+class CWindowHost : public shelltest::CHostDouble {
+public:
+    int GetMainWindow(QMainWindow** out) override
+    {
+        *out = window;
+        return window != nullptr ? 0 : -1;
+    }
+    QMainWindow* window = nullptr;
+};
 
 class DisplayPanelTest : public ShownView {
 protected:
@@ -42,8 +61,20 @@ protected:
         Deliver();
     }
 
+    // A main window with a View menu, reached through the application.
+    void GiveMainWindow()
+    {
+        window = std::make_unique<QMainWindow>();
+        window->menuBar()->addMenu("View")->setObjectName("menuView");
+        host = new CWindowHost;
+        host->window = window.get();
+        imports.plugin->SetImport("Application", Services::proxy(host.Get()).Get());
+    }
+
     PluginImports imports;
     qvl::Ref<CZooms> zooms{new CZooms};
+    std::unique_ptr<QMainWindow> window;
+    qvl::Ref<CWindowHost> host;
 };
 
 TEST_F(DisplayPanelTest, TheModeChosenInThePanelIsTheViewsMode)
@@ -164,6 +195,74 @@ TEST_F(DisplayPanelTest, StereoSwapAndMonoGoThroughTheViewState)
 }  // namespace
 
 namespace {
+
+// The scale presets of the View menu check the view's scale and no other;
+// choosing the preset in force again leaves it checked.
+TEST_F(DisplayPanelTest, TheScalePresetsCheckTheViewsScaleOnly)
+{
+    GiveMainWindow();
+    DataViewControlPanel panel(View(), false, zooms.Get());
+    ASSERT_NE(panel.ScaleMenu(), nullptr);
+    auto checked = [&] {
+        QStringList names;
+        for (QAction* action : panel.ScaleMenu()->actions())
+            if (action->isChecked())
+                names << action->text();
+        return names;
+    };
+    QAction* full = nullptr;
+    for (QAction* action : panel.ScaleMenu()->actions())
+        if (action->text() == "Scale 100%")
+            full = action;
+    ASSERT_NE(full, nullptr);
+
+    const struct {
+        float scale;
+        QStringList expected;
+    } cases[] = {{0.5f, {"Scale 50%"}}, {0.4f, {}}, {0.33f, {"Scale 33%"}}, {2.0f, {"Scale 200%"}}};
+    for (const auto& c : cases) {
+        View()->SetScale(c.scale);
+        Deliver();
+        EXPECT_EQ(checked(), c.expected) << c.scale;
+    }
+    full->trigger();
+    Deliver();
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    EXPECT_EQ(checked(), QStringList{"Scale 100%"});
+    full->trigger();
+    Deliver();
+    EXPECT_EQ(checked(), QStringList{"Scale 100%"});
+}
+
+// The texts of the Display and Layers panels, menu entries among them, are
+// translated in each panel's own context.
+TEST_F(DisplayPanelTest, PanelTextsAreTranslatedInTheirOwnContexts)
+{
+    shelltest::CContextTranslator translator({"DataViewControlPanel", "CLayersPanel"});
+    GiveMainWindow();
+    DataViewControlPanel display(View(), false, zooms.Get());
+    CLayersPanel layers(View());
+    ASSERT_NE(display.StereoModeMenu(), nullptr);
+    QStringList modes;
+    for (QAction* action : display.StereoModeMenu()->actions())
+        modes << action->text();
+    EXPECT_EQ(modes,
+              (QStringList{"[DataViewControlPanel]Anaglyph (Red/Blue)", "[DataViewControlPanel]Interlaced (Polarized)",
+                           "[DataViewControlPanel]Horizontal Anamorphic", "[DataViewControlPanel]Vertical Anamorphic",
+                           "[DataViewControlPanel]Graphics Driver"}));
+    EXPECT_EQ(display.StereoModes()->itemText(4), "[DataViewControlPanel]Graphics Driver");
+    const struct {
+        const char* name;
+        const char* text;
+    } buttons[] = {{"toolButtonMoveLayerUp", "[CLayersPanel]Up"},
+                   {"toolButtonMoveLayerDown", "[CLayersPanel]Down"},
+                   {"toolButtonDeleteLayer", "[CLayersPanel]Del"}};
+    for (const auto& b : buttons) {
+        auto* button = layers.findChild<QToolButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->text(), b.text);
+    }
+}
 
 TEST_F(DisplayPanelTest, StereoControlsCanBeHidden)
 {

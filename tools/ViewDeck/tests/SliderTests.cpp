@@ -39,9 +39,14 @@ TEST(Sliders, DoubleClickOnTheHandleReturnsToZeroWhenZeroIsInRange)
 {
     TestApplication();
     const DoubleClickCase cases[] = {
-        {-1000, 1000, 250, Qt::LeftButton, true, 0},    {-1000, 1000, 250, Qt::LeftButton, false, 250},
-        {0, 100, 40, Qt::LeftButton, true, 0},          {10, 100, 40, Qt::LeftButton, true, 40},
-        {-1000, 1000, 250, Qt::RightButton, true, 250}, {-1000, 1000, 250, Qt::MiddleButton, true, 250},
+        {-1000, 1000, 250, Qt::LeftButton, true, 0},
+        {-1000, 1000, 250, Qt::LeftButton, false, 250},
+        {0, 100, 40, Qt::LeftButton, true, 0},
+        {10, 100, 40, Qt::LeftButton, true, 40},
+        {-1000, 1000, 250, Qt::RightButton, true, 250},
+        {-1000, 1000, 250, Qt::MiddleButton, true, 250},
+        // A range whose ends multiply beyond 32 bits still holds 0.
+        {-50000, 50000, 12500, Qt::LeftButton, true, 0},
     };
     for (const DoubleClickCase& c : cases) {
         QSliderEx slider;

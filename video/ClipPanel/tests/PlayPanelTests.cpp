@@ -1,12 +1,14 @@
 // The "Video Play" panel and the main window's "Video" menu over a stand-in
 // video layer with the real view state, the plug-in reaching a real main
 // window through a stand-in application.
+#include "ContextTranslator.h"
 #include "HostDouble.h"
 #include "SettingsWidgetQT.h"
 #include "TestApplication.h"
 #include "TestProxy.h"
 #include "TestViews.h"
 #include "VideoDoubles.h"
+#include "VideoPlayToolbar.h"
 #include "VideoPlayWidget.h"
 #include "VideoPlugin.h"
 
@@ -17,6 +19,7 @@
 #include <qvl/platform/Platform.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -144,6 +148,26 @@ TEST_F(PlayPanel, SliderSeeksAndAShorterMovieClampsIt)
     EXPECT_EQ(controller->index, 15);
 }
 
+// The controller announces frames from the player's thread; the panel's
+// widgets change only on the GUI thread, when its messages are run.
+TEST_F(PlayPanel, FramesAnnouncedOnThePlayersThreadReachTheWidgetsOnTheGuiThread)
+{
+    VideoPlayWidget play(view->View(), Layer());
+    ASSERT_EQ(play.FrameSlider()->value(), 0);
+    Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    Ref<qvl::IVariant> index;
+    variants->CreateInt(7, index.OutParam());
+    std::thread player([&] {
+        controller->Events().Fire(vk::IVideoDataController::IID(), "FrameIndexChanged",
+                                  static_cast<vk::IVideoDataController2*>(controller.Get()), index.Get());
+    });
+    player.join();
+    EXPECT_EQ(play.FrameSlider()->value(), 0);
+    qvl::PumpNotificationMessages();
+    EXPECT_EQ(play.FrameSlider()->value(), 7);
+}
+
 TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)
 {
     Ref<CLayer> bare(new CLayer(nullptr));
@@ -151,6 +175,58 @@ TEST_F(PlayPanel, WithoutAControllerThePanelIsEmptyAndAddsNoMenu)
     EXPECT_FALSE(play.IsWired());
     EXPECT_EQ(play.FrameSlider(), nullptr);
     EXPECT_EQ(VideoMenu(), nullptr);
+}
+
+// The play commands' texts belong to the control that shows them.
+TEST_F(PlayPanel, CommandTextsAreTranslatedInTheirControlsContext)
+{
+    shelltest::CContextTranslator translator({"CVideoPlayToolbar", "VideoPlayWidget"});
+    CVideoPlayToolbar toolbar(view->View(), Layer());
+    VideoPlayWidget play(view->View(), Layer());
+    const struct {
+        QAction* action;
+        const char* text;
+    } cases[] = {{toolbar.PlayPauseAction(), "[CVideoPlayToolbar]&Play/Pause"},
+                 {toolbar.FrameBackwardAction(), "[CVideoPlayToolbar]Frame &Backward"},
+                 {toolbar.FrameForwardAction(), "[CVideoPlayToolbar]Frame &Forward"},
+                 {play.PlayPauseAction(), "[VideoPlayWidget]&Play/Pause"},
+                 {play.FrameBackwardAction(), "[VideoPlayWidget]Frame &Backward"},
+                 {play.FrameForwardAction(), "[VideoPlayWidget]Frame &Forward"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.action, nullptr) << c.text;
+        EXPECT_EQ(c.action->text(), c.text);
+    }
+    EXPECT_EQ(toolbar.windowTitle(), "[CVideoPlayToolbar]CVideoPlayToolbar");
+    EXPECT_EQ(play.windowTitle(), "[VideoPlayWidget]VideoPlayWidget");
+}
+
+// The play tool bar and the panel stop at a failed check with its line and
+// change nothing: a layer without a controller leaves them empty, and a frame
+// text the layer cannot give leaves the shown text as it was.
+TEST_F(PlayPanel, FailedChecksPrintTheirLineAndChangeNothing)
+{
+    Ref<CLayer> bare(new CLayer(nullptr));
+    const struct {
+        const char* what;
+        CLayer* layer;
+        const char* line;
+    } cases[] = {{"no controller", bare.Get(), "QVL_ASSERT_AND_RETURN_IF_NULL: ["},
+                 {"no frame text", layer.Get(), "QVL_ASSERT_AND_RETURN_IF_FAILED: ["}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        {
+            CVideoPlayToolbar toolbar(view->View(), c.layer);
+            if (c.layer == bare.Get()) {
+                EXPECT_FALSE(toolbar.IsWired()) << c.what;
+                EXPECT_EQ(toolbar.FrameLabel(), nullptr) << c.what;
+            } else {
+                ASSERT_NE(toolbar.FrameLabel(), nullptr) << c.what;
+                EXPECT_EQ(toolbar.FrameLabel()->text(), "1000000") << c.what;
+            }
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, printed.find(c.line)) << c.what << ": " << printed;
+    }
 }
 
 }  // namespace
