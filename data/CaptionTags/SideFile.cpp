@@ -130,7 +130,9 @@ std::string FormatTime(long long milliseconds)
 
 std::string TimeLine(int frame, unsigned framesPerSecond)
 {
-    const double duration = 1000.0 / static_cast<double>(framesPerSecond);
+    // A rate of 0 gives no finite duration: such entries are timed as at
+    // the rate a writer starts with, one a second.
+    const double duration = 1000.0 / static_cast<double>(framesPerSecond == 0 ? 1u : framesPerSecond);
     const double start = static_cast<double>(frame) * duration;
     return FormatTime(static_cast<long long>(start)) + " --> " + FormatTime(static_cast<long long>(start + duration));
 }

@@ -69,8 +69,6 @@ int MetadataSRTWriter::SetMovieMetadata(qvl::ISimpleMap* map)
 
 int MetadataSRTWriter::SetFrameRate(int framesPerSecond)
 {
-    // Entry times divide by the rate: a rate below 1 would give no times.
-    QVL_CHECK_PRECOND(framesPerSecond > 0);
     m_frameRate = static_cast<unsigned>(framesPerSecond);
     return 0;
 }

@@ -92,14 +92,12 @@ void MetadataSRTBuiltInWriter::Close()
         // The metadata lives on in the side file, which stays for the user.
         m_folder.Keep();
         QVL_LOG_ERROR(CCaptionTagsInlineFactory)
-            << "Can't embed metadata, error creating temp video file (disk is full?); the metadata stays in "
-            << m_sideFile;
+            << "Can't embed metadata, error creating temp video file (disk is full?)";
         return;
     }
     if (packed == PackResult::FileSystemError) {
         m_folder.Keep();
-        QVL_LOG_ERROR(CCaptionTagsInlineFactory)
-            << "Metadata internal filesystem error: " << error << "; the metadata stays in " << m_sideFile;
+        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "Metadata internal filesystem error: " << error;
     } else {
         m_folder.Remove();
         m_sideFile.clear();

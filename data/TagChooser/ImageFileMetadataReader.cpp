@@ -47,7 +47,9 @@ int CImageFileBasedMetadataReader::GetFrameMetadata(qvl::ISimpleMap** out)
         ++m_frameIndex;
         return 0;
     }
-    if (!m_files || index < 0)
+    // An index outside the set, a negative one included, is the collection's
+    // to refuse.
+    if (!m_files)
         return qvl::STATUS_FAIL;
     qvl::Ref<qvl::IObject> item;
     if (m_files->GetItem(index, item.OutParam()) < 0)

@@ -18,6 +18,7 @@
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -264,8 +265,8 @@ int CMeshIntake::LoadData(const char* path, IData** out)
         return Load(path, out);
     } catch (const std::filesystem::filesystem_error& e) {
         QVL_LOG_ERROR(CMeshIntake) << "Cannot load file: " << path
-                                   << ", filesystem_error: e.code = " << e.code().category().name() << ":"
-                                   << e.code().value() << ", e.code.message = " << e.code().message();
+                                   << ", boost::filesystem::filesystem_error: e.code = " << e.code().category().name()
+                                   << ":" << e.code().value() << ", e.code.message = " << e.code().message();
     } catch (...) {
         QVL_LOG_ERROR(CMeshIntake) << "Cannot load file: " << path << ", common exception";
     }
@@ -278,8 +279,8 @@ int CMeshIntake::SaveData(const char* path, IData* data)
         return Save(path, data);
     } catch (const std::filesystem::filesystem_error& e) {
         QVL_LOG_ERROR(CMeshIntake) << "Cannot save file: " << path
-                                   << ", filesystem_error: e.code = " << e.code().category().name() << ":"
-                                   << e.code().value() << ", e.code.message = " << e.code().message();
+                                   << ", boost::filesystem::filesystem_error: e.code = " << e.code().category().name()
+                                   << ":" << e.code().value() << ", e.code.message = " << e.code().message();
     } catch (...) {
         QVL_LOG_ERROR(CMeshIntake) << "Cannot save file: " << (path != nullptr ? path : "") << ", common exception";
     }
@@ -325,25 +326,29 @@ int CMeshIntake::Save(const char* path, IData* data)
     QVL_FORWARD_FAILURE(static_cast<const ITriModel*>(model.Get())->GetNode(&root));
     QVL_RETURN_FAIL_IF_NULL(root);
 
-    const std::filesystem::path target(path);
+    std::filesystem::path target(path);
     const std::string extension = LowerExtension(target);
+    // An OBJ file names its material file, and that its textures, on lines
+    // that blanks would split: the file name takes "_" for every blank.
+    if (extension == ".obj") {
+        std::string name = target.filename().string();
+        std::replace(name.begin(), name.end(), ' ', '_');
+        target.replace_filename(name);
+    }
 
-    // The passes below change what they walk; the model the user sees must
-    // not lose its temporary nodes or have its images renamed by a save.
-    osg::ref_ptr<osg::Node> copy = osg::clone(root, osg::CopyOp::DEEP_COPY_ALL);
-    QVL_RETURN_FAIL_IF_NULL(copy.get());
-
+    // Both passes work on the model's own graph: its images take the names
+    // of their side files, and its temporary nodes are gone after a save.
     SaveTexturesVisitor textures(target.stem().string(), Folder(target), extension == ".osgb");
-    copy->accept(textures);
+    root->accept(textures);
     RemoveNodesVisitor temporary("NonRetentive");
-    copy->accept(temporary);
+    root->accept(temporary);
 
     // OpenSceneGraph's writers check none of their writes: they write into
     // memory, and each file replaces the one on disk only once it is whole.
     std::string error;
     bool written = false;
     if (extension == ".osgt" || extension == ".osgb") {
-        written = WriteSceneChecked(*copy, target, extension, Folder(target), &error);
+        written = WriteSceneChecked(*root, target, extension, Folder(target), &error);
     } else {
         std::vector<std::string> names{target.filename().string()};
         if (extension == ".obj")
@@ -351,7 +356,7 @@ int CMeshIntake::Save(const char* path, IData* data)
         written = WriteChecked(
             names, Folder(target),
             [&](const std::string& file) {
-                return osgDB::writeNodeFile(*copy, file, osgDB::Registry::instance()->getOptions());
+                return osgDB::writeNodeFile(*root, file, osgDB::Registry::instance()->getOptions());
             },
             &error);
     }

@@ -27,8 +27,8 @@ public:
     static qvl::Ref<qvl::ILogger> Logger() { return GetImport<qvl::ILogger>("Logger"); }
 
     int LoadData(const char* path, IData** out) override;
-    // Writes a copy of the model's graph: the model the user sees keeps its
-    // temporary nodes and its texture names.
+    // Writes the model's graph without its temporary nodes, which leave the
+    // model as well; its texture images take the names of their side files.
     int SaveData(const char* path, IData* data) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "TriModel.h"
 
+#include "MeshIntake.h"
 #include "NodeIds.h"
 #include "TriModelFactory.h"
 
@@ -8,10 +9,13 @@
 namespace vk {
 
 namespace {
-// The texts that the model hands out come from the string factory, which
-// judges a null out pointer itself.
+// The texts that the model hands out come from the plug-in's string factory
+// import, which judges a null out pointer itself. A model made where the
+// plug-in is not wired (no import) uses the built-in factory.
 int NewString(const std::string& text, qvl::IString** out)
 {
+    if (qvl::Ref<qvl::IStringFactory> imported = CMeshIntake::GetImport<qvl::IStringFactory>("StringFactory"))
+        return imported->CreateString(text.c_str(), out);
     qvl::Ref<qvl::StringFactory> strings;
     QVL_FORWARD_FAILURE(qvl::StringFactory::GetInstance(&strings));
     return strings->CreateString(text.c_str(), out);

@@ -113,9 +113,10 @@ bool CMMEReader::SeekToContent(const ChunkEntry& entry)
     if (!ReadSectionTable(lengths))
         return false;
     // The content starts at the last section; the sections before it are
-    // skipped by their lengths, which must stay inside the file.
+    // skipped by their signed lengths, which must stay inside the file (a
+    // seek before its start fails the stream).
     for (size_t i = 0; i + 1 < lengths.size(); ++i) {
-        if (lengths[i] < 0 || !Fits(uint64_t(lengths[i]), 1))
+        if (lengths[i] >= 0 && !Fits(uint64_t(lengths[i]), 1))
             return false;
         m_file.seekg(lengths[i], std::ios::cur);
     }
@@ -161,8 +162,10 @@ std::shared_ptr<CMMEReader::InclusionModel> CMMEReader::ReadInclusionModelChunk(
         uint32_t kind = 0, size = 0;
         if (!ReadU32(kind) || !ReadU32(size))
             return nullptr;
+        // The record's size is not held against the file: a size past its
+        // end fails only the read that follows.
         const std::streamoff at = m_file.tellg();
-        if (at < 0 || !Fits(size, 1))
+        if (at < 0)
             return nullptr;
         if (kind == 2 || kind == 3) {
             auto polyhedron = std::make_shared<Polyhedron>();

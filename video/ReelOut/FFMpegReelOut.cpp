@@ -133,13 +133,10 @@ int CFFMpegReelOut::SetExtraArguments(const char* arguments)
 int CFFMpegReelOut::SetInputKind(int kind)
 {
     m_settings.inputKind = kind;
-    if (!m_begun)
+    // A program that cannot start leaves the movie begun with no pipe open,
+    // so that a later frame tries again.
+    if (!m_begun || (!m_running && !Start()))
         return qvl::STATUS_FAIL;
-    if (!m_running && !Start()) {
-        // A program that cannot start leaves nothing begun behind.
-        Reset();
-        return qvl::STATUS_FAIL;
-    }
     return 0;
 }
 
@@ -372,10 +369,8 @@ bool CFFMpegReelOut::WriteFrame(const void* data, size_t size)
 {
     if (!m_begun || data == nullptr)
         return false;
-    if (!m_running && !Start()) {
-        Reset();
+    if (!m_running && !Start())
         return false;
-    }
     if (m_settings.inputKind == kInputNone ||
         (m_settings.inputKind == kInputRaw && (m_settings.sourceWidth <= 0 || m_settings.sourceHeight <= 0)))
         return false;
@@ -415,6 +410,8 @@ bool CFFMpegReelOut::Finish()
 {
     if (!m_begun)
         return false;
+    // Nothing was started: no movie. The engine still goes idle, or no later
+    // movie could begin on it.
     if (!m_running) {
         Reset();
         return false;

@@ -95,6 +95,8 @@ TEST(SideFileTimes, FollowTheFrameRate)
     EXPECT_EQ(CaptionTags::TimeLine(1, 30), "00:00:00,033 --> 00:00:00,066");
     EXPECT_EQ(CaptionTags::TimeLine(2, 25), "00:00:00,080 --> 00:00:00,120");
     EXPECT_EQ(CaptionTags::TimeLine(360000, 1), "100:00:00,000 --> 100:00:01,000");
+    // A rate of 0 has no finite duration: one second, as before any rate.
+    EXPECT_EQ(CaptionTags::TimeLine(3, 0), "00:00:03,000 --> 00:00:04,000");
     EXPECT_EQ(CaptionTags::FormatTime(3723004), "01:02:03,004");
 }
 
@@ -260,7 +262,7 @@ TEST_F(SideFiles, WriterWithoutOpenFileSaysSo)
     EXPECT_EQ(writer->Open(), -1);
     EXPECT_EQ(writer->AddFrameMetadata(MapOf({{"a", "1"}}).Get()), -1);
     EXPECT_EQ(writer->AddFrameMetadata(nullptr), -1);
-    EXPECT_EQ(writer->SetFrameRate(0), -7);
+    EXPECT_EQ(writer->SetFrameRate(0), 0);
     EXPECT_EQ(writer->Reserved(), -11);
     EXPECT_EQ(writer->Close(), 0);
     // Never given a frame: an empty file.

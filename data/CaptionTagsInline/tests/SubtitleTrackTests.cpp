@@ -94,6 +94,14 @@ protected:
         }
         return false;
     }
+    bool LoggedExactly(const std::string& text) const
+    {
+        for (const auto& entry : m_logger->entries) {
+            if (entry.message == text)
+                return true;
+        }
+        return false;
+    }
     size_t TemporaryEntries() const
     {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_temp.Path()), {}));
@@ -223,7 +231,7 @@ TEST_F(SubtitleTracks, FailedPackingLeavesTheMovieAndKeepsTheMetadata)
     CaptionTagsInline::SetFfmpegProgram("/bin/false");
     Write(movie, kMovie, kFrames);
     EXPECT_EQ(qvltest::ReadFile(movie), before);
-    EXPECT_TRUE(Logged("Can't embed metadata, error creating temp video file (disk is full?)"));
+    EXPECT_TRUE(LoggedExactly("Can't embed metadata, error creating temp video file (disk is full?)"));
     EXPECT_FALSE(Logged("Finished with metadata writing operations"));
     // Only the movie in its folder; the side file waits in the temporary one.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {}), 1);

@@ -122,9 +122,13 @@ TEST_F(ImageSets, FilesWithoutMapsAreReadAgainAndFailuresKeepTheIndex)
     EXPECT_EQ(reader->SetFrameIndex(0), 0);
     Frame(reader.Get());
     EXPECT_EQ(m_kit->reads["bare"], 2);
+    // The collection refuses an index outside it, a negative one as well,
+    // with its own check line.
     for (int outside : {3, -1}) {
         EXPECT_EQ(reader->SetFrameIndex(outside), 0);
+        testing::internal::CaptureStdout();
         EXPECT_EQ(Frame(reader.Get(), &result), "failed");
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_RETURN_FAIL_IF"), std::string::npos) << outside;
         EXPECT_EQ(result, -1);
         EXPECT_EQ(Index(reader.Get()), outside);
     }

@@ -1,11 +1,16 @@
 // The model item, its factory, the node numbering and the colour check.
 #include "ColorChecker.h"
+#include "MeshIntake.h"
 #include "ModelGraphs.h"
 #include "NodeIds.h"
 #include "TriModel.h"
 #include "TriModelFactory.h"
 
 #include <qvl/interfaces/IObject.h>
+#include <qvl/interfaces/IString.h>
+
+#include <ProxyDouble.h>
+#include <String.h>
 
 #include <osg/Switch>
 #include <osg/MatrixTransform>
@@ -195,6 +200,45 @@ TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)
     ASSERT_EQ(0, file->GetType(text.OutParam()));
     EXPECT_STREQ("3D", text->GetString());
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, file->SetName(nullptr));
+}
+
+// The plug-in's string factory import, noting every text it is asked for.
+class CNotingStrings : public qvl::IStringFactory, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CNotingStrings)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::IStringFactory>(qvl::IStringFactory::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<qvl::IStringFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    using qvl::IStringFactory::CreateString;
+    int CreateString(const char* text, qvl::IString** out) override
+    {
+        texts.push_back(text != nullptr ? text : "(null)");
+        Ref<qvl::StringFactory> strings;
+        qvl::StringFactory::GetInstance(&strings);
+        return strings->CreateString(text, out);
+    }
+    std::vector<std::string> texts;
+};
+
+TEST(TriModel, TextsComeFromThePluginsStringFactory)
+{
+    Ref<CNotingStrings> strings(new CNotingStrings());
+    Ref<vk::CMeshIntake> loader;
+    ASSERT_EQ(0, vk::CMeshIntake::GetInstance(&loader));
+    ASSERT_EQ(0, qvltest::SetImport(loader.Get(), "StringFactory", strings.Get()));
+    Ref<vk::ITriModel> model = modeltest::MakeModel(new osg::Group(), "cut stone");
+    Ref<vk::IFileData> file = As<vk::IFileData>(model.Get());
+    EXPECT_EQ(0, file->SetFileName("/stones/a.osgt"));
+    Ref<qvl::IString> text;
+    EXPECT_EQ(0, file->GetName(text.OutParam()));
+    EXPECT_EQ(0, file->GetType(text.OutParam()));
+    EXPECT_EQ(0, file->GetFileName(text.OutParam()));
+    EXPECT_EQ(strings->texts, (std::vector<std::string>{"cut stone", "3D", "/stones/a.osgt"}));
+    loader->ReleaseImports();
 }
 
 TEST(TriModel, SetNodeRenumbersAndRaisesUpdatedOnce)

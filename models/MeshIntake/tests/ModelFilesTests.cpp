@@ -66,9 +66,15 @@ TEST(ModelFiles, ASavedModelLoadsAgainWithItsGeometryInEveryFormat)
     const auto expected = modeltest::Triangles(*root);
     ASSERT_EQ(8u, expected.size());
 
-    for (const char* name : {"gem 12.osgt", "gem 12.osgb", "gem 12.obj", "gem 12.stl", "Upper.OSGT"}) {
+    // The name saved, and the file it lands in (an OBJ's blanks become "_").
+    const std::pair<const char*, const char*> cases[] = {{"gem 12.osgt", "gem 12.osgt"},
+                                                         {"gem 12.osgb", "gem 12.osgb"},
+                                                         {"gem 12.obj", "gem_12.obj"},
+                                                         {"gem 12.stl", "gem 12.stl"},
+                                                         {"Upper.OSGT", "Upper.OSGT"}};
+    for (const auto& [saved, name] : cases) {
+        ASSERT_EQ(0, MeshIntake()->SaveData((scratch / saved).string().c_str(), AsData(model.Get()).Get())) << saved;
         const std::string path = (scratch / name).string();
-        ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << name;
         ASSERT_TRUE(std::filesystem::exists(path)) << name;
         Ref<vk::IData> loaded;
         ASSERT_EQ(0, MeshIntake()->LoadData(path.c_str(), loaded.OutParam())) << name;
@@ -156,61 +162,75 @@ TEST(ModelFiles, AnStlReadKeepsTheRegistrysOwnOptionsAsTheyWere)
     registry->setOptions(before.get());
 }
 
-TEST(ModelFiles, SavingWritesEveryTextureUnderTheNamedFileAndLeavesTheModelAsItWas)
+// Textures are met in graph order: the root's (tex000), the first geode's
+// drawable (tex001), then the kept geode (tex002). An OBJ file's name takes
+// "_" for its blanks, and the model itself loses its temporary nodes and
+// names its images after their side files.
+TEST(ModelFiles, SavingWritesEveryTextureBesideTheModelAndLeavesOutTemporaryNodes)
 {
-    qvltest::ScratchFolder scratch("textures");
-    osg::ref_ptr<osg::Group> root = new osg::Group;
-    osg::ref_ptr<osg::Texture2D> rootTexture = Texture(40), geometryTexture = Texture(200);
-    root->getOrCreateStateSet()->setTextureAttribute(1, rootTexture.get());
-    osg::ref_ptr<osg::Geode> geode = modeltest::Tetrahedron();
-    geode->getDrawable(0)->getOrCreateStateSet()->setTextureAttribute(0, geometryTexture.get());
-    root->addChild(geode.get());
-    osg::ref_ptr<osg::Geode> section = modeltest::Tetrahedron(9);
-    section->setUserValue("NonRetentive", true);
-    root->addChild(section.get());
-    osg::ref_ptr<osg::Geode> kept = modeltest::Tetrahedron(20);
-    kept->setUserValue("NonRetentive", false);
-    osg::ref_ptr<osg::Texture2D> geodeTexture = Texture(120);
-    kept->getOrCreateStateSet()->setTextureAttribute(0, geodeTexture.get());
-    root->addChild(kept.get());
-    Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
-
     struct Case {
         const char* name;
-        std::vector<const char*> sideFiles;
+        const char* written;  // the model file as it lands in the folder
+        std::vector<std::string> sideFiles;
         // OBJ materials carry only the textures of drawables.
-        std::vector<const char*> referenced;
+        std::vector<std::string> referenced;
     };
-    for (const Case& c :
-         {Case{"My Gem.OBJ", {"My Gem.tex000.jpg", "My Gem.tex001.jpg", "My Gem.tex002.jpg"}, {"My Gem.tex001.jpg"}},
-          Case{"50% gem.osgt",
-               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"},
-               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"}},
-          Case{"inline.osgb", {}, {}}}) {
+    for (const Case& c : {Case{"My Gem.OBJ",
+                               "My_Gem.OBJ",
+                               {"My_Gem.tex000.jpg", "My_Gem.tex001.jpg", "My_Gem.tex002.jpg"},
+                               {"My_Gem.tex001.jpg"}},
+                          Case{"50% gem.osgt",
+                               "50% gem.osgt",
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"},
+                               {"50% gem.tex000.jpg", "50% gem.tex001.jpg", "50% gem.tex002.jpg"}},
+                          Case{"inline.osgb", "inline.osgb", {}, {}}}) {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        osg::ref_ptr<osg::Texture2D> rootTexture = Texture(40), geometryTexture = Texture(200);
+        root->getOrCreateStateSet()->setTextureAttribute(1, rootTexture.get());
+        osg::ref_ptr<osg::Geode> geode = modeltest::Tetrahedron();
+        geode->getDrawable(0)->getOrCreateStateSet()->setTextureAttribute(0, geometryTexture.get());
+        root->addChild(geode.get());
+        osg::ref_ptr<osg::Geode> section = modeltest::Tetrahedron(9);
+        section->setUserValue("NonRetentive", true);
+        root->addChild(section.get());
+        osg::ref_ptr<osg::Geode> kept = modeltest::Tetrahedron(20);
+        kept->setUserValue("NonRetentive", false);
+        osg::ref_ptr<osg::Texture2D> geodeTexture = Texture(120);
+        kept->getOrCreateStateSet()->setTextureAttribute(0, geodeTexture.get());
+        root->addChild(kept.get());
+        Ref<vk::ITriModel> model = modeltest::MakeModel(root.get());
+
         qvltest::ScratchFolder folder("save");
         const std::string path = (folder / c.name).string();
         ASSERT_EQ(0, MeshIntake()->SaveData(path.c_str(), AsData(model.Get()).Get())) << c.name;
-        size_t files = 0;
+        std::set<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-            files += entry.path().extension() == ".jpg";
-        EXPECT_EQ(c.sideFiles.size(), files) << c.name;
+            if (entry.path().extension() == ".jpg")
+                files.insert(entry.path().filename().string());
+        EXPECT_EQ(std::set<std::string>(c.sideFiles.begin(), c.sideFiles.end()), files) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(folder / c.written)) << c.name;
+        EXPECT_EQ(std::string(c.name) == c.written, std::filesystem::exists(path)) << c.name;
         // The model refers to its side files by their bare names.
         std::string written;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
             if (entry.path().extension() != ".jpg")
                 written += modeltest::ReadFile(entry.path().string());
-        for (const char* side : c.sideFiles)
-            EXPECT_TRUE(std::filesystem::exists(folder / side)) << side;
-        for (const char* side : c.referenced)
+        for (const std::string& side : c.referenced)
             EXPECT_NE(std::string::npos, written.find(side)) << side;
 
-        // The live model still has its temporary node and its image names.
-        EXPECT_EQ(3u, root->getNumChildren());
-        EXPECT_EQ("original.png", rootTexture->getImage()->getFileName());
-        EXPECT_EQ("original.png", geometryTexture->getImage()->getFileName());
-        EXPECT_EQ("original.png", geodeTexture->getImage()->getFileName());
+        // The model in memory has lost its temporary node, and its images
+        // are named after their side files (inline ones keep their names).
+        EXPECT_EQ(2u, root->getNumChildren()) << c.name;
+        EXPECT_EQ(kept.get(), root->getChild(1)) << c.name;
+        const std::vector<osg::Texture2D*> textures{rootTexture.get(), geometryTexture.get(), geodeTexture.get()};
+        for (size_t i = 0; i < textures.size(); ++i) {
+            const osg::Image* image = textures[i]->getImage();
+            EXPECT_EQ(c.sideFiles.empty() ? std::string("original.png") : c.sideFiles[i], image->getFileName());
+            EXPECT_EQ(c.sideFiles.empty() ? osg::Image::STORE_INLINE : osg::Image::EXTERNAL_FILE, image->getWriteHint())
+                << c.name;
+        }
 
-        osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile(path);
+        osg::ref_ptr<osg::Node> saved = osgDB::readNodeFile((folder / c.written).string());
         ASSERT_NE(nullptr, saved.get()) << c.name;
         EXPECT_EQ(8u, modeltest::Triangles(*saved).size()) << c.name;
     }

@@ -83,10 +83,10 @@ TEST_F(PolyIntakeTest, BuildsTheSceneThatTheFileDescribes)
         int stones;
         int inclusions;  // -1: no inclusions group
     };
-    for (const Case& c :
-         {Case{"tent", 1, -1}, Case{"cube", 1, -1}, Case{"full", 2, 4}, Case{"inclusions-only", 0, 1},
-          Case{"no-polyhedral-component", 1, -1}, Case{"other-chunks", 0, -1}, Case{"inclusion-bad-tag", 0, 1},
-          Case{"inclusion-short", 0, 1}, Case{"shared-twice", 2, -1}}) {
+    for (const Case& c : {Case{"tent", 1, -1}, Case{"cube", 1, -1}, Case{"full", 2, 4}, Case{"inclusions-only", 0, 1},
+                          Case{"no-polyhedral-component", 1, -1}, Case{"other-chunks", 0, -1},
+                          Case{"inclusion-bad-tag", 0, 1}, Case{"inclusion-short", 0, 1}, Case{"shared-twice", 2, -1},
+                          Case{"backward-section", 1, -1}, Case{"component-size-past-end", 1, 1}}) {
         int result = -100;
         osg::ref_ptr<osg::Group> root = Load(Make(c.scenario), &result);
         ASSERT_EQ(0, result) << c.scenario;

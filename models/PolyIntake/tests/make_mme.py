@@ -80,6 +80,24 @@ def shared_chunk(entries, vertices):
     return b"TITLE 02" + struct.pack("<iI", entries, 0) + entry * entries + chunk
 
 
+def backward_section():
+    """A stone whose chunk table skips back, by a negative length, to content before the table."""
+    content = body(CUBE_VERTICES, CUBE_FACES) + struct.pack("<I", 4) + b"back"
+    content_at = 16 + 16
+    table_at = content_at + len(content)
+    table = b"V2" + struct.pack("<h", 2) + struct.pack("<ii", content_at - (table_at + 12), 0)
+    entry = struct.pack("<iIII", table_at, 0, POLYHEDRON, 0)
+    return b"TITLE 02" + struct.pack("<iI", 1, 0) + entry + content + table
+
+
+def size_past_end():
+    """A stone, then an inclusion model whose last component gives a size past the end of the file."""
+    payload = body(TENT_VERTICES, TENT_FACES)
+    content = struct.pack("<I", 1) + b"c" + struct.pack("<I", 1) + struct.pack("<II", 2, len(payload) + 100000) + \
+        payload
+    return mme([(POLYHEDRON, polyhedron_chunk(CUBE_VERTICES, CUBE_FACES)), (INCLUSION, sections(content))])
+
+
 def component(vertices, faces, kind=2):
     return (kind, body(vertices, faces))
 
@@ -136,6 +154,10 @@ SCENARIOS = {
     "inclusion-bad-tag": lambda: mme([
         (INCLUSION, inclusion_chunk(b"a", [component(CUBE_VERTICES, CUBE_FACES)], tag=b"X2")),
         (INCLUSION, inclusion_chunk(b"b", [component(TENT_VERTICES, TENT_FACES)]))]),
+    # Section lengths are signed: a negative one skips back.
+    "backward-section": backward_section,
+    # The last component's size may reach past the end of the file.
+    "component-size-past-end": size_past_end,
     "inclusion-short": lambda: mme([
         (INCLUSION, inclusion_chunk(b"a", [component(CUBE_VERTICES, CUBE_FACES)])),
         (INCLUSION, inclusion_chunk(b"b", [(2, struct.pack("<I", 0xFFFFFF))] * 2)),

@@ -502,6 +502,38 @@ TEST_F(ReelOutExport, FailedRunsKeepTheOldFileAndLeaveTheEngineIdle)
     EXPECT_FALSE(none->SelectByNames("mp4", "ffmpeg", "h264", nullptr));
 }
 
+// A program that cannot be started leaves the movie begun with no program
+// running; the next frame tries again, and a movie ended without any program
+// leaves the engine idle.
+TEST_F(ReelOutExport, AProgramThatCannotStartIsTriedAgainOnTheNextFrame)
+{
+    const std::string wrapper = (scratch / "ffmpeg-wrapper.sh").string();
+    WriteText(wrapper, std::string("#!/bin/sh\nexec ") + FfmpegProgram() + " \"$@\"\n");
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0644), 0);
+    const std::string movie = (scratch / "retried.mp4").string();
+    auto exporter = Prepared(wrapper, "mp4", "h264", movie);
+    exporter->Engine().SetAddSilentAudio(false);
+    ASSERT_TRUE(exporter->Begin());
+    EXPECT_FALSE(exporter->AddFrame(kFrameRgb, MakeSource(0).data(), 0));
+    EXPECT_TRUE(exporter->Engine().IsBegun());
+    EXPECT_FALSE(exporter->Engine().IsRunning());
+    EXPECT_EQ(exporter->Engine().SetInputKind(2), qvl::STATUS_FAIL);
+    EXPECT_TRUE(exporter->Engine().IsBegun());
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(exporter->AddFrame(kFrameRgb, MakeSource(i).data(), 0)) << i;
+    EXPECT_TRUE(exporter->End());
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_type"), "video");
+
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0644), 0);
+    ASSERT_TRUE(exporter->Begin());
+    EXPECT_FALSE(exporter->AddFrame(kFrameRgb, MakeSource(0).data(), 0));
+    EXPECT_FALSE(exporter->End());
+    EXPECT_FALSE(exporter->Engine().IsBegun());
+    EXPECT_TRUE(exporter->Begin());
+    EXPECT_FALSE(exporter->End());
+}
+
 TEST_F(ReelOutExport, MoviesGetThePermissionsFfmpegGivesTheFilesItWrites)
 {
     // A new movie gets 0666 less the umask; one written over an older file
