@@ -11,7 +11,8 @@
 namespace coop {
 
 COpenRoomAction::COpenRoomAction(const char* roomId, const char* userEmail, bool registered)
-    : m_roomId(roomId != nullptr ? roomId : ""), m_userEmail(userEmail != nullptr ? userEmail : ""),
+    : m_roomId(roomId != nullptr ? roomId : ""),
+      m_userEmail(userEmail != nullptr ? userEmail : ""),
       m_registered(registered)
 {
 }

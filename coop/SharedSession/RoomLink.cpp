@@ -66,11 +66,10 @@ CCommandLineURLRequestParams::CCommandLineURLRequestParams(qvl::IFactory* maps)
 
 int CCommandLineURLRequestParams::QueryInterface(const char* id, void** out)
 {
-    return qvl::QueryFromTable(
-        id, out,
-        {qvl::QueryPart<ICommandLineURLRequestParams>(ICommandLineURLRequestParams::IID(), this),
-         qvl::QueryPart<ICommandLineURLRequestParams>(qvl::IObject::IID(), this),
-         qvl::QueryPart<ICommandLineURLRequestParams>(qvl::IObjectBase::IID(), this)});
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<ICommandLineURLRequestParams>(ICommandLineURLRequestParams::IID(), this),
+                                qvl::QueryPart<ICommandLineURLRequestParams>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<ICommandLineURLRequestParams>(qvl::IObjectBase::IID(), this)});
 }
 
 int CCommandLineURLRequestParams::Parse(vk::ICommandLineParameters* parameters, bool* isUrl)

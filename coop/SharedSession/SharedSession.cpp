@@ -346,8 +346,9 @@ void CSharedSession::OnSignedIn(qvl::NotifyData&)
         // The room is entered as from the panel: a tab of its own is linked
         // to it and shows its files.
         QPointer<CServerSession> session = self->m_session;
-        FollowOpenRoomAction(action.Get(), self->m_client.Get(), self->m_ask,
-                             [session](const std::string& roomId) { return session ? session->ConnectToRoom(roomId) : -1; });
+        FollowOpenRoomAction(action.Get(), self->m_client.Get(), self->m_ask, [session](const std::string& roomId) {
+            return session ? session->ConnectToRoom(roomId) : -1;
+        });
     });
 }
 
