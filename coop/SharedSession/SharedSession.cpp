@@ -313,6 +313,8 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
             return;
         const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
         if (added == kUploadStopped) {
+            LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded",
+                           "Upload cancelled by user -> delete new layer");
             if (qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get()))
                 dataView->RemoveLayer(layer.Get());
         } else if (added < 0) {
@@ -490,12 +492,15 @@ void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
 {
+    LogSessionLine(qvl::LOG_TRACE, "CSharedSession::OnTabActivated", "OnTabActivated: start");
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
     qvl::Ref<IRoomTabLink> link;
     if (tab)
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
-    if (m_synchronizer)
+    if (m_synchronizer) {
+        LogSessionLine(qvl::LOG_TRACE, "CSharedSession::OnTabActivated", "OnTabActivated: SetActiveRoomTabLink!");
         m_synchronizer->SetActiveRoomTabLink(link.Get());
+    }
     const std::string roomId = RoomIdOf(link.Get());
     if (!link || roomId.empty() || !m_client)
         return;

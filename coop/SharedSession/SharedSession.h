@@ -43,6 +43,10 @@ namespace coop {
 
 class CServerSession;
 
+// A line of the plug-in's log under the scope given ("CSharedSession::" and
+// the operation's name), on the channel "Main".
+void LogSessionLine(int level, const char* scope, const std::string& text);
+
 class CSharedSession : public QObject,
                        public ISharedSession,
                        public vk::client::IGUIPlugin,

@@ -51,13 +51,6 @@ LayerFile FileOfLayer(ICooperable* item)
     return file;
 }
 
-// A warning of the plug-in under the scope given.
-void LogWarning(const char* scope, const char* text)
-{
-    ::qvl::internal::LogStream<CSharedSession>("Main", ::qvl::LOG_WARN, std::string(scope), __FILE__, __LINE__).Stream()
-        << text;
-}
-
 }  // namespace
 
 LocalChange DecideLocalChange(int linkStatus, bool linked, bool connected, UserRole role)
@@ -329,7 +322,7 @@ qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::str
     const bool isLayer = !isView && ParseLayerSlotId(QString::fromStdString(slotId), &layerView, &layerIndex);
     if (!isView && !isLayer) {
         if (warn)
-            LogWarning("CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
+            LogSessionLine(::qvl::LOG_WARN, "CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
         return {};
     }
     const char* const scope = isView ? "CSharedSession::OnDataViewStateChangedFromServer"
@@ -340,7 +333,7 @@ qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::str
         return {};
     if (index >= viewTab->GetViewsCount()) {
         if (warn)
-            LogWarning(scope, "viewIndex > tab views count!");
+            LogSessionLine(::qvl::LOG_WARN, scope, "viewIndex > tab views count!");
         return {};
     }
     qvl::Ref<qvl::IObject> view;
@@ -354,7 +347,7 @@ qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::str
         return {};
     if (layerIndex >= layers->GetCount()) {
         if (warn)
-            LogWarning(scope, "layerIndex > view layers count!");
+            LogSessionLine(::qvl::LOG_WARN, scope, "layerIndex > view layers count!");
         return {};
     }
     return layers->GetItemRef<ICooperable>(layerIndex);
