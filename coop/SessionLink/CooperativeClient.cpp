@@ -506,13 +506,13 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
         return;
     if (!listed) {
         room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get());
-        if (rooms->AddRoom(room.Get()) == 0)
-            FireRoomAdded(static_cast<IRoom*>(room.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->AddRoom(room.Get()));
+        FireRoomAdded(static_cast<IRoom*>(room.Get()));
         return;
     }
     if (!member) {
-        if (rooms->RemoveRoom(roomId.c_str()) == 0)
-            FireRoomRemoved(static_cast<IRoom*>(room.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->RemoveRoom(roomId.c_str()));
+        FireRoomRemoved(static_cast<IRoom*>(room.Get()));
         return;
     }
     Ref<IRoom> listedRoom;
@@ -619,17 +619,19 @@ void CooperativeServer::OnUserToRoomNotified(const rapidjson::Value& argument)
     if (recipientId != ThisUserId())
         return;
     Ref<IRoomList> rooms;
-    if (GetRoomList(rooms.OutParam()) < 0 || !rooms || !rooms->Contains(roomId.c_str()))
+    QVL_ASSERT_AND_RETURN_IF_FAILED(GetRoomList(rooms.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(rooms.Get());
+    if (!rooms->Contains(roomId.c_str()))
         return;
     Ref<IRoom> room;
-    rooms->FindById(roomId.c_str(), room.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->FindById(roomId.c_str(), room.OutParam()));
     Ref<IUserList> users;
-    if (!room || GetAllUsers(users.OutParam()) < 0 || !users || !users->Contains(senderId.c_str()))
+    QVL_ASSERT_AND_RETURN_IF_FAILED(GetAllUsers(users.OutParam()));
+    if (!room || !users || !users->Contains(senderId.c_str()))
         return;
     Ref<IUser> sender;
-    users->FindById(senderId.c_str(), sender.OutParam());
-    if (!sender)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(users->FindById(senderId.c_str(), sender.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(sender.Get());
     room->SetLastActivityTime(time);
     room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification(sender.Get())).Get());
     if (std::shared_ptr<CThreadSafeRoomList> holder = RoomHolder())
@@ -1148,7 +1150,7 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
     } else {
         name = filePath;
         ToBackslashes(name);
-        name = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
+        name = FileNameOfPath(name);
     }
     MultipartForm form;
     form.address = base + "/files/uploads";
