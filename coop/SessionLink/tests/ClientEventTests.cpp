@@ -182,6 +182,12 @@ TEST_F(ClientEvents, CursorsOfOthersAreKeptAndOwnEchoesIgnored)
 
 namespace {
 
+// A server event and its "args", as the cases below feed them.
+struct EventCase {
+    const char* event;
+    const char* args;
+};
+
 // Counts every event that the cases below could wrongly raise.
 int Raised(sltest::CEventRecorder& events)
 {
@@ -198,11 +204,7 @@ int Raised(sltest::CEventRecorder& events)
 TEST_F(ClientEvents, AnEventThatFailsACheckPrintsItsDiagnosticLineAndRaisesNothing)
 {
     Feed("signed-in", kSignedIn);
-    struct Case {
-        const char* event;
-        const char* args;
-    };
-    const Case cases[] = {
+    const EventCase cases[] = {
         {"mouse-moved", R"([{"roomId":"r1","userId":5,"slotId":"0"}])"},
         {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":7}])"},
         {"room-published", R"([{"roomId":1,"userId":"u2","slotId":"0","data":"eA=="}])"},
@@ -217,7 +219,7 @@ TEST_F(ClientEvents, AnEventThatFailsACheckPrintsItsDiagnosticLineAndRaisesNothi
         {"leaved-room", R"([{"roomId":"r1"}])"},
         {"signed-in", R"(["me"])"},
     };
-    for (const Case& c : cases) {
+    for (const EventCase& c : cases) {
         const int before = Raised(*m_events);
         testing::internal::CaptureStdout();
         Feed(c.event, c.args);
@@ -269,11 +271,7 @@ TEST_F(ClientEvents, ASignInReplyWithoutRoomsTakesItsIdAndUsersButSignsNobodyIn)
 TEST_F(ClientEvents, AFrameWithANumberThatCannotBeReadIsDroppedWholeWithALogLine)
 {
     Feed("signed-in", kSignedIn);
-    struct Case {
-        const char* event;
-        const char* args;
-    };
-    const Case cases[] = {
+    const EventCase cases[] = {
         {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"12abc","y":1}])"},
         {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"nan","y":1}])"},
         {"user-to-room-notified",
@@ -284,7 +282,7 @@ TEST_F(ClientEvents, AFrameWithANumberThatCannotBeReadIsDroppedWholeWithALogLine
         {"signed-in", R"({"userId":"intruder","users":[],"rooms":[]})"},
         {"room-user-data-changed", R"([])"},
     };
-    for (const Case& c : cases) {
+    for (const EventCase& c : cases) {
         m_logger->Clear();
         const int before = Raised(*m_events);
         Feed(c.event, c.args);
