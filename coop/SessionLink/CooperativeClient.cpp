@@ -107,20 +107,6 @@ private:
     rapidjson::Value m_payload;
 };
 
-std::string RequireString(const rapidjson::Value& value, const char* name)
-{
-    std::string text;
-    if (!json::String(value, name, &text))
-        throw PeerDataError(std::string("\"") + name + "\" is not a string");
-    return text;
-}
-
-void RequireObject(const rapidjson::Value& value)
-{
-    if (!value.IsObject())
-        throw PeerDataError("the argument is not an object");
-}
-
 // A cursor coordinate: a number, or a text that reads wholly as a finite
 // number; missing or of another kind, -1000.
 float Coordinate(const rapidjson::Value& value, const char* name)
@@ -274,6 +260,11 @@ int CooperativeServer::OpenSession(Session session, std::shared_ptr<ClosedConnec
             throw std::runtime_error(error);
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
+        // The session of the failed attempt stays until the next Connect
+        // closes it.
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        if (!m_attemptGivenUp)
+            m_session = session;
         return -1;
     }
     {
@@ -422,32 +413,33 @@ void CooperativeServer::HandleServerEvent(const std::string& name, const rapidjs
 
 void CooperativeServer::OnError(const rapidjson::Value& argument)
 {
-    Ref<IServerResponseBase> error(new CServerResponseBase(RequireString(argument, "msg")));
+    std::string message;
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "msg", &message));
+    Ref<IServerResponseBase> error(new CServerResponseBase(message));
     FireErrorOccured(error.Get());
 }
 
 void CooperativeServer::OnSignedIn(const rapidjson::Value& argument)
 {
-    RequireObject(argument);
-    const std::string userId = RequireString(argument, "userId");
+    // The reply replaces what this client knew of users and rooms, step by
+    // step: a reply without rooms leaves the new id and users in place, and
+    // signs nobody in. Listeners hear of it once the lock is given back.
+    std::unique_lock<std::recursive_mutex> guard(m_lock);
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
+    std::string userId;
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "userId", &userId));
+    m_thisUserId.Write(userId);
+    m_hasThisUserId = true;
     const rapidjson::Value* users = json::Member(argument, "users");
-    const rapidjson::Value* rooms = json::Member(argument, "rooms");
-    if (users == nullptr || !users->IsArray())
-        throw PeerDataError("\"users\" is not an array");
-    if (rooms == nullptr || !rooms->IsArray())
-        throw PeerDataError("\"rooms\" is not an array");
-    // Everything is read before anything changes: a reply that cannot be
-    // read leaves the client as it was.
+    QVL_ASSERT_AND_RETURN_IF(users == nullptr || !users->IsArray());
     Ref<IUserList> userList(new CUserList(*users));
-    Ref<IRoomList> roomList(new CRoomList(*rooms, userList.Get()));
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_thisUserId.Write(userId);
-        m_hasThisUserId = true;
-        m_refTSAllUserList = std::make_shared<CThreadSafeUserList>(userList.Get());
-        m_refTSRoomList = std::make_shared<CThreadSafeRoomList>(roomList.Get());
-        m_bSignedIn = true;
-    }
+    m_refTSAllUserList = std::make_shared<CThreadSafeUserList>(userList.Get());
+    const rapidjson::Value* rooms = json::Member(argument, "rooms");
+    QVL_ASSERT_AND_RETURN_IF(rooms == nullptr || !rooms->IsArray());
+    Ref<IRoomList> roomList(new CRoomList(*rooms, m_refTSAllUserList->Latest().Get()));
+    m_refTSRoomList = std::make_shared<CThreadSafeRoomList>(roomList.Get());
+    m_bSignedIn = true;
+    guard.unlock();
     FireThisUserSignedIn(nullptr);
 }
 
@@ -459,10 +451,9 @@ void CooperativeServer::OnAnotherUserSignedUp(const rapidjson::Value& argument)
             LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnAnotherUserSignedUp", kHolderMissing);
             return;
         }
-        RequireObject(argument);
+        QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
         Ref<IUser> user(new CUser(argument));
-        if (m_refTSAllUserList->AddUser(user.Get()) < 0)
-            return;
+        QVL_ASSERT_AND_RETURN_IF_FAILED(m_refTSAllUserList->AddUser(user.Get()));
     }
     FireAllUsersListChanged(nullptr);
 }
@@ -475,8 +466,7 @@ void CooperativeServer::OnChangeUserOnline(const rapidjson::Value& argument, boo
             LogLine("Main", LOG_TRACE, "coop::CooperativeServer::OnChangeUserOnline", kHolderMissing);
             return;
         }
-        if (!argument.IsString())
-            throw PeerDataError("the argument is not a user id");
+        QVL_ASSERT_AND_RETURN_IF(!argument.IsString());
         const std::string userId = argument.GetString();
         if (!online)
             m_refMouseCursorManager->RemoveUser(userId.c_str());
@@ -498,7 +488,7 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
         LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnRoomChanged", kHolderMissing);
         return;
     }
-    RequireObject(argument);
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
     Ref<IUserList> allUsers = users->Latest();
     Ref<CRoom> room(new CRoom());
     room->ReadFromJson(argument, allUsers.Get());
@@ -516,13 +506,13 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
         return;
     if (!listed) {
         room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification()).Get());
-        if (rooms->AddRoom(room.Get()) == 0)
-            FireRoomAdded(static_cast<IRoom*>(room.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->AddRoom(room.Get()));
+        FireRoomAdded(static_cast<IRoom*>(room.Get()));
         return;
     }
     if (!member) {
-        if (rooms->RemoveRoom(roomId.c_str()) == 0)
-            FireRoomRemoved(static_cast<IRoom*>(room.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->RemoveRoom(roomId.c_str()));
+        FireRoomRemoved(static_cast<IRoom*>(room.Get()));
         return;
     }
     Ref<IRoom> listedRoom;
@@ -580,31 +570,35 @@ void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind
 
 void CooperativeServer::OnLeavedRoom(const rapidjson::Value& argument)
 {
-    RequireObject(argument);
-    const std::string roomId = RequireString(argument, "roomId");
-    const std::string userId = RequireString(argument, "userId");
+    std::string roomId, userId;
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "roomId", &roomId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "userId", &userId));
     m_refMouseCursorManager->Remove(userId.c_str(), roomId.c_str());
 }
 
 void CooperativeServer::OnRoomPublished(const rapidjson::Value& argument)
 {
-    RequireObject(argument);
-    const std::string roomId = RequireString(argument, "roomId");
-    const std::string userId = RequireString(argument, "userId");
-    const std::string slotId = RequireString(argument, "slotId");
-    const std::string data = Base64Decode(RequireString(argument, "data"));
+    std::string roomId, userId, slotId, data;
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "roomId", &roomId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "userId", &userId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "slotId", &slotId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "data", &data));
+    data = Base64Decode(data);
     Ref<IRoomDataResponse> record(new CRoomDataResponse(roomId.c_str(), userId.c_str(), slotId.c_str(), data.c_str()));
     FireRoomDataPublished(record.Get());
 }
 
 void CooperativeServer::OnMouseMoved(const rapidjson::Value& argument)
 {
-    RequireObject(argument);
-    const std::string roomId = RequireString(argument, "roomId");
-    const std::string userId = RequireString(argument, "userId");
+    std::string roomId, userId, slotId;
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "roomId", &roomId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "userId", &userId));
     if (m_hasThisUserId && userId == ThisUserId())
         return;  // the echo of this station's own cursor
-    const std::string slotId = RequireString(argument, "slotId");
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "slotId", &slotId));
     const float x = Coordinate(argument, "x");
     const float y = Coordinate(argument, "y");
     Ref<CMouseMove> move(new CMouseMove(x, y, userId, roomId, slotId));
@@ -616,25 +610,28 @@ void CooperativeServer::OnUserToRoomNotified(const rapidjson::Value& argument)
 {
     if (!m_hasThisUserId)
         return;
-    RequireObject(argument);
-    const std::string roomId = RequireString(argument, "roomId");
-    const std::string senderId = RequireString(argument, "senderUserId");
-    const std::string recipientId = RequireString(argument, "recipientUserId");
+    std::string roomId, senderId, recipientId;
+    QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "roomId", &roomId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "senderUserId", &senderId));
+    QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "recipientUserId", &recipientId));
     const int64_t time = json::Time(argument, "lastActivityTime");
     if (recipientId != ThisUserId())
         return;
     Ref<IRoomList> rooms;
-    if (GetRoomList(rooms.OutParam()) < 0 || !rooms || !rooms->Contains(roomId.c_str()))
+    QVL_ASSERT_AND_RETURN_IF_FAILED(GetRoomList(rooms.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(rooms.Get());
+    if (!rooms->Contains(roomId.c_str()))
         return;
     Ref<IRoom> room;
-    rooms->FindById(roomId.c_str(), room.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(rooms->FindById(roomId.c_str(), room.OutParam()));
     Ref<IUserList> users;
-    if (!room || GetAllUsers(users.OutParam()) < 0 || !users || !users->Contains(senderId.c_str()))
+    QVL_ASSERT_AND_RETURN_IF_FAILED(GetAllUsers(users.OutParam()));
+    if (!room || !users || !users->Contains(senderId.c_str()))
         return;
     Ref<IUser> sender;
-    users->FindById(senderId.c_str(), sender.OutParam());
-    if (!sender)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(users->FindById(senderId.c_str(), sender.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_NULL(sender.Get());
     room->SetLastActivityTime(time);
     room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification(sender.Get())).Get());
     if (std::shared_ptr<CThreadSafeRoomList> holder = RoomHolder())
@@ -914,7 +911,7 @@ int CooperativeServer::RoomPublish(const char* roomId, const char* slotId, const
     IUserInRoom* rawMember = nullptr;
     const int found = GetThisUserInRoom(roomId, &rawMember);
     Ref<IUserInRoom> member = Ref<IUserInRoom>::Adopt(rawMember);
-    QVL_RETURN_FAIL_IF(found < 0);
+    QVL_RETURN_FAIL_IF_FAILED(found);
     if (member && member->GetRole() == kRoleMaster) {
         Request request;
         request.Text("roomId", roomId).Text("userId", me).Text("slotId", slotId);
@@ -972,12 +969,13 @@ int CooperativeServer::RemoveMeFromRoom(const char* roomId)
 int CooperativeServer::NotifyUserInRoom(const char* roomId, const char* recipientUserId)
 {
     QVL_FORWARD_FAILURE(Connect());
-    if (!m_hasThisUserId)
-        return -1;
+    Ref<IString> me;
+    QVL_FORWARD_FAILURE(GetThisUserId(me.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(me ? me->GetString() : nullptr);
     QVL_RETURN_EPOINTER_IF_NULL(roomId);
     QVL_RETURN_EPOINTER_IF_NULL(recipientUserId);
     Request request;
-    request.Text("roomId", roomId).Text("senderUserId", ThisUserId()).Text("recipientUserId", recipientUserId);
+    request.Text("roomId", roomId).Text("senderUserId", me->GetString()).Text("recipientUserId", recipientUserId);
     return Send("notify-user-in-room", request.Finish());
 }
 
@@ -1030,15 +1028,22 @@ int CooperativeServer::ChangeSlotListInRoom(const char* roomId, ICollection* slo
     QVL_RETURN_FAIL_IF(filePaths->GetCount() != count || fileSizes->GetCount() != count ||
                        checkSums->GetCount() != count || slotTypes->GetCount() != count);
     QVL_FORWARD_FAILURE(Connect());
-    if (!m_hasThisUserId)
-        return -1;
+    Ref<IString> me;
+    QVL_FORWARD_FAILURE(GetThisUserId(me.OutParam()));
+    QVL_RETURN_EPOINTER_IF_NULL(me ? me->GetString() : nullptr);
     Request request;
     rapidjson::Value ids(rapidjson::kArrayType), paths(rapidjson::kArrayType), sizes(rapidjson::kArrayType),
         sums(rapidjson::kArrayType), types(rapidjson::kArrayType);
+    // Every file path first, then the other columns slot by slot.
     for (int i = 0; i < count; ++i) {
-        std::string id, path, sum, type;
-        if (!TextItem(slotIds, i, &id) || !TextItem(filePaths, i, &path) || !TextItem(checkSums, i, &sum) ||
-            !TextItem(slotTypes, i, &type))
+        std::string path;
+        if (!TextItem(filePaths, i, &path))
+            return -4;
+        paths.PushBack(request.Value(Base64Encode(path)), request.Allocator());
+    }
+    for (int i = 0; i < count; ++i) {
+        std::string id, sum, type;
+        if (!TextItem(slotIds, i, &id) || !TextItem(checkSums, i, &sum) || !TextItem(slotTypes, i, &type))
             return -4;
         Ref<IObject> item;
         fileSizes->GetItem(i, item.OutParam());
@@ -1048,12 +1053,11 @@ int CooperativeServer::ChangeSlotListInRoom(const char* roomId, ICollection* slo
         int value = 0;
         QVL_FORWARD_FAILURE(size->GetInt(&value));
         ids.PushBack(request.Value(id), request.Allocator());
-        paths.PushBack(request.Value(Base64Encode(path)), request.Allocator());
         sizes.PushBack(value, request.Allocator());
         sums.PushBack(request.Value(sum), request.Allocator());
         types.PushBack(request.Value(type), request.Allocator());
     }
-    request.Text("roomId", roomId).Text("userId", ThisUserId());
+    request.Text("roomId", roomId).Text("userId", me->GetString());
     request.Array("slotIds", ids).Array("filePaths", paths).Array("fileSizes", sizes);
     request.Array("checkSums", sums).Array("slotTypes", types);
     return Send("change-slot-list-in-room", request.Finish());
@@ -1063,9 +1067,11 @@ int CooperativeServer::RequestRoomSlotsState(const char* roomId)
 {
     QVL_RETURN_EPOINTER_IF_NULL(roomId);
     QVL_FORWARD_FAILURE(Connect());
-    QVL_RETURN_FAIL_IF(!m_hasThisUserId);
+    Ref<IString> me;
+    QVL_FORWARD_FAILURE(GetThisUserId(me.OutParam()));
+    QVL_RETURN_FAIL_IF(!me || me->GetString() == nullptr);
     Request request;
-    request.Text("roomId", roomId).Text("userId", ThisUserId());
+    request.Text("roomId", roomId).Text("userId", me->GetString());
     return Send("request-room-slots-state", request.Finish());
 }
 
@@ -1144,7 +1150,7 @@ int CooperativeServer::UploadFile(const char* filePath, const char* groupId, con
     } else {
         name = filePath;
         ToBackslashes(name);
-        name = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
+        name = FileNameOfPath(name);
     }
     MultipartForm form;
     form.address = base + "/files/uploads";

@@ -120,16 +120,32 @@ bool NeverSent(CURLcode code)
 
 }  // namespace
 
+std::string ToLowerCopy(const std::string& text)
+{
+    std::string lowered = text;
+    for (char& c : lowered)
+        c = LowerAscii(c);
+    return lowered;
+}
+
+std::string FileNameOfPath(const std::string& path)
+{
+    const size_t cut = path.rfind('\\');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string ExtensionOfPath(const std::string& path)
+{
+    const std::string name = FileNameOfPath(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
 std::string MimeTypeOfPath(const std::string& path)
 {
-    std::string name = path;
-    ToBackslashes(name);
-    name = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
-    const size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::string backslashed = path;
+    ToBackslashes(backslashed);
+    const std::string extension = ToLowerCopy(ExtensionOfPath(backslashed));
     static const std::map<std::string, std::string> types = {
         {"json", "application/json"}, {"xml", "application/xml"},
         {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},

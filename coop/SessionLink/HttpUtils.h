@@ -49,6 +49,12 @@ std::string UserProxyFor(const std::string& address);
 
 // The MIME type of a file part, by the extension of its path.
 std::string MimeTypeOfPath(const std::string& path);
+// A copy of the text with only the letters A to Z lowered.
+std::string ToLowerCopy(const std::string& text);
+// The text after the path's last backslash, or the whole path.
+std::string FileNameOfPath(const std::string& path);
+// The text after the last "." of FileNameOfPath, or "".
+std::string ExtensionOfPath(const std::string& path);
 // Every byte but the unreserved characters of RFC 3986 as "%XX".
 std::string PercentEncode(const std::string& text);
 

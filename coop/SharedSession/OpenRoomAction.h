@@ -4,15 +4,61 @@
 // entered.
 #pragma once
 
-#include "RoomLink.h"
-
 #include <coop/ICooperativeClient.h>
 
+#include <qvl/ObjectImpl.h>
+#include <qvl/interfaces/IString.h>
+
 #include <functional>
+#include <string>
 
 class QWidget;
 
+namespace vk {
+
+// Marks an object that stands for an action requested through the
+// application's URL.
+struct IRequestedInURLAction : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.vk.IRequestedInURLAction/1.0")
+
+protected:
+    ~IRequestedInURLAction() = default;
+};
+
+struct IOpenRoomAction : IRequestedInURLAction {
+    QVL_INTERFACE_ID("com.velquor.vk.IOpenRoomAction/1.0")
+    virtual int GetRoomId(qvl::IString** out) = 0;
+    virtual int GetUserEmail(qvl::IString** out) = 0;
+    virtual int IsRegistered(bool* out) = 0;
+
+protected:
+    ~IOpenRoomAction() = default;
+};
+
+}  // namespace vk
+
 namespace coop {
+
+// The room id, the invited user's e-mail and whether that user has an
+// account, fixed at construction.
+class COpenRoomAction : public vk::IOpenRoomAction, public qvl::ObjectImpl {
+public:
+    COpenRoomAction(const char* roomId, const char* userEmail, bool registered);
+    QVL_IMPLEMENT_OBJECT(COpenRoomAction)
+    int QueryInterface(const char* id, void** out) override;
+    int GetRoomId(qvl::IString** out) override;
+    int GetUserEmail(qvl::IString** out) override;
+    int IsRegistered(bool* out) override;
+
+private:
+    const std::string m_roomId;
+    const std::string m_userEmail;
+    const bool m_registered;
+};
+
+// The texts of an action; empty for a null one.
+std::string RoomIdOf(vk::IOpenRoomAction* action);
+std::string UserEmailOf(vk::IOpenRoomAction* action);
 
 // Asks the user whether to follow the link; true for yes.
 using RoomLinkQuestion = std::function<bool(const std::string& question)>;
@@ -23,19 +69,11 @@ using RoomEntry = std::function<int(const std::string& roomId)>;
 // A modal Yes/No message box over parent, No being the default.
 RoomLinkQuestion AskWithMessageBox(QWidget* parent);
 
-class COpenRoomAction {
-public:
-    explicit COpenRoomAction(OpenRoomRequest request) : m_request(std::move(request)) {}
-    const OpenRoomRequest& Request() const { return m_request; }
-
-    // After a sign-in: asks once, then enters the room through `enter` when
-    // the user agreed. 0 when entered, 1 when declined or already taken,
-    // negative when the room could not be entered.
-    int Take(ICooperativeClient* client, const RoomLinkQuestion& ask, const RoomEntry& enter);
-
-private:
-    OpenRoomRequest m_request;
-    bool m_taken = false;
-};
+// After a sign-in: asks, then enters the action's room through `enter` when
+// the user agreed. 0 when entered, 1 when declined or nothing to follow,
+// negative when the room could not be entered. The caller hands each action
+// over once.
+int FollowOpenRoomAction(vk::IOpenRoomAction* action, ICooperativeClient* client, const RoomLinkQuestion& ask,
+                         const RoomEntry& enter);
 
 }  // namespace coop

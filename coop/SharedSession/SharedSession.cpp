@@ -119,20 +119,22 @@ void CSharedSession::ReadRoomLinkFromCommandLine()
     qvl::Ref<vk::ICommandLineParameters> parameters;
     if (!launchArgs || launchArgs->GetParameters(parameters.OutParam()) < 0 || !parameters)
         return;
-    bool has = false, hasValue = false;
-    qvl::Ref<qvl::IString> link;
-    if (parameters->HasOption("url", &has) < 0 || !has || parameters->HasOptionValue("url", &hasValue) < 0 ||
-        !hasValue || parameters->GetOptionValue("url", link.OutParam()) < 0)
+    qvl::Ref<CCommandLineURLRequestParams> request(
+        new CCommandLineURLRequestParams(GetImport<qvl::IFactory>("SimpleMapFactory").Get()));
+    bool isUrl = false;
+    if (request->Parse(parameters.Get(), &isUrl) < 0 || !isUrl)
         return;
-    if (std::optional<OpenRoomRequest> request = ReadOpenRoomRequest(TextOf(link.Get())))
-        m_pendingLink = request;
+    if (qvl::Ref<vk::IOpenRoomAction> action = OpenRoomActionOf(request.Get()))
+        m_pendingRoomAction = action;
 }
 
 void CSharedSession::StartSession()
 {
-    if (!m_session || m_session->SignInWithRememberedLogin() || !m_pendingLink)
+    if (!m_session || m_session->SignInWithRememberedLogin() || !m_pendingRoomAction)
         return;
-    m_session->ShowPageForRoomLink(m_pendingLink->userEmail, m_pendingLink->registered);
+    bool registered = true;
+    m_pendingRoomAction->IsRegistered(&registered);
+    m_session->ShowPageForRoomLink(UserEmailOf(m_pendingRoomAction.Get()), registered);
 }
 
 int CSharedSession::Initialize()
@@ -237,7 +239,7 @@ int CSharedSession::Uninitialize()
     m_tabsArea = nullptr;
     m_clientEvents = nullptr;
     m_client.Reset();
-    m_pendingLink.reset();
+    m_pendingRoomAction.Reset();
     m_initialized = false;
     return 0;
 }
@@ -311,6 +313,8 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
             return;
         const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
         if (added == kUploadStopped) {
+            LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded",
+                           "Upload cancelled by user -> delete new layer");
             if (qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get()))
                 dataView->RemoveLayer(layer.Get());
         } else if (added < 0) {
@@ -337,15 +341,16 @@ void CSharedSession::OnSignedIn(qvl::NotifyData&)
     // Raised on the client's network thread; the question is asked on the
     // GUI thread, once, at the first sign-in.
     RunOnOwnerThread(this, [](CSharedSession* self) {
-        if (!self->m_pendingLink || !self->m_client)
+        if (!self->m_pendingRoomAction || !self->m_client)
             return;
-        COpenRoomAction action(*self->m_pendingLink);
-        self->m_pendingLink.reset();
+        // A link is followed once: the action leaves the plug-in first.
+        const qvl::Ref<vk::IOpenRoomAction> action = std::move(self->m_pendingRoomAction);
         // The room is entered as from the panel: a tab of its own is linked
         // to it and shows its files.
         QPointer<CServerSession> session = self->m_session;
-        action.Take(self->m_client.Get(), self->m_ask,
-                    [session](const std::string& roomId) { return session ? session->ConnectToRoom(roomId) : -1; });
+        FollowOpenRoomAction(action.Get(), self->m_client.Get(), self->m_ask, [session](const std::string& roomId) {
+            return session ? session->ConnectToRoom(roomId) : -1;
+        });
     });
 }
 
@@ -487,12 +492,15 @@ void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
 {
+    LogSessionLine(qvl::LOG_TRACE, "CSharedSession::OnTabActivated", "OnTabActivated: start");
     qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(data.argument);
     qvl::Ref<IRoomTabLink> link;
     if (tab)
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
-    if (m_synchronizer)
+    if (m_synchronizer) {
+        LogSessionLine(qvl::LOG_TRACE, "CSharedSession::OnTabActivated", "OnTabActivated: SetActiveRoomTabLink!");
         m_synchronizer->SetActiveRoomTabLink(link.Get());
+    }
     const std::string roomId = RoomIdOf(link.Get());
     if (!link || roomId.empty() || !m_client)
         return;

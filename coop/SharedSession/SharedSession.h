@@ -8,6 +8,7 @@
 #include "CursorRouter.h"
 #include "LocalStorage.h"
 #include "OpenRoomAction.h"
+#include "RoomLink.h"
 #include "OpenedRooms.h"
 #include "RoomDataServerMaker.h"
 #include "Downloader.h"
@@ -41,6 +42,10 @@
 namespace coop {
 
 class CServerSession;
+
+// A line of the plug-in's log under the scope given ("CSharedSession::" and
+// the operation's name), on the channel "Main".
+void LogSessionLine(int level, const char* scope, const std::string& text);
 
 class CSharedSession : public QObject,
                        public ISharedSession,
@@ -85,7 +90,7 @@ public:
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
     int LeaveRoomOfTab(qvl::IObject* tab);
     // The room link of the command line, waiting for the first sign-in.
-    const std::optional<OpenRoomRequest>& PendingRoomLink() const { return m_pendingLink; }
+    vk::IOpenRoomAction* PendingRoomAction() const { return m_pendingRoomAction.Get(); }
     // The content of the "Cooperative mode" dock panel: the server
     // session's pages over this plug-in's client; the caller owns it.
     QWidget* CreateDockPanel();
@@ -180,7 +185,7 @@ private:
     qvl::NotifyWeakRef<vk::IDataView2> m_secondaryView;
     // The "Cooperative mode" panel's place in the services dock.
     qvl::Ref<vk::IPanelDialog> m_panel;
-    std::optional<OpenRoomRequest> m_pendingLink;
+    qvl::Ref<vk::IOpenRoomAction> m_pendingRoomAction;
     RoomLinkQuestion m_ask;
     // The server session of the dock panel, which owns it.
     QPointer<CServerSession> m_session;

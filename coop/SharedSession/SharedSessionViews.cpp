@@ -14,6 +14,11 @@
 
 namespace coop {
 
+void LogSessionLine(int level, const char* scope, const std::string& text)
+{
+    ::qvl::internal::LogStream<CSharedSession>("Main", level, std::string(scope), __FILE__, __LINE__).Stream() << text;
+}
+
 void CSharedSession::RefreshRoomSlots()
 {
     if (!m_client || !m_client->IsConnected())
@@ -34,7 +39,9 @@ bool CSharedSession::RefreshRoomSlotsOf(IRoomTabLink* link, bool always)
     if (!tab || roomId.empty() || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
         role != ROLE_MASTER)
         return true;
-    std::vector<SlotEntry> entries = SlotsOfTab(tab.Get());
+    std::vector<SlotEntry> entries = SlotsOfTab(tab.Get(), [](const char* text) {
+        LogSessionLine(qvl::LOG_WARN, "CSharedSession::ChangeAllSlotsInRoom", text);
+    });
     // Sent already, and the room has not heard otherwise since (another
     // master may have led it meanwhile); the room's record may lag
     // behind what was sent last.

@@ -10,7 +10,7 @@
 
 namespace coop {
 
-std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab)
+std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab, const std::function<void(const char*)>& warn)
 {
     std::vector<SlotEntry> entries;
     if (tab == nullptr)
@@ -35,6 +35,8 @@ std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab)
             const std::string group = GroupIdOf(GetAttachedCombinedRoomFile(data.Get()).Get());
             if (!group.empty())
                 entries.push_back({MakeLayerSlotId(view, layer), group, "layer"});
+            else if (warn)
+                warn("Data UDC has no RoomFile object!");
         }
     }
     return entries;

@@ -9,6 +9,7 @@
 #include <qvl/interfaces/IVariant.h>
 #include <vk/IViewTab.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ struct SlotEntry {
     }
 };
 
-// The slots of the tab as it is made up now, in slot order.
-std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab);
+// The slots of the tab as it is made up now, in slot order; warn, when
+// given, hears of each layer left out for want of a room file.
+std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab, const std::function<void(const char*)>& warn = {});
 // True when the room's list names the same slots, with the same files, in
 // the same order.
 bool SameSlots(ICoopEntitySlotList* slotList, const std::vector<SlotEntry>& entries);

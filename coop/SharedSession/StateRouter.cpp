@@ -5,6 +5,7 @@
 #include "OwnerThread.h"
 #include "RoomRoles.h"
 #include "RoomTabLink.h"
+#include "SharedSession.h"
 
 #include <qvl/interfaces/IString.h>
 #include <vk/IData.h>
@@ -310,7 +311,7 @@ void CStateRouter::OnRoomDataPublished(qvl::NotifyData& data)
     RunOnOwnerThread(this, [publication](CStateRouter* self) { self->ApplyPublication(publication.Get()); });
 }
 
-qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::string& slotId)
+qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::string& slotId, bool warn)
 {
     if (slotId == "tab")
         return qvl::QueryRef<ICooperable>(tab);
@@ -319,20 +320,36 @@ qvl::Ref<ICooperable> CStateRouter::ItemOfSlot(qvl::IObject* tab, const std::str
     int layerIndex = -1;
     int layerView = -1;
     const bool isLayer = !isView && ParseLayerSlotId(QString::fromStdString(slotId), &layerView, &layerIndex);
+    if (!isView && !isLayer) {
+        if (warn)
+            LogSessionLine(::qvl::LOG_WARN, "CSharedSession::ServerSlot_OnRoomDataPublished", "Unknown slot ID format");
+        return {};
+    }
+    const char* const scope = isView ? "CSharedSession::OnDataViewStateChangedFromServer"
+                                     : "CSharedSession::OnDataViewLayerStateChangedFromServer";
     qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(tab);
     const int index = isView ? viewIndex : layerView;
-    if (!viewTab || (!isView && !isLayer) || index < 0 || index >= viewTab->GetViewsCount())
+    if (!viewTab)
         return {};
+    if (index >= viewTab->GetViewsCount()) {
+        if (warn)
+            LogSessionLine(::qvl::LOG_WARN, scope, "viewIndex > tab views count!");
+        return {};
+    }
     qvl::Ref<qvl::IObject> view;
-    if (viewTab->GetView(index, view.OutParam()) < 0 || !view)
+    if (index < 0 || viewTab->GetView(index, view.OutParam()) < 0 || !view)
         return {};
     if (isView)
         return qvl::QueryRef<ICooperable>(view.Get());
     qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
     qvl::Ref<qvl::ICollection> layers;
-    if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers || layerIndex < 0 ||
-        layerIndex >= layers->GetCount())
+    if (!dataView || dataView->GetLayers(layers.OutParam()) < 0 || !layers || layerIndex < 0)
         return {};
+    if (layerIndex >= layers->GetCount()) {
+        if (warn)
+            LogSessionLine(::qvl::LOG_WARN, scope, "layerIndex > view layers count!");
+        return {};
+    }
     return layers->GetItemRef<ICooperable>(layerIndex);
 }
 
@@ -356,7 +373,7 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
         emit refused(roomId, slotId);
         return 1;
     }
-    qvl::Ref<ICooperable> item = ItemOfSlot(TabOf(link.Get()).Get(), publication->GetSlotId());
+    qvl::Ref<ICooperable> item = ItemOfSlot(TabOf(link.Get()).Get(), publication->GetSlotId(), true);
     if (!item) {
         // The master's tab may already show what this tab is still being
         // laid out for: the state waits for the layout.
@@ -400,7 +417,7 @@ int CStateRouter::ApplyKept(const std::string& roomId)
     int applied = 0;
     std::map<std::string, std::string> still;
     for (const auto& [slotId, text] : kept) {
-        qvl::Ref<ICooperable> item = ItemOfSlot(tab.Get(), slotId);
+        qvl::Ref<ICooperable> item = ItemOfSlot(tab.Get(), slotId, false);
         if (!item) {
             still.emplace(slotId, text);
             continue;

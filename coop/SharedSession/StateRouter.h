@@ -94,7 +94,10 @@ private:
     void OnStateChanged(qvl::NotifyData& data);
     void OnSecondaryStateChanged(qvl::NotifyData& data);
     void OnRoomDataPublished(qvl::NotifyData& data);
-    qvl::Ref<ICooperable> ItemOfSlot(qvl::IObject* tab, const std::string& slotId);
+    // The item a slot names in the tab; null when the tab has none. With
+    // warn, a slot id of no known form, or one past the tab's views or a
+    // view's layers, is logged.
+    qvl::Ref<ICooperable> ItemOfSlot(qvl::IObject* tab, const std::string& slotId, bool warn);
 
     qvl::Ref<ICooperativeClient> m_client;
     qvl::Ref<IOpenedRooms> m_links;

@@ -1,6 +1,7 @@
 // The client's handling of server events, fed without a server: what each
-// event changes and raises, and that a frame with a field it cannot read is
-// dropped whole, with a log line, whatever the field.
+// event changes and raises, that an event failing one of its checks prints
+// the check's line and stops there, and that a frame with a number it cannot
+// read is dropped whole, with a log line.
 #include "TestSupport.h"
 
 #include "CooperativeClient.h"
@@ -82,6 +83,19 @@ TEST_F(ClientEvents, BeforeSignInNothingWaitsForThisUsersId)
     EXPECT_EQ(m_events->Count("UserToRoomNotificationReceived"), 0);
     EXPECT_EQ(m_events->Count("AllUsersListChanged"), 0);
     EXPECT_TRUE(m_logger->Logged("ServerSlot_OnAnotherUserSignedUp|m_refTSAllUserList == nullptr!"));
+}
+
+TEST_F(ClientEvents, AConnectAfterAFailedHandshakeFirstClosesTheUnusedSession)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_client->Connect(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error: No active session"), std::string::npos);
+    EXPECT_FALSE(m_client->IsConnected());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_client->Connect(), -1);
+    const std::string second = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.find("Error: No active session"), 0u) << second;
+    EXPECT_FALSE(m_client->IsConnected());
 }
 
 TEST_F(ClientEvents, TheSignInReplyReplacesUsersAndRooms)
@@ -166,44 +180,113 @@ TEST_F(ClientEvents, CursorsOfOthersAreKeptAndOwnEchoesIgnored)
     EXPECT_EQ(cursors->GetCount(), 0);
 }
 
-TEST_F(ClientEvents, AFrameWithAnUnreadableFieldIsDroppedWholeWithALogLine)
+namespace {
+
+// A server event and its "args", as the cases below feed them.
+struct EventCase {
+    const char* event;
+    const char* args;
+};
+
+// Counts every event that the cases below could wrongly raise.
+int Raised(sltest::CEventRecorder& events)
+{
+    int total = 0;
+    for (const char* event :
+         {"MouseMoved", "ThisUserSignedIn", "RoomTitleChanged", "RoomDataPublished", "ErrorOccured", "RoomRemoved",
+          "AllUsersListChanged", "RoomSlotListChanged", "UserToRoomNotificationReceived"})
+        total += events.Count(event);
+    return total;
+}
+
+}  // namespace
+
+TEST_F(ClientEvents, AnEventThatFailsACheckPrintsItsDiagnosticLineAndRaisesNothing)
 {
     Feed("signed-in", kSignedIn);
-    struct Case {
-        const char* event;
-        const char* args;
+    const EventCase cases[] = {
+        {"mouse-moved", R"([{"roomId":"r1","userId":5,"slotId":"0"}])"},
+        {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":7}])"},
+        {"room-published", R"([{"roomId":1,"userId":"u2","slotId":"0","data":"eA=="}])"},
+        {"room-published", R"([{"roomId":"r1","userId":"u2","slotId":"0"}])"},
+        {"user-to-room-notified", R"([{"roomId":"r1","senderUserId":"u2"}])"},
+        {"error", R"([{"msg":42}])"},
+        {"user-signed-in", R"([{"userId":"u2"}])"},
+        {"user-disconnected", R"([7])"},
+        {"user-signed-up", R"(["u3"])"},
+        {"room-title-changed", R"(["r1"])"},
+        {"leaved-room", R"(["r1"])"},
+        {"leaved-room", R"([{"roomId":"r1"}])"},
+        {"signed-in", R"(["me"])"},
     };
-    const Case cases[] = {
+    for (const EventCase& c : cases) {
+        const int before = Raised(*m_events);
+        testing::internal::CaptureStdout();
+        Feed(c.event, c.args);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Raised(*m_events), before) << c.event << " " << c.args;
+        EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos) << c.event << " " << c.args;
+    }
+    Ref<IString> id;
+    m_client->GetThisUserId(id.OutParam());
+    EXPECT_EQ(Text(id.Get()), "me");
+    EXPECT_EQ(Rooms(), 1);
+    Ref<IUserList> users;
+    m_client->GetAllUsers(users.OutParam());
+    EXPECT_EQ(users->GetCount(), 2);
+    Ref<ICoopMouseList> cursors;
+    m_client->GetCursorsInSlot("r1", "0", cursors.OutParam());
+    EXPECT_EQ(cursors->GetCount(), 0);
+}
+
+TEST_F(ClientEvents, ASignInReplyWithoutRoomsTakesItsIdAndUsersButSignsNobodyIn)
+{
+    // A fresh client: the id and the users are taken; no room list, no
+    // sign-in.
+    Feed("signed-in", R"([{"userId":"first","users":[{"userId":"first"}]}])");
+    Ref<IString> id;
+    ASSERT_EQ(m_client->GetThisUserId(id.OutParam()), 0);
+    EXPECT_EQ(Text(id.Get()), "first");
+    Ref<IUserList> users;
+    ASSERT_EQ(m_client->GetAllUsers(users.OutParam()), 0);
+    EXPECT_EQ(users->GetCount(), 1);
+    EXPECT_EQ(Rooms(), -1);
+    bool signedIn = true;
+    m_client->IsSignedIn(&signedIn);
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(m_events->Count("ThisUserSignedIn"), 0);
+
+    // After a whole reply, the rooms of the earlier reply stay listed.
+    Feed("signed-in", kSignedIn);
+    ASSERT_EQ(m_events->Count("ThisUserSignedIn"), 1);
+    Feed("signed-in", R"([{"userId":"other","users":[{"userId":"other"},{"userId":"me"},{"userId":"u2"}]}])");
+    m_client->GetThisUserId(id.OutParam());
+    EXPECT_EQ(Text(id.Get()), "other");
+    m_client->GetAllUsers(users.OutParam());
+    EXPECT_EQ(users->GetCount(), 3);
+    EXPECT_EQ(Rooms(), 1);
+    EXPECT_EQ(m_events->Count("ThisUserSignedIn"), 1);
+}
+
+TEST_F(ClientEvents, AFrameWithANumberThatCannotBeReadIsDroppedWholeWithALogLine)
+{
+    Feed("signed-in", kSignedIn);
+    const EventCase cases[] = {
         {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"12abc","y":1}])"},
         {"mouse-moved", R"([{"roomId":"r1","userId":"u2","slotId":"0","x":"nan","y":1}])"},
-        {"mouse-moved", R"([{"roomId":"r1","userId":5,"slotId":"0"}])"},
         {"user-to-room-notified",
          R"([{"roomId":"r1","senderUserId":"u2","recipientUserId":"me","lastActivityTime":"soon"}])"},
         {"room-title-changed", R"([{"roomId":"r1","creationTime":"yesterday","users":[{"userId":"me"}]}])"},
         {"room-slot-list-changed",
          R"([{"roomId":"r1","users":[{"userId":"me"}],"slots":[{"slotId":"0","fileSize":"12a"}]}])"},
         {"signed-in", R"({"userId":"intruder","users":[],"rooms":[]})"},
-        {"signed-in", R"([{"userId":"intruder","users":[]}])"},
-        {"room-published", R"([{"roomId":1,"userId":"u2","slotId":"0","data":"eA=="}])"},
-        {"error", R"([42])"},
-        {"user-signed-in", R"([{"userId":"u2"}])"},
         {"room-user-data-changed", R"([])"},
-        {"leaved-room", R"("r1")"},
     };
-    auto raised = [&] {
-        int total = 0;
-        for (const char* event :
-             {"MouseMoved", "ThisUserSignedIn", "RoomTitleChanged", "RoomDataPublished", "ErrorOccured", "RoomRemoved",
-              "AllUsersListChanged", "RoomSlotListChanged", "UserToRoomNotificationReceived"})
-            total += m_events->Count(event);
-        return total;
-    };
-    for (const Case& c : cases) {
+    for (const EventCase& c : cases) {
         m_logger->Clear();
-        const int before = raised();
+        const int before = Raised(*m_events);
         Feed(c.event, c.args);
-        const int after = raised();
-        EXPECT_EQ(after, before) << c.event << " " << c.args;
+        EXPECT_EQ(Raised(*m_events), before) << c.event << " " << c.args;
         EXPECT_TRUE(m_logger->Logged(std::string("Dropped the server event \"") + c.event + "\""))
             << c.event << " " << c.args;
     }

@@ -182,6 +182,20 @@ TEST(HttpTransfer, PartTypesComeFromThePathAndAddressesArePercentEncoded)
     for (const Case& c : cases)
         EXPECT_EQ(coop::MimeTypeOfPath(c.path), c.type) << c.path;
 
+    EXPECT_EQ(coop::ToLowerCopy("AZaz@[`{\xC3\x89.JPG"), "azaz@[`{\xC3\x89.jpg");
+    const struct {
+        const char* path;
+        const char* name;
+        const char* extension;
+    } paths[] = {{"C:\\data\\stone.JPG", "stone.JPG", "JPG"},
+                 {"archive.tar.gz", "archive.tar.gz", "gz"},
+                 {"dir.d\\noextension", "noextension", ""},
+                 {"a\\", "", ""}};
+    for (const auto& p : paths) {
+        EXPECT_EQ(coop::FileNameOfPath(p.path), p.name) << p.path;
+        EXPECT_EQ(coop::ExtensionOfPath(p.path), p.extension) << p.path;
+    }
+
     EXPECT_EQ(coop::PercentEncode("scan 1/é?#.mp4"), "scan%201%2F%C3%A9%3F%23.mp4");
     EXPECT_EQ(coop::PercentEncode("5a1-._~"), "5a1-._~");
 }

@@ -8,11 +8,13 @@
 #include <qvl/utils/TextEncoding.h>
 
 #include <Collection.h>
+#include <VariantFactory.h>
 #include <ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -336,6 +338,59 @@ TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
         EXPECT_EQ(payload("change-slot-list-in-room", 0)[list].Size(), 0u) << list;
     ASSERT_EQ(byName["sign-out"].size(), 1u);
     EXPECT_EQ(byName["sign-out"][0]->Size(), 0u);
+}
+
+TEST_F(AgainstServer, RequestsThatSendThisUsersIdBeforeASignInForwardItsFailure)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    Station station(m_server.Endpoint(), "early@example.com");
+    ICooperativeClient& client = *station.client;
+    ASSERT_EQ(client.Connect(), 0);
+    Ref<CollectionFactory> collections;
+    CollectionFactory::GetInstance(&collections);
+    Ref<ICollection> ids, paths, sizes, sums, types;
+    for (Ref<ICollection>* list : {&ids, &paths, &sizes, &sums, &types})
+        collections->CreateCollection(list->OutParam());
+    const std::function<int()> requests[] = {
+        [&] { return client.NotifyUserInRoom("r", "u"); },
+        [&] { return client.RequestRoomSlotsState("r"); },
+        [&] { return client.ChangeSlotListInRoom("r", ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()); },
+    };
+    for (const auto& request : requests) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(request(), -1);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_FORWARD_FAILURE"), std::string::npos);
+    }
+}
+
+TEST_F(AgainstServer, ASlotListReadsEveryFilePathBeforeTheOtherColumns)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    Station station(m_server.Endpoint(), "slots@example.com");
+    ASSERT_TRUE(station.SignUpAndIn());
+    Ref<CollectionFactory> collections;
+    CollectionFactory::GetInstance(&collections);
+    Ref<VariantFactory> variants;
+    VariantFactory::GetInstance(&variants);
+    Ref<ICollection> ids, paths, sizes, sums, types;
+    for (Ref<ICollection>* list : {&ids, &paths, &sizes, &sums, &types})
+        collections->CreateCollection(list->OutParam());
+    // Slot 0 has a size that is no integer, slot 1 a path that is no text:
+    // the missing path is found first.
+    for (const char* id : {"0", "1"}) {
+        ids->Add(MakeString(id).Get());
+        sums->Add(MakeString("").Get());
+        types->Add(MakeString("view").Get());
+    }
+    Ref<IVariant> notInt, zero;
+    variants->CreateDouble(1.5, notInt.OutParam());
+    variants->CreateInt(0, zero.OutParam());
+    sizes->Add(notInt.Get());
+    sizes->Add(zero.Get());
+    paths->Add(MakeString("a").Get());
+    paths->Add(zero.Get());
+    EXPECT_EQ(station.client->ChangeSlotListInRoom("r", ids.Get(), paths.Get(), sizes.Get(), sums.Get(), types.Get()),
+              -4);
 }
 
 // A server that answers with what no cooperative server sends: replies of the

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -55,15 +54,6 @@ TEST(RoomLinks, TheRoomOfALinkIsEnteredOnlyWhenTheUserAgrees)
     ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
     ASSERT_TRUE(guest.events->WaitFor("RoomAdded"));
 
-    // The link is written in capitals, as a mail program may hand it over.
-    std::string upper = roomId;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::optional<OpenRoomRequest> request =
-        ReadOpenRoomRequest("QVLAPP://COOPPLUGIN?ACTION=OPENROOM&ROOMID=" + upper + "&USEREMAIL=GUEST@EXAMPLE.COM");
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->roomId, roomId);
-
     const struct {
         QMessageBox::StandardButton answer;
         int result;
@@ -76,10 +66,10 @@ TEST(RoomLinks, TheRoomOfALinkIsEnteredOnlyWhenTheUserAgrees)
         return guest.client->EnterRoom(roomId.c_str());
     };
     for (const auto& c : cases) {
-        COpenRoomAction action(*request);
+        Ref<vk::IOpenRoomAction> action(new COpenRoomAction(roomId.c_str(), "guest@example.com", true));
         QString asked;
         AnswerNextBox(c.answer, &asked);
-        EXPECT_EQ(action.Take(guest.client.Get(), AskWithMessageBox(nullptr), enter), c.result);
+        EXPECT_EQ(FollowOpenRoomAction(action.Get(), guest.client.Get(), AskWithMessageBox(nullptr), enter), c.result);
         EXPECT_TRUE(asked.contains("\"Stone 7\"")) << asked.toStdString();
         EXPECT_TRUE(asked.contains("download and open")) << asked.toStdString();
         if (c.entered) {
@@ -87,9 +77,5 @@ TEST(RoomLinks, TheRoomOfALinkIsEnteredOnlyWhenTheUserAgrees)
         }
         EXPECT_EQ(sstest::ReceivedByServer(server, "enter-room"), c.entered);
         EXPECT_EQ(entered, std::vector<std::string>(c.entered, roomId));
-        // A link is followed at the first sign-in only.
-        EXPECT_EQ(action.Take(
-                      guest.client.Get(), [](const std::string&) { return true; }, enter),
-                  1);
     }
 }

@@ -5,6 +5,9 @@
 #include "StationRig.h"
 
 #include "RoomDataResponse.h"
+#include "SharedSession.h"
+
+#include <ProxyDouble.h>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,33 @@ TEST(TabsInARoom, TheMastersChangesAppearOnTheOtherStationAndOnlyTheirs)
         new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), "5", "{}"));
     EXPECT_EQ(guest.router->ApplyPublication(farView.Get()), 1);
     EXPECT_EQ(master.applied, 0);
+
+    // A slot past the tab's views or a view's layers, or of no known form,
+    // is applied nowhere and logged as the plug-in's warning.
+    Ref<CSharedSession> plugin;
+    CSharedSession::GetInstance(&plugin);
+    qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(room.logger.Get()));
+    const struct {
+        const char* slotId;
+        const char* logged;
+    } misses[] = {
+        {"5", "CSharedSession::OnDataViewStateChangedFromServer|viewIndex > tab views count!"},
+        {"7_0", "CSharedSession::OnDataViewLayerStateChangedFromServer|viewIndex > tab views count!"},
+        {"1_9", "CSharedSession::OnDataViewLayerStateChangedFromServer|layerIndex > view layers count!"},
+        {"1_x", "CSharedSession::ServerSlot_OnRoomDataPublished|Unknown slot ID format"},
+        {"1_2_3", "CSharedSession::ServerSlot_OnRoomDataPublished|Unknown slot ID format"},
+        {"view", "CSharedSession::ServerSlot_OnRoomDataPublished|Unknown slot ID format"},
+    };
+    for (const auto& miss : misses) {
+        room.logger->Clear();
+        Ref<IRoomDataResponse> publication(
+            new CRoomDataResponse(roomId.c_str(), sltest::Text(masterId.Get()).c_str(), miss.slotId, "{}"));
+        EXPECT_EQ(guest.router->ApplyPublication(publication.Get()), 1) << miss.slotId;
+        EXPECT_TRUE(room.logger->Logged(miss.logged)) << miss.slotId;
+    }
+    plugin->ReleaseImports();
+    sltest::WireImports();
+    EXPECT_EQ(guest.applied, 1);
 
     // Without a link the tab behaves as without the cooperative mode.
     ASSERT_EQ(guest.links->RemoveLinkByRoomId(roomId.c_str()), 0);
