@@ -225,6 +225,80 @@ TEST_F(TracerTest, AStoneBeyondTheRecordsCountsIsTracedWhole)
     EXPECT_GT(seen, 0);
 }
 
+// A geometry of the given vertices and no primitive sets, or with a vertex
+// array of two-component vectors, which no stone or inclusion may have.
+osg::ref_ptr<osg::Geometry> Faceless(unsigned vertices)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> points = new osg::Vec3Array;
+    for (unsigned i = 0; i < vertices; ++i)
+        points->push_back(osg::Vec3(0.1f * static_cast<float>(i), 0.2f, 0.3f));
+    geometry->setVertexArray(points);
+    return geometry;
+}
+osg::ref_ptr<osg::Geometry> FlatVertices()
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(new osg::Vec2Array(3));
+    geometry->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    return geometry;
+}
+
+// What becomes of each stone and inclusion geometry on the way into the
+// scene: an inclusion that cannot be converted, or that the triangulator
+// refuses (one without faces), is left out and the next moves up; a stone
+// that cannot be used leaves no scene at all.
+TEST_F(TracerTest, EachGeometryIsLoadedOrLeftOutAsTheTriangulatorDecides)
+{
+    struct Case {
+        const char* name;
+        osg::ref_ptr<osg::Geometry> stone;
+        std::vector<osg::ref_ptr<osg::Geometry>> inclusions;
+        bool scene;
+        int inclusionCount;
+    };
+    auto box = [](float x) { return Box({x, -0.4f, -0.4f}, {x + 0.6f, 0.4f, 0.4f}); };
+    auto stone = [] { return Box({-2, -2, -1.5f}, {2, 2, 1.5f}); };
+    const Case cases[] = {
+        {"unconvertible second inclusion", stone(), {box(-1.2f), FlatVertices(), box(0.6f)}, true, 2},
+        {"empty inclusion", stone(), {Faceless(0), box(0.0f)}, true, 1},
+        {"inclusion of vertices only", stone(), {Faceless(4), box(0.0f)}, true, 1},
+        {"stone of vertices only", Faceless(8), {box(0.0f)}, false, 0},
+        {"empty stone", Faceless(0), {box(0.0f)}, false, 0},
+        {"unconvertible stone", FlatVertices(), {box(0.0f)}, false, 0},
+    };
+    for (const Case& c : cases) {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        root->addChild(Tagged(c.stone, "Diamond"));
+        for (const auto& inclusion : c.inclusions)
+            root->addChild(Tagged(inclusion, "Inclusion"));
+        Ref<COptixRendererViewScene> view(new COptixRendererViewScene(Model(root).Get()));
+        IImmersionScene* scene = nullptr;
+        ASSERT_EQ(0, view->GetScene(&scene)) << c.name;
+        EXPECT_EQ(c.scene, scene != nullptr) << c.name;
+        EXPECT_EQ(c.inclusionCount, view->InclusionCount()) << c.name;
+    }
+}
+
+// A scene that refuses an inclusion is dropped whole: past the number of
+// inclusions a scene holds, the view scene is left without one.
+TEST_F(TracerTest, AnInclusionTheSceneRefusesLeavesNoScene)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(Tagged(Box({-2, -2, -1.5f}, {2, 2, 1.5f}), "Diamond"));
+    osg::ref_ptr<osg::Geometry> triangle =
+        Facets({osg::Vec3(0, 0, 0), osg::Vec3(0.1f, 0, 0), osg::Vec3(0, 0.1f, 0)}, {{0, 1, 2}});
+    osg::ref_ptr<osg::Geode> inclusions = Tagged(triangle, "Inclusion");
+    for (int i = 1; i <= 65536; ++i)
+        inclusions->addDrawable(triangle);
+    root->addChild(inclusions);
+    Ref<COptixRendererViewScene> view(new COptixRendererViewScene(Model(root).Get()));
+    IImmersionScene* scene = nullptr;
+    ASSERT_EQ(0, view->GetScene(&scene));
+    EXPECT_EQ(nullptr, scene);
+    EXPECT_EQ(0, view->InclusionCount());
+}
+
 // Before any scene the tracer refuses the frame: its failure comes back, the
 // rectangle is cleared and no picture is held.
 TEST_F(TracerTest, AFrameBeforeAnySceneFailsWithAClearedRectangle)
