@@ -5,6 +5,8 @@
 #include "OptixRendererViewScene.h"
 #include "TracerRig.h"
 
+#include <EventLog.h>
+
 #include <JSONSerializerFactory.h>
 #include <ScratchFolder.h>
 #include <String.h>
@@ -78,7 +80,6 @@ osg::observer_ptr<osg::Node> OrphanSetUp(Ref<COptixRenderer>& renderer, Ref<vk::
     osg::observer_ptr<osg::Node> root = node;
     EXPECT_EQ(0, renderer->SetModel(model.Get()));
     EXPECT_TRUE(renderer->IsSettingUp());
-    renderer->SetWaitLimit(std::chrono::milliseconds(0));
     renderer.Reset();
     return root;
 }
@@ -387,44 +388,58 @@ TEST_F(TracerTest, UnbindingWaitsForASetUpStillRunning)
     }
 }
 
-// No call waits for a running set-up beyond its limit: a new model queues
-// behind the running job, a state read fails, a state applied waits for the
-// scene it belongs to.
-TEST_F(TracerTest, CallsDuringASetUpNeverWaitBeyondTheLimit)
+// A new model, a state read or a state applied while a set-up runs waits
+// until that job has ended and installs its result first, announcing each
+// installation with one "Updated": the next job takes over the tracer, the
+// state read is that of the newest model, and the watcher's later signals
+// change nothing.
+TEST_F(TracerTest, CallsDuringASetUpWaitForItAndInstallItFirst)
 {
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    IReprojectionsRenderer* made = nullptr;
+    ASSERT_EQ(0, renderer->GetImmersionRenderer(&made));
+    ASSERT_NE(nullptr, made);
     Ref<vk::ITriModel1> first = Model(Stone(1));
     Ref<vk::ITriModel1> second = Model(Stone(2));
+
+    ASSERT_EQ(0, renderer->SetModel(first.Get()));
+    EXPECT_TRUE(renderer->IsSettingUp());
+    ASSERT_EQ(0, renderer->SetModel(second.Get()));
+    EXPECT_EQ(1, updates->Count("Updated")) << "the first result was installed before the second job";
+    EXPECT_TRUE(renderer->IsSettingUp());
+    const Ref<COptixRendererState> state = StateOf(renderer.Get());
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(renderer->IsSettingUp());
+    EXPECT_EQ(2, updates->Count("Updated"));
+    EXPECT_EQ(static_cast<double>(2.419f), state->RI);
+    Ref<vk::IOptixRendererViewScene1> scene;
+    renderer->GetViewScene(scene.OutParam());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
+    IReprojectionsRenderer* installed = nullptr;
+    ASSERT_EQ(0, renderer->GetImmersionRenderer(&installed));
+    EXPECT_EQ(made, installed);
+    QThreadPool::globalInstance()->waitForDone();
+    renderertest::Pump([] { return false; }, 20);
+    EXPECT_EQ(2, updates->Count("Updated")) << "the watcher installs nothing twice";
+
     Ref<COptixRendererState> wanted(new COptixRendererState());
     wanted->RI = 1.75;
     wanted->InclColR = 0.0;
     wanted->InclColG = 0.5;
     wanted->InclColB = 1.0;
-    {
-        Ref<COptixRendererPlugin> plugin;
-        COptixRendererPlugin::GetInstance(&plugin);
-        std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
-        renderer->SetWaitLimit(std::chrono::milliseconds(0));
-        ASSERT_EQ(0, renderer->SetModel(first.Get()));
-        ASSERT_EQ(0, renderer->SetModel(second.Get()));
-        Ref<vk::I3DRendererState> state;
-        EXPECT_EQ(-1, renderer->GetState(state.OutParam()));
-        EXPECT_FALSE(state);
-        EXPECT_EQ(0, renderer->SetState(static_cast<vk::I3DRendererState*>(wanted.Get())));
-        EXPECT_TRUE(renderer->IsSettingUp());
-    }
-    renderer->SetWaitLimit(COptixRenderer::kDefaultWaitLimit);
-    ASSERT_TRUE(SetUpDone(renderer.Get()));
-    Ref<vk::ITriModel1> shown;
-    renderer->GetModel(shown.OutParam());
-    EXPECT_EQ(second.Get(), shown.Get());
-    Ref<vk::IOptixRendererViewScene1> scene;
+    ASSERT_EQ(0, renderer->SetModel(first.Get()));
+    ASSERT_EQ(0, renderer->SetState(static_cast<vk::I3DRendererState*>(wanted.Get())));
+    EXPECT_FALSE(renderer->IsSettingUp());
     renderer->GetViewScene(scene.OutParam());
     ASSERT_TRUE(scene);
-    EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
+    EXPECT_EQ(1, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
     const Ref<COptixRendererState> now = StateOf(renderer.Get());
     EXPECT_EQ(static_cast<double>(1.75f), now->RI);
     EXPECT_EQ(0.5, now->InclColG);
     EXPECT_EQ(1.0, now->InclColB);
+    renderer->UpdatedEvent(updates.Get(), 0, false);
 }
 
 TEST_F(TracerTest, SavedSettingsRoundTripThroughJson)
