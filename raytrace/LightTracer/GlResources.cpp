@@ -3,7 +3,6 @@
 #include "Log.h"
 #include "SimpleImage.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace gem {
@@ -224,30 +223,51 @@ bool TextureBuffer::Read(void* target, std::size_t bytes) const
     return glGetError() == GL_NO_ERROR;
 }
 
-FrameBuffer::FrameBuffer() { glGenFramebuffers(1, &m_frameBuffer); }
-FrameBuffer::~FrameBuffer() { glDeleteFramebuffers(1, &m_frameBuffer); }
-
-void FrameBuffer::Attach(const Texture2D& texture, GLenum attachment)
+FrameBuffer::~FrameBuffer()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture.Id(), 0);
-    m_attachments = std::max(m_attachments, static_cast<int>(attachment - GL_COLOR_ATTACHMENT0) + 1);
+    if (m_framebuffer != 0)
+        glDeleteFramebuffers(1, &m_framebuffer);
+}
+
+void FrameBuffer::Init()
+{
+    if (m_framebuffer != 0)
+        glDeleteFramebuffers(1, &m_framebuffer);
+    m_framebuffer = 0;
+    m_attachments.clear();
+    glGenFramebuffers(1, &m_framebuffer);
+}
+
+void FrameBuffer::Attach(GLenum attachmentPoint, const Texture2D* texture)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachmentPoint, GL_TEXTURE_2D, texture->Id(), 0);
+    m_attachments[attachmentPoint] = texture;
+    SetDrawBuffers();
+}
+
+void FrameBuffer::SetDrawBuffers() const
+{
+    GLenum buffers[16];
+    GLsizei count = 0;
+    for (GLenum point = GL_COLOR_ATTACHMENT0; point <= GL_COLOR_ATTACHMENT15; ++point)
+        if (m_attachments.count(point) != 0)
+            buffers[count++] = point;
+    glDrawBuffers(count, buffers);
 }
 
 bool FrameBuffer::IsComplete() const
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // The status of this frame buffer, whichever one is bound: the binding is put back.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return complete;
 }
 
-void FrameBuffer::Bind() const
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    GLenum buffers[8];
-    for (int k = 0; k < m_attachments && k < 8; ++k)
-        buffers[k] = GL_COLOR_ATTACHMENT0 + k;
-    glDrawBuffers(m_attachments, buffers);
-}
+void FrameBuffer::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer); }
 
 void FrameBuffer::Unbind() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class CSimpleImage;
@@ -87,22 +88,33 @@ private:
     GLenum m_format = GL_RGBA32F;
 };
 
+// One frame-buffer object and the textures attached to it; its draw buffers are
+// always its attached colour attachments in ascending order, so that output n of a
+// fragment program writes to the n-th of them.
 class FrameBuffer {
 public:
-    FrameBuffer();
+    FrameBuffer() = default;
     ~FrameBuffer();
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
-    void Attach(const Texture2D& texture, GLenum attachment);
+    // A new frame-buffer object without attachments, in place of the old one.
+    void Init();
+    // Attaches level 0 of texture at the point, in place of an earlier texture there,
+    // and leaves the frame buffer bound.
+    void Attach(GLenum attachmentPoint, const Texture2D* texture);
     bool IsComplete() const;
-    // Binds with every attached colour buffer as a draw buffer, in attachment order.
     void Bind() const;
     static void Unbind();
 
+    GLuint Name() const { return m_framebuffer; }
+    const std::map<GLenum, const Texture2D*>& Attachments() const { return m_attachments; }
+
 private:
-    GLuint m_frameBuffer = 0;
-    int m_attachments = 0;
+    void SetDrawBuffers() const;
+
+    GLuint m_framebuffer = 0;
+    std::map<GLenum, const Texture2D*> m_attachments;
 };
 
 }  // namespace gem

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,16 @@ struct Mesh {
     // The tree, from the queued build (the calling thread helps with the queue while
     // it waits) or built now.
     const std::shared_ptr<const MeshTree>& Tree() const;
+
+    // What the mesh is, as every triangle carries it: the layer number, or the
+    // complement of the inclusion index; 2147483647 for a mesh without triangles.
+    std::int32_t Id() const { return triangles.empty() ? std::numeric_limits<std::int32_t>::max() : id; }
+    void SetId(std::int32_t value) { id = value; }
+    // A stone layer; a mesh without triangles counts as one.
+    bool IsLayer() const { return Id() >= 0; }
+    // The mark of an inclusion: element 4 of the material.
+    bool IsMarked() const { return material[4] != 0.0f; }
+    void SetMarked(bool marked) { material[4] = marked ? 1.0f : 0.0f; }
 
     int VertexCount() const { return static_cast<int>(vertices.size() / 3); }
     int TriangleCount() const { return static_cast<int>(triangles.size() / 3); }

@@ -44,7 +44,8 @@ bool CPhotorealisticRenderer::updateDrawTextures()
                              __LINE__, "CPhotorealisticRenderer::updateDrawTextures");
         return false;
     }
-    m_raytraceFBO->Attach(*m_outputTexture, GL_COLOR_ATTACHMENT0);
+    m_raytraceFBO->Init();
+    m_raytraceFBO->Attach(GL_COLOR_ATTACHMENT0, m_outputTexture.get());
     if (!m_raytraceFBO->IsComplete()) {
         gem::ReportAssertion("m_raytraceFBO->IsComplete()", "Error! OpenGL FBO is not complete",
                              "Code\\PhotorealisticRenderer", __LINE__, "CPhotorealisticRenderer::updateDrawTextures");

@@ -164,10 +164,13 @@ bool CReprojectionsRenderer::updateDrawTextures()
         gem::FrameBuffer::Unbind();
         return true;
     }
-    m_traceFBO->Attach(*m_colorTexture, GL_COLOR_ATTACHMENT0);
-    m_traceFBO->Attach(*m_maskTexture, GL_COLOR_ATTACHMENT1);
-    m_dilateFBO->Attach(*m_dilateTexture, GL_COLOR_ATTACHMENT0);
-    m_outputFBO->Attach(*m_outputTexture, GL_COLOR_ATTACHMENT0);
+    m_traceFBO->Init();
+    m_dilateFBO->Init();
+    m_outputFBO->Init();
+    m_traceFBO->Attach(GL_COLOR_ATTACHMENT0, m_colorTexture.get());
+    m_traceFBO->Attach(GL_COLOR_ATTACHMENT1, m_maskTexture.get());
+    m_dilateFBO->Attach(GL_COLOR_ATTACHMENT0, m_dilateTexture.get());
+    m_outputFBO->Attach(GL_COLOR_ATTACHMENT0, m_outputTexture.get());
     if (!m_traceFBO->IsComplete() || !m_dilateFBO->IsComplete() || !m_outputFBO->IsComplete())
         gem::ReportAssertion("aResult", "Error! OpenGL FBO is not complete", "Code\\ReprojectionsRenderer", __LINE__,
                              "CReprojectionsRenderer::updateDrawTextures");

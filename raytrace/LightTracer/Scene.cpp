@@ -145,9 +145,9 @@ std::int32_t CScene::SetInclusionMarked(int index, bool marked)
     gem::Mesh* mesh = Entry(m_inclusions, index);
     if (!mesh)
         return kLtFail;
-    if ((mesh->material[4] != 0.0f) == marked)
+    if (mesh->IsMarked() == marked)
         return kLtOk;
-    mesh->material[4] = marked ? 1.0f : 0.0f;
+    mesh->SetMarked(marked);
     ++m_materialRevision;
     return kLtOk;
 }

@@ -294,7 +294,9 @@ void main()
     vec3 d1 = mix(uDirectLT, uDirectRT, vPixel.x);
     ivec4 mask = ivec4(0);
     vec4 color = Trace(mix(p0, p1, vPixel.y), normalize(mix(d0, d1, vPixel.y)), vPixel, mask);
-#ifndef INCLUSIONS_IN_DOF
+#ifdef INCLUSIONS_IN_DOF
+    outLayer = ivec4(0);
+#else
     outColor = color;
     outLayer = mask;
 #endif

@@ -52,9 +52,7 @@ COptixRenderer::~COptixRenderer()
 {
     // A running job goes on with its own references and drops its result
     // itself; the plug-in keeps its libraries until it has. A result already
-    // handed over is dropped here. Nothing is installed or started any more.
-    m_setUpPending = false;
-    m_pendingState.Reset();
+    // handed over is dropped here.
     if (m_job) {
         Result1 left;
         {
@@ -85,19 +83,16 @@ int COptixRenderer::QueryInterface(const char* id, void** out)
 int COptixRenderer::SetModel(vk::ITriModel1* model)
 {
     qvl::internal::HPFTimer<COptixRendererPlugin> timer("COptixRenderer::SetScene");
+    // A running job ends and its result is installed first: the next job
+    // takes over its tracer.
+    WaitForSetUp();
     m_model = model;
-    // A running job keeps the tracer; the newest model follows it.
-    if (m_job) {
-        m_setUpPending = true;
-        return qvl::STATUS_OK;
-    }
     StartSetUp();
     return qvl::STATUS_OK;
 }
 
 void COptixRenderer::StartSetUp()
 {
-    m_setUpPending = false;
     pvxcom::Ref<IReprojectionsRenderer> tracer = m_tracer;
     m_tracer.Reset(nullptr);
     m_viewScene = nullptr;
@@ -150,20 +145,13 @@ void COptixRenderer::StartSetUp()
     m_watcher.setFuture(future);
 }
 
-bool COptixRenderer::WaitForJobEnd()
+void COptixRenderer::WaitForSetUp()
 {
-    if (!m_job)
-        return true;
-    std::unique_lock<std::mutex> guard(m_job->lock);
-    return m_job->done.wait_for(guard, m_waitLimit, [this] { return m_job->finished; });
-}
-
-bool COptixRenderer::WaitForSetUp()
-{
-    if (!WaitForJobEnd())
-        return false;
+    if (m_job) {
+        std::unique_lock<std::mutex> guard(m_job->lock);
+        m_job->done.wait(guard, [this] { return m_job->finished; });
+    }
     OnSetSceneFinished();
-    return !m_job;
 }
 
 void COptixRenderer::OnSetSceneFinished()
@@ -187,13 +175,6 @@ void COptixRenderer::OnSetSceneFinished()
     if (m_viewScene)
         m_viewScene.Connect(&vk::IOptixRendererViewScene::UpdatedEvent, this, &COptixRenderer::OnViewSceneUpdated,
                             qvl::DELIVERY_DIRECT);
-    if (m_setUpPending) {
-        StartSetUp();
-    } else if (m_pendingState) {
-        const qvl::Ref<COptixRendererState> state = m_pendingState;
-        m_pendingState.Reset();
-        ApplyState(*state);
-    }
     FireUpdated();
 }
 
@@ -363,7 +344,7 @@ int32_t COptixRenderer::GetReflectionCount() { return m_tracer ? m_tracer->GetRe
 
 int COptixRenderer::GetState(vk::I3DRendererState** out)
 {
-    QVL_RETURN_FAIL_IF_FALSE(WaitForSetUp());
+    WaitForSetUp();
     QVL_CHECK_PRECOND(m_viewScene);
     qvl::Ref<COptixRendererState> state(new COptixRendererState());
     double absorption = 0.0;
@@ -392,10 +373,7 @@ int COptixRenderer::SetState(qvl::IObject* state)
     copy->InclColG = source->InclColG;
     copy->InclColB = source->InclColB;
     QVL_RETURN_FAIL_IF_FALSE(copy->Bound());
-    if (!WaitForSetUp()) {
-        m_pendingState = copy;
-        return qvl::STATUS_OK;
-    }
+    WaitForSetUp();
     QVL_CHECK_PRECOND(m_viewScene);
     ApplyState(*copy);
     return qvl::STATUS_OK;

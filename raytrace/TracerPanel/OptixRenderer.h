@@ -1,8 +1,9 @@
 // The "GPU Inclusions Renderer": a 3D renderer that ray-traces the stone of a
 // model and its inclusions with LightTracer. A new model is turned into a
-// LightTracer scene by a job on the shared thread pool; the GUI thread never
-// waits for it without a bound. The job holds counted references to
-// everything it reads, so a renderer that goes away meanwhile leaves it
+// LightTracer scene by a job on the shared thread pool. A new model, or a
+// state read or applied, while a job runs waits until the job has ended and
+// its result is installed. The job holds counted references to everything it
+// reads, so a renderer that goes away meanwhile leaves it
 // nothing dangling, and a hold on the plug-in's libraries, so that they stay
 // loaded until the job has dropped every object it made with them.
 #pragma once
@@ -20,7 +21,6 @@
 #include <QFutureWatcher>
 #include <QObject>
 
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,8 +36,6 @@ class COptixRenderer : public QObject,
 public:
     static constexpr const char* kClassId = "com.velquor.vk.COptixRenderer/1.0";
     static constexpr const char* kName = "GPU Inclusions Renderer";
-    // How long a state call waits for a running set-up.
-    static constexpr std::chrono::milliseconds kDefaultWaitLimit{10000};
 
     // What a set-up job hands back to the GUI thread.
     struct Result1 {
@@ -85,11 +83,10 @@ public:
 
     // True while a set-up job has not been installed.
     bool IsSettingUp() const { return m_job != nullptr; }
-    void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
 
 private:
-    // What one job shares with its renderer: its completion flag, for
-    // bounded waits, and its result until the GUI thread takes it. A job
+    // What one job shares with its renderer: its completion flag, for the
+    // waits on it, and its result until the GUI thread takes it. A job
     // whose renderer has gone drops its result itself.
     struct JobSignal {
         std::mutex lock;
@@ -100,11 +97,8 @@ private:
     };
 
     void StartSetUp();
-    // True when no job runs or the running one ended within the limit.
-    bool WaitForJobEnd();
-    // True when no job is running or it ended within the limit and is
-    // installed now.
-    bool WaitForSetUp();
+    // Waits until a running job has ended and installs its result.
+    void WaitForSetUp();
     void OnSetSceneFinished();
     void OnViewSceneUpdated(qvl::NotifyData& data);
     void ApplyState(const COptixRendererState& state);
@@ -117,9 +111,4 @@ private:
     qvl::NotifyRef<vk::IOptixRendererViewScene1> m_viewScene;
     QFutureWatcher<void> m_watcher;
     std::shared_ptr<JobSignal> m_job;
-    // A model given while a job ran: set up as soon as that job is installed.
-    bool m_setUpPending = false;
-    // A state applied while a job ran: applied once the new scene is in.
-    qvl::Ref<COptixRendererState> m_pendingState;
-    std::chrono::milliseconds m_waitLimit = kDefaultWaitLimit;
 };

@@ -147,11 +147,14 @@ int COptixRendererPlugin::Triangulate(const POLYHEDRON& polyhedron, std::shared_
         return qvl::STATUS_FAIL;
     std::int32_t error = 1;
     IPolyhedronPtr* holder = m_triangulator->TriangulateFaces(&polyhedron, &error);
-    if (holder == nullptr)
-        return qvl::STATUS_FAIL;
+    if (holder == nullptr || error != 0) {
+        if (holder != nullptr)
+            holder->Release();
+        return kTriangulationRefused;
+    }
     const POLYHEDRON* result = static_cast<const IPolyhedronPtr*>(holder)->GetPolyhedron();
     std::shared_ptr<POLYHEDRON> copy;
-    if (error == 0 && result != nullptr && !result->IsEmpty())
+    if (result != nullptr)
         copy = std::make_shared<POLYHEDRON>(*result);
     holder->Release();
     if (!copy)

@@ -61,8 +61,11 @@ public:
     // The LightTracer factory with a reference added; empty when unbound.
     pvxcom::Ref<IImmersionInterfaceFactory> GetInterfaceFactory() const;
     // Splits every face of `polyhedron` into triangles through the geometry
-    // library and hands out a copy of the result: 0, or -1. The library counts
-    // its references plainly, so set-up jobs of several renderers take turns.
+    // library and hands out a copy of the result: 0; 1 when the library
+    // refused (no result, or an error code), out untouched; -1 without the
+    // library, or when its result holds no polyhedron. The library counts its
+    // references plainly, so set-up jobs of several renderers take turns.
+    static constexpr int kTriangulationRefused = 1;
     int Triangulate(const POLYHEDRON& polyhedron, std::shared_ptr<POLYHEDRON>& out);
 
     // A hold on both libraries for a set-up job, released when the job has

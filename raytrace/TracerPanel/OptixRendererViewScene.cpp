@@ -11,34 +11,55 @@
 #include <osg/Node>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
-// One mesh into the scene as layer `index` (stone) or inclusion `index`:
-// through a triangulated polyhedron record while the mesh fits its 16-bit
-// counts, otherwise as triangles with 32-bit indices.
-int LoadMesh(IImmersionScene& scene, const tracerpanel::CollectedGeometry& source, bool stone, int index)
-{
-    tracerpanel::FacetMesh mesh;
-    QVL_RETURN_FAIL_IF_FAILED(tracerpanel::ConvertGeometry(*source.geometry, source.toRoot, mesh));
-    if (mesh.faces.empty())
-        return qvl::STATUS_FAIL;
+// A stone or inclusion mesh ready for the scene: the triangulated polyhedron
+// record, or, for a mesh too large for the record's 16-bit counts, its
+// faces as triangles with 32-bit indices.
+struct PreparedMesh {
     std::shared_ptr<POLYHEDRON> polyhedron;
-    if (tracerpanel::MakePolyhedron(mesh, polyhedron) >= 0) {
-        qvl::Ref<COptixRendererPlugin> plugin;
-        COptixRendererPlugin::GetInstance(&plugin);
-        std::shared_ptr<POLYHEDRON> triangles;
-        if (plugin->Triangulate(*polyhedron, triangles) < 0)
-            return qvl::STATUS_FAIL;
-        return stone ? scene.SetLayerPolyhedron(index, triangles.get())
-                     : scene.SetInclusionPolyhedron(index, triangles.get());
-    }
     std::vector<double> vertices;
-    std::vector<int> indices;
-    tracerpanel::FanTriangles(mesh, vertices, indices);
-    const int vertexCount = static_cast<int>(vertices.size() / 3), triangleCount = static_cast<int>(indices.size() / 3);
-    return stone ? scene.SetLayerMesh(index, vertices.data(), vertexCount, indices.data(), triangleCount)
-                 : scene.SetInclusionMesh(index, vertices.data(), vertexCount, indices.data(), triangleCount);
+    std::vector<int> triangles;
+};
+
+// Converts and triangulates one collected geometry: 0; 1 when the conversion
+// failed or the triangulator refused it; -1 without a triangulator, or when
+// its result held no polyhedron.
+int Prepare(const tracerpanel::CollectedGeometry& source, PreparedMesh& out)
+{
+    constexpr int kUnusable = COptixRendererPlugin::kTriangulationRefused;
+    tracerpanel::FacetMesh mesh;
+    if (tracerpanel::ConvertGeometry(*source.geometry, source.toRoot, mesh) < 0)
+        return kUnusable;
+    std::shared_ptr<POLYHEDRON> polyhedron;
+    if (tracerpanel::MakePolyhedron(mesh, polyhedron) < 0) {
+        // Too large for the record: its faces as triangles, and, as the
+        // triangulator refuses a mesh without faces, none without them.
+        if (mesh.faces.empty())
+            return kUnusable;
+        tracerpanel::FanTriangles(mesh, out.vertices, out.triangles);
+        return qvl::STATUS_OK;
+    }
+    qvl::Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    return plugin->Triangulate(*polyhedron, out.polyhedron);
+}
+
+// The prepared mesh into the scene as layer `index` (stone) or inclusion
+// `index`; the scene's result.
+int Load(IImmersionScene& scene, const PreparedMesh& mesh, bool stone, int index)
+{
+    if (mesh.polyhedron)
+        return stone ? scene.SetLayerPolyhedron(index, mesh.polyhedron.get())
+                     : scene.SetInclusionPolyhedron(index, mesh.polyhedron.get());
+    const int vertexCount = static_cast<int>(mesh.vertices.size() / 3);
+    const int triangleCount = static_cast<int>(mesh.triangles.size() / 3);
+    return stone
+               ? scene.SetLayerMesh(index, mesh.vertices.data(), vertexCount, mesh.triangles.data(), triangleCount)
+               : scene.SetInclusionMesh(index, mesh.vertices.data(), vertexCount, mesh.triangles.data(), triangleCount);
 }
 
 }  // namespace
@@ -66,6 +87,22 @@ int COptixRendererViewScene::CreateScene(const vk::ITriModel* model)
     root->accept(extractor);
     if (extractor.stoneGeometries.empty())
         return qvl::STATUS_FAIL;
+    // The stone is the first stone geometry; it must be usable.
+    PreparedMesh stone;
+    if (Prepare(extractor.stoneGeometries.front(), stone) != qvl::STATUS_OK)
+        return qvl::STATUS_FAIL;
+    // An inclusion that cannot be converted or triangulated is left out and
+    // the next moves up; a triangulator that is gone, or whose result holds
+    // no polyhedron, ends the build.
+    std::vector<PreparedMesh> inclusions;
+    for (const auto& geometry : extractor.inclusionGeometries) {
+        PreparedMesh inclusion;
+        const int prepared = Prepare(geometry, inclusion);
+        if (prepared < 0)
+            return qvl::STATUS_FAIL;
+        if (prepared == qvl::STATUS_OK)
+            inclusions.push_back(std::move(inclusion));
+    }
     timer.Checkpoint();
 
     qvl::Ref<COptixRendererPlugin> plugin;
@@ -76,16 +113,14 @@ int COptixRendererViewScene::CreateScene(const vk::ITriModel* model)
     QVL_FORWARD_FAILURE(factory->CreateScene(&created));
     pvxcom::Ref<IImmersionScene> scene(created);
     QVL_RETURN_FAIL_IF_FALSE(static_cast<bool>(scene));
-    QVL_FORWARD_FAILURE(LoadMesh(*scene, extractor.stoneGeometries.front(), true, 0));
+    QVL_FORWARD_FAILURE(Load(*scene, stone, true, 0));
     timer.Checkpoint();
     scene->SetLayerOptics(0, kDefaultRefractiveIndex, 0.0);
-    // An inclusion that cannot be converted is left out; the next moves up.
-    int loaded = 0;
-    for (const auto& inclusion : extractor.inclusionGeometries) {
-        if (LoadMesh(*scene, inclusion, false, loaded) < 0)
-            continue;
-        QVL_FORWARD_FAILURE(scene->SetInclusionColor(loaded, m_color[0], m_color[1], m_color[2], kInclusionAlpha));
-        ++loaded;
+    // A scene that refuses an inclusion is dropped whole.
+    for (size_t i = 0; i < inclusions.size(); ++i) {
+        const int index = static_cast<int>(i);
+        QVL_FORWARD_FAILURE(Load(*scene, inclusions[i], false, index));
+        QVL_FORWARD_FAILURE(scene->SetInclusionColor(index, m_color[0], m_color[1], m_color[2], kInclusionAlpha));
     }
     timer.Checkpoint();
     m_scene = scene;

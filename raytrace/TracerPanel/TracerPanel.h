@@ -29,6 +29,10 @@ public:
     static constexpr const char* kPanelId = "com.velquor.vk.client.panel.optixrenderersettings/1.0";
     static constexpr const char* kDockTab = "com.velquor.vk.client.view.data/1.0";
 
+    // Every selection stops following the earlier view: a selection that is no
+    // 3D model layer leaves nothing followed.
+    CTracerPanel() : vk::CLayerRendererFollower(true) {}
+
     QVL_IMPLEMENT_OBJECT(CTracerPanel)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CTracerPanel)
     int QueryInterface(const char* id, void** out) override;

@@ -5,10 +5,7 @@
 // the test asks.
 #pragma once
 
-#include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Ref.h>
-#include <qvl/interfaces/IPlugin.h>
-#include <vk/client/IPlugin.h>
 #include <vk/IViewTab.h>
 #include <vk/IViewTabsArea.h>
 #include <vk/client/IDataView.h>
@@ -37,18 +34,6 @@
 #include <thread>
 
 namespace qvldriver {
-
-// The interfaces a driver plug-in answers for: a GUI plug-in that takes
-// imports, as the component manager asks of it.
-template <class Driver>
-int QueryDriver(Driver* self, const char* id, void** out)
-{
-    return qvl::QueryFromTable(id, out,
-                               {qvl::QueryPart<vk::client::IGUIPlugin>(vk::client::IGUIPlugin::IID(), self),
-                                qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), self),
-                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObject::IID(), self),
-                                qvl::QueryPart<vk::client::IGUIPlugin>(qvl::IObjectBase::IID(), self)});
-}
 
 // One line "REPORT <line>" on the program's output, flushed at once so that
 // a watchdog's end of the process loses nothing.

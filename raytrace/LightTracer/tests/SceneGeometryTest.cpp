@@ -179,6 +179,43 @@ TEST(TwoLevelTest, IdentifiersAndMaterialsFollowPositions)
         EXPECT_EQ(a.triangles[4 * t + 3], t < 12 ? 0 : -2);
 }
 
+// A mesh says what it is by the id its triangles carry: a layer's number, an
+// inclusion's complemented index, or, without triangles, 2147483647, which counts as
+// a layer. The mark of an inclusion is element 4 of its material.
+TEST(TwoLevelTest, MeshesAnswerForTheirIdAndMark)
+{
+    struct Case {
+        const char* name;
+        bool withTriangles;
+        std::int32_t id;
+        std::int32_t expectedId;
+        bool layer;
+    };
+    const Case cases[] = {
+        {"layer 0", true, 0, 0, true},
+        {"layer 3", true, 3, 3, true},
+        {"inclusion 0", true, -1, -1, false},
+        {"inclusion 1", true, -2, -2, false},
+        {"empty inclusion", false, -1, 2147483647, true},
+    };
+    for (const Case& c : cases) {
+        auto mesh = c.withTriangles ? BoxMesh(0, 0, 0, 1) : std::make_unique<gem::Mesh>();
+        mesh->SetId(c.id);
+        EXPECT_EQ(mesh->Id(), c.expectedId) << c.name;
+        EXPECT_EQ(mesh->IsLayer(), c.layer) << c.name;
+    }
+    gem::Mesh mesh;
+    EXPECT_FALSE(mesh.IsMarked());
+    mesh.SetMarked(true);
+    EXPECT_EQ(mesh.material[4], 1.0f);
+    EXPECT_TRUE(mesh.IsMarked());
+    mesh.material[4] = 0.5f;
+    EXPECT_TRUE(mesh.IsMarked()) << "any value but 0 is a mark";
+    mesh.SetMarked(false);
+    EXPECT_EQ(mesh.material[4], 0.0f);
+    EXPECT_FALSE(mesh.IsMarked());
+}
+
 // Every top-level leaf names its mesh (position + 1, bit 24 for a layer) and where the
 // arrays hold its tree, first vertex and first triangle; inner nodes and indices outside
 // the tree have no offsets and no mesh.

@@ -1,6 +1,7 @@
 // The catalogue of program sources: subroutines spliced where "%%" markers name them,
 // "@@" markers turned into directive lines, and every failure left as a message; the
-// programs and 2D textures built from them.
+// programs and 2D textures built from them, and the frame buffers that draw into
+// those textures.
 #include "GlContext.h"
 #include "GlResources.h"
 #include "ShaderLibrary.h"
@@ -233,6 +234,78 @@ TEST(Texture2DTest, FormatsFollowTypeAndComponents)
     ASSERT_TRUE(texture.InitUnsignedByte(2, 1, 4, pixels));
     pvxcom::Ref<CSimpleImage> image(texture.ReadImage());
     EXPECT_EQ(std::memcmp(image->GetData(), pixels, sizeof(pixels)), 0);
+}
+
+// The colour a texture holds at its first pixel, as "r,g,b,a".
+std::string FirstPixel(const gem::Texture2D& texture)
+{
+    pvxcom::Ref<CSimpleImage> image(texture.ReadImage());
+    const auto* p = static_cast<const unsigned char*>(image->GetData());
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+}
+
+// Output n goes to the n-th attached colour attachment in ascending order, whatever
+// order they were attached in; a texture attached again at a point replaces the one
+// there; Init starts over with a new object and no attachments.
+TEST(FrameBufferTest, DrawsToItsAttachmentsInAscendingOrder)
+{
+    std::string error;
+    auto context = gem::CreateOffscreenContext(error);
+    ASSERT_TRUE(context) << error;
+    gem::ScopedContext scope(context.get());
+    ASSERT_TRUE(scope.Ok());
+    const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    for (const bool firstAttachmentFirst : {true, false}) {
+        gem::Texture2D zero, one;
+        ASSERT_TRUE(zero.InitUnsignedByte(2, 2, 4, nullptr));
+        ASSERT_TRUE(one.InitUnsignedByte(2, 2, 4, nullptr));
+        gem::FrameBuffer frame;
+        EXPECT_EQ(frame.Name(), 0u) << "no object before Init";
+        frame.Init();
+        if (firstAttachmentFirst) {
+            frame.Attach(GL_COLOR_ATTACHMENT0, &zero);
+            frame.Attach(GL_COLOR_ATTACHMENT1, &one);
+        } else {
+            frame.Attach(GL_COLOR_ATTACHMENT1, &one);
+            frame.Attach(GL_COLOR_ATTACHMENT0, &zero);
+        }
+        ASSERT_TRUE(frame.IsComplete());
+        frame.Bind();
+        GLint drawn[2] = {0, 0};
+        glGetIntegerv(GL_DRAW_BUFFER0, &drawn[0]);
+        glGetIntegerv(GL_DRAW_BUFFER1, &drawn[1]);
+        EXPECT_EQ(drawn[0], GL_COLOR_ATTACHMENT0) << firstAttachmentFirst;
+        EXPECT_EQ(drawn[1], GL_COLOR_ATTACHMENT1) << firstAttachmentFirst;
+        glClearBufferfv(GL_COLOR, 0, red);
+        glClearBufferfv(GL_COLOR, 1, green);
+        gem::FrameBuffer::Unbind();
+        EXPECT_EQ(FirstPixel(zero), "255,0,0,255") << firstAttachmentFirst;
+        EXPECT_EQ(FirstPixel(one), "0,255,0,255") << firstAttachmentFirst;
+    }
+
+    gem::Texture2D first, second;
+    ASSERT_TRUE(first.InitUnsignedByte(2, 2, 4, nullptr));
+    ASSERT_TRUE(second.InitUnsignedByte(2, 2, 4, nullptr));
+    gem::FrameBuffer frame;
+    frame.Init();
+    frame.Attach(GL_COLOR_ATTACHMENT0, &first);
+    frame.Attach(GL_COLOR_ATTACHMENT0, &second);
+    ASSERT_EQ(frame.Attachments().size(), 1u);
+    EXPECT_EQ(frame.Attachments().at(GL_COLOR_ATTACHMENT0), &second);
+    GLint attached = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &attached);
+    EXPECT_EQ(static_cast<GLuint>(attached), second.Id()) << "the frame buffer stays bound after Attach";
+
+    frame.Init();
+    EXPECT_TRUE(frame.Attachments().empty());
+    ASSERT_NE(frame.Name(), 0u);
+    frame.Bind();
+    GLint type = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    EXPECT_EQ(type, GL_NONE) << "a new object, with nothing attached";
+    gem::FrameBuffer::Unbind();
 }
 
 TEST(Texture2DDeathTest, MoreThanFourComponentsEndTheProcess)

@@ -5,6 +5,8 @@
 #include "OptixRendererViewScene.h"
 #include "TracerRig.h"
 
+#include <EventLog.h>
+
 #include <JSONSerializerFactory.h>
 #include <ScratchFolder.h>
 #include <String.h>
@@ -78,7 +80,6 @@ osg::observer_ptr<osg::Node> OrphanSetUp(Ref<COptixRenderer>& renderer, Ref<vk::
     osg::observer_ptr<osg::Node> root = node;
     EXPECT_EQ(0, renderer->SetModel(model.Get()));
     EXPECT_TRUE(renderer->IsSettingUp());
-    renderer->SetWaitLimit(std::chrono::milliseconds(0));
     renderer.Reset();
     return root;
 }
@@ -225,6 +226,80 @@ TEST_F(TracerTest, AStoneBeyondTheRecordsCountsIsTracedWhole)
     EXPECT_GT(seen, 0);
 }
 
+// A geometry of the given vertices and no primitive sets, or with a vertex
+// array of two-component vectors, which no stone or inclusion may have.
+osg::ref_ptr<osg::Geometry> Faceless(unsigned vertices)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> points = new osg::Vec3Array;
+    for (unsigned i = 0; i < vertices; ++i)
+        points->push_back(osg::Vec3(0.1f * static_cast<float>(i), 0.2f, 0.3f));
+    geometry->setVertexArray(points);
+    return geometry;
+}
+osg::ref_ptr<osg::Geometry> FlatVertices()
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(new osg::Vec2Array(3));
+    geometry->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, 3));
+    return geometry;
+}
+
+// What becomes of each stone and inclusion geometry on the way into the
+// scene: an inclusion that cannot be converted, or that the triangulator
+// refuses (one without faces), is left out and the next moves up; a stone
+// that cannot be used leaves no scene at all.
+TEST_F(TracerTest, EachGeometryIsLoadedOrLeftOutAsTheTriangulatorDecides)
+{
+    struct Case {
+        const char* name;
+        osg::ref_ptr<osg::Geometry> stone;
+        std::vector<osg::ref_ptr<osg::Geometry>> inclusions;
+        bool scene;
+        int inclusionCount;
+    };
+    auto box = [](float x) { return Box({x, -0.4f, -0.4f}, {x + 0.6f, 0.4f, 0.4f}); };
+    auto stone = [] { return Box({-2, -2, -1.5f}, {2, 2, 1.5f}); };
+    const Case cases[] = {
+        {"unconvertible second inclusion", stone(), {box(-1.2f), FlatVertices(), box(0.6f)}, true, 2},
+        {"empty inclusion", stone(), {Faceless(0), box(0.0f)}, true, 1},
+        {"inclusion of vertices only", stone(), {Faceless(4), box(0.0f)}, true, 1},
+        {"stone of vertices only", Faceless(8), {box(0.0f)}, false, 0},
+        {"empty stone", Faceless(0), {box(0.0f)}, false, 0},
+        {"unconvertible stone", FlatVertices(), {box(0.0f)}, false, 0},
+    };
+    for (const Case& c : cases) {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        root->addChild(Tagged(c.stone, "Diamond"));
+        for (const auto& inclusion : c.inclusions)
+            root->addChild(Tagged(inclusion, "Inclusion"));
+        Ref<COptixRendererViewScene> view(new COptixRendererViewScene(Model(root).Get()));
+        IImmersionScene* scene = nullptr;
+        ASSERT_EQ(0, view->GetScene(&scene)) << c.name;
+        EXPECT_EQ(c.scene, scene != nullptr) << c.name;
+        EXPECT_EQ(c.inclusionCount, view->InclusionCount()) << c.name;
+    }
+}
+
+// A scene that refuses an inclusion is dropped whole: past the number of
+// inclusions a scene holds, the view scene is left without one.
+TEST_F(TracerTest, AnInclusionTheSceneRefusesLeavesNoScene)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(Tagged(Box({-2, -2, -1.5f}, {2, 2, 1.5f}), "Diamond"));
+    osg::ref_ptr<osg::Geometry> triangle =
+        Facets({osg::Vec3(0, 0, 0), osg::Vec3(0.1f, 0, 0), osg::Vec3(0, 0.1f, 0)}, {{0, 1, 2}});
+    osg::ref_ptr<osg::Geode> inclusions = Tagged(triangle, "Inclusion");
+    for (int i = 1; i <= 65536; ++i)
+        inclusions->addDrawable(triangle);
+    root->addChild(inclusions);
+    Ref<COptixRendererViewScene> view(new COptixRendererViewScene(Model(root).Get()));
+    IImmersionScene* scene = nullptr;
+    ASSERT_EQ(0, view->GetScene(&scene));
+    EXPECT_EQ(nullptr, scene);
+    EXPECT_EQ(0, view->InclusionCount());
+}
+
 // Before any scene the tracer refuses the frame: its failure comes back, the
 // rectangle is cleared and no picture is held.
 TEST_F(TracerTest, AFrameBeforeAnySceneFailsWithAClearedRectangle)
@@ -313,44 +388,58 @@ TEST_F(TracerTest, UnbindingWaitsForASetUpStillRunning)
     }
 }
 
-// No call waits for a running set-up beyond its limit: a new model queues
-// behind the running job, a state read fails, a state applied waits for the
-// scene it belongs to.
-TEST_F(TracerTest, CallsDuringASetUpNeverWaitBeyondTheLimit)
+// A new model, a state read or a state applied while a set-up runs waits
+// until that job has ended and installs its result first, announcing each
+// installation with one "Updated": the next job takes over the tracer, the
+// state read is that of the newest model, and the watcher's later signals
+// change nothing.
+TEST_F(TracerTest, CallsDuringASetUpWaitForItAndInstallItFirst)
 {
+    Ref<shelltest::CEventLog> updates(new shelltest::CEventLog);
+    renderer->UpdatedEvent(updates.Get(), 0, true);
+    IReprojectionsRenderer* made = nullptr;
+    ASSERT_EQ(0, renderer->GetImmersionRenderer(&made));
+    ASSERT_NE(nullptr, made);
     Ref<vk::ITriModel1> first = Model(Stone(1));
     Ref<vk::ITriModel1> second = Model(Stone(2));
+
+    ASSERT_EQ(0, renderer->SetModel(first.Get()));
+    EXPECT_TRUE(renderer->IsSettingUp());
+    ASSERT_EQ(0, renderer->SetModel(second.Get()));
+    EXPECT_EQ(1, updates->Count("Updated")) << "the first result was installed before the second job";
+    EXPECT_TRUE(renderer->IsSettingUp());
+    const Ref<COptixRendererState> state = StateOf(renderer.Get());
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(renderer->IsSettingUp());
+    EXPECT_EQ(2, updates->Count("Updated"));
+    EXPECT_EQ(static_cast<double>(2.419f), state->RI);
+    Ref<vk::IOptixRendererViewScene1> scene;
+    renderer->GetViewScene(scene.OutParam());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
+    IReprojectionsRenderer* installed = nullptr;
+    ASSERT_EQ(0, renderer->GetImmersionRenderer(&installed));
+    EXPECT_EQ(made, installed);
+    QThreadPool::globalInstance()->waitForDone();
+    renderertest::Pump([] { return false; }, 20);
+    EXPECT_EQ(2, updates->Count("Updated")) << "the watcher installs nothing twice";
+
     Ref<COptixRendererState> wanted(new COptixRendererState());
     wanted->RI = 1.75;
     wanted->InclColR = 0.0;
     wanted->InclColG = 0.5;
     wanted->InclColB = 1.0;
-    {
-        Ref<COptixRendererPlugin> plugin;
-        COptixRendererPlugin::GetInstance(&plugin);
-        std::unique_lock<std::mutex> hold = plugin->HoldTriangulator();
-        renderer->SetWaitLimit(std::chrono::milliseconds(0));
-        ASSERT_EQ(0, renderer->SetModel(first.Get()));
-        ASSERT_EQ(0, renderer->SetModel(second.Get()));
-        Ref<vk::I3DRendererState> state;
-        EXPECT_EQ(-1, renderer->GetState(state.OutParam()));
-        EXPECT_FALSE(state);
-        EXPECT_EQ(0, renderer->SetState(static_cast<vk::I3DRendererState*>(wanted.Get())));
-        EXPECT_TRUE(renderer->IsSettingUp());
-    }
-    renderer->SetWaitLimit(COptixRenderer::kDefaultWaitLimit);
-    ASSERT_TRUE(SetUpDone(renderer.Get()));
-    Ref<vk::ITriModel1> shown;
-    renderer->GetModel(shown.OutParam());
-    EXPECT_EQ(second.Get(), shown.Get());
-    Ref<vk::IOptixRendererViewScene1> scene;
+    ASSERT_EQ(0, renderer->SetModel(first.Get()));
+    ASSERT_EQ(0, renderer->SetState(static_cast<vk::I3DRendererState*>(wanted.Get())));
+    EXPECT_FALSE(renderer->IsSettingUp());
     renderer->GetViewScene(scene.OutParam());
     ASSERT_TRUE(scene);
-    EXPECT_EQ(2, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
+    EXPECT_EQ(1, static_cast<COptixRendererViewScene*>(scene.Get())->InclusionCount());
     const Ref<COptixRendererState> now = StateOf(renderer.Get());
     EXPECT_EQ(static_cast<double>(1.75f), now->RI);
     EXPECT_EQ(0.5, now->InclColG);
     EXPECT_EQ(1.0, now->InclColB);
+    renderer->UpdatedEvent(updates.Get(), 0, false);
 }
 
 TEST_F(TracerTest, SavedSettingsRoundTripThroughJson)

@@ -13,7 +13,7 @@
 // password-restore pages where the panel shows them, and signs in by typing
 // into the fields it can reach on screen.
 #include "DriverInput.h"
-#include "DriverSteps.h"
+#include "DriverPlugin.h"
 
 #include <vk/IData.h>
 #include <vk/IViewTab.h>
@@ -21,12 +21,7 @@
 #include <vk/client/IApplication.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
-#include <vk/client/IPlugin.h>
 #include <vk/coopplugin/ISharedSession.h>
-
-#include <qvl/PlugDLL.h>
-#include <qvl/helpers/ImportsContainerImpl.h>
-#include <qvl/helpers/Singleton.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -96,16 +91,8 @@ bool Magenta(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) > 200;
 // The other station's room file, a green picture.
 bool Green(QRgb c) { return qRed(c) < 90 && qGreen(c) > 150 && qBlue(c) < 120; }
 
-class CCoopStationDriver : public vk::client::IGUIPlugin,
-                           public qvl::IImportsContainer,
-                           public qvl::Singleton<CCoopStationDriver, vk::client::IGUIPlugin>,
-                           public qvl::ImportsContainerImpl<CCoopStationDriver>,
-                           public qvl::ObjectImpl {
+class CCoopStationDriver : public qvldriver::DriverPlugin<CCoopStationDriver> {
 public:
-    QVL_IMPLEMENT_OBJECT(CCoopStationDriver)
-    QVL_IMPLEMENT_IMPORTS_CONTAINER(CCoopStationDriver)
-    int QueryInterface(const char* id, void** out) override { return qvldriver::QueryDriver(this, id, out); }
-
     int Initialize() override
     {
         // A scenario that hangs ends the process instead of the test's time.
@@ -123,7 +110,6 @@ public:
             QTimer::singleShot(300, [this] { Run(); });
         return 0;
     }
-    int Uninitialize() override { return 0; }
 
 private:
     // The file the view's first layer shows, or "".

@@ -24,6 +24,13 @@ public:
     virtual ~CLayerRendererFollower() = default;
 
 protected:
+    // forgetViewOnSelection: every selection also stops watching the view, so
+    // that a selection that is no 3D model layer leaves nothing followed;
+    // otherwise the view of the latest 3D model layer selection stays watched.
+    explicit CLayerRendererFollower(bool forgetViewOnSelection = false) : m_forgetViewOnSelection(forgetViewOnSelection)
+    {
+    }
+
     // Subscribes to the application's tab area; the tab area, or null when
     // there is none.
     IViewTabsArea2* FollowSelection(IApplication* application)
@@ -67,6 +74,8 @@ private:
     {
         RemovePanel();
         m_layer = nullptr;
+        if (m_forgetViewOnSelection)
+            m_view = nullptr;
         qvl::Ref<IDataViewLayerMessage> message = qvl::QueryRef<IDataViewLayerMessage>(data.argument);
         if (!message)
             return;
@@ -113,6 +122,7 @@ private:
     qvl::NotifyRef<IViewTabsArea2> m_tabsArea;
     qvl::NotifyRef<I3DModelDataViewLayer2> m_layer;
     qvl::NotifyWeakRef<IDataView2> m_view;
+    const bool m_forgetViewOnSelection;
 };
 
 }  // namespace vk
