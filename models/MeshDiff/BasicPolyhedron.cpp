@@ -364,7 +364,7 @@ void CBasicPolyhedron::Triangulate()
     vel::swap(m_polyhedron, result);
 }
 
-bool CBasicPolyhedron::Refine(double maxEdgeLength, const std::function<bool()>& cancelled)
+bool CBasicPolyhedron::Refine(double maxEdgeLength)
 {
     if (!(maxEdgeLength > 0))
         return false;
@@ -390,14 +390,9 @@ bool CBasicPolyhedron::Refine(double maxEdgeLength, const std::function<bool()>&
     vertices.reserve(vertices.size() + estimate);
     faces.reserve(faces.size() + estimate);
 
-    bool interrupted = false;
     std::unordered_map<uint64_t, unsigned> midpoints;
     std::vector<std::array<unsigned, 3>> next;
     for (;;) {
-        if (cancelled && cancelled()) {
-            interrupted = true;
-            break;
-        }
         // Every face marks its longest edge (the first of equals) when it is
         // too long; a marked edge is then split in both of its faces.
         midpoints.clear();
@@ -473,7 +468,7 @@ bool CBasicPolyhedron::Refine(double maxEdgeLength, const std::function<bool()>&
     }
     if (m_polyhedron.nVertexes > originalVertices)
         RoundToFloat();
-    return !interrupted;
+    return true;
 }
 
 void CBasicPolyhedron::Transform(const double matrix[16])

@@ -11,7 +11,6 @@
 #include <osg/Geometry>
 #include <osg/NodeVisitor>
 
-#include <functional>
 #include <vector>
 
 namespace meshdiff {
@@ -62,9 +61,7 @@ public:
     // Halves long edges until none is longer than maxEdgeLength. An edge is
     // split in both faces that share it, so the surface stays closed.
     // False (nothing changed) for a length that is not positive.
-    // `cancelled`, when given, is asked between passes; a cancelled
-    // refinement leaves a valid, partly refined polyhedron and returns false.
-    bool Refine(double maxEdgeLength, const std::function<bool()>& cancelled = {});
+    bool Refine(double maxEdgeLength);
     // Merges vertices closer than kWeldTolerance and drops the faces that
     // lose their area by it.
     void WeldVertices();

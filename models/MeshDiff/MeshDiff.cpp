@@ -231,11 +231,7 @@ void CMeshDiff::OnStartComparison()
     m_comparing = true;
     try {
         result = processor->Compare(factory.Get(), calculator.Get());
-        if (result == kComparisonCancelled) {
-            QVL_LOG_INFO(CMeshDiff) << "Model comparison cancelled.";
-            if (panel)
-                panel->SetResetScaleEnabled(false);
-        } else if (result < 0) {
+        if (result < 0) {
             QVL_LOG_ERROR(CMeshDiff) << "Initialization model comparison error.";
             if (panel)
                 panel->SetResetScaleEnabled(false);
