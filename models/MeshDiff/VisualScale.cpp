@@ -598,8 +598,6 @@ int CVisualScaleWithHistogram::SetMode(int mode)
 void CVisualScaleWithHistogram::RemakeHistogram()
 {
     m_histogram.reset();
-    if (m_measure->IsEmpty())
-        return;
     if (m_mode == 1) {
         m_histogram = std::make_unique<CIntervalHistogram>();
         m_histogram->BuildCounts(*m_measure, m_values);

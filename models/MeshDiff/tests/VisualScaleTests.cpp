@@ -103,6 +103,14 @@ TEST(VisualScale, EmptyOrRefusedDataEmptiesTheScaleAndKeepsTheLastValues)
     qvl::Ref<CViewContext> context(new CViewContext);
     EXPECT_EQ(0, scale->Draw(&renderer, context.Get()));
     EXPECT_EQ(0, renderer.rects);
+    // A histogram mode chosen on the empty scale gives it an empty histogram:
+    // there is still nothing to draw.
+    EXPECT_EQ(0, scale->SetMode(2));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-7, scale->Draw(&renderer, context.Get()));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, renderer.rects);
+    EXPECT_EQ(0, scale->SetMode(1));
 
     const double two[] = {-0.02, 0.01};
     ASSERT_EQ(0, scale->SetData(two, 2, nullptr));
