@@ -58,9 +58,11 @@ public:
 
     // Splits every face that is no triangle; unchanged when one cannot be split.
     void Triangulate();
-    // Halves long edges until none is longer than maxEdgeLength. An edge is
-    // split in both faces that share it, so the surface stays closed.
-    // False (nothing changed) for a length that is not positive.
+    // Halves the longest edge of every triangle longer than maxEdgeLength,
+    // pass after pass, until none is. Each face is split on its own: a
+    // neighbour whose longest edge is another keeps the common edge whole.
+    // False (nothing changed) for a length that is not positive or a face
+    // that is no triangle.
     bool Refine(double maxEdgeLength);
     // Merges vertices closer than kWeldTolerance and drops the faces that
     // lose their area by it.

@@ -254,9 +254,30 @@ TEST(BasicPolyhedron, RefineSplitsTheLongestEdgeOfOneTriangle)
     EXPECT_FALSE(unchanged->Refine(0));
 }
 
-// Each face splitting only its own longest edge would leave the neighbour's
-// side of that edge whole: a T-junction, an open seam on the surface that
-// is measured. The refined cube must stay closed.
+// Each pass splits every face at most once, at its own longest edge: the
+// neighbour whose longest edge is another keeps the common edge whole for
+// that pass and splits it in a later one, at the same midpoint.
+TEST(BasicPolyhedron, RefineSplitsEachFaceOnceAPassAtItsOwnLongestEdge)
+{
+    osg::ref_ptr<osg::Vec3dArray> v = new osg::Vec3dArray;
+    for (osg::Vec3d q : {osg::Vec3d(0, 0, 0), osg::Vec3d(2, 0, 0), osg::Vec3d(1, 0.2, 0), osg::Vec3d(-1, -1.5, 0)})
+        v->push_back(q);
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned i : {0u, 1u, 2u, 1u, 0u, 3u})
+        faces->push_back(i);
+    auto p = Polyhedron(GeodeOf(v, faces));
+    ASSERT_TRUE(p->Refine(1.9));
+    ASSERT_EQ(6u, p->GetVerticesCount());
+    EXPECT_EQ(1.0, p->GetVertex(4)->x);
+    EXPECT_EQ(0.0, p->GetVertex(4)->y);
+    EXPECT_EQ(0.5, p->GetVertex(5)->x);
+    EXPECT_EQ(-0.75, p->GetVertex(5)->y);
+    EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 4, 2}, {3, 5, 0}, {4, 1, 2}, {1, 4, 5}, {4, 0, 5}}), Faces(*p));
+    EXPECT_TRUE(p->GetSidePlane(4)->norm.z != 0);
+}
+
+// The midpoints that neighbours make for their common edge are one vertex:
+// the refined cube stays closed.
 TEST(BasicPolyhedron, RefinedSurfaceStaysClosedWithoutTJunctions)
 {
     qvltest::ScratchFolder folder;
