@@ -125,7 +125,7 @@ bool CMeshDiff::CanCompare(qvl::ICollection* layers)
             return false;
         auto layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get());
         vk::ITriModel1* model = GetLayerModel(layer.Get(), false);
-        if (model == nullptr || HasVoxelNode(model))
+        if (model == nullptr || FindVolumeTile(model) != nullptr)
             return false;
     }
     return true;
