@@ -1,7 +1,7 @@
 // The model comparison in the real program: two cubes written at test time
-// (10 mm and 10.2 mm), opened from the command line, put into one view
+// (4 mm and 4.2 mm), opened from the command line, put into one view
 // and compared by a driver plug-in as a user would. The model added to the
-// view comes first in its layer order and is the reference: the 10 mm cube.
+// view comes first in its layer order and is the reference: the 4 mm cube.
 #include "ComparisonModels.h"
 #include "Installation.h"
 #include "Reports.h"
@@ -19,7 +19,7 @@ namespace {
 
 using qvltest::Report;
 
-// Runs the program on a 10 mm STL cube (the reference) and a 10.2 mm cube
+// Runs the program on a 4 mm STL cube (the reference) and a 4.2 mm cube
 // written to `comparedName`; the driver's screenshots go to a folder per run.
 std::string RunComparison(const std::string& name, const std::string& comparedName, bool doubles)
 {
@@ -35,8 +35,8 @@ std::string RunComparison(const std::string& name, const std::string& comparedNa
     fs::create_directories(artifacts);
     const fs::path reference = root / "reference.stl";
     const fs::path compared = root / comparedName;
-    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10), reference.string()));
-    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10.2, doubles), compared.string()));
+    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(4), reference.string()));
+    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(4.2, doubles), compared.string()));
     const qvltest::CommandResult result = install.RunInside(
         "MESHDIFF_ARTIFACTS='" + artifacts + "'", "'" + compared.string() + "' '" + reference.string() + "'", 300);
     EXPECT_EQ(result.exitCode, 0) << result.output;
