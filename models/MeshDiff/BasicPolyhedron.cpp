@@ -30,49 +30,66 @@ const char* const kNoFactory = "CBasicPolyhedron::Convert(ITriModel*) - cannot c
 const char* const kNoModel = "CBasicPolyhedron::Convert(ITriModelFactory*, ITriModel*) - cannot create trimodel";
 const char* const kNoOut = "CBasicPolyhedron::Convert(ITriModelFactory*, ITriModel*) - cannot copy trimodel";
 
-void SetFace(vel::Face& face, std::initializer_list<unsigned> loop)
-{
-    face.resize(static_cast<unsigned>(loop.size()), false);
-    unsigned k = 0;
-    for (unsigned v : loop)
-        face.index[k++] = v;
-}
-
 double Distance(const vel::Vector3& a, const vel::Vector3& b) { return (a - b).length(); }
 
-uint64_t EdgeKey(unsigned a, unsigned b)
-{
-    if (a > b)
-        std::swap(a, b);
-    return (static_cast<uint64_t>(a) << 32) | b;
-}
-
-// The grid cell of a position; two positions within the tolerance lie in the
-// same or in neighbouring cells.
+// A grid of cells much larger than the tolerance, so that the positions
+// within the tolerance of a point mostly lie in its own cell alone.
 struct Cell {
     int64_t x, y, z;
     bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
 };
 struct CellHash {
+    static uint64_t Mix(uint64_t h)
+    {
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 31);
+    }
     size_t operator()(const Cell& c) const
     {
-        uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-        h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-        return static_cast<size_t>(h);
+        return static_cast<size_t>(
+            Mix(Mix(Mix(static_cast<uint64_t>(c.x)) ^ static_cast<uint64_t>(c.y)) ^ static_cast<uint64_t>(c.z)));
     }
 };
-Cell CellOf(const vel::Vector3& p)
-{
-    return Cell{static_cast<int64_t>(std::floor(p.x / kWeldTolerance)),
-                static_cast<int64_t>(std::floor(p.y / kWeldTolerance)),
-                static_cast<int64_t>(std::floor(p.z / kWeldTolerance))};
-}
+constexpr double kCellSize = 64 * kWeldTolerance;
+int64_t CellIndex(double x) { return static_cast<int64_t>(std::floor(x / kCellSize)); }
+Cell CellOf(const vel::Vector3& p) { return Cell{CellIndex(p.x), CellIndex(p.y), CellIndex(p.z)}; }
 bool FuzzyEqual(const vel::Vector3& a, const vel::Vector3& b)
 {
     return std::fabs(a.x - b.x) < kWeldTolerance && std::fabs(a.y - b.y) < kWeldTolerance &&
            std::fabs(a.z - b.z) < kWeldTolerance;
 }
+
+// The points added so far, found by position: the first (lowest index) within
+// the tolerance of a position in every coordinate.
+class WeldGrid {
+public:
+    explicit WeldGrid(size_t expected) { m_cells.reserve(expected); }
+    unsigned Find(const std::vector<vel::Vector3>& points, const vel::Vector3& v) const
+    {
+        unsigned found = vel::cNoIndex;
+        const int64_t x0 = CellIndex(v.x - kWeldTolerance), x1 = CellIndex(v.x + kWeldTolerance);
+        const int64_t y0 = CellIndex(v.y - kWeldTolerance), y1 = CellIndex(v.y + kWeldTolerance);
+        const int64_t z0 = CellIndex(v.z - kWeldTolerance), z1 = CellIndex(v.z + kWeldTolerance);
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z) {
+                    auto it = m_cells.find(Cell{x, y, z});
+                    if (it == m_cells.end())
+                        continue;
+                    for (unsigned r : it->second)
+                        if (r < found && FuzzyEqual(points[r], v))
+                            found = r;
+                }
+        return found;
+    }
+    void Add(const vel::Vector3& v, unsigned index) { m_cells[CellOf(v)].push_back(index); }
+
+private:
+    std::unordered_map<Cell, std::vector<unsigned>, CellHash> m_cells;
+};
 
 // A loop without repeated neighbours (the last compared with the first).
 std::vector<unsigned> CollapseLoop(const vel::Face& face, const std::vector<unsigned>& remap)
@@ -278,32 +295,19 @@ const vel::Edge* CBasicPolyhedron::GetBone(unsigned i)
 void CBasicPolyhedron::WeldVertices()
 {
     vel::VelPolyhedron& p = m_polyhedron;
-    // Representatives by grid cell; a vertex joins the first earlier
-    // representative within the tolerance in its own or a neighbouring cell,
+    // A vertex joins the first earlier representative within the tolerance,
     // so the result does not depend on a comparison that is no ordering.
-    std::unordered_map<Cell, std::vector<unsigned>, CellHash> grid;
-    grid.reserve(p.nVertexes);
+    WeldGrid grid(p.nVertexes);
     std::vector<unsigned> remap(p.nVertexes);
     std::vector<vel::Vector3> kept;
     kept.reserve(p.nVertexes);
     for (unsigned i = 0; i < p.nVertexes; ++i) {
         const vel::Vector3& v = p.vertexes[i];
-        const Cell c = CellOf(v);
-        unsigned found = vel::cNoIndex;
-        for (int64_t dx = -1; dx <= 1 && found == vel::cNoIndex; ++dx)
-            for (int64_t dy = -1; dy <= 1 && found == vel::cNoIndex; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    auto it = grid.find(Cell{c.x + dx, c.y + dy, c.z + dz});
-                    if (it == grid.end())
-                        continue;
-                    for (unsigned r : it->second)
-                        if (FuzzyEqual(kept[r], v) && r < found)
-                            found = r;
-                }
+        unsigned found = grid.Find(kept, v);
         if (found == vel::cNoIndex) {
             found = static_cast<unsigned>(kept.size());
             kept.push_back(v);
-            grid[c].push_back(found);
+            grid.Add(v, found);
         }
         remap[i] = found;
     }
@@ -364,103 +368,86 @@ void CBasicPolyhedron::Triangulate()
     vel::swap(m_polyhedron, result);
 }
 
-bool CBasicPolyhedron::Refine(double maxEdgeLength, const std::function<bool()>& cancelled)
+bool CBasicPolyhedron::Refine(double maxEdgeLength)
 {
     if (!(maxEdgeLength > 0))
         return false;
-    const unsigned originalVertices = m_polyhedron.nVertexes;
-
-    std::vector<vel::Vector3> vertices(m_polyhedron.vertexes, m_polyhedron.vertexes + m_polyhedron.nVertexes);
+    const vel::VelPolyhedron& p = m_polyhedron;
     std::vector<std::array<unsigned, 3>> faces;
-    faces.reserve(m_polyhedron.nFaces);
-    for (unsigned f = 0; f < m_polyhedron.nFaces; ++f) {
-        const vel::Face& face = m_polyhedron.faces[f];
-        if (face.count != 3)
+    faces.reserve(p.nFaces);
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        if (p.faces[f].count != 3)
             return false;  // the caller triangulates first
-        faces.push_back({face.index[0], face.index[1], face.index[2]});
+        faces.push_back({p.faces[f].index[0], p.faces[f].index[1], p.faces[f].index[2]});
     }
-    // Room for one pass's growth on top of the current counts.
+    const unsigned originalVertices = p.nVertexes;
+    std::vector<vel::Vector3> vertices(p.vertexes, p.vertexes + p.nVertexes);
+    // Room for the growth that the edges' lengths suggest, reserved once.
     size_t estimate = 0;
-    for (unsigned e = 0; e < m_polyhedron.nEdges; ++e) {
-        const vel::Edge& edge = m_polyhedron.edges[e];
-        const double length = Distance(vertices[edge.vertex0], vertices[edge.vertex1]);
+    for (unsigned e = 0; e < p.nEdges; ++e) {
+        const double length = Distance(vertices[p.edges[e].vertex0], vertices[p.edges[e].vertex1]);
         if (length >= maxEdgeLength)
             estimate += 2 * static_cast<size_t>(std::floor(length / maxEdgeLength));
     }
     vertices.reserve(vertices.size() + estimate);
     faces.reserve(faces.size() + estimate);
 
-    bool interrupted = false;
-    std::unordered_map<uint64_t, unsigned> midpoints;
-    std::vector<std::array<unsigned, 3>> next;
-    for (;;) {
-        if (cancelled && cancelled()) {
-            interrupted = true;
-            break;
+    // The vertices are welded already; a new midpoint is welded as it comes:
+    // it takes the first vertex within the tolerance (the midpoint that a
+    // neighbour made for the common edge, or the vertex that an earlier pass
+    // put there), else it is the next vertex. Welding the whole polyhedron
+    // after every pass gives the same vertices and faces.
+    WeldGrid grid(vertices.capacity());
+    for (unsigned i = 0; i < vertices.size(); ++i)
+        grid.Add(vertices[i], i);
+    auto weld = [&](const vel::Vector3& v) {
+        unsigned found = grid.Find(vertices, v);
+        if (found == vel::cNoIndex) {
+            found = static_cast<unsigned>(vertices.size());
+            vertices.push_back(v);
+            grid.Add(v, found);
         }
-        // Every face marks its longest edge (the first of equals) when it is
-        // too long; a marked edge is then split in both of its faces.
-        midpoints.clear();
-        for (const auto& t : faces) {
-            double best = -1;
+        return found;
+    };
+
+    bool changed = false;
+    for (;;) {
+        // Faces appended in this pass wait for the next one; the vertices of
+        // the pass's start keep their places.
+        const size_t count = faces.size();
+        bool split = false;
+        for (size_t i = 0; i < count; ++i) {
+            const std::array<unsigned, 3> loop = faces[i];
+            // The longest edge, the first of equally long ones.
+            double longest = -1;
             int which = 0;
             for (int k = 0; k < 3; ++k) {
-                const double length = Distance(vertices[t[k]], vertices[t[(k + 1) % 3]]);
-                if (length > best) {
-                    best = length;
+                const double length = Distance(vertices[loop[k]], vertices[loop[(k + 1) % 3]]);
+                if (length > longest) {
+                    longest = length;
                     which = k;
                 }
             }
-            if (best <= maxEdgeLength)
+            if (!(longest > maxEdgeLength))
                 continue;
-            const unsigned h = t[which], m = t[(which + 1) % 3];
-            if (midpoints.emplace(EdgeKey(h, m), static_cast<unsigned>(vertices.size())).second)
-                vertices.push_back((vertices[h] + vertices[m]) * 0.5);
+            const unsigned h = loop[which], m = loop[(which + 1) % 3];
+            unsigned c = vel::cNoIndex;
+            for (int k = 0; k < 3 && c == vel::cNoIndex; ++k)
+                if (loop[k] != h && loop[k] != m)
+                    c = loop[k];
+            if (c == vel::cNoIndex)
+                continue;
+            const unsigned g = weld((vertices[h] + vertices[m]) * 0.5);
+            faces[i] = {h, g, c};
+            faces.push_back({g, m, c});
+            split = true;
         }
-        if (midpoints.empty())
+        if (!split)
             break;
-        next.clear();
-        next.reserve(faces.size() * 2);
-        std::vector<std::array<unsigned, 3>> appended;
-        for (auto& t : faces) {
-            unsigned mid[3];
-            int splits = 0;
-            for (int k = 0; k < 3; ++k) {
-                auto it = midpoints.find(EdgeKey(t[k], t[(k + 1) % 3]));
-                mid[k] = it == midpoints.end() ? vel::cNoIndex : it->second;
-                splits += mid[k] != vel::cNoIndex;
-            }
-            if (splits == 0) {
-                next.push_back(t);
-                continue;
-            }
-            if (splits == 1) {
-                int k = mid[0] != vel::cNoIndex ? 0 : (mid[1] != vel::cNoIndex ? 1 : 2);
-                const unsigned h = t[k], m = t[(k + 1) % 3], c = t[(k + 2) % 3], g = mid[k];
-                next.push_back({h, g, c});
-                appended.push_back({g, m, c});
-            } else if (splits == 2) {
-                // Rotate so that the edge left whole is (c, a).
-                int whole = mid[0] == vel::cNoIndex ? 0 : (mid[1] == vel::cNoIndex ? 1 : 2);
-                int k = (whole + 1) % 3;
-                const unsigned a = t[k], b = t[(k + 1) % 3], c = t[(k + 2) % 3];
-                const unsigned m1 = mid[k], m2 = mid[(k + 1) % 3];
-                next.push_back({a, m1, m2});
-                appended.push_back({m1, b, m2});
-                appended.push_back({a, m2, c});
-            } else {
-                const unsigned a = t[0], b = t[1], c = t[2];
-                next.push_back({a, mid[0], mid[2]});
-                appended.push_back({mid[0], b, mid[1]});
-                appended.push_back({mid[2], mid[1], c});
-                appended.push_back({mid[0], mid[1], mid[2]});
-            }
-        }
-        next.insert(next.end(), appended.begin(), appended.end());
-        faces.swap(next);
+        changed = true;
     }
 
-    if (vertices.size() != m_polyhedron.nVertexes || faces.size() != m_polyhedron.nFaces) {
+    if (changed) {
         vel::VelPolyhedron result;
         result.resizeVertexes(static_cast<unsigned>(vertices.size()), false);
         std::copy(vertices.begin(), vertices.end(), result.vertexes);
@@ -473,7 +460,7 @@ bool CBasicPolyhedron::Refine(double maxEdgeLength, const std::function<bool()>&
     }
     if (m_polyhedron.nVertexes > originalVertices)
         RoundToFloat();
-    return !interrupted;
+    return true;
 }
 
 void CBasicPolyhedron::Transform(const double matrix[16])

@@ -11,7 +11,6 @@
 #include <osg/Geometry>
 #include <osg/NodeVisitor>
 
-#include <functional>
 #include <vector>
 
 namespace meshdiff {
@@ -59,12 +58,12 @@ public:
 
     // Splits every face that is no triangle; unchanged when one cannot be split.
     void Triangulate();
-    // Halves long edges until none is longer than maxEdgeLength. An edge is
-    // split in both faces that share it, so the surface stays closed.
-    // False (nothing changed) for a length that is not positive.
-    // `cancelled`, when given, is asked between passes; a cancelled
-    // refinement leaves a valid, partly refined polyhedron and returns false.
-    bool Refine(double maxEdgeLength, const std::function<bool()>& cancelled = {});
+    // Halves the longest edge of every triangle longer than maxEdgeLength,
+    // pass after pass, until none is. Each face is split on its own: a
+    // neighbour whose longest edge is another keeps the common edge whole.
+    // False (nothing changed) for a length that is not positive or a face
+    // that is no triangle.
+    bool Refine(double maxEdgeLength);
     // Merges vertices closer than kWeldTolerance and drops the faces that
     // lose their area by it.
     void WeldVertices();

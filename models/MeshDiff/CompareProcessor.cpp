@@ -32,18 +32,35 @@ CCompareProcessor::~CCompareProcessor()
     m_resultModel.Reset();
 }
 
+int CProgressBarImpl::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<vk::IProgressBar>(vk::IProgressBar::IID(), this),
+                                qvl::QueryPart<vk::IProgressBar>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<vk::IProgressBar>(qvl::IObjectBase::IID(), this)});
+}
+
+void CProgressBarImpl::SetText(const char* text)
+{
+    m_reporter->SetText(text != nullptr ? QString::fromUtf8(text) : QString());
+}
+
+void CProgressBarImpl::SetMaximum(int maximum) { m_reporter->SetMaximumProgress(maximum); }
+
+void CProgressBarImpl::SetProgress(int value) { m_reporter->SetProgress(value); }
+
+bool CProgressBarImpl::IsCanceled() { return m_reporter->IsCancelled(); }
+
+int CProgressBarImpl::GetProgress() { return m_reporter->GetProgress(); }
+
 int RunJobUnderProgressDialog(vk::ITriModel* compared, vk::ITriModel* referenced,
                               InclusionScan::IPolyhedronMetricCalculator* calculator, vk::ITriModelFactory* factory,
                               JobResult& result)
 {
     CBackgroundWorker worker;
     return worker.Run([&](IProgressReporter* reporter) {
-        JobProgress progress;
-        progress.text = [reporter](const char* text) { reporter->SetText(text ? QString::fromUtf8(text) : QString()); };
-        progress.value = [reporter](int value) { reporter->SetProgress(value); };
-        progress.cancelled = [reporter] { return reporter->IsCancelled(); };
-        reporter->SetMaximumProgress(100);
-        return RunComparisonJob(compared, referenced, calculator, factory, progress, result);
+        qvl::Ref<CProgressBarImpl> bar(new CProgressBarImpl(reporter));
+        return RunComparisonJob(compared, referenced, calculator, factory, bar.Get(), result);
     });
 }
 
@@ -79,19 +96,17 @@ int CCompareProcessor::Compare(vk::ITriModelFactory* modelFactory,
         JobResult jobResult;
         {
             ComparingScope scope(*this);
+            // The job lets the previous model go when it comes to converting.
+            jobResult.model = m_resultModel.Get();
             m_resultModel.Reset();
             result = RunJobUnderProgressDialog(compared.Get(), referenced.Get(), heldCalculator.Get(), factory.Get(),
                                                jobResult);
-        }
-        if (result == kComparisonCancelled) {
-            m_metricsPending = false;
-            Reset();
-            return result;
+            m_resultModel =
+                jobResult.model ? qvl::QueryRef<vk::ITriModel1>(jobResult.model.Get()) : qvl::Ref<vk::ITriModel1>();
         }
         if (result < 0)
             MESHDIFF_THROW_STDERR("Comparison 3D models error");
         m_distances = std::move(jobResult.distances);
-        m_resultModel = qvl::QueryRef<vk::ITriModel1>(jobResult.model.Get());
         qvl::Ref<IVisualScale> scale = m_scale.Lock();
         QVL_RETURN_FAIL_IF_NULL(scale.Get());
         if (scale->SetData(m_distances.data(), m_distances.size(), nullptr) < 0)

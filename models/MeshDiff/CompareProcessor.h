@@ -10,10 +10,31 @@
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/interfaces/IConnection.h>
+#include <vk/IProgressBar.h>
 
 #include <vector>
 
+class IProgressReporter;
+
 namespace meshdiff {
+
+// The progress bar that the comparison job reports to: passes everything to
+// the background worker's reporter, which it does not own.
+class CProgressBarImpl : public vk::IProgressBar, public qvl::ObjectImpl {
+    QVL_IMPLEMENT_OBJECT(CProgressBarImpl)
+public:
+    explicit CProgressBarImpl(IProgressReporter* reporter) : m_reporter(reporter) {}
+
+    int QueryInterface(const char* id, void** out) override;
+    void SetText(const char* text) override;
+    void SetMaximum(int maximum) override;
+    void SetProgress(int value) override;
+    bool IsCanceled() override;
+    int GetProgress() override;
+
+private:
+    IProgressReporter* m_reporter;
+};
 
 class CCompareProcessor : public qvl::IObject, public qvl::ObjectImpl {
     QVL_IMPLEMENT_OBJECT(CCompareProcessor)
@@ -26,9 +47,7 @@ public:
 
     int QueryInterface(const char*, void**) override { return -3; }
 
-    // GUI thread only. 0, a negative code, or kComparisonCancelled after the
-    // user's Cancel (the layers are then back as they were); throws the
-    // comparison's errors.
+    // GUI thread only. 0 or a negative code; throws the comparison's errors.
     int Compare(vk::ITriModelFactory* modelFactory, InclusionScan::IPolyhedronMetricCalculator* calculator);
 
     int status = 0;
@@ -53,9 +72,9 @@ private:
     bool m_metricsPending = false;
 };
 
-// The comparison job on a worker thread behind the progress dialog, whose
-// Cancel ends it with kComparisonCancelled. GUI thread only; returns when the
-// job has ended and the dialog is gone.
+// The comparison job on a worker thread behind the progress dialog. GUI
+// thread only; returns the job's result when it has ended and the dialog is
+// gone.
 int RunJobUnderProgressDialog(vk::ITriModel* compared, vk::ITriModel* referenced,
                               InclusionScan::IPolyhedronMetricCalculator* calculator, vk::ITriModelFactory* factory,
                               JobResult& result);

@@ -18,8 +18,7 @@ bool IsTriangulated(CBasicPolyhedron& p)
 
 }  // namespace
 
-int PreprocessModel(vk::ITriModel* model, bool isCompared, qvl::Ref<CBasicPolyhedron>& out,
-                    const std::function<bool()>& cancelled)
+int PreprocessModel(vk::ITriModel* model, bool isCompared, qvl::Ref<CBasicPolyhedron>& out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(model);
     osg::Node* node = nullptr;
@@ -33,12 +32,8 @@ int PreprocessModel(vk::ITriModel* model, bool isCompared, qvl::Ref<CBasicPolyhe
     qvl::Ref<CBasicPolyhedron> polyhedron(new CBasicPolyhedron(*model));
     if (!IsTriangulated(*polyhedron))
         polyhedron->Triangulate();
-    if (isCompared) {
-        const bool refined = polyhedron->Refine(kRefineEdgeLength, cancelled);
-        if (!refined && cancelled && cancelled())
-            return kComparisonCancelled;
-        QVL_RETURN_FAIL_IF_FALSE(refined);
-    }
+    if (isCompared)
+        QVL_RETURN_FAIL_IF_FALSE(polyhedron->Refine(kRefineEdgeLength));
     out = polyhedron;
     return 0;
 }
@@ -62,36 +57,31 @@ int CalculateDistances(InclusionScan::IPolyhedronMetricCalculator* calculator, C
 
 int RunComparisonJob(vk::ITriModel* compared, vk::ITriModel* referenced,
                      InclusionScan::IPolyhedronMetricCalculator* calculator, vk::ITriModelFactory* factory,
-                     const JobProgress& progress, JobResult& result)
+                     vk::IProgressBar* bar, JobResult& result)
 {
-    auto text = [&](const char* t) {
-        if (progress.text)
-            progress.text(t);
+    auto text = [bar](const char* t) {
+        if (bar != nullptr)
+            bar->SetText(t);
     };
-    auto value = [&](int v) {
-        if (progress.value)
-            progress.value(v);
+    auto value = [bar](int v) {
+        if (bar != nullptr)
+            bar->SetProgress(v);
     };
-    auto cancelled = [&] { return progress.cancelled && progress.cancelled(); };
 
     result.distances.clear();
     text("Models comparison: preprocess first model...");
+    if (bar != nullptr)
+        bar->SetMaximum(100);
     value(0);
     qvl::Ref<CBasicPolyhedron> comparedPolyhedron;
-    int status = PreprocessModel(compared, true, comparedPolyhedron, progress.cancelled);
-    if (status == kComparisonCancelled || cancelled())
-        return kComparisonCancelled;
-    if (status < 0)
+    if (PreprocessModel(compared, true, comparedPolyhedron) < 0)
         MESHDIFF_THROW_STDERR("Preprocess compared model error.");
 
     value(20);
     text("Models comparison: preprocess second model...");
     qvl::Ref<CBasicPolyhedron> referencedPolyhedron;
-    status = PreprocessModel(referenced, false, referencedPolyhedron);
-    if (status < 0)
+    if (PreprocessModel(referenced, false, referencedPolyhedron) < 0)
         MESHDIFF_THROW_STDERR("Preprocess referenced model error.");
-    if (cancelled())
-        return kComparisonCancelled;
 
     value(40);
     text("Models comparison: calculation ...");
@@ -99,8 +89,6 @@ int RunComparisonJob(vk::ITriModel* compared, vk::ITriModel* referenced,
     std::vector<double> distances;
     if (CalculateDistances(calculator, *comparedPolyhedron, *referencedPolyhedron, distances) < 0)
         MESHDIFF_THROW_STDERR("PolyhedronMetricCalculator error.");
-    if (cancelled())
-        return kComparisonCancelled;
 
     value(75);
     text("Models comparison: polyhedron convertion ...");

@@ -117,11 +117,9 @@ int CModelDifferenceInstrument::MeasureAtPoint(vk::IContext* context, const floa
     qvl::Ref<vk::ITriModel1> model(GetLayerModel(comparedLayer.Get(), true));
     QVL_RETURN_EPOINTER_IF_NULL(model.Get());
     if (!IsSinglePrecisionModel(model.Get())) {
-        // The painted model is shown in single precision. A model shown in
-        // double precision is measured from its own polyhedron, built here
-        // when no earlier probe left one.
-        if (!m_comparedPolyhedron)
-            m_comparedPolyhedron = qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(*model));
+        // A model shown in double precision is replaced by the single
+        // precision model of the polyhedron that an earlier probe cached.
+        QVL_RETURN_EPOINTER_IF_NULL(m_comparedPolyhedron.Get());
         vk::ITriModel* converted = nullptr;
         m_comparedPolyhedron->ConvertOptimized(m_modelFactory.Get(), false, &converted);
         QVL_RETURN_EPOINTER_IF_NULL(converted);
@@ -184,6 +182,8 @@ int CModelDifferenceInstrument::ProjectIntersectionPoint(vk::IContext* context, 
     QVL_RETURN_EPOINTER_IF_NULL(layer.Get());
     auto layer6 = qvl::QueryRef<vk::I3DModelDataViewLayer6>(layer.Get());
     QVL_RETURN_FAIL_IF_NULL(layer6.Get());
+    qvl::Ref<vk::I3DRenderer1> renderer;
+    QVL_RETURN_FAIL_IF_FAILED(layer6->GetRenderer(renderer.OutParam()));
     qvl::Ref<vk::ICamera> camera;
     vk::RectF visible{};
     QVL_RETURN_FAIL_IF_FAILED(layer6->GetCameraForContext(context, camera.OutParam(), &visible));
@@ -229,23 +229,18 @@ int CModelDifferenceInstrument::RenderToImage(vk::IContext* context, qvl::IImage
     QVL_RETURN_EPOINTER_IF_NULL(context);
     auto context1 = qvl::QueryRef<vk::IContext1>(context);
     QVL_RETURN_EPOINTER_IF_NULL(context1.Get());
+    qvl::Ref<vk::IDataView> view;
+    QVL_FORWARD_FAILURE(context1->GetDataView(view.OutParam()));
     QVL_FORWARD_FAILURE(context->GetScale(&m_scale));
+    float shift[2] = {0, 0};
+    QVL_FORWARD_FAILURE(context->GetCanvasShift(shift));
     vk::RectF visible{}, viewport{};
     QVL_FORWARD_FAILURE(context->GetVisibleCanvasRect(&visible));
     QVL_FORWARD_FAILURE(context->GetViewport(&viewport));
-    if (m_repickPending) {
-        // The models in the layers changed: probe again where the last probe
-        // was, and keep the pending mark while that fails.
-        const int result = MeasureAtPoint(context, m_screenPoint, m_scale);
-        if (result < 0 && result != kNothingPicked)
-            return result;
-        m_repickPending = false;
-        FireDataUpdated();
-    }
     QImage picture(static_cast<int>(viewport.width), static_cast<int>(viewport.height), QImage::Format_RGBA8888);
     picture.fill(Qt::transparent);
+    QVL_FORWARD_FAILURE(ProjectIntersectionPoint(context, m_screenPoint));
     if (!m_noIntersection) {
-        QVL_FORWARD_FAILURE(ProjectIntersectionPoint(context, m_screenPoint));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(QPen(QColor::fromRgbF(m_textColor.r, m_textColor.g, m_textColor.b, m_textColor.a), 2));
@@ -255,8 +250,19 @@ int CModelDifferenceInstrument::RenderToImage(vk::IContext* context, qvl::IImage
             QRect(static_cast<int>(m_screenPoint[0]), static_cast<int>(viewport.height - m_screenPoint[1]), 70, 15),
             QString::fromLatin1(text));
     }
-    QVL_FORWARD_FAILURE(ConvertToImage(picture, image));
+    qvl::Ref<qvl::IImage> painted;
+    QVL_FORWARD_FAILURE(ConvertToImage(picture, painted.OutParam()));
     *canvasRect = visible;
+    if (m_repickPending) {
+        // The models in the layers changed: probe again where the last probe
+        // was, and keep the pending mark while that fails.
+        const int result = MeasureAtPoint(context, m_screenPoint, m_scale);
+        if (result < 0 && result != kNothingPicked)
+            return result;
+        m_repickPending = false;
+        FireDataUpdated();
+    }
+    *image = painted.Detach();
     return 0;
 }
 

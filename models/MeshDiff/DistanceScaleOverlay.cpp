@@ -102,10 +102,8 @@ int DistanceScaleOverlay::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* con
         qvl::Ref<IVisualScale> scale = m_visualScale.Lock();
         QVL_RETURN_EPOINTER_IF_NULL(scale.Get());
         m_dragging = scale->BeginLimitDrag(canvas) == 0;
-        if (m_dragging) {
-            event->SetHandled();
+        if (m_dragging)
             QVL_FORWARD_FAILURE(SetResizeCursor());
-        }
     } else if (m_dragging && (kind == 6 || kind == 7 || kind == 2)) {
         m_dragPosition[0] = position[0];
         m_dragPosition[1] = position[1];

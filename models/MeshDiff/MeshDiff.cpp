@@ -125,7 +125,7 @@ bool CMeshDiff::CanCompare(qvl::ICollection* layers)
             return false;
         auto layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get());
         vk::ITriModel1* model = GetLayerModel(layer.Get(), false);
-        if (model == nullptr || HasVoxelNode(model))
+        if (model == nullptr || FindVolumeTile(model) != nullptr)
             return false;
     }
     return true;
@@ -231,11 +231,7 @@ void CMeshDiff::OnStartComparison()
     m_comparing = true;
     try {
         result = processor->Compare(factory.Get(), calculator.Get());
-        if (result == kComparisonCancelled) {
-            QVL_LOG_INFO(CMeshDiff) << "Model comparison cancelled.";
-            if (panel)
-                panel->SetResetScaleEnabled(false);
-        } else if (result < 0) {
+        if (result < 0) {
             QVL_LOG_ERROR(CMeshDiff) << "Initialization model comparison error.";
             if (panel)
                 panel->SetResetScaleEnabled(false);

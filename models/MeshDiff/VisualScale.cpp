@@ -339,13 +339,7 @@ int CVisualScale::PaintScale(vk::IBasic2DRenderer* renderer)
 
 int CVisualScale::SetData(const double* values, size_t count, AbstactState* state)
 {
-    // Cleared first, so that data the measure refuses (by returning false or
-    // by throwing) leaves no old values behind.
-    OnValuesSet(nullptr, 0);
-    if (!m_measure->SetData(values, count, state)) {
-        OnValuesSet(nullptr, 0);
-        QVL_RETURN_FAIL_IF_FALSE(false);
-    }
+    QVL_RETURN_FAIL_IF_FALSE(m_measure->SetData(values, count, state));
     OnValuesSet(values, count);
     OnDataLimitsChanged();
     m_initialState.reset(m_measure->GetState());
@@ -506,15 +500,7 @@ void CColorVScale::OnDataLimitsChanged()
     m_colorTable.SetMax(m_measure->GetMaxLimit(1));
 }
 
-void CColorVScale::OnValuesSet(const double* values, size_t count)
-{
-    // A failed or empty update leaves no values behind: the colours handed
-    // out always match the distances last accepted.
-    if (values == nullptr)
-        m_values.clear();
-    else
-        m_values.assign(values, values + count);
-}
+void CColorVScale::OnValuesSet(const double* values, size_t count) { m_values.assign(values, values + count); }
 
 void CColorVScale::FireColourSchemeChanged(qvl::IObject* argument)
 {
@@ -612,8 +598,6 @@ int CVisualScaleWithHistogram::SetMode(int mode)
 void CVisualScaleWithHistogram::RemakeHistogram()
 {
     m_histogram.reset();
-    if (m_measure->IsEmpty())
-        return;
     if (m_mode == 1) {
         m_histogram = std::make_unique<CIntervalHistogram>();
         m_histogram->BuildCounts(*m_measure, m_values);
@@ -625,18 +609,11 @@ void CVisualScaleWithHistogram::RemakeHistogram()
 
 int CVisualScaleWithHistogram::SetData(const double* values, size_t count, AbstactState* state)
 {
-    m_values.clear();
-    m_histogram.reset();
-    if (!m_measure->SetData(values, count, state)) {
-        // No data is a valid state of this scale: it is emptied, values and
-        // histogram included, and draws nothing.
-        m_values.clear();
-        m_initialState.reset();
+    if (values == nullptr || count == 0) {
+        // No data is a valid state of this scale: it is emptied and, without
+        // its histogram, draws nothing.
+        m_measure->SetData(values, count, state);
         m_histogram.reset();
-        m_bars.clear();
-        m_ticks.clear();
-        m_markers.clear();
-        m_labels.clear();
         return Invalidate(false);
     }
     return CVisualScale::SetData(values, count, state);

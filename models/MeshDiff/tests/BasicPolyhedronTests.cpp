@@ -3,6 +3,7 @@
 // written to STL files and read back by OpenSceneGraph.
 #include "AabbMetricCalculator.h"
 #include "BasicPolyhedron.h"
+#include "CompareProcessor.h"
 #include "ComparisonJob.h"
 #include "ComparisonModels.h"
 #include "ModelGraphs.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <osg/ValueObject>
 #include <osgDB/ReadFile>
+#include <qvl/utils/BackgroundWorker.h>
 
 #include <algorithm>
 #include <cmath>
@@ -252,9 +254,30 @@ TEST(BasicPolyhedron, RefineSplitsTheLongestEdgeOfOneTriangle)
     EXPECT_FALSE(unchanged->Refine(0));
 }
 
-// Each face splitting only its own longest edge would leave the neighbour's
-// side of that edge whole: a T-junction, an open seam on the surface that
-// is measured. The refined cube must stay closed.
+// Each pass splits every face at most once, at its own longest edge: the
+// neighbour whose longest edge is another keeps the common edge whole for
+// that pass and splits it in a later one, at the same midpoint.
+TEST(BasicPolyhedron, RefineSplitsEachFaceOnceAPassAtItsOwnLongestEdge)
+{
+    osg::ref_ptr<osg::Vec3dArray> v = new osg::Vec3dArray;
+    for (osg::Vec3d q : {osg::Vec3d(0, 0, 0), osg::Vec3d(2, 0, 0), osg::Vec3d(1, 0.2, 0), osg::Vec3d(-1, -1.5, 0)})
+        v->push_back(q);
+    osg::ref_ptr<osg::DrawElementsUInt> faces = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned i : {0u, 1u, 2u, 1u, 0u, 3u})
+        faces->push_back(i);
+    auto p = Polyhedron(GeodeOf(v, faces));
+    ASSERT_TRUE(p->Refine(1.9));
+    ASSERT_EQ(6u, p->GetVerticesCount());
+    EXPECT_EQ(1.0, p->GetVertex(4)->x);
+    EXPECT_EQ(0.0, p->GetVertex(4)->y);
+    EXPECT_EQ(0.5, p->GetVertex(5)->x);
+    EXPECT_EQ(-0.75, p->GetVertex(5)->y);
+    EXPECT_EQ((std::vector<std::vector<unsigned>>{{0, 4, 2}, {3, 5, 0}, {4, 1, 2}, {1, 4, 5}, {4, 0, 5}}), Faces(*p));
+    EXPECT_TRUE(p->GetSidePlane(4)->norm.z != 0);
+}
+
+// The midpoints that neighbours make for their common edge are one vertex:
+// the refined cube stays closed.
 TEST(BasicPolyhedron, RefinedSurfaceStaysClosedWithoutTJunctions)
 {
     qvltest::ScratchFolder folder;
@@ -352,38 +375,62 @@ TEST(ComparisonKnownAnswers, AModelAgainstItselfIsZeroEverywhere)
         ASSERT_NEAR(0.0, d, 1e-6);
 }
 
-TEST(ComparisonJob, StopsWhenCancelledAndReportsItsSteps)
+// The background worker's side of the progress bar: what the dialog would
+// show, and a user who has pressed Cancel from the start.
+class RecordingReporter : public IProgressReporter {
+public:
+    void SetText(const QString& text) override { texts.push_back(text.toStdString()); }
+    void SetMaximumProgress(int value) override { maximum = value; }
+    void SetProgress(int value) override { values.push_back(value); }
+    bool IsCancelled() override
+    {
+        ++asked;
+        return true;
+    }
+    int GetProgress() override { return values.empty() ? 0 : values.back(); }
+
+    std::vector<std::string> texts;
+    std::vector<int> values;
+    int maximum = 0;
+    int asked = 0;
+};
+
+TEST(ComparisonJob, ReportsItsStepsAndRunsToItsEndThoughCancelWasPressed)
 {
-    qvl::Ref<vk::ITriModel> a = modeltest::MakeModel(Cube(10.2), "compared");
-    qvl::Ref<vk::ITriModel> b = modeltest::MakeModel(Cube(10), "referenced");
+    qvl::Ref<vk::ITriModel> a = modeltest::MakeModel(Cube(2.04), "compared");
+    qvl::Ref<vk::ITriModel> b = modeltest::MakeModel(Cube(2), "referenced");
     qvl::Ref<vk::CTriModelFactory> factory;
     vk::CTriModelFactory::GetInstance(&factory);
     auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
 
-    std::vector<std::string> texts;
-    std::vector<int> values;
-    meshdiff::JobProgress progress;
-    progress.text = [&](const char* t) { texts.emplace_back(t); };
-    progress.value = [&](int v) { values.push_back(v); };
+    RecordingReporter reporter;
+    qvl::Ref<meshdiff::CProgressBarImpl> bar(new meshdiff::CProgressBarImpl(&reporter));
+    qvl::Ref<vk::IProgressBar> asBar = qvl::QueryRef<vk::IProgressBar>(bar.Get());
+    EXPECT_TRUE(asBar);
+    EXPECT_FALSE(qvl::QueryRef<vk::ITriModel>(bar.Get()));
     meshdiff::JobResult result;
-    int passes = 0;
-    progress.cancelled = [&] { return ++passes > 3; };
-    EXPECT_EQ(meshdiff::kComparisonCancelled,
-              meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), progress, result));
-    EXPECT_TRUE(result.distances.empty());
-    EXPECT_FALSE(result.model);
-
-    progress.cancelled = {};
-    texts.clear();
-    values.clear();
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(0, meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), progress, result));
+    EXPECT_EQ(0, meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), bar.Get(), result));
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ((std::vector<int>{0, 20, 40, 75, 100}), values);
+    EXPECT_EQ(0, reporter.asked);
+    EXPECT_EQ(100, reporter.maximum);
+    EXPECT_EQ((std::vector<int>{0, 20, 40, 75, 100}), reporter.values);
     EXPECT_EQ((std::vector<std::string>{
                   "Models comparison: preprocess first model...", "Models comparison: preprocess second model...",
                   "Models comparison: calculation ...", "Models comparison: polyhedron convertion ..."}),
-              texts);
+              reporter.texts);
+    ASSERT_TRUE(result.model);
+    EXPECT_EQ(ModelVertices(*result.model).size(), result.distances.size());
+    for (double d : result.distances) {
+        ASSERT_GE(d, 0.02 - 1e-5);
+        ASSERT_LE(d, 0.02 * std::sqrt(3.0) + 1e-5);
+    }
+
+    // A second run lets the previous model go before it converts.
+    qvl::Ref<vk::ITriModel> previous = result.model;
+    EXPECT_EQ(0, meshdiff::RunComparisonJob(a.Get(), b.Get(), calculator.Get(), factory.Get(), nullptr, result));
+    EXPECT_NE(previous.Get(), result.model.Get());
+    EXPECT_TRUE(previous->IsUnique());
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(-4, meshdiff::RunComparisonJob(a.Get(), b.Get(), nullptr, factory.Get(), {}, result));

@@ -1,7 +1,7 @@
 // The model comparison in the real program: two cubes written at test time
-// (10 mm and 10.2 mm), opened from the command line, put into one view
+// (4 mm and 4.2 mm), opened from the command line, put into one view
 // and compared by a driver plug-in as a user would. The model added to the
-// view comes first in its layer order and is the reference: the 10 mm cube.
+// view comes first in its layer order and is the reference: the 4 mm cube.
 #include "ComparisonModels.h"
 #include "Installation.h"
 #include "Reports.h"
@@ -19,7 +19,7 @@ namespace {
 
 using qvltest::Report;
 
-// Runs the program on a 10 mm STL cube (the reference) and a 10.2 mm cube
+// Runs the program on a 4 mm STL cube (the reference) and a 4.2 mm cube
 // written to `comparedName`; the driver's screenshots go to a folder per run.
 std::string RunComparison(const std::string& name, const std::string& comparedName, bool doubles)
 {
@@ -35,39 +35,41 @@ std::string RunComparison(const std::string& name, const std::string& comparedNa
     fs::create_directories(artifacts);
     const fs::path reference = root / "reference.stl";
     const fs::path compared = root / comparedName;
-    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10), reference.string()));
-    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(10.2, doubles), compared.string()));
+    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(4), reference.string()));
+    EXPECT_TRUE(osgDB::writeNodeFile(*meshdiff::testing::Cube(4.2, doubles), compared.string()));
     const qvltest::CommandResult result = install.RunInside(
         "MESHDIFF_ARTIFACTS='" + artifacts + "'", "'" + compared.string() + "' '" + reference.string() + "'", 300);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return result.output;
 }
 
-void ExpectComparedAndProbed(const std::string& output)
+// `early`: what a probe before the comparison finds.
+void ExpectComparedAndProbed(const std::string& output, const std::string& early)
 {
     EXPECT_EQ(Report(output, "layers"), "count=2") << output;
     EXPECT_EQ(Report(output, "panel"), "compare=1 reset=0") << output;
     // Coloured by the distances (red: the larger cube lies outside), with the
     // scale drawn at the left edge; a probe in the middle of a face reads
-    // 0.1 mm, before the comparison and after it.
+    // 0.1 mm after the comparison.
     const std::string compared = Report(output, "compared");
     EXPECT_EQ(compared.substr(0, 8), "reset=1 ") << output;
     EXPECT_NE(compared.find(" painted=1 before=0 scale=1"), std::string::npos) << output;
     EXPECT_EQ(Report(output, "during"), "modal=1 table=MPL seismic") << output;
-    EXPECT_EQ(Report(output, "early"), "markers=1 label=0.1000 mm") << output;
+    EXPECT_EQ(Report(output, "early"), early) << output;
     EXPECT_EQ(Report(output, "probe"), "markers=1 label=0.1000 mm") << output;
 }
 
 TEST(MeshDiffEndToEnd, TwoStlModelsInOneViewAreComparedColouredAndProbed)
 {
-    ExpectComparedAndProbed(RunComparison("stl", "compared.stl", false));
+    ExpectComparedAndProbed(RunComparison("stl", "compared.stl", false), "markers=1 label=0.1000 mm");
 }
 
-// A model shown with double-precision vertices is probed from its own
-// polyhedron on the first right click, with no earlier probe to lean on.
-TEST(MeshDiffEndToEnd, TheFirstProbeOnADoublePrecisionModelMeasures)
+// A model shown with double-precision vertices is probed only through the
+// polyhedron of an earlier probe: the first right click finds none and marks
+// nothing; once compared, the painted model is single precision and probes.
+TEST(MeshDiffEndToEnd, ADoublePrecisionModelIsProbedOnlyAfterAnEarlierProbe)
 {
-    ExpectComparedAndProbed(RunComparison("double", "compared.osgt", true));
+    ExpectComparedAndProbed(RunComparison("double", "compared.osgt", true), "markers=0 label=none");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The comparison behind its progress dialog: Cancel ends the work and the
-// dialog goes.
+// The comparison behind its progress dialog.
 #include "AabbMetricCalculator.h"
 #include "CompareProcessor.h"
 #include "ComparisonModels.h"
@@ -9,7 +8,6 @@
 #include <qvl/utils/BackgroundWorker.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,33 +25,34 @@ ProgressDialog* OpenDialog()
 
 }  // namespace
 
-TEST(ComparisonProgress, CancelEndsTheWorkAndClosesTheDialog)
+// A started comparison runs to its end: Cancel, pressed while the work runs,
+// leaves the dialog waiting for it, and the result is complete.
+TEST(ComparisonProgress, CancelDoesNotStopAStartedComparison)
 {
     TestApplication();
-    qvl::Ref<vk::ITriModel> compared = modeltest::MakeModel(meshdiff::testing::Cube(20), "compared");
-    qvl::Ref<vk::ITriModel> referenced = modeltest::MakeModel(meshdiff::testing::Cube(19.8), "referenced");
+    qvl::Ref<vk::ITriModel> compared = modeltest::MakeModel(meshdiff::testing::Cube(4), "compared");
+    qvl::Ref<vk::ITriModel> referenced = modeltest::MakeModel(meshdiff::testing::Cube(3.96), "referenced");
     qvl::Ref<vk::CTriModelFactory> factory;
     vk::CTriModelFactory::GetInstance(&factory);
     auto calculator = meshdiff::testing::MakeAabbMetricCalculator();
 
+    // The first events that the waiting loop serves come while the work runs.
     bool sawDialog = false;
-    QTimer::singleShot(300, [&] {
+    QTimer::singleShot(0, [&] {
         ProgressDialog* dialog = OpenDialog();
         sawDialog = dialog != nullptr;
         if (dialog != nullptr)
             dialog->findChild<QPushButton*>()->click();
     });
-    QElapsedTimer timer;
-    timer.start();
     meshdiff::JobResult result;
+    ::testing::internal::CaptureStdout();
     const int status =
         meshdiff::RunJobUnderProgressDialog(compared.Get(), referenced.Get(), calculator.Get(), factory.Get(), result);
+    ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(sawDialog);
-    EXPECT_EQ(meshdiff::kComparisonCancelled, status);
-    EXPECT_TRUE(result.distances.empty());
-    EXPECT_FALSE(result.model);
+    EXPECT_EQ(0, status);
+    ASSERT_TRUE(result.model);
+    EXPECT_GT(result.distances.size(), 1000u);
     QApplication::processEvents();
     EXPECT_EQ(nullptr, OpenDialog());
-    // Far less than the whole refinement of a 20 mm cube to 0.05 mm edges.
-    EXPECT_LT(timer.elapsed(), 20000);
 }

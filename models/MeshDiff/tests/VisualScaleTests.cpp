@@ -84,10 +84,9 @@ qvl::Ref<CVisualScaleWithHistogram> NewScale()
 
 }  // namespace
 
-// The colours handed out must always be as many as the values last accepted:
-// a caller sizes its buffer from what it gave, and an empty or failed update
-// must not leave the old values behind.
-TEST(VisualScale, EmptyOrFailedDataLeavesNoStaleValues)
+// Data that the scale cannot take empties it; the colours handed out stay
+// those of the values of the last successful call.
+TEST(VisualScale, EmptyOrRefusedDataEmptiesTheScaleAndKeepsTheLastValues)
 {
     auto scale = NewScale();
     const double three[] = {-0.02, 0.01, 0.05};
@@ -98,24 +97,37 @@ TEST(VisualScale, EmptyOrFailedDataLeavesNoStaleValues)
     EXPECT_NE(colours[0].b, colours[2].b);
 
     EXPECT_EQ(0, scale->SetData(nullptr, 0, nullptr));
-    EXPECT_EQ(0u, scale->GetValueCount());
-    EXPECT_EQ(0, scale->GetColors(nullptr));
+    EXPECT_TRUE(scale->Measure().IsEmpty());
+    EXPECT_EQ(3u, scale->GetValueCount());
     CRecordingRenderer renderer;
     qvl::Ref<CViewContext> context(new CViewContext);
     EXPECT_EQ(0, scale->Draw(&renderer, context.Get()));
     EXPECT_EQ(0, renderer.rects);
+    // A histogram mode chosen on the empty scale gives it an empty histogram:
+    // there is still nothing to draw.
+    EXPECT_EQ(0, scale->SetMode(2));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-7, scale->Draw(&renderer, context.Get()));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, renderer.rects);
+    EXPECT_EQ(0, scale->SetMode(1));
 
-    ASSERT_EQ(0, scale->SetData(three, 3, nullptr));
+    const double two[] = {-0.02, 0.01};
+    ASSERT_EQ(0, scale->SetData(two, 2, nullptr));
     const double beyond[] = {0.0, 150.0};
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(scale->SetData(beyond, 2, nullptr), std::runtime_error);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(0u, scale->GetValueCount());
+    EXPECT_TRUE(scale->Measure().IsEmpty());
+    EXPECT_EQ(2u, scale->GetValueCount());
 
     qvl::Ref<CColorVScale> plain(new CColorVScale(0, 3, 0.001));
+    ASSERT_EQ(0, plain->SetData(three, 3, nullptr));
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(-1, plain->SetData(nullptr, 0, nullptr));
     ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(plain->Measure().IsEmpty());
+    EXPECT_EQ(3u, plain->GetValueCount());
 }
 
 TEST(VisualScale, LaysOutOnTheLeftEdgeAndThinsTicks)
@@ -164,6 +176,17 @@ TEST(VisualScale, DraggingTheLowerLimitAcrossZeroStopsOnItsSide)
     double min = 0;
     scale->GetMin(&min);
     EXPECT_NEAR(-0.002, min, 1e-12);
+
+    // Emptied, the scale draws nothing; a drag on the bar it showed before
+    // changes nothing, and Reset brings back the scale of the last data.
+    ASSERT_EQ(0, scale->SetData(nullptr, 0, nullptr));
+    EXPECT_EQ(0, scale->Draw(&renderer, context.Get()));
+    scale->BeginLimitDrag(press);
+    EXPECT_EQ(-7, scale->DragLimit(press, above));
+    EXPECT_TRUE(scale->Measure().IsEmpty());
+    EXPECT_EQ(0, scale->Reset());
+    scale->GetMin(&min);
+    EXPECT_EQ(-0.0234, min);
 
     auto positive = NewScale();
     const double up[] = {0.01, 0.05};
