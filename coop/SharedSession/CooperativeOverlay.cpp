@@ -3,6 +3,8 @@
 #include "CoopShared.h"
 #include "RoomTabLink.h"
 
+#include <qvl/Result.h>
+
 #include <vk/stereo/IStereoOut.h>
 
 #include <QCoreApplication>
@@ -20,7 +22,7 @@ constexpr float kFarAway = -1000000.0f;
 
 CCooperativeOverlay::CCooperativeOverlay(std::string slotId, qvl::IObject* tab, IOpenedRooms* links,
                                          ICooperativeClient* client)
-    : m_slotId(std::move(slotId)), m_tab(qvl::QueryRef<qvl::IObject>(tab)), m_links(links), m_client(client)
+    : m_slotId(std::move(slotId)), m_tab(qvl::QueryRef<qvl::IObject>(tab).Get()), m_links(links), m_client(client)
 {
     connect(&m_sendTimer, &QTimer::timeout, this, &CCooperativeOverlay::onMouseSendTimer);
     m_sendTimer.start(100);
@@ -69,12 +71,15 @@ int CCooperativeOverlay::SetMouseCursorsSize(unsigned size)
     return 0;
 }
 
-qvl::Ref<IRoomTabLink> CCooperativeOverlay::ConnectedLink() const
+qvl::Ref<IRoomTabLink> CCooperativeOverlay::ConnectedLink(qvl::Ref<ICooperativeClient>* client) const
 {
+    const qvl::Ref<qvl::IObject> tab = m_tab.Lock();
+    const qvl::Ref<IOpenedRooms> links = m_links.Lock();
+    *client = m_client.Lock();
     qvl::Ref<IRoomTabLink> link;
-    if (!m_client || !m_client->IsConnected() || !m_links)
+    if (!tab || !links || !*client || !(*client)->IsConnected())
         return link;
-    m_links->FindLinkByObject(m_tab.Get(), link.OutParam());
+    links->FindLinkByObject(tab.Get(), link.OutParam());
     if (!link || link->GetStatus() != kLinkConnected)
         return {};
     return link;
@@ -82,14 +87,16 @@ qvl::Ref<IRoomTabLink> CCooperativeOverlay::ConnectedLink() const
 
 int CCooperativeOverlay::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* context)
 {
-    if (event == nullptr || context == nullptr)
-        return -7;
+    QVL_CHECK_PRECOND(event != nullptr && context != nullptr);
     int x = 0, y = 0, kind = 0;
     event->GetPosition(&x, &y);
     event->GetEventKind(&kind);
-    float canvas[2] = {kFarAway, kFarAway};
-    if (kind != kEventLeave)
-        context->ScreenToCanvas(vk::PointF{static_cast<float>(x), static_cast<float>(y)}, canvas);
+    vk::PointF screen{static_cast<float>(x), static_cast<float>(y)};
+    // A pointer that left the view is sent far outside every member's view.
+    if (kind == kEventLeave)
+        screen = vk::PointF{kFarAway, kFarAway};
+    float canvas[2] = {screen.x, screen.y};
+    context->ScreenToCanvas(screen, canvas);
     std::lock_guard<std::mutex> guard(m_positionLock);
     m_latestPosition = std::make_pair(canvas[0], canvas[1]);
     return 0;
@@ -97,8 +104,8 @@ int CCooperativeOverlay::OnMouseEvent(vk::IMouseEvent* event, vk::IContext* cont
 
 void CCooperativeOverlay::onMouseSendTimer()
 {
-    if (SendCursor() < 0)
-        return;  // the position stays for the next tick
+    // A failed send keeps the position for the next tick.
+    QVL_ASSERT_AND_RETURN_IF_FAILED(SendCursor());
 }
 
 int CCooperativeOverlay::SendCursor()
@@ -110,17 +117,7 @@ int CCooperativeOverlay::SendCursor()
     }
     if (!position)
         return 0;
-    int result = 0;
-    if (qvl::Ref<IRoomTabLink> link = ConnectedLink()) {
-        const std::string roomId = RoomIdOf(link.Get());
-        qvl::Ref<IUserInRoom> me;
-        if (m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me) {
-            m_client->ClearUserToRoomNotification(roomId.c_str());
-            // A guest watches; only listeners and the master show a cursor.
-            if (me->GetRole() == kRoleListener || me->GetRole() == kRoleMaster)
-                result = m_client->MouseMove(roomId.c_str(), m_slotId.c_str(), position->first, position->second);
-        }
-    }
+    const int result = SendPosition(position->first, position->second);
     if (result >= 0) {
         std::lock_guard<std::mutex> guard(m_positionLock);
         if (m_latestPosition == position)
@@ -129,23 +126,59 @@ int CCooperativeOverlay::SendCursor()
     return result;
 }
 
-int CCooperativeOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
+int CCooperativeOverlay::SendPosition(float x, float y)
 {
-    if (renderer == nullptr || context == nullptr)
-        return -4;
-    int frame = 0, pass = 0;
-    if (context->GetFrame(&frame) < 0 || context->GetPassKind(&pass) < 0)
-        return -1;
-    if (pass == vk::PASS_MONO_BOTH && frame == 0)
-        return 0;
-    const qvl::Ref<IRoomTabLink> link = ConnectedLink();
+    qvl::Ref<ICooperativeClient> client;
+    const qvl::Ref<IRoomTabLink> link = ConnectedLink(&client);
     if (!link)
         return 0;
+    const std::string roomId = RoomIdOf(link.Get());
+    qvl::Ref<IRoomList> rooms;
+    QVL_FORWARD_FAILURE(client->GetRoomList(rooms.OutParam()));
+    qvl::Ref<IRoom> room;
+    qvl::Ref<ICoopEntitySlotList> slotList;
+    // Nothing is sent before the room's master published its tab.
+    if (!rooms || rooms->FindById(roomId.c_str(), room.OutParam()) < 0 || !room ||
+        room->GetSlots(slotList.OutParam()) < 0 || !slotList || slotList->GetCount() == 0)
+        return 0;
+    qvl::Ref<IUserInRoom> me;
+    if (client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
+        return 0;
+    client->ClearUserToRoomNotification(roomId.c_str());
+    // A guest watches; only listeners and the master show a cursor.
+    if (me->GetRole() == kRoleListener || me->GetRole() == kRoleMaster)
+        return client->MouseMove(roomId.c_str(), m_slotId.c_str(), x, y);
+    return 0;
+}
+
+int CCooperativeOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
+{
+    int frame = 0, pass = 0;
+    if (context != nullptr) {
+        QVL_FORWARD_FAILURE(context->GetFrame(&frame));
+        QVL_FORWARD_FAILURE(context->GetPassKind(&pass));
+    }
+    if (pass == vk::PASS_MONO_BOTH && frame == 0)
+        return 0;
+    qvl::Ref<ICooperativeClient> client;
+    const qvl::Ref<IRoomTabLink> link = ConnectedLink(&client);
+    if (!link)
+        return 0;
+    QVL_FORWARD_FAILURE(DrawCursors(client.Get(), RoomIdOf(link.Get()), renderer, context));
+    return 0;
+}
+
+int CCooperativeOverlay::DrawCursors(ICooperativeClient* client, const std::string& roomId,
+                                     stereoout::IBasic2DRenderer* renderer, vk::IContext* context)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(renderer);
+    QVL_RETURN_EPOINTER_IF_NULL(context);
     qvl::Ref<ICoopMouseList> cursors;
     qvl::Ref<IUserList> users;
-    if (m_client->GetCursorsInSlot(RoomIdOf(link.Get()).c_str(), m_slotId.c_str(), cursors.OutParam()) < 0 ||
-        !cursors || m_client->GetAllUsers(users.OutParam()) < 0 || !users)
-        return -1;
+    QVL_FORWARD_FAILURE(client->GetCursorsInSlot(roomId.c_str(), m_slotId.c_str(), cursors.OutParam()));
+    QVL_FORWARD_FAILURE(client->GetAllUsers(users.OutParam()));
+    if (!cursors || !users)
+        return 0;
     float scale = 1.0f;
     if (context->GetScale(&scale) < 0 || scale <= 0.0f)
         scale = 1.0f;
@@ -154,10 +187,9 @@ int CCooperativeOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContex
     for (int i = 0; i < cursors->GetCount(); ++i) {
         qvl::Ref<ICoopMouseMove> cursor;
         if (cursors->GetAt(static_cast<unsigned>(i), cursor.OutParam()) < 0 || !cursor)
-            continue;
+            return 0;
         qvl::Ref<qvl::IString> userId;
-        if (cursor->GetUserId(userId.OutParam()) < 0)
-            return -1;
+        QVL_RETURN_FAIL_IF_FAILED(cursor->GetUserId(userId.OutParam()));
         qvl::Ref<IUser> user;
         users->FindById(TextOf(userId.Get()).c_str(), user.OutParam());
         if (!user)
@@ -171,8 +203,7 @@ int CCooperativeOverlay::Draw(stereoout::IBasic2DRenderer* renderer, vk::IContex
             drawn = renderer->FillRect(x - half, y - half, side, side);
         if (drawn >= 0)
             drawn = renderer->DrawText(x + half, y + half, TextOf(name.Get()).c_str());
-        if (drawn < 0)
-            return drawn;
+        QVL_FORWARD_FAILURE(drawn);
     }
     return 0;
 }

@@ -67,14 +67,21 @@ private slots:
     void onMouseSendTimer();
 
 private:
-    // The room of the view's tab, when the tab follows one.
-    qvl::Ref<IRoomTabLink> ConnectedLink() const;
+    // The room of the view's tab, when the tab follows one and the client
+    // is connected.
+    qvl::Ref<IRoomTabLink> ConnectedLink(qvl::Ref<ICooperativeClient>* client) const;
     void RaiseUpdated();
+    // Sends this user's pointer to the room of the view's tab; 0 when there
+    // is nothing to send it to.
+    int SendPosition(float x, float y);
+    int DrawCursors(ICooperativeClient* client, const std::string& roomId, stereoout::IBasic2DRenderer* renderer,
+                    vk::IContext* context);
 
     std::string m_slotId;
-    qvl::Ref<qvl::IObject> m_tab;
-    qvl::Ref<IOpenedRooms> m_links;
-    qvl::Ref<ICooperativeClient> m_client;
+    // Held weakly: the tab holds its views, which hold their overlays.
+    qvl::WeakRef<qvl::IObject> m_tab;
+    qvl::WeakRef<IOpenedRooms> m_links;
+    qvl::WeakRef<ICooperativeClient> m_client;
     unsigned m_cursorSize = 4;
     QTimer m_sendTimer;
     std::mutex m_positionLock;

@@ -18,25 +18,6 @@ namespace coop {
 
 namespace {
 
-std::vector<std::string> FilesOfItem(qvl::IObject* item)
-{
-    std::vector<std::string> paths;
-    qvl::Ref<vk::IFileData1> multi = qvl::QueryRef<vk::IFileData1>(item);
-    bool isMulti = false;
-    if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
-        qvl::Ref<qvl::ICollection> names;
-        if (multi->GetFileNames(names.OutParam()) >= 0 && names)
-            for (int index = 0; index < names->GetCount(); ++index)
-                paths.push_back(TextOf(names->GetItemRef<qvl::IString>(index).Get()));
-        return paths;
-    }
-    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(item);
-    qvl::Ref<qvl::IString> name;
-    if (file && file->GetFileName(name.OutParam()) >= 0 && name && !TextOf(name.Get()).empty())
-        paths.push_back(TextOf(name.Get()));
-    return paths;
-}
-
 void Bind(qvl::IObject* item, ICombinedRoomFile* group)
 {
     if (qvl::Ref<qvl::IUserDataContainer> container = qvl::QueryRef<qvl::IUserDataContainer>(item))
@@ -64,7 +45,8 @@ int CopyFilesToDownloadCache(const PublishingParts& parts, qvl::IObject* uploade
                              const std::vector<qvl::Ref<IRoomFile>>& roomFiles)
 {
     QVL_CHECK_PRECOND(uploaded != nullptr && parts.downloader != nullptr);
-    const std::vector<std::string> paths = FilesOfItem(uploaded);
+    std::vector<std::string> paths;
+    QVL_RETURN_FAIL_IF(!FilePathsOf(uploaded, &paths));
     QVL_RETURN_FAIL_IF(paths.size() != roomFiles.size());
     for (size_t index = 0; index < paths.size(); ++index) {
         const QString target = parts.downloader->CachePathOf(roomFiles[index].Get());
@@ -86,8 +68,8 @@ ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& 
     return [heldClient, roomId, server, parts](qvl::ICollection* items) -> int {
         QVL_CHECK_PRECOND(items != nullptr && heldClient && parts.combinedFiles != nullptr && parts.upload);
         std::vector<qvl::Ref<IRoomFile>> toAdd;
-        std::vector<qvl::Ref<qvl::IObject>> toUpload;
-        std::vector<UploadObject> objects;
+        qvl::Ref<qvl::ICollection> toUpload = MakeCollection();
+        QVL_RETURN_FAIL_IF_NULL(toUpload.Get());
         for (int index = 0; index < items->GetCount(); ++index) {
             qvl::Ref<vk::IData> item = items->GetItemRef<vk::IData>(index);
             if (!item)
@@ -107,43 +89,39 @@ ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& 
                 qvl::Ref<IFileLinkData> link;
                 QVL_FORWARD_FAILURE(CreateFileLinkForData(parts, item.Get(), folder, &link));
                 QVL_RETURN_FAIL_IF_NULL(link.Get());
-                qvl::Ref<qvl::IString> path;
-                link->GetFileName(path.OutParam());
-                objects.push_back({{TextOf(path.Get())}, link->GetDefaultFileName().toUtf8().toStdString()});
-                toUpload.push_back(qvl::QueryRef<qvl::IObject>(link.Get()));
+                toUpload->Add(qvl::QueryRef<qvl::IObject>(link.Get()).Get());
             } else {
-                objects.push_back({FilesOfItem(item.Get()), std::string()});
-                toUpload.push_back(qvl::QueryRef<qvl::IObject>(item.Get()));
+                toUpload->Add(item.Get());
             }
         }
-        if (!toUpload.empty()) {
-            UploadedFiles results;
-            QVL_FORWARD_FAILURE(parts.upload(objects, &results));
-            QVL_RETURN_FAIL_IF(results.size() != toUpload.size());
-            for (size_t index = 0; index < toUpload.size(); ++index) {
-                const std::vector<qvl::Ref<IRoomFile>>& files = results[index];
-                QVL_RETURN_FAIL_IF(files.empty());
+        if (toUpload->GetCount() > 0) {
+            qvl::Ref<qvl::ICollection> results;
+            QVL_FORWARD_FAILURE(parts.upload(toUpload.Get(), results.OutParam()));
+            QVL_RETURN_FAIL_IF(!results || results->GetCount() != toUpload->GetCount());
+            for (int index = 0; index < toUpload->GetCount(); ++index) {
+                const qvl::Ref<qvl::IObject> uploaded = toUpload->GetItemRef<qvl::IObject>(index);
+                const qvl::Ref<qvl::ICollection> list = results->GetItemRef<qvl::ICollection>(index);
+                QVL_RETURN_FAIL_IF(!list || list->GetCount() < 1);
+                std::vector<qvl::Ref<IRoomFile>> files;
+                for (int at = 0; at < list->GetCount(); ++at)
+                    files.push_back(list->GetItemRef<IRoomFile>(at));
                 QVL_RETURN_FAIL_IF_NULL(files.front().Get());
                 toAdd.push_back(files.front());
-                qvl::Ref<qvl::ICollection> list = MakeCollection();
-                QVL_RETURN_FAIL_IF_NULL(list.Get());
-                for (const qvl::Ref<IRoomFile>& file : files)
-                    list->Add(file.Get());
                 qvl::Ref<qvl::IString> groupId;
                 files.front()->GetGroupId(groupId.OutParam());
                 qvl::Ref<ICombinedRoomFile> group;
                 parts.combinedFiles->CreateCombinedRoomFile(TextOf(groupId.Get()).c_str(), list.Get(),
                                                             group.OutParam());
                 QVL_RETURN_FAIL_IF_NULL(group.Get());
-                Bind(toUpload[index].Get(), group.Get());
+                Bind(uploaded.Get(), group.Get());
                 // An item published through a link is bound to the link's
                 // group itself.
-                if (qvl::Ref<IFileLinkData> link = qvl::QueryRef<IFileLinkData>(toUpload[index].Get())) {
+                if (qvl::Ref<IFileLinkData> link = qvl::QueryRef<IFileLinkData>(uploaded.Get())) {
                     qvl::Ref<vk::IFileData> source;
                     if (link->GetSourceData(source.OutParam()) >= 0 && source)
                         Bind(source.Get(), group.Get());
                 }
-                QVL_FORWARD_FAILURE(CopyFilesToDownloadCache(parts, toUpload[index].Get(), files));
+                QVL_FORWARD_FAILURE(CopyFilesToDownloadCache(parts, uploaded.Get(), files));
             }
         }
         if (!toAdd.empty()) {

@@ -29,9 +29,10 @@ struct PublishingParts {
     qvl::Ref<ILocalStorage> localStorage;
     // Where link files are written (the cache's "coop/_fld").
     QString linkFolder;
-    // Puts the objects' files on the server: one list of room files per
-    // object, or a negative code (kUploadStopped when cancelled).
-    std::function<int(const std::vector<UploadObject>& objects, UploadedFiles* result)> upload;
+    // Puts the objects' files on the server (IUploaderToCooperativeServer's
+    // Upload): one collection of room files per object, or a negative code
+    // (kUploadStopped when cancelled).
+    std::function<int(qvl::ICollection* objects, qvl::ICollection** results)> upload;
 };
 
 // The publishing step of the room's data server.

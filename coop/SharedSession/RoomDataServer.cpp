@@ -7,6 +7,7 @@
 #include <qvl/Result.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IUserDataContainer.h>
+#include <vk/IDragDropData.h>
 
 #include <QFileInfo>
 
@@ -87,7 +88,8 @@ int CSimpleRoomDataServer::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<vk::IDataServer1>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<vk::IDataServer1>(qvl::IObjectBase::IID(), this),
                                 qvl::QueryPart<vk::IGenericDataServer>(vk::IGenericDataServer::IID(), this),
-                                qvl::QueryPart<ICoopDataServer>(ICoopDataServer::IID(), this)});
+                                qvl::QueryPart<ICoopDataServer>(ICoopDataServer::IID(), this),
+                                qvl::QueryPart<vk::IServicesListItem>(vk::IServicesListItem::IID(), this)});
 }
 
 std::string CSimpleRoomDataServer::RoomId() const
@@ -328,7 +330,11 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
                          m_expected.end());
         // A link file is resolved against the local folders only when the
         // caller asks for it.
-        if (!loadFromLocalStorage && IsFileLinkDataFile(group.Get()))
+        const bool localFile = IsFileLinkDataFile(group.Get());
+        LogLine("Main", 2, "CSimpleRoomDataServer::UpdateDataAndExpectedList",
+                "Load combined file for fileGroupID: " + groupId + ", bLocalFile = " + (localFile ? "1" : "0") +
+                    ", loadFromLocalStorage = " + (loadFromLocalStorage ? "1" : "0"));
+        if (!loadFromLocalStorage && localFile)
             continue;
         qvl::Ref<vk::IData> item;
         qvl::Ref<qvl::ICollection> missing;
@@ -365,6 +371,8 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
                 ++item;
                 continue;
             }
+            LogLine("Main", 2, "CSimpleRoomDataServer::UpdateDataAndExpectedList",
+                    "Delete combined file for fileGroupID: " + groupId);
             deleted.push_back(*item);
             item = m_data.erase(item);
         }
@@ -389,6 +397,46 @@ bool CSimpleRoomDataServer::IsFileLinkDataFile(ICombinedRoomFile* group)
         return false;
     const QFileInfo cached(m_downloader->CachePathOf(files.front().Get()));
     return cached.isFile() && cached.suffix() == "qvlfilelinkdata";
+}
+
+int CSimpleRoomDataServer::IsDropTarget(bool* out)
+{
+    QVL_CHECK_PRECOND(out != nullptr);
+    *out = true;
+    return 0;
+}
+
+int CSimpleRoomDataServer::CanDrop(vk::IDragDropData* drag, bool* out)
+{
+    QVL_CHECK_PRECOND(drag != nullptr && out != nullptr);
+    *out = false;
+    qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!client || !IsThisUserMaster(client.Get()))
+        return 0;
+    qvl::Ref<qvl::IObject> dragged;
+    drag->GetData(dragged.OutParam());
+    qvl::Ref<vk::IData> data = qvl::QueryRef<vk::IData>(dragged.Get());
+    // Data of a group the room holds already is not published again.
+    bool held = false;
+    ContainsCombinedFile(GetAttachedCombinedRoomFile(data.Get()).Get(), &held);
+    if (held)
+        return 0;
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(data.Get());
+    if (!file)
+        return 0;
+    bool named = false;
+    QVL_FORWARD_FAILURE(file->HasFileName(&named));
+    *out = named;
+    return 0;
+}
+
+int CSimpleRoomDataServer::Drop(vk::IDragDropData* drag)
+{
+    QVL_CHECK_PRECOND(drag != nullptr);
+    qvl::Ref<qvl::IObject> dragged;
+    drag->GetData(dragged.OutParam());
+    qvl::Ref<vk::IData> data = qvl::QueryRef<vk::IData>(dragged.Get());
+    return AddData(static_cast<qvl::IObject*>(data.Get()), true);
 }
 
 int CSimpleRoomDataServer::DetachFromRoom()
@@ -420,6 +468,10 @@ void CSimpleRoomDataServer::OnFileDownloaded(const QString& fileId, int result)
             if (!holds)
                 continue;
             due = m_downloader->IsCombinedFileDownloaded(group.Get());
+            if (due)
+                LogLine("Main", 2, "CSimpleRoomDataServer::OnFileDownloaded",
+                        "OnFileDownloaded: all file parts for group " + GroupIdOf(group.Get()) +
+                            " downloaded -> need to updated lists");
             break;
         }
     }

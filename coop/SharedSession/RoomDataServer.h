@@ -6,6 +6,8 @@
 // the room are dropped, and the groups still being fetched are remembered.
 #pragma once
 
+#include <vk/IServicesListItem.h>
+
 #include <coop/ICooperativeClient.h>
 
 #include <qvl/ObjectImpl.h>
@@ -61,6 +63,7 @@ class CSimpleRoomDataServer : public QObject,
                               public vk::IDataServer1,
                               public vk::IGenericDataServer,
                               public ICoopDataServer,
+                              public vk::IServicesListItem,
                               public qvl::ObjectImpl {
     Q_OBJECT
 public:
@@ -91,6 +94,12 @@ public:
     int GetSyncProgresses(int* downloaded, int* total) override;
     int UpdateDataAndExpectedList(bool loadFromLocalStorage, qvl::ICollection** missingFiles) override;
     int DetachFromRoom() override;
+
+    // The master publishes a data item by dropping it on the room's entry
+    // of the services panel.
+    int IsDropTarget(bool* out) override;
+    int CanDrop(vk::IDragDropData* drag, bool* out) override;
+    int Drop(vk::IDragDropData* drag) override;
 
     std::string RoomId() const;
     // The publishing step, made once the server exists.

@@ -28,8 +28,11 @@ qvl::Ref<CSimpleRoomDataServer> CRoomDataServerMaker::Make(ICooperativeClient* c
         PublishingParts parts = *m_publishing;
         if (!parts.upload) {
             qvl::Ref<ICooperativeClient> held(client);
-            parts.upload = [held, roomId](const std::vector<UploadObject>& objects, UploadedFiles* result) {
-                return CUploader(held.Get(), roomId).Upload(objects, result);
+            qvl::Ref<IRoom> heldRoom(room);
+            parts.upload = [held, heldRoom](qvl::ICollection* objects, qvl::ICollection** results) {
+                // A new uploader for each publishing run.
+                qvl::Ref<CUploader> uploader(new CUploader(held.Get(), heldRoom.Get()));
+                return uploader->Upload(objects, results);
             };
         }
         server->SetPublisher(MakeRoomPublisher(client, roomId, static_cast<ICoopDataServer*>(server.Get()), parts));

@@ -80,15 +80,9 @@ void CRoomTabLink::SetResyncPending(bool pending) { m_resyncPending = pending; }
 
 void CRoomTabLink::SetRoomId(const char* roomId)
 {
-    const std::string id = roomId != nullptr ? roomId : "";
-    // Another room gets a data server of its own: the first room's server
-    // leaves with the first room, so that the tab never shows its files as
-    // the new room's.
-    if (m_dataServer && m_dataServer->RoomId() != id)
-        ReleaseDataServer();
-    m_roomId = id;
-    if (m_dataServer)
-        return;  // the same room keeps its server
+    m_roomId = roomId != nullptr ? roomId : "";
+    // A link is given its room once; a second id keeps the first server.
+    QVL_ASSERT_AND_RETURN_IF(m_dataServer.Get() != nullptr);
     qvl::Ref<ICooperativeClient> client = m_client.Lock();
     if (!client)
         return;

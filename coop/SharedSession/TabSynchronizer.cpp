@@ -6,7 +6,6 @@
 
 #include <qvl/Result.h>
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
@@ -114,7 +113,11 @@ int DataOfViewSlots(ICoopDataServer* server, ICoopEntitySlotList* slotList, int 
         slot->GetFilePath(path.OutParam());
         qvl::Ref<vk::IData> item;
         server->FindDataByGroupId(TextOf(path.Get()).c_str(), item.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(item.Get());
+        if (!item) {
+            LogLine("Main", 4, "CTabSynchronizer::SetupRoomToTab",
+                    "Cannot load data for " + TextOf(path.Get()) + ". Delete combined file for it.");
+            return -1;
+        }
         items->push_back(item);
     }
     return 0;
@@ -167,7 +170,10 @@ int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataSe
     QVL_CHECK_PRECOND(tab != nullptr && slotList != nullptr && server != nullptr && makeLayer);
     bool synchronized = false;
     QVL_FORWARD_FAILURE(server->IsDataSynchronized(&synchronized));
-    QVL_RETURN_FAIL_IF(!synchronized);
+    if (!synchronized) {
+        LogLine("Main", 4, "CTabSynchronizer::SetupRoomToTab", "IsDataSynchronized return false");
+        return -1;
+    }
     const std::vector<std::string> slotIds = SlotIdsOf(slotList);
     const unsigned highest = HighestViewIndex(slotIds);
     QVL_FORWARD_FAILURE(LayOutViews(tab, ViewsNeededFor(highest)));
@@ -215,27 +221,21 @@ WaitReporter ProgressDialogReporter(QWidget* window)
     };
 }
 
-int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report, int stallMs)
+int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report)
 {
     QVL_CHECK_PRECOND(server != nullptr);
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    int lastPresent = -1;
+    // No time limit: the wait ends when every file is here, the user cancels
+    // or the progress cannot be read.
     for (;;) {
         int present = 0, total = 0;
-        QVL_FORWARD_FAILURE(server->GetSyncProgresses(&present, &total));
+        if (server->GetSyncProgresses(&present, &total) < 0) {
+            LogLine("Main", 2, "`anonymous-namespace'::<lambda1>::operator ()", "GetSyncProgresses failed");
+            return -1;
+        }
         if (report && !report(present, total))
             return kSyncCancelled;
         if (present == total)
             return 0;
-        if (present != lastPresent) {
-            lastPresent = present;
-            sinceProgress.restart();
-        } else if (sinceProgress.elapsed() >= stallMs) {
-            // A room whose files stop arriving is given up instead of
-            // waited for without end.
-            return kSyncTimedOut;
-        }
         QEventLoop pause;
         QTimer::singleShot(100, &pause, &QEventLoop::quit);
         pause.exec();
@@ -284,16 +284,22 @@ int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, 
         m_running = roomId;
     }
     int result = 0;
+    // The tab leaves the room when the user cancels a wait or the missing
+    // files stay missing; a wait that fails otherwise only ends the run.
     bool giveUp = false;
+    bool stopped = false;
     for (;;) {
-        result = WaitForRoomFiles(server, m_parts.report, m_parts.stallMs);
-        if (result >= 0 && ResolveMissingFiles(server) < 0) {
-            giveUp = true;
-            result = 0;
+        result = WaitForRoomFiles(server, m_parts.report);
+        if (result < 0) {
+            LogLine("Main", 2, "CTabSynchronizer::WaitServerAndSetupTab", "resWork: " + std::to_string(result));
+            giveUp = result == kSyncCancelled;
+            stopped = true;
             break;
         }
-        if (result < 0) {
+        if (ResolveMissingFiles(server) < 0) {
             giveUp = true;
+            stopped = true;
+            result = 0;
             break;
         }
         std::lock_guard<std::mutex> hold(m_flagLock);
@@ -303,9 +309,9 @@ int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, 
     }
     // The waits let the room's events in: a station that leads the room
     // now keeps its tab as it is, the room's slots being its own or stale.
-    if (!giveUp && m_parts.follows && !m_parts.follows(roomId)) {
+    if (!stopped && m_parts.follows && !m_parts.follows(roomId)) {
         result = kSyncLedHere;
-    } else if (!giveUp) {
+    } else if (!stopped) {
         if (qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId))
             result = SetupRoomToTab(tab, slotList.Get(), server, m_parts.makeLayer);
         else

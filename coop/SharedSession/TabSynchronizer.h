@@ -1,5 +1,5 @@
 // Makes the tab of a room that this station follows show what the room's
-// master shows: it waits, for a bounded time and cancellably, until the
+// master shows: it waits, cancellably and without a time limit, until the
 // room's files are on this station, asks for local folders while linked files
 // are missing, gives the tab enough views, rebuilds each view whose layers do
 // not show the slots' data items, and then asks the server for the slots'
@@ -28,7 +28,6 @@ class QWidget;
 namespace coop {
 
 constexpr int kSyncCancelled = -101;
-constexpr int kSyncTimedOut = -102;
 // A run for the same room was going on: it checks the room once more and
 // lays the tab out when it ends.
 constexpr int kSyncJoined = 1;
@@ -69,9 +68,8 @@ using WaitReporter = std::function<bool(int present, int total)>;
 // a progress dialog cancels it, so the next wait has a new one.
 WaitReporter ProgressDialogReporter(QWidget* window);
 // Polls the server every 100 ms until its files are all present (0), the
-// user cancels (kSyncCancelled), nothing has arrived for stallMs
-// (kSyncTimedOut) or the progress cannot be read (negative).
-int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report, int stallMs);
+// user cancels (kSyncCancelled) or the progress cannot be read (-1).
+int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report);
 
 // Asks for more local folders with the message: false when the user cancels.
 using FolderAsker = std::function<bool(const QString& message)>;
@@ -83,7 +81,6 @@ public:
         LayerMaker makeLayer;
         WaitReporter report;
         FolderAsker askFolders;
-        int stallMs = 120000;
         // Whether this station still follows the room, asked once the
         // waits are over; none: it always does.
         std::function<bool(const std::string& roomId)> follows;

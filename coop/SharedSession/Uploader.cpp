@@ -1,11 +1,13 @@
 #include "Uploader.h"
 
 #include "CoopShared.h"
+#include "FileLinkData.h"
 #include "RoomFile.h"
 #include "SharedSession.h"
 
 #include <qvl/Result.h>
 #include <qvl/helpers/Logger.h>
+#include <vk/IData.h>
 
 #include <qvl/utils/BackgroundWorker.h>
 
@@ -85,17 +87,103 @@ int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const st
     return 0;
 }
 
-int CUploader::Upload(const std::vector<UploadObject>& objects, UploadedFiles* result)
+bool FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths)
 {
-    if (result == nullptr)
-        return -7;
+    paths->clear();
+    qvl::Ref<vk::IFileData> file = qvl::QueryRef<vk::IFileData>(object);
+    if (!file)
+        return false;
+    qvl::Ref<vk::IFileData1> multi = qvl::QueryRef<vk::IFileData1>(object);
+    bool isMulti = false;
+    if (multi && multi->IsMultiFile(&isMulti) >= 0 && isMulti) {
+        qvl::Ref<qvl::ICollection> names;
+        if (multi->GetFileNames(names.OutParam()) >= 0 && names)
+            for (int index = 0; index < names->GetCount(); ++index)
+                paths->push_back(TextOf(names->GetItemRef<qvl::IString>(index).Get()));
+        return true;
+    }
+    qvl::Ref<qvl::IString> name;
+    if (file->GetFileName(name.OutParam()) >= 0 && name && !TextOf(name.Get()).empty())
+        paths->push_back(TextOf(name.Get()));
+    return true;
+}
+
+CUploader::CUploader(ICooperativeClient* client, IRoom* room) : m_client(client), m_room(room) {}
+
+CUploader::~CUploader() = default;
+
+int CUploader::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<IUploaderToCooperativeServer>(IUploaderToCooperativeServer::IID(), this),
+                                qvl::QueryPart<IUploaderToCooperativeServer>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<IUploaderToCooperativeServer>(qvl::IObjectBase::IID(), this)});
+}
+
+int CUploader::Upload(qvl::ICollection* objects, qvl::ICollection** out)
+{
+    QVL_CHECK_PRECOND(objects != nullptr && out != nullptr);
+    std::vector<qvl::Ref<qvl::IObject>> list;
+    for (int index = 0; index < objects->GetCount(); ++index) {
+        qvl::Ref<qvl::IObject> object = objects->GetItemRef<qvl::IObject>(index);
+        QVL_RETURN_FAIL_IF_NULL(object.Get());
+        list.push_back(object);
+    }
+    return Run(list, out);
+}
+
+int CUploader::UploadObject(qvl::IObject* object, qvl::ICollection** out)
+{
+    QVL_CHECK_PRECOND(object != nullptr && out != nullptr);
+    qvl::Ref<qvl::ICollection> result;
+    QVL_FORWARD_FAILURE(Run({qvl::Ref<qvl::IObject>(object)}, result.OutParam()));
+    QVL_RETURN_FAIL_IF(!result || result->GetCount() != 1);
+    qvl::Ref<qvl::ICollection> files = result->GetItemRef<qvl::ICollection>(0);
+    QVL_RETURN_FAIL_IF_NULL(files.Get());
+    *out = files.Detach();
+    return 0;
+}
+
+int CUploader::RequestStop()
+{
+    m_stopRequested = 1;
+    return 0;
+}
+
+int CUploader::Run(const std::vector<qvl::Ref<qvl::IObject>>& objects, qvl::ICollection** out)
+{
+    *out = nullptr;
+    qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!client)
+        return 0;
+    QVL_CHECK_PRECOND(m_room);
+    qvl::Ref<qvl::IString> roomId;
+    m_room->GetId(roomId.OutParam());
+    // Every object is checked before anything is sent.
+    std::vector<coop::UploadObject> files;
+    for (const qvl::Ref<qvl::IObject>& object : objects) {
+        coop::UploadObject entry;
+        QVL_RETURN_FAIL_IF(!FilePathsOf(object.Get(), &entry.paths));
+        // A file link is uploaded under the name it is shown by.
+        if (qvl::Ref<IFileLinkData> link = qvl::QueryRef<IFileLinkData>(object.Get()))
+            entry.uploadName = link->GetDefaultFileName().toUtf8().toStdString();
+        files.push_back(std::move(entry));
+    }
+    qvl::Ref<qvl::ICollection> outer = MakeCollection();
+    QVL_RETURN_FAIL_IF_NULL(outer.Get());
     CBackgroundWorker worker;
-    UploadedFiles files;
-    const int run = worker.Run(
-        [&](IProgressReporter* reporter) { return RunUploadJob(m_client.Get(), m_roomId, objects, reporter, &files); });
-    if (run < 0)
-        return run;
-    *result = std::move(files);
+    UploadedFiles uploaded;
+    QVL_FORWARD_FAILURE(worker.Run([&](IProgressReporter* reporter) {
+        return RunUploadJob(client.Get(), TextOf(roomId.Get()), files, reporter, &uploaded);
+    }));
+    for (const std::vector<qvl::Ref<IRoomFile>>& object : uploaded) {
+        qvl::Ref<qvl::ICollection> inner = MakeCollection();
+        QVL_RETURN_FAIL_IF_NULL(inner.Get());
+        for (const qvl::Ref<IRoomFile>& file : object)
+            inner->Add(file.Get());
+        outer->Add(inner.Get());
+    }
+    *out = outer.Detach();
     return 0;
 }
 

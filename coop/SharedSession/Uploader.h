@@ -4,10 +4,15 @@
 // helper library's progress dialog while the GUI thread goes on.
 #pragma once
 
+#include "IUploaderToCooperativeServer.h"
+
 #include <coop/ICooperativeClient.h>
+
+#include <qvl/ObjectImpl.h>
 
 #include <qvl/helpers/Ref.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -34,16 +39,31 @@ constexpr int kUploadStopped = -101;
 int RunUploadJob(ICooperativeClient* client, const std::string& roomId, const std::vector<UploadObject>& objects,
                  IProgressReporter* reporter, UploadedFiles* result);
 
-class CUploader {
+// The file paths of a data object: all files of multi-file data, else its
+// one file (none without a file name); false when it is no file data.
+bool FilePathsOf(qvl::IObject* object, std::vector<std::string>* paths);
+
+// The uploader of one room. GUI thread only: each upload runs RunUploadJob on
+// a worker thread behind the helper library's progress dialog, and the
+// result is handed out only when the whole run succeeded.
+class CUploader : public IUploaderToCooperativeServer, public qvl::ObjectImpl {
 public:
-    CUploader(ICooperativeClient* client, std::string roomId) : m_client(client), m_roomId(std::move(roomId)) {}
-    // GUI thread only: runs RunUploadJob on a worker thread with the progress
-    // dialog; the result is handed out only when the whole run succeeded.
-    int Upload(const std::vector<UploadObject>& objects, UploadedFiles* result);
+    CUploader(ICooperativeClient* client, IRoom* room);
+    ~CUploader();
+
+    QVL_IMPLEMENT_OBJECT(CUploader)
+    int QueryInterface(const char* id, void** out) override;
+
+    int Upload(qvl::ICollection* objects, qvl::ICollection** out) override;
+    int UploadObject(qvl::IObject* object, qvl::ICollection** out) override;
+    int RequestStop() override;
 
 private:
-    qvl::Ref<ICooperativeClient> m_client;
-    std::string m_roomId;
+    int Run(const std::vector<qvl::Ref<qvl::IObject>>& objects, qvl::ICollection** out);
+
+    qvl::WeakRef<ICooperativeClient> m_client;
+    qvl::Ref<IRoom> m_room;
+    std::atomic<int> m_stopRequested{0};
 };
 
 }  // namespace coop

@@ -7,6 +7,8 @@
 #include "OwnerThread.h"
 #include "SettingsDialog.h"
 
+#include <qvl/Result.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
@@ -229,23 +231,31 @@ void CoopPanel::ConnectGestures()
     connect(m_signOut, &QAction::triggered, this, &CoopPanel::signOutClicked, Qt::DirectConnection);
     connect(m_createRoom, &QAction::triggered, this, &CoopPanel::createRoomClicked, Qt::DirectConnection);
 
-    // Sizes follow the font, so the tables keep their proportions.
-    const int x = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'));
+    // Sizes follow the font, so the tables keep their proportions: a sixth
+    // of the width of "0", multiples cut toward zero.
+    const double x = QFontMetrics(font()).horizontalAdvance(QStringLiteral("0")) / 6.0;
+    const auto times = [x](int factor) { return static_cast<int>(x * factor); };
     m_rooms->setModel(m_roomsModel.Get());
+    m_rooms->setFixedHeight(times(300));
     m_rooms->setItemDelegate(new GridSeparatorsDelegate(m_rooms));
-    m_rooms->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_rooms->verticalHeader()->setDefaultSectionSize(x * 3);
+    m_rooms->verticalHeader()->hide();
+    m_rooms->verticalHeader()->setDefaultSectionSize(times(40));
+    m_rooms->setColumnWidth(2, 20);
+    m_rooms->setColumnWidth(0, 20);
+    m_rooms->horizontalHeader()->hide();
+    m_rooms->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_rooms->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_rooms->setColumnWidth(0, x * 3);
-    m_rooms->setColumnWidth(2, x * 3);
-    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), m_rooms);
+    m_rooms->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    auto* remove = new QShortcut(QKeySequence::Delete, m_rooms, nullptr, nullptr, Qt::WindowShortcut);
     connect(remove, &QShortcut::activated, this, [this] {
-        if (qvl::Ref<IRoom> room = m_roomsModel->GetRoomAtIndex(m_rooms->currentIndex()))
-            emit roomDeletingRequested(QString::fromStdString(IdOf(room.Get())));
+        qvl::Ref<IRoom> room = m_roomsModel->GetRoomAtIndex(m_rooms->currentIndex());
+        QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
+        emit roomDeletingRequested(QString::fromStdString(IdOf(room.Get())));
     });
     connect(m_rooms, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (qvl::Ref<IRoom> room = m_roomsModel->GetRoomAtIndex(index))
-            emit roomConnectingRequested(QString::fromStdString(IdOf(room.Get())));
+        qvl::Ref<IRoom> room = m_roomsModel->GetRoomAtIndex(index);
+        QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
+        emit roomConnectingRequested(QString::fromStdString(IdOf(room.Get())));
     });
     connect(m_rooms->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -255,27 +265,28 @@ void CoopPanel::ConnectGestures()
     connect(this, &CoopPanel::roomSelected, this,
             [this](const QString& roomId) { ShowRoom(m_roomsModel->GetRoomById(roomId.toUtf8().constData()).Get()); });
     connect(m_connect, &QAction::triggered, this, [this] {
-        if (qvl::Ref<IRoom> room = m_roomsModel->GetRoomById(m_currentRoomId.toUtf8().constData()))
-            emit roomConnectingRequested(QString::fromStdString(IdOf(room.Get())));
+        QVL_ASSERT_AND_RETURN_IF(m_currentRoomId.isEmpty());
+        qvl::Ref<IRoom> room = m_roomsModel->GetRoomById(m_currentRoomId.toUtf8().constData());
+        QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
+        emit roomConnectingRequested(QString::fromStdString(IdOf(room.Get())));
     });
     connect(m_disconnect, &QAction::triggered, this, [this] {
-        if (!m_currentRoomId.isEmpty())
-            emit roomDisconnectingRequested(m_currentRoomId);
+        QVL_ASSERT_AND_RETURN_IF(m_currentRoomId.isEmpty());
+        emit roomDisconnectingRequested(m_currentRoomId);
     });
     for (int i = 0; i < 3; ++i)
         connect(m_roles[i], &QAction::triggered, this, [this, i] { RequestRole(kRoleGuest + i); });
 
-    const int rowHeight = x * 20 / 10;
     m_members->setModel(m_membersModel.Get());
     m_members->verticalHeader()->hide();
     m_members->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_members->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_members->verticalHeader()->setDefaultSectionSize(times(20));
     m_members->setColumnWidth(1, 20);
     m_members->setColumnWidth(2, 20);
     m_members->horizontalHeader()->hide();
     m_members->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_members->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    m_members->setFixedHeight(x * 12);
+    m_members->setFixedHeight(times(120));
     connect(m_members, &QTableView::customContextMenuRequested, this, &CoopPanel::onUsersInRoomContextMenuRequested);
     connect(m_inviteAction, &QAction::triggered, this, &CoopPanel::Invite);
     m_files->setModel(&m_roomFiles);
@@ -414,14 +425,13 @@ void CoopPanel::UpdateCreateRoomAction()
 
 void CoopPanel::RequestRole(UserRole role)
 {
-    if (!m_currentRoomId.isEmpty())
-        emit roleRequested(m_currentRoomId, role);
+    QVL_ASSERT_AND_RETURN_IF(m_currentRoomId.isEmpty());
+    emit roleRequested(m_currentRoomId, role);
 }
 
 void CoopPanel::Invite()
 {
-    if (m_currentRoomId.isEmpty())
-        return;
+    QVL_ASSERT_AND_RETURN_IF(m_currentRoomId.isEmpty());
     const QString text = m_invite->text();
     if (!IsValidEmail(text.toUtf8().constData()))
         return ShowMessageBox(window(), tr("Error"), tr("Invalid email address"));
@@ -445,8 +455,7 @@ void CoopPanel::onUsersInRoomContextMenuRequested(const QPoint& pos)
     user->GetEmail(email.OutParam());
     auto* action = new QAction(tr("Send notification to '%1'").arg(QString::fromStdString(TextOf(email.Get()))), this);
     connect(action, &QAction::triggered, this, [this, user] {
-        if (m_currentRoomId.isEmpty())
-            return;
+        QVL_ASSERT_AND_RETURN_IF(m_currentRoomId.isEmpty());
         qvl::Ref<qvl::IString> id;
         user->GetId(id.OutParam());
         emit sendNotificationRequested(m_currentRoomId, QString::fromStdString(TextOf(id.Get())));

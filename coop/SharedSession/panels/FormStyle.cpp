@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QSpacerItem>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdlib>
 #include <ctime>
@@ -83,9 +84,13 @@ bool IsEnterKeyPress(QEvent* event)
 
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text)
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // The parent may go while the box's loop runs (a sign-out, a lost
+    // connection), and takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->exec();
+    delete box.data();
 }
 
 }  // namespace coop

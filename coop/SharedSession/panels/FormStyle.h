@@ -39,8 +39,9 @@ bool PickColor(QWidget* parent, QColor* color);
 // time in seconds, so forms made within one second start alike.
 QColor SeededRandomColor();
 
-// A message box over the parent that does not block the caller: the
-// network events go on while the user reads it.
+// A modal message box over the parent, without icon, with the one OK
+// button; it returns once the user closed it. Its event loop keeps the GUI
+// thread's events coming meanwhile.
 void ShowMessageBox(QWidget* parent, const QString& title, const QString& text);
 
 // The forms' layouts: named, spacing 6 and margins 11 all round.

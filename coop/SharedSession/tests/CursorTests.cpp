@@ -2,6 +2,7 @@
 // listener's pointer over its view is sent by its overlay, reaches the
 // master's overlay of the same view on the GUI thread, and is drawn there in
 // the listener's colour with its name.
+#include "SlotScripts.h"
 #include "StationRig.h"
 
 #include "CooperativeOverlay.h"
@@ -145,15 +146,24 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     int routed = 0;
     QObject::connect(&masterCursors, &CCursorRouter::routed, [&] { ++routed; });
 
-    // The guest moves its pointer over its second view: its overlay sends the
-    // canvas point once, however often the timer ticks.
+    // Before the master published the room's slots, a pointer is sent to
+    // nobody, and is not kept for later.
     Ref<CPassContext> context(new CPassContext);
     toolstest::CViewInput move(guest.View(1), 3, 0, 10, 20);
-    ASSERT_EQ(qvl::QueryRef<vk::IOverlay>(OverlayOf(guest, 1).Get())->OnMouseEvent(move.Mouse(), context.Get()), 0);
+    auto* guestOverlay = static_cast<CCooperativeOverlay*>(OverlayOf(guest, 1).Get());
+    ASSERT_EQ(qvl::QueryRef<vk::IOverlay>(guestOverlay)->OnMouseEvent(move.Mouse(), context.Get()), 0);
+    EXPECT_EQ(guestOverlay->SendCursor(), 0);
+    ASSERT_EQ(ChangeSlots(master, room.roomId, {"tab", "0", "1"}, {"tab", "view", "view"}), 0);
+    ASSERT_TRUE(RunUntil([&] { return SlotsOf(guest.client.Get(), room.roomId).size() == 3; }));
+    EXPECT_EQ(guestOverlay->SendCursor(), 0);
+    EXPECT_EQ(ReceivedByServer(server, "mouse-move"), 0);
+
+    // The guest moves its pointer over its second view: its overlay sends the
+    // canvas point once, however often the timer ticks.
+    ASSERT_EQ(qvl::QueryRef<vk::IOverlay>(guestOverlay)->OnMouseEvent(move.Mouse(), context.Get()), 0);
     // The slot gains its first cursor and the cursor moves: both reach the
     // overlay.
     ASSERT_TRUE(RunUntil([&] { return routed >= 1; }));
-    auto* guestOverlay = static_cast<CCooperativeOverlay*>(OverlayOf(guest, 1).Get());
     EXPECT_EQ(guestOverlay->SendCursor(), 0);
     EXPECT_EQ(guestOverlay->SendCursor(), 0);
     EXPECT_EQ(ReceivedByServer(server, "mouse-move"), 1);
@@ -170,7 +180,8 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     qvl::QueryRef<vk::IOverlay>(OverlayOf(master, 0).Get())->Draw(&otherView, context.Get());
     EXPECT_TRUE(otherView.squares.empty());
 
-    // Once the pointer leaves the view, a point far outside it is sent.
+    // Once the pointer leaves the view, the canvas point of the screen point
+    // (-1000000, -1000000) is sent, far outside every member's view.
     toolstest::CViewInput leave(guest.View(1), 10, 0, 10, 20);
     qvl::QueryRef<vk::IOverlay>(OverlayOf(guest, 1).Get())->OnMouseEvent(leave.Mouse(), context.Get());
     ASSERT_TRUE(RunUntil([&] {
@@ -178,6 +189,9 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
         masterOverlay->Draw(&far, context.Get());
         return far.squares.size() == 1 && far.squares[0][0] < -999000.0f;
     }));
+    CDrawnCursors far;
+    masterOverlay->Draw(&far, context.Get());
+    EXPECT_EQ(far.squares[0], (std::vector<float>{-1000000 + 100 - 2, -1000000 + 50 - 2, 4, 4}));
     EXPECT_EQ(ReceivedByServer(server, "mouse-move"), 2);
 }
 

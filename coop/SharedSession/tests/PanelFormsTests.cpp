@@ -4,6 +4,7 @@
 #include "QtApplication.h"
 #include "panels/CoopPanel.h"
 #include "panels/CreateRoomDialog.h"
+#include "panels/FormStyle.h"
 #include "panels/GridSeparatorsDelegate.h"
 #include "panels/PasswordRestoreDialog.h"
 #include "panels/SelectFolderListDialog.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +32,7 @@
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 using namespace coop;
@@ -49,6 +52,51 @@ void Type(QWidget* form, const char* name, const QString& text) { Child<QLineEdi
 QString LabelText(QWidget* form, const char* name) { return Child<QLabel>(form, name)->text(); }
 
 }  // namespace
+
+// The box is modal over its parent, shows the title and the text without an
+// icon and with the one OK button, and the call returns only once the user
+// closed it.
+TEST(MessageBox, IsModalAndReturnsOnlyOnceClosed)
+{
+    sstest::EnsureApplication();
+    QWidget window;
+    window.show();
+    bool returned = false;
+    struct Seen {
+        bool modal = false;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        QString title, text;
+        QList<QAbstractButton*> buttons;
+        bool returnedWhileShown = true;
+    } seen;
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+            if (box->isVisible() && !answered) {
+                answered = true;
+                seen.modal = box->isModal() || QApplication::activeModalWidget() == box;
+                seen.icon = box->icon();
+                seen.title = box->windowTitle();
+                seen.text = box->text();
+                seen.buttons = box->buttons();
+                seen.returnedWhileShown = returned;
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+    });
+    answer.start(10);
+    ShowMessageBox(&window, QStringLiteral("Error"), QStringLiteral("Invalid email address"));
+    returned = true;
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(seen.returnedWhileShown);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.title, "Error");
+    EXPECT_EQ(seen.text, "Invalid email address");
+    EXPECT_EQ(seen.buttons.size(), 1);
+    // Closed, the box is gone.
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
+}
 
 TEST(SignInForm, ChecksAddressThenPasswordBeforeReportingOK)
 {

@@ -18,7 +18,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,16 @@ public:
         m_content.reset(session->Content());
         m_content->resize(320, 760);
         m_content->show();
+        // A message box is modal and returns only once closed: it is read and
+        // closed from a timer, which runs inside the box's own loop.
+        QObject::connect(&m_boxCloser, &QTimer::timeout, [this] {
+            for (QMessageBox* box : m_content->findChildren<QMessageBox*>())
+                if (box->isVisible()) {
+                    m_boxTexts.push_back(box->text());
+                    box->close();
+                }
+        });
+        m_boxCloser.start(20);
     }
 
     QWidget* Page() const { return session->CurrentPageWidget(); }
@@ -83,18 +95,14 @@ public:
     {
         return sstest::RunUntil([&] { return session->CurrentPage() == page; });
     }
-    // The newest message box over the panel, closed after reading.
-    QString TakeMessageBox() const
+    // The text of the oldest message box shown over the panel and not yet
+    // taken; every box is closed as soon as it shows.
+    QString TakeMessageBox()
     {
-        QString text;
-        sstest::RunUntil([&] {
-            for (QMessageBox* box : m_content->findChildren<QMessageBox*>())
-                if (box->isVisible()) {
-                    text = box->text();
-                    box->close();
-                }
-            return !text.isEmpty();
-        });
+        if (!sstest::RunUntil([&] { return !m_boxTexts.empty(); }))
+            return QString();
+        const QString text = m_boxTexts.front();
+        m_boxTexts.pop_front();
         return text;
     }
     coop::ICooperativeClient* Client() const { return m_client.Get(); }
@@ -105,6 +113,8 @@ private:
     sstest::ScopedEnvironment m_bus;
     qvl::Ref<coop::ICooperativeClient> m_client;
     std::unique_ptr<QWidget> m_content;
+    std::deque<QString> m_boxTexts;
+    QTimer m_boxCloser;
 };
 
 }  // namespace sstest

@@ -18,6 +18,7 @@
 
 #include "CombinedRoomFile.h"
 #include "CoopEntitySlot.h"
+#include "tabs/DragDropData.h"
 
 #include <rapidjson/document.h>
 
@@ -516,4 +517,64 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     ASSERT_EQ(guest->UpdateDataAndExpectedList(true, missing.OutParam()), 0);
     EXPECT_EQ(missing->GetCount(), 0);
     EXPECT_EQ(guest->GetDataCount(), 2);
+}
+
+// The room's server in the services panel takes a drop from the master: a
+// data item with a file that the room does not hold yet is published and
+// added; what the room holds, data without a file, and every drop of a
+// member who is not the master are refused.
+TEST(RoomDataServer, TheMasterPublishesWhatIsDroppedOnTheRoom)
+{
+    RoomWithFiles room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    sstest::LinkSerializers serializers;
+    const std::string base = room.scratch.String();
+    const std::string path = base + "/dropped.jpg";
+    std::ofstream(path, std::ios::binary) << std::string(4000, 'd');
+    CDownloader masterCache(room.master->client.Get(), QString::fromStdString(base + "/mcache"));
+    RoomFileLoading masterLoading;
+    masterLoading.downloader = &masterCache;
+    masterLoading.loadFiles = &sstest::LoadFiles;
+    Ref<CCombinedRoomFileFactory> combined;
+    CCombinedRoomFileFactory::GetInstance(&combined);
+    PublishingParts parts;
+    parts.downloader = &masterCache;
+    parts.serializers = serializers.Factory();
+    parts.combinedFiles = combined.Get();
+    parts.linkFolder = QString::fromStdString(base + "/mcache/coop/_fld");
+    auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, masterLoading);
+    servers->SetPublishing(parts);
+    Ref<CRoomTabLink> masterLink = LinkRoom(room.master->client.Get(), servers, room.roomId);
+    Ref<CRoomTabLink> guestLink = LinkRoom(room.guest->client.Get(), servers, room.roomId);
+    ASSERT_TRUE(masterLink->DataServer() && guestLink->DataServer());
+    Ref<vk::IServicesListItem> master = qvl::QueryRef<vk::IServicesListItem>(
+        static_cast<vk::IDataServer*>(static_cast<vk::IDataServer1*>(masterLink->DataServer().Get())));
+    Ref<vk::IServicesListItem> guest = qvl::QueryRef<vk::IServicesListItem>(
+        static_cast<vk::IDataServer*>(static_cast<vk::IDataServer1*>(guestLink->DataServer().Get())));
+    ASSERT_TRUE(master && guest);
+
+    bool target = false;
+    EXPECT_EQ(master->IsDropTarget(&target), 0);
+    EXPECT_TRUE(target);
+    Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem({path}));
+    Ref<CDragDropData> drag(new CDragDropData);
+    drag->SetData(static_cast<vk::IFileData1*>(item.Get()));
+    Ref<CDragDropData> nothing(new CDragDropData);
+    bool can = true;
+    EXPECT_EQ(guest->CanDrop(drag.Get(), &can), 0);
+    EXPECT_FALSE(can) << "a guest publishes nothing";
+    EXPECT_EQ(master->CanDrop(nothing.Get(), &can), 0);
+    EXPECT_FALSE(can) << "no data";
+    EXPECT_EQ(master->CanDrop(nullptr, &can), -7);
+    EXPECT_EQ(master->CanDrop(drag.Get(), &can), 0);
+    EXPECT_TRUE(can);
+
+    ASSERT_EQ(master->Drop(drag.Get()), 0);
+    EXPECT_EQ(masterLink->DataServer()->GetDataCount(), 1);
+    EXPECT_TRUE(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item.Get())));
+    // Published, the item's group is the room's: a second drop is refused.
+    EXPECT_EQ(master->CanDrop(drag.Get(), &can), 0);
+    EXPECT_FALSE(can);
+    EXPECT_EQ(master->Drop(nullptr), -7);
 }

@@ -490,20 +490,21 @@ TEST(RoomTabLink, TheRoomIdGivesTheRoomItsOwnDataServerUntilItIsReleased)
     ASSERT_TRUE(first);
     EXPECT_EQ(link->DataServer()->RoomId(), room.roomId);
     EXPECT_EQ(room.Registered(), Servers{first});
-    // The same id keeps its server.
-    link->SetRoomId(room.roomId.c_str());
-    EXPECT_EQ(ServerOf(link.Get()).Get(), first.Get());
-    EXPECT_EQ(room.Registered(), Servers{first});
-
-    // Another room gets a server of its own, which replaces the first one in
-    // the registry.
-    link->SetRoomId(second.c_str());
-    EXPECT_EQ(RoomIdOf(link.Get()), second);
-    Ref<vk::IDataServer> other = ServerOf(link.Get());
-    ASSERT_TRUE(other);
-    EXPECT_NE(other.Get(), first.Get());
-    EXPECT_EQ(link->DataServer()->RoomId(), second);
-    EXPECT_EQ(room.Registered(), Servers{other});
+    // A second id, the same or another room's, replaces the id but keeps
+    // the first server, and says so.
+    const struct {
+        std::string id;
+    } again[] = {{room.roomId}, {second}};
+    for (const auto& c : again) {
+        testing::internal::CaptureStdout();
+        link->SetRoomId(c.id.c_str());
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF: ["), std::string::npos)
+            << c.id;
+        EXPECT_EQ(RoomIdOf(link.Get()), c.id);
+        EXPECT_EQ(ServerOf(link.Get()).Get(), first.Get());
+        EXPECT_EQ(link->DataServer()->RoomId(), room.roomId);
+        EXPECT_EQ(room.Registered(), Servers{first});
+    }
 
     // Released, twice: the server is gone from the link and the registry.
     for (int release = 0; release < 2; ++release) {

@@ -40,7 +40,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -48,6 +50,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QApplication>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -216,6 +219,31 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     ASSERT_TRUE(sstest::RunUntil([&] { return ann.Panel() && !ann.Panel()->CurrentRoomId().isEmpty(); }));
     CoopPanel* panel = ann.Panel();
     EXPECT_EQ(panel->findChild<QGroupBox*>("groupBoxRoom")->title(), "Room: Stone 7");
+    {
+        // The tables' sizes are multiples of a sixth of the width of "0".
+        const double x = QFontMetrics(panel->font()).horizontalAdvance(QStringLiteral("0")) / 6.0;
+        auto* roomsTable = panel->findChild<QTableView*>("tableViewRooms");
+        auto* usersTable = panel->findChild<QTableView*>("tableViewRoomUsers");
+        const struct {
+            const char* what;
+            int size;
+            int expected;
+        } sizes[] = {
+            {"rooms height", roomsTable->maximumHeight(), static_cast<int>(x * 300)},
+            {"rooms row", roomsTable->verticalHeader()->defaultSectionSize(), static_cast<int>(x * 40)},
+            // Columns of 20, or as narrow as the style lets a section be.
+            {"rooms column 0", roomsTable->columnWidth(0),
+             std::max(20, roomsTable->horizontalHeader()->minimumSectionSize())},
+            {"rooms column 2", roomsTable->columnWidth(2),
+             std::max(20, roomsTable->horizontalHeader()->minimumSectionSize())},
+            {"users height", usersTable->maximumHeight(), static_cast<int>(x * 120)},
+            {"users row", usersTable->verticalHeader()->defaultSectionSize(), static_cast<int>(x * 20)},
+            {"users column 1", usersTable->columnWidth(1),
+             std::max(20, usersTable->horizontalHeader()->minimumSectionSize())},
+        };
+        for (const auto& c : sizes)
+            EXPECT_EQ(c.size, c.expected) << c.what;
+    }
     EXPECT_TRUE(sstest::RunUntil([&] { return ann.Checked("actionRoleMaster"); }));
     CRoomsTableViewModel* rooms = panel->RoomsModel();
     ASSERT_EQ(rooms->rowCount(), 1);

@@ -5,6 +5,7 @@
 // into the run for the same room and left for after it for another room; a
 // run that follows another at once is not cancelled by the first one's dialog.
 #include "Accounts.h"
+#include "CoopUtils.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "RoomDataServerMaker.h"
@@ -219,4 +220,28 @@ TEST_F(SynchronizerRoom, ARunWhoseStationTookTheLeadWhileItWaitedLeavesTheTabAsI
     EXPECT_EQ(following.Synchronize(roomId, tab.Get(), data), 0);
     EXPECT_EQ(tab->GetViewsCount(), 4);
     EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") == 1; }));
+}
+
+// A wait whose progress cannot be read ends the run with its failure and
+// leaves the tab in its room: only a cancelled wait or files that stay
+// missing give the room up.
+TEST_F(SynchronizerRoom, AWaitThatCannotReadItsProgressEndsTheRunWithoutGivingTheRoomUp)
+{
+    Ref<IRoom> room = FindRoomById(guest->client.Get(), roomId);
+    ASSERT_TRUE(room);
+    // A server of the room without a downloader cannot tell its progress.
+    Ref<CSimpleRoomDataServer> blind(
+        new CSimpleRoomDataServer(guest->client.Get(), room.Get(), nullptr,
+                                  [](ICombinedRoomFile*, bool, vk::IData**, qvl::ICollection**) { return -1; }));
+    CTabSynchronizer::Parts parts;
+    parts.makeLayer = &MakeTestLayer;
+    parts.report = [](int, int) { return true; };
+    CTabSynchronizer synchronizer(guest->client.Get(), parts);
+    int cancelled = 0;
+    QObject::connect(&synchronizer, &CTabSynchronizer::cancelled, [&] { ++cancelled; });
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), static_cast<ICoopDataServer*>(blind.Get())), -1);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_TRUE(logger->Logged("GetSyncProgresses failed"));
+    EXPECT_TRUE(logger->Logged("resWork: -1"));
 }

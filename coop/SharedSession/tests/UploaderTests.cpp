@@ -3,6 +3,9 @@
 // loss of the master role ends the run before the next file.
 #include "Uploader.h"
 
+#include "CoopUtils.h"
+#include "LoadedItem.h"
+
 #include "Accounts.h"
 #include "QtApplication.h"
 #include "TestSupport.h"
@@ -152,23 +155,76 @@ TEST_F(Uploads, CancelOrALostMasterRoleEndsTheRunBeforeTheNextFile)
     EXPECT_TRUE(result.empty());
 }
 
-TEST_F(Uploads, TheUploaderHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
+// A data object of these files, as the loaders make it.
+Ref<qvl::IObject> Item(std::vector<std::string> paths)
+{
+    Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem(std::move(paths)));
+    return qvl::QueryRef<qvl::IObject>(static_cast<vk::IFileData1*>(item.Get()));
+}
+
+TEST_F(Uploads, TheUploaderObjectHandsOutOnlyTheResultOfAWholeRunOnItsWorker)
 {
     SLTEST_START_SERVER(m_server, "normal");
     ASSERT_TRUE(MasterWithRoom());
-    CUploader uploader(m_client.Get(), m_roomId);
-    UploadedFiles result;
-    ASSERT_EQ(uploader.Upload({{{File("a.bin", "A")}, ""}, {{File("b.bin", "B")}, ""}}, &result), 0);
-    ASSERT_EQ(result.size(), 2u);
-    EXPECT_EQ(result[0].size(), 1u);
-    EXPECT_EQ(result[1].size(), 1u);
-    EXPECT_EQ(UploadsSeenByServer(), 2);
+    Ref<IRoom> room = FindRoomById(m_client.Get(), m_roomId);
+    ASSERT_TRUE(room);
+    Ref<CUploader> made(new CUploader(m_client.Get(), room.Get()));
+    Ref<IUploaderToCooperativeServer> uploader = qvl::QueryRef<IUploaderToCooperativeServer>(made.Get());
+    ASSERT_TRUE(uploader);
+    EXPECT_EQ(uploader->RequestStop(), 0);
 
-    // A room this user is not in: the first file goes, then the run ends
-    // and gives nothing out.
-    CUploader stranger(m_client.Get(), "no-such-room");
-    UploadedFiles none;
-    EXPECT_EQ(stranger.Upload({{{File("c.bin", "C"), File("d.bin", "D")}, ""}}, &none), -1);
-    EXPECT_TRUE(none.empty());
+    // Two objects: one collection of room files each, in input order.
+    Ref<qvl::ICollection> objects = MakeCollection();
+    objects->Add(Item({File("a.bin", "A")}).Get());
+    objects->Add(Item({File("b.bin", "B"), File("c.bin", "C")}).Get());
+    Ref<qvl::ICollection> result;
+    ASSERT_EQ(uploader->Upload(objects.Get(), result.OutParam()), 0);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetCount(), 2);
+    Ref<qvl::ICollection> first = result->GetItemRef<qvl::ICollection>(0);
+    Ref<qvl::ICollection> second = result->GetItemRef<qvl::ICollection>(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetCount(), 1);
+    ASSERT_EQ(second->GetCount(), 2);
+    EXPECT_EQ(Group(second->GetItemRef<IRoomFile>(1).Get()), Group(second->GetItemRef<IRoomFile>(0).Get()));
     EXPECT_EQ(UploadsSeenByServer(), 3);
+
+    // One object: its own collection of room files.
+    Ref<qvl::IObject> single = Item({File("d.bin", "D")});
+    Ref<qvl::ICollection> files;
+    ASSERT_EQ(uploader->UploadObject(single.Get(), files.OutParam()), 0);
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->GetCount(), 1);
+    EXPECT_EQ(Texts(files->GetItemRef<IRoomFile>(0).Get()).substr(0, 6), "d.bin@");
+    EXPECT_EQ(UploadsSeenByServer(), 4);
+
+    // Null arguments and objects that are no file data send nothing.
+    Ref<qvl::ICollection> none;
+    Ref<qvl::ICollection> notFiles = MakeCollection();
+    notFiles->Add(MakeString("no file").Get());
+    const struct {
+        const char* what;
+        std::function<int()> call;
+        int result;
+    } refused[] = {
+        {"null objects", [&] { return uploader->Upload(nullptr, none.OutParam()); }, -7},
+        {"null out", [&] { return uploader->Upload(objects.Get(), nullptr); }, -7},
+        {"null object", [&] { return uploader->UploadObject(nullptr, none.OutParam()); }, -7},
+        {"no file data", [&] { return uploader->Upload(notFiles.Get(), none.OutParam()); }, -1},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(c.call(), c.result) << c.what;
+        EXPECT_FALSE(none) << c.what;
+    }
+    EXPECT_EQ(UploadsSeenByServer(), 4);
+
+    // Another user, who is not in the room: the first file goes, then the
+    // run ends and gives nothing out.
+    sstest::Account other(m_server.Endpoint(), "other@example.com");
+    ASSERT_TRUE(other.SignUpAndIn());
+    Ref<CUploader> stranger(new CUploader(other.client.Get(), room.Get()));
+    Ref<qvl::IObject> two = Item({File("e.bin", "E"), File("f.bin", "F")});
+    EXPECT_EQ(stranger->UploadObject(two.Get(), none.OutParam()), -1);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(UploadsSeenByServer(), 5);
 }

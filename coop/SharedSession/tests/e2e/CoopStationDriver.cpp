@@ -110,6 +110,17 @@ public:
             QTimer::singleShot(300, [this] { Run(); });
         return 0;
     }
+    int Uninitialize() override
+    {
+        // The tab, its views and their widgets go while the application
+        // still runs, not with this singleton at the process's exit.
+        m_view.Reset();
+        m_tab.Reset();
+        m_area.Reset();
+        m_session.Reset();
+        m_app.Reset();
+        return 0;
+    }
 
 private:
     // The file the view's first layer shows, or "".
