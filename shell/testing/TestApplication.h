@@ -27,9 +27,10 @@ inline QApplication* TestApplication()
     return app;
 }
 
-// Runs the event loop until `done` holds or `ms` have passed.
+// Runs the event loop until `done` holds or `ms` have passed; the default
+// bound only ends a wait that would never end, even on a busy machine.
 template <class F>
-bool ProcessUntil(F&& done, int ms = 5000)
+bool ProcessUntil(F&& done, int ms = 60000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -61,7 +61,9 @@ TEST_F(ViewInputTest, ClickGivesPressReleaseAndLaterASingleClick)
     QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(Kinds(), (std::vector<int>{1, 2}));
-    QTest::qWait(300);
+    // The single click follows once the double-click interval has passed,
+    // however long a busy machine takes to get there.
+    ProcessUntil([&] { return Kinds().size() >= 3; }, 60000);
     EXPECT_EQ(Kinds(), (std::vector<int>{1, 2, 8}));
     EXPECT_EQ(Last().x, 50);
     EXPECT_EQ(Last().frame, 4);  // mono, left picture
