@@ -184,24 +184,75 @@ TextureBuffer::~TextureBuffer()
     glDeleteBuffers(1, &m_buffer);
 }
 
-bool TextureBuffer::Init(const void* data, std::size_t count, GLenum internalFormat)
+GLenum TextureBuffer::PixelFormat() const
 {
-    const std::size_t texelBytes = internalFormat == GL_R32I ? 4 : 16;
-    const std::vector<std::uint8_t> zero(texelBytes, 0);
-    if (count == 0) {
-        data = zero.data();
-        count = 1;
-    }
+    static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    return formats[m_components >= 1 && m_components <= 3 ? m_components - 1 : 3];
+}
+
+GLenum TextureBuffer::InternalFormat() const
+{
+    static const GLenum floats[4] = {GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F};
+    static const GLenum integer[4] = {GL_R32I, GL_RG32I, GL_RGB32I, GL_RGBA32I};
+    const int index = m_components >= 1 && m_components <= 3 ? m_components - 1 : 3;
+    return m_elementType == 0 ? integer[index] : m_elementType == 1 ? floats[index] : GL_RGBA32F;
+}
+
+bool TextureBuffer::InitInt(std::size_t count, int components, const std::int32_t* data)
+{
+    m_elementType = 0;
+    return Init(count, components, data);
+}
+
+bool TextureBuffer::InitFloat(std::size_t count, int components, const float* data)
+{
+    m_elementType = 1;
+    return Init(count, components, data);
+}
+
+bool TextureBuffer::Init(std::size_t count, int components, const void* data)
+{
+    m_valid = false;
+    if (components < 1 || components > 4)
+        return false;
     while (glGetError() != GL_NO_ERROR) {
     }
-    m_format = internalFormat;
-    glBindBuffer(GL_TEXTURE_BUFFER, m_buffer);
-    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count * texelBytes), data, GL_STATIC_DRAW);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    m_components = components;
+    m_count = count;
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ByteSize()), data, GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_BUFFER, m_texture);
-    glTexBuffer(GL_TEXTURE_BUFFER, internalFormat, m_buffer);
+    glTexBuffer(GL_TEXTURE_BUFFER, InternalFormat(), m_buffer);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_valid = glGetError() == GL_NO_ERROR;
+    return m_valid;
+}
+
+bool TextureBuffer::UpdateInt(std::size_t first, std::size_t count, const std::int32_t* data)
+{
+    return m_elementType == 0 && Update(first, count, data);
+}
+
+bool TextureBuffer::UpdateFloat(std::size_t first, std::size_t count, const float* data)
+{
+    return m_elementType == 1 && Update(first, count, data);
+}
+
+bool TextureBuffer::Update(std::size_t first, std::size_t count, const void* data)
+{
+    const std::size_t element = static_cast<std::size_t>(m_components) * 4;
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * element), static_cast<GLsizeiptr>(count * element),
+                    data);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_valid = glGetError() == GL_NO_ERROR;
+    return m_valid;
 }
 
 void TextureBuffer::Bind(int unit) const
@@ -210,17 +261,28 @@ void TextureBuffer::Bind(int unit) const
     glBindTexture(GL_TEXTURE_BUFFER, m_texture);
 }
 
-void TextureBuffer::BindImage(int unit) const
+void TextureBuffer::Unbind(int unit) const
 {
-    glBindImageTexture(unit, m_texture, 0, GL_FALSE, 0, GL_READ_WRITE, m_format);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
 }
 
-bool TextureBuffer::Read(void* target, std::size_t bytes) const
+void TextureBuffer::BindImage(GLuint imageUnit, GLenum access) const
 {
-    glBindBuffer(GL_TEXTURE_BUFFER, m_buffer);
-    glGetBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), target);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    glBindImageTexture(imageUnit, m_texture, 0, GL_TRUE, 0, access, InternalFormat());
+}
+
+std::unique_ptr<std::uint8_t[]> TextureBuffer::Read() const
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[ByteSize()]);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ByteSize()), block.get());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return block;
 }
 
 FrameBuffer::~FrameBuffer()

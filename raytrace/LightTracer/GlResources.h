@@ -5,8 +5,10 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class CSimpleImage;
@@ -68,24 +70,50 @@ private:
     int m_components = 4;
 };
 
+// A buffer object seen by the programs as a buffer texture: count elements of
+// components four-byte values each, signed integers or floats.
 class TextureBuffer {
 public:
     TextureBuffer();
-    ~TextureBuffer();
+    virtual ~TextureBuffer();
     TextureBuffer(const TextureBuffer&) = delete;
     TextureBuffer& operator=(const TextureBuffer&) = delete;
 
-    // Uploads count four-component texels (GL_RGBA32F or GL_RGBA32I) or, for
-    // GL_R32I, count single ints. An empty array still makes a valid buffer of one texel.
-    bool Init(const void* data, std::size_t count, GLenum internalFormat);
+    virtual GLenum PixelFormat() const;
+    virtual GLenum InternalFormat() const;
+
+    // Reallocate the store for count elements of components values (1 to 4), from
+    // data when it is not null, and attach it to the texture.
+    bool InitInt(std::size_t count, int components, const std::int32_t* data);
+    bool InitFloat(std::size_t count, int components, const float* data);
+    // Replace elements first to first + count - 1; a buffer of the other element
+    // type is left alone and the result is false.
+    bool UpdateInt(std::size_t first, std::size_t count, const std::int32_t* data);
+    bool UpdateFloat(std::size_t first, std::size_t count, const float* data);
+    // Bind the texture, or nothing, to GL_TEXTURE_BUFFER of texture unit n.
     void Bind(int unit) const;
-    void BindImage(int unit) const;
-    bool Read(void* target, std::size_t bytes) const;
+    void Unbind(int unit) const;
+    void BindImage(GLuint imageUnit, GLenum access) const;
+    // The whole content, count x components four-byte values; null when OpenGL
+    // could not read it.
+    std::unique_ptr<std::uint8_t[]> Read() const;
+
+    bool Valid() const { return m_valid; }
+    int Components() const { return m_components; }
+    std::size_t Count() const { return m_count; }
+    int ElementType() const { return m_elementType; }
+    std::size_t ByteSize() const { return m_count * static_cast<std::size_t>(m_components) * 4; }
 
 private:
-    GLuint m_buffer = 0;
+    bool Init(std::size_t count, int components, const void* data);
+    bool Update(std::size_t first, std::size_t count, const void* data);
+
+    bool m_valid = false;
     GLuint m_texture = 0;
-    GLenum m_format = GL_RGBA32F;
+    GLuint m_buffer = 0;
+    int m_components = 4;
+    std::size_t m_count = 0;
+    int m_elementType = -1;  // 0 signed 32-bit integers, 1 32-bit floats, -1 not yet initialised
 };
 
 // One frame-buffer object and the textures attached to it; its draw buffers are

@@ -131,7 +131,7 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
     if (!m_focusBuffer)
         m_focusBuffer = std::make_unique<gem::TextureBuffer>();
     const std::vector<std::int32_t> unmarked(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
-    if (!m_focusBuffer->Init(unmarked.data(), unmarked.size(), GL_R32I)) {
+    if (!m_focusBuffer->InitInt(unmarked.size(), 1, unmarked.data())) {
         gem::ReportAssertion("aResult", "Error! Failed to initialize TBO for storing inclusions in focus",
                              "Code\\ReprojectionsRenderer", __LINE__, "CReprojectionsRenderer::uploadGeometryToGPU");
         return false;
@@ -340,7 +340,7 @@ void CReprojectionsRenderer::TracePass(const RenderCamera& camera, bool dofPass)
     program->Set("uSceneEpsilon", SceneEpsilon());
     if (dofPass || camera.depthOfField >= 0.0f) {
         program->Set("uPrevDofPassID", m_dofPassId);
-        m_focusBuffer->BindImage(0);
+        m_focusBuffer->BindImage(0, GL_READ_WRITE);
     }
     program->Set("uInclusionInDOF", 0);
     BindSceneBuffers();
@@ -503,9 +503,13 @@ std::int32_t CReprojectionsRenderer::GetInclusionsInFocus(std::int32_t count, st
     const int n = std::min(count, Scene() ? Scene()->GetInclusionCount() : 0);
     if (m_focusBuffer && m_focusCopyPassId != m_dofPassId) {
         gem::ScopedContext scope(Context());
-        m_focusCopy.assign(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
-        if (!scope.Ok() || !m_focusBuffer->Read(m_focusCopy.data(), m_focusCopy.size() * sizeof(std::int32_t)))
+        if (!scope.Ok())
             return kLtFail;
+        const std::unique_ptr<std::uint8_t[]> block = m_focusBuffer->Read();
+        if (!block)
+            return kLtFail;
+        m_focusCopy.assign(m_focusBuffer->Count(), -1);
+        std::memcpy(m_focusCopy.data(), block.get(), m_focusCopy.size() * sizeof(std::int32_t));
         m_focusCopyPassId = m_dofPassId;
     }
     for (int k = 0; k < n; ++k) {
