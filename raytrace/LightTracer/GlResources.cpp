@@ -98,7 +98,7 @@ void ShaderProgram::Set4(const char* name, const float* vec4) const
     glUniform4fv(glGetUniformLocation(m_program, name), 1, vec4);
 }
 
-Texture2D::Texture2D() { glGenTextures(1, &m_texture); }
+Texture2D::Texture2D(GLenum target) : m_target(target) { glGenTextures(1, &m_texture); }
 Texture2D::~Texture2D() { glDeleteTextures(1, &m_texture); }
 
 GLenum Texture2D::PixelFormat() const
@@ -141,34 +141,41 @@ bool Texture2D::Init(int width, int height, int components, GLenum type, const v
                        "gem::Texture2D::init");
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(m_target, m_texture);
+    glTexParameteri(m_target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(m_target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(m_target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(m_target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(m_target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     while (glGetError() != GL_NO_ERROR) {
     }
     m_width = width;
     m_height = height;
     m_components = components;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), width, height, 0, PixelFormat(), type, data);
+    glTexImage2D(m_target, 0, static_cast<GLint>(InternalFormat()), width, height, 0, PixelFormat(), type, data);
     return glGetError() == GL_NO_ERROR;
 }
 
 void Texture2D::Bind(int unit) const
 {
     glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glBindTexture(m_target, m_texture);
 }
 
-CSimpleImage* Texture2D::ReadImage() const
+CSimpleImage* Texture2D::ReadImage(int imageType, int channels) const
 {
-    auto* image = new CSimpleImage(0, static_cast<std::uint64_t>(m_width), static_cast<std::uint64_t>(m_height), 4);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    auto* image = new CSimpleImage(imageType, static_cast<std::uint64_t>(m_width), static_cast<std::uint64_t>(m_height),
+                                   static_cast<std::uint64_t>(channels));
+    static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    const int read = channels >= 1 && channels <= 3 ? channels : 4;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(m_width) * static_cast<std::uint64_t>(m_height) * read;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(m_target, m_texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->GetData());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    // An image type without a pixel size has no room for the bytes.
+    if (image->GetRowSize() * image->GetHeight() >= bytes)
+        glGetTexImage(m_target, 0, formats[read - 1], GL_UNSIGNED_BYTE, image->GetData());
+    glBindTexture(m_target, 0);
     return image;
 }
 

@@ -41,7 +41,8 @@ private:
 
 class Texture2D {
 public:
-    Texture2D();
+    // target: where the texture is bound, GL_TEXTURE_2D for the renderers.
+    explicit Texture2D(GLenum target);
     ~Texture2D();
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
@@ -58,12 +59,14 @@ public:
     int Height() const { return m_height; }
     GLuint Id() const { return m_texture; }
     void Bind(int unit) const;
-    // Reads an RGBA8 texture into a new image (count 0), bottom row first.
-    CSimpleImage* ReadImage() const;
+    // Reads level 0 as unsigned bytes, one to four channels, into a new image of
+    // imageType and channels (count 0), bottom row first.
+    CSimpleImage* ReadImage(int imageType, int channels) const;
 
 private:
     bool Init(int width, int height, int components, GLenum type, const void* data);
 
+    GLenum m_target = GL_TEXTURE_2D;
     GLuint m_texture = 0;
     int m_pixelType = 0;  // 0 unsigned bytes, 1 ints, 2 floats
     int m_width = 0, m_height = 0;

@@ -143,10 +143,10 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
 bool CReprojectionsRenderer::updateDrawTextures()
 {
     if (!m_colorTexture) {
-        m_colorTexture = std::make_unique<gem::Texture2D>();
-        m_maskTexture = std::make_unique<gem::Texture2D>();
-        m_dilateTexture = std::make_unique<gem::Texture2D>();
-        m_outputTexture = std::make_unique<gem::Texture2D>();
+        m_colorTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
+        m_maskTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
+        m_dilateTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
+        m_outputTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
         m_traceFBO = std::make_unique<gem::FrameBuffer>();
         m_outputFBO = std::make_unique<gem::FrameBuffer>();
         m_dilateFBO = std::make_unique<gem::FrameBuffer>();
@@ -448,7 +448,7 @@ std::int32_t CReprojectionsRenderer::Render(IImageWrapper** out, const RenderCam
         renderText();
         return kLtOk;
     }
-    CSimpleImage* image = m_outputTexture->ReadImage();
+    CSimpleImage* image = m_outputTexture->ReadImage(0, 4);
     Remember(m_imageCache, key, *image, m_imageCacheClock);
     *out = image;
     return kLtOk;
@@ -489,7 +489,7 @@ std::int32_t CReprojectionsRenderer::RenderLayerMask(IImageWrapper** out, const 
     gem::FrameBuffer::Unbind();
     glUseProgram(0);
     if (out) {
-        CSimpleImage* image = m_outputTexture->ReadImage();
+        CSimpleImage* image = m_outputTexture->ReadImage(0, 4);
         Remember(m_maskCache, key, *image, m_maskCacheClock);
         *out = image;
     }

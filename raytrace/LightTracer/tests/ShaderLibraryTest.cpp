@@ -223,7 +223,7 @@ TEST(Texture2DTest, FormatsFollowTypeAndComponents)
         {&gem::Texture2D::InitFloat, 1, GL_RED, GL_R32F},
     };
     for (const Case& c : cases) {
-        gem::Texture2D texture;
+        gem::Texture2D texture(GL_TEXTURE_2D);
         EXPECT_TRUE((texture.*c.init)(4, 2, c.components, nullptr));
         EXPECT_EQ(texture.PixelFormat(), c.pixelFormat) << c.components;
         EXPECT_EQ(texture.InternalFormat(), c.internalFormat) << c.components;
@@ -233,16 +233,48 @@ TEST(Texture2DTest, FormatsFollowTypeAndComponents)
     }
     // Initial content is uploaded.
     const unsigned char pixels[2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8};
-    gem::Texture2D texture;
+    gem::Texture2D texture(GL_TEXTURE_2D);
     ASSERT_TRUE(texture.InitUnsignedByte(2, 1, 4, pixels));
-    pvxcom::Ref<CSimpleImage> image(texture.ReadImage());
+    pvxcom::Ref<CSimpleImage> image(texture.ReadImage(0, 4));
     EXPECT_EQ(std::memcmp(image->GetData(), pixels, sizeof(pixels)), 0);
+}
+
+// The image gets the channels asked for; fewer than four read the first channels of
+// each pixel, and unit 0 is left without a texture.
+TEST(Texture2DTest, ReadImageGivesTheChannelsAskedFor)
+{
+    std::string error;
+    auto context = gem::CreateOffscreenContext(error);
+    ASSERT_TRUE(context) << error;
+    gem::ScopedContext scope(context.get());
+    ASSERT_TRUE(scope.Ok());
+    const unsigned char pixels[2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8};
+    gem::Texture2D texture(GL_TEXTURE_2D);
+    ASSERT_TRUE(texture.InitUnsignedByte(2, 1, 4, pixels));
+    struct Case {
+        int channels;
+        std::vector<unsigned char> expected;
+    };
+    const Case cases[] = {{1, {1, 5}}, {2, {1, 2, 5, 6}}, {3, {1, 2, 3, 5, 6, 7}}, {4, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    for (const Case& c : cases) {
+        glActiveTexture(GL_TEXTURE0 + 2);
+        pvxcom::Ref<CSimpleImage> image(texture.ReadImage(0, c.channels));
+        ASSERT_EQ(image->GetChannels(), static_cast<std::uint64_t>(c.channels));
+        ASSERT_EQ(image->GetRowSize() * image->GetHeight(), c.expected.size());
+        const auto* data = static_cast<const unsigned char*>(image->GetData());
+        EXPECT_EQ(std::vector<unsigned char>(data, data + c.expected.size()), c.expected) << c.channels;
+        GLint active = 0, bound = -1;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(active, GL_TEXTURE0) << c.channels;
+        EXPECT_EQ(bound, 0) << c.channels;
+    }
 }
 
 // The colour a texture holds at its first pixel, as "r,g,b,a".
 std::string FirstPixel(const gem::Texture2D& texture)
 {
-    pvxcom::Ref<CSimpleImage> image(texture.ReadImage());
+    pvxcom::Ref<CSimpleImage> image(texture.ReadImage(0, 4));
     const auto* p = static_cast<const unsigned char*>(image->GetData());
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
 }
@@ -259,7 +291,7 @@ TEST(FrameBufferTest, DrawsToItsAttachmentsInAscendingOrder)
     ASSERT_TRUE(scope.Ok());
     const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
     for (const bool firstAttachmentFirst : {true, false}) {
-        gem::Texture2D zero, one;
+        gem::Texture2D zero(GL_TEXTURE_2D), one(GL_TEXTURE_2D);
         ASSERT_TRUE(zero.InitUnsignedByte(2, 2, 4, nullptr));
         ASSERT_TRUE(one.InitUnsignedByte(2, 2, 4, nullptr));
         gem::FrameBuffer frame;
@@ -286,7 +318,7 @@ TEST(FrameBufferTest, DrawsToItsAttachmentsInAscendingOrder)
         EXPECT_EQ(FirstPixel(one), "0,255,0,255") << firstAttachmentFirst;
     }
 
-    gem::Texture2D first, second;
+    gem::Texture2D first(GL_TEXTURE_2D), second(GL_TEXTURE_2D);
     ASSERT_TRUE(first.InitUnsignedByte(2, 2, 4, nullptr));
     ASSERT_TRUE(second.InitUnsignedByte(2, 2, 4, nullptr));
     gem::FrameBuffer frame;
@@ -320,7 +352,7 @@ TEST(Texture2DDeathTest, MoreThanFourComponentsEndTheProcess)
             std::string error;
             auto context = gem::CreateOffscreenContext(error);
             gem::ScopedContext scope(context.get());
-            gem::Texture2D texture;
+            gem::Texture2D texture(GL_TEXTURE_2D);
             texture.InitFloat(1, 1, 5, nullptr);
         },
         "theComps <= 4(.|\n)*Error! Invalid number of color channels");
@@ -477,7 +509,7 @@ TEST_F(TextureBufferTest, ProgramsReadAndWriteThroughTheirUnits)
     const std::int32_t zeros[3] = {0, 0, 0};
     ASSERT_TRUE(output.InitInt(3, 1, zeros));
 
-    gem::Texture2D colour;
+    gem::Texture2D colour(GL_TEXTURE_2D);
     ASSERT_TRUE(colour.InitUnsignedByte(1, 1, 4, nullptr));
     gem::FrameBuffer frame;
     frame.Init();
