@@ -41,7 +41,7 @@ GLuint Compile(GLenum stage, const std::string& header, const std::string& sourc
 
 }  // namespace
 
-ShaderProgram::ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment)
+ShaderProgram::ShaderProgram(const std::string& vertex, const std::string& fragment, const std::string& header)
 {
     const GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex, "Vertex shader compilation failed:\n", m_log);
     if (vs == 0)

@@ -20,8 +20,8 @@ public:
     // Compiles both stages with header in front of each source and links them. The
     // first failure stops the build: its message goes to the log, no shader is kept
     // and the program id stays 0.
-    ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment);
-    ~ShaderProgram();
+    ShaderProgram(const std::string& vertex, const std::string& fragment, const std::string& header);
+    virtual ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
@@ -43,7 +43,7 @@ class Texture2D {
 public:
     // target: where the texture is bound, GL_TEXTURE_2D for the renderers.
     explicit Texture2D(GLenum target);
-    ~Texture2D();
+    virtual ~Texture2D();
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
@@ -53,8 +53,8 @@ public:
     bool InitUnsignedByte(int width, int height, int components, const void* data);
     bool InitInt(int width, int height, int components, const void* data);
     bool InitFloat(int width, int height, int components, const void* data);
-    GLenum PixelFormat() const;
-    GLenum InternalFormat() const;
+    virtual GLenum PixelFormat() const;
+    virtual GLenum InternalFormat() const;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     GLuint Id() const { return m_texture; }

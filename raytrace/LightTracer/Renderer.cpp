@@ -51,7 +51,7 @@ CRenderer::CRenderer() { m_shaders.AddShader("TextRenderer", kTextVertex, kTextF
 std::unique_ptr<ShaderProgram> CRenderer::BuildProgram(const std::string& header, const std::string& name)
 {
     const auto sources = m_shaders.GetShader(name);
-    auto program = std::make_unique<ShaderProgram>(header, sources.first, sources.second);
+    auto program = std::make_unique<ShaderProgram>(sources.first, sources.second, header);
     if (!program->GetLog().empty())
         AppendError(program->GetLog() + "\n");
     return program;

@@ -151,11 +151,11 @@ TEST(ShaderLibraryTest, ExpandedProgramsBuild)
     for (const char* defines : {"", "#define SMOOTH_NORMALS\n", "#define INCLUSIONS_IN_DOF\n",
                                 "#define FILTER_INCLUSIONS\n#define FORCE_REFLECT\n"}) {
         const auto sources = library.GetShader("Tracer");
-        gem::ShaderProgram program(image + defines, sources.first, sources.second);
+        gem::ShaderProgram program(sources.first, sources.second, image + defines);
         EXPECT_TRUE(program.Linked()) << defines << program.GetLog();
     }
     const auto fresnel = library.GetShader("Fresnel");
-    gem::ShaderProgram program("#version 330\n", fresnel.first, fresnel.second);
+    gem::ShaderProgram program(fresnel.first, fresnel.second, "#version 330\n");
     EXPECT_TRUE(program.Linked()) << program.GetLog();
     EXPECT_EQ(library.Errors(), "");
 }
@@ -192,7 +192,7 @@ TEST(ShaderProgramTest, FailedBuildsKeepNothingAndSayWhereTheyFailed)
         ASSERT_TRUE(context) << error;
         gem::ScopedContext scope(context.get());
         ASSERT_TRUE(scope.Ok());
-        gem::ShaderProgram program("#version 330\n", c.vertex, c.fragment);
+        gem::ShaderProgram program(c.vertex, c.fragment, "#version 330\n");
         EXPECT_FALSE(program.Linked()) << c.prefix;
         EXPECT_EQ(program.programId(), 0u) << c.prefix;
         EXPECT_EQ(program.GetLog().rfind(c.prefix, 0), 0u) << program.GetLog();
@@ -500,7 +500,7 @@ TEST_F(TextureBufferTest, ProgramsReadAndWriteThroughTheirUnits)
         "  imageStore(uTarget, 1, ivec4(texelFetch(uSource, 2).y + 100));\n"
         "  color = vec4(1.0);\n"
         "}\n";
-    gem::ShaderProgram program("#version 330\n#extension GL_ARB_shader_image_load_store : require\n", vertex, fragment);
+    gem::ShaderProgram program(vertex, fragment, "#version 330\n#extension GL_ARB_shader_image_load_store : require\n");
     ASSERT_TRUE(program.Linked()) << program.GetLog();
 
     const std::int32_t source[8] = {0, 1, 10, 11, 20, 21, 30, 31};
