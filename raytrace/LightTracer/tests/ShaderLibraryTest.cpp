@@ -239,15 +239,29 @@ TEST(Texture2DTest, FormatsFollowTypeAndComponents)
     EXPECT_EQ(std::memcmp(image->GetData(), pixels, sizeof(pixels)), 0);
 }
 
+// Each test with an off-screen context of its own, current on the test's thread.
+class CurrentContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        m_context = gem::CreateOffscreenContext(error);
+        ASSERT_TRUE(m_context) << error;
+        m_scope = std::make_unique<gem::ScopedContext>(m_context.get());
+        ASSERT_TRUE(m_scope->Ok());
+    }
+    void TearDown() override { m_scope.reset(); }
+
+    std::unique_ptr<gem::GlContext> m_context;
+    std::unique_ptr<gem::ScopedContext> m_scope;
+};
+
+class Texture2DReadTest : public CurrentContextTest {};
+
 // The image gets the channels asked for; fewer than four read the first channels of
 // each pixel, and unit 0 is left without a texture.
-TEST(Texture2DTest, ReadImageGivesTheChannelsAskedFor)
+TEST_F(Texture2DReadTest, GivesTheChannelsAskedFor)
 {
-    std::string error;
-    auto context = gem::CreateOffscreenContext(error);
-    ASSERT_TRUE(context) << error;
-    gem::ScopedContext scope(context.get());
-    ASSERT_TRUE(scope.Ok());
     const unsigned char pixels[2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8};
     gem::Texture2D texture(GL_TEXTURE_2D);
     ASSERT_TRUE(texture.InitUnsignedByte(2, 1, 4, pixels));
@@ -372,21 +386,7 @@ std::vector<std::int32_t> Integers(const gem::TextureBuffer& buffer)
     return values;
 }
 
-class TextureBufferTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        m_context = gem::CreateOffscreenContext(error);
-        ASSERT_TRUE(m_context) << error;
-        m_scope = std::make_unique<gem::ScopedContext>(m_context.get());
-        ASSERT_TRUE(m_scope->Ok());
-    }
-    void TearDown() override { m_scope.reset(); }
-
-    std::unique_ptr<gem::GlContext> m_context;
-    std::unique_ptr<gem::ScopedContext> m_scope;
-};
+class TextureBufferTest : public CurrentContextTest {};
 
 // The formats follow the element type and the number of components; a buffer that
 // was never initialised has neither type and reports four floats.
