@@ -487,6 +487,28 @@ TEST_F(TextureBufferTest, EmptyBufferHoldsNothing)
     EXPECT_TRUE(Integers(buffer).empty());
 }
 
+// A store that OpenGL cannot read back (here: mapped by someone else) gives no block
+// rather than one of undefined bytes.
+TEST_F(TextureBufferTest, UnreadableStoreGivesNoBlock)
+{
+    const std::int32_t values[2] = {4, 5};
+    gem::TextureBuffer buffer;
+    ASSERT_TRUE(buffer.InitInt(2, 1, values));
+    buffer.Bind(0);
+    GLint store = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_BUFFER, 0, GL_TEXTURE_BUFFER_DATA_STORE_BINDING, &store);
+    buffer.Unbind(0);
+    ASSERT_NE(store, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(store));
+    ASSERT_NE(glMapBufferRange(GL_ARRAY_BUFFER, 0, 8, GL_MAP_READ_BIT), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_FALSE(buffer.Read());
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(store));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(Integers(buffer), (std::vector<std::int32_t>{4, 5}));
+}
+
 // A program reads the buffer bound to a texture unit and writes into the buffer
 // bound to an image unit; Unbind leaves the unit empty.
 TEST_F(TextureBufferTest, ProgramsReadAndWriteThroughTheirUnits)
