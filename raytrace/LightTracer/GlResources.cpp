@@ -168,13 +168,10 @@ CSimpleImage* Texture2D::ReadImage(int imageType, int channels) const
                                    static_cast<std::uint64_t>(channels));
     static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
     const int read = channels >= 1 && channels <= 3 ? channels : 4;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(m_width) * static_cast<std::uint64_t>(m_height) * read;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(m_target, m_texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // An image type without a pixel size has no room for the bytes.
-    if (image->GetRowSize() * image->GetHeight() >= bytes)
-        glGetTexImage(m_target, 0, formats[read - 1], GL_UNSIGNED_BYTE, image->GetData());
+    glGetTexImage(m_target, 0, formats[read - 1], GL_UNSIGNED_BYTE, image->GetData());
     glBindTexture(m_target, 0);
     return image;
 }
