@@ -41,7 +41,7 @@ GLuint Compile(GLenum stage, const std::string& header, const std::string& sourc
 
 }  // namespace
 
-ShaderProgram::ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment)
+ShaderProgram::ShaderProgram(const std::string& vertex, const std::string& fragment, const std::string& header)
 {
     const GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex, "Vertex shader compilation failed:\n", m_log);
     if (vs == 0)
@@ -98,7 +98,7 @@ void ShaderProgram::Set4(const char* name, const float* vec4) const
     glUniform4fv(glGetUniformLocation(m_program, name), 1, vec4);
 }
 
-Texture2D::Texture2D() { glGenTextures(1, &m_texture); }
+Texture2D::Texture2D(GLenum target) : m_target(target) { glGenTextures(1, &m_texture); }
 Texture2D::~Texture2D() { glDeleteTextures(1, &m_texture); }
 
 GLenum Texture2D::PixelFormat() const
@@ -141,34 +141,38 @@ bool Texture2D::Init(int width, int height, int components, GLenum type, const v
                        "gem::Texture2D::init");
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(m_target, m_texture);
+    glTexParameteri(m_target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(m_target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(m_target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(m_target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(m_target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     while (glGetError() != GL_NO_ERROR) {
     }
     m_width = width;
     m_height = height;
     m_components = components;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(InternalFormat()), width, height, 0, PixelFormat(), type, data);
+    glTexImage2D(m_target, 0, static_cast<GLint>(InternalFormat()), width, height, 0, PixelFormat(), type, data);
     return glGetError() == GL_NO_ERROR;
 }
 
 void Texture2D::Bind(int unit) const
 {
     glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glBindTexture(m_target, m_texture);
 }
 
-CSimpleImage* Texture2D::ReadImage() const
+CSimpleImage* Texture2D::ReadImage(int imageType, int channels) const
 {
-    auto* image = new CSimpleImage(0, static_cast<std::uint64_t>(m_width), static_cast<std::uint64_t>(m_height), 4);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    auto* image = new CSimpleImage(imageType, static_cast<std::uint64_t>(m_width), static_cast<std::uint64_t>(m_height),
+                                   static_cast<std::uint64_t>(channels));
+    static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    const int read = channels >= 1 && channels <= 3 ? channels : 4;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(m_target, m_texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->GetData());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glGetTexImage(m_target, 0, formats[read - 1], GL_UNSIGNED_BYTE, image->GetData());
+    glBindTexture(m_target, 0);
     return image;
 }
 
@@ -184,24 +188,75 @@ TextureBuffer::~TextureBuffer()
     glDeleteBuffers(1, &m_buffer);
 }
 
-bool TextureBuffer::Init(const void* data, std::size_t count, GLenum internalFormat)
+GLenum TextureBuffer::PixelFormat() const
 {
-    const std::size_t texelBytes = internalFormat == GL_R32I ? 4 : 16;
-    const std::vector<std::uint8_t> zero(texelBytes, 0);
-    if (count == 0) {
-        data = zero.data();
-        count = 1;
-    }
+    static const GLenum formats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+    return formats[m_components >= 1 && m_components <= 3 ? m_components - 1 : 3];
+}
+
+GLenum TextureBuffer::InternalFormat() const
+{
+    static const GLenum floats[4] = {GL_R32F, GL_RG32F, GL_RGB32F, GL_RGBA32F};
+    static const GLenum integer[4] = {GL_R32I, GL_RG32I, GL_RGB32I, GL_RGBA32I};
+    const int index = m_components >= 1 && m_components <= 3 ? m_components - 1 : 3;
+    return m_elementType == 0 ? integer[index] : m_elementType == 1 ? floats[index] : GL_RGBA32F;
+}
+
+bool TextureBuffer::InitInt(std::size_t count, int components, const std::int32_t* data)
+{
+    m_elementType = 0;
+    return Init(count, components, data);
+}
+
+bool TextureBuffer::InitFloat(std::size_t count, int components, const float* data)
+{
+    m_elementType = 1;
+    return Init(count, components, data);
+}
+
+bool TextureBuffer::Init(std::size_t count, int components, const void* data)
+{
+    m_valid = false;
+    if (components < 1 || components > 4)
+        return false;
     while (glGetError() != GL_NO_ERROR) {
     }
-    m_format = internalFormat;
-    glBindBuffer(GL_TEXTURE_BUFFER, m_buffer);
-    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(count * texelBytes), data, GL_STATIC_DRAW);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    m_components = components;
+    m_count = count;
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ByteSize()), data, GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_BUFFER, m_texture);
-    glTexBuffer(GL_TEXTURE_BUFFER, internalFormat, m_buffer);
+    glTexBuffer(GL_TEXTURE_BUFFER, InternalFormat(), m_buffer);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_valid = glGetError() == GL_NO_ERROR;
+    return m_valid;
+}
+
+bool TextureBuffer::UpdateInt(std::size_t first, std::size_t count, const std::int32_t* data)
+{
+    return m_elementType == 0 && Update(first, count, data);
+}
+
+bool TextureBuffer::UpdateFloat(std::size_t first, std::size_t count, const float* data)
+{
+    return m_elementType == 1 && Update(first, count, data);
+}
+
+bool TextureBuffer::Update(std::size_t first, std::size_t count, const void* data)
+{
+    const std::size_t element = static_cast<std::size_t>(m_components) * 4;
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * element), static_cast<GLsizeiptr>(count * element),
+                    data);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_valid = glGetError() == GL_NO_ERROR;
+    return m_valid;
 }
 
 void TextureBuffer::Bind(int unit) const
@@ -210,17 +265,28 @@ void TextureBuffer::Bind(int unit) const
     glBindTexture(GL_TEXTURE_BUFFER, m_texture);
 }
 
-void TextureBuffer::BindImage(int unit) const
+void TextureBuffer::Unbind(int unit) const
 {
-    glBindImageTexture(unit, m_texture, 0, GL_FALSE, 0, GL_READ_WRITE, m_format);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
 }
 
-bool TextureBuffer::Read(void* target, std::size_t bytes) const
+void TextureBuffer::BindImage(GLuint imageUnit, GLenum access) const
 {
-    glBindBuffer(GL_TEXTURE_BUFFER, m_buffer);
-    glGetBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), target);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    glBindImageTexture(imageUnit, m_texture, 0, GL_TRUE, 0, access, InternalFormat());
+}
+
+std::unique_ptr<std::uint8_t[]> TextureBuffer::Read() const
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[ByteSize()]);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ByteSize()), block.get());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return block;
 }
 
 FrameBuffer::~FrameBuffer()

@@ -5,8 +5,10 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class CSimpleImage;
@@ -18,8 +20,8 @@ public:
     // Compiles both stages with header in front of each source and links them. The
     // first failure stops the build: its message goes to the log, no shader is kept
     // and the program id stays 0.
-    ShaderProgram(const std::string& header, const std::string& vertex, const std::string& fragment);
-    ~ShaderProgram();
+    ShaderProgram(const std::string& vertex, const std::string& fragment, const std::string& header);
+    virtual ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
@@ -39,8 +41,9 @@ private:
 
 class Texture2D {
 public:
-    Texture2D();
-    ~Texture2D();
+    // target: where the texture is bound, GL_TEXTURE_2D for the renderers.
+    explicit Texture2D(GLenum target);
+    virtual ~Texture2D();
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
@@ -50,42 +53,70 @@ public:
     bool InitUnsignedByte(int width, int height, int components, const void* data);
     bool InitInt(int width, int height, int components, const void* data);
     bool InitFloat(int width, int height, int components, const void* data);
-    GLenum PixelFormat() const;
-    GLenum InternalFormat() const;
+    virtual GLenum PixelFormat() const;
+    virtual GLenum InternalFormat() const;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     GLuint Id() const { return m_texture; }
     void Bind(int unit) const;
-    // Reads an RGBA8 texture into a new image (count 0), bottom row first.
-    CSimpleImage* ReadImage() const;
+    // Reads level 0 as unsigned bytes, one to four channels, into a new image of
+    // imageType and channels (count 0), bottom row first.
+    CSimpleImage* ReadImage(int imageType, int channels) const;
 
 private:
     bool Init(int width, int height, int components, GLenum type, const void* data);
 
+    GLenum m_target = GL_TEXTURE_2D;
     GLuint m_texture = 0;
     int m_pixelType = 0;  // 0 unsigned bytes, 1 ints, 2 floats
     int m_width = 0, m_height = 0;
     int m_components = 4;
 };
 
+// A buffer object seen by the programs as a buffer texture: count elements of
+// components four-byte values each, signed integers or floats.
 class TextureBuffer {
 public:
     TextureBuffer();
-    ~TextureBuffer();
+    virtual ~TextureBuffer();
     TextureBuffer(const TextureBuffer&) = delete;
     TextureBuffer& operator=(const TextureBuffer&) = delete;
 
-    // Uploads count four-component texels (GL_RGBA32F or GL_RGBA32I) or, for
-    // GL_R32I, count single ints. An empty array still makes a valid buffer of one texel.
-    bool Init(const void* data, std::size_t count, GLenum internalFormat);
+    virtual GLenum PixelFormat() const;
+    virtual GLenum InternalFormat() const;
+
+    // Reallocate the store for count elements of components values (1 to 4), from
+    // data when it is not null, and attach it to the texture.
+    bool InitInt(std::size_t count, int components, const std::int32_t* data);
+    bool InitFloat(std::size_t count, int components, const float* data);
+    // Replace elements first to first + count - 1; a buffer of the other element
+    // type is left alone and the result is false.
+    bool UpdateInt(std::size_t first, std::size_t count, const std::int32_t* data);
+    bool UpdateFloat(std::size_t first, std::size_t count, const float* data);
+    // Bind the texture, or nothing, to GL_TEXTURE_BUFFER of texture unit n.
     void Bind(int unit) const;
-    void BindImage(int unit) const;
-    bool Read(void* target, std::size_t bytes) const;
+    void Unbind(int unit) const;
+    void BindImage(GLuint imageUnit, GLenum access) const;
+    // The whole content, count x components four-byte values; null when OpenGL
+    // could not read it.
+    std::unique_ptr<std::uint8_t[]> Read() const;
+
+    bool Valid() const { return m_valid; }
+    int Components() const { return m_components; }
+    std::size_t Count() const { return m_count; }
+    int ElementType() const { return m_elementType; }
+    std::size_t ByteSize() const { return m_count * static_cast<std::size_t>(m_components) * 4; }
 
 private:
-    GLuint m_buffer = 0;
+    bool Init(std::size_t count, int components, const void* data);
+    bool Update(std::size_t first, std::size_t count, const void* data);
+
+    bool m_valid = false;
     GLuint m_texture = 0;
-    GLenum m_format = GL_RGBA32F;
+    GLuint m_buffer = 0;
+    int m_components = 4;
+    std::size_t m_count = 0;
+    int m_elementType = -1;  // 0 signed 32-bit integers, 1 32-bit floats, -1 not yet initialised
 };
 
 // One frame-buffer object and the textures attached to it; its draw buffers are

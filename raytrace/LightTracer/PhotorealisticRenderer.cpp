@@ -34,7 +34,7 @@ bool CPhotorealisticRenderer::initShaders()
 bool CPhotorealisticRenderer::updateDrawTextures()
 {
     if (!m_outputTexture) {
-        m_outputTexture = std::make_unique<gem::Texture2D>();
+        m_outputTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
         m_raytraceFBO = std::make_unique<gem::FrameBuffer>();
     }
     if (m_outputTexture->Width() == m_width && m_outputTexture->Height() == m_height)
@@ -80,7 +80,7 @@ std::int32_t CPhotorealisticRenderer::Render(IImageWrapper** image, const Render
     glUseProgram(0);
     gem::FrameBuffer::Unbind();
     if (image)
-        *image = m_outputTexture->ReadImage();
+        *image = m_outputTexture->ReadImage(0, 4);
     else
         renderText();
     return kLtOk;

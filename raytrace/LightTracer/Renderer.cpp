@@ -51,7 +51,7 @@ CRenderer::CRenderer() { m_shaders.AddShader("TextRenderer", kTextVertex, kTextF
 std::unique_ptr<ShaderProgram> CRenderer::BuildProgram(const std::string& header, const std::string& name)
 {
     const auto sources = m_shaders.GetShader(name);
-    auto program = std::make_unique<ShaderProgram>(header, sources.first, sources.second);
+    auto program = std::make_unique<ShaderProgram>(sources.first, sources.second, header);
     if (!program->GetLog().empty())
         AppendError(program->GetLog() + "\n");
     return program;
@@ -174,7 +174,8 @@ bool CRenderer::updateMaterialData(bool& changed)
     const auto& materials = m_geometry.Arrays().materials;
     if (!m_sceneBuffers[6])
         m_sceneBuffers[6] = std::make_unique<TextureBuffer>();
-    if (!m_sceneBuffers[6]->Init(materials.data(), materials.size() / 4, GL_RGBA32F)) {
+    // Two four-float texels per mesh; without meshes the buffer stays as it was.
+    if (!materials.empty() && !m_sceneBuffers[6]->InitFloat(materials.size() / 4, 4, materials.data())) {
         LogError("Failed to upload the materials\n");
         return false;
     }
@@ -204,23 +205,19 @@ bool CRenderer::uploadGeometryToGPU()
         m_sceneEpsilon = std::max(1e-6f, 1e-5f * std::sqrt(diagonal));
     }
 
+    // Four values per element in every buffer; an empty array leaves its buffer as it
+    // was, since no pass reads it.
     const GpuSceneArrays& a = m_geometry.Arrays();
-    struct Upload {
-        const void* data;
-        std::size_t texels;
-        GLenum format;
-    };
-    const Upload uploads[7] = {{a.nodeInfo.data(), a.nodeInfo.size() / 4, GL_RGBA32I},
-                               {a.minPoints.data(), a.minPoints.size() / 4, GL_RGBA32F},
-                               {a.maxPoints.data(), a.maxPoints.size() / 4, GL_RGBA32F},
-                               {a.vertices.data(), a.vertices.size() / 4, GL_RGBA32F},
-                               {a.normals.data(), a.normals.size() / 4, GL_RGBA32F},
-                               {a.triangles.data(), a.triangles.size() / 4, GL_RGBA32I},
-                               {a.materials.data(), a.materials.size() / 4, GL_RGBA32F}};
-    for (int k = 0; k < 7; ++k) {
+    const std::vector<std::int32_t>* integers[6] = {&a.nodeInfo, nullptr, nullptr, nullptr, nullptr, &a.triangles};
+    const std::vector<float>* floats[6] = {nullptr, &a.minPoints, &a.maxPoints, &a.vertices, &a.normals, nullptr};
+    for (int k = 0; k < 6; ++k) {
         if (!m_sceneBuffers[k])
             m_sceneBuffers[k] = std::make_unique<TextureBuffer>();
-        if (!m_sceneBuffers[k]->Init(uploads[k].data, uploads[k].texels, uploads[k].format)) {
+        TextureBuffer& buffer = *m_sceneBuffers[k];
+        const bool ok = integers[k]
+                            ? integers[k]->empty() || buffer.InitInt(integers[k]->size() / 4, 4, integers[k]->data())
+                            : floats[k]->empty() || buffer.InitFloat(floats[k]->size() / 4, 4, floats[k]->data());
+        if (!ok) {
             LogError("Failed to upload scene buffer %d\n", k);
             AppendError("Failed to upload the scene to the GPU\n");
             return false;
@@ -250,10 +247,9 @@ void CRenderer::BindSceneBuffers() const
 
 void CRenderer::UnbindSceneBuffers() const
 {
-    for (int k = 0; k < 7; ++k) {
-        glActiveTexture(GL_TEXTURE0 + kFirstSceneUnit + k);
-        glBindTexture(GL_TEXTURE_BUFFER, 0);
-    }
+    for (int k = 0; k < 7; ++k)
+        if (m_sceneBuffers[k])
+            m_sceneBuffers[k]->Unbind(kFirstSceneUnit + k);
     glActiveTexture(GL_TEXTURE0);
 }
 

@@ -131,7 +131,7 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
     if (!m_focusBuffer)
         m_focusBuffer = std::make_unique<gem::TextureBuffer>();
     const std::vector<std::int32_t> unmarked(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
-    if (!m_focusBuffer->Init(unmarked.data(), unmarked.size(), GL_R32I)) {
+    if (!m_focusBuffer->InitInt(unmarked.size(), 1, unmarked.data())) {
         gem::ReportAssertion("aResult", "Error! Failed to initialize TBO for storing inclusions in focus",
                              "Code\\ReprojectionsRenderer", __LINE__, "CReprojectionsRenderer::uploadGeometryToGPU");
         return false;
@@ -143,10 +143,10 @@ bool CReprojectionsRenderer::uploadGeometryToGPU()
 bool CReprojectionsRenderer::updateDrawTextures()
 {
     if (!m_colorTexture) {
-        m_colorTexture = std::make_unique<gem::Texture2D>();
-        m_maskTexture = std::make_unique<gem::Texture2D>();
-        m_dilateTexture = std::make_unique<gem::Texture2D>();
-        m_outputTexture = std::make_unique<gem::Texture2D>();
+        m_colorTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
+        m_maskTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
+        m_dilateTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
+        m_outputTexture = std::make_unique<gem::Texture2D>(GL_TEXTURE_2D);
         m_traceFBO = std::make_unique<gem::FrameBuffer>();
         m_outputFBO = std::make_unique<gem::FrameBuffer>();
         m_dilateFBO = std::make_unique<gem::FrameBuffer>();
@@ -340,7 +340,7 @@ void CReprojectionsRenderer::TracePass(const RenderCamera& camera, bool dofPass)
     program->Set("uSceneEpsilon", SceneEpsilon());
     if (dofPass || camera.depthOfField >= 0.0f) {
         program->Set("uPrevDofPassID", m_dofPassId);
-        m_focusBuffer->BindImage(0);
+        m_focusBuffer->BindImage(0, GL_READ_WRITE);
     }
     program->Set("uInclusionInDOF", 0);
     BindSceneBuffers();
@@ -448,7 +448,7 @@ std::int32_t CReprojectionsRenderer::Render(IImageWrapper** out, const RenderCam
         renderText();
         return kLtOk;
     }
-    CSimpleImage* image = m_outputTexture->ReadImage();
+    CSimpleImage* image = m_outputTexture->ReadImage(0, 4);
     Remember(m_imageCache, key, *image, m_imageCacheClock);
     *out = image;
     return kLtOk;
@@ -489,7 +489,7 @@ std::int32_t CReprojectionsRenderer::RenderLayerMask(IImageWrapper** out, const 
     gem::FrameBuffer::Unbind();
     glUseProgram(0);
     if (out) {
-        CSimpleImage* image = m_outputTexture->ReadImage();
+        CSimpleImage* image = m_outputTexture->ReadImage(0, 4);
         Remember(m_maskCache, key, *image, m_maskCacheClock);
         *out = image;
     }
@@ -503,9 +503,13 @@ std::int32_t CReprojectionsRenderer::GetInclusionsInFocus(std::int32_t count, st
     const int n = std::min(count, Scene() ? Scene()->GetInclusionCount() : 0);
     if (m_focusBuffer && m_focusCopyPassId != m_dofPassId) {
         gem::ScopedContext scope(Context());
-        m_focusCopy.assign(3 * static_cast<std::size_t>(Scene()->GetInclusionCount()), -1);
-        if (!scope.Ok() || !m_focusBuffer->Read(m_focusCopy.data(), m_focusCopy.size() * sizeof(std::int32_t)))
+        if (!scope.Ok())
             return kLtFail;
+        const std::unique_ptr<std::uint8_t[]> block = m_focusBuffer->Read();
+        if (!block)
+            return kLtFail;
+        m_focusCopy.assign(m_focusBuffer->Count(), -1);
+        std::memcpy(m_focusCopy.data(), block.get(), m_focusCopy.size() * sizeof(std::int32_t));
         m_focusCopyPassId = m_dofPassId;
     }
     for (int k = 0; k < n; ++k) {

@@ -199,6 +199,26 @@ TEST_F(RenderTest, DepthOfFieldShowsOnlyInclusionsInFocus)
     EXPECT_EQ(m_renderer->GetInclusionsInFocus(0, &none), kLtFail);
 }
 
+// A stone without inclusions has no depth-of-field marks to keep: with depth of field
+// it is drawn as without, and no inclusion is in focus.
+TEST_F(RenderTest, DepthOfFieldWithoutInclusionsShowsTheStone)
+{
+    gem::reference::Scene source = StoneWithInclusions(2.419, 0);
+    source.inclusions.clear();
+    source.colours.clear();
+    auto scene = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    RenderCamera camera = TopCamera(0.0f);
+    camera.depthOfField = 0.05f;
+    camera.focalDistance = 8.0f;
+    auto image = Render(camera);
+    ExpectMatches(*image, gem::reference::Tracer(source).Render(camera));
+    std::int32_t inFocus = 7;
+    EXPECT_EQ(m_renderer->GetInclusionsInFocus(1, &inFocus), kLtOk);
+    EXPECT_EQ(inFocus, 7) << "no inclusion, no flag";
+    EXPECT_EQ(m_renderer->ErrorText(), "");
+}
+
 // A second stone whose revision counters equal the first one's is still uploaded.
 TEST_F(RenderTest, SecondSceneWithTheSameRevisionsIsShown)
 {
