@@ -6,6 +6,7 @@
 
 #include "ContoursDataCache.h"
 
+#include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/interfaces/IConnection.h>
 #include <vk/IOutlineDataViewLayer.h>
@@ -80,16 +81,13 @@ protected:
                                 qvl::IObject* argument);
 
 private:
-    struct Followed {
-        qvl::Ref<vk::I2dContourContainer> container;
-        std::vector<qvl::Ref<qvl::IConnection>> connections;
-    };
-
-    void FollowContainers();
-    void DropContainers();
+    int FollowContainers();
+    int FollowContainer(vk::I2dContourContainer* container);
     void StopFollowingController();
     void SetFrameIndex(int index);
-    void OnDataChanged(qvl::NotifyData& data);
+    void OnContainerAdded(qvl::NotifyData& data);
+    void OnContainerDeleted(qvl::NotifyData& data);
+    void OnContainerReplaced(qvl::NotifyData& data);
     void OnContourInserted(qvl::NotifyData& data);
     void OnContourRemoved(qvl::NotifyData& data);
     void OnContourUpdated(qvl::NotifyData& data);
@@ -97,8 +95,7 @@ private:
     int ToCanvas(vk::I2dContour* contour, qvl::IObject* mapping, vk::IContext* context, QPolygonF* out);
 
     qvl::Ref<vk::I2dContourRenderFunction> m_renderFunction;
-    qvl::Ref<vk::IContour2dData> m_data;
-    std::vector<qvl::Ref<qvl::IConnection>> m_dataConnections;
+    qvl::NotifyRef<vk::IContour2dData> m_data;
     bool m_visible = true;
     uint8_t m_opacity = 255;
     int m_frameIndex = 0;
@@ -107,7 +104,8 @@ private:
     qvl::Ref<qvl::IConnection> m_controllerConnection;
     qvl::Ref<vk::I2dContour> m_selected;
     qvl::Ref<vk::I2dContour> m_hidden;
-    std::vector<Followed> m_followed;
+    // One entry per followed container, with its three connections.
+    std::vector<qvl::NotifyRef<vk::I2dContourContainer>> m_followed;
     qvl::Ref<CContoursDataCache> m_cache{new CContoursDataCache()};
     // The drawing's own GL objects, made on the first draw and kept until the
     // layer goes; the framebuffer is made per draw.
