@@ -66,12 +66,10 @@ COutlineDataViewLayer::COutlineDataViewLayer(vk::IContour2dData* data) : m_data(
 {
     // A failed subscription or container is reported where it happens; the
     // layer then shows what it could follow.
-    m_data.Connect<vk::IContour2dData>(&vk::IContour2dData::ContourContainerAddedEvent, this,
-                                       &COutlineDataViewLayer::OnContainerAdded, DELIVERY_OWNER_THREAD);
-    m_data.Connect<vk::IContour2dData>(&vk::IContour2dData::ContourContainerDeletedEvent, this,
-                                       &COutlineDataViewLayer::OnContainerDeleted, DELIVERY_OWNER_THREAD);
-    m_data.Connect<vk::IContour2dData>(&vk::IContour2dData::ContourContainerUpdatedEvent, this,
-                                       &COutlineDataViewLayer::OnContainerReplaced, DELIVERY_OWNER_THREAD);
+    ConnectEach(m_data,
+                {{&vk::IContour2dData::ContourContainerAddedEvent, &COutlineDataViewLayer::OnContainerAdded},
+                 {&vk::IContour2dData::ContourContainerDeletedEvent, &COutlineDataViewLayer::OnContainerDeleted},
+                 {&vk::IContour2dData::ContourContainerUpdatedEvent, &COutlineDataViewLayer::OnContainerReplaced}});
     FollowContainers();
 }
 
@@ -136,12 +134,9 @@ int COutlineDataViewLayer::FollowContainer(vk::I2dContourContainer* container)
 {
     QVL_RETURN_EPOINTER_IF_NULL(container);
     NotifyRef<vk::I2dContourContainer> followed(container);
-    followed.Connect<vk::I2dContourContainer>(&vk::I2dContourContainer::ContourInsertedEvent, this,
-                                              &COutlineDataViewLayer::OnContourInserted, DELIVERY_OWNER_THREAD);
-    followed.Connect<vk::I2dContourContainer>(&vk::I2dContourContainer::ContourRemovedEvent, this,
-                                              &COutlineDataViewLayer::OnContourRemoved, DELIVERY_OWNER_THREAD);
-    followed.Connect<vk::I2dContourContainer>(&vk::I2dContourContainer::ContourUpdatedEvent, this,
-                                              &COutlineDataViewLayer::OnContourUpdated, DELIVERY_OWNER_THREAD);
+    ConnectEach(followed, {{&vk::I2dContourContainer::ContourInsertedEvent, &COutlineDataViewLayer::OnContourInserted},
+                           {&vk::I2dContourContainer::ContourRemovedEvent, &COutlineDataViewLayer::OnContourRemoved},
+                           {&vk::I2dContourContainer::ContourUpdatedEvent, &COutlineDataViewLayer::OnContourUpdated}});
     m_followed.push_back(std::move(followed));
     return STATUS_OK;
 }

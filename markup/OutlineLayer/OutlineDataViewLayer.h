@@ -17,6 +17,7 @@
 #include <QOpenGLPaintDevice>
 #include <QPolygonF>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <utility>
@@ -81,6 +82,17 @@ protected:
                                 qvl::IObject* argument);
 
 private:
+    // Connects each event of the source to its handler, delivered on the
+    // owner thread; a failed connection is reported and skipped.
+    template <class TSource>
+    using EventHandler = std::pair<void (TSource::*)(qvl::INotifiable3*, uintptr_t, bool),
+                                   void (COutlineDataViewLayer::*)(qvl::NotifyData&)>;
+    template <class TSource>
+    void ConnectEach(qvl::NotifyRef<TSource>& source, std::initializer_list<EventHandler<TSource>> events)
+    {
+        for (const EventHandler<TSource>& event : events)
+            source.template Connect<TSource>(event.first, this, event.second, qvl::DELIVERY_OWNER_THREAD);
+    }
     int FollowContainers();
     int FollowContainer(vk::I2dContourContainer* container);
     void StopFollowingController();
