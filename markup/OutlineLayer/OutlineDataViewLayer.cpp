@@ -15,6 +15,7 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,15 +64,12 @@ int MappedBounds(const vk::RectF& r, Map map, vk::RectF* out)
 
 COutlineDataViewLayer::COutlineDataViewLayer(vk::IContour2dData* data) : m_data(data)
 {
-    using Operation = void (vk::IContour2dData::*)(INotifiable3*, uintptr_t, bool);
-    for (Operation operation :
-         {&vk::IContour2dData::ContourContainerAddedEvent, &vk::IContour2dData::ContourContainerDeletedEvent,
-          &vk::IContour2dData::ContourContainerUpdatedEvent}) {
-        Ref<IConnection> connection;
-        if (Connect<vk::IContour2dData>(m_data.Get(), operation, this, &COutlineDataViewLayer::OnDataChanged,
-                                        DELIVERY_OWNER_THREAD, connection.OutParam()) >= 0)
-            m_dataConnections.push_back(connection);
-    }
+    // A failed subscription or container is reported where it happens; the
+    // layer then shows what it could follow.
+    ConnectEach(m_data,
+                {{&vk::IContour2dData::ContourContainerAddedEvent, &COutlineDataViewLayer::OnContainerAdded},
+                 {&vk::IContour2dData::ContourContainerDeletedEvent, &COutlineDataViewLayer::OnContainerDeleted},
+                 {&vk::IContour2dData::ContourContainerUpdatedEvent, &COutlineDataViewLayer::OnContainerReplaced}});
     FollowContainers();
 }
 
@@ -82,10 +80,9 @@ COutlineDataViewLayer::~COutlineDataViewLayer()
     m_paintDevice.reset();
     m_glContext.reset();
     m_surface.reset();
-    DropContainers();
+    m_followed.clear();
     StopFollowingController();
-    for (Ref<IConnection>& connection : m_dataConnections)
-        connection->Disconnect();
+    m_data.ReleaseConnections();
 }
 
 int COutlineDataViewLayer::QueryInterface(const char* id, void** out)
@@ -114,46 +111,64 @@ void COutlineDataViewLayer::FireUpdated()
     FireLayerEvent(vk::IDataViewLayer::IID(), "Updated", static_cast<vk::IDataViewLayer4*>(this), nullptr);
 }
 
-// The containers of the item, followed afresh: a container replaced under
-// its key is followed in place of the old one.
-void COutlineDataViewLayer::FollowContainers()
+// Follows every container of the item, in key order, until one fails.
+int COutlineDataViewLayer::FollowContainers()
 {
-    DropContainers();
     Ref<vk::I2dContourContainerIterator> it;
-    if (m_data->CreateIterator(it.OutParam()) < 0 || !it)
-        return;
-    using Operation = void (vk::I2dContourContainer::*)(INotifiable3*, uintptr_t, bool);
-    using Handler = void (COutlineDataViewLayer::*)(NotifyData&);
-    const std::pair<Operation, Handler> events[] = {
-        {&vk::I2dContourContainer::ContourInsertedEvent, &COutlineDataViewLayer::OnContourInserted},
-        {&vk::I2dContourContainer::ContourRemovedEvent, &COutlineDataViewLayer::OnContourRemoved},
-        {&vk::I2dContourContainer::ContourUpdatedEvent, &COutlineDataViewLayer::OnContourUpdated}};
-    for (bool end = false; it->IsEnd(&end) >= 0 && !end; it->Next()) {
-        Followed followed;
-        if (it->GetContainer(followed.container.OutParam()) < 0 || !followed.container)
-            break;
-        for (const auto& event : events) {
-            Ref<IConnection> connection;
-            if (Connect<vk::I2dContourContainer>(followed.container.Get(), event.first, this, event.second,
-                                                 DELIVERY_OWNER_THREAD, connection.OutParam()) >= 0)
-                followed.connections.push_back(connection);
-        }
-        m_followed.push_back(std::move(followed));
+    QVL_FORWARD_FAILURE(m_data->CreateIterator(it.OutParam()));
+    if (!it)
+        return STATUS_OK;
+    for (;;) {
+        bool end = false;
+        QVL_FORWARD_FAILURE(it->IsEnd(&end));
+        if (end)
+            return STATUS_OK;
+        Ref<vk::I2dContourContainer> container;
+        QVL_FORWARD_FAILURE(it->GetContainer(container.OutParam()));
+        QVL_FORWARD_FAILURE(FollowContainer(container.Get()));
+        it->Next();
     }
 }
 
-void COutlineDataViewLayer::DropContainers()
+int COutlineDataViewLayer::FollowContainer(vk::I2dContourContainer* container)
 {
-    for (Followed& followed : m_followed)
-        for (Ref<IConnection>& connection : followed.connections)
-            connection->Disconnect();
-    m_followed.clear();
+    QVL_RETURN_EPOINTER_IF_NULL(container);
+    NotifyRef<vk::I2dContourContainer> followed(container);
+    ConnectEach(followed, {{&vk::I2dContourContainer::ContourInsertedEvent, &COutlineDataViewLayer::OnContourInserted},
+                           {&vk::I2dContourContainer::ContourRemovedEvent, &COutlineDataViewLayer::OnContourRemoved},
+                           {&vk::I2dContourContainer::ContourUpdatedEvent, &COutlineDataViewLayer::OnContourUpdated}});
+    m_followed.push_back(std::move(followed));
+    return STATUS_OK;
 }
 
-void COutlineDataViewLayer::OnDataChanged(NotifyData& data)
+void COutlineDataViewLayer::OnContainerAdded(NotifyData& data)
 {
     Ref<vk::I2dContourContainer> container = QueryRef<vk::I2dContourContainer>(data.argument);
     QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    FollowContainer(container.Get());
+    FireUpdated();
+}
+
+void COutlineDataViewLayer::OnContainerDeleted(NotifyData& data)
+{
+    Ref<vk::I2dContourContainer> container = QueryRef<vk::I2dContourContainer>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    auto found =
+        std::find_if(m_followed.begin(), m_followed.end(), [&](const NotifyRef<vk::I2dContourContainer>& followed) {
+            return SameObject(followed.Get(), container.Get());
+        });
+    if (found != m_followed.end())
+        m_followed.erase(found);
+    FireUpdated();
+}
+
+// A container replaced under its key: the item's containers are followed
+// afresh, so the new one is followed in place of the old.
+void COutlineDataViewLayer::OnContainerReplaced(NotifyData& data)
+{
+    Ref<vk::I2dContourContainer> container = QueryRef<vk::I2dContourContainer>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(container);
+    m_followed.clear();
     FollowContainers();
     FireUpdated();
 }

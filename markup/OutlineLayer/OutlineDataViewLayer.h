@@ -6,6 +6,7 @@
 
 #include "ContoursDataCache.h"
 
+#include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/UserDataContainer.h>
 #include <qvl/interfaces/IConnection.h>
 #include <vk/IOutlineDataViewLayer.h>
@@ -16,6 +17,7 @@
 #include <QOpenGLPaintDevice>
 #include <QPolygonF>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <utility>
@@ -80,16 +82,24 @@ protected:
                                 qvl::IObject* argument);
 
 private:
-    struct Followed {
-        qvl::Ref<vk::I2dContourContainer> container;
-        std::vector<qvl::Ref<qvl::IConnection>> connections;
-    };
-
-    void FollowContainers();
-    void DropContainers();
+    // Connects each event of the source to its handler, delivered on the
+    // owner thread; a failed connection is reported and skipped.
+    template <class TSource>
+    using EventHandler = std::pair<void (TSource::*)(qvl::INotifiable3*, uintptr_t, bool),
+                                   void (COutlineDataViewLayer::*)(qvl::NotifyData&)>;
+    template <class TSource>
+    void ConnectEach(qvl::NotifyRef<TSource>& source, std::initializer_list<EventHandler<TSource>> events)
+    {
+        for (const EventHandler<TSource>& event : events)
+            source.template Connect<TSource>(event.first, this, event.second, qvl::DELIVERY_OWNER_THREAD);
+    }
+    int FollowContainers();
+    int FollowContainer(vk::I2dContourContainer* container);
     void StopFollowingController();
     void SetFrameIndex(int index);
-    void OnDataChanged(qvl::NotifyData& data);
+    void OnContainerAdded(qvl::NotifyData& data);
+    void OnContainerDeleted(qvl::NotifyData& data);
+    void OnContainerReplaced(qvl::NotifyData& data);
     void OnContourInserted(qvl::NotifyData& data);
     void OnContourRemoved(qvl::NotifyData& data);
     void OnContourUpdated(qvl::NotifyData& data);
@@ -97,8 +107,7 @@ private:
     int ToCanvas(vk::I2dContour* contour, qvl::IObject* mapping, vk::IContext* context, QPolygonF* out);
 
     qvl::Ref<vk::I2dContourRenderFunction> m_renderFunction;
-    qvl::Ref<vk::IContour2dData> m_data;
-    std::vector<qvl::Ref<qvl::IConnection>> m_dataConnections;
+    qvl::NotifyRef<vk::IContour2dData> m_data;
     bool m_visible = true;
     uint8_t m_opacity = 255;
     int m_frameIndex = 0;
@@ -107,7 +116,8 @@ private:
     qvl::Ref<qvl::IConnection> m_controllerConnection;
     qvl::Ref<vk::I2dContour> m_selected;
     qvl::Ref<vk::I2dContour> m_hidden;
-    std::vector<Followed> m_followed;
+    // One entry per followed container, with its three connections.
+    std::vector<qvl::NotifyRef<vk::I2dContourContainer>> m_followed;
     qvl::Ref<CContoursDataCache> m_cache{new CContoursDataCache()};
     // The drawing's own GL objects, made on the first draw and kept until the
     // layer goes; the framebuffer is made per draw.

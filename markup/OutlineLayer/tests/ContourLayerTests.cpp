@@ -8,6 +8,7 @@
 #include <PenKitFactories.h>
 
 #include <ImageFactory.h>
+#include <OutlineData.h>
 #include <vk/client/ISingleImageViewLayer.h>
 #include <vk/IOutlineDataViewLayer.h>
 #include <vk/IVideoDataController.h>
@@ -139,6 +140,59 @@ public:
     bool failController = false;
 };
 
+// Walks a given list of containers; a step can be made to fail.
+class CListIterator : public vk::I2dContourContainerIterator, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_REFCOUNT(CListIterator)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<vk::I2dContourContainerIterator>(vk::I2dContourContainerIterator::IID(), this),
+                               QueryPart<vk::I2dContourContainerIterator>(IObjectBase::IID(), this)});
+    }
+    int GetKey(int* frame, int* view) override
+    {
+        *frame = position;
+        *view = 0;
+        return 0;
+    }
+    int GetContainer(vk::I2dContourContainer** out) override
+    {
+        *out = Ref<vk::I2dContourContainer>(containers[position]).Detach();
+        return 0;
+    }
+    int Next() override
+    {
+        ++position;
+        return 0;
+    }
+    int IsEnd(bool* out) override
+    {
+        if (position == failIsEndAt)
+            return -1;
+        *out = position >= containers.size();
+        return 0;
+    }
+    std::vector<Ref<vk::I2dContourContainer>> containers;
+    size_t position = 0;
+    size_t failIsEndAt = SIZE_MAX;
+};
+
+// A markup item whose containers are walked with a given iterator, or
+// cannot be walked at all.
+class CListedMarkup : public COutlineData {
+public:
+    QVL_IMPLEMENT_OBJECT(CListedMarkup)
+    int CreateIterator(vk::I2dContourContainerIterator** out) override
+    {
+        if (!iterator)
+            return -1;
+        *out = Ref<vk::I2dContourContainerIterator>(iterator).Detach();
+        return 0;
+    }
+    Ref<CListIterator> iterator;
+};
+
 class ContourLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -220,6 +274,70 @@ TEST_F(ContourLayerTest, FollowsContainersAddedReplacedAndDeleted)
     second->Add(NewContour({2, 2}).Get());
     PumpNotificationMessages();
     EXPECT_EQ(0, events->Count("Updated"));
+}
+
+// A container that cannot be had ends the walk at creation with a check
+// line; the layer is made all the same and follows the containers before it.
+TEST_F(ContourLayerTest, AFailedWalkAtCreationIsReportedAndKeepsWhatWasFollowed)
+{
+    struct Case {
+        const char* name;
+        bool iterator;
+        std::vector<bool> present;  // a container, or null, per step
+        size_t failIsEndAt;
+        std::vector<std::string> lines;
+        std::vector<bool> followed;
+    };
+    const Case cases[] = {
+        {"no iterator", false, {true}, SIZE_MAX, {"QVL_FORWARD_FAILURE"}, {false}},
+        {"null container",
+         true,
+         {true, false, true},
+         SIZE_MAX,
+         {"QVL_RETURN_EPOINTER_IF_NULL", "QVL_FORWARD_FAILURE"},
+         {true, false, false}},
+        {"failed end test", true, {true, true}, 1, {"QVL_FORWARD_FAILURE"}, {true, false}},
+        {"all followed", true, {true, true}, SIZE_MAX, {}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CListedMarkup> item(new CListedMarkup());
+        std::vector<Ref<vk::I2dContourContainer>> containers;
+        for (bool present : c.present)
+            containers.push_back(present ? NewContainer() : Ref<vk::I2dContourContainer>());
+        if (c.iterator) {
+            item->iterator = new CListIterator();
+            item->iterator->containers = containers;
+            item->iterator->failIsEndAt = c.failIsEndAt;
+        }
+        testing::internal::CaptureStdout();
+        Ref<vk::IDataViewLayer> created;
+        const int result = Instance<COutlineDataViewLayerFactory>()->CreateLayer(
+            QueryRef<vk::IData>(static_cast<vk::IContour2dData*>(item.Get())).Get(), created.OutParam());
+        const std::string output = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(0, result);
+        ASSERT_TRUE(created);
+
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = output.substr(start, end - start);
+            lines.push_back(line.substr(0, line.find(": [")));
+            EXPECT_NE(std::string::npos, line.find("OutlineDataViewLayer.cpp:")) << line;
+        }
+        EXPECT_EQ(c.lines, lines) << output;
+
+        Ref<CEventCounter> updates(new CEventCounter());
+        created->Updated(updates.Get(), 0, true);
+        for (size_t i = 0; i < containers.size(); ++i) {
+            if (!containers[i])
+                continue;
+            updates->Reset();
+            containers[i]->Add(NewContour({1, 1}).Get());
+            PumpNotificationMessages();
+            EXPECT_EQ(c.followed[i] ? 1 : 0, updates->Count("Updated")) << "container " << i;
+        }
+        created->Updated(updates.Get(), 0, false);
+    }
 }
 
 TEST_F(ContourLayerTest, FollowsTheFrameOfTheBaseVideo)

@@ -361,6 +361,36 @@ TEST_F(MergeDialog, TheGridFollowsRowsAndColumnsAndTakesMoviesIntoEmptyCells)
     EXPECT_EQ(Cells(dialog).value(0), "Movie 1:1");
 }
 
+// The text item that shows a cell's name, or null.
+QQuickItem* NameText(QQuickItem* item, const QString& name)
+{
+    if (item->inherits("QQuickText") && item->property("text").toString() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = NameText(child, name))
+            return found;
+    return nullptr;
+}
+
+// The picture fills the cell, and a line of text is taller than the gap
+// between two rows: the name stands at the foot of its own cell, so that it
+// neither hangs into the row below nor is cut off under the last row.
+TEST_F(MergeDialog, ACellsNameStaysInsideItsCell)
+{
+    StereoMergeGuiController controller(hub.Get(), LibraryFolder());
+    StereoMergeDialog dialog(&controller, nullptr);
+    dialog.show();
+    for (const char* name : {"Movie 1:1", "Movie 2:2"}) {
+        QQuickItem* text = nullptr;
+        ASSERT_TRUE(ProcessUntil([&] { return (text = NameText(dialog.RootObject(), name)) != nullptr; }, 30000))
+            << name;
+        const qreal cell = text->parentItem()->height();
+        EXPECT_EQ(cell, 200) << name;
+        EXPECT_GT(text->height(), 210 - cell) << name << ": the line would not fit the gap";
+        EXPECT_EQ(text->y() + text->height(), cell) << name;
+    }
+}
+
 TEST(MergeController, APlayedMovieIsNamedByItsAbsolutePathWithItsLayout)
 {
     TestApplication();
