@@ -150,7 +150,7 @@ int CStateRouter::Watch(qvl::IObject* tab)
     return 0;
 }
 
-void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
+void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs, const char* removalScope)
 {
     std::vector<Listener> dropped;
     {
@@ -159,6 +159,9 @@ void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
         for (const qvl::Ref<qvl::IObject>& tab : tabs)
             for (const qvl::Ref<ICooperable>& item : ItemsOfTab(tab.Get()))
                 wanted.emplace_back(qvl::QueryRef<qvl::IObject>(tab.Get()), item);
+        if (removalScope != nullptr)
+            LogSessionLine(::qvl::LOG_DEBUG, removalScope,
+                           "Non-singleton coop entities num before removing: " + std::to_string(m_listeners.size()));
         for (auto listener = m_listeners.begin(); listener != m_listeners.end();) {
             const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
                 return entry.second.Get() == listener->item.Get();
@@ -170,6 +173,9 @@ void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
                 listener = m_listeners.erase(listener);
             }
         }
+        if (removalScope != nullptr)
+            LogSessionLine(::qvl::LOG_DEBUG, removalScope,
+                           "Non-singleton coop entities num after removing: " + std::to_string(m_listeners.size()));
         for (const auto& entry : wanted)
             Listen(entry.first.Get(), entry.second.Get());
     }

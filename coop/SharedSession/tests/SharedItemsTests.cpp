@@ -86,3 +86,66 @@ TEST(SharedItems, OnlyLayersThatShareTheirStateGetASlotAndKeepTheirPositions)
     EXPECT_EQ(listed, wanted);
     EXPECT_EQ(warnings, 0) << "a layer without a slot is not missing a room file";
 }
+
+TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    toolstest::ToolsWiring wiring;
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    CStateRouter* router = session->StateRouter();
+    ASSERT_NE(router, nullptr);
+
+    // Tab A: a layer that shares no state in its first view, one that does
+    // in its second; tab B: two in its first view; tab C: one.
+    Ref<vk::IViewTab7> tabA = wiring.AddTab(2), tabB = wiring.AddTab(2), tabC = wiring.AddTab(1);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabA.Get(), 0)->AddLayer(Layer(false, "plain").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabA.Get(), 1)->AddLayer(Layer(true, "shares").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabB.Get(), 0)->AddLayer(Layer(true, "shares").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabB.Get(), 0)->AddLayer(Layer(true, "shares").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabC.Get(), 0)->AddLayer(Layer(true, "shares").Get()), 0);
+
+    const std::string level = "Main|" + std::to_string(qvl::LOG_DEBUG) + "|";
+    const struct {
+        const char* what;
+        std::function<int()> remove;
+        const char* scope;  // null: nothing logged
+        size_t dropped;
+    } cases[] = {
+        {"a layer that shares no state", [&] { return toolstest::ToolsWiring::View(tabA.Get(), 0)->RemoveAllLayers(); },
+         nullptr, 0},
+        {"a layer", [&] { return toolstest::ToolsWiring::View(tabA.Get(), 1)->RemoveAllLayers(); },
+         "CSharedSession::RemoveListenerForLayerCooperable", 1},
+        {"a view with two layers", [&] { return tabB->RemoveView(0); },
+         "CSharedSession::RemoveListenersForViewCooperable", 2},
+        {"a tab with one layer", [&] { return wiring.area->RemoveTab(tabC.Get()); },
+         "CSharedSession::RemoveListenersForTabCooperable", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = router->WatchedCount();
+        logger->Clear();
+        ASSERT_EQ(c.remove(), 0);
+        EXPECT_EQ(router->WatchedCount(), before - c.dropped);
+        std::vector<std::string> lines;
+        for (const std::string& message : logger->Messages())
+            if (message.find("Non-singleton coop entities") != std::string::npos)
+                lines.push_back(message);
+        std::vector<std::string> wanted;
+        if (c.scope != nullptr)
+            wanted = {level + c.scope + "|Non-singleton coop entities num before removing: " + std::to_string(before),
+                      level + c.scope + "|Non-singleton coop entities num after removing: " +
+                          std::to_string(before - c.dropped)};
+        EXPECT_EQ(lines, wanted);
+    }
+
+    ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
+    sltest::WireImports();
+    wiring.tabs.Unset("SharedSession");
+}
