@@ -7,6 +7,7 @@
 #include "RoomTabLink.h"
 #include "SharedSession.h"
 
+#include <qvl/Result.h>
 #include <qvl/interfaces/IString.h>
 #include <vk/IData.h>
 #include <vk/IViewTab.h>
@@ -49,6 +50,11 @@ LayerFile FileOfLayer(ICooperable* item)
     const size_t cut = full.find_last_of("/\\");
     file.name = cut == std::string::npos ? full : full.substr(cut + 1);
     return file;
+}
+
+bool IsViewOrLayer(ICooperable* item)
+{
+    return qvl::QueryRef<vk::IDataView2>(item) || qvl::QueryRef<vk::IDataViewLayer>(item);
 }
 
 }  // namespace
@@ -237,8 +243,9 @@ size_t CStateRouter::SecondaryWatchedCount() const
 void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
 {
     qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
-    if (!item || !qvl::QueryRef<qvl::IString>(data.argument))
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(item);
+    QVL_ASSERT_AND_RETURN_IF_NULL(qvl::QueryRef<qvl::IString>(data.argument));
+    QVL_ASSERT_AND_RETURN_IF_FALSE(IsViewOrLayer(item.Get()));
     {
         // A tab that shows the same item decides through its own listener.
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -251,10 +258,13 @@ void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
 
 void CStateRouter::OnStateChanged(qvl::NotifyData& data)
 {
+    // A sender or an argument that is not what a tab, a view or a layer
+    // raises changes nothing.
     qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
+    QVL_ASSERT_AND_RETURN_IF_NULL(item);
     qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
-    if (!item || !state)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(state);
+    QVL_ASSERT_AND_RETURN_IF_FALSE(qvl::QueryRef<vk::IViewTab9>(item.Get()) || IsViewOrLayer(item.Get()));
     // The tab of the item: the one its listener names.
     qvl::Ref<qvl::IObject> tab;
     {
@@ -295,8 +305,7 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
         const LayerFile file = FileOfLayer(item.Get());
         if (!file.isFile)
             break;
-        if (file.name.empty() || file.size <= 0)
-            return;
+        QVL_ASSERT_AND_RETURN_IF(file.name.empty() || file.size <= 0);
         m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(),
                               file.size);
         break;

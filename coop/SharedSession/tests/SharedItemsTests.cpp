@@ -51,6 +51,25 @@ Ref<vk::IDataViewLayer> Layer(bool shares, const char* title, vk::IData* data = 
     return layer->AsLayer();
 }
 
+// Something that shares a state but is no tab, view or layer.
+class CStranger : public ICooperable, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CStranger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<ICooperable>(ICooperable::IID(), this),
+                                    qvl::QueryPart<ICooperable>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<ICooperable>(qvl::IObjectBase::IID(), this)});
+    }
+    void SetCooperativeState(const qvl::NotifyData& data) override
+    {
+        committed = TextOf(qvl::QueryRef<qvl::IString>(data.argument).Get());
+    }
+    QVL_IMPLEMENT_EVENT(ICooperable, StateChanged, "StateChanged")
+    std::string committed;
+};
+
 }  // namespace
 
 TEST(SharedItems, OnlyLayersThatShareTheirStateGetASlotAndKeepTheirPositions)
@@ -148,4 +167,52 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
     session->ReleaseImports();
     sltest::WireImports();
     wiring.tabs.Unset("SharedSession");
+}
+
+TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
+{
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    Ref<COpenedRooms> links(new COpenedRooms);
+    CStateRouter router(nullptr, links.Get());
+    // A layer of a tab, and one of the view on the secondary display.
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Ref<sstest::CCoopLayer> ofTab(new sstest::CCoopLayer("of the tab"));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(ofTab->AsLayer()), 0);
+    ASSERT_EQ(router.Watch(tab.Get()), 0);
+    Ref<tabstest::CTestView> shown(new tabstest::CTestView);
+    Ref<sstest::CCoopLayer> ofShown(new sstest::CCoopLayer("shown"));
+    ASSERT_EQ(shown->AddLayer(ofShown->AsLayer()), 0);
+    router.WatchSecondary(shown->View());
+
+    Ref<CStranger> stranger(new CStranger);
+    Ref<qvl::IString> text = MakeString("new state");
+    Ref<qvl::IObject> plain(datatest::Item("plain")->Data());
+    for (sstest::CCoopLayer* layer : {ofTab.Get(), ofShown.Get()}) {
+        SCOPED_TRACE(layer->title);
+        const struct {
+            const char* what;
+            qvl::IObject* sender;
+            qvl::IObject* argument;
+        } cases[] = {
+            {"no sender", nullptr, text.Get()},
+            {"a sender that shares no state", plain.Get(), text.Get()},
+            {"a sender that is no tab, view or layer", static_cast<ICooperable*>(stranger.Get()), text.Get()},
+            {"no state", static_cast<ICooperable*>(layer), nullptr},
+            {"a state that is no text", static_cast<ICooperable*>(layer), plain.Get()},
+        };
+        for (const auto& c : cases) {
+            testing::internal::CaptureStdout();
+            layer->Raise(c.sender, c.argument);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos) << c.what;
+            EXPECT_EQ(layer->committed, "") << c.what;
+            EXPECT_EQ(stranger->committed, "") << c.what;
+        }
+        // The layer's own change, outside any room, is committed quietly.
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(layer->Change("own"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+    router.WatchSecondary(nullptr);
 }
