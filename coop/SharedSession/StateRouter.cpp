@@ -265,6 +265,11 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
     qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
     QVL_ASSERT_AND_RETURN_IF_NULL(state);
     QVL_ASSERT_AND_RETURN_IF_FALSE(qvl::QueryRef<vk::IViewTab9>(item.Get()) || IsViewOrLayer(item.Get()));
+    // A layer's state goes with its data: a layer without data has none.
+    if (qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get())) {
+        qvl::Ref<vk::IData> layerData;
+        QVL_ASSERT_AND_RETURN_IF(layer->GetData(layerData.OutParam()) < 0 || !layerData);
+    }
     // The tab of the item: the one its listener names.
     qvl::Ref<qvl::IObject> tab;
     {

@@ -74,6 +74,7 @@ public:
 
 TEST(SharedItems, OnlyLayersThatShareTheirStateGetASlotAndKeepTheirPositions)
 {
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sstest::EnsureApplication();
     toolstest::ToolsWiring wiring;
     Ref<vk::IViewTab7> tab = wiring.AddTab(2);
@@ -158,8 +159,8 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
         std::vector<std::string> wanted;
         if (c.scope != nullptr)
             wanted = {level + c.scope + "|Non-singleton coop entities num before removing: " + std::to_string(before),
-                      level + c.scope + "|Non-singleton coop entities num after removing: " +
-                          std::to_string(before - c.dropped)};
+                      level + c.scope +
+                          "|Non-singleton coop entities num after removing: " + std::to_string(before - c.dropped)};
         EXPECT_EQ(lines, wanted);
     }
 
@@ -171,13 +172,15 @@ TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
 
 TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
 {
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sstest::EnsureApplication();
     toolstest::ToolsWiring wiring;
     Ref<COpenedRooms> links(new COpenedRooms);
     CStateRouter router(nullptr, links.Get());
     // A layer of a tab, and one of the view on the secondary display.
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
-    Ref<sstest::CCoopLayer> ofTab(new sstest::CCoopLayer("of the tab"));
+    Ref<datatest::CTestData> stone = datatest::Item("stone");
+    Ref<sstest::CCoopLayer> ofTab(new sstest::CCoopLayer("of the tab", stone->Data()));
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(ofTab->AsLayer()), 0);
     ASSERT_EQ(router.Watch(tab.Get()), 0);
     Ref<tabstest::CTestView> shown(new tabstest::CTestView);
@@ -214,5 +217,13 @@ TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
         EXPECT_TRUE(layer->Change("own"));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
+
+    // A layer of the tab that has no data: its changes are dropped too.
+    Ref<sstest::CCoopLayer> empty(new sstest::CCoopLayer("no data"));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(empty->AsLayer()), 0);
+    ASSERT_EQ(router.Watch(tab.Get()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(empty->Change("own"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos);
     router.WatchSecondary(nullptr);
 }
