@@ -186,10 +186,10 @@ int CSharedSession::Initialize()
         // activation.
         m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CSharedSession::OnTabActivated,
                            qvl::DELIVERY_OWNER_THREAD);
-        for (auto event : {&vk::IViewTabsArea::ViewAdded, &vk::IViewTabsArea::ViewRemoved})
-            m_tabsArea.Connect(event, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea::ViewRemoved, this, &CSharedSession::OnViewRemoved);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
-        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
         FollowAllTabs();
         if (m_client)
@@ -252,7 +252,7 @@ void CSharedSession::FollowTab(qvl::IObject* tab)
         m_cursorRouter->AttachOverlays(tab);
 }
 
-void CSharedSession::FollowAllTabs(qvl::IObject* leaving)
+void CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScope)
 {
     const qvl::Ref<qvl::IObject> left = qvl::QueryRef<qvl::IObject>(leaving);
     if (!m_tabsArea)
@@ -268,7 +268,7 @@ void CSharedSession::FollowAllTabs(qvl::IObject* leaving)
         }
     }
     if (m_stateRouter)
-        m_stateRouter->WatchExactly(tabs);
+        m_stateRouter->WatchExactly(tabs, removalScope);
 }
 
 void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
@@ -276,6 +276,25 @@ void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument
 void CSharedSession::OnTabsContentChanged(qvl::NotifyData&)
 {
     FollowAllTabs();
+    RefreshRoomSlots();
+}
+
+void CSharedSession::OnViewRemoved(qvl::NotifyData& data)
+{
+    const bool isView = bool(qvl::QueryRef<vk::IDataView2>(data.argument));
+    FollowAllTabs(nullptr, isView ? "CSharedSession::RemoveListenersForViewCooperable" : nullptr);
+    RefreshRoomSlots();
+}
+
+void CSharedSession::OnLayerDeleted(qvl::NotifyData& data)
+{
+    // Only a layer that shares its state had a listener to drop.
+    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    qvl::Ref<qvl::IObject> layer;
+    if (message)
+        message->GetLayer(layer.OutParam());
+    const bool shared = bool(qvl::QueryRef<ICooperable>(layer.Get()));
+    FollowAllTabs(nullptr, shared ? "CSharedSession::RemoveListenerForLayerCooperable" : nullptr);
     RefreshRoomSlots();
 }
 
@@ -332,7 +351,7 @@ void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
     const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(data.argument);
     if (!tab)
         return;
-    FollowAllTabs(tab.Get());
+    FollowAllTabs(tab.Get(), "CSharedSession::RemoveListenersForTabCooperable");
     LeaveRoomOfTab(tab.Get());
 }
 

@@ -114,6 +114,10 @@ private:
     // exactly what the tabs show now, new views get their overlays, and the
     // rooms this station leads get the slots of their tabs.
     void OnTabsContentChanged(qvl::NotifyData& data);
+    // The same when a view or a layer went; the listeners dropped with it
+    // are counted in the log.
+    void OnViewRemoved(qvl::NotifyData& data);
+    void OnLayerDeleted(qvl::NotifyData& data);
     // Sends the slot list of every connected room that this station leads
     // whose tab is now made up otherwise than last told.
     void RefreshRoomSlots();
@@ -141,7 +145,9 @@ private:
     void OnLayerAdded(qvl::NotifyData& data);
     // A closed tab leaves its room.
     void OnTabRemoved(qvl::NotifyData& data);
-    void FollowAllTabs(qvl::IObject* leaving = nullptr);
+    // With a scope, the state router logs under it how many listeners it
+    // had before and after dropping those of what left.
+    void FollowAllTabs(qvl::IObject* leaving = nullptr, const char* removalScope = nullptr);
     void OnSignedIn(qvl::NotifyData& data);
     void OnRoomChanged(qvl::NotifyData& data);
     void UpdateLinks();

@@ -5,6 +5,7 @@
 #include "RoomDataServer.h"
 
 #include <qvl/Result.h>
+#include <vk/client/ICooperable.h>
 #include <vk/client/IDataView.h>
 #include <vk/client/IDataViewLayer.h>
 
@@ -29,7 +30,9 @@ std::vector<SlotEntry> SlotsOfTab(vk::IViewTab* tab, const std::function<void(co
         for (int layer = 0; layers && layer < layers->GetCount(); ++layer) {
             qvl::Ref<vk::IDataViewLayer> each = layers->GetItemRef<vk::IDataViewLayer>(layer);
             qvl::Ref<vk::IData> data;
-            if (!each || each->GetData(data.OutParam()) < 0 || !data)
+            // A layer that does not share its state has no slot; the others
+            // keep their positions.
+            if (!each || !qvl::QueryRef<ICooperable>(each.Get()) || each->GetData(data.OutParam()) < 0 || !data)
                 continue;
             // A layer whose data is in no group of the room has no slot.
             const std::string group = GroupIdOf(GetAttachedCombinedRoomFile(data.Get()).Get());

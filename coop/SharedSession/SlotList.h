@@ -1,7 +1,8 @@
 // The slot list of a tab as the master's station sends it to its room: the
-// tab, each view by its index, and each layer whose data belongs to a group
-// of room files by the view and layer indexes joined by "_", with the group
-// id in its file path. Other stations lay their tab out from it.
+// tab, each view by its index, and each layer that shares its state and
+// whose data belongs to a group of room files by the view and layer indexes
+// joined by "_", with the group id in its file path. Other stations lay
+// their tab out from it.
 #pragma once
 
 #include <coop/ICooperativeClient.h>

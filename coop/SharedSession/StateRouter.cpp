@@ -7,6 +7,7 @@
 #include "RoomTabLink.h"
 #include "SharedSession.h"
 
+#include <qvl/Result.h>
 #include <qvl/interfaces/IString.h>
 #include <vk/IData.h>
 #include <vk/IViewTab.h>
@@ -49,6 +50,11 @@ LayerFile FileOfLayer(ICooperable* item)
     const size_t cut = full.find_last_of("/\\");
     file.name = cut == std::string::npos ? full : full.substr(cut + 1);
     return file;
+}
+
+bool IsViewOrLayer(ICooperable* item)
+{
+    return qvl::QueryRef<vk::IDataView2>(item) || qvl::QueryRef<vk::IDataViewLayer>(item);
 }
 
 }  // namespace
@@ -150,7 +156,7 @@ int CStateRouter::Watch(qvl::IObject* tab)
     return 0;
 }
 
-void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
+void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs, const char* removalScope)
 {
     std::vector<Listener> dropped;
     {
@@ -159,6 +165,9 @@ void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
         for (const qvl::Ref<qvl::IObject>& tab : tabs)
             for (const qvl::Ref<ICooperable>& item : ItemsOfTab(tab.Get()))
                 wanted.emplace_back(qvl::QueryRef<qvl::IObject>(tab.Get()), item);
+        if (removalScope != nullptr)
+            LogSessionLine(::qvl::LOG_DEBUG, removalScope,
+                           "Non-singleton coop entities num before removing: " + std::to_string(m_listeners.size()));
         for (auto listener = m_listeners.begin(); listener != m_listeners.end();) {
             const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
                 return entry.second.Get() == listener->item.Get();
@@ -170,6 +179,9 @@ void CStateRouter::WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs)
                 listener = m_listeners.erase(listener);
             }
         }
+        if (removalScope != nullptr)
+            LogSessionLine(::qvl::LOG_DEBUG, removalScope,
+                           "Non-singleton coop entities num after removing: " + std::to_string(m_listeners.size()));
         for (const auto& entry : wanted)
             Listen(entry.first.Get(), entry.second.Get());
     }
@@ -231,8 +243,9 @@ size_t CStateRouter::SecondaryWatchedCount() const
 void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
 {
     qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
-    if (!item || !qvl::QueryRef<qvl::IString>(data.argument))
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(item);
+    QVL_ASSERT_AND_RETURN_IF_NULL(qvl::QueryRef<qvl::IString>(data.argument));
+    QVL_ASSERT_AND_RETURN_IF_FALSE(IsViewOrLayer(item.Get()));
     {
         // A tab that shows the same item decides through its own listener.
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -245,10 +258,18 @@ void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
 
 void CStateRouter::OnStateChanged(qvl::NotifyData& data)
 {
+    // A sender or an argument that is not what a tab, a view or a layer
+    // raises changes nothing.
     qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
+    QVL_ASSERT_AND_RETURN_IF_NULL(item);
     qvl::Ref<qvl::IString> state = qvl::QueryRef<qvl::IString>(data.argument);
-    if (!item || !state)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(state);
+    QVL_ASSERT_AND_RETURN_IF_FALSE(qvl::QueryRef<vk::IViewTab9>(item.Get()) || IsViewOrLayer(item.Get()));
+    // A layer's state goes with its data: a layer without data has none.
+    if (qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(item.Get())) {
+        qvl::Ref<vk::IData> layerData;
+        QVL_ASSERT_AND_RETURN_IF(layer->GetData(layerData.OutParam()) < 0 || !layerData);
+    }
     // The tab of the item: the one its listener names.
     qvl::Ref<qvl::IObject> tab;
     {
@@ -289,8 +310,7 @@ void CStateRouter::OnStateChanged(qvl::NotifyData& data)
         const LayerFile file = FileOfLayer(item.Get());
         if (!file.isFile)
             break;
-        if (file.name.empty() || file.size <= 0)
-            return;
+        QVL_ASSERT_AND_RETURN_IF(file.name.empty() || file.size <= 0);
         m_client->RoomPublish(roomId.c_str(), slotId.c_str(), TextOf(state.Get()).c_str(), file.name.c_str(),
                               file.size);
         break;

@@ -41,8 +41,9 @@ public:
     // are now: views and layers added since are taken in, and the listeners
     // of items that left every tab are dropped. The tabs area calls it when
     // a tab, view or layer comes or goes, so that nothing placed later keeps
-    // its state changes uncommitted.
-    void WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs);
+    // its state changes uncommitted. With a scope, the number of listeners
+    // before and after the removal is logged under it.
+    void WatchExactly(const std::vector<qvl::Ref<qvl::IObject>>& tabs, const char* removalScope = nullptr);
     void UnwatchAll();
     // How many items are listened to, for the tests.
     size_t WatchedCount() const;

@@ -2,9 +2,10 @@
 // imports a view draws with (the stereo output plug-ins, the simple maps of
 // its events) wired into the shell core of the plug-in station's tab area,
 // new views of a tab made as real views too, and the view state as text the
-// way a view raises it and reads it; a layer that shares its state.
+// way a view raises it and reads it.
 #pragma once
 
+#include "CoopLayer.h"
 #include "PluginStation.h"
 #include "ViewTestRig.h"
 
@@ -17,43 +18,6 @@
 #include <string>
 
 namespace sstest {
-
-// A layer that shares its state: it raises a text and keeps what is
-// committed to it.
-class CCoopLayer : public tabstest::CTestLayer, public coop::ICooperable {
-public:
-    explicit CCoopLayer(const std::string& title, vk::IData* data = nullptr) : tabstest::CTestLayer(title, data) {}
-    QVL_IMPLEMENT_OBJECT(CCoopLayer)
-    int QueryInterface(const char* id, void** out) override
-    {
-        return qvl::QueryFromTable(id, out,
-                                   {qvl::QueryPart<vk::IDataViewLayer>(vk::IDataViewLayer::IID(), this),
-                                    qvl::QueryPart<coop::ICooperable>(coop::ICooperable::IID(), this),
-                                    qvl::QueryPart<vk::IDataViewLayer>(qvl::IObject::IID(), this),
-                                    qvl::QueryPart<vk::IDataViewLayer>(qvl::IObjectBase::IID(), this)});
-    }
-    void SetCooperativeState(const qvl::NotifyData& data) override
-    {
-        committed = coop::TextOf(qvl::QueryRef<qvl::IString>(data.argument).Get());
-    }
-    QVL_IMPLEMENT_EVENT(coop::ICooperable, StateChanged, "StateChanged")
-    // Selected in the view as any layer.
-    int OnAttachedToView(qvl::IObject*) override { return 0; }
-    int OnDetachedFromView(qvl::IObject*) override { return 0; }
-    int OnViewActivated() override { return 0; }
-    int OnViewDeactivated() override { return 0; }
-
-    // True when the change was committed.
-    bool Change(const std::string& text)
-    {
-        qvl::Ref<qvl::IString> state = coop::MakeString(text);
-        m_events.Fire(coop::ICooperable::IID(), "StateChanged", static_cast<coop::ICooperable*>(this), state.Get());
-        return committed == text;
-    }
-    vk::IDataViewLayer* AsLayer() { return this; }
-
-    std::string committed;
-};
 
 struct RealViews {
     // Before the plug-in station's views are made; false when the stereo

@@ -8,6 +8,7 @@
 
 #include "RoomTabLink.h"
 #include "Accounts.h"
+#include "CoopLayer.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
 #include "PluginStation.h"
@@ -221,7 +222,8 @@ TEST(TwoStations, ALayerTheMasterAddsToItsRoomsTabReachesTheRoom)
     const std::string path = station.scratch.String() + "/facet.jpg";
     std::ofstream(path, std::ios::binary) << std::string(4000, 'f');
     Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem({path}));
-    Ref<vk::IDataViewLayer> layer(new tabstest::CTestLayer("facet", static_cast<vk::IFileData1*>(item.Get())));
+    Ref<vk::IDataViewLayer> layer =
+        Ref<sstest::CCoopLayer>(new sstest::CCoopLayer("facet", static_cast<vk::IFileData1*>(item.Get())))->AsLayer();
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(layer.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {
         Ref<IRoomFileList> files;

@@ -436,12 +436,13 @@ TEST_F(LeadingRoom, ALayersStateGoesToTheRoomWithItsFileOnlyWhenItShowsAFileWith
         size_t fileSize;  // the file's content before the change
         bool committed;
         const char* published;  // "filePath" and "fileSize" as sent, or null
+        bool checkLine;         // a dropped change prints the check that dropped it
     };
     const Case cases[] = {
-        {"a layer of no file: committed, not published", noFile.Get(), 4000, true, nullptr},
+        {"a layer of no file: committed, not published", noFile.Get(), 4000, true, nullptr, false},
         {"a layer of a file: published with its name and size", file.Get(), 4000, true,
-         R"("filePath":"facet.jpg","fileSize":4000)"},
-        {"a layer of an empty file: dropped", file.Get(), 0, false, nullptr},
+         R"("filePath":"facet.jpg","fileSize":4000)", false},
+        {"a layer of an empty file: dropped", file.Get(), 0, false, nullptr, true},
     };
     const size_t before = lead.published->Count();
     int serial = 0;
@@ -449,7 +450,10 @@ TEST_F(LeadingRoom, ALayersStateGoesToTheRoomWithItsFileOnlyWhenItShowsAFileWith
         SCOPED_TRACE(each.what);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(each.fileSize, 'f');
         const std::string text = "state " + std::to_string(++serial);
+        testing::internal::CaptureStdout();
         EXPECT_EQ(each.layer->Change(text), each.committed);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("QVL_ASSERT_AND_RETURN_IF") != std::string::npos, each.checkLine) << printed;
         if (each.published == nullptr)
             continue;
         ASSERT_TRUE(RunUntil([&] {

@@ -1,0 +1,229 @@
+// The tabs, views and layers that share their state, as the plug-in keeps
+// track of them without a server: which of them get a slot in the list a
+// master sends, how many listeners are dropped when something leaves the
+// tabs, and what becomes of a state change whose sender or argument is not
+// what a tab, a view or a layer raises.
+#include "SharedSession.h"
+
+#include "Accounts.h"
+#include "CoopLayer.h"
+#include "LoadedItem.h"
+#include "OpenedRooms.h"
+#include "QtApplication.h"
+#include "RoomDataServer.h"
+#include "SlotList.h"
+#include "StateRouter.h"
+#include "ToolsWiring.h"
+
+#include "CombinedRoomFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace coop;
+using qvl::Ref;
+
+namespace coop {
+// A slot as a failed comparison shows it.
+void PrintTo(const SlotEntry& slot, std::ostream* out) { *out << slot.id << " " << slot.filePath << " " << slot.type; }
+}  // namespace coop
+
+namespace {
+
+// A data item of a file that belongs to the room group given ("" for none).
+Ref<sstest::CLoadedItem> ItemOfGroup(const std::string& group)
+{
+    Ref<sstest::CLoadedItem> item(new sstest::CLoadedItem({"/stones/" + group + ".jpg"}));
+    if (!group.empty()) {
+        Ref<CCombinedRoomFile> file(new CCombinedRoomFile(group));
+        EXPECT_EQ(item->SetUserData(kCombinedRoomFileKey, static_cast<ICombinedRoomFile*>(file.Get())), 0);
+    }
+    return item;
+}
+
+// A layer that shares its state, or one that shares none, of the data given.
+Ref<vk::IDataViewLayer> Layer(bool shares, const char* title, vk::IData* data = nullptr)
+{
+    if (!shares)
+        return Ref<vk::IDataViewLayer>(new tabstest::CTestLayer(title, data));
+    Ref<sstest::CCoopLayer> layer(new sstest::CCoopLayer(title, data));
+    return layer->AsLayer();
+}
+
+// Something that shares a state but is no tab, view or layer.
+class CStranger : public ICooperable, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CStranger)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<ICooperable>(ICooperable::IID(), this),
+                                    qvl::QueryPart<ICooperable>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<ICooperable>(qvl::IObjectBase::IID(), this)});
+    }
+    void SetCooperativeState(const qvl::NotifyData& data) override
+    {
+        committed = TextOf(qvl::QueryRef<qvl::IString>(data.argument).Get());
+    }
+    QVL_IMPLEMENT_EVENT(ICooperable, StateChanged, "StateChanged")
+    std::string committed;
+};
+
+}  // namespace
+
+TEST(SharedItems, OnlyLayersThatShareTheirStateGetASlotAndKeepTheirPositions)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    ASSERT_GE(tab->GetViewsCount(), 2);
+    // The first view: a layer that shares no state though its file is in
+    // the room, two that share theirs, and one that shares none and whose
+    // file is in no group; the other views have no layers.
+    Ref<sstest::CLoadedItem> a = ItemOfGroup("group-a"), b = ItemOfGroup("group-b"), c = ItemOfGroup("group-c"),
+                             d = ItemOfGroup("");
+    Ref<vk::IDataViewLayer> layers[] = {
+        Layer(false, "A", static_cast<vk::IFileData1*>(a.Get())),
+        Layer(true, "B", static_cast<vk::IFileData1*>(b.Get())),
+        Layer(true, "C", static_cast<vk::IFileData1*>(c.Get())),
+        Layer(false, "D", static_cast<vk::IFileData1*>(d.Get())),
+    };
+    for (const Ref<vk::IDataViewLayer>& layer : layers)
+        ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(layer.Get()), 0);
+
+    int warnings = 0;
+    const std::vector<SlotEntry> listed = SlotsOfTab(tab.Get(), [&](const char*) { ++warnings; });
+    std::vector<SlotEntry> wanted = {
+        {"tab", "", "tab"},
+        {"0", "", "view"},
+        {"0_1", "group-b", "layer"},
+        {"0_2", "group-c", "layer"},
+    };
+    for (int view = 1; view < tab->GetViewsCount(); ++view)
+        wanted.push_back({std::to_string(view), "", "view"});
+    EXPECT_EQ(listed, wanted);
+    EXPECT_EQ(warnings, 0) << "a layer without a slot is not missing a room file";
+}
+
+TEST(SharedItems, DroppingTheListenersOfWhatLeftLogsTheirNumberBeforeAndAfter)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    toolstest::ToolsWiring wiring;
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    ASSERT_EQ(session->Initialize(), 0);
+    CStateRouter* router = session->StateRouter();
+    ASSERT_NE(router, nullptr);
+
+    // Tab A: a layer that shares no state in its first view, one that does
+    // in its second; tab B: two in its first view; tab C: one.
+    Ref<vk::IViewTab7> tabA = wiring.AddTab(2), tabB = wiring.AddTab(2), tabC = wiring.AddTab(1);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabA.Get(), 0)->AddLayer(Layer(false, "plain").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabA.Get(), 1)->AddLayer(Layer(true, "shares").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabB.Get(), 0)->AddLayer(Layer(true, "shares").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabB.Get(), 0)->AddLayer(Layer(true, "shares").Get()), 0);
+    ASSERT_EQ(toolstest::ToolsWiring::View(tabC.Get(), 0)->AddLayer(Layer(true, "shares").Get()), 0);
+
+    const std::string level = "Main|" + std::to_string(qvl::LOG_DEBUG) + "|";
+    const struct {
+        const char* what;
+        std::function<int()> remove;
+        const char* scope;  // null: nothing logged
+        size_t dropped;
+    } cases[] = {
+        {"a layer that shares no state", [&] { return toolstest::ToolsWiring::View(tabA.Get(), 0)->RemoveAllLayers(); },
+         nullptr, 0},
+        {"a layer", [&] { return toolstest::ToolsWiring::View(tabA.Get(), 1)->RemoveAllLayers(); },
+         "CSharedSession::RemoveListenerForLayerCooperable", 1},
+        {"a view with two layers", [&] { return tabB->RemoveView(0); },
+         "CSharedSession::RemoveListenersForViewCooperable", 2},
+        {"a tab with one layer", [&] { return wiring.area->RemoveTab(tabC.Get()); },
+         "CSharedSession::RemoveListenersForTabCooperable", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = router->WatchedCount();
+        logger->Clear();
+        ASSERT_EQ(c.remove(), 0);
+        EXPECT_EQ(router->WatchedCount(), before - c.dropped);
+        std::vector<std::string> lines;
+        for (const std::string& message : logger->Messages())
+            if (message.find("Non-singleton coop entities") != std::string::npos)
+                lines.push_back(message);
+        std::vector<std::string> wanted;
+        if (c.scope != nullptr)
+            wanted = {level + c.scope + "|Non-singleton coop entities num before removing: " + std::to_string(before),
+                      level + c.scope +
+                          "|Non-singleton coop entities num after removing: " + std::to_string(before - c.dropped)};
+        EXPECT_EQ(lines, wanted);
+    }
+
+    ASSERT_EQ(session->Uninitialize(), 0);
+    session->ReleaseImports();
+    sltest::WireImports();
+    wiring.tabs.Unset("SharedSession");
+}
+
+TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    Ref<COpenedRooms> links(new COpenedRooms);
+    CStateRouter router(nullptr, links.Get());
+    // A layer of a tab, and one of the view on the secondary display.
+    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+    Ref<datatest::CTestData> stone = datatest::Item("stone");
+    Ref<sstest::CCoopLayer> ofTab(new sstest::CCoopLayer("of the tab", stone->Data()));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(ofTab->AsLayer()), 0);
+    ASSERT_EQ(router.Watch(tab.Get()), 0);
+    Ref<tabstest::CTestView> shown(new tabstest::CTestView);
+    Ref<sstest::CCoopLayer> ofShown(new sstest::CCoopLayer("shown"));
+    ASSERT_EQ(shown->AddLayer(ofShown->AsLayer()), 0);
+    router.WatchSecondary(shown->View());
+
+    Ref<CStranger> stranger(new CStranger);
+    Ref<qvl::IString> text = MakeString("new state");
+    Ref<qvl::IObject> plain(datatest::Item("plain")->Data());
+    for (sstest::CCoopLayer* layer : {ofTab.Get(), ofShown.Get()}) {
+        SCOPED_TRACE(layer->title);
+        const struct {
+            const char* what;
+            qvl::IObject* sender;
+            qvl::IObject* argument;
+        } cases[] = {
+            {"no sender", nullptr, text.Get()},
+            {"a sender that shares no state", plain.Get(), text.Get()},
+            {"a sender that is no tab, view or layer", static_cast<ICooperable*>(stranger.Get()), text.Get()},
+            {"no state", static_cast<ICooperable*>(layer), nullptr},
+            {"a state that is no text", static_cast<ICooperable*>(layer), plain.Get()},
+        };
+        for (const auto& c : cases) {
+            testing::internal::CaptureStdout();
+            layer->Raise(c.sender, c.argument);
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_NE(printed.find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos) << c.what;
+            EXPECT_EQ(layer->committed, "") << c.what;
+            EXPECT_EQ(stranger->committed, "") << c.what;
+        }
+        // The layer's own change, outside any room, is committed quietly.
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(layer->Change("own"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+
+    // A layer of the tab that has no data: its changes are dropped too.
+    Ref<sstest::CCoopLayer> empty(new sstest::CCoopLayer("no data"));
+    ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(empty->AsLayer()), 0);
+    ASSERT_EQ(router.Watch(tab.Get()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(empty->Change("own"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF"), std::string::npos);
+    router.WatchSecondary(nullptr);
+}
