@@ -46,6 +46,32 @@ function(qvl_lighten_reference_sources target)
   endforeach()
 endfunction()
 
+# Every test source starts from one precompiled GoogleTest header, built once
+# by QvlTestPch. A precompiled header serves only compilations with its own
+# code-generation flags, so the tests take its -fPIC (Qt asks for it of most
+# of them anyway) and, in optimised builds, its -O1: a test's own code is
+# small, and what it exercises is compiled in the libraries with full
+# optimisation.
+function(qvl_test_flags target)
+  target_compile_options(${target} PRIVATE -fPIC)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
+function(qvl_test_pch)
+  if(TARGET QvlTestPch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/QvlTestPch.cpp)
+  file(WRITE ${source}.in "// The precompiled header's own compilation unit.\n")
+  configure_file(${source}.in ${source} COPYONLY)
+  add_library(QvlTestPch OBJECT ${source})
+  target_link_libraries(QvlTestPch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(QvlTestPch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  qvl_test_flags(QvlTestPch)
+endfunction()
+
 # qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN])
 # One GoogleTest executable, registered with CTest under its own name.
 # SCREEN: the test reads pixels back from the X screen, where the window of
@@ -55,6 +81,9 @@ function(qvl_add_test name)
   add_executable(${name} ${T_SOURCES})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_lighten_reference_sources [[${name}]])")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads ${T_LIBS})
+  qvl_test_pch()
+  target_precompile_headers(${name} REUSE_FROM QvlTestPch)
+  qvl_test_flags(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${QVL_BIN_DIR}")
   # Scratch files stay inside this build folder, so that builds of other
