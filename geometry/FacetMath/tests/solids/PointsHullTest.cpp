@@ -197,7 +197,7 @@ TEST(BuildersTest, SplitIntoParts)
 // Points from rbox, their hull from qconvex: vertex indices (Fx) and volume (FS).
 bool runQhull(const std::string& rboxArgs, std::vector<Vector3>& pts, std::set<unsigned>& vertexes, double& volume)
 {
-    const std::string file = "solids_rbox_points.txt";
+    const std::string file = testing::TempDir() + "solids_rbox_points.txt";
     if (std::system(("rbox " + rboxArgs + " > " + file).c_str()) != 0)
         return false;
     std::ifstream in(file);
