@@ -190,12 +190,11 @@ void CooperativeServer::EndPreviousConnection()
         m_session.reset();
         thread = std::move(m_networkThread);
     }
-    if (session) {
-        session->close_session();
-        session->stop();
-    }
+    const bool loopIsThisThread = thread.joinable() && thread.get_id() == std::this_thread::get_id();
+    if (session)
+        CloseSession(session, loopIsThisThread || !thread.joinable());
     if (thread.joinable()) {
-        if (thread.get_id() == std::this_thread::get_id())
+        if (loopIsThisThread)
             thread.detach();  // the loop's own thread is ending this connection
         else
             thread.join();
@@ -317,12 +316,35 @@ int CooperativeServer::Disconnect()
     }
     if (attempt)
         attempt->cancel_handshake();
-    Session session = CurrentSession();
+    Session session;
+    bool loopIsThisThread;
+    {
+        std::lock_guard<std::mutex> guard(m_connectionLock);
+        session = m_session;
+        loopIsThisThread = m_networkThread.get_id() == std::this_thread::get_id();
+    }
     if (session) {
-        session->close_session();
-        session->stop();
+        if (loopIsThisThread && !session->connected())
+            session->stop();  // the connection has closed: its loop ends by itself
+        else
+            CloseSession(session, loopIsThisThread);
     }
     return 0;
+}
+
+void CooperativeServer::CloseSession(const Session& session, bool loopIsThisThread)
+{
+    // The frames queued before the close (a last "leave-room" as the window
+    // closes) and the goodbye go out before the loop ends: the loop runs out
+    // of work once the server has answered the close, or once the websocket
+    // gives up waiting for that answer. Stopping the loop at once would drop
+    // them on a busy machine.
+    if (session->close_session() && !loopIsThisThread) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_loopEnded && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    session->stop();
 }
 
 int CooperativeServer::Send(const char* name, rapidjson::Document& document)

@@ -148,6 +148,9 @@ private:
                     const socketio::ServerEndpoint& server, std::chrono::steady_clock::time_point deadline);
     void NetworkLoop(Session session);
     void EndPreviousConnection();
+    // Closes the session and stops its loop once what was sent before has
+    // gone out; waits only where the loop is another thread.
+    void CloseSession(const Session& session, bool loopIsThisThread);
     void BindServerEvents(socketio::socketio_client_handler& session);
     int Send(const char* name, rapidjson::Document& document);
     std::string ThisUserId();

@@ -581,14 +581,14 @@ bool socketio_client_handler::bind_event_handler(const std::string& name, EventF
     return m_events.emplace(name, std::move(function)).second;
 }
 
-void socketio_client_handler::close_session()
+bool socketio_client_handler::close_session()
 {
     if (!m_transport || !m_transport->IsOpen()) {
         std::cerr << "Error: No active session" << std::endl;
-        return;
+        return false;
     }
     emit_text_event("disconnect-user", "");
-    m_transport->Close(1001, "");
+    return m_transport->Close(1001, "");
 }
 
 void socketio_client_handler::parse_frame(const std::string& payload)

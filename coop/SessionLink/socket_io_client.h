@@ -90,7 +90,9 @@ public:
     bool emit_event(const std::string& name, rapidjson::Document& document);
     bool emit_text_event(const std::string& name, const std::string& text);
     bool bind_event_handler(const std::string& name, EventFunction function);
-    void close_session();
+    // Sends the goodbye and closes the websocket; false, saying so, when no
+    // session is open.
+    bool close_session();
 
     bool connected() const { return m_connected.load(); }
     const HandshakeReply& handshake() const { return m_reply; }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 using namespace coop;
@@ -307,7 +308,8 @@ TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
     EXPECT_EQ(station.events->Count("ThisUserSignedOut"), 1);
 
     rapidjson::Document received;
-    for (int i = 0; i < 100; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
         long status = 0;
         received.Parse(HttpGet("http://" + m_server.Endpoint() + "/test/received", &status).c_str());
         if (received.IsArray() && received.Size() > 0 && received[received.Size() - 1]["name"] == "sign-out")
@@ -338,6 +340,58 @@ TEST_F(AgainstServer, RequestsReachTheServerWithTheirPayloads)
         EXPECT_EQ(payload("change-slot-list-in-room", 0)[list].Size(), 0u) << list;
     ASSERT_EQ(byName["sign-out"].size(), 1u);
     EXPECT_EQ(byName["sign-out"][0]->Size(), 0u);
+}
+
+// What a station sends just before it disconnects, or just before its client
+// goes (the window closing after a last "leave-room"), reaches the server: the
+// frames already queued go out before the network loop stops.
+TEST_F(AgainstServer, WhatIsSentJustBeforeTheConnectionEndsReachesTheServer)
+{
+    SLTEST_START_SERVER(m_server, "normal");
+    const int moves = 300;
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "client released" : "client disconnected");
+        auto station = std::make_unique<Station>(m_server.Endpoint(), released ? "gone@example.com" : "bye@example.com");
+        ASSERT_TRUE(station->SignUpAndIn());
+        const RGBColor color{0, 0, 0};
+        ASSERT_EQ(station->client->CreateRoom(released ? "Gone" : "Bye", 1, &color), 0);
+        ASSERT_TRUE(station->events->WaitFor("RoomAdded"));
+        const std::string room = station->FirstRoomId();
+        for (int i = 0; i < moves; ++i)
+            ASSERT_EQ(station->client->MouseMove(room.c_str(), "0_1", float(i), 0.f), 0);
+        ASSERT_EQ(station->client->LeaveRoom(room.c_str()), 0);
+        if (released)
+            station.reset();
+        else
+            ASSERT_EQ(station->client->Disconnect(), 0);
+
+        // The goodbye is the last frame sent; once it is there, everything
+        // sent before it is there too, or lost.
+        int moved = 0, left = 0, goodbyes = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (goodbyes == 0 && std::chrono::steady_clock::now() < deadline) {
+            rapidjson::Document received;
+            received.Parse(HttpGet("http://" + m_server.Endpoint() + "/test/received").c_str());
+            ASSERT_TRUE(received.IsArray());
+            moved = left = 0;
+            goodbyes = 0;
+            for (const rapidjson::Value& event : received.GetArray()) {
+                const std::string name = event["name"].GetString();
+                const rapidjson::Value& args = event["args"];
+                const bool inRoom = args.IsArray() && args.Size() > 0 && args[0].IsObject() &&
+                                    args[0].HasMember("roomId") && args[0]["roomId"] == room.c_str();
+                moved += name == "mouse-move" && inRoom;
+                left += name == "leave-room" && inRoom;
+                goodbyes += name == "disconnect-user";
+            }
+            goodbyes -= released ? 1 : 0;  // the first round's station said goodbye already
+            if (goodbyes == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(moved, moves);
+        EXPECT_EQ(left, 1);
+        EXPECT_EQ(goodbyes, 1);
+    }
 }
 
 TEST_F(AgainstServer, RequestsThatSendThisUsersIdBeforeASignInForwardItsFailure)
