@@ -351,7 +351,8 @@ TEST_F(AgainstServer, WhatIsSentJustBeforeTheConnectionEndsReachesTheServer)
     const int moves = 300;
     for (const bool released : {false, true}) {
         SCOPED_TRACE(released ? "client released" : "client disconnected");
-        auto station = std::make_unique<Station>(m_server.Endpoint(), released ? "gone@example.com" : "bye@example.com");
+        auto station =
+            std::make_unique<Station>(m_server.Endpoint(), released ? "gone@example.com" : "bye@example.com");
         ASSERT_TRUE(station->SignUpAndIn());
         const RGBColor color{0, 0, 0};
         ASSERT_EQ(station->client->CreateRoom(released ? "Gone" : "Bye", 1, &color), 0);
