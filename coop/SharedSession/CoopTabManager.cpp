@@ -3,65 +3,121 @@
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "RoomTabLink.h"
+#include "SharedSession.h"
+#include "panels/NotifUserData.h"
 
+#include <qvl/Result.h>
+#include <qvl/helpers/Logger.h>
+#include <qvl/interfaces/IUserDataContainer.h>
 #include <vk/IViewTab.h>
-
-#include <algorithm>
+#include <vk/client/IDataView.h>
 
 namespace coop {
 
-CCoopTabManager::CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea)
-    : m_client(client), m_links(links), m_tabsArea(tabsArea)
+namespace {
+
+// The owner of the pass's timing line: the plug-in's logger, under the tab
+// manager's name.
+struct CTimerOwner {
+    static const char* ClassID() { return CSharedSession::ClassID(); }
+    static const char* TypeName() { return "CCoopTabManager"; }
+    template <class I>
+    static qvl::Ref<I> GetImport(const char* property)
+    {
+        return CSharedSession::GetImport<I>(property);
+    }
+};
+
+// The tab's mark: 1 while the blink state of the room's pending notification
+// is shown, 2 while it is not, 0 without a notification or a blink state.
+int MarkOf(IRoom* room)
 {
+    qvl::Ref<IUserToRoomNotification> pending;
+    room->GetPendingNotification(pending.OutParam());
+    qvl::Ref<qvl::IUserDataContainer> data = qvl::QueryRef<qvl::IUserDataContainer>(pending.Get());
+    qvl::Ref<qvl::IObject> value;
+    if (!data || data->GetUserData(kNotificationTimeKey, value.OutParam()) < 0)
+        return 0;
+    qvl::Ref<INotifUserData> blink = qvl::QueryRef<INotifUserData>(value.Get());
+    if (!blink)
+        return 0;
+    return blink->IsShown() ? 1 : 2;
+}
+
+}  // namespace
+
+CCoopTabManager::CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea)
+    : m_links(links), m_client(client), m_tabsArea(tabsArea)
+{
+    // A connection that fails is reported; the timer still runs.
+    for (auto event : {&IOpenedRooms::LinkAdded, &IOpenedRooms::LinkRemoved, &IOpenedRooms::Cleared})
+        if (m_links.Connect(event, this, &CCoopTabManager::OnEvent, qvl::DELIVERY_OWNER_THREAD) < 0)
+            QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF_FAILED", __FILE__, __LINE__);
+    for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomTitleChanged})
+        if (m_client.Connect(event, this, &CCoopTabManager::OnEvent, qvl::DELIVERY_OWNER_THREAD) < 0)
+            QVL_CHECK_LINE_("QVL_RETURN_FAIL_IF_FAILED", __FILE__, __LINE__);
     m_timer.setInterval(200);
     connect(&m_timer, &QTimer::timeout, this, &CCoopTabManager::UpdateTabNames);
     m_timer.start();
 }
 
+CCoopTabManager::~CCoopTabManager()
+{
+    m_timer.stop();
+    m_links.ReleaseConnections();
+    m_client.ReleaseConnections();
+}
+
+void CCoopTabManager::OnEvent(qvl::NotifyData&) { UpdateTabNames(); }
+
 void CCoopTabManager::UpdateTabNames()
 {
-    if (!m_tabsArea || !m_links)
+    // A pass every 200 ms: timed at the debug level, so that the log does
+    // not gain five lines a second.
+    ::qvl::internal::HPFTimer<CTimerOwner> timer("CCoopTabManager::UpdateTabNames", ::qvl::LOG_DEBUG);
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    const qvl::Ref<IOpenedRooms> links = m_links.Lock();
+    const qvl::Ref<vk::IViewTabsArea> area = m_tabsArea.Lock();
+    if (!client || !links || !area)
         return;
-    std::vector<qvl::Ref<qvl::IObject>> decorated;
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+    // One consistent set of links for the whole walk.
+    links->LockForRead();
+    struct Unlock {
+        IOpenedRooms* links;
+        ~Unlock() { links->Unlock(); }
+    } unlock{links.Get()};
+    for (int index = 0; index < area->GetTabsCount(); ++index) {
         qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea->GetTab(index, tab.OutParam()) < 0 || !tab)
+        QVL_ASSERT_AND_RETURN_IF_FAILED(area->GetTab(index, tab.OutParam()));
+        qvl::Ref<vk::IViewTab11> decorated = qvl::QueryRef<vk::IViewTab11>(tab.Get());
+        if (!decorated)
             continue;
-        qvl::Ref<vk::IViewTab1> titled = qvl::QueryRef<vk::IViewTab1>(tab.Get());
-        qvl::Ref<vk::IViewTab11> marked = qvl::QueryRef<vk::IViewTab11>(tab.Get());
-        const qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(tab.Get());
+        qvl::Ref<qvl::IObject> mainView;
+        decorated->GetMainView(mainView.OutParam());
+        if (!qvl::QueryRef<vk::IDataView2>(mainView.Get()))
+            continue;
         qvl::Ref<IRoomTabLink> link;
-        m_links->FindLinkByObject(tab.Get(), link.OutParam());
-        qvl::Ref<IRoom> room;
-        if (link && link->GetStatus() == kLinkConnected)
-            room = FindRoomById(m_client.Get(), RoomIdOf(link.Get()));
-        if (room) {
+        links->FindLinkByObject(tab.Get(), link.OutParam());
+        if (link && link->GetStatus() == kLinkConnected) {
+            const char* roomId = link->GetRoomId();
+            QVL_ASSERT_AND_RETURN_IF_NULL(roomId);
+            qvl::Ref<IRoomList> rooms;
+            QVL_ASSERT_AND_RETURN_IF_NULL(client->GetRoomList(rooms.OutParam()) >= 0 ? rooms.Get() : nullptr);
+            qvl::Ref<IRoom> room;
+            rooms->FindById(roomId, room.OutParam());
+            QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
             qvl::Ref<qvl::IString> title;
             room->GetTitle(title.OutParam());
+            decorated->SetTitle(("<" + TextOf(title.Get()) + ">").c_str());
             const RGBColor color = room->GetColor();
-            qvl::Ref<IUserToRoomNotification> pending;
-            room->GetPendingNotification(pending.OutParam());
-            if (titled) {
-                titled->SetTitle(("<" + TextOf(title.Get()) + ">").c_str());
-                titled->SetColor(color.red / 255.0, color.green / 255.0, color.blue / 255.0);
-            }
-            if (marked)
-                marked->SetIconType(pending ? 1 : 0);
-            decorated.push_back(identity);
+            decorated->SetColor(color.red / 255.0, color.green / 255.0, color.blue / 255.0);
+            decorated->SetIconType(MarkOf(room.Get()));
             continue;
         }
-        const bool wasDecorated = std::any_of(m_decorated.begin(), m_decorated.end(),
-                                              [&](const auto& entry) { return entry.Get() == identity.Get(); });
-        if (!wasDecorated)
-            continue;
-        if (titled) {
-            titled->SetTitle("");
-            titled->SetColor(-2.0, -2.0, -2.0);
-        }
-        if (marked)
-            marked->SetIconType(0);
+        decorated->SetTitle("");
+        decorated->SetColor(-2.0, -2.0, -2.0);
+        decorated->SetIconType(0);
     }
-    m_decorated.swap(decorated);
 }
 
 }  // namespace coop

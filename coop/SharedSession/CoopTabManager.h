@@ -1,8 +1,8 @@
 // Makes a tab that follows a room look different from the user's own tabs:
 // the room's title in angle brackets, the room's colour and an orange mark
-// while a member asks for attention. A tab that leaves its room gets its
-// own title and colour back; a tab that never followed one is not touched,
-// so the program looks as before when no room is joined.
+// while a member asks for attention, blinking with the mark in the rooms
+// table. Every other tab has no title of its own, no colour and no mark, so
+// a tab that leaves its room loses its decoration at the next pass.
 #pragma once
 
 #include <vk/coopplugin/IOpenedRooms.h>
@@ -10,28 +10,30 @@
 #include <coop/ICooperativeClient.h>
 #include <vk/IViewTabsArea.h>
 
+#include <qvl/helpers/NotifyRef.h>
+
 #include <QObject>
 #include <QTimer>
-
-#include <vector>
 
 namespace coop {
 
 class CCoopTabManager : public QObject {
     Q_OBJECT
 public:
-    // Walks the tabs every 200 ms, and at once on Update.
+    // Walks the tabs every 200 ms, and once a link is added or removed, the
+    // links are cleared, a member comes or goes or a room is renamed.
     CCoopTabManager(ICooperativeClient* client, IOpenedRooms* links, vk::IViewTabsArea* tabsArea);
+    ~CCoopTabManager() override;
 
     void UpdateTabNames();
 
 private:
-    qvl::Ref<ICooperativeClient> m_client;
-    qvl::Ref<IOpenedRooms> m_links;
-    qvl::Ref<vk::IViewTabsArea> m_tabsArea;
+    void OnEvent(qvl::NotifyData& data);
+
     QTimer m_timer;
-    // The tabs this manager decorated, which get their look back.
-    std::vector<qvl::Ref<qvl::IObject>> m_decorated;
+    qvl::NotifyWeakRef<IOpenedRooms> m_links;
+    qvl::NotifyWeakRef<ICooperativeClient> m_client;
+    qvl::WeakRef<vk::IViewTabsArea> m_tabsArea;
 };
 
 }  // namespace coop

@@ -5,7 +5,10 @@
 // room id, registers and drops, the layers a deleted room file takes out of
 // the master's tab, and what the plug-in object does with its registry's
 // events.
+#include "CoopTabManager.h"
+#include "CoopUtils.h"
 #include "OpenedRooms.h"
+#include "panels/NotifUserData.h"
 #include "RoomTabLink.h"
 #include "SharedSession.h"
 
@@ -636,4 +639,112 @@ TEST(OpenedRooms, ThePluginObjectPassesRoleChangesOnAndClosesACancelledTab)
     EXPECT_NE(session->Links(), before.Get());
     EXPECT_EQ(session->Links()->GetCount(), 0u);
     session->ReleaseImports();
+}
+
+namespace {
+
+struct Decoration {
+    std::string title;
+    std::vector<double> colour;
+    int mark = -1;
+    bool operator==(const Decoration& other) const
+    {
+        return title == other.title && colour == other.colour && mark == other.mark;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Decoration& shown)
+{
+    out << "'" << shown.title << "' (";
+    for (double part : shown.colour)
+        out << part << " ";
+    return out << ") mark " << shown.mark;
+}
+
+Decoration DecorationOf(vk::IViewTab* tab)
+{
+    Ref<vk::IViewTab11> decorated = qvl::QueryRef<vk::IViewTab11>(tab);
+    Decoration shown;
+    Ref<qvl::IString> title;
+    decorated->GetTitle(title.OutParam());
+    shown.title = sltest::Text(title.Get());
+    shown.colour.resize(3);
+    decorated->GetColor(&shown.colour[0], &shown.colour[1], &shown.colour[2]);
+    decorated->GetIconType(&shown.mark);
+    return shown;
+}
+
+}  // namespace
+
+// The tab of an entered room shows the room's title in angle brackets, its
+// colour and the attention mark of its pending notification, blinking with
+// the notification's blink state; every other tab shows its view's title, no
+// colour and no mark, also one that carried a decoration before.
+TEST(TabManager, DecoratesTheTabsOfEnteredRoomsAndClearsEveryOtherTab)
+{
+    SharedRoom room;
+    SLTEST_START_SERVER(room.server, "normal");
+    ASSERT_EQ(room.Open(), "");
+    toolstest::ToolsWiring wiring;
+    ICooperativeClient* client = room.guest->client.Get();
+    Ref<vk::IViewTab7> entered = wiring.AddTab(1);
+    Ref<vk::IViewTab7> entering = wiring.AddTab(1);
+    Ref<vk::IViewTab7> own = wiring.AddTab(1);
+    const Decoration plain{DecorationOf(own.Get()).title, {-2.0, -2.0, -2.0}, 0};
+    Ref<COpenedRooms> links(new COpenedRooms);
+    for (const auto& tab : {std::make_pair(entered, kLinkConnected), std::make_pair(entering, kLinkConnecting)}) {
+        Ref<CRoomTabLink> link(new CRoomTabLink(client, nullptr, tab.first.Get(), "Stone 7", 1));
+        link->SetRoomId(room.roomId.c_str());
+        link->SetStatus(tab.second);
+        links->AddLink(link.Get());
+    }
+    // The own tab still wears a room's look.
+    Ref<vk::IViewTab11> worn = qvl::QueryRef<vk::IViewTab11>(own.Get());
+    worn->SetTitle("<Old room>");
+    worn->SetColor(0.5, 0.5, 0.5);
+    worn->SetIconType(1);
+
+    CCoopTabManager manager(client, links.Get(), static_cast<vk::IViewTabsArea8*>(wiring.area.Get()));
+    manager.UpdateTabNames();
+    Ref<IRoom> shared = FindRoomById(client, room.roomId);
+    ASSERT_TRUE(shared);
+    Ref<qvl::IString> roomTitle;
+    shared->GetTitle(roomTitle.OutParam());
+    const RGBColor colour = shared->GetColor();
+    Decoration inRoom{
+        "<" + sltest::Text(roomTitle.Get()) + ">", {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0}, 0};
+    EXPECT_EQ(DecorationOf(entered.Get()), inRoom);
+    EXPECT_EQ(DecorationOf(entering.Get()).colour, plain.colour);
+    EXPECT_EQ(DecorationOf(entering.Get()).mark, 0);
+    EXPECT_EQ(DecorationOf(own.Get()), plain);
+
+    // A notification for this user: no mark until the rooms table gives it a
+    // blink state, then the mark follows that state.
+    Ref<qvl::IString> guestId;
+    ASSERT_GE(client->GetThisUserId(guestId.OutParam()), 0);
+    ASSERT_EQ(room.master->client->NotifyUserInRoom(room.roomId.c_str(), sltest::Text(guestId.Get()).c_str()), 0);
+    Ref<IUserToRoomNotification> pending;
+    ASSERT_TRUE(RunUntil([&] {
+        Ref<IRoom> now = FindRoomById(client, room.roomId);
+        return now && now->GetPendingNotification(pending.OutParam()) >= 0 && pending;
+    }));
+    manager.UpdateTabNames();
+    EXPECT_EQ(DecorationOf(entered.Get()).mark, 0);
+    Ref<CNotifUserData> blink(new CNotifUserData);
+    ASSERT_EQ(qvl::QueryRef<qvl::IUserDataContainer>(pending.Get())->SetUserData(kNotificationTimeKey, blink.Get()), 0);
+    const struct {
+        bool shown;
+        int mark;
+    } marks[] = {{false, 2}, {true, 1}, {false, 2}};
+    for (const auto& c : marks) {
+        blink->SetShown(c.shown);
+        manager.UpdateTabNames();
+        EXPECT_EQ(DecorationOf(entered.Get()).mark, c.mark) << c.shown;
+    }
+
+    // Once the links are cleared, every tab looks like its own at the next
+    // pass, which the clearing itself brings.
+    links->Clear();
+    ASSERT_TRUE(RunUntil([&] { return DecorationOf(entered.Get()).mark == 0; }));
+    EXPECT_EQ(DecorationOf(entered.Get()).colour, plain.colour);
 }
