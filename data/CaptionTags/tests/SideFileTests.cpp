@@ -37,8 +37,9 @@ protected:
         qvl::Ref<vk::IMetadataWriter3> writer;
         EXPECT_EQ(m_factory->CreateWriterForFile(path.c_str(), writer.OutParam()), 0);
         EXPECT_EQ(writer->SetMovieMetadata(MapOf(kMovie).Get()), 0);
-        if (rate > 0)
+        if (rate > 0) {
             EXPECT_EQ(writer->SetFrameRate(rate), 0);
+        }
         EXPECT_EQ(writer->Open(), 0);
         for (const Map& frame : kFrames)
             EXPECT_EQ(writer->AddFrameMetadata(MapOf(frame).Get()), 0);

@@ -61,8 +61,9 @@ protected:
         qvl::Ref<vk::IMetadataWriter3> writer;
         ASSERT_EQ(m_factory->CreateWriter(movie.c_str(), writer.OutParam()), 0);
         EXPECT_EQ(writer->AddMetadata("", MapOf(metadata).Get()), 0);
-        if (rate > 0)
+        if (rate > 0) {
             EXPECT_EQ(writer->SetFrameRate(rate), 0);
+        }
         EXPECT_EQ(writer->Open(), 0);
         for (const Map& frame : frames)
             EXPECT_EQ(writer->AddFrameMetadata(MapOf(frame).Get()), 0);

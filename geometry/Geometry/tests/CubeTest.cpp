@@ -446,8 +446,9 @@ TEST(ContextViews, OneHidesTheInnermostLayerTheOtherShowsTheSimplifiedCube)
         auto* view = new COneRIProjecton(context);
         view->AddRef();
         const int count = view->GetLayersCount();
-        if (count == 2)  // the hidden layer is still there to be asked for
+        if (count == 2) {  // the hidden layer is still there to be asked for
             EXPECT_EQ(view->GetPolyhedron(2), context->GetPolyhedron(2));
+        }
         view->Release();
         return count;
     };

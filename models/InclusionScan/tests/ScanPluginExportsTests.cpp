@@ -104,8 +104,9 @@ TEST(ScanPluginManifest, DeclaresTheSevenExportsInOrderAndOnlyTheEnginesImportTh
         const bool logs = exports[i]->id == "com.velquor.vk.CXRayStoneModelerFactory/1.0" ||
                           exports[i]->id == "com.velquor.vk.CXrayRoughModelCalculatorFactory/1.0";
         ASSERT_EQ(logs ? 1u : 0u, exports[i]->imports.size()) << exports[i]->id;
-        if (logs)
+        if (logs) {
             EXPECT_EQ("com.velquor.general.qvl.singletonlogger/1.0", exports[i]->imports[0]->contract);
+        }
     }
 }
 

@@ -235,8 +235,9 @@ TEST_F(DisparityMeasurer, ImagesAreCheckedAndCopiedRowByRow)
     EXPECT_EQ("Unsupported format of input images", LastError());
 
     vk::SGridSize cells{}, block{};
-    if (m->GetGrid(&cells, &block) != 0)
+    if (m->GetGrid(&cells, &block) != 0) {
         EXPECT_EQ("Base images are empty", LastError());
+    }
 
     for (cv::Size size : {cv::Size(1000, 600), cv::Size(1003, 601)}) {
         const cv::Mat1b left = texture(cv::Rect(0, 0, 1000, 600)).clone();

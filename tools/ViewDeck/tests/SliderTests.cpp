@@ -55,7 +55,7 @@ TEST(Sliders, DoubleClickOnTheHandleReturnsToZeroWhenZeroIsInRange)
         slider.setValue(c.value);
         slider.resize(300, 24);
         slider.show();
-        QTest::qWaitForWindowExposed(&slider);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
         const QPoint handle = HandleCentre(slider);
         const QPoint at = c.onHandle ? handle : QPoint(handle.x() < 150 ? 280 : 10, handle.y());
         QTest::mouseDClick(&slider, c.button, Qt::NoModifier, at);

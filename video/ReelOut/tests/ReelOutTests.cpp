@@ -176,8 +176,9 @@ TEST(ReelOutSettings, BeginRefusesOversizedFrames)
     for (const Case& c : cases) {
         ASSERT_TRUE(exporter->SetFrameSize(c.w, c.h));
         EXPECT_EQ(exporter->Begin(), c.accepted) << c.w << "x" << c.h;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_FALSE(exporter->End());  // nothing was written
+        }
     }
     // Nothing stays behind a run without frames, and the engine is idle.
     EXPECT_EQ(reelouttest::FolderEntries(scratch.String()), std::vector<std::string>{});
