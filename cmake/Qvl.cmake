@@ -46,12 +46,14 @@ function(qvl_lighten_reference_sources target)
   endforeach()
 endfunction()
 
-# Every test source starts from one precompiled GoogleTest header, built once
-# by QvlTestPch. A precompiled header serves only compilations with its own
-# code-generation flags, so the tests take its -fPIC (Qt asks for it of most
-# of them anyway) and, in optimised builds, its -O1: a test's own code is
-# small, and what it exercises is compiled in the libraries with full
-# optimisation.
+# Every test source starts from a precompiled header of GoogleTest and the
+# standard library, and a test that links Qt Widgets from one that also holds
+# the Qt classes the tests and the plug-ins' headers use most: parsing them
+# took half of a GUI test's compile time. A precompiled header serves only
+# compilations with its own code-generation flags, so the tests take its -fPIC
+# (Qt asks for it of most of them anyway) and, in optimised builds, its -O1: a
+# test's own code is small, and what it exercises is compiled in the libraries
+# with full optimisation.
 function(qvl_test_flags target)
   target_compile_options(${target} PRIVATE -fPIC)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
@@ -59,17 +61,102 @@ function(qvl_test_flags target)
   endif()
 endfunction()
 
-function(qvl_test_pch)
-  if(TARGET QvlTestPch)
-    return()
-  endif()
-  set(source ${CMAKE_BINARY_DIR}/QvlTestPch.cpp)
+set(QVL_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstdio>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <iostream> <limits> <map> <memory>
+  <mutex> <numeric> <optional> <set> <sstream> <string> <thread> <unordered_map> <utility>
+  <vector>)
+# oneTBB names a member "emit": its header comes before Qt's keyword macros.
+set(QVL_QT_TEST_PCH_HEADERS
+  <oneapi/tbb/profiling.h> <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDateTime> <QtCore/QDebug>
+  <QtCore/QDir> <QtCore/QElapsedTimer> <QtCore/QEventLoop> <QtCore/QFile> <QtCore/QFileInfo>
+  <QtCore/QHash> <QtCore/QList> <QtCore/QMap> <QtCore/QMutex> <QtCore/QObject>
+  <QtCore/QPointer> <QtCore/QSettings> <QtCore/QString> <QtCore/QStringList>
+  <QtCore/QTemporaryDir> <QtCore/QThread> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QVariant>
+  <QtCore/QVector> <QtGui/QColor> <QtGui/QIcon> <QtGui/QImage> <QtGui/QKeyEvent>
+  <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QScreen> <QtGui/QWheelEvent>
+  <QtWidgets/QAction> <QtWidgets/QApplication> <QtWidgets/QBoxLayout> <QtWidgets/QCheckBox>
+  <QtWidgets/QComboBox> <QtWidgets/QDialog> <QtWidgets/QDockWidget> <QtWidgets/QGroupBox>
+  <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMainWindow> <QtWidgets/QMenu>
+  <QtWidgets/QMenuBar> <QtWidgets/QMessageBox> <QtWidgets/QPushButton> <QtWidgets/QSlider>
+  <QtWidgets/QSpinBox> <QtWidgets/QTableView> <QtWidgets/QToolBar> <QtWidgets/QToolButton>
+  <QtWidgets/QTreeWidget> <QtWidgets/QWidget>)
+
+function(qvl_make_test_pch name)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
   file(WRITE ${source}.in "// The precompiled header's own compilation unit.\n")
   configure_file(${source}.in ${source} COPYONLY)
-  add_library(QvlTestPch OBJECT ${source})
-  target_link_libraries(QvlTestPch PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(QvlTestPch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  qvl_test_flags(QvlTestPch)
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARGN})
+  qvl_test_flags(${name})
+endfunction()
+
+# Whether target reaches the library wanted through what it links, directly or
+# through the project's own libraries.
+function(qvl_reaches target wanted result)
+  string(MAKE_C_IDENTIFIER "QVL_REACHES_${target}_${wanted}" key)
+  get_property(known GLOBAL PROPERTY ${key} SET)
+  if(known)
+    get_property(found GLOBAL PROPERTY ${key})
+    set(${result} ${found} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ${key} FALSE)
+  set(found FALSE)
+  set(libs)
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(type ${target} TYPE)
+  if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct)
+      list(APPEND libs ${direct})
+    endif()
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  if(interface)
+    list(APPEND libs ${interface})
+  endif()
+  foreach(lib ${libs})
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib STREQUAL wanted)
+      set(found TRUE)
+      break()
+    endif()
+    if(TARGET ${lib})
+      get_target_property(lib_imported ${lib} IMPORTED)
+      if(NOT lib_imported)
+        qvl_reaches(${lib} ${wanted} below)
+        if(below)
+          set(found TRUE)
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ${key} ${found})
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# Runs at the end of the top folder, when every library a test links exists.
+function(qvl_choose_test_pch target)
+  if(NOT TARGET QvlTestPch)
+    qvl_make_test_pch(QvlTestPch)
+    target_precompile_headers(QvlTestPch PRIVATE ${QVL_TEST_PCH_HEADERS})
+  endif()
+  set(pch QvlTestPch)
+  if(TARGET Qt5::Widgets)
+    qvl_reaches(${target} Qt5::Widgets widgets)
+    if(widgets)
+      if(NOT TARGET QvlQtTestPch)
+        qvl_make_test_pch(QvlQtTestPch Qt5::Widgets)
+        target_precompile_headers(QvlQtTestPch PRIVATE ${QVL_TEST_PCH_HEADERS}
+                                  ${QVL_QT_TEST_PCH_HEADERS})
+      endif()
+      set(pch QvlQtTestPch)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN])
@@ -81,8 +168,8 @@ function(qvl_add_test name)
   add_executable(${name} ${T_SOURCES})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qvl_lighten_reference_sources [[${name}]])")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads ${T_LIBS})
-  qvl_test_pch()
-  target_precompile_headers(${name} REUSE_FROM QvlTestPch)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL qvl_choose_test_pch [[${name}]])")
   qvl_test_flags(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${QVL_BIN_DIR}")
