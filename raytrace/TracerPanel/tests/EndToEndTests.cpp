@@ -38,8 +38,9 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
     scaled->addChild(tracertest::Stone(3));
     ASSERT_TRUE(shelltest::WriteModel(scaled.get(), model.string()));
     fs::create_directories(TRACER_ARTIFACT_DIR);
-    const fs::path shot = fs::path(TRACER_ARTIFACT_DIR) / "tracer-stone.png";
-    fs::remove(shot);
+    // The picture is taken inside this run's installation, which copies of
+    // this test running at once do not share, and then kept as an artefact.
+    const fs::path shot = install.Root() / "tracer-stone.png";
     const std::string root = install.Root().string();
     const qvltest::CommandResult r =
         qvltest::RunCommand("cd '" + root + "' && env XDG_CONFIG_HOME='" + root + "/config' TRACER_SCREENSHOT='" +
@@ -58,6 +59,9 @@ TEST(TracerEndToEnd, AStoneIsRayTracedInTheRealProgram)
     EXPECT_LT(opaque, width * height / 2) << frame;
     EXPECT_EQ("saved=1", Report(r.output, "screenshot")) << r.output;
     EXPECT_TRUE(fs::exists(shot));
+    std::error_code ignored;
+    fs::copy_file(shot, fs::path(TRACER_ARTIFACT_DIR) / "tracer-stone.png", fs::copy_options::overwrite_existing,
+                  ignored);
     // The settings go out as JSON and come back; a refractive index the
     // tracer cannot use never reaches it.
     EXPECT_NE(std::string::npos, Report(r.output, "state").find("com.velquor.vk.COptixRendererState/1.0")) << r.output;
