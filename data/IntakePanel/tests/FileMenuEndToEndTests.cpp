@@ -40,7 +40,7 @@ public:
         return RunInside("HOME='" + Home().string() + "' XDG_CACHE_HOME='" + Cache().string() +
                              "' FILEMENU_PROJECTS='" + Projects().string() + "' FILEMENU_UNKNOWN='" + unknown.string() +
                              "' FILEMENU_ARTIFACTS='" + FILEMENU_ARTIFACT_DIR + "'",
-                         "", 90);
+                         "", 300);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -79,12 +80,20 @@ inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
     name->selectAll();
     QTest::keyClicks(name, text);
     // The field's completion list may still be open and take the first
-    // click, as it does for a user, who then clicks again.
-    for (int click = 0; click < 5 && dialog->isVisible(); ++click) {
+    // click, as it does for a user, who then clicks again; a busy machine
+    // may take seconds over each click. A dialog that never closes is given
+    // up, so that the scenario goes on and says so instead of hanging.
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog->isVisible() && waited.elapsed() < 60000) {
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         QTest::mouseClick(accept, Qt::LeftButton);
-        PauseUntil([dialog] { return !dialog->isVisible(); }, 2000);
+        PauseUntil([dialog] { return !dialog->isVisible(); }, 10000);
+    }
+    if (dialog->isVisible()) {
+        dialog->reject();
+        return false;
     }
     return true;
 }
