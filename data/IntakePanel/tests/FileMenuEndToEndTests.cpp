@@ -75,6 +75,7 @@ TEST(FileMenuEndToEnd, ProjectsAreSavedWithTheirExtensionWhereLastUsedAndAnUnkno
 
     // The refusal names the reason, the types that open and the log.
     const std::string box = Report(out, "errorbox");
+    ASSERT_NE(box, "<missing>") << out;
     for (const std::string& part :
          {"Cannot load data file \"" + movie.string() + "\". See log for details.",
           std::string("Files of the type \"mkv\" cannot be opened."), std::string("FacetDesk opens ."),

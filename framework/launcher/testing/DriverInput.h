@@ -62,8 +62,31 @@ inline void DragAcross(QWidget* widget, QPoint by, Qt::MouseButton button, int s
     Pause(settleMs);
 }
 
+// Gives the keyboard to `field` as a user does by clicking into its window:
+// keys reach a field only while its window is the active one. On a display
+// that other programs share, the window manager's activation may come late
+// or go to another program's window; after a few seconds the application is
+// told directly which of its windows is active. False when the field still
+// has no focus after 20 s.
+inline bool GiveKeyboardTo(QWidget* field)
+{
+    QWidget* window = field->window();
+    QElapsedTimer waited;
+    waited.start();
+    while (!field->hasFocus() && waited.elapsed() < 20000) {
+        window->raise();
+        window->activateWindow();
+        if (waited.elapsed() > 5000)
+            QApplication::setActiveWindow(window);
+        field->setFocus(Qt::MouseFocusReason);
+        PauseUntil([field] { return field->hasFocus(); }, 1000);
+    }
+    return field->hasFocus();
+}
+
 // Types the text into the file dialog's name field and presses its accept
-// button; false when the dialog has neither (it is then rejected).
+// button; false when the dialog has neither or never closes (it is then
+// rejected).
 inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
 {
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -76,22 +99,32 @@ inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
         dialog->reject();
         return false;
     }
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, text);
     // The field's completion list may still be open and take the first
     // click, as it does for a user, who then clicks again; a busy machine
-    // may take seconds over each click. A dialog that never closes is given
-    // up, so that the scenario goes on and says so instead of hanging.
+    // may take seconds over each click. A dialog that loses the keyboard
+    // puts the names it selects in its list into the field, so the name is
+    // typed again whenever the field no longer shows it. A dialog that never
+    // closes is given up, so that the scenario goes on and says so instead
+    // of hanging.
     QElapsedTimer waited;
     waited.start();
     while (dialog->isVisible() && waited.elapsed() < 60000) {
+        if (name->text() != text) {
+            GiveKeyboardTo(name);
+            name->selectAll();
+            QTest::keyClicks(name, text);
+        }
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         QTest::mouseClick(accept, Qt::LeftButton);
         PauseUntil([dialog] { return !dialog->isVisible(); }, 10000);
     }
     if (dialog->isVisible()) {
+        // What the dialog showed, for the test's output.
+        Report("file dialog given up: text=" + name->text() + " focus=" + QString::number(name->hasFocus() ? 1 : 0) +
+               " accept-enabled=" + QString::number(accept->isEnabled() ? 1 : 0) +
+               " folder=" + dialog->directory().absolutePath() + " filter=" + dialog->selectedNameFilter().left(60) +
+               " selected=" + dialog->selectedFiles().join(','));
         dialog->reject();
         return false;
     }
