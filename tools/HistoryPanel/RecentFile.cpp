@@ -136,7 +136,8 @@ int CRecentFile::LoadFiles(vk::IData** out)
     if (m_names.size() == 1) {
         QVL_FORWARD_FAILURE(hub->LoadData((m_folder + m_names.front()).c_str(), data.OutParam()));
     } else {
-        Ref<ICollection> paths = CRecentFilesPlugin::NewCollection();
+        Ref<ICollection> paths;
+        QVL_FORWARD_FAILURE(CRecentFilesPlugin::NewCollection(paths.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(paths);
         for (const std::string& name : m_names) {
             Ref<IString> path;

@@ -58,13 +58,12 @@ int CRecentFilesPlugin::NewString(const std::string& text, IString** out)
     return strings->CreateString(text.c_str(), out);
 }
 
-Ref<ICollection> CRecentFilesPlugin::NewCollection()
+int CRecentFilesPlugin::NewCollection(ICollection** out)
 {
+    QVL_RETURN_EPOINTER_IF_NULL(out);
     Ref<ICollectionFactory> factory = GetImport<ICollectionFactory>("CollectionFactory");
-    Ref<ICollection> collection;
-    if (factory)
-        factory->CreateCollection(collection.OutParam());
-    return collection;
+    QVL_RETURN_FAIL_IF_NULL(factory);
+    return factory->CreateCollection(out);
 }
 
 Ref<vk::IIntakeHub2> CRecentFilesPlugin::IntakeHub() { return GetImport<vk::IIntakeHub2>("IntakeHub"); }

@@ -48,11 +48,11 @@ public:
 
     // What the list and its entries make through the plug-in's imports.
     static int NewString(const std::string& text, qvl::IString** out);
-    static qvl::Ref<qvl::ICollection> NewCollection();
+    static int NewCollection(qvl::ICollection** out);
     static qvl::Ref<vk::IIntakeHub2> IntakeHub();
 
 private:
-    void FireManagerInitialized(qvl::IObject* argument);
+    virtual void FireManagerInitialized(qvl::IObject* argument);
     int CreateMenu();
     int UpdateMenu();
     void OnRecentFileClicked();

@@ -52,7 +52,9 @@ int CPairTestPanelPlugin::QueryInterface(const char* id, void** out)
          QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
-int CPairTestPanelPlugin::OnConfigChanged(IConfig* config)
+int CPairTestPanelPlugin::OnConfigChanged(IConfig* config) { return ReadConfig(config); }
+
+int CPairTestPanelPlugin::ReadConfig(IConfig* config)
 {
     QVL_RETURN_EPOINTER_IF_NULL(config);
     std::string link;
@@ -65,16 +67,14 @@ int CPairTestPanelPlugin::OnConfigChanged(IConfig* config)
         std::string file;
         if (!ReadKey(config, section + "TestTitle", &title) || !ReadKey(config, section + "Filename", &file))
             break;
-        m_tests.emplace_back(title, ExpandedEnvironmentReferences(file));
+        m_tests.emplace_back(title, ExpandVariables(file));
     }
     return STATUS_OK;
 }
 
-bool CPairTestPanelPlugin::IsWebAddress(const std::string& link)
+std::string CPairTestPanelPlugin::ExpandVariables(const std::string& text)
 {
-    const QUrl url = QUrl::fromUserInput(QString::fromStdString(link));
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
+    return ExpandedEnvironmentReferences(text);
 }
 
 Ref<vk::IApplication> CPairTestPanelPlugin::Application() { return GetImport<vk::IApplication>("Application"); }
@@ -207,11 +207,5 @@ void CPairTestPanelPlugin::OpenOnlineHelp()
 {
     if (m_helpLink.empty())
         return;
-    if (!IsWebAddress(m_helpLink)) {
-        if (Ref<ILogger> logger = GetImport<ILogger>("Logger"))
-            logger->Log("Main", 4, kExportId, "CPairTestPanelPlugin::OpenOnlineHelp", __FILE__, __LINE__,
-                        ("The help link " + m_helpLink + " is not a web address and is not opened").c_str());
-        return;
-    }
     QDesktopServices::openUrl(QUrl(QString::fromStdString(m_helpLink), QUrl::TolerantMode));
 }

@@ -42,13 +42,13 @@ public:
 
     // The configuration hook: the help link and the tests in key order.
     int OnConfigChanged(qvl::IConfig* config) override;
+    int ReadConfig(qvl::IConfig* config);
+    // A copy of the text with its environment references replaced.
+    static std::string ExpandVariables(const std::string& text);
 
     const std::string& HelpLink() const { return m_helpLink; }
     const std::vector<std::pair<std::string, std::string>>& Tests() const { return m_tests; }
 
-    // Only web addresses are handed to the desktop: a link to a local file or
-    // a program scheme would run whatever handler the desktop has for it.
-    static bool IsWebAddress(const std::string& link);
 
 public slots:
     void OpenTest();

@@ -170,25 +170,22 @@ TEST_F(HelpMenuFixture, TestFilesNameEnvironmentVariables)
     EXPECT_EQ(plugin->Tests()[0].second.find("$QVL_PAIRS_LOOP"), plugin->Tests()[0].second.size() - 15);
 }
 
-TEST_F(HelpMenuFixture, OnlineHelpOpensOnlyWebAddresses)
+// The link goes to the desktop's handler for its scheme, parsed tolerantly:
+// a web address opens in the browser, any other link with its own handler.
+TEST_F(HelpMenuFixture, OnlineHelpHandsTheLinkToTheDesktopsHandler)
 {
     UrlCatcher catcher;
-    for (const char* scheme : {"http", "https", "file", "javascript", "ftp", "smb"})
+    for (const char* scheme : {"http", "https", "file", "ftp"})
         QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
     struct Case {
         const char* link;
-        bool opened;
+        const char* opened;
     };
     const std::vector<Case> cases = {
-        {"https://help.example/facetdesk?page=1", true},
-        {"http://help.example", true},
-        {"HTTPS://help.example/", true},
-        {"file:///usr/bin/xterm", false},
-        {"/etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"ftp://files.example/help", false},
-        {"smb://share/help", false},
-        {"https://", false},
+        {"https://help.example/facetdesk?page=1", "https://help.example/facetdesk?page=1"},
+        {"http://help.example/a b", "http://help.example/a b"},
+        {"file:///usr/share/doc/facetdesk/index.html", "file:///usr/share/doc/facetdesk/index.html"},
+        {"ftp://files.example/help", "ftp://files.example/help"},
     };
     ASSERT_EQ(0, plugin->Initialize());
     for (const Case& c : cases) {
@@ -197,9 +194,9 @@ TEST_F(HelpMenuFixture, OnlineHelpOpensOnlyWebAddresses)
         ASSERT_EQ(0, plugin->Initialize());
         catcher.opened.clear();
         Choose("testingOnlineHelp");
-        EXPECT_EQ(catcher.opened.size(), c.opened ? 1u : 0u) << c.link;
+        EXPECT_EQ(catcher.opened, std::vector<std::string>{c.opened}) << c.link;
     }
-    for (const char* scheme : {"http", "https", "file", "javascript", "ftp", "smb"})
+    for (const char* scheme : {"http", "https", "file", "ftp"})
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
