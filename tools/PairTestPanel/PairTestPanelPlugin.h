@@ -49,7 +49,6 @@ public:
     const std::string& HelpLink() const { return m_helpLink; }
     const std::vector<std::pair<std::string, std::string>>& Tests() const { return m_tests; }
 
-
 public slots:
     void OpenTest();
     void OpenOnlineHelp();

@@ -62,25 +62,19 @@ inline void DragAcross(QWidget* widget, QPoint by, Qt::MouseButton button, int s
     Pause(settleMs);
 }
 
-// Gives the keyboard to `field` as a user does by clicking into its window:
-// keys reach a field only while its window is the active one. On a display
-// that other programs share, the window manager's activation may come late
-// or go to another program's window; after a few seconds the application is
-// told directly which of its windows is active. False when the field still
-// has no focus after 20 s.
+// Gives the keyboard to `field` as a user does by clicking into its window,
+// and as a window manager then does: the window becomes the application's
+// active one and the field takes the focus. On a display that other
+// programs share, the display's focus moves between their windows at any
+// time and a deactivation reaches the application through its event loop,
+// so what needs the keyboard follows this call before the loop runs again.
 inline bool GiveKeyboardTo(QWidget* field)
 {
     QWidget* window = field->window();
-    QElapsedTimer waited;
-    waited.start();
-    while (!field->hasFocus() && waited.elapsed() < 20000) {
-        window->raise();
-        window->activateWindow();
-        if (waited.elapsed() > 5000)
-            QApplication::setActiveWindow(window);
-        field->setFocus(Qt::MouseFocusReason);
-        PauseUntil([field] { return field->hasFocus(); }, 1000);
-    }
+    window->raise();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    field->setFocus(Qt::MouseFocusReason);
     return field->hasFocus();
 }
 
@@ -99,18 +93,18 @@ inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
         dialog->reject();
         return false;
     }
-    // The field's completion list may still be open and take the first
-    // click, as it does for a user, who then clicks again; a busy machine
-    // may take seconds over each click. A dialog that loses the keyboard
-    // puts the names it selects in its list into the field, so the name is
-    // typed again whenever the field no longer shows it. A dialog that never
-    // closes is given up, so that the scenario goes on and says so instead
-    // of hanging.
+    // The name is typed with the keyboard on the field and accepted at once:
+    // without the keyboard the dialog keeps what it selected in its list
+    // while the path was typed (the file's folder, say) and opens that
+    // instead. The field's completion list may still be open and take the
+    // first click, as it does for a user, who then clicks again; a busy
+    // machine may take seconds over each click. A dialog that never closes
+    // is given up, so that the scenario goes on and says so instead of
+    // hanging.
     QElapsedTimer waited;
     waited.start();
     while (dialog->isVisible() && waited.elapsed() < 60000) {
-        if (name->text() != text) {
-            GiveKeyboardTo(name);
+        if (GiveKeyboardTo(name) || name->text() != text) {
             name->selectAll();
             QTest::keyClicks(name, text);
         }
