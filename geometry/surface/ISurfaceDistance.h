@@ -22,8 +22,7 @@ enum SurfaceBuildResult : int {
 
 // The value Distances writes for a point it cannot place: a point outside the cube, or
 // any point while the object holds no usable grid (never built, failed build, SetBox
-// after the build). It is never a real distance when Distances returns true: Distances
-// returns false exactly when it wrote this value for at least one point of the call.
+// after the build). Callers take any value above 999 for it.
 constexpr double kSurfaceDistanceNotPlaced = 1000.0;
 
 class ISurfaceDistance {
@@ -31,8 +30,9 @@ public:
     virtual int AddRef() = 0;
     // Fits the cube to the polyhedron's vertices, then builds the grid over it.
     virtual int BuildFromPolyhedron(const POLYHEDRON2& poly) = 0;
-    // Writes the signed distance of each of count points (x, y, z each) to out. Returns
-    // false when a point could not be placed (see kSurfaceDistanceNotPlaced).
+    // Writes the signed distance of each of count points (x, y, z each) to out, or
+    // kSurfaceDistanceNotPlaced for a point it cannot place. True, unless count is
+    // negative or an array is missing.
     virtual bool Distances(double* out, const double* points, int count) = 0;
     virtual void Release() = 0;
     // True when every vertex of poly is inside; false for a polyhedron without a vertex

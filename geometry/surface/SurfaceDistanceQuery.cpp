@@ -37,16 +37,14 @@ bool Surface_distance::Distances(double* out, const double* points, int count)
 {
     if (count < 0 || (count > 0 && (!out || !points)))
         return false;
-    bool allPlaced = true;
     for (int i = 0; i < count; ++i) {
         bool placed = false;
         const double distance =
             hasGrid_ ? signedDistance(Vec3::from(points + 3 * i), placed) : kSurfaceDistanceNotPlaced;
         out[i] = placed ? distance : kSurfaceDistanceNotPlaced;
-        allPlaced = allPlaced && placed;
         lastDistance_ = out[i];
     }
-    return allPlaced;
+    return true;
 }
 
 bool Surface_distance::Inside(unsigned char* out, const double* points, int count)

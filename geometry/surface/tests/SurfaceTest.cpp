@@ -243,9 +243,9 @@ TEST(SurfaceStation, DebuggerFormatsTheLastDistance)
     debugger->Release();
 }
 
-// A point that cannot be placed gets kSurfaceDistanceNotPlaced, and the call says so by
-// returning false; a true result means every value written is a real distance.
-TEST(SurfaceDistanceMarkers, UnplacedPointsAreToldApartByTheResult)
+// A point that cannot be placed gets kSurfaceDistanceNotPlaced, which callers tell
+// apart by its size; the points around it keep their distances and the call succeeds.
+TEST(SurfaceDistanceMarkers, UnplacedPointsGetTheMarker)
 {
     const Distance distance = makeDistance();
     TestMesh cube = makeBox({0, 0, 0}, {1, 1, 1});
@@ -256,7 +256,7 @@ TEST(SurfaceDistanceMarkers, UnplacedPointsAreToldApartByTheResult)
     unsigned char in[3];
 
     // Not built yet.
-    EXPECT_FALSE(distance->Distances(d, inside, 1));
+    EXPECT_TRUE(distance->Distances(d, inside, 1));
     EXPECT_EQ(kSurfaceDistanceNotPlaced, d[0]);
     EXPECT_FALSE(distance->Inside(in, inside, 1));
     EXPECT_EQ(0, in[0]);
@@ -275,7 +275,7 @@ TEST(SurfaceDistanceMarkers, UnplacedPointsAreToldApartByTheResult)
                                 {"not a number", {0.5, std::numeric_limits<double>::quiet_NaN(), 0.5}}};
     for (const Case& c : outsideCube) {
         const double points[9] = {0.5, 0.5, 0.25, c.p[0], c.p[1], c.p[2], 1.5, 0.5, 0.5};
-        EXPECT_FALSE(distance->Distances(d, points, 3)) << c.what;
+        EXPECT_TRUE(distance->Distances(d, points, 3)) << c.what;
         EXPECT_NEAR(-0.25, d[0], 1e-12) << c.what;
         EXPECT_EQ(kSurfaceDistanceNotPlaced, d[1]) << c.what;
         EXPECT_NEAR(0.5, d[2], 1e-12) << c.what;
@@ -283,26 +283,20 @@ TEST(SurfaceDistanceMarkers, UnplacedPointsAreToldApartByTheResult)
         EXPECT_EQ(0, in[1]) << c.what;
     }
 
-    // A real distance of exactly 1000 is told apart by the result.
-    TestMesh far = makeBox({0, 0, 0}, {1, 1, 1});
-    const double wideLower[3] = {-1001, -1001, -1001}, wideUpper[3] = {1001, 1001, 1001};
-    distance->SetBox(wideLower, wideUpper);
-    ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrapInBox(&far));
-    const double thousandAway[3] = {1001, 0.5, 0.5};
-    EXPECT_TRUE(distance->Distances(d, thousandAway, 1));
-    EXPECT_EQ(1000.0, d[0]);
-
     // The cube moved after the build: no answers until it is built again.
-    distance->SetBox(lower, upper);
-    EXPECT_FALSE(distance->Distances(d, inside, 1));
+    const double wideLower[3] = {-3, -3, -3}, wideUpper[3] = {4, 4, 4};
+    distance->SetBox(wideLower, wideUpper);
+    EXPECT_TRUE(distance->Distances(d, inside, 1));
     EXPECT_EQ(kSurfaceDistanceNotPlaced, d[0]);
     ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrapInBox(&cube));
     EXPECT_TRUE(distance->Distances(d, inside, 1));
+    EXPECT_NEAR(-0.25, d[0], 1e-12);
+    distance->SetBox(lower, upper);
 
     // A failed build leaves no grid.
     TestMesh outside = makeBox({0, 0, 0}, {3, 1, 1});
     EXPECT_EQ(kSurfaceBuildVertexOutside, distance->BuildFromWrapInBox(&outside));
-    EXPECT_FALSE(distance->Distances(d, inside, 1));
+    EXPECT_TRUE(distance->Distances(d, inside, 1));
     EXPECT_EQ(kSurfaceDistanceNotPlaced, d[0]);
 }
 

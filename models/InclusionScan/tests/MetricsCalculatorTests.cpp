@@ -120,9 +120,11 @@ TEST_F(MetricCalculatorPlugin, VertexDistancesAreSignedDistancesToTheOtherSurfac
     EXPECT_NEAR(1.5, a, 0.05);
     EXPECT_EQ(a, b);
     EXPECT_FALSE(calculator->CalculatePointDistance(5, 0, point, &a));
-    // Outside the working box around both polyhedra no distance is given.
+    // Outside the working box around both polyhedra the distance is the
+    // library's marker for a point it cannot place.
     const double far[3] = {0, 0, 7};
-    EXPECT_FALSE(calculator->CalculatePointDistance(0, 1, far, &a));
+    ASSERT_TRUE(calculator->CalculatePointDistance(0, 1, far, &a));
+    EXPECT_EQ(1000.0, a);
 
     double figure = 0;
     ASSERT_TRUE(calculator->CalculateMetric(1, 0, IPolyhedronMetricCalculator::kMaxAbsolute, &figure));
