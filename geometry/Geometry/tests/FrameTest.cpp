@@ -145,7 +145,7 @@ TEST(StationBinding, TheLibraryWorksWithoutTheStationLibrary)
 {
     const qvltest::ScratchFolder folder("geometry-alone");
     const std::string bin = BinFolder();
-    for (const char* name : {"libGeometry.so", "libvector.so", "libFacetMath.so", "libqvlplatform.so"})
+    for (const char* name : {"libGeometry.so", "libFacetMath.so", "libqvlplatform.so"})
         std::filesystem::copy_file(bin + "/" + name, folder / name);
     void* geometry = ::dlopen((folder / "libGeometry.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(geometry, nullptr) << ::dlerror();
