@@ -1,9 +1,9 @@
 #include "HostRosterPlugin.h"
 
-#include "Downloader.h"
 #include "ProjectList.h"
 #include "RosterText.h"
 
+#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/interfaces/IVariant.h>
@@ -17,11 +17,12 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProgressBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 using namespace qvl;
 
@@ -32,6 +33,17 @@ void LogDebug(const char* scope, const char* text)
     if (Ref<ILogger> logger = CHostRosterPlugin::GetImport<ILogger>("Logger"))
         logger->Log("Main", 2, "com.velquor.vk.CHostRosterPlugin/1.0", scope, __FILE__, __LINE__, text);
 }
+
+// The owner of the rebuild's timing line: the plug-in's logger and name.
+struct CTimerOwner {
+    static const char* ClassID() { return "com.velquor.vk.CHostRosterPlugin/1.0"; }
+    static const char* TypeName() { return "CHostRosterPlugin"; }
+    template <class I>
+    static Ref<I> GetImport(const char* property)
+    {
+        return CHostRosterPlugin::GetImport<I>(property);
+    }
+};
 
 }  // namespace
 
@@ -44,7 +56,7 @@ int CHostRosterPlugin::QueryInterface(const char* id, void** out)
                            QueryPart<IImportsContainer>(IImportsContainer::IID(), this)});
 }
 
-CProjectList* CHostRosterPlugin::Tree() const { return m_tree.data(); }
+ProjectList* CHostRosterPlugin::Tree() const { return m_tree.data(); }
 
 int CHostRosterPlugin::Initialize()
 {
@@ -68,13 +80,13 @@ int CHostRosterPlugin::Initialize()
 
     auto* panel = new QWidget();
     panel->setObjectName("ServicesList");
-    m_tree = new CProjectList(m_hosts.Get(), panel);
+    m_tree = new ProjectList(m_hosts.Get(), panel);
     connect(m_tree, &QTreeWidget::itemActivated, this, &CHostRosterPlugin::OnItemActivated);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CHostRosterPlugin::OnItemDoubleClick);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CHostRosterPlugin::OnItemSelectionChanged,
             Qt::DirectConnection);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CHostRosterPlugin::OnItemClicked);
-    connect(m_tree, &CProjectList::OpenDataInExplorer, this, &CHostRosterPlugin::OnOpenDataInExplorer);
+    connect(m_tree, &ProjectList::OpenDataInExplorer, this, &CHostRosterPlugin::OnOpenDataInExplorer);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CHostRosterPlugin::SaveExpandedState);
     connect(m_tree, &QTreeWidget::itemCollapsed, this, &CHostRosterPlugin::SaveExpandedState);
     UpdateServersList();
@@ -82,7 +94,7 @@ int CHostRosterPlugin::Initialize()
     auto* tools = new QToolBar(panel);
     tools->setIconSize(QSize(24, 24));
     auto addAction = [&](const char* icon, const char* text, bool enabled, void (CHostRosterPlugin::*slot)()) {
-        auto* action = new QAction(CProjectList::ResourceIcon(icon), text, tools);
+        auto* action = new QAction(ProjectList::ResourceIcon(icon), text, tools);
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, slot);
         tools->addAction(action);
@@ -94,13 +106,9 @@ int CHostRosterPlugin::Initialize()
     m_linkAction = addAction("link-disabled.png", "Link selected data", false, &CHostRosterPlugin::OnLinkClicked);
     m_unlinkAction =
         addAction("unlink-disabled.png", "Unlink selected data", false, &CHostRosterPlugin::OnUnlinkClicked);
-    m_progress = new QProgressBar(panel);
-    m_progress->setObjectName("DownloadProgress");
-    m_progress->hide();
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(tools);
     layout->addWidget(m_tree);
-    layout->addWidget(m_progress);
 
     m_panel = nullptr;
     accordion->AddDialog("Services", "com.velquor.vk.client.panel.services/1.0", -100, panel, true, m_panel.OutParam());
@@ -128,6 +136,7 @@ void CHostRosterPlugin::UpdateServersListDeferred(NotifyData&)
 
 void CHostRosterPlugin::UpdateServersList()
 {
+    qvl::internal::HPFTimer<CTimerOwner> timer("CHostRosterPlugin::UpdateServersList");
     LogDebug("CHostRosterPlugin::UpdateServersList", "Update servers list");
     m_updatePending.store(false);
     if (!m_tree)
@@ -190,11 +199,11 @@ void SetActionState(QAction* action, bool enabled, const char* on, const char* o
     if (action == nullptr)
         return;
     action->setEnabled(enabled);
-    action->setIcon(CProjectList::ResourceIcon(enabled ? on : off));
+    action->setIcon(ProjectList::ResourceIcon(enabled ? on : off));
 }
 
 // The one selected folder or project, or none.
-Ref<vk::IDataFolder> SelectedFolder(CProjectList* tree)
+Ref<vk::IDataFolder> SelectedFolder(ProjectList* tree)
 {
     if (tree == nullptr || tree->selectedItems().size() != 1)
         return Ref<vk::IDataFolder>();
@@ -225,7 +234,7 @@ void CHostRosterPlugin::UpdateNewFolderAction()
 void CHostRosterPlugin::OnNewFolderActionClicked()
 {
     if (Ref<vk::IDataFolder> parent = SelectedFolder(m_tree))
-        QVL_ASSERT_AND_RETURN_IF_FAILED(CProjectList::AddNewFolder(parent.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(ProjectList::AddNewFolder(parent.Get()));
 }
 
 void CHostRosterPlugin::OnLinkClicked()
@@ -278,10 +287,15 @@ void CHostRosterPlugin::SelectLinkItems(QAction* chosen)
     if (!link || link->GetItems(items.OutParam()) < 0 || !items)
         return;
     m_tree->clearSelection();
+    // The link's items are listed on the output as they are selected.
+    std::printf("\n");
     for (int i = 0; i < items->GetCount(); ++i)
-        if (Ref<vk::IData> item = items->GetItemRef<vk::IData>(i))
+        if (Ref<vk::IData> item = items->GetItemRef<vk::IData>(i)) {
+            std::printf("%s\n", hostroster::NameOf(item.Get()).c_str());
             if (QTreeWidgetItem* row = m_tree->FindItemByObject(item.Get()))
                 row->setSelected(true);
+        }
+    std::fflush(stdout);
 }
 
 void CHostRosterPlugin::OnItemClicked(QTreeWidgetItem* item, int column)
@@ -353,31 +367,4 @@ int CHostRosterPlugin::OpenContainingFolder(ICollection* files)
     // a URL, never through a command line that a name could break out of.
     QVL_RETURN_FAIL_IF(!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())));
     return STATUS_OK;
-}
-
-CDownloader* CHostRosterPlugin::Download(const QUrl& address, const QString& folder)
-{
-    auto* downloader = new CDownloader(this);
-    if (!downloader->Start(address, folder)) {
-        delete downloader;
-        return nullptr;
-    }
-    if (m_progress) {
-        m_progress->setRange(0, 0);
-        m_progress->show();
-    }
-    QPointer<QProgressBar> bar = m_progress;
-    connect(downloader, &CDownloader::progress, this, [bar](qint64 received, qint64 total) {
-        if (bar && total > 0) {
-            // The bar counts in kilobytes so that large files fit its int.
-            bar->setRange(0, static_cast<int>(total / 1024) + 1);
-            bar->setValue(static_cast<int>(received / 1024));
-        }
-    });
-    connect(downloader, &CDownloader::finished, this, [bar, downloader](const QString&, const QString&) {
-        if (bar)
-            bar->hide();
-        downloader->deleteLater();
-    });
-    return downloader;
 }

@@ -15,20 +15,17 @@
 #include <vk/client/IPlugin.h>
 
 #include <QAction>
-#include <QProgressBar>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
 #include <memory>
 
-class CDownloader;
-class CProjectList;
+class ProjectList;
 
 class QMenu;
 
 class QTreeWidgetItem;
-class QUrl;
 
 namespace qvl {
 struct ICollection;
@@ -54,7 +51,7 @@ public:
     int Initialize() override;
     int Uninitialize() override;
 
-    CProjectList* Tree() const;
+    ProjectList* Tree() const;
     int RebuildCount() const { return m_rebuilds; }
     QAction* NewFolderAction() const { return m_newFolderAction.data(); }
     QAction* LinkAction() const { return m_linkAction.data(); }
@@ -66,9 +63,6 @@ public:
     // The links menu of a data row, and choosing one of its links.
     std::unique_ptr<QMenu> MakeLinksMenu(QTreeWidgetItem* item);
     void SelectLinkItems(QAction* chosen);
-    // Fetches the address into the folder, the panel's bar showing the
-    // progress; null when the download cannot start.
-    CDownloader* Download(const QUrl& address, const QString& folder);
 
 signals:
     void needUpdateServersList();
@@ -96,11 +90,10 @@ private:
 
     qvl::NotifyRef<vk::IStorageHosts3> m_hosts;
     qvl::Ref<vk::IPanelDialog> m_panel;
-    QPointer<CProjectList> m_tree;
+    QPointer<ProjectList> m_tree;
     QPointer<QAction> m_newFolderAction;
     QPointer<QAction> m_linkAction;
     QPointer<QAction> m_unlinkAction;
-    QPointer<QProgressBar> m_progress;
     std::atomic<bool> m_updatePending{false};
     bool m_restoring = false;
     int m_rebuilds = 0;

@@ -31,7 +31,7 @@ const char* const kDefaultMarker = "[Default] ";
 const char* const kModifiedMarker = " *";
 
 // Column 1 holds only the link marker: no editor ever opens there.
-class CNoEditDelegate : public QStyledItemDelegate {
+class NoEditDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
@@ -69,7 +69,7 @@ QString Location(vk::IData* data)
 
 }  // namespace
 
-CProjectList::CProjectList(vk::IStorageHosts3* hosts, QWidget* parent) : QTreeWidget(parent), m_hosts(hosts)
+ProjectList::ProjectList(vk::IStorageHosts3* hosts, QWidget* parent) : QTreeWidget(parent), m_hosts(hosts)
 {
     setObjectName("ProjectList");
     setFixedHeight(300);
@@ -82,29 +82,29 @@ CProjectList::CProjectList(vk::IStorageHosts3* hosts, QWidget* parent) : QTreeWi
     setContextMenuPolicy(Qt::CustomContextMenu);
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(this, &QWidget::customContextMenuRequested, this, &CProjectList::OnShowContextMenu);
-    connect(this, &QTreeWidget::itemChanged, this, &CProjectList::OnItemChanged, Qt::DirectConnection);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &CProjectList::OnItemSelectionChanged);
+    connect(this, &QWidget::customContextMenuRequested, this, &ProjectList::OnShowContextMenu);
+    connect(this, &QTreeWidget::itemChanged, this, &ProjectList::OnItemChanged, Qt::DirectConnection);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &ProjectList::OnItemSelectionChanged);
     setColumnCount(2);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    setItemDelegateForColumn(1, new CNoEditDelegate(this));
+    setItemDelegateForColumn(1, new NoEditDelegate(this));
 }
 
-CProjectList::~CProjectList()
+ProjectList::~ProjectList()
 {
     // The rows go before the references that keep their objects alive.
     clear();
 }
 
-void CProjectList::Tie(QTreeWidgetItem* item, IObject* object)
+void ProjectList::Tie(QTreeWidgetItem* item, IObject* object)
 {
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(object)));
     m_rowObjects.emplace_back(object);
 }
 
-void CProjectList::Rebuild()
+void ProjectList::Rebuild()
 {
     m_rebuilding = true;
     setUpdatesEnabled(false);
@@ -131,7 +131,7 @@ void CProjectList::Rebuild()
     m_rebuilding = false;
 }
 
-void CProjectList::AddServerItem(vk::IDataServer* server)
+void ProjectList::AddServerItem(vk::IDataServer* server)
 {
     auto* row = new QTreeWidgetItem();
     bool active = false;
@@ -161,7 +161,7 @@ void CProjectList::AddServerItem(vk::IDataServer* server)
     }
 }
 
-QTreeWidgetItem* CProjectList::AddFolderItem(vk::ICaseFile* project, vk::IDataFolder* folder)
+QTreeWidgetItem* ProjectList::AddFolderItem(vk::ICaseFile* project, vk::IDataFolder* folder)
 {
     auto* row = new QTreeWidgetItem();
     Tie(row, folder);
@@ -201,7 +201,7 @@ QTreeWidgetItem* CProjectList::AddFolderItem(vk::ICaseFile* project, vk::IDataFo
     return row;
 }
 
-void CProjectList::CollectLinkedData(vk::ICaseFile* project)
+void ProjectList::CollectLinkedData(vk::ICaseFile* project)
 {
     m_linkedData.clear();
     Ref<ICollection2> links;
@@ -217,7 +217,7 @@ void CProjectList::CollectLinkedData(vk::ICaseFile* project)
     }
 }
 
-QTreeWidgetItem* CProjectList::AddDataItem(vk::ICaseFile* project, vk::IData* data)
+QTreeWidgetItem* ProjectList::AddDataItem(vk::ICaseFile* project, vk::IData* data)
 {
     auto* row = new QTreeWidgetItem();
     // The project's linked data were gathered once for the walk: asking the
@@ -252,7 +252,7 @@ QTreeWidgetItem* CProjectList::AddDataItem(vk::ICaseFile* project, vk::IData* da
     return row;
 }
 
-QIcon CProjectList::Thumbnail(IConstImage* image)
+QIcon ProjectList::Thumbnail(IConstImage* image)
 {
     if (image == nullptr)
         return QIcon();
@@ -267,7 +267,7 @@ QIcon CProjectList::Thumbnail(IConstImage* image)
     return found->second.icon;
 }
 
-QIcon CProjectList::MakeIcon(IConstImage* image, int height)
+QIcon ProjectList::MakeIcon(IConstImage* image, int height)
 {
     if (image == nullptr || height == 0)
         return QIcon();
@@ -296,15 +296,15 @@ QIcon CProjectList::MakeIcon(IConstImage* image, int height)
     return QIcon(QPixmap::fromImage(picture));
 }
 
-QTreeWidgetItem* CProjectList::FindItemByObject(void* object) const
+QTreeWidgetItem* ProjectList::FindItemByObject(void* object) const
 {
-    for (QTreeWidgetItemIterator it(const_cast<CProjectList*>(this)); *it != nullptr; ++it)
+    for (QTreeWidgetItemIterator it(const_cast<ProjectList*>(this)); *it != nullptr; ++it)
         if ((*it)->data(0, Qt::UserRole).value<void*>() == object)
             return *it;
     return nullptr;
 }
 
-Ref<IObject> CProjectList::GetItemObject(QTreeWidgetItem* item) const
+Ref<IObject> ProjectList::GetItemObject(QTreeWidgetItem* item) const
 {
     if (item == nullptr)
         return Ref<IObject>();
@@ -314,7 +314,7 @@ Ref<IObject> CProjectList::GetItemObject(QTreeWidgetItem* item) const
     return Ref<IObject>(static_cast<IObject*>(value.value<void*>()));
 }
 
-std::string CProjectList::MakeUniqueDataName(const std::string& name) const
+std::string ProjectList::MakeUniqueDataName(const std::string& name) const
 {
     std::set<std::string> taken;
     for (int i = 0; m_hosts && i < m_hosts->GetServerCount(); ++i) {
@@ -345,7 +345,7 @@ std::string CProjectList::MakeUniqueDataName(const std::string& name) const
     }
 }
 
-bool CProjectList::CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* target)
+bool ProjectList::CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* target)
 {
     if (dragged == nullptr || target == nullptr)
         return false;
@@ -353,7 +353,7 @@ bool CProjectList::CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* ta
     return dragged->ContainsFolder(target, &inside, false) >= 0 && !inside;
 }
 
-void CProjectList::OnItemChanged(QTreeWidgetItem* item, int)
+void ProjectList::OnItemChanged(QTreeWidgetItem* item, int)
 {
     if (m_rebuilding || item == nullptr)
         return;
@@ -392,7 +392,7 @@ void CProjectList::OnItemChanged(QTreeWidgetItem* item, int)
     }
 }
 
-void CProjectList::keyPressEvent(QKeyEvent* event)
+void ProjectList::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_F2) {
         QTreeView::keyPressEvent(event);
@@ -411,14 +411,14 @@ void CProjectList::keyPressEvent(QKeyEvent* event)
 // namespace, before the first icon is asked for.
 static void InitHostRosterResources() { Q_INIT_RESOURCE(HostRoster); }
 
-QIcon CProjectList::ResourceIcon(const char* name)
+QIcon ProjectList::ResourceIcon(const char* name)
 {
     static const bool registered = (InitHostRosterResources(), true);
     (void)registered;
     return QIcon(QString(":/HostRoster/Resources/") + name);
 }
 
-void CProjectList::StartEditingNewFolder()
+void ProjectList::StartEditingNewFolder()
 {
     for (QTreeWidgetItemIterator it(this); *it != nullptr; ++it) {
         Ref<vk::IDataFolder> folder = QueryRef<vk::IDataFolder>(GetItemObject(*it).Get());
@@ -431,7 +431,7 @@ void CProjectList::StartEditingNewFolder()
     }
 }
 
-int CProjectList::AddNewFolder(vk::IDataFolder* parent)
+int ProjectList::AddNewFolder(vk::IDataFolder* parent)
 {
     QVL_CHECK_PRECOND(parent != nullptr);
     Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
@@ -447,7 +447,7 @@ int CProjectList::AddNewFolder(vk::IDataFolder* parent)
     return STATUS_OK;
 }
 
-void CProjectList::OnItemSelectionChanged()
+void ProjectList::OnItemSelectionChanged()
 {
     if (!m_newFolder)
         return;
@@ -457,7 +457,7 @@ void CProjectList::OnItemSelectionChanged()
     folder->SetNew(false);
 }
 
-bool CProjectList::SelectionLink(std::vector<Ref<vk::IData>>& items, Ref<vk::ICaseFile>& project) const
+bool ProjectList::SelectionLink(std::vector<Ref<vk::IData>>& items, Ref<vk::ICaseFile>& project) const
 {
     items.clear();
     project = nullptr;
@@ -479,7 +479,7 @@ bool CProjectList::SelectionLink(std::vector<Ref<vk::IData>>& items, Ref<vk::ICa
     return project && items.size() >= 2;
 }
 
-Ref<vk::IDataLink> CProjectList::MakeLink(const std::vector<Ref<vk::IData>>& items) const
+Ref<vk::IDataLink> ProjectList::MakeLink(const std::vector<Ref<vk::IData>>& items) const
 {
     Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
     Ref<vk::IDataLink> link;
@@ -506,7 +506,7 @@ bool HasLinkOf(vk::ICaseFile* project, vk::IDataLink* link)
 
 }  // namespace
 
-bool CProjectList::CanLinkSelectedData() const
+bool ProjectList::CanLinkSelectedData() const
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
@@ -516,7 +516,7 @@ bool CProjectList::CanLinkSelectedData() const
     return link && !HasLinkOf(project.Get(), link.Get());
 }
 
-bool CProjectList::CanUnlinkSelectedData() const
+bool ProjectList::CanUnlinkSelectedData() const
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
@@ -526,7 +526,7 @@ bool CProjectList::CanUnlinkSelectedData() const
     return link && HasLinkOf(project.Get(), link.Get());
 }
 
-int CProjectList::LinkSelectedData()
+int ProjectList::LinkSelectedData()
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
@@ -552,7 +552,7 @@ int CProjectList::LinkSelectedData()
     return STATUS_OK;
 }
 
-int CProjectList::UnlinkSelectedData()
+int ProjectList::UnlinkSelectedData()
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;

@@ -27,14 +27,14 @@ struct IDragDropData;
 struct IServicesListItem;
 }  // namespace vk
 
-class CProjectList : public QTreeWidget {
+class ProjectList : public QTreeWidget {
     Q_OBJECT
 public:
     static constexpr int kThumbnailHeight = 22;
     static constexpr const char* kActiveColour = "mediumslateblue";
 
-    explicit CProjectList(vk::IStorageHosts3* hosts, QWidget* parent = nullptr);
-    ~CProjectList() override;
+    explicit ProjectList(vk::IStorageHosts3* hosts, QWidget* parent = nullptr);
+    ~ProjectList() override;
 
     // Clears every row and builds the tree again from the registry.
     void Rebuild();

@@ -41,8 +41,8 @@ bool IsDropTarget(vk::IServicesListItem* item)
 
 }  // namespace
 
-std::unique_ptr<QMimeData> CProjectList::MakeDragPayload(QTreeWidgetItem* row, bool alone,
-                                                         Ref<vk::IDragDropData>& record) const
+std::unique_ptr<QMimeData> ProjectList::MakeDragPayload(QTreeWidgetItem* row, bool alone,
+                                                        Ref<vk::IDragDropData>& record) const
 {
     record = nullptr;
     Ref<vk::IDragDropDataFactory> factory =
@@ -63,7 +63,7 @@ std::unique_ptr<QMimeData> CProjectList::MakeDragPayload(QTreeWidgetItem* row, b
     return mime;
 }
 
-void CProjectList::startDrag(Qt::DropActions)
+void ProjectList::startDrag(Qt::DropActions)
 {
     QTreeWidgetItem* row = currentItem();
     if (row == nullptr)
@@ -91,7 +91,7 @@ void CProjectList::startDrag(Qt::DropActions)
     delete drag;
 }
 
-void CProjectList::dragEnterEvent(QDragEnterEvent* event)
+void ProjectList::dragEnterEvent(QDragEnterEvent* event)
 {
     // Only the application's own drags: files from the file manager are not
     // taken.
@@ -101,7 +101,7 @@ void CProjectList::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
 }
 
-void CProjectList::dragMoveEvent(QDragMoveEvent* event)
+void ProjectList::dragMoveEvent(QDragMoveEvent* event)
 {
     Ref<vk::IDragDropData> record = RecordOf(event->mimeData());
     QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
@@ -111,7 +111,7 @@ void CProjectList::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
-void CProjectList::dropEvent(QDropEvent* event)
+void ProjectList::dropEvent(QDropEvent* event)
 {
     Ref<vk::IDragDropData> record = RecordOf(event->mimeData());
     QTreeWidgetItem* target = itemFromIndex(indexAt(event->pos()));
@@ -127,7 +127,7 @@ void CProjectList::dropEvent(QDropEvent* event)
         event->ignore();
 }
 
-Ref<vk::IServicesListItem> CProjectList::DropDecider(QTreeWidgetItem* target) const
+Ref<vk::IServicesListItem> ProjectList::DropDecider(QTreeWidgetItem* target) const
 {
     if (target == nullptr)
         return Ref<vk::IServicesListItem>();
@@ -140,7 +140,7 @@ Ref<vk::IServicesListItem> CProjectList::DropDecider(QTreeWidgetItem* target) co
     return Ref<vk::IServicesListItem>();
 }
 
-bool CProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target) const
+bool ProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target) const
 {
     if (record == nullptr || target == nullptr)
         return false;
@@ -163,7 +163,7 @@ bool CProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* targe
     return false;
 }
 
-int CProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
+int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 {
     QVL_CHECK_PRECOND(record != nullptr && target != nullptr);
     if (Ref<vk::IServicesListItem> decider = DropDecider(target)) {

@@ -81,7 +81,7 @@ bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject
 
 }  // namespace
 
-CProjectList::ContextMenu CProjectList::MakeContextMenu(const QPoint& point)
+ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
 {
     ContextMenu context;
     QTreeWidgetItem* row = itemAt(point);
@@ -128,7 +128,7 @@ CProjectList::ContextMenu CProjectList::MakeContextMenu(const QPoint& point)
     return context;
 }
 
-void CProjectList::OnShowContextMenu(QPoint point)
+void ProjectList::OnShowContextMenu(QPoint point)
 {
     ContextMenu context = MakeContextMenu(point);
     if (!context.menu)
@@ -138,7 +138,7 @@ void CProjectList::OnShowContextMenu(QPoint point)
         RunContextEntry(context, chosen);
 }
 
-void CProjectList::OpenAlone(vk::IData* data, IObject* view)
+void ProjectList::OpenAlone(vk::IData* data, IObject* view)
 {
     Ref<vk::IApplication6> application = CHostRosterPlugin::GetImport<vk::IApplication6>("Application");
     if (!application || data == nullptr)
@@ -151,7 +151,7 @@ void CProjectList::OpenAlone(vk::IData* data, IObject* view)
     application->SetUsingComplexViewBuilders(true);
 }
 
-void CProjectList::RunContextEntry(ContextMenu& context, QAction* chosen)
+void ProjectList::RunContextEntry(ContextMenu& context, QAction* chosen)
 {
     if (chosen == nullptr || !context.clicked)
         return;

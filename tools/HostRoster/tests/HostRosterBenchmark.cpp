@@ -56,7 +56,7 @@ void RebuildOfAProject(benchmark::State& state)
             links->Add(link.Get());
         }
     }
-    CProjectList tree(hosts.Get());
+    ProjectList tree(hosts.Get());
     for (auto _ : state)
         tree.Rebuild();
     state.counters["rows"] = static_cast<double>(state.range(0) + state.range(0) / 10 + 2);

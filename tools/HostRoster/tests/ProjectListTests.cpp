@@ -28,7 +28,7 @@ struct ProjectListTest : ::testing::Test {
     hoststest::Wiring wiring;
     Ref<vk::IStorageHosts4> hosts = hoststest::Hosts();
     Ref<vk::ICaseFile> project;
-    std::unique_ptr<CProjectList> tree{new CProjectList(hosts.Get())};
+    std::unique_ptr<ProjectList> tree{new ProjectList(hosts.Get())};
 
     ProjectListTest()
     {
@@ -255,7 +255,7 @@ TEST_F(ProjectListTest, AFolderNeverGoesIntoItselfOrBelowItself)
         {"no target", outer.Get(), nullptr, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CProjectList::CanDropFolderOn(c.dragged, c.target), c.accepted) << c.name;
+        EXPECT_EQ(ProjectList::CanDropFolderOn(c.dragged, c.target), c.accepted) << c.name;
 }
 
 TEST_F(ProjectListTest, ThumbnailsAreMadeOncePerImage)

@@ -42,7 +42,7 @@ struct ServicesEditingTest : ::testing::Test {
     Ref<toolstest::CMenuHost> host{new toolstest::CMenuHost};
     Ref<vk::ICaseFile> project;
     Ref<vk::IDataFolder> root;
-    std::unique_ptr<CProjectList> tree;
+    std::unique_ptr<ProjectList> tree;
 
     ServicesEditingTest()
     {
@@ -53,7 +53,7 @@ struct ServicesEditingTest : ::testing::Test {
         QueryRef<vk::IDataServer3>(server.Get())->GetProjects(projects.OutParam());
         project = projects->GetItemRef<vk::ICaseFile>(0);
         root = QueryRef<vk::IDataFolder>(project.Get());
-        tree.reset(new CProjectList(hosts.Get()));
+        tree.reset(new ProjectList(hosts.Get()));
         tree->resize(400, 300);
     }
     ~ServicesEditingTest() override
@@ -103,12 +103,12 @@ struct ServicesEditingTest : ::testing::Test {
     QPoint At(QTreeWidgetItem* row) { return tree->visualItemRect(row).center(); }
     std::vector<std::string> MenuOf(QTreeWidgetItem* row)
     {
-        CProjectList::ContextMenu context = tree->MakeContextMenu(At(row));
+        ProjectList::ContextMenu context = tree->MakeContextMenu(At(row));
         return context.menu ? toolstest::MenuTexts(context.menu.get()) : std::vector<std::string>{"(none)"};
     }
     void Choose(QTreeWidgetItem* row, const char* entry)
     {
-        CProjectList::ContextMenu context = tree->MakeContextMenu(At(row));
+        ProjectList::ContextMenu context = tree->MakeContextMenu(At(row));
         ASSERT_TRUE(context.menu);
         for (QAction* action : context.menu->actions())
             if (action->text() == entry) {

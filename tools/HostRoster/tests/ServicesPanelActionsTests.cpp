@@ -4,8 +4,6 @@
 // showing a data file's folder through the desktop.
 #include "HostRosterPlugin.h"
 #include "ProjectList.h"
-#include "Downloader.h"
-#include "PageServer.h"
 #include "RosterTestWiring.h"
 
 #include <ScratchFolder.h>
@@ -17,7 +15,6 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QFile>
-#include <QProgressBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -82,7 +79,7 @@ struct ServicesActionsTest : ::testing::Test {
         hoststest::Hosts()->GetGenericServer(server.OutParam());
         QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
     }
-    CProjectList* Tree() { return plugin->Tree(); }
+    ProjectList* Tree() { return plugin->Tree(); }
     QTreeWidgetItem* Row(IObject* object)
     {
         QTreeWidgetItem* row = Tree()->FindItemByObject(object);
@@ -111,7 +108,7 @@ struct ServicesActionsTest : ::testing::Test {
                                                             {plugin->UnlinkAction(), "unlink.png"}};
         for (const auto& action : actions) {
             const QImage shown = action.first->icon().pixmap(24, 24).toImage();
-            const QImage enabledIcon = CProjectList::ResourceIcon(action.second).pixmap(24, 24).toImage();
+            const QImage enabledIcon = ProjectList::ResourceIcon(action.second).pixmap(24, 24).toImage();
             EXPECT_EQ(action.first->isEnabled(), shown == enabledIcon) << action.second;
             states.push_back(action.first->isEnabled());
         }
@@ -197,7 +194,16 @@ TEST_F(ServicesActionsTest, TheLinksMenuNamesTheOtherItemsAndSelectsThem)
     ASSERT_TRUE(menu);
     EXPECT_EQ(toolstest::MenuTexts(menu.get()),
               (std::vector<std::string>{"Link 1: with 'b'", "Link 2: with 'c', 'b'"}));
+    // The chosen link's items are also listed on the output, after an empty line.
+    ::testing::internal::CaptureStdout();
     plugin->SelectLinkItems(menu->actions().at(1));
+    std::string listed = ::testing::internal::GetCapturedStdout();
+    listed = listed.substr(listed.rfind("\n\n") + 1);
+    std::vector<std::string> names;
+    for (size_t at = 1, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+        names.push_back(listed.substr(at, end - at));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"})) << listed;
     std::vector<std::string> selected;
     for (QTreeWidgetItem* row : Tree()->selectedItems())
         selected.push_back(row->text(0).toStdString());
@@ -337,39 +343,6 @@ TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
     Ref<ICollection2> subs;
     scans->GetSubFolders(subs.OutParam());
     EXPECT_EQ(subs->GetCount(), 1);
-}
-
-TEST_F(ServicesActionsTest, TheBarShowsADownloadWhileItRuns)
-{
-    rostertest::CPageServer server;
-    const QByteArray body(300000, 's');
-    server.pages["/scans/stone.png"] = {200, "", body};
-    QProgressBar* bar = host->accordion->findChild<QProgressBar*>("DownloadProgress");
-    ASSERT_NE(bar, nullptr);
-    host->accordion->show();
-    EXPECT_FALSE(bar->isVisible());
-    const QString folder = QString::fromStdString(scratch.Path().string());
-
-    EXPECT_EQ(plugin->Download(QUrl("file:///etc/hostname"), folder), nullptr);
-    EXPECT_FALSE(bar->isVisible());
-    CDownloader* download = plugin->Download(server.Url("/scans/stone.png"), folder);
-    ASSERT_NE(download, nullptr);
-    EXPECT_TRUE(bar->isVisible());
-    QString written;
-    int lastValue = -1;
-    QEventLoop loop;
-    QObject::connect(download, &CDownloader::progress, [&](qint64, qint64) { lastValue = bar->value(); });
-    QObject::connect(download, &CDownloader::finished, [&](const QString& path, const QString&) {
-        written = path;
-        loop.quit();
-    });
-    loop.exec();
-    EXPECT_EQ(lastValue, static_cast<int>(body.size() / 1024));
-    EXPECT_EQ(bar->maximum(), static_cast<int>(body.size() / 1024) + 1);
-    EXPECT_FALSE(bar->isVisible());
-    QFile file(written);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(ServicesPanelTest, ThePanelStandsInTheServicesTabWithItsTree)
     EXPECT_EQ(host->tabs, std::vector<std::string>{"com.velquor.vk.client.tabs.services/1.0"});
     QWidget* panel = host->accordion->findChild<QWidget*>("ServicesList");
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(panel->findChild<CProjectList*>("ProjectList"), nullptr);
+    EXPECT_NE(panel->findChild<ProjectList*>("ProjectList"), nullptr);
     ASSERT_NE(panel->findChild<QToolBar*>(), nullptr);
     EXPECT_EQ(plugin->Tree()->topLevelItemCount(), 1);
 
