@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -95,23 +96,28 @@ inline bool TypeIntoFileDialog(QFileDialog* dialog, const QString& text)
     }
     // The name is typed with the keyboard on the field and accepted at once:
     // without the keyboard the dialog keeps what it selected in its list
-    // while the path was typed (the file's folder, say) and opens that
-    // instead. The field's completion list may still be open and take the
-    // first click, as it does for a user, who then clicks again; a busy
-    // machine may take seconds over each click. A dialog that never closes
-    // is given up, so that the scenario goes on and says so instead of
-    // hanging.
+    // while the path was typed. Even with it, the dialog may keep the file's
+    // folder selected beside the file and open the folder instead; the user
+    // then types the file's own name in the folder now shown. The field's
+    // completion list may still be open and take the first click, as it
+    // does for a user, who then clicks again; a busy machine may take
+    // seconds over each click. A dialog that never closes is given up, so
+    // that the scenario goes on and says so instead of hanging.
+    const QFileInfo file(text);
     QElapsedTimer waited;
     waited.start();
     while (dialog->isVisible() && waited.elapsed() < 60000) {
-        if (GiveKeyboardTo(name) || name->text() != text) {
+        const bool inItsFolder = file.isAbsolute() && dialog->directory() == file.absoluteDir();
+        const QString typed = inItsFolder ? file.fileName() : text;
+        if (GiveKeyboardTo(name) || name->text() != typed) {
             name->selectAll();
-            QTest::keyClicks(name, text);
+            QTest::keyClicks(name, typed);
         }
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+        const QDir shown = dialog->directory();
         QTest::mouseClick(accept, Qt::LeftButton);
-        PauseUntil([dialog] { return !dialog->isVisible(); }, 10000);
+        PauseUntil([dialog, shown] { return !dialog->isVisible() || dialog->directory() != shown; }, 10000);
     }
     if (dialog->isVisible()) {
         // What the dialog showed, for the test's output.
