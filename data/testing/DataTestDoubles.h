@@ -12,6 +12,7 @@
 #include <vk/IData.h>
 #include <vk/ILoaders.h>
 #include <vk/IMenu.h>
+#include <vk/IWebData.h>
 
 #include <Collection.h>
 #include <String.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,9 @@ inline Ref<ICollection2> Paths(const std::vector<std::string>& paths)
     return c;
 }
 
-// A data item read from one or several files.
-class CTestData : public vk::IFileData1, public IModifiable, public ObjectImpl {
+// A data item read from one or several files; one with a web location also
+// answers as a web item.
+class CTestData : public vk::IFileData1, public IModifiable, public vk::IWebData, public ObjectImpl {
 public:
     explicit CTestData(std::string name, std::vector<std::string> files = {}, bool multi = false)
         : name(std::move(name)), files(std::move(files)), multi(multi)
@@ -72,6 +75,8 @@ public:
     QVL_IMPLEMENT_OBJECT(CTestData)
     int QueryInterface(const char* id, void** out) override
     {
+        if (webLocation && QueryFromTable(id, out, {QueryPart<vk::IWebData>(vk::IWebData::IID(), this)}) >= 0)
+            return 0;
         return QueryFromTable(
             id, out,
             {QueryPart<vk::IFileData1>(vk::IFileData1::IID(), this),
@@ -135,11 +140,17 @@ public:
         return 0;
     }
     QVL_IMPLEMENT_EVENT(IModifiable, Modified, "Modified")
+    int GetWebLocation(IString** out) override
+    {
+        *out = webLocation && !webLocation->empty() ? String::Create(*webLocation) : nullptr;
+        return 0;
+    }
 
     std::string name;
     std::vector<std::string> files;
     bool multi;
     bool modified = false;
+    std::optional<std::string> webLocation;
 };
 
 inline Ref<CTestData> Item(const std::string& name, const std::string& file = "")

@@ -8,6 +8,7 @@
 #include <vk/IData.h>
 #include <vk/IDataFolder.h>
 #include <vk/IDataServer.h>
+#include <vk/IWebData.h>
 #include <vk/IPictureData.h>
 
 #include <QFileInfo>
@@ -47,6 +48,12 @@ bool IsModified(IObject* object)
 // The location a data item's tool tip shows.
 QString Location(vk::IData* data)
 {
+    if (Ref<vk::IWebData> web = QueryRef<vk::IWebData>(data)) {
+        Ref<IString> address;
+        if (web->GetWebLocation(address.OutParam()) < 0 || !address)
+            return QString();
+        return QString::fromStdString(Text(address.Get()));
+    }
     Ref<vk::IFileData1> multi = QueryRef<vk::IFileData1>(data);
     bool several = false;
     if (multi && multi->IsMultiFile(&several) >= 0 && several) {

@@ -114,7 +114,13 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     Ref<vk::IDataFolder> scans = Folder("Scans", root.Get());
     Ref<datatest::CTestData> clip = datatest::Item("clip.mov", "/m/clip.mov");
     Ref<datatest::CTestData> note = datatest::Item("note");
+    Ref<datatest::CTestData> page = datatest::Item("page", "/m/page.png");
+    page->webLocation = "https://scans.example/page.png";
+    Ref<datatest::CTestData> blank = datatest::Item("blank", "/m/blank.png");
+    blank->webLocation = "";
     AddData(scans.Get(), clip->Data());
+    AddData(scans.Get(), page->Data());
+    AddData(scans.Get(), blank->Data());
     AddData(root.Get(), note->Data());
     QueryRef<IModifiable>(project.Get())->SetModified(true);
     clip->SetModified(true);
@@ -123,10 +129,14 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     Ref<vk::IDataServer> server;
     hosts->GetGenericServer(server.OutParam());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"In memory server", "  [Default] New Project *", "    Scans",
-                                                "      clip.mov *", "    note"}));
+                                                "      clip.mov *", "      page", "      blank", "    note"}));
     QTreeWidgetItem* clipRow = tree->FindItemByObject(clip->Data());
     ASSERT_NE(clipRow, nullptr);
     EXPECT_EQ(clipRow->toolTip(0), "/m/clip.mov");
+    // A web item shows its address in place of its file; one without an
+    // address shows none.
+    EXPECT_EQ(tree->FindItemByObject(page->Data())->toolTip(0), "https://scans.example/page.png");
+    EXPECT_EQ(tree->FindItemByObject(blank->Data())->toolTip(0), "");
     EXPECT_EQ(tree->FindItemByObject(project.Get()), nullptr) << "a project is found by its folder face only";
     EXPECT_NE(tree->FindItemByObject(root.Get()), nullptr);
     EXPECT_EQ(tree->GetItemObject(tree->topLevelItem(0)).Get(), static_cast<IObject*>(server.Get()));
