@@ -3,7 +3,6 @@
 #include "ProjectList.h"
 #include "RosterText.h"
 
-#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/interfaces/IVariant.h>
@@ -31,19 +30,8 @@ namespace {
 void LogDebug(const char* scope, const char* text)
 {
     if (Ref<ILogger> logger = CHostRosterPlugin::GetImport<ILogger>("Logger"))
-        logger->Log("Main", 2, "com.velquor.vk.CHostRosterPlugin/1.0", scope, __FILE__, __LINE__, text);
+        logger->Log("Main", 2, CHostRosterPlugin::ClassID(), scope, __FILE__, __LINE__, text);
 }
-
-// The owner of the rebuild's timing line: the plug-in's logger and name.
-struct CTimerOwner {
-    static const char* ClassID() { return "com.velquor.vk.CHostRosterPlugin/1.0"; }
-    static const char* TypeName() { return "CHostRosterPlugin"; }
-    template <class I>
-    static Ref<I> GetImport(const char* property)
-    {
-        return CHostRosterPlugin::GetImport<I>(property);
-    }
-};
 
 }  // namespace
 
@@ -136,7 +124,7 @@ void CHostRosterPlugin::UpdateServersListDeferred(NotifyData&)
 
 void CHostRosterPlugin::UpdateServersList()
 {
-    qvl::internal::HPFTimer<CTimerOwner> timer("CHostRosterPlugin::UpdateServersList");
+    qvl::internal::HPFTimer<CHostRosterPlugin> timer("CHostRosterPlugin::UpdateServersList");
     LogDebug("CHostRosterPlugin::UpdateServersList", "Update servers list");
     m_updatePending.store(false);
     if (!m_tree)

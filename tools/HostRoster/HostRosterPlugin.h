@@ -8,6 +8,7 @@
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IStorageHosts.h>
@@ -44,6 +45,7 @@ class CHostRosterPlugin : public QObject,
 public:
     static constexpr const char* kExpandedKey = "com.velquor.vk.CHostRosterPlugin/1.0\\expanded";
 
+    QVL_CLASS_ID("com.velquor.vk.CHostRosterPlugin/1.0")
     QVL_IMPLEMENT_OBJECT(CHostRosterPlugin)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CHostRosterPlugin)
     int QueryInterface(const char* id, void** out) override;
