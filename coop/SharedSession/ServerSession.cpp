@@ -9,7 +9,6 @@
 #include "panels/CreateRoomDialog.h"
 #include "panels/FormStyle.h"
 #include "panels/PasswordRestoreDialog.h"
-#include "panels/SelectFolderListDialog.h"
 #include "panels/SettingsDialog.h"
 #include "panels/SignInDialog.h"
 #include "panels/SignUpDialog.h"
@@ -19,7 +18,6 @@
 #include <qvl/utils/TextEncoding.h>
 #include <vk/IViewTabsArea.h>
 
-#include <QDir>
 #include <QRandomGenerator>
 
 #include <QLabel>
@@ -150,15 +148,11 @@ void KeepLoginInSettings(CServerSession& session, config::IConfig1* settings)
     });
 }
 
-void UseLocalFoldersDialog(std::function<std::set<QString>()> load, std::function<void(const std::set<QString>&)> save)
+void UseLocalFoldersDialog(std::function<qvl::Ref<ILocalStorage>()> storage)
 {
-    SettingsDialog::SetLocalFoldersEditor([load, save](QWidget* parent, const QString& info) {
-        std::set<QString> folders = load ? load() : std::set<QString>();
-        folders.erase(QString());
-        CSelectFolderListDialog dialog(info, false, folders.empty() ? QDir::homePath() : *folders.rbegin(), parent);
-        dialog.SetFolders(folders);
-        if (dialog.exec() == QDialog::Accepted && save)
-            save(dialog.GetFolders());
+    SettingsDialog::SetLocalFoldersEditor([storage](QWidget*, const QString& info) {
+        if (qvl::Ref<ILocalStorage> folders = storage ? storage() : qvl::Ref<ILocalStorage>())
+            folders->EditLocalFolders(info, false, nullptr);
     });
 }
 

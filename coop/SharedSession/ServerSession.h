@@ -24,7 +24,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 class QVBoxLayout;
@@ -205,8 +204,8 @@ private:
 // sign-in; the store is saved to its file then. The password never goes there.
 void KeepLoginInSettings(CServerSession& session, config::IConfig1* settings);
 
-// The settings dialog's "Select Local Folders" runs the local folders dialog
-// over the folders that load gives; save gets the folders the user confirms.
-void UseLocalFoldersDialog(std::function<std::set<QString>()> load, std::function<void(const std::set<QString>&)> save);
+// The settings dialog's "Select Local Folders" lets the local storage that
+// storage gives edit its folders; none, and the button does nothing.
+void UseLocalFoldersDialog(std::function<qvl::Ref<ILocalStorage>()> storage);
 
 }  // namespace coop

@@ -100,17 +100,7 @@ void CSharedSession::CreateLocalStorage()
     // The settings dialog's editor is one for the process: it must not reach
     // a plug-in object that is gone.
     QPointer<CSharedSession> self(this);
-    UseLocalFoldersDialog(
-        [self] {
-            if (!self || !self->m_localStorage)
-                return std::set<QString>();
-            const QStringList folders = FolderTexts(self->m_localStorage->GetLocalFolders().Get());
-            return std::set<QString>(folders.begin(), folders.end());
-        },
-        [self](const std::set<QString>& folders) {
-            if (self && self->m_localStorage)
-                self->m_localStorage->SetLocalFolders(folders);
-        });
+    UseLocalFoldersDialog([self] { return self ? self->GetMemberRef() : qvl::Ref<ILocalStorage>(); });
 }
 
 void CSharedSession::ReadRoomLinkFromCommandLine()

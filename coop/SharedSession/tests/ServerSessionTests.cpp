@@ -4,6 +4,7 @@
 // stopped here and refused by the server. The filled panel is kept as a
 // picture among the test artifacts.
 #include "Accounts.h"
+#include "LocalStorage.h"
 #include "PanelStation.h"
 #include "QtApplication.h"
 #include "RoomTabLink.h"
@@ -20,6 +21,8 @@
 #include "CooperativeClient.h"
 #include "CooperativeClientFactory.h"
 
+#include <DataTestDoubles.h>
+#include <HostDouble.h>
 #include <ProxyDouble.h>
 #include <ScratchFolder.h>
 #include <String.h>
@@ -47,6 +50,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QApplication>
@@ -561,6 +565,49 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
     EXPECT_EQ(ann.session->CurrentPage(), SessionPage::SignIn);
 }
 
+namespace {
+
+// The browser's folder, shared with the application's file dialogs.
+class CFolderHub : public vk::IIntakeHub, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CFolderHub)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IIntakeHub>(vk::IIntakeHub::IID(), this),
+                                    qvl::QueryPart<vk::IIntakeHub>(qvl::IObject::IID(), this)});
+    }
+    int LoadData(const char*, vk::IData**) override { return -11; }
+    int SaveData(const char*, vk::IData*) override { return -11; }
+    int GetLastFolder(qvl::IString** out) override
+    {
+        *out = svctest::Strings()->CreateString(last.c_str()).Detach();
+        return 0;
+    }
+    int SetLastFolder(const char* folder) override
+    {
+        last = folder;
+        return 0;
+    }
+    std::string last;
+};
+
+// An application whose main window is the given one.
+class CWindowHost : public shelltest::CHostDouble {
+public:
+    explicit CWindowHost(QMainWindow* window) : m_window(window) {}
+    int GetMainWindow(QMainWindow** out) override
+    {
+        *out = m_window;
+        return 0;
+    }
+
+private:
+    QMainWindow* m_window;
+};
+
+}  // namespace
+
 TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
 {
     Station ann(server.Endpoint());
@@ -569,22 +616,36 @@ TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
     struct EditorReset {
         ~EditorReset() { SettingsDialog::SetLocalFoldersEditor(nullptr); }
     } reset;
+    QMainWindow window;
+    qvl::Ref<CWindowHost> host(new CWindowHost(&window));
     const struct {
         bool confirm;
-        std::set<QString> saved;
+        QStringList kept;
+        std::string lastFolder;
     } cases[] = {
-        {true, {"/data/", "/data2/"}},
-        {false, {"<not saved>"}},
+        {true, {"/data/", "/data2/"}, "/data2/"},
+        {false, {"/data/", ""}, "/browsed"},
     };
     for (const auto& c : cases) {
-        std::set<QString> saved{"<not saved>"};
-        UseLocalFoldersDialog(
-            [] {
-                return std::set<QString>{"/data/", ""};
-            },
-            [&](const std::set<QString>& folders) { saved = folders; });
+        qvl::Ref<CFolderHub> hub(new CFolderHub);
+        hub->last = "/browsed";
+        LocalStorageParts parts;
+        qvl::Ref<qvl::CollectionFactory> collections;
+        qvl::CollectionFactory::GetInstance(&collections);
+        parts.collections = collections.Get();
+        parts.strings = svctest::Strings();
+        parts.intake = hub.Get();
+        parts.application = host.Get();
+        qvl::Ref<CLocalStorage> storage(new CLocalStorage(std::move(parts)));
+        for (const char* folder : {"/data/", ""})
+            storage->GetLocalFolders()->Add(svctest::Strings()->CreateString(folder).Get());
+        UseLocalFoldersDialog([&] { return qvl::Ref<ILocalStorage>(storage.Get()); });
         std::set<QString> shown;
         QString info;
+        // Where the folder picker opens; the picker takes no captures.
+        static QString start;
+        start.clear();
+        QWidget* parent = nullptr;
         // The dialogs are modal: each step runs inside the one opened before.
         QTimer::singleShot(0, [&] {
             SettingsDialog* settings = OpenWindow<SettingsDialog>();
@@ -594,8 +655,12 @@ TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
                 ASSERT_NE(folders, nullptr);
                 shown = folders->GetFolders();
                 info = folders->findChild<QLabel*>("labelCustomInfo")->text();
+                parent = folders->parentWidget();
                 // "/data2" is a folder of its own beside "/data".
-                folders->SetFolderPicker([](QWidget*, const QString&) { return QStringLiteral("/data2"); });
+                folders->SetFolderPicker([](QWidget*, const QString& at) {
+                    start = at;
+                    return QStringLiteral("/data2");
+                });
                 QTest::mouseClick(folders->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
                 c.confirm ? folders->accept() : folders->reject();
             });
@@ -607,7 +672,12 @@ TEST_F(ServerSession, TheSettingsDialogEditsTheLocalFoldersThePluginKeeps)
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(shown, std::set<QString>{"/data/"}) << c.confirm;
         EXPECT_EQ(info, "Root folders are used to search videos and other data.");
-        EXPECT_EQ(saved, c.saved) << c.confirm;
+        // Over the main window, opened where the application's file dialogs
+        // browsed last, and the folder added handed back there.
+        EXPECT_EQ(parent, &window) << c.confirm;
+        EXPECT_EQ(start, "/browsed") << c.confirm;
+        EXPECT_EQ(hub->last, c.lastFolder) << c.confirm;
+        EXPECT_EQ(FolderTexts(storage->GetLocalFolders().Get()), c.kept) << c.confirm;
     }
 }
 
