@@ -2,6 +2,7 @@
 
 #include "FormStyle.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,21 +13,28 @@
 
 namespace coop {
 
+namespace {
+
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("createroomdialog", text); }
+
+}  // namespace
+
 createroomdialog::createroomdialog()
 {
     setObjectName(QStringLiteral("createroomdialog"));
-    setWindowTitle(tr("Create room"));
+    setWindowTitle(Tr("Create room"));
     resize(192, 139);
     QVBoxLayout* column = FramedColumn(this, new QHBoxLayout(), "horizontalLayout_2", "verticalLayout");
     QWidget* frame = column->parentWidget();
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
     form->setSpacing(6);
-    auto* titleLabel = new QLabel(tr("Title"), frame);
+    auto* titleLabel = new QLabel(Tr("Title"), frame);
     titleLabel->setObjectName(QStringLiteral("label_2"));
     m_title = new QLineEdit(frame);
     m_title->setObjectName(QStringLiteral("lineEditTitle"));
-    auto* colorLabel = new QLabel(tr("Color"), frame);
+    auto* colorLabel = new QLabel(Tr("Color"), frame);
     colorLabel->setObjectName(QStringLiteral("label"));
     m_colorButton = new QPushButton(frame);
     m_colorButton->setObjectName(QStringLiteral("buttonChangeColor"));
@@ -34,7 +42,7 @@ createroomdialog::createroomdialog()
     form->addRow(colorLabel, m_colorButton);
     column->addLayout(form);
     QPushButton* ok = nullptr;
-    m_error = AddOkCancelRows(this, column, "label_3", &ok);
+    m_error = AddOkCancelRows(this, "createroomdialog", column, "label_3", &ok);
 
     m_color = SeededRandomColor();
     connect(m_colorButton, &QPushButton::clicked, this, &createroomdialog::onChangeColorClick);
@@ -57,7 +65,7 @@ bool createroomdialog::CheckInputs(std::string title)
 {
     if (!title.empty())
         return true;
-    m_error->setText(tr("Please, input the room title"));
+    m_error->setText(Tr("Please, input the room title"));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "FormStyle.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSpacerItem>
@@ -47,15 +48,16 @@ QPushButton* RowButton(const QString& text, const char* name, QWidget* parent, Q
     return button;
 }
 
-QLabel* AddOkCancelRows(QDialog* form, QVBoxLayout* column, const char* errorName, QPushButton** ok)
+QLabel* AddOkCancelRows(QDialog* form, const char* context, QVBoxLayout* column, const char* errorName,
+                        QPushButton** ok)
 {
     QWidget* frame = column->parentWidget();
     auto* buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setSpacing(6);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    *ok = RowButton(QObject::tr("OK"), "okButton", frame, buttons);
-    QPushButton* cancel = RowButton(QObject::tr("Cancel"), "cancelButton", frame, buttons);
+    *ok = RowButton(QCoreApplication::translate(context, "OK"), "okButton", frame, buttons);
+    QPushButton* cancel = RowButton(QCoreApplication::translate(context, "Cancel"), "cancelButton", frame, buttons);
     column->addLayout(buttons);
     auto* error = new QLabel(frame);
     error->setObjectName(QLatin1String(errorName));

@@ -66,8 +66,10 @@ QPushButton* RowButton(const QString& text, const char* name, QWidget* parent, Q
 
 // The closing rows of a form that checks its input: a row of "OK" and
 // "Cancel" (which rejects the form) pushed to the right, then the error
-// line in red. The error line is returned; "OK" is handed out.
-QLabel* AddOkCancelRows(QDialog* form, QVBoxLayout* column, const char* errorName, QPushButton** ok);
+// line in red. The button texts are translated in the given context. The
+// error line is returned; "OK" is handed out.
+QLabel* AddOkCancelRows(QDialog* form, const char* context, QVBoxLayout* column, const char* errorName,
+                        QPushButton** ok);
 
 // Return or Enter in one of the form's line edits acts as its "OK".
 bool IsEnterKeyPress(QEvent* event);

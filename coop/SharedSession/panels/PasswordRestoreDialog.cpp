@@ -3,6 +3,7 @@
 #include "CoopUtils.h"
 #include "FormStyle.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,6 +27,9 @@ std::string TrimToken(std::string token)
 
 namespace {
 
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("passwordrestoredialog", text); }
+
 QLabel* WrappedLabel(const QString& text, const char* name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -48,23 +52,23 @@ passwordrestoredialog::passwordrestoredialog()
 {
     setObjectName(QStringLiteral("passwordrestoredialog"));
     resize(254, 325);
-    setWindowTitle(tr("Forgot password?"));
+    setWindowTitle(Tr("Forgot password?"));
     QVBoxLayout* column = FramedColumn(this, new QVBoxLayout(), "verticalLayout", "verticalLayout_2");
     QWidget* frame = column->parentWidget();
 
-    auto* cancel = new QPushButton(tr("<-- Go back"), frame);
+    auto* cancel = new QPushButton(Tr("<-- Go back"), frame);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cancel->setMinimumWidth(70);
     column->addWidget(cancel);
     column->addWidget(Gap("widget", frame));
-    column->addWidget(WrappedLabel(tr("1. If you forgot your password, please type your email to the field below and "
+    column->addWidget(WrappedLabel(Tr("1. If you forgot your password, please type your email to the field below and "
                                       "press 'Request token'. You'll receive an email with a token to change "
                                       "password. "),
                                    "label", frame));
     auto* emailRow = new QHBoxLayout();
     emailRow->setObjectName(QStringLiteral("horizontalLayout"));
-    auto* emailLabel = new QLabel(tr("Email"), frame);
+    auto* emailLabel = new QLabel(Tr("Email"), frame);
     emailLabel->setObjectName(QStringLiteral("label_8"));
     m_email = new QLineEdit(frame);
     m_email->setObjectName(QStringLiteral("lineEditEmail"));
@@ -81,7 +85,7 @@ passwordrestoredialog::passwordrestoredialog()
     requestLayout->setSizeConstraint(QLayout::SetMinimumSize);
     m_requestMessage = WrappedLabel(QString(), "label_3", requestRow);
     m_requestMessage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* request = new QPushButton(tr("Request token"), requestRow);
+    auto* request = new QPushButton(Tr("Request token"), requestRow);
     request->setObjectName(QStringLiteral("requestTokenButton"));
     request->setMinimumWidth(70);
     requestLayout->addWidget(m_requestMessage);
@@ -89,15 +93,15 @@ passwordrestoredialog::passwordrestoredialog()
     column->addWidget(requestRow);
     column->addWidget(Gap("widget_2", frame));
     column->addWidget(
-        WrappedLabel(tr("2. Type received to your email token and new password into fields below:"), "label_4", frame));
+        WrappedLabel(Tr("2. Type received to your email token and new password into fields below:"), "label_4", frame));
 
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout_2"));
-    auto* tokenLabel = new QLabel(tr("Token"), frame);
+    auto* tokenLabel = new QLabel(Tr("Token"), frame);
     tokenLabel->setObjectName(QStringLiteral("label_5"));
     m_token = new QLineEdit(frame);
     m_token->setObjectName(QStringLiteral("lineEdit"));
-    auto* passwordLabel = new QLabel(tr("New password"), frame);
+    auto* passwordLabel = new QLabel(Tr("New password"), frame);
     passwordLabel->setObjectName(QStringLiteral("label_7"));
     m_password = new QLineEdit(frame);
     m_password->setObjectName(QStringLiteral("lineEdit_2"));
@@ -111,7 +115,7 @@ passwordrestoredialog::passwordrestoredialog()
     m_changeMessage = new QLabel(frame);
     m_changeMessage->setObjectName(QStringLiteral("label_6"));
     m_changeMessage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* change = new QPushButton(tr("Change password"), frame);
+    auto* change = new QPushButton(Tr("Change password"), frame);
     change->setObjectName(QStringLiteral("enterTokenButton"));
     changeRow->addWidget(m_changeMessage);
     changeRow->addWidget(change);
@@ -145,18 +149,18 @@ void passwordrestoredialog::onRequestTokenButtonClick()
     if (IsValidEmail(GetEmail().c_str()))
         emit onRequestTokenButtonClicked();
     else
-        ShowMessage(tr("Invalid email").toStdString(), true);
+        ShowMessage(Tr("Invalid email").toStdString(), true);
 }
 
 void passwordrestoredialog::onEnterTokenButtonClick()
 {
     ClearMessages();
     if (!IsValidEmail(GetEmail().c_str()))
-        return ShowError(tr("Type your email above").toStdString());
+        return ShowError(Tr("Type your email above").toStdString());
     if (GetToken().empty())
-        return ShowError(tr("Invalid token").toStdString());
+        return ShowError(Tr("Invalid token").toStdString());
     if (GetNewPassword().empty())
-        return ShowError(tr("Invalid password").toStdString());
+        return ShowError(Tr("Invalid password").toStdString());
     emit onEnterTokenButtonClicked();
 }
 

@@ -2,6 +2,7 @@
 
 #include "FormStyle.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -18,9 +19,12 @@ namespace coop {
 
 namespace {
 
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("CSelectFolderListDialog", text); }
+
 QString PickExistingFolder(QWidget* parent, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, QObject::tr("Select existing directory"), startFolder,
+    return QFileDialog::getExistingDirectory(parent, Tr("Select existing directory"), startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 
@@ -31,7 +35,7 @@ CSelectFolderListDialog::CSelectFolderListDialog(const QString& info, bool highl
     : QDialog(parent), m_picker(&PickExistingFolder)
 {
     setObjectName(QStringLiteral("CSelectFolderListDialog"));
-    setWindowTitle(tr("Select folders"));
+    setWindowTitle(Tr("Select folders"));
     resize(679, 409);
     setSizeGripEnabled(true);
     setModal(true);
@@ -42,7 +46,7 @@ CSelectFolderListDialog::CSelectFolderListDialog(const QString& info, bool highl
     customInfo->setObjectName(QStringLiteral("labelCustomInfo"));
     customInfo->setWordWrap(true);
     auto* fixedInfo =
-        new QLabel(tr("Select folders by clicking on \"Add...\" button. Folders are searched recursively."), infoFrame);
+        new QLabel(Tr("Select folders by clicking on \"Add...\" button. Folders are searched recursively."), infoFrame);
     fixedInfo->setObjectName(QStringLiteral("labelInfo"));
     infoColumn->addWidget(customInfo);
     infoColumn->addWidget(fixedInfo);
@@ -57,9 +61,9 @@ CSelectFolderListDialog::CSelectFolderListDialog(const QString& info, bool highl
     auto* side = new QVBoxLayout();
     side->setObjectName(QStringLiteral("verticalLayout_4"));
     side->setSpacing(6);
-    auto* add = new QPushButton(tr("Add..."), listFrame);
+    auto* add = new QPushButton(Tr("Add..."), listFrame);
     add->setObjectName(QStringLiteral("btnAdd"));
-    auto* remove = new QPushButton(tr("Remove"), listFrame);
+    auto* remove = new QPushButton(Tr("Remove"), listFrame);
     remove->setObjectName(QStringLiteral("btnRemove"));
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, listFrame);
     box->setObjectName(QStringLiteral("buttonBox"));

@@ -2,6 +2,7 @@
 
 #include "FormStyle.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,9 @@
 namespace coop {
 
 namespace {
+
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("SettingsDialog", text); }
 
 std::function<void(QWidget*, const QString&)>& LocalFoldersEditor()
 {
@@ -32,14 +36,14 @@ SettingsDialog::SettingsDialog(int size, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowModality(Qt::WindowModal);
     resize(299, 133);
-    setWindowTitle(tr("Cooperative mode settings"));
+    setWindowTitle(Tr("Cooperative mode settings"));
     auto* column = Margined(new QVBoxLayout(this), "verticalLayout");
-    auto* group = new QGroupBox(tr("Settings"), this);
+    auto* group = new QGroupBox(Tr("Settings"), this);
     group->setObjectName(QStringLiteral("groupBox_2"));
     auto* groupColumn = Margined(new QVBoxLayout(group), "verticalLayout_6");
     auto* row = new QHBoxLayout();
     row->setObjectName(QStringLiteral("horizontalLayout_6"));
-    auto* label = new QLabel(tr("Mouse cursors size"), group);
+    auto* label = new QLabel(Tr("Mouse cursors size"), group);
     label->setObjectName(QStringLiteral("label"));
     m_slider = new QSlider(Qt::Horizontal, group);
     m_slider->setObjectName(QStringLiteral("horizontalSliderMouseCursorsSize"));
@@ -47,14 +51,14 @@ SettingsDialog::SettingsDialog(int size, QWidget* parent) : QDialog(parent)
     m_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_sizeLabel = new QLabel(group);
     m_sizeLabel->setObjectName(QStringLiteral("labelMouseCursorsSize"));
-    auto* unit = new QLabel(tr("px"), group);
+    auto* unit = new QLabel(Tr("px"), group);
     unit->setObjectName(QStringLiteral("label_2"));
     row->addWidget(label);
     row->addWidget(m_slider);
     row->addWidget(m_sizeLabel);
     row->addWidget(unit);
     groupColumn->addLayout(row);
-    auto* folders = new QPushButton(tr("Select Local Folders"), group);
+    auto* folders = new QPushButton(Tr("Select Local Folders"), group);
     folders->setObjectName(QStringLiteral("pushButtonLocalFolders"));
     groupColumn->addWidget(folders);
     column->addWidget(group);
@@ -81,7 +85,7 @@ void SettingsDialog::onMouseCursorsSizeChanged(int in_iNewValue)
 void SettingsDialog::onLocalFoldersClicked()
 {
     if (LocalFoldersEditor())
-        LocalFoldersEditor()(this, tr("Root folders are used to search videos and other data."));
+        LocalFoldersEditor()(this, Tr("Root folders are used to search videos and other data."));
 }
 
 }  // namespace coop

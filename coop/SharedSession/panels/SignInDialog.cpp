@@ -3,6 +3,7 @@
 #include "CoopUtils.h"
 #include "FormStyle.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,12 +16,19 @@
 
 namespace coop {
 
+namespace {
+
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("signindialog", text); }
+
+}  // namespace
+
 signindialog::signindialog()
 {
     setObjectName(QStringLiteral("signindialog"));
     resize(326, 162);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setWindowTitle(tr("Sign In"));
+    setWindowTitle(Tr("Sign In"));
     QVBoxLayout* column = FramedColumn(this, new QHBoxLayout(), "horizontalLayout_2", "verticalLayout");
     QWidget* frame = column->parentWidget();
     auto* form = new QFormLayout();
@@ -33,9 +41,9 @@ signindialog::signindialog()
     m_password->setObjectName(QStringLiteral("lineEditPassword"));
     m_password->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_password->setEchoMode(QLineEdit::Password);
-    auto* emailLabel = new QLabel(tr("Email"), frame);
+    auto* emailLabel = new QLabel(Tr("Email"), frame);
     emailLabel->setObjectName(QStringLiteral("label_2"));
-    auto* passwordLabel = new QLabel(tr("Password"), frame);
+    auto* passwordLabel = new QLabel(Tr("Password"), frame);
     passwordLabel->setObjectName(QStringLiteral("label_3"));
     form->addRow(emailLabel, m_email);
     form->addRow(passwordLabel, m_password);
@@ -43,11 +51,11 @@ signindialog::signindialog()
     auto* buttons = new QHBoxLayout();
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setSpacing(6);
-    m_forget = new QPushButton(tr("Forgot password?"), frame);
+    m_forget = new QPushButton(Tr("Forgot password?"), frame);
     m_forget->setObjectName(QStringLiteral("forgetPasswordButton"));
-    m_ok = new QPushButton(tr("OK"), frame);
+    m_ok = new QPushButton(Tr("OK"), frame);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    m_cancel = new QPushButton(tr("Cancel"), frame);
+    m_cancel = new QPushButton(Tr("Cancel"), frame);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton* button : {m_ok, m_cancel}) {
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -91,9 +99,9 @@ void signindialog::OnOKClick()
     const std::string email = GetEmail();
     const std::string password = GetPassword();
     if (!IsValidEmail(email.c_str()))
-        return ShowError(tr("Invalid email").toStdString());
+        return ShowError(Tr("Invalid email").toStdString());
     if (password.empty())
-        return ShowError(tr("Wrong password").toStdString());
+        return ShowError(Tr("Wrong password").toStdString());
     emit OKClicked();
 }
 

@@ -4,6 +4,7 @@
 #include "FormStyle.h"
 #include "SignInDialog.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,11 +15,18 @@
 
 namespace coop {
 
+namespace {
+
+// The form's texts are translated in the form's own name.
+QString Tr(const char* text) { return QCoreApplication::translate("signUpDialog", text); }
+
+}  // namespace
+
 signUpDialog::signUpDialog()
 {
     setObjectName(QStringLiteral("signUpDialog"));
     resize(192, 191);
-    setWindowTitle(tr("Sign Up"));
+    setWindowTitle(Tr("Sign Up"));
     QVBoxLayout* column = FramedColumn(this, new QHBoxLayout(), "horizontalLayout_2", "verticalLayout");
     QWidget* frame = column->parentWidget();
     auto* form = new QFormLayout();
@@ -37,10 +45,10 @@ signUpDialog::signUpDialog()
         const char* name;
         QString text;
         QWidget* field;
-    } rows[] = {{"label_2", tr("Email"), m_email},
-                {"label_3", tr("Password"), m_password},
-                {"label", tr("Name"), m_name},
-                {"label_4", tr("Color"), m_colorButton}};
+    } rows[] = {{"label_2", Tr("Email"), m_email},
+                {"label_3", Tr("Password"), m_password},
+                {"label", Tr("Name"), m_name},
+                {"label_4", Tr("Color"), m_colorButton}};
     for (const auto& row : rows) {
         auto* label = new QLabel(row.text, frame);
         label->setObjectName(QLatin1String(row.name));
@@ -48,7 +56,7 @@ signUpDialog::signUpDialog()
     }
     column->addLayout(form);
     QPushButton* ok = nullptr;
-    m_error = AddOkCancelRows(this, column, "label_5", &ok);
+    m_error = AddOkCancelRows(this, "signUpDialog", column, "label_5", &ok);
 
     m_color = SeededRandomColor();
     ShowColor();
@@ -69,11 +77,11 @@ void signUpDialog::OnOKClick()
 {
     m_error->clear();
     if (!IsValidEmail(GetEmail().c_str()))
-        return m_error->setText(tr("Wrong email"));
+        return m_error->setText(Tr("Wrong email"));
     if (GetName().empty())
-        return m_error->setText(tr("Name is too short"));
+        return m_error->setText(Tr("Name is too short"));
     if (GetPassword().empty())
-        return m_error->setText(tr("Password is too short"));
+        return m_error->setText(Tr("Password is too short"));
     accept();
 }
 

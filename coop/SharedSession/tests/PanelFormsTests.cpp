@@ -12,8 +12,12 @@
 #include "panels/SignInDialog.h"
 #include "panels/SignUpDialog.h"
 
+#include <ContextTranslator.h>
+
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -260,6 +264,37 @@ TEST(SettingsForm, ShowsTheSizeAndAnnouncesEveryStep)
         ASSERT_EQ(changed.count(), 1);
         EXPECT_EQ(changed.at(0).at(0).toInt(), 12);
         EXPECT_EQ(LabelText(&form, "labelMouseCursorsSize"), "12");
+    }
+}
+
+TEST(PanelForms, TranslateTheirTextsInTheFormsOwnName)
+{
+    sstest::EnsureApplication();
+    const struct {
+        std::function<QWidget*()> make;
+        const char* context;
+        const char* title;
+        const char* button;
+        const char* text;
+    } cases[] = {
+        {[] { return new signindialog(); }, "signindialog", "Sign In", "okButton", "OK"},
+        {[] { return new signUpDialog(); }, "signUpDialog", "Sign Up", "cancelButton", "Cancel"},
+        {[] { return new SettingsDialog(4, nullptr); }, "SettingsDialog", "Cooperative mode settings",
+         "pushButtonLocalFolders", "Select Local Folders"},
+        {[] { return new createroomdialog(); }, "createroomdialog", "Create room", "okButton", "OK"},
+        {[] { return new CSelectFolderListDialog("", false, "", nullptr); }, "CSelectFolderListDialog",
+         "Select folders", "btnAdd", "Add..."},
+        {[] { return new passwordrestoredialog(); }, "passwordrestoredialog", "Forgot password?", "cancelButton",
+         "<-- Go back"},
+    };
+    for (const auto& c : cases) {
+        // Only the form's own context is translated: a text taken from
+        // another one would come out unmarked.
+        shelltest::CContextTranslator translator({c.context});
+        std::unique_ptr<QWidget> form(c.make());
+        const QString mark = QStringLiteral("[%1]").arg(c.context);
+        EXPECT_EQ(form->windowTitle(), mark + c.title);
+        EXPECT_EQ(Child<QPushButton>(form.get(), c.button)->text(), mark + c.text) << c.context;
     }
 }
 
