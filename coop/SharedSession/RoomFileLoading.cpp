@@ -33,7 +33,6 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
 {
     QVL_CHECK_PRECOND(group != nullptr && out != nullptr && loading.downloader != nullptr && loading.loadFiles);
     QVL_CHECK_PRECOND(!allowFileLink || notFound != nullptr);
-    *out = nullptr;
     qvl::Ref<IRoomFileList> files;
     QVL_FORWARD_FAILURE(group->GetFileList(files.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(files.Get());
