@@ -1,5 +1,6 @@
 #include "SelectFolderListModel.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace coop {
@@ -29,16 +30,18 @@ QVariant MySelectFolderListDialogModel::data(const QModelIndex& index, int role)
 
 bool MySelectFolderListDialogModel::AddFolder(const QString& folder)
 {
-    const QString added = WithClosingSlash(folder);
-    for (const QString& listed : m_folders)
-        if (IsSameOrInsideFolder(added, listed))
-            return true;
-    // Adding may drop folders as well, so views rebuild.
+    // Every pick rebuilds the views and clears their selection, even one
+    // that changes nothing.
     beginResetModel();
-    for (auto it = m_folders.begin(); it != m_folders.end();)
-        it = IsSameOrInsideFolder(*it, added) ? m_folders.erase(it) : std::next(it);
-    m_folders.insert(added);
-    m_lastAdded = added;
+    const QString added = WithClosingSlash(folder);
+    const bool covered = std::any_of(m_folders.begin(), m_folders.end(),
+                                     [&](const QString& listed) { return IsSameOrInsideFolder(added, listed); });
+    if (!covered) {
+        for (auto it = m_folders.begin(); it != m_folders.end();)
+            it = IsSameOrInsideFolder(*it, added) ? m_folders.erase(it) : std::next(it);
+        m_folders.insert(added);
+        m_lastAdded = added;
+    }
     endResetModel();
     return true;
 }

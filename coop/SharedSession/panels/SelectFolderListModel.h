@@ -21,7 +21,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Adds the folder with a closing "/"; a folder already covered changes
-    // nothing, and folders inside the new one give way to it. Always true.
+    // nothing, and folders inside the new one give way to it. Resets the
+    // model either way. Always true.
     bool AddFolder(const QString& folder);
     void SetFolders(const std::set<QString>& folders);
     const std::set<QString>& Folders() const { return m_folders; }

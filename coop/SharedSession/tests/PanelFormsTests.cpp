@@ -339,6 +339,12 @@ TEST(LocalFolders, DialogAddsPickedFoldersAndRemovesSelectedRows)
         list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
     QTest::keyClick(&dialog, Qt::Key_Delete);
     EXPECT_EQ(dialog.GetFolders(), (std::set<QString>{"/b/", "/d/"}));
+    // A pick already covered changes no folder but clears the selection.
+    list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+    dialog.SetFolderPicker([](QWidget*, const QString&) { return QStringLiteral("/b/sub"); });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnAdd"), Qt::LeftButton);
+    EXPECT_EQ(dialog.GetFolders(), (std::set<QString>{"/b/", "/d/"}));
+    EXPECT_TRUE(list->selectionModel()->selectedRows(0).isEmpty());
     EXPECT_EQ(Child<QWidget>(&dialog, "frame")->styleSheet(), "background-color:yellow;color:black");
 }
 
