@@ -4,10 +4,17 @@
 
 namespace coop {
 
+namespace {
+
+// Taken when the module is loaded, which is as the program starts.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
 int32_t MonotonicClockMs()
 {
     using namespace std::chrono;
-    return static_cast<int32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<int32_t>(duration_cast<milliseconds>(steady_clock::now() - kProcessStart).count());
 }
 
 int CNotifUserData::QueryInterface(const char* id, void** out)

@@ -13,7 +13,7 @@ struct INotifUserData : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.coopplugin.INotifUserData/1.0")
     virtual bool IsShown() = 0;
     virtual void SetShown(bool shown) = 0;
-    // Monotonic milliseconds when the blink began.
+    // MonotonicClockMs when the blink began.
     virtual int32_t GetCreationClock() = 0;
 
 protected:
@@ -22,7 +22,8 @@ protected:
 
 constexpr const char* kNotificationTimeKey = "timeData";
 
-// Milliseconds on a monotonic clock, as the blink state counts them.
+// Milliseconds on a monotonic clock since the process started, as the blink
+// state counts them.
 int32_t MonotonicClockMs();
 
 class CNotifUserData : public INotifUserData, public qvl::ObjectImpl {

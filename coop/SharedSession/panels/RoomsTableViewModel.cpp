@@ -40,8 +40,7 @@ std::string RoomIdOf(IRoom* room)
 CRoomsTableViewModel::CRoomsTableViewModel(ICooperativeClient* client)
     : m_client(client), m_litIcon(QStringLiteral(":/Cooperative/Resources/orange_circle3.png"))
 {
-    if (client == nullptr)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(client);
     m_blinkTimer.setInterval(200);
     QObject::connect(&m_blinkTimer, &QTimer::timeout, this, [this] { BlinkPass(); });
     m_blinkTimer.start();
@@ -55,9 +54,11 @@ int CRoomsTableViewModel::rowCount(const QModelIndex&) const
 
 int CRoomsTableViewModel::columnCount(const QModelIndex&) const { return 3; }
 
-void CRoomsTableViewModel::SetRoomList(IRoomList* list)
+void CRoomsTableViewModel::SetRoomList(const IRoomList* list)
 {
-    m_list.Send(list);
+    // The model only reads the list; the list's reading calls are not marked
+    // constant.
+    m_list.Send(const_cast<IRoomList*>(list));
     emit layoutChanged();
 }
 

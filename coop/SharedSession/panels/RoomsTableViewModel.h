@@ -26,7 +26,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void SetRoomList(IRoomList* list);
+    void SetRoomList(const IRoomList* list);
     qvl::Ref<IRoom> GetRoomAt(int row) const;
     qvl::Ref<IRoom> GetRoomAtIndex(const QModelIndex& index) const;
     qvl::Ref<IRoom> GetRoomById(const char* roomId) const;

@@ -6,6 +6,7 @@
 #include "panels/CreateRoomDialog.h"
 #include "panels/FormStyle.h"
 #include "panels/GridSeparatorsDelegate.h"
+#include "panels/NotifUserData.h"
 #include "panels/PasswordRestoreDialog.h"
 #include "panels/SelectFolderListDialog.h"
 #include "panels/SettingsDialog.h"
@@ -14,11 +15,17 @@
 
 #include <ContextTranslator.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -398,7 +405,9 @@ TEST(GridSeparators, DrawsOneFaintBottomLinePerCellAndKeepsThePen)
 TEST(PanelModels, WithoutAListTheyShowNoRowsAndAnswerNoInterface)
 {
     sstest::EnsureApplication();
+    testing::internal::CaptureStdout();
     qvl::Ref<CRoomsTableViewModel> rooms(new CRoomsTableViewModel(nullptr));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("QVL_ASSERT_AND_RETURN_IF_NULL"), std::string::npos);
     qvl::Ref<CUsersInRoomTableViewModel> members(new CUsersInRoomTableViewModel());
     EXPECT_EQ(rooms->rowCount(), 0);
     EXPECT_EQ(rooms->columnCount(), 3);
@@ -424,6 +433,36 @@ TEST(PanelModels, WithoutAListTheyShowNoRowsAndAnswerNoInterface)
                    {3, Qt::Horizontal, QVariant()}};
     for (const auto& h : headers)
         EXPECT_EQ(members->headerData(h.section, h.orientation, Qt::DisplayRole), h.title) << h.section;
+}
+
+namespace {
+
+// How long this process has run, from the system's records: the time since
+// boot less the process's start after boot.
+double ProcessAgeSeconds()
+{
+    std::ifstream stat("/proc/self/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name; the start is the 22nd field.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skipped;
+    for (int field = 3; field < 22; ++field)
+        fields >> skipped;
+    long long startTicks = 0;
+    fields >> startTicks;
+    double uptime = 0;
+    std::ifstream("/proc/uptime") >> uptime;
+    return uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+TEST(PanelModels, ANotificationsClockCountsFromTheProcessStart)
+{
+    qvl::Ref<CNotifUserData> blink(new CNotifUserData);
+    const double age = ProcessAgeSeconds();
+    EXPECT_GE(blink->GetCreationClock(), 0);
+    EXPECT_LE(blink->GetCreationClock(), age * 1000 + 100);
 }
 
 TEST(PanelIcons, EveryIconThePanelsNameIsInTheirResourcesAndDrawn)
