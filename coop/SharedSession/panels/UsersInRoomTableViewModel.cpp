@@ -8,9 +8,9 @@
 namespace coop {
 
 CUsersInRoomTableViewModel::CUsersInRoomTableViewModel()
-    : m_roleIcons{QIcon(QStringLiteral(":/Cooperative/Resources/Guest-24.png")),
-                  QIcon(QStringLiteral(":/Cooperative/Resources/Listener-24.png")),
-                  QIcon(QStringLiteral(":/Cooperative/Resources/Master-24.png"))}
+    : m_roleIcons{QIcon(QStringLiteral(":/Cooperative/Resources/Guest-24")),
+                  QIcon(QStringLiteral(":/Cooperative/Resources/Listener-24")),
+                  QIcon(QStringLiteral(":/Cooperative/Resources/Master-24"))}
 {
 }
 

@@ -486,17 +486,21 @@ TEST(PanelIcons, EveryIconThePanelsNameIsInTheirResourcesAndDrawn)
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 
-    // The names as the panels' sources spell them.
+    // The names as the panels' sources spell them; a full path may leave the
+    // suffix to the image reader.
     std::set<QString> named;
     const QRegularExpression png(QStringLiteral("([A-Za-z0-9_-]+\\.png)\""));
+    const QRegularExpression bare(QStringLiteral(":/Cooperative/Resources/([A-Za-z0-9_-]+)\""));
     for (const QString& source : panels.entryList({"*.cpp"}, QDir::Files)) {
         QFile file(panels.filePath(source));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
-        for (auto match = png.globalMatch(text); match.hasNext();)
-            named.insert(match.next().captured(1));
+        for (const QRegularExpression* pattern : {&png, &bare})
+            for (auto match = pattern->globalMatch(text); match.hasNext();)
+                named.insert(match.next().captured(1));
     }
-    for (const char* name : {"SignOut-24.png", "Settings.png", "Master-24.png", "orange_circle3.png"})
+    for (const char* name : {"SignOut-24.png", "Settings.png", "Master-24.png", "orange_circle3.png", "Guest-24",
+                             "Listener-24", "Master-24"})
         EXPECT_EQ(named.count(name), 1u) << name;
 
     const struct {
@@ -508,9 +512,9 @@ TEST(PanelIcons, EveryIconThePanelsNameIsInTheirResourcesAndDrawn)
         for (const auto& s : sizes)
             if (name == s.name)
                 size = s.size;
-        const auto found = files.find("/Cooperative/Resources/" + name);
-        ASSERT_NE(found, files.end()) << name.toStdString();
-        const QImage image(found->second);
+        const QString suffixed = name.endsWith(".png") ? name : name + ".png";
+        ASSERT_NE(files.find("/Cooperative/Resources/" + suffixed), files.end()) << name.toStdString();
+        const QImage image(":/Cooperative/Resources/" + name);
         EXPECT_EQ(image.size(), QSize(size, size)) << name.toStdString();
         // Drawn: some pixels are opaque, some clear.
         int opaque = 0;
