@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
+#include <limits>
 
 namespace inclusionscan {
 
@@ -55,9 +56,10 @@ bool CSliceStack::Load(int index, cv::Mat& slice) const
 {
     if (index < 0 || index >= m_count.load())
         return false;
-    // A stored slice is an 8-bit BMP: its pixels, a palette and the headers.
+    // A stored slice is an 8-bit BMP, which the image library writes only
+    // while the whole file's size fits in a signed 32-bit number.
     std::string bytes;
-    const std::size_t cap = 64u * 1024u * 1024u;
+    const std::size_t cap = static_cast<std::size_t>(std::numeric_limits<int>::max());
     if (!FileSystem::ReadRegularFile(FileName(index), bytes, cap))
         return false;
     cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());

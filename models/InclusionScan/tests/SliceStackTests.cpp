@@ -68,6 +68,20 @@ TEST(SliceStack, GivesBackEveryStoredSliceAndRemovesItsFolder)
     EXPECT_FALSE(FileSystem::IsDirectory(folder));
 }
 
+TEST(SliceStack, GivesBackASliceOfMoreThan64MiB)
+{
+    CSliceStack stack;
+    cv::Mat slice(8193, 8192, CV_8UC1, cv::Scalar(0));
+    slice.at<uchar>(8192, 8191) = 255;
+    slice.at<uchar>(4000, 17) = 99;
+    ASSERT_TRUE(stack.Store(slice, 0));
+    ASSERT_GT(std::filesystem::file_size(stack.FileName(0)), 64u << 20);
+    cv::Mat back;
+    ASSERT_TRUE(stack.Load(0, back));
+    ASSERT_EQ(back.size(), slice.size());
+    EXPECT_EQ(cv::countNonZero(back != slice), 0);
+}
+
 TEST(SliceStack, RefusesAFileThatIsNoImage)
 {
     CSliceStack stack;
