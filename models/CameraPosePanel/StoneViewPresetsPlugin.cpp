@@ -29,7 +29,7 @@ CStoneViewPresetsPlugin::~CStoneViewPresetsPlugin()
 {
     m_view = nullptr;
     m_model = nullptr;
-    delete m_widget.data();
+    m_widget = nullptr;
     m_panel.Reset();
     m_tabsArea = nullptr;
 }
