@@ -176,9 +176,9 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
         AddBasis(entries, "BasisLeft", values);
         double out[16];
         ASSERT_EQ(0, ReadBasisTransform(Metadata(entries).Get(), "BasisLeft", out));
-        double r[16];
-        QuaternionToMatrix(std::stod(values["SpinX"]), std::stod(values["SpinY"]), std::stod(values["SpinZ"]),
-                           std::stod(values["SpinT"]), r);
+        const cv::Matx44d q = QuaternionToMatrix(std::stod(values["SpinX"]), std::stod(values["SpinY"]),
+                                                 std::stod(values["SpinZ"]), std::stod(values["SpinT"]));
+        const double* r = q.val;
         const double expected[16] = {r[1], r[2],  r[0], 0, r[5], r[6], r[4], 0,
                                      r[9], r[10], r[8], 0, 0,    0,    0,    std::stod(values["Magn"]) / 256};
         for (int i = 0; i < 16; ++i)
@@ -188,9 +188,8 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
 
 TEST(FrameStereoTransform, QuaternionOfZeroLengthIsTheIdentity)
 {
-    double m[16];
-    QuaternionToMatrix(0, 0, 0, 0, m);
-    EXPECT_EQ(std::vector<double>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), Values(m));
+    EXPECT_EQ(std::vector<double>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+              Values(QuaternionToMatrix(0, 0, 0, 0).val));
 }
 
 }  // namespace
