@@ -6,7 +6,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -51,12 +50,13 @@ int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key)
     for (int index = 0; index < 16; ++index) {
         if (cursor == nullptr || *cursor == '\0' || *cursor == ' ')
             return qvl::STATUS_FAIL;
-        // A piece that is no number fails the source like a short string:
-        // a made-up zero would be a wrong camera.
+        // A piece that is no number, or none that a double holds, fails the
+        // source like a short string: a made-up zero or an infinite value
+        // would be a wrong camera. A number too small for a double is read
+        // as the nearest one.
         char* end = nullptr;
-        errno = 0;
         const double value = std::strtod(cursor, &end);
-        if (end == cursor || errno == ERANGE)
+        if (end == cursor || !std::isfinite(value))
             return qvl::STATUS_FAIL;
         out16[index] = value;
         cursor = std::strchr(end, ' ');
