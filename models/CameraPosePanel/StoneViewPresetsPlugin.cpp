@@ -29,7 +29,7 @@ CStoneViewPresetsPlugin::~CStoneViewPresetsPlugin()
 {
     m_view = nullptr;
     m_model = nullptr;
-    delete m_widget.data();
+    m_widget = nullptr;
     m_panel.Reset();
     m_tabsArea = nullptr;
 }
@@ -155,18 +155,19 @@ void CStoneViewPresetsPlugin::UpdatePanelEnabled()
     m_widget->SetLayersLocked(locked);
 }
 
-int CStoneViewPresetsPlugin::ReadPresets(vk::IDataView2* view, qvl::Ref<stoneview::CStonePresetDataVector>* out)
+int CStoneViewPresetsPlugin::ReadPresets(vk::IDataView2* view, int* answer,
+                                         qvl::Ref<stoneview::CStonePresetDataVector>* out)
 {
     qvl::Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(view);
     QVL_RETURN_FAIL_IF_NULL(userData.Get());
     qvl::Ref<qvl::IObject> value;
-    const int read = userData->GetUserData(PresetsKey().c_str(), value.OutParam());
-    if (read != kFound)
-        return read;
+    *answer = userData->GetUserData(PresetsKey().c_str(), value.OutParam());
+    if (*answer != kFound)
+        return qvl::STATUS_OK;
     qvl::Ref<qvl::ICloneable> cloneable = qvl::QueryRef<qvl::ICloneable>(value.Get());
     *out = dynamic_cast<stoneview::CStonePresetDataVector*>(cloneable.Get());
     QVL_RETURN_FAIL_IF_NULL(out->Get());
-    return kFound;
+    return qvl::STATUS_OK;
 }
 
 int CStoneViewPresetsPlugin::GetStoredPreset(int* out)
@@ -175,9 +176,12 @@ int CStoneViewPresetsPlugin::GetStoredPreset(int* out)
     qvl::Ref<vk::ITriModel> model = m_model.Lock();
     QVL_RETURN_FAIL_IF(!view || !model);
     qvl::Ref<stoneview::CStonePresetDataVector> presets;
-    const int read = ReadPresets(view.Get(), &presets);
-    if (read != kFound)
+    int answer = 0;
+    const int read = ReadPresets(view.Get(), &answer, &presets);
+    if (read != qvl::STATUS_OK)
         return read;
+    if (answer != kFound)
+        return answer;
     for (const auto& entry : presets->entries)
         if (entry->GetModel().Get() == model.Get()) {
             *out = entry->GetPreset();
@@ -192,13 +196,16 @@ int CStoneViewPresetsPlugin::StorePreset(int preset)
     qvl::Ref<vk::ITriModel> model = m_model.Lock();
     QVL_RETURN_FAIL_IF(!view || !model);
     qvl::Ref<stoneview::CStonePresetDataVector> presets;
-    const int read = ReadPresets(view.Get(), &presets);
-    if (read == kAbsent) {
+    int answer = 0;
+    const int read = ReadPresets(view.Get(), &answer, &presets);
+    if (read != qvl::STATUS_OK)
+        return read;
+    if (answer == kAbsent) {
         presets = qvl::Ref<stoneview::CStonePresetDataVector>(new stoneview::CStonePresetDataVector);
         QVL_FORWARD_FAILURE(qvl::QueryRef<qvl::IUserDataContainer>(view.Get())
                                 ->SetUserData(PresetsKey().c_str(), static_cast<qvl::ICloneable*>(presets.Get())));
     } else {
-        QVL_RETURN_FAIL_IF(read != kFound);
+        QVL_RETURN_FAIL_IF(answer != kFound);
     }
     for (const auto& entry : presets->entries)
         if (entry->GetModel().Get() == model.Get()) {
@@ -218,10 +225,13 @@ int CStoneViewPresetsPlugin::RemoveStalePresets()
     std::vector<stoneview::StoneModelLayers> stones;
     QVL_FORWARD_FAILURE(stoneview::CollectStoneModels(view.Get(), &stones));
     qvl::Ref<stoneview::CStonePresetDataVector> presets;
-    const int read = ReadPresets(view.Get(), &presets);
-    if (read == kAbsent)
+    int answer = 0;
+    const int read = ReadPresets(view.Get(), &answer, &presets);
+    if (read != qvl::STATUS_OK)
+        return read;
+    if (answer == kAbsent)
         return 0;
-    QVL_RETURN_FAIL_IF(read != kFound);
+    QVL_RETURN_FAIL_IF(answer != kFound);
     // An entry whose model was closed has no model any more: it goes too.
     auto stale = [&stones](const qvl::Ref<stoneview::IStonePresetData>& entry) {
         qvl::Ref<vk::ITriModel> model = entry->GetModel();

@@ -73,9 +73,11 @@ public slots:
 private:
     int DestroyGUI();
     int BuildGUI();
-    // The presets of the view's user data; null with the result of reading
-    // them when there are none or they cannot be had.
-    int ReadPresets(vk::IDataView2* view, qvl::Ref<stoneview::CStonePresetDataVector>* out);
+    // The container's answer for the view's presets, and the presets when it
+    // found them. Fails, with its own line, only for a view without user
+    // data or a stored value that is no preset list, so that the callers
+    // report an unexpected answer themselves.
+    int ReadPresets(vk::IDataView2* view, int* answer, qvl::Ref<stoneview::CStonePresetDataVector>* out);
 
     qvl::NotifyRef<vk::IViewTabsArea3> m_tabsArea;
     qvl::Ref<vk::IPanelDialog> m_panel;

@@ -7,14 +7,14 @@
 namespace clipmodelbind {
 
 MyCameraManipulator::MyCameraManipulator(std::function<void()> onChanged)
-    : osgGA::TrackballManipulator(DEFAULT_SETTINGS), m_onChanged(std::move(onChanged)), m_rotationCenter(0, 0, 0)
+    : osgGA::TrackballManipulator(DEFAULT_SETTINGS), OnChanged(std::move(onChanged)), rotationCenter(0, 0, 0)
 {
     setAllowThrow(true);
 }
 
 void MyCameraManipulator::SetRotationCenter(const osg::Vec3f& center)
 {
-    m_rotationCenter = center;
+    rotationCenter = center;
     computeHomePosition(nullptr, (_flags & COMPUTE_HOME_USING_BBOX) != 0);
 }
 
@@ -39,7 +39,7 @@ void MyCameraManipulator::SendMouseEvent(const vk::RectF& viewport, int x, int y
     event->setButton(button);
     event->setButtonMask(button);
     event->setInputRange(viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
-    handle(*event, m_actionAdapter);
+    handle(*event, actionAdapter);
 }
 
 void MyCameraManipulator::setNode(osg::Node* node)
@@ -49,7 +49,7 @@ void MyCameraManipulator::setNode(osg::Node* node)
     if (_node.valid()) {
         const osg::BoundingSphere& bound = _node->getBound();
         _modelSize = bound.radius();
-        m_rotationCenter = bound.center();
+        rotationCenter = bound.center();
     } else {
         _modelSize = 0.0;
     }
@@ -61,7 +61,7 @@ void MyCameraManipulator::computeHomePosition(const osg::Camera*, bool)
 {
     if (getNode() == nullptr)
         return;
-    const osg::Vec3f& c = m_rotationCenter;
+    const osg::Vec3f& c = rotationCenter;
     const osg::Vec3d eye(c.x() + 0.0f, c.y() - HomeDistance, c.z() + 0.0f);
     setHomePosition(eye, osg::Vec3d(c), osg::Vec3d(0, 0, 1), getAutoComputeHomePosition());
 }
@@ -69,7 +69,7 @@ void MyCameraManipulator::computeHomePosition(const osg::Camera*, bool)
 bool MyCameraManipulator::performMovement()
 {
     const bool moved = osgGA::TrackballManipulator::performMovement();
-    m_onChanged();
+    OnChanged();
     return moved;
 }
 

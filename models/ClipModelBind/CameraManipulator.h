@@ -32,7 +32,7 @@ public:
     explicit MyCameraManipulator(std::function<void()> onChanged);
 
     void SetRotationCenter(const osg::Vec3f& center);
-    const osg::Vec3f& GetRotationCenter() const { return m_rotationCenter; }
+    const osg::Vec3f& GetRotationCenter() const { return rotationCenter; }
 
     // Push, drag or release with one button at (x, y) view pixels.
     int SendMouseEvent(vk::IContext* context, int x, int y, osgGA::GUIEventAdapter::EventType type,
@@ -50,9 +50,9 @@ protected:
                          const float scale) override;
 
 private:
-    std::function<void()> m_onChanged;
-    OSGEmptyActionAdapter m_actionAdapter;
-    osg::Vec3f m_rotationCenter;
+    std::function<void()> OnChanged;
+    OSGEmptyActionAdapter actionAdapter;
+    osg::Vec3f rotationCenter;
 };
 
 // The turn of one drag step from (x0, y0) to (x1, y1) in view pixels:

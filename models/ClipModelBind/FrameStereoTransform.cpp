@@ -6,7 +6,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -51,12 +50,13 @@ int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key)
     for (int index = 0; index < 16; ++index) {
         if (cursor == nullptr || *cursor == '\0' || *cursor == ' ')
             return qvl::STATUS_FAIL;
-        // A piece that is no number fails the source like a short string:
-        // a made-up zero would be a wrong camera.
+        // A piece that is no number, or none that a double holds, fails the
+        // source like a short string: a made-up zero or an infinite value
+        // would be a wrong camera. A number too small for a double is read
+        // as the nearest one.
         char* end = nullptr;
-        errno = 0;
         const double value = std::strtod(cursor, &end);
-        if (end == cursor || errno == ERANGE)
+        if (end == cursor || !std::isfinite(value))
             return qvl::STATUS_FAIL;
         out16[index] = value;
         cursor = std::strchr(end, ' ');
@@ -88,9 +88,7 @@ int ReadBasisTransform(qvl::ISimpleMap* map, const char* basisName, double out16
 
     RecordedBasis basis;
     QVL_FORWARD_FAILURE(ReadBasisFromMap(map, basisName, &basis));
-    double m[16];
-    BasisToMatrix(basis, m);
-    const cv::Matx44d matrix(m);
+    const cv::Matx44d matrix = BasisToMatrix(basis);
     cv::Matx44d inverse;
     if (cv::invert(matrix, inverse, cv::DECOMP_LU) == 0.0)
         inverse = cv::Matx44d::zeros();
@@ -128,20 +126,17 @@ int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis*
     return 0;
 }
 
-void BasisToMatrix(const RecordedBasis& basis, double out16[16])
+cv::Matx44d BasisToMatrix(const RecordedBasis& basis)
 {
-    double r[16];
-    QuaternionToMatrix(basis.SpinX, basis.SpinY, basis.SpinZ, basis.SpinT, r);
-    r[15] = 1.0 / basis.Magn;
+    cv::Matx44d r = QuaternionToMatrix(basis.SpinX, basis.SpinY, basis.SpinZ, basis.SpinT);
+    r(3, 3) = 1.0 / basis.Magn;
     // Axis order of the stage against the model, and the 256 steps of one
     // magnification unit.
     const cv::Matx44d p(0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 256);
-    const cv::Matx44d m = cv::Matx44d(r) * p;
-    for (int i = 0; i < 16; ++i)
-        out16[i] = m.val[i];
+    return r * p;
 }
 
-void QuaternionToMatrix(double x, double y, double z, double w, double out16[16])
+cv::Matx44d QuaternionToMatrix(double x, double y, double z, double w)
 {
     const double n = x * x + y * y + z * z + w * w;
     const double s = AlmostEqual(n, 0.0, 2) ? 0.0 : 2.0 / n;
@@ -149,23 +144,8 @@ void QuaternionToMatrix(double x, double y, double z, double w, double out16[16]
     const double wx = w * xs, wy = w * ys, wz = w * zs;
     const double xx = x * xs, xy = x * ys, xz = x * zs;
     const double yy = y * ys, yz = y * zs, zz = z * zs;
-    const double m[16] = {1 - (yy + zz),
-                          xy - wz,
-                          xz + wy,
-                          0,
-                          xy + wz,
-                          1 - (xx + zz),
-                          yz - wx,
-                          0,
-                          xz - wy,
-                          yz + wx,
-                          1 - (xx + yy),
-                          0,
-                          0,
-                          0,
-                          0,
-                          1};
-    std::memcpy(out16, m, sizeof(m));
+    return cv::Matx44d(1 - (yy + zz), xy - wz, xz + wy, 0, xy + wz, 1 - (xx + zz), yz - wx, 0, xz - wy, yz + wx,
+                       1 - (xx + yy), 0, 0, 0, 0, 1);
 }
 
 bool AlmostEqual(double a, double b, int ulp)

@@ -6,6 +6,8 @@
 #include <qvl/interfaces/ISimpleMap.h>
 #include <vk/server/RecordedHardwareAttributes.h>
 
+#include <opencv2/core/matx.hpp>
+
 namespace clipmodelbind {
 
 // Two 4x4 matrices, row-major in OpenSceneGraph's row-vector convention
@@ -33,8 +35,9 @@ int ReadBasisTransform(qvl::ISimpleMap* map, const char* basisName, double out16
 // -1 when one of the eight values is missing or not finite, or the
 // magnification is 0: such a record describes no camera.
 int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis* basis);
-void BasisToMatrix(const RecordedBasis& basis, double out16[16]);
-void QuaternionToMatrix(double x, double y, double z, double w, double out16[16]);
+// Row-major 4x4 matrices for column vectors.
+cv::Matx44d BasisToMatrix(const RecordedBasis& basis);
+cv::Matx44d QuaternionToMatrix(double x, double y, double z, double w);
 bool AlmostEqual(double a, double b, int ulp);
 
 }  // namespace clipmodelbind

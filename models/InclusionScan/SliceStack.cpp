@@ -1,5 +1,6 @@
 #include "SliceStack.h"
 
+#include "MeshSimplifier.h"
 #include "ScanError.h"
 #include "VolumeMorphology.h"
 
@@ -8,38 +9,32 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
+#include <limits>
 
 namespace inclusionscan {
 
 namespace {
 
-std::string MakePrivateFolder()
+qvl::Ref<CSelfDestructingTempDir> MakePrivateFolder()
 {
-    std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "velquor-aux-XXXXXX").string();
-    if (error)
-        pattern = "/tmp/velquor-aux-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr)
+    qvl::Ref<CSelfDestructingTempDir> folder(new CSelfDestructingTempDir);
+    if (folder->GetPath().empty())
         INCLUSIONSCAN_THROW("CSliceStack - cannot create a temporary folder");
-    return name.data();
+    return folder;
 }
 
 }  // namespace
 
 CSliceStack::CSliceStack() : m_folder(MakePrivateFolder()) {}
 
-CSliceStack::~CSliceStack() { FileSystem::DeleteTree(m_folder.c_str()); }
+// The folder goes, with its files, with the last reference to it.
+CSliceStack::~CSliceStack() = default;
+
+std::string CSliceStack::Folder() const { return m_folder->GetPath(); }
 
 void CSliceStack::Reset()
 {
-    std::string fresh = MakePrivateFolder();
-    FileSystem::DeleteTree(m_folder.c_str());
-    m_folder = fresh;
+    m_folder = MakePrivateFolder();
     m_count.exchange(0);
 }
 
@@ -47,7 +42,7 @@ std::string CSliceStack::FileName(int index) const
 {
     char name[32];
     std::snprintf(name, sizeof name, "/photo%04d.bmp", index);
-    return m_folder + name;
+    return Folder() + name;
 }
 
 bool CSliceStack::Store(const cv::Mat& slice, int index)
@@ -61,9 +56,10 @@ bool CSliceStack::Load(int index, cv::Mat& slice) const
 {
     if (index < 0 || index >= m_count.load())
         return false;
-    // A stored slice is an 8-bit BMP: its pixels, a palette and the headers.
+    // A stored slice is an 8-bit BMP, which the image library writes only
+    // while the whole file's size fits in a signed 32-bit number.
     std::string bytes;
-    const std::size_t cap = 64u * 1024u * 1024u;
+    const std::size_t cap = static_cast<std::size_t>(std::numeric_limits<int>::max());
     if (!FileSystem::ReadRegularFile(FileName(index), bytes, cap))
         return false;
     cv::Mat raw(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());

@@ -5,11 +5,14 @@
 
 #include <InclusionScan/IVoxelCube.h>
 #include <opencv2/core.hpp>
+#include <qvl/helpers/Ref.h>
 
 #include <atomic>
 #include <string>
 
 namespace inclusionscan {
+
+class CSelfDestructingTempDir;
 
 class CSliceStack {
 public:
@@ -30,10 +33,10 @@ public:
     void StoreCube(InclusionScan::IVoxelCube& cube);
 
     std::string FileName(int index) const;
-    const std::string& Folder() const { return m_folder; }
+    std::string Folder() const;
 
 private:
-    std::string m_folder;
+    qvl::Ref<CSelfDestructingTempDir> m_folder;
     std::atomic<int> m_count{0};
 };
 

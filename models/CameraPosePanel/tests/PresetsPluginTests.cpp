@@ -13,6 +13,11 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
 namespace {
 
 using namespace presettest;
@@ -214,6 +219,36 @@ TEST_F(PresetsPluginTest, PickingTheRememberedPresetAgainOrAnUndrawablePresetCha
     Select(Layers(0)[0].Get());
     ASSERT_TRUE(Presets());
     EXPECT_EQ(1, Presets()->currentIndex());
+}
+
+// A stored value that is no preset list fails every reader of the presets
+// with the one line of that check.
+TEST_F(PresetsPluginTest, AStoredValueThatIsNoPresetListFailsWithOneLine)
+{
+    Select(AddStoneLayer(0).Get());
+    Activate(0);
+    ASSERT_TRUE(plugin->CurrentModel());
+    Ref<stoneview::CStonePresetData> foreign(new stoneview::CStonePresetData(plugin->CurrentModel(), 1));
+    Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(View(0));
+    const std::string key = CStoneViewPresetsPlugin::PresetsKey();
+    ASSERT_EQ(0, userData->SetUserData(key.c_str(), static_cast<qvl::ICloneable*>(foreign.Get())));
+    int stored = -5;
+    const std::pair<const char*, std::function<int()>> readers[] = {
+        {"GetStoredPreset", [&] { return plugin->GetStoredPreset(&stored); }},
+        {"StorePreset", [&] { return plugin->StorePreset(stoneview::OnlyModel); }},
+        {"RemoveStalePresets", [&] { return plugin->RemoveStalePresets(); }},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.first);
+        testing::internal::CaptureStdout();
+        const int result = reader.second();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(-1, result);
+        EXPECT_EQ(0u, printed.find("QVL_RETURN_FAIL_IF_NULL: [")) << printed;
+        EXPECT_EQ(1, std::count(printed.begin(), printed.end(), '\n')) << printed;
+    }
+    EXPECT_EQ(-5, stored);
+    userData->SetUserData(key.c_str(), nullptr);
 }
 
 TEST_F(PresetsPluginTest, TheBuilderShowsTheStoneFastAndSelectsItsLastLayer)

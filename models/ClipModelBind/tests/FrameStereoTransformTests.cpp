@@ -90,6 +90,9 @@ TEST(FrameStereoTransform, FirstSourcePresentWins)
     onlyLeftBasis[Transform] = MatrixText(401);
     Entries longString = {{Transform, MatrixText(7, 17)}};
     Entries trailing = {{Transform, MatrixText(7) + "mm"}};
+    Entries tiny = {{Transform, "1e-310 " + MatrixText(1, 15)}};
+    std::vector<double> tinyFirst = Sequence(0);
+    tinyFirst[0] = 1e-310;
 
     const Case cases[] = {
         {"per-eye strings before everything", all, Sequence(1), Sequence(101)},
@@ -98,6 +101,7 @@ TEST(FrameStereoTransform, FirstSourcePresentWins)
         {"one basis only: the single string serves both eyes", onlyLeftBasis, Sequence(401), Sequence(401)},
         {"a seventeenth number is not read", longString, Sequence(7), Sequence(7)},
         {"text after the last number is ignored", trailing, Sequence(7), Sequence(7)},
+        {"a number below the smallest normal double is read", tiny, tinyFirst, tinyFirst},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +119,8 @@ TEST(FrameStereoTransform, FramesWithoutAUsablePoseFail)
         {"fifteen numbers", {{Transform, MatrixText(1, 15)}}},
         {"a piece that is no number", {{Transform, "1 2 3 x 5 6 7 8 9 10 11 12 13 14 15 16"}}},
         {"two spaces in a row", {{Transform, "1 2  3 4 5 6 7 8 9 10 11 12 13 14 15 16"}}},
+        {"a number beyond the doubles", {{Transform, "1e999 " + MatrixText(2, 15)}}},
+        {"not a number", {{Transform, "nan " + MatrixText(2, 15)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -176,9 +182,9 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
         AddBasis(entries, "BasisLeft", values);
         double out[16];
         ASSERT_EQ(0, ReadBasisTransform(Metadata(entries).Get(), "BasisLeft", out));
-        double r[16];
-        QuaternionToMatrix(std::stod(values["SpinX"]), std::stod(values["SpinY"]), std::stod(values["SpinZ"]),
-                           std::stod(values["SpinT"]), r);
+        const cv::Matx44d q = QuaternionToMatrix(std::stod(values["SpinX"]), std::stod(values["SpinY"]),
+                                                 std::stod(values["SpinZ"]), std::stod(values["SpinT"]));
+        const double* r = q.val;
         const double expected[16] = {r[1], r[2],  r[0], 0, r[5], r[6], r[4], 0,
                                      r[9], r[10], r[8], 0, 0,    0,    0,    std::stod(values["Magn"]) / 256};
         for (int i = 0; i < 16; ++i)
@@ -188,9 +194,8 @@ TEST(FrameStereoTransform, BasisGivesTheStageAxesScaledByMagnification)
 
 TEST(FrameStereoTransform, QuaternionOfZeroLengthIsTheIdentity)
 {
-    double m[16];
-    QuaternionToMatrix(0, 0, 0, 0, m);
-    EXPECT_EQ(std::vector<double>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), Values(m));
+    EXPECT_EQ(std::vector<double>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+              Values(QuaternionToMatrix(0, 0, 0, 0).val));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 
 #include <sys/stat.h>
@@ -23,7 +25,8 @@ TEST(SliceStack, NamesSlicesWithAtLeastFourDigits)
     } cases[] = {{0, "/photo0000.bmp"}, {7, "/photo0007.bmp"}, {12, "/photo0012.bmp"}, {12345, "/photo12345.bmp"}};
     for (const auto& c : cases)
         EXPECT_EQ(stack.FileName(c.index), stack.Folder() + c.name);
-    EXPECT_NE(stack.Folder().find("velquor-aux-"), std::string::npos);
+    const std::regex name("velquor-aux-\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+    EXPECT_TRUE(std::regex_match(std::filesystem::path(stack.Folder()).filename().string(), name)) << stack.Folder();
 }
 
 TEST(SliceStack, GivesBackEveryStoredSliceAndRemovesItsFolder)
@@ -63,6 +66,20 @@ TEST(SliceStack, GivesBackEveryStoredSliceAndRemovesItsFolder)
         EXPECT_TRUE(FileSystem::IsDirectory(folder));
     }
     EXPECT_FALSE(FileSystem::IsDirectory(folder));
+}
+
+TEST(SliceStack, GivesBackASliceOfMoreThan64MiB)
+{
+    CSliceStack stack;
+    cv::Mat slice(8193, 8192, CV_8UC1, cv::Scalar(0));
+    slice.at<uchar>(8192, 8191) = 255;
+    slice.at<uchar>(4000, 17) = 99;
+    ASSERT_TRUE(stack.Store(slice, 0));
+    ASSERT_GT(std::filesystem::file_size(stack.FileName(0)), 64u << 20);
+    cv::Mat back;
+    ASSERT_TRUE(stack.Load(0, back));
+    ASSERT_EQ(back.size(), slice.size());
+    EXPECT_EQ(cv::countNonZero(back != slice), 0);
 }
 
 TEST(SliceStack, RefusesAFileThatIsNoImage)
