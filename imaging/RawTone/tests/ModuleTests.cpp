@@ -219,6 +219,27 @@ TEST_F(RawToneModule, ConvertersAreStoredAndRebuiltThroughJson)
     EXPECT_EQ(0.125, value);
 }
 
+// The object face of a converter seen through interface I.
+template <class I>
+qvl::IObject* FaceOf(qvl::IObject* converter)
+{
+    return static_cast<qvl::IObject*>(qvl::QueryRef<I>(converter).Get());
+}
+
+TEST_F(RawToneModule, RebuiltConvertersComeAsTheInterfaceTheirClassHandsOut)
+{
+    const std::vector<std::pair<const char*, qvl::IObject* (*)(qvl::IObject*)>> cases = {
+        {"Linear", FaceOf<qvl::IPluginRelated>}, {"sRGB", FaceOf<vk::ILutConverterAlgorithm>},
+        {"Gamma", FaceOf<qvl::IObject>},         {"Gamma+Contrast", FaceOf<vk::IGammaContrastRAWConverterAlgorithm>},
+        {"Gamma+Curves", FaceOf<qvl::IObject>},
+    };
+    for (const auto& [dispname, face] : cases) {
+        Ref<qvl::IObject> back = Rebuilt(Stored(Factory(dispname)->CreateRef<qvl::IObject>().Get()));
+        ASSERT_TRUE(back) << dispname;
+        EXPECT_EQ(face(back.Get()), back.Get()) << dispname;
+    }
+}
+
 TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
 {
     struct Case {
