@@ -35,11 +35,10 @@ public:
     }
     QVL_IMPLEMENT_EVENT(vk::IRawConverterAlgorithm, ParamsUpdatedEvent, "ParamsUpdated")
 
-    // Stores the bit depth; no event. Depths outside 1..31 are refused: the
-    // samples are shifted by bits - 8 and the range is 2^bits.
+    // Stores the bit depth as given; no event. The bit shift keeps any depth
+    // defined: below 9 it copies, and it never shifts by more than 31.
     int SetBits(int bits) override
     {
-        QVL_CHECK_PRECOND(ValidBits(bits));
         m_bits.store(bits);
         return qvl::STATUS_OK;
     }

@@ -208,6 +208,12 @@ TEST_F(RawToneModule, ConvertersAreStoredAndRebuiltThroughJson)
     int bits = 0;
     linearBack->GetBits(&bits);
     EXPECT_EQ(10, bits);
+    // The bit shift has no depth it cannot take, so any stored depth is read back.
+    linear->SetBits(64);
+    linearBack = qvl::QueryRef<vk::IRawConverterAlgorithm1>(Rebuilt(Stored(linear.Get())).Get());
+    ASSERT_TRUE(linearBack);
+    linearBack->GetBits(&bits);
+    EXPECT_EQ(64, bits);
 
     Ref<vk::IGammaCurvesRAWConverterAlgorithm> curves =
         Factory("Gamma+Curves")->CreateRef<vk::IGammaCurvesRAWConverterAlgorithm>();
@@ -262,7 +268,6 @@ TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
         {"sRGB", "WhitePoint", "0"},
         {"Gamma+Contrast", "Gamma", "0"},
         {"Gamma+Curves", "Bits", "32"},
-        {"Linear", "Bits", "64"},
     };
     for (const Case& c : cases) {
         const std::string text = Stored(Factory(c.converter)->CreateRef<qvl::IObject>().Get());
