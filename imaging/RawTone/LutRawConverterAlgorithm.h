@@ -11,7 +11,6 @@
 #include "AutoContrast.h"
 #include "SimpleRawConverterAlgorithm.h"
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,7 +21,7 @@ namespace rawtone {
 template <class F>
 class CLutRawConverterAlgorithm : public CSimpleRawConverterAlgorithm<F>,
                                   public vk::IColorPlaneBasedConverterAlgorithm,
-                                  public vk::ILutConverterAlgorithm1 {
+                                  public vk::ILutConverterAlgorithm {
 public:
     // -- the bit depth rebuilds the table
     int SetBits(int bits) override
@@ -77,19 +76,6 @@ public:
     {
         QVL_CHECK_PRECOND(out != nullptr);
         *out = Params().levels;
-        return qvl::STATUS_OK;
-    }
-    int CopyLut(int capacity, int32_t* levels, int32_t* values, int* count) override
-    {
-        QVL_CHECK_PRECOND(count != nullptr && capacity >= 0);
-        QVL_CHECK_PRECOND(capacity == 0 || (levels != nullptr && values != nullptr));
-        std::shared_lock<std::shared_mutex> guard(m_lock);
-        const ToneTable& table = m_built->table;
-        const size_t n = std::min(table.levels.size(), table.values.size());
-        const size_t copied = std::min(n, static_cast<size_t>(capacity));
-        std::copy_n(table.levels.begin(), copied, levels);
-        std::copy_n(table.values.begin(), copied, values);
-        *count = static_cast<int>(n);
         return qvl::STATUS_OK;
     }
 

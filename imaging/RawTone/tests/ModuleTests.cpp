@@ -161,6 +161,8 @@ TEST_F(RawToneModule, ExportsFiveFactoriesWithTheirManifestMetadata)
         EXPECT_NE(made.Get(), factory->CreateRef<qvl::IPluginRelated>().Get());
         void* none = nullptr;
         EXPECT_EQ(-3, factory->QueryInterface(vk::IRawConverterAlgorithm::IID(), &none));
+        // The table interface has its first version only.
+        EXPECT_EQ(-3, made->QueryInterface("com.velquor.vk.ILutConverterAlgorithm/1.1", &none)) << e.dispname;
     }
 
     // The entry point itself, as the manager calls it.
