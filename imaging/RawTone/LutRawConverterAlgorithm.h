@@ -98,8 +98,7 @@ public:
                 processor->SetTargetColorSpace(m_params.colorSpace);
                 processor->SetGamma(m_params.gamma);
             }
-            m_built = Build(m_params);
-            SendLutToProcessor(*m_built, m_params);
+            UpdateLut();
             if (converting)
                 converting->SetRgbTarget(m_params.colorSpace == CS_RGB);
         }
@@ -181,7 +180,15 @@ protected:
     void BuildInitialTable()
     {
         std::unique_lock<std::shared_mutex> guard(m_lock);
+        UpdateLut();
+    }
+
+    // Rebuilds the table from the parameters and hands it to a processor
+    // that converts on its own; the caller holds the lock exclusively.
+    void UpdateLut()
+    {
         m_built = Build(m_params);
+        SendLutToProcessor(*m_built, m_params);
     }
 
     // Changes parameters when `fn` agrees (returns true), rebuilds, and
@@ -194,8 +201,7 @@ protected:
             if (!fn(m_params))
                 return false;
             this->m_bits.store(m_params.bits);
-            m_built = Build(m_params);
-            SendLutToProcessor(*m_built, m_params);
+            UpdateLut();
         }
         if (raise)
             this->RaiseParamsUpdated();

@@ -73,12 +73,10 @@ public:
             F::template GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
         QVL_RETURN_EPOINTER_IF_NULL(out);
         qvl::Ref<vk::server::IConstFramePile> result;
-        QVL_FORWARD_FAILURE(rawtone::ConvertStack(
-            in, collections.Get(), stacks.Get(),
-            [&](qvl::IConstImage* image, qvl::IConstImage** converted) {
-                return ConvertImage(factory, image, converted);
-            },
-            result.OutParam()));
+        const ImageFn convert = [&](qvl::IConstImage* image, qvl::IConstImage** converted) {
+            return ConvertImage(factory, image, converted);
+        };
+        QVL_FORWARD_FAILURE(TFramePileHelper(collections.Get(), stacks.Get()).Convert(in, convert, result.OutParam()));
         if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(result.Get()))
             WriteMetadata(map.Get());
         *out = result.Detach();
