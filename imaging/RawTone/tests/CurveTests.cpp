@@ -64,13 +64,22 @@ TEST(CubicSpline, SeparatesEqualAbscissasAndRefusesASinglePoint)
     zero.Build();
     EXPECT_EQ(2.220446049250313e-15, zero.Points()[1].x);
 
+    // A single point, and two points whose ends both only ask for equal
+    // second derivatives, which leaves the system singular.
     CubicSpline single;
     single.AddPoint(0.5, 0.5);
-    try {
-        single.Evaluate(0.5);
-        FAIL() << "a single point made a curve";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ("Spline requires at least 2 points", e.what());
+    CubicSpline open(CubicSpline::EqualSecondDerivatives, 0.0, CubicSpline::EqualSecondDerivatives, 0.0,
+                     CubicSpline::Cubic);
+    open.AddPoint(0, 0);
+    open.AddPoint(1, 1);
+    for (auto [spline, message] : {std::make_pair(&single, "Spline requires at least 2 points"),
+                                   std::make_pair(&open, "Singular spline system")}) {
+        try {
+            spline->Evaluate(0.5);
+            ADD_FAILURE() << message << ": a curve was made";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(message, e.what());
+        }
     }
     // Natural ends continue as straight lines from the end points.
     CubicSpline line;
