@@ -11,13 +11,24 @@ namespace rawtone {
 namespace {
 
 // A new converter as its object face, with the caller's one reference.
-template <class Converter, class Face>
+template <class Converter>
 int HandOut(qvl::Ref<Converter> converter, qvl::IObject** out)
 {
-    qvl::Ref<qvl::IObject> object = qvl::QueryRef<qvl::IObject>(static_cast<Face*>(converter.Get()));
+    qvl::Ref<qvl::IObject> object =
+        qvl::QueryRef<qvl::IObject>(static_cast<vk::IRawConverterAlgorithm2*>(converter.Get()));
     QVL_RETURN_FAIL_IF_NULL(object);
     QVL_RETURN_EPOINTER_IF_NULL(out);
     *out = object.Detach();
+    return qvl::STATUS_OK;
+}
+
+// A rebuilt converter as the face its class hands out, with the caller's one
+// reference; callers query the interface they need from it.
+template <class Face, class Converter>
+int HandOutAs(qvl::Ref<Converter> converter, qvl::IObject** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = qvl::Ref<qvl::IObject>(static_cast<qvl::IObject*>(static_cast<Face*>(converter.Get()))).Detach();
     return qvl::STATUS_OK;
 }
 
@@ -37,14 +48,14 @@ int Rebuild(qvl::IDeserializer* in, qvl::IObject** out, bool dividesByPoints)
         converter->Restore(p, automatic);
     else
         converter->Restore(p);
-    return HandOut<Converter, Face>(converter, out);
+    return HandOutAs<Face>(converter, out);
 }
 
 }  // namespace
 
 int CLinearFactory::CreateObject(qvl::IObject** out)
 {
-    return HandOut<CLinearRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(new CLinearRawConverterAlgorithm(), out);
+    return HandOut<CLinearRawConverterAlgorithm>(new CLinearRawConverterAlgorithm(), out);
 }
 
 int CLinearFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
@@ -55,12 +66,12 @@ int CLinearFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
     int bits = 16;
     in->ReadInt("Bits", &bits);
     QVL_FORWARD_FAILURE(converter->SetBits(bits));
-    return HandOut<CLinearRawConverterAlgorithm, qvl::IPluginRelated>(converter, out);
+    return HandOutAs<qvl::IPluginRelated>(converter, out);
 }
 
 int CSrgbFactory::CreateObject(qvl::IObject** out)
 {
-    return HandOut<CSrgbRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(new CSrgbRawConverterAlgorithm(), out);
+    return HandOut<CSrgbRawConverterAlgorithm>(new CSrgbRawConverterAlgorithm(), out);
 }
 
 int CSrgbFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
@@ -70,7 +81,7 @@ int CSrgbFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 
 int CGammaFactory::CreateObject(qvl::IObject** out)
 {
-    return HandOut<CGammaRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(new CGammaRawConverterAlgorithm(), out);
+    return HandOut<CGammaRawConverterAlgorithm>(new CGammaRawConverterAlgorithm(), out);
 }
 
 int CGammaFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
@@ -80,8 +91,7 @@ int CGammaFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
 
 int CGammaContrastFactory::CreateObject(qvl::IObject** out)
 {
-    return HandOut<CGammaConstrastRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(
-        new CGammaConstrastRawConverterAlgorithm(), out);
+    return HandOut<CGammaConstrastRawConverterAlgorithm>(new CGammaConstrastRawConverterAlgorithm(), out);
 }
 
 int CGammaContrastFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)
@@ -91,8 +101,7 @@ int CGammaContrastFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** ou
 
 int CGammaCurvesFactory::CreateObject(qvl::IObject** out)
 {
-    return HandOut<CGammaCurvesRawConverterAlgorithm, vk::IRawConverterAlgorithm2>(
-        new CGammaCurvesRawConverterAlgorithm(), out);
+    return HandOut<CGammaCurvesRawConverterAlgorithm>(new CGammaCurvesRawConverterAlgorithm(), out);
 }
 
 int CGammaCurvesFactory::Deserialize(qvl::IDeserializer* in, qvl::IObject** out)

@@ -12,6 +12,18 @@ namespace {
 // Ten machine epsilons: how far a point that shares its abscissa with its
 // neighbour is moved.
 constexpr double kSeparation = 2.220446049250313e-16 * 10;
+
+// The inverse of a square matrix: its LU factorisation with partial pivoting
+// substituted against the identity. False when a pivot is zero, that is, for
+// a singular matrix.
+bool InvertMatrix(const Eigen::MatrixXd& matrix, Eigen::MatrixXd& inverse)
+{
+    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(matrix);
+    if ((lu.matrixLU().diagonal().array() == 0.0).any())
+        return false;
+    inverse = lu.solve(Eigen::MatrixXd::Identity(matrix.rows(), matrix.cols()));
+    return true;
+}
 }  // namespace
 
 CubicSpline::CubicSpline(int leftKind, double leftValue, int rightKind, double rightValue, int mode)
@@ -95,10 +107,10 @@ void CubicSpline::Build()
         default:
             throw std::runtime_error("Unknown BC");
         }
-        Eigen::FullPivLU<Eigen::MatrixXd> lu(a);
-        if (!lu.isInvertible())
+        Eigen::MatrixXd inverse;
+        if (!InvertMatrix(a, inverse))
             throw std::runtime_error("Singular spline system");
-        const Eigen::VectorXd m = lu.solve(r);
+        const Eigen::VectorXd m = inverse * r;
         for (size_t k = 0; k <= n; ++k)
             m_second[k] = m(static_cast<Eigen::Index>(k));
         for (size_t k = 0; k < n; ++k) {

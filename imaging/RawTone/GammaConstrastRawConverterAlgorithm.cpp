@@ -37,7 +37,6 @@ int CGammaConstrastRawConverterAlgorithm::QueryInterface(const char* id, void** 
          qvl::QueryPart<IGammaContrastRAWConverterAlgorithm>(IGammaRawConverterAlgorithm::IID(), this),
          qvl::QueryPart<IColorPlaneBasedConverterAlgorithm>(IColorPlaneBasedConverterAlgorithm::IID(), this),
          qvl::QueryPart<ILutConverterAlgorithm>(ILutConverterAlgorithm::IID(), this),
-         qvl::QueryPart<ILutConverterAlgorithm1>(ILutConverterAlgorithm1::IID(), this),
          qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
          qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
          qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(rawprocessors::ICustomRawProcessorClient1::IID(),

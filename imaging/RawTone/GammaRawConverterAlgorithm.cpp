@@ -38,7 +38,6 @@ int CGammaRawConverterAlgorithm::QueryInterface(const char* id, void** out)
          qvl::QueryPart<IAutoContrastConverterAlgorithm>(IAutoContrastConverterAlgorithm::IID(), this),
          qvl::QueryPart<IColorPlaneBasedConverterAlgorithm>(IColorPlaneBasedConverterAlgorithm::IID(), this),
          qvl::QueryPart<ILutConverterAlgorithm>(ILutConverterAlgorithm::IID(), this),
-         qvl::QueryPart<ILutConverterAlgorithm1>(ILutConverterAlgorithm1::IID(), this),
          qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
          qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
          qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(rawprocessors::ICustomRawProcessorClient1::IID(),

@@ -43,13 +43,13 @@ int ConvertImage(qvl::IImageFactory* factory, qvl::IConstImage* in, qvl::IConstI
     return qvl::STATUS_OK;
 }
 
-int ConvertStack(vk::server::IConstFramePile* in, qvl::ICollectionFactory* collections,
-                 vk::server::IFramePileFactory2* stacks, const ImageFn& convert, vk::server::IConstFramePile** out)
+int TFramePileHelper::Convert(vk::server::IConstFramePile* in, const ImageFn& convert,
+                              vk::server::IConstFramePile** out) const
 {
     QVL_CHECK_PRECOND(in != nullptr);
     QVL_CHECK_PRECOND(out != nullptr);
-    QVL_RETURN_FAIL_IF_NULL(collections);
-    QVL_RETURN_FAIL_IF_NULL(stacks);
+    QVL_RETURN_FAIL_IF_NULL(m_collections);
+    QVL_RETURN_FAIL_IF_NULL(m_stacks);
     const int n = std::max(in->GetCount(), 0);
     std::vector<qvl::Ref<qvl::IConstImage>> converted(static_cast<size_t>(n));
     std::atomic<int> result{0};
@@ -68,7 +68,7 @@ int ConvertStack(vk::server::IConstFramePile* in, qvl::ICollectionFactory* colle
     QVL_FORWARD_FAILURE(result.load());
 
     qvl::Ref<qvl::ICollection> images;
-    QVL_FORWARD_FAILURE(collections->CreateCollection(images.OutParam()));
+    QVL_FORWARD_FAILURE(m_collections->CreateCollection(images.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(images);
     for (auto& image : converted)
         QVL_FORWARD_FAILURE(images->Add(image.Get()));
@@ -76,7 +76,7 @@ int ConvertStack(vk::server::IConstFramePile* in, qvl::ICollectionFactory* colle
     qvl::Ref<qvl::ISimpleMap> copy;
     if (qvl::Ref<qvl::ISimpleMap3> map = qvl::QueryRef<qvl::ISimpleMap3>(MetadataOf(in).Get()))
         map->Clone(copy.OutParam());
-    QVL_FORWARD_FAILURE(stacks->CreateConstStackFromCollection(images.Get(), copy.Get(), out));
+    QVL_FORWARD_FAILURE(m_stacks->CreateConstStackFromCollection(images.Get(), copy.Get(), out));
     return qvl::STATUS_OK;
 }
 

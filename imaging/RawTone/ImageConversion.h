@@ -21,11 +21,23 @@ using ImageFn = std::function<int(qvl::IConstImage* in, qvl::IConstImage** out)>
 // into a new 8-bit image made by `factory`. Anything else: -7.
 int ConvertImage(qvl::IImageFactory* factory, qvl::IConstImage* in, qvl::IConstImage** out, const MapFn& map);
 
-// Converts every image of `in` with `convert` (in parallel when there are
-// several) and makes the output stack from the converted images and a copy
-// of the input's metadata. A failing image fails the whole stack.
-int ConvertStack(vk::server::IConstFramePile* in, qvl::ICollectionFactory* collections,
-                 vk::server::IFramePileFactory2* stacks, const ImageFn& convert, vk::server::IConstFramePile** out);
+// The stack conversion over the plug-in's collection and stack factories.
+class TFramePileHelper {
+public:
+    TFramePileHelper(qvl::ICollectionFactory* collections, vk::server::IFramePileFactory2* stacks)
+        : m_collections(collections), m_stacks(stacks)
+    {
+    }
+
+    // Converts every image of `in` with `convert` (in parallel when there
+    // are several) and makes the output stack from the converted images and
+    // a copy of the input's metadata. A failing image fails the whole stack.
+    int Convert(vk::server::IConstFramePile* in, const ImageFn& convert, vk::server::IConstFramePile** out) const;
+
+private:
+    qvl::Ref<qvl::ICollectionFactory> m_collections;
+    qvl::Ref<vk::server::IFramePileFactory2> m_stacks;
+};
 
 // The metadata map of an image or stack that answers IMetadataContainer;
 // null otherwise.

@@ -11,7 +11,6 @@
 #include "AutoContrast.h"
 #include "SimpleRawConverterAlgorithm.h"
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,7 +21,7 @@ namespace rawtone {
 template <class F>
 class CLutRawConverterAlgorithm : public CSimpleRawConverterAlgorithm<F>,
                                   public vk::IColorPlaneBasedConverterAlgorithm,
-                                  public vk::ILutConverterAlgorithm1 {
+                                  public vk::ILutConverterAlgorithm {
 public:
     // -- the bit depth rebuilds the table
     int SetBits(int bits) override
@@ -79,19 +78,6 @@ public:
         *out = Params().levels;
         return qvl::STATUS_OK;
     }
-    int CopyLut(int capacity, int32_t* levels, int32_t* values, int* count) override
-    {
-        QVL_CHECK_PRECOND(count != nullptr && capacity >= 0);
-        QVL_CHECK_PRECOND(capacity == 0 || (levels != nullptr && values != nullptr));
-        std::shared_lock<std::shared_mutex> guard(m_lock);
-        const ToneTable& table = m_built->table;
-        const size_t n = std::min(table.levels.size(), table.values.size());
-        const size_t copied = std::min(n, static_cast<size_t>(capacity));
-        std::copy_n(table.levels.begin(), copied, levels);
-        std::copy_n(table.values.begin(), copied, values);
-        *count = static_cast<int>(n);
-        return qvl::STATUS_OK;
-    }
 
     // -- rawprocessors::ICustomRawProcessorClient1: a processor gets the
     // colour space, the gamma and the table
@@ -112,8 +98,7 @@ public:
                 processor->SetTargetColorSpace(m_params.colorSpace);
                 processor->SetGamma(m_params.gamma);
             }
-            m_built = Build(m_params);
-            SendLutToProcessor(*m_built, m_params);
+            UpdateLut();
             if (converting)
                 converting->SetRgbTarget(m_params.colorSpace == CS_RGB);
         }
@@ -195,7 +180,15 @@ protected:
     void BuildInitialTable()
     {
         std::unique_lock<std::shared_mutex> guard(m_lock);
+        UpdateLut();
+    }
+
+    // Rebuilds the table from the parameters and hands it to a processor
+    // that converts on its own; the caller holds the lock exclusively.
+    void UpdateLut()
+    {
         m_built = Build(m_params);
+        SendLutToProcessor(*m_built, m_params);
     }
 
     // Changes parameters when `fn` agrees (returns true), rebuilds, and
@@ -208,8 +201,7 @@ protected:
             if (!fn(m_params))
                 return false;
             this->m_bits.store(m_params.bits);
-            m_built = Build(m_params);
-            SendLutToProcessor(*m_built, m_params);
+            UpdateLut();
         }
         if (raise)
             this->RaiseParamsUpdated();

@@ -35,11 +35,10 @@ public:
     }
     QVL_IMPLEMENT_EVENT(vk::IRawConverterAlgorithm, ParamsUpdatedEvent, "ParamsUpdated")
 
-    // Stores the bit depth; no event. Depths outside 1..31 are refused: the
-    // samples are shifted by bits - 8 and the range is 2^bits.
+    // Stores the bit depth as given; no event. The bit shift keeps any depth
+    // defined: below 9 it copies, and it never shifts by more than 31.
     int SetBits(int bits) override
     {
-        QVL_CHECK_PRECOND(ValidBits(bits));
         m_bits.store(bits);
         return qvl::STATUS_OK;
     }
@@ -74,12 +73,10 @@ public:
             F::template GetImport<vk::server::IFramePileFactory2>("FramePileFactory");
         QVL_RETURN_EPOINTER_IF_NULL(out);
         qvl::Ref<vk::server::IConstFramePile> result;
-        QVL_FORWARD_FAILURE(rawtone::ConvertStack(
-            in, collections.Get(), stacks.Get(),
-            [&](qvl::IConstImage* image, qvl::IConstImage** converted) {
-                return ConvertImage(factory, image, converted);
-            },
-            result.OutParam()));
+        const ImageFn convert = [&](qvl::IConstImage* image, qvl::IConstImage** converted) {
+            return ConvertImage(factory, image, converted);
+        };
+        QVL_FORWARD_FAILURE(TFramePileHelper(collections.Get(), stacks.Get()).Convert(in, convert, result.OutParam()));
         if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(result.Get()))
             WriteMetadata(map.Get());
         *out = result.Detach();

@@ -29,7 +29,6 @@ int CSrgbRawConverterAlgorithm::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<IRawConverterAlgorithm2>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<IRawConverterAlgorithm2>(qvl::IObjectBase::IID(), this),
                                 qvl::QueryPart<ILutConverterAlgorithm>(ILutConverterAlgorithm::IID(), this),
-                                qvl::QueryPart<ILutConverterAlgorithm1>(ILutConverterAlgorithm1::IID(), this),
                                 qvl::QueryPart<qvl::IPluginRelated>(qvl::IPluginRelated::IID(), this),
                                 qvl::QueryPart<qvl::ISerializable>(qvl::ISerializable::IID(), this),
                                 qvl::QueryPart<rawprocessors::ICustomRawProcessorClient1>(

@@ -40,8 +40,8 @@ int32_t SaturateValue(double value)
 {
     if (!(value > 0.0))
         return 0;
-    if (value >= 65535.0)
-        return 65535;
+    if (value >= static_cast<double>(INT32_MAX))
+        return INT32_MAX;
     return static_cast<int32_t>(value);
 }
 
@@ -85,7 +85,9 @@ ToneTable GammaTable(const ToneParams& p)
         const double h = s * s;
         t.levels[i] = Level(std::trunc(static_cast<double>(m) * h));
         const double v = std::clamp((h - p.blackPoint) / (p.whitePoint - p.blackPoint), 0.0, 1.0);
-        t.values[i] = SaturateValue(std::pow(v, k) * o);
+        // With a gamma of 0 or below the power of v would leave [0, 1]; the
+        // ramp then stays at its top.
+        t.values[i] = SaturateValue(std::min(std::pow(v, k), 1.0) * o);
     }
     return t;
 }

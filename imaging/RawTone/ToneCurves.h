@@ -1,7 +1,8 @@
 // The tone curves of the converters as pure functions of their parameters:
 // each gives the table of input levels and output values that the converter
-// applies with linear interpolation. Output values are saturated to the
-// 16-bit range, so no table holds a value a 16-bit sample cannot carry.
+// applies with linear interpolation. Output values are kept as computed, also
+// above the output top where a curve overshoots it; applying the table limits
+// each interpolated sample to the 16-bit range.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,7 @@ struct ToneTable {
 // of CIE L*u*v* for the Luv plane.
 int64_t MaxLevel(int bits, int colorSpace);
 // A table value from a computed one: NaN and negatives become 0, values
-// above 65535 become 65535.
+// beyond the 32-bit range (infinity among them) its largest value.
 int32_t SaturateValue(double value);
 
 // Which parameters a deserialised or set form may hold: the tables divide

@@ -9,27 +9,19 @@ namespace rawpanel {
 LutCopy CopyTable(vk::ILutConverterAlgorithm* lut)
 {
     LutCopy copy;
-    qvl::Ref<vk::ILutConverterAlgorithm1> locked = qvl::QueryRef<vk::ILutConverterAlgorithm1>(lut);
-    if (!locked)
+    int n = 0;
+    const int32_t* levels = nullptr;
+    const int32_t* values = nullptr;
+    // The converter keeps the arrays it handed out alive until they are asked
+    // for again, also when a conversion swaps in a new table meanwhile; such a
+    // table has the same size, which changes only through this panel, on this
+    // thread.
+    if (lut == nullptr || lut->GetLutSize(&n) < 0 || n <= 0 || lut->GetLutLevels(&levels) < 0 ||
+        lut->GetLutValues(&values) < 0 || levels == nullptr || values == nullptr)
         return copy;
-    // The table may grow between the calls; then copy again with room for it.
-    int capacity = 0;
-    if (locked->GetLutSize(&capacity) < 0 || capacity <= 0)
-        return copy;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        copy.levels.resize(static_cast<size_t>(capacity));
-        copy.values.resize(static_cast<size_t>(capacity));
-        int count = 0;
-        if (locked->CopyLut(capacity, copy.levels.data(), copy.values.data(), &count) < 0 || count <= 0)
-            return LutCopy();
-        if (count <= capacity) {
-            copy.levels.resize(static_cast<size_t>(count));
-            copy.values.resize(static_cast<size_t>(count));
-            return copy;
-        }
-        capacity = count;
-    }
-    return LutCopy();
+    copy.levels.assign(levels, levels + n);
+    copy.values.assign(values, values + n);
+    return copy;
 }
 
 QVector<QLine> CurveSegments(const LutCopy& table, int bits, int colourSpace, int w, int h)

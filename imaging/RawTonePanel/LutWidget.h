@@ -1,7 +1,7 @@
 // The curve of a converter's table, the last row of the "RAW Conversion"
 // panel: input levels across, output values up, inside a thin frame. It
 // repaints whenever the converter announces a parameter change and draws from
-// a copy of the table taken under the converter's own lock.
+// the table's levels and values as the converter hands them out.
 #pragma once
 
 #include <qvl/helpers/NotifyRef.h>
@@ -22,8 +22,7 @@ struct LutCopy {
     std::vector<int32_t> values;
 };
 
-// The table of the converter, both arrays from the same table; empty when the
-// converter gives none.
+// The table of the converter; empty when the converter gives none.
 LutCopy CopyTable(vk::ILutConverterAlgorithm* lut);
 
 // The curve's segments in a w x h widget: levels across 0..2^bits - 1, values

@@ -97,10 +97,18 @@ TEST(Conversion, LinearKeepsTheTopEightSignificantBits)
         {12, {4095, 16, 0, 5000}, {255, 1, 0, 255}},
         {16, {65535, 256, 255, 32768}, {255, 1, 0, 128}},
         {8, {200, 300}, {200, 255}},
+        // Any depth is stored: below 9 the samples are copied, far above 16
+        // everything is shifted out.
+        {0, {200, 300}, {200, 255}},
+        {-3, {200, 300}, {200, 255}},
+        {40, {65535, 300}, {0, 0}},
     };
     auto linear = Make<rawtone::CLinearRawConverterAlgorithm>();
     for (const Case& c : cases) {
         EXPECT_EQ(0, linear->SetBits(c.bits));
+        int stored = 0;
+        linear->GetBits(&stored);
+        EXPECT_EQ(c.bits, stored);
         EXPECT_EQ(c.out, Convert(linear.Get(), c.in)) << c.bits;
     }
 }

@@ -161,6 +161,8 @@ TEST_F(RawToneModule, ExportsFiveFactoriesWithTheirManifestMetadata)
         EXPECT_NE(made.Get(), factory->CreateRef<qvl::IPluginRelated>().Get());
         void* none = nullptr;
         EXPECT_EQ(-3, factory->QueryInterface(vk::IRawConverterAlgorithm::IID(), &none));
+        // The table interface has its first version only.
+        EXPECT_EQ(-3, made->QueryInterface("com.velquor.vk.ILutConverterAlgorithm/1.1", &none)) << e.dispname;
     }
 
     // The entry point itself, as the manager calls it.
@@ -208,6 +210,12 @@ TEST_F(RawToneModule, ConvertersAreStoredAndRebuiltThroughJson)
     int bits = 0;
     linearBack->GetBits(&bits);
     EXPECT_EQ(10, bits);
+    // The bit shift has no depth it cannot take, so any stored depth is read back.
+    linear->SetBits(64);
+    linearBack = qvl::QueryRef<vk::IRawConverterAlgorithm1>(Rebuilt(Stored(linear.Get())).Get());
+    ASSERT_TRUE(linearBack);
+    linearBack->GetBits(&bits);
+    EXPECT_EQ(64, bits);
 
     Ref<vk::IGammaCurvesRAWConverterAlgorithm> curves =
         Factory("Gamma+Curves")->CreateRef<vk::IGammaCurvesRAWConverterAlgorithm>();
@@ -217,6 +225,27 @@ TEST_F(RawToneModule, ConvertersAreStoredAndRebuiltThroughJson)
     ASSERT_TRUE(curvesBack);
     curvesBack->GetMidtones(&value);
     EXPECT_EQ(0.125, value);
+}
+
+// The object face of a converter seen through interface I.
+template <class I>
+qvl::IObject* FaceOf(qvl::IObject* converter)
+{
+    return static_cast<qvl::IObject*>(qvl::QueryRef<I>(converter).Get());
+}
+
+TEST_F(RawToneModule, RebuiltConvertersComeAsTheInterfaceTheirClassHandsOut)
+{
+    const std::vector<std::pair<const char*, qvl::IObject* (*)(qvl::IObject*)>> cases = {
+        {"Linear", FaceOf<qvl::IPluginRelated>}, {"sRGB", FaceOf<vk::ILutConverterAlgorithm>},
+        {"Gamma", FaceOf<qvl::IObject>},         {"Gamma+Contrast", FaceOf<vk::IGammaContrastRAWConverterAlgorithm>},
+        {"Gamma+Curves", FaceOf<qvl::IObject>},
+    };
+    for (const auto& [dispname, face] : cases) {
+        Ref<qvl::IObject> back = Rebuilt(Stored(Factory(dispname)->CreateRef<qvl::IObject>().Get()));
+        ASSERT_TRUE(back) << dispname;
+        EXPECT_EQ(face(back.Get()), back.Get()) << dispname;
+    }
 }
 
 TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
@@ -241,7 +270,6 @@ TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
         {"sRGB", "WhitePoint", "0"},
         {"Gamma+Contrast", "Gamma", "0"},
         {"Gamma+Curves", "Bits", "32"},
-        {"Linear", "Bits", "64"},
     };
     for (const Case& c : cases) {
         const std::string text = Stored(Factory(c.converter)->CreateRef<qvl::IObject>().Get());

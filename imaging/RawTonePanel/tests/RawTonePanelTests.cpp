@@ -7,6 +7,7 @@
 #include "PanelHost.h"
 #include "PipelineDouble.h"
 #include "ProcessorStandIn.h"
+#include "RawToneWiring.h"
 #include "StandaloneConverters.h"
 #include "TestApplication.h"
 
@@ -164,32 +165,52 @@ TEST(ConverterCurve, SegmentsFollowTheTableAndItsScale)
     EXPECT_EQ(luv[0].p2(), QPoint(100, -1));
 }
 
-TEST(ConverterCurve, TheCopiedTableIsOneTableWhileAnotherThreadChangesIt)
+TEST(ConverterCurve, TheCurveReadsOneWholeTableWhileConversionsSwapTables)
 {
     Ref<vk::IGammaRawConverterAlgorithm> gamma = Gamma("Gamma");
     Ref<vk::ILutConverterAlgorithm> lut = qvl::QueryRef<vk::ILutConverterAlgorithm>(gamma.Get());
-    ASSERT_TRUE(lut);
-    lut->SetLutSize(8);
+    Ref<vk::IRawConverterAlgorithm2> converter = qvl::QueryRef<vk::IRawConverterAlgorithm2>(gamma.Get());
+    ASSERT_TRUE(lut && converter);
+    // With automatic contrast every conversion finds its own points and swaps
+    // a new table in.
+    qvl::QueryRef<vk::IAutoContrastConverterAlgorithm>(gamma.Get())->SetAutoContrast(true);
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    std::vector<Ref<qvl::IConstImage>> frames;
+    for (size_t top : {4000u, 30000u, 65535u}) {
+        std::vector<uint16_t> samples(64 * 8);
+        for (size_t k = 0; k < samples.size(); ++k)
+            samples[k] = static_cast<uint16_t>(k * top / samples.size());
+        frames.push_back(rawtonetest::Image16(64, 8, qvl::IF_GRAY, samples));
+    }
     std::atomic<bool> stop{false};
-    std::thread changer([&] {
-        for (int i = 0; !stop; ++i)
-            lut->SetLutSize(i % 2 == 0 ? 8 : 4096);
+    std::atomic<int> conversions{0};
+    std::thread converting([&] {
+        for (size_t i = 0; !stop; ++i) {
+            Ref<qvl::IConstImage> out;
+            converter->ConvertEx(images.Get(), frames[i % frames.size()].Get(), out.OutParam());
+            ++conversions;
+        }
     });
+    // The GUI thread: the panel's size changes and its curve.
     int mixed = 0;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2000 || conversions < 200; ++i) {
+        const size_t size = (i / 100) % 2 == 0 ? 8 : 4096;
+        if (i % 100 == 0)
+            lut->SetLutSize(static_cast<int>(size));
         const rawpanel::LutCopy copy = rawpanel::CopyTable(lut.Get());
         // Entry i of n starts at trunc(M (i / (n - 1))^2): the last is M, and
         // entry 1 tells the table's size.
         const size_t n = copy.levels.size();
-        const bool whole = (n == 8 || n == 4096) && copy.values.size() == n && copy.levels.back() == 65535 &&
-                           copy.levels[1] == static_cast<int32_t>(65535.0 / ((n - 1.0) * (n - 1.0)));
+        const bool whole = n == size && copy.values.size() == n && copy.levels.back() == 65535 &&
+                           copy.levels[1] == static_cast<int32_t>(65535.0 / ((n - 1.0) * (n - 1.0))) &&
+                           copy.values.back() == 65535;
         mixed += whole ? 0 : 1;
     }
     stop = true;
-    changer.join();
+    converting.join();
     EXPECT_EQ(mixed, 0);
 
-    // The widget paints from the copy, also at odd sizes.
+    // The widget paints from the table, also at odd sizes.
     TestApplication();
     CLutWidget widget(lut.Get());
     widget.resize(1, 1);

@@ -81,18 +81,6 @@ protected:
     ~ILutConverterAlgorithm() = default;
 };
 
-struct ILutConverterAlgorithm1 : ILutConverterAlgorithm {
-    QVL_INTERFACE_ID("com.velquor.vk.ILutConverterAlgorithm/1.1")
-    // Copies the levels and values of one and the same table, taken under
-    // the converter's lock, so that a reader on another thread than the
-    // setters never sees two tables mixed or a table freed under it. At most
-    // `capacity` entries are copied; `count` gets the table's own size.
-    virtual int CopyLut(int capacity, int32_t* levels, int32_t* values, int* count) = 0;
-
-protected:
-    ~ILutConverterAlgorithm1() = default;
-};
-
 struct IGammaRawConverterAlgorithm : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.IGammaRawConverterAlgorithm/1.0")
     virtual int SetGamma(double gamma) = 0;
