@@ -19,7 +19,7 @@ int TurnIndex(const cv::Point& direction)
     return 0;
 }
 
-void TraceArea(const CellValues& cells, const CellGrid& region, const SGridLink& link, int netWidth, int netHeight,
+void TraceArea(const CellValues& cells, const CellGrid& region, const GridLink& link, int netWidth, int netHeight,
                SSharpAreas* out)
 {
     const int columns = static_cast<int>(region.size());
@@ -93,7 +93,7 @@ SSharpAreas TraceSharpAreas(const CellValues& cells, int netWidth, int netHeight
                 areas.border.push_back(cells[c][r]);
         }
     }
-    for (const SGridLink& link : LabelGridRegions(region))
+    for (const GridLink& link : LabelGridRegions(region))
         TraceArea(cells, region, link, netWidth, netHeight, &areas);
     return areas;
 }

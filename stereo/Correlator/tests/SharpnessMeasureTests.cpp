@@ -173,7 +173,7 @@ TEST(GridRegions, LabelsRegionsAndLinksTheirFirstBorderNeighbour)
     };
     for (const SCase& c : cases) {
         std::vector<std::vector<int>> links;
-        for (const SGridLink& l : LabelGridRegions(c.grid))
+        for (const GridLink& l : LabelGridRegions(c.grid))
             links.push_back({l.outer, l.inner, l.outerStep, l.innerStep});
         EXPECT_EQ(c.links, links);
     }
