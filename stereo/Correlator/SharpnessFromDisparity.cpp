@@ -446,7 +446,12 @@ int CSharpnessFromDisparity::MeasureFourier()
         }
         cellGrid = std::move(matchGrid);
     }
-    m_areas = TraceSharpAreas(values, netW, netH);
+    int walkedColumns = 0, walkedRows = 0;
+    for (int x = 16; x < W - 16; x += netW)
+        ++walkedColumns;
+    for (int y = 16; y < H - 16; y += netH)
+        ++walkedRows;
+    m_areas = TraceSharpAreas(values, walkedColumns, walkedRows, netW, netH);
     Publish(m_measured, m_matchedPoints);
     Publish(m_border, m_areas.border);
     return 0;

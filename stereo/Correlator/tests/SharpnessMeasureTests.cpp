@@ -187,7 +187,7 @@ TEST(SharpAreas, BorderCellsAndTheTraceAroundABlock)
     for (int c = 1; c <= 3; ++c)
         for (int r = 1; r <= 3; ++r)
             cells[c][r] = {10 + 10 * c, 10 + 10 * r, c};
-    const SSharpAreas areas = TraceSharpAreas(cells, 10, 10);
+    const SSharpAreas areas = TraceSharpAreas(cells, 5, 5, 10, 10);
     EXPECT_EQ(8u, areas.border.size());
     ASSERT_EQ(4u, areas.segments.size());
     ASSERT_EQ(4u, areas.disparities.size());
@@ -199,9 +199,42 @@ TEST(SharpAreas, BorderCellsAndTheTraceAroundABlock)
 
     CellValues single(5, std::vector<SCellMatch>(5));
     single[2][2] = {30, 30, 1};
-    const SSharpAreas lone = TraceSharpAreas(single, 10, 10);
+    const SSharpAreas lone = TraceSharpAreas(single, 5, 5, 10, 10);
     EXPECT_EQ(1u, lone.border.size());
     EXPECT_TRUE(lone.segments.empty());
+}
+
+TEST(SharpAreas, ATraceEndsAtTheLastWalkedRowOrColumn)
+{
+    // A 6x6 grid of which the match walked 5x5, as when the last net does
+    // not fit before the margin; a 3x3 block of matched cells reaches the
+    // last walked row or column, and beyond it a copied match lies unwalked.
+    struct SCase {
+        const char* name;
+        cv::Point corner;  // column and row of the block's first cell
+        cv::Point unwalked;
+        std::vector<cv::Vec2i> disparities;
+    };
+    const SCase cases[] = {
+        // Left-middle, top-middle, right-middle, then bottom-middle on the
+        // last walked row.
+        {"bottom", {1, 2}, {4, 5}, {{1, 2}, {2, 3}, {3, 2}}},
+        // Left-middle, top-middle, then right-middle in the last walked
+        // column.
+        {"right", {2, 1}, {5, 4}, {{2, 3}, {3, 4}}},
+    };
+    for (const SCase& c : cases) {
+        CellValues cells(6, std::vector<SCellMatch>(6));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                cells[c.corner.x + i][c.corner.y + j] = {10 + 10 * (c.corner.x + i), 10 + 10 * (c.corner.y + j),
+                                                         c.corner.x + i};
+        cells[c.unwalked.x][c.unwalked.y] = {10 + 10 * c.unwalked.x, 10 + 10 * c.unwalked.y, 9};
+        const SSharpAreas areas = TraceSharpAreas(cells, 5, 5, 10, 10);
+        EXPECT_EQ(8u, areas.border.size()) << c.name;
+        EXPECT_EQ(c.disparities, areas.disparities) << c.name;
+        EXPECT_EQ(c.disparities.size(), areas.segments.size()) << c.name;
+    }
 }
 
 TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
