@@ -114,8 +114,9 @@ struct SCandidate {
     {
         if (!valid)
             return false;
+        // The search starts from a match of error 1000: a fit has to do better.
         if (!other.valid)
-            return true;
+            return fit.meanError < kNoMatchError;
         if (fit.meanError != other.fit.meanError)
             return fit.meanError < other.fit.meanError;
         return order < other.order;
