@@ -560,13 +560,14 @@ void CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged(int position)
 int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    if (!m_videoStream)
+    qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
+    if (!stream)
         return 0;
     // The timers ask for the frame over and over: a frame that could not be
     // read is not asked for again until the frame or the stream changes.
     if (m_frameUnreadable)
         return qvl::STATUS_FAIL;
-    const int result = m_videoStream->GetCurrentFrame(out);
+    const int result = stream->GetCurrentFrame(out);
     m_frameUnreadable = result < 0;
     QVL_FORWARD_FAILURE(result);
     return 0;
@@ -655,7 +656,8 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
 {
     Log(qvl::LOG_TRACE, "PrepareMeasurements", "Prepare disparities measurements...");
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_CHECK_PRECOND(m_hardware.Get() != nullptr && measurer);
+    qvl::Ref<vk::server::IStereoWZoomWFocusHardware1> hardware = m_hardware.Lock();
+    QVL_CHECK_PRECOND(hardware && measurer);
     QVL_FORWARD_FAILURE(ResetResult(true));
     m_checkState = 1;
     if (manual) {
@@ -664,7 +666,7 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
             m_inputFilterRemoved = false;
         }
         m_autoModeGuard.reset();
-        m_autoModeGuard.reset(new CAutoModeGuard(m_hardware.Get()));
+        m_autoModeGuard.reset(new CAutoModeGuard(hardware.Get()));
     }
     return 0;
 }
@@ -1091,7 +1093,7 @@ void CVerticalDisparityPlugin::CalibrationStep()
 int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParameters& measured)
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
-        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Get());
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Lock().Get());
     QVL_RETURN_EPOINTER_IF_NULL(hardware);
     qvl::Ref<qvl::IObject> transformObject;
     QVL_FORWARD_FAILURE(hardware->GetFrameTransform(transformObject.OutParam()));
@@ -1145,7 +1147,7 @@ void CVerticalDisparityPlugin::EndCalibration(bool success, const QString& why)
 void CVerticalDisparityPlugin::OnClearTransformations()
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
-        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Get());
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Lock().Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(hardware);
     qvl::Ref<qvl::IObject> object;
     QVL_ASSERT_AND_RETURN_IF_FAILED(hardware->GetFrameTransform(object.OutParam()));

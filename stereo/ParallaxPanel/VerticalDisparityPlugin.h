@@ -144,18 +144,18 @@ private:
     int ApplyCalibration(const parallax::SCalibrationParameters& measured);
     bool FrameShowsCorrection();
 
-    qvl::Ref<vk::IDisparityMeasurer> Measurer() const { return m_measurer.Get(); }
+    qvl::Ref<vk::IDisparityMeasurer> Measurer() const { return m_measurer.Lock(); }
     void Log(int level, const char* scope, const QString& text);
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_viewTabsArea;
-    qvl::NotifyRef<vk::server::IStereoWZoomWFocusHardware1> m_hardware;
-    qvl::NotifyRef<vk::IVideoStream> m_videoStream;
+    qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware1> m_hardware;
+    qvl::NotifyWeakRef<vk::IVideoStream> m_videoStream;
     qvl::Ref<vk::ISingleImageViewLayer> m_imageLayer;
     qvl::Ref<vk::IDataView2> m_dataView;
     qvl::Ref<qvl::ISimpleMap> m_lastFrameMetadata;
     qvl::Ref<vk::IPanelDialog> m_panelRegistration;
     QPointer<QWidget> m_panel;
-    qvl::NotifyRef<vk::IDisparityMeasurer> m_measurer;
+    qvl::NotifyWeakRef<vk::IDisparityMeasurer> m_measurer;
 
     float m_horizontalDisparityLowThreshold = 10.0f;
     float m_horizontalDisparityHighThreshold = 25.0f;

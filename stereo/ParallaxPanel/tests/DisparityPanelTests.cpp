@@ -193,6 +193,24 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
     EXPECT_FALSE(view->HoldsOverlay(overlay));
 }
 
+// The panel follows the microscope without keeping it: once the microscope
+// goes, the panel lets go of it and of its state event.
+TEST_F(DisparityPanel, TheMicroscopeIsFollowedWithoutBeingKeptAlive)
+{
+    qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware1> watch(
+        static_cast<vk::server::IStereoWZoomWFocusHardware1*>(microscope.Get()));
+    ASSERT_TRUE(watch);
+    layer->hardware = nullptr;
+    data->hardware = nullptr;
+    microscope = nullptr;
+    EXPECT_FALSE(watch) << "only the panel would hold it";
+
+    qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
+    view->AddLayer(plain.Get());
+    Select(plain.Get());
+    EXPECT_EQ(nullptr, plugin->Panel());
+}
+
 TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
 {
     microscope->misalignment = {0.6, 5.0, -4.0};
