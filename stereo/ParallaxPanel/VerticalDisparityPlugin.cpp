@@ -260,9 +260,8 @@ void CVerticalDisparityPlugin::Detach()
     m_hardware = nullptr;
     m_videoStream = nullptr;
     m_frameUnreadable = false;
-    // The overlay leaves the view it was drawing in.
-    if (m_dataView)
-        m_dataView->RemoveOverlay(static_cast<vk::IOverlay*>(this));
+    // The overlay stays in the views it was added to; it draws only in
+    // `m_dataView`.
     m_imageLayer = nullptr;
     m_dataView = nullptr;
 }

@@ -169,17 +169,20 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
     ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 2000));
     EXPECT_TRUE(Draw()->rects.empty());
 
-    // Another layer: no panel, and the overlay has left the view.
+    // Another layer: no panel; the overlay stays in the view but draws
+    // nothing there.
     qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
     view->AddLayer(plain.Get());
     Select(plain.Get());
     EXPECT_EQ(nullptr, plugin->Panel());
+    EXPECT_TRUE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())));
     Select(layer->AsLayer());
     ASSERT_NE(nullptr, plugin->Panel());
     EXPECT_EQ(1, accordion->area.findChildren<QWidget*>("VerticalDisparity").size());
     EXPECT_EQ(1u, view->overlays.size()) << "the overlay is in its view once";
 
-    // The same microscope in a second tab: the overlay moves with the layer.
+    // The same microscope in a second tab: the overlay joins that view too,
+    // and the result checked there is drawn there alone.
     qvl::Ref<CMicroscopeLayer> second(new CMicroscopeLayer(microscope.Get(), data.Get()));
     wiring.AddTab(1);
     CTestView* secondView = wiring.firstViews.back().Get();
@@ -190,7 +193,14 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
     Pump();
     const auto overlay = static_cast<vk::IOverlay*>(plugin.Get());
     EXPECT_TRUE(secondView->HoldsOverlay(overlay));
-    EXPECT_FALSE(view->HoldsOverlay(overlay));
+    EXPECT_TRUE(view->HoldsOverlay(overlay));
+    Check();
+    EXPECT_TRUE(Draw()->rects.empty()) << "the first view shows no result of the second";
+    gridtest::CRecordingRenderer renderer;
+    qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
+    context->view = qvl::QueryRef<vk::IDataView>(secondView->View());
+    EXPECT_EQ(0, overlay->Draw(&renderer, context.Get()));
+    EXPECT_EQ(25u, renderer.rects.size());
 }
 
 // The panel follows the microscope without keeping it: once the microscope
