@@ -195,7 +195,16 @@ int CVerticalDisparityPlugin::Initialize()
 
     m_deviceDistances = parallax::InitialDeviceDistances(static_cast<size_t>(QGuiApplication::screens().size()));
     QVL_FORWARD_FAILURE(LoadSettings());
+    QVL_FORWARD_FAILURE(CreateTimers());
+    return 0;
+}
 
+int CVerticalDisparityPlugin::CreateTimers()
+{
+    // The timers run until the object goes; those of an earlier start are
+    // replaced.
+    delete m_statusTimer.data();
+    delete m_autoCheckTimer.data();
     m_statusTimer = new QTimer(this);
     connect(m_statusTimer.data(), &QTimer::timeout, this, &CVerticalDisparityPlugin::OnStatusTimer);
     m_statusTimer->start(kStatusIntervalMs);
@@ -209,10 +218,6 @@ int CVerticalDisparityPlugin::Initialize()
 int CVerticalDisparityPlugin::Uninitialize()
 {
     const int status = SetAutoCheck(false);
-    // The timers belong to this object, which lives on until the library
-    // goes: they must not fire into a shut-down plug-in.
-    delete m_statusTimer.data();
-    delete m_autoCheckTimer.data();
     if (m_calibration)
         EndCalibration(false, QString());
     ReleasePanel();

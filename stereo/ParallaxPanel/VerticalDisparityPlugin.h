@@ -112,6 +112,7 @@ private:
     void OnKeypointRequiredAmountChanged(int position);
     void SetSettingLabel(const char* labelName, const QString& text);
 
+    int CreateTimers();
     int GetCurrentFrame(vk::server::IConstFramePile** out);
     int RefreshFrameSize();
     int SetStateText(const QString& text);

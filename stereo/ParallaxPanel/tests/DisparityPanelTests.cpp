@@ -221,6 +221,23 @@ TEST_F(DisparityPanel, TheMicroscopeIsFollowedWithoutBeingKeptAlive)
     EXPECT_EQ(nullptr, plugin->Panel());
 }
 
+// The status timer runs from the start to the end of the plug-in's life;
+// a new start replaces the timers of the one before.
+TEST_F(DisparityPanel, TheTimersLastUntilTheEndAndANewStartReplacesThem)
+{
+    auto timers = [&] {
+        return static_cast<QObject*>(plugin.Get())->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    ASSERT_EQ(0, plugin->Uninitialize());
+    ASSERT_EQ(2, timers().size());
+    int running = 0;
+    for (QTimer* timer : timers())
+        running += timer->isActive() ? 1 : 0;
+    EXPECT_EQ(1, running) << "the status timer";
+    ASSERT_EQ(0, plugin->Initialize());
+    EXPECT_EQ(2, timers().size());
+}
+
 TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
 {
     microscope->misalignment = {0.6, 5.0, -4.0};
