@@ -355,7 +355,9 @@ void CVerticalDisparityPlugin::CreatePanel()
     m_panelLayout->addWidget(m_checkFrame);
     if (m_showControls) {
         m_settingsFrame = new QFrame(panel);
+        m_settingsFrame2 = new QFrame(panel);
         m_panelLayout->addWidget(m_settingsFrame);
+        m_panelLayout->addWidget(m_settingsFrame2);
     }
     CreateCheckControls();
     UpdateResultWidgets();

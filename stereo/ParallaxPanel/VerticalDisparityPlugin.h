@@ -176,6 +176,7 @@ private:
     QPointer<QFrame> m_resultFrame;
     QPointer<QFrame> m_checkFrame;
     QPointer<QFrame> m_settingsFrame;
+    QPointer<QFrame> m_settingsFrame2;
     QPointer<QVBoxLayout> m_distanceLayout;
     QPointer<QHBoxLayout> m_resultLayout;
     QPointer<QVBoxLayout> m_panelLayout;

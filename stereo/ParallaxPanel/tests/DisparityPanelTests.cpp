@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -362,6 +364,15 @@ TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
         EXPECT_EQ(c.text, label->text().toStdString());
         EXPECT_EQ(c.position, slider->value()) << c.slider;
     }
+    // The panel's frames from the top: the state, the check controls, the
+    // settings controls, a second settings frame left empty, the distances.
+    QLayout* frames = plugin->Panel()->layout();
+    ASSERT_EQ(5, frames->count());
+    EXPECT_EQ(frames->itemAt(2)->widget(), Find<QSlider>("cellsNumber")->parentWidget());
+    auto* second = qobject_cast<QFrame*>(frames->itemAt(3)->widget());
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(second->children().isEmpty());
+    EXPECT_EQ(frames->itemAt(4)->widget(), Find<QLabel>("tv0")->parentWidget());
 
     auto parameter = [&](const char* key) {
         qvl::Ref<qvl::IVariant> value;
