@@ -264,7 +264,6 @@ void CVerticalDisparityPlugin::Detach()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
-    m_frameUnreadable = false;
     // The overlay stays in the views it was added to; it draws only in
     // `m_dataView`.
     m_imageLayer = nullptr;
@@ -304,7 +303,6 @@ void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
         return;
     m_checkState = 0;
     m_videoStream = stream.Get();
-    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CVerticalDisparityPlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     RefreshFrameSize();
@@ -569,24 +567,29 @@ int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return 0;
-    // The timers ask for the frame over and over: a frame that could not be
-    // read is not asked for again until the frame or the stream changes.
-    if (m_frameUnreadable)
-        return qvl::STATUS_FAIL;
-    const int result = stream->GetCurrentFrame(out);
-    m_frameUnreadable = result < 0;
-    QVL_FORWARD_FAILURE(result);
+    QVL_FORWARD_FAILURE(stream->GetCurrentFrame(out));
+    return 0;
+}
+
+int CVerticalDisparityPlugin::GetCurrentFrameImage(qvl::IConstImage** out, bool left)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(frame);
+    const int index = left ? 0 : 1;
+    QVL_RETURN_FAIL_IF(frame->GetCount() <= index);
+    qvl::Ref<qvl::IConstImage> image;
+    QVL_FORWARD_FAILURE(frame->GetConstImage(index, image.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(image);
+    *out = image.Detach();
     return 0;
 }
 
 int CVerticalDisparityPlugin::RefreshFrameSize()
 {
-    qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(frame);
-    QVL_RETURN_FAIL_IF(frame->GetCount() < 1);
     qvl::Ref<qvl::IConstImage> left;
-    QVL_FORWARD_FAILURE(frame->GetConstImage(0, left.OutParam()));
+    QVL_FORWARD_FAILURE(GetCurrentFrameImage(left.OutParam(), true));
     QVL_RETURN_FAIL_IF_NULL(left);
     m_frameWidth = left->GetWidth();
     m_frameHeight = left->GetHeight();
@@ -631,8 +634,6 @@ void CVerticalDisparityPlugin::OnStatusTimer()
         RefreshFrameSize();
         ResetResult(false);
     }
-    if (m_frameUnreadable)
-        return;
     if (RefreshFrameCount())
         UpdateButtons();
 }
@@ -835,7 +836,6 @@ void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 {
-    m_frameUnreadable = false;
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;

@@ -114,6 +114,7 @@ private:
 
     int CreateTimers();
     int GetCurrentFrame(vk::server::IConstFramePile** out);
+    int GetCurrentFrameImage(qvl::IConstImage** out, bool left);
     int RefreshFrameSize();
     int SetStateText(const QString& text);
     int UpdateStateLabel();
@@ -193,9 +194,6 @@ private:
     QPointer<QTimer> m_autoCheckTimer;
     QPointer<QTimer> m_statusTimer;
     int m_frameImageCount = 0;
-    // The stream's current frame failed to read, and neither the frame nor
-    // the stream has changed since.
-    bool m_frameUnreadable = false;
     std::atomic<bool> m_hardwareStateChanged{false};
 
     // The calibration in progress: one step per frame that shows the
