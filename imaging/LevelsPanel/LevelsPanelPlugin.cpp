@@ -52,8 +52,6 @@ int CLevelsPanelPlugin::Uninitialize()
     return qvl::STATUS_OK;
 }
 
-HistogramWidget* CLevelsPanelPlugin::Widget() const { return m_panel ? m_widget.data() : nullptr; }
-
 void CLevelsPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
 {
     m_panel.Reset();
@@ -88,7 +86,6 @@ void CLevelsPanelPlugin::OnViewLayerSelected(qvl::NotifyData& notification)
         widget->SetData(data.Get());
     else
         widget->SetVideoStream(layer.Get());
-    m_widget = widget;
     accordion->AddDialog("Histogram", kPanelId, kPanelOrder, widget, true, m_panel.OutParam());
     // A panel that no accordion took would be left without an owner.
     if (!m_panel)

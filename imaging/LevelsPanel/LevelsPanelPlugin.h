@@ -12,9 +12,6 @@
 #include <vk/client/IPlugin.h>
 
 #include <QObject>
-#include <QPointer>
-
-class HistogramWidget;
 
 class CLevelsPanelPlugin : public QObject,
                            public vk::client::IGUIPlugin,
@@ -38,11 +35,7 @@ public:
 
     void OnViewLayerSelected(qvl::NotifyData& data);
 
-    // The widget of the panel shown now, if any.
-    HistogramWidget* Widget() const;
-
 private:
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
     qvl::Ref<vk::IPanelDialog> m_panel;
-    QPointer<HistogramWidget> m_widget;
 };

@@ -3,6 +3,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace SharpnessMeasure {
 cv::Mat GreyOf(const cv::Mat& image)
@@ -44,15 +46,8 @@ std::vector<std::vector<float>> CFourierSharpness::RightValues()
     return m_rightValues;
 }
 
-cv::Mat CFourierSharpness::TransformBlock(const cv::Mat& greyBlock)
+void CFourierSharpness::MaskSpectrum(cv::Mat& spectrum)
 {
-    cv::Mat block;
-    greyBlock.convertTo(block, CV_32F);
-    cv::Mat spectrum;
-    cv::dft(block, spectrum, 0);
-    // Keep a quarter ellipse at row 0, column C of the packed spectrum: the
-    // high horizontal and low vertical frequencies. Column 0 and with it the
-    // mean always go.
     const int rows = spectrum.rows, cols = spectrum.cols;
     const float rr = static_cast<float>(std::max(1, (rows - 1) * (rows - 1)));
     const float cc = static_cast<float>(std::max(1, (cols - 1) * (cols - 1)));
@@ -63,6 +58,24 @@ cv::Mat CFourierSharpness::TransformBlock(const cv::Mat& greyBlock)
             const float b = static_cast<float>((cols - i) * (cols - i)) / cc;
             if (a + b > 1.0f)
                 row[i] = 0.0f;
+        }
+    }
+}
+
+cv::Mat CFourierSharpness::TransformBlock(const cv::Mat& grey, const cv::Rect& block, cv::Mat& visual)
+{
+    cv::Mat samples;
+    grey(block).convertTo(samples, CV_32F);
+    cv::Mat spectrum;
+    cv::dft(samples, spectrum, 0);
+    MaskSpectrum(spectrum);
+    for (int y = 0; y < block.height; ++y) {
+        const float* magnitudes = spectrum.ptr<float>(y);
+        uint8_t* out = visual.ptr<uint8_t>(block.y + y) + static_cast<size_t>(block.x) * visual.channels();
+        for (int x = 0; x < block.width; ++x) {
+            const uint8_t low = static_cast<uint8_t>(static_cast<int>(std::fabs(magnitudes[x])) & 0xFF);
+            for (int k = 0; k < visual.channels(); ++k)
+                *out++ = low;
         }
     }
     return spectrum;
@@ -84,13 +97,18 @@ std::pair<cv::Mat, cv::Mat> CFourierSharpness::MeasureBlocks(cv::Mat left, cv::M
     const int blockHeight = leftGrey.rows / 10;
     std::vector<std::vector<float>> leftValues(10, std::vector<float>(10, 0.0f));
     std::vector<std::vector<float>> rightValues = leftValues;
+    // Marked in grey: a value written to every channel of a colour image
+    // comes out of its grey conversion unchanged.
+    cv::Mat leftMarked = leftGrey.clone();
+    cv::Mat rightMarked = rightGrey.clone();
+    const bool blocks = blockWidth >= 2 && blockHeight >= 2;
     float largest = 0.0f;
-    if (blockWidth >= 2 && blockHeight >= 2) {
+    if (blocks) {
         for (int c = 0; c < 10; ++c) {
             for (int r = 0; r < 10; ++r) {
                 const cv::Rect block(c * blockWidth, r * blockHeight, blockWidth, blockHeight);
-                leftValues[c][r] = StrongCoefficientShare(TransformBlock(leftGrey(block)));
-                rightValues[c][r] = StrongCoefficientShare(TransformBlock(rightGrey(block)));
+                leftValues[c][r] = StrongCoefficientShare(TransformBlock(leftGrey, block, leftMarked));
+                rightValues[c][r] = StrongCoefficientShare(TransformBlock(rightGrey, block, rightMarked));
                 largest = std::max({largest, leftValues[c][r], rightValues[c][r]});
             }
         }
@@ -100,20 +118,16 @@ std::pair<cv::Mat, cv::Mat> CFourierSharpness::MeasureBlocks(cv::Mat left, cv::M
         std::lock_guard<std::mutex> guard(m_lock);
         threshold = m_threshold;
     }
-    cv::Mat leftMarked = leftGrey.clone();
-    cv::Mat rightMarked = rightGrey.clone();
-    for (int c = 0; c < 10; ++c) {
-        for (int r = 0; r < 10; ++r) {
-            // Both tables on one scale: the right one is graded like the left.
-            if (largest > 0.0f) {
+    // Without any strong coefficient nothing is graded: the blocks keep
+    // their magnitudes.
+    if (blocks && largest > 0.0f) {
+        for (int c = 0; c < 10; ++c) {
+            for (int r = 0; r < 10; ++r) {
                 leftValues[c][r] /= largest;
-                rightValues[c][r] /= largest;
+                const cv::Rect block(c * blockWidth, r * blockHeight, blockWidth, blockHeight);
+                leftMarked(block).setTo(leftValues[c][r] > threshold ? 255 : 0);
+                rightMarked(block).setTo(rightValues[c][r] > threshold ? 255 : 0);
             }
-            const cv::Rect block(c * blockWidth, r * blockHeight, blockWidth, blockHeight);
-            if (block.area() == 0)
-                continue;
-            leftMarked(block).setTo(leftValues[c][r] > threshold ? 255 : 0);
-            rightMarked(block).setTo(rightValues[c][r] > threshold ? 255 : 0);
         }
     }
     std::lock_guard<std::mutex> guard(m_lock);

@@ -25,19 +25,27 @@ public:
     // -1 (output untouched) outside the grid or before the first measurement.
     virtual int IsBlockSharp(int column, int row, bool* sharp);
 
-    // Fills both tables, normalises them by the largest block value of the
-    // pair, and returns grey images of the left size: 255 over the blocks
-    // above the threshold, 0 over the others, the remainder strips copied.
+    // Fills both tables, divides the left one by the largest block value of
+    // the pair, and returns grey images of the left size. Each block first
+    // holds the magnitudes of its masked spectrum; when some block has a
+    // value, a block becomes 255 where its value (the left one normalised,
+    // the right one as measured) is above the threshold and 0 elsewhere. The
+    // remainder strips keep their grey pixels.
     std::pair<cv::Mat, cv::Mat> MeasureBlocks(cv::Mat left, cv::Mat right);
     void SetThreshold(float threshold);
 
-    // Normalised block values, [column][row]; empty before a measurement.
+    // Block values, [column][row]: the left ones normalised, the right ones
+    // as measured; empty before a measurement.
     std::vector<std::vector<float>> LeftValues();
     std::vector<std::vector<float>> RightValues();
 
-    // The masked forward DFT of a grey block, and its share of strong
-    // coefficients.
-    static cv::Mat TransformBlock(const cv::Mat& greyBlock);
+    // The masked forward DFT of a block of a grey image; the low 8 bits of
+    // each masked magnitude go into the same block of `visual`.
+    static cv::Mat TransformBlock(const cv::Mat& grey, const cv::Rect& block, cv::Mat& visual);
+    // Clears the spectrum outside a quarter ellipse at row 0, column C of the
+    // packed spectrum: what stays are the high horizontal and low vertical
+    // frequencies. Column 0, and with it the mean, always goes.
+    static void MaskSpectrum(cv::Mat& spectrum);
     static float StrongCoefficientShare(const cv::Mat& spectrum);
 
 private:

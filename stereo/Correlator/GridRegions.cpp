@@ -4,9 +4,9 @@
 
 namespace SharpnessMeasure {
 
-std::vector<SGridLink> LabelGridRegions(const CellGrid& grid)
+std::vector<GridLink> LabelGridRegions(const CellGrid& grid)
 {
-    std::vector<SGridLink> links;
+    std::vector<GridLink> links;
     const int n = static_cast<int>(grid.size());
     if (n == 0)
         return links;

@@ -9,7 +9,7 @@ namespace SharpnessMeasure {
 // grid[a][b]: 1 a region cell, 2 a cell of the second kind, else background.
 using CellGrid = std::vector<std::vector<int>>;
 
-struct SGridLink {
+struct GridLink {
     int outer;
     int inner;
     int outerStep;
@@ -18,6 +18,6 @@ struct SGridLink {
 
 // One link per 4-connected region of value-1 cells whose first cell (inner
 // index outermost in the scan) has a value-2 neighbour before it.
-std::vector<SGridLink> LabelGridRegions(const CellGrid& grid);
+std::vector<GridLink> LabelGridRegions(const CellGrid& grid);
 
 }  // namespace SharpnessMeasure

@@ -2,6 +2,7 @@
 
 #include "GridRegions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -19,7 +20,7 @@ int TurnIndex(const cv::Point& direction)
     return 0;
 }
 
-void TraceArea(const CellValues& cells, const CellGrid& region, const SGridLink& link, int netWidth, int netHeight,
+void TraceArea(const CellValues& cells, const CellGrid& region, const GridLink& link, int netWidth, int netHeight,
                SSharpAreas* out)
 {
     const int columns = static_cast<int>(region.size());
@@ -75,15 +76,17 @@ void TraceArea(const CellValues& cells, const CellGrid& region, const SGridLink&
 
 }  // namespace
 
-SSharpAreas TraceSharpAreas(const CellValues& cells, int netWidth, int netHeight)
+SSharpAreas TraceSharpAreas(const CellValues& cells, int walkedColumns, int walkedRows, int netWidth, int netHeight)
 {
     SSharpAreas areas;
     const int columns = static_cast<int>(cells.size());
     const int rows = columns > 0 ? static_cast<int>(cells[0].size()) : 0;
+    walkedColumns = std::clamp(walkedColumns, 0, columns);
+    walkedRows = std::clamp(walkedRows, 0, rows);
     auto matched = [&](int c, int r) { return c >= 0 && c < columns && r >= 0 && r < rows && cells[c][r].Matched(); };
-    CellGrid region(columns, std::vector<int>(rows, 0));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
+    CellGrid region(walkedColumns, std::vector<int>(walkedRows, 0));
+    for (int r = 0; r < walkedRows; ++r) {
+        for (int c = 0; c < walkedColumns; ++c) {
             if (!matched(c, r))
                 continue;
             const bool interior = c > 0 && c < columns - 1 && r > 0 && r < rows - 1 && matched(c - 1, r) &&
@@ -93,7 +96,7 @@ SSharpAreas TraceSharpAreas(const CellValues& cells, int netWidth, int netHeight
                 areas.border.push_back(cells[c][r]);
         }
     }
-    for (const SGridLink& link : LabelGridRegions(region))
+    for (const GridLink& link : LabelGridRegions(region))
         TraceArea(cells, region, link, netWidth, netHeight, &areas);
     return areas;
 }

@@ -377,8 +377,7 @@ int CSharpnessFromDisparity::MeasureFourier()
 
     // Everything below is in working (halved) pixels: the net, the range and
     // the grid positions, which the correlation uses as they are.
-    const cv::Mat greyLeft = GreyOf(left), greyRight = GreyOf(right);
-    const int W = greyRight.cols, H = greyRight.rows;
+    const int W = right.cols, H = right.rows;
     m_workingWidth = W;
     m_workingHeight = H;
     int netW = std::max(1, static_cast<int>(m_netWidth * m_workingScale));
@@ -424,12 +423,14 @@ int CSharpnessFromDisparity::MeasureFourier()
                 if (!wanted || !inMask)
                     continue;
                 area = cv::Rect(x - 15, y - 15, 30, 30);
-                const int d = CorrelateRow(greyLeft, greyRight, cv::Point(x, y), false);
+                const int d = CorrelateRow(left, right, cv::Point(x, y), false);
                 const bool accepted = std::abs(d) < range;
                 if (accepted) {
                     m_matchedPoints.push_back({x, y, d});
                     next[c][r] = {x, y, d};
                 }
+                // A neighbour clamped onto the centre comes before it: the
+                // centre of a match stays 2 at the grid's first column or row.
                 for (int a = 2 * c - 1; a <= 2 * c + 1; ++a) {
                     for (int b = 2 * r - 1; b <= 2 * r + 1; ++b) {
                         const int ca = std::clamp(a, 0, 2 * cols - 1), cb = std::clamp(b, 0, 2 * rows - 1);
@@ -446,7 +447,12 @@ int CSharpnessFromDisparity::MeasureFourier()
         }
         cellGrid = std::move(matchGrid);
     }
-    m_areas = TraceSharpAreas(values, netW, netH);
+    int walkedColumns = 0, walkedRows = 0;
+    for (int x = 16; x < W - 16; x += netW)
+        ++walkedColumns;
+    for (int y = 16; y < H - 16; y += netH)
+        ++walkedRows;
+    m_areas = TraceSharpAreas(values, walkedColumns, walkedRows, netW, netH);
     Publish(m_measured, m_matchedPoints);
     Publish(m_border, m_areas.border);
     return 0;

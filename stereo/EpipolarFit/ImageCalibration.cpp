@@ -114,8 +114,9 @@ struct SCandidate {
     {
         if (!valid)
             return false;
+        // The search starts from a match of error 1000: a fit has to do better.
         if (!other.valid)
-            return true;
+            return fit.meanError < kNoMatchError;
         if (fit.meanError != other.fit.meanError)
             return fit.meanError < other.fit.meanError;
         return order < other.order;
@@ -324,8 +325,11 @@ bool CalibrateImagePair(const uint8_t* firstImage, const uint8_t* secondImage, i
 {
     if (!firstImage || !secondImage || !homography || !matchError)
         return false;
-    if (width <= 0 || height <= 0 || stride < width)
+    // Sizes that describe no image are not read: nothing matches.
+    if (width <= 0 || height <= 0 || stride < width) {
+        *matchError = kNoMatchError;
         return false;
+    }
 
     SBlobLists lists[2];
     tbb::parallel_invoke([&] { lists[0] = ExtractBlobLists(firstImage, width, height, stride); },

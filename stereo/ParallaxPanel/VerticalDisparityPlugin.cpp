@@ -195,7 +195,16 @@ int CVerticalDisparityPlugin::Initialize()
 
     m_deviceDistances = parallax::InitialDeviceDistances(static_cast<size_t>(QGuiApplication::screens().size()));
     QVL_FORWARD_FAILURE(LoadSettings());
+    QVL_FORWARD_FAILURE(CreateTimers());
+    return 0;
+}
 
+int CVerticalDisparityPlugin::CreateTimers()
+{
+    // The timers run until the object goes; those of an earlier start are
+    // replaced.
+    delete m_statusTimer.data();
+    delete m_autoCheckTimer.data();
     m_statusTimer = new QTimer(this);
     connect(m_statusTimer.data(), &QTimer::timeout, this, &CVerticalDisparityPlugin::OnStatusTimer);
     m_statusTimer->start(kStatusIntervalMs);
@@ -209,10 +218,6 @@ int CVerticalDisparityPlugin::Initialize()
 int CVerticalDisparityPlugin::Uninitialize()
 {
     const int status = SetAutoCheck(false);
-    // The timers belong to this object, which lives on until the library
-    // goes: they must not fire into a shut-down plug-in.
-    delete m_statusTimer.data();
-    delete m_autoCheckTimer.data();
     if (m_calibration)
         EndCalibration(false, QString());
     ReleasePanel();
@@ -259,10 +264,8 @@ void CVerticalDisparityPlugin::Detach()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
-    m_frameUnreadable = false;
-    // The overlay leaves the view it was drawing in.
-    if (m_dataView)
-        m_dataView->RemoveOverlay(static_cast<vk::IOverlay*>(this));
+    // The overlay stays in the views it was added to; it draws only in
+    // `m_dataView`.
     m_imageLayer = nullptr;
     m_dataView = nullptr;
 }
@@ -300,7 +303,6 @@ void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
         return;
     m_checkState = 0;
     m_videoStream = stream.Get();
-    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CVerticalDisparityPlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     RefreshFrameSize();
@@ -351,7 +353,9 @@ void CVerticalDisparityPlugin::CreatePanel()
     m_panelLayout->addWidget(m_checkFrame);
     if (m_showControls) {
         m_settingsFrame = new QFrame(panel);
+        m_settingsFrame2 = new QFrame(panel);
         m_panelLayout->addWidget(m_settingsFrame);
+        m_panelLayout->addWidget(m_settingsFrame2);
     }
     CreateCheckControls();
     UpdateResultWidgets();
@@ -560,26 +564,32 @@ void CVerticalDisparityPlugin::OnKeypointRequiredAmountChanged(int position)
 int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    if (!m_videoStream)
+    qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
+    if (!stream)
         return 0;
-    // The timers ask for the frame over and over: a frame that could not be
-    // read is not asked for again until the frame or the stream changes.
-    if (m_frameUnreadable)
-        return qvl::STATUS_FAIL;
-    const int result = m_videoStream->GetCurrentFrame(out);
-    m_frameUnreadable = result < 0;
-    QVL_FORWARD_FAILURE(result);
+    QVL_FORWARD_FAILURE(stream->GetCurrentFrame(out));
+    return 0;
+}
+
+int CVerticalDisparityPlugin::GetCurrentFrameImage(qvl::IConstImage** out, bool left)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    qvl::Ref<vk::server::IConstFramePile> frame;
+    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(frame);
+    const int index = left ? 0 : 1;
+    QVL_RETURN_FAIL_IF(frame->GetCount() <= index);
+    qvl::Ref<qvl::IConstImage> image;
+    QVL_FORWARD_FAILURE(frame->GetConstImage(index, image.OutParam()));
+    QVL_RETURN_FAIL_IF_NULL(image);
+    *out = image.Detach();
     return 0;
 }
 
 int CVerticalDisparityPlugin::RefreshFrameSize()
 {
-    qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(frame);
-    QVL_RETURN_FAIL_IF(frame->GetCount() < 1);
     qvl::Ref<qvl::IConstImage> left;
-    QVL_FORWARD_FAILURE(frame->GetConstImage(0, left.OutParam()));
+    QVL_FORWARD_FAILURE(GetCurrentFrameImage(left.OutParam(), true));
     QVL_RETURN_FAIL_IF_NULL(left);
     m_frameWidth = left->GetWidth();
     m_frameHeight = left->GetHeight();
@@ -624,8 +634,6 @@ void CVerticalDisparityPlugin::OnStatusTimer()
         RefreshFrameSize();
         ResetResult(false);
     }
-    if (m_frameUnreadable)
-        return;
     if (RefreshFrameCount())
         UpdateButtons();
 }
@@ -655,7 +663,8 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
 {
     Log(qvl::LOG_TRACE, "PrepareMeasurements", "Prepare disparities measurements...");
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
-    QVL_CHECK_PRECOND(m_hardware.Get() != nullptr && measurer);
+    qvl::Ref<vk::server::IStereoWZoomWFocusHardware1> hardware = m_hardware.Lock();
+    QVL_CHECK_PRECOND(hardware && measurer);
     QVL_FORWARD_FAILURE(ResetResult(true));
     m_checkState = 1;
     if (manual) {
@@ -664,7 +673,7 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
             m_inputFilterRemoved = false;
         }
         m_autoModeGuard.reset();
-        m_autoModeGuard.reset(new CAutoModeGuard(m_hardware.Get()));
+        m_autoModeGuard.reset(new CAutoModeGuard(hardware.Get()));
     }
     return 0;
 }
@@ -827,7 +836,6 @@ void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 {
-    m_frameUnreadable = false;
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;
@@ -1091,7 +1099,7 @@ void CVerticalDisparityPlugin::CalibrationStep()
 int CVerticalDisparityPlugin::ApplyCalibration(const parallax::SCalibrationParameters& measured)
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
-        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Get());
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Lock().Get());
     QVL_RETURN_EPOINTER_IF_NULL(hardware);
     qvl::Ref<qvl::IObject> transformObject;
     QVL_FORWARD_FAILURE(hardware->GetFrameTransform(transformObject.OutParam()));
@@ -1145,7 +1153,7 @@ void CVerticalDisparityPlugin::EndCalibration(bool success, const QString& why)
 void CVerticalDisparityPlugin::OnClearTransformations()
 {
     qvl::Ref<vk::server::IStereoWZoomWFocusHardware2> hardware =
-        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Get());
+        qvl::QueryRef<vk::server::IStereoWZoomWFocusHardware2>(m_hardware.Lock().Get());
     QVL_ASSERT_AND_RETURN_IF_NULL(hardware);
     qvl::Ref<qvl::IObject> object;
     QVL_ASSERT_AND_RETURN_IF_FAILED(hardware->GetFrameTransform(object.OutParam()));

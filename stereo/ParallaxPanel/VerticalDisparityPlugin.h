@@ -112,7 +112,9 @@ private:
     void OnKeypointRequiredAmountChanged(int position);
     void SetSettingLabel(const char* labelName, const QString& text);
 
+    int CreateTimers();
     int GetCurrentFrame(vk::server::IConstFramePile** out);
+    int GetCurrentFrameImage(qvl::IConstImage** out, bool left);
     int RefreshFrameSize();
     int SetStateText(const QString& text);
     int UpdateStateLabel();
@@ -144,18 +146,18 @@ private:
     int ApplyCalibration(const parallax::SCalibrationParameters& measured);
     bool FrameShowsCorrection();
 
-    qvl::Ref<vk::IDisparityMeasurer> Measurer() const { return m_measurer.Get(); }
+    qvl::Ref<vk::IDisparityMeasurer> Measurer() const { return m_measurer.Lock(); }
     void Log(int level, const char* scope, const QString& text);
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_viewTabsArea;
-    qvl::NotifyRef<vk::server::IStereoWZoomWFocusHardware1> m_hardware;
-    qvl::NotifyRef<vk::IVideoStream> m_videoStream;
+    qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware1> m_hardware;
+    qvl::NotifyWeakRef<vk::IVideoStream> m_videoStream;
     qvl::Ref<vk::ISingleImageViewLayer> m_imageLayer;
     qvl::Ref<vk::IDataView2> m_dataView;
     qvl::Ref<qvl::ISimpleMap> m_lastFrameMetadata;
     qvl::Ref<vk::IPanelDialog> m_panelRegistration;
     QPointer<QWidget> m_panel;
-    qvl::NotifyRef<vk::IDisparityMeasurer> m_measurer;
+    qvl::NotifyWeakRef<vk::IDisparityMeasurer> m_measurer;
 
     float m_horizontalDisparityLowThreshold = 10.0f;
     float m_horizontalDisparityHighThreshold = 25.0f;
@@ -175,6 +177,7 @@ private:
     QPointer<QFrame> m_resultFrame;
     QPointer<QFrame> m_checkFrame;
     QPointer<QFrame> m_settingsFrame;
+    QPointer<QFrame> m_settingsFrame2;
     QPointer<QVBoxLayout> m_distanceLayout;
     QPointer<QHBoxLayout> m_resultLayout;
     QPointer<QVBoxLayout> m_panelLayout;
@@ -191,9 +194,6 @@ private:
     QPointer<QTimer> m_autoCheckTimer;
     QPointer<QTimer> m_statusTimer;
     int m_frameImageCount = 0;
-    // The stream's current frame failed to read, and neither the frame nor
-    // the stream has changed since.
-    bool m_frameUnreadable = false;
     std::atomic<bool> m_hardwareStateChanged{false};
 
     // The calibration in progress: one step per frame that shows the

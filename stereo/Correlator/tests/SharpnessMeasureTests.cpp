@@ -86,26 +86,46 @@ TEST(FourierSharpness, BlurredBlocksAreFoundUnsharp)
     // The left image is sharp in its first six block columns, the right one
     // in its first three.
     fourier.SetThreshold(0.3f);
-    fourier.MeasureBlocks(HalfBlurred(cv::Size(640, 480), 384), HalfBlurred(cv::Size(640, 480), 192));
+    const cv::Mat3b leftImage = HalfBlurred(cv::Size(640, 480), 384), rightImage = HalfBlurred(cv::Size(640, 480), 192);
+    const auto graded = fourier.MeasureBlocks(leftImage, rightImage);
     for (int c = 0; c < 10; ++c) {
         for (int r = 0; r < 10; ++r) {
             ASSERT_EQ(0, fourier.IsBlockSharp(c, r, &sharp));
             EXPECT_EQ(c < 6, sharp) << c << "," << r;
+            const cv::Rect block(c * 64, r * 48, 64, 48);
+            EXPECT_EQ(cv::countNonZero(graded.first(block)), sharp ? 64 * 48 : 0) << c << "," << r;
         }
     }
     EXPECT_EQ(-1, fourier.IsBlockSharp(10, 0, &sharp));
     EXPECT_EQ(-1, fourier.IsBlockSharp(0, -1, &sharp));
 
-    // Both tables share one scale: right blocks are graded as left ones.
+    // The left table is divided by the largest value of the pair; the right
+    // one keeps the shares as measured, and its blocks are marked by them.
+    const cv::Mat1b leftGrey = GreyOf(leftImage), rightGrey = GreyOf(rightImage);
+    cv::Mat scratch = leftGrey.clone();
+    float measured[2][10][10] = {};
     float largest = 0.0f;
+    for (int c = 0; c < 10; ++c) {
+        for (int r = 0; r < 10; ++r) {
+            const cv::Rect block(c * 64, r * 48, 64, 48);
+            measured[0][c][r] =
+                CFourierSharpness::StrongCoefficientShare(CFourierSharpness::TransformBlock(leftGrey, block, scratch));
+            measured[1][c][r] =
+                CFourierSharpness::StrongCoefficientShare(CFourierSharpness::TransformBlock(rightGrey, block, scratch));
+            largest = std::max({largest, measured[0][c][r], measured[1][c][r]});
+        }
+    }
+    ASSERT_GT(largest, 0.0f);
     const auto left = fourier.LeftValues(), right = fourier.RightValues();
     for (int c = 0; c < 10; ++c) {
         for (int r = 0; r < 10; ++r) {
-            largest = std::max({largest, left[c][r], right[c][r]});
+            EXPECT_FLOAT_EQ(measured[0][c][r] / largest, left[c][r]) << c << "," << r;
+            EXPECT_EQ(measured[1][c][r], right[c][r]) << c << "," << r;
             EXPECT_EQ(c<3, right[c][r]> 0.3f) << c << "," << r;
+            const cv::Rect block(c * 64, r * 48, 64, 48);
+            EXPECT_EQ(cv::countNonZero(graded.second(block)), right[c][r] > 0.3f ? 64 * 48 : 0) << c << "," << r;
         }
     }
-    EXPECT_FLOAT_EQ(1.0f, largest);
 
     // A uniform pair has no strong coefficient anywhere.
     const cv::Mat3b flat(480, 640, cv::Vec3b(90, 90, 90));
@@ -113,6 +133,25 @@ TEST(FourierSharpness, BlurredBlocksAreFoundUnsharp)
     ASSERT_EQ(0, fourier.IsBlockSharp(4, 4, &sharp));
     EXPECT_FALSE(sharp);
     EXPECT_EQ(0, cv::countNonZero(marked.first(cv::Rect(0, 0, 640, 480))));
+
+    // Nor has a pair with one faint spot, but that block's spectrum is not
+    // empty: without any value to grade by, nothing is marked, not even
+    // under a threshold below every value, and each block keeps the low
+    // bytes of its masked magnitudes.
+    cv::Mat3b faint = flat.clone();
+    faint(100, 100) = cv::Vec3b(140, 140, 140);
+    fourier.SetThreshold(-1.0f);
+    const auto faintMarked = fourier.MeasureBlocks(faint, faint);
+    ASSERT_EQ(0, fourier.IsBlockSharp(1, 2, &sharp));
+    EXPECT_TRUE(sharp);
+    const cv::Rect spot(64, 96, 64, 48);
+    for (const cv::Mat& image : {faintMarked.first, faintMarked.second}) {
+        double low = 0.0, high = 0.0;
+        cv::minMaxLoc(image(spot), &low, &high);
+        EXPECT_GT(high, 0.0);
+        EXPECT_LE(high, 50.0);
+        EXPECT_EQ(cv::countNonZero(image), cv::countNonZero(image(spot)));
+    }
 }
 
 TEST(GridRegions, LabelsRegionsAndLinksTheirFirstBorderNeighbour)
@@ -134,7 +173,7 @@ TEST(GridRegions, LabelsRegionsAndLinksTheirFirstBorderNeighbour)
     };
     for (const SCase& c : cases) {
         std::vector<std::vector<int>> links;
-        for (const SGridLink& l : LabelGridRegions(c.grid))
+        for (const GridLink& l : LabelGridRegions(c.grid))
             links.push_back({l.outer, l.inner, l.outerStep, l.innerStep});
         EXPECT_EQ(c.links, links);
     }
@@ -148,7 +187,7 @@ TEST(SharpAreas, BorderCellsAndTheTraceAroundABlock)
     for (int c = 1; c <= 3; ++c)
         for (int r = 1; r <= 3; ++r)
             cells[c][r] = {10 + 10 * c, 10 + 10 * r, c};
-    const SSharpAreas areas = TraceSharpAreas(cells, 10, 10);
+    const SSharpAreas areas = TraceSharpAreas(cells, 5, 5, 10, 10);
     EXPECT_EQ(8u, areas.border.size());
     ASSERT_EQ(4u, areas.segments.size());
     ASSERT_EQ(4u, areas.disparities.size());
@@ -160,9 +199,42 @@ TEST(SharpAreas, BorderCellsAndTheTraceAroundABlock)
 
     CellValues single(5, std::vector<SCellMatch>(5));
     single[2][2] = {30, 30, 1};
-    const SSharpAreas lone = TraceSharpAreas(single, 10, 10);
+    const SSharpAreas lone = TraceSharpAreas(single, 5, 5, 10, 10);
     EXPECT_EQ(1u, lone.border.size());
     EXPECT_TRUE(lone.segments.empty());
+}
+
+TEST(SharpAreas, ATraceEndsAtTheLastWalkedRowOrColumn)
+{
+    // A 6x6 grid of which the match walked 5x5, as when the last net does
+    // not fit before the margin; a 3x3 block of matched cells reaches the
+    // last walked row or column, and beyond it a copied match lies unwalked.
+    struct SCase {
+        const char* name;
+        cv::Point corner;  // column and row of the block's first cell
+        cv::Point unwalked;
+        std::vector<cv::Vec2i> disparities;
+    };
+    const SCase cases[] = {
+        // Left-middle, top-middle, right-middle, then bottom-middle on the
+        // last walked row.
+        {"bottom", {1, 2}, {4, 5}, {{1, 2}, {2, 3}, {3, 2}}},
+        // Left-middle, top-middle, then right-middle in the last walked
+        // column.
+        {"right", {2, 1}, {5, 4}, {{2, 3}, {3, 4}}},
+    };
+    for (const SCase& c : cases) {
+        CellValues cells(6, std::vector<SCellMatch>(6));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                cells[c.corner.x + i][c.corner.y + j] = {10 + 10 * (c.corner.x + i), 10 + 10 * (c.corner.y + j),
+                                                         c.corner.x + i};
+        cells[c.unwalked.x][c.unwalked.y] = {10 + 10 * c.unwalked.x, 10 + 10 * c.unwalked.y, 9};
+        const SSharpAreas areas = TraceSharpAreas(cells, 5, 5, 10, 10);
+        EXPECT_EQ(8u, areas.border.size()) << c.name;
+        EXPECT_EQ(c.disparities, areas.disparities) << c.name;
+        EXPECT_EQ(c.disparities.size(), areas.segments.size()) << c.name;
+    }
 }
 
 TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)

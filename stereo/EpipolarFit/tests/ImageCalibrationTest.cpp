@@ -127,7 +127,7 @@ TEST(TriangleMatching, FindsTheMirrorOfAMirroredSet)
     EXPECT_NEAR(match.centredShiftY, 0.0f, 1e-3f);
 }
 
-TEST(TriangleMatching, TooFewBlobsOrTooLargeTurnsLeaveNoMatch)
+TEST(TriangleMatching, TooFewBlobsTooLargeTurnsOrTooPoorFitsLeaveNoMatch)
 {
     const int width = 640, height = 480;
     const std::vector<cv::KeyPoint> keys = GeneralKeys();
@@ -147,6 +147,19 @@ TEST(TriangleMatching, TooFewBlobsOrTooLargeTurnsLeaveNoMatch)
     const EpipolarFit::SBestMatch match = EpipolarFit::MatchTriangles(triangle, turned, width, height);
     EXPECT_LE(std::fabs(match.angle), CV_PI / 4);
     EXPECT_GT(match.meanError, 1.0f);
+
+    // The same triangle twenty times as large: every fit is off by more than
+    // the 1000 pixels a match starts from, and none counts.
+    std::vector<cv::KeyPoint> grown;
+    for (const auto& k : triangle)
+        grown.push_back(Key(20 * k.pt.x, 20 * k.pt.y));
+    const EpipolarFit::SBestMatch poor = EpipolarFit::MatchTriangles(triangle, grown, 20 * width, 20 * height);
+    EXPECT_EQ(poor.meanError, EpipolarFit::kNoMatchError);
+    EXPECT_EQ(poor.angle, 0.0f);
+    EXPECT_EQ(poor.mirrorX, 1);
+    EXPECT_EQ(poor.mirrorY, 1);
+    EXPECT_EQ(poor.shiftX, 0.0f);
+    EXPECT_EQ(poor.shiftY, 0.0f);
 }
 
 TEST(TriangleMatching, DegenerateTriangles)

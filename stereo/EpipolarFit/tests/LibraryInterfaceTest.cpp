@@ -81,37 +81,41 @@ TEST(EpipolarFitLibrary, ObjectsStartWithoutReferencesAndCalibratorsOutliveTheir
     EXPECT_EQ(calibrator->Release(), 0);
 }
 
-TEST(EpipolarFitLibrary, CalibrationFromImagesRejectsBadArgumentsWithoutWriting)
+TEST(EpipolarFitLibrary, CalibrationFromImagesRejectsBadArguments)
 {
     CLoadedEpipolarFit library;
     EpipolarFit::IStereoGeometryCalibrator* calibrator = library.Calibrator();
     ASSERT_NE(calibrator, nullptr) << library.Error();
 
     std::vector<uint8_t> image(64 * 48, 128);
+    // A null argument leaves everything as it was; sizes that describe no
+    // image give no match: its error is written, the homography is not.
     struct SCase {
         const char* name;
         const uint8_t* first;
         const uint8_t* second;
         int32_t width, height, stride;
         bool homography, error;
+        float errorAfter;
     };
+    const float untouched = 7.0f, noMatch = 1000.0f;
     const SCase cases[] = {
-        {"null first image", nullptr, image.data(), 64, 48, 64, true, true},
-        {"null second image", image.data(), nullptr, 64, 48, 64, true, true},
-        {"null homography", image.data(), image.data(), 64, 48, 64, false, true},
-        {"null match error", image.data(), image.data(), 64, 48, 64, true, false},
-        {"zero width", image.data(), image.data(), 0, 48, 64, true, true},
-        {"negative height", image.data(), image.data(), 64, -48, 64, true, true},
-        {"stride below width", image.data(), image.data(), 64, 48, 32, true, true},
+        {"null first image", nullptr, image.data(), 64, 48, 64, true, true, untouched},
+        {"null second image", image.data(), nullptr, 64, 48, 64, true, true, untouched},
+        {"null homography", image.data(), image.data(), 64, 48, 64, false, true, untouched},
+        {"null match error", image.data(), image.data(), 64, 48, 64, true, false, untouched},
+        {"zero width", image.data(), image.data(), 0, 48, 64, true, true, noMatch},
+        {"negative height", image.data(), image.data(), 64, -48, 64, true, true, noMatch},
+        {"stride below width", image.data(), image.data(), 64, 48, 32, true, true, noMatch},
     };
     for (const SCase& c : cases) {
         double homography[9];
         std::fill(std::begin(homography), std::end(homography), 7.0);
-        float error = 7.0f;
+        float error = untouched;
         EXPECT_FALSE(calibrator->CalibrateFromImages(c.first, c.second, c.width, c.height, c.stride,
                                                      c.homography ? homography : nullptr, c.error ? &error : nullptr))
             << c.name;
-        EXPECT_EQ(error, 7.0f) << c.name;
+        EXPECT_EQ(error, c.errorAfter) << c.name;
         for (double h : homography)
             EXPECT_EQ(h, 7.0) << c.name;
     }

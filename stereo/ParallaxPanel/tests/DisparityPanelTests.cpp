@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -169,17 +171,20 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
     ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 0; }, 2000));
     EXPECT_TRUE(Draw()->rects.empty());
 
-    // Another layer: no panel, and the overlay has left the view.
+    // Another layer: no panel; the overlay stays in the view but draws
+    // nothing there.
     qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
     view->AddLayer(plain.Get());
     Select(plain.Get());
     EXPECT_EQ(nullptr, plugin->Panel());
+    EXPECT_TRUE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())));
     Select(layer->AsLayer());
     ASSERT_NE(nullptr, plugin->Panel());
     EXPECT_EQ(1, accordion->area.findChildren<QWidget*>("VerticalDisparity").size());
     EXPECT_EQ(1u, view->overlays.size()) << "the overlay is in its view once";
 
-    // The same microscope in a second tab: the overlay moves with the layer.
+    // The same microscope in a second tab: the overlay joins that view too,
+    // and the result checked there is drawn there alone.
     qvl::Ref<CMicroscopeLayer> second(new CMicroscopeLayer(microscope.Get(), data.Get()));
     wiring.AddTab(1);
     CTestView* secondView = wiring.firstViews.back().Get();
@@ -190,7 +195,49 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
     Pump();
     const auto overlay = static_cast<vk::IOverlay*>(plugin.Get());
     EXPECT_TRUE(secondView->HoldsOverlay(overlay));
-    EXPECT_FALSE(view->HoldsOverlay(overlay));
+    EXPECT_TRUE(view->HoldsOverlay(overlay));
+    Check();
+    EXPECT_TRUE(Draw()->rects.empty()) << "the first view shows no result of the second";
+    gridtest::CRecordingRenderer renderer;
+    qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
+    context->view = qvl::QueryRef<vk::IDataView>(secondView->View());
+    EXPECT_EQ(0, overlay->Draw(&renderer, context.Get()));
+    EXPECT_EQ(25u, renderer.rects.size());
+}
+
+// The panel follows the microscope without keeping it: once the microscope
+// goes, the panel lets go of it and of its state event.
+TEST_F(DisparityPanel, TheMicroscopeIsFollowedWithoutBeingKeptAlive)
+{
+    qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware1> watch(
+        static_cast<vk::server::IStereoWZoomWFocusHardware1*>(microscope.Get()));
+    ASSERT_TRUE(watch);
+    layer->hardware = nullptr;
+    data->hardware = nullptr;
+    microscope = nullptr;
+    EXPECT_FALSE(watch) << "only the panel would hold it";
+
+    qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
+    view->AddLayer(plain.Get());
+    Select(plain.Get());
+    EXPECT_EQ(nullptr, plugin->Panel());
+}
+
+// The status timer runs from the start to the end of the plug-in's life;
+// a new start replaces the timers of the one before.
+TEST_F(DisparityPanel, TheTimersLastUntilTheEndAndANewStartReplacesThem)
+{
+    auto timers = [&] {
+        return static_cast<QObject*>(plugin.Get())->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    ASSERT_EQ(0, plugin->Uninitialize());
+    ASSERT_EQ(2, timers().size());
+    int running = 0;
+    for (QTimer* timer : timers())
+        running += timer->isActive() ? 1 : 0;
+    EXPECT_EQ(1, running) << "the status timer";
+    ASSERT_EQ(0, plugin->Initialize());
+    EXPECT_EQ(2, timers().size());
 }
 
 TEST_F(DisparityPanel, CalibrationShrinksTheMisalignmentAtEachIteration)
@@ -317,6 +364,15 @@ TEST_F(DisparityPanel, SettingsControlsShowTheValuesAndTuneTheMeasurer)
         EXPECT_EQ(c.text, label->text().toStdString());
         EXPECT_EQ(c.position, slider->value()) << c.slider;
     }
+    // The panel's frames from the top: the state, the check controls, the
+    // settings controls, a second settings frame left empty, the distances.
+    QLayout* frames = plugin->Panel()->layout();
+    ASSERT_EQ(5, frames->count());
+    EXPECT_EQ(frames->itemAt(2)->widget(), Find<QSlider>("cellsNumber")->parentWidget());
+    auto* second = qobject_cast<QFrame*>(frames->itemAt(3)->widget());
+    ASSERT_NE(nullptr, second);
+    EXPECT_TRUE(second->children().isEmpty());
+    EXPECT_EQ(frames->itemAt(4)->widget(), Find<QLabel>("tv0")->parentWidget());
 
     auto parameter = [&](const char* key) {
         qvl::Ref<qvl::IVariant> value;
@@ -369,10 +425,11 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     EXPECT_FALSE(autoCheck->isChecked());
 }
 
-// A frame that cannot be read (a damaged file's) is asked for once: the
-// status timer and the automatic check leave it alone until the frame or
-// the layer changes, and a readable frame brings the check back.
-TEST_F(DisparityPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
+// A frame that cannot be read (a damaged file's) keeps "Check" and "Clear"
+// disabled: the status timer asks for it again at each tick, the automatic
+// check gives up once and the log stays quiet, and a readable frame brings
+// the check back.
+TEST_F(DisparityPanel, AFrameThatCannotBeReadIsAskedForAgainWithoutFillingTheLog)
 {
     auto* check = Find<QPushButton>("Check");
     auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
@@ -381,16 +438,15 @@ TEST_F(DisparityPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChan
     layer->unreadable = true;
     layer->reads = 0;
     autoCheck->setChecked(true);
-    RunTicks(200, 12);
-    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timers";
+    // Past the automatic check's first try, which is cancelled.
+    RunTicks(200, 8);
     EXPECT_FALSE(check->isEnabled());
-
-    // A new frame is asked for once more, and fails as well.
-    const int beforeChange = layer->reads;
-    layer->NextFrame();
-    RunTicks(200, 12);
-    EXPECT_GE(layer->reads - beforeChange, 1);
-    EXPECT_LE(layer->reads - beforeChange, 2);
+    const size_t logged = logger->entries.size();
+    const int reads = layer->reads;
+    RunTicks(200, 10);
+    EXPECT_GE(layer->reads - reads, 9) << "asked again at each tick of the status timer";
+    EXPECT_EQ(logged, logger->entries.size()) << ::testing::PrintToString(CheckLog(logged));
+    EXPECT_FALSE(check->isEnabled());
 
     layer->unreadable = false;
     layer->NextFrame();
