@@ -13,7 +13,7 @@
 
 #include <new>
 
-COptixRendererPlugin::~COptixRendererPlugin() { Unbind(); }
+COptixRendererPlugin::~COptixRendererPlugin() { LetGo(true); }
 
 int COptixRendererPlugin::QueryInterface(const char* id, void** out)
 {
@@ -27,11 +27,8 @@ int COptixRendererPlugin::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-int COptixRendererPlugin::OnImportsLoaded()
-{
-    QVL_FORWARD_FAILURE(Bind(qvl::CNamedLibrary::ProgramFolder()));
-    return qvl::STATUS_OK;
-}
+// A failed binding prints one check line, the one in Bind.
+int COptixRendererPlugin::OnImportsLoaded() { return Bind(qvl::CNamedLibrary::ProgramFolder()); }
 
 int COptixRendererPlugin::OnShutdown()
 {
@@ -48,9 +45,14 @@ int COptixRendererPlugin::Bind(const std::string& folder)
 
 int COptixRendererPlugin::BindLightTracer(const std::string& folder)
 {
-    auto library = std::make_unique<qvl::CNamedLibrary>(folder, kLightTracerFile);
-    if (!library->Load())
+    auto loaded = std::make_unique<qvl::CNamedLibrary>(folder, kLightTracerFile);
+    if (!loaded->Load())
         return qvl::STATUS_FILE_ERROR;
+    qvl::CNamedLibrary* library = loaded.get();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_lightTracerLibrary = std::move(loaded);
+    }
     auto version =
         reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(library->Symbol("GetImmersionRenderDllVersion"));
     auto compatible = reinterpret_cast<decltype(&CheckImmersionLibraryCompatibility)>(
@@ -68,15 +70,20 @@ int COptixRendererPlugin::BindLightTracer(const std::string& folder)
         return qvl::STATUS_FAIL;
     std::lock_guard<std::mutex> guard(m_lock);
     m_interfaceFactory.Reset(factory);
-    m_lightTracerLibrary = std::move(library);
     return qvl::STATUS_OK;
 }
 
 int COptixRendererPlugin::BindGeometry(const std::string& folder)
 {
-    auto library = std::make_unique<qvl::CNamedLibrary>(folder, kGeometryFile);
-    if (!library->Load())
+    auto loaded = std::make_unique<qvl::CNamedLibrary>(folder, kGeometryFile);
+    if (!loaded->Load())
         return qvl::STATUS_FILE_ERROR;
+    qvl::CNamedLibrary* library = loaded.get();
+    {
+        std::lock_guard<std::mutex> turn(m_triangulatorLock);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_geometryLibrary = std::move(loaded);
+    }
     auto version = reinterpret_cast<GetGeometryDllVersionFunction>(library->Symbol("GetGeometryDllVersion"));
     auto create = reinterpret_cast<CreateTriangulatorFunction>(library->Symbol("CreateTriangulator"));
     if (version == nullptr || create == nullptr)
@@ -94,7 +101,6 @@ int COptixRendererPlugin::BindGeometry(const std::string& folder)
     if (m_triangulator != nullptr)
         m_triangulator->Release();
     m_triangulator = triangulator;
-    m_geometryLibrary = std::move(library);
     return qvl::STATUS_OK;
 }
 
@@ -110,7 +116,9 @@ std::shared_ptr<void> COptixRendererPlugin::HoldLibraries()
     return hold;
 }
 
-void COptixRendererPlugin::Unbind()
+void COptixRendererPlugin::Unbind() { LetGo(false); }
+
+void COptixRendererPlugin::LetGo(bool destroying)
 {
     {
         // Neither lock is held while waiting: the jobs triangulate and take
@@ -120,12 +128,16 @@ void COptixRendererPlugin::Unbind()
     }
     std::lock_guard<std::mutex> turn(m_triangulatorLock);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_interfaceFactory.Reset(nullptr);
+    if (!destroying)
+        m_interfaceFactory.Reset(nullptr);
     if (m_triangulator != nullptr)
         m_triangulator->Release();
     m_triangulator = nullptr;
-    m_lightTracerLibrary.reset();
+    m_interfaceFactory.Reset(nullptr);
+    if (!destroying)
+        m_lightTracerLibrary.reset();
     m_geometryLibrary.reset();
+    m_lightTracerLibrary.reset();
 }
 
 bool COptixRendererPlugin::IsBound() const

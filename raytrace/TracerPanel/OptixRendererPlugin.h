@@ -52,7 +52,8 @@ public:
 
     // Binds both libraries from `folder`: -9 when a file cannot be loaded, -1
     // when its version or entries do not fit; Geometry is not tried after
-    // LightTracer failed.
+    // LightTracer failed. A library that loaded stays loaded until Unbind,
+    // whatever its checks gave.
     int Bind(const std::string& folder);
     // Waits for the set-up jobs that hold the libraries, then lets them go.
     void Unbind();
@@ -83,6 +84,10 @@ public:
 private:
     int BindLightTracer(const std::string& folder);
     int BindGeometry(const std::string& folder);
+    // Unbind's work. Destruction lets the triangulator go before the factory
+    // and frees the geometry library before LightTracer; a shutdown goes the
+    // other way round.
+    void LetGo(bool destroying);
 
     mutable std::mutex m_lock;
     std::condition_variable m_holdsGone;
