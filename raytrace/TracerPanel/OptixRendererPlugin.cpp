@@ -24,6 +24,8 @@ int COptixRendererPlugin::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IFactory::IID(), this),
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IConstQVLPlugin::IID(), this),
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
@@ -178,11 +180,16 @@ int COptixRendererPlugin::Triangulate(const POLYHEDRON& polyhedron, std::shared_
 int COptixRendererPlugin::CreateObject(qvl::IObject** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    QVL_CHECK_PRECOND(IsBound());
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        QVL_CHECK_PRECOND(m_lightTracerLibrary != nullptr);
+        QVL_CHECK_PRECOND(m_interfaceFactory);
+        QVL_CHECK_PRECOND(m_triangulator != nullptr);
+    }
     auto* renderer = new (std::nothrow) COptixRenderer();
     if (renderer == nullptr)
         return qvl::STATUS_OUT_OF_MEMORY;
-    qvl::Ref<vk::I3DRenderer1> held(static_cast<vk::I3DRenderer1*>(renderer));
+    qvl::Ref<vk::IOptixRenderer3> held(static_cast<vk::IOptixRenderer3*>(renderer));
     *out = held.Detach();
     return qvl::STATUS_OK;
 }

@@ -120,11 +120,18 @@ TEST(TracerBinding, BothLibrariesComeFromTheGivenFolderOnly)
     Ref<qvl::IString> classId;
     ASSERT_EQ(0, plugin->GetClassId(classId.OutParam()));
     EXPECT_STREQ("com.velquor.vk.COptixRenderer/1.0", classId->GetString());
+    // It is a plug-in export like any other, with the manifest's metadata.
+    Ref<qvl::IQVLPlugin> face = qvl::QueryRef<qvl::IQVLPlugin>(static_cast<vk::I3DRendererFactory1*>(plugin.Get()));
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(qvl::QueryRef<qvl::IConstQVLPlugin>(face.Get()));
 
     EXPECT_EQ(0, plugin->Bind(LibraryFolder()));
     EXPECT_TRUE(plugin->IsBound());
     EXPECT_EQ(0, plugin->CreateObject(object.OutParam()));
-    EXPECT_TRUE(object);
+    // The renderer comes out as its ray tracer face.
+    Ref<vk::IOptixRenderer3> renderer = qvl::QueryRef<vk::IOptixRenderer3>(object.Get());
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(object.Get(), static_cast<qvl::IObject*>(renderer.Get()));
 }
 
 int CheckLines(const std::string& printed, const std::string& macro)
