@@ -136,11 +136,8 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     m_arrays = {};
     m_meshCount = 0;
 
-    // Bottom level: only meshes that never had a tree are built, all at once.
-    for (const auto* group : {&layers, &inclusions})
-        for (const Mesh* mesh : *group)
-            if (mesh)
-                mesh->QueueTree();
+    // Bottom level: only meshes that never had a tree are built, one after another
+    // on this thread.
     for (const auto* group : {&layers, &inclusions})
         for (const Mesh* mesh : *group)
             if (mesh)

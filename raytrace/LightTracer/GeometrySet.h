@@ -41,7 +41,7 @@ public:
     // Layers take material slots 0 .. layers-1 by their position (empty entries keep
     // a zero slot), inclusion k takes slot layers + k. Identifiers are assigned again
     // from the positions: layer i gets i, inclusion k gets -(k + 1). Meshes without a
-    // tree get one from the worker threads; the others keep theirs.
+    // tree get one, built on the calling thread; the others keep theirs.
     void Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
     void FillMaterials(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
 

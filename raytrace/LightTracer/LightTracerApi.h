@@ -187,9 +187,12 @@ constexpr std::int32_t kOptionInclusionHighlight = 0x10;
 constexpr std::int32_t kOptionStoneContour = 0x80;
 }  // namespace lighttracer
 
+// The library's answer to whether it suits its caller; it always suits.
+enum LibraryCompatibility : int { kLibraryCompatible = 0 };
+
 extern "C" {
 void GetImmersionRenderDllVersion(int* major, int* minor);
-int CheckImmersionLibraryCompatibility();
+LibraryCompatibility CheckImmersionLibraryCompatibility();
 IImmersionInterfaceFactory* GetImmersionInterfaceFactory();
 void Deinitialize();
 void OptixMemoryLeaksTest();

@@ -23,7 +23,7 @@ LIGHTTRACER_API void GetImmersionRenderDllVersion(int* major, int* minor)
     *minor = 2;
 }
 
-LIGHTTRACER_API int CheckImmersionLibraryCompatibility() { return 0; }
+LIGHTTRACER_API LibraryCompatibility CheckImmersionLibraryCompatibility() { return kLibraryCompatible; }
 
 LIGHTTRACER_API IImmersionInterfaceFactory* GetImmersionInterfaceFactory()
 {

@@ -3,68 +3,16 @@
 #include "Log.h"
 #include "Polyhedron.h"
 
-#include <oneapi/tbb/task_arena.h>
-#include <oneapi/tbb/task_group.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace gem {
 
-// One mesh's build on the worker threads. Builds wait in the group until a worker or
-// a waiting thread takes them.
-class TreeBuild {
-public:
-    tbb::task_group group;
-    std::shared_ptr<const MeshTree> result;
-};
-
-namespace {
-
-tbb::task_arena& BuildArena()
-{
-    // Never destroyed: meshes may outlive other static objects at exit.
-    static auto* arena = new tbb::task_arena;
-    return *arena;
-}
-
-}  // namespace
-
-Mesh::Mesh() = default;
-
-Mesh::~Mesh()
-{
-    if (!m_build)
-        return;
-    m_build->group.cancel();
-    try {
-        BuildArena().execute([this] { m_build->group.wait(); });
-    } catch (...) {
-        // A build that failed for lack of memory has nothing left to free here.
-    }
-}
-
-void Mesh::QueueTree() const
-{
-    if (tree || m_build)
-        return;
-    m_build = std::make_unique<TreeBuild>();
-    TreeBuild* build = m_build.get();
-    BuildArena().execute([this, build] { build->group.run([this, build] { build->result = BuildMeshTree(*this); }); });
-}
-
 const std::shared_ptr<const MeshTree>& Mesh::Tree() const
 {
-    if (tree)
-        return tree;
-    if (!m_build) {
+    if (!tree)
         tree = BuildMeshTree(*this);
-        return tree;
-    }
-    BuildArena().execute([this] { m_build->group.wait(); });
-    tree = std::move(m_build->result);
-    m_build.reset();
     return tree;
 }
 

@@ -27,15 +27,7 @@ struct MeshTree {
     const QuadTree& QuadBVH() const;
 };
 
-class TreeBuild;
-
 struct Mesh {
-    Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
-    // Drops a queued build of the tree, or waits for the running one, which reads this mesh.
-    ~Mesh();
-
     // A layer's mesh carries its layer number, an inclusion's the complement of its index.
     std::int32_t id = 0;
     std::vector<float> vertices;          // x, y, z per vertex
@@ -45,12 +37,7 @@ struct Mesh {
     // geometry changes, so another mesh's change rebuilds nothing here.
     mutable std::shared_ptr<const MeshTree> tree;
 
-    // Queues the build of the tree on the worker threads, so that it runs while the
-    // rest of the scene is being filled; nothing happens when there is a tree or a
-    // build already. The mesh's geometry must not change afterwards.
-    void QueueTree() const;
-    // The tree, from the queued build (the calling thread helps with the queue while
-    // it waits) or built now.
+    // The tree, built now on the calling thread when the mesh has none yet.
     const std::shared_ptr<const MeshTree>& Tree() const;
 
     // What the mesh is, as every triangle carries it: the layer number, or the
@@ -65,9 +52,6 @@ struct Mesh {
 
     int VertexCount() const { return static_cast<int>(vertices.size() / 3); }
     int TriangleCount() const { return static_cast<int>(triangles.size() / 3); }
-
-private:
-    mutable std::unique_ptr<TreeBuild> m_build;
 };
 
 // The bottom-level tree of one mesh, built over its triangles.

@@ -50,9 +50,6 @@ std::int32_t CScene::Store(Entries& entries, int index, std::unique_ptr<gem::Mes
     else if (isLayer)
         for (int k = 4; k < 8; ++k)
             mesh->material[k] = 1.0f;
-    // The tree is built while the caller goes on filling the scene; the renderer
-    // waits for it at the upload.
-    mesh->QueueTree();
     entries[index] = std::move(mesh);
     ++m_geometryRevision;
     return kLtOk;

@@ -13,7 +13,7 @@
 
 #include <new>
 
-COptixRendererPlugin::~COptixRendererPlugin() { Unbind(); }
+COptixRendererPlugin::~COptixRendererPlugin() { LetGo(true); }
 
 int COptixRendererPlugin::QueryInterface(const char* id, void** out)
 {
@@ -24,14 +24,13 @@ int COptixRendererPlugin::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IFactory::IID(), this),
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IObject::IID(), this),
                                 qvl::QueryPart<I3DRendererFactory1>(qvl::IObjectBase::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IQVLPlugin::IID(), this),
+                                qvl::QueryPart<qvl::IQVLPlugin>(qvl::IConstQVLPlugin::IID(), this),
                                 qvl::QueryPart<qvl::IImportsContainer>(qvl::IImportsContainer::IID(), this)});
 }
 
-int COptixRendererPlugin::OnImportsLoaded()
-{
-    QVL_FORWARD_FAILURE(Bind(qvl::CNamedLibrary::ProgramFolder()));
-    return qvl::STATUS_OK;
-}
+// A failed binding prints one check line, the one in Bind.
+int COptixRendererPlugin::OnImportsLoaded() { return Bind(qvl::CNamedLibrary::ProgramFolder()); }
 
 int COptixRendererPlugin::OnShutdown()
 {
@@ -48,9 +47,14 @@ int COptixRendererPlugin::Bind(const std::string& folder)
 
 int COptixRendererPlugin::BindLightTracer(const std::string& folder)
 {
-    auto library = std::make_unique<qvl::CNamedLibrary>(folder, kLightTracerFile);
-    if (!library->Load())
+    auto loaded = std::make_unique<qvl::CNamedLibrary>(folder, kLightTracerFile);
+    if (!loaded->Load())
         return qvl::STATUS_FILE_ERROR;
+    qvl::CNamedLibrary* library = loaded.get();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_lightTracerLibrary = std::move(loaded);
+    }
     auto version =
         reinterpret_cast<decltype(&GetImmersionRenderDllVersion)>(library->Symbol("GetImmersionRenderDllVersion"));
     auto compatible = reinterpret_cast<decltype(&CheckImmersionLibraryCompatibility)>(
@@ -68,15 +72,20 @@ int COptixRendererPlugin::BindLightTracer(const std::string& folder)
         return qvl::STATUS_FAIL;
     std::lock_guard<std::mutex> guard(m_lock);
     m_interfaceFactory.Reset(factory);
-    m_lightTracerLibrary = std::move(library);
     return qvl::STATUS_OK;
 }
 
 int COptixRendererPlugin::BindGeometry(const std::string& folder)
 {
-    auto library = std::make_unique<qvl::CNamedLibrary>(folder, kGeometryFile);
-    if (!library->Load())
+    auto loaded = std::make_unique<qvl::CNamedLibrary>(folder, kGeometryFile);
+    if (!loaded->Load())
         return qvl::STATUS_FILE_ERROR;
+    qvl::CNamedLibrary* library = loaded.get();
+    {
+        std::lock_guard<std::mutex> turn(m_triangulatorLock);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_geometryLibrary = std::move(loaded);
+    }
     auto version = reinterpret_cast<GetGeometryDllVersionFunction>(library->Symbol("GetGeometryDllVersion"));
     auto create = reinterpret_cast<CreateTriangulatorFunction>(library->Symbol("CreateTriangulator"));
     if (version == nullptr || create == nullptr)
@@ -94,7 +103,6 @@ int COptixRendererPlugin::BindGeometry(const std::string& folder)
     if (m_triangulator != nullptr)
         m_triangulator->Release();
     m_triangulator = triangulator;
-    m_geometryLibrary = std::move(library);
     return qvl::STATUS_OK;
 }
 
@@ -110,7 +118,9 @@ std::shared_ptr<void> COptixRendererPlugin::HoldLibraries()
     return hold;
 }
 
-void COptixRendererPlugin::Unbind()
+void COptixRendererPlugin::Unbind() { LetGo(false); }
+
+void COptixRendererPlugin::LetGo(bool destroying)
 {
     {
         // Neither lock is held while waiting: the jobs triangulate and take
@@ -120,12 +130,16 @@ void COptixRendererPlugin::Unbind()
     }
     std::lock_guard<std::mutex> turn(m_triangulatorLock);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_interfaceFactory.Reset(nullptr);
+    if (!destroying)
+        m_interfaceFactory.Reset(nullptr);
     if (m_triangulator != nullptr)
         m_triangulator->Release();
     m_triangulator = nullptr;
-    m_lightTracerLibrary.reset();
+    m_interfaceFactory.Reset(nullptr);
+    if (!destroying)
+        m_lightTracerLibrary.reset();
     m_geometryLibrary.reset();
+    m_lightTracerLibrary.reset();
 }
 
 bool COptixRendererPlugin::IsBound() const
@@ -166,11 +180,16 @@ int COptixRendererPlugin::Triangulate(const POLYHEDRON& polyhedron, std::shared_
 int COptixRendererPlugin::CreateObject(qvl::IObject** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    QVL_CHECK_PRECOND(IsBound());
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        QVL_CHECK_PRECOND(m_lightTracerLibrary != nullptr);
+        QVL_CHECK_PRECOND(m_interfaceFactory);
+        QVL_CHECK_PRECOND(m_triangulator != nullptr);
+    }
     auto* renderer = new (std::nothrow) COptixRenderer();
     if (renderer == nullptr)
         return qvl::STATUS_OUT_OF_MEMORY;
-    qvl::Ref<vk::I3DRenderer1> held(static_cast<vk::I3DRenderer1*>(renderer));
+    qvl::Ref<vk::IOptixRenderer3> held(static_cast<vk::IOptixRenderer3*>(renderer));
     *out = held.Detach();
     return qvl::STATUS_OK;
 }

@@ -12,6 +12,7 @@
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
+#include <qvl/helpers/QVLPluginImpl.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/utils/NamedLibrary.h>
 
@@ -26,10 +27,12 @@ class ITriangulation3D;
 }
 
 class COptixRendererPlugin : public vk::I3DRendererFactory1,
+                             public qvl::IQVLPlugin,
                              public qvl::IImportsContainer,
                              public qvl::Singleton<COptixRendererPlugin, vk::I3DRendererFactory1>,
                              public qvl::ImportsContainerImpl<COptixRendererPlugin>,
-                             public qvl::ObjectImpl {
+                             public qvl::ObjectImpl,
+                             public qvl::QVLPluginImpl {
 public:
     QVL_CLASS_ID("com.velquor.vk.COptixRendererPlugin/1.0")
     static constexpr const char* kLightTracerFile = "libLightTracer.so";
@@ -48,11 +51,22 @@ public:
     int CreateObject(qvl::IObject** out) override;
     int CanCreate(qvl::IObject* model, bool* out) override;
     int GetClassId(qvl::IString** out) override;
+    // The renderers' display name; the plug-in face answers with it too.
     int GetName(qvl::IString** out) override;
+
+    // The plug-in face: the export's manifest metadata.
+    int GetMetadata(const char* key, qvl::IString** out) override { return QVLPluginImpl::GetMetadata(key, out); }
+    int GetId(qvl::IString** out) override { return QVLPluginImpl::GetId(out); }
+    int GetSubname(qvl::IString** out) override { return QVLPluginImpl::GetSubname(out); }
+    int GetCopyright(qvl::IString** out) override { return QVLPluginImpl::GetCopyright(out); }
+    int GetVersion(qvl::IString** out) override { return QVLPluginImpl::GetVersion(out); }
+    int GetComment(qvl::IString** out) override { return QVLPluginImpl::GetComment(out); }
+    int SetMetadata(qvl::ISimpleMap* map) override { return QVLPluginImpl::SetMetadata(map); }
 
     // Binds both libraries from `folder`: -9 when a file cannot be loaded, -1
     // when its version or entries do not fit; Geometry is not tried after
-    // LightTracer failed.
+    // LightTracer failed. A library that loaded stays loaded until Unbind,
+    // whatever its checks gave.
     int Bind(const std::string& folder);
     // Waits for the set-up jobs that hold the libraries, then lets them go.
     void Unbind();
@@ -83,6 +97,10 @@ public:
 private:
     int BindLightTracer(const std::string& folder);
     int BindGeometry(const std::string& folder);
+    // Unbind's work. Destruction lets the triangulator go before the factory
+    // and frees the geometry library before LightTracer; a shutdown goes the
+    // other way round.
+    void LetGo(bool destroying);
 
     mutable std::mutex m_lock;
     std::condition_variable m_holdsGone;

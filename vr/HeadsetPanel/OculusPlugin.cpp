@@ -116,32 +116,32 @@ void COculusPlugin::OnFrameChanged(qvl::NotifyData&)
         FeedFrame(frame.Get());
 }
 
-int COculusPlugin::FeedFrame(vk::server::IConstFramePile* frame)
+void COculusPlugin::FeedFrame(vk::server::IConstFramePile* frame)
 {
-    QVL_RETURN_EPOINTER_IF_NULL(frame);
+    QVL_ASSERT_AND_RETURN_IF_NULL(frame);
     const int count = frame->GetCount();
-    QVL_RETURN_FAIL_IF(count <= 0);
+    QVL_ASSERT_AND_RETURN_IF(count <= 0);
     qvl::Ref<qvl::IConstImage> leftImage, rightImage;
-    QVL_FORWARD_FAILURE(frame->GetConstImage(0, leftImage.OutParam()));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(frame->GetConstImage(0, leftImage.OutParam()));
     if (count >= 2)
-        QVL_FORWARD_FAILURE(frame->GetConstImage(1, rightImage.OutParam()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(frame->GetConstImage(1, rightImage.OutParam()));
 
     // The headset copies width x height pixels of the size it was given:
     // every picture is brought to 8-bit samples of three or four channels
     // first, and a pair whose halves differ in shape is not sent.
     HeadsetPicture left, right;
-    QVL_FORWARD_FAILURE(PrepareHeadsetPicture(leftImage.Get(), left));
+    QVL_ASSERT_AND_RETURN_IF_FAILED(PrepareHeadsetPicture(leftImage.Get(), left));
     if (rightImage) {
-        QVL_FORWARD_FAILURE(PrepareHeadsetPicture(rightImage.Get(), right));
-        QVL_CHECK_PRECOND(left.SameShape(right));
+        QVL_ASSERT_AND_RETURN_IF_FAILED(PrepareHeadsetPicture(rightImage.Get(), right));
+        QVL_ASSERT_AND_RETURN_IF(!left.SameShape(right));
     }
 
     qvl::Ref<vk::oculus::IHeadsetFeed> headset = Headset();
-    QVL_RETURN_EPOINTER_IF_NULL(headset);
-    QVL_FORWARD_FAILURE(headset->SetFrameSize(left.format, left.width, left.height));
+    if (!headset)
+        return;
+    QVL_ASSERT_AND_RETURN_IF_FAILED(headset->SetFrameSize(left.format, left.width, left.height));
     if (rightImage)
         headset->SetStereoFrame(left.pixels, right.pixels);
     else
         headset->SetMonoFrame(left.pixels);
-    return 0;
 }

@@ -43,8 +43,9 @@ public:
 
     void OnViewLayerSelected(qvl::NotifyData& data);
     void OnFrameChanged(qvl::NotifyData& data);
-    // Hands one frame to the headset: 0, or the reason it was skipped.
-    int FeedFrame(vk::server::IConstFramePile* frame);
+    // Hands one frame to the headset; a frame it cannot show is skipped with a
+    // check line.
+    void FeedFrame(vk::server::IConstFramePile* frame);
 
     bool Enabled() const { return m_enabled; }
     QPushButton* Button() const { return m_button; }

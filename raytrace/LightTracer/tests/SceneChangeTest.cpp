@@ -4,10 +4,14 @@
 #include "InterfaceFactory.h"
 #include "ReferenceTracer.h"
 #include "ReprojectionsRenderer.h"
+#include "Scene.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -108,36 +112,40 @@ TEST_F(SceneChangeTest, NextFrameShowsTheChangedScene)
     ExpectPicture(source, "after the change");
 }
 
-// Every mesh is replaced while its tree may still wait in the build queue, and a
-// second scene full of queued builds is set and let go before the first frame: the
-// frame shows the meshes as they are last, and the dropped builds touch nothing.
-TEST_F(SceneChangeTest, ChangesWhileBuildsAreQueuedShowTheLatestScene)
+// Storing a mesh builds nothing, now or later: the first frame that draws the mesh
+// builds its tree, on the rendering thread, over the mesh as it is by then, and the
+// next frame keeps it.
+TEST_F(SceneChangeTest, MeshTreesAreBuiltByTheFrameThatDrawsThem)
 {
-    const auto final = Stone(8, 0.1);
-    auto scene = gem::samples::MakeScene(*m_factory, Stone(8, 0.0));
+    auto source = Stone(8, 0.0);
+    auto scene = gem::samples::MakeScene(*m_factory, source);
     ASSERT_TRUE(scene);
-    const auto dense = gem::samples::Sphere(60000, 2.0);
-    for (int k = 0; k < 8; ++k)
-        for (const auto* mesh : {&dense, &final.inclusions[k]})
-            ASSERT_EQ(scene->SetInclusionMesh(k, mesh->vertices.data(), mesh->VertexCount(), mesh->triangles.data(),
-                                              mesh->TriangleCount()),
-                      kLtOk);
-    for (const auto* mesh : {&dense, &final.layers[0]})
-        ASSERT_EQ(scene->SetLayerMesh(0, mesh->vertices.data(), mesh->VertexCount(), mesh->triangles.data(),
-                                      mesh->TriangleCount()),
-                  kLtOk);
-    {
-        gem::reference::Scene crowd;
-        crowd.layers = {dense};
-        crowd.refractiveIndices = {1.5};
-        crowd.inclusions.assign(6, dense);
-        crowd.colours.assign(6, {1.0f, 1.0f, 1.0f, 1.0f});
-        auto other = gem::samples::MakeScene(*m_factory, crowd);
-        ASSERT_TRUE(other);
-        ASSERT_EQ(m_renderer->SetScene(other.Get()), kLtOk);
+    auto* stored = static_cast<CScene*>(scene.Get());
+    // Time for any build that storing might have set off elsewhere.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const auto* entries : {&stored->Layers(), &stored->Inclusions()})
+        for (const auto& mesh : *entries)
+            EXPECT_FALSE(mesh->tree);
+    // The stone grows in place: only a tree built from here on covers it.
+    gem::Mesh& stone = *stored->Layers()[0];
+    ASSERT_EQ(stone.vertices.size(), source.layers[0].vertices.size());
+    gem::Aabb grown;
+    for (std::size_t k = 0; k < stone.vertices.size(); ++k) {
+        source.layers[0].vertices[k] *= 1.08;
+        stone.vertices[k] = static_cast<float>(source.layers[0].vertices[k]);
     }
+    for (std::size_t k = 0; k < stone.vertices.size(); k += 3)
+        grown.Grow(&stone.vertices[k]);
     ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
-    ExpectPicture(final, "after the changes");
+    ExpectPicture(source, "the grown stone");
+    const auto stoneTree = stone.tree;
+    ASSERT_TRUE(stoneTree);
+    EXPECT_EQ(stoneTree->box.lo, grown.lo);
+    EXPECT_EQ(stoneTree->box.hi, grown.hi);
+    for (const auto& mesh : stored->Inclusions())
+        EXPECT_TRUE(mesh->tree);
+    ExpectPicture(source, "the next frame");
+    EXPECT_EQ(stone.tree, stoneTree);
 }
 
 }  // namespace

@@ -23,7 +23,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
+
+#include <dlfcn.h>
 
 using namespace tracertest;
 
@@ -116,11 +120,64 @@ TEST(TracerBinding, BothLibrariesComeFromTheGivenFolderOnly)
     Ref<qvl::IString> classId;
     ASSERT_EQ(0, plugin->GetClassId(classId.OutParam()));
     EXPECT_STREQ("com.velquor.vk.COptixRenderer/1.0", classId->GetString());
+    // It is a plug-in export like any other, with the manifest's metadata.
+    Ref<qvl::IQVLPlugin> face = qvl::QueryRef<qvl::IQVLPlugin>(static_cast<vk::I3DRendererFactory1*>(plugin.Get()));
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(qvl::QueryRef<qvl::IConstQVLPlugin>(face.Get()));
 
     EXPECT_EQ(0, plugin->Bind(LibraryFolder()));
     EXPECT_TRUE(plugin->IsBound());
     EXPECT_EQ(0, plugin->CreateObject(object.OutParam()));
-    EXPECT_TRUE(object);
+    // The renderer comes out as its ray tracer face.
+    Ref<vk::IOptixRenderer3> renderer = qvl::QueryRef<vk::IOptixRenderer3>(object.Get());
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(object.Get(), static_cast<qvl::IObject*>(renderer.Get()));
+}
+
+int CheckLines(const std::string& printed, const std::string& macro)
+{
+    int count = 0;
+    for (std::size_t at = printed.find(macro + ": ["); at != std::string::npos;
+         at = printed.find(macro + ": [", at + 1))
+        ++count;
+    return count;
+}
+
+// A failed binding says so in one check line. A library that loads but
+// fails its checks stays loaded until the plug-in lets go of its libraries.
+TEST(TracerBinding, ALibraryThatFailsItsChecksStaysLoadedUntilUnbind)
+{
+    Wire();
+    Ref<COptixRendererPlugin> plugin;
+    COptixRendererPlugin::GetInstance(&plugin);
+    plugin->Unbind();
+    // The test program's own folder holds neither library.
+    ASSERT_NE(qvl::CNamedLibrary::ProgramFolder(), LibraryFolder());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-9, plugin->OnImportsLoaded());
+    EXPECT_EQ(1, CheckLines(::testing::internal::GetCapturedStdout(), "QVL_FORWARD_FAILURE"));
+
+    // Geometry's math library under LightTracer's name: it loads, but has
+    // none of LightTracer's entries.
+    qvltest::ScratchFolder folder;
+    const std::filesystem::path impostor = folder / COptixRendererPlugin::kLightTracerFile;
+    std::filesystem::copy_file(std::filesystem::path(LibraryFolder()) / "libFacetMath.so", impostor);
+    const auto loaded = [&impostor] {
+        void* handle = dlopen(impostor.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle != nullptr)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, plugin->Bind(folder.String()));
+    EXPECT_EQ(1, CheckLines(::testing::internal::GetCapturedStdout(), "QVL_FORWARD_FAILURE"));
+    EXPECT_TRUE(loaded());
+    Ref<qvl::IObject> object;
+    EXPECT_EQ(-7, plugin->CreateObject(object.OutParam()));
+    plugin->Unbind();
+    EXPECT_FALSE(loaded());
+
+    ASSERT_EQ(0, plugin->Bind(LibraryFolder()));
 }
 
 TEST(TracerBinding, TheFactoryOffersItsRendererForStonesOnly)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,32 +169,48 @@ TEST_F(HeadsetPanel, HandsOneChannelAnd16BitPairsToTheHeadsetAs8BitPictures)
     const int width = 64, height = 48;
     Ref<qvl::IConstImage> left = Image(width, height, qvl::IF_GRAY, qvl::IR_16U, 1);
     Ref<qvl::IConstImage> right = Image(width, height, qvl::IF_GRAY, qvl::IR_16U, 2);
-    ASSERT_EQ(panel->FeedFrame(Pair(left.Get(), right.Get()).Get()), 0);
+    panel->FeedFrame(Pair(left.Get(), right.Get()).Get());
     EXPECT_EQ(Shown(0), Expected(width, height, qvl::IF_GRAY, qvl::IR_16U, 1));
     EXPECT_EQ(Shown(1), Expected(width, height, qvl::IF_GRAY, qvl::IR_16U, 2));
     EXPECT_EQ(server->ViewerManager()->FrameImage(0)->getPixelFormat(), static_cast<GLenum>(GL_RGB));
 }
 
-TEST_F(HeadsetPanel, SendsNoPairWhoseHalvesDifferOrWhoseSamplesItCannotShow)
+// A frame the headset cannot show is skipped with a check line: a pair whose
+// halves differ in shape, a picture of samples it cannot show, an empty frame.
+TEST_F(HeadsetPanel, SendsNoFrameThatIsEmptyOrAPairWhoseHalvesDifferOrWhoseSamplesItCannotShow)
 {
     struct Case {
         const char* name;
         int leftFormat, leftRepres, leftWidth;
         int rightFormat, rightRepres, rightWidth;
-        int result;
+        const char* check;
     } cases[] = {
-        {"narrower right", qvl::IF_RGB, qvl::IR_8U, 32, qvl::IF_RGB, qvl::IR_8U, 16, -7},
-        {"fewer channels right", qvl::IF_RGBA, qvl::IR_8U, 32, qvl::IF_RGB, qvl::IR_8U, 32, -7},
-        {"float left", qvl::IF_RGB, qvl::IR_32A, 32, qvl::IF_RGB, qvl::IR_8U, 32, -11},
-        {"double right", qvl::IF_RGB, qvl::IR_8U, 32, qvl::IF_RGB, qvl::IR_64, 32, -11},
+        {"narrower right", qvl::IF_RGB, qvl::IR_8U, 32, qvl::IF_RGB, qvl::IR_8U, 16, "QVL_ASSERT_AND_RETURN_IF"},
+        {"fewer channels right", qvl::IF_RGBA, qvl::IR_8U, 32, qvl::IF_RGB, qvl::IR_8U, 32, "QVL_ASSERT_AND_RETURN_IF"},
+        {"float left", qvl::IF_RGB, qvl::IR_32A, 32, qvl::IF_RGB, qvl::IR_8U, 32, "QVL_ASSERT_AND_RETURN_IF_FAILED"},
+        {"double right", qvl::IF_RGB, qvl::IR_8U, 32, qvl::IF_RGB, qvl::IR_64, 32, "QVL_ASSERT_AND_RETURN_IF_FAILED"},
     };
     for (const Case& c : cases) {
         Ref<qvl::IConstImage> left = Image(c.leftWidth, 8, c.leftFormat, c.leftRepres);
         Ref<qvl::IConstImage> right = Image(c.rightWidth, 8, c.rightFormat, c.rightRepres);
-        EXPECT_EQ(panel->FeedFrame(Pair(left.Get(), right.Get()).Get()), c.result) << c.name;
+        Ref<vk::server::IConstFramePile> pair = Pair(left.Get(), right.Get());
+        ::testing::internal::CaptureStdout();
+        panel->FeedFrame(pair.Get());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind(std::string(c.check) + ": [", 0), 0u) << c.name;
+        // Nothing reached the headset: it keeps its first picture size.
+        Shown(0);
+        EXPECT_EQ(server->ViewerManager()->FrameImage(0)->s(), 400) << c.name;
     }
-    // Nothing reached the headset: it keeps its first, empty picture size.
-    EXPECT_EQ(server->ViewerManager()->FrameImage(0)->s(), 400);
+
+    Ref<qvl::CollectionFactory> collections;
+    qvl::CollectionFactory::GetInstance(&collections);
+    Ref<qvl::ICollection> none;
+    ASSERT_EQ(collections->CreateCollection(none.OutParam()), 0);
+    Ref<vk::server::IConstFramePile> empty;
+    ASSERT_EQ(piles->CreateConstStackFromCollection(none.Get(), nullptr, empty.OutParam()), 0);
+    ::testing::internal::CaptureStdout();
+    panel->FeedFrame(empty.Get());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("QVL_ASSERT_AND_RETURN_IF: [", 0), 0u);
 }
 
 }  // namespace
