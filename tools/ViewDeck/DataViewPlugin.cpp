@@ -341,8 +341,7 @@ void CDataViewPlugin::ViewsLockStateChanged(qvl::INotifiable3* receiver, uintptr
 int CDataViewPlugin::SetLockSynchronizer(vk::IViewTab* tab, vk::ILockViewSynchronizer* synchronizer)
 {
     qvl::Ref<CViewLocker> locker;
-    if (tab != nullptr)
-        GetOrCreateViewLocker(tab, locker.OutParam());
+    GetOrCreateViewLocker(tab, locker.OutParam());
     QVL_RETURN_EPOINTER_IF_NULL(locker);
     QVL_FORWARD_FAILURE(locker->SetSynchronizer(synchronizer));
     return qvl::STATUS_OK;
