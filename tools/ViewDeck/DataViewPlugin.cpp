@@ -315,7 +315,7 @@ int CDataViewPlugin::SetViewLockState(vk::IViewTab* tab, bool locked)
     CViewLocker::GetLockState(tab, &current);
     if (current == locked)
         return qvl::STATUS_OK;
-    QVL_FORWARD_FAILURE(locker->ChangeLockState(tab, locked, viewdeck::Variants().Get()));
+    QVL_FORWARD_FAILURE(locker->ChangeLockState(tab, locked));
     m_events.Fire(vk::IDataViewsGUI::IID(), vk::kViewsLockStateChangedEvent, static_cast<vk::IDataViewsGUI3*>(this),
                   tab);
     return qvl::STATUS_OK;
