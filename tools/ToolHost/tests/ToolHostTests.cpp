@@ -380,6 +380,37 @@ TEST_F(ToolHost, TheActiveInstrumentServesTheActiveViewOrEveryViewAsItsScopeSays
     EXPECT_EQ(pan->pictures, 1);
 }
 
+// A view whose lock mode cannot be read.
+class CLockUnreadableView : public CTestView {
+public:
+    int GetLockMode(bool*) override { return qvl::STATUS_FAIL; }
+};
+
+TEST_F(ToolHost, AViewWhoseLockModeCannotBeReadEndsTheRoundOfCursors)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    pan->allViews = true;
+    Start({pan.Get()});
+    qvl::Ref<CLockUnreadableView> first(new CLockUnreadableView);
+    ASSERT_EQ(wiring.area->AddTab(first->View()), 0);
+    qvl::Ref<vk::IViewTab7> tab = wiring.ActiveTab();
+    ASSERT_EQ(tab->SetViewLayoutType(2), 0);
+    Pump();
+    qvl::Ref<vk::IDataView10> second = ToolsWiring::View(tab.Get(), 1);
+    ASSERT_TRUE(second);
+    first->Widget()->setCursor(Qt::WaitCursor);
+    QWidget* secondWidget = nullptr;
+    second->GetWidget(&secondWidget);
+    secondWidget->setCursor(Qt::WaitCursor);
+
+    testing::internal::CaptureStdout();
+    host->SetActiveInstrument(pan->Face());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
+    EXPECT_EQ(CursorOf(first->View()), Qt::WaitCursor);
+    EXPECT_EQ(CursorOf(second.Get()), Qt::WaitCursor) << "the views after it keep their cursors";
+}
+
 // An instrument draws into read-only images; the views take their overlays'
 // pictures through the writable face, so the server hands the picture on
 // behind that face, pixels and rectangle unchanged.
