@@ -185,13 +185,13 @@ void CToolHostPlugin::ApplyCursor(vk::IViewTab* tab, const QCursor* cursor)
 
 void CToolHostPlugin::OnViewActivated(qvl::NotifyData& data)
 {
-    qvl::Ref<vk::IDataView8> view = qvl::QueryRef<vk::IDataView8>(data.argument);
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
     if (!view) {
         SetActiveInstrument(nullptr);
         return;
     }
     view->AddOverlay(AsOverlay(), kToolHostOverlayOrder);
-    m_activeView = view.Get();
+    m_activeView = qvl::QueryRef<vk::IDataView8>(view.Get()).Get();
     if (ActiveViewScope())
         return;
     SetCursorOnAllViews(nullptr);

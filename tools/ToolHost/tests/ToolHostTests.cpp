@@ -16,6 +16,8 @@
 
 #include <QToolBar>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace toolstest;
@@ -386,6 +388,24 @@ public:
     int GetLockMode(bool*) override { return qvl::STATUS_FAIL; }
 };
 
+// A view that answers the data view faces up to 3.0 only.
+class COlderView : public CTestView {
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        for (const char* newer :
+             {vk::IDataView3::IID(), vk::IDataView4::IID(), vk::IDataView5::IID(), vk::IDataView6::IID(),
+              vk::IDataView7::IID(), vk::IDataView8::IID(), vk::IDataView9::IID(), vk::IDataView10::IID(),
+              vk::IDataView11::IID(), vk::IDataView12::IID(), vk::IInternalDataView::IID()})
+            if (id != nullptr && std::strcmp(id, newer) == 0) {
+                if (out != nullptr)
+                    *out = nullptr;
+                return qvl::STATUS_NO_INTERFACE;
+            }
+        return CTestView::QueryInterface(id, out);
+    }
+};
+
 TEST_F(ToolHost, AViewWhoseLockModeCannotBeReadEndsTheRoundOfCursors)
 {
     qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
@@ -409,6 +429,22 @@ TEST_F(ToolHost, AViewWhoseLockModeCannotBeReadEndsTheRoundOfCursors)
     EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
     EXPECT_EQ(CursorOf(first->View()), Qt::WaitCursor);
     EXPECT_EQ(CursorOf(second.Get()), Qt::WaitCursor) << "the views after it keep their cursors";
+}
+
+TEST_F(ToolHost, AnActivatedViewOfTheOlderFaceGetsTheOverlayAndKeepsTheInstrument)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    Start({pan.Get()});
+    wiring.AddTab(1);
+    Pump();
+    host->SetActiveInstrument(pan->Face());
+    qvl::Ref<COlderView> older(new COlderView);
+    ASSERT_FALSE(qvl::QueryRef<vk::IDataView8>(older->View()));
+    wiring.area->EmitViewActivated(older->View());
+    Pump();
+    EXPECT_EQ(Active(), pan->Face());
+    EXPECT_TRUE(older->HoldsOverlay(host->AsOverlay()));
+    older->RemoveOverlay(host->AsOverlay());
 }
 
 // An instrument draws into read-only images; the views take their overlays'
