@@ -128,8 +128,11 @@ int C2dContourContainer::Remove(IObject* item)
 {
     if (item == nullptr)
         return STATUS_OK;
-    const int at = Find(item);
-    return at < 0 ? STATUS_OK : RemoveAt(at);
+    // The very contour object stored, not any other face of it.
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (static_cast<IObject*>(m_entries[i].contour.Get()) == item)
+            return RemoveAt(static_cast<int>(i));
+    return STATUS_OK;
 }
 
 int C2dContourContainer::Move(int from, int to)

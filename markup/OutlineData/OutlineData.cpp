@@ -3,7 +3,6 @@
 #include "OutlineDataFactory.h"
 
 #include <qvl/helpers/Connect.h>
-#include <qvl/helpers/Logger.h>
 #include <qvl/interfaces/IVariant.h>
 #include <qvl/utils/OptionalMembers.h>
 
@@ -28,6 +27,23 @@ bool Connected(int result)
     QVL_RETURN_FALSE_IF_FAILED(result);
     return true;
 }
+
+// Stands in for a user-data value that cannot write itself: it is written as
+// an empty object, which reads back as no value, so that the keys and values
+// of the user-data array stay paired.
+class CEmptyValue : public IObject, public ISerializable, public ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CEmptyValue)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return QueryFromTable(id, out,
+                              {QueryPart<ISerializable>(ISerializable::IID(), this),
+                               QueryPart<IObject>(IObject::IID(), this), QueryPart<IObject>(IObjectBase::IID(), this)});
+    }
+    // Written without a format identifier, so none is ever asked for.
+    int GetFormatId(IString**) override { return STATUS_FAIL; }
+    int Serialize(ISerializer*) override { return STATUS_OK; }
+};
 
 }  // namespace
 
@@ -267,16 +283,11 @@ int COutlineData::Serialize(ISerializer* serializer)
     for (; userData && !userData->IsEnd(); userData->Next()) {
         Ref<IObject> value;
         userData->GetValue(value.OutParam());
-        // A value that cannot write itself would come back as nothing and
-        // vanish from the markup on the next load: it stays out of the file
-        // and the user learns which one.
-        if (!QueryRef<ISerializable>(value.Get())) {
-            QVL_LOG_WARN(COutlineDataFactory) << "The markup \"" << m_name << "\" is saved without its user data \""
-                                              << userData->GetKey() << "\", which cannot be written to a file.";
-            continue;
-        }
         serializer->WriteStringElement(userData->GetKey());
-        serializer->WriteObjectElement(value.Get());
+        if (QueryRef<ISerializable>(value.Get()))
+            serializer->WriteObjectElement(value.Get());
+        else
+            serializer->WriteObjectDataElement(Ref<IObject>(new CEmptyValue).Get());
     }
     QVL_FORWARD_FAILURE(serializer->EndArray());
     QVL_FORWARD_FAILURE(serializer->WriteObject("metadata", m_metadata.Get()));
@@ -290,8 +301,11 @@ int COutlineData::ReadUserData(IDeserializer* source)
     for (int i = 0; i + 1 < count; i += 2) {
         Ref<IString> key;
         QVL_FORWARD_FAILURE(source->ReadStringElement(key.OutParam()));
+        // A value that cannot be read (an empty object, or a type no loaded
+        // plug-in knows) costs only its own key.
         Ref<IObject> value;
-        QVL_FORWARD_FAILURE(source->ReadObjectElement(value.OutParam()));
+        if (source->ReadObjectElement(value.OutParam()) < 0)
+            value.Reset();
         // A pair without a usable key is no markup of ours.
         QVL_RETURN_FAIL_IF(!key || key->GetString() == nullptr);
         SetUserData(key->GetString(), value.Get());

@@ -18,6 +18,17 @@ const QCursor& ForbiddenCursor()
     return cursor;
 }
 
+// The forbidden cursor on a locked view, else the given one, else Qt's default.
+void ShowCursor(QWidget* widget, bool locked, const QCursor* cursor)
+{
+    if (locked)
+        widget->setCursor(ForbiddenCursor());
+    else if (cursor != nullptr)
+        widget->setCursor(*cursor);
+    else
+        widget->setCursor(QCursor());
+}
+
 }  // namespace
 
 bool CToolHostPlugin::ActiveViewScope()
@@ -126,14 +137,8 @@ void CToolHostPlugin::SetViewCursor(qvl::IObject* view, const QCursor* cursor)
             widget = nullptr;
         data->GetLockMode(&locked);
     }
-    if (widget == nullptr)
-        return;
-    if (locked)
-        widget->setCursor(ForbiddenCursor());
-    else if (cursor != nullptr)
-        widget->setCursor(*cursor);
-    else
-        widget->setCursor(QCursor());
+    if (widget != nullptr)
+        ShowCursor(widget, locked, cursor);
 }
 
 int CToolHostPlugin::SetCursorOnAllViews(const QCursor* cursor)
@@ -143,10 +148,16 @@ int CToolHostPlugin::SetCursorOnAllViews(const QCursor* cursor)
         return qvl::STATUS_OK;
     for (int i = 0; i < tab->GetViewsCount(); ++i) {
         qvl::Ref<qvl::IObject> view;
-        const int status = tab->GetView(i, view.OutParam());
-        QVL_FORWARD_FAILURE(status);
-        if (view)
-            SetViewCursor(view.Get(), cursor);
+        QVL_FORWARD_FAILURE(tab->GetView(i, view.OutParam()));
+        qvl::Ref<vk::IDataView10> data = qvl::QueryRef<vk::IDataView10>(view.Get());
+        QWidget* widget = nullptr;
+        if (!data || data->GetWidget(&widget) < 0 || widget == nullptr)
+            continue;
+        // A view whose lock mode cannot be read ends the round: it and the
+        // views after it keep their cursors.
+        bool locked = false;
+        QVL_FORWARD_FAILURE(data->GetLockMode(&locked));
+        ShowCursor(widget, locked, cursor);
     }
     return qvl::STATUS_OK;
 }
@@ -174,13 +185,13 @@ void CToolHostPlugin::ApplyCursor(vk::IViewTab* tab, const QCursor* cursor)
 
 void CToolHostPlugin::OnViewActivated(qvl::NotifyData& data)
 {
-    qvl::Ref<vk::IDataView8> view = qvl::QueryRef<vk::IDataView8>(data.argument);
+    qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(data.argument);
     if (!view) {
         SetActiveInstrument(nullptr);
         return;
     }
     view->AddOverlay(AsOverlay(), kToolHostOverlayOrder);
-    m_activeView = view.Get();
+    m_activeView = qvl::QueryRef<vk::IDataView8>(view.Get()).Get();
     if (ActiveViewScope())
         return;
     SetCursorOnAllViews(nullptr);

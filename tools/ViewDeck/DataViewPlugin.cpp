@@ -315,7 +315,7 @@ int CDataViewPlugin::SetViewLockState(vk::IViewTab* tab, bool locked)
     CViewLocker::GetLockState(tab, &current);
     if (current == locked)
         return qvl::STATUS_OK;
-    QVL_FORWARD_FAILURE(locker->ChangeLockState(tab, locked, viewdeck::Variants().Get()));
+    QVL_FORWARD_FAILURE(locker->ChangeLockState(tab, locked));
     m_events.Fire(vk::IDataViewsGUI::IID(), vk::kViewsLockStateChangedEvent, static_cast<vk::IDataViewsGUI3*>(this),
                   tab);
     return qvl::STATUS_OK;
@@ -341,8 +341,7 @@ void CDataViewPlugin::ViewsLockStateChanged(qvl::INotifiable3* receiver, uintptr
 int CDataViewPlugin::SetLockSynchronizer(vk::IViewTab* tab, vk::ILockViewSynchronizer* synchronizer)
 {
     qvl::Ref<CViewLocker> locker;
-    if (tab != nullptr)
-        GetOrCreateViewLocker(tab, locker.OutParam());
+    GetOrCreateViewLocker(tab, locker.OutParam());
     QVL_RETURN_EPOINTER_IF_NULL(locker);
     QVL_FORWARD_FAILURE(locker->SetSynchronizer(synchronizer));
     return qvl::STATUS_OK;

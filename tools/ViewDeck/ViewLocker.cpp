@@ -1,6 +1,7 @@
 #include "ViewLocker.h"
 
 #include "StandartLockSynchronizer.h"
+#include "ViewDeckImports.h"
 
 #include <qvl/interfaces/IUserDataContainer.h>
 #include <qvl/interfaces/IVariant.h>
@@ -53,11 +54,12 @@ int CViewLocker::QueryInterface(const char* id, void** out)
          qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
 }
 
-int CViewLocker::SetLockState(vk::IViewTab* tab, bool locked, qvl::IVariantFactory* variants)
+int CViewLocker::SetLockState(vk::IViewTab* tab, bool locked)
 {
     QVL_CHECK_PRECOND(tab != nullptr);
     qvl::Ref<qvl::IUserDataContainer> data = UserDataOf(tab);
-    if (!data || variants == nullptr)
+    qvl::Ref<qvl::IVariantFactory> variants = viewdeck::Variants();
+    if (!data || !variants)
         return qvl::STATUS_OK;
     qvl::Ref<qvl::IVariant> flag;
     variants->CreateBool(locked, flag.OutParam());
@@ -79,9 +81,9 @@ int CViewLocker::GetLockState(vk::IViewTab* tab, bool* out)
     return qvl::STATUS_OK;
 }
 
-int CViewLocker::ChangeLockState(vk::IViewTab* tab, bool locked, qvl::IVariantFactory* variants)
+int CViewLocker::ChangeLockState(vk::IViewTab* tab, bool locked)
 {
-    SetLockState(tab, locked, variants);
+    SetLockState(tab, locked);
     Synchronize();
     return qvl::STATUS_OK;
 }

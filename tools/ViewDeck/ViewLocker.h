@@ -26,12 +26,13 @@ public:
     QVL_IMPLEMENT_OBJECT(CViewLocker)
     int QueryInterface(const char* id, void** out) override;
 
-    // The flag in the tab's user data; the variant comes from `variants`.
-    static int SetLockState(vk::IViewTab* tab, bool locked, qvl::IVariantFactory* variants);
+    // The flag in the tab's user data; the variant comes from the plug-in's
+    // "VariantFactory" import.
+    static int SetLockState(vk::IViewTab* tab, bool locked);
     static int GetLockState(vk::IViewTab* tab, bool* out);
 
     // Stores the flag and brings the views in step; 0 whatever these return.
-    int ChangeLockState(vk::IViewTab* tab, bool locked, qvl::IVariantFactory* variants);
+    int ChangeLockState(vk::IViewTab* tab, bool locked);
     // Null restores the standard synchroniser.
     int SetSynchronizer(vk::ILockViewSynchronizer* synchronizer);
     // Runs the synchroniser from the tab's active view when the tab is locked.

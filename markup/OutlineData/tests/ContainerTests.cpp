@@ -45,6 +45,12 @@ TEST_F(ContainerTest, InsertRemoveAndRefuseNonContours)
     events->Reset();
     EXPECT_EQ(0, container->RemoveAt(4));
     EXPECT_EQ(0, events->Count("ContourRemoved"));
+    // Another face of a stored contour is not the contour that was stored.
+    Ref<IUserDataContainer> otherFace = QueryRef<IUserDataContainer>(c.Get());
+    ASSERT_NE(static_cast<IObject*>(otherFace.Get()), static_cast<IObject*>(c.Get()));
+    EXPECT_EQ(0, container->Remove(otherFace.Get()));
+    EXPECT_EQ(4, container->GetCount());
+    EXPECT_EQ(0, events->Count("ContourRemoved"));
     EXPECT_EQ(0, container->Remove(c.Get())) << "only the first entry goes";
     EXPECT_EQ(3, container->GetCount());
     EXPECT_TRUE(SameObject(container->GetContour(2).Get(), c.Get()));

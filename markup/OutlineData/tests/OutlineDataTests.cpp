@@ -110,7 +110,7 @@ TEST_F(OutlineDataTest, ReadBackKeepsContoursAndIsNotModified)
     Ref<vk::I2dContourContainer> c = NewContainer();
     c->Add(NewContour({10, 20, 30.5f, 40}).Get());
     data->SetContainer(3, 1, c.Get());
-    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", svctest::Strings()->CreateString("x").Get());
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", NewContour({5, 6}).Get());
     const std::string json = Json(data.Get());
     Ref<vk::IContour2dData> copy = QueryRef<vk::IContour2dData>(Read(json).Get());
     ASSERT_TRUE(copy) << json;
@@ -174,22 +174,52 @@ TEST_F(OutlineDataTest, AFailedReadNamesTheHeaderOfEachObjectThatFailed)
     }
 }
 
-TEST_F(OutlineDataTest, UnwritableUserDataIsReportedAndLeftOut)
+TEST_F(OutlineDataTest, UnwritableUserDataIsSavedAsAnEmptyObjectAndReadBackAsNothing)
 {
     Ref<svctest::CRecordingLogger> logger(new svctest::CRecordingLogger());
     Import<COutlineDataFactory>("Logger", logger.Get());
     data->SetName("stone");
     QueryRef<IUserDataContainer>(data.Get())->SetUserData("view", events.Get());
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("zeta", NewContour({5, 6}).Get());
     const std::string json = Json(data.Get());
     Instance<COutlineDataFactory>()->SetImport("Logger", nullptr);
-    EXPECT_NE(std::string::npos, json.find("\"userdata\":[]")) << json;
-    ASSERT_EQ(1u, logger->entries.size());
-    EXPECT_NE(std::string::npos, logger->entries[0].message.find("\"view\"")) << logger->entries[0].message;
+    EXPECT_NE(std::string::npos, json.find("\"userdata\":[\"view\",{},\"zeta\",{\"serid\"")) << json;
+    EXPECT_TRUE(logger->entries.empty());
+    Ref<IUserDataContainer> read = QueryRef<IUserDataContainer>(Read(json).Get());
+    ASSERT_TRUE(read) << json;
+    Ref<IObject> value;
+    EXPECT_EQ(101, read->GetUserData("view", value.OutParam()));
+    EXPECT_EQ(102, read->GetUserData("zeta", value.OutParam()));
+}
+
+TEST_F(OutlineDataTest, AUserDataValueThatCannotBeReadCostsOnlyItsKey)
+{
+    Ref<vk::I2dContourContainer> c = NewContainer();
+    c->Add(NewContour({1, 2, 3, 4}).Get());
+    data->SetContainer(0, 0, c.Get());
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", NewContour({5, 6}).Get());
+    const std::string json = Json(data.Get());
+    const size_t at = json.find("\"userdata\":[");
+    ASSERT_NE(std::string::npos, at) << json;
+    for (const char* value : {"{}", R"({"serid":"com.example.NoSuchValueFormat/1.0","size":3})", "7"}) {
+        std::string changed = json;
+        changed.insert(at + 12, std::string("\"lost\",") + value + ",");
+        Ref<vk::IContour2dData> read = QueryRef<vk::IContour2dData>(Read(changed).Get());
+        ASSERT_TRUE(read) << changed;
+        Ref<vk::I2dContourContainer> found;
+        ASSERT_EQ(102, read->GetContainer(0, 0, found.OutParam())) << value;
+        ASSERT_EQ(1, found->GetCount());
+        EXPECT_EQ((std::vector<float>{1, 2, 3, 4}), PointsOf(found->GetContour(0).Get()));
+        Ref<IUserDataContainer> userData = QueryRef<IUserDataContainer>(read.Get());
+        Ref<IObject> object;
+        EXPECT_EQ(101, userData->GetUserData("lost", object.OutParam())) << value;
+        EXPECT_EQ(102, userData->GetUserData("note", object.OutParam())) << value;
+    }
 }
 
 TEST_F(OutlineDataTest, VersionOneZeroIsReadWithoutUserData)
 {
-    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", svctest::Strings()->CreateString("x").Get());
+    QueryRef<IUserDataContainer>(data.Get())->SetUserData("note", NewContour({5, 6}).Get());
     std::string json = Json(data.Get());
     const size_t at = json.find("COutlineDataFormat/1.1");
     ASSERT_NE(std::string::npos, at);

@@ -16,6 +16,8 @@
 
 #include <QToolBar>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace toolstest;
@@ -378,6 +380,71 @@ TEST_F(ToolHost, TheActiveInstrumentServesTheActiveViewOrEveryViewAsItsScopeSays
     overlay->RenderToImage(Pass(other.Get()).Get(), picture.OutParam(), &rect);
     EXPECT_EQ(pan->mouse, 2);
     EXPECT_EQ(pan->pictures, 1);
+}
+
+// A view whose lock mode cannot be read.
+class CLockUnreadableView : public CTestView {
+public:
+    int GetLockMode(bool*) override { return qvl::STATUS_FAIL; }
+};
+
+// A view that answers the data view faces up to 3.0 only.
+class COlderView : public CTestView {
+public:
+    int QueryInterface(const char* id, void** out) override
+    {
+        for (const char* newer :
+             {vk::IDataView3::IID(), vk::IDataView4::IID(), vk::IDataView5::IID(), vk::IDataView6::IID(),
+              vk::IDataView7::IID(), vk::IDataView8::IID(), vk::IDataView9::IID(), vk::IDataView10::IID(),
+              vk::IDataView11::IID(), vk::IDataView12::IID(), vk::IInternalDataView::IID()})
+            if (id != nullptr && std::strcmp(id, newer) == 0) {
+                if (out != nullptr)
+                    *out = nullptr;
+                return qvl::STATUS_NO_INTERFACE;
+            }
+        return CTestView::QueryInterface(id, out);
+    }
+};
+
+TEST_F(ToolHost, AViewWhoseLockModeCannotBeReadEndsTheRoundOfCursors)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    pan->allViews = true;
+    Start({pan.Get()});
+    qvl::Ref<CLockUnreadableView> first(new CLockUnreadableView);
+    ASSERT_EQ(wiring.area->AddTab(first->View()), 0);
+    qvl::Ref<vk::IViewTab7> tab = wiring.ActiveTab();
+    ASSERT_EQ(tab->SetViewLayoutType(2), 0);
+    Pump();
+    qvl::Ref<vk::IDataView10> second = ToolsWiring::View(tab.Get(), 1);
+    ASSERT_TRUE(second);
+    first->Widget()->setCursor(Qt::WaitCursor);
+    QWidget* secondWidget = nullptr;
+    second->GetWidget(&secondWidget);
+    secondWidget->setCursor(Qt::WaitCursor);
+
+    testing::internal::CaptureStdout();
+    host->SetActiveInstrument(pan->Face());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("QVL_FORWARD_FAILURE: ["), std::string::npos) << printed;
+    EXPECT_EQ(CursorOf(first->View()), Qt::WaitCursor);
+    EXPECT_EQ(CursorOf(second.Get()), Qt::WaitCursor) << "the views after it keep their cursors";
+}
+
+TEST_F(ToolHost, AnActivatedViewOfTheOlderFaceGetsTheOverlayAndKeepsTheInstrument)
+{
+    qvl::Ref<CInstrument> pan(new CInstrument("Pan", -100));
+    Start({pan.Get()});
+    wiring.AddTab(1);
+    Pump();
+    host->SetActiveInstrument(pan->Face());
+    qvl::Ref<COlderView> older(new COlderView);
+    ASSERT_FALSE(qvl::QueryRef<vk::IDataView8>(older->View()));
+    wiring.area->EmitViewActivated(older->View());
+    Pump();
+    EXPECT_EQ(Active(), pan->Face());
+    EXPECT_TRUE(older->HoldsOverlay(host->AsOverlay()));
+    older->RemoveOverlay(host->AsOverlay());
 }
 
 // An instrument draws into read-only images; the views take their overlays'

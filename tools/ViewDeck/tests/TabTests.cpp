@@ -164,7 +164,13 @@ TEST_F(TabTest, ServicesRefuseAMissingTab)
     EXPECT_EQ(plugin->SetViewLockState(nullptr, true), -7);
     EXPECT_EQ(plugin->GetViewLockState(nullptr, &locked), -7);
     EXPECT_EQ(plugin->GetViewLockState(tab.Get(), nullptr), -7);
+    // The lookup refuses the tab first, then the service reports no lock object.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(plugin->SetLockSynchronizer(nullptr, nullptr), -4);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const size_t precond = printed.find("QVL_CHECK_PRECOND: [");
+    ASSERT_NE(precond, std::string::npos) << printed;
+    EXPECT_NE(printed.find("QVL_RETURN_EPOINTER_IF_NULL: [", precond), std::string::npos) << printed;
     qvl::Ref<CStandartLockSynchronizer> standard(new CStandartLockSynchronizer);
     EXPECT_EQ(standard->Synchronize(nullptr, tab.Get()), -4);
     EXPECT_EQ(standard->Synchronize(At(0)->View(), nullptr), -4);
