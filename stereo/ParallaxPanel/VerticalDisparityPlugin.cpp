@@ -264,6 +264,7 @@ void CVerticalDisparityPlugin::Detach()
 {
     m_hardware = nullptr;
     m_videoStream = nullptr;
+    m_frameUnreadable = false;
     // The overlay stays in the views it was added to; it draws only in
     // `m_dataView`.
     m_imageLayer = nullptr;
@@ -303,6 +304,7 @@ void CVerticalDisparityPlugin::OnViewLayerSelected(qvl::NotifyData& data)
         return;
     m_checkState = 0;
     m_videoStream = stream.Get();
+    m_frameUnreadable = false;
     m_videoStream.Connect(&vk::IVideoStream::FrameChangedEvent, this, &CVerticalDisparityPlugin::OnNewFrame,
                           qvl::DELIVERY_OWNER_THREAD);
     RefreshFrameSize();
@@ -567,7 +569,13 @@ int CVerticalDisparityPlugin::GetCurrentFrame(vk::server::IConstFramePile** out)
     qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return 0;
-    QVL_FORWARD_FAILURE(stream->GetCurrentFrame(out));
+    // The timers ask for the frame over and over: a frame that could not be
+    // read is not asked for again until the frame or the stream changes.
+    if (m_frameUnreadable)
+        return qvl::STATUS_FAIL;
+    const int result = stream->GetCurrentFrame(out);
+    m_frameUnreadable = result < 0;
+    QVL_FORWARD_FAILURE(result);
     return 0;
 }
 
@@ -634,6 +642,8 @@ void CVerticalDisparityPlugin::OnStatusTimer()
         RefreshFrameSize();
         ResetResult(false);
     }
+    if (m_frameUnreadable)
+        return;
     if (RefreshFrameCount())
         UpdateButtons();
 }
@@ -836,6 +846,7 @@ void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 {
+    m_frameUnreadable = false;
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)
         return;

@@ -194,6 +194,9 @@ private:
     QPointer<QTimer> m_autoCheckTimer;
     QPointer<QTimer> m_statusTimer;
     int m_frameImageCount = 0;
+    // The stream's current frame failed to read, and neither the frame nor
+    // the stream has changed since.
+    bool m_frameUnreadable = false;
     std::atomic<bool> m_hardwareStateChanged{false};
 
     // The calibration in progress: one step per frame that shows the

@@ -425,11 +425,10 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     EXPECT_FALSE(autoCheck->isChecked());
 }
 
-// A frame that cannot be read (a damaged file's) keeps "Check" and "Clear"
-// disabled: the status timer asks for it again at each tick, the automatic
-// check gives up once and the log stays quiet, and a readable frame brings
-// the check back.
-TEST_F(DisparityPanel, AFrameThatCannotBeReadIsAskedForAgainWithoutFillingTheLog)
+// A frame that cannot be read (a damaged file's) is asked for once: the
+// status timer and the automatic check leave it alone until the frame or
+// the layer changes, and a readable frame brings the check back.
+TEST_F(DisparityPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChanges)
 {
     auto* check = Find<QPushButton>("Check");
     auto* autoCheck = Find<QCheckBox>("AutoCheckDisparity");
@@ -438,15 +437,16 @@ TEST_F(DisparityPanel, AFrameThatCannotBeReadIsAskedForAgainWithoutFillingTheLog
     layer->unreadable = true;
     layer->reads = 0;
     autoCheck->setChecked(true);
-    // Past the automatic check's first try, which is cancelled.
-    RunTicks(200, 8);
+    RunTicks(200, 12);
+    EXPECT_EQ(layer->reads, 1) << "one failed read, then none by the timers";
     EXPECT_FALSE(check->isEnabled());
-    const size_t logged = logger->entries.size();
-    const int reads = layer->reads;
-    RunTicks(200, 10);
-    EXPECT_GE(layer->reads - reads, 9) << "asked again at each tick of the status timer";
-    EXPECT_EQ(logged, logger->entries.size()) << ::testing::PrintToString(CheckLog(logged));
-    EXPECT_FALSE(check->isEnabled());
+
+    // A new frame is asked for once more, and fails as well.
+    const int beforeChange = layer->reads;
+    layer->NextFrame();
+    RunTicks(200, 12);
+    EXPECT_GE(layer->reads - beforeChange, 1);
+    EXPECT_LE(layer->reads - beforeChange, 2);
 
     layer->unreadable = false;
     layer->NextFrame();
