@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace meshdiff;
@@ -169,6 +170,17 @@ TEST(ColorTable, PicksColumnsOfTheMiddleRow)
     CColorTable reference(4, -1, 1, 0);
     EXPECT_EQ(Hex(reference.GetColor(-0.5)), Hex(asymmetric.GetColor(-1)));
     EXPECT_EQ(Hex(reference.GetColor(0.5)), Hex(asymmetric.GetColor(0.5)));
+}
+
+// A distance of zero takes the exact middle of the middle row, which each
+// table gives as its own colour.
+TEST(ColorTable, ZeroTakesEachTablesMiddleColour)
+{
+    const std::pair<int, const char*> middles[] = {{1, "FFFFFF"}, {2, "FBFBFB"}, {3, "868486"},
+                                                   {4, "FFF2F2"}, {5, "FFF9F9"}, {6, "FAF5F5"},
+                                                   {7, "FFFFFF"}, {8, "C0CAB9"}, {9, "C3C3C3"}};
+    for (const auto& [type, middle] : middles)
+        EXPECT_EQ(middle, Hex(CColorTable(type, -1, 1, 0).GetColor(0))) << "table " << type;
 }
 
 TEST(ColorTable, NamesTablesAndGivesBlackWhenUnusable)
