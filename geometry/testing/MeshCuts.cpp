@@ -1,19 +1,13 @@
-// Clips and corefinements, which share CGAL's corefinement code.
+// Corefinements (the clip by a plane is in MeshClip.cpp).
 #include "CgalMesh.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/clip.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Surface_mesh.h>
 
 namespace cgalref {
 
 namespace PMP = CGAL::Polygon_mesh_processing;
-
-bool clip(Mesh& mesh, const Plane& plane)
-{
-    return PMP::clip(mesh.impl().mesh, toCgal(plane), CGAL::parameters::clip_volume(true));
-}
 
 bool corefine_and_compute_intersection(Mesh& a, Mesh& b, Mesh& out)
 {
