@@ -12,7 +12,10 @@ bash scripts/check-format.sh
 bash scripts/build.sh
 # The cooperative client's tests run a socket.io server under Node.
 bash scripts/install-coop-test-server.sh build/coop-test-server
-(cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j"$jobs")
+# The test programs share one X server; -noreset keeps it from resetting
+# whenever its last client leaves, which a program connecting at that moment
+# would meet as a display it cannot connect to.
+(cd build && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure -j"$jobs")
 
 # A sanitizer build builds what the tests it runs need: each test program is a
 # target of the test's name, which depends on everything the test loads; a test
