@@ -55,13 +55,7 @@ public:
     int GetName(qvl::IString** out) override;
 
     // The plug-in face: the export's manifest metadata.
-    int GetMetadata(const char* key, qvl::IString** out) override { return QVLPluginImpl::GetMetadata(key, out); }
-    int GetId(qvl::IString** out) override { return QVLPluginImpl::GetId(out); }
-    int GetSubname(qvl::IString** out) override { return QVLPluginImpl::GetSubname(out); }
-    int GetCopyright(qvl::IString** out) override { return QVLPluginImpl::GetCopyright(out); }
-    int GetVersion(qvl::IString** out) override { return QVLPluginImpl::GetVersion(out); }
-    int GetComment(qvl::IString** out) override { return QVLPluginImpl::GetComment(out); }
-    int SetMetadata(qvl::ISimpleMap* map) override { return QVLPluginImpl::SetMetadata(map); }
+    QVL_IMPLEMENT_QVLPLUGIN_METADATA()
 
     // Binds both libraries from `folder`: -9 when a file cannot be loaded, -1
     // when its version or entries do not fit; Geometry is not tried after

@@ -26,7 +26,7 @@ __attribute__((visibility("default"))) SharpnessMeasure::ISharpnessMeasurePlug* 
     return SharpnessMeasure::NewSharpnessMeasurePlug();
 }
 
-__attribute__((visibility("default"))) SharpnessMeasure::ISharpnessTracker* GetSharpnessTracker()
+__attribute__((visibility("default"))) SharpnessMeasure::ISharpnessTracker1* GetSharpnessTracker()
 {
     return SharpnessMeasure::NewSharpnessTracker();
 }

@@ -122,6 +122,6 @@ void CSharpnessTracker::Reset()
     m_sharpnessMetricsLaplacian.clear();
 }
 
-ISharpnessTracker* NewSharpnessTracker() { return new (std::nothrow) CSharpnessTracker(); }
+ISharpnessTracker1* NewSharpnessTracker() { return new (std::nothrow) CSharpnessTracker(); }
 
 }  // namespace SharpnessMeasure

@@ -41,6 +41,6 @@ private:
 };
 
 // A new tracker with reference count 0 (null when out of memory).
-ISharpnessTracker* NewSharpnessTracker();
+ISharpnessTracker1* NewSharpnessTracker();
 
 }  // namespace SharpnessMeasure

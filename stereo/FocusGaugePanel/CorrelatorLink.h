@@ -15,7 +15,7 @@ struct CorrelatorExports {
     SharpnessMeasure::ISharpnessMeasurePlug* (*createMeasure)() = nullptr;
     SharpnessMeasure::IPoints* (*createPoints)() = nullptr;
     SharpnessMeasure::IPointsSharpness* (*createPointsSharpness)() = nullptr;
-    SharpnessMeasure::ISharpnessTracker* (*createTracker)() = nullptr;
+    SharpnessMeasure::ISharpnessTracker1* (*createTracker)() = nullptr;
 
     bool Complete() const { return createMeasure && createPoints && createPointsSharpness && createTracker; }
 };

@@ -105,7 +105,7 @@ private:
     // Set by run() under m_lock while it uses the measure object.
     bool m_measuring = false;
     std::vector<std::function<void()>> m_pending;
-    qvl::Ref<SharpnessMeasure::ISharpnessTracker> m_tracker;
+    qvl::Ref<SharpnessMeasure::ISharpnessTracker1> m_tracker;
     float m_gradientSharpness = -1.0f;
 };
 

@@ -30,16 +30,21 @@ private:
 
 }  // namespace qvl
 
-// Forwards the IQVLPlugin slots of a class to its QVLPluginImpl part.
-#define QVL_IMPLEMENT_QVLPLUGIN()                                                                                      \
+// Forwards the IQVLPlugin slots of a class to its QVLPluginImpl part, all but
+// GetName, for a class that names itself.
+#define QVL_IMPLEMENT_QVLPLUGIN_METADATA()                                                                             \
     int GetMetadata(const char* key, ::qvl::IString** out) override                                                    \
     {                                                                                                                  \
         return ::qvl::QVLPluginImpl::GetMetadata(key, out);                                                            \
     }                                                                                                                  \
     int GetId(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetId(out); }                              \
-    int GetName(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetName(out); }                          \
     int GetSubname(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetSubname(out); }                    \
     int GetCopyright(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetCopyright(out); }                \
     int GetVersion(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetVersion(out); }                    \
     int GetComment(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetComment(out); }                    \
     int SetMetadata(::qvl::ISimpleMap* map) override { return ::qvl::QVLPluginImpl::SetMetadata(map); }
+
+// Forwards the IQVLPlugin slots of a class to its QVLPluginImpl part.
+#define QVL_IMPLEMENT_QVLPLUGIN()                                                                                      \
+    QVL_IMPLEMENT_QVLPLUGIN_METADATA()                                                                                 \
+    int GetName(::qvl::IString** out) override { return ::qvl::QVLPluginImpl::GetName(out); }

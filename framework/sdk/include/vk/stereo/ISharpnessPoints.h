@@ -127,5 +127,5 @@ extern "C" {
 SharpnessMeasure::ISharpnessMeasurePlug* CreateSharpnessMeasurePlug();
 SharpnessMeasure::IPoints* CreatePoints();
 SharpnessMeasure::IPointsSharpness* CreatePointsSharpness();
-SharpnessMeasure::ISharpnessTracker* GetSharpnessTracker();
+SharpnessMeasure::ISharpnessTracker1* GetSharpnessTracker();
 }
