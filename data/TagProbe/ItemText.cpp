@@ -80,14 +80,10 @@ bool ParseItemText(const std::string& text, ItemTable& table)
 {
     table.clear();
     // TinyXML parses and frees by recursion, and so does the joining of
-    // arrays: the text comes from files of any origin, so its nesting is
-    // bounded before anything reads it.
-    using libmanager::BoundedXml;
-    if (BoundedXml::NestingDepth(text, BoundedXml::kMaxDepth) > BoundedXml::kMaxDepth)
-        return false;
+    // arrays: the text comes from files of any origin, so it is read with
+    // its nesting bounded and within its own buffer.
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    if (!libmanager::BoundedXml::Parse(document, text, nullptr, TIXML_ENCODING_UTF8))
         return false;
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr)

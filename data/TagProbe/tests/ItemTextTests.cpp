@@ -128,6 +128,17 @@ TEST(ItemText, ReaderRulesOnDocuments)
     }
 }
 
+// A comment cut inside a character is refused, whatever lies in memory
+// behind it: here the rest of a well-formed document.
+TEST(ItemText, ATextCutInsideACharacterIsRefused)
+{
+    std::string text("<R><a>\xF0\0xx</a></R>", 18);
+    text.resize(7);
+    ItemTable table;
+    EXPECT_FALSE(TagProbe::ParseItemText(text, table));
+    EXPECT_TRUE(table.empty());
+}
+
 // Nesting that would take the parser (or the joining of arrays) as many
 // stack frames as the text has levels is refused before parsing; the
 // shallow arrays of arrays that the writer prints still read.

@@ -12,6 +12,9 @@ namespace libmanager {
 
 namespace {
 
+// The most bytes a character takes in UTF-8 as TinyXML reads it.
+constexpr size_t kUtf8Longest = 4;
+
 bool StartsWith(const std::string& text, size_t at, const char* prefix)
 {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
@@ -105,7 +108,7 @@ int BoundedXml::NestingDepth(const std::string& text, int limit)
     return deepest;
 }
 
-bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::string* why)
+bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::string* why, TiXmlEncoding encoding)
 {
     std::string ignored;
     std::string& reason = why != nullptr ? *why : ignored;
@@ -114,7 +117,14 @@ bool BoundedXml::Parse(TiXmlDocument& document, const std::string& text, std::st
         return false;
     }
     document.Clear();
-    document.Parse(text.c_str());
+    // Reading UTF-8, TinyXML steps over a character by the length that its
+    // first byte announces, also where the text ends sooner, and reads on
+    // from there up to the next zero byte. The zeros after the text make sure
+    // that such a step lands on one, inside the buffer.
+    std::string padded;
+    padded.reserve(text.size() + kUtf8Longest);
+    padded.append(text).append(kUtf8Longest, '\0');
+    document.Parse(padded.c_str(), nullptr, encoding);
     if (document.Error()) {
         reason = std::string("not well formed: ") + document.ErrorDesc() + " at row " +
                  std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol());

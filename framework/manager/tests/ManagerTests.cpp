@@ -280,3 +280,29 @@ TEST(BoundedXml, RefusesWhatTinyXmlCannotReadSafely)
     EXPECT_STREQ(crlf.RootElement()->FirstChildElement("b")->Attribute("v"), "1");
     EXPECT_EQ(crlf.RootElement()->FirstChildElement("b")->Row(), 2);
 }
+
+// A text that ends inside a multi-byte character: TinyXML steps over the whole
+// character and once read on past the text's end. Each buffer below holds a
+// closing tag just where that step lands, behind the text's terminating zero;
+// read there, it would make the cut text a well-formed document.
+TEST(BoundedXml, ReadsNothingPastTheEndOfTheText)
+{
+    const std::string buffers[] = {
+        std::string("<a>\xC3\0</a>", 9),
+        std::string("<a>\xE2\0x</a>", 10),
+        std::string("<a>\xF0\0xx</a>", 11),
+    };
+    for (const std::string& buffer : buffers) {
+        std::string text = buffer;
+        text.resize(4);  // "<a>" and the first byte of a character; the rest stays in the buffer
+        for (TiXmlEncoding encoding : {TIXML_ENCODING_UTF8, TIXML_DEFAULT_ENCODING}) {
+            TiXmlDocument document;
+            std::string why;
+            EXPECT_FALSE(libmanager::BoundedXml::Parse(document, text, &why, encoding)) << buffer.size();
+            EXPECT_EQ(why.rfind("not well formed", 0), 0u) << why;
+        }
+    }
+    TiXmlDocument whole;
+    ASSERT_TRUE(libmanager::BoundedXml::Parse(whole, "<a>\xC3\xA9</a>", nullptr, TIXML_ENCODING_UTF8));
+    EXPECT_STREQ(whole.RootElement()->GetText(), "\xC3\xA9");
+}

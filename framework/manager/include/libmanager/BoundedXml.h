@@ -5,10 +5,10 @@
 // document would overflow the stack before any check of ours could run.
 #pragma once
 
+#include <tinyxml.h>
+
 #include <cstddef>
 #include <string>
-
-class TiXmlDocument;
 
 namespace libmanager {
 
@@ -23,7 +23,10 @@ public:
     // in why (when given), for a file that is missing, not regular, too
     // large, too deeply nested or not well formed.
     static bool LoadFile(TiXmlDocument& document, const std::string& path, std::string* why = nullptr);
-    static bool Parse(TiXmlDocument& document, const std::string& text, std::string* why = nullptr);
+    // Parses text as TinyXML reads it in the given encoding, with the same
+    // checks; a text of any bytes is read within its own buffer.
+    static bool Parse(TiXmlDocument& document, const std::string& text, std::string* why = nullptr,
+                      TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
     // The deepest nesting of elements in the text, read as TinyXML reads
     // it; the scan stops as soon as it passes limit.
