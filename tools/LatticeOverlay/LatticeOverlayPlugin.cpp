@@ -159,9 +159,14 @@ void LatticeOverlayPlugin::NextGridInfoEvent(qvl::INotifiable3* receiver, uintpt
     Follow("NextGridInfo", receiver, cookie, connect);
 }
 
-void LatticeOverlayPlugin::Fire(const char* event)
+void LatticeOverlayPlugin::FireShowGrid(qvl::IObject* argument)
 {
-    m_events.Fire(vk::client::IGUIPlugin::IID(), event, static_cast<vk::client::IGUIPlugin*>(this), nullptr);
+    m_events.Fire(vk::client::IGUIPlugin::IID(), "ShowGrid", static_cast<vk::client::IGUIPlugin*>(this), argument);
+}
+
+void LatticeOverlayPlugin::FireNextGridInfo(qvl::IObject* argument)
+{
+    m_events.Fire(vk::client::IGUIPlugin::IID(), "NextGridInfo", static_cast<vk::client::IGUIPlugin*>(this), argument);
 }
 
 void LatticeOverlayPlugin::onShowGrid(bool bEnabled)
@@ -171,7 +176,7 @@ void LatticeOverlayPlugin::onShowGrid(bool bEnabled)
     m_bEnabled = bEnabled;
     if (m_overlay)
         m_overlay->SetEnabled(bEnabled);
-    Fire("ShowGrid");
+    FireShowGrid(nullptr);
 }
 
 void LatticeOverlayPlugin::onNextGridInfo()
@@ -187,5 +192,5 @@ void LatticeOverlayPlugin::onNextGridInfo()
             m_showGridAction->trigger();
         m_overlay->NextDisplayLevel();
     }
-    Fire("NextGridInfo");
+    FireNextGridInfo(nullptr);
 }

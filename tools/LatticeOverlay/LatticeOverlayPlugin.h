@@ -35,9 +35,12 @@ public:
     int Uninitialize() override;
 
     // "ShowGrid" after the grid was switched, "NextGridInfo" after a step of
-    // its display level, both keyed by the GUI plug-in interface.
-    void ShowGridEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect);
-    void NextGridInfoEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect);
+    // its display level, both keyed by the GUI plug-in interface and sent by
+    // its face.
+    virtual void ShowGridEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect);
+    virtual void FireShowGrid(qvl::IObject* argument);
+    virtual void NextGridInfoEvent(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect);
+    virtual void FireNextGridInfo(qvl::IObject* argument);
 
     LatticeOverlayOverlay* Overlay() const { return m_overlay.Get(); }
     vk::IDataView2* View() const { return m_view.Get(); }
@@ -58,7 +61,6 @@ private:
     void DetachOverlay();
     void CreateMenuActions();
     void RemoveMenuActions();
-    void Fire(const char* event);
     void Follow(const char* event, qvl::INotifiable3* receiver, uintptr_t cookie, bool connect);
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;

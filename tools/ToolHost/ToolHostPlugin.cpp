@@ -480,9 +480,13 @@ void CToolHostPlugin::OnTabActivated(qvl::NotifyData& data)
     // of the selected data, which must start on the tab that is shown.
     qvl::Ref<vk::IViewTab7> tab = qvl::QueryRef<vk::IViewTab7>(data.argument);
     if (tab) {
-        // One connection per tab, also when the same tab is announced again.
-        m_currentTab.ReleaseConnections();
-        m_currentTab = tab.Get();
+        // The same tab announced again keeps the connections it has and gets
+        // one more; the lock handler only sets cursors, so running it once per
+        // connection changes nothing.
+        if (!qvl::SameObject(m_currentTab.Get(), tab.Get())) {
+            m_currentTab.ReleaseConnections();
+            m_currentTab = tab.Get();
+        }
         InstallOverlay(tab.Get());
         m_currentTab.Connect(&vk::IViewTab7::ViewLockModeChanged, this, &CToolHostPlugin::OnViewLockModeChanged);
     } else {

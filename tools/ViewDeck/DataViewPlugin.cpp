@@ -129,8 +129,9 @@ int CDataViewPlugin::CreateZoomPanToolbar(qvl::IObject* tabObject)
     auto* toolbar = new CZoomPanToolbarWidget(tab.Get());
     qvl::Ref<qvl::IObject> active;
     tab->GetActiveView(active.OutParam());
-    if (qvl::Ref<vk::IDataView3> view = qvl::QueryRef<vk::IDataView3>(active.Get()))
-        toolbar->SetView(view.Get());
+    // A tab without an active view hands the tool bar none, which it reports;
+    // the view comes with the next ViewActivated.
+    toolbar->SetView(qvl::QueryRef<vk::IDataView3>(active.Get()).Get());
     m_zoomPanToolbar.Reset();
     const int status = tab->AddToolbar(1, "Zoom and Pan", "com.velquor.vk.client.toolbar.zoompan/1.0", -99, toolbar,
                                        m_zoomPanToolbar.OutParam());

@@ -69,7 +69,7 @@ CZoomPanToolbarWidget::CZoomPanToolbarWidget(vk::IViewTab* tab, QWidget* parent)
     m_slider->setObjectName("sliderScale");
     m_slider->setTickPosition(QSlider::TicksAbove);
     SetTips(m_slider, tr("Zoom"));
-    m_presetsButton = NewButton(this, "buttonZoomPresets", "10000%", tr("Zoom"));
+    m_presetsButton = NewButton(this, "buttonZoomPresets", tr("10000%"), tr("Zoom"));
     m_presetsButton->setMinimumSize(65, 0);
     m_presetsButton->setPopupMode(QToolButton::InstantPopup);
     for (QWidget* widget :

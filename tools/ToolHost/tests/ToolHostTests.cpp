@@ -315,12 +315,17 @@ TEST_F(ToolHost, AnotherTabEndsTheInstrumentAndAnExclusiveOneStartsOnTheTabShown
     EXPECT_TRUE(ToolsWiring::TabWidget(second.Get())->isAncestorOf(host->ToolBarWidget()));
     EXPECT_TRUE(ToolsWiring::TabWidget(first.Get())->findChildren<QToolBar*>().isEmpty());
 
-    // The same tab announced again keeps one connection to it.
+    // The current tab announced again keeps its connection and gets one more
+    // each time; another tab starts from one.
     for (int round = 0; round < 3; ++round) {
         qvl::NotifyData again{nullptr, vk::IViewTabsArea::IID(), "TabActivated", second.Get(), 0};
         host->OnTabActivated(again);
     }
+    EXPECT_EQ(host->CurrentTabConnectionCount(), 4u);
+    qvl::NotifyData back{nullptr, vk::IViewTabsArea::IID(), "TabActivated", first.Get(), 0};
+    host->OnTabActivated(back);
     EXPECT_EQ(host->CurrentTabConnectionCount(), 1u);
+    EXPECT_TRUE(qvl::SameObject(host->CurrentTab().Get(), first.Get()));
 }
 
 TEST_F(ToolHost, TheActiveInstrumentServesTheActiveViewOrEveryViewAsItsScopeSays)

@@ -2,6 +2,8 @@
 // zoom steps, pan gesture) and the Zoom and Pan tool bar on that view.
 #include "ViewDeckRig.h"
 
+#include "ContextTranslator.h"
+
 #include "ZoomPanToolbarWidget.h"
 
 #include <QSlider>
@@ -126,6 +128,35 @@ TEST_F(PluginTest, ToolbarLabelFollowsTheViewAndItsButtonsActOnIt)
     int viewport[4] = {0, 0, 0, 0};
     View()->GetViewport(nullptr, viewport);
     EXPECT_NEAR(Scale(), std::min(viewport[2] / 200.0f, viewport[3] / 100.0f), 1e-3);
+}
+
+// Every text of the tool bar's form, the preset button's first label among
+// them, is translated in the tool bar's own context.
+TEST_F(PluginTest, ToolbarTextsAreTranslatedInTheirOwnContext)
+{
+    shelltest::CContextTranslator translator({"CZoomPanToolbarWidget"});
+    CZoomPanToolbarWidget toolbar(nullptr);
+    const struct {
+        const char* name;
+        const char* text;
+        const char* tip;
+    } buttons[] = {
+        {"toolButtonResetShift", "R", "Reset canvas zoom and pan"},
+        {"toolButtonLockViews", "...", "Synchronize views zoom and pan"},
+        {"toolButton_Fit", "Fit", "Fit all view layers to view"},
+        {"toolButton_Fill", "Fill", "Fill all view layers in view"},
+        {"buttonZoomPresets", "10000%", "Zoom"},
+    };
+    const QString mark = "[CZoomPanToolbarWidget]";
+    for (const auto& b : buttons) {
+        auto* button = toolbar.findChild<QToolButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->text(), mark + b.text) << b.name;
+        EXPECT_EQ(button->toolTip(), mark + b.tip) << b.name;
+        EXPECT_EQ(button->statusTip(), mark + b.tip) << b.name;
+        EXPECT_EQ(button->whatsThis(), mark + b.tip) << b.name;
+    }
+    EXPECT_EQ(toolbar.ScaleSlider()->toolTip(), mark + "Zoom");
 }
 
 TEST_F(PluginTest, ToolbarWithoutAViewDoesNothing)

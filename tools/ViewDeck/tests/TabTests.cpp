@@ -209,4 +209,33 @@ TEST_F(TabTest, EachActivationOfATabGivesItOneFreshToolbar)
     EXPECT_EQ(plugin->ZoomPanToolbar(), nullptr);
 }
 
+TEST_F(TabTest, ATabWithoutAnActiveViewGetsItsToolbarWhichReportsTheMissingView)
+{
+    // The rig's tab cannot record the change in a state, but no view is active.
+    tab->ActivateView(nullptr);
+    qvl::Ref<qvl::IObject> active;
+    tab->GetActiveView(active.OutParam());
+    ASSERT_FALSE(active);
+    qvl::NotifyData activated{nullptr, nullptr, nullptr, tab.Get(), 0};
+    testing::internal::CaptureStdout();
+    plugin->OnTabActivated(activated);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const size_t line = printed.find("QVL_CHECK_PRECOND: [");
+    ASSERT_NE(line, std::string::npos) << printed;
+    EXPECT_NE(printed.substr(line, printed.find('\n', line) - line).find("ZoomPanToolbarWidget.cpp:"),
+              std::string::npos)
+        << printed;
+    auto* toolbar = qobject_cast<CZoomPanToolbarWidget*>(plugin->ZoomPanToolbar());
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->PresetsButton()->text(), "10000%");
+
+    // The view comes with the next activation of one.
+    tab->ActivateView(At(2)->View());
+    qvl::NotifyData view{nullptr, nullptr, nullptr, At(2)->View(), 0};
+    plugin->OnViewActivated(view);
+    EXPECT_EQ(toolbar->PresetsButton()->text(), "300%");
+    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
+    plugin->OnViewActivated(none);
+}
+
 }  // namespace
