@@ -2,7 +2,6 @@
 
 #include <qvl/helpers/Connect.h>
 #include <vk/IOutlineDataViewLayer.h>
-#include <vk/IViewTab.h>
 #include <vk/client/IApplication.h>
 
 using namespace qvl;
@@ -52,15 +51,6 @@ int COutlineLayersManager::Initialize()
     Connect<vk::IViewTabsArea>(m_tabs.Get(), &vk::IViewTabsArea::ViewActivated, this,
                                &COutlineLayersManager::OnViewActivated, DELIVERY_OWNER_THREAD,
                                m_tabsConnection.OutParam());
-    // A view made active before the plug-ins were initialised (a file given
-    // on the command line) is followed as well.
-    Ref<vk::IViewTab> tab;
-    m_tabs->GetActiveTab(tab.OutParam());
-    Ref<IObject> view;
-    if (tab)
-        tab->GetActiveView(view.OutParam());
-    if (view)
-        Follow(view.Get());
     return STATUS_OK;
 }
 

@@ -79,30 +79,10 @@ int CGenericLoupeManager::RemoveAllMagnifiers()
     return qvl::STATUS_OK;
 }
 
-void CGenericLoupeManager::DropMagnifiersOfClosedViews()
-{
-    std::vector<qvl::Ref<vk::IInternalMagnifierView>> closed;
-    for (auto it = m_magnifiers.begin(); it != m_magnifiers.end();) {
-        auto* own = dynamic_cast<CMagnifierView*>(it->Get());
-        qvl::Ref<vk::IDataView8> view;
-        if (own != nullptr && own->Widget() != nullptr)
-            own->Widget()->GetDataView(view.OutParam());
-        if (view) {
-            ++it;
-            continue;
-        }
-        closed.push_back(*it);
-        it = m_magnifiers.erase(it);
-    }
-    for (const auto& magnifier : closed)
-        FireMagnifierRemoved(magnifier.Get());
-}
-
 int CGenericLoupeManager::DoCreateMagnifier(qvl::IObject* view, vk::IMagnifierView** out)
 {
     QVL_RETURN_EPOINTER_IF_NULL(view);
     QVL_RETURN_EPOINTER_IF_NULL(out);
-    DropMagnifiersOfClosedViews();
     if (qvl::Ref<vk::IInternalMagnifierView> existing = FindMagnifierOfView(view)) {
         *out = existing.Detach();
         return qvl::STATUS_OK;
@@ -123,7 +103,6 @@ int CGenericLoupeManager::DoCreateMagnifier(qvl::IObject* view, vk::IMagnifierVi
 int CGenericLoupeManager::DoRemoveMagnifierOfView(qvl::IObject* view)
 {
     QVL_RETURN_EPOINTER_IF_NULL(view);
-    DropMagnifiersOfClosedViews();
     qvl::Ref<vk::IInternalMagnifierView> magnifier = FindMagnifierOfView(view);
     QVL_FORWARD_FAILURE(DoRemoveMagnifier(magnifier.Get()));
     return qvl::STATUS_OK;

@@ -38,9 +38,6 @@ protected:
     int DoCreateMagnifier(qvl::IObject* view, vk::IMagnifierView** out);
     int DoRemoveMagnifierOfView(qvl::IObject* view);
     int DoRemoveMagnifier(vk::IMagnifierView* magnifier);
-    // Drops the magnifiers whose data view has gone, announcing each: a
-    // closed view's magnifier is of no use and would stay listed for good.
-    void DropMagnifiersOfClosedViews();
     int ReadSize(qvl::IConfig* config, const char* widthKey, const char* heightKey);
 
     int m_sizeMode;

@@ -110,7 +110,6 @@ int CNearbyLoupeManager::SetCurrentTab(vk::IViewTab* tab)
 
 void CNearbyLoupeManager::PlaceAllMagnifiers()
 {
-    DropMagnifiersOfClosedViews();
     qvl::Ref<vk::IViewTab> tab(static_cast<vk::IViewTab*>(m_currentTab.Get()));
     if (!tab)
         return;

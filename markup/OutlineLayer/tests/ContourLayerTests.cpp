@@ -4,8 +4,10 @@
 #include "TestApplication.h"
 
 #include <OutlineDataViewLayerFactory.h>
+#include <OutlineLayersManager.h>
 #include <VideoOrImageAndMarkupsViewBuilder.h>
 #include <PenKitFactories.h>
+#include <ToolsWiring.h>
 
 #include <ImageFactory.h>
 #include <OutlineData.h>
@@ -239,6 +241,21 @@ protected:
         vk::RectF clip{};
         *result = layer->Render(context.Get(), image.OutParam(), rect, &clip);
         return image;
+    }
+
+    // Another contour layer, of a markup of its own.
+    static Ref<vk::IDataViewLayer> NewContourLayer()
+    {
+        Ref<vk::IDataViewLayer> created;
+        EXPECT_EQ(0, Instance<COutlineDataViewLayerFactory>()->CreateLayer(QueryRef<vk::IData>(NewMarkup().Get()).Get(),
+                                                                           created.OutParam()));
+        return created;
+    }
+    static Ref<vk::IDataViewLayer> BaseOf(vk::IDataViewLayer* contour)
+    {
+        Ref<vk::IDataViewLayer> base;
+        QueryRef<vk::IOutlineDataViewLayer1>(contour)->GetBaseLayer(base.OutParam());
+        return base;
     }
 
     Ref<vk::IContour2dData> markup;
@@ -558,6 +575,60 @@ TEST_F(ContourLayerTest, PlainAnswers)
 }  // namespace
 
 namespace {
+
+TEST_F(ContourLayerTest, TheManagerLinksTheContourLayersOfTheActiveViewToTheNearestPictureBeneath)
+{
+    toolstest::ToolsWiring wiring;
+    Ref<COutlineLayersManager> manager = Instance<COutlineLayersManager>();
+    Import<COutlineLayersManager>("Application", wiring.Application());
+    ASSERT_EQ(0, manager->Initialize());
+
+    // The view is followed once its activation has been delivered; a layer
+    // added to it is linked at once.
+    wiring.AddTab();
+    toolstest::Pump();
+    Ref<toolstest::CTestView> view = wiring.firstViews.back();
+    Ref<vk::IDataViewLayer> video(new tabstest::CTestLayer("video"));
+    Ref<vk::IDataViewLayer> upper = NewContourLayer();
+    for (vk::IDataViewLayer* added : {video.Get(), static_cast<vk::IDataViewLayer*>(layer.Get()), upper.Get()})
+        ASSERT_EQ(0, view->AddLayer(added));
+    EXPECT_TRUE(SameObject(BaseOf(layer.Get()).Get(), video.Get()));
+    EXPECT_TRUE(SameObject(BaseOf(upper.Get()).Get(), video.Get()));
+
+    // The video moved above the lower contour layer, which has no picture
+    // beneath it any more.
+    view->layers = {Ref<vk::IDataViewLayer>(layer.Get()), video, upper};
+    view->Fire(vk::IDataView2::IID(), "LayerMoved", video.Get());
+    toolstest::Pump();
+    EXPECT_FALSE(BaseOf(layer.Get()));
+    EXPECT_TRUE(SameObject(BaseOf(upper.Get()).Get(), video.Get()));
+
+    // The video deleted: the upper contour layer has only a contour layer
+    // beneath it.
+    view->RemoveLayer(video.Get());
+    view->Fire(vk::IDataView2::IID(), "LayerDeleted", video.Get());
+    toolstest::Pump();
+    EXPECT_FALSE(BaseOf(upper.Get()));
+
+    // Another tab's view is followed from its activation on, and the first
+    // view no longer.
+    wiring.AddTab();
+    toolstest::Pump();
+    Ref<toolstest::CTestView> other = wiring.firstViews.back();
+    Ref<vk::IDataViewLayer> picture(new tabstest::CTestLayer("picture"));
+    Ref<vk::IDataViewLayer> third = NewContourLayer();
+    ASSERT_EQ(0, other->AddLayer(picture.Get()));
+    ASSERT_EQ(0, other->AddLayer(third.Get()));
+    EXPECT_TRUE(SameObject(BaseOf(third.Get()).Get(), picture.Get()));
+    ASSERT_EQ(0, view->AddLayer(picture.Get()));
+    view->layers = {picture, Ref<vk::IDataViewLayer>(layer.Get()), upper};
+    view->Fire(vk::IDataView2::IID(), "LayerMoved", picture.Get());
+    toolstest::Pump();
+    EXPECT_FALSE(BaseOf(layer.Get()));
+    EXPECT_FALSE(BaseOf(upper.Get()));
+
+    EXPECT_EQ(0, manager->Uninitialize());
+}
 
 // A data item that answers one more interface by its identifier.
 class CKindOfData : public datatest::CTestData {

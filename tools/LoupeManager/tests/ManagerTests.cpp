@@ -34,7 +34,7 @@ QWidget* WidgetOf(qvl::IObject* view)
 
 }  // namespace
 
-TEST(SimpleLoupeManager, GivesEachViewOneMagnifierAndDropsThoseOfClosedViews)
+TEST(SimpleLoupeManager, GivesEachViewOneMagnifierAndKeepsItListedUntilRemoved)
 {
     LoupeImports imports{false};
     qvl::Ref<CSimpleLoupeManager> manager(new CSimpleLoupeManager);
@@ -68,14 +68,17 @@ TEST(SimpleLoupeManager, GivesEachViewOneMagnifierAndDropsThoseOfClosedViews)
     EXPECT_NE(again.Get(), a.Get());
     EXPECT_EQ(manager->MagnifierCount(), 2u);
 
-    // A view that closes takes its magnifier out of the list at the next
-    // request, announced like any removal.
+    // A view that closes leaves its magnifier listed until a removal or the
+    // shutdown: its view can no longer find it, and nothing is announced.
     second.Reset();
     recorder->events.clear();
+    qvl::Ref<qvl::IObject> shown;
+    EXPECT_LT(b->GetDataView(shown.OutParam()), 0);
     qvl::Ref<vk::IMagnifierView> third;
     ASSERT_EQ(manager->CreateMagnifier(first->View(), third.OutParam()), 0);
-    EXPECT_EQ(manager->MagnifierCount(), 1u);
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"MagnifierRemoved"}));
+    EXPECT_EQ(third.Get(), again.Get());
+    EXPECT_EQ(manager->MagnifierCount(), 2u);
+    EXPECT_TRUE(recorder->events.empty());
 
     recorder->events.clear();
     EXPECT_EQ(manager->OnShutdown(), 0);
