@@ -226,6 +226,16 @@ void CSharpnessMeasurePlugin::SetShowMonoMetrics(int state)
     FireUpdated(nullptr);
 }
 
+void CSharpnessMeasurePlugin::SetShowIntegralMetrics(int state) { m_showIntegralMetrics = state == Qt::Checked; }
+
+void CSharpnessMeasurePlugin::SetShowStereoMatch(int state) { m_showStereoMatch = state == Qt::Checked; }
+
+void CSharpnessMeasurePlugin::SetShowInternalPoints(int state) { m_showInternalPoints = state == Qt::Checked; }
+
+void CSharpnessMeasurePlugin::SetShowMonoAreas(int state) { m_showMonoAreas = state == Qt::Checked; }
+
+void CSharpnessMeasurePlugin::SetShowBoundPoints(int state) { m_showBoundPoints = state == Qt::Checked; }
+
 void CSharpnessMeasurePlugin::SetEdgeLabel(const char* name, const QString& text)
 {
     if (auto* label = Find<QLabel>(name))
@@ -360,8 +370,6 @@ void CSharpnessMeasurePlugin::OnAutodetectionChanged(int state)
         if (auto* widget = Find<QWidget>(name))
             widget->setEnabled(!m_autodetection);
     if (!m_autodetection) {
-        // A measurement still pending would show results nobody asked for.
-        m_restartTimer->stop();
         m_resultsValid.exchange(false);
         return;
     }

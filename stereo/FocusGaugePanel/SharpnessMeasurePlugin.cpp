@@ -90,8 +90,7 @@ int CSharpnessMeasurePlugin::Initialize(qvl::IObject* application)
     if (!m_correlator->IsLoaded())
         Log(qvl::LOG_ERROR, "CSharpnessMeasurePlugin::Initialize", "The Correlator library is not beside the panel");
     m_worker = std::make_unique<CParallelWorkingSharpnessMeasureAlg>(m_correlator->Exports());
-    m_worker->SetEdgeParameters(20.0f, 35.0f, 1);
-    m_worker->SetMonoMethod("EDGE_BASED");
+    ForwardEdgeParameters();
     connect(m_restartTimer.data(), &QTimer::timeout, this, &CSharpnessMeasurePlugin::MeasureCurrentFrame);
     connect(m_refreshTimer.data(), &QTimer::timeout, this, &CSharpnessMeasurePlugin::OnRefreshTimer);
     m_refreshTimer->start(kRefreshMs);
@@ -146,10 +145,6 @@ void CSharpnessMeasurePlugin::Unbind()
     m_videoStream = nullptr;
     m_frameUnreadable = false;
     m_imageLayer = nullptr;
-    // The overlay leaves the view it drew in, rather than staying in every
-    // view it was ever added to.
-    if (m_dataView)
-        m_dataView->RemoveOverlay(static_cast<vk::IOverlay*>(this));
     m_dataView = nullptr;
 }
 
@@ -158,7 +153,6 @@ void CSharpnessMeasurePlugin::OnViewLayerSelected(qvl::NotifyData& data)
     m_panelDialog = nullptr;
     m_panel = nullptr;
     Unbind();
-    m_frameSizeDirty = true;
     qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
     if (!message)
         return;
@@ -180,6 +174,7 @@ void CSharpnessMeasurePlugin::OnViewLayerSelected(qvl::NotifyData& data)
     }
     view->AddOverlay(static_cast<vk::IOverlay*>(this), 0);
     m_dataView = view;
+    m_frameSizeDirty = true;
     m_hasResult = false;
     {
         std::lock_guard<std::mutex> guard(m_resultLock);
@@ -228,9 +223,9 @@ void CSharpnessMeasurePlugin::BuildPanel()
     auto* options = new QFrame(panel);
     auto* optionsLayout = new QVBoxLayout(options);
     addCheckBox(options, optionsLayout, "Show integral sharpness metrics", "showIntegralSharpnessMetrics",
-                m_showIntegralMetrics, [this](int state) { m_showIntegralMetrics = state == Qt::Checked; });
+                m_showIntegralMetrics, &CSharpnessMeasurePlugin::SetShowIntegralMetrics);
     addCheckBox(options, optionsLayout, "Show sharpness stereo match", "showSharpnessStereoMatch", m_showStereoMatch,
-                [this](int state) { m_showStereoMatch = state == Qt::Checked; });
+                &CSharpnessMeasurePlugin::SetShowStereoMatch);
     layout->addWidget(options);
 
     auto* state = new QFrame(panel);
@@ -242,7 +237,7 @@ void CSharpnessMeasurePlugin::BuildPanel()
     current->setObjectName("CurrentState");
     stateLayout->addWidget(current);
     addCheckBox(state, stateLayout, "Sharpness tracking", "SharpnessTracking", m_trackingMode,
-                [this](int value) { OnSharpnessTrackingModeChanged(value); });
+                &CSharpnessMeasurePlugin::OnSharpnessTrackingModeChanged);
     layout->addWidget(state);
 
     auto* measuring = new QFrame(panel);
@@ -258,23 +253,19 @@ void CSharpnessMeasurePlugin::BuildPanel()
     auto* edgeLayout = new QVBoxLayout(edgeOptions);
     layout->addWidget(edgeOptions);
 
-    // The labels and controls are found by name under the panel from here on.
-    m_panel = panel;
     CreateMethodControls(measuring, points, measuringLayout);
     CreateEdgeBasedOptions(edgeOptions, edgeLayout);
-    if (m_trackingMode) {
-        Find<QWidget>("MeasureSharpnessButton")->setEnabled(false);
-        Find<QWidget>("sharpnessAutodetection")->setEnabled(false);
-    }
     if (m_showControls) {
         CreateDeveloperSliders(developer, developerLayout);
         addCheckBox(points, pointsLayout, "Show internal points", "showInternalPoints", m_showInternalPoints,
-                    [this](int value) { m_showInternalPoints = value == Qt::Checked; });
+                    &CSharpnessMeasurePlugin::SetShowInternalPoints);
         addCheckBox(points, pointsLayout, "Show mono sharpness areas", "showMonoAreas", m_showMonoAreas,
-                    [this](int value) { m_showMonoAreas = value == Qt::Checked; });
+                    &CSharpnessMeasurePlugin::SetShowMonoAreas);
         addCheckBox(points, pointsLayout, "Show bound points", "showBoundPoints", m_showBoundPoints,
-                    [this](int value) { m_showBoundPoints = value == Qt::Checked; });
+                    &CSharpnessMeasurePlugin::SetShowBoundPoints);
     }
+    // The labels and controls are found by name under the panel from here on.
+    m_panel = panel;
 
     m_worker->SetDisparityRange(m_disparityRange);
     UpdateParameterLabels();
@@ -298,7 +289,7 @@ void CSharpnessMeasurePlugin::BuildPanel()
 
 int CSharpnessMeasurePlugin::ReadCurrentFrame(vk::server::IConstFramePile** out)
 {
-    qvl::Ref<vk::IVideoStream> stream(m_videoStream.Get());
+    qvl::Ref<vk::IVideoStream> stream = m_videoStream.Lock();
     if (!stream)
         return qvl::STATUS_NULL_POINTER;
     // The refresh timer asks for the frame over and over: a frame that could
@@ -330,11 +321,9 @@ int CSharpnessMeasurePlugin::GetFrameImage(bool left, qvl::IConstImage** out)
 
 int CSharpnessMeasurePlugin::GetFrameImageCount()
 {
-    if (!m_videoStream)
-        return -1;
+    QVL_RETURN_EPOINTER_IF_NULL(m_videoStream.Get());
     qvl::Ref<vk::server::IConstFramePile> frame;
-    if (ReadCurrentFrame(frame.OutParam()) < 0 || !frame)
-        return -1;
+    QVL_RETURN_FAIL_IF(ReadCurrentFrame(frame.OutParam()) < 0 || !frame);
     return frame->GetCount();
 }
 
@@ -403,18 +392,19 @@ void CSharpnessMeasurePlugin::OnImageChanged()
 
 void CSharpnessMeasurePlugin::MeasureCurrentFrame()
 {
-    // The worker's copies are read by the measurement in progress: a new
-    // pair waits for the next start.
-    if (m_worker->isRunning())
-        return;
     qvl::Ref<qvl::IConstImage> left, right;
-    if (GetFrameImage(true, left.OutParam()) < 0 || GetFrameImage(false, right.OutParam()) < 0)
+    GetFrameImage(true, left.OutParam());
+    GetFrameImage(false, right.OutParam());
+    if (!left || !right)
         return;
-    if (!m_worker->SetImages(left, right))
-        return;
+    // The worker refuses a pair while it measures, since the measurement
+    // reads its copies; a run over the pair handed over before would show
+    // that pair's result as this picture's.
+    const bool handedOver = m_worker->SetImages(left, right);
     m_frameWidth = left->GetWidth();
     m_frameHeight = left->GetHeight();
-    m_worker->start(QThread::InheritPriority);
+    if (handedOver && !m_worker->isRunning())
+        m_worker->start(QThread::InheritPriority);
 }
 
 void CSharpnessMeasurePlugin::OnSharpnessTrackingModeChanged(int state)

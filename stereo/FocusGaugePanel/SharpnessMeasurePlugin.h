@@ -95,7 +95,7 @@ public:
     int NetSize() const { return m_netSize; }
     float FourierThreshold() const { return m_fourierThreshold; }
 
-    void MeasureCurrentFrame();
+    virtual void MeasureCurrentFrame();
     void OnMeasureClicked();
     void OnSharpnessTrackingModeChanged(int state);
     void OnAutodetectionChanged(int state);
@@ -113,6 +113,13 @@ public:
     void DumpCase();
     void SetShowStereoMetrics(int state);
     void SetShowMonoMetrics(int state);
+    // The display switches of the overlay: each stores its flag, which shows
+    // at the view's next repaint.
+    void SetShowIntegralMetrics(int state);
+    void SetShowStereoMatch(int state);
+    void SetShowInternalPoints(int state);
+    void SetShowMonoAreas(int state);
+    void SetShowBoundPoints(int state);
     void OnMaxDisparityChanged(int value);
     void OnMaxEdgeWidthChanged(int value);
     void OnMinEdgeBrightnessChanged(int value);
@@ -141,7 +148,7 @@ private:
     void Unbind();
     void BuildPanel();
     void OnNewFrame(qvl::NotifyData& data);
-    void OnImageChanged();
+    virtual void OnImageChanged();
     void ShowCurrentState(const QString& text, const QString& colour);
     void CreateDeveloperSliders(QWidget* parent, QBoxLayout* layout);
     void SetEdgeLabel(const char* name, const QString& text);
@@ -162,9 +169,13 @@ private:
 
     qvl::NotifyRef<vk::IApplication> m_application;
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
-    qvl::NotifyRef<vk::server::IStereoWZoomWFocusHardware> m_hardware;
-    qvl::NotifyRef<vk::IVideoStream> m_videoStream;
+    // Followed, not kept: the microscope and the stream go when their layer
+    // goes.
+    qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware> m_hardware;
+    qvl::NotifyWeakRef<vk::IVideoStream> m_videoStream;
     qvl::Ref<vk::ISingleImageViewLayer> m_imageLayer;
+    // The view of the followed layer; the overlay stays in every view it was
+    // added to and draws only in this one.
     qvl::Ref<vk::IDataView2> m_dataView;
     qvl::Ref<qvl::ISimpleMap> m_lastFrameMetadata;
     qvl::Ref<vk::IPanelDialog> m_panelDialog;

@@ -365,14 +365,10 @@ void CVerticalDisparityPlugin::CreatePanel()
         CreateMeasurerControls();
     // The kept settings reach the labels and the measurer, each threshold
     // rounded to the slider's tenth.
-    OnThresholdChanged("HorizontalDisparityLowThreshold", &m_horizontalDisparityLowThreshold,
-                       qRound(m_horizontalDisparityLowThreshold * 10));
-    OnThresholdChanged("HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold,
-                       qRound(m_horizontalDisparityHighThreshold * 10));
-    OnThresholdChanged("VerticalDisparityLowThreshold", &m_verticalDisparityLowThreshold,
-                       qRound(m_verticalDisparityLowThreshold * 10));
-    OnThresholdChanged("VerticalDisparityHighThreshold", &m_verticalDisparityHighThreshold,
-                       qRound(m_verticalDisparityHighThreshold * 10));
+    OnHorizontalDisparityLowThresholdChanged(qRound(m_horizontalDisparityLowThreshold * 10));
+    OnHorizontalDisparityHighThresholdChanged(qRound(m_horizontalDisparityHighThreshold * 10));
+    OnVerticalDisparityLowThresholdChanged(qRound(m_verticalDisparityLowThreshold * 10));
+    OnVerticalDisparityHighThresholdChanged(qRound(m_verticalDisparityHighThreshold * 10));
     OnCellResolutionChanged(m_cellResolution);
     OnKeypointRequiredAmountChanged(m_keypointRequiredAmount);
 
@@ -394,20 +390,14 @@ void CVerticalDisparityPlugin::CreateCheckControls()
     autoCheck->setObjectName("AutoCheckDisparity");
     autoCheck->setChecked(m_autoCheckDisparity);
     grid->addWidget(autoCheck, 0, 0, 1, 3);
-    connect(autoCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (SetAutoCheck(on) >= 0)
-            m_autoCheckDisparity = on;
-    });
+    connect(autoCheck, &QCheckBox::toggled, this, &CVerticalDisparityPlugin::OnAutoCheckDisparityToggled);
     SetAutoCheck(m_autoCheckDisparity);
 
     auto* showBlocks = new QCheckBox("Show result blocks", m_checkFrame);
     showBlocks->setObjectName("ShowResultBlocks");
     showBlocks->setChecked(m_showResultBlocks);
     grid->addWidget(showBlocks, 0, 3, 1, 3);
-    connect(showBlocks, &QCheckBox::toggled, this, [this](bool on) {
-        m_showResultBlocks = on;
-        FireUpdated(nullptr);
-    });
+    connect(showBlocks, &QCheckBox::toggled, this, &CVerticalDisparityPlugin::OnShowResultBlocksToggled);
     FireUpdated(nullptr);
 
     auto* check = new QPushButton("Check", m_checkFrame);
@@ -450,11 +440,7 @@ void CVerticalDisparityPlugin::CreateCheckControls()
     auto* stretched = new QCheckBox("Distances for stretched image", m_checkFrame);
     stretched->setObjectName("StretchedDistances");
     column->addWidget(stretched);
-    connect(stretched, &QCheckBox::stateChanged, this, [this](int state) {
-        m_stretchedDistances = state == Qt::Checked;
-        if (m_haveResult)
-            OnMeasureDisparity();
-    });
+    connect(stretched, &QCheckBox::stateChanged, this, &CVerticalDisparityPlugin::OnStretchedDistancesChanged);
 
     m_resultLayout = new QHBoxLayout(m_resultFrame);
 }
@@ -478,25 +464,21 @@ void CVerticalDisparityPlugin::CreateMeasurerControls()
     const struct {
         const char* labelName;
         const char* sliderName;
-        const char* key;
-        float* setting;
+        float setting;
+        void (CVerticalDisparityPlugin::*handler)(int);
     } thresholds[] = {
-        {"horizontalDisparityLowThresholdLabel", "horizontalDisparityLowThreshold", "HorizontalDisparityLowThreshold",
-         &m_horizontalDisparityLowThreshold},
+        {"horizontalDisparityLowThresholdLabel", "horizontalDisparityLowThreshold", m_horizontalDisparityLowThreshold,
+         &CVerticalDisparityPlugin::OnHorizontalDisparityLowThresholdChanged},
         {"horizontalDisparityHighThresholdLabel", "horizontalDisparityHighThreshold",
-         "HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold},
-        {"verticalDisparityLowThresholdLabel", "verticalDisparityLowThreshold", "VerticalDisparityLowThreshold",
-         &m_verticalDisparityLowThreshold},
-        {"verticalDisparityHighThresholdLabel", "verticalDisparityHighThreshold", "VerticalDisparityHighThreshold",
-         &m_verticalDisparityHighThreshold},
+         m_horizontalDisparityHighThreshold, &CVerticalDisparityPlugin::OnHorizontalDisparityHighThresholdChanged},
+        {"verticalDisparityLowThresholdLabel", "verticalDisparityLowThreshold", m_verticalDisparityLowThreshold,
+         &CVerticalDisparityPlugin::OnVerticalDisparityLowThresholdChanged},
+        {"verticalDisparityHighThresholdLabel", "verticalDisparityHighThreshold", m_verticalDisparityHighThreshold,
+         &CVerticalDisparityPlugin::OnVerticalDisparityHighThresholdChanged},
     };
-    for (const auto& t : thresholds) {
-        QSlider* slider = addSlider(t.labelName, t.sliderName, 1, 1000, qRound(*t.setting * 10), 10);
-        const char* key = t.key;
-        float* setting = t.setting;
-        connect(slider, &QSlider::valueChanged, this,
-                [this, key, setting](int position) { OnThresholdChanged(key, setting, position); });
-    }
+    for (const auto& t : thresholds)
+        connect(addSlider(t.labelName, t.sliderName, 1, 1000, qRound(t.setting * 10), 10), &QSlider::valueChanged, this,
+                t.handler);
     connect(addSlider("netResolutionLabel", "cellsNumber", 3, 10, m_cellResolution, 2), &QSlider::valueChanged, this,
             &CVerticalDisparityPlugin::OnCellResolutionChanged);
     connect(addSlider("reliabilityLabel", "reliability", 1, 30, m_keypointRequiredAmount, 2), &QSlider::valueChanged,
@@ -507,6 +489,26 @@ void CVerticalDisparityPlugin::SetSettingLabel(const char* labelName, const QStr
 {
     if (auto* label = m_panel->findChild<QLabel*>(labelName))
         label->setText(text);
+}
+
+void CVerticalDisparityPlugin::OnHorizontalDisparityLowThresholdChanged(int position)
+{
+    OnThresholdChanged("HorizontalDisparityLowThreshold", &m_horizontalDisparityLowThreshold, position);
+}
+
+void CVerticalDisparityPlugin::OnHorizontalDisparityHighThresholdChanged(int position)
+{
+    OnThresholdChanged("HorizontalDisparityHighThreshold", &m_horizontalDisparityHighThreshold, position);
+}
+
+void CVerticalDisparityPlugin::OnVerticalDisparityLowThresholdChanged(int position)
+{
+    OnThresholdChanged("VerticalDisparityLowThreshold", &m_verticalDisparityLowThreshold, position);
+}
+
+void CVerticalDisparityPlugin::OnVerticalDisparityHighThresholdChanged(int position)
+{
+    OnThresholdChanged("VerticalDisparityHighThreshold", &m_verticalDisparityHighThreshold, position);
 }
 
 void CVerticalDisparityPlugin::OnThresholdChanged(const char* key, float* setting, int position)
@@ -824,6 +826,29 @@ int CVerticalDisparityPlugin::OnMeasureDisparity()
 
 int CVerticalDisparityPlugin::OnClear() { return ResetResult(false); }
 
+int CVerticalDisparityPlugin::OnAutoCheckDisparityToggled(bool on)
+{
+    const int result = SetAutoCheck(on);
+    if (result >= 0)
+        m_autoCheckDisparity = on;
+    return result;
+}
+
+void CVerticalDisparityPlugin::OnShowResultBlocksToggled(bool on)
+{
+    m_showResultBlocks = on;
+    FireUpdated(nullptr);
+}
+
+void CVerticalDisparityPlugin::OnStretchedDistancesChanged(int checkState)
+{
+    m_stretchedDistances = checkState == Qt::Checked;
+    // A result on show is measured again, so that its distances take the
+    // new choice.
+    if (m_haveResult)
+        OnMeasureDisparity();
+}
+
 void CVerticalDisparityPlugin::OnTimerAutoCheckDisparity()
 {
     if (m_checkState != 1) {
@@ -987,8 +1012,6 @@ int CVerticalDisparityPlugin::Draw(stereoout::IBasic2DRenderer* renderer, vk::IC
         return 0;
     float scale = 1.0f;
     pass->GetScale(&scale);
-    if (!(scale > 0.0f))
-        scale = 1.0f;
     vk::SGridSize cells{0, 0}, cell{0, 0};
     QVL_FORWARD_FAILURE(measurer->GetGrid(&cells, &cell));
 

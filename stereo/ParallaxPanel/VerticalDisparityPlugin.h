@@ -94,6 +94,9 @@ public:
     int OnClear();
     void OnCalibrate();
     void OnClearTransformations();
+    int OnAutoCheckDisparityToggled(bool on);
+    void OnShowResultBlocksToggled(bool on);
+    void OnStretchedDistancesChanged(int checkState);
 
 private:
     int LoadSettings();
@@ -107,9 +110,13 @@ private:
     void CreateCheckControls();
     void CreateMeasurerControls();
     // The measurer settings controls: each takes the slider position.
-    void OnThresholdChanged(const char* key, float* setting, int position);
+    void OnHorizontalDisparityLowThresholdChanged(int position);
+    void OnHorizontalDisparityHighThresholdChanged(int position);
+    void OnVerticalDisparityLowThresholdChanged(int position);
+    void OnVerticalDisparityHighThresholdChanged(int position);
     void OnCellResolutionChanged(int position);
     void OnKeypointRequiredAmountChanged(int position);
+    void OnThresholdChanged(const char* key, float* setting, int position);
     void SetSettingLabel(const char* labelName, const QString& text);
 
     int CreateTimers();

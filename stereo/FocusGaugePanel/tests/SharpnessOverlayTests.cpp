@@ -5,6 +5,7 @@
 // and hand to the measure object.
 #include "SharpnessPanelRig.h"
 
+#include <Collection.h>
 #include <EventLog.h>
 #include <ProxyDouble.h>
 #include <ServiceTestDoubles.h>
@@ -196,6 +197,34 @@ TEST_F(SharpnessOverlay, DisplaySwitchesAndTheResultFlagGateThePoints)
     // Selecting the layer again drops the result until the next one.
     Select(layer->AsLayer());
     EXPECT_TRUE(Pass(1)->Of("circle").empty());
+}
+
+// The overlay stays in every view it was added to; over a view that does not
+// show the followed layer it draws nothing of that layer's result.
+TEST_F(SharpnessOverlay, TheOverlayStaysInEveryViewAndDrawsOnlyInTheFollowedOne)
+{
+    qvl::Ref<paralleltest::CMicroscopeLayer> second(new paralleltest::CMicroscopeLayer(microscope.Get(), data.Get()));
+    wiring.AddTab(1);
+    toolstest::CTestView* secondView = wiring.firstViews.back().Get();
+    secondView->AddLayer(second->AsLayer());
+    qvl::Ref<qvl::ICollection> list(new qvl::Collection);
+    list->Add(second->AsLayer());
+    secondView->SelectLayers(list.Get(), true);
+    toolstest::Pump();
+    const auto overlay = static_cast<vk::IOverlay*>(plugin.Get());
+    EXPECT_TRUE(view->HoldsOverlay(overlay)) << "the view followed before keeps the overlay";
+    EXPECT_TRUE(secondView->HoldsOverlay(overlay));
+
+    Result([](SharpnessMeasure::IPoints* p) { p->AddFullPoint(100, 100, 2, 800, 3, 1); });
+    EXPECT_TRUE(Pass(1)->calls.empty()) << "nothing of the followed layer is drawn over another view";
+    CCallRenderer renderer;
+    qvl::Ref<layertest::CContext> context(new layertest::CContext(1));
+    context->view = qvl::QueryRef<vk::IDataView>(secondView->View());
+    EXPECT_EQ(0, plugin->Draw(&renderer, context.Get()));
+    EXPECT_EQ(renderer.Of("circle").size(), 1u);
+
+    plugin->OnShutdown();
+    EXPECT_TRUE(view->HoldsOverlay(overlay) && secondView->HoldsOverlay(overlay)) << "the views keep the overlay";
 }
 
 TEST_F(SharpnessOverlay, TheNumberNeedsBothSharpnessValues)

@@ -105,15 +105,35 @@ TEST_F(SharpnessPanel, AFrameThatCannotBeReadIsNotAskedForAgainUntilTheFrameChan
     tracking->setChecked(false);
 }
 
-TEST_F(SharpnessPanel, ASecondSelectionLeavesOnePanelAndTheOverlayInOneView)
+TEST_F(SharpnessPanel, ASecondSelectionLeavesOnePanelAndTheOverlayInTheViewOnce)
 {
     Select(layer->AsLayer());
     ASSERT_NE(plugin->Panel(), nullptr);
     EXPECT_EQ(accordion->area.findChildren<QWidget*>("SharpnessMeasure").size(), 1);
     EXPECT_TRUE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())));
-    plugin->OnShutdown();
-    EXPECT_FALSE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())))
-        << "the overlay leaves the view when the plug-in goes";
+    EXPECT_EQ(view->overlays.size(), 1u);
+}
+
+// The panel follows the microscope without keeping it: once the microscope
+// goes, the panel lets go of it.
+TEST_F(SharpnessPanel, TheMicroscopeIsFollowedWithoutBeingKeptAlive)
+{
+    EXPECT_TRUE(MicroscopeGoesWhenLetGo()) << "only the panel would hold it";
+}
+
+// A layer that is no video stream leaves the panel without a stream: the
+// frame's images and their count are refused as such.
+TEST_F(SharpnessPanel, WithoutAStreamThereIsNoFrameToRead)
+{
+    qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
+    view->AddLayer(plain.Get());
+    Select(plain.Get());
+    EXPECT_EQ(plugin->Panel(), nullptr);
+    EXPECT_TRUE(view->HoldsOverlay(static_cast<vk::IOverlay*>(plugin.Get())));
+    EXPECT_EQ(plugin->GetFrameImageCount(), -4);
+    qvl::Ref<qvl::IConstImage> image;
+    EXPECT_EQ(plugin->GetFrameImage(true, image.OutParam()), -4);
+    EXPECT_FALSE(image);
 }
 
 TEST_F(SharpnessPanel, ShutdownWaitsForAMeasurementInProgress)

@@ -209,13 +209,7 @@ TEST_F(DisparityPanel, ResultAndOverlayGoWithTheLayer)
 // goes, the panel lets go of it and of its state event.
 TEST_F(DisparityPanel, TheMicroscopeIsFollowedWithoutBeingKeptAlive)
 {
-    qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware1> watch(
-        static_cast<vk::server::IStereoWZoomWFocusHardware1*>(microscope.Get()));
-    ASSERT_TRUE(watch);
-    layer->hardware = nullptr;
-    data->hardware = nullptr;
-    microscope = nullptr;
-    EXPECT_FALSE(watch) << "only the panel would hold it";
+    EXPECT_TRUE(MicroscopeGoesWhenLetGo()) << "only the panel would hold it";
 
     qvl::Ref<tabstest::CTestLayer> plain(new tabstest::CTestLayer("plain"));
     view->AddLayer(plain.Get());

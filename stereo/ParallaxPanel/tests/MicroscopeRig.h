@@ -10,6 +10,7 @@
 #include "ToolsWiring.h"
 
 #include <Collection.h>
+#include <qvl/helpers/NotifyRef.h>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -58,6 +59,19 @@ protected:
         list->Add(chosen);
         view->SelectLayers(list.Get(), true);
         toolstest::Pump();
+    }
+    // Lets go of every hold the rig has on the microscope; true when the
+    // microscope then goes, that is when nothing else kept it.
+    bool MicroscopeGoesWhenLetGo()
+    {
+        qvl::NotifyWeakRef<vk::server::IStereoWZoomWFocusHardware> watch(
+            static_cast<vk::server::IStereoWZoomWFocusHardware1*>(microscope.Get()));
+        if (!watch)
+            return false;
+        layer->hardware = nullptr;
+        data->hardware = nullptr;
+        microscope = nullptr;
+        return !watch;
     }
     bool WaitFor(const std::function<bool()>& done, int ms = 60000)
     {
