@@ -331,8 +331,9 @@ int CDisparityMeasurer::GetGrid(vk::SGridSize* cells, vk::SGridSize* block)
     int across = 0, down = 0;
     QVL_FORWARD_FAILURE(GetIntParameter("HorizontalCellResolution", &across));
     QVL_FORWARD_FAILURE(GetIntParameter("VerticalCellResolution", &down));
+    // Below one block there is no block size to divide by.
     SetLastError("Incorrect cell resolution");
-    QVL_CHECK_PRECOND(across >= 1 && down >= 1 && across <= size.width && down <= size.height);
+    QVL_CHECK_PRECOND(across >= 1 && down >= 1);
     if (cells)
         *cells = vk::SGridSize{across, down};
     if (block)

@@ -448,6 +448,31 @@ TEST_F(DisparityMeasurer, WithoutTheCalibrationLibraryAllButCalibrationWorks)
     qvltest::SetImport(m.Get(), "Logger", nullptr);
 }
 
+TEST_F(DisparityMeasurer, AGridFinerThanTheImageHasEmptyBlocksAndStillMeasures)
+{
+    // 4 by 3 pixels in 5 by 5 blocks: each block is 0 by 0 pixels wide.
+    const cv::Mat1b tiny = correlatortest::MakeTexture(cv::Size(4, 3), 5);
+    ASSERT_EQ(0, m->SetImages(PileOf(tiny, tiny).Get()));
+    vk::SGridSize cells{}, block{-1, -1};
+    ASSERT_EQ(0, m->GetGrid(&cells, &block));
+    EXPECT_EQ(5, cells.width);
+    EXPECT_EQ(5, cells.height);
+    EXPECT_EQ(0, block.width);
+    EXPECT_EQ(0, block.height);
+    Measure();
+    EXPECT_EQ("MeasurementsFinished:true", receiver.Events().back());
+    EXPECT_EQ("Hard to answer for horizontal disparity", StateText(0));
+
+    // Below one block there is no grid.
+    qvl::Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    qvl::Ref<qvl::IVariant> none;
+    variants->CreateInt(0, none.OutParam());
+    ASSERT_EQ(0, m->SetParameter("VerticalCellResolution", none.Get()));
+    EXPECT_EQ(-7, m->GetGrid(&cells, &block));
+    EXPECT_EQ("Incorrect cell resolution", LastError());
+}
+
 TEST(DisparityMeasurerLibrary, AcceptsOnlyVersionsOneDotSomething)
 {
     EXPECT_TRUE(Correlator::IsSupportedCalibrationVersion(1, 1));
