@@ -234,10 +234,15 @@ TEST_F(DisparityMeasurer, ImagesAreCheckedAndCopiedRowByRow)
     EXPECT_EQ(-1, m->SetImages(deepPile.Get()));
     EXPECT_EQ("Unsupported format of input images", LastError());
 
+    // Images without pixels are taken, and leave nothing to divide.
     vk::SGridSize cells{}, block{};
-    if (m->GetGrid(&cells, &block) != 0) {
-        EXPECT_EQ("Base images are empty", LastError());
-    }
+    ASSERT_EQ(0, m->SetImages(PileOf(cv::Mat1b(0, 4), cv::Mat1b(0, 4)).Get()));
+    EXPECT_EQ("No error", LastError());
+    EXPECT_EQ(-7, m->GetGrid(&cells, &block));
+    EXPECT_EQ("Base images are empty", LastError());
+    Measure();
+    EXPECT_EQ("MeasurementsFinished:false", receiver.Events().back());
+    EXPECT_EQ("Base images are empty", LastError());
 
     for (cv::Size size : {cv::Size(1000, 600), cv::Size(1003, 601)}) {
         const cv::Mat1b left = texture(cv::Rect(0, 0, 1000, 600)).clone();
