@@ -63,7 +63,15 @@ int CopyImage(qvl::IImageBase* image, cv::Mat* out)
     const int height = image->GetHeight();
     const int pixelSize = image->GetPixelSize();
     const int stride = image->GetStride();
-    QVL_RETURN_FAIL_IF(width <= 0 || height <= 0 || pixelSize < 1 || pixelSize > 4 || stride < width * pixelSize);
+    QVL_RETURN_FAIL_IF(width < 0 || height < 0 || pixelSize < 1 || pixelSize > 4);
+    // An image without pixels leaves the base image empty, which the grid
+    // and the measurement then refuse.
+    if (width == 0 || height == 0) {
+        *out = cv::Mat();
+        return qvl::STATUS_OK;
+    }
+    // Rows closer together than a row's bytes would be read past the image.
+    QVL_RETURN_FAIL_IF(stride < width * pixelSize);
     qvl::Ref<qvl::IConstImage> constImage = qvl::QueryRef<qvl::IConstImage>(image);
     qvl::Ref<qvl::IImage> mutableImage;
     const uint8_t* data = nullptr;
@@ -331,8 +339,9 @@ int CDisparityMeasurer::GetGrid(vk::SGridSize* cells, vk::SGridSize* block)
     int across = 0, down = 0;
     QVL_FORWARD_FAILURE(GetIntParameter("HorizontalCellResolution", &across));
     QVL_FORWARD_FAILURE(GetIntParameter("VerticalCellResolution", &down));
+    // Below one block there is no block size to divide by.
     SetLastError("Incorrect cell resolution");
-    QVL_CHECK_PRECOND(across >= 1 && down >= 1 && across <= size.width && down <= size.height);
+    QVL_CHECK_PRECOND(across >= 1 && down >= 1);
     if (cells)
         *cells = vk::SGridSize{across, down};
     if (block)

@@ -7,26 +7,32 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <mutex>
-#include <set>
+#include <sstream>
 
 namespace Correlator {
 namespace {
 
-// Each failing path is reported once: a missing folder would otherwise print
-// a line per frame.
-void ReportFailure(const std::string& what, const std::string& path)
+// Every thread that measures writes to the same three files.
+std::mutex& LogLock()
 {
     static std::mutex lock;
-    static std::set<std::string> reported;
-    std::lock_guard<std::mutex> guard(lock);
-    if (reported.insert(path).second)
-        std::cerr << "Correlator: cannot " << what << " " << path << std::endl;
+    return lock;
 }
 
 thread_local std::chrono::steady_clock::time_point t_start = std::chrono::steady_clock::now();
 thread_local int32_t t_lastElapsed = 0;
+
+LogRecord WritePiece(LogRecord record, const std::string& text)
+{
+    const std::string folder = LogFolder();
+    if (!folder.empty()) {
+        const std::lock_guard<std::mutex> guard(LogLock());
+        AppendToLogFile(folder + "/" + LogFileName(record.level), text);
+    }
+    record.opened = false;
+    return record;
+}
 
 }  // namespace
 
@@ -35,11 +41,19 @@ std::string LogFolder(const std::string& sub)
     std::string folder = Utilities::GetLogDirectory();
     if (!sub.empty())
         folder += "/" + sub;
-    if (!Utilities::CreateDirectoryRecursive(folder)) {
-        ReportFailure("create the folder", folder);
-        return std::string();
+    return Utilities::CreateDirectoryRecursive(folder) ? folder : std::string();
+}
+
+std::string LogFileName(int level)
+{
+    switch (level) {
+    case kLogDebug:
+        return "log_debug.log";
+    case kLogInfo:
+        return "log_info.log";
+    default:
+        return "log_error.log";
     }
-    return folder;
 }
 
 bool AppendToLogFile(const std::string& path, const std::string& text)
@@ -47,45 +61,46 @@ bool AppendToLogFile(const std::string& path, const std::string& text)
     std::ofstream file(path, std::ios::app);
     file << text;
     file.close();
-    if (!file) {
-        ReportFailure("write", path);
-        return false;
-    }
-    return true;
+    return static_cast<bool>(file);
 }
 
-std::string FileLog::FileName(LogLevel level)
+LogRecord BeginLogStatement(int level)
 {
-    switch (level) {
-    case LogLevel::Debug:
-        return "log_debug.log";
-    case LogLevel::Info:
-        return "log_info.log";
-    default:
-        return "log_error.log";
-    }
-}
-
-FileLog::~FileLog()
-{
+    LogRecord record;
+    record.level = level;
+    // The statement's file is there from its beginning, even before a piece.
     const std::string folder = LogFolder();
-    if (!folder.empty())
-        AppendToLogFile(folder + "/" + FileName(m_level), m_text.str());
+    if (!folder.empty()) {
+        const std::lock_guard<std::mutex> guard(LogLock());
+        record.opened = AppendToLogFile(folder + "/" + LogFileName(level), std::string());
+    }
+    return record;
 }
 
-void StartTimer() { t_start = std::chrono::steady_clock::now(); }
+LogRecord WriteText(LogRecord record, const std::string& text) { return WritePiece(record, text); }
 
-int32_t StopTimer()
+LogRecord WriteElapsed(LogRecord record) { return WritePiece(record, std::to_string(t_lastElapsed)); }
+
+LogRecord WriteFloat(LogRecord record, float value)
+{
+    std::ostringstream text;
+    text << value;
+    return WritePiece(record, text.str());
+}
+
+LogRecord WriteCount(LogRecord record, uint64_t value) { return WritePiece(record, std::to_string(value)); }
+
+void StartStopwatch() { t_start = std::chrono::steady_clock::now(); }
+
+int32_t StopStopwatch()
 {
     const auto elapsed = std::chrono::steady_clock::now() - t_start;
     t_lastElapsed = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    FileLog(LogLevel::Debug) << t_lastElapsed << "\n";
+    WriteText(WriteElapsed(BeginLogStatement(kLogDebug)), "\n");
     return t_lastElapsed;
 }
 
-int32_t LastElapsed() { return t_lastElapsed; }
-
-int DominantValue(std::vector<float>& values, float* mean)
+std::vector<std::vector<float>> GroupDisparities(std::vector<float> values)
 {
     std::vector<std::vector<float>> groups;
     for (float value : values) {
@@ -93,7 +108,7 @@ int DominantValue(std::vector<float>& values, float* mean)
         for (auto& group : groups) {
             bool near = true;
             for (float member : group)
-                near = near && std::fabs(member - value) <= 20.0f;
+                near = near && std::fabs(value - member) <= 20.0f;
             if (near) {
                 group.push_back(value);
                 placed = true;
@@ -103,50 +118,52 @@ int DominantValue(std::vector<float>& values, float* mean)
         if (!placed)
             groups.push_back({value});
     }
-    values.clear();
-    FileLog log(LogLevel::Info);
-    log << "dispGroups:\n";
-    size_t best = 0;
+    return groups;
+}
+
+int DominantDisparity(std::vector<float> values, float* mean)
+{
+    const std::vector<std::vector<float>> groups = GroupDisparities(std::move(values));
+    WriteText(BeginLogStatement(kLogInfo), "disp\n");
+    WriteText(BeginLogStatement(kLogInfo), "dispGroups:\n");
+    size_t chosen = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
-        log << "  group:\n";
-        for (float member : groups[i])
-            log << member << " ";
-        log << "\n";
-        if (groups[i].size() > groups[best].size())
-            best = i;
+        WriteText(BeginLogStatement(kLogInfo), "  group:\n");
+        if (groups[i].size() > groups[chosen].size())
+            chosen = i;
     }
+    WriteText(BeginLogStatement(kLogInfo), "dispGroup[maxInd]:\n");
     if (groups.empty())
         return 0;
-    float sum = 0.0f;
-    for (float member : groups[best])
-        sum += member;
-    *mean = sum / static_cast<float>(groups[best].size());
-    log << "dispGroup[maxInd]:\n" << *mean << "\n";
-    int ties = 0;
-    for (const auto& group : groups)
-        ties += group.size() == groups[best].size() ? 1 : 0;
-    return ties;
+    const std::vector<float>& group = groups[chosen];
+    if (mean)
+        *mean = MeanOf(group, static_cast<int>(group.size()));
+    int sharing = 0;
+    for (const auto& other : groups)
+        sharing += other.size() == group.size() ? 1 : 0;
+    return sharing;
 }
 
-bool WriteImage(const cv::Mat& image, const std::string& path)
+float MeanOf(std::vector<float> values, int n)
 {
-    if (image.empty())
-        return true;
-    bool written = false;
-    try {
-        written = cv::imwrite(path, image);
-    } catch (const cv::Exception&) {
-        written = false;
-    }
-    if (!written)
-        ReportFailure("write", path);
-    return written;
+    if (n <= 0)
+        return 0.0f;
+    float sum = 0.0f;
+    for (int i = 0; i < n && i < static_cast<int>(values.size()); ++i)
+        sum += values[static_cast<size_t>(i)];
+    return sum / static_cast<float>(n);
 }
 
-bool WriteImageFile(const cv::Mat& image, const std::string& fileName)
+void SaveImage(const cv::Mat& image, std::string fileName)
 {
     const std::string folder = LogFolder();
-    return !folder.empty() && WriteImage(image, folder + "/" + fileName);
+    if (folder.empty() || image.empty())
+        return;
+    try {
+        cv::imwrite(folder + "/" + fileName, image);
+    } catch (const cv::Exception&) {
+        // The writer's outcome is not passed on.
+    }
 }
 
 }  // namespace Correlator

@@ -81,15 +81,17 @@ void CKeypointMatcher::SelectMatcher(const std::string& name)
 
 void CKeypointMatcher::Detect(const cv::Mat& left, const cv::Mat& right)
 {
-    StartTimer();
+    StartStopwatch();
     m_keypointsLeft.clear();
     m_keypointsRight.clear();
     m_detector->detect(left, m_keypointsLeft);
     m_detector->detect(right, m_keypointsRight);
-    StopTimer();
-    FileLog(LogLevel::Info) << "m_keypointsLeft number: " << m_keypointsLeft.size() << "\n"
-                            << "m_keypointsRight number: " << m_keypointsRight.size() << "\n"
-                            << "detection time: " << LastElapsed() << "\n";
+    StopStopwatch();
+    WriteText(WriteCount(WriteText(BeginLogStatement(kLogInfo), "m_keypointsLeft number: "), m_keypointsLeft.size()),
+              "\n");
+    WriteText(WriteCount(WriteText(BeginLogStatement(kLogInfo), "m_keypointsRight number: "), m_keypointsRight.size()),
+              "\n");
+    WriteText(WriteElapsed(WriteText(BeginLogStatement(kLogInfo), "detection time: ")), "\n");
 }
 
 void CKeypointMatcher::MatchAll(const cv::Mat& left, const cv::Mat& right)
@@ -108,17 +110,17 @@ void CKeypointMatcher::MatchFiltered(const cv::Mat& left, const cv::Mat& right)
 {
     Detect(left, right);
     cv::Mat leftDescriptors, rightDescriptors;
-    StartTimer();
+    StartStopwatch();
     m_extractor->compute(left, m_keypointsLeft, leftDescriptors);
     m_extractor->compute(right, m_keypointsRight, rightDescriptors);
-    StopTimer();
-    FileLog(LogLevel::Info) << "computing descriptors time: " << LastElapsed() << "\n";
-    StartTimer();
+    StopStopwatch();
+    WriteText(WriteElapsed(WriteText(BeginLogStatement(kLogInfo), "computing descriptors time: ")), "\n");
+    StartStopwatch();
     m_matches.clear();
     if (!m_keypointsLeft.empty() && !m_keypointsRight.empty())
         m_matcher->match(leftDescriptors, rightDescriptors, m_matches);
-    StopTimer();
-    FileLog(LogLevel::Info) << "matching time: " << LastElapsed() << "\n";
+    StopStopwatch();
+    WriteText(WriteElapsed(WriteText(BeginLogStatement(kLogInfo), "matching time: ")), "\n");
     m_goodMatches.clear();
     const float maxDx = static_cast<float>(left.cols / 4);
     for (const cv::DMatch& m : m_matches) {
@@ -131,7 +133,7 @@ void CKeypointMatcher::MatchFiltered(const cv::Mat& left, const cv::Mat& right)
 
 cv::Mat CKeypointMatcher::GetKeypointSearchWindow(const cv::Mat& image, bool level) const
 {
-    const cv::Rect r = level ? ScaleRect(area, scale) : area;
+    const cv::Rect r = level ? ScaleWindow(area, scale) : area;
     const int x0 = std::max(0, r.x - 2 * r.width);
     const int x1 = std::min(image.cols - 1, r.x + 3 * r.width);
     const int y0 = std::max(0, r.y - 2 * r.height);
@@ -187,10 +189,9 @@ int CKeypointMatcher::FindCorrespondence(const cv::Point& p, int radius, bool* f
     std::vector<float> dx;
     for (const cv::DMatch& m : near)
         dx.push_back(m_keypointsLeft[m.queryIdx].pt.x - m_keypointsRight[m.trainIdx].pt.x);
-    FileLog(LogLevel::Info) << "disp:\n";
-    std::vector<float> values = dx;
+    WriteText(BeginLogStatement(kLogInfo), "disp:\n");
     float dominant = 0.0f;
-    DominantValue(values, &dominant);
+    DominantDisparity(dx, &dominant);
     std::vector<cv::DMatch> kept;
     for (size_t i = 0; i < near.size(); ++i) {
         if (std::fabs(dx[i] - dominant) <= 10.0f)
@@ -222,7 +223,7 @@ bool CKeypointMatcher::InterpolateCorrespondence(const std::vector<cv::DMatch>& 
     }
     if (spaced.size() < 3)
         return false;
-    StartTimer();
+    StartStopwatch();
     const cv::Point2f pf(static_cast<float>(p.x), static_cast<float>(p.y));
     std::vector<SCandidate> candidates;
     const size_t n = spaced.size();
@@ -256,9 +257,9 @@ bool CKeypointMatcher::InterpolateCorrespondence(const std::vector<cv::DMatch>& 
             }
         }
     }
-    StopTimer();
-    FileLog(LogLevel::Info) << "Finding Correspondance time: " << LastElapsed() << "\n"
-                            << "potential result size: " << candidates.size() << "\n";
+    StopStopwatch();
+    WriteText(WriteElapsed(WriteText(BeginLogStatement(kLogInfo), "Finding Correspondance time: ")), "\n");
+    WriteText(WriteCount(WriteText(BeginLogStatement(kLogInfo), "potential result size: "), candidates.size()), "\n");
     if (candidates.empty())
         return false;
     *position = WeightedResult(candidates);
@@ -275,9 +276,15 @@ cv::Point CKeypointMatcher::WeightedResult(const std::vector<SCandidate>& candid
         x += static_cast<double>(c.x) * c.weight;
         y += static_cast<double>(c.y) * c.weight;
     }
-    FileLog(LogLevel::Info) << "WeightedResult\n"
-                            << "weighted: " << x << " " << y << "\n"
-                            << "weighted / sum: " << x / s << " " << y / s << "\n";
+    WriteText(BeginLogStatement(kLogInfo), "WeightedResult\n");
+    auto pair = [](const char* label, double a, double b) {
+        WriteText(
+            WriteFloat(WriteText(WriteFloat(WriteText(BeginLogStatement(kLogInfo), label), static_cast<float>(a)), " "),
+                       static_cast<float>(b)),
+            "\n");
+    };
+    pair("weighted: ", x, y);
+    pair("weighted / sum: ", x / s, y / s);
     return cv::Point(static_cast<int>(x / s), static_cast<int>(y / s));
 }
 

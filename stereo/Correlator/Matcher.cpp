@@ -41,22 +41,25 @@ SWindowParam::SWindowParam(const cv::Size& imageSize)
 {
 }
 
-cv::Rect SearchRectAround(const cv::Rect& r, int m, const cv::Size& image, bool* leftClipped, bool* rightClipped)
+cv::Rect SearchWindow(const cv::Rect& templ, int shift, const cv::Size& image, bool* clippedLeft, bool* clippedRight,
+                      int* shiftUsed)
 {
-    const int left = r.x + r.width / 2 - m;
-    const int right = r.x + r.width - r.width / 2 + m;
+    const int left = templ.x + templ.width / 2 - shift;
+    const int right = templ.x + templ.width - templ.width / 2 + shift;
     const int x0 = std::max(0, left);
     const int x1 = std::min(image.width - 1, right);
-    const int y0 = std::max(0, r.y);
-    const int y1 = std::min(image.height, r.y + r.height);
-    if (leftClipped)
-        *leftClipped = left < 0;
-    if (rightClipped)
-        *rightClipped = right >= image.width;
+    const int y0 = std::max(0, templ.y);
+    const int y1 = std::min(image.height, templ.y + templ.height);
+    if (clippedLeft)
+        *clippedLeft = left < 0;
+    if (clippedRight)
+        *clippedRight = right >= image.width;
+    if (shiftUsed)
+        *shiftUsed = shift;
     return cv::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-cv::Rect ScaleRect(const cv::Rect& r, float factor)
+cv::Rect ScaleWindow(const cv::Rect& r, float factor)
 {
     const int x0 = RoundEven(static_cast<double>(static_cast<float>(r.x) * factor));
     const int y0 = RoundEven(static_cast<double>(static_cast<float>(r.y) * factor));
@@ -82,13 +85,13 @@ int32_t CMatcher::MeasureDisparity(const SPyramid& first, const SPyramid& second
         const cv::Rect all(0, 0, b->cols, b->rows);
         const cv::Rect t = TemplateRect(a->size(), p, level);
         if ((t & cv::Rect(0, 0, a->cols, a->rows)) == t && !t.empty())
-            WriteImageFile((*a)(t), "windowW.png");
+            SaveImage((*a)(t), "windowW.png");
         const cv::Rect s = SearchRect(b->size(), p, level);
         if ((s & all) == s && !s.empty())
-            WriteImageFile((*b)(s), "windowS.png");
+            SaveImage((*b)(s), "windowS.png");
         const cv::Rect c = WindowMode() ? TemplateRect(b->size(), q, level) : CenteredRect(q, level);
         if ((c & all) == c && !c.empty())
-            WriteImageFile((*b)(c), "windowM.png");
+            SaveImage((*b)(c), "windowM.png");
     }
     history.push_back(static_cast<float>(r));
     if (history.size() > 100)
@@ -112,7 +115,7 @@ int32_t CMatcher::MeasureAreaDisparity(const SPyramid& first, const SPyramid& se
 cv::Rect CMatcher::TemplateRect(const cv::Size& image, const cv::Point& point, bool level) const
 {
     if (!WindowMode())
-        return level ? ScaleRect(area, scale) : area;
+        return level ? ScaleWindow(area, scale) : area;
     const SWindowParam& p = level ? levelParams : params;
     return Clip(cv::Rect(point.x - p.width / 2, point.y - p.height / 2, 2 * (p.width / 2), 2 * (p.height / 2)), image);
 }
@@ -120,10 +123,9 @@ cv::Rect CMatcher::TemplateRect(const cv::Size& image, const cv::Point& point, b
 cv::Rect CMatcher::SearchRect(const cv::Size& image, const cv::Point& point, bool level)
 {
     if (!WindowMode()) {
-        const cv::Rect r = level ? ScaleRect(area, scale) : area;
-        const cv::Rect s = SearchRectAround(r, 2 * r.width, image, &leftClipped, &rightClipped);
-        searchMargin = 2 * r.width;
-        searchRect = level ? ScaleRect(s, 1.0f / scale) : s;
+        const cv::Rect r = level ? ScaleWindow(area, scale) : area;
+        const cv::Rect s = SearchWindow(r, 2 * r.width, image, &leftClipped, &rightClipped, &searchMargin);
+        searchRect = level ? ScaleWindow(s, 1.0f / scale) : s;
         return s;
     }
     const SWindowParam& p = level ? levelParams : params;
@@ -134,7 +136,7 @@ cv::Rect CMatcher::SearchRect(const cv::Size& image, const cv::Point& point, boo
 cv::Rect CMatcher::CenteredRect(const cv::Point& point, bool level) const
 {
     const cv::Rect r(point.x - area.width / 2, point.y - area.height / 2, 2 * (area.width / 2), 2 * (area.height / 2));
-    return level ? ScaleRect(r, scale) : r;
+    return level ? ScaleWindow(r, scale) : r;
 }
 
 cv::Rect CMatcher::CandidateRect(const cv::Point& point, int32_t disparity) const

@@ -30,12 +30,14 @@ struct SWindowParam {
     int32_t margin = 0;
 };
 
-// The search rectangle around r with margin m, cut to the image; the clip
-// flags tell which end was cut.
-cv::Rect SearchRectAround(const cv::Rect& r, int m, const cv::Size& image, bool* leftClipped, bool* rightClipped);
+// The range of the template's centre moved by up to shift either way, across
+// the template's rows, cut to the image (on the right at its last column);
+// the flags tell which end was cut, and shiftUsed receives the shift.
+cv::Rect SearchWindow(const cv::Rect& templ, int shift, const cv::Size& image, bool* clippedLeft, bool* clippedRight,
+                      int* shiftUsed);
 // Both corners multiplied by factor and rounded (ties to even); the result
 // spans the two corners, so its width and height are never negative.
-cv::Rect ScaleRect(const cv::Rect& r, float factor);
+cv::Rect ScaleWindow(const cv::Rect& r, float factor);
 
 class CMatcher {
 public:

@@ -3,6 +3,7 @@
 #include "FileLog.h"
 #include "MultiWindowDisparity.h"
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iostream>
 #include <new>
 
 namespace SharpnessMeasure {
@@ -29,15 +29,27 @@ int64_t NowMs()
         .count();
 }
 
-// Images are held red first; files are written blue first.
+// Images are held red first; files are written blue first, or a saved case
+// would show red and blue exchanged. An image that no run has made yet is
+// not written and is no failure.
 bool WritePng(const std::string& path, const cv::Mat& image)
 {
-    cv::Mat file = image;
-    if (image.channels() == 3)
-        cv::cvtColor(image, file, cv::COLOR_RGB2BGR);
-    else if (image.channels() == 4)
-        cv::cvtColor(image, file, cv::COLOR_RGBA2BGRA);
-    return Correlator::WriteImage(file, path);
+    if (image.empty())
+        return true;
+    try {
+        // Converted into a copy of its own: the held images are the caller's
+        // pixels, which a conversion in place would turn blue first.
+        cv::Mat file;
+        if (image.channels() == 3)
+            cv::cvtColor(image, file, cv::COLOR_RGB2BGR);
+        else if (image.channels() == 4)
+            cv::cvtColor(image, file, cv::COLOR_RGBA2BGRA);
+        else
+            file = image;
+        return cv::imwrite(path, file);
+    } catch (const cv::Exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -360,7 +372,9 @@ int CSharpnessFromDisparity::MeasureEdges()
             m_markedLeft(mark).setTo(colour);
         }
     }
-    Correlator::FileLog(Correlator::LogLevel::Debug) << NowMs() - start << "\n";
+    Correlator::WriteText(
+        Correlator::WriteText(Correlator::BeginLogStatement(Correlator::kLogDebug), std::to_string(NowMs() - start)),
+        "\n");
     return 0;
 }
 
@@ -389,19 +403,19 @@ int CSharpnessFromDisparity::MeasureFourier()
 
     auto gridCols = [&] { return std::max(0, (W - 30) / netW + 1); };
     auto gridRows = [&] { return std::max(0, (H - 30) / netH + 1); };
-    // Cells worth examining: those over sharp blocks. A failed query is not
-    // an answer of sharp.
+    // Cells worth examining: those over sharp blocks, and any that the
+    // blocks cannot answer for.
     std::vector<std::vector<int>> cellGrid(gridCols(), std::vector<int>(gridRows(), 0));
     for (int i = 0; i < gridCols(); ++i) {
         for (int j = 0; j < gridRows(); ++j) {
             bool sharp = false;
-            cellGrid[i][j] = IsPointSharp(netW * i + 16, netH * j + 16, &sharp, false) == 0 && sharp ? 1 : 0;
+            cellGrid[i][j] = IsPointSharp(netW * i + 16, netH * j + 16, &sharp, false) != 0 || sharp ? 1 : 0;
         }
     }
-    Correlator::FileLog(Correlator::LogLevel::Debug) << "One cycle: \n";
+    Correlator::WriteText(Correlator::BeginLogStatement(Correlator::kLogDebug), "One cycle: \n");
     CellValues values;
     for (int k = 0; k < 3; ++k) {
-        const int64_t cycleStart = NowMs();
+        Correlator::StartStopwatch();
         const int cols = gridCols(), rows = gridRows();
         std::vector<std::vector<int>> matchGrid(2 * cols, std::vector<int>(2 * rows, 0));
         CellValues next(cols, std::vector<SCellMatch>(rows));
@@ -440,7 +454,8 @@ int CSharpnessFromDisparity::MeasureFourier()
             }
         }
         values = std::move(next);
-        Correlator::FileLog(Correlator::LogLevel::Debug) << "Time:\n" << NowMs() - cycleStart << "\n";
+        Correlator::WriteText(Correlator::BeginLogStatement(Correlator::kLogDebug), "Time:\n");
+        Correlator::StopStopwatch();
         if (k < 2) {
             netW = std::max(1, netW / 2);
             netH = std::max(1, netH / 2);
@@ -477,7 +492,8 @@ int CSharpnessFromDisparity::SaveCase()
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d, %H-%M-%S", &local);
-    // Cases saved within one second get their own folders: "-2", "-3", ...
+    // Cases saved within one second get their own folders ("-2", "-3", ...):
+    // in a shared folder the second would replace the first one's files.
     std::string folder;
     for (int n = 1; n < 1000 && folder.empty(); ++n) {
         const std::string candidate = cases + "/" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
@@ -486,10 +502,8 @@ int CSharpnessFromDisparity::SaveCase()
         else if (errno != EEXIST)
             break;
     }
-    if (folder.empty()) {
-        std::cerr << "Correlator: cannot create a case folder in " << cases << std::endl;
+    if (folder.empty())
         return -1;
-    }
     m_lastCaseFolder = folder;
     bool ok = true;
     ok = WritePng(folder + "/canny.png", m_edges) && ok;
@@ -503,11 +517,8 @@ int CSharpnessFromDisparity::SaveCase()
     info << "mono method:" << m_monoName << "\n"
          << "stereo method:" << m_stereoName << "\n";
     info.close();
-    if (!info) {
-        std::cerr << "Correlator: cannot write " << folder << "/info.txt" << std::endl;
-        ok = false;
-    }
-    return ok ? 0 : -1;
+    // A case that could not be written completely is not reported as saved.
+    return ok && info ? 0 : -1;
 }
 
 ISharpnessMeasurePlug* NewSharpnessMeasurePlug()

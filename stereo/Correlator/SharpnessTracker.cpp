@@ -2,6 +2,9 @@
 
 #include "FileLog.h"
 
+#include <qvl/helpers/Ref.h>
+#include <qvl/utils/Utilities.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -42,18 +45,14 @@ const char* Trend(const std::deque<float>& series, bool diffuseTest)
 
 }  // namespace
 
-std::string CSharpnessTracker::StatisticsFolder() { return Correlator::LogFolder("stat"); }
+std::string CSharpnessTracker::StatisticsFolder() { return Utilities::GetLogDirectory() + "/stat"; }
 
 CSharpnessTracker::CSharpnessTracker()
 {
+    // Without the folder nothing can be opened, and nothing is written.
     const std::string folder = StatisticsFolder();
-    if (folder.empty())
-        return;
-    for (const char* name : kFiles) {
-        std::ofstream file(folder + "/" + name, std::ios::trunc);
-        if (!file)
-            Correlator::AppendToLogFile(folder + "/" + name, std::string());
-    }
+    for (const char* name : kFiles)
+        std::ofstream(folder + "/" + name, std::ios::trunc);
 }
 
 int CSharpnessTracker::QueryInterface(const char* id, void** out)
@@ -71,6 +70,8 @@ int CSharpnessTracker::QueryInterface(const char* id, void** out)
 void CSharpnessTracker::AddMeasurement(IPointsSharpness* points, int32_t disparityLimit, float laplacianA,
                                        float laplacianB)
 {
+    // The list stays alive while it is read, whatever the caller does with it.
+    const qvl::Ref<IPointsSharpness> held(points);
     const uint32_t n = points ? points->GetCount() : 0;
     float sum = 0.0f, signedSum = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
@@ -86,14 +87,12 @@ void CSharpnessTracker::AddMeasurement(IPointsSharpness* points, int32_t dispari
     Push(m_sharpnessMetricsLaplacian, (laplacianA + laplacianB) * 0.5f);
 
     const std::string folder = StatisticsFolder();
-    if (!folder.empty()) {
-        const float newest[] = {m_pointNumber.back(), m_sharpnessMetricsDisparity.back(), m_mediumDisparity.back(),
-                                m_sharpnessMetricsLaplacian.back(), m_sharpnessMetricsDisparityNorm.back()};
-        for (size_t i = 0; i < 5; ++i) {
-            std::ostringstream line;
-            line << newest[i] << "\n";
-            Correlator::AppendToLogFile(folder + "/" + kFiles[i], line.str());
-        }
+    const float newest[] = {m_pointNumber.back(), m_sharpnessMetricsDisparity.back(), m_mediumDisparity.back(),
+                            m_sharpnessMetricsLaplacian.back(), m_sharpnessMetricsDisparityNorm.back()};
+    for (size_t i = 0; i < 5; ++i) {
+        std::ostringstream line;
+        line << newest[i] << "\n";
+        Correlator::AppendToLogFile(folder + "/" + kFiles[i], line.str());
     }
     m_result = m_sharpnessMetricsLaplacian.back() > 5.0f ? m_sharpnessMetricsDisparityNorm.back() : 0.0f;
 }

@@ -1,6 +1,7 @@
 // Follows the sharpness of a live stereo view frame by frame and says whether
 // focusing makes it sharper or blurrier. Each frame's numbers are also
-// appended to statistics files in the "stat" folder of the log folder.
+// appended to statistics files in the "stat" folder of the log folder, when
+// someone has made that folder: the statistics are only wanted on request.
 #pragma once
 
 #include <qvl/ObjectImpl.h>
@@ -26,7 +27,7 @@ public:
     float GetResult() override { return m_result; }
     void Reset() override;
 
-    // Where the statistics files go ("" when the folder cannot be made).
+    // Where the statistics files go; never made here.
     static std::string StatisticsFolder();
 
 private:

@@ -234,10 +234,15 @@ TEST_F(DisparityMeasurer, ImagesAreCheckedAndCopiedRowByRow)
     EXPECT_EQ(-1, m->SetImages(deepPile.Get()));
     EXPECT_EQ("Unsupported format of input images", LastError());
 
+    // Images without pixels are taken, and leave nothing to divide.
     vk::SGridSize cells{}, block{};
-    if (m->GetGrid(&cells, &block) != 0) {
-        EXPECT_EQ("Base images are empty", LastError());
-    }
+    ASSERT_EQ(0, m->SetImages(PileOf(cv::Mat1b(0, 4), cv::Mat1b(0, 4)).Get()));
+    EXPECT_EQ("No error", LastError());
+    EXPECT_EQ(-7, m->GetGrid(&cells, &block));
+    EXPECT_EQ("Base images are empty", LastError());
+    Measure();
+    EXPECT_EQ("MeasurementsFinished:false", receiver.Events().back());
+    EXPECT_EQ("Base images are empty", LastError());
 
     for (cv::Size size : {cv::Size(1000, 600), cv::Size(1003, 601)}) {
         const cv::Mat1b left = texture(cv::Rect(0, 0, 1000, 600)).clone();
@@ -446,6 +451,31 @@ TEST_F(DisparityMeasurer, WithoutTheCalibrationLibraryAllButCalibrationWorks)
     Measure();
     EXPECT_EQ(2.0f, Block(0, 1, 3));
     qvltest::SetImport(m.Get(), "Logger", nullptr);
+}
+
+TEST_F(DisparityMeasurer, AGridFinerThanTheImageHasEmptyBlocksAndStillMeasures)
+{
+    // 4 by 3 pixels in 5 by 5 blocks: each block is 0 by 0 pixels wide.
+    const cv::Mat1b tiny = correlatortest::MakeTexture(cv::Size(4, 3), 5);
+    ASSERT_EQ(0, m->SetImages(PileOf(tiny, tiny).Get()));
+    vk::SGridSize cells{}, block{-1, -1};
+    ASSERT_EQ(0, m->GetGrid(&cells, &block));
+    EXPECT_EQ(5, cells.width);
+    EXPECT_EQ(5, cells.height);
+    EXPECT_EQ(0, block.width);
+    EXPECT_EQ(0, block.height);
+    Measure();
+    EXPECT_EQ("MeasurementsFinished:true", receiver.Events().back());
+    EXPECT_EQ("Hard to answer for horizontal disparity", StateText(0));
+
+    // Below one block there is no grid.
+    qvl::Ref<qvl::VariantFactory> variants;
+    qvl::VariantFactory::GetInstance(&variants);
+    qvl::Ref<qvl::IVariant> none;
+    variants->CreateInt(0, none.OutParam());
+    ASSERT_EQ(0, m->SetParameter("VerticalCellResolution", none.Get()));
+    EXPECT_EQ(-7, m->GetGrid(&cells, &block));
+    EXPECT_EQ("Incorrect cell resolution", LastError());
 }
 
 TEST(DisparityMeasurerLibrary, AcceptsOnlyVersionsOneDotSomething)

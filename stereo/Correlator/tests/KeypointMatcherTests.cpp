@@ -13,10 +13,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <iostream>
+#include <thread>
 
 using namespace Correlator;
 
@@ -201,11 +203,90 @@ TEST(KeypointMatcher, PointDisparityWithoutCorrespondenceIsMinusHalfTheWindow)
 
 TEST(KeypointMatcher, DominantShiftDropsOutliers)
 {
-    std::vector<float> values{5, 6, 7, 40};
+    struct SCase {
+        std::vector<float> values;
+        std::vector<std::vector<float>> groups;
+        int sharing;
+        float mean;
+    };
+    const SCase cases[] = {
+        {{5, 6, 7, 40}, {{5, 6, 7}, {40}}, 1, 6.0f},
+        // 16 is near both 1 and 15 and joins their group, which comes first.
+        {{1, 15, 30, 16}, {{1, 15, 16}, {30}}, 1, (1.0f + 15.0f + 16.0f) / 3.0f},
+        // A difference of exactly 20 still joins.
+        {{0, 20, 40}, {{0, 20}, {40}}, 1, 10.0f},
+        // Groups of equal size: the first one gives the value.
+        {{0, 50}, {{0}, {50}}, 2, 0.0f},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(c.groups, GroupDisparities(c.values));
+        float mean = -1.0f;
+        EXPECT_EQ(c.sharing, DominantDisparity(c.values, &mean));
+        EXPECT_FLOAT_EQ(c.mean, mean);
+    }
+    float untouched = 7.0f;
+    EXPECT_EQ(0, DominantDisparity({}, &untouched));
+    EXPECT_EQ(7.0f, untouched);
+    EXPECT_EQ(0.0f, MeanOf({1.0f, 2.0f}, 0));
+    EXPECT_EQ(1.5f, MeanOf({1.0f, 2.0f, 9.0f}, 2));
+}
+
+TEST(KeypointMatcher, DisparityGroupingLogsItsHeadingsOnly)
+{
+    qvltest::ScratchFolder scratch("grouping");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
     float mean = 0.0f;
-    EXPECT_EQ(1, DominantValue(values, &mean));
-    EXPECT_FLOAT_EQ(6.0f, mean);
-    EXPECT_TRUE(values.empty());
+    DominantDisparity({1.5f, 15.0f, 30.0f}, &mean);
+    DominantDisparity({}, &mean);
+    std::ifstream info(scratch.String() + "/log_info.log");
+    std::stringstream text;
+    text << info.rdbuf();
+    EXPECT_EQ(
+        "disp\ndispGroups:\n  group:\n  group:\ndispGroup[maxInd]:\n"
+        "disp\ndispGroups:\ndispGroup[maxInd]:\n",
+        text.str());
+}
+
+TEST(LogStatements, EachLevelHasItsFileAndPiecesMakeOneLine)
+{
+    qvltest::ScratchFolder scratch("statements");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    StartStopwatch();
+    const int32_t elapsed = StopStopwatch();
+    WriteText(WriteElapsed(WriteText(BeginLogStatement(kLogInfo), "detection time: ")), "\n");
+    WriteText(WriteCount(WriteText(BeginLogStatement(kLogInfo), "count: "), 18446744073709551615ull), "\n");
+    WriteText(WriteFloat(WriteText(BeginLogStatement(kLogInfo), "value: "), 0.1f), "\n");
+    WriteText(BeginLogStatement(5), "any other level\n");
+    WriteText(BeginLogStatement(kLogError), "the error level\n");
+    // The file is there as soon as its statement begins.
+    BeginLogStatement(kLogDebug);
+    auto read = [&](const char* name) {
+        std::ifstream file(scratch.String() + "/" + name);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ("detection time: " + std::to_string(elapsed) + "\ncount: 18446744073709551615\nvalue: 0.1\n",
+              read("log_info.log"));
+    EXPECT_EQ("any other level\nthe error level\n", read("log_error.log"));
+    // The stopwatch logs each stop at debug level.
+    EXPECT_EQ(std::to_string(elapsed) + "\n", read("log_debug.log"));
+}
+
+TEST(LogStatements, EachThreadTimesItsOwnSteps)
+{
+    qvltest::ScratchFolder scratch("stopwatch");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    StartStopwatch();
+    const auto begun = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - begun < std::chrono::milliseconds(30)) {
+    }
+    // A step that starts on another thread in the meantime is not this one.
+    std::thread([] {
+        StartStopwatch();
+        StopStopwatch();
+    }).join();
+    EXPECT_GE(StopStopwatch(), 30);
 }
 
 TEST(KeypointMatcher, LogLinesGoIntoTheLogFolderWhichIsCreated)

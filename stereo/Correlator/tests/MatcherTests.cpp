@@ -95,7 +95,36 @@ TEST(WindowMatcher, ScaledRectangleSpansItsRoundedCorners)
         {{10, 20, 30, 40}, -1.0f, {-40, -60, 30, 40}},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(c.out, ScaleRect(c.in, c.factor)) << c.in << " by " << c.factor;
+        EXPECT_EQ(c.out, ScaleWindow(c.in, c.factor)) << c.in << " by " << c.factor;
+}
+
+TEST(WindowMatcher, SearchWindowIsTheRangeOfTheTemplatesCentre)
+{
+    struct SCase {
+        int shift;
+        cv::Rect window;
+        bool clippedLeft;
+        bool clippedRight;
+    };
+    // The template {100, 40, 30, 20}: its centre x + 15 moved by the shift.
+    const SCase cases[] = {
+        {50, {65, 40, 100, 20}, false, false},
+        {120, {0, 40, 235, 20}, true, false},
+        // The right end stops at the last column, 639.
+        {600, {0, 40, 639, 20}, true, true},
+    };
+    for (const SCase& c : cases) {
+        bool left = !c.clippedLeft, right = !c.clippedRight;
+        int used = 0;
+        EXPECT_EQ(c.window, SearchWindow(cv::Rect(100, 40, 30, 20), c.shift, cv::Size(640, 480), &left, &right, &used))
+            << c.shift;
+        EXPECT_EQ(c.clippedLeft, left) << c.shift;
+        EXPECT_EQ(c.clippedRight, right) << c.shift;
+        EXPECT_EQ(c.shift, used);
+    }
+    // Rows are cut at the bottom of the image.
+    EXPECT_EQ(cv::Rect(65, 470, 100, 10),
+              SearchWindow(cv::Rect(100, 470, 30, 20), 50, cv::Size(640, 480), nullptr, nullptr, nullptr));
 }
 
 TEST(WindowMatcher, AreaAverageSamplesTheGridAndCountsEveryPoint)

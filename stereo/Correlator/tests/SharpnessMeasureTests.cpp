@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 using namespace SharpnessMeasure;
@@ -272,6 +275,49 @@ TEST(SharpnessMeasure, FourierPathFindsTheSharpPartInSourcePixels)
     EXPECT_GT(count, 0);
 }
 
+TEST(SharpnessMeasure, FourierPathLogsItsThreeCyclesWithTheirTimes)
+{
+    qvltest::ScratchFolder scratch("cycles");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    const cv::Mat3b image = HalfBlurred(cv::Size(640, 480), 320, 7);
+    SMeasure m;
+    m.Images(image, image);
+    ASSERT_EQ(0, m.plug->Measure());
+    std::ifstream debug(scratch.String() + "/log_debug.log");
+    std::stringstream text;
+    text << debug.rdbuf();
+    EXPECT_TRUE(std::regex_match(text.str(), std::regex("One cycle: \n(Time:\n[0-9]+\n){3}"))) << text.str();
+}
+
+TEST(SharpnessMeasure, SavedCasesKeepTheirColoursAndLeaveTheCallersPixelsAlone)
+{
+    qvltest::ScratchFolder scratch("colours");
+    correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", scratch.String());
+    // Held red first, as the panel hands its frames over.
+    const cv::Mat3b red(60, 80, cv::Vec3b(255, 0, 0));
+    const cv::Mat4b blue(60, 80, cv::Vec4b(0, 0, 255, 255));
+    for (const cv::Mat& image : {cv::Mat(red), cv::Mat(blue)}) {
+        const cv::Mat original = image.clone();
+        cv::Mat expected;
+        cv::cvtColor(image, expected, image.channels() == 3 ? cv::COLOR_RGB2BGR : cv::COLOR_RGBA2BGRA);
+        // Both sides over one buffer, and over buffers of their own.
+        for (bool shared : {true, false}) {
+            cv::Mat left = image.clone(), right = shared ? left : image.clone();
+            SMeasure m;
+            m.Images(left, right);
+            ASSERT_EQ(0, m.plug->SaveCase());
+            const std::string folder = static_cast<CSharpnessFromDisparity*>(m.plug)->LastCaseFolder();
+            for (const char* name : {"imageLeft.png", "imageRight.png"}) {
+                const cv::Mat written = cv::imread(folder + "/" + name, cv::IMREAD_UNCHANGED);
+                ASSERT_EQ(image.size(), written.size()) << name;
+                EXPECT_EQ(0, cv::norm(expected, written, cv::NORM_INF)) << name << " " << image.channels() << shared;
+            }
+            EXPECT_EQ(0, cv::norm(original, left, cv::NORM_INF)) << image.channels() << shared;
+            EXPECT_EQ(0, cv::norm(original, right, cv::NORM_INF)) << image.channels() << shared;
+        }
+    }
+}
+
 TEST(SharpnessMeasure, TwoObjectsMeasureAtOnceAsAlone)
 {
     const cv::Mat3b a = HalfBlurred(cv::Size(960, 720), 480, 5);
@@ -479,10 +525,11 @@ TEST(SharpnessMeasure, CasesGetTheirOwnFoldersInTheLogFolder)
         EXPECT_EQ("stereo method:NOT_A_METHOD", stereo);
     }
 
-    // No folder can be made where a file stands: reported, not success.
+    // No folder can be made where a file stands: not a saved case, and
+    // nothing said about it.
     std::ofstream(scratch / "blocked") << "x";
     correlatortest::CScopedEnvironment blocked("QVL_LOG_DIR", (scratch / "blocked").string());
     testing::internal::CaptureStderr();
     EXPECT_EQ(-1, m.plug->SaveCase());
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot"));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }

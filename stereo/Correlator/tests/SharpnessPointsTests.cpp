@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 using namespace SharpnessMeasure;
@@ -133,12 +134,19 @@ TEST(SharpnessTracker, FollowsTheTrendAndWritesStatisticsIntoTheLogFolder)
 {
     qvltest::ScratchFolder scratch("tracker");
     correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
+    const std::string stat = (scratch / "logs" / "stat").string();
+    std::filesystem::create_directories(stat);
+    // A new tracker empties the files of an earlier run.
+    std::ofstream(stat + "/PointNumber.txt") << "17\n";
     ISharpnessTracker* tracker = NewSharpnessTracker();
     tracker->AddRef();
     EXPECT_STREQ("too few results", tracker->GetMessage());
     EXPECT_EQ(-1.0f, tracker->GetResult());
-    const std::string stat = (scratch / "logs" / "stat").string();
-    EXPECT_TRUE(Lines(stat + "/PointNumber.txt").empty());
+    for (const char* name : {"PointNumber.txt", "SharpnessMetricsDisparity.txt", "MediumDisparity.txt",
+                             "SharpnessMetricsLaplacian.txt", "SharpnessMetricsDisparityNorm.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(stat + "/" + name)) << name;
+        EXPECT_TRUE(Lines(stat + "/" + name).empty()) << name;
+    }
 
     IPointsSharpness* points = NewPointsSharpness();
     points->AddRef();
@@ -194,11 +202,9 @@ TEST(SharpnessTracker, FollowsTheTrendAndWritesStatisticsIntoTheLogFolder)
     tracker->Release();
 }
 
-TEST(SharpnessTracker, UnwritableStatisticsAreReportedAndCountedAnyway)
+TEST(SharpnessTracker, WithoutTheStatisticsFolderNothingIsWrittenAndFramesStillCount)
 {
-    qvltest::ScratchFolder scratch("blocked");
-    // A file where the log folder should be: nothing can be made below it.
-    std::ofstream(scratch / "logs") << "not a folder";
+    qvltest::ScratchFolder scratch("nostat");
     correlatortest::CScopedEnvironment logDir("QVL_LOG_DIR", (scratch / "logs").string());
     testing::internal::CaptureStderr();
     ISharpnessTracker* tracker = NewSharpnessTracker();
@@ -206,10 +212,13 @@ TEST(SharpnessTracker, UnwritableStatisticsAreReportedAndCountedAnyway)
     IPointsSharpness* points = NewPointsSharpness();
     points->AddRef();
     points->AddItem(0, 0, 2.0f);
-    tracker->AddMeasurement(points, 10, 6.0f, 6.0f);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, errors.find("cannot create the folder")) << errors;
-    EXPECT_EQ(8.0f, tracker->GetResult());
+    for (int i = 0; i < 6; ++i)
+        tracker->AddMeasurement(points, 10, 6.0f - i, 6.0f - i);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(0.0f, tracker->GetResult());
+    EXPECT_STREQ("sharpness is decreasing", tracker->GetMessage());
+    // The statistics are written only where someone made their folder.
+    EXPECT_FALSE(std::filesystem::exists(scratch / "logs" / "stat"));
     points->Release();
     tracker->Release();
 }
