@@ -28,9 +28,12 @@ QVector<QLine> CurveSegments(const LutCopy& table, int bits, int colourSpace, in
 {
     QVector<QLine> segments;
     const size_t n = std::min(table.levels.size(), table.values.size());
-    if (n == 0 || bits < 0 || bits > 31)
-        return segments;
+    // A depth of 0 or less, as a converter that gives none reads, has no
+    // largest input to scale by: the levels would be placed at an infinite
+    // or undefined column.
     const double largestInput = std::pow(2.0, bits) - 1.0;
+    if (n == 0 || !(largestInput > 0.0))
+        return segments;
     double sx = w / largestInput;
     double m = 255.0;
     if (colourSpace >= 0) {

@@ -50,7 +50,7 @@ int CTagPanelPlugin::QueryInterface(const char* id, void** out)
 
 int CTagPanelPlugin::Initialize()
 {
-    m_storageHosts = GetImport<vk::IStorageHosts>("StorageHosts").Get();
+    m_storageHosts = GetImport<vk::IStorageHosts1>("StorageHosts").Get();
     m_storageHosts.Connect<vk::IStorageHosts>(&vk::IStorageHosts::NewDataSelected, this,
                                               &CTagPanelPlugin::OnNewDataSelected, qvl::DELIVERY_OWNER_THREAD);
     return qvl::STATUS_OK;
@@ -78,7 +78,8 @@ void CTagPanelPlugin::OnNewDataSelected(qvl::NotifyData& notification)
 
 void CTagPanelPlugin::ShowMetadataPanel()
 {
-    qvl::Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
+    qvl::Ref<vk::IApplication2> application =
+        qvl::QueryRef<vk::IApplication2>(GetImport<vk::IApplication>("Application").Get());
     if (!application)
         return;
     qvl::Ref<vk::IAccordion> accordion;

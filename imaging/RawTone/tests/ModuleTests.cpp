@@ -248,6 +248,13 @@ TEST_F(RawToneModule, RebuiltConvertersComeAsTheInterfaceTheirClassHandsOut)
     }
 }
 
+// The stored form with one member's number replaced.
+std::string WithMember(const std::string& text, const std::string& member, const std::string& value)
+{
+    const std::regex number("\"" + member + "\"\\s*:\\s*[-0-9.eE+]+");
+    return std::regex_replace(text, number, "\"" + member + "\":" + value);
+}
+
 TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
 {
     struct Case {
@@ -267,18 +274,53 @@ TEST_F(RawToneModule, StoredFormsThatMakeNoTableAreRefused)
         {"Gamma", "TargetColorSpace", "9"},
         {"Gamma", "TargetColorSpace", "0"},
         {"sRGB", "Levels", "1"},
-        {"sRGB", "WhitePoint", "0"},
+        {"sRGB", "Bits", "64"},
+        {"sRGB", "TargetColorSpace", "7"},
         {"Gamma+Contrast", "Gamma", "0"},
         {"Gamma+Curves", "Bits", "32"},
     };
     for (const Case& c : cases) {
         const std::string text = Stored(Factory(c.converter)->CreateRef<qvl::IObject>().Get());
-        const std::regex member("\"" + std::string(c.member) + "\"\\s*:\\s*[-0-9.eE+]+");
-        const std::string changed = std::regex_replace(text, member, "\"" + std::string(c.member) + "\":" + c.value);
+        const std::string changed = WithMember(text, c.member, c.value);
         ASSERT_NE(text, changed) << c.converter << " " << c.member << " in " << text;
         int status = 0;
         EXPECT_FALSE(Rebuilt(changed, &status)) << c.converter << " " << c.member << " " << c.value;
         EXPECT_LT(status, 0) << changed;
+    }
+}
+
+TEST_F(RawToneModule, AStoredSrgbCurveIsRebuiltWhateverItsGammaAndPoints)
+{
+    // The sRGB curve has a value for every gamma and every pair of points:
+    // equal points put every entry above the black point at the top, and a
+    // gamma of 0 leaves only the linear segment near black and the last
+    // entry above 0.
+    struct Case {
+        const char* member;
+        const char* value;
+        std::vector<std::pair<int, int>> expected;  // index, value
+    };
+    const std::vector<Case> cases = {
+        {"WhitePoint", "0", {{0, 0}, {1, 65534}, {100, 65534}, {199, 65534}}},
+        {"Gamma", "0", {{0, 0}, {1, 21}, {100, 0}, {199, 65534}}},
+        {"Gamma", "-2.5", {{0, 0}, {1, 21}, {199, 65534}}},
+    };
+    const std::string text = Stored(Factory("sRGB")->CreateRef<qvl::IObject>().Get());
+    for (const Case& c : cases) {
+        const std::string changed = WithMember(text, c.member, c.value);
+        ASSERT_NE(text, changed) << c.member << " in " << text;
+        int status = -1;
+        Ref<vk::ILutConverterAlgorithm> lut =
+            qvl::QueryRef<vk::ILutConverterAlgorithm>(Rebuilt(changed, &status).Get());
+        ASSERT_TRUE(lut) << changed;
+        EXPECT_EQ(0, status);
+        int n = 0;
+        const int32_t* values = nullptr;
+        lut->GetLutSize(&n);
+        lut->GetLutValues(&values);
+        ASSERT_EQ(200, n);
+        for (const auto& [index, value] : c.expected)
+            EXPECT_EQ(value, values[index]) << c.member << " " << c.value << " at " << index;
     }
 }
 

@@ -163,6 +163,12 @@ TEST(ConverterCurve, SegmentsFollowTheTableAndItsScale)
     const QVector<QLine> luv = CurveSegments({{0, 65535}, {0, 65535}}, 16, vk::RAW_COLORSPACE_LUV, 100, 100);
     ASSERT_EQ(luv.size(), 1);
     EXPECT_EQ(luv[0].p2(), QPoint(100, -1));
+    // Any depth is scaled by 2^bits - 1, also one beyond 31 bits; a depth of
+    // 0, which a failed GetBits reads as, has no scale and draws no curve.
+    const QVector<QLine> deep = CurveSegments({{0, 65535}, {0, 255}}, 40, -1, 100, 100);
+    ASSERT_EQ(deep.size(), 1);
+    EXPECT_EQ(deep[0], QLine(0, 99, 0, -1));
+    EXPECT_TRUE(CurveSegments({{0, 1}, {0, 255}}, 0, -1, 100, 100).isEmpty());
 }
 
 TEST(ConverterCurve, TheCurveReadsOneWholeTableWhileConversionsSwapTables)

@@ -6,6 +6,11 @@
 #include "TagPanelPlugin.h"
 
 #include "PanelHost.h"
+#include "RegistryDouble.h"
+
+#include <ProxyDouble.h>
+#include <qvl/Delivery.h>
+#include <qvl/platform/Platform.h>
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -119,6 +124,52 @@ TEST_F(TagPanel, APanelTheAccordionRefusesIsNotLeaked)
     EXPECT_EQ(plugin->Widget(), nullptr);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<MetadataWidget*>(w), nullptr);
+}
+
+// The plug-in follows the registry it is given as its "StorageHosts" import.
+void Follow(CTagPanelPlugin* plugin, metatest::CRegistryDouble* registry)
+{
+    // The selection is posted to this thread's queue.
+    qvl::platform::CreateThreadMessageQueue();
+    plugin->SetImport("StorageHosts", qvltest::ProxyOf(static_cast<vk::IStorageHosts1*>(registry)).Get());
+    EXPECT_EQ(0, plugin->Initialize());
+}
+
+void Pump()
+{
+    for (int round = 0; round < 3; ++round) {
+        qvl::PumpNotificationMessages();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(TagPanel, TheRegistrysSelectionReachesThePanelUntilUninitialize)
+{
+    Ref<metatest::CRegistryDouble> registry(new metatest::CRegistryDouble(true));
+    Follow(plugin.Get(), registry.Get());
+    Ref<CMetadataItem> item(new CMetadataItem(true, {{"Gem", "Ruby"}}));
+    registry->Select(item.Get());
+    // The selection arrives posted, after the registry has moved on.
+    EXPECT_TRUE(Panels().empty());
+    Pump();
+    EXPECT_EQ(Panels(), std::vector<std::string>{kPanelId});
+    EXPECT_EQ(TopRows(), 1);
+
+    EXPECT_EQ(0, plugin->Uninitialize());
+    registry->Select(nullptr);
+    Pump();
+    EXPECT_EQ(Panels(), std::vector<std::string>{kPanelId}) << "the shown panel stays after Uninitialize";
+}
+
+TEST_F(TagPanel, ARegistryWithoutItsSecondInterfaceVersionIsNotFollowed)
+{
+    Ref<metatest::CRegistryDouble> registry(new metatest::CRegistryDouble(false));
+    Follow(plugin.Get(), registry.Get());
+    Ref<CMetadataItem> item(new CMetadataItem(true, {{"Gem", "Ruby"}}));
+    registry->Select(item.Get());
+    Pump();
+    EXPECT_TRUE(Panels().empty());
+    plugin->Uninitialize();
 }
 
 TEST_F(TagPanel, TheObjectAnswersItsFourInterfacesOnly)
