@@ -114,19 +114,19 @@ public:
         *out = m_bounds;
         return out;
     }
-    BVH<T, Dim, 2>* GetTree()
+    virtual BVH<T, Dim, 2>* GetTree()
     {
         if (m_dirty)
             Rebuild();
         return m_tree.get();
     }
-    Builder<T, Dim>* GetBuilder() { return m_builder.get(); }
-    void SetBuilder(Builder<T, Dim>* builder)
+    virtual Builder<T, Dim>* GetBuilder() { return m_builder.get(); }
+    virtual void SetBuilder(Builder<T, Dim>* builder)
     {
         if (builder != m_builder.get())
             m_builder.reset(builder);
     }
-    void Rebuild();
+    virtual void Rebuild();
 
 protected:
     bool m_dirty = true;
