@@ -96,6 +96,7 @@ struct C3DSpaceNavigationSettings::Form {
 C3DSpaceNavigationSettings::C3DSpaceNavigationSettings(Controller* controller, QWidget* parent)
     : QWidget(parent, Qt::WindowFlags())
 {
+    qRegisterMetaType<Controller::TRACKBALL_MODE>("vk::I3DSpaceTrackballViewController::TRACKBALL_MODE");
     setObjectName("Navigation3DSpaceSettings");
     QVL_ASSERT_AND_RETURN_IF_NULL(controller);
     m_form.reset(new Form);
@@ -157,7 +158,7 @@ void C3DSpaceNavigationSettings::OnTrackballModeChangedFromGUI(int in_trackballM
     bool converted = false;
     const int mode = m_form->mode->itemData(in_trackballModeComboboxItemIndex).toInt(&converted);
     QVL_ASSERT_AND_RETURN_IF(!converted);
-    emit trackballModeChanged(mode);
+    emit trackballModeChanged(static_cast<Controller::TRACKBALL_MODE>(mode));
 }
 
 }  // namespace clipmodelbind

@@ -6,9 +6,14 @@
 #include <qvl/helpers/NotifyRef.h>
 #include <vk/client/I3DSpaceTrackballViewController.h>
 
+#include <QMetaType>
 #include <QWidget>
 
 #include <memory>
+
+// The pivot choice travels as the trackball's own mode type, also through
+// queued connections and signal spies.
+Q_DECLARE_METATYPE(vk::I3DSpaceTrackballViewController::TRACKBALL_MODE)
 
 class QComboBox;
 class QToolButton;
@@ -30,7 +35,7 @@ public:
     QToolButton* ViewButton(const char* objectName) const;
 
 signals:
-    void trackballModeChanged(int in_eTrackballMode);
+    void trackballModeChanged(vk::I3DSpaceTrackballViewController::TRACKBALL_MODE in_eTrackballMode);
     void onViewTop();
     void onViewBottom();
     void onViewLeft();

@@ -113,13 +113,16 @@ int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis*
         {"\\TransX", &RecordedBasis::TransX}, {"\\TransY", &RecordedBasis::TransY},
         {"\\TransZ", &RecordedBasis::TransZ}, {"\\Magn", &RecordedBasis::Magn},
     };
+    // A value the record lacks reads as zero: the translation is not used,
+    // and a missing spin or magnification is a fixed value, never an
+    // undefined one.
     RecordedBasis read;
     for (const Field& field : fields) {
-        const int result = map->GetDouble((base + field.suffix).c_str(), &(read.*field.value));
-        QVL_FORWARD_FAILURE(result);
-        // A record with a value missing, not finite, or no magnification
-        // gives no camera: the frame keeps the pose of another source.
-        QVL_RETURN_FAIL_IF(result == 101 || !std::isfinite(read.*field.value));
+        read.*field.value = 0.0;
+        QVL_FORWARD_FAILURE(map->GetDouble((base + field.suffix).c_str(), &(read.*field.value)));
+        // A value that is not finite, or no magnification, gives no camera:
+        // the frame keeps the pose of another source.
+        QVL_RETURN_FAIL_IF(!std::isfinite(read.*field.value));
     }
     QVL_RETURN_FAIL_IF(read.Magn == 0.0);
     *basis = read;

@@ -32,8 +32,9 @@ int ReadStereoTransformFromMap(qvl::ISimpleMap* map, const char* prefix, StereoT
 int ReadMatrixFromMap(qvl::ISimpleMap* map, double out16[16], const char* key);
 int ReadStereoTransformFromBases(qvl::ISimpleMap* map, const char* prefix, StereoTransform* out);
 int ReadBasisTransform(qvl::ISimpleMap* map, const char* basisName, double out16[16]);
-// -1 when one of the eight values is missing or not finite, or the
-// magnification is 0: such a record describes no camera.
+// A value the record lacks reads as 0. -1 when one of the eight values is
+// not finite or the magnification is 0 (also when it is missing): such a
+// record describes no camera.
 int ReadBasisFromMap(qvl::ISimpleMap* map, const char* basisName, RecordedBasis* basis);
 // Row-major 4x4 matrices for column vectors.
 cv::Matx44d BasisToMatrix(const RecordedBasis& basis);

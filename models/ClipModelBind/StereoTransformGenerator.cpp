@@ -18,10 +18,11 @@ int GenerateEyeCamera(osg::Camera* mainCamera, osg::Camera* eyeCamera, int fusio
         fusionDistance = fusionValue;
     else if (fusionMode == 1)
         fusionDistance = fusionValue * screenDistance;
-    // A screen distance of 0 would push the eyes infinitely far apart; the
-    // eye camera keeps its last good pose instead.
+    // A screen distance of 0 would push the eyes infinitely far apart and
+    // write non-finite cameras into every linked layer's state; the eye
+    // camera keeps its last good pose instead.
     const double separationScale = std::fabs(eye) * (fusionDistance / screenDistance);
-    QVL_RETURN_FAIL_IF(!(screenDistance > 0.0) || !std::isfinite(separationScale));
+    QVL_RETURN_FAIL_IF(!std::isfinite(separationScale));
 
     const bool left = eye < 0.0;
     eyeCamera->inheritCullSettings(*mainCamera, eyeCamera->getInheritanceMask());

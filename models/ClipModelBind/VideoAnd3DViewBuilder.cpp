@@ -10,6 +10,14 @@ namespace clipmodelbind {
 
 using namespace qvl;
 
+namespace {
+
+// The builder's diagnostics and its trace line name the source and the lines
+// they have always named, so that the logs of every installation read alike.
+constexpr const char* kFile = "Src/VideoAnd3DViewBuilder";
+
+}  // namespace
+
 int CVideoAnd3DViewBuilder::QueryInterface(const char* id, void** out)
 {
     return QueryFromTable(
@@ -22,14 +30,14 @@ int CVideoAnd3DViewBuilder::QueryInterface(const char* id, void** out)
 
 int CVideoAnd3DViewBuilder::CanBuildViewForData(vk::IData*, bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, 18);
     *out = false;
     return STATUS_OK;
 }
 
 int CVideoAnd3DViewBuilder::IsDefaultBuilder(bool* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, 37);
     *out = false;
     return STATUS_OK;
 }
@@ -57,7 +65,7 @@ bool CVideoAnd3DViewBuilder::CollectMovieAndModels(ICollection* collection, std:
 
 int CVideoAnd3DViewBuilder::CanBuildViewForDataCollection(ICollection* collection, bool* out)
 {
-    QVL_CHECK_PRECOND(collection != nullptr && out != nullptr);
+    QVL_CHECK_PRECOND_AT(collection != nullptr && out != nullptr, kFile, 84);
     std::vector<Ref<vk::IData>> order;
     *out = CollectMovieAndModels(collection, &order);
     return STATUS_OK;
@@ -66,14 +74,17 @@ int CVideoAnd3DViewBuilder::CanBuildViewForDataCollection(ICollection* collectio
 int CVideoAnd3DViewBuilder::BuildViewForDataCollection(ICollection* collection, vk::ICommandLineParameters* options,
                                                        vk::IDataView* view)
 {
-    QVL_CHECK_PRECOND(collection != nullptr && view != nullptr);
+    QVL_CHECK_PRECOND_AT(view != nullptr && collection != nullptr, kFile, 98);
     Ref<vk::IApplication5> application = QueryRef<vk::IApplication5>(GetImport<vk::IApplication>("Application").Get());
-    QVL_RETURN_FAIL_IF_NULL(application);
-    QVL_LOG_TRACE(CVideoAnd3DViewBuilder) << "Order movie to first open position and 3d models after it";
+    QVL_RETURN_FAIL_IF_NULL_AT(application, kFile, 101);
+    internal::LogStream<CVideoAnd3DViewBuilder>("Main", LOG_TRACE, "CVideoAnd3DViewBuilder::BuildViewForDataCollection",
+                                                kFile, 103)
+            .Stream()
+        << "Order movie to first open position and 3d models after it";
     std::vector<Ref<vk::IData>> order;
-    QVL_RETURN_FAIL_IF(!CollectMovieAndModels(collection, &order));
+    QVL_RETURN_FAIL_IF_AT(!CollectMovieAndModels(collection, &order), kFile, 106);
     for (Ref<vk::IData>& item : order)
-        QVL_FORWARD_FAILURE(application->OpenDataInView(item.Get(), options, view));
+        QVL_FORWARD_FAILURE_AT(application->OpenDataInView(item.Get(), options, view), kFile, 109);
     // Each opened item selects its new layer; the movie is the one the user
     // works with first.
     if (Ref<vk::IDataView2> view2 = QueryRef<vk::IDataView2>(view)) {

@@ -1,4 +1,5 @@
 #include "Bvh.h"
+#include "BvhBuilder.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/combinable.h>
@@ -52,7 +53,8 @@ struct PrimRef {
     std::int32_t id;
     std::array<float, 3> hi;
     float unused;
-    float Centre(int axis) const { return 0.5f * (lo[axis] + hi[axis]); }
+    // As the sets give a primitive's centre: (largest + smallest) * 0.5.
+    float Centre(int axis) const { return (hi[axis] + lo[axis]) * 0.5f; }
 };
 
 void GrowBox(Aabb& box, const PrimRef& p)
@@ -63,37 +65,13 @@ void GrowBox(Aabb& box, const PrimRef& p)
     }
 }
 
-void GrowCentre(Aabb& box, const PrimRef& p)
-{
-    for (int a = 0; a < 3; ++a) {
-        const float c = p.Centre(a);
-        box.lo[a] = std::min(box.lo[a], c);
-        box.hi[a] = std::max(box.hi[a], c);
-    }
-}
-
-// The box of a range of primitives and the box of their centres.
-struct Bounds {
-    Aabb box, centres;
-    void Grow(const PrimRef& p)
-    {
-        GrowBox(box, p);
-        GrowCentre(centres, p);
-    }
-    void Grow(const Bounds& other)
-    {
-        box.Grow(other.box);
-        centres.Grow(other.centres);
-    }
-};
-
+// The bins per axis of the node's box, as bvh::BinnedBuilder<float, 3, 48>.
+constexpr int kBins = 48;
 // Ranges at least this long are binned, and bounded, by several threads.
 constexpr std::int32_t kParallelBinning = 32768;
 // Ranges at least this long are partitioned by several threads; the passes
 // that rank the primitives to swap cost more than they save on shorter ones.
 constexpr std::int32_t kParallelPartition = 1 << 18;
-// Bins kept on the stack; more are asked for rarely and live on the heap.
-constexpr int kStackBins = 32;
 
 // A box in four lanes, the fourth unused: each bin grows with two
 // instructions per primitive. The lanes take the minimum and maximum as
@@ -106,7 +84,9 @@ struct LaneBox {
         hi = _mm_max_ps(boxHi, hi);
     }
     void Grow(const LaneBox& other) { Grow(other.lo, other.hi); }
-    // As Aabb::Area.
+    // The heuristic's area, as bvh::BinnedBuilder weighs a box: twice the
+    // surface summed in the same order, or the sum of the extents for a box too
+    // flat for a surface; 0 for a box that holds nothing.
     float Area() const
     {
         alignas(16) float l[4], h[4];
@@ -115,7 +95,8 @@ struct LaneBox {
         if (l[0] > h[0])
             return 0.0f;
         const float dx = h[0] - l[0], dy = h[1] - l[1], dz = h[2] - l[2];
-        return dx * dy + dy * dz + dz * dx;
+        const float area = ((dz * dx + dy * dx) + dz * dy) * 2.0f;
+        return area < std::numeric_limits<float>::epsilon() ? (dy + dx) + dz : area;
     }
     Aabb Box() const
     {
@@ -134,115 +115,91 @@ struct LaneBox {
 // The primitives of a range counted into bins along each axis, with the box of
 // each bin's primitives.
 struct Bins {
-    int count;
-    LaneBox* box;     // 3 * count
-    std::int32_t* n;  // 3 * count
-    LaneBox stackBox[3 * kStackBins];
-    std::int32_t stackN[3 * kStackBins];
-    std::vector<LaneBox> heapBox;
-    std::vector<std::int32_t> heapN;
+    LaneBox box[3 * kBins];
+    std::int32_t n[3 * kBins] = {};
 
-    explicit Bins(int bins) : count(bins)
-    {
-        if (bins <= kStackBins) {
-            box = stackBox;
-            n = stackN;
-        } else {
-            heapBox.resize(3 * static_cast<size_t>(bins));
-            heapN.resize(3 * static_cast<size_t>(bins));
-            box = heapBox.data();
-            n = heapN.data();
-        }
-        std::fill(n, n + 3 * bins, 0);
-    }
-    Bins(const Bins& other) : Bins(other.count)
-    {
-        std::copy(other.box, other.box + 3 * count, box);
-        std::copy(other.n, other.n + 3 * count, n);
-    }
-    Bins& operator=(const Bins&) = delete;
     void Add(const Bins& other)
     {
-        for (int k = 0; k < 3 * count; ++k) {
+        for (int k = 0; k < 3 * kBins; ++k) {
             box[k].Grow(other.box[k]);
             n[k] += other.n[k];
         }
     }
 };
 
-// Where a range is split: the axis (-1 for none found), the last bin of the
-// left side, the cost, and the boxes of both sides as the bins give them.
+// Where a range is split: the axis (-1 for no candidate), the candidate (the
+// first bin of the right side), the counts on both sides, and the boxes of both
+// sides as the bins give them.
 struct Split {
-    int axis = -1, bin = 0;
-    float cost = std::numeric_limits<float>::max();
+    int axis = -1, candidate = 0;
+    std::int32_t leftCount = 0, rightCount = 0;
     Aabb left, right;
 };
 
 struct Builder {
     const BuildSettings& settings;
     std::vector<PrimRef, HugePageAllocator<PrimRef>> prims;
-    std::vector<std::int32_t>* order = nullptr;
 
-    Bounds Measure(std::int32_t first, std::int32_t count) const
+    Aabb Measure(std::int32_t first, std::int32_t count) const
     {
-        auto measure = [&](std::int32_t from, std::int32_t to, Bounds bounds) {
+        auto measure = [&](std::int32_t from, std::int32_t to, Aabb box) {
             for (std::int32_t k = from; k < to; ++k)
-                bounds.Grow(prims[k]);
-            return bounds;
+                GrowBox(box, prims[k]);
+            return box;
         };
         if (settings.parallelGrain <= 0 || count < kParallelBinning)
-            return measure(first, first + count, Bounds{});
+            return measure(first, first + count, Aabb{});
         return tbb::parallel_reduce(
-            tbb::blocked_range<std::int32_t>(first, first + count, 8192), Bounds{},
-            [&](const tbb::blocked_range<std::int32_t>& r, Bounds bounds) {
-                return measure(r.begin(), r.end(), bounds);
-            },
-            [](Bounds a, const Bounds& b) {
+            tbb::blocked_range<std::int32_t>(first, first + count, 8192), Aabb{},
+            [&](const tbb::blocked_range<std::int32_t>& r, Aabb box) { return measure(r.begin(), r.end(), box); },
+            [](Aabb a, const Aabb& b) {
                 a.Grow(b);
                 return a;
             });
     }
 
-    // The cheapest split of the range by the surface area heuristic; the
-    // sums run in the same order as for any other range, so equal ranges
-    // always split alike.
-    Split FindSplit(std::int32_t first, std::int32_t count, const Bounds& node) const
+    // The candidate of least cost over the 48 bins of the node's box on each
+    // axis that is not too thin, as bvh::BinnedBuilder<float, 3, 48>::Split
+    // chooses it: the same positions, areas and costs, the later candidate
+    // winning among equal costs.
+    Split FindSplit(std::int32_t first, std::int32_t count, const Aabb& node) const
     {
-        const int bins = std::max(2, settings.binCount);
         float scale[3];
         bool usable[3];
         for (int axis = 0; axis < 3; ++axis) {
-            const float extent = node.centres.hi[axis] - node.centres.lo[axis];
-            usable[axis] = extent > 0.0f;
-            scale[axis] = usable[axis] ? bins / extent : 0.0f;
+            const float extent = node.hi[axis] - node.lo[axis];
+            usable[axis] = static_cast<double>(extent) > 1e-5;
+            scale[axis] = usable[axis] ? static_cast<float>(kBins) / extent : 0.0f;
         }
         // The bin of each axis from the centre, in lanes: the same sums and
-        // products, rounded alike, as the partition's scalar ones.
+        // products, rounded alike, as the sets' centres and the partition's
+        // scalar positions; clamped to the first and the last bin.
         const __m128 half = _mm_set1_ps(0.5f);
-        const __m128 lowest = _mm_setr_ps(node.centres.lo[0], node.centres.lo[1], node.centres.lo[2], 0.0f);
+        const __m128 lowest = _mm_setr_ps(node.lo[0], node.lo[1], node.lo[2], 0.0f);
         const __m128 scaled = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
+        const __m128 zero = _mm_setzero_ps(), last = _mm_set1_ps(static_cast<float>(kBins - 1));
         auto fill = [&](std::int32_t from, std::int32_t to, Bins& into) {
             for (std::int32_t k = from; k < to; ++k) {
                 const PrimRef& p = prims[k];
                 const __m128 lo = _mm_loadu_ps(p.lo.data()), hi = _mm_loadu_ps(p.hi.data());
-                const __m128 centre = _mm_mul_ps(half, _mm_add_ps(lo, hi));
+                const __m128 centre = _mm_mul_ps(_mm_add_ps(hi, lo), half);
+                const __m128 position = _mm_mul_ps(_mm_sub_ps(centre, lowest), scaled);
                 alignas(16) std::int32_t bin[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(bin),
-                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(centre, lowest), scaled)));
+                                _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(position, zero), last)));
                 for (int axis = 0; axis < 3; ++axis) {
                     if (!usable[axis])
                         continue;
-                    const int b = std::min(bins - 1, bin[axis]);
-                    into.box[axis * bins + b].Grow(lo, hi);
-                    ++into.n[axis * bins + b];
+                    into.box[axis * kBins + bin[axis]].Grow(lo, hi);
+                    ++into.n[axis * kBins + bin[axis]];
                 }
             }
         };
-        Bins binned(bins);
+        Bins binned;
         if (settings.parallelGrain <= 0 || count < kParallelBinning) {
             fill(first, first + count, binned);
         } else {
-            tbb::combinable<Bins> parts([bins] { return Bins(bins); });
+            tbb::combinable<Bins> parts;
             tbb::parallel_for(
                 tbb::blocked_range<std::int32_t>(first, first + count, 8192),
                 [&](const tbb::blocked_range<std::int32_t>& r) { fill(r.begin(), r.end(), parts.local()); });
@@ -250,98 +207,80 @@ struct Builder {
         }
 
         Split best;
-        float rightAreaStack[kStackBins];
-        std::int32_t rightCountStack[kStackBins];
-        std::vector<float> rightAreaHeap;
-        std::vector<std::int32_t> rightCountHeap;
-        float* rightArea = rightAreaStack;
-        std::int32_t* rightCount = rightCountStack;
-        if (bins > kStackBins) {
-            rightAreaHeap.resize(bins);
-            rightCountHeap.resize(bins);
-            rightArea = rightAreaHeap.data();
-            rightCount = rightCountHeap.data();
-        }
-        const float nodeArea = std::max(node.box.Area(), 1e-30f);
+        double bestCost = std::numeric_limits<double>::max();
+        float rightArea[kBins + 1];
+        std::int32_t rightCount[kBins + 1];
         for (int axis = 0; axis < 3; ++axis) {
             if (!usable[axis])
                 continue;
-            const LaneBox* binBox = binned.box + axis * bins;
-            const std::int32_t* binCount = binned.n + axis * bins;
+            const LaneBox* binBox = binned.box + axis * kBins;
+            const std::int32_t* binCount = binned.n + axis * kBins;
+            // A side's box, and so its area, changes only with a bin that holds
+            // something: small nodes leave most bins empty.
             LaneBox accumulated;
-            int accumulatedCount = 0;
-            rightArea[0] = 0.0f;
-            rightCount[0] = 0;
-            for (int b = bins - 1; b > 0; --b) {
-                accumulated.Grow(binBox[b]);
-                accumulatedCount += binCount[b];
-                rightArea[b] = accumulated.Area();
-                rightCount[b] = accumulatedCount;
+            std::int32_t accumulatedCount = 0;
+            float accumulatedArea = 0.0f;
+            for (int j = kBins - 1; j >= 1; --j) {
+                if (binCount[j] != 0) {
+                    accumulated.Grow(binBox[j]);
+                    accumulatedCount += binCount[j];
+                    accumulatedArea = accumulated.Area();
+                }
+                rightArea[j] = accumulatedArea;
+                rightCount[j] = accumulatedCount;
             }
             LaneBox left;
-            int leftCount = 0;
-            for (int b = 0; b < bins - 1; ++b) {
-                left.Grow(binBox[b]);
-                leftCount += binCount[b];
-                if (leftCount == 0 || rightCount[b + 1] == 0)
-                    continue;
-                const float cost = settings.traversalCost +
-                                   settings.intersectionCost *
-                                       (left.Area() * leftCount + rightArea[b + 1] * rightCount[b + 1]) / nodeArea;
-                if (cost < best.cost) {
-                    best.cost = cost;
+            std::int32_t leftCount = 0;
+            float leftArea = 0.0f;
+            for (int j = 1; j < kBins; ++j) {
+                if (binCount[j - 1] != 0) {
+                    left.Grow(binBox[j - 1]);
+                    leftCount += binCount[j - 1];
+                    leftArea = left.Area();
+                }
+                const double cost = static_cast<double>(leftArea) * leftCount +
+                                    static_cast<double>(rightCount[j]) * static_cast<double>(rightArea[j]);
+                if (bestCost >= cost) {
+                    bestCost = cost;
                     best.axis = axis;
-                    best.bin = b;
+                    best.candidate = j;
+                    best.leftCount = leftCount;
+                    best.rightCount = rightCount[j];
                 }
             }
         }
         if (best.axis >= 0) {
-            const LaneBox* binBox = binned.box + best.axis * bins;
+            const LaneBox* binBox = binned.box + best.axis * kBins;
             LaneBox sides[2];
-            for (int b = 0; b < bins; ++b)
-                sides[b <= best.bin ? 0 : 1].Grow(binBox[b]);
+            for (int b = 0; b < kBins; ++b)
+                sides[b < best.candidate ? 0 : 1].Grow(binBox[b]);
             best.left = sides[0].Box();
             best.right = sides[1].Box();
         }
         return best;
     }
 
-    // Splits the range in place, primitives of the left side first, as
-    // std::partition does, and gathers the centres of either side on the way.
+    // Splits the range in place, primitives of the left side first: from the
+    // front the first of the right side, from the back the last of the left
+    // side, exchanged until the two meet, as the binned split's partition
+    // exchanges them.
     template <class Left>
-    PrimRef* Partition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
+    PrimRef* Partition(PrimRef* first, PrimRef* last, Left isLeft) const
     {
-        LaneBox centres[2];
-        const __m128 half = _mm_set1_ps(0.5f);
-        auto grow = [&](int side, const PrimRef& p) {
-            const __m128 centre = _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())));
-            centres[side].Grow(centre, centre);
-        };
-        auto done = [&](PrimRef* middle) {
-            leftCentres.Grow(centres[0].Box());
-            rightCentres.Grow(centres[1].Box());
-            return middle;
-        };
         while (true) {
             while (true) {
                 if (first == last)
-                    return done(first);
-                if (!isLeft(*first)) {
-                    grow(1, *first);
+                    return first;
+                if (!isLeft(*first))
                     break;
-                }
-                grow(0, *first);
                 ++first;
             }
             --last;
             while (true) {
                 if (first == last)
-                    return done(first);
-                if (isLeft(*last)) {
-                    grow(0, *last);
+                    return first;
+                if (isLeft(*last))
                     break;
-                }
-                grow(1, *last);
                 --last;
             }
             std::iter_swap(first, last);
@@ -355,25 +294,19 @@ struct Builder {
     // second, so those pairs are ranked in blocks and swapped at once. The
     // primitives end in the same order as Partition leaves them.
     template <class Left>
-    PrimRef* ParallelPartition(PrimRef* first, PrimRef* last, Left isLeft, Aabb& leftCentres, Aabb& rightCentres) const
+    PrimRef* ParallelPartition(PrimRef* first, PrimRef* last, Left isLeft) const
     {
         constexpr std::int64_t kBlock = 8192;
         const std::int64_t n = last - first;
         const std::int64_t blocks = (n + kBlock - 1) / kBlock;
         std::unique_ptr<std::uint8_t[]> left(new std::uint8_t[n]);
         std::vector<std::int64_t> lefts(blocks), frontRank(blocks + 1, 0), backRank(blocks + 1, 0);
-        std::vector<LaneBox> centres(2 * blocks);
-        const __m128 half = _mm_set1_ps(0.5f);
         auto range = [&](std::int64_t b) { return std::make_pair(b * kBlock, std::min(n, (b + 1) * kBlock)); };
         tbb::parallel_for(std::int64_t(0), blocks, [&](std::int64_t b) {
             std::int64_t inLeft = 0;
             for (std::int64_t k = range(b).first; k < range(b).second; ++k) {
-                const PrimRef& p = first[k];
-                left[k] = isLeft(p);
+                left[k] = isLeft(first[k]);
                 inLeft += left[k];
-                const __m128 centre =
-                    _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())));
-                centres[2 * b + (left[k] ? 0 : 1)].Grow(centre, centre);
             }
             lefts[b] = inLeft;
         });
@@ -414,63 +347,49 @@ struct Builder {
                               for (std::int64_t k = r.begin(); k < r.end(); ++k)
                                   std::iter_swap(first + fromFront[k], first + fromBack[k]);
                           });
-        LaneBox sides[2];
-        for (std::int64_t b = 0; b < blocks; ++b) {
-            sides[0].Grow(centres[2 * b]);
-            sides[1].Grow(centres[2 * b + 1]);
-        }
-        leftCentres.Grow(sides[0].Box());
-        rightCentres.Grow(sides[1].Box());
         return first + middle;
     }
 
     // The nodes while the tree grows: a pair of children takes the next two
-    // slots, and below counts the nodes under each inner node.
+    // slots, wherever the thread that split their parent got them.
     BinaryNode* pool = nullptr;
-    std::int32_t* below = nullptr;
     std::atomic<std::int32_t> used{1};
-    std::atomic<bool> forked{false};
 
-    // Builds node's subtree; node's own record is already there, and the number
-    // of nodes under it is returned. Ranges of sibling subtrees never overlap, so
-    // they may be ordered on different threads. The range's bounds are given when
-    // the parent's split knew them.
-    std::int32_t Build(std::int32_t node, std::int32_t first, std::int32_t count, int depthLeft, const Bounds* known)
+    // Builds node's subtree over the range, whose box is known. Ranges of
+    // sibling subtrees never overlap, so they may be ordered on different
+    // threads; the tree is the same as one built node by node from a queue.
+    void Build(std::int32_t node, std::int32_t first, std::int32_t count, std::int32_t level, const Aabb& box)
     {
-        const Bounds bounds = known ? *known : Measure(first, count);
-        pool[node].box = bounds.box;
+        pool[node].box = box;
         pool[node].first = first;
         pool[node].count = count;
-        if (count <= 1)
-            return 0;
+        // The root is always offered for a split; the depth limit holds for the
+        // nodes below it.
+        if (count <= 1 || count <= settings.leafSize || (level > 0 && level >= settings.maxDepth))
+            return;
 
-        const float leafCost = settings.intersectionCost * count;
-        const Split split = FindSplit(first, count, bounds);
-
+        const Split split = FindSplit(first, count, box);
         std::int32_t middle;
-        Bounds sides[2];
-        bool measured = false;
-        if (split.axis < 0 || (split.cost >= leafCost && count <= settings.maxLeafSize) || depthLeft <= 0) {
-            if (count <= settings.maxLeafSize || depthLeft <= 0)
-                return 0;
-            // Centres coincide: split the range in halves so that leaves stay small.
-            middle = first + count / 2;
-        } else {
-            const int bins = std::max(2, settings.binCount);
+        Aabb sides[2];
+        if (split.axis >= 0 && split.leftCount > 0 && split.rightCount > 0) {
             const int axis = split.axis;
-            const float scale = bins / (bounds.centres.hi[axis] - bounds.centres.lo[axis]);
-            const float lowest = bounds.centres.lo[axis];
+            const float scale = static_cast<float>(kBins) / (box.hi[axis] - box.lo[axis]);
+            const float lowest = box.lo[axis];
+            const float end = static_cast<float>(split.candidate);
+            auto isLeft = [&](const PrimRef& p) { return (p.Centre(axis) - lowest) * scale < end; };
             PrimRef* begin = prims.data() + first;
-            auto isLeft = [&](const PrimRef& p) {
-                return std::min(bins - 1, static_cast<int>((p.Centre(axis) - lowest) * scale)) <= split.bin;
-            };
-            PrimRef* end = settings.parallelGrain > 0 && count >= kParallelPartition
-                               ? ParallelPartition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres)
-                               : Partition(begin, begin + count, isLeft, sides[0].centres, sides[1].centres);
-            middle = static_cast<std::int32_t>(end - prims.data());
-            sides[0].box = split.left;
-            sides[1].box = split.right;
-            measured = true;
+            PrimRef* partitioned = settings.parallelGrain > 0 && count >= kParallelPartition
+                                       ? ParallelPartition(begin, begin + count, isLeft)
+                                       : Partition(begin, begin + count, isLeft);
+            middle = static_cast<std::int32_t>(partitioned - prims.data());
+            sides[0] = split.left;
+            sides[1] = split.right;
+        } else {
+            // No axis to bin along, or the best candidate leaves a side empty:
+            // the range is halved by index and keeps its order.
+            middle = std::max(first + 1, (first + (first + count - 1)) / 2);
+            sides[0] = Measure(first, middle - first);
+            sides[1] = Measure(middle, first + count - middle);
         }
         const std::int32_t left = used.fetch_add(2);
         new (&pool[left]) BinaryNode();
@@ -478,48 +397,16 @@ struct Builder {
         pool[node].left = left;
         pool[node].right = left + 1;
         pool[node].count = 0;
-        const Bounds* leftBounds = measured ? &sides[0] : nullptr;
-        const Bounds* rightBounds = measured ? &sides[1] : nullptr;
         if (settings.parallelGrain <= 0 || count < settings.parallelGrain) {
-            below[left] = Build(left, first, middle - first, depthLeft - 1, leftBounds);
-            below[left + 1] = Build(left + 1, middle, first + count - middle, depthLeft - 1, rightBounds);
+            Build(left, first, middle - first, level + 1, sides[0]);
+            Build(left + 1, middle, first + count - middle, level + 1, sides[1]);
         } else {
             // The halves run in a context of their own: cancelling whatever
             // started the build must not leave half a tree behind.
-            forked = true;
             tbb::task_group_context isolated(tbb::task_group_context::isolated);
-            tbb::parallel_invoke(
-                [&] { below[left] = Build(left, first, middle - first, depthLeft - 1, leftBounds); },
-                [&] { below[left + 1] = Build(left + 1, middle, first + count - middle, depthLeft - 1, rightBounds); },
-                isolated);
-        }
-        return 2 + below[left] + below[left + 1];
-    }
-
-    // Writes the subtree of pool node from to slot to of nodes, its children to
-    // the pair at pair and their descendants after it: the layout that building
-    // on the calling thread alone gives, children pairs in depth-first order.
-    template <class Nodes>
-    void Place(Nodes& nodes, std::int32_t from, std::int32_t to, std::int32_t pair) const
-    {
-        BinaryNode node = pool[from];
-        const bool inner = node.count == 0 && node.left >= 0;
-        const std::int32_t l = node.left, r = node.right;
-        if (inner) {
-            node.left = pair;
-            node.right = pair + 1;
-        }
-        nodes[to] = node;
-        if (!inner)
-            return;
-        const std::int32_t leftPair = pair + 2, rightPair = leftPair + below[l];
-        if (settings.parallelGrain > 0 && below[l] + below[r] >= settings.parallelGrain) {
-            tbb::task_group_context isolated(tbb::task_group_context::isolated);
-            tbb::parallel_invoke([&] { Place(nodes, l, pair, leftPair); },
-                                 [&] { Place(nodes, r, pair + 1, rightPair); }, isolated);
-        } else {
-            Place(nodes, l, pair, leftPair);
-            Place(nodes, r, pair + 1, rightPair);
+            tbb::parallel_invoke([&] { Build(left, first, middle - first, level + 1, sides[0]); },
+                                 [&] { Build(left + 1, middle, first + count - middle, level + 1, sides[1]); },
+                                 isolated);
         }
     }
 };
@@ -527,6 +414,14 @@ struct Builder {
 }  // namespace
 
 BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings)
+{
+    Aabb root;
+    for (const Aabb& box : boxes)
+        root.Grow(box);
+    return BuildBinaryBvh(boxes, root, settings);
+}
+
+BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const Aabb& root, const BuildSettings& settings)
 {
     if (boxes.empty())
         return {};
@@ -538,23 +433,31 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& se
     // memory is only touched where nodes are made.
     const size_t capacity = 2 * boxes.size();
     HugePageAllocator<BinaryNode> nodeMemory;
-    HugePageAllocator<std::int32_t> countMemory;
     std::unique_ptr<BinaryNode, std::function<void(BinaryNode*)>> pool(
         nodeMemory.allocate(capacity), [&](BinaryNode* p) { nodeMemory.deallocate(p, capacity); });
-    std::unique_ptr<std::int32_t, std::function<void(std::int32_t*)>> below(
-        countMemory.allocate(capacity), [&](std::int32_t* p) { countMemory.deallocate(p, capacity); });
     builder.pool = pool.get();
-    builder.below = below.get();
     new (&builder.pool[0]) BinaryNode();
-    const std::int32_t under = builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), settings.maxDepth, nullptr);
+    builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root);
 
+    // The records in the order a queue of nodes to split gives them: each split
+    // node's two children take the next two records, split nodes in the order of
+    // their records.
     BinaryBvh result;
-    if (builder.forked) {
-        result.nodes.resize(static_cast<size_t>(under) + 1);
-        builder.Place(result.nodes, 0, 0, 1);
-    } else {
-        // One thread made the pairs in the order of the layout already.
-        result.nodes.assign(builder.pool, builder.pool + under + 1);
+    const std::int32_t count = builder.used.load();
+    result.nodes.resize(static_cast<size_t>(count));
+    std::vector<std::int32_t> from(static_cast<size_t>(count));
+    from[0] = 0;
+    std::int32_t next = 1;
+    for (std::int32_t n = 0; n < count; ++n) {
+        BinaryNode node = builder.pool[from[n]];
+        if (node.count == 0 && node.left >= 0) {
+            from[next] = node.left;
+            from[next + 1] = node.right;
+            node.left = next;
+            node.right = next + 1;
+            next += 2;
+        }
+        result.nodes[n] = node;
     }
     result.order.resize(boxes.size());
     for (size_t k = 0; k < boxes.size(); ++k)
@@ -632,19 +535,18 @@ WideBvh CollapseToWide(const BinaryBvh& binary)
     return WideFromQuad(*bvh::Collapse(ToArrayTree(binary), false), binary.order);
 }
 
-double SahCost(const BinaryBvh& bvh, const BuildSettings& settings)
+double SahCost(const BinaryBvh& bvh)
 {
     if (bvh.nodes.empty())
         return 0.0;
     const double rootArea = std::max(bvh.nodes[0].box.Area(), 1e-30f);
     double cost = 0.0;
     for (const BinaryNode& node : bvh.nodes)
-        cost += node.box.Area() / rootArea *
-                (node.count > 0 ? settings.intersectionCost * node.count : settings.traversalCost);
+        cost += node.box.Area() / rootArea * (node.count > 0 ? node.count : 1.0);
     return cost;
 }
 
-double SahCost(const WideBvh& bvh, const BuildSettings& settings)
+double SahCost(const WideBvh& bvh)
 {
     if (bvh.nodes.empty())
         return 0.0;
@@ -653,13 +555,13 @@ double SahCost(const WideBvh& bvh, const BuildSettings& settings)
         if (bvh.nodes[0].child[k] != kChildEmpty)
             root.Grow(bvh.nodes[0].box[k]);
     const double rootArea = std::max(root.Area(), 1e-30f);
-    double cost = settings.traversalCost;
+    double cost = 1.0;
     for (const WideNode& node : bvh.nodes)
         for (int k = 0; k < 4; ++k) {
             if (node.child[k] == kChildLeaf)
-                cost += node.box[k].Area() / rootArea * settings.intersectionCost * node.count[k];
+                cost += node.box[k].Area() / rootArea * node.count[k];
             else if (node.child[k] >= 0)
-                cost += node.box[k].Area() / rootArea * settings.traversalCost;
+                cost += node.box[k].Area() / rootArea;
         }
     return cost;
 }
@@ -674,3 +576,55 @@ std::vector<Aabb> TriangleBoxes(const std::vector<float>& vertices, const std::v
 }
 
 }  // namespace gem
+
+namespace bvh {
+
+// A mesh's tree on the fast road: the boxes are read once into an array that the
+// builder bins and partitions in place, on several threads for large ranges, with
+// the splits of Split above; then the set is reordered as those splits leave it.
+// A set with a primitive whose box is not valid is built node by node.
+template <>
+void BinnedBuilder<float, 3, 48>::Build(const BoundingBox<float, 3>& bounds)
+{
+    tree->Clear();
+    const auto n = static_cast<std::int32_t>(set->GetSize());
+    if (n == 0)
+        return;
+    std::vector<gem::Aabb> boxes(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        BoundingBox<float, 3> box;
+        set->GetPrimitiveBounds(&box, i);
+        if (!box.valid) {
+            QueueBuilder<float, 3>::Build(bounds);
+            return;
+        }
+        std::copy(box.min, box.min + 3, boxes[i].lo.begin());
+        std::copy(box.max, box.max + 3, boxes[i].hi.begin());
+    }
+    gem::Aabb root;
+    std::copy(bounds.min, bounds.min + 3, root.lo.begin());
+    std::copy(bounds.max, bounds.max + 3, root.hi.begin());
+    gem::BuildSettings settings;
+    settings.leafSize = leafSize;
+    settings.maxDepth = maxDepth;
+    const gem::BinaryBvh built = gem::BuildBinaryBvh(boxes, root, settings);
+    *tree = gem::ToArrayTree(built);
+
+    // Primitive order[p] goes to position p, by exchanges as the splits make them.
+    std::vector<std::int32_t> at(static_cast<std::size_t>(n)), where(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i)
+        at[i] = where[i] = i;
+    for (std::int32_t p = 0; p < n; ++p) {
+        const std::int32_t wanted = built.order[p], q = where[wanted];
+        if (q == p)
+            continue;
+        set->Swap(p, q);
+        const std::int32_t displaced = at[p];
+        at[p] = wanted;
+        at[q] = displaced;
+        where[wanted] = p;
+        where[displaced] = q;
+    }
+}
+
+}  // namespace bvh

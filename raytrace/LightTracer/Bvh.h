@@ -52,24 +52,26 @@ struct WideBvh {
     int depth = 0;  // levels of inner nodes
 };
 
+// How the mesh trees are built (bvh::BinnedBuilder<float, 3, 48>, BvhBuilder.h):
+// 48 bins per axis of a node's box, the surface area heuristic without
+// constants, nodes of leafSize primitives or fewer left as leaves, no node below
+// the root split at level maxDepth.
 struct BuildSettings {
-    int binCount = 16;
-    int maxLeafSize = 4;
-    float traversalCost = 1.0f;
-    float intersectionCost = 1.0f;
+    int leafSize = 4;
+    int maxDepth = 32;
     // Subtrees of at least this many primitives are built on worker threads; the tree
     // is the same as one built on the calling thread. 0 keeps the whole build there.
     int parallelGrain = 4096;
-    // Levels below the root that may still be split; deep enough for any balanced
-    // split of 2^31 primitives, and a bound for the degenerate ones, so that the
-    // tracer's stack size stays finite.
-    int maxDepth = 64;
 };
 
 using BinaryTree = bvh::BVH<float, 3, 2>;
 using QuadTree = bvh::BVH<float, 3, 4>;
 
+// The tree over the boxes, the root's box their union or the box given; the nodes in
+// the order of a queue of nodes to split (breadth first), order the primitives as
+// the splits left them.
 BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const BuildSettings& settings = {});
+BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const Aabb& root, const BuildSettings& settings = {});
 // The builder's nodes as array-tree records: a leaf (1, first, last, level), an inner
 // node (0, left, right, level). Primitive ranges refer to the builder's order.
 BinaryTree ToArrayTree(const BinaryBvh& binary);
@@ -79,9 +81,10 @@ BinaryTree ToArrayTree(const BinaryBvh& binary);
 WideBvh WideFromQuad(const QuadTree& quad, std::vector<std::int32_t> order);
 // Array tree, collapse (root children not kept) and layout in one.
 WideBvh CollapseToWide(const BinaryBvh& binary);
-// Surface area cost of a binary tree relative to its root box.
-double SahCost(const BinaryBvh& bvh, const BuildSettings& settings = {});
-double SahCost(const WideBvh& bvh, const BuildSettings& settings = {});
+// Surface area cost of a tree relative to its root box, a traversal and an
+// intersection costing one each: how the trees compare with other builders'.
+double SahCost(const BinaryBvh& bvh);
+double SahCost(const WideBvh& bvh);
 
 // Boxes of the triangles of an indexed mesh.
 std::vector<Aabb> TriangleBoxes(const std::vector<float>& vertices, const std::vector<std::int32_t>& triangles);

@@ -7,12 +7,49 @@
 
 namespace gem {
 
-BuildSettings GeometrySet::TopLevelSettings()
+MeshInstance::Box* MeshInstance::GetBounds(Box* out)
 {
-    BuildSettings settings;
-    settings.maxLeafSize = 1;
-    return settings;
+    const Aabb& box = mesh->tree->box;
+    *out = Box();
+    out->valid = !box.Empty();
+    for (int a = 0; a < 3 && out->valid; ++a) {
+        out->min[a] = box.lo[a];
+        out->max[a] = box.hi[a];
+    }
+    return out;
 }
+
+BinnedBuilder::BinnedBuilder(GeometrySet* set, bvh::BVH<float, 3, 2>* tree, std::int32_t leafSize,
+                             std::int32_t maxDepth, std::int32_t threadCount)
+    : bvh::BinnedBuilder<float, 3, 48>(set, tree, leafSize, maxDepth, threadCount), m_meshes(set)
+{
+}
+
+void BinnedBuilder::Build(const Box& bounds) { QueueBuilder<float, 3>::Build(bounds); }
+
+void BinnedBuilder::Split(bvh::SplitResult<float, 3>* out, std::int32_t node)
+{
+    const std::int32_t first = tree->Node(node).y, last = tree->Node(node).z;
+    std::int32_t d = first;
+    while (node == 0 && d <= last && m_meshes->Instance(d)->IsLayer())
+        ++d;
+    if (node != 0 || d == first || d > last) {
+        bvh::BinnedBuilder<float, 3, 48>::Split(out, node);
+        return;
+    }
+    tree->Node(node).x = 0;
+    *out = bvh::SplitResult<float, 3>();
+    for (std::int32_t k = first; k <= last; ++k) {
+        Box box;
+        (k < d ? out->left : out->right).Extend(*set->GetPrimitiveBounds(&box, k));
+    }
+    out->leftFirst = first;
+    out->leftLast = d - 1;
+    out->rightFirst = d;
+    out->rightLast = last;
+}
+
+GeometrySet::GeometrySet() { SetBuilder(new BinnedBuilder(this, m_tree.get(), 1, 32, 1)); }
 
 const QuadTree& GeometrySet::QuadBVH() const
 {
@@ -53,53 +90,21 @@ const Mesh* GeometrySet::GeometryAt(std::int32_t node) const
     if (!leaf)
         return nullptr;
     const std::int32_t index = (leaf->x & 0xFFFFFF) - 1;
-    return index >= 0 && index < static_cast<std::int32_t>(m_geometries.size()) ? m_geometries[index] : nullptr;
+    return index >= 0 && index < static_cast<std::int32_t>(m_instances.size()) ? m_instances[index].mesh : nullptr;
 }
 
-BinaryTree GeometrySet::TopBinaryTree(const std::vector<Instance>& instances, std::size_t layerCount,
-                                      std::vector<std::int32_t>& order) const
+BinaryTree GeometrySet::TopBinaryTree(std::vector<std::int32_t>& order)
 {
-    // With layers and inclusions both there, the root splits them, the layers under
-    // its first child; each side is built over the meshes' boxes alone.
-    const std::size_t counts[2] = {layerCount, instances.size() - layerCount};
-    const bool mixed = counts[0] > 0 && counts[1] > 0;
-    BinaryTree binary;
+    // The tree is built anew every time: the meshes' boxes may have changed with the
+    // list. The build reorders the list; order says where each mesh stood.
+    Clear();
+    for (MeshInstance& instance : m_instances)
+        myGeometries.push_back(&instance);
+    m_dirty = true;
+    BinaryTree binary = *GetTree();
     order.clear();
-    if (mixed)
-        binary.AppendLeaf({}, {}, 0, 0);
-    std::int32_t sideRoot[2] = {0, 0};
-    Aabb all;
-    for (int g = 0; g < 2; ++g) {
-        if (counts[g] == 0)
-            continue;
-        const std::size_t base = g == 0 ? 0 : layerCount;
-        std::vector<Aabb> boxes;
-        for (std::size_t m = base; m < base + counts[g]; ++m) {
-            boxes.push_back(instances[m].mesh->tree->box);
-            all.Grow(boxes.back());
-        }
-        const BinaryBvh built = BuildBinaryBvh(boxes, m_topLevel);
-        const BinaryTree side = ToArrayTree(built);
-        const auto nodeBase = static_cast<std::int32_t>(binary.NodeCount());
-        const auto primitiveBase = static_cast<std::int32_t>(order.size());
-        const std::int32_t levelBase = mixed ? 1 : 0;
-        sideRoot[g] = nodeBase;
-        for (std::size_t n = 0; n < side.NodeCount(); ++n) {
-            const bvh::NodeInfo& node = side.Node(n);
-            const std::int32_t offset = node.x != 0 ? primitiveBase : nodeBase;
-            binary.AppendLeaf(side.MinPoint(n), side.MaxPoint(n), 0, 0);
-            binary.Node(binary.NodeCount() - 1) = {node.x, node.y + offset, node.z + offset, node.w + levelBase};
-        }
-        binary.depth = std::max(binary.depth, side.Depth() + levelBase);
-        for (const std::int32_t k : built.order)
-            order.push_back(static_cast<std::int32_t>(base) + k);
-    }
-    if (mixed) {
-        binary.minPoints[0] = all.lo;
-        binary.maxPoints[0] = all.hi;
-        binary.Node(0) = {0, sideRoot[0], sideRoot[1], 0};
-        binary.depth = std::max(binary.depth, 1);
-    }
+    for (std::int32_t p = 0; p < static_cast<std::int32_t>(myGeometries.size()); ++p)
+        order.push_back(Instance(p)->position);
     // The depth limit can leave several meshes in one leaf, and the tracer takes one
     // mesh per leaf: such a leaf is split in halves until each holds one.
     for (std::size_t n = 0; n < binary.NodeCount(); ++n) {
@@ -112,7 +117,7 @@ BinaryTree GeometrySet::TopBinaryTree(const std::vector<Instance>& instances, st
         for (int k = 0; k < 2; ++k) {
             Aabb box;
             for (std::int32_t p = ranges[k][0]; p <= ranges[k][1]; ++p)
-                box.Grow(instances[order[p]].mesh->tree->box);
+                box.Grow(m_instances[static_cast<std::size_t>(order[p])].mesh->tree->box);
             children[k] = binary.AppendLeaf(box.lo, box.hi, ranges[k][0], ranges[k][1]);
             binary.Node(children[k]).w = node.w + 1;
         }
@@ -135,6 +140,8 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
 {
     m_arrays = {};
     m_meshCount = 0;
+    // The list points into the instances, which are made again below.
+    Clear();
 
     // Bottom level: only meshes that never had a tree are built, one after another
     // on this thread.
@@ -144,7 +151,7 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
                 mesh->Tree();
 
     // Upload order: the layers with triangles, then the inclusions with triangles.
-    std::vector<Instance> instances;
+    m_instances.clear();
     std::size_t layerCount = 0;
     for (int g = 0; g < 2; ++g) {
         const auto& meshes = g == 0 ? layers : inclusions;
@@ -154,16 +161,18 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
             ++m_meshCount;
             if (meshes[m]->triangles.empty())
                 continue;
-            instances.push_back({meshes[m], g == 0 ? static_cast<std::int32_t>(m) : -static_cast<std::int32_t>(m + 1)});
+            m_instances.emplace_back(meshes[m],
+                                     g == 0 ? static_cast<std::int32_t>(m) : -static_cast<std::int32_t>(m + 1),
+                                     static_cast<std::int32_t>(m_instances.size()));
             layerCount += g == 0 ? 1 : 0;
         }
     }
 
     // Bottom level: every mesh's QBVH in the tracer's layout.
     std::vector<WideBvh> bottom;
-    bottom.reserve(instances.size());
+    bottom.reserve(m_instances.size());
     int bottomDepth = 1;
-    for (const Instance& instance : instances) {
+    for (const MeshInstance& instance : m_instances) {
         if (!instance.mesh->tree) {
             EndOnAssertion("aQBVH != NULL", "Error! Failed to update bottom-level BVH of OpenGL element",
                            "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
@@ -175,18 +184,15 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
     // The top level: the binary tree over the meshes, collapsed with the root's two
     // children kept when it holds layers and inclusions both.
     m_QBVH.reset();
-    m_geometries.clear();
-    for (const Instance& instance : instances)
-        m_geometries.push_back(instance.mesh);
-    const bool mixed = layerCount > 0 && layerCount < instances.size();
+    const bool mixed = layerCount > 0 && layerCount < m_instances.size();
     std::vector<std::int32_t> order;
-    m_QBVH = bvh::Collapse(TopBinaryTree(instances, layerCount, order), mixed);
+    m_QBVH = bvh::Collapse(TopBinaryTree(order), mixed);
     if (!m_QBVH)
         EndOnAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene", "Code\\Geometry",
                        __LINE__, __PRETTY_FUNCTION__);
     QuadTree& quad = *m_QBVH;
     m_layerRoot = mixed ? 1 : layerCount > 0 ? 0 : -1;
-    m_otherRoot = mixed ? 2 : layerCount < instances.size() ? 0 : -1;
+    m_otherRoot = mixed ? 2 : layerCount < m_instances.size() ? 0 : -1;
 
     // Layout: a node per inner QBVH node and per root the tracer starts from, in QBVH
     // order from node 0, then the mesh trees in upload order.
@@ -198,13 +204,13 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
             topIndex[q] = topCount++;
     std::vector<std::int32_t> meshRoots, vertexBases, triangleBases;
     std::int32_t nextNode = topCount, nextVertex = 0, nextTriangle = 0;
-    for (std::size_t i = 0; i < instances.size(); ++i) {
+    for (std::size_t i = 0; i < m_instances.size(); ++i) {
         meshRoots.push_back(nextNode);
         vertexBases.push_back(nextVertex);
         triangleBases.push_back(nextTriangle);
         nextNode += static_cast<std::int32_t>(bottom[i].nodes.size());
-        nextVertex += instances[i].mesh->VertexCount();
-        nextTriangle += instances[i].mesh->TriangleCount();
+        nextVertex += m_instances[i].mesh->VertexCount();
+        nextTriangle += m_instances[i].mesh->TriangleCount();
     }
 
     // Every leaf of the top level now names its mesh and where the arrays hold it.
@@ -218,11 +224,11 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         const std::int32_t primitive = quad.StartPrimitive(q);
         const std::int32_t g =
             primitive >= 0 && primitive < static_cast<std::int32_t>(order.size()) ? order[primitive] : primitive;
-        if (g < 0 || g >= static_cast<std::int32_t>(instances.size()))
+        if (g < 0 || g >= static_cast<std::int32_t>(m_instances.size()))
             EndOnAssertion("aGeomID < static_cast<int> (myGeometries.size())",
                            "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
                            "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
-        const std::int32_t layer = instances[g].id >= 0 ? 1 << 24 : 0;
+        const std::int32_t layer = m_instances[g].id >= 0 ? 1 << 24 : 0;
         quad.Node(q) = {(g + 1) | layer, meshRoots[g], vertexBases[g], triangleBases[g]};
     }
 
@@ -257,8 +263,8 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         AppendNode(info, boxes);
     }
 
-    for (std::size_t i = 0; i < instances.size(); ++i) {
-        const Mesh& mesh = *instances[i].mesh;
+    for (std::size_t i = 0; i < m_instances.size(); ++i) {
+        const Mesh& mesh = *m_instances[i].mesh;
         const MeshTree& tree = *mesh.tree;
         const auto vertexBase = static_cast<std::int32_t>(m_arrays.vertices.size() / 4);
         const auto triangleBase = static_cast<std::int32_t>(m_arrays.triangles.size() / 4);
@@ -281,7 +287,7 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         }
         for (std::int32_t t : tree.order) {
             const std::int32_t texel[4] = {vertexBase + mesh.triangles[3 * t], vertexBase + mesh.triangles[3 * t + 1],
-                                           vertexBase + mesh.triangles[3 * t + 2], instances[i].id};
+                                           vertexBase + mesh.triangles[3 * t + 2], m_instances[i].id};
             m_arrays.triangles.insert(m_arrays.triangles.end(), texel, texel + 4);
         }
     }

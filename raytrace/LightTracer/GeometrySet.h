@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Bvh.h"
+#include "BvhBuilder.h"
 #include "Mesh.h"
 
 #include <array>
@@ -32,11 +33,45 @@ struct GpuSceneArrays {
     std::vector<float> materials;         // eight floats per material slot
 };
 
-class GeometrySet {
+// A mesh with triangles as one primitive of the top level: the box of its tree, and
+// where it stands in the upload order.
+class MeshInstance : public bvh::Geometry<float, 3> {
 public:
-    // The top levels hold one mesh per leaf.
-    static BuildSettings TopLevelSettings();
-    explicit GeometrySet(const BuildSettings& topLevel = TopLevelSettings()) : m_topLevel(topLevel) {}
+    MeshInstance(const Mesh* mesh, std::int32_t id, std::int32_t position) : mesh(mesh), id(id), position(position) {}
+    Box* GetBounds(Box* out) override;
+    bool IsLayer() const { return id >= 0; }
+
+    const Mesh* mesh;
+    std::int32_t id;
+    std::int32_t position;
+};
+
+class GeometrySet;
+
+// The top level's builder: the binned split, except that the root puts a leading run
+// of layers on its left and everything after them on its right, so that the tracer
+// finds the layers and the inclusions under two nodes of their own. The top level
+// holds a handful of meshes, so it is built node by node as the queue gives them.
+class BinnedBuilder : public bvh::BinnedBuilder<float, 3, 48> {
+public:
+    BinnedBuilder(GeometrySet* set, bvh::BVH<float, 3, 2>* tree, std::int32_t leafSize, std::int32_t maxDepth,
+                  std::int32_t threadCount);
+    void Build(const Box& bounds) override;
+    void Split(bvh::SplitResult<float, 3>* out, std::int32_t node) override;
+
+private:
+    GeometrySet* m_meshes;
+};
+
+class GeometrySet : public bvh::GeometrySet<float, 3> {
+public:
+    // The top levels hold one mesh per leaf: leaf size 1, depth limit 32, one thread.
+    GeometrySet();
+    // The top-level primitive at a position of the tree's ranges.
+    const MeshInstance* Instance(std::int32_t index) const
+    {
+        return static_cast<const MeshInstance*>(myGeometries[static_cast<std::size_t>(index)]);
+    }
 
     // Layers take material slots 0 .. layers-1 by their position (empty entries keep
     // a zero slot), inclusion k takes slot layers + k. Identifiers are assigned again
@@ -70,20 +105,14 @@ public:
     const Mesh* GeometryAt(std::int32_t node) const;
 
 private:
-    struct Instance {
-        const Mesh* mesh;
-        std::int32_t id;
-    };
-    // The binary tree over the instances (the layers first), a leaf per mesh; order
-    // maps its primitive indices to the instances.
-    BinaryTree TopBinaryTree(const std::vector<Instance>& instances, std::size_t layerCount,
-                             std::vector<std::int32_t>& order) const;
+    // The binary tree over m_instances (the layers first), a leaf per mesh; order
+    // maps its primitive indices to the instances' upload positions.
+    BinaryTree TopBinaryTree(std::vector<std::int32_t>& order);
     const bvh::NodeInfo* TopLeaf(std::int32_t node) const;
     void AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes);
 
-    BuildSettings m_topLevel;
+    std::vector<MeshInstance> m_instances;  // the meshes with triangles, in upload order
     std::unique_ptr<QuadTree> m_QBVH;
-    std::vector<const Mesh*> m_geometries;  // the meshes with triangles, in upload order
     GpuSceneArrays m_arrays;
     int m_meshCount = 0;
     std::int32_t m_layerRoot = -1;

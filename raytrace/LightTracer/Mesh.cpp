@@ -1,5 +1,6 @@
 #include "Mesh.h"
 
+#include "BvhBuilder.h"
 #include "Log.h"
 #include "Polyhedron.h"
 
@@ -16,7 +17,22 @@ const std::shared_ptr<const MeshTree>& Mesh::Tree() const
     return tree;
 }
 
-std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSettings& settings)
+namespace {
+
+// The mesh's triangles as the bottom level's primitives, built as a mesh's tree is:
+// the binned builder with leaf size 4, depth limit 32 and one thread.
+class TriangleSet : public bvh::Mesh<float, 3> {
+public:
+    explicit TriangleSet(const gem::Mesh& mesh)
+        : bvh::Mesh<float, 3>(mesh.vertices.data(), mesh.triangles.data(), mesh.TriangleCount())
+    {
+        SetBuilder(new bvh::BinnedBuilder<float, 3, 48>(this, m_tree.get(), 4, 32, 1));
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh)
 {
     auto tree = std::make_shared<MeshTree>();
     const std::vector<float>& vertices = mesh.vertices;
@@ -55,17 +71,20 @@ std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSetti
                                           : length > 0.0f ? n[axis] / length
                                                           : 0.0f;
     }
-    const std::vector<Aabb> boxes = TriangleBoxes(vertices, triangles);
-    for (const Aabb& box : boxes)
-        tree->box.Grow(box);
-    BinaryBvh built = BuildBinaryBvh(boxes, settings);
-    auto quad = bvh::Collapse(ToArrayTree(built), false);
+    TriangleSet set(mesh);
+    auto quad = bvh::Collapse(*set.GetTree(), false);
+    bvh::BoundingBox<float, 3> bounds;
+    if (set.GetBounds(&bounds)->valid)
+        for (int a = 0; a < 3; ++a) {
+            tree->box.lo[a] = bounds.min[a];
+            tree->box.hi[a] = bounds.max[a];
+        }
     // A bottom-level leaf reads -1 where the top level's leaves name their meshes.
     for (std::size_t n = 0; n < quad->NodeCount(); ++n)
         if (quad->IsLeaf(n))
             quad->Node(n).x = -1;
     tree->m_QBVH = std::move(quad);
-    tree->order = std::move(built.order);
+    tree->order = set.Order();
     return tree;
 }
 

@@ -55,7 +55,7 @@ struct Mesh {
 };
 
 // The bottom-level tree of one mesh, built over its triangles.
-std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh, const BuildSettings& settings = {});
+std::shared_ptr<const MeshTree> BuildMeshTree(const Mesh& mesh);
 
 // Null when an index names no vertex or a count is not positive.
 std::unique_ptr<Mesh> MeshFromArrays(const double* vertices, int vertexCount, const int* triangles, int triangleCount,

@@ -41,10 +41,10 @@ int COptixRendererState::Load(qvl::IDeserializer* in)
     return Bound() ? qvl::STATUS_OK : qvl::STATUS_FAIL;
 }
 
-bool COptixRendererState::Bound()
+bool COptixRendererState::Bound() const
 {
-    return tracerpanel::IsSaneRefractiveIndex(RI) && tracerpanel::BoundColorComponent(InclColR) &&
-           tracerpanel::BoundColorComponent(InclColG) && tracerpanel::BoundColorComponent(InclColB);
+    return tracerpanel::IsTraceableRefractiveIndex(RI) && tracerpanel::IsTraceableColorComponent(InclColR) &&
+           tracerpanel::IsTraceableColorComponent(InclColG) && tracerpanel::IsTraceableColorComponent(InclColB);
 }
 
 int COptixRendererStateFactory::QueryInterface(const char* id, void** out)

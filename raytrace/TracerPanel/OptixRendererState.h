@@ -1,7 +1,7 @@
 // The user settings of one ray tracing renderer as a serialisable record:
 // the stone's refractive index and the inclusion colour, kept by the 3D model
 // layer in its state, and the deserializer factory that rebuilds such records
-// from saved or shared state. A record read back is bounded before it is
+// from saved or shared state. A record read back is checked before it is
 // handed out: it may come from another station.
 #pragma once
 
@@ -26,11 +26,12 @@ public:
     int GetFormatId(qvl::IString** out) override;
     int Serialize(qvl::ISerializer* out) override;
 
-    // Reads the four values; -1 for a refractive index outside the sane range
-    // or a non-finite colour; colour components are brought within 0 to 1.
+    // Reads the four values as they are; -1 for values the tracer cannot
+    // trace: a refractive index that is not a positive finite number, or a
+    // colour component that is not finite, each in single precision.
     int Load(qvl::IDeserializer* in);
-    // The same bounds for values set in place.
-    bool Bound();
+    // The same check for values set in place.
+    bool Bound() const;
 
     double RI = 0.0;
     double InclColR = 0.0;

@@ -6,11 +6,11 @@ ViewerFrameThread::~ViewerFrameThread()
 {
     // The viewer's done flag is the loop's only exit: raise it and wait for
     // the frame in progress to finish before anything goes.
-    if (osg::ref_ptr<osgViewer::ViewerBase> viewer = m_viewer)
-        viewer->setDone(true);
+    cancel();
     while (isRunning())
         OpenThreads::Thread::YieldCurrentThread();
     m_perFrame = nullptr;
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_viewerLock);
     m_viewer = nullptr;
 }
 
@@ -27,6 +27,7 @@ void ViewerFrameThread::setPerFrameCallback(std::function<void()> callback)
 
 int ViewerFrameThread::cancel()
 {
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_viewerLock);
     if (m_viewer.valid())
         m_viewer->setDone(true);
     return 0;
@@ -34,7 +35,11 @@ int ViewerFrameThread::cancel()
 
 void ViewerFrameThread::run()
 {
-    osg::ref_ptr<osgViewer::ViewerBase> viewer = m_viewer;
+    osg::ref_ptr<osgViewer::ViewerBase> viewer;
+    {
+        OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_viewerLock);
+        viewer = m_viewer;
+    }
     if (!viewer.valid())
         return;
     while (!viewer->done()) {
@@ -48,4 +53,7 @@ void ViewerFrameThread::run()
     viewer->getContexts(contexts);
     for (osg::GraphicsContext* context : contexts)
         context->releaseContext();
+    // A loop that has ended holds the viewer no longer.
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_viewerLock);
+    m_viewer = nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <qvl/ObjectImpl.h>
 
+#include <OpenThreads/Mutex>
 #include <OpenThreads/Thread>
 #include <osg/ref_ptr>
 #include <osgViewer/ViewerBase>
@@ -26,6 +27,9 @@ public:
     void run() override;
 
 private:
+    // The loop lets go of the viewer when it ends, while the thread that
+    // cancels or stops it may be reading the reference: both take the lock.
+    OpenThreads::Mutex m_viewerLock;
     osg::ref_ptr<osgViewer::ViewerBase> m_viewer;
     std::function<void()> m_perFrame;
     bool m_callableSet = false;

@@ -131,8 +131,8 @@ TEST(FrameStereoTransform, FramesWithoutAUsablePoseFail)
 }
 
 // A record that describes no camera is refused, so that no frame hands
-// non-finite or made-up matrices to the models.
-TEST(FrameStereoTransform, BasesWithoutMagnificationOrWithMissingValuesAreRefused)
+// non-finite matrices to the models.
+TEST(FrameStereoTransform, BasesWithoutMagnificationOrWithValuesThatAreNoNumberAreRefused)
 {
     const std::pair<const char*, std::map<std::string, std::string>> changes[] = {
         {"magnification 0", {{"Magn", "0"}}},
@@ -149,14 +149,34 @@ TEST(FrameStereoTransform, BasesWithoutMagnificationOrWithMissingValuesAreRefuse
         StereoTransform both{};
         EXPECT_EQ(-1, ReadStereoTransformFromBases(Metadata(entries).Get(), "", &both));
     }
+    Entries withoutMagnification;
+    std::map<std::string, std::string> basis = PlainBasis;
+    basis.erase("Magn");
+    AddBasis(withoutMagnification, "BasisLeft", basis);
+    double out[16];
+    EXPECT_EQ(-1, ReadBasisTransform(Metadata(withoutMagnification).Get(), "BasisLeft", out));
+}
+
+// Each value a record lacks counts as zero: without its translation the
+// record gives the camera it gives with a zero translation, and a missing
+// spin component is a zero one.
+TEST(FrameStereoTransform, AValueTheBasisLacksReadsAsZero)
+{
     for (const auto& key : PlainBasis) {
+        if (key.first == "Magn")
+            continue;
         SCOPED_TRACE("without " + key.first);
-        std::map<std::string, std::string> basis = PlainBasis;
-        basis.erase(key.first);
-        Entries entries;
-        AddBasis(entries, "BasisLeft", basis);
-        double out[16];
-        EXPECT_EQ(-1, ReadBasisTransform(Metadata(entries).Get(), "BasisLeft", out));
+        std::map<std::string, std::string> lacking = PlainBasisWith({{"SpinT", "0.6"}, {"SpinY", "0.8"}});
+        std::map<std::string, std::string> zeroed = lacking;
+        lacking.erase(key.first);
+        zeroed[key.first] = "0";
+        Entries withoutIt, withZero;
+        AddBasis(withoutIt, "BasisLeft", lacking);
+        AddBasis(withZero, "BasisLeft", zeroed);
+        double read[16], expected[16];
+        ASSERT_EQ(0, ReadBasisTransform(Metadata(withoutIt).Get(), "BasisLeft", read));
+        ASSERT_EQ(0, ReadBasisTransform(Metadata(withZero).Get(), "BasisLeft", expected));
+        EXPECT_EQ(Values(expected), Values(read));
     }
 }
 

@@ -58,6 +58,27 @@ TEST(StereoTransformGenerator, EyeAndSeparationFollowFusionModeAndEye)
     }
 }
 
+// Only a separation that no number holds is refused: a screen behind the
+// viewer still gives eyes, the separation scaled by the fusion distance over
+// that screen distance.
+TEST(StereoTransformGenerator, AScreenBehindTheViewerStillGivesEyes)
+{
+    struct Case {
+        int fusionMode;
+        double fusionValue;
+        double separationScale;
+    };
+    for (const Case& c : {Case{0, 0.5, -1.0}, Case{1, 2.0, 2.0}, Case{2, 77.0, 1.0}}) {
+        SCOPED_TRACE(c.fusionMode);
+        osg::ref_ptr<osg::DisplaySettings> settings = Settings(-0.5f);
+        osg::ref_ptr<osg::Camera> main = MainCamera();
+        osg::ref_ptr<osg::Camera> eye = new osg::Camera;
+        ASSERT_EQ(0, GenerateEyeCamera(main.get(), eye.get(), c.fusionMode, c.fusionValue, 1.0, settings.get()));
+        EXPECT_EQ(settings->computeRightEyeViewImplementation(main->getViewMatrix(), c.separationScale),
+                  eye->getViewMatrix());
+    }
+}
+
 TEST(StereoTransformGenerator, RefusesMissingCamerasAndAScreenAtDistanceZero)
 {
     osg::ref_ptr<osg::Camera> main = MainCamera();

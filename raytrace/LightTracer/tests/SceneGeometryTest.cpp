@@ -116,10 +116,9 @@ TEST_P(TwoLevelTest, EveryTriangleIsReachedOnceFromItsGroupsRoot)
         owned.push_back(c.nested ? BoxMesh(0, 0, 0, std::ldexp(1.0, k % 60)) : BoxMesh(k % 7, k / 7, -k % 3, 0.5));
         inclusions.push_back(owned.back().get());
     }
-    gem::BuildSettings top = gem::GeometrySet::TopLevelSettings();
+    gem::GeometrySet set;
     if (c.topDepth != 0)
-        top.maxDepth = std::max(c.topDepth, 0);
-    gem::GeometrySet set(top);
+        set.SetBuilder(new gem::BinnedBuilder(&set, set.GetTree(), 1, std::max(c.topDepth, 0), 1));
     set.Build(layers, inclusions);
     const gem::GpuSceneArrays& a = set.Arrays();
     EXPECT_EQ(set.MeshCount(), c.layers + c.inclusions);

@@ -539,9 +539,10 @@ struct SharedStateCase {
     double ri, red, green;
 };
 
-// A state from another station is bounded before the tracer sees it: no
-// refractive index it cannot trace, colours within 0 to 1, no missing key.
-TEST_F(TracerTest, StatesFromElsewhereAreBoundedBeforeUse)
+// A state from another station is taken as it is, except what the tracer
+// cannot trace: a refractive index that is no positive finite number in single
+// precision, a colour that is not finite, a missing key.
+TEST_F(TracerTest, StatesFromElsewhereAreTakenAsTheyAreUnlessTheyCannotBeTraced)
 {
     Ref<COptixRendererState> plain(new COptixRendererState());
     plain->RI = 2.5;
@@ -554,11 +555,14 @@ TEST_F(TracerTest, StatesFromElsewhereAreBoundedBeforeUse)
         {"index of 0", "\"RI\":2.5", "\"RI\":0.0", false, 0, 0, 0},
         {"negative index", "\"RI\":2.5", "\"RI\":-2.4", false, 0, 0, 0},
         {"huge index", "\"RI\":2.5", "\"RI\":1e308", false, 0, 0, 0},
-        {"index above 4", "\"RI\":2.5", "\"RI\":4.5", false, 0, 0, 0},
+        {"index beyond single precision", "\"RI\":2.5", "\"RI\":1e39", false, 0, 0, 0},
+        {"index above 4", "\"RI\":2.5", "\"RI\":4.5", true, 4.5, 0.25, 0.5},
+        {"index below 1", "\"RI\":2.5", "\"RI\":0.75", true, 0.75, 0.25, 0.5},
         {"index of 1", "\"RI\":2.5", "\"RI\":1.0", true, 1.0, 0.25, 0.5},
         {"index as text", "\"RI\":2.5", "\"RI\":\"2.4\"", false, 0, 0, 0},
-        {"red below 0", "\"InclColR\":0.25", "\"InclColR\":-3.0", true, 2.5, 0.0, 0.5},
-        {"green above 1", "\"InclColG\":0.5", "\"InclColG\":700.0", true, 2.5, 0.25, 1.0},
+        {"red below 0", "\"InclColR\":0.25", "\"InclColR\":-3.0", true, 2.5, -3.0, 0.5},
+        {"green above 1", "\"InclColG\":0.5", "\"InclColG\":700.0", true, 2.5, 0.25, 700.0},
+        {"green beyond single precision", "\"InclColG\":0.5", "\"InclColG\":-1e40", false, 0, 0, 0},
         {"blue missing", ",\"InclColB\":0.75", "", false, 0, 0, 0},
     };
     for (const SharedStateCase& c : cases) {

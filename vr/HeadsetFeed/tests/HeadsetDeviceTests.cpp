@@ -173,13 +173,17 @@ TEST(HeadsetFrameThread, CountsReferencesAndAnswersOnlyItsRootFace)
     EXPECT_FALSE(thread->IsUnique());
     thread->Release();
 
-    // Cancelled before it starts, the loop ends at once, without a frame.
+    // Cancelled before it starts, the loop ends at once, without a frame,
+    // and lets go of the viewer as it ends; cancelling again does nothing.
     int frames = 0;
     thread->setPerFrameCallback([&] { ++frames; });
+    EXPECT_EQ(viewer->referenceCount(), 2);
     EXPECT_EQ(thread->cancel(), 0);
     thread->startThread();
     thread->join();
     EXPECT_EQ(frames, 0);
+    EXPECT_EQ(viewer->referenceCount(), 1);
+    EXPECT_EQ(thread->cancel(), 0);
     EXPECT_EQ(thread->Release(), 0);
 }
 
