@@ -107,6 +107,16 @@ protected:
     Ref<vk::IFastGenericOSGRenderer1> renderer;
 };
 
+// A model made by the model factory around a graph built here.
+Ref<vk::ITriModel1> ModelOf(osg::Node* root, const char* name)
+{
+    Ref<vk::ITriModel> created;
+    Ref<vk::CTriModelFactory> models;
+    vk::CTriModelFactory::GetInstance(&models);
+    EXPECT_EQ(0, models->Create(root, name, created.OutParam()));
+    return qvl::QueryRef<vk::ITriModel1>(created.Get());
+}
+
 std::string Serialized(qvl::IObject* object)
 {
     Ref<qvl::ISerializerFactory> json = shellcore::Import<qvl::ISerializerFactory>("SerializerFactory");
@@ -401,11 +411,7 @@ TEST_F(RendererTest, AModelsOwnCullFaceHoldsInTheShadedStyles)
     geode->getOrCreateStateSet()->setAttribute(new osg::CullFace(osg::CullFace::FRONT));
     osg::ref_ptr<osg::Group> root = new osg::Group;
     root->addChild(geode.get());
-    Ref<vk::ITriModel> created;
-    Ref<vk::CTriModelFactory> models;
-    vk::CTriModelFactory::GetInstance(&models);
-    ASSERT_EQ(0, models->Create(root.get(), "back", created.OutParam()));
-    ASSERT_EQ(0, renderer->SetModel(qvl::QueryRef<vk::ITriModel1>(created.Get()).Get()));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(root.get(), "back").Get()));
 
     for (int mode : {2, 3, 4}) {
         SCOPED_TRACE(mode);
@@ -745,11 +751,7 @@ TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
     tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
     volume->addChild(tile.get());
     scan->addChild(volume.get());
-    Ref<vk::ITriModel> created;
-    Ref<vk::CTriModelFactory> models;
-    vk::CTriModelFactory::GetInstance(&models);
-    ASSERT_EQ(0, models->Create(scan.get(), "scan", created.OutParam()));
-    ASSERT_EQ(0, renderer->SetModel(qvl::QueryRef<vk::ITriModel1>(created.Get()).Get()));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(scan.get(), "scan").Get()));
 
     Ref<vk::I3DRenderer3> modes(renderer.Get());
     EXPECT_TRUE(modes->IsModeAvailable(1));
