@@ -138,9 +138,10 @@ bool CPolyhedronMetricCalculator::Distances(unsigned from, unsigned to, const do
 {
     QVL_RETURN_FALSE_IF(from > 1 || to > 1 || !m_set[0] || !m_set[1]);
     QVL_RETURN_FALSE_IF(!m_polyhedra[0] || !m_polyhedra[1] || out == nullptr);
-    QVL_RETURN_FALSE_IF(m_polyhedra[0]->GetVerticesCount() == 0);
     try {
         CSurfaceLoader loader(m_libraryFolder.empty() ? CSurfaceLoader::ProgramFolder() : m_libraryFolder);
+        // The working box starts at the first polyhedron's first vertex.
+        QVL_RETURN_FALSE_IF(m_polyhedra[0]->GetVerticesCount() == 0);
         const vel::Vector3& first = *m_polyhedra[0]->GetVertex(0);
         double lower[3] = {first.x, first.y, first.z};
         double upper[3] = {first.x, first.y, first.z};
@@ -158,10 +159,11 @@ bool CPolyhedronMetricCalculator::Distances(unsigned from, unsigned to, const do
         if (points == nullptr) {
             InclusionScan::IPolyhedron& source = *m_polyhedra[from];
             count = static_cast<int>(source.GetVerticesCount());
-            if (count == 0)
-                return true;
-            // The vertices lie contiguously; the library reads them in place.
-            points = &source.GetVertex(0)->x;
+            // The vertices lie contiguously from vertex 0, which the library
+            // reads in place; a polyhedron without vertices refuses it.
+            const vel::Vector3* vertices = source.GetVertex(0);
+            QVL_RETURN_FALSE_IF(vertices == nullptr);
+            points = &vertices->x;
         }
         QVL_RETURN_FALSE_IF(!distance.Distances(out, points, count));
         return true;
@@ -191,7 +193,9 @@ bool CPolyhedronMetricCalculator::CalculateMetric(unsigned from, unsigned to, in
         QVL_RETURN_FALSE_IF(!CalculateVertexDistances(from, to, distances.data()));
         const size_t n = distances.size();
         double counted = -1;
-        QVL_RETURN_FALSE_IF(!SummariseDistances(std::move(distances), kind, out, &counted));
+        // A refused kind or distance has printed its own check line.
+        if (!SummariseDistances(std::move(distances), kind, out, &counted))
+            return false;
         if (counted >= 0)
             std::cout << counted << " of " << n << std::endl;
         return true;

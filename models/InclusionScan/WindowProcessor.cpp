@@ -350,7 +350,9 @@ int CWindowProcessor::EstimatePlane(qvl::ICollectionFactory* collectionFactory, 
         if (refined.norm.x * r.x + refined.norm.y * r.y + refined.norm.z * r.z < 0)
             refined = vel::Plane3(vel::Vector3(-refined.norm.x, -refined.norm.y, -refined.norm.z), -refined.dist);
         *outPlane = refined;
-        QVL_RETURN_EPOINTER_IF_NULL(outValues);
+        // Without a place for the values the plane is still the caller's.
+        if (outValues == nullptr)
+            return qvl::STATUS_NULL_POINTER;
         *outValues = collection.Detach();
         return qvl::STATUS_OK;
     } catch (...) {

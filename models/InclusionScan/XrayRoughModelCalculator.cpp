@@ -67,9 +67,9 @@ bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
 {
     QVL_RETURN_FALSE_IF(!m_cubeSet);
     qvl::Ref<InclusionScan::IVoxelCube> cube = m_cube.Lock();
-    QVL_RETURN_FALSE_IF_NULL(cube);
+    QVL_RETURN_FALSE_IF(!cube);
     // Parameters are gone after Reset until new ones are given.
-    QVL_RETURN_FALSE_IF_NULL(m_params);
+    QVL_RETURN_FALSE_IF(!m_params);
     try {
         qvl::Ref<InclusionScan::IVoxelCube> mask;
         QVL_RETURN_FALSE_IF(
@@ -100,7 +100,7 @@ bool CXrayRoughModelCalculator::CalculateModel(InclusionScan::IPolyhedron** out)
 bool CXrayRoughModelCalculator::CalculateSimplifiedModel(InclusionScan::IPolyhedron** out)
 {
     QVL_RETURN_FALSE_IF(!m_modelReady || !m_model);
-    QVL_RETURN_FALSE_IF_NULL(m_params);
+    QVL_RETURN_FALSE_IF(!m_params);
     try {
         double accuracy = m_params->GetSimplificationAccuracy();
         vel::VelPolyhedron copy = m_model->Polyhedron();

@@ -44,7 +44,7 @@ CColorTable::CColorTable(ColorTableType type, double min, double max, double sen
 
 bool CColorTable::SetType(ColorTableType type)
 {
-    if (type != m_type || !m_image) {
+    if (type != m_type) {
         static const bool resources = (InitScaleResources(), true);
         (void)resources;
         m_type = type;

@@ -426,7 +426,8 @@ void CIntervalHistogram::BuildUniform(const CMeasureScale& scale)
     counts.clear();
     for (const CInterval& i : scale.MinorIntervals())
         counts.emplace(i, 10);
-    maxCount = counts.empty() ? 0 : 10;
+    // The strip of a scale without intervals is empty, not a failure to draw.
+    maxCount = 10;
 }
 
 uint64_t CIntervalHistogram::GetCount(const CInterval& interval) const

@@ -76,8 +76,15 @@ osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
     const vk::ITriModel* constModel = model;
     QVL_RETURN_NULL_IF(constModel->GetNode(&node) != 0);
     QVL_RETURN_NULL_IF(node == nullptr);
-    osg::Group* root = node->asGroup();
-    QVL_RETURN_NULL_IF(root == nullptr);
+    QVL_RETURN_NULL_IF(node->asGroup() == nullptr);
+    return FindVolumeTileBelow(node);
+}
+
+osgVolume::VolumeTile* FindVolumeTileBelow(osg::Node* node)
+{
+    osg::Group* root = node != nullptr ? node->asGroup() : nullptr;
+    if (root == nullptr)
+        return nullptr;
     for (unsigned i = 0; i < root->getNumChildren(); ++i) {
         auto* volume = dynamic_cast<osgVolume::Volume*>(root->getChild(i));
         if (volume == nullptr)

@@ -34,7 +34,11 @@ public:
 
 bool IsSelectionNode(const osg::Node& node);
 bool HasVoxelNode(vk::ITriModel* model);
+// The first volume tile below an osgVolume::Volume child of the model's root
+// group; null, with a check line, for a model without a root group.
 osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model);
+// The same search from a root node, without check lines.
+osgVolume::VolumeTile* FindVolumeTileBelow(osg::Node* root);
 // Clears the given culling-mode bits of the renderer's camera.
 int ClearCullingModeBits(qvl::IObject* renderer, unsigned mask);
 bool HasSelectionNodes(vk::ITriModel* model);

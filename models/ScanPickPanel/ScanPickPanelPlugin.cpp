@@ -3,7 +3,7 @@
 #include "SectionHighlight.h"
 #include "StageMove.h"
 
-#include <VolumeScene.h>
+#include <OSGUtils.h>
 
 #include <qvl/interfaces/ICollection.h>
 #include <qvl/interfaces/ISimpleMap.h>
@@ -177,7 +177,7 @@ void CScanPickPanelPlugin::OnFrameIndexChanged(qvl::NotifyData& data)
 void CScanPickPanelPlugin::OnTabDeactivated(qvl::NotifyData&)
 {
     if (qvl::Ref<vk::ITriModel1> model = m_model.Lock()) {
-        if (osgVolume::VolumeTile* tile = voxelopacity::FindVolumeTile(model.Get())) {
+        if (osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get())) {
             SetSelectedSection(kHiddenSection);
             tile->setDirty(true);
             model->NotifyUpdated();
@@ -254,7 +254,7 @@ int CScanPickPanelPlugin::FindVolumeModel(vk::ITriModel** out)
             continue;
         osg::Node* root = nullptr;
         const vk::ITriModel* constModel = model.Get();
-        if (constModel->GetNode(&root) >= 0 && voxelopacity::FindVolumeTileBelow(root) != nullptr) {
+        if (constModel->GetNode(&root) >= 0 && meshdiff::FindVolumeTileBelow(root) != nullptr) {
             *out = model.Detach();
             return qvl::STATUS_OK;
         }
@@ -267,7 +267,7 @@ int CScanPickPanelPlugin::SetSelectedSection(int section)
     QVL_CHECK_PRECOND(m_model);
     qvl::Ref<vk::ITriModel1> model = m_model.Lock();
     QVL_CHECK_PRECOND(model);
-    osgVolume::VolumeTile* tile = voxelopacity::FindVolumeTile(model.Get());
+    osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get());
     QVL_CHECK_PRECOND(tile != nullptr);
     osg::Node* node = nullptr;
     const vk::ITriModel* constModel = model.Get();

@@ -42,7 +42,8 @@ void CLutWidget::paintEvent(QPaintEvent* event)
         int lastX = -1, lastY = -1;
         for (size_t i = 0; i < n; ++i) {
             const int x = static_cast<int>(std::floor(double(i) / double(n - 1) * w + 0.5));
-            const int y = h - static_cast<int>(std::floor(float(h) * m_table[i] + 0.5f));
+            // The product in single precision, its rounding in double.
+            const int y = h - static_cast<int>(std::floor(static_cast<double>(float(h) * m_table[i]) + 0.5));
             // A point above the top edge ends a line but starts none.
             if (lastX >= 0 && lastY >= 0)
                 painter.drawLine(lastX, lastY, x, y);

@@ -7,11 +7,12 @@
 
 namespace {
 
-// Solves the dense system by LU decomposition with partial pivoting; the
-// panel's systems are 5 x 5, so a band solver would buy nothing.
-std::vector<double> SolveDense(std::vector<std::vector<double>> a, std::vector<double> b)
+// LU decomposition with partial pivoting; the solution is the inverse formed
+// from it times the right-hand side. The panel's systems are 5 x 5.
+std::vector<double> SolveDense(std::vector<std::vector<double>> a, const std::vector<double>& b)
 {
     const size_t n = b.size();
+    std::vector<size_t> pivots(n);
     for (size_t k = 0; k < n; ++k) {
         size_t pivot = k;
         for (size_t i = k + 1; i < n; ++i)
@@ -19,22 +20,35 @@ std::vector<double> SolveDense(std::vector<std::vector<double>> a, std::vector<d
                 pivot = i;
         if (a[pivot][k] == 0.0)
             throw std::runtime_error("Spline system is singular");
+        pivots[k] = pivot;
         std::swap(a[k], a[pivot]);
-        std::swap(b[k], b[pivot]);
         for (size_t i = k + 1; i < n; ++i) {
-            const double f = a[i][k] / a[k][k];
-            for (size_t j = k; j < n; ++j)
-                a[i][j] -= f * a[k][j];
-            b[i] -= f * b[k];
+            a[i][k] /= a[k][k];
+            for (size_t j = k + 1; j < n; ++j)
+                a[i][j] -= a[i][k] * a[k][j];
         }
     }
-    std::vector<double> x(n);
-    for (size_t k = n; k-- > 0;) {
-        double s = b[k];
-        for (size_t j = k + 1; j < n; ++j)
-            s -= a[k][j] * x[j];
-        x[k] = s / a[k][k];
+    // L U X = P I, column by column: the unit lower factor forwards, the
+    // upper one backwards.
+    std::vector<std::vector<double>> inverse(n, std::vector<double>(n, 0.0));
+    for (size_t i = 0; i < n; ++i)
+        inverse[i][i] = 1.0;
+    for (size_t k = 0; k < n; ++k)
+        std::swap(inverse[k], inverse[pivots[k]]);
+    for (size_t c = 0; c < n; ++c) {
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < i; ++j)
+                inverse[i][c] -= a[i][j] * inverse[j][c];
+        for (size_t i = n; i-- > 0;) {
+            for (size_t j = i + 1; j < n; ++j)
+                inverse[i][c] -= a[i][j] * inverse[j][c];
+            inverse[i][c] /= a[i][i];
+        }
     }
+    std::vector<double> x(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            x[i] += inverse[i][j] * b[j];
     return x;
 }
 

@@ -1,15 +1,11 @@
 #include "VolumeScene.h"
 
-#include <qvl/Result.h>
 #include <qvl/utils/FileSystem.h>
 #include <qvl/utils/Utilities.h>
-#include <vk/ITriModel.h>
 
 #include <osg/BlendFunc>
 #include <osg/Depth>
 #include <osg/Material>
-#include <osgVolume/Volume>
-#include <osgVolume/VolumeTile>
 
 #include <limits.h>
 #include <stdlib.h>
@@ -80,32 +76,6 @@ int marchRay(out vec3 p, out vec3 d)
 }
 )";
 }  // namespace
-
-osgVolume::VolumeTile* FindVolumeTileBelow(osg::Node* node)
-{
-    osg::Group* root = node != nullptr ? node->asGroup() : nullptr;
-    if (root == nullptr)
-        return nullptr;
-    for (unsigned i = 0; i < root->getNumChildren(); ++i) {
-        auto* volume = dynamic_cast<osgVolume::Volume*>(root->getChild(i));
-        if (volume == nullptr)
-            continue;
-        for (unsigned j = 0; j < volume->getNumChildren(); ++j)
-            if (auto* tile = dynamic_cast<osgVolume::VolumeTile*>(volume->getChild(j)))
-                return tile;
-    }
-    return nullptr;
-}
-
-osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
-{
-    QVL_RETURN_NULL_IF(model == nullptr);
-    osg::Node* node = nullptr;
-    const vk::ITriModel* constModel = model;
-    QVL_RETURN_NULL_IF(constModel->GetNode(&node) < 0);
-    QVL_RETURN_NULL_IF(node == nullptr || node->asGroup() == nullptr);
-    return FindVolumeTileBelow(node);
-}
 
 osg::ref_ptr<osg::Geometry> MakeUnitCube()
 {

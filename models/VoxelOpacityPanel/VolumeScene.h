@@ -1,7 +1,8 @@
-// Scene pieces that both volume panels draw a scan volume with: finding the
-// volume tile of a 3D model, the unit box that the ray casters rasterise,
-// the volume's 3D texture, the shared transparent state, and the shader
-// files that may stand beside the program in place of a built-in program.
+// Scene pieces that both volume panels draw a scan volume with: the unit box
+// that the ray casters rasterise, the volume's 3D texture, the shared
+// transparent state, and the shader files that may stand beside the program
+// in place of a built-in program. The volume tile of a 3D model is found by
+// the comparison's scene helpers (OSGUtils.h).
 #pragma once
 
 #include <osg/Geometry>
@@ -11,20 +12,7 @@
 
 #include <string>
 
-namespace osgVolume {
-class VolumeTile;
-}
-namespace vk {
-struct ITriModel;
-}
-
 namespace voxelopacity {
-
-// The first volume tile below an osgVolume::Volume child of the model's root
-// group, or null (with a check line when the model has no root group).
-osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model);
-// The same search on a root node, without diagnostics.
-osgVolume::VolumeTile* FindVolumeTileBelow(osg::Node* root);
 
 // The eight corners of the unit cube as six clockwise quads.
 osg::ref_ptr<osg::Geometry> MakeUnitCube();

@@ -2,7 +2,7 @@
 
 #include "AlphaShaderTechnique.h"
 #include "LutWidget.h"
-#include "VolumeScene.h"
+#include "OSGUtils.h"
 
 #include <qvl/interfaces/IVariant.h>
 #include <vk/IData.h>
@@ -91,7 +91,7 @@ void CVoxelOpacityPanelPlugin::UnbindModel()
         osg::Node* node = nullptr;
         const vk::ITriModel* constModel = model.Get();
         if (constModel->GetNode(&node) >= 0)
-            if (osgVolume::VolumeTile* tile = voxelopacity::FindVolumeTileBelow(node))
+            if (osgVolume::VolumeTile* tile = meshdiff::FindVolumeTileBelow(node))
                 tile->setDirty(true);
     }
     m_model = nullptr;
@@ -125,7 +125,7 @@ int CVoxelOpacityPanelPlugin::SelectLayer(qvl::IObject* layerObject, qvl::IObjec
         return qvl::STATUS_FAIL;
     osg::Node* node = nullptr;
     const vk::ITriModel* constModel = model.Get();
-    osgVolume::VolumeTile* tile = constModel->GetNode(&node) >= 0 ? voxelopacity::FindVolumeTileBelow(node) : nullptr;
+    osgVolume::VolumeTile* tile = constModel->GetNode(&node) >= 0 ? meshdiff::FindVolumeTileBelow(node) : nullptr;
     if (tile == nullptr)
         return qvl::STATUS_FAIL;
     osgVolume::AlphaShaderTechnique* technique = AlphaTechniqueOf(tile);
@@ -262,7 +262,7 @@ int CVoxelOpacityPanelPlugin::SetTrackballTarget(bool volume)
     QVL_CHECK_PRECOND(layer);
     qvl::Ref<vk::I3DSpaceTrackballViewController> controller = m_trackballController.Lock();
     if (volume) {
-        osgVolume::VolumeTile* tile = voxelopacity::FindVolumeTile(model.Get());
+        osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get());
         QVL_CHECK_PRECOND(tile != nullptr);
         if (controller)
             QVL_FORWARD_FAILURE(controller->SetCenterNode(tile));
@@ -292,7 +292,7 @@ int CVoxelOpacityPanelPlugin::UpdateVolumeAlpha()
 {
     qvl::Ref<vk::ITriModel1> model = m_model.Lock();
     QVL_CHECK_PRECOND(model);
-    osgVolume::VolumeTile* tile = voxelopacity::FindVolumeTile(model.Get());
+    osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get());
     QVL_CHECK_PRECOND(tile != nullptr);
     osgVolume::Layer* layer = tile->getLayer();
     QVL_CHECK_PRECOND(layer != nullptr);

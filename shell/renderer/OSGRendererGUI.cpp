@@ -5,6 +5,13 @@
 
 #include <qvl/Delivery.h>
 
+namespace {
+// The plug-in's check lines name it and the checks as its readers know them.
+const char* const kSource = "COSGRendererGUI";
+constexpr int kNoTabsAreaLine = 67;
+constexpr int kLockUnreadLine = 151;
+}  // namespace
+
 int COSGRendererGUI::QueryInterface(const char* id, void** out)
 {
     return qvl::QueryFromTable(id, out,
@@ -17,7 +24,7 @@ int COSGRendererGUI::QueryInterface(const char* id, void** out)
 int COSGRendererGUI::Initialize()
 {
     qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
-    QVL_RETURN_EPOINTER_IF_NULL(FollowSelection(application.Get()));
+    QVL_RETURN_EPOINTER_IF_NULL_AT(FollowSelection(application.Get()), kSource, kNoTabsAreaLine);
     return qvl::STATUS_OK;
 }
 
@@ -59,6 +66,6 @@ void COSGRendererGUI::RemoveSettingsPanel()
 void COSGRendererGUI::ShowLock(vk::IDataView2* view)
 {
     bool locked = false;
-    QVL_ASSERT_AND_RETURN_IF_FAILED(view->GetLayersLocked(&locked));
+    QVL_ASSERT_AND_RETURN_IF_FAILED_AT(view->GetLayersLocked(&locked), kSource, kLockUnreadLine);
     m_panel->SetLocked(locked);
 }

@@ -70,7 +70,10 @@ int COSGRenderer::ApplyRenderMode(bool reset)
     case vk::kRenderModeTextured: {
         polygonMode(osg::PolygonMode::FILL, on | override_);
         state->setMode(GL_CULL_FACE, on | override_);
-        state->setAttributeAndModes(new osg::CullFace(osg::CullFace::BACK), on | override_);
+        // Back faces, as after a finished hidden-line frame: one that stopped
+        // after its first picture left the front faces culled. A cull face of
+        // the model's own still holds.
+        state->setAttribute(new osg::CullFace(osg::CullFace::BACK), on);
         const bool flat = m_renderMode == vk::kRenderModeFlat;
         state->setAttribute(new osg::ShadeModel(flat ? osg::ShadeModel::FLAT : osg::ShadeModel::SMOOTH), override_);
         const bool textured = m_renderMode == vk::kRenderModeTextured;

@@ -132,7 +132,43 @@ TEST_F(MetricCalculatorPlugin, VertexDistancesAreSignedDistancesToTheOtherSurfac
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(calculator->CalculateMetric(1, 0, IPolyhedronMetricCalculator::kMeanAbsolute, &figure));
     EXPECT_EQ("8 of 8\n", ::testing::internal::GetCapturedStdout());
+    // An unknown kind is refused with one check line.
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(calculator->CalculateMetric(0, 1, 4, &figure));
+    const std::string refused = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, refused.find("QVL_RETURN_FALSE_IF: [")) << refused;
+    EXPECT_EQ(refused.find('\n') + 1, refused.size()) << refused;
+}
+
+// A polyhedron without vertices cannot give the vertex that the distances
+// start from, and the working box needs a first vertex of polyhedron 0; the
+// library is bound before either is asked for.
+TEST_F(MetricCalculatorPlugin, RefusesAPolyhedronWithoutVerticesWhereItsVerticesAreRead)
+{
+    auto cube = Cube(10);
+    qvl::Ref<InclusionScan::IPolyhedron> none(new meshdiff::CBasicPolyhedron(vel::VelPolyhedron()));
+    auto calculator = NewCalculator();
+    ASSERT_TRUE(calculator->SetPolyhedron(0, cube.Get()));
+    ASSERT_TRUE(calculator->SetPolyhedron(1, none.Get()));
+    double out = -1;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(calculator->CalculateVertexDistances(1, 0, &out));
+    EXPECT_FALSE(calculator->CalculateMetric(1, 0, IPolyhedronMetricCalculator::kPercentile90, &out));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find("CBasicPolyhedron::GetVertex - index out of range")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("QVL_RETURN_FALSE_IF: [")) << printed;
+    EXPECT_EQ(-1, out);
+
+    qvltest::ScratchFolder empty;
+    qvl::Ref<inclusionscan::CPolyhedronMetricCalculator> unbound(
+        new inclusionscan::CPolyhedronMetricCalculator(empty.String()));
+    unbound->SetPolyhedron(0, none.Get());
+    unbound->SetPolyhedron(1, cube.Get());
+    const double point[3] = {0, 0, 0};
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(unbound->CalculatePointDistance(0, 1, point, &out));
+    const std::string unboundPrinted = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, unboundPrinted.find("Surface.dll not found!")) << unboundPrinted;
 }
 
 TEST_F(MetricCalculatorPlugin, RefusesUnsetSlotsAndFacesOfMoreThanThreeVertices)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,7 +169,17 @@ TEST_F(RoughModelPlugin, RefusesToCalculateWithoutAModelOrALivingCube)
         EXPECT_FALSE(calculator->CalculateModel(model.OutParam()));
         EXPECT_FALSE(calculator->CalculateSimplifiedModel(model.OutParam()));
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_NE(std::string::npos, printed.find("QVL_RETURN_FALSE_IF")) << printed;
+        // One check line of the calculator's own for each refusal.
+        std::istringstream lines(printed);
+        int checks = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("QVL_", 0) != 0)
+                continue;
+            ++checks;
+            EXPECT_EQ(0u, line.rfind("QVL_RETURN_FALSE_IF: [", 0)) << line;
+            EXPECT_NE(std::string::npos, line.find("XrayRoughModelCalculator")) << line;
+        }
+        EXPECT_EQ(2, checks) << printed;
         EXPECT_FALSE(model);
     }
 }

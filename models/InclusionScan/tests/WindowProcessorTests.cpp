@@ -179,10 +179,16 @@ TEST_F(WindowPlane, OfTheTopCornersIsTheTopSideWithItsVertices)
         EXPECT_EQ(value, 104 + i);
     }
 
-    // Without a place for the values the plane is still written.
+    // Without a place for the values the plane is still written; only the
+    // spread lines are printed, no check line.
     vel::Plane3 again;
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(-4,
               processor->EstimatePlane(collections.Get(), values.Get(), box.Get(), corners, 4, nullptr, &again, 0.1));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, printed.find("averageDist = ")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("\naverageDistAfter = ")) << printed;
+    EXPECT_EQ(std::string::npos, printed.find("QVL_")) << printed;
     EXPECT_NEAR(again.norm.z, 1.0, 1e-9);
 }
 

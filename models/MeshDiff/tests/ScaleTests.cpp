@@ -116,6 +116,12 @@ TEST(IntervalHistogram, CountsPerHalfOpenMinorInterval)
     EXPECT_EQ(0u, histogram.GetCount(scale.MinorIntervals().back()));
     histogram.BuildUniform(scale);
     EXPECT_EQ(10u, histogram.GetMaxCount());
+    EXPECT_EQ(10u, histogram.GetCount(scale.MinorIntervals().back()));
+    // A scale without data gives a uniform strip of no bars, still counted as 10.
+    CMeasureScale empty;
+    histogram.BuildUniform(empty);
+    EXPECT_EQ(10u, histogram.GetMaxCount());
+    EXPECT_EQ(0u, histogram.GetCount(scale.MinorIntervals().front()));
 }
 
 // The counts agree with the interval search value by value, bounds included.

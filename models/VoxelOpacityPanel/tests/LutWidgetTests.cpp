@@ -6,6 +6,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QApplication& App()
@@ -17,15 +19,15 @@ QApplication& App()
     return *app;
 }
 
-// The widget at 100 x 100 painted on white; true where a pixel is dark.
-QImage Paint(const std::vector<float>* table)
+// The widget at 100 x height painted on white; true where a pixel is dark.
+QImage Paint(const std::vector<float>* table, int height = 100)
 {
     App();
     CLutWidget widget(nullptr);
-    widget.resize(100, 100);
+    widget.resize(100, height);
     if (table != nullptr)
         widget.SetLUT(*table);
-    QImage image(100, 100, QImage::Format_RGB32);
+    QImage image(100, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image;
@@ -70,6 +72,26 @@ TEST(LutWidget, DrawsTheTableInsideItsFrame)
         for (auto [x, y] : c.light)
             EXPECT_FALSE(Dark(image, x, y)) << c.name << " at " << x << "," << y;
     }
+}
+
+// A point's row is H minus the product H x entry in single precision, rounded
+// in double: a product a hair below half a pixel stays on the bottom row,
+// where a sum in single precision would round it up to the row above.
+TEST(LutWidget, RoundsEachEntrysProductWithTheHeightInDouble)
+{
+    const int h = 102;
+    const float belowHalf = std::nextafter(0.5f, 0.0f);
+    float entry = 0.5f / h;
+    while (static_cast<float>(h) * entry >= 0.5f)
+        entry = std::nextafter(entry, 0.0f);
+    while (static_cast<float>(h) * entry < belowHalf)
+        entry = std::nextafter(entry, 1.0f);
+    ASSERT_EQ(belowHalf, static_cast<float>(h) * entry);
+    ASSERT_EQ(1.0f, static_cast<float>(h) * entry + 0.5f);
+    const std::vector<float> table(100, entry);
+    const QImage image = Paint(&table, h + 1);
+    for (int x : {25, 50, 75})
+        EXPECT_TRUE(Dark(image, x, h)) << x;
 }
 
 TEST(LutWidget, KeepsItsHeightAndStretchesAcross)

@@ -15,6 +15,7 @@
 #include <ScratchFolder.h>
 #include <TriModelFactory.h>
 
+#include <osg/CullFace>
 #include <osg/ValueObject>
 #include <osgVolume/Locator>
 #include <osgVolume/Volume>
@@ -105,6 +106,16 @@ protected:
     Ref<vk::ITriModel1> model;
     Ref<vk::IFastGenericOSGRenderer1> renderer;
 };
+
+// A model made by the model factory around a graph built here.
+Ref<vk::ITriModel1> ModelOf(osg::Node* root, const char* name)
+{
+    Ref<vk::ITriModel> created;
+    Ref<vk::CTriModelFactory> models;
+    vk::CTriModelFactory::GetInstance(&models);
+    EXPECT_EQ(0, models->Create(root, name, created.OutParam()));
+    return qvl::QueryRef<vk::ITriModel1>(created.Get());
+}
 
 std::string Serialized(qvl::IObject* object)
 {
@@ -379,6 +390,40 @@ TEST_F(RendererTest, AnUnfinishedHiddenLinePassLeavesNoCullingBehind)
         const std::vector<unsigned char> expected = picture(fresh.Get());
         ASSERT_FALSE(expected.empty());
         EXPECT_TRUE(after == expected);
+    }
+}
+
+// The shaded styles switch culling on over the whole model but leave which
+// side is culled to a cull face of the model's own: a square that turns its
+// back to the camera and culls its front faces is drawn in each of them.
+TEST_F(RendererTest, AModelsOwnCullFaceHoldsInTheShadedStyles)
+{
+    osg::ref_ptr<osg::Vec3Array> corners = new osg::Vec3Array;
+    for (const osg::Vec3& corner : {osg::Vec3(0, 0, 0), osg::Vec3(0, 1, 0), osg::Vec3(1, 1, 0), osg::Vec3(1, 0, 0)})
+        corners->push_back(corner);
+    osg::ref_ptr<osg::Geometry> square = new osg::Geometry;
+    square->setVertexArray(corners.get());
+    const osg::Vec4 white(1, 1, 1, 1);
+    square->setColorArray(new osg::Vec4Array(1, &white), osg::Array::BIND_OVERALL);
+    square->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, 4));
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(square.get());
+    geode->getOrCreateStateSet()->setAttribute(new osg::CullFace(osg::CullFace::FRONT));
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(geode.get());
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(root.get(), "back").Get()));
+
+    for (int mode : {2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(0, renderer->SetRenderMode(mode));
+        vk::RectF rect{};
+        Ref<qvl::IConstImage> image = Frame(renderer.Get(), &rect);
+        ASSERT_TRUE(image);
+        int drawn = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                drawn += Pixel(image.Get(), x, y)[3] != 0 ? 1 : 0;
+        EXPECT_GT(drawn, 1000);
     }
 }
 
@@ -706,11 +751,7 @@ TEST_F(RendererTest, VolumeModelOffersOnlyTheWireStyle)
     tile->setLocator(new osgVolume::Locator(osg::Matrixd::identity()));
     volume->addChild(tile.get());
     scan->addChild(volume.get());
-    Ref<vk::ITriModel> created;
-    Ref<vk::CTriModelFactory> models;
-    vk::CTriModelFactory::GetInstance(&models);
-    ASSERT_EQ(0, models->Create(scan.get(), "scan", created.OutParam()));
-    ASSERT_EQ(0, renderer->SetModel(qvl::QueryRef<vk::ITriModel1>(created.Get()).Get()));
+    ASSERT_EQ(0, renderer->SetModel(ModelOf(scan.get(), "scan").Get()));
 
     Ref<vk::I3DRenderer3> modes(renderer.Get());
     EXPECT_TRUE(modes->IsModeAvailable(1));
@@ -739,7 +780,15 @@ TEST(OSGRendererGUITest, WithoutTheApplicationsTabAreaItStaysInert)
     WireImports();
     Ref<COSGRendererGUI> gui;
     ASSERT_EQ(0, COSGRendererGUI::GetInstance(&gui));
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(-4, gui->Initialize());
+    // After the import getter's own line, one check line naming the plug-in
+    // and its check.
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string check = "QVL_RETURN_EPOINTER_IF_NULL: [COSGRendererGUI:67]\n";
+    ASSERT_GE(printed.size(), check.size()) << printed;
+    EXPECT_EQ(check, printed.substr(printed.size() - check.size())) << printed;
+    EXPECT_EQ(printed.find("QVL_"), printed.size() - check.size()) << printed;
     EXPECT_EQ(nullptr, gui->Panel());
     EXPECT_EQ(0, gui->Uninitialize());
 }
