@@ -171,6 +171,7 @@ function(qvl_add_test name)
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL qvl_choose_test_pch [[${name}]])")
   qvl_test_flags(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${QVL_BIN_DIR}")
   # Scratch files stay inside this build folder, so that builds of other

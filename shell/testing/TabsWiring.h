@@ -39,13 +39,7 @@
 
 namespace tabstest {
 
-template <class T>
-qvl::Ref<T> Instance()
-{
-    qvl::Ref<T> instance;
-    T::GetInstance(&instance);
-    return instance;
-}
+using datatest::Instance;
 
 // The host as the view tabs meet it: real data views and layers, the tabs
 // area of the "ViewTabsArea" import, and data closed in every view unless a

@@ -6,6 +6,7 @@
 
 #include "Accounts.h"
 #include "QtApplication.h"
+#include "TabState.h"
 #include "ToolsWiring.h"
 
 #include "CooperativeClientFactory.h"
@@ -17,14 +18,7 @@ using qvl::Ref;
 
 namespace {
 
-int ActiveIndex(vk::IViewTab* tab)
-{
-    qvl::Ref<vk::IViewTabState> state;
-    qvl::QueryRef<vk::IViewTab9>(tab)->GetState(state.OutParam());
-    int index = -2;
-    state->GetActiveViewIndex(&index);
-    return index;
-}
+using sstest::ActiveIndex;
 
 // Activates each view of the tab in turn and tells whether the tab followed.
 bool FollowsActivation(vk::IViewTab* tab)

@@ -11,6 +11,8 @@
 #include "CoopLayer.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
+#include "SlotScripts.h"
+#include "TabState.h"
 #include "PluginStation.h"
 #include "TabViewsLocker.h"
 
@@ -25,19 +27,13 @@
 
 using namespace coop;
 using qvl::Ref;
+using sstest::ActiveIndex;
 using sstest::CStateTexts;
 using sstest::PluginStation;
 using sstest::RunUntil;
+using sstest::Texts;
 
 namespace {
-
-Ref<qvl::ICollection> Texts(const std::vector<std::string>& texts)
-{
-    Ref<qvl::ICollection> list = MakeCollection();
-    for (const std::string& text : texts)
-        list->Add(MakeString(text).Get());
-    return list;
-}
 
 // Whether every data view of the tab has its layers locked, or every one not.
 bool AllLocked(vk::IViewTab* tab, bool locked)
@@ -56,15 +52,6 @@ std::string TitleOf(vk::IViewTab* tab)
     Ref<qvl::IString> title;
     qvl::QueryRef<vk::IViewTab1>(tab)->GetTitle(title.OutParam());
     return TextOf(title.Get());
-}
-
-int ActiveIndex(vk::IViewTab* tab)
-{
-    Ref<vk::IViewTabState> state;
-    qvl::QueryRef<vk::IViewTab9>(tab)->GetState(state.OutParam());
-    int index = -2;
-    state->GetActiveViewIndex(&index);
-    return index;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 using libmanager::CLibManager;
 using managertest::Exported;
 using managertest::FixtureId;
+using managertest::kGreeting;
 using managertest::LogLine;
 using managertest::ModuleHubBench;
 using managertest::ModuleHubPath;
@@ -30,8 +31,6 @@ using Log = std::vector<LogLine>;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kGreeting = FixtureId("Greeting");
 
 LogLine Info(const std::string& text) { return {0, "[ModuleHub] " + text + "\n"}; }
 LogLine Warning(const std::string& text) { return {1, "Warning! " + text + "\n"}; }

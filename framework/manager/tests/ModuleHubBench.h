@@ -36,6 +36,9 @@ inline std::string FixtureId(const std::string& shortName)
     return managerprobe::kIdPrefix + shortName + managerprobe::kIdVersion;
 }
 
+// The contract of the greeter fixtures.
+inline const std::string kGreeting = FixtureId("Greeting");
+
 class ModuleHubBench {
 public:
     ModuleHubBench() : m_scratch("modulehub")

@@ -12,16 +12,11 @@
 using managerprobe::IProbe;
 using managertest::Exported;
 using managertest::FixtureId;
+using managertest::kGreeting;
 using managertest::LogLine;
 using managertest::ModuleHubBench;
 using managertest::Problems;
 using Lines = std::vector<std::string>;
-
-namespace {
-
-const std::string kGreeting = FixtureId("Greeting");
-
-}  // namespace
 
 // Every importer of a contract that has a proxy export receives
 // the proxy export alone; the proxy export receives the other exports. Only

@@ -13,7 +13,7 @@ using namespace coretest;
 
 namespace {
 
-Ref<IImageFactory> Factory()
+Ref<IImageFactory> Images()
 {
     Ref<IImageFactory> factory;
     ImageFactory::CreateInterface(factory.OutParam());
@@ -23,7 +23,7 @@ Ref<IImageFactory> Factory()
 Ref<IImage> NewImage(int width, int height, int format, int repres, int orientation = IO_TOPLEFT)
 {
     Ref<IImage> image;
-    EXPECT_EQ(Factory()->CreateImage(width, height, format, repres, orientation, image.OutParam()), 0);
+    EXPECT_EQ(Images()->CreateImage(width, height, format, repres, orientation, image.OutParam()), 0);
     return image;
 }
 
@@ -89,12 +89,12 @@ TEST(Image, DescriptorOfEveryFormatAndRepresentation)
     for (auto& c : refused) {
         Ref<IImage> image;
         EXPECT_EQ(Captured([&] {
-                      EXPECT_EQ(Factory()->CreateImage(c.width, c.height, c.format, c.repres, 0, image.OutParam()), -7);
+                      EXPECT_EQ(Images()->CreateImage(c.width, c.height, c.format, c.repres, 0, image.OutParam()), -7);
                   }),
                   "QVL_CHECK_PRECOND: [Src/Image:335]\n");
         EXPECT_FALSE(image);
     }
-    EXPECT_EQ(Captured([] { EXPECT_EQ(Factory()->CreateImage(1, 1, 0, 0, 0, nullptr), -7); }),
+    EXPECT_EQ(Captured([] { EXPECT_EQ(Images()->CreateImage(1, 1, 0, 0, 0, nullptr), -7); }),
               "QVL_CHECK_PRECOND: [Src/Image:333]\n");
 }
 
@@ -228,7 +228,7 @@ TEST(Image, ConversionRefusals)
 
 TEST(Image, CopiesAndHandOvers)
 {
-    auto factory = Factory();
+    auto factory = Images();
     Ref<IImage> source = NewImage(4, 3, IF_RGB, IR_8U);
     cv::Mat pixels = Fill(source.Get());
 
@@ -295,7 +295,7 @@ TEST(Image, CopiesAndHandOvers)
 
 TEST(Image, FrameSizedBuffersComeZeroedAndSurviveHandOvers)
 {
-    auto factory = Factory();
+    auto factory = Images();
     // A small buffer, which the heap hands out again, and sizes below, at and
     // above the one from which buffers get a mapping of their own, with rows
     // off every alignment.

@@ -21,19 +21,6 @@ namespace {
 using P = std::array<double, 3>;
 using L = long double;
 
-struct Releaser {
-    void operator()(ISurfaceDistance64* d) const { d->Release(); }
-};
-
-std::unique_ptr<ISurfaceDistance64, Releaser> makeDistance()
-{
-    ISSEStation* station = MakeStation();
-    void* object = nullptr;
-    EXPECT_TRUE(station->Query(&kSurfaceDistanceId, &object));
-    station->Release();
-    return std::unique_ptr<ISurfaceDistance64, Releaser>(static_cast<ISurfaceDistance64*>(object));
-}
-
 struct V {
     L x, y, z;
 };
@@ -130,6 +117,7 @@ void expectBruteForce(TestMesh& m, const std::vector<P>& points, const std::stri
     for (int k = 0; k < 3; ++k)
         lower[k] -= 0.25 * extent, upper[k] += 0.25 * extent;
     auto distance = makeDistance();
+    ASSERT_NE(distance, nullptr);
     distance->SetBox(lower.data(), upper.data());
     ASSERT_EQ(kSurfaceBuildOk, distance->BuildFromWrapInBox(&m)) << what;
     std::vector<double> flat;

@@ -112,19 +112,6 @@ struct Reference {
     cgalref::Mesh_queries queries;
 };
 
-struct Releaser {
-    void operator()(ISurfaceDistance64* d) const { d->Release(); }
-};
-
-std::unique_ptr<ISurfaceDistance64, Releaser> makeDistance()
-{
-    ISSEStation* station = MakeStation();
-    void* object = nullptr;
-    station->Query(&kSurfaceDistanceId, &object);
-    station->Release();
-    return std::unique_ptr<ISurfaceDistance64, Releaser>(static_cast<ISurfaceDistance64*>(object));
-}
-
 // Points spread over the cube, and points just off the mesh's vertices and edge
 // midpoints, where the nearest element is an edge or a corner.
 std::vector<P> samplePoints(const TestMesh& mesh, const double lower[3], const double upper[3], int count,

@@ -1,5 +1,7 @@
 #include "TestMesh.h"
 
+#include "ISurfaceStation.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -239,4 +241,14 @@ std::string polyhedronFileBytes(const TestMesh& mesh, int faceIndices)
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+DistancePtr makeDistance()
+{
+    ISSEStation* station = MakeStation();
+    void* object = nullptr;
+    if (!station->Query(&kSurfaceDistanceId, &object))
+        object = nullptr;
+    station->Release();
+    return DistancePtr(static_cast<ISurfaceDistance64*>(object));
 }

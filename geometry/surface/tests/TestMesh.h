@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,11 @@ TestMesh makeIsosurfaceSphere(const std::array<double, 3>& centre, double radius
 // when it is not 3 (the extra ones repeat the first).
 std::string polyhedronFileBytes(const TestMesh& mesh, int faceIndices = 3);
 void writeFile(const std::string& path, const std::string& bytes);
+
+// A distance object of the library, released when the pointer goes; null when the
+// station does not give one.
+struct DistanceReleaser {
+    void operator()(ISurfaceDistance64* d) const { d->Release(); }
+};
+using DistancePtr = std::unique_ptr<ISurfaceDistance64, DistanceReleaser>;
+DistancePtr makeDistance();

@@ -3,6 +3,7 @@
 #include "MarchingCubes.h"
 #include "Polygonizer.h"
 #include "ScratchFolder.h"
+#include "ScanFixtures.h"
 #include "VoxelCube.h"
 
 #include <FacetMath/Edge.h>
@@ -29,8 +30,7 @@ namespace {
 
 using inclusionscan::CPolygonizer;
 using inclusionscan::CVoxelCube;
-
-qvl::Ref<CVoxelCube> Cube(int x, int y, int z) { return qvl::Ref<CVoxelCube>(new CVoxelCube(x, y, z)); }
+using scanfixtures::Cube;
 
 // Sets to 255 every voxel whose centre lies within radius of the centre.
 void AddBall(CVoxelCube& cube, double cx, double cy, double cz, double radius)

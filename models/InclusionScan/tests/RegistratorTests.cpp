@@ -26,10 +26,10 @@
 
 namespace {
 
+using scanfixtures::BinFolder;
+
 using inclusionscan::CRecognitionRegistrator;
 using inclusionscan::CRecognitionVoxelRegistrator;
-
-std::string BinFolder() { return std::getenv("QVL_BIN_DIR"); }
 
 // scan -> target: target = scale * R * scan + translation, R about (1, 2, 3)
 // by 25 degrees, the scan's centre (32, 32, 32) going to the stone's (3, -2, 5).

@@ -12,11 +12,21 @@
 #include <vk/IProgressBar.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace scanfixtures {
+
+// The folder of the program and its libraries, as the test run gives it.
+inline std::string BinFolder() { return std::getenv("QVL_BIN_DIR"); }
+
+// An empty voxel cube of the given size.
+inline qvl::Ref<inclusionscan::CVoxelCube> Cube(int x, int y, int z)
+{
+    return qvl::Ref<inclusionscan::CVoxelCube>(new inclusionscan::CVoxelCube(x, y, z));
+}
 
 // An octagonal prism: |x - c| <= h, |y - c| <= h, |x - c| + |y - c| <= k in
 // the plane, lo <= z <= hi.

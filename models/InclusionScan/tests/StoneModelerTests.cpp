@@ -23,6 +23,8 @@
 
 namespace {
 
+using scanfixtures::BinFolder;
+
 using inclusionscan::CBasicPolyhedron;
 using inclusionscan::CXRayStoneModeler;
 using InclusionScan::IXRayStoneModeler;
@@ -62,7 +64,6 @@ struct StoneScan {
 };
 
 // The reducer library is built beside the program, not beside the tests.
-std::string BinFolder() { return std::getenv("QVL_BIN_DIR"); }
 
 qvl::Ref<CXRayStoneModeler> Modeler(StoneScan& scan, vk::IProgressBar* bar = nullptr)
 {

@@ -1,6 +1,7 @@
 // Binarisation and morphology of cubes made here, checked against their
 // definitions voxel by voxel.
 #include "VolumeMorphology.h"
+#include "ScanFixtures.h"
 #include "VoxelCube.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,7 @@
 namespace {
 
 using inclusionscan::CVoxelCube;
-
-qvl::Ref<CVoxelCube> Cube(int x, int y, int z) { return qvl::Ref<CVoxelCube>(new CVoxelCube(x, y, z)); }
+using scanfixtures::Cube;
 
 qvl::Ref<InclusionScan::IVoxelCube> Binarized(CVoxelCube& source, unsigned low, unsigned high, bool fill)
 {

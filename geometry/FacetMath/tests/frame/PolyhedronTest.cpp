@@ -48,7 +48,7 @@ std::vector<EdgeRow> edgeRows(const VelPolyhedron& p)
     return r;
 }
 
-constexpr unsigned X = cNoIndex;
+constexpr unsigned kNone = cNoIndex;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ TEST(VelPolyhedron, EdgeTableOfTheTetrahedron)
 TEST(VelPolyhedron, EdgeTableOfOpenAndInconsistentSurfaces)
 {
     VelPolyhedron tri = makePolyhedron({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
-    EXPECT_EQ(edgeRows(tri), (std::vector<EdgeRow>{{0, 1, 0, X}, {0, 2, X, 0}, {1, 2, 0, X}}));
+    EXPECT_EQ(edgeRows(tri), (std::vector<EdgeRow>{{0, 1, 0, kNone}, {0, 2, kNone, 0}, {1, 2, 0, kNone}}));
 
     // Both faces run 0 -> 1: two records for the pair.
     VelPolyhedron twice = makePolyhedron({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 1, 3}});
@@ -82,8 +82,8 @@ TEST(VelPolyhedron, ClosedSurfacesPairEveryEdge)
     VelPolyhedron c = cube();
     EXPECT_EQ(c.nEdges, 12u);
     for (const EdgeRow& e : edgeRows(c)) {
-        EXPECT_NE(e[2], X);
-        EXPECT_NE(e[3], X);
+        EXPECT_NE(e[2], kNone);
+        EXPECT_NE(e[3], kNone);
         EXPECT_LT(e[0], e[1]);
     }
 }
@@ -99,7 +99,7 @@ TEST(VelPolyhedron, ResizingKeepsOrDiscards)
     Edge e2 = p.edges[2];
     p.resizeEdges(8, true);
     EXPECT_EQ(p.edges[2].face1, e2.face1);
-    EXPECT_EQ(p.edges[7].vertex0, X);
+    EXPECT_EQ(p.edges[7].vertex0, kNone);
     p.resizeFaces(6, true);
     EXPECT_EQ(p.faces[3].count, 3u);
     EXPECT_EQ(p.faces[5].count, 0u);
@@ -108,8 +108,8 @@ TEST(VelPolyhedron, ResizingKeepsOrDiscards)
     Face f = p.faces[0];
     f.resize(5, true);
     EXPECT_EQ(f.index[2], p.faces[0].index[2]);
-    EXPECT_EQ(f.index[3], X);
-    EXPECT_EQ(f.index[4], X);
+    EXPECT_EQ(f.index[3], kNone);
+    EXPECT_EQ(f.index[4], kNone);
     EXPECT_EQ(f.plane.dist, p.faces[0].plane.dist);
 }
 

@@ -22,7 +22,7 @@ Face loopOf(std::initializer_list<unsigned> l)
     return f;
 }
 
-VelPolyhedron tetrahedron()
+VelPolyhedron loopTetrahedron()
 {
     VelPolyhedron p;
     p.resizeVertexes(4, false);
@@ -58,7 +58,7 @@ TEST(Topology, FaceQueries)
 
 TEST(Topology, FindEdgeFromBothFaces)
 {
-    VelPolyhedron p = tetrahedron();
+    VelPolyhedron p = loopTetrahedron();
     for (unsigned f = 0; f < p.nFaces; ++f) {
         for (unsigned k = 0; k < 3; ++k) {
             unsigned e = findEdge(p, f, k);
@@ -80,7 +80,7 @@ TEST(Topology, FindEdgeFromBothFaces)
 
 TEST(Topology, FindEdgeFallsBackToAScanOnAnUnsortedTable)
 {
-    VelPolyhedron p = tetrahedron();
+    VelPolyhedron p = loopTetrahedron();
     std::swap(p.edges[0], p.edges[5]);
     for (unsigned f = 0; f < p.nFaces; ++f)
         for (unsigned k = 0; k < 3; ++k)
@@ -108,7 +108,7 @@ TEST(Topology, BinarySearchOfALargeTable)
 
 TEST(Topology, AdjacentEdgesAppend)
 {
-    VelPolyhedron p = tetrahedron();
+    VelPolyhedron p = loopTetrahedron();
     VelArray<unsigned> out;
     adjacentEdges(p, 0, out);
     EXPECT_EQ(out.count, 3u);
@@ -161,7 +161,7 @@ TEST(Projection, OrthogonalFrameAndPlaneFrame)
 
 TEST(Projection, ProjectFaceKeepsOrientationAndReusesTheBuffer)
 {
-    VelPolyhedron p = tetrahedron();
+    VelPolyhedron p = loopTetrahedron();
     VelPolygon out;
     EXPECT_FALSE(projectFace(p, 4, out));
     EXPECT_FALSE(projectFace(p.faces[0], nullptr, p.faces[0].plane, out));

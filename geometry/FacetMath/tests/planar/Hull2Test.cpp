@@ -12,15 +12,13 @@ extern "C" {
 #include <utility>
 
 using namespace vel;
+using planar_test::indices;
 using planar_test::Points;
+using planar_test::points;
 
 namespace {
 
 using PointSet = std::set<std::pair<double, double>>;
-
-std::vector<unsigned> indices(const VelArray<unsigned>& a) { return std::vector<unsigned>(a.begin(), a.end()); }
-
-Points points(const VelPolygon& p) { return Points(p.begin(), p.end()); }
 
 PointSet asSet(const Points& p)
 {

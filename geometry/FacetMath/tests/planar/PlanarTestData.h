@@ -30,6 +30,13 @@ inline Points curledStrip()
         p.emplace_back(0.6 * std::cos(k * step), 0.6 * std::sin(k * step));
     return p;
 }
+// A polygon's points, and an index array's entries, as plain vectors.
+inline Points points(const vel::VelPolygon& p) { return Points(p.begin(), p.end()); }
+inline std::vector<unsigned> indices(const vel::VelArray<unsigned>& a)
+{
+    return std::vector<unsigned>(a.begin(), a.end());
+}
+
 inline Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
 inline Points moved(Points p, double dx, double dy, double scale = 1)
 {

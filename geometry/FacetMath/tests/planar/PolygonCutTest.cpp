@@ -7,12 +7,11 @@
 
 using namespace vel;
 using planar_test::Points;
+using planar_test::points;
 using planar_test::totalArea;
 using planar_test::view;
 
 namespace {
-
-Points points(const VelPolygon& p) { return Points(p.begin(), p.end()); }
 
 // A far square on the negative side of the line, as a GEOS half-plane.
 Points halfPlane(const Line2& l)

@@ -8,12 +8,11 @@
 #include <thread>
 
 using namespace vel;
+using planar_test::indices;
 using planar_test::Points;
+using planar_test::points;
 
 namespace {
-
-std::vector<unsigned> indices(const VelArray<unsigned>& a) { return std::vector<unsigned>(a.begin(), a.end()); }
-Points points(const VelPolygon& p) { return Points(p.begin(), p.end()); }
 
 void expectNear(const Points& got, const Points& want, double tol = 1e-12)
 {

@@ -25,6 +25,7 @@
 
 namespace {
 
+using solidtest::box;
 using vel::Vector3;
 using vel::VelPolyhedron;
 
@@ -66,14 +67,6 @@ std::uint64_t digestOf(const VelPolyhedron& p)
 
 // A uniform number in [lo, hi) from the generator's raw bits, the same on every library.
 double uniform(std::mt19937& rng, double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); }
-
-VelPolyhedron box(const Vector3& lo, const Vector3& hi)
-{
-    VelPolyhedron p;
-    vel::makeParallelepiped(p, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2);
-    vel::translate(p, (lo + hi) / 2);
-    return p;
-}
 
 // A prism over a random star of `points` tips, turned about z and tilted about x.
 VelPolyhedron starPrism(std::mt19937& rng, unsigned points, double height, const Vector3& shift)

@@ -3,6 +3,7 @@
 
 #include "FacetMath/VelPolyhedron.h"
 #include "FacetMath/VelPolygon3.h"
+#include "FacetMath/solids/PolyhedronBuilders.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,15 @@ inline vel::VelPolyhedron unitCube()
 {
     return makeSolid({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                      {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+}
+
+// The axis-parallel box between the corners lo and hi.
+inline vel::VelPolyhedron box(const vel::Vector3& lo, const vel::Vector3& hi)
+{
+    vel::VelPolyhedron p;
+    vel::makeParallelepiped(p, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2);
+    vel::translate(p, (lo + hi) / 2);
+    return p;
 }
 
 // A prism of height h over a counter-clockwise outline in the xy plane.

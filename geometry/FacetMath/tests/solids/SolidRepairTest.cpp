@@ -5,6 +5,7 @@
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 #include "FacetMath/solids/VertList.h"
+#include "SolidFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@ using namespace vel;
 
 namespace {
 
-double faceArea(const VelPolyhedron& p, unsigned f)
+using solidtest::box;
+
+double signedFaceArea(const VelPolyhedron& p, unsigned f)
 {
     const Face& face = p.faces[f];
     Vector3 s(0, 0, 0);
@@ -27,20 +30,12 @@ double faceArea(const VelPolyhedron& p, unsigned f)
     return 0.5 * (s * face.plane.norm);
 }
 
-bool closed(const VelPolyhedron& p)
+bool closedSolid(const VelPolyhedron& p)
 {
     for (unsigned e = 0; e < p.nEdges; ++e)
         if (p.edges[e].face0 >= p.nFaces || p.edges[e].face1 >= p.nFaces || p.edges[e].face0 == p.edges[e].face1)
             return false;
     return p.nFaces > 0;
-}
-
-VelPolyhedron box(const Vector3& lo, const Vector3& hi)
-{
-    VelPolyhedron p;
-    makeParallelepiped(p, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2);
-    translate(p, (lo + hi) / 2);
-    return p;
 }
 
 std::vector<Vector3> cubeCorners()
@@ -115,7 +110,7 @@ TEST(SimplifiedHulls, ConvexWithoutTinyFacesAroundTheHull)
                 convexHull_Simplified(dented, out);
             else
                 convexHullTri_Simplified(hull, out);
-            ASSERT_TRUE(closed(out)) << what;
+            ASSERT_TRUE(closedSolid(out)) << what;
             // Convex: no corner lies outside a face plane.
             double worst = -1;
             for (unsigned f = 0; f < out.nFaces; ++f)
@@ -127,7 +122,7 @@ TEST(SimplifiedHulls, ConvexWithoutTinyFacesAroundTheHull)
             }
             EXPECT_NEAR(out.volume(), hull.volume(), 1e-5 * (1 + hull.volume())) << what;
             for (unsigned f = 0; f < out.nFaces; ++f) {
-                EXPECT_GE(faceArea(out, f), 1e-6) << what << " face " << f;
+                EXPECT_GE(signedFaceArea(out, f), 1e-6) << what << " face " << f;
                 // Every point of the cloud stays inside every face plane.
                 for (const Vector3& q : c.points)
                     ASSERT_LE(out.faces[f].plane.value(q), 1e-6) << what << " face " << f;
@@ -169,7 +164,7 @@ TEST(SolidIntersectionRepair, OffsetBoxesGiveTheirCommonBox)
             EXPECT_NEAR(out.volume(), volume, 1e-12) << s.x << " " << s.y << " " << s.z;
             EXPECT_EQ(out.nFaces, 6u) << s.x << " " << s.y << " " << s.z;
             EXPECT_EQ(out.nVertexes, 8u) << s.x << " " << s.y << " " << s.z;
-            EXPECT_TRUE(closed(out));
+            EXPECT_TRUE(closedSolid(out));
             // Every corner sits exactly on the bounds of the common range.
             Vector3 bl(1e300, 1e300, 1e300), bh(-1e300, -1e300, -1e300);
             for (unsigned v = 0; v < b.nVertexes; ++v) {
