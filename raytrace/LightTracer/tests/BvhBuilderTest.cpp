@@ -18,29 +18,32 @@
 
 namespace {
 
-using Box = bvh::BoundingBox<float, 3>;
+using Bounds = bvh::BoundingBox<float, 3>;
 using Tree = bvh::BVH<float, 3, 2>;
 
-Box MakeBox(float x0, float y0, float z0, float x1, float y1, float z1)
+Bounds MakeBox(float x0, float y0, float z0, float x1, float y1, float z1)
 {
-    Box box;
+    Bounds box;
     box.min[0] = x0, box.min[1] = y0, box.min[2] = z0;
     box.max[0] = x1, box.max[1] = y1, box.max[2] = z1;
     box.valid = true;
     return box;
 }
 
-Box Cube(float x, float y, float z, float size = 1.0f) { return MakeBox(x, y, z, x + size, y + size, z + size); }
+Bounds CubeBounds(float x, float y, float z, float size = 1.0f)
+{
+    return MakeBox(x, y, z, x + size, y + size, z + size);
+}
 
 // Primitives that are nothing but boxes, each remembering where it started.
 class BoxSet : public bvh::PrimitiveSet<float, 3> {
 public:
-    explicit BoxSet(std::vector<Box> boxes) : m_boxes(std::move(boxes))
+    explicit BoxSet(std::vector<Bounds> boxes) : m_boxes(std::move(boxes))
     {
         for (std::size_t k = 0; k < m_boxes.size(); ++k)
             m_names.push_back(static_cast<int>(k));
     }
-    Box* GetPrimitiveBounds(Box* out, std::int32_t index) override
+    Bounds* GetPrimitiveBounds(Bounds* out, std::int32_t index) override
     {
         *out = m_boxes[index];
         return out;
@@ -59,7 +62,7 @@ public:
     const std::vector<int>& Names() const { return m_names; }
 
 private:
-    std::vector<Box> m_boxes;
+    std::vector<Bounds> m_boxes;
     std::vector<int> m_names;
 };
 
@@ -67,7 +70,7 @@ private:
 class NodeByNode : public bvh::BinnedBuilder<float, 3, 48> {
 public:
     using bvh::BinnedBuilder<float, 3, 48>::BinnedBuilder;
-    void Build(const Box& bounds) override { QueueBuilder<float, 3>::Build(bounds); }
+    void Build(const Bounds& bounds) override { QueueBuilder<float, 3>::Build(bounds); }
 };
 
 std::string Records(const Tree& tree)
@@ -85,24 +88,24 @@ TEST(BvhBuilderTest, SplitsFollowTheBinnedSurfaceAreaHeuristic)
 {
     struct Case {
         const char* name;
-        std::vector<Box> boxes;
+        std::vector<Bounds> boxes;
         int leafSize;
         int maxDepth;
         std::string records;
         std::vector<int> order;  // which box sits where afterwards
     };
-    const Box unit = Cube(0, 0, 0);
+    const Bounds unit = CubeBounds(0, 0, 0);
     const Case cases[] = {
         {"one primitive", {unit}, 4, 32, "(1,0,0,0)", {0}},
         {"no more than a leaf holds",
-         {unit, Cube(5, 0, 0), Cube(0, 5, 0), Cube(0, 0, 5)},
+         {unit, CubeBounds(5, 0, 0), CubeBounds(0, 5, 0), CubeBounds(0, 0, 5)},
          4,
          32,
          "(1,0,3,0)",
          {0, 1, 2, 3}},
         // Every candidate from 3 to 45 costs 12 on every axis: the left child
         // takes the cube nearer the origin, whichever order they had.
-        {"two cubes far apart", {Cube(9, 9, 9), unit}, 1, 32, "(0,1,2,0)(1,0,0,1)(1,1,1,1)", {1, 0}},
+        {"two cubes far apart", {CubeBounds(9, 9, 9), unit}, 1, 32, "(0,1,2,0)(1,0,0,1)(1,1,1,1)", {1, 0}},
         // Identical boxes fall into one bin: the best candidate leaves a side
         // empty and the range is halved by index, at the larger of first + 1 and
         // the middle.
@@ -113,14 +116,14 @@ TEST(BvhBuilderTest, SplitsFollowTheBinnedSurfaceAreaHeuristic)
          "(0,1,2,0)(1,0,0,1)(0,3,4,1)(1,1,1,2)(1,2,2,2)",
          {0, 1, 2}},
         {"nine identical boxes",
-         std::vector<Box>(9, unit),
+         std::vector<Bounds>(9, unit),
          4,
          32,
          "(0,1,2,0)(1,0,3,1)(0,3,4,1)(1,4,5,2)(1,6,8,2)",
          {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         // Points give a node thinner than 1e-5 on every axis: no axis takes part.
         {"six points",
-         std::vector<Box>(6, Cube(2, 2, 2, 0)),
+         std::vector<Bounds>(6, CubeBounds(2, 2, 2, 0)),
          1,
          32,
          "(0,1,2,0)(0,3,4,1)(0,5,6,1)(1,0,0,2)(1,1,1,2)(1,2,2,2)(0,7,8,2)(1,3,3,3)(0,9,10,3)(1,4,4,4)(1,5,5,4)",
@@ -128,13 +131,13 @@ TEST(BvhBuilderTest, SplitsFollowTheBinnedSurfaceAreaHeuristic)
         // x and y split at equal cost; the later axis wins, so the two cubes on
         // the x axis go left together.
         {"equal cost on two axes",
-         {Cube(0, 0, 0), Cube(0, 9, 0), Cube(9, 0, 0)},
+         {CubeBounds(0, 0, 0), CubeBounds(0, 9, 0), CubeBounds(9, 0, 0)},
          1,
          32,
          "(0,1,2,0)(0,3,4,1)(1,2,2,1)(1,0,0,2)(1,1,1,2)",
          {0, 2, 1}},
         // The depth limit: nothing at level 1 is split, the root still is.
-        {"depth limit", std::vector<Box>(8, unit), 1, 1, "(0,1,2,0)(1,0,2,1)(1,3,7,1)", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"depth limit", std::vector<Bounds>(8, unit), 1, 1, "(0,1,2,0)(1,0,2,1)(1,3,7,1)", {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +157,7 @@ TEST(BvhBuilderTest, SplitsFollowTheBinnedSurfaceAreaHeuristic)
 
 TEST(BvhBuilderTest, ChildBoxesAreTheBoxesOfTheirSides)
 {
-    BoxSet set({Cube(9, 9, 9), Cube(0, 0, 0), Cube(0, 9, 0)});
+    BoxSet set({CubeBounds(9, 9, 9), CubeBounds(0, 0, 0), CubeBounds(0, 9, 0)});
     set.SetBuilder(new NodeByNode(&set, set.OwnTree(), 1, 32, 1));
     const Tree& tree = *set.GetTree();
     ASSERT_EQ(5u, tree.NodeCount());
@@ -171,26 +174,26 @@ TEST(BvhBuilderTest, ChildBoxesAreTheBoxesOfTheirSides)
 TEST(BvhBuilderTest, AreaOfAFlatBoxIsTheSumOfItsExtents)
 {
     using Builder = bvh::BinnedBuilder<float, 3, 48>;
-    EXPECT_EQ(0.0f, Builder::Area(Box()));
-    EXPECT_EQ(6.0f, Builder::Area(Cube(0, 0, 0)));
+    EXPECT_EQ(0.0f, Builder::Area(Bounds()));
+    EXPECT_EQ(6.0f, Builder::Area(CubeBounds(0, 0, 0)));
     EXPECT_EQ(2.0f * (2 * 3 + 4 * 2 + 4 * 3), Builder::Area(MakeBox(0, 0, 0, 2, 4, 3)));
     EXPECT_EQ(5.0f, Builder::Area(MakeBox(0, 0, 0, 5, 0, 0)));
-    EXPECT_EQ(0.0f, Builder::Area(Cube(1, 1, 1, 0)));
+    EXPECT_EQ(0.0f, Builder::Area(CubeBounds(1, 1, 1, 0)));
 }
 
 // Triangles of a sphere, a soup and coincident boxes: the fast road gives the very
 // records, boxes and order that splitting node by node gives.
 TEST(BvhBuilderTest, TheFastRoadBuildsTheTreeOfTheQueue)
 {
-    std::map<std::string, std::vector<Box>> sets;
+    std::map<std::string, std::vector<Bounds>> sets;
     {
         const auto sphere = gem::samples::Sphere(40000, 3.0);
-        std::vector<Box>& boxes = sets["sphere"];
+        std::vector<Bounds>& boxes = sets["sphere"];
         for (std::size_t t = 0; t < sphere.triangles.size() / 3; ++t) {
-            Box box;
+            Bounds box;
             for (int c = 0; c < 3; ++c) {
                 const std::size_t v = static_cast<std::size_t>(sphere.triangles[3 * t + c]);
-                Box corner;
+                Bounds corner;
                 for (int a = 0; a < 3; ++a)
                     corner.min[a] = corner.max[a] = static_cast<float>(sphere.vertices[3 * v + a]);
                 corner.valid = true;
@@ -205,7 +208,7 @@ TEST(BvhBuilderTest, TheFastRoadBuildsTheTreeOfTheQueue)
         const float x = place(random), y = place(random), z = place(random);
         sets["soup"].push_back(MakeBox(x, y, z, x + size(random), y + size(random), z + size(random)));
     }
-    sets["coincident and flat"] = std::vector<Box>(3000, Cube(1, 2, 3));
+    sets["coincident and flat"] = std::vector<Bounds>(3000, CubeBounds(1, 2, 3));
     for (int k = 0; k < 3000; ++k)
         sets["coincident and flat"].push_back(
             MakeBox(static_cast<float>(k % 17), 0, 0, static_cast<float>(k % 17), 0, 0));
@@ -243,7 +246,7 @@ std::string Shape(const Tree& tree, std::int32_t node = 0)
 
 TEST(BvhBuilderTest, WorkerThreadsShareTheQueueAndBuildTheSameShape)
 {
-    std::vector<Box> boxes;
+    std::vector<Bounds> boxes;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> place(0.0f, 50.0f);
     for (int k = 0; k < 20000; ++k) {
@@ -262,16 +265,16 @@ TEST(BvhBuilderTest, SetsRebuildOnlyWhenDirty)
 {
     struct Counting : bvh::Builder<float, 3> {
         explicit Counting(int* builds) : builds(builds) {}
-        void Build(const Box&) override { ++*builds; }
+        void Build(const Bounds&) override { ++*builds; }
         int* builds;
     };
     int builds = 0;
-    BoxSet set({Cube(0, 0, 0), Cube(3, 0, 0)});
+    BoxSet set({CubeBounds(0, 0, 0), CubeBounds(3, 0, 0)});
     set.SetBuilder(new Counting(&builds));
     set.GetTree();
     set.GetTree();
     EXPECT_EQ(1, builds);
-    Box bounds;
+    Bounds bounds;
     set.GetBounds(&bounds);
     EXPECT_EQ(4.0f, bounds.max[0]);
 
