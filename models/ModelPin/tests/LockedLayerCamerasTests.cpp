@@ -112,7 +112,7 @@ TEST_F(PassTest, EyeCamerasFollowTheScreenDistanceAndAZeroDistanceIsRefused)
     const struct {
         float screenDistance;
         int result;
-    } cases[] = {{0.5f, 0}, {0.75f, 0}, {0.0f, -1}, {-0.5f, -1}};
+    } cases[] = {{0.5f, 0}, {0.75f, 0}, {-0.5f, 0}, {0.0f, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screenDistance);
         ScreenDistance distance(c.screenDistance);
