@@ -86,6 +86,20 @@ Sizes OverlaySizes(vk::IViewTab* tab)
     return sizes;
 }
 
+// The plug-in object as the shell's tabs see it, with the application and
+// the client factory (none for a station without a client).
+Ref<CSharedSession> WireSession(toolstest::ToolsWiring& wiring, ICooperativeClientFactory* clients)
+{
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    // The shell sees the plug-in: its tabs commit nothing by themselves.
+    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "CooperativeClientFactory", clients);
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    return session;
+}
+
 }  // namespace
 
 // The size of the remote cursors comes from the settings store, reaches the
@@ -108,16 +122,10 @@ TEST(PluginObject, CursorSizeIsKeptInTheSettingsAndReachesEveryOverlay)
             ASSERT_GE(store->SetInt(kMouseCursorsSizeKey, c.size), 0);
         }
         toolstest::ToolsWiring wiring;
-        Ref<CSharedSession> session;
-        CSharedSession::GetInstance(&session);
-        wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
-        qvltest::SetImport(session.Get(), "Application", wiring.Application());
-        qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                           static_cast<ICooperativeClientFactory*>(factory.Get()));
+        Ref<CSharedSession> session = WireSession(wiring, factory.Get());
         qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
         Ref<CAppSettings> settings(new CAppSettings(store.Get()));
         qvltest::SetImport(session.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
-        session->SetRoomLinkQuestion([](const std::string&) { return false; });
         logger->Clear();
         Ref<vk::IViewTab7> before = wiring.AddTab(2);
         ASSERT_EQ(session->Initialize(), 0);
@@ -167,14 +175,7 @@ TEST(PluginObject, TabsOutsideRoomsChangeAsWithoutThePlugin)
     // With a client (of a server that is never reached) and without one.
     for (const bool withClient : {true, false}) {
         toolstest::ToolsWiring wiring;
-        Ref<CSharedSession> session;
-        CSharedSession::GetInstance(&session);
-        // The shell sees the plug-in: its tabs commit nothing by themselves.
-        wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
-        qvltest::SetImport(session.Get(), "Application", wiring.Application());
-        qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                           withClient ? static_cast<ICooperativeClientFactory*>(factory.Get()) : nullptr);
-        session->SetRoomLinkQuestion([](const std::string&) { return false; });
+        Ref<CSharedSession> session = WireSession(wiring, withClient ? factory.Get() : nullptr);
         Ref<vk::IViewTab7> before = wiring.AddTab(2);
         ASSERT_EQ(session->Initialize(), 0);
         EXPECT_EQ(bool(session->Client()), withClient);
