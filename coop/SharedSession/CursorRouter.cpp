@@ -4,6 +4,7 @@
 #include "CooperativeOverlay.h"
 #include "OwnerThread.h"
 #include "RoomTabLink.h"
+#include "SharedSession.h"
 
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
@@ -39,8 +40,7 @@ int ForEachView(qvl::IObject* tab, const std::function<int(qvl::IObject*, int)>&
         return -4;
     for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
         qvl::Ref<qvl::IObject> view;
-        if (viewTab->GetView(index, view.OutParam()) < 0)
-            return -1;
+        QVL_FORWARD_FAILURE(viewTab->GetView(index, view.OutParam()));
         const int visited = visit(view.Get(), index);
         if (visited < 0)
             return visited;
@@ -61,7 +61,7 @@ CCursorRouter::CCursorRouter(ICooperativeClient* client, IOpenedRooms* links)
 
 CCursorRouter::~CCursorRouter() { m_clientEvents.ReleaseConnections(); }
 
-int CCursorRouter::AttachOverlays(qvl::IObject* tab)
+int CCursorRouter::AttachOverlays(qvl::IObject* tab, int tabIndex)
 {
     return ForEachView(tab, [&](qvl::IObject* view, int index) {
         qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view);
@@ -70,7 +70,12 @@ int CCursorRouter::AttachOverlays(qvl::IObject* tab)
         qvl::Ref<CCooperativeOverlay> overlay(
             new CCooperativeOverlay(std::to_string(index), tab, m_links.Get(), m_client.Get()));
         overlay->SetMouseCursorsSize(m_cursorSize);
-        return dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
+        const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
+        if (added >= 0)
+            LogSessionLine(
+                qvl::LOG_DEBUG, "CSharedSession::UpdateOverlays",
+                "Registered cooperative overlay to tab " + std::to_string(tabIndex) + " view " + std::to_string(index));
+        return added;
     });
 }
 
@@ -114,11 +119,16 @@ int CCursorRouter::Route(ICoopMouseMove* move)
     if (tab->GetView(index, view.OutParam()) < 0)
         return 1;
     const std::vector<qvl::Ref<ICooperativeOverlay>> overlays = OverlaysOf<ICooperativeOverlay>(view.Get());
-    if (overlays.empty())
+    if (overlays.empty()) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", __FILE__, __LINE__);
         return -1;
+    }
     const int updated = overlays.front()->UpdateRemoteCursor(move);
-    if (updated >= 0)
-        emit routed(QString::fromStdString(TextOf(roomId.Get())), QString::fromStdString(TextOf(slotId.Get())));
+    if (updated < 0) {
+        QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_FAILED", __FILE__, __LINE__);
+        return updated;
+    }
+    emit routed(QString::fromStdString(TextOf(roomId.Get())), QString::fromStdString(TextOf(slotId.Get())));
     return updated;
 }
 

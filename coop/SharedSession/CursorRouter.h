@@ -21,13 +21,18 @@ public:
     ~CCursorRouter() override;
 
     // Adds an overlay to each view of the tab that has none yet, with the
-    // view's index as its slot; the views keep the overlays.
-    int AttachOverlays(qvl::IObject* tab);
+    // view's index as its slot; the views keep the overlays. Each overlay
+    // made is logged under the tab's index. A view that cannot be read ends
+    // the walk with its code.
+    int AttachOverlays(qvl::IObject* tab, int tabIndex = 0);
     // Every overlay of every view of the tab draws cursors of this size.
     int ApplyMouseCursorsSize(qvl::IObject* tab);
     void SetMouseCursorsSize(unsigned size) { m_cursorSize = size; }
+    unsigned MouseCursorsSize() const { return m_cursorSize; }
 
-    // Routes one record on the calling (GUI) thread; 0 when an overlay took it.
+    // Routes one record on the calling (GUI) thread; 0 when an overlay took
+    // it, 1 when it names no view of a connected room's tab, negative when
+    // the view has no overlay or its overlay refused the record.
     int Route(ICoopMouseMove* move);
 
 signals:

@@ -88,22 +88,22 @@ int CSeparateFileLinkData::Serialize(qvl::ISerializer* serializer)
 int CSeparateFileLinkData::Deserialize(qvl::IDeserializer* deserializer)
 {
     QVL_CHECK_PRECOND(deserializer != nullptr);
-    int status = 0;
-    std::optional<std::string> name = ReadText(deserializer, "fileName", &status);
-    QVL_FORWARD_FAILURE(status);
-    QVL_RETURN_FAIL_IF(!name);
-    m_fileName = FromBase64(*name);
-    std::optional<std::string> size = ReadText(deserializer, "fileSize", &status);
-    QVL_FORWARD_FAILURE(status);
-    QVL_RETURN_FAIL_IF(!size);
+    qvl::Ref<qvl::IString> name;
+    QVL_FORWARD_FAILURE(deserializer->ReadString("fileName", name.OutParam()));
+    QVL_RETURN_FAIL_IF(!name || name->GetString() == nullptr);
+    m_fileName = FromBase64(name->GetString());
+    qvl::Ref<qvl::IString> size;
+    QVL_FORWARD_FAILURE(deserializer->ReadString("fileSize", size.OutParam()));
+    QVL_RETURN_FAIL_IF(!size || size->GetString() == nullptr);
     bool isNumber = false;
-    const qulonglong parsed = QString::fromStdString(*size).toULongLong(&isNumber, 10);
+    const qulonglong parsed = QString::fromUtf8(size->GetString()).toULongLong(&isNumber, 10);
     // A size past what a signed 64-bit number holds is no size either.
     if (!isNumber || parsed > static_cast<qulonglong>(INT64_MAX)) {
         m_fileSize = 0;
         QVL_RETURN_FAIL_IF(true);
     }
     m_fileSize = static_cast<int64_t>(parsed);
+    int status = 0;
     if (std::optional<std::string> checksum = ReadText(deserializer, "fileChecksum", &status, true))
         m_fileChecksum = QString::fromStdString(*checksum);
     return 0;

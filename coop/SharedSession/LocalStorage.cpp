@@ -56,7 +56,7 @@ namespace {
 QString FindBelowLinkFolder(const QStringList& roots, const QString& folderFull, const LinkedFileEntry& entry)
 {
     for (const QString& root : roots)
-        for (QString sub = folderFull.trimmed(); !sub.isEmpty(); sub = StripFirstPathComponent(sub)) {
+        for (QString sub = folderFull; !sub.isEmpty(); sub = StripFirstPathComponent(sub)) {
             const QString candidate = QDir::cleanPath(root + "/" + sub + "/" + entry.fileName);
             if (IsPathBelow(root, candidate) && IsSameFile(entry, candidate))
                 return candidate;

@@ -7,12 +7,12 @@
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IUserDataContainer.h>
+#include <qvl/utils/StringUtils.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 namespace coop {
 
@@ -32,7 +32,7 @@ int CreateFileLinkForData(const PublishingParts& parts, vk::IData* data, const Q
     QVL_RETURN_FAIL_IF(parts.linkFolder.isEmpty() || !QDir().mkpath(parts.linkFolder));
     // The time and a random part, so that two links of one second differ.
     const QString name = QDateTime::currentDateTime().toString("yyyy-MM-dd, HH-mm-ss") + " " +
-                         QUuid::createUuid().toString(QUuid::Id128).left(4) + ".qvlfilelinkdata";
+                         QString::fromStdString(GenerateRandomString(4)) + ".qvlfilelinkdata";
     const QString path = QDir(parts.linkFolder).filePath(name);
     qvl::Ref<CFileLinkData> made(new CFileLinkData);
     QVL_FORWARD_FAILURE(made->SetSourceData(file.Get(), folder));

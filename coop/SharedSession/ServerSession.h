@@ -47,6 +47,8 @@ class signUpDialog;
 
 // The settings key of the e-mail address of the last sign-in.
 constexpr const char* kStoredLoginKey = "CoopMode\\login";
+// The size of the remote cursors, in pixels.
+constexpr const char* kMouseCursorsSizeKey = "CoopMode\\mouseCursorsSize";
 
 // The form in which a password goes to the server: enciphered with the
 // deployment's server key, with which the server deciphers it; as typed
@@ -136,7 +138,10 @@ public:
     // the link of a room created for the active tab before the server is
     // asked; the links outlive the session.
     void UseRoomTabs(RoomTabs tabs);
+    // The size the rooms panel's settings start from; the plug-in object
+    // keeps it in the settings store.
     int MouseCursorsSize() const { return m_cursorSize; }
+    void SetMouseCursorsSize(int size) { m_cursorSize = size; }
 
 signals:
     void mouseCursorsSizeChanged(int size);

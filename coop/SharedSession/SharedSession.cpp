@@ -139,8 +139,10 @@ int CSharedSession::Initialize()
     CreateLocalStorage();
     WatchOpenedRooms();
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
+    ReadMouseCursorsSize();
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
+        m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
         m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), GetCacheFolder()));
         RoomFileLoading loading;
         loading.downloader = m_downloader.Get();
@@ -176,12 +178,15 @@ int CSharedSession::Initialize()
         // activation.
         m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CSharedSession::OnTabActivated,
                            qvl::DELIVERY_OWNER_THREAD);
-        m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CSharedSession::OnTabsContentChanged);
+        m_tabsArea.Connect(&vk::IViewTabsArea::ViewAdded, this, &CSharedSession::OnViewAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea::ViewRemoved, this, &CSharedSession::OnViewRemoved);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerAdded, this, &CSharedSession::OnLayerAdded);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerDeleted, this, &CSharedSession::OnLayerDeleted);
         m_tabsArea.Connect(&vk::IViewTabsArea7::ViewLayerMoved, this, &CSharedSession::OnTabsContentChanged);
         FollowAllTabs();
+        // Views that are there already draw and send cursors from the start,
+        // not only once another tab or view comes.
+        UpdateOverlays();
         if (m_client)
             m_tabManager.reset(new CCoopTabManager(m_client.Get(), m_links.Get(), m_tabsArea.Get()));
     }
@@ -238,8 +243,53 @@ void CSharedSession::FollowTab(qvl::IObject* tab)
 {
     if (m_stateRouter)
         m_stateRouter->Watch(tab);
-    if (m_cursorRouter)
-        m_cursorRouter->AttachOverlays(tab);
+}
+
+int CSharedSession::UpdateOverlays()
+{
+    if (!m_cursorRouter || !m_tabsArea)
+        return 0;
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        QVL_FORWARD_FAILURE(m_tabsArea->GetTab(index, tab.OutParam()));
+        QVL_FORWARD_FAILURE(m_cursorRouter->AttachOverlays(tab.Get(), index));
+    }
+    return 0;
+}
+
+int CSharedSession::ApplyMouseCursorsSize()
+{
+    if (!m_cursorRouter || !m_tabsArea)
+        return 0;
+    m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
+        qvl::Ref<vk::IViewTab> tab;
+        QVL_FORWARD_FAILURE(m_tabsArea->GetTab(index, tab.OutParam()));
+        QVL_FORWARD_FAILURE(m_cursorRouter->ApplyMouseCursorsSize(tab.Get()));
+    }
+    return 0;
+}
+
+void CSharedSession::ReadMouseCursorsSize()
+{
+    m_mouseCursorsSize = 4;
+    qvl::Ref<config::IConfig1> settings;
+    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+        configs->GetAppConfig(settings.OutParam());
+    int size = 0;
+    if (settings && settings->GetInt(kMouseCursorsSizeKey, &size, 0) >= 0)
+        m_mouseCursorsSize = size;
+}
+
+void CSharedSession::OnMouseCursorsSizeChanged(int size)
+{
+    m_mouseCursorsSize = size;
+    qvl::Ref<config::IConfig1> settings;
+    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+        configs->GetAppConfig(settings.OutParam());
+    if (settings)
+        settings->SetInt(kMouseCursorsSizeKey, size);
+    ApplyMouseCursorsSize();
 }
 
 void CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalScope)
@@ -253,15 +303,24 @@ void CSharedSession::FollowAllTabs(qvl::IObject* leaving, const char* removalSco
         if (m_tabsArea->GetTab(index, tab.OutParam()) >= 0 && tab &&
             qvl::QueryRef<qvl::IObject>(tab.Get()).Get() != left.Get()) {
             tabs.push_back(qvl::QueryRef<qvl::IObject>(tab.Get()));
-            if (m_cursorRouter)
-                m_cursorRouter->AttachOverlays(tab.Get());
         }
     }
     if (m_stateRouter)
         m_stateRouter->WatchExactly(tabs, removalScope);
 }
 
-void CSharedSession::OnTabAdded(qvl::NotifyData& data) { FollowTab(data.argument); }
+void CSharedSession::OnTabAdded(qvl::NotifyData& data)
+{
+    FollowTab(data.argument);
+    UpdateOverlays();
+}
+
+void CSharedSession::OnViewAdded(qvl::NotifyData&)
+{
+    FollowAllTabs();
+    UpdateOverlays();
+    RefreshRoomSlots();
+}
 
 void CSharedSession::OnTabsContentChanged(qvl::NotifyData&)
 {
@@ -616,6 +675,8 @@ QWidget* CSharedSession::CreateDockPanel()
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
     m_session = session;
     session->SetServerKey(m_serverKey);
+    session->SetMouseCursorsSize(m_mouseCursorsSize);
+    connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
     RoomTabs tabs;
     tabs.links = m_links.Get();
     tabs.dataServers = m_roomServers;

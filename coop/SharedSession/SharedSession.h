@@ -110,6 +110,20 @@ private:
     void StartSession();
     void FollowTab(qvl::IObject* tab);
     void OnTabAdded(qvl::NotifyData& data);
+    // A new view is followed like a tab's other content and gets its
+    // overlay.
+    void OnViewAdded(qvl::NotifyData& data);
+    // Every view of every tab that has no cooperative overlay yet gets one;
+    // a tab or view that cannot be read ends the walk with its code.
+    int UpdateOverlays();
+    // Every cooperative overlay of every view draws cursors of the size the
+    // plug-in keeps.
+    int ApplyMouseCursorsSize();
+    // The user chose another cursor size in the rooms panel's settings: it is
+    // kept in "CoopMode\mouseCursorsSize" and reaches every overlay.
+    void OnMouseCursorsSizeChanged(int size);
+    // The cursor size from "CoopMode\mouseCursorsSize", 4 without one.
+    void ReadMouseCursorsSize();
     // A tab, view or layer came, went or moved: the state router listens to
     // exactly what the tabs show now, new views get their overlays, and the
     // rooms this station leads get the slots of their tabs.
@@ -178,6 +192,8 @@ private:
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
     std::unique_ptr<CCursorRouter> m_cursorRouter;
+    // The size of the remote cursors, in pixels.
+    int m_mouseCursorsSize = 4;
     qvl::Ref<CDownloader> m_downloader;
     // How each room's link makes the room's data server.
     std::shared_ptr<CRoomDataServerMaker> m_roomServers;

@@ -6,8 +6,6 @@
 #include <vk/client/IApplication.h>
 #include <vk/client/IDataView.h>
 
-#include <algorithm>
-
 namespace coop {
 
 int CTabViewsLockerPlugin::QueryInterface(const char* id, void** out)
@@ -39,7 +37,6 @@ int CTabViewsLockerPlugin::Initialize()
 
 int CTabViewsLockerPlugin::Uninitialize()
 {
-    m_lockedByUs.clear();
     m_tabsArea = nullptr;
     m_session = nullptr;
     return 0;
@@ -82,15 +79,8 @@ int CTabViewsLockerPlugin::UpdateViewsLocking(vk::IViewTab* tab)
             continue;
         bool current = false;
         QVL_FORWARD_FAILURE(view->GetLayersLocked(&current));
-        const qvl::Ref<qvl::IObject> identity = qvl::QueryRef<qvl::IObject>(viewObject.Get());
-        auto ours = std::find_if(m_lockedByUs.begin(), m_lockedByUs.end(),
-                                 [&](const qvl::Ref<qvl::IObject>& each) { return each.Get() == identity.Get(); });
-        if (current == locked || (!locked && ours == m_lockedByUs.end()))
+        if (current == locked)
             continue;
-        if (locked)
-            m_lockedByUs.push_back(identity);
-        else
-            m_lockedByUs.erase(ours);
         QVL_LOG_DEBUG(CTabViewsLockerPlugin) << "Set layers locked to " << (locked ? 1 : 0) << " for tab "
                                              << static_cast<const void*>(tab) << " view " << index;
         QVL_FORWARD_FAILURE(view->SetLayersLocked(locked));

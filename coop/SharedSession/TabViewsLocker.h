@@ -14,8 +14,6 @@
 #include <vk/client/IPlugin.h>
 #include "SharedSessionInterface.h"
 
-#include <vector>
-
 namespace coop {
 
 class CTabViewsLockerPlugin : public vk::client::IGUIPlugin,
@@ -32,9 +30,9 @@ public:
     int Initialize() override;
     int Uninitialize() override;
 
-    // Locks the tab's views exactly when this user is not its master; views
-    // whose flag is right already are left alone, and only views that this
-    // locker locked are unlocked, so that a lock of the user's own stays.
+    // Locks the tab's views exactly when this user is not its master, and
+    // unlocks them otherwise; views whose flag is right already are left
+    // alone.
     int UpdateViewsLocking(vk::IViewTab* tab);
 
 private:
@@ -44,7 +42,6 @@ private:
 
     qvl::NotifyRef<vk::IViewTabsArea2> m_tabsArea;
     qvl::NotifyRef<ISharedSession> m_session;
-    std::vector<qvl::Ref<qvl::IObject>> m_lockedByUs;
 };
 
 }  // namespace coop

@@ -62,12 +62,15 @@ passwordrestoredialog::passwordrestoredialog()
     cancel->setMinimumWidth(70);
     column->addWidget(cancel);
     column->addWidget(Gap("widget", frame));
-    column->addWidget(WrappedLabel(Tr("1. If you forgot your password, please type your email to the field below and "
-                                      "press 'Request token'. You'll receive an email with a token to change "
-                                      "password. "),
-                                   "label", frame));
+    QLabel* explanation = WrappedLabel(Tr("1. If you forgot your password, please type your email to the field "
+                                          "below and press 'Request token'. You'll receive an email with a token "
+                                          "to change password. "),
+                                       "label", frame);
+    explanation->setTextFormat(Qt::PlainText);
+    column->addWidget(explanation);
     auto* emailRow = new QHBoxLayout();
     emailRow->setObjectName(QStringLiteral("horizontalLayout"));
+    emailRow->setSpacing(6);
     auto* emailLabel = new QLabel(Tr("Email"), frame);
     emailLabel->setObjectName(QStringLiteral("label_8"));
     m_email = new QLineEdit(frame);
@@ -81,6 +84,7 @@ passwordrestoredialog::passwordrestoredialog()
     requestRow->setObjectName(QStringLiteral("widget_3"));
     auto* requestLayout = new QHBoxLayout(requestRow);
     requestLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    requestLayout->setSpacing(6);
     requestLayout->setContentsMargins(0, 0, 0, 0);
     requestLayout->setSizeConstraint(QLayout::SetMinimumSize);
     m_requestMessage = WrappedLabel(QString(), "label_3", requestRow);
@@ -97,6 +101,7 @@ passwordrestoredialog::passwordrestoredialog()
 
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout_2"));
+    form->setSpacing(6);
     auto* tokenLabel = new QLabel(Tr("Token"), frame);
     tokenLabel->setObjectName(QStringLiteral("label_5"));
     m_token = new QLineEdit(frame);
@@ -112,6 +117,7 @@ passwordrestoredialog::passwordrestoredialog()
 
     auto* changeRow = new QHBoxLayout();
     changeRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    changeRow->setSpacing(6);
     m_changeMessage = new QLabel(frame);
     m_changeMessage->setObjectName(QStringLiteral("label_6"));
     m_changeMessage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

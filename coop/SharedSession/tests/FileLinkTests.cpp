@@ -167,6 +167,11 @@ TEST(FileLinks, DocumentsThatDoNotReadAsALink)
     } cases[] = {
         {"no folders, no checksum", ",\"files\":[" + entry + "\"12\"}]", true},
         {"a size past 4 GiB", ",\"files\":[" + entry + "\"6000000000\"}]", true},
+        {"an empty file name",
+         ",\"files\":[{\"serid\":\"" + std::string(kSeparateFileLinkDataFormat) +
+             "\",\"fileName\":\"\",\"fileSize\":\"12\"}]",
+         true},
+        {"an empty size", ",\"files\":[" + entry + "\"\"}]", false},
         {"no files", "", false},
         {"a size that is no number", ",\"files\":[" + entry + "\"12a\"}]", false},
         {"a negative size", ",\"files\":[" + entry + "\"-5\"}]", false},

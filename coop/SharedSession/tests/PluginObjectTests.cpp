@@ -9,9 +9,16 @@
 #include "TabState.h"
 #include "ToolsWiring.h"
 
+#include "SettingsFile.h"
+
 #include "CooperativeClientFactory.h"
+#include "CooperativeOverlay.h"
+#include "ServerSession.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace coop;
 using qvl::Ref;
@@ -31,7 +38,128 @@ bool FollowsActivation(vk::IViewTab* tab)
     return true;
 }
 
+// The application's settings store as the settings plug-in hands it out: one
+// store of the real KeyLedger over a scratch file.
+class CAppSettings : public config::IConfigFactory, public qvl::ObjectImpl {
+public:
+    explicit CAppSettings(config::IConfig1* store) : m_store(store) {}
+    QVL_IMPLEMENT_OBJECT(CAppSettings)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<config::IConfigFactory>(config::IConfigFactory::IID(), this),
+                                    qvl::QueryPart<config::IConfigFactory>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<config::IConfigFactory>(qvl::IObjectBase::IID(), this)});
+    }
+    int Reserved() override { return -11; }
+    int GetAppConfig(config::IConfig1** out) override
+    {
+        *out = Ref<config::IConfig1>(m_store).Detach();
+        return 0;
+    }
+    int OpenConfig(config::IConfig1**, const char*, const int32_t*) override { return -11; }
+
+private:
+    Ref<config::IConfig1> m_store;
+};
+
+// The cursor sizes of the cooperative overlays of each view of the tab.
+using Sizes = std::vector<std::vector<unsigned>>;
+
+Sizes OverlaySizes(vk::IViewTab* tab)
+{
+    Sizes sizes;
+    for (int index = 0; index < tab->GetViewsCount(); ++index) {
+        Ref<qvl::ICollection> overlays;
+        toolstest::ToolsWiring::View(tab, index)->GetOverlays(overlays.OutParam());
+        sizes.emplace_back();
+        for (int at = 0; overlays && at < overlays->GetCount(); ++at)
+            if (Ref<ICooperativeOverlay1> overlay = overlays->GetItemRef<ICooperativeOverlay1>(at))
+                sizes.back().push_back(static_cast<CCooperativeOverlay*>(overlay.Get())->MouseCursorsSize());
+    }
+    return sizes;
+}
+
+// The plug-in object as the shell's tabs see it, with the application and
+// the client factory (none for a station without a client).
+Ref<CSharedSession> WireSession(toolstest::ToolsWiring& wiring, ICooperativeClientFactory* clients)
+{
+    Ref<CSharedSession> session;
+    CSharedSession::GetInstance(&session);
+    // The shell sees the plug-in: its tabs commit nothing by themselves.
+    wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
+    qvltest::SetImport(session.Get(), "Application", wiring.Application());
+    qvltest::SetImport(session.Get(), "CooperativeClientFactory", clients);
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    return session;
+}
+
 }  // namespace
+
+// The size of the remote cursors comes from the settings store, reaches the
+// overlay of every view made before and after the start, and a size chosen in
+// the rooms panel's settings is kept there and reaches every overlay at once.
+TEST(PluginObject, CursorSizeIsKeptInTheSettingsAndReachesEveryOverlay)
+{
+    Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
+    Ref<CCooperativeClientFactory> factory;
+    CCooperativeClientFactory::GetInstance(&factory);
+    const struct {
+        bool stored;
+        int size;
+    } cases[] = {{false, 4}, {true, 9}};
+    for (const auto& c : cases) {
+        sstest::SettingsFile file;
+        Ref<config::IConfig1> store = file.Open();
+        ASSERT_TRUE(store);
+        if (c.stored) {
+            ASSERT_GE(store->SetInt(kMouseCursorsSizeKey, c.size), 0);
+        }
+        toolstest::ToolsWiring wiring;
+        Ref<CSharedSession> session = WireSession(wiring, factory.Get());
+        qvltest::SetImport(session.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
+        Ref<CAppSettings> settings(new CAppSettings(store.Get()));
+        qvltest::SetImport(session.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
+        logger->Clear();
+        Ref<vk::IViewTab7> before = wiring.AddTab(2);
+        ASSERT_EQ(session->Initialize(), 0);
+        Ref<vk::IViewTab7> after = wiring.AddTab(1);
+        const unsigned size = static_cast<unsigned>(c.size);
+        // One overlay in each view, of the size the plug-in keeps.
+        auto eachOf = [](vk::IViewTab* tab, unsigned each) {
+            return Sizes(static_cast<size_t>(tab->GetViewsCount()), std::vector<unsigned>{each});
+        };
+        ASSERT_GE(before->GetViewsCount(), 2);
+        EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), size)) << c.size;
+        EXPECT_EQ(OverlaySizes(after.Get()), eachOf(after.Get(), size)) << c.size;
+        // Views added later get one overlay of their own; the others keep theirs.
+        ASSERT_EQ(after->SetViewLayoutType(2), 0);
+        ASSERT_GE(after->GetViewsCount(), 2);
+        EXPECT_EQ(OverlaySizes(after.Get()), eachOf(after.Get(), size)) << c.size;
+        for (const char* line : {"tab 0 view 0", "tab 0 view 1", "tab 1 view 0", "tab 1 view 1"})
+            EXPECT_TRUE(logger->Logged(std::string("Main|2|CSharedSession::UpdateOverlays|Registered cooperative "
+                                                   "overlay to ") +
+                                       line))
+                << line;
+
+        // The size chosen in the panel's settings.
+        std::unique_ptr<QWidget> panel(session->CreateDockPanel());
+        auto* server = panel->findChild<CServerSession*>();
+        ASSERT_NE(server, nullptr);
+        EXPECT_EQ(server->MouseCursorsSize(), c.size);
+        emit server->mouseCursorsSizeChanged(17);
+        EXPECT_EQ(OverlaySizes(before.Get()), eachOf(before.Get(), 17));
+        EXPECT_EQ(OverlaySizes(after.Get()), eachOf(after.Get(), 17));
+        int kept = 0;
+        ASSERT_GE(store->GetInt(kMouseCursorsSizeKey, &kept, 0), 0);
+        EXPECT_EQ(kept, 17);
+
+        ASSERT_EQ(session->Uninitialize(), 0);
+        panel.reset();
+        session->ReleaseImports();
+        wiring.tabs.Unset("SharedSession");
+    }
+}
 
 TEST(PluginObject, TabsOutsideRoomsChangeAsWithoutThePlugin)
 {
@@ -41,14 +169,7 @@ TEST(PluginObject, TabsOutsideRoomsChangeAsWithoutThePlugin)
     // With a client (of a server that is never reached) and without one.
     for (const bool withClient : {true, false}) {
         toolstest::ToolsWiring wiring;
-        Ref<CSharedSession> session;
-        CSharedSession::GetInstance(&session);
-        // The shell sees the plug-in: its tabs commit nothing by themselves.
-        wiring.tabs.Import("SharedSession", static_cast<ISharedSession*>(session.Get()));
-        qvltest::SetImport(session.Get(), "Application", wiring.Application());
-        qvltest::SetImport(session.Get(), "CooperativeClientFactory",
-                           withClient ? static_cast<ICooperativeClientFactory*>(factory.Get()) : nullptr);
-        session->SetRoomLinkQuestion([](const std::string&) { return false; });
+        Ref<CSharedSession> session = WireSession(wiring, withClient ? factory.Get() : nullptr);
         Ref<vk::IViewTab7> before = wiring.AddTab(2);
         ASSERT_EQ(session->Initialize(), 0);
         EXPECT_EQ(bool(session->Client()), withClient);

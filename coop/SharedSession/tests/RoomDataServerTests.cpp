@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <fstream>
 
 using namespace coop;
@@ -491,6 +493,15 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     }
     const std::string plainGroup =
         GroupIdOf(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(plain.Get())).Get());
+    // The link file is named by the local time and four random characters
+    // of digits and lower-case letters.
+    std::vector<std::string> linkFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(base + "/mcache/coop/_fld"))
+        linkFiles.push_back(entry.path().filename().string());
+    ASSERT_EQ(linkFiles.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(linkFiles[0], std::regex(R"(\d{4}-\d\d-\d\d, \d\d-\d\d-\d\d [0-9a-z]{4}\.qvlfilelinkdata)")))
+        << linkFiles[0];
 
     // The guest's station: the plain item arrives as it is; the linked one
     // is found in the guest's own folder.

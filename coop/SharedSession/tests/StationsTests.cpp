@@ -159,14 +159,12 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "tab", texts->last.c_str()), 0);
     ASSERT_TRUE(RunUntil([&] { return ActiveIndex(tab.Get()) == 1; }));
 
-    // A lock of the user's own on a tab outside any room stays.
+    // A tab outside any room, activated, has every view unlocked, whoever
+    // locked it.
     toolstest::ToolsWiring::View(masterTab.Get(), 0)->SetLayersLocked(true);
     ASSERT_EQ(wiring.area->ActivateTab(tab.Get()), 0);
     ASSERT_EQ(wiring.area->ActivateTab(masterTab.Get()), 0);
-    toolstest::Pump();
-    bool own = false;
-    toolstest::ToolsWiring::View(masterTab.Get(), 0)->GetLayersLocked(&own);
-    EXPECT_TRUE(own);
+    EXPECT_TRUE(RunUntil([&] { return AllLocked(masterTab.Get(), false); }));
 
     // Out of the room, the tab has its own title back; a tab that never
     // followed a room kept its own all along.
