@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
+
 namespace TagProbe {
 
 namespace {
@@ -178,7 +180,13 @@ bool SaveItemDocument(const ItemStore& items, const std::string& path, std::vect
 {
     TiXmlDocument document;
     BuildItemDocument(items, document, refused);
-    return document.SaveFile(path.c_str());
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    // The library's writer does not look at the close, where a full disk
+    // shows when the last buffer is written.
+    const bool written = document.SaveFile(file);
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace TagProbe

@@ -211,4 +211,6 @@ TEST(ItemDocument, TheSideFileIsWrittenAsTheXmlLibraryWritesFiles)
     ASSERT_TRUE(TagProbe::ParseItemText(saved, table));
     EXPECT_EQ(table, (ItemTable{{"a", "1\n2\n"}, {"b", "x"}, {"c", "  raw <text>"}}));
     EXPECT_FALSE(TagProbe::SaveItemDocument(store, (scratch / "missing" / "clip.metadata").string()));
+    // A disk that takes nothing fails the save, though only its close shows it.
+    EXPECT_FALSE(TagProbe::SaveItemDocument(store, "/dev/full"));
 }
