@@ -11,6 +11,9 @@ namespace TagProbe {
 
 namespace {
 
+// A UTF-8 sequence is at most four bytes long.
+constexpr size_t kUtf8StepPadding = 4;
+
 bool IsExactly(const TiXmlElement* element, const char* attribute, const char* value)
 {
     const char* found = element->Attribute(attribute);
@@ -90,8 +93,14 @@ bool ParseItemText(const std::string& text, ItemTable& table)
     using libmanager::BoundedXml;
     if (BoundedXml::NestingDepth(text, BoundedXml::kMaxDepth) > BoundedXml::kMaxDepth)
         return false;
+    // TinyXML steps over a whole UTF-8 sequence at once, past the end of a
+    // text that stops inside one, and reads on behind it: the text it sees
+    // (up to its first zero byte, as always) ends in zero bytes enough for
+    // the longest step.
+    std::string terminated(text.c_str());
+    terminated.append(kUtf8StepPadding, '\0');
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    document.Parse(terminated.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     const TiXmlElement* root = document.RootElement();

@@ -214,3 +214,22 @@ TEST(ItemDocument, TheSideFileIsWrittenAsTheXmlLibraryWritesFiles)
     // A disk that takes nothing fails the save, though only its close shows it.
     EXPECT_FALSE(TagProbe::SaveItemDocument(store, "/dev/full"));
 }
+
+// A text that stops inside a UTF-8 sequence made the XML parser step over
+// its end and read on in whatever memory followed it.
+TEST(ItemText, NothingBehindTheEndOfTheTextIsRead)
+{
+    // The string's own storage goes on past its end with a whole item.
+    std::string text = std::string("<R><a>x\xe8") + '\0' + "?</a><b>leak</b></R>";
+    text.resize(8);
+    ASSERT_EQ(text, "<R><a>x\xe8");
+    ASSERT_EQ(std::string(text.c_str() + 10, 4), "</a>");
+    ItemTable table;
+    TagProbe::ParseItemText(text, table);
+    EXPECT_EQ(table.count("b"), 0u);
+    for (const auto& entry : table)
+        EXPECT_EQ(entry.second.find("leak"), std::string::npos) << entry.first;
+    // A whole document that ends in a multi-byte character is read as usual.
+    ASSERT_TRUE(TagProbe::ParseItemText("<R><a>\xc3\xa9</a></R>", table));
+    EXPECT_EQ(table, (ItemTable{{"a", "\xc3\xa9"}}));
+}
