@@ -27,15 +27,10 @@ int CCaptionTagsInlineFactory::HasMetadata(const char* moviePath, bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
     QVL_CHECK_PRECOND(moviePath != nullptr);
-    *out = false;
+    // The side file goes with the folder at once.
     PrivateFolder folder;
-    if (!folder.IsValid()) {
-        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "No temporary folder for the subtitle track";
-        return 0;
-    }
-    std::string command;
-    *out = ExtractSubtitleTrack(moviePath, folder.Path() + "/track.srt", &command);
-    QVL_LOG_DEBUG(CCaptionTagsInlineFactory) << "Extract subtitles with command line: " << command;
+    std::string sideFile;
+    *out = CMetadataSRTBuiltInReader::ExtractInternalMetadata(moviePath, &folder, &sideFile);
     return 0;
 }
 

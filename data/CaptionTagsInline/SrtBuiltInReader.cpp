@@ -15,24 +15,36 @@ CMetadataSRTBuiltInReader::~CMetadataSRTBuiltInReader()
     m_movieMetadata.Reset();
 }
 
+bool CMetadataSRTBuiltInReader::ExtractInternalMetadata(const std::string& moviePath, PrivateFolder* folder,
+                                                        std::string* sideFile)
+{
+    *folder = PrivateFolder();
+    if (!folder->IsValid()) {
+        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "No temporary folder for the subtitle track";
+        return false;
+    }
+    const std::string path = folder->Path() + "/track.srt";
+    std::string command;
+    const bool extracted = ExtractSubtitleTrack(moviePath, path, &command);
+    // The provider's log names this step whichever caller asked for it.
+    ::qvl::internal::LogStream<CCaptionTagsInlineFactory>(
+        "Main", ::qvl::LOG_DEBUG, std::string("CMetadataSRTBuiltInReader::ExtractInternalMetadata"), __FILE__, __LINE__)
+            .Stream()
+        << "Extract subtitles with command line: " << command;
+    if (!extracted) {
+        folder->Remove();
+        return false;
+    }
+    *sideFile = path;
+    return true;
+}
+
 bool CMetadataSRTBuiltInReader::Open()
 {
     // A second Open extracts afresh: the former side file goes first.
     m_inner.Reset();
-    m_folder = PrivateFolder();
-    if (!m_folder.IsValid()) {
-        QVL_LOG_ERROR(CCaptionTagsInlineFactory) << "No temporary folder for the subtitle track";
+    if (!ExtractInternalMetadata(m_moviePath, &m_folder, &m_sideFile))
         return false;
-    }
-    const std::string sideFile = m_folder.Path() + "/track.srt";
-    std::string command;
-    const bool extracted = ExtractSubtitleTrack(m_moviePath, sideFile, &command);
-    QVL_LOG_DEBUG(CCaptionTagsInlineFactory) << "Extract subtitles with command line: " << command;
-    if (!extracted) {
-        m_folder.Remove();
-        return false;
-    }
-    m_sideFile = sideFile;
     qvl::Ref<vk::IMetadataFactoryDirectExternal> sideFiles = CCaptionTagsInlineFactory::SideFiles();
     if (!sideFiles)
         return false;
@@ -69,11 +81,10 @@ void CMetadataSRTBuiltInReader::MergeQuobeMetadata()
     qvl::Ref<qvl::ISimpleMap1> merged = qvl::QueryRef<qvl::ISimpleMap1>(object.Get());
     if (!merged)
         return;
-    // The track's own values win over the device's.
-    if (qvl::Ref<qvl::ISimpleMap1> part = qvl::QueryRef<qvl::ISimpleMap1>(device.Get()))
-        merged->SetSubMap("", part.Get());
-    if (qvl::Ref<qvl::ISimpleMap1> part = qvl::QueryRef<qvl::ISimpleMap1>(m_movieMetadata.Get()))
-        merged->SetSubMap("", part.Get());
+    // The track's own values win over the device's; a missing map adds
+    // nothing (the merged map refuses it with its check line).
+    merged->SetSubMap("", qvl::QueryRef<qvl::ISimpleMap1>(device.Get()).Get());
+    merged->SetSubMap("", qvl::QueryRef<qvl::ISimpleMap1>(m_movieMetadata.Get()).Get());
     m_movieMetadata = qvl::Ref<qvl::ISimpleMap>(merged.Get());
 }
 

@@ -22,6 +22,11 @@ public:
 
     bool Open();
     vk::IMetadataReader1* Inner() const { return m_inner.Get(); }
+
+    // Has ffmpeg copy the movie's first subtitle stream into a side file of
+    // a new private folder; true with the side file's path when it was
+    // written and is not empty. The folder goes with *folder.
+    static bool ExtractInternalMetadata(const std::string& moviePath, PrivateFolder* folder, std::string* sideFile);
     qvl::ISimpleMap* MovieMetadata() const { return m_movieMetadata.Get(); }
 
 private:

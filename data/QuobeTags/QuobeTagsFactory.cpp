@@ -15,6 +15,9 @@ namespace {
 std::mutex s_folderLock;
 std::string s_folder;
 
+// TagProbe as one read uses it: loaded, asked and unloaded again.
+using QuobeTagProbeWrapper = TagProbe::CTagProbeClient;
+
 }  // namespace
 
 std::string CQuobeTagsFactory::LibraryFolder()
@@ -59,7 +62,7 @@ int ReadQuobeMetadata(const char* path, qvl::ISimpleMap** out)
     QVL_RETURN_EPOINTER_IF_NULL(map.Get());
     {
         // TagProbe is loaded for this read alone.
-        TagProbe::CTagProbeClient probe(CQuobeTagsFactory::LibraryFolder());
+        QuobeTagProbeWrapper probe(CQuobeTagsFactory::LibraryFolder());
         if (probe.ParseInto(path, map.Get(), "Quobe/1.0") < 0)
             return 0;
     }

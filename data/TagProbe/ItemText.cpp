@@ -5,6 +5,8 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
+
 namespace TagProbe {
 
 namespace {
@@ -49,7 +51,10 @@ std::string JoinArray(const TiXmlElement* element, const std::string& separator)
 
 bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
 
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+}
 
 void AddText(TiXmlElement* element, const std::string& text, int encoding)
 {
@@ -117,13 +122,13 @@ bool IsItemKey(const std::string& key)
         if (!IsNameChar(c))
             return false;
     }
-    // Names that begin with "xml" in any case are reserved for XML itself.
-    return !(key.size() >= 3 && (key[0] | 0x20) == 'x' && (key[1] | 0x20) == 'm' && (key[2] | 0x20) == 'l');
+    return true;
 }
 
-std::string PrintItemDocument(const ItemStore& items, std::vector<std::string>* refused)
+namespace {
+
+void BuildItemDocument(const ItemStore& items, TiXmlDocument& document, std::vector<std::string>* refused)
 {
-    TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     auto* root = new TiXmlElement("MovieMetaData");
     root->SetAttribute("version", 1);
@@ -152,11 +157,32 @@ std::string PrintItemDocument(const ItemStore& items, std::vector<std::string>* 
         }
         root->LinkEndChild(element);
     }
+}
+
+}  // namespace
+
+std::string PrintItemDocument(const ItemStore& items, std::vector<std::string>* refused)
+{
+    TiXmlDocument document;
+    BuildItemDocument(items, document, refused);
     TiXmlPrinter printer;
     printer.SetIndent("    ");
     printer.SetLineBreak("\n");
     document.Accept(&printer);
     return printer.Str();
+}
+
+bool SaveItemDocument(const ItemStore& items, const std::string& path, std::vector<std::string>* refused)
+{
+    TiXmlDocument document;
+    BuildItemDocument(items, document, refused);
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    // The library's writer does not look at the close, where a full disk
+    // shows when the last buffer is written.
+    const bool written = document.SaveFile(file);
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace TagProbe

@@ -29,14 +29,17 @@ struct Item {
 };
 using ItemStore = std::map<std::string, Item>;
 
-// Whether the key can stand as an element name: an XML name without a
-// colon (letter or "_" first, then letters, digits, ".", "-", "_"; bytes
-// from 0x80 on pass as name characters of UTF-8 text).
+// Whether the key can stand as an element name that the reader reads back:
+// a letter or "_" first, then letters, digits, ".", "-", "_" and ":"; bytes
+// from 0x80 on pass as name characters of UTF-8 text.
 bool IsItemKey(const std::string& key);
 
 // The printed document, root "MovieMetaData" version 1, items in key order.
 // A key that is not an element name would make the whole document unreadable,
 // so such items are left out and their keys listed in *refused.
 std::string PrintItemDocument(const ItemStore& items, std::vector<std::string>* refused = nullptr);
+// The same document written to a file by the XML library's own file writer,
+// the form of the side files beside movies; false when it cannot be saved.
+bool SaveItemDocument(const ItemStore& items, const std::string& path, std::vector<std::string>* refused = nullptr);
 
 }  // namespace TagProbe

@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace TagProbe {
@@ -41,6 +40,23 @@ std::string ReadHead(const std::string& path, size_t maxBytes)
     ::close(fd);
     return bytes;
 }
+
+// The last component of the path and its parts around its last dot, the dot
+// going with the extension: a file named ".jpg" has the extension ".jpg"
+// and nothing before it.
+std::string LastComponent(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string StemOf(const std::string& name) { return name.substr(0, name.find_last_of('.')); }
 
 bool IsRegularFile(const std::string& path)
 {
@@ -117,8 +133,8 @@ std::string ReadIccDescription(const std::string& path)
 void ReadMetadataSource(const std::string& path, MetadataSource& result)
 {
     result = MetadataSource();
-    const std::filesystem::path file(path);
-    const std::string extension = file.extension().string();
+    const std::string name = LastComponent(path);
+    const std::string extension = ExtensionOf(name);
     std::string text;
     if (extension == ".jpg" || extension == ".jpeg")
         text = ReadExifUserComment(path);
@@ -134,7 +150,7 @@ void ReadMetadataSource(const std::string& path, MetadataSource& result)
         result.text = decoded.empty() ? text : decoded;
         return;
     }
-    result.text = file.stem().string();
+    result.text = StemOf(name);
 }
 
 }  // namespace TagProbe

@@ -108,6 +108,17 @@ public:
 
 #undef SHELLTEST_HOST_STUB
 
+// A host whose main window the test gives; without one it has none.
+class CMainWindowHost : public CHostDouble {
+public:
+    int GetMainWindow(QMainWindow** out) override
+    {
+        *out = window;
+        return window != nullptr ? 0 : -1;
+    }
+    QMainWindow* window = nullptr;
+};
+
 // Hands the host to the shell core for the life of the object; the host
 // that was there before (in a test program of the real host, the real one)
 // comes back after.

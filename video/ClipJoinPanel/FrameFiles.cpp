@@ -53,27 +53,41 @@ std::string FrameFilePath(const std::string& folder, unsigned number)
     return folder + "/tmpimg" + std::to_string(number) + ".bmp";
 }
 
-bool WriteFrameFile(const std::string& path, const cv::Mat& frame)
+cv::Mat MatOf(const FrameImage& image)
 {
-    if (frame.empty() || frame.type() != CV_8UC3)
+    if (!image.IsValid())
+        return cv::Mat();
+    return cv::Mat(image.GetHeight(), image.GetWidth(), image.format == 0 ? CV_8UC3 : CV_8UC1, image.GetData(),
+                   size_t(image.GetStep()));
+}
+
+bool WriteFrameFile(const std::string& path, const FrameImage& frame)
+{
+    // Three samples per pixel in packed rows, as Allocate makes them.
+    if (!frame.IsValid() || frame.format != 0)
         return false;
     try {
         // The bytes are stored in the order the frame holds them; reading
         // puts each back in its place.
-        return cv::imwrite(path, frame);
+        const cv::Mat pixels(frame.GetHeight(), frame.GetWidth(), CV_8UC3, frame.GetData(),
+                             size_t(frame.GetWidth()) * 3);
+        return cv::imwrite(path, pixels);
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool ReadFrameFile(const std::string& path, cv::Mat& frame)
+bool ReadFrameFile(const std::string& path, FrameImage& frame)
 {
     try {
-        cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
-        if (read.empty() || read.type() != CV_8UC3)
+        const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
+        if (read.type() != CV_8UC3 || !frame.Allocate(read.cols, read.rows))
             return false;
-        frame = read;
-        return true;
+        cv::Mat target = MatOf(frame);
+        if (target.type() != CV_8UC3)
+            return false;
+        read.copyTo(target);
+        return target.data == frame.GetData();
     } catch (const std::exception&) {
         return false;
     }
@@ -132,7 +146,7 @@ bool ReadFromBMPAgent::Deliver(unsigned number)
 {
     if (m_signals.Halted())
         return false;
-    auto frame = std::make_shared<cv::Mat>();
+    auto frame = std::make_shared<FrameImage>();
     if (!ReadFrameFile(FrameFilePath(m_folder, number), *frame)) {
         m_signals.Fail();
         return false;

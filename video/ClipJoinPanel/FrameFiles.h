@@ -5,6 +5,8 @@
 // frames and the number 0 a stream of numbers.
 #pragma once
 
+#include "FrameImage.h"
+
 #include <opencv2/core.hpp>
 #include <tbb/concurrent_queue.h>
 
@@ -15,8 +17,13 @@
 #include <thread>
 
 // 8-bit RGB, packed rows, top row first.
-using Frame = std::shared_ptr<cv::Mat>;
+using FrameImage = TIppImageRGB<unsigned char>;
+using Frame = std::shared_ptr<FrameImage>;
 const Frame NullFrame;
+
+// The image's pixels as an OpenCV matrix over the same memory, for the
+// imaging work; empty for an image without pixels.
+cv::Mat MatOf(const FrameImage& image);
 
 using FrameQueue = tbb::concurrent_bounded_queue<Frame>;
 using NumberQueue = tbb::concurrent_bounded_queue<unsigned>;
@@ -67,9 +74,10 @@ private:
 
 // folder/tmpimgN.bmp
 std::string FrameFilePath(const std::string& folder, unsigned number);
-bool WriteFrameFile(const std::string& path, const cv::Mat& frame);
-// Replaces `frame` with the picture of the file; false when it cannot be read.
-bool ReadFrameFile(const std::string& path, cv::Mat& frame);
+bool WriteFrameFile(const std::string& path, const FrameImage& frame);
+// Allocates `frame` at the file's size and copies its picture in; false
+// when it cannot be read.
+bool ReadFrameFile(const std::string& path, FrameImage& frame);
 
 // Takes frames off the queue until the end marker, so a sender waiting on a
 // full queue is always let go.

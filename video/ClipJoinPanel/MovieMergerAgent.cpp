@@ -103,6 +103,12 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
         return Fail(ME_INVALID_PARAMETER);
     if (uint64_t(layout.outputWidth) * layout.outputHeight * 3 > kMaxFrameBytes)
         return Fail(ME_FRAME_TOO_BIG);
+    // The canvas is drawn on for every frame, black where no picture falls.
+    FrameImage canvasImage;
+    if (!canvasImage.Allocate(layout.contentWidth, layout.contentHeight, 0))
+        return Fail(ME_MEMORY_OVERFLOW);
+    canvasImage.Fill(0, 0, 0);
+    cv::Mat canvas = MatOf(canvasImage);
 
     // Frames that fit in the budget decide how many the merge keeps in
     // memory; with fewer than seven each goes to its file at once.
@@ -135,7 +141,6 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
     for (const Cell& c : cells)
         controllers.push_back(c.controller.Get());
     const ComposeGrid grid{p.columns, p.rows, p.splitType, layout.cellScale};
-    cv::Mat canvas(layout.contentHeight, layout.contentWidth, CV_8UC3, cv::Scalar::all(0));
     // Ends the run early: the stages close the movie without keeping it.
     auto end = [&](MERGER_ERROR error) {
         signals.Fail();
@@ -155,14 +160,19 @@ bool MovieMergerAgent::Run(const MergeParameters& p, std::vector<Cell>& cells)
             return end(ME_USER_TERMINATED);
         if (signals.failed)
             return end(ME_EXPORT);
-        auto frame = std::make_shared<cv::Mat>();
+        auto frame = std::make_shared<FrameImage>();
         if (p.force16x9 && p.splitType != 0) {
-            frame->create(layout.outputHeight, layout.outputWidth, CV_8UC3);
-            frame->setTo(cv::Scalar::all(0));
-            if (!SqueezeToHalfWidth(canvas, *frame))
+            if (!frame->Allocate(layout.outputWidth, layout.outputHeight, 0))
+                return end(ME_MEMORY_OVERFLOW);
+            frame->Fill(0, 0, 0);
+            cv::Mat squeezed = MatOf(*frame);
+            if (!SqueezeToHalfWidth(canvas, squeezed))
                 return end(ME_UNKNOWN);
         } else {
-            *frame = canvas.clone();
+            if (!frame->Allocate(layout.contentWidth, layout.contentHeight, 0))
+                return end(ME_MEMORY_OVERFLOW);
+            cv::Mat copy = MatOf(*frame);
+            canvas.copyTo(copy);
         }
         if (merger->PushFrame(frame) < 0)
             return end(ME_EXPORT);

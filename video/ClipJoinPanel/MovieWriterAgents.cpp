@@ -13,11 +13,13 @@ bool GenericWriteMovieAgent::SetUpExporter(unsigned width, unsigned height, unsi
     return false;
 }
 
-bool GenericWriteMovieAgent::EncodeFrame(const cv::Mat& frame)
+bool GenericWriteMovieAgent::EncodeFrame(const FrameImage& frame)
 {
     if (m_signals.Halted())
         return false;
-    if (!frame.isContinuous() || !m_writer.AddFrame(frame.data, frame.cols, frame.rows)) {
+    // The exporter takes three samples per pixel in packed rows.
+    const bool packed = frame.IsValid() && frame.format == 0 && frame.GetStep() == frame.GetWidth() * 3;
+    if (!packed || !m_writer.AddFrame(frame.GetData(), frame.GetWidth(), frame.GetHeight())) {
         m_signals.Fail();
         return false;
     }
@@ -77,7 +79,7 @@ bool WriteMovieFromBMPAgent::EncodeFile(unsigned number)
 {
     if (m_signals.Halted())
         return false;
-    cv::Mat frame;
+    FrameImage frame;
     if (!ReadFrameFile(FrameFilePath(m_folder, number), frame)) {
         m_signals.Fail();
         return false;

@@ -20,7 +20,7 @@ public:
     bool Completed() const { return m_completed; }
 
 protected:
-    bool EncodeFrame(const cv::Mat& frame);
+    bool EncodeFrame(const FrameImage& frame);
     // Closes the movie; it keeps its name only after a complete run.
     void EndMovie(bool failed);
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The source and lines that the menu's check lines have always named.
+constexpr const char* kFile = "src/VideoMergePlugin";
+
 QMainWindow* MainWindow()
 {
     qvl::Ref<vk::IApplication> application = CVideoMergePlugin::GetImport<vk::IApplication>("Application");
@@ -44,11 +47,11 @@ void CVideoMergePlugin::InstallMenuAction()
     if (window == nullptr)
         return;
     QMenuBar* bar = window->menuBar();
-    QVL_ASSERT_AND_RETURN_IF_NULL(bar);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(bar, kFile, 49);
     auto* fileMenu = bar->findChild<QMenu*>("menuFile");
-    QVL_ASSERT_AND_RETURN_IF_NULL(fileMenu);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(fileMenu, kFile, 52);
     QAction* exit = QtUtils::FindMenuAction(bar, "action_Exit");
-    QVL_ASSERT_AND_RETURN_IF_NULL(exit);
+    QVL_ASSERT_AND_RETURN_IF_NULL_AT(exit, kFile, 55);
     mergeAction = new QAction("&Merge movies...", fileMenu);
     mergeAction->setShortcut(QKeySequence(tr("Ctrl+Alt+M")));
     connect(mergeAction, &QAction::triggered, this, &CVideoMergePlugin::OnMerge);

@@ -22,6 +22,9 @@ namespace {
 constexpr int kLeftPicture = 0;
 constexpr int kStereoPair = 2;
 
+// The source the converter's check lines have always named.
+constexpr const char* kFile = "../../Src/CVideoConverter";
+
 template <class I>
 qvl::Ref<I> Import(const char* property)
 {
@@ -41,16 +44,16 @@ int CVideoConverter::QueryInterface(const char* id, void** out)
 
 int CVideoConverter::GetInputCount(int* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = 1;
     return 0;
 }
 
 int CVideoConverter::SetInput(int index, qvl::IObject* data)
 {
-    QVL_CHECK_PRECOND(index == 0);
+    QVL_CHECK_PRECOND_AT(index == 0, kFile, __LINE__);
     qvl::Ref<IVideoData> video(data);
-    QVL_CHECK_PRECOND(video);
+    QVL_CHECK_PRECOND_AT(video, kFile, __LINE__);
     m_input = video;
     return 0;
 }
@@ -63,14 +66,14 @@ int CVideoConverter::Cancel()
 
 int CVideoConverter::GetOutputCount(int* out)
 {
-    QVL_CHECK_PRECOND(out != nullptr);
+    QVL_CHECK_PRECOND_AT(out != nullptr, kFile, __LINE__);
     *out = 1;
     return 0;
 }
 
 int CVideoConverter::GetOutput(int index, qvl::IObject** out)
 {
-    QVL_CHECK_PRECOND(index == 0);
+    QVL_CHECK_PRECOND_AT(index == 0, kFile, __LINE__);
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
     *out = m_output.Get();
@@ -119,7 +122,7 @@ void CVideoConverter::FireReady(qvl::IObject* argument)
 
 int CVideoConverter::SetOutputFileName(const char* path)
 {
-    QVL_CHECK_PRECOND(path != nullptr);
+    QVL_CHECK_PRECOND_AT(path != nullptr, kFile, __LINE__);
     m_outputName = path;
     return 0;
 }
@@ -153,24 +156,24 @@ int CVideoConverter::Convert()
 
     qvl::Ref<stereovideowriter::IStereoVideoWriterFactory> writers =
         Import<stereovideowriter::IStereoVideoWriterFactory>("VideoWriterService");
-    QVL_RETURN_EPOINTER_IF_NULL(writers);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(writers, kFile, __LINE__);
     qvl::Ref<IStereoVideoWriter> created;
-    QVL_FORWARD_FAILURE(writers->CreateWriter(created.OutParam()));
+    QVL_FORWARD_FAILURE_AT(writers->CreateWriter(created.OutParam()), kFile, __LINE__);
     qvl::Ref<IStereoVideoWriter1> writer(created.Get());
-    QVL_RETURN_FAIL_IF_NULL(writer);
+    QVL_RETURN_FAIL_IF_NULL_AT(writer, kFile, __LINE__);
 
     qvl::Ref<IVideoDataControllerFactory> controllers =
         Import<IVideoDataControllerFactory>("VideoDataControllerFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(controllers);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(controllers, kFile, __LINE__);
     qvl::Ref<IVideoDataController> controllerBase;
-    QVL_FORWARD_FAILURE(controllers->CreateController(m_input.Get(), controllerBase.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(controllerBase);
+    QVL_FORWARD_FAILURE_AT(controllers->CreateController(m_input.Get(), controllerBase.OutParam()), kFile, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(controllerBase, kFile, __LINE__);
     qvl::Ref<IVideoDataController1> controller(controllerBase.Get());
-    QVL_RETURN_FAIL_IF_NULL(controller);
+    QVL_RETURN_FAIL_IF_NULL_AT(controller, kFile, __LINE__);
 
     qvl::Ref<IVideoDataViewState> state;
-    QVL_FORWARD_FAILURE(controller->GetViewState(state.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(state);
+    QVL_FORWARD_FAILURE_AT(controller->GetViewState(state.OutParam()), kFile, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(state, kFile, __LINE__);
     const int splitType = state->GetSplitType();
     if (splitType < stereovideowriter::kMono || splitType > stereovideowriter::kFramesShift)
         return qvl::STATUS_FAIL;
@@ -185,11 +188,11 @@ int CVideoConverter::Convert()
     controller->SetViewState(state.Get());
 
     qvl::Ref<server::IConstFramePile> first;
-    QVL_FORWARD_FAILURE(controller->GetFrame(true, kLeftPicture, first.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(first);
+    QVL_FORWARD_FAILURE_AT(controller->GetFrame(true, kLeftPicture, first.OutParam()), kFile, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(first, kFile, __LINE__);
     qvl::Ref<qvl::IConstImage> firstPicture;
-    QVL_FORWARD_FAILURE(first->GetConstImage(0, firstPicture.OutParam()));
-    QVL_RETURN_EPOINTER_IF_NULL(firstPicture);
+    QVL_FORWARD_FAILURE_AT(first->GetConstImage(0, firstPicture.OutParam()), kFile, __LINE__);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(firstPicture, kFile, __LINE__);
 
     qvl::Ref<IMetadataContainer> container(m_input.Get());
     if (!container) {
@@ -202,13 +205,14 @@ int CVideoConverter::Convert()
         writer->SetMetadata(metadata.Get());
     }
     writer->SetQualityHigh();
-    QVL_RETURN_FAIL_IF_FALSE(writer->SetFrameFormat(firstPicture->GetWidth(), firstPicture->GetHeight(), 3));
-    QVL_RETURN_FAIL_IF_FALSE(writer->OpenEx(m_outputName.c_str(), fps, splitType, shift));
+    QVL_RETURN_FAIL_IF_FALSE_AT(writer->SetFrameFormat(firstPicture->GetWidth(), firstPicture->GetHeight(), 3), kFile,
+                                __LINE__);
+    QVL_RETURN_FAIL_IF_FALSE_AT(writer->OpenEx(m_outputName.c_str(), fps, splitType, shift), kFile, __LINE__);
 
     qvl::Ref<PictureKit::IPictureKit3> pictures = Import<PictureKit::IPictureKit3>("ImageUtils");
     qvl::Ref<BufferPool::IBufferPool> pool = Import<BufferPool::IBufferPool>("ImagePool");
     qvl::Ref<qvl::IVariantFactory> variants = Import<qvl::IVariantFactory>("VariantFactory");
-    QVL_RETURN_EPOINTER_IF_NULL(pictures);
+    QVL_RETURN_EPOINTER_IF_NULL_AT(pictures, kFile, __LINE__);
     const int count = m_input->GetFrameCount();
     for (int i = 0; i < count; ++i) {
         if (m_cancel)
@@ -219,14 +223,16 @@ int CVideoConverter::Convert()
             qvl::Ref<qvl::IConstImage> left;
             qvl::Ref<qvl::IConstImage> right;
             qvl::Ref<qvl::IConstImage> picture;
-            QVL_FORWARD_FAILURE(frame->GetConstImage(0, picture.OutParam()));
-            QVL_FORWARD_FAILURE(
-                pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, left.OutParam()));
+            QVL_FORWARD_FAILURE_AT(frame->GetConstImage(0, picture.OutParam()), kFile, __LINE__);
+            QVL_FORWARD_FAILURE_AT(
+                pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, left.OutParam()), kFile,
+                __LINE__);
             if (splitType == stereovideowriter::kSideBySide) {
                 picture = nullptr;
-                QVL_FORWARD_FAILURE(frame->GetConstImage(1, picture.OutParam()));
-                QVL_FORWARD_FAILURE(
-                    pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, right.OutParam()));
+                QVL_FORWARD_FAILURE_AT(frame->GetConstImage(1, picture.OutParam()), kFile, __LINE__);
+                QVL_FORWARD_FAILURE_AT(
+                    pictures->GetConstImageInFormat(pool.Get(), picture.Get(), qvl::IF_RGB, right.OutParam()), kFile,
+                    __LINE__);
             }
             qvl::Ref<IMetadataContainer> frameContainer(frame.Get());
             qvl::Ref<qvl::ISimpleMap> frameMetadata;
@@ -254,7 +260,7 @@ int CVideoConverter::Convert()
     qvl::Ref<qvl::IString> name;
     writer->GetOutputFileName(name.OutParam());
     const std::string movie = name && name->GetString() != nullptr ? name->GetString() : m_outputName + ".mp4";
-    QVL_RETURN_FAIL_IF_FALSE(writer->Close());
+    QVL_RETURN_FAIL_IF_FALSE_AT(writer->Close(), kFile, __LINE__);
     if (m_cancel) {
         std::error_code ignored;
         if (std::filesystem::is_regular_file(movie, ignored))

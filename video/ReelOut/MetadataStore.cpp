@@ -1,6 +1,5 @@
 #include "MetadataStore.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace reelout {
@@ -58,13 +57,8 @@ bool CMetadataStore::Print(std::string& document) const
 
 bool CMetadataStore::Save(const std::string& path) const
 {
-    std::string document;
-    if (!Print(document))
-        return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << document;
-    file.close();
-    return static_cast<bool>(file);
+    std::vector<std::string> refused;
+    return TagProbe::SaveItemDocument(m_items, path, &refused) && refused.empty();
 }
 
 std::string CMetadataStore::FromDouble(double value)

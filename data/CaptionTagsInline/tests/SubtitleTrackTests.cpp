@@ -5,6 +5,7 @@
 #include <MetadataWiring.h>
 #include <qvl/utils/ProgramRun.h>
 #include <SubtitleTrack.h>
+#include <vk/MetadataQueries.h>
 
 #include <ScratchFolder.h>
 #include <ServiceTestDoubles.h>
@@ -26,6 +27,56 @@ using testing_support::MapOf;
 Map Entries(qvl::ISimpleMap* map) { return testing_support::EntriesOf(map); }
 
 const Map kMovie = {{"CommonSettings/1.0\\StereoSplitType", "side-by-side"}, {"Stone/1.0\\Name", "L12"}};
+
+// A Quobe provider whose movie metadata the test decides, or none.
+class CDeviceReader : public vk::IMetadataReader1, public qvl::ObjectImpl {
+public:
+    explicit CDeviceReader(qvl::ISimpleMap* map) : m_map(map) {}
+    QVL_IMPLEMENT_OBJECT(CDeviceReader)
+    int QueryInterface(const char* id, void** out) override { return vk::QueryMetadataReader(this, id, out); }
+    int Open() override { return 0; }
+    int Reserved() override { return -11; }
+    int GetFrameIndex(int* out) override { return *out = 0; }
+    int SetFrameIndex(int) override { return 0; }
+    int Close() override { return 0; }
+    int GetMovieMetadata(qvl::ISimpleMap** out) override
+    {
+        *out = qvl::Ref<qvl::ISimpleMap>(m_map).Detach();
+        return m_map ? 0 : -4;
+    }
+    int GetFrameMetadata(qvl::ISimpleMap** out) override { return GetMovieMetadata(out); }
+
+private:
+    qvl::Ref<qvl::ISimpleMap> m_map;
+};
+
+class CDeviceProvider : public vk::IMetadataFactory1, public qvl::ObjectImpl {
+public:
+    explicit CDeviceProvider(qvl::ISimpleMap* map) : m_map(map) {}
+    QVL_IMPLEMENT_OBJECT(CDeviceProvider)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<vk::IMetadataFactory1>(vk::IMetadataFactory1::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory1>(vk::IMetadataFactory::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory1>(qvl::IObject::IID(), this),
+                                    qvl::QueryPart<vk::IMetadataFactory1>(qvl::IObjectBase::IID(), this)});
+    }
+    int CreateReader(const char*, vk::IMetadataReader1** out) override
+    {
+        *out = qvl::Ref<vk::IMetadataReader1>(new CDeviceReader(m_map.Get())).Detach();
+        return 0;
+    }
+    int CreateWriter(const char*, vk::IMetadataWriter3**) override { return -2; }
+    int HasMetadata(const char*, bool* out) override
+    {
+        *out = true;
+        return 0;
+    }
+
+private:
+    qvl::Ref<qvl::ISimpleMap> m_map;
+};
 const std::vector<Map> kFrames = {{{"Angle", "0"}}, {{"Angle", "1.5"}, {"Light", "ring"}}, {{"Angle", "3"}}};
 
 class SubtitleTracks : public ::testing::Test {
@@ -202,6 +253,54 @@ TEST_F(SubtitleTracks, HasMetadataLeavesNothingBehind)
     EXPECT_FALSE(found);
     EXPECT_EQ(TemporaryEntries(), 0u);
     EXPECT_TRUE(Logged("Extract subtitles with command line: /usr/bin/ffmpeg"));
+}
+
+TEST_F(SubtitleTracks, EveryExtractionIsLoggedAsTheReadersStep)
+{
+    const std::string movie = MakeMovie("logged.mp4");
+    Write(movie, kMovie, kFrames);
+    m_logger->entries.clear();
+    bool found = false;
+    EXPECT_EQ(m_factory->HasMetadata(movie.c_str(), &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Read(movie).second, kFrames);
+    std::vector<svctest::LogEntry> extractions;
+    for (const auto& entry : m_logger->entries) {
+        if (entry.message.rfind("Extract subtitles with command line: ", 0) == 0)
+            extractions.push_back(entry);
+    }
+    ASSERT_EQ(extractions.size(), 2u);
+    for (const auto& entry : extractions) {
+        EXPECT_EQ(entry.function, "CMetadataSRTBuiltInReader::ExtractInternalMetadata");
+        EXPECT_EQ(entry.level, qvl::LOG_DEBUG);
+        EXPECT_EQ(entry.channel, "Main");
+        EXPECT_EQ(entry.source, "com.velquor.vk.SRTBuiltInMetadataPlugin/1.0");
+    }
+}
+
+TEST_F(SubtitleTracks, DeviceSettingsLieUnderTheTracksOwn)
+{
+    const std::string movie = MakeMovie("device.mp4");
+    Write(movie, kMovie, kFrames);
+    const Map device = {{"CommonSettings/1.0\\StereoSplitType", "frames-shift"}, {"Quobe/1.0\\Operator", "Ann"}};
+    qvl::Ref<CDeviceProvider> quobe(new CDeviceProvider(MapOf(device).Get()));
+    m_factory->SetImport("QuobeMetadata",
+                         testing_support::ProxyOf(static_cast<vk::IMetadataFactory1*>(quobe.Get())).Get());
+    Map merged = device;
+    for (const auto& entry : kMovie)
+        merged[entry.first] = entry.second;
+    EXPECT_EQ(Read(movie).first, merged);
+
+    // A device reader without a map adds nothing; the merged map says so
+    // with its check line and still holds the track's own entries.
+    quobe = new CDeviceProvider(nullptr);
+    m_factory->SetImport("QuobeMetadata",
+                         testing_support::ProxyOf(static_cast<vk::IMetadataFactory1*>(quobe.Get())).Get());
+    testing::internal::CaptureStdout();
+    const Map alone = Read(movie).first;
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(alone, kMovie);
+    EXPECT_NE(lines.find("QVL_RETURN_FAIL_IF_NULL: [Src/SimpleMap:229]"), std::string::npos) << lines;
 }
 
 TEST_F(SubtitleTracks, ReaderWithoutTrackAnswersAsClosed)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -91,6 +92,22 @@ TEST_F(TagProbeFiles, JpegUserCommentPlainOrBase64GivesTheWrittenItems)
     }
     auto probe = qvl::QueryRef<TagProbe::ITagProbe2_1>(m_client.Parser());
     EXPECT_STREQ(probe->GetMetadataText(), kDocument);
+}
+
+TEST_F(TagProbeFiles, ANameThatIsAllExtensionIsReadByThatExtension)
+{
+    // ".jpg" is a JPEG file with nothing before its extension: its comment
+    // is read like any other JPEG file's.
+    const std::string made = Path("made.jpg"), dotted = Path(".jpg");
+    MakeJpeg(made, Base64Encode(kDocument));
+    std::filesystem::rename(made, dotted);
+    ASSERT_TRUE(m_client.Parser()->ParseFile(dotted.c_str()));
+    EXPECT_EQ(Listing(), kItems);
+    // Without an extension the whole name is the name that is parsed.
+    const std::string bare = Path("Plain_AV4+_TV1-30+_ISO100");
+    std::ofstream(bare, std::ios::binary) << "x";
+    ASSERT_TRUE(m_client.Parser()->ParseFile(bare.c_str()));
+    EXPECT_STREQ(m_client.Parser()->GetValue("Av"), "4");
 }
 
 TEST_F(TagProbeFiles, Mp4CommentGivesTheWrittenItems)

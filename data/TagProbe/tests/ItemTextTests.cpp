@@ -1,6 +1,9 @@
 // The item document: what the writer prints and what the reader gives back.
 #include <ItemText.h>
 
+#include <ScratchFolder.h>
+#include <ShellAndFiles.h>
+
 #include <gtest/gtest.h>
 
 using TagProbe::Item;
@@ -83,7 +86,7 @@ TEST(ItemDocument, KeysThatAreNoElementNamesAreLeftOutAndReported)
 {
     ItemStore store;
     store["Good"] = Text("kept");
-    for (const char* key : {"with blank", "Quobe/1.0", "a\\b", "1st", "xmlThing", "a<b", ""})
+    for (const char* key : {"with blank", "Quobe/1.0", "a\\b", "1st", ":a", "a<b", ""})
         store[key] = Text("lost");
     std::vector<std::string> refused;
     const std::string printed = TagProbe::PrintItemDocument(store, &refused);
@@ -95,10 +98,25 @@ TEST(ItemDocument, KeysThatAreNoElementNamesAreLeftOutAndReported)
 
 TEST(ItemDocument, ItemKeysFollowTheXmlNameRule)
 {
-    for (const char* key : {"a", "_x", "Stage.Type-2", "MetadataVersion", "\xc3\xa9t\xc3\xa9"})
+    for (const char* key : {"a", "_x", "Stage.Type-2", "MetadataVersion", "\xc3\xa9t\xc3\xa9", "a:b", "XML"})
         EXPECT_TRUE(TagProbe::IsItemKey(key)) << key;
-    for (const char* key : {"", "-a", ".a", "9", "a b", "a:b", "a/b", "XML", "a&b"})
+    for (const char* key : {"", "-a", ".a", "9", ":a", "a b", "a/b", "a&b"})
         EXPECT_FALSE(TagProbe::IsItemKey(key)) << key;
+}
+
+// Names that XML reserves for itself or for name spaces are still names the
+// reader takes as they stand: such items come back like any other.
+TEST(ItemDocument, KeysWithAColonOrBeginningWithXmlComeBack)
+{
+    ItemStore store;
+    for (const char* key : {"xmlThing", "XML", "Stage:Type", "a:b:c"})
+        store[key] = Text(key);
+    std::vector<std::string> refused;
+    ItemTable table;
+    ASSERT_TRUE(TagProbe::ParseItemText(TagProbe::PrintItemDocument(store, &refused), table));
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(table,
+              (ItemTable{{"XML", "XML"}, {"Stage:Type", "Stage:Type"}, {"a:b:c", "a:b:c"}, {"xmlThing", "xmlThing"}}));
 }
 
 TEST(ItemText, ReaderRulesOnDocuments)
@@ -126,17 +144,6 @@ TEST(ItemText, ReaderRulesOnDocuments)
         EXPECT_EQ(TagProbe::ParseItemText(c.document, table), c.stored) << c.document;
         EXPECT_EQ(table, c.table) << c.document;
     }
-}
-
-// A comment cut inside a character is refused, whatever lies in memory
-// behind it: here the rest of a well-formed document.
-TEST(ItemText, ATextCutInsideACharacterIsRefused)
-{
-    std::string text("<R><a>\xF0\0xx</a></R>", 18);
-    text.resize(7);
-    ItemTable table;
-    EXPECT_FALSE(TagProbe::ParseItemText(text, table));
-    EXPECT_TRUE(table.empty());
 }
 
 // Nesting that would take the parser (or the joining of arrays) as many
@@ -169,4 +176,60 @@ TEST(ItemText, DeepDocumentsAreRefusedWithoutACrash)
         EXPECT_EQ(TagProbe::ParseItemText(c.document, table), c.stored) << c.what;
         EXPECT_EQ(table.empty(), !c.stored) << c.what;
     }
+}
+
+// The side file beside a movie is the XML library's own file writing, which
+// differs from the printed text only in where a CDATA item's end tag goes.
+TEST(ItemDocument, TheSideFileIsWrittenAsTheXmlLibraryWritesFiles)
+{
+    ItemStore store;
+    store["b"] = Text("x");
+    store["c"] = Text("  raw <text>", 2);
+    Item array;
+    array.shape = Item::Array;
+    array.array = {"1", "2"};
+    store["a"] = array;
+    store["e"] = Text("");
+    qvltest::ScratchFolder scratch("side-file");
+    const std::string path = (scratch / "clip.metadata").string();
+    ASSERT_TRUE(TagProbe::SaveItemDocument(store, path));
+    const std::string saved = qvltest::ReadFile(path);
+    EXPECT_EQ(saved,
+              "<?xml version=\"1.0\" ?>\n"
+              "<MovieMetaData version=\"1\">\n"
+              "    <a type=\"array\">\n"
+              "        <Item>1</Item>\n"
+              "        <Item>2</Item>\n"
+              "    </a>\n"
+              "    <b>x</b>\n"
+              "    <c>\n"
+              "        <![CDATA[  raw <text>]]>\n"
+              "</c>\n"
+              "    <e></e>\n"
+              "</MovieMetaData>\n");
+    ItemTable table;
+    ASSERT_TRUE(TagProbe::ParseItemText(saved, table));
+    EXPECT_EQ(table, (ItemTable{{"a", "1\n2\n"}, {"b", "x"}, {"c", "  raw <text>"}}));
+    EXPECT_FALSE(TagProbe::SaveItemDocument(store, (scratch / "missing" / "clip.metadata").string()));
+    // A disk that takes nothing fails the save, though only its close shows it.
+    EXPECT_FALSE(TagProbe::SaveItemDocument(store, "/dev/full"));
+}
+
+// A text that stops inside a UTF-8 sequence made the XML parser step over
+// its end and read on in whatever memory followed it.
+TEST(ItemText, NothingBehindTheEndOfTheTextIsRead)
+{
+    // The string's own storage goes on past its end with a whole item.
+    std::string text = std::string("<R><a>x\xe8") + '\0' + "?</a><b>leak</b></R>";
+    text.resize(8);
+    ASSERT_EQ(text, "<R><a>x\xe8");
+    ASSERT_EQ(std::string(text.c_str() + 10, 4), "</a>");
+    ItemTable table;
+    TagProbe::ParseItemText(text, table);
+    EXPECT_EQ(table.count("b"), 0u);
+    for (const auto& entry : table)
+        EXPECT_EQ(entry.second.find("leak"), std::string::npos) << entry.first;
+    // A whole document that ends in a multi-byte character is read as usual.
+    ASSERT_TRUE(TagProbe::ParseItemText("<R><a>\xc3\xa9</a></R>", table));
+    EXPECT_EQ(table, (ItemTable{{"a", "\xc3\xa9"}}));
 }

@@ -3,17 +3,22 @@
 // started as the panel starts them, what the panel shows during and after
 // a run, and the values kept by "Close".
 #include "StereoMergeDialog.h"
+#include "VideoMergePlugin.h"
 
 #include <ClipSourceWiring.h>
 #include <MovieChecks.h>
 #include <MovieIntake.h>
 #include "MergeFixtures.h"
 
+#include <HostDouble.h>
 #include <ScratchFolder.h>
 #include <TestApplication.h>
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QQuickItem>
 #include <QSettings>
 #include <QUrl>
@@ -413,4 +418,44 @@ TEST(MergeController, APlayedMovieIsNamedByItsAbsolutePathWithItsLayout)
         controller.setSplitType(c.splitType);
         EXPECT_EQ(controller.PlayArguments(c.file), c.arguments) << c.file.toStdString();
     }
+}
+
+TEST(MergePlugin, TheMenuItemStandsBeforeExitOrItsCheckLineTellsWhatIsMissing)
+{
+    TestApplication();
+    qvl::Ref<shelltest::CMainWindowHost> host(new shelltest::CMainWindowHost);
+    qvl::Ref<CVideoMergePlugin> plugin;
+    CVideoMergePlugin::GetInstance(&plugin);
+    plugin->SetImport("Application",
+                      qvl::Ref<qvl::IObject>(new shelltest::CProxy(static_cast<vk::IApplication8*>(host.Get()))).Get());
+    QMainWindow window;
+    host->window = &window;
+    const auto initialize = [&] {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(plugin->Initialize(), 0);
+        return testing::internal::GetCapturedStdout();
+    };
+
+    EXPECT_EQ(initialize(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/VideoMergePlugin:52]\n");
+    QMenu* file = window.menuBar()->addMenu("&File");
+    file->setObjectName("menuFile");
+    EXPECT_EQ(initialize(), "QVL_ASSERT_AND_RETURN_IF_NULL: [src/VideoMergePlugin:55]\n");
+    EXPECT_EQ(plugin->MergeAction(), nullptr);
+    EXPECT_TRUE(file->actions().isEmpty());
+
+    QAction* exit = file->addAction("E&xit");
+    exit->setObjectName("action_Exit");
+    EXPECT_EQ(initialize(), "");
+    const QList<QAction*> actions = file->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0], plugin->MergeAction());
+    EXPECT_EQ(actions[0]->text(), "&Merge movies...");
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence("Ctrl+Alt+M"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2], exit);
+
+    EXPECT_EQ(plugin->Uninitialize(), 0);
+    EXPECT_EQ(plugin->MergeAction(), nullptr);
+    EXPECT_EQ(file->actions().size(), 2);
+    plugin->ReleaseImports();
 }

@@ -23,10 +23,19 @@ using mergetest::LibraryFolder;
 
 Frame NoiseFrame(int width, int height, unsigned seed)
 {
-    auto frame = std::make_shared<cv::Mat>(height, width, CV_8UC3);
+    auto frame = std::make_shared<FrameImage>();
+    EXPECT_TRUE(frame->Allocate(width, height));
     std::mt19937 random(seed);
-    for (size_t i = 0; i < frame->total() * 3; ++i)
-        frame->data[i] = uint8_t(random());
+    for (int i = 0; i < width * height * 3; ++i)
+        frame->GetData()[i] = uint8_t(random());
+    return frame;
+}
+
+Frame PlainFrame(int width, int height, unsigned char red, unsigned char green, unsigned char blue)
+{
+    auto frame = std::make_shared<FrameImage>();
+    EXPECT_TRUE(frame->Allocate(width, height));
+    frame->Fill(red, green, blue);
     return frame;
 }
 
@@ -53,9 +62,10 @@ struct RunSignals : MergeSignals {
     RunSignals() { stop = &halt; }
 };
 
-bool SameBytes(const cv::Mat& a, const cv::Mat& b)
+bool SameBytes(const FrameImage& a, const FrameImage& b)
 {
-    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && a.GetStep() == b.GetStep() &&
+           std::equal(a.GetData(), a.GetData() + a.GetStep() * a.GetHeight(), b.GetData());
 }
 
 }  // namespace
@@ -74,7 +84,7 @@ TEST(FrameFiles, AFrameComesBackFromItsFileByteForByte)
         const Frame frame = NoiseFrame(sizes[i].width, sizes[i].height, unsigned(i));
         const std::string path = FrameFilePath(folder.GetPath(), unsigned(i + 1));
         ASSERT_TRUE(WriteFrameFile(path, *frame)) << sizes[i];
-        cv::Mat back;
+        FrameImage back;
         ASSERT_TRUE(ReadFrameFile(path, back)) << sizes[i];
         EXPECT_TRUE(SameBytes(*frame, back)) << sizes[i];
     }
@@ -88,11 +98,12 @@ TEST(FrameFiles, WhatIsNotAFrameFileIsRefused)
     qvltest::ScratchFolder scratch("frames");
     std::ofstream(scratch / "text.bmp") << "not a picture";
     std::ofstream(scratch / "empty.bmp");
-    cv::Mat frame;
+    FrameImage frame;
     for (const char* name : {"missing.bmp", "text.bmp", "empty.bmp"})
         EXPECT_FALSE(ReadFrameFile((scratch / name).string(), frame)) << name;
+    EXPECT_FALSE(frame.IsValid());
     EXPECT_FALSE(WriteFrameFile((scratch / "no-folder" / "a.bmp").string(), *NoiseFrame(4, 4, 1)));
-    EXPECT_FALSE(WriteFrameFile((scratch / "empty-frame.bmp").string(), cv::Mat()));
+    EXPECT_FALSE(WriteFrameFile((scratch / "empty-frame.bmp").string(), FrameImage()));
 }
 
 TEST(Mergers, EveryFrameReachesTheMovieAsOftenAsAsked)
@@ -160,10 +171,7 @@ TEST(Mergers, TheRepeatsKeepTheOrderAndColoursOfTheFrames)
             std::unique_ptr<IMovieMerger> merger = MakeMerger(fast, signals, 3, 2, LibraryFolder());
             ASSERT_EQ(merger->Start(32, 16, 10, movie), 0) << what;
             for (int level : levels)
-                ASSERT_EQ(
-                    merger->PushFrame(std::make_shared<cv::Mat>(16, 32, CV_8UC3, cv::Scalar(level, 255 - level, 16))),
-                    0)
-                    << what;
+                ASSERT_EQ(merger->PushFrame(PlainFrame(32, 16, level, 255 - level, 16)), 0) << what;
             ASSERT_EQ(merger->Finish(), 0) << what;
         }
         const auto frames = reelouttest::DecodeFrames(movie, (scratch / (what + ".rgb")).string(), 32, 16);

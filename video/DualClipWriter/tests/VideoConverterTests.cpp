@@ -126,11 +126,19 @@ TEST_F(VideoConverters, RefusalsAndCancel)
     auto converter = NewConverter();
     std::vector<qvl::Ref<qvl::IConnection>> connections;
     auto recorder = Listen(converter.Get(), connections);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(converter->Convert(), -7);  // no output name
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(converter->SetOutputFileName((m_folder / "out").c_str()), 0);
+    // The check lines name the converter's source as they always have.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(converter->Convert(), -4);  // no input
     EXPECT_EQ(converter->SetInput(1, nullptr), -7);
     EXPECT_EQ(converter->SetInput(0, converter.Get()), -7);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_NE(lines.find("QVL_FORWARD_FAILURE: [../../Src/CVideoConverter:"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("QVL_CHECK_PRECOND: [../../Src/CVideoConverter:"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("VideoConverter.cpp"), std::string::npos) << lines;
     auto overUnder = LoadMovie(MakeMovie("stone_OU.mp4", "64x96"));
     ASSERT_EQ(converter->SetInput(0, overUnder.Get()), 0);
     EXPECT_EQ(converter->Convert(), -1);

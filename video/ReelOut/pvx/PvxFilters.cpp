@@ -241,6 +241,10 @@ void FilterResize::Apply(const Image& source, Image& destination)
     }
     if (!destination.Create(targetWidth, targetHeight, source.format, source.sampleType, source.rowOrder, source.gamma))
         return;
+    // No kernel takes 32-bit integer samples: such a destination is left as
+    // created.
+    if (source.sampleType == kInt32)
+        return;
     const int channels = Channels(source.format);
     switch (kernel) {
     case 1:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -412,6 +413,27 @@ TEST(PvxFilters, ResizeToNothingOrTheSameSize)
     pvx::FilterResize(4, 2, 7).Apply(source, destination);
     EXPECT_EQ(destination.width, 4);
     EXPECT_EQ(destination.height, 2);
+}
+
+TEST(PvxFilters, NoKernelResizesThirtyTwoBitIntegerSamples)
+{
+    // The destination already has the target's geometry, so what it held
+    // shows that no kernel wrote into it.
+    pvx::SimpleImage source, destination;
+    ASSERT_TRUE(source.Create(2, 2, pvx::kLuminance, pvx::kInt32));
+    ASSERT_TRUE(destination.Create(4, 4, pvx::kLuminance, pvx::kInt32));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reinterpret_cast<int32_t*>(source.rows[y])[x] = 100 + y * 2 + x;
+    for (int y = 0; y < 4; ++y)
+        std::fill_n(reinterpret_cast<int32_t*>(destination.rows[y]), 4, 7);
+    for (int kernel : {1, 2, 3}) {
+        pvx::FilterResize(4, 4, kernel).Apply(source, destination);
+        EXPECT_EQ(destination.width, 4) << kernel;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(reinterpret_cast<const int32_t*>(destination.rows[y])[x], 7) << kernel;
+    }
 }
 
 TEST(PvxLibrary, MissingLibraryThrowsItsMessage)
