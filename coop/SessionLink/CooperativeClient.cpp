@@ -437,8 +437,8 @@ void CooperativeServer::OnError(const rapidjson::Value& argument)
 {
     std::string message;
     QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "msg", &message));
-    Ref<IServerResponseBase> error(new CServerResponseBase(message));
-    FireErrorOccured(error.Get());
+    Ref<CServerResponseBase> error(new CServerResponseBase(message));
+    FireErrorOccured(static_cast<IObject*>(error.Get()));
 }
 
 void CooperativeServer::OnSignedIn(const rapidjson::Value& argument)
@@ -608,8 +608,8 @@ void CooperativeServer::OnRoomPublished(const rapidjson::Value& argument)
     QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "slotId", &slotId));
     QVL_ASSERT_AND_RETURN_IF(!json::String(argument, "data", &data));
     data = Base64Decode(data);
-    Ref<IRoomDataResponse> record(new CRoomDataResponse(roomId.c_str(), userId.c_str(), slotId.c_str(), data.c_str()));
-    FireRoomDataPublished(record.Get());
+    Ref<CRoomDataResponse> record(new CRoomDataResponse(roomId.c_str(), userId.c_str(), slotId.c_str(), data.c_str()));
+    FireRoomDataPublished(static_cast<IObject*>(record.Get()));
 }
 
 void CooperativeServer::OnMouseMoved(const rapidjson::Value& argument)
@@ -946,8 +946,8 @@ int CooperativeServer::RoomPublish(const char* roomId, const char* slotId, const
         request.Base64("data", data);
         return Send("room-publish", request.Finish());
     }
-    Ref<IRoomDataResponse> local(new CRoomDataResponse(roomId, me.c_str(), slotId, data));
-    FireRoomDataPublished(local.Get());
+    Ref<CRoomDataResponse> local(new CRoomDataResponse(roomId, me.c_str(), slotId, data));
+    FireRoomDataPublished(static_cast<IObject*>(local.Get()));
     return 0;
 }
 

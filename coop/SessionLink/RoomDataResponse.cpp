@@ -18,17 +18,15 @@ CRoomDataResponse::CRoomDataResponse(const char* roomId, const char* userId, con
 
 int CRoomDataResponse::QueryInterface(const char* id, void** out)
 {
-    return QueryFromTable(
-        id, out,
-        {QueryPart<IRoomDataResponse>(IRoomDataResponse::IID(), this),
-         QueryPart<IRoomDataResponse>(IObject::IID(), this), QueryPart<IRoomDataResponse>(IObjectBase::IID(), this)});
+    return QueryFromTable(id, out,
+                          {QueryPart<IRoomDataResponse>(IRoomDataResponse::IID(), this),
+                           QueryPart<IRoomDataResponse>(IObjectBase::IID(), this)});
 }
 
 int CServerResponseBase::QueryInterface(const char* id, void** out)
 {
     return QueryFromTable(id, out,
                           {QueryPart<IServerResponseBase>(IServerResponseBase::IID(), this),
-                           QueryPart<IServerResponseBase>(IObject::IID(), this),
                            QueryPart<IServerResponseBase>(IObjectBase::IID(), this)});
 }
 

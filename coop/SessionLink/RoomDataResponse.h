@@ -10,7 +10,9 @@
 
 namespace coop {
 
-class CRoomDataResponse : public IRoomDataResponse, public qvl::ObjectImpl {
+// The record answers its own interface and the base one only; its object
+// face (owner thread, "Destroyed") is the one it is raised through.
+class CRoomDataResponse : public IRoomDataResponse, public qvl::IObject, public qvl::ObjectImpl {
 public:
     // A null text gives a record whose four texts are all empty.
     CRoomDataResponse(const char* roomId, const char* userId, const char* slotId, const char* data);
@@ -28,10 +30,16 @@ private:
     std::string m_data;
 };
 
-class CServerResponseBase : public IServerResponseBase, public qvl::ObjectImpl {
+// A plain counted record: the object face it is raised through has no
+// subscribers and no owner thread.
+class CServerResponseBase : public IServerResponseBase, public qvl::IObject {
 public:
     explicit CServerResponseBase(std::string message) : m_message(std::move(message)) {}
-    QVL_IMPLEMENT_OBJECT(CServerResponseBase)
+    QVL_IMPLEMENT_REFCOUNT(CServerResponseBase)
+    void Subscribe(qvl::INotifiable3*, uintptr_t) override {}
+    void Unsubscribe(qvl::INotifiable3*) override {}
+    uint32_t GetOwnerThreadId() override { return 0; }
+    int32_t SetOwnerThreadId(uint32_t) override { return 0; }
     int QueryInterface(const char* id, void** out) override;
     int GetMessage(qvl::IString** out) override;
 

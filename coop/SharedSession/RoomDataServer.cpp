@@ -57,10 +57,23 @@ std::vector<qvl::Ref<IRoomFile>> FilesOf(ICombinedRoomFile* group)
     return files;
 }
 
+bool IsInCache(IDownloaderFromCooperativeServer* downloader, IRoomFile* file)
+{
+    bool downloaded = false;
+    return downloader != nullptr && downloader->IsFileDownloaded(file, &downloaded) >= 0 && downloaded;
+}
+
+bool IsGroupInCache(IDownloaderFromCooperativeServer* downloader, ICombinedRoomFile* group)
+{
+    bool downloaded = false;
+    return downloader != nullptr && downloader->IsCombinedFileDownloaded(group, &downloaded) >= 0 && downloaded;
+}
+
 }  // namespace
 
-CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CDownloader* downloader,
-                                             GroupLoader loader, ItemsPublisher publisher)
+CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room,
+                                             IDownloaderFromCooperativeServer* downloader, GroupLoader loader,
+                                             ItemsPublisher publisher)
     : QObject(nullptr),
       m_client(client),
       m_room(room),
@@ -73,12 +86,16 @@ CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* 
     if (m_room)
         m_room.Connect(&IRoom::FileListChanged, this, &CSimpleRoomDataServer::OnRoomFileListChanged);
     if (m_downloader)
-        connect(m_downloader.data(), &CDownloader::downloaded, this, &CSimpleRoomDataServer::OnFileDownloaded,
-                Qt::QueuedConnection);
+        m_downloader.Connect(&IDownloaderFromCooperativeServer::Downloaded, this,
+                             &CSimpleRoomDataServer::OnFileDownloaded, qvl::DELIVERY_OWNER_THREAD);
     UpdateDataAndExpectedList(false, nullptr);
 }
 
-CSimpleRoomDataServer::~CSimpleRoomDataServer() { m_room.ReleaseConnections(); }
+CSimpleRoomDataServer::~CSimpleRoomDataServer()
+{
+    m_room.ReleaseConnections();
+    m_downloader = nullptr;
+}
 
 int CSimpleRoomDataServer::QueryInterface(const char* id, void** out)
 {
@@ -276,13 +293,14 @@ std::vector<qvl::Ref<ICombinedRoomFile>> CSimpleRoomDataServer::RoomGroups()
 
 int CSimpleRoomDataServer::GetSyncProgresses(int* downloaded, int* total)
 {
-    QVL_CHECK_PRECOND(downloaded != nullptr && total != nullptr && m_downloader);
+    const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
+    QVL_CHECK_PRECOND(downloaded != nullptr && total != nullptr && downloader);
     *downloaded = 0;
     *total = 0;
     for (const qvl::Ref<ICombinedRoomFile>& group : RoomGroups())
         for (const qvl::Ref<IRoomFile>& file : FilesOf(group.Get())) {
             ++*total;
-            if (m_downloader->IsFileDownloaded(file.Get()))
+            if (IsInCache(downloader.Get(), file.Get()))
                 ++*downloaded;
         }
     return 0;
@@ -302,7 +320,8 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
 {
     std::unique_lock<std::shared_mutex> expectedHold(m_expectedLock);
     qvl::Ref<ICooperativeClient> client = m_client.Lock();
-    QVL_CHECK_PRECOND(client && m_downloader && m_loader);
+    const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
+    QVL_CHECK_PRECOND(client && downloader && m_loader);
     const std::vector<qvl::Ref<ICombinedRoomFile>> groups = RoomGroups();
     qvl::Ref<qvl::ICollection> notFound = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(notFound.Get());
@@ -318,7 +337,7 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
             if (groupId.empty() || HasGroupLocked(groupId))
                 continue;
         }
-        if (!m_downloader->IsCombinedFileDownloaded(group.Get())) {
+        if (!IsGroupInCache(downloader.Get(), group.Get())) {
             if (!ContainsGroupId(m_expected, groupId))
                 m_expected.push_back(group);
             continue;
@@ -393,9 +412,14 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
 bool CSimpleRoomDataServer::IsFileLinkDataFile(ICombinedRoomFile* group)
 {
     const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group);
-    if (files.size() != 1 || !m_downloader)
+    const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
+    qvl::Ref<qvl::IString> path;
+    if (files.size() != 1 || !downloader || downloader->GetLocalFilePath(files.front().Get(), path.OutParam()) < 0)
         return false;
-    const QFileInfo cached(m_downloader->CachePathOf(files.front().Get()));
+    const QString local = QString::fromStdString(TextOf(path.Get()));
+    if (local.isEmpty())
+        return false;
+    const QFileInfo cached(local);
     return cached.isFile() && cached.suffix() == "qvlfilelinkdata";
 }
 
@@ -452,26 +476,32 @@ void CSimpleRoomDataServer::OnRoomFileListChanged(qvl::NotifyData&)
     });
 }
 
-void CSimpleRoomDataServer::OnFileDownloaded(const QString& fileId, int result)
+void CSimpleRoomDataServer::OnFileDownloaded(qvl::NotifyData& data)
 {
-    if (!m_downloader || result != 0)
+    qvl::Ref<IDownloadingResult> result = qvl::QueryRef<IDownloadingResult>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(result.Get());
+    const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
+    if (!downloader)
         return;
+    qvl::Ref<IRoomFile> file;
+    result->GetFile(file.OutParam());
+    qvl::Ref<qvl::IString> fileGroup;
+    if (file)
+        file->GetGroupId(fileGroup.OutParam());
+    const std::string groupId = TextOf(fileGroup.Get());
+    int error = -1;
+    result->GetError(&error);
     bool due = false;
     {
         std::unique_lock<std::shared_mutex> hold(m_expectedLock);
         for (const qvl::Ref<ICombinedRoomFile>& group : m_expected) {
-            const std::vector<qvl::Ref<IRoomFile>> files = FilesOf(group.Get());
-            const bool holds = std::any_of(files.begin(), files.end(), [&](const qvl::Ref<IRoomFile>& file) {
-                qvl::Ref<qvl::IString> id;
-                return file->GetFileId(id.OutParam()) >= 0 && QString::fromStdString(TextOf(id.Get())) == fileId;
-            });
-            if (!holds)
+            if (!file || !group || GroupIdOf(group.Get()) != groupId)
                 continue;
-            due = m_downloader->IsCombinedFileDownloaded(group.Get());
+            due = error == 0 && IsGroupInCache(downloader.Get(), group.Get());
             if (due)
-                LogLine("Main", 2, "CSimpleRoomDataServer::OnFileDownloaded",
-                        "OnFileDownloaded: all file parts for group " + GroupIdOf(group.Get()) +
-                            " downloaded -> need to updated lists");
+                LogLine(
+                    "Main", 2, "CSimpleRoomDataServer::OnFileDownloaded",
+                    "OnFileDownloaded: all file parts for group " + groupId + " downloaded -> need to updated lists");
             break;
         }
     }

@@ -22,9 +22,9 @@
 #include <shared_mutex>
 #include <vector>
 
-namespace coop {
+#include "IDownloaderFromCooperativeServer.h"
 
-class CDownloader;
+namespace coop {
 
 struct ICoopDataServer : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.cooplib.ICoopDataServer/1.0")
@@ -67,8 +67,8 @@ class CSimpleRoomDataServer : public QObject,
                               public qvl::ObjectImpl {
     Q_OBJECT
 public:
-    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, CDownloader* downloader, GroupLoader loader,
-                          ItemsPublisher publisher = nullptr);
+    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, IDownloaderFromCooperativeServer* downloader,
+                          GroupLoader loader, ItemsPublisher publisher = nullptr);
     ~CSimpleRoomDataServer() override;
     QVL_IMPLEMENT_OBJECT(CSimpleRoomDataServer)
     QVL_IMPLEMENT_EVENT(vk::IDataServer, DataAdded, "DataAdded")
@@ -112,12 +112,15 @@ private:
     // One file whose cached copy is a ".qvlfilelinkdata" document.
     bool IsFileLinkDataFile(ICombinedRoomFile* group);
     void OnRoomFileListChanged(qvl::NotifyData& data);
-    void OnFileDownloaded(const QString& fileId, int result);
+    // The downloader's "Downloaded": the last part of an expected group
+    // brings the lists up to date.
+    void OnFileDownloaded(qvl::NotifyData& data);
     std::vector<qvl::Ref<ICombinedRoomFile>> RoomGroups();
 
     qvl::NotifyWeakRef<ICooperativeClient> m_client;
     qvl::NotifyRef<IRoom> m_room;
-    QPointer<CDownloader> m_downloader;
+    // Not kept alive by the server.
+    qvl::NotifyWeakRef<IDownloaderFromCooperativeServer> m_downloader;
     GroupLoader m_loader;
     ItemsPublisher m_publisher;
     std::shared_mutex m_dataLock;

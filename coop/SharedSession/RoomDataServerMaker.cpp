@@ -1,5 +1,7 @@
 #include "RoomDataServerMaker.h"
 
+#include "Downloader.h"
+
 #include "CoopShared.h"
 
 namespace coop {

@@ -16,6 +16,8 @@
 
 namespace coop {
 
+class CDownloader;
+
 // Loads one item from its files (one file, or the files of a multi-file item).
 using FilesLoader = std::function<int(const std::vector<std::string>& paths, vk::IData** out)>;
 FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub);

@@ -315,36 +315,42 @@ void CSharedSession::OnTabAdded(qvl::NotifyData& data)
     UpdateOverlays();
 }
 
-void CSharedSession::OnViewAdded(qvl::NotifyData&)
+void CSharedSession::OnViewAdded(qvl::NotifyData& data)
 {
     FollowAllTabs();
     UpdateOverlays();
-    RefreshRoomSlots();
+    RefreshRoomSlotsForView(data.argument);
 }
 
-void CSharedSession::OnTabsContentChanged(qvl::NotifyData&)
+void CSharedSession::OnTabsContentChanged(qvl::NotifyData& data)
 {
     FollowAllTabs();
-    RefreshRoomSlots();
+    qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
+    qvl::Ref<qvl::IObject> view;
+    if (message && message->GetSender(view.OutParam()) >= 0)
+        RefreshRoomSlotsForView(view.Get());
 }
 
 void CSharedSession::OnViewRemoved(qvl::NotifyData& data)
 {
     const bool isView = bool(qvl::QueryRef<vk::IDataView2>(data.argument));
     FollowAllTabs(nullptr, isView ? "CSharedSession::RemoveListenersForViewCooperable" : nullptr);
-    RefreshRoomSlots();
+    // The view has left its tab already, so its tab is not found from it.
+    RefreshRoomSlotsOfChangedTabs();
 }
 
 void CSharedSession::OnLayerDeleted(qvl::NotifyData& data)
 {
     // Only a layer that shares its state had a listener to drop.
     qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
-    qvl::Ref<qvl::IObject> layer;
-    if (message)
-        message->GetLayer(layer.OutParam());
+    if (!message)
+        return;
+    qvl::Ref<qvl::IObject> view, layer;
+    message->GetSender(view.OutParam());
+    message->GetLayer(layer.OutParam());
     const bool shared = bool(qvl::QueryRef<ICooperable>(layer.Get()));
     FollowAllTabs(nullptr, shared ? "CSharedSession::RemoveListenerForLayerCooperable" : nullptr);
-    RefreshRoomSlots();
+    RefreshRoomSlotsForView(view.Get());
 }
 
 void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
@@ -352,47 +358,33 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
     FollowAllTabs();
     qvl::Ref<vk::IDataViewLayerMessage> message = qvl::QueryRef<vk::IDataViewLayerMessage>(data.argument);
     qvl::Ref<qvl::IObject> view, layerObject;
-    if (!message || !m_roomServers || !m_tabsArea || message->GetSender(view.OutParam()) < 0 ||
-        message->GetLayer(layerObject.OutParam()) < 0 || !view || !layerObject)
+    if (!message || message->GetSender(view.OutParam()) < 0 || message->GetLayer(layerObject.OutParam()) < 0 || !view ||
+        !m_tabsArea)
         return;
     // The tab that shows the view, and its room when this station leads it.
-    const qvl::Ref<qvl::IObject> viewIdentity = qvl::QueryRef<qvl::IObject>(view.Get());
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-        qvl::Ref<vk::IViewTab> tab;
-        if (m_tabsArea->GetTab(index, tab.OutParam()) < 0 || !tab)
-            continue;
-        bool shows = false;
-        for (int at = 0; at < tab->GetViewsCount() && !shows; ++at) {
-            qvl::Ref<qvl::IObject> each;
-            shows = tab->GetView(at, each.OutParam()) >= 0 &&
-                    qvl::QueryRef<qvl::IObject>(each.Get()).Get() == viewIdentity.Get();
-        }
-        qvl::Ref<IRoomTabLink> link;
-        if (shows)
-            m_links->FindLinkByObject(tab.Get(), link.OutParam());
-        int role = ROLE_NONE;
-        if (!link || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 || role != ROLE_MASTER)
-            continue;
-        const std::string roomId = RoomIdOf(link.Get());
-        qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
-        qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
-        qvl::Ref<vk::IData> item;
-        if (!server || !layer || layer->GetData(item.OutParam()) < 0 || !item)
-            return;
-        const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
-        if (added == kUploadStopped) {
-            LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded",
-                           "Upload cancelled by user -> delete new layer");
-            if (qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get()))
-                dataView->RemoveLayer(layer.Get());
-        } else if (added < 0) {
-            LeaveRoomOfTab(tab.Get());
-            return;
-        }
-        // The other stations lay their tab out from the master's slots.
-        RefreshRoomSlots();
+    qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
+    qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), dataView.Get());
+    if (!tab || ViewUtils::GetDataViewIndex(tab.Get(), view.Get()) < 0)
         return;
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    if (!link || !LeadsRoomOf(link.Get()))
+        return;
+    const std::string roomId = RoomIdOf(link.Get());
+    qvl::Ref<vk::IDataViewLayer> layer = qvl::QueryRef<vk::IDataViewLayer>(layerObject.Get());
+    qvl::Ref<vk::IData> item;
+    qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
+    if (!layer || layer->GetData(item.OutParam()) < 0 || !item || !server)
+        return;
+    const int added = server->AddData(static_cast<qvl::IObject*>(item.Get()), true);
+    if (added == kUploadStopped) {
+        LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::OnLayerAdded", "Upload cancelled by user -> delete new layer");
+        dataView->RemoveLayer(layer.Get());
+    } else if (added < 0) {
+        m_client->LeaveRoom(roomId.c_str());
     }
+    // The other stations lay their tab out from the master's slots.
+    RefreshRoomSlotsForView(view.Get());
 }
 
 void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
@@ -535,7 +527,7 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
             m_client->RemoveMeFromRoom(roomId.c_str());
             return;
         }
-        RefreshRoomSlotsOf(link, true);
+        ChangeAllSlotsInRoom(link);
         link->SetCreatedHere(false);
         link->SetResyncPending(false);
         if (m_synchronizer)
@@ -616,13 +608,8 @@ void CSharedSession::SynchronizeRoom(const std::string& roomId)
             m_deferredRooms.push_back(roomId);
         return;
     }
-    if (result >= 0) {
+    if (result >= 0)
         link->SetResyncPending(false);
-        // States of the master that came for views and layers the tab did
-        // not have yet follow once it is laid out.
-        if (m_stateRouter)
-            m_stateRouter->ApplyKept(roomId);
-    }
     SynchronizeDeferred();
 }
 

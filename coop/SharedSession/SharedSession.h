@@ -125,19 +125,25 @@ private:
     // The cursor size from "CoopMode\mouseCursorsSize", 4 without one.
     void ReadMouseCursorsSize();
     // A tab, view or layer came, went or moved: the state router listens to
-    // exactly what the tabs show now, new views get their overlays, and the
-    // rooms this station leads get the slots of their tabs.
+    // exactly what the tabs show now, and the room of the view's tab gets
+    // the tab's slots when this station leads it.
     void OnTabsContentChanged(qvl::NotifyData& data);
     // The same when a view or a layer went; the listeners dropped with it
     // are counted in the log.
     void OnViewRemoved(qvl::NotifyData& data);
     void OnLayerDeleted(qvl::NotifyData& data);
-    // Sends the slot list of every connected room that this station leads
-    // whose tab is now made up otherwise than last told.
-    void RefreshRoomSlots();
-    // The same for the room of one link; always sends it when told so. A
-    // list that cannot be sent tells the user; false then.
-    bool RefreshRoomSlotsOf(IRoomTabLink* link, bool always);
+    // Whether this station's user is the master of the link's room, by its
+    // record there, while the client is connected.
+    bool LeadsRoomOf(IRoomTabLink* link);
+    // The room of the view's tab gets the tab's slot list when this station
+    // leads it; a view in no tab changes nothing.
+    int RefreshRoomSlotsForView(qvl::IObject* view);
+    // A removed view is in no tab any more: every room this station leads
+    // whose tab is now made up otherwise than last told gets its slots.
+    void RefreshRoomSlotsOfChangedTabs();
+    // Sends the slot list of the link's tab to its room. A list that cannot
+    // be sent tells the user; -1 then.
+    int ChangeAllSlotsInRoom(IRoomTabLink* link);
     // The active tab's room (none for a tab without one) has its files
     // fetched first, is laid out when its slots changed meanwhile, and its
     // notifications are read.
@@ -201,7 +207,8 @@ private:
     std::unique_ptr<CCoopTabManager> m_tabManager;
     // Rooms whose slots changed while another room's tab was laid out.
     std::vector<std::string> m_deferredRooms;
-    // The slots last sent for each room this station leads.
+    // The slots last sent for each room this station leads, to tell which
+    // tab a removed view left.
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
     qvl::NotifyWeakRef<vk::ISecondaryDisplay> m_secondaryDisplay;
     qvl::NotifyWeakRef<vk::IDataView2> m_secondaryView;

@@ -8,6 +8,8 @@
 #include "SlotList.h"
 #include "panels/FormStyle.h"
 
+#include <ViewUtils.h>
+#include <qvl/Result.h>
 #include <vk/client/ApplicationParts.h>
 
 #include <QMainWindow>
@@ -19,47 +21,62 @@ void LogSessionLine(int level, const char* scope, const std::string& text)
     ::qvl::internal::LogStream<CSharedSession>("Main", level, std::string(scope), __FILE__, __LINE__).Stream() << text;
 }
 
-void CSharedSession::RefreshRoomSlots()
+bool CSharedSession::LeadsRoomOf(IRoomTabLink* link)
 {
-    if (!m_client || !m_client->IsConnected())
-        return;
-    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links())
-        RefreshRoomSlotsOf(link.Get(), false);
+    const std::string roomId = RoomIdOf(link);
+    qvl::Ref<IUserInRoom> me;
+    return m_client && m_client->IsConnected() && !roomId.empty() &&
+           m_client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me && me->GetRole() == ROLE_MASTER;
 }
 
-bool CSharedSession::RefreshRoomSlotsOf(IRoomTabLink* link, bool always)
+int CSharedSession::RefreshRoomSlotsForView(qvl::IObject* view)
 {
-    if (!m_client || !m_client->IsConnected() || link == nullptr)
-        return true;
+    qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view);
+    if (!m_tabsArea || !dataView)
+        return 0;
+    qvl::Ref<vk::IViewTab> tab = ViewUtils::FindViewTabOfDataView(m_tabsArea.Get(), dataView.Get());
+    if (!tab || ViewUtils::GetDataViewIndex(tab.Get(), view) < 0)
+        return 0;
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    // Only the master's station ever tells a room its slots.
+    if (!link || !LeadsRoomOf(link.Get()))
+        return 0;
+    QVL_FORWARD_FAILURE(ChangeAllSlotsInRoom(link.Get()));
+    return 0;
+}
+
+void CSharedSession::RefreshRoomSlotsOfChangedTabs()
+{
+    for (const qvl::Ref<IRoomTabLink>& link : m_links->Links()) {
+        if (!LeadsRoomOf(link.Get()))
+            continue;
+        qvl::Ref<vk::IViewTab> tab;
+        link->GetTab(tab.OutParam());
+        auto sent = m_sentSlots.find(RoomIdOf(link.Get()));
+        if (tab && (sent == m_sentSlots.end() || sent->second != SlotsOfTab(tab.Get())))
+            ChangeAllSlotsInRoom(link.Get());
+    }
+}
+
+int CSharedSession::ChangeAllSlotsInRoom(IRoomTabLink* link)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(link);
     const std::string roomId = RoomIdOf(link);
     qvl::Ref<vk::IViewTab> tab;
     link->GetTab(tab.OutParam());
-    int role = ROLE_NONE;
-    // Only the master's station ever tells a room its slots.
-    if (!tab || roomId.empty() || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
-        role != ROLE_MASTER)
-        return true;
     std::vector<SlotEntry> entries = SlotsOfTab(tab.Get(), [](const char* text) {
         LogSessionLine(qvl::LOG_WARN, "CSharedSession::ChangeAllSlotsInRoom", text);
     });
-    // Sent already, and the room has not heard otherwise since (another
-    // master may have led it meanwhile); the room's record may lag
-    // behind what was sent last.
-    qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId);
-    auto sent = m_sentSlots.find(roomId);
-    if (!always && sent != m_sentSlots.end() && sent->second == entries && slotList &&
-        SameSlots(slotList.Get(), entries))
-        return true;
     qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
-    if (SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
+    if (m_client && SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
         m_sentSlots[roomId] = std::move(entries);
-        return true;
+        return 0;
     }
-    // A list that could not be sent is sent again at the next change.
     m_sentSlots.erase(roomId);
     ShowMessageBox(vk::MainWindowOf(GetImport<vk::IApplication>("Application").Get()), tr("Error"),
                    tr("Connection failed. Please, try again later"));
-    return false;
+    return -1;
 }
 
 void CSharedSession::BindSecondaryDisplay()
@@ -72,30 +89,31 @@ void CSharedSession::BindSecondaryDisplay()
                                &CSharedSession::OnSecondaryDisplayStarted);
     m_secondaryDisplay.Connect(&vk::ISecondaryDisplay::DisplayStopped, this,
                                &CSharedSession::OnSecondaryDisplayStopped);
-    // A display that already shows a view when the plug-in starts.
-    qvl::NotifyData none{nullptr, nullptr, nullptr, nullptr, 0};
-    OnSecondaryDisplayStarted(none);
 }
 
 void CSharedSession::OnSecondaryDisplayStarted(qvl::NotifyData&)
 {
     UnbindSecondaryView();
     qvl::Ref<vk::ISecondaryDisplay> display = m_secondaryDisplay.Lock();
+    if (!display)
+        return;
     qvl::Ref<qvl::IObject> shown;
-    if (!display || display->GetDataView(shown.OutParam()) < 0)
-        return;
+    if (display->GetDataView(shown.OutParam()) < 0)
+        shown.Reset();
     qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(shown.Get());
-    if (!view)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(view.Get());
     m_secondaryView = view.Get();
     for (auto event : {&vk::IDataView2::LayerAdded, &vk::IDataView2::LayerDeleted, &vk::IDataView2::LayerMoved})
         m_secondaryView.Connect(event, this, &CSharedSession::OnSecondaryViewLayersChanged);
-    RebindSecondaryViewLayers();
+    QVL_ASSERT_AND_RETURN_IF_FAILED(RebindSecondaryViewLayers());
 }
 
 void CSharedSession::OnSecondaryDisplayStopped(qvl::NotifyData&) { UnbindSecondaryView(); }
 
-void CSharedSession::OnSecondaryViewLayersChanged(qvl::NotifyData&) { RebindSecondaryViewLayers(); }
+void CSharedSession::OnSecondaryViewLayersChanged(qvl::NotifyData&)
+{
+    QVL_ASSERT_AND_RETURN_IF_FAILED(RebindSecondaryViewLayers());
+}
 
 int CSharedSession::RebindSecondaryViewLayers()
 {

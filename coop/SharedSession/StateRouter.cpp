@@ -22,8 +22,6 @@ namespace coop {
 
 namespace {
 
-constexpr size_t kMaxKeptSlots = 1024;
-
 struct LayerFile {
     bool isFile = false;
     std::string name;  // after the last separator
@@ -221,11 +219,11 @@ void CStateRouter::WatchSecondary(qvl::IObject* view)
         dropped.swap(m_secondary);
         m_secondaryView = viewItem.Get();
         if (viewItem)
-            m_secondaryView.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnSecondaryStateChanged,
+            m_secondaryView.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged,
                                     qvl::DELIVERY_DIRECT);
         for (const qvl::Ref<ICooperable>& item : items) {
             qvl::NotifyRef<ICooperable> listener(item.Get());
-            if (listener.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnSecondaryStateChanged,
+            if (listener.Connect(&ICooperable::StateChanged, this, &CStateRouter::OnStateChanged,
                                  qvl::DELIVERY_DIRECT) >= 0)
                 m_secondary.push_back(std::move(listener));
         }
@@ -238,22 +236,6 @@ size_t CStateRouter::SecondaryWatchedCount() const
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     return m_secondary.size() + (m_secondaryView ? 1 : 0);
-}
-
-void CStateRouter::OnSecondaryStateChanged(qvl::NotifyData& data)
-{
-    qvl::Ref<ICooperable> item = qvl::QueryRef<ICooperable>(data.sender);
-    QVL_ASSERT_AND_RETURN_IF_NULL(item);
-    QVL_ASSERT_AND_RETURN_IF_NULL(qvl::QueryRef<qvl::IString>(data.argument));
-    QVL_ASSERT_AND_RETURN_IF_FALSE(IsViewOrLayer(item.Get()));
-    {
-        // A tab that shows the same item decides through its own listener.
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        for (const Listener& listener : m_listeners)
-            if (listener.item.Get() == item.Get())
-                return;
-    }
-    item->SetCooperativeState(data);
 }
 
 void CStateRouter::OnStateChanged(qvl::NotifyData& data)
@@ -395,19 +377,6 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     }
     qvl::Ref<ICooperable> item = ItemOfSlot(TabOf(link.Get()).Get(), publication->GetSlotId(), true);
     if (!item) {
-        // The master's tab may already show what this tab is still being
-        // laid out for: the state waits for the layout.
-        int view = -1, layer = -1;
-        bool isView = false;
-        QString(slotId).toInt(&isView, 10);
-        if (isView || ParseLayerSlotId(slotId, &view, &layer)) {
-            // Only views and layers are laid out later, and a room has so
-            // many slots at most.
-            std::lock_guard<std::recursive_mutex> hold(m_lock);
-            std::map<std::string, std::string>& kept = m_kept[RoomIdOf(link.Get())];
-            if (kept.size() < kMaxKeptSlots || kept.count(publication->GetSlotId()) > 0)
-                kept[publication->GetSlotId()] = publication->GetData();
-        }
         emit refused(roomId, slotId);
         return 1;
     }
@@ -415,46 +384,6 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     item->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, nullptr, text.Get(), 0});
     emit applied(roomId, slotId);
     return 0;
-}
-
-int CStateRouter::ApplyKept(const std::string& roomId)
-{
-    qvl::Ref<IRoomTabLink> link;
-    if (m_links)
-        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
-    if (!link)
-        return 0;
-    const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
-    std::map<std::string, std::string> kept;
-    {
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        auto found = m_kept.find(roomId);
-        if (found == m_kept.end())
-            return 0;
-        kept.swap(found->second);
-        m_kept.erase(found);
-    }
-    int applied = 0;
-    std::map<std::string, std::string> still;
-    for (const auto& [slotId, text] : kept) {
-        qvl::Ref<ICooperable> item = ItemOfSlot(tab.Get(), slotId, false);
-        if (!item) {
-            still.emplace(slotId, text);
-            continue;
-        }
-        qvl::Ref<qvl::IString> state = MakeString(text);
-        item->SetCooperativeState(qvl::NotifyData{nullptr, nullptr, nullptr, state.Get(), 0});
-        ++applied;
-        emit this->applied(QString::fromStdString(roomId), QString::fromStdString(slotId));
-    }
-    if (!still.empty()) {
-        // Newer publications that came in meanwhile win.
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        std::map<std::string, std::string>& room = m_kept[roomId];
-        for (auto& [slotId, text] : still)
-            room.emplace(slotId, std::move(text));
-    }
-    return applied;
 }
 
 int CStateRouter::ReapplyStates(qvl::IObject* tab, const std::vector<std::string>& slotIds)

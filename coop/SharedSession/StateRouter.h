@@ -51,21 +51,17 @@ public:
     // Listens to a view outside the tabs (the one the secondary display
     // shows) and to its layers as they are now, replacing what was listened
     // to there before; null listens to nothing there. The view is not kept
-    // alive by it. Those items have no
-    // slot: their changes are committed as outside any room, unless a tab
-    // shows the same item, whose listener then decides.
+    // alive by it. Their changes go the way of those of the tabs' items:
+    // without a slot they are committed as outside any room.
     void WatchSecondary(qvl::IObject* view);
     size_t SecondaryWatchedCount() const;
 
     // Applies a publication on the calling (GUI) thread: only one whose
     // sender the room holds as its master, and never this station's own.
-    // 0 when applied, 1 when refused, negative on a failure. A master's
-    // publication for a view or layer that the tab does not have yet is
-    // kept, the latest for each slot, until ApplyKept.
+    // 0 when applied, 1 when refused, negative on a failure. A publication
+    // for a view or layer that the tab does not have is not applied: the
+    // tab, once laid out, asks the room for its slots' states.
     int ApplyPublication(IRoomDataResponse* publication);
-    // Applies what was kept for the room once its tab has been laid out
-    // anew; the number of states applied.
-    int ApplyKept(const std::string& roomId);
     // The master sets every slotted item of the tab to its own current
     // state, so that each raises its state again and the room gets it anew
     // (a follower that has just laid out its tab again follows it); the
@@ -93,7 +89,6 @@ private:
     static std::string SlotIdOf(qvl::IObject* tab, ICooperable* item);
     void Listen(qvl::IObject* tab, ICooperable* item);
     void OnStateChanged(qvl::NotifyData& data);
-    void OnSecondaryStateChanged(qvl::NotifyData& data);
     void OnRoomDataPublished(qvl::NotifyData& data);
     // The item a slot names in the tab; null when the tab has none. With
     // warn, a slot id of no known form, or one past the tab's views or a
@@ -110,9 +105,6 @@ private:
     // view that goes away while shown is not kept alive here.
     qvl::NotifyWeakRef<ICooperable> m_secondaryView;
     std::vector<qvl::NotifyRef<ICooperable>> m_secondary;
-    // Room id -> slot id -> state text of the master's publications that
-    // found no item.
-    std::map<std::string, std::map<std::string, std::string>> m_kept;
 };
 
 }  // namespace coop

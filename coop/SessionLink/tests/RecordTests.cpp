@@ -7,6 +7,7 @@
 #include "MouseCursorManager.h"
 #include "Room.h"
 #include "RoomFile.h"
+#include "RoomDataResponse.h"
 #include "RoomFileList.h"
 #include "ThreadSafeLists.h"
 #include "User.h"
@@ -198,6 +199,46 @@ TEST_F(Records, RoomListsAreSortedSnapshots)
     CThreadSafeRoomList empty(nullptr);
     EXPECT_EQ(empty.GetList(latest.OutParam()), -1);
     EXPECT_EQ(empty.AddRoom(added.Get()), -1);
+}
+
+// Each record answers its own interface and the bases it is built on, and
+// nothing else: the publication and error records are no objects with events
+// of their own, though they travel as the client's event arguments.
+TEST_F(Records, EachRecordAnswersItsInterfaceAndItsBasesOnly)
+{
+    struct Case {
+        const char* name;
+        Ref<IObjectBase> record;
+        const char* own;
+        bool isObject;
+    };
+    const Case cases[] = {
+        {"room", Ref<IObjectBase>(static_cast<IRoom*>(new CRoom())), IRoom::IID(), true},
+        {"room list", Ref<IObjectBase>(static_cast<IRoomList*>(new CRoomList())), IRoomList::IID(), false},
+        {"room file", Ref<IObjectBase>(static_cast<IRoomFile*>(new CRoomFile())), IRoomFile::IID(), true},
+        {"room file list", Ref<IObjectBase>(static_cast<IRoomFileList*>(new CRoomFileList())), IRoomFileList::IID(),
+         true},
+        {"publication", Ref<IObjectBase>(static_cast<IRoomDataResponse*>(new CRoomDataResponse("r", "u", "0", "{}"))),
+         IRoomDataResponse::IID(), false},
+        {"error", Ref<IObjectBase>(static_cast<IServerResponseBase*>(new CServerResponseBase("no"))),
+         IServerResponseBase::IID(), false},
+    };
+    for (const Case& c : cases) {
+        void* out = nullptr;
+        EXPECT_EQ(c.record->QueryInterface(c.own, &out), 0) << c.name;
+        if (out != nullptr)
+            static_cast<IObjectBase*>(out)->Release();
+        out = nullptr;
+        EXPECT_EQ(c.record->QueryInterface(IObjectBase::IID(), &out), 0) << c.name;
+        if (out != nullptr)
+            static_cast<IObjectBase*>(out)->Release();
+        out = nullptr;
+        EXPECT_EQ(c.record->QueryInterface(IObject::IID(), &out), c.isObject ? 0 : -3) << c.name;
+        if (out != nullptr)
+            static_cast<IObjectBase*>(out)->Release();
+        out = nullptr;
+        EXPECT_EQ(c.record->QueryInterface(IUser::IID(), &out), -3) << c.name;
+    }
 }
 
 TEST_F(Records, AFileListThatChangesRaisesItsEventOnce)

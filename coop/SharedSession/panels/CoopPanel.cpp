@@ -6,8 +6,10 @@
 #include "GridSeparatorsDelegate.h"
 #include "OwnerThread.h"
 #include "SettingsDialog.h"
+#include "SharedSession.h"
 
 #include <qvl/Result.h>
+#include <vk/client/ApplicationParts.h>
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
 #include <QMenu>
 #include <QShortcut>
 #include <QTableView>
@@ -52,6 +55,16 @@ QToolButton* ToolButton(const char* name, QAction* action, QWidget* parent, bool
     return button;
 }
 
+// The font of the application's main window, which the panel's tables are
+// sized by; the application's own font where there is no main window.
+QFont MainWindowFont()
+{
+    qvl::Ref<vk::IApplication> application = CSharedSession::GetImport<vk::IApplication>("Application");
+    if (QMainWindow* window = vk::MainWindowOf(application.Get()))
+        return window->font();
+    return QApplication::font();
+}
+
 }  // namespace
 
 QString RoomFilesLine(const std::vector<std::string>& fileNames)
@@ -78,8 +91,7 @@ CoopPanel::CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* fact
       m_cursorSize(cursorSize)
 {
     qRegisterMetaType<coop::UserRole>("coop::UserRole");
-    if (client == nullptr)
-        return;
+    QVL_ASSERT_AND_RETURN_IF_NULL(client);
     BuildForm();
     m_tabsArea = tabsArea;
     if (tabsArea != nullptr)
@@ -91,8 +103,8 @@ CoopPanel::CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* fact
                        &ICooperativeClient::RoomFileListChanged, &ICooperativeClient::UserToRoomNotificationReceived})
         m_client.Connect(event, this, &CoopPanel::OnClientEvent);
     qvl::Ref<IUser> me;
-    if (client->GetThisUser(me.OutParam()) < 0 || !me)
-        return;
+    client->GetThisUser(me.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL(me.Get());
     qvl::Ref<qvl::IString> email;
     me->GetEmail(email.OutParam());
     m_email->setText(QString::fromStdString(TextOf(email.Get())));
@@ -104,6 +116,7 @@ CoopPanel::CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* fact
 
 CoopPanel::~CoopPanel()
 {
+    LogLine("Main", 2, "CoopPanel::~CoopPanel", "CoopPanel destructor");
     // Events raised on the network thread from now on find no panel.
     m_client.ReleaseConnections();
     m_tabsArea.ReleaseConnections();
@@ -231,9 +244,9 @@ void CoopPanel::ConnectGestures()
     connect(m_signOut, &QAction::triggered, this, &CoopPanel::signOutClicked, Qt::DirectConnection);
     connect(m_createRoom, &QAction::triggered, this, &CoopPanel::createRoomClicked, Qt::DirectConnection);
 
-    // Sizes follow the font, so the tables keep their proportions: a sixth
-    // of the width of "0", multiples cut toward zero.
-    const double x = QFontMetrics(font()).horizontalAdvance(QStringLiteral("0")) / 6.0;
+    // Sizes follow the main window's font, so the tables keep their
+    // proportions: a sixth of the width of "0", multiples cut toward zero.
+    const double x = QFontMetrics(MainWindowFont()).horizontalAdvance(QStringLiteral("0")) / 6.0;
     const auto times = [x](int factor) { return static_cast<int>(x * factor); };
     m_rooms->setModel(m_roomsModel.Get());
     m_rooms->setFixedHeight(times(300));
@@ -442,14 +455,18 @@ void CoopPanel::Invite()
 void CoopPanel::onUsersInRoomContextMenuRequested(const QPoint& pos)
 {
     qvl::Ref<IRoom> room = m_roomsModel->GetRoomById(m_currentRoomId.toUtf8().constData());
+    if (!room)
+        return;
     qvl::Ref<IUserInRoomList> members;
-    if (!room || room->GetUsersInRoom(members.OutParam()) < 0 || !members)
-        return;
+    room->GetUsersInRoom(members.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL(members.Get());
     const int row = m_members->indexAt(pos).row();
-    qvl::Ref<IUserInRoom> member;
-    if (row < 0 || row >= members->GetCount() || members->GetAt(static_cast<unsigned>(row), member.OutParam()) < 0 ||
-        !member || member->GetUser() == nullptr)
+    if (row < 0 || row >= members->GetCount())
         return;
+    qvl::Ref<IUserInRoom> member;
+    members->GetAt(static_cast<unsigned>(row), member.OutParam());
+    QVL_ASSERT_AND_RETURN_IF_NULL(member.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(member->GetUser());
     qvl::Ref<IUser> user(member->GetUser());
     qvl::Ref<qvl::IString> email;
     user->GetEmail(email.OutParam());

@@ -5,6 +5,8 @@
 #include "RealViews.h"
 #include "SecondaryDisplay.h"
 
+#include <DataTestDoubles.h>
+
 #include <gtest/gtest.h>
 
 using namespace coop;
@@ -40,21 +42,30 @@ TEST(SecondaryDisplay, TheShownViewAndItsLayersCommitTheirChangesWithoutSlotsWhi
     Ref<CDataView> tabView = RealViews::ViewWithLayer();
     RealViews::AddTab(station.wiring, tabView.Get());
 
-    // The display shows a view already when the plug-in starts.
+    // The view is bound when the display says it has started, not before.
     Ref<CTestSecondaryDisplay> display(new CTestSecondaryDisplay);
     Ref<CDataView> view(new CDataView());
-    Ref<CCoopLayer> a(new CCoopLayer("a")), b(new CCoopLayer("b"));
+    // Layers without data have no state to share, on the display as in a
+    // tab.
+    Ref<datatest::CTestData> stoneA = datatest::Item("a"), stoneB = datatest::Item("b");
+    Ref<CCoopLayer> a(new CCoopLayer("a", stoneA->Data())), b(new CCoopLayer("b", stoneB->Data()));
+    Ref<CCoopLayer> bare(new CCoopLayer("bare"));
+    ASSERT_EQ(view->AddLayer(bare->AsLayer()), 0);
     ASSERT_EQ(view->AddLayer(a->AsLayer()), 0);
     display->shown = static_cast<vk::IInternalDataView*>(view.Get());
-    ASSERT_FALSE(ScaleCommitted(view.Get(), 1.5f)) << "nobody commits before the plug-in starts";
     qvltest::SetImport(session.Get(), "SecondaryDisplay", static_cast<vk::ISecondaryDisplay*>(display.Get()));
     ASSERT_TRUE(station.Initialize());
     CStateRouter* router = session->StateRouter();
     ASSERT_NE(router, nullptr);
     const size_t ofTabs = router->WatchedCount();
-    EXPECT_EQ(router->SecondaryWatchedCount(), 2u);
+    EXPECT_EQ(router->SecondaryWatchedCount(), 0u);
+    ASSERT_FALSE(ScaleCommitted(view.Get(), 1.5f)) << "nobody commits before the display has started";
+    display->Show(static_cast<vk::IInternalDataView*>(view.Get()));
+    EXPECT_EQ(router->SecondaryWatchedCount(), 3u);
     EXPECT_TRUE(ScaleCommitted(view.Get(), 2.0f));
     EXPECT_TRUE(a->Change("a1"));
+    EXPECT_FALSE(bare->Change("bare1"));
+    ASSERT_EQ(view->RemoveLayer(bare->AsLayer()), 0);
 
     // Layers follow as they come and go; nothing of it is a slot of a tab.
     ASSERT_EQ(view->AddLayer(b->AsLayer()), 0);

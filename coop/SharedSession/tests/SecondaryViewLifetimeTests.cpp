@@ -4,6 +4,8 @@
 #include "RealViews.h"
 #include "SecondaryDisplay.h"
 
+#include <DataTestDoubles.h>
+
 #include <gtest/gtest.h>
 
 using namespace coop;
@@ -24,7 +26,8 @@ TEST(SecondaryDisplay, TheShownViewCanGoAwayWhileThePluginListensToIt)
     CStateRouter* router = session->StateRouter();
     ASSERT_NE(router, nullptr);
 
-    Ref<CCoopLayer> layer(new CCoopLayer("kept"));
+    Ref<datatest::CTestData> stone = datatest::Item("kept");
+    Ref<CCoopLayer> layer(new CCoopLayer("kept", stone->Data()));
     qvl::WeakRef<qvl::IObject> gone;
     {
         Ref<CDataView> view(new CDataView());

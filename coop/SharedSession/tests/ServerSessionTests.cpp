@@ -11,6 +11,7 @@
 #include "ScopedEnvironment.h"
 #include "ServerSession.h"
 #include "SettingsFile.h"
+#include "SharedSession.h"
 #include "panels/CoopPanel.h"
 #include "panels/PasswordRestoreDialog.h"
 #include "panels/SelectFolderListDialog.h"
@@ -43,6 +44,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -189,6 +191,25 @@ protected:
 
 TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
 {
+    // The panel's tables are sized by the main window's font, which here
+    // is larger than the panel's own.
+    QMainWindow window;
+    QFont large = window.font();
+    large.setPixelSize(QFontInfo(large).pixelSize() * 3);
+    window.setFont(large);
+    qvl::Ref<shelltest::CMainWindowHost> host(new shelltest::CMainWindowHost);
+    host->window = &window;
+    qvl::Ref<CSharedSession> plugin;
+    CSharedSession::GetInstance(&plugin);
+    qvltest::SetImport(plugin.Get(), "Application", static_cast<vk::IApplication*>(host.Get()));
+    struct ImportsReset {
+        CSharedSession* plugin;
+        ~ImportsReset()
+        {
+            plugin->ReleaseImports();
+            sltest::WireImports();
+        }
+    } reset{plugin.Get()};
     Station ann(server.Endpoint());
     EXPECT_EQ(ann.session->CurrentPage(), SessionPage::Start);
 
@@ -224,8 +245,10 @@ TEST_F(ServerSession, SignsUpInCreatesInvitesChangesRoleAndRestoresPassword)
     CoopPanel* panel = ann.Panel();
     EXPECT_EQ(panel->findChild<QGroupBox*>("groupBoxRoom")->title(), "Room: Stone 7");
     {
-        // The tables' sizes are multiples of a sixth of the width of "0".
-        const double x = QFontMetrics(panel->font()).horizontalAdvance(QStringLiteral("0")) / 6.0;
+        // The tables' sizes are multiples of a sixth of the width of "0" in
+        // the main window's font.
+        const double x = QFontMetrics(window.font()).horizontalAdvance(QStringLiteral("0")) / 6.0;
+        ASSERT_NE(x, QFontMetrics(panel->font()).horizontalAdvance(QStringLiteral("0")) / 6.0);
         auto* roomsTable = panel->findChild<QTableView*>("tableViewRooms");
         auto* usersTable = panel->findChild<QTableView*>("tableViewRoomUsers");
         const struct {

@@ -184,7 +184,9 @@ TEST(SharedItems, AStateChangeOfABadSenderOrArgumentIsDroppedWithACheckLine)
     ASSERT_EQ(toolstest::ToolsWiring::View(tab.Get(), 0)->AddLayer(ofTab->AsLayer()), 0);
     ASSERT_EQ(router.Watch(tab.Get()), 0);
     Ref<tabstest::CTestView> shown(new tabstest::CTestView);
-    Ref<sstest::CCoopLayer> ofShown(new sstest::CCoopLayer("shown"));
+    // A layer's state goes with its data, on the display as in a tab.
+    Ref<datatest::CTestData> shownStone = datatest::Item("shown stone");
+    Ref<sstest::CCoopLayer> ofShown(new sstest::CCoopLayer("shown", shownStone->Data()));
     ASSERT_EQ(shown->AddLayer(ofShown->AsLayer()), 0);
     router.WatchSecondary(shown->View());
 

@@ -300,12 +300,20 @@ TEST(ViewStations, TheMastersZoomAndPanAppearInTheFollowersDataViewAndOnlyTheMas
     EXPECT_EQ(RealViews::ShownBy(ViewOf(tab.Get(), 0).Get()), wanted);
     EXPECT_EQ(heard->Count("ScaleChanged"), 1);
 
-    // A state of a view that the follower's tab does not have yet is shown
-    // once the master's slots give the tab that view.
+    // A state of a view that the follower's tab does not have is not
+    // applied; once the master's slots give the tab that view, the tab
+    // laid out anew asks the room for its slots' states and shows it.
+    int refusedSecond = 0;
+    QObject counting;
+    QObject::connect(session->StateRouter(), &CStateRouter::refused, &counting,
+                     [&refusedSecond](const QString&, const QString& slotId) { refusedSecond += slotId == "1"; });
+    const int asked = sstest::ReceivedByServer(server, "request-room-slots-state");
     const std::string second = RealViews::StateText(1.5f, 3.0f, 4.0f);
     ASSERT_EQ(master.client->RoomPublish(roomId.c_str(), "1", second.c_str()), 0);
-    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "room-publish") >= 2; }));
+    ASSERT_TRUE(RunUntil([&] { return refusedSecond == 1; }));
+    EXPECT_EQ(tab->GetViewsCount(), 1);
     ASSERT_EQ(ChangeSlots(master, roomId, {"tab", "0", "1"}, {"tab", "view", "view"}), 0);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") > asked; }));
     ASSERT_TRUE(RunUntil([&] { return tab->GetViewsCount() >= 2 && ViewOf(tab.Get(), 1); }));
     EXPECT_TRUE(RunUntil([&] { return RealViews::ShownBy(ViewOf(tab.Get(), 1).Get()) == RealViews::Decode(second); }))
         << RealViews::ShownBy(ViewOf(tab.Get(), 1).Get()).scale;
@@ -532,4 +540,13 @@ TEST_F(LeadingRoom, AStationThatLeadsAgainTellsTheRoomItsSlotsThoughItToldThemBe
     EXPECT_TRUE(RunUntil([&] { return SlotsOf(watcher, lead.roomId) == ids; }))
         << ::testing::PrintToString(SlotsOf(watcher, lead.roomId));
     EXPECT_EQ(sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room"), lists + 1);
+
+    // Every later move or removal of a layer of the led view tells the room
+    // the whole list again, though it names the same slots.
+    ASSERT_EQ(lead.view->MoveLayerDown(a->AsLayer()), 0);
+    ASSERT_EQ(lead.view->RemoveLayer(b->AsLayer()), 0);
+    EXPECT_TRUE(RunUntil([&] {
+        return sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room") == lists + 3;
+    })) << sstest::ReceivedByServer(lead.station.server, "change-slot-list-in-room") - lists;
+    EXPECT_EQ(SlotsOf(watcher, lead.roomId), ids);
 }

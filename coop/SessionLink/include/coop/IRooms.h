@@ -105,8 +105,9 @@ protected:
     ~IRoomList() = default;
 };
 
-// Raised as an event argument, so an IObject like every other argument.
-struct IRoomDataResponse : qvl::IObject {
+// Records with no events or owner thread of their own: their classes raise
+// them through a separate object face, since an event carries an IObject.
+struct IRoomDataResponse : qvl::IObjectBase {
     QVL_INTERFACE_ID("com.velquor.cooplib.IRoomDataResponse/1.0")
     virtual const char* GetRoomId() = 0;
     virtual const char* GetUserId() = 0;
@@ -117,7 +118,7 @@ protected:
     ~IRoomDataResponse() = default;
 };
 
-struct IServerResponseBase : qvl::IObject {
+struct IServerResponseBase : qvl::IObjectBase {
     QVL_INTERFACE_ID("com.velquor.cooplib.IServerResponseBase/1.0")
     virtual int GetMessage(qvl::IString** out) = 0;
 

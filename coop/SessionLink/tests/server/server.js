@@ -212,7 +212,8 @@ io.sockets.on('connection', (socket) => {
     if (data.userId !== socket.userId) return socket.emit('error', { msg: 'Not signed in' });
     const room = { roomId: newId('r'), title: data.title, creationTime: data.creationTime,
                    lastActivityTime: Date.now(), color: data.color,
-                   members: [{ userId: data.userId, role: 'master', entered: true }], slots: [], files: [] };
+                   members: [{ userId: data.userId, role: 'master', entered: true }], slots: [], files: [],
+                   states: new Map() };
     rooms.set(room.roomId, room);
     roomChanged(room, 'room-user-list-changed');
   });
@@ -257,8 +258,18 @@ io.sockets.on('connection', (socket) => {
     const room = rooms.get(data.roomId);
     if (!room) return;
     if (!hasRole(room, socket.userId, ['master'])) return refuse(socket);
+    room.states.set(data.slotId, { userId: data.userId, data: data.data });
     toMembers(room, 'room-published',
               { roomId: data.roomId, userId: data.userId, slotId: data.slotId, data: data.data }, socket);
+  });
+
+  // A member whose tab has just been laid out from the slots asks for the
+  // latest state published for each of them.
+  socket.on('request-room-slots-state', (data) => {
+    const room = rooms.get(data.roomId);
+    if (!room || !memberOf(room, socket.userId)) return;
+    for (const [slotId, state] of room.states)
+      socket.emit('room-published', { roomId: room.roomId, userId: state.userId, slotId, data: state.data });
   });
 
   socket.on('mouse-move', (data) => {
