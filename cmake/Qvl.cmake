@@ -235,14 +235,17 @@ function(qvl_embed_manifest target manifest)
 endfunction()
 
 # qvl_add_plugin(Name SOURCES ... MANIFEST manifest.xml [LIBS ...] [FOLDER sub] [OUTPUT_DIR dir]
-#                [EXPORT_MAP version-script])
+#                [EXPORT_MAP version-script] [LINKABLE])
 # A plug-in: a MODULE library Name.qvllib that exports only GetExport and
 # carries its manifest in the non-allocated ELF section .qvl_plugcfg, where
 # the component manager reads it without loading the library. EXPORT_MAP
 # replaces cmake/plugin.map for the rare plug-in that also has plain exports
-# linked by name; it must still export GetExport.
+# linked by name; it must still export GetExport. LINKABLE makes such a
+# plug-in a shared library with the soname Name.qvllib, which another
+# plug-in links: the dynamic loader then holds one copy of it, whether the
+# component manager or the other plug-in's dependency loads it first.
 function(qvl_add_plugin name)
-  cmake_parse_arguments(P "" "MANIFEST;FOLDER;OUTPUT_DIR;EXPORT_MAP" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "LINKABLE" "MANIFEST;FOLDER;OUTPUT_DIR;EXPORT_MAP" "SOURCES;LIBS" ${ARGN})
   if(NOT P_EXPORT_MAP)
     set(P_EXPORT_MAP ${CMAKE_SOURCE_DIR}/cmake/plugin.map)
   endif()
@@ -250,7 +253,12 @@ function(qvl_add_plugin name)
   if(NOT P_MANIFEST)
     message(FATAL_ERROR "qvl_add_plugin(${name}): MANIFEST is required")
   endif()
-  add_library(${name} MODULE ${P_SOURCES} ${QVL_MODULE_ENTRY})
+  if(P_LINKABLE)
+    set(kind SHARED)
+  else()
+    set(kind MODULE)
+  endif()
+  add_library(${name} ${kind} ${P_SOURCES} ${QVL_MODULE_ENTRY})
   qvl_embed_manifest(${name} ${P_MANIFEST})
   target_link_libraries(${name} PRIVATE QvlSdk ${P_LIBS})
   if(P_OUTPUT_DIR)

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <dlfcn.h>
 
 #include <config/IConfig.h>
 #include <qvl/helpers/Logger.h>
@@ -31,17 +30,6 @@ constexpr const char* kDockTab = "com.velquor.vk.client.tools.data/1.0";
 constexpr const char* kPanelId = "com.velquor.vk.client.panel.sharpnessmeasure/1.0";
 constexpr int kRestartMs = 3000;
 constexpr int kRefreshMs = 200;
-
-// The folder of this module, where the Correlator plug-in lies beside it.
-std::string OwnFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr)
-        return std::string();
-    const std::string path = info.dli_fname;
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 // The owner of the panel's performance lines: the plug-in's own logger, under
 // the plug-in's class identifier.
@@ -85,20 +73,14 @@ int CSharpnessMeasurePlugin::Initialize(qvl::IObject* application)
     m_restartTimer = new QTimer;
     m_restartTimer->setSingleShot(true);
     m_refreshTimer = new QTimer;
-    m_correlator =
-        std::make_unique<FocusGauge::CCorrelatorLink>(m_correlatorFolder.empty() ? OwnFolder() : m_correlatorFolder);
-    if (!m_correlator->IsLoaded())
-        Log(qvl::LOG_ERROR, "CSharpnessMeasurePlugin::Initialize", "The Correlator library is not beside the panel");
-    m_worker = std::make_unique<CParallelWorkingSharpnessMeasureAlg>(m_correlator->Exports());
+    m_worker = std::make_unique<CParallelWorkingSharpnessMeasureAlg>();
     ForwardEdgeParameters();
     connect(m_restartTimer.data(), &QTimer::timeout, this, &CSharpnessMeasurePlugin::MeasureCurrentFrame);
     connect(m_refreshTimer.data(), &QTimer::timeout, this, &CSharpnessMeasurePlugin::OnRefreshTimer);
     m_refreshTimer->start(kRefreshMs);
-    if (m_correlator->IsLoaded()) {
-        m_pointsSharpness =
-            qvl::Ref<SharpnessMeasure::IPointsSharpness>(m_correlator->Exports().createPointsSharpness());
-        m_points = qvl::Ref<SharpnessMeasure::IPoints>(m_correlator->Exports().createPoints());
-    }
+    // The Correlator's exports hand the lists over with no reference held.
+    m_pointsSharpness = qvl::Ref<SharpnessMeasure::IPointsSharpness>(CreatePointsSharpness());
+    m_points = qvl::Ref<SharpnessMeasure::IPoints>(CreatePoints());
     m_worker->SetResultSinks(m_pointsSharpness, m_points, &m_resultLock);
 
     m_application = qvl::QueryRef<vk::IApplication>(application).Get();

@@ -5,7 +5,6 @@
 // measured points and the sharpness over that layer's view.
 #pragma once
 
-#include "CorrelatorLink.h"
 #include "SharpnessWorker.h"
 
 #include <QObject>
@@ -81,8 +80,6 @@ public:
     void Updated(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) override;
     virtual void FireUpdated(qvl::IObject* argument);
 
-    // The Correlator plug-in's folder; by default the folder of this module.
-    void SetCorrelatorFolder(const std::string& folder) { m_correlatorFolder = folder; }
     QWidget* Panel() const { return m_panel.data(); }
     CParallelWorkingSharpnessMeasureAlg* Worker() const { return m_worker.get(); }
     bool ResultsValid() const { return m_resultsValid; }
@@ -180,8 +177,6 @@ private:
     qvl::Ref<qvl::ISimpleMap> m_lastFrameMetadata;
     qvl::Ref<vk::IPanelDialog> m_panelDialog;
     QPointer<QWidget> m_panel;
-    std::string m_correlatorFolder;
-    std::unique_ptr<FocusGauge::CCorrelatorLink> m_correlator;
     std::unique_ptr<CParallelWorkingSharpnessMeasureAlg> m_worker;
     qvl::Ref<SharpnessMeasure::IPointsSharpness> m_pointsSharpness;
     qvl::Ref<SharpnessMeasure::IPoints> m_points;

@@ -28,18 +28,15 @@ qvl::Ref<T> Adopted(T* created)
 
 }  // namespace
 
-CParallelWorkingSharpnessMeasureAlg::CParallelWorkingSharpnessMeasureAlg(const CorrelatorExports& exports)
-    : QThread(nullptr)
+CParallelWorkingSharpnessMeasureAlg::CParallelWorkingSharpnessMeasureAlg()
+    : QThread(nullptr), m_measurePlug(Adopted(CreateSharpnessMeasurePlug()))
 {
-    if (exports.createMeasure != nullptr)
-        m_measurePlug = Adopted(exports.createMeasure());
     if (m_measurePlug) {
         m_measurePlug1 = qvl::QueryRef<SharpnessMeasure::ISharpnessMeasurePlug1>(m_measurePlug.Get());
         m_measurePlug->SetNetSize(200, 200);
         m_measurePlug->SetDisparityRange(80);
     }
-    if (exports.createTracker != nullptr)
-        m_tracker = Adopted(exports.createTracker());
+    m_tracker = Adopted(GetSharpnessTracker());
 }
 
 CParallelWorkingSharpnessMeasureAlg::~CParallelWorkingSharpnessMeasureAlg() { wait(); }

@@ -4,10 +4,9 @@
 // lists under the panel's result lock and signals the panel.
 #pragma once
 
-#include "CorrelatorLink.h"
-
 #include <qvl/helpers/Ref.h>
 #include <qvl/interfaces/IImage.h>
+#include <vk/stereo/ISharpnessPoints.h>
 
 #include <opencv2/core.hpp>
 
@@ -23,7 +22,9 @@ namespace FocusGauge {
 class CParallelWorkingSharpnessMeasureAlg : public QThread {
     Q_OBJECT
 public:
-    explicit CParallelWorkingSharpnessMeasureAlg(const CorrelatorExports& exports);
+    // Makes its measure object and its tracker with the Correlator's
+    // exports.
+    CParallelWorkingSharpnessMeasureAlg();
     // Waits for a measurement in progress: the measure object and the
     // panel's lists must not go while the thread still uses them.
     ~CParallelWorkingSharpnessMeasureAlg() override;

@@ -2,7 +2,6 @@
 
 #include "MicroscopeState.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include <config/IConfig.h>
+#include <qvl/ScopeGuard.h>
 #include <qvl/interfaces/ILogger.h>
 #include <qvl/interfaces/IVariant.h>
 #include <vk/IMetadataContainer.h>
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr const char* kPluginId = "com.velquor.vk.CVerticalDisparityPlugin/2.0";
 constexpr const char* kDockTab = "com.velquor.vk.client.tools.data/1.0";
 constexpr const char* kPanelId = "com.velquor.vk.client.panel.disparity/1.0";
 constexpr const char* kAutoCheckKey = "DisparityMeasurer\\AutoCheckDisparity";
@@ -43,32 +43,6 @@ constexpr int kStatusIntervalMs = 200;
 constexpr int kCorrectionPollMs = 50;
 constexpr int kCorrectionPolls = 100;
 constexpr double kShownCorrectionTolerance = 0.005;
-
-// The filter that lets only repaints through while a check the operator
-// started is under way.
-class CRedrawOnlyFilter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-CRedrawOnlyFilter& RedrawOnlyFilter()
-{
-    static CRedrawOnlyFilter filter;
-    return filter;
-}
 
 QString Text(qvl::IString* text) { return text ? QString::fromUtf8(text->GetString()) : QString(); }
 
@@ -87,17 +61,26 @@ std::pair<float, float> Grade(float value, float low, float high)
 
 CAutoModeGuard::CAutoModeGuard(vk::server::IStereoWZoomWFocusHardware1* hardware) : m_hardware(hardware)
 {
-    if (m_hardware) {
+    if (!m_hardware)
+        return;
+    try {
         m_wasOn = m_hardware->GetAutoMode();
         if (m_wasOn)
             m_hardware->SetAutoMode(false);
+    } catch (const std::exception&) {
+        // A microscope that cannot tell or change its mode keeps the one it
+        // has; the check goes on all the same.
     }
 }
 
 CAutoModeGuard::~CAutoModeGuard()
 {
-    if (m_hardware && m_wasOn)
-        m_hardware->SetAutoMode(true);
+    try {
+        if (m_hardware && m_wasOn)
+            m_hardware->SetAutoMode(true);
+    } catch (const std::exception&) {
+        // Nothing more can be done for the mode when the check ends.
+    }
 }
 
 CVerticalDisparityPlugin::CVerticalDisparityPlugin() = default;
@@ -153,7 +136,7 @@ void CVerticalDisparityPlugin::Log(int level, const char* scope, const QString& 
 {
     qvl::Ref<qvl::ILogger> logger = GetImport<qvl::ILogger>("Logger");
     if (logger)
-        logger->Log("Main", level, kPluginId, (std::string("CVerticalDisparityPlugin::") + scope).c_str(), __FILE__,
+        logger->Log("Main", level, ClassID(), (std::string("CVerticalDisparityPlugin::") + scope).c_str(), __FILE__,
                     __LINE__, text.toUtf8().constData());
 }
 
@@ -680,10 +663,11 @@ int CVerticalDisparityPlugin::PrepareMeasurements(bool manual)
     QVL_FORWARD_FAILURE(ResetResult(true));
     m_checkState = 1;
     if (manual) {
-        if (m_inputFilterRemoved) {
-            qApp->installEventFilter(&RedrawOnlyFilter());
-            m_inputFilterRemoved = false;
-        }
+        // The operator waits for the check: the shell lets only repaints
+        // through until it ends.
+        if (qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application"))
+            application->InstallRedrawOnlyFilter();
+        m_inputFilterRemoved = false;
         m_autoModeGuard.reset();
         m_autoModeGuard.reset(new CAutoModeGuard(hardware.Get()));
     }
@@ -694,31 +678,34 @@ int CVerticalDisparityPlugin::StartMeasurement()
 {
     qvl::Ref<vk::IDisparityMeasurer> measurer = Measurer();
     QVL_RETURN_FAIL_IF_NULL(measurer);
-    bool ok = false;
+    bool started = false;
     // Whatever goes wrong before the measurer runs ends the check here.
-    struct SEnd {
-        std::function<void()> run;
-        ~SEnd() { run(); }
-    } end{[&] {
-        if (!ok)
+    qvl::ScopeGuard end([&] {
+        if (!started)
             FinalizeMeasurements(false);
-    }};
-    qvl::Ref<vk::server::IConstFramePile> frame;
-    QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(frame);
-    QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
-    QVL_FORWARD_FAILURE(measurer->StartMeasurement());
-    ok = true;
+    });
+    try {
+        qvl::Ref<vk::server::IConstFramePile> frame;
+        QVL_FORWARD_FAILURE(GetCurrentFrame(frame.OutParam()));
+        // Without a stream or a frame the measurer gets no stack, and its
+        // refusal is the answer.
+        QVL_FORWARD_FAILURE(measurer->SetImages(frame.Get()));
+        QVL_FORWARD_FAILURE(measurer->StartMeasurement());
+    } catch (const std::exception&) {
+        return qvl::STATUS_FAIL;
+    }
+    started = true;
     UpdateResultWidgets();
     return 0;
 }
 
 void CVerticalDisparityPlugin::RestoreInput()
 {
-    if (!m_inputFilterRemoved) {
-        qApp->removeEventFilter(&RedrawOnlyFilter());
-        m_inputFilterRemoved = true;
-    }
+    if (m_inputFilterRemoved)
+        return;
+    if (qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application"))
+        application->RemoveRedrawOnlyFilter();
+    m_inputFilterRemoved = true;
 }
 
 int CVerticalDisparityPlugin::FinalizeMeasurements(bool finished)
@@ -871,6 +858,9 @@ void CVerticalDisparityPlugin::OnMeasurementsFinished(qvl::NotifyData& data)
 
 void CVerticalDisparityPlugin::OnNewFrame(qvl::NotifyData&)
 {
+    // Runs for every frame of the live stream: timed at the debug level so
+    // that the default log does not grow by a line per frame.
+    qvl::internal::HPFTimer<CVerticalDisparityPlugin> timer("CVerticalDisparityPlugin::OnNewFrame", qvl::LOG_DEBUG);
     m_frameUnreadable = false;
     qvl::Ref<vk::server::IConstFramePile> frame;
     if (GetCurrentFrame(frame.OutParam()) < 0)

@@ -20,6 +20,7 @@
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
+#include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
 #include <qvl/helpers/Singleton.h>
 #include <qvl/interfaces/IPlugin.h>
@@ -68,6 +69,7 @@ public:
 
     QVL_IMPLEMENT_OBJECT(CVerticalDisparityPlugin)
     QVL_IMPLEMENT_IMPORTS_CONTAINER(CVerticalDisparityPlugin)
+    QVL_CLASS_ID("com.velquor.vk.CVerticalDisparityPlugin/2.0")
     int QueryInterface(const char* id, void** out) override;
     int SetConfig(qvl::IConfig* config) override
     {

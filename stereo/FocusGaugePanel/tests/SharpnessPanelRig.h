@@ -1,6 +1,6 @@
 // The sharpness panel's test fixture: the plug-in over the real tab area and
-// the Correlator plug-in beside the program, following a simulated
-// microscope of 480 x 360 pixels, with its panel's widgets found by name.
+// the Correlator plug-in it links, following a simulated microscope of 480 x
+// 360 pixels, with its panel's widgets found by name.
 #pragma once
 
 #include "SharpnessMeasurePlugin.h"
@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -31,8 +30,6 @@ protected:
         // The export's configuration, without keys: every start begins from
         // the defaults.
         ASSERT_EQ(0, plugin->SetConfig(qvl::Ref<svctest::CTestConfig>(new svctest::CTestConfig(Keys())).Get()));
-        const char* bin = std::getenv("QVL_BIN_DIR");
-        plugin->SetCorrelatorFolder(std::string(bin != nullptr ? bin : ".") + "/plugins");
         ASSERT_EQ(0, plugin->Initialize(wiring.Application()));
         ASSERT_NE(plugin->Worker(), nullptr);
 

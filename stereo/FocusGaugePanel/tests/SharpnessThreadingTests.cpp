@@ -12,7 +12,6 @@
 #include <atomic>
 #include <mutex>
 
-using FocusGauge::CCorrelatorLink;
 using FocusGauge::CParallelWorkingSharpnessMeasureAlg;
 using namespace sharpnesstest;
 
@@ -25,12 +24,10 @@ TEST(SharpnessWorkerThreading, ControlsMoveWhileMeasurementsRun)
     // on the worker's thread alone, so that only this system's hand-overs
     // are judged.
     cv::setNumThreads(0);
-    CCorrelatorLink link(PluginFolder());
-    ASSERT_TRUE(link.IsLoaded()) << "the Correlator plug-in in " << PluginFolder();
-    qvl::Ref<SharpnessMeasure::IPoints> points(link.Exports().createPoints());
-    qvl::Ref<SharpnessMeasure::IPointsSharpness> pointsSharpness(link.Exports().createPointsSharpness());
+    qvl::Ref<SharpnessMeasure::IPoints> points(CreatePoints());
+    qvl::Ref<SharpnessMeasure::IPointsSharpness> pointsSharpness(CreatePointsSharpness());
     std::mutex resultLock;
-    CParallelWorkingSharpnessMeasureAlg worker(link.Exports());
+    CParallelWorkingSharpnessMeasureAlg worker;
     worker.SetResultSinks(pointsSharpness, points, &resultLock);
     std::atomic<int> results{0};
     QObject::connect(&worker, &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound, [&] { ++results; });

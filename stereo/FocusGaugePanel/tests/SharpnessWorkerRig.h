@@ -8,18 +8,11 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
 namespace sharpnesstest {
-
-inline std::string PluginFolder()
-{
-    const char* bin = std::getenv("QVL_BIN_DIR");
-    return std::string(bin != nullptr ? bin : ".") + "/plugins";
-}
 
 inline qvl::Ref<qvl::ImageFactory> Images()
 {

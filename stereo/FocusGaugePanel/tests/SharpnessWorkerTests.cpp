@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-using FocusGauge::CCorrelatorLink;
 using FocusGauge::CParallelWorkingSharpnessMeasureAlg;
 using namespace sharpnesstest;
 
@@ -20,10 +19,9 @@ class SharpnessWorker : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_link.IsLoaded()) << "the Correlator plug-in in " << PluginFolder();
-        m_points = qvl::Ref<SharpnessMeasure::IPoints>(m_link.Exports().createPoints());
-        m_pointsSharpness = qvl::Ref<SharpnessMeasure::IPointsSharpness>(m_link.Exports().createPointsSharpness());
-        m_worker = std::make_unique<CParallelWorkingSharpnessMeasureAlg>(m_link.Exports());
+        m_points = qvl::Ref<SharpnessMeasure::IPoints>(CreatePoints());
+        m_pointsSharpness = qvl::Ref<SharpnessMeasure::IPointsSharpness>(CreatePointsSharpness());
+        m_worker = std::make_unique<CParallelWorkingSharpnessMeasureAlg>();
         m_worker->SetResultSinks(m_pointsSharpness, m_points, &m_resultLock);
         QObject::connect(m_worker.get(), &CParallelWorkingSharpnessMeasureAlg::SharpnessAreaFound,
                          [this] { ++m_areaSignals; });
@@ -42,7 +40,6 @@ protected:
         m_worker->wait();
     }
 
-    CCorrelatorLink m_link{PluginFolder()};
     qvl::Ref<SharpnessMeasure::IPoints> m_points;
     qvl::Ref<SharpnessMeasure::IPointsSharpness> m_pointsSharpness;
     std::mutex m_resultLock;

@@ -8,6 +8,7 @@
 #include "VerticalDisparityPlugin.h"
 
 #include "MicroscopeRig.h"
+#include "OnlyRedrawEventFilter.h"
 
 #include <ProxyDouble.h>
 #include <ServiceTestDoubles.h>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace toolstest;
 using paralleltest::CMicroscopeData;
@@ -44,8 +46,30 @@ int ComfortPixels(const QImage& chart);
 
 namespace {
 
+// The host as the shell is to a check that the operator starts: its own
+// redraw-only filter holds the input back while installed.
+class CFilteringHost : public CPlugInHost {
+public:
+    int InstallRedrawOnlyFilter() override
+    {
+        ++installs;
+        qApp->installEventFilter(&filter);
+        return 0;
+    }
+    int RemoveRedrawOnlyFilter() override
+    {
+        ++removals;
+        qApp->removeEventFilter(&filter);
+        return 0;
+    }
+    COnlyRedrawEventFilter filter;
+    int installs = 0;
+    int removals = 0;
+};
+
 class DisparityPanel : public paralleltest::CMicroscopeRig {
 protected:
+    qvl::Ref<CFilteringHost> host{new CFilteringHost};
     qvl::Ref<svctest::CTestSettings> settings{new svctest::CTestSettings};
     qvl::Ref<svctest::CRecordingLogger> logger{new svctest::CRecordingLogger};
     qvl::Ref<Correlator::CDisparityMeasurer> measurer;
@@ -65,8 +89,11 @@ protected:
         ASSERT_EQ(0, measurer->OnImportsLoaded());
 
         HookAccordion();
+        host->window = wiring.host->window;
+        host->viewTabsArea = wiring.host->viewTabsArea;
+        host->accordion = wiring.host->accordion;
         CVerticalDisparityPlugin::GetInstance(&plugin);
-        qvltest::SetImport(plugin.Get(), "Application", wiring.Application());
+        qvltest::SetImport(plugin.Get(), "Application", static_cast<vk::IApplication8*>(host.Get()));
         qvltest::SetImport(plugin.Get(), "Logger", static_cast<qvl::ILogger*>(logger.Get()));
         qvltest::SetImport(plugin.Get(), "ConfigFactory", static_cast<config::IConfigFactory*>(settings.Get()));
         qvltest::SetImport(plugin.Get(), "VariantFactory", static_cast<qvl::IVariantFactory*>(variants.Get()));
@@ -148,6 +175,8 @@ TEST_F(DisparityPanel, CheckTintsTheBlocksAndWritesStatesAndDistances)
     EXPECT_EQ(QString("Current device: optimal D > %1 cm").arg(plugin->DeviceDistances()[0].distance, 0, 'f', 1),
               first->text());
     EXPECT_FALSE(microscope->autoMode == false) << "the automatic mode is back on after the check";
+    EXPECT_EQ(1, host->installs) << "the shell held the input back while the check ran";
+    EXPECT_EQ(1, host->removals) << "and gives it back now";
 
     // Showing no blocks draws nothing; a new zoom discards the result.
     Find<QCheckBox>("ShowResultBlocks")->setChecked(false);
@@ -298,7 +327,8 @@ TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
     const QPoint centre = blocks->rect().center();
     check->click();
     ASSERT_EQ(1, plugin->CheckState());
-    // While the check runs, the operator's clicks are held back ...
+    // While the check runs, the shell holds the operator's clicks back ...
+    EXPECT_EQ(1, host->installs);
     QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_TRUE(blocks->isChecked());
     EXPECT_FALSE(microscope->autoMode);
@@ -306,6 +336,7 @@ TEST_F(DisparityPanel, ClearingARunningCheckGivesTheInputBack)
     // measurer reports nothing for the stopped measurement.
     plugin->OnClear();
     EXPECT_EQ(0, plugin->CheckState());
+    EXPECT_EQ(1, host->removals);
     QTest::mouseClick(blocks, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_FALSE(blocks->isChecked());
     EXPECT_TRUE(microscope->autoMode);
@@ -415,8 +446,67 @@ TEST_F(DisparityPanel, AutoCheckChecksOnItsOwnUntilSwitchedOff)
     autoCheck->setChecked(true);
     ASSERT_TRUE(WaitFor([&] { return plugin->CheckState() == 2; })) << State().toStdString();
     EXPECT_NE("No measuring yet", State().toStdString());
+    EXPECT_EQ(0, host->installs) << "an automatic check leaves the operator's input alone";
     autoCheck->setChecked(false);
     EXPECT_FALSE(autoCheck->isChecked());
+}
+
+// A check that cannot start ends as cancelled at once, with the measurer's
+// or the stream's own answer: the panel is idle again, the operator has the
+// input and the microscope its automatic mode back, and the log says so.
+TEST_F(DisparityPanel, ACheckThatCannotStartEndsCancelled)
+{
+    const std::string trace = std::to_string(qvl::LOG_TRACE) + ":";
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        int result;
+    } cases[] = {
+        {"a stream without a frame hands the measurer no stack", [&] { layer->frame = nullptr; }, -4},
+        {"a frame of one image", [&] { layer->frame = microscope->Render(2.0, false); }, -7},
+        {"a stream that throws", [&] { layer->throwing = true; }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t mark = logger->entries.size();
+        const int installs = host->installs;
+        c.spoil();
+        const int result = plugin->OnMeasureDisparity();
+        layer->throwing = false;
+        layer->frame = microscope->Render();
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(0, plugin->CheckState());
+        EXPECT_EQ(installs + 1, host->installs);
+        EXPECT_EQ(host->installs, host->removals);
+        EXPECT_TRUE(microscope->autoMode);
+        const std::vector<std::string> log = CheckLog(mark);
+        ASSERT_EQ(4u, log.size()) << ::testing::PrintToString(log);
+        EXPECT_EQ(trace + "Disparities measurements have been canceled", log[2]);
+        EXPECT_EQ(std::to_string(qvl::LOG_WARN) + ":", log[3].substr(0, 2));
+    }
+}
+
+// Every new frame of the followed stream is timed on the performance channel,
+// at the debug level: a live stream brings many in a second.
+TEST_F(DisparityPanel, EveryNewFrameIsTimed)
+{
+    auto timings = [&] {
+        int count = 0;
+        for (const auto& entry : logger->entries) {
+            const std::string& text = entry.message;
+            const std::string start = "Executed [CVerticalDisparityPlugin::OnNewFrame] in [";
+            if (entry.channel == "Performance" && entry.level == qvl::LOG_DEBUG &&
+                entry.source == "com.velquor.vk.CVerticalDisparityPlugin/2.0" && text.rfind(start, 0) == 0 &&
+                text.size() > start.size() + 4 && text.compare(text.size() - 4, 4, " ms]") == 0)
+                ++count;
+        }
+        return count;
+    };
+    const int before = timings();
+    for (int i = 0; i < 3; ++i)
+        layer->NextFrame();
+    EXPECT_TRUE(WaitFor([&] { return timings() >= before + 3; }));
+    EXPECT_EQ(before + 3, timings());
 }
 
 // A frame that cannot be read (a damaged file's) is asked for once: the

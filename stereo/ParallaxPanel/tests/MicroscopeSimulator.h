@@ -20,6 +20,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <new>
 
 namespace paralleltest {
 
@@ -112,7 +113,8 @@ public:
         return {misalignment.rotationDegrees - correction.rotationDegrees, misalignment.shiftX - correction.shiftX,
                 misalignment.shiftY - correction.shiftY};
     }
-    qvl::Ref<vk::server::IConstFramePile> Render(double zoom = 2.0)
+    // A frame at `zoom`; without `stereo`, a frame of the left image alone.
+    qvl::Ref<vk::server::IConstFramePile> Render(double zoom = 2.0, bool stereo = true)
     {
         const SGeometry shown = Shown();
         cv::Mat affine =
@@ -123,7 +125,8 @@ public:
         cv::warpAffine(scene, right, affine, scene.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT_101);
         qvl::Ref<qvl::ICollection> images(new qvl::Collection);
         images->Add(qvl::Ref<qvl::IObject>(new CGreyImage(scene)).Get());
-        images->Add(qvl::Ref<qvl::IObject>(new CGreyImage(right)).Get());
+        if (stereo)
+            images->Add(qvl::Ref<qvl::IObject>(new CGreyImage(right)).Get());
         layertest::CItemBase state("frame", "Stereo");
         state.metadata->SetDouble("Zoom", zoom);
         state.metadata->SetDouble("Aperture", 4.0);
@@ -222,6 +225,8 @@ public:
     int GetCurrentFrame(vk::server::IConstFramePile** out) override
     {
         ++reads;
+        if (throwing)
+            throw std::bad_alloc();
         if (unreadable)
             return -1;
         *out = qvl::Ref<vk::server::IConstFramePile>(frame).Detach();
@@ -252,6 +257,9 @@ public:
     // holds, each of them fails as a damaged file's frame does.
     int reads = 0;
     bool unreadable = false;
+    // While `throwing` holds, each request throws, as a stream that runs out
+    // of memory does.
+    bool throwing = false;
 };
 
 }  // namespace paralleltest
