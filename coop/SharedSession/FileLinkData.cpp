@@ -142,6 +142,9 @@ int CFileLinkData::SetName(const char* name)
 
 int CFileLinkData::GetType(qvl::IString** out) { return HandOutString("FileLinkData", out); }
 
+// A link stands for files in a room, not for data that can be played.
+int CFileLinkData::GetController(qvl::IObject**) { return qvl::STATUS_NOT_SUPPORTED; }
+
 int CFileLinkData::HasFileName(bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);

@@ -25,6 +25,13 @@ int CMissingEntry::GetType(IString** out)
     return CCaseFileFactory::NewString("", out);
 }
 
+int CMissingEntry::GetController(IObject** out)
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = nullptr;
+    return STATUS_OK;
+}
+
 int CMissingEntry::Write(ISerializer* serializer, int id) const
 {
     QVL_CHECK_PRECOND(serializer != nullptr);

@@ -23,6 +23,7 @@ public:
     int GetName(qvl::IString** out) override;
     int SetName(const char* name) override;
     int GetType(qvl::IString** out) override;
+    int GetController(qvl::IObject** out) override;
 
     // The proxy members as they were read, under the given number.
     int Write(qvl::ISerializer* serializer, int id) const;

@@ -64,6 +64,7 @@ public:
     int GetName(qvl::IString** out) override;
     int SetName(const char* name) override;
     int GetType(qvl::IString** out) override;
+    int GetController(qvl::IObject** out) override;
     int HasFileName(bool* out) override;
     int GetFileName(qvl::IString** out) override;
     int SetFileName(const char* path) override;
@@ -71,7 +72,6 @@ public:
     int GetFileNames(qvl::ICollection** out) override;
 
     // IVideoData .. IVideoData7
-    int GetController(qvl::IObject** out) override;
     int SetController(qvl::IObject* controller) override;
     int GetFrameCount() override = 0;
     int GetFrameSize(int* width, int* height) override = 0;

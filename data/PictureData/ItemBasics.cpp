@@ -26,6 +26,13 @@ int CItemBasics::SetName(const char* name)
 
 int CItemBasics::GetType(const char* type, qvl::IString** out) const { return NewString(type, out); }
 
+int CItemBasics::GetController(qvl::IObject** out) const
+{
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = nullptr;
+    return qvl::STATUS_OK;
+}
+
 int CItemBasics::HasFileName(bool* out) const
 {
     QVL_CHECK_PRECOND(out != nullptr);

@@ -19,6 +19,8 @@ public:
     int GetName(qvl::IString** out) const;
     int SetName(const char* name);
     int GetType(const char* type, qvl::IString** out) const;
+    // Images have no controller: hands out null.
+    int GetController(qvl::IObject** out) const;
     int HasFileName(bool* out) const;
     int GetFileName(qvl::IString** out) const;
     int SetFileName(const char* path);
@@ -44,6 +46,7 @@ int HandOut(qvl::IConstImage* image, qvl::IConstImage** out);
     int GetName(qvl::IString** out) override { return m_item.GetName(out); }                                           \
     int SetName(const char* name) override { return m_item.SetName(name); }                                            \
     int GetType(qvl::IString** out) override { return m_item.GetType(TypeText, out); }                                 \
+    int GetController(qvl::IObject** out) override { return m_item.GetController(out); }                               \
     int HasFileName(bool* out) override { return m_item.HasFileName(out); }                                            \
     int GetFileName(qvl::IString** out) override { return m_item.GetFileName(out); }                                   \
     int SetFileName(const char* path) override { return m_item.SetFileName(path); }                                    \

@@ -101,6 +101,11 @@ public:
         *out = String::Create("Test");
         return 0;
     }
+    int GetController(IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     int HasFileName(bool* out) override
     {
         *out = !files.empty() && !files[0].empty();

@@ -54,11 +54,10 @@ public:
         QVL_CHECK_PRECOND(in != nullptr);
         qvl::Ref<qvl::IConstImage> result;
         QVL_FORWARD_FAILURE(ConvertImage(factory, in, result.OutParam()));
-        // An 8-bit input comes back as itself: its metadata is the caller's
-        // and gets no converter entries.
-        if (result.Get() != in)
-            if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(result.Get()))
-                WriteMetadata(map.Get());
+        // An 8-bit input comes back as itself, so its own map takes the
+        // converter's entries, as every image handed out for display does.
+        if (qvl::Ref<qvl::ISimpleMap> map = MetadataOf(result.Get()))
+            WriteMetadata(map.Get());
         QVL_RETURN_EPOINTER_IF_NULL(out);
         *out = result.Detach();
         return qvl::STATUS_OK;

@@ -85,6 +85,15 @@ int COutlineData::SetName(const char* name)
 
 int COutlineData::GetType(IString** out) { return NewString("2D Contours", out); }
 
+int COutlineData::GetController(IObject** out)
+{
+    // The contours follow the frames of the video they lie on; the item
+    // itself plays nothing.
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = nullptr;
+    return STATUS_OK;
+}
+
 int COutlineData::HasFileName(bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);

@@ -2,6 +2,8 @@
 
 #include "StereoTransformGenerator.h"
 
+#include <OSGUtils.h>
+
 #include <qvl/Result.h>
 #include <vk/IData.h>
 #include <vk/ITriModel.h>
@@ -10,7 +12,6 @@
 #include <vk/client/IDataViewLayerState.h>
 
 #include <osg/DisplaySettings>
-#include <osgVolume/Volume>
 #include <osgVolume/VolumeTile>
 
 namespace clipmodelbind {
@@ -30,24 +31,6 @@ const StandardView StandardViews[] = {{Pi, 0}, {0, 0}, {HalfPi, HalfPi}, {HalfPi
 
 // The layers draw in canvas units: one model unit spans a hundred of them.
 osg::Matrixd Projection() { return osg::Matrixd::ortho(-1, 1, -1, 1, -1000, 1000) * osg::Matrixd::scale(100, 100, 1); }
-
-osgVolume::VolumeTile* FindVolumeTile(vk::ITriModel* model)
-{
-    osg::Node* node = nullptr;
-    QVL_RETURN_NULL_IF(model->GetNode(&node) < 0);
-    QVL_RETURN_NULL_IF(node == nullptr);
-    osg::Group* group = node->asGroup();
-    QVL_RETURN_NULL_IF(group == nullptr);
-    for (unsigned int i = 0; i < group->getNumChildren(); ++i) {
-        auto* volume = dynamic_cast<osgVolume::Volume*>(group->getChild(i));
-        if (volume == nullptr)
-            continue;
-        for (unsigned int j = 0; j < volume->getNumChildren(); ++j)
-            if (auto* tile = dynamic_cast<osgVolume::VolumeTile*>(volume->getChild(j)))
-                return tile;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -92,7 +75,7 @@ int CMultiLayerTrackballController::CenterOnFirstModel()
     QVL_FORWARD_FAILURE(layer->GetData(data.OutParam()));
     qvl::Ref<vk::ITriModel1> model = qvl::QueryRef<vk::ITriModel1>(data.Get());
     QVL_RETURN_EPOINTER_IF_NULL(model);
-    if (osgVolume::VolumeTile* tile = FindVolumeTile(model.Get()))
+    if (osgVolume::VolumeTile* tile = meshdiff::FindVolumeTile(model.Get()))
         return SetNodeKeepRotation(tile);
     osg::Node* node = nullptr;
     model->GetNode(&node);

@@ -316,7 +316,10 @@ void CBasicPolyhedron::WeldVertices()
     loops.reserve(p.nFaces);
     for (unsigned f = 0; f < p.nFaces; ++f) {
         std::vector<unsigned> loop = CollapseLoop(p.faces[f], remap);
-        // A face that lost a corner to the weld has no area left to measure.
+        // A face that lost a corner to the weld has no area and no plane.
+        // Kept, it would pair with the faces beside it on their common
+        // edges, which would then tell inside from outside by one face
+        // alone: beside a sharp edge, points outside would measure inside.
         if (loop.size() < 3 || HasRepeatedIndex(loop))
             continue;
         loops.push_back(std::move(loop));

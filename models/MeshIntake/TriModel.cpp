@@ -98,6 +98,14 @@ int CTriModel::SetName(const char* name)
 
 int CTriModel::GetType(qvl::IString** out) { return NewString("3D", out); }
 
+int CTriModel::GetController(qvl::IObject** out)
+{
+    // A model is shown as it is; nothing plays it.
+    QVL_RETURN_EPOINTER_IF_NULL(out);
+    *out = nullptr;
+    return qvl::STATUS_OK;
+}
+
 int CTriModel::HasFileName(bool* out)
 {
     QVL_CHECK_PRECOND(out != nullptr);

@@ -41,6 +41,7 @@ public:
     int GetName(qvl::IString** out) override;
     int SetName(const char* name) override;
     int GetType(qvl::IString** out) override;
+    int GetController(qvl::IObject** out) override;
     int HasFileName(bool* out) override;
     int GetFileName(qvl::IString** out) override;
     int SetFileName(const char* path) override;

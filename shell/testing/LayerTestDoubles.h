@@ -92,7 +92,8 @@ public:
     Ref<vk::IDataView> view;
 };
 
-// Name, type and metadata of a test data item.
+// Name, type, controller and metadata of a test data item; the controller
+// stays null unless the item is played (a video).
 class CItemBase {
 public:
     CItemBase(std::string name, std::string type) : m_name(std::move(name)), m_type(std::move(type))
@@ -105,6 +106,7 @@ public:
     }
     std::string m_name;
     std::string m_type;
+    Ref<qvl::IObject> controller;
     Ref<qvl::ISimpleMap> metadata;
 };
 
@@ -122,6 +124,11 @@ public:
     int GetType(qvl::IString** out) override                                                                           \
     {                                                                                                                  \
         *out = qvl::String::Create(m_type);                                                                            \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    int GetController(qvl::IObject** out) override                                                                     \
+    {                                                                                                                  \
+        *out = Ref<qvl::IObject>(controller).Detach();                                                                 \
         return 0;                                                                                                      \
     }                                                                                                                  \
     int GetMetadata(qvl::ISimpleMap** out) override                                                                    \

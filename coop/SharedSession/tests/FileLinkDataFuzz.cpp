@@ -112,6 +112,11 @@ public:
     int GetName(qvl::IString** out) override { return GetFileName(out); }
     int SetName(const char*) override { return 0; }
     int GetType(qvl::IString** out) override { return Text("files", out); }
+    int GetController(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     int HasFileName(bool* out) override
     {
         *out = true;

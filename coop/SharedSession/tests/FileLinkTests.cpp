@@ -89,6 +89,9 @@ TEST(FileLinks, ALinkOfAnItemsFilesIsWrittenAndReadBack)
     read->GetFileName(fileName.OutParam());
     EXPECT_EQ(TextOf(name.Get()), fs::canonical(saved).string());
     EXPECT_EQ(TextOf(fileName.Get()), saved.string());
+    // A link is no data that plays.
+    qvl::IObject* controller = nullptr;
+    EXPECT_EQ(read->GetController(&controller), qvl::STATUS_NOT_SUPPORTED);
 
     // The link holds its source weakly.
     Ref<vk::IFileData> source;

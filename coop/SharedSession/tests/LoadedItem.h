@@ -45,6 +45,11 @@ public:
         *out = MakeString("test").Detach();
         return 0;
     }
+    int GetController(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     int HasFileName(bool* out) override
     {
         *out = true;

@@ -96,6 +96,11 @@ public:
         *out = MakeString("plain").Detach();
         return 0;
     }
+    int GetController(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
 };
 
 // Zooms the view it lies on at a turn of the wheel and pans it at the end of

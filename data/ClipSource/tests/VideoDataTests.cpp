@@ -332,6 +332,13 @@ TEST(VideoDataObject, ControllerFallbackPlayPauseAndConverter)
     qvl::Ref<qvl::IObject> current;
     video->GetController(current.OutParam());
     EXPECT_EQ(qvl::QueryRef<qvl::IObject>(a).Get(), current.Get());
+    // Asked as any data item, the video hands out the same controller.
+    qvl::Ref<vk::IData> item = qvl::QueryRef<vk::IData>(static_cast<vk::IVideoData7*>(video.Get()));
+    ASSERT_TRUE(item);
+    qvl::Ref<qvl::IObject> asItem;
+    EXPECT_EQ(0, item->GetController(asItem.OutParam()));
+    EXPECT_EQ(current.Get(), asItem.Get());
+    EXPECT_EQ(-4, item->GetController(nullptr));
 
     qvl::Ref<EventLog> log(new EventLog());
     qvl::Ref<qvl::IConnection> play, pause, raw, converter;

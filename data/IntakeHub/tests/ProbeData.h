@@ -47,6 +47,11 @@ public:
         *out = qvl::String::Create("probe");
         return 0;
     }
+    int GetController(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     int HasFileName(bool* out) override
     {
         *out = !file.empty();

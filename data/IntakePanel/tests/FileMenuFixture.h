@@ -169,6 +169,11 @@ public:
         *out = qvl::String::Create("Image");
         return 0;
     }
+    int GetController(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     int HasFileName(bool* out) override
     {
         *out = true;

@@ -7,6 +7,8 @@
 #include "ImageLoader.h"
 #include "ImageSaver.h"
 #include "PictureLoadersWiring.h"
+#include "RAWStereoImage.h"
+#include "StereoImage.h"
 #include "StereoImage16BitSaver.h"
 #include "StereoImageLoader.h"
 
@@ -417,6 +419,41 @@ TEST_F(PictureDataTest, StereoFactoryMakesAnUnnamedPairOverTheGivenImages)
     Ref<vk::CStereoImageLoader> loader;
     vk::CStereoImageLoader::GetInstance(&loader);
     EXPECT_EQ(qvl::STATUS_PRECONDITION, loader->SaveData((s_folder + "/x.jps").c_str(), nullptr));
+}
+
+// Pictures are shown as they are: no kind of them has a controller.
+TEST_F(PictureDataTest, NoPictureKindHasAController)
+{
+    Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
+    Ref<qvl::IConstImage> eight, sixteen;
+    for (auto [repres, out] : {std::pair{qvl::IR_8U, &eight}, std::pair{qvl::IR_16U, &sixteen}}) {
+        Ref<qvl::IImage> made;
+        ASSERT_EQ(0, images->CreateImage(2, 2, qvl::IF_RGB, repres, qvl::IO_TOPLEFT, made.OutParam()));
+        ASSERT_EQ(0, images->ToConstImage(Ref<qvl::IImage>::Adopt(made.Detach()).Get(), out->OutParam()));
+    }
+    Ref<CHalvingConverter> converter(new CHalvingConverter);
+    Ref<vk::server::CFramePileFactory2> stacks;
+    vk::server::CFramePileFactory2::GetInstance(&stacks);
+    const Ref<qvl::IObject> items[] = {
+        Ref<qvl::IObject>(static_cast<vk::IPictureData*>(new vk::CBasicImage(eight.Get(), nullptr))),
+        Ref<qvl::IObject>(
+            static_cast<vk::IPictureData*>(new vk::CBasicRAWImage(sixteen.Get(), nullptr, converter.Get()))),
+        Ref<qvl::IObject>(
+            static_cast<vk::IStereoImage1*>(new vk::CStereoImage("pair", eight.Get(), eight.Get(), nullptr))),
+        Ref<qvl::IObject>(static_cast<vk::IStereoImage1*>(
+            new vk::CRAWStereoImage("raw pair", sixteen.Get(), sixteen.Get(), nullptr, stacks.Get(), nullptr))),
+    };
+    for (const Ref<qvl::IObject>& item : items) {
+        Ref<vk::IData> data = qvl::QueryRef<vk::IData>(item.Get());
+        ASSERT_TRUE(data);
+        Ref<qvl::IString> type;
+        data->GetType(type.OutParam());
+        // Seeded, so that an answer that leaves it alone shows.
+        qvl::IObject* controller = item.Get();
+        EXPECT_EQ(qvl::STATUS_OK, data->GetController(&controller)) << type->GetString();
+        EXPECT_EQ(nullptr, controller) << type->GetString();
+        EXPECT_EQ(qvl::STATUS_NULL_POINTER, data->GetController(nullptr)) << type->GetString();
+    }
 }
 
 // Makes halving converters, under an export identifier of its own.

@@ -71,6 +71,14 @@ public:
     uint8_t m_pixels[2] = {7, 200};
 };
 
+std::string Entry(qvl::ISimpleMap* map, const std::string& key)
+{
+    qvl::Ref<qvl::IString> value;
+    if (map->GetString(key.c_str(), value.OutParam()) < 0 || !value)
+        return "(none)";
+    return value->GetString();
+}
+
 std::vector<uint8_t> Convert(vk::IRawConverterAlgorithm* converter, const std::vector<uint16_t>& samples,
                              int format = qvl::IF_GRAY)
 {
@@ -129,17 +137,26 @@ TEST(Conversion, TableThenShiftWithTheSampleAboveTheLastLevelKept)
     EXPECT_EQ((std::vector<uint8_t>{0, 1, 128, 255, 18}), Convert(gamma.Get(), {0, 256, 32768, 65535, 4660}));
 }
 
-TEST(Conversion, AnEightBitInputComesBackUntouched)
+TEST(Conversion, AnEightBitInputComesBackItselfWithTheConvertersEntriesInItsMetadata)
 {
+    const std::string root = RAWTONE_ROOT_KEY;
     auto gamma = Make<rawtone::CGammaRawConverterAlgorithm>();
     qvl::Ref<CTaggedImage> tagged(new CTaggedImage());
     qvl::Ref<qvl::IConstImage> out;
     ASSERT_EQ(0, gamma->Convert(tagged.Get(), out.OutParam()));
     EXPECT_EQ(static_cast<qvl::IConstImage*>(tagged.Get()), out.Get());
-    // The caller's map keeps only its own entry.
-    qvl::Ref<qvl::IString> entry;
-    EXPECT_EQ(qvl::STATUS_KEY_ABSENT, tagged->m_map->GetString(RAWTONE_ROOT_KEY, entry.OutParam()));
-    EXPECT_EQ(qvl::STATUS_KEY_FOUND, tagged->m_map->GetString("Owner", entry.OutParam()));
+    EXPECT_EQ(std::vector<uint8_t>({7, 200}), Samples8(out.Get()));
+    // The input's own map now names the converter beside what it held.
+    EXPECT_EQ("Gamma/1.0", Entry(tagged->m_map.Get(), root));
+    EXPECT_EQ("2", Entry(tagged->m_map.Get(), root + "\\Gamma/1.1\\Gamma"));
+    EXPECT_EQ("caller", Entry(tagged->m_map.Get(), "Owner"));
+    // Converting the same picture again with another converter leaves that
+    // converter's description.
+    auto linear = Make<rawtone::CLinearRawConverterAlgorithm>();
+    qvl::Ref<qvl::IConstImage> again;
+    ASSERT_EQ(0, linear->Convert(tagged.Get(), again.OutParam()));
+    EXPECT_EQ("Linear/1.1", Entry(tagged->m_map.Get(), root));
+    EXPECT_EQ("16", Entry(tagged->m_map.Get(), root + "\\Linear/1.1\\Bits"));
     // A sample type that is neither 8 nor 16 bits is refused.
     qvl::Ref<qvl::IImageFactory> images(new qvl::ImageFactory());
     qvl::Ref<qvl::IImage> wide;
@@ -160,14 +177,6 @@ qvl::Ref<vk::server::IConstFramePile> Stack(const std::vector<qvl::IConstImage*>
     qvl::Ref<vk::server::IConstFramePile> stack;
     EXPECT_EQ(0, stacks->CreateConstStackFromCollection(collection.Get(), metadata, stack.OutParam()));
     return stack;
-}
-
-std::string Entry(qvl::ISimpleMap* map, const std::string& key)
-{
-    qvl::Ref<qvl::IString> value;
-    if (map->GetString(key.c_str(), value.OutParam()) < 0 || !value)
-        return "(none)";
-    return value->GetString();
 }
 
 TEST(Conversion, AStackGetsTheConvertersEntriesInACopyOfItsMetadata)

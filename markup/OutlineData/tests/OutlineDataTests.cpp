@@ -238,6 +238,11 @@ TEST_F(OutlineDataTest, PlainAnswers)
     Ref<ICollection> names;
     EXPECT_EQ(0, data->GetFileNames(names.OutParam()));
     EXPECT_FALSE(names);
+    // The contours follow the video's frames; the item has no controller.
+    IObject* controller = data.Get();
+    EXPECT_EQ(0, data->GetController(&controller));
+    EXPECT_EQ(nullptr, controller);
+    EXPECT_EQ(STATUS_NULL_POINTER, data->GetController(nullptr));
     Ref<IObject> plugin;
     EXPECT_EQ(0, Instance<COutlineDataFactory>()->QueryInterface(IQVLPlugin::IID(), (void**)plugin.OutParam()));
     Ref<IQVLPlugin> deserializerPlugin =

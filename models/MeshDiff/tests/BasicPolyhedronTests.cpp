@@ -24,6 +24,7 @@
 
 using meshdiff::CBasicPolyhedron;
 using meshdiff::testing::Cube;
+using meshdiff::testing::GeodeOf;
 using meshdiff::testing::Sphere;
 
 namespace {
@@ -40,16 +41,6 @@ osg::ref_ptr<osg::Node> ThroughStl(osg::Node* node, const qvltest::ScratchFolder
 qvl::Ref<CBasicPolyhedron> Polyhedron(osg::Node* node)
 {
     return qvl::Ref<CBasicPolyhedron>(new CBasicPolyhedron(node));
-}
-
-osg::ref_ptr<osg::Geode> GeodeOf(osg::Array* vertices, osg::PrimitiveSet* set)
-{
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setVertexArray(vertices);
-    geometry->addPrimitiveSet(set);
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(geometry);
-    return geode;
 }
 
 std::vector<std::vector<unsigned>> Faces(CBasicPolyhedron& p)

@@ -9,6 +9,17 @@
 
 namespace meshdiff::testing {
 
+// A geode holding one geometry of the given vertices and primitive set.
+inline osg::ref_ptr<osg::Geode> GeodeOf(osg::Array* vertices, osg::PrimitiveSet* set)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices);
+    geometry->addPrimitiveSet(set);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry);
+    return geode;
+}
+
 // A cube of the given side from twelve outward-turning triangles, with
 // single- or double-precision vertices.
 inline osg::ref_ptr<osg::Geode> Cube(double side, bool doubles = false)
@@ -32,12 +43,7 @@ inline osg::ref_ptr<osg::Geode> Cube(double side, bool doubles = false)
     for (const auto& q : quads)
         for (unsigned index : {q[0], q[1], q[2], q[0], q[2], q[3]})
             faces->push_back(index);
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setVertexArray(vertices);
-    geometry->addPrimitiveSet(faces);
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(geometry);
-    return geode;
+    return GeodeOf(vertices, faces);
 }
 
 // A closed sphere of `stacks` x `slices` quads (triangles at the poles),
@@ -77,12 +83,7 @@ inline osg::ref_ptr<osg::Geode> Sphere(double radius, unsigned stacks, unsigned 
             for (unsigned index :
                  {ring(i, j), ring(i + 1, j), ring(i + 1, j + 1), ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)})
                 faces->push_back(index);
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setVertexArray(vertices);
-    geometry->addPrimitiveSet(faces);
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(geometry);
-    return geode;
+    return GeodeOf(vertices, faces);
 }
 
 }  // namespace meshdiff::testing

@@ -200,6 +200,12 @@ TEST(TriModel, AnswersItsViewsAndKeepsNameAndFileName)
     ASSERT_EQ(0, file->GetType(text.OutParam()));
     EXPECT_STREQ("3D", text->GetString());
     EXPECT_EQ(qvl::STATUS_NULL_POINTER, file->SetName(nullptr));
+    // Nothing plays a model: its controller is null, written over what the
+    // caller's pointer held.
+    qvl::IObject* controller = model.Get();
+    EXPECT_EQ(0, file->GetController(&controller));
+    EXPECT_EQ(nullptr, controller);
+    EXPECT_EQ(qvl::STATUS_NULL_POINTER, file->GetController(nullptr));
 }
 
 // The plug-in's string factory import, noting every text it is asked for.

@@ -53,23 +53,18 @@ public:
         return 0;
     }
     int SetFileName(const char*) override { return 0; }
-    int GetController(qvl::IObject** out) override
-    {
-        *out = Ref<qvl::IObject>(current).Detach();
-        return 0;
-    }
-    int SetController(qvl::IObject* controller) override
+    int SetController(qvl::IObject* given) override
     {
         ++setControllerCalls;
-        if (controller == nullptr) {
+        if (given == nullptr) {
             if (!first)
                 return -4;
-            current = first;
+            controller = first;
             return 0;
         }
         if (!first)
-            first = controller;
-        current = controller;
+            first = given;
+        controller = given;
         return 0;
     }
     int GetFrameCount() override { return frames; }
@@ -181,7 +176,6 @@ public:
     int shift = 0;
     bool round = false;
     Ref<qvl::IObject> first;
-    Ref<qvl::IObject> current;
     std::atomic<int> clearCacheCalls{0};
     int setControllerCalls = 0;
 };

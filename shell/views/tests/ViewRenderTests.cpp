@@ -345,6 +345,11 @@ public:
         *out = qvl::String::Create("Video");
         return 0;
     }
+    int GetController(qvl::IObject** out) override
+    {
+        *out = nullptr;
+        return 0;
+    }
     QVL_IMPLEMENT_EVENT(vk::IVideoStream, FrameChangedEvent, "FrameChanged")
     int GetCurrentFrame(vk::server::IConstFramePile** out) override
     {

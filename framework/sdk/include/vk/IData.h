@@ -10,6 +10,9 @@ struct IData : qvl::IObject {
     virtual int GetName(qvl::IString** out) = 0;
     virtual int SetName(const char* name) = 0;
     virtual int GetType(qvl::IString** out) = 0;
+    // The object that plays the item (a video's IVideoDataController), new
+    // reference; null for the kinds of data that have none.
+    virtual int GetController(qvl::IObject** out) = 0;
 
 protected:
     ~IData() = default;

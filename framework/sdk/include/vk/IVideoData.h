@@ -44,8 +44,8 @@ enum VideoSourceFormat : int {
 
 struct IVideoData : IFileData {
     QVL_INTERFACE_ID("com.velquor.vk.IVideoData/1.0")
-    // The controller in use (an IVideoDataController), new reference; may be null.
-    virtual int GetController(qvl::IObject** out) = 0;
+    // GetController (IData) gives the controller in use, an
+    // IVideoDataController; may be null.
     // The first controller ever set stays the fallback: null restores it.
     virtual int SetController(qvl::IObject* controller) = 0;
     virtual int GetFrameCount() = 0;
