@@ -159,6 +159,91 @@ function(qvl_choose_test_pch target)
   target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
+# The libraries and plug-ins start from precompiled headers too: the standard
+# library's most used headers, and for a target that reaches Qt Widgets the Qt
+# classes that the plug-ins use most. Each header is made once, in a target
+# of its own with the libraries' code-generation flags; CGAL's reference code
+# for the tests and targets with C sources compile without.
+set(QVL_LIB_PCH_HEADERS
+  <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+  <set> <sstream> <string> <unordered_map> <utility> <vector>)
+set(QVL_QT_LIB_PCH_HEADERS
+  <oneapi/tbb/profiling.h> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
+  <QtCore/QTimer> <QtCore/QPointer> <QtCore/QList> <QtCore/QMap> <QtCore/QVector> <QtGui/QIcon>
+  <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QImage> <QtGui/QMouseEvent> <QtWidgets/QAction>
+  <QtWidgets/QApplication> <QtWidgets/QBoxLayout> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+  <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QMenu> <QtWidgets/QPushButton>
+  <QtWidgets/QToolButton> <QtWidgets/QWidget>)
+
+function(qvl_make_lib_pch name)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(WRITE ${source}.in "// The precompiled header's own compilation unit.\n")
+  configure_file(${source}.in ${source} COPYONLY)
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${QVL_LIB_PCH_HEADERS})
+endfunction()
+
+# Every target made in folder and below it.
+function(qvl_collect_targets folder result)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    qvl_collect_targets(${child} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Runs at the end of the top folder, when every target exists.
+function(qvl_choose_lib_pchs)
+  qvl_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    if(target MATCHES "Pch$|^CgalReference$")
+      continue()
+    endif()
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(sources ${target} SOURCES)
+    if(pch OR reuse OR NOT sources)
+      continue()
+    endif()
+    set(cxx FALSE)
+    set(other FALSE)
+    foreach(source ${sources})
+      if(source MATCHES "\\.(c|m)$")
+        set(other TRUE)
+      elseif(source MATCHES "\\.(cpp|cc|cxx)$")
+        set(cxx TRUE)
+      endif()
+    endforeach()
+    if(other OR NOT cxx)
+      continue()
+    endif()
+    set(chosen QvlLibPch)
+    if(TARGET Qt5::Widgets)
+      qvl_reaches(${target} Qt5::Widgets widgets)
+      if(widgets)
+        set(chosen QvlQtLibPch)
+      endif()
+    endif()
+    if(NOT TARGET ${chosen})
+      if(chosen STREQUAL QvlQtLibPch)
+        qvl_make_lib_pch(QvlQtLibPch Qt5::Widgets)
+        target_precompile_headers(QvlQtLibPch PRIVATE ${QVL_QT_LIB_PCH_HEADERS})
+      else()
+        qvl_make_lib_pch(QvlLibPch)
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${chosen})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qvl_choose_lib_pchs)
+
 # qvl_add_test(Name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [XVFB] [SCREEN])
 # One GoogleTest executable, registered with CTest under its own name.
 # SCREEN: the test reads pixels back from the X screen, where the window of
