@@ -13,6 +13,11 @@
 #include <vk/client/IApplication.h>
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
@@ -31,6 +36,24 @@ void LogDebug(const char* scope, const char* text)
 {
     if (Ref<ILogger> logger = CHostRosterPlugin::GetImport<ILogger>("Logger"))
         logger->Log("Main", 2, CHostRosterPlugin::ClassID(), scope, __FILE__, __LINE__, text);
+}
+
+// The desktop's file manager shows files selected in their folders through this
+// service of the session bus.
+const char* const kFileManagerService = "org.freedesktop.FileManager1";
+const char* const kFileManagerPath = "/org/freedesktop/FileManager1";
+
+// Whether a file manager answers on the bus: one running now, or one the bus starts
+// for the first call.
+bool FileManagerOnBus(const QDBusConnection& bus)
+{
+    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (names == nullptr)
+        return false;
+    if (names->isServiceRegistered(kFileManagerService))
+        return true;
+    const QDBusReply<QStringList> activatable = names->call(QStringLiteral("ListActivatableNames"));
+    return activatable.isValid() && activatable.value().contains(kFileManagerService);
 }
 
 }  // namespace
@@ -351,8 +374,23 @@ int CHostRosterPlugin::OpenContainingFolder(ICollection* files)
     const QString path = QString::fromStdString(hostroster::Text(files->GetItemRef<IString>(0).Get()));
     const QFileInfo info(path);
     QVL_RETURN_FAIL_IF(path.isEmpty() || !info.exists());
-    // The desktop opens the folder in its file manager; the path travels as
-    // a URL, never through a command line that a name could break out of.
-    QVL_RETURN_FAIL_IF(!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())));
+    // The path travels as a URL, never through a command line that a name could
+    // break out of. The file manager selects the file in its folder; where none
+    // answers on the bus, or it refuses, the desktop opens the folder.
+    const QUrl folder = QUrl::fromLocalFile(info.absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (FileManagerOnBus(bus)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService,
+                                                           QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
+        auto* reply = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+        connect(reply, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* answered) {
+            if (answered->isError())
+                QDesktopServices::openUrl(folder);
+            answered->deleteLater();
+        });
+        return STATUS_OK;
+    }
+    QVL_RETURN_FAIL_IF(!QDesktopServices::openUrl(folder));
     return STATUS_OK;
 }

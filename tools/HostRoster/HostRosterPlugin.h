@@ -59,8 +59,8 @@ public:
     QAction* LinkAction() const { return m_linkAction.data(); }
     QAction* UnlinkAction() const { return m_unlinkAction.data(); }
 
-    // Shows the first file of the list (qvl::IString paths) in the file
-    // manager: the desktop opens the folder that holds it.
+    // Shows the first file of the list (qvl::IString paths) selected in its
+    // folder by the desktop's file manager, without waiting for it.
     int OpenContainingFolder(qvl::ICollection* files);
     // The links menu of a data row, and choosing one of its links.
     std::unique_ptr<QMenu> MakeLinksMenu(QTreeWidgetItem* item);
