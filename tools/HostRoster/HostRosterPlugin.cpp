@@ -91,7 +91,9 @@ int CHostRosterPlugin::Initialize()
 
     auto* panel = new QWidget();
     panel->setObjectName("ServicesList");
-    m_tree = new ProjectList(m_hosts.Get(), panel);
+    m_projectIcon = ProjectList::ResourceIcon("folders.png");
+    m_folderIcon = ProjectList::ResourceIcon("folder.png");
+    m_tree = new ProjectList(panel);
     connect(m_tree, &QTreeWidget::itemActivated, this, &CHostRosterPlugin::OnItemActivated);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CHostRosterPlugin::OnItemDoubleClick);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CHostRosterPlugin::OnItemSelectionChanged,
@@ -154,37 +156,22 @@ void CHostRosterPlugin::UpdateServersList()
         return;
     ++m_rebuilds;
     m_restoring = true;
-    m_tree->Rebuild();
+    m_tree->SetRebuilding(true);
+    m_tree->setUpdatesEnabled(false);
+    m_tree->ClearRows();
+    IndexLinkedData();
+    // A failing server leaves its row as far as it was built; the others follow.
+    for (int i = 0; m_hosts && i < m_hosts->GetServerCount(); ++i) {
+        Ref<vk::IDataServer> server;
+        m_hosts->GetServer(i, server.OutParam());
+        AddServerItem(server.Get());
+    }
+    m_linkedDataIndexed = false;
     RestoreExpandedStates();
+    m_tree->setUpdatesEnabled(true);
+    m_tree->SetRebuilding(false);
     m_tree->StartEditingNewFolder();
     m_restoring = false;
-}
-
-void CHostRosterPlugin::RestoreExpandedStates()
-{
-    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
-        Ref<IUserDataContainer> container = QueryRef<IUserDataContainer>(m_tree->GetItemObject(*it).Get());
-        Ref<IObject> stored;
-        if (container)
-            container->GetUserData(kExpandedKey, stored.OutParam());
-        Ref<IVariant> flag = QueryRef<IVariant>(stored.Get());
-        bool expanded = true;
-        if (flag && flag->GetBool(&expanded) >= 0)
-            (*it)->setExpanded(expanded);
-    }
-}
-
-void CHostRosterPlugin::SaveExpandedState(QTreeWidgetItem* item)
-{
-    if (m_restoring || !m_tree || item == nullptr)
-        return;
-    Ref<IUserDataContainer> container = QueryRef<IUserDataContainer>(m_tree->GetItemObject(item).Get());
-    Ref<IVariantFactory> variants = GetImport<IVariantFactory>("VariantFactory");
-    if (!container || !variants)
-        return;
-    Ref<IVariant> flag;
-    variants->CreateBool(item->isExpanded(), flag.OutParam());
-    container->SetUserData(kExpandedKey, flag.Get());
 }
 
 void CHostRosterPlugin::OnNewProjectActionClicked()

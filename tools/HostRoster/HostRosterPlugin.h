@@ -16,11 +16,13 @@
 #include <vk/client/IPlugin.h>
 
 #include <QAction>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 
 class ProjectList;
 
@@ -30,10 +32,13 @@ class QTreeWidgetItem;
 
 namespace qvl {
 struct ICollection;
-}
+struct IConstImage;
+}  // namespace qvl
 namespace vk {
 struct IData;
-}
+struct IDataFolder;
+struct IDataServer;
+}  // namespace vk
 
 class CHostRosterPlugin : public QObject,
                           public vk::client::IGUIPlugin,
@@ -62,6 +67,23 @@ public:
     // Shows the first file of the list (qvl::IString paths) selected in its
     // folder by the desktop's file manager, without waiting for it.
     int OpenContainingFolder(qvl::ICollection* files);
+    // The rows of the tree, each with its subtree, built afresh by every
+    // rebuild; a failing child leaves its row out and its code climbs up.
+    int AddServerItem(vk::IDataServer* server);
+    int AddFolderItem(vk::IDataServer* server, vk::IDataFolder* folder, QTreeWidgetItem* parent);
+    int AddDataItem(vk::IData* data, QTreeWidgetItem* parent);
+    // Which data items a link of their own project holds, for the rows'
+    // markers, found once for a whole rebuild.
+    void IndexLinkedData();
+    // The expanded state that each row's object keeps; rows whose object
+    // keeps none come up expanded.
+    int RestoreExpandedStates();
+    int RestoreExpandedState(QTreeWidgetItem* item, bool* restored);
+    int SaveExpandedState(QTreeWidgetItem* item);
+    // An icon of the image scaled to the height, mirrored as the image rows
+    // run bottom up; empty for an unknown pixel format.
+    static QIcon MakeIcon(qvl::IConstImage* image, int height);
+
     // The links menu of a data row, and choosing one of its links.
     std::unique_ptr<QMenu> MakeLinksMenu(QTreeWidgetItem* item);
     void SelectLinkItems(QAction* chosen);
@@ -87,8 +109,6 @@ private:
     void OnNewProjectActionClicked();
     void UpdateLinkActions();
     void UpdateNewFolderAction();
-    void SaveExpandedState(QTreeWidgetItem* item);
-    void RestoreExpandedStates();
 
     qvl::NotifyRef<vk::IStorageHosts3> m_hosts;
     qvl::Ref<vk::IPanelDialog> m_panel;
@@ -98,5 +118,12 @@ private:
     QPointer<QAction> m_unlinkAction;
     std::atomic<bool> m_updatePending{false};
     bool m_restoring = false;
+    // Loaded when the panel is made: an icon cannot be made before the
+    // application exists, and the library is loaded before it.
+    QIcon m_projectIcon;
+    QIcon m_folderIcon;
+    // Only compared, never dereferenced: the links hold the items.
+    std::unordered_set<const vk::IData*> m_linkedData;
+    bool m_linkedDataIndexed = false;
     int m_rebuilds = 0;
 };

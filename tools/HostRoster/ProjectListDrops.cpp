@@ -175,7 +175,8 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
     // The drop is judged again: a drop may arrive without the move that
     // asked first, and a folder must never go below itself.
     QVL_RETURN_FAIL_IF(!AcceptsDrop(record, target));
-    QVL_RETURN_FAIL_IF_NULL(m_hosts);
+    const Ref<vk::IStorageHosts3> hosts = Hosts();
+    QVL_RETURN_FAIL_IF_NULL(hosts);
     Ref<IObject> dragged;
     record->GetData(dragged.OutParam());
     Ref<IObject> object = GetItemObject(target);
@@ -186,10 +187,10 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 
     Ref<vk::ICaseFile> source;
     Ref<vk::ICaseFile> destination;
-    QVL_FORWARD_FAILURE(draggedData ? m_hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
-                                    : m_hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()));
-    QVL_FORWARD_FAILURE(targetData ? m_hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
-                                   : m_hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()));
+    QVL_FORWARD_FAILURE(draggedData ? hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
+                                    : hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()));
+    QVL_FORWARD_FAILURE(targetData ? hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
+                                   : hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()));
     QVL_RETURN_FAIL_IF(!source || !destination);
 
     Ref<ICollection> moved;
@@ -204,9 +205,9 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
             QVL_RETURN_FAIL_IF_NULL(items);
             QVL_FORWARD_FAILURE(items->IndexOf(targetData.Get(), &index));
             QVL_RETURN_FAIL_IF(index < 0);
-            QVL_FORWARD_FAILURE(m_hosts->MoveDataAt(draggedData.Get(), folder.Get(), index));
+            QVL_FORWARD_FAILURE(hosts->MoveDataAt(draggedData.Get(), folder.Get(), index));
         } else {
-            QVL_FORWARD_FAILURE(m_hosts->MoveData(draggedData.Get(), targetFolder.Get()));
+            QVL_FORWARD_FAILURE(hosts->MoveData(draggedData.Get(), targetFolder.Get()));
         }
         Ref<ICollectionFactory> collections = CHostRosterPlugin::GetImport<ICollectionFactory>("CollectionFactory");
         QVL_RETURN_FAIL_IF_NULL(collections);
@@ -215,7 +216,7 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
         moved->Add(draggedData.Get());
     } else {
         QVL_RETURN_FAIL_IF_NULL(targetFolder);
-        QVL_FORWARD_FAILURE(m_hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()));
+        QVL_FORWARD_FAILURE(hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()));
         QVL_FORWARD_FAILURE(draggedFolder->GetAllData(moved.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(moved);
     }

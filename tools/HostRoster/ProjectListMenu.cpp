@@ -46,14 +46,6 @@ Ref<IObject> ActiveView()
     return Ref<IObject>(QueryRef<vk::IDataView2>(view.Get()).Get());
 }
 
-bool HasLinks(vk::IStorageHosts3* hosts, vk::IData* data)
-{
-    Ref<vk::ICaseFile> project;
-    Ref<ICollection> links;
-    return hosts->GetProjectOfData(data, project.OutParam()) >= 0 && project &&
-           project->GetLinksWith(data, links.OutParam()) >= 0 && links && links->GetCount() > 0;
-}
-
 // The entries the object's own menu offers, each action holding the raw
 // pointer of its command; false when an entry is faulty.
 bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject>>& commands)
@@ -86,7 +78,7 @@ ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
     ContextMenu context;
     QTreeWidgetItem* row = itemAt(point);
     context.clicked = GetItemObject(row);
-    if (!context.clicked || !m_hosts)
+    if (!context.clicked || !Hosts())
         return context;
     QTreeWidgetItem* serverRow = row;
     while (serverRow->parent() != nullptr)
@@ -103,7 +95,7 @@ ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
     const bool file = static_cast<bool>(QueryRef<vk::IFileData>(context.clicked.Get()));
     context.activeView = ActiveView();
     const bool several = selectedItems().size() > 1;
-    const bool linked = data && HasLinks(m_hosts.Get(), data.Get());
+    const bool linked = data && hostroster::HasLinks(Hosts().Get(), data.Get());
 
     std::unique_ptr<QMenu> menu(new QMenu());
     const std::pair<const char*, bool> fixed[] = {
