@@ -32,6 +32,9 @@ using namespace qvl;
 
 namespace {
 
+// Check lines name this source as the panel's diagnostics always have.
+const char* const kSource = "src\\CHostRosterPlugin";
+
 void LogDebug(const char* scope, const char* text)
 {
     if (Ref<ILogger> logger = CHostRosterPlugin::GetImport<ILogger>("Logger"))
@@ -74,7 +77,7 @@ int CHostRosterPlugin::Initialize()
     connect(this, &CHostRosterPlugin::needUpdateServersList, this, &CHostRosterPlugin::UpdateServersList,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     m_hosts = GetImport<vk::IStorageHosts3>("StorageHosts").Get();
-    QVL_RETURN_FAIL_IF_NULL(m_hosts.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(m_hosts.Get(), kSource, __LINE__);
     using H = vk::IStorageHosts;
     for (auto event : {&H::DataServerAdded, &H::DataServerUpdated, &H::DataServerRemoved, &H::DataServerActivated,
                        &H::DataServerDeactivated, &H::NewDataSelected})
@@ -83,11 +86,11 @@ int CHostRosterPlugin::Initialize()
                     DELIVERY_DIRECT);
 
     Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
-    QVL_RETURN_FAIL_IF_NULL(application);
+    QVL_RETURN_FAIL_IF_NULL_AT(application, kSource, __LINE__);
     Ref<vk::IAccordion> accordion;
     application->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam());
     // Without its place in the docks the panel cannot be shown.
-    QVL_RETURN_FAIL_IF_NULL(accordion);
+    QVL_RETURN_FAIL_IF_NULL_AT(accordion, kSource, __LINE__);
 
     auto* panel = new QWidget();
     panel->setObjectName("ServicesList");
@@ -167,6 +170,7 @@ void CHostRosterPlugin::UpdateServersList()
         AddServerItem(server.Get());
     }
     m_linkedDataIndexed = false;
+    DropUnshownThumbnails();
     RestoreExpandedStates();
     m_tree->setUpdatesEnabled(true);
     m_tree->SetRebuilding(false);
@@ -232,19 +236,19 @@ void CHostRosterPlugin::UpdateNewFolderAction()
 void CHostRosterPlugin::OnNewFolderActionClicked()
 {
     if (Ref<vk::IDataFolder> parent = SelectedFolder(m_tree))
-        QVL_ASSERT_AND_RETURN_IF_FAILED(ProjectList::AddNewFolder(parent.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(ProjectList::AddNewFolder(parent.Get()), kSource, __LINE__);
 }
 
 void CHostRosterPlugin::OnLinkClicked()
 {
     if (m_tree)
-        QVL_ASSERT_AND_RETURN_IF_FAILED(m_tree->LinkSelectedData());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_tree->LinkSelectedData(), kSource, __LINE__);
 }
 
 void CHostRosterPlugin::OnUnlinkClicked()
 {
     if (m_tree)
-        QVL_ASSERT_AND_RETURN_IF_FAILED(m_tree->UnlinkSelectedData());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_tree->UnlinkSelectedData(), kSource, __LINE__);
 }
 
 std::unique_ptr<QMenu> CHostRosterPlugin::MakeLinksMenu(QTreeWidgetItem* item)
@@ -357,10 +361,10 @@ void CHostRosterPlugin::OnOpenDataInExplorer(vk::IData* data)
 
 int CHostRosterPlugin::OpenContainingFolder(ICollection* files)
 {
-    QVL_CHECK_PRECOND(files != nullptr && files->GetCount() > 0);
+    QVL_CHECK_PRECOND_AT(files != nullptr && files->GetCount() > 0, kSource, __LINE__);
     const QString path = QString::fromStdString(hostroster::Text(files->GetItemRef<IString>(0).Get()));
     const QFileInfo info(path);
-    QVL_RETURN_FAIL_IF(path.isEmpty() || !info.exists());
+    QVL_RETURN_FAIL_IF_AT(path.isEmpty() || !info.exists(), kSource, __LINE__);
     // The path travels as a URL, never through a command line that a name could
     // break out of. The file manager selects the file in its folder; where none
     // answers on the bus, or it refuses, the desktop opens the folder.
@@ -378,6 +382,6 @@ int CHostRosterPlugin::OpenContainingFolder(ICollection* files)
         });
         return STATUS_OK;
     }
-    QVL_RETURN_FAIL_IF(!QDesktopServices::openUrl(folder));
+    QVL_RETURN_FAIL_IF_AT(!QDesktopServices::openUrl(folder), kSource, __LINE__);
     return STATUS_OK;
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <qvl/ObjectImpl.h>
+#include <qvl/helpers/Ref.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
+#include <qvl/interfaces/IImage.h>
 #include <qvl/helpers/Singleton.h>
 #include <vk/IStorageHosts.h>
 #include <vk/client/IAccordion.h>
@@ -21,6 +23,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -32,7 +35,6 @@ class QTreeWidgetItem;
 
 namespace qvl {
 struct ICollection;
-struct IConstImage;
 }  // namespace qvl
 namespace vk {
 struct IData;
@@ -83,6 +85,7 @@ public:
     // An icon of the image scaled to the height, mirrored as the image rows
     // run bottom up; empty for an unknown pixel format.
     static QIcon MakeIcon(qvl::IConstImage* image, int height);
+    size_t ThumbnailsMade() const { return m_thumbnailsMade; }
 
     // The links menu of a data row, and choosing one of its links.
     std::unique_ptr<QMenu> MakeLinksMenu(QTreeWidgetItem* item);
@@ -122,6 +125,17 @@ private:
     // application exists, and the library is loaded before it.
     QIcon m_projectIcon;
     QIcon m_folderIcon;
+    // The thumbnail of an image object, made once while rows show it.
+    QIcon Thumbnail(qvl::IConstImage* image);
+    void DropUnshownThumbnails();
+    struct CachedThumbnail {
+        qvl::Ref<qvl::IConstImage> image;
+        QIcon icon;
+        unsigned generation;
+    };
+    std::map<qvl::IConstImage*, CachedThumbnail> m_thumbnails;
+    unsigned m_generation = 0;
+    size_t m_thumbnailsMade = 0;
     // Only compared, never dereferenced: the links hold the items.
     std::unordered_set<const vk::IData*> m_linkedData;
     bool m_linkedDataIndexed = false;

@@ -33,6 +33,9 @@ using hostroster::Text;
 
 namespace {
 
+// Check lines name this source as the panel's diagnostics always have.
+const char* const kSource = "src\\CHostRosterPlugin";
+
 // The location a data item's tool tip shows.
 QString Location(vk::IData* data)
 {
@@ -108,7 +111,7 @@ void CHostRosterPlugin::IndexLinkedData()
 
 int CHostRosterPlugin::AddServerItem(vk::IDataServer* server)
 {
-    QVL_CHECK_PRECOND(server != nullptr && m_tree && m_hosts);
+    QVL_CHECK_PRECOND_AT(server != nullptr && m_tree && m_hosts, kSource, __LINE__);
     auto* row = new QTreeWidgetItem();
     bool active = false;
     m_hosts->IsServerActive(server, &active);
@@ -122,14 +125,15 @@ int CHostRosterPlugin::AddServerItem(vk::IDataServer* server)
     if (Ref<vk::IDataServer3> withProjects = QueryRef<vk::IDataServer3>(server)) {
         Ref<ICollection> projects;
         withProjects->GetProjects(projects.OutParam());
-        QVL_RETURN_FAIL_IF_NULL(projects);
+        QVL_RETURN_FAIL_IF_NULL_AT(projects, kSource, __LINE__);
         for (int i = 0; i < projects->GetCount(); ++i)
-            QVL_FORWARD_FAILURE(AddFolderItem(server, projects->GetItemRef<vk::IDataFolder>(i).Get(), row));
+            QVL_FORWARD_FAILURE_AT(AddFolderItem(server, projects->GetItemRef<vk::IDataFolder>(i).Get(), row), kSource,
+                                   __LINE__);
     }
     for (int i = 0; i < server->GetDataCount(); ++i) {
         Ref<vk::IData> data;
         server->GetData(i, data.OutParam());
-        QVL_FORWARD_FAILURE(AddDataItem(data.Get(), row));
+        QVL_FORWARD_FAILURE_AT(AddDataItem(data.Get(), row), kSource, __LINE__);
     }
     return STATUS_OK;
 }
@@ -137,7 +141,7 @@ int CHostRosterPlugin::AddServerItem(vk::IDataServer* server)
 int CHostRosterPlugin::AddFolderItem(vk::IDataServer* server, vk::IDataFolder* folder, QTreeWidgetItem* parent)
 {
     (void)server;
-    QVL_CHECK_PRECOND(parent != nullptr && m_tree && m_hosts);
+    QVL_CHECK_PRECOND_AT(parent != nullptr && m_tree && m_hosts, kSource, __LINE__);
     if (folder == nullptr)
         return STATUS_OK;
     // Built apart and attached whole: a row that fails goes with everything
@@ -147,7 +151,7 @@ int CHostRosterPlugin::AddFolderItem(vk::IDataServer* server, vk::IDataFolder* f
     Ref<vk::ICaseFile> project = QueryRef<vk::ICaseFile>(folder);
     if (project) {
         Ref<vk::ICaseFile> selected;
-        QVL_FORWARD_FAILURE(m_hosts->GetSelectedProject(selected.OutParam()));
+        QVL_FORWARD_FAILURE_AT(m_hosts->GetSelectedProject(selected.OutParam()), kSource, __LINE__);
         if (selected.Get() == project.Get())
             row->setForeground(0, QColor(ProjectList::kActiveColour));
         Ref<IString> file;
@@ -155,7 +159,7 @@ int CHostRosterPlugin::AddFolderItem(vk::IDataServer* server, vk::IDataFolder* f
             row->setToolTip(0, QString::fromStdString(Text(file.Get())));
     }
     Ref<IString> name;
-    QVL_FORWARD_FAILURE(folder->GetName(name.OutParam()));
+    QVL_FORWARD_FAILURE_AT(folder->GetName(name.OutParam()), kSource, __LINE__);
     std::string text = Text(name.Get());
     if (project) {
         if (IsModified(folder))
@@ -176,18 +180,19 @@ int CHostRosterPlugin::AddFolderItem(vk::IDataServer* server, vk::IDataFolder* f
     Ref<ICollection2> subFolders;
     folder->GetSubFolders(subFolders.OutParam());
     for (int i = 0; subFolders && i < subFolders->GetCount(); ++i)
-        QVL_FORWARD_FAILURE(AddFolderItem(server, subFolders->GetItemRef<vk::IDataFolder>(i).Get(), row.get()));
+        QVL_FORWARD_FAILURE_AT(AddFolderItem(server, subFolders->GetItemRef<vk::IDataFolder>(i).Get(), row.get()),
+                               kSource, __LINE__);
     Ref<ICollection2> items;
     folder->GetData(items.OutParam());
     for (int i = 0; items && i < items->GetCount(); ++i)
-        QVL_FORWARD_FAILURE(AddDataItem(items->GetItemRef<vk::IData>(i).Get(), row.get()));
+        QVL_FORWARD_FAILURE_AT(AddDataItem(items->GetItemRef<vk::IData>(i).Get(), row.get()), kSource, __LINE__);
     parent->addChild(row.release());
     return STATUS_OK;
 }
 
 int CHostRosterPlugin::AddDataItem(vk::IData* data, QTreeWidgetItem* parent)
 {
-    QVL_CHECK_PRECOND(parent != nullptr && m_tree && m_hosts);
+    QVL_CHECK_PRECOND_AT(parent != nullptr && m_tree && m_hosts, kSource, __LINE__);
     if (data == nullptr)
         return STATUS_OK;
     auto* row = new QTreeWidgetItem();
@@ -210,7 +215,7 @@ int CHostRosterPlugin::AddDataItem(vk::IData* data, QTreeWidgetItem* parent)
     if (Ref<vk::IPictureData> picture = QueryRef<vk::IPictureData>(data)) {
         Ref<IConstImage> image;
         picture->GetImage(image.OutParam());
-        const QIcon icon = MakeIcon(image.Get(), ProjectList::kThumbnailHeight);
+        const QIcon icon = Thumbnail(image.Get());
         if (!icon.isNull()) {
             const QSize size = icon.actualSize(QSize(ProjectList::kThumbnailHeight, ProjectList::kThumbnailHeight));
             if (size != m_tree->iconSize())
@@ -221,6 +226,33 @@ int CHostRosterPlugin::AddDataItem(vk::IData* data, QTreeWidgetItem* parent)
     m_tree->SetItemObject(row, data);
     parent->addChild(row);
     return STATUS_OK;
+}
+
+QIcon CHostRosterPlugin::Thumbnail(IConstImage* image)
+{
+    // Scaling a picture of some megapixels takes tens of milliseconds, and every
+    // selection rebuilds the tree. A const image never changes its pixels, so the
+    // thumbnail of one image object is made once; the cache holds the image, so
+    // that no other image can take its address while it is cached.
+    if (image == nullptr)
+        return QIcon();
+    auto found = m_thumbnails.find(image);
+    if (found == m_thumbnails.end()) {
+        found = m_thumbnails
+                    .emplace(image, CachedThumbnail{Ref<IConstImage>(image),
+                                                    MakeIcon(image, ProjectList::kThumbnailHeight), 0})
+                    .first;
+        ++m_thumbnailsMade;
+    }
+    found->second.generation = m_generation;
+    return found->second.icon;
+}
+
+void CHostRosterPlugin::DropUnshownThumbnails()
+{
+    for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();)
+        it = it->second.generation == m_generation ? std::next(it) : m_thumbnails.erase(it);
+    ++m_generation;
 }
 
 QIcon CHostRosterPlugin::MakeIcon(IConstImage* image, int height)
@@ -254,7 +286,7 @@ QIcon CHostRosterPlugin::MakeIcon(IConstImage* image, int height)
 
 int CHostRosterPlugin::RestoreExpandedStates()
 {
-    QVL_CHECK_PRECOND(m_tree);
+    QVL_CHECK_PRECOND_AT(m_tree, kSource, __LINE__);
     // Rows whose object keeps no state come up expanded. Expanding them all at
     // once first costs one pass; one by one, the view would lay itself out
     // again for every row.
@@ -263,14 +295,14 @@ int CHostRosterPlugin::RestoreExpandedStates()
     // its children's own states for later.
     for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
         bool restored = false;
-        QVL_FORWARD_FAILURE(RestoreExpandedState(*it, &restored));
+        QVL_FORWARD_FAILURE_AT(RestoreExpandedState(*it, &restored), kSource, __LINE__);
     }
     return STATUS_OK;
 }
 
 int CHostRosterPlugin::RestoreExpandedState(QTreeWidgetItem* item, bool* restored)
 {
-    QVL_CHECK_PRECOND(item != nullptr && restored != nullptr && m_tree);
+    QVL_CHECK_PRECOND_AT(item != nullptr && restored != nullptr && m_tree, kSource, __LINE__);
     *restored = false;
     Ref<IUserDataContainer> container = QueryRef<IUserDataContainer>(m_tree->GetItemObject(item).Get());
     Ref<IObject> stored;
@@ -280,7 +312,7 @@ int CHostRosterPlugin::RestoreExpandedState(QTreeWidgetItem* item, bool* restore
     if (!flag)
         return STATUS_OK;
     bool expanded = true;
-    QVL_FORWARD_FAILURE(flag->GetBool(&expanded));
+    QVL_FORWARD_FAILURE_AT(flag->GetBool(&expanded), kSource, __LINE__);
     item->setExpanded(expanded);
     *restored = true;
     return STATUS_OK;
@@ -288,7 +320,7 @@ int CHostRosterPlugin::RestoreExpandedState(QTreeWidgetItem* item, bool* restore
 
 int CHostRosterPlugin::SaveExpandedState(QTreeWidgetItem* item)
 {
-    QVL_CHECK_PRECOND(item != nullptr);
+    QVL_CHECK_PRECOND_AT(item != nullptr, kSource, __LINE__);
     if (m_restoring || !m_tree)
         return STATUS_OK;
     Ref<IUserDataContainer> container = QueryRef<IUserDataContainer>(m_tree->GetItemObject(item).Get());
@@ -296,6 +328,6 @@ int CHostRosterPlugin::SaveExpandedState(QTreeWidgetItem* item)
     if (!container || !variants)
         return STATUS_OK;
     Ref<IVariant> flag;
-    QVL_FORWARD_FAILURE(variants->CreateBool(item->isExpanded(), flag.OutParam()));
+    QVL_FORWARD_FAILURE_AT(variants->CreateBool(item->isExpanded(), flag.OutParam()), kSource, __LINE__);
     return container->SetUserData(kExpandedKey, flag.Get());
 }

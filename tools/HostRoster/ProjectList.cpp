@@ -28,6 +28,9 @@ using hostroster::Text;
 
 namespace {
 
+// Check lines name this source as the panel's diagnostics always have.
+const char* const kSource = "src\\ProjectList";
+
 // Column 1 holds only the link marker: no editor ever opens there.
 class NoEditDelegate : public QStyledItemDelegate {
 public:
@@ -224,17 +227,17 @@ void ProjectList::StartEditingNewFolder()
 
 int ProjectList::AddNewFolder(vk::IDataFolder* parent)
 {
-    QVL_CHECK_PRECOND(parent != nullptr);
+    QVL_CHECK_PRECOND_AT(parent != nullptr, kSource, __LINE__);
     Ref<vk::ICaseFileFactory> factory = CHostRosterPlugin::GetImport<vk::ICaseFileFactory>("CaseFileFactory");
-    QVL_RETURN_FAIL_IF_NULL(factory);
+    QVL_RETURN_FAIL_IF_NULL_AT(factory, kSource, __LINE__);
     Ref<vk::IDataFolder> folder;
-    QVL_FORWARD_FAILURE(factory->CreateFolder(folder.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(folder);
+    QVL_FORWARD_FAILURE_AT(factory->CreateFolder(folder.OutParam()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(folder, kSource, __LINE__);
     folder->SetName("New Folder");
     Ref<ICollection2> subFolders;
     parent->GetSubFolders(subFolders.OutParam());
-    QVL_RETURN_FAIL_IF_NULL(subFolders);
-    QVL_FORWARD_FAILURE(subFolders->InsertAt(0, folder.Get()));
+    QVL_RETURN_FAIL_IF_NULL_AT(subFolders, kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(subFolders->InsertAt(0, folder.Get()), kSource, __LINE__);
     return STATUS_OK;
 }
 
@@ -322,7 +325,7 @@ int ProjectList::LinkSelectedData()
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
-    QVL_RETURN_FAIL_IF(!SelectionLink(items, project));
+    QVL_RETURN_FAIL_IF_AT(!SelectionLink(items, project), kSource, __LINE__);
     // The link lists its items from the lowest row of the tree up.
     std::map<QTreeWidgetItem*, int> position;
     int index = 0;
@@ -335,12 +338,12 @@ int ProjectList::LinkSelectedData()
     for (auto it = byPosition.rbegin(); it != byPosition.rend(); ++it)
         ordered.push_back(it->second);
     Ref<vk::IDataLink> link = MakeLink(ordered);
-    QVL_RETURN_FAIL_IF_NULL(link);
-    QVL_RETURN_FAIL_IF(HasLinkOf(project.Get(), link.Get()));
+    QVL_RETURN_FAIL_IF_NULL_AT(link, kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(HasLinkOf(project.Get(), link.Get()), kSource, __LINE__);
     Ref<ICollection2> links;
-    QVL_FORWARD_FAILURE(project->GetLinks(links.OutParam()));
-    QVL_RETURN_FAIL_IF_NULL(links);
-    QVL_FORWARD_FAILURE(links->Add(link.Get()));
+    QVL_FORWARD_FAILURE_AT(project->GetLinks(links.OutParam()), kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_NULL_AT(links, kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(links->Add(link.Get()), kSource, __LINE__);
     return STATUS_OK;
 }
 
@@ -348,11 +351,11 @@ int ProjectList::UnlinkSelectedData()
 {
     std::vector<Ref<vk::IData>> items;
     Ref<vk::ICaseFile> project;
-    QVL_RETURN_FAIL_IF(!SelectionLink(items, project));
+    QVL_RETURN_FAIL_IF_AT(!SelectionLink(items, project), kSource, __LINE__);
     Ref<vk::IDataLink> link = MakeLink(items);
-    QVL_RETURN_FAIL_IF_NULL(link);
+    QVL_RETURN_FAIL_IF_NULL_AT(link, kSource, __LINE__);
     Ref<ICollection2> members;
-    QVL_FORWARD_FAILURE(link->GetItems(members.OutParam()));
-    QVL_FORWARD_FAILURE(project->RemoveLink(members.Get()));
+    QVL_FORWARD_FAILURE_AT(link->GetItems(members.OutParam()), kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(project->RemoveLink(members.Get()), kSource, __LINE__);
     return STATUS_OK;
 }

@@ -281,15 +281,20 @@ TEST_F(ProjectListTest, AFolderNeverGoesIntoItselfOrBelowItself)
         EXPECT_EQ(ProjectList::CanDropFolderOn(c.dragged, c.target), c.accepted) << c.name;
 }
 
-// Every rebuild makes the thumbnails of the pictures as they are then: a
-// picture changed in place shows its new pixels at the next rebuild.
-TEST_F(ProjectListTest, ThumbnailsShowThePictureAsItIsAtTheRebuild)
+// A picture's thumbnail is made from its image once and shown at every rebuild;
+// a picture that gets another image shows that one's at the next rebuild.
+TEST_F(ProjectListTest, ThumbnailsShowThePicturesImage)
 {
-    Ref<IImage> image;
-    Instance<ImageFactory>()->CreateImage(64, 32, 1, 0, 0, image.OutParam());  // black
-    Ref<IConstImage> constImage;
-    ASSERT_EQ(0, Instance<ImageFactory>()->ToConstImage(image.Get(), constImage.OutParam()));
-    Ref<layertest::CPicture> picture(new layertest::CPicture(constImage.Get(), "gem.png"));
+    auto imageOf = [](unsigned char value) {
+        Ref<IImage> image;
+        Instance<ImageFactory>()->CreateImage(64, 32, 1, 0, 0, image.OutParam());
+        Ref<IConstImage> constImage;
+        EXPECT_EQ(0, Instance<ImageFactory>()->ToConstImage(image.Get(), constImage.OutParam()));
+        // Filled before anything shows it: a const image keeps its pixels after.
+        std::memset(const_cast<void*>(constImage->GetData()), value, static_cast<size_t>(constImage->GetStride()) * 32);
+        return constImage;
+    };
+    Ref<layertest::CPicture> picture(new layertest::CPicture(imageOf(0).Get(), "gem.png"));
     Ref<vk::IDataFolder> root = AsFolder(project.Get());
     AddData(root.Get(), picture->Data());
     auto centre = [&] {
@@ -298,12 +303,16 @@ TEST_F(ProjectListTest, ThumbnailsShowThePictureAsItIsAtTheRebuild)
         return icon.pixmap(22, 11).toImage().pixelColor(11, 5);
     };
 
-    plugin->UpdateServersList();
+    const size_t before = plugin->ThumbnailsMade();
+    for (int i = 0; i < 3; ++i)
+        plugin->UpdateServersList();
+    EXPECT_EQ(plugin->ThumbnailsMade(), before + 1);
     EXPECT_EQ(tree->iconSize(), QSize(22, 11));
     EXPECT_EQ(centre(), QColor(0, 0, 0));
-    std::memset(const_cast<void*>(constImage->GetData()), 255, static_cast<size_t>(constImage->GetStride()) * 32);
+    picture->image = imageOf(255);
     plugin->UpdateServersList();
     EXPECT_EQ(centre(), QColor(255, 255, 255));
+    EXPECT_EQ(plugin->ThumbnailsMade(), before + 2);
 }
 
 }  // namespace

@@ -351,6 +351,28 @@ TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
     EXPECT_EQ(subs->GetCount(), 1);
 }
 
+// The row builders refuse what they cannot build with a check line that names
+// the plug-in's source, and add no row.
+TEST_F(ServicesActionsTest, RowBuildersRefuseMissingServersAndParents)
+{
+    plugin->UpdateServersList();
+    const int rows = Tree()->topLevelItemCount();
+    Ref<datatest::CTestData> item = datatest::Item("loose");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->AddServerItem(nullptr), -7);
+    EXPECT_EQ(plugin->AddDataItem(item->Data(), nullptr), -7);
+    EXPECT_EQ(plugin->AddFolderItem(nullptr, root.Get(), nullptr), -7);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("QVL_CHECK_PRECOND: [src\\CHostRosterPlugin:"), std::string::npos) << output;
+    EXPECT_EQ(Tree()->topLevelItemCount(), rows);
+    // A null folder or item is no failure: nothing is added.
+    QTreeWidgetItem* top = Tree()->topLevelItem(0);
+    const int children = top->childCount();
+    EXPECT_EQ(plugin->AddFolderItem(nullptr, nullptr, top), 0);
+    EXPECT_EQ(plugin->AddDataItem(nullptr, top), 0);
+    EXPECT_EQ(top->childCount(), children);
+}
+
 // "Open containing folder" on a session bus of the test's own (dbus-run-session):
 // a file manager there is a real process on the bus, which selects the file; without
 // one, or when it refuses, the desktop opens the file's folder.
