@@ -107,6 +107,17 @@ int pop()
 
 int getMeshIndex(in int leaf) { return (leaf & 0xFFFFFF) - 1; }
 
+// Triangle t of the mesh the subtree names, against the ray: its corners counted
+// from the first vertex of all meshes and its mesh id, and the hit.
+vec3 HitTriangle(in SRay ray, in ivec4 subtree, in int t, out ivec4 triangle, out vec3 normal)
+{
+    triangle = texelFetch(uGeometryTriangTexture, t + subtree.TRG_OFFSET);
+    triangle.xyz += ivec3(subtree.VRT_OFFSET);
+    return IntersectTriangle(ray, texelFetch(uGeometryVertexTexture, triangle.x).xyz,
+                             texelFetch(uGeometryVertexTexture, triangle.y).xyz,
+                             texelFetch(uGeometryVertexTexture, triangle.z).xyz, normal);
+}
+
 // When the ray enters the box of a node, or MAXFLOAT when it misses it, leaves it
 // behind the origin or enters it beyond the limit.
 float EnterBox(in int node, in vec3 inverse, in vec3 scaledOrigin, in float limit)
@@ -196,14 +207,11 @@ ivec4 LayerNearestHit(in SRay ray, in vec3 inverse, inout SIntersect hit)
                 continue;
         } else if (info.x < 0) {
             for (int t = info.y; t <= info.z; ++t) {
-                ivec4 triangle = texelFetch(uGeometryTriangTexture, t + subtree.TRG_OFFSET);
-                ivec3 corners = triangle.xyz + ivec3(subtree.VRT_OFFSET);
+                ivec4 triangle;
                 vec3 normal;
-                vec3 tuv = IntersectTriangle(ray, texelFetch(uGeometryVertexTexture, corners.x).xyz,
-                                             texelFetch(uGeometryVertexTexture, corners.y).xyz,
-                                             texelFetch(uGeometryVertexTexture, corners.z).xyz, normal);
+                vec3 tuv = HitTriangle(ray, subtree, t, triangle, normal);
                 if (tuv.x < hit.TimeUV.x) {
-                    result = ivec4(corners, subtree.MAT_OFFSET);
+                    result = ivec4(triangle.xyz, subtree.MAT_OFFSET);
                     hit = SIntersect(tuv, triangle.w, normal);
                 }
             }
@@ -252,12 +260,9 @@ void InclusionsAnyHit(in SRay ray, in vec3 inverse, in float maxDistance, in int
                 continue;
         } else if (info.x < 0) {
             for (int t = info.y; t <= info.z; ++t) {
-                ivec4 triangle = texelFetch(uGeometryTriangTexture, t + subtree.TRG_OFFSET);
-                ivec3 corners = triangle.xyz + ivec3(subtree.VRT_OFFSET);
+                ivec4 triangle;
                 vec3 normal;
-                float distance = IntersectTriangle(ray, texelFetch(uGeometryVertexTexture, corners.x).xyz,
-                                                   texelFetch(uGeometryVertexTexture, corners.y).xyz,
-                                                   texelFetch(uGeometryVertexTexture, corners.z).xyz, normal).x;
+                float distance = HitTriangle(ray, subtree, t, triangle, normal).x;
                 @@ifdef INCLUSIONS_IN_DOF@@
                 if (distance <= maxDistance) {
                     float depth = opticalDepth + distance * refractiveIndex;
