@@ -127,12 +127,15 @@ BinaryTree GeometrySet::TopBinaryTree(std::vector<std::int32_t>& order)
     return binary;
 }
 
-void GeometrySet::AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes)
+void GeometrySet::AppendNodes(const QuadTree& tree)
 {
-    m_arrays.nodeInfo.insert(m_arrays.nodeInfo.end(), info.begin(), info.end());
-    for (const Aabb& box : boxes) {
-        m_arrays.minPoints.insert(m_arrays.minPoints.end(), {box.lo[0], box.lo[1], box.lo[2], 0.0f});
-        m_arrays.maxPoints.insert(m_arrays.maxPoints.end(), {box.hi[0], box.hi[1], box.hi[2], 0.0f});
+    for (std::size_t n = 0; n < tree.NodeCount(); ++n) {
+        const bvh::NodeInfo& node = tree.Node(n);
+        m_arrays.nodeInfo.insert(m_arrays.nodeInfo.end(), {node.x, node.y, node.z, node.w});
+        const auto& lo = tree.MinPoint(n);
+        const auto& hi = tree.MaxPoint(n);
+        m_arrays.minPoints.insert(m_arrays.minPoints.end(), lo.begin(), lo.end());
+        m_arrays.maxPoints.insert(m_arrays.maxPoints.end(), hi.begin(), hi.end());
     }
 }
 
@@ -168,17 +171,14 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         }
     }
 
-    // Bottom level: every mesh's QBVH in the tracer's layout.
-    std::vector<WideBvh> bottom;
-    bottom.reserve(m_instances.size());
-    int bottomDepth = 1;
+    // Every mesh has its tree: its leaves lead to triangles.
+    m_bottomDepth = 1;
     for (const MeshInstance& instance : m_instances) {
         if (!instance.mesh->tree) {
             EndOnAssertion("aQBVH != NULL", "Error! Failed to update bottom-level BVH of OpenGL element",
                            "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
         }
-        bottom.push_back(WideFromQuad(instance.mesh->tree->QuadBVH(), {}));
-        bottomDepth = std::max(bottomDepth, bottom.back().depth);
+        m_bottomDepth = std::max(m_bottomDepth, static_cast<int>(instance.mesh->tree->QuadBVH().Depth()));
     }
 
     // The top level: the binary tree over the meshes, collapsed with the root's two
@@ -191,29 +191,15 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
         EndOnAssertion("aQBVH != NULL", "Error! Failed to update high-level BVH of ray-tracing scene", "Code\\Geometry",
                        __LINE__, __PRETTY_FUNCTION__);
     QuadTree& quad = *m_QBVH;
+    m_topDepth = quad.Depth();
     m_layerRoot = mixed ? 1 : layerCount > 0 ? 0 : -1;
     m_otherRoot = mixed ? 2 : layerCount < m_instances.size() ? 0 : -1;
 
-    // Layout: a node per inner QBVH node and per root the tracer starts from, in QBVH
-    // order from node 0, then the mesh trees in upload order.
-    std::vector<std::int32_t> topIndex(quad.NodeCount(), -1);
-    std::int32_t topCount = 0;
-    for (std::size_t q = 0; q < quad.NodeCount(); ++q)
-        if (!quad.IsLeaf(q) || static_cast<std::int32_t>(q) == m_layerRoot ||
-            static_cast<std::int32_t>(q) == m_otherRoot)
-            topIndex[q] = topCount++;
-    std::vector<std::int32_t> meshRoots, vertexBases, triangleBases;
-    std::int32_t nextNode = topCount, nextVertex = 0, nextTriangle = 0;
-    for (std::size_t i = 0; i < m_instances.size(); ++i) {
-        meshRoots.push_back(nextNode);
-        vertexBases.push_back(nextVertex);
-        triangleBases.push_back(nextTriangle);
-        nextNode += static_cast<std::int32_t>(bottom[i].nodes.size());
-        nextVertex += m_instances[i].mesh->VertexCount();
-        nextTriangle += m_instances[i].mesh->TriangleCount();
-    }
-
-    // Every leaf of the top level now names its mesh and where the arrays hold it.
+    // Every leaf of the top level now names its mesh and where the arrays hold it:
+    // the meshes follow the top level's nodes in the order of their leaves.
+    std::vector<std::int32_t> leafOrder;
+    auto nextNode = static_cast<std::int32_t>(quad.NodeCount());
+    std::int32_t nextVertex = 0, nextTriangle = 0;
     for (std::size_t q = 0; q < quad.NodeCount(); ++q) {
         if (!quad.IsLeaf(q))
             continue;
@@ -228,86 +214,43 @@ void GeometrySet::Build(const std::vector<const Mesh*>& layers, const std::vecto
             EndOnAssertion("aGeomID < static_cast<int> (myGeometries.size())",
                            "Error! Invalid leaf node in high-level BVH (contains out-of-range object)",
                            "Code\\Geometry", __LINE__, __PRETTY_FUNCTION__);
+        const Mesh& mesh = *m_instances[g].mesh;
         const std::int32_t layer = m_instances[g].id >= 0 ? 1 << 24 : 0;
-        quad.Node(q) = {(g + 1) | layer, meshRoots[g], vertexBases[g], triangleBases[g]};
+        quad.Node(q) = {(g + 1) | layer, nextNode, nextVertex, nextTriangle};
+        leafOrder.push_back(g);
+        nextNode += static_cast<std::int32_t>(mesh.tree->QuadBVH().NodeCount());
+        nextVertex += mesh.VertexCount();
+        nextTriangle += mesh.TriangleCount();
     }
 
-    std::vector<int> level(static_cast<std::size_t>(topCount), 1);
-    int topDepth = 0;
-    for (std::size_t q = 0; q < quad.NodeCount(); ++q) {
-        if (topIndex[q] < 0)
-            continue;
-        std::array<std::int32_t, 16> info{};
-        for (int k = 0; k < 4; ++k)
-            info[4 * k] = kChildEmpty;
-        std::array<Aabb, 4> boxes;
-        const auto slot = [&](int k, std::size_t c) {
-            boxes[k].lo = quad.MinPoint(c);
-            boxes[k].hi = quad.MaxPoint(c);
-            if (c != q && topIndex[c] >= 0) {
-                info[4 * k] = topIndex[c];
-                level[topIndex[c]] = level[topIndex[q]] + 1;  // children follow their parent
-            } else {
-                const bvh::NodeInfo& leaf = quad.Node(c);
-                info[4 * k] = kChildMesh;
-                info[4 * k + 1] = leaf.y;
-                info[4 * k + 2] = (leaf.x & 0xFFFFFF) - 1;
-            }
-        };
-        if (quad.IsLeaf(q))
-            slot(0, q);
-        else
-            for (int k = 0; k < quad.ChildCount(q); ++k)
-                slot(k, static_cast<std::size_t>(quad.FirstChild(q) + k));
-        topDepth = std::max(topDepth, level[topIndex[q]]);
-        AppendNode(info, boxes);
-    }
-
-    for (std::size_t i = 0; i < m_instances.size(); ++i) {
-        const Mesh& mesh = *m_instances[i].mesh;
+    const auto nodes = static_cast<std::size_t>(nextNode);
+    m_arrays.nodeInfo.reserve(4 * nodes);
+    m_arrays.minPoints.reserve(3 * nodes);
+    m_arrays.maxPoints.reserve(3 * nodes);
+    m_arrays.vertices.reserve(3 * static_cast<std::size_t>(nextVertex));
+    m_arrays.normals.reserve(3 * static_cast<std::size_t>(nextVertex));
+    m_arrays.triangles.reserve(4 * static_cast<std::size_t>(nextTriangle));
+    AppendNodes(quad);
+    for (const std::int32_t g : leafOrder) {
+        const Mesh& mesh = *m_instances[g].mesh;
         const MeshTree& tree = *mesh.tree;
-        const auto vertexBase = static_cast<std::int32_t>(m_arrays.vertices.size() / 4);
-        const auto triangleBase = static_cast<std::int32_t>(m_arrays.triangles.size() / 4);
-        for (std::size_t v = 0; v < mesh.vertices.size() / 3; ++v)
-            for (int axis = 0; axis < 4; ++axis) {
-                m_arrays.vertices.push_back(axis < 3 ? mesh.vertices[3 * v + axis] : 1.0f);
-                m_arrays.normals.push_back(axis < 3 ? tree.normals[3 * v + axis] : 0.0f);
-            }
-        const std::int32_t nodeBase = meshRoots[i];
-        for (const WideNode& node : bottom[i].nodes) {
-            std::array<std::int32_t, 16> info{};
-            std::array<Aabb, 4> boxes;
-            for (int k = 0; k < 4; ++k) {
-                info[4 * k] = node.child[k] >= 0 ? node.child[k] + nodeBase : node.child[k];
-                info[4 * k + 1] = node.child[k] == kChildLeaf ? node.first[k] + triangleBase : 0;
-                info[4 * k + 2] = node.count[k];
-                boxes[k] = node.child[k] == kChildEmpty ? Aabb{} : node.box[k];
-            }
-            AppendNode(info, boxes);
-        }
-        for (std::int32_t t : tree.order) {
-            const std::int32_t texel[4] = {vertexBase + mesh.triangles[3 * t], vertexBase + mesh.triangles[3 * t + 1],
-                                           vertexBase + mesh.triangles[3 * t + 2], m_instances[i].id};
-            m_arrays.triangles.insert(m_arrays.triangles.end(), texel, texel + 4);
-        }
+        AppendNodes(tree.QuadBVH());
+        m_arrays.vertices.insert(m_arrays.vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+        m_arrays.normals.insert(m_arrays.normals.end(), tree.normals.begin(), tree.normals.end());
+        for (const std::int32_t t : tree.order)
+            m_arrays.triangles.insert(m_arrays.triangles.end(), {mesh.triangles[3 * t], mesh.triangles[3 * t + 1],
+                                                                 mesh.triangles[3 * t + 2], m_instances[g].id});
     }
-
-    // Visiting a node pushes at most three siblings beyond the one taken next, on
-    // every level of both trees.
-    m_stackSize = 3 * (topDepth + bottomDepth) + 1;
-    FillMaterials(layers, inclusions);
+    FillMaterials();
 }
 
-void GeometrySet::FillMaterials(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions)
+void GeometrySet::FillMaterials()
 {
-    m_arrays.materials.assign(8 * (layers.size() + inclusions.size()), 0.0f);
-    size_t slot = 0;
-    for (const auto* group : {&layers, &inclusions})
-        for (const Mesh* mesh : *group) {
-            if (mesh)
-                std::copy(mesh->material.begin(), mesh->material.end(), m_arrays.materials.begin() + 8 * slot);
-            ++slot;
-        }
+    m_arrays.materials.clear();
+    m_arrays.materials.reserve(8 * m_instances.size());
+    for (const MeshInstance& instance : m_instances)
+        m_arrays.materials.insert(m_arrays.materials.end(), instance.mesh->material.begin(),
+                                  instance.mesh->material.end());
 }
 
 }  // namespace gem

@@ -16,21 +16,23 @@
 
 namespace gem {
 
-// Node slot kinds beyond an inner child index (>= 0): kChildLeaf and kChildEmpty of
-// Bvh.h, and a top-level slot that leads into a mesh's tree.
-constexpr std::int32_t kChildMesh = -3;
-
+// What the tracer reads from its texture buffers, one record per node: the top-level
+// QBVH's nodes from index 0, then every mesh's QBVH from its tree offset, in the
+// order in which the meshes' leaves stand in the top level.
 struct GpuSceneArrays {
-    // Per node four slots and the child's box. A slot is (inner node, 0, 0, 0),
-    // (kChildLeaf, first triangle, triangle count, 0), (kChildMesh, the mesh tree's
-    // root node, the mesh's position in the upload order, 0) or (kChildEmpty, 0, 0, 0).
+    // Four per node. An inner node is (0, first child counted from its own tree's
+    // first node, children - 1, level); a leaf of a mesh's tree is (-1, first
+    // triangle, last triangle, level), counted from the mesh's first triangle; a
+    // top-level leaf names its mesh: ((position + 1) | (1 << 24 for a layer), tree
+    // offset, vertex offset, triangle offset).
     std::vector<std::int32_t> nodeInfo;
-    std::vector<float> minPoints;  // four floats per slot
+    std::vector<float> minPoints;  // three per node: the corners of its own box
     std::vector<float> maxPoints;
-    std::vector<float> vertices;          // four floats per vertex
-    std::vector<float> normals;           // four floats per vertex
-    std::vector<std::int32_t> triangles;  // (v0, v1, v2, mesh id) in tree order
-    std::vector<float> materials;         // eight floats per material slot
+    std::vector<float> vertices;  // three per vertex
+    std::vector<float> normals;   // three per vertex
+    std::vector<std::int32_t>
+        triangles;                 // (a, b, c, mesh id) in tree order, a b c counted from the mesh's first vertex
+    std::vector<float> materials;  // eight per mesh, in upload order
 };
 
 // A mesh with triangles as one primitive of the top level: the box of its tree, and
@@ -73,12 +75,14 @@ public:
         return static_cast<const MeshInstance*>(myGeometries[static_cast<std::size_t>(index)]);
     }
 
-    // Layers take material slots 0 .. layers-1 by their position (empty entries keep
-    // a zero slot), inclusion k takes slot layers + k. Identifiers are assigned again
-    // from the positions: layer i gets i, inclusion k gets -(k + 1). Meshes without a
-    // tree get one, built on the calling thread; the others keep theirs.
+    // Identifiers are assigned again from the positions: layer i gets i, inclusion k
+    // gets -(k + 1). The meshes with triangles are uploaded, the layers first, each in
+    // its list's order; meshes without a tree get one, built on the calling thread,
+    // and the others keep theirs.
     void Build(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
-    void FillMaterials(const std::vector<const Mesh*>& layers, const std::vector<const Mesh*>& inclusions);
+    // The materials of the uploaded meshes as they are now, in upload order: a change
+    // of material alone needs no new tree.
+    void FillMaterials();
 
     int MeshCount() const { return m_meshCount; }
     // The top-level QBVH of the last Build; asking before any Build is a broken
@@ -89,8 +93,9 @@ public:
     // triangles.
     std::int32_t LayerRoot() const { return m_layerRoot; }
     std::int32_t OtherRoot() const { return m_otherRoot; }
-    // Traversal stack entries the deepest path through both levels needs.
-    int StackSize() const { return m_stackSize; }
+    // Traversal stack entries the deepest path through both levels needs: one for
+    // every inner node on it, the depth of the top level and of the deepest mesh tree.
+    int StackSize() const { return m_topDepth + m_bottomDepth; }
     const GpuSceneArrays& Arrays() const { return m_arrays; }
 
     // After Build every leaf of the top-level QBVH holds one mesh: x is (the mesh's
@@ -109,7 +114,7 @@ private:
     // maps its primitive indices to the instances' upload positions.
     BinaryTree TopBinaryTree(std::vector<std::int32_t>& order);
     const bvh::NodeInfo* TopLeaf(std::int32_t node) const;
-    void AppendNode(const std::array<std::int32_t, 16>& info, const std::array<Aabb, 4>& boxes);
+    void AppendNodes(const QuadTree& tree);
 
     std::vector<MeshInstance> m_instances;  // the meshes with triangles, in upload order
     std::unique_ptr<QuadTree> m_QBVH;
@@ -117,7 +122,8 @@ private:
     int m_meshCount = 0;
     std::int32_t m_layerRoot = -1;
     std::int32_t m_otherRoot = -1;
-    int m_stackSize = 0;
+    int m_topDepth = 0;
+    int m_bottomDepth = 0;
 };
 
 }  // namespace gem

@@ -165,12 +165,9 @@ bool CRenderer::updateMaterialData(bool& changed)
         return true;
     changed = true;
     scene->UpdateRelativeIndices();
-    std::vector<const Mesh*> layers, inclusions;
-    for (const auto& mesh : scene->Layers())
-        layers.push_back(mesh.get());
-    for (const auto& mesh : scene->Inclusions())
-        inclusions.push_back(mesh.get());
-    m_geometry.FillMaterials(layers, inclusions);
+    // The meshes are those of the last geometry upload: a mesh is replaced only with a
+    // new geometry revision, which uploads first.
+    m_geometry.FillMaterials();
     const auto& materials = m_geometry.Arrays().materials;
     if (!m_sceneBuffers[6])
         m_sceneBuffers[6] = std::make_unique<TextureBuffer>();
@@ -196,7 +193,7 @@ bool CRenderer::uploadGeometryToGPU()
 
     Aabb bounds;
     const auto& vertices = m_geometry.Arrays().vertices;
-    for (std::size_t v = 0; v + 3 < vertices.size() + 1; v += 4)
+    for (std::size_t v = 0; v + 3 <= vertices.size(); v += 3)
         bounds.Grow(&vertices[v]);
     if (!bounds.Empty()) {
         float diagonal = 0.0f;
@@ -205,8 +202,8 @@ bool CRenderer::uploadGeometryToGPU()
         m_sceneEpsilon = std::max(1e-6f, 1e-5f * std::sqrt(diagonal));
     }
 
-    // Four values per element in every buffer; an empty array leaves its buffer as it
-    // was, since no pass reads it.
+    // Node records and triangles are four integers, corners, vertices and normals three
+    // floats; an empty array leaves its buffer as it was, since no pass reads it.
     const GpuSceneArrays& a = m_geometry.Arrays();
     const std::vector<std::int32_t>* integers[6] = {&a.nodeInfo, nullptr, nullptr, nullptr, nullptr, &a.triangles};
     const std::vector<float>* floats[6] = {nullptr, &a.minPoints, &a.maxPoints, &a.vertices, &a.normals, nullptr};
@@ -216,7 +213,7 @@ bool CRenderer::uploadGeometryToGPU()
         TextureBuffer& buffer = *m_sceneBuffers[k];
         const bool ok = integers[k]
                             ? integers[k]->empty() || buffer.InitInt(integers[k]->size() / 4, 4, integers[k]->data())
-                            : floats[k]->empty() || buffer.InitFloat(floats[k]->size() / 4, 4, floats[k]->data());
+                            : floats[k]->empty() || buffer.InitFloat(floats[k]->size() / 3, 3, floats[k]->data());
         if (!ok) {
             LogError("Failed to upload scene buffer %d\n", k);
             AppendError("Failed to upload the scene to the GPU\n");

@@ -13,15 +13,29 @@ void main()
 )";
 
 // The common ray-tracing code: the scene buffers and the camera, the hit record, the
-// ray-triangle test and the traversal of the two-level four-wide hierarchy. Node n has
-// four slots 4n .. 4n+3 in the node-info, lower-corner and upper-corner buffers; a
-// top-level slot leads into a mesh's own tree. The including program declares
-// uStoneLayer, uInclusionInDOF and uPrevDofPassID and defines STACK_SIZE first.
+// ray-triangle test and the traversal of the two-level four-wide hierarchy. Every node
+// is one record with its own box; an inner node's children follow one another, so
+// the boxes of the children are read where the traversal stands. A top-level leaf
+// leads into a mesh's tree, whose offsets the traversal keeps as its subtree record
+// while it is inside. The including program declares uInclusionInDOF and
+// uPrevDofPassID and defines STACK_SIZE and the record macros first.
 const char* const kBasicFramework = R"(
-#define EMPTY_CHILD (-2)
-#define LEAF_CHILD (-1)
-#define MESH_CHILD (-3)
+#define MAXFLOAT 1.0e15
+#define FLOATEPS 1.0e-7
+#define ZERO vec3(0.0, 0.0, 0.0)
+#define UNIT vec3(1.0, 1.0, 1.0)
+#define PARAM_U(tuv) ((tuv).y)
+#define PARAM_V(tuv) ((tuv).z)
+#define PARAM_W(tuv) (1.0 - (tuv).y - (tuv).z)
 
+uniform int uWinSizeX;
+uniform int uWinSizeY;
+uniform vec3 uCameraRight;
+uniform float uFocalDist;
+uniform float uFocalAngle;
+uniform float uCameraDOF;
+uniform int uLayerBvhOffset;
+uniform int uOtherBvhOffset;
 uniform isamplerBuffer uBvhNodeInfoTexture;
 uniform samplerBuffer uBvhMinPointTexture;
 uniform samplerBuffer uBvhMaxPointTexture;
@@ -29,174 +43,268 @@ uniform samplerBuffer uGeometryVertexTexture;
 uniform samplerBuffer uGeometryNormalTexture;
 uniform isamplerBuffer uGeometryTriangTexture;
 uniform samplerBuffer uObjectMaterialTexture;
-uniform int uLayerBvhOffset;
-uniform int uOtherBvhOffset;
-uniform float uSceneEpsilon = 1e-4;
-uniform vec3 uCameraRight;
-uniform float uFocalDist;
-uniform float uFocalAngle;
-uniform float uCameraDOF;
+uniform float uSceneEpsilon = 1.0e-3;
 
-struct Hit {
-    float t;
-    float u;
-    float v;
-    int triangle;
+struct SRay {
+    vec3 Origin;
+    vec3 Direct;
 };
 
-bool IntersectTriangle(vec3 origin, vec3 direction, int triangle, float tMin, inout Hit hit)
+// TimeUV: the distance in units of the direction's length and the weights of the
+// triangle's second and third vertex; Normal: the geometric normal, not normalised.
+struct SIntersect {
+    vec3 TimeUV;
+    int MeshID;
+    vec3 Normal;
+};
+
+// Per component 1 / d, its size bounded by 1 / FLOATEPS, so that a ray parallel to
+// an axis still measures boxes.
+vec3 Inverse(in vec3 direction)
 {
-    ivec4 corners = texelFetch(uGeometryTriangTexture, triangle);
-    vec3 a = texelFetch(uGeometryVertexTexture, corners.x).xyz;
-    vec3 e1 = texelFetch(uGeometryVertexTexture, corners.y).xyz - a;
-    vec3 e2 = texelFetch(uGeometryVertexTexture, corners.z).xyz - a;
-    vec3 p = cross(direction, e2);
-    float det = dot(e1, p);
-    if (abs(det) < 1e-12)
+    vec3 inverse = 1.0 / max(abs(direction), vec3(FLOATEPS));
+    return mix(inverse, -inverse, lessThan(direction, ZERO));
+}
+
+vec3 IntersectTriangle(in SRay ray, in vec3 p0, in vec3 p1, in vec3 p2, out vec3 normal)
+{
+    vec3 toTriangle = p0 - ray.Origin;
+    vec3 e0 = p1 - p0;
+    vec3 e1 = p0 - p2;
+    normal = cross(e1, e0);
+    vec3 q = cross(ray.Direct, toTriangle);
+    vec3 tuv = vec3(dot(normal, toTriangle), dot(q, e1), dot(q, e0)) * (1.0 / dot(normal, ray.Direct));
+    if (any(lessThan(tuv, ZERO)) || tuv.y + tuv.z > 1.0)
+        tuv.x = MAXFLOAT;
+    return tuv;
+}
+
+// One entry per inner node with children still to visit: the node's first child in
+// bits 0 to 25 and a queue of three child slots in bits 26 to 31, which ends where
+// two neighbouring slots are equal.
+int Stack[STACK_SIZE];
+int Height;
+
+void push(in int entry)
+{
+    if (Height < STACK_SIZE)
+        Stack[Height++] = entry;
+}
+
+int pop()
+{
+    int entry = Stack[Height - 1];
+    int first = entry & 0x03FFFFFF;
+    int slot = (entry >> 26) & 3;
+    int next = (entry >> 28) & 3;
+    int last = (entry >> 30) & 3;
+    if (next == slot)
+        --Height;
+    else
+        Stack[Height - 1] = first | (next << 26) | (last << 28) | (last << 30);
+    return first + slot;
+}
+
+int getMeshIndex(in int leaf) { return (leaf & 0xFFFFFF) - 1; }
+
+// Triangle t of the mesh the subtree names, against the ray: its corners counted
+// from the first vertex of all meshes and its mesh id, and the hit.
+vec3 HitTriangle(in SRay ray, in ivec4 subtree, in int t, out ivec4 triangle, out vec3 normal)
+{
+    triangle = texelFetch(uGeometryTriangTexture, t + subtree.TRG_OFFSET);
+    triangle.xyz += ivec3(subtree.VRT_OFFSET);
+    return IntersectTriangle(ray, texelFetch(uGeometryVertexTexture, triangle.x).xyz,
+                             texelFetch(uGeometryVertexTexture, triangle.y).xyz,
+                             texelFetch(uGeometryVertexTexture, triangle.z).xyz, normal);
+}
+
+// When the ray enters the box of a node, or MAXFLOAT when it misses it, leaves it
+// behind the origin or enters it beyond the limit.
+float EnterBox(in int node, in vec3 inverse, in vec3 scaledOrigin, in float limit)
+{
+    vec3 lo = texelFetch(uBvhMinPointTexture, node).xyz * inverse - scaledOrigin;
+    vec3 hi = texelFetch(uBvhMaxPointTexture, node).xyz * inverse - scaledOrigin;
+    vec3 near = min(lo, hi);
+    vec3 far = max(lo, hi);
+    float enter = max(max(near.x, near.y), near.z);
+    float leave = min(min(far.x, far.y), far.z);
+    return enter <= leave && enter <= limit && leave >= 0.0 ? enter : MAXFLOAT;
+}
+
+// At an inner node (0, first, children - 1, level): goes on to the nearest child the
+// ray meets and keeps the others, nearest first, in one stack entry. False when the
+// ray meets none.
+bool EnterChildren(in ivec4 info, in ivec4 subtree, in vec3 inverse, in vec3 scaledOrigin, in float limit,
+                   inout int node)
+{
+    int first = info.y + subtree.BVH_OFFSET;
+    int last = info.z;
+    vec4 times = vec4(EnterBox(first, inverse, scaledOrigin, limit), EnterBox(first + 1, inverse, scaledOrigin, limit),
+                      last > 1 ? EnterBox(first + 2, inverse, scaledOrigin, limit) : MAXFLOAT,
+                      last > 2 ? EnterBox(first + 3, inverse, scaledOrigin, limit) : MAXFLOAT);
+    ivec4 slots = ivec4(0, 1, 2, 3);
+    if (times.y < times.x) {
+        times.xy = times.yx;
+        slots.xy = slots.yx;
+    }
+    if (times.w < times.z) {
+        times.zw = times.wz;
+        slots.zw = slots.wz;
+    }
+    if (times.z < times.x) {
+        times.xz = times.zx;
+        slots.xz = slots.zx;
+    }
+    if (times.w < times.y) {
+        times.yw = times.wy;
+        slots.yw = slots.wy;
+    }
+    if (times.z < times.y) {
+        times.yz = times.zy;
+        slots.yz = slots.zy;
+    }
+    if (times.x == MAXFLOAT)
         return false;
-    float inv = 1.0 / det;
-    vec3 s = origin - a;
-    float u = dot(s, p) * inv;
-    if (u < 0.0 || u > 1.0)
-        return false;
-    vec3 q = cross(s, e1);
-    float v = dot(direction, q) * inv;
-    if (v < 0.0 || u + v > 1.0)
-        return false;
-    float t = dot(e2, q) * inv;
-    if (t <= tMin || t >= hit.t)
-        return false;
-    hit = Hit(t, u, v, triangle);
+    if (times.y != MAXFLOAT) {
+        int third = times.z != MAXFLOAT ? slots.z : slots.y;
+        int fourth = times.w != MAXFLOAT ? slots.w : slots.z;
+        push(first | (slots.y << 26) | (third << 28) | (fourth << 30));
+    }
+    node = first + slots.x;
     return true;
 }
 
-bool HitsBox(vec3 origin, vec3 inverse, int slot, float tMax)
+// After a leaf, or an inner node the ray misses: the next node from the stack, leaving
+// the mesh's tree when its entries are all taken. False at the end of the traversal.
+bool LeaveNode(inout int node, inout int meshHeight, inout ivec4 subtree)
 {
-    vec3 lo = (texelFetch(uBvhMinPointTexture, slot).xyz - origin) * inverse;
-    vec3 hi = (texelFetch(uBvhMaxPointTexture, slot).xyz - origin) * inverse;
-    vec3 near = min(lo, hi);
-    vec3 far = max(lo, hi);
-    float enter = max(max(near.x, near.y), max(near.z, 0.0));
-    float leave = min(min(far.x, far.y), min(far.z, tMax));
-    return enter <= leave;
-}
-
-vec3 Inverse(vec3 direction)
-{
-    vec3 safe = mix(direction, vec3(1e-20), equal(direction, vec3(0.0)));
-    return 1.0 / safe;
-}
-
-// The node a slot leads to: an inner node of the same tree, or the root of a mesh's
-// tree below a top-level slot; -1 for a triangle leaf or an empty slot.
-int ChildNode(ivec4 info)
-{
-    return info.x >= 0 ? info.x : (info.x == MESH_CHILD ? info.y : -1);
-}
-
-Hit NearestHit(int root, vec3 origin, vec3 direction, float tMax)
-{
-    Hit hit = Hit(tMax, 0.0, 0.0, -1);
-    if (root < 0)
-        return hit;
-    vec3 inverse = Inverse(direction);
-    int stack[STACK_SIZE];
-    int top = 0;
-    stack[top++] = root;
-    while (top > 0) {
-        int node = stack[--top];
-        for (int k = 0; k < 4; ++k) {
-            int slot = 4 * node + k;
-            ivec4 info = texelFetch(uBvhNodeInfoTexture, slot);
-            if (info.x == EMPTY_CHILD || !HitsBox(origin, inverse, slot, hit.t))
-                continue;
-            int child = ChildNode(info);
-            if (child >= 0) {
-                if (top < STACK_SIZE)
-                    stack[top++] = child;
-            } else {
-                for (int t = info.y; t < info.y + info.z; ++t)
-                    IntersectTriangle(origin, direction, t, 0.0, hit);
-            }
-        }
+    if (Height == meshHeight) {
+        meshHeight = -1;
+        subtree = EMPTY_ROOT;
     }
-    return hit;
+    if (Height == 0)
+        return false;
+    node = pop();
+    return true;
 }
 
-vec4 Material(int slot, int texel) { return texelFetch(uObjectMaterialTexture, 2 * slot + texel); }
-
-bool InFocus(int inclusion)
+// The nearest stone-layer triangle: its three vertex indices and the mesh's position,
+// or INALID_HIT; hit receives its distance, weights, mesh id and normal.
+ivec4 LayerNearestHit(in SRay ray, in vec3 inverse, inout SIntersect hit)
 {
-    int pass = uPrevDofPassID;
-    return imageLoad(uInclusionInDOF, 3 * inclusion).x == pass ||
-           (imageLoad(uInclusionInDOF, 3 * inclusion + 1).x == pass &&
-            imageLoad(uInclusionInDOF, 3 * inclusion + 2).x == pass);
+    ivec4 result = INALID_HIT;
+    int node = uLayerBvhOffset;
+    if (node < 0)
+        return result;
+    Height = 0;
+    int meshHeight = -1;
+    ivec4 subtree = EMPTY_ROOT;
+    vec3 scaledOrigin = ray.Origin * inverse;
+    while (true) {
+        ivec4 info = texelFetch(uBvhNodeInfoTexture, node);
+        if (info.x == 0) {
+            if (EnterChildren(info, subtree, inverse, scaledOrigin, hit.TimeUV.x, node))
+                continue;
+        } else if (info.x < 0) {
+            for (int t = info.y; t <= info.z; ++t) {
+                ivec4 triangle;
+                vec3 normal;
+                vec3 tuv = HitTriangle(ray, subtree, t, triangle, normal);
+                if (tuv.x < hit.TimeUV.x) {
+                    result = ivec4(triangle.xyz, subtree.MAT_OFFSET);
+                    hit = SIntersect(tuv, triangle.w, normal);
+                }
+            }
+        } else {
+            subtree = ivec4(getMeshIndex(info.x), info.yzw);
+            node = info.y;
+            meshHeight = Height;
+            continue;
+        }
+        if (!LeaveNode(node, meshHeight, subtree))
+            break;
+    }
+    return result;
 }
 
-// Composites every inclusion triangle met between the origin and tMax (with
-// FILTER_INCLUSIONS only those of inclusions in focus); in the depth-of-field
-// prepass marks instead where each inclusion met lies against the focal band.
-void InclusionsAnyHit(vec3 origin, vec3 direction, float tMax, float opticalDepth, float index, inout vec4 result,
+vec4 Material(in int mesh, in int texel) { return texelFetch(uObjectMaterialTexture, 2 * mesh + texel); }
+
+// Whether the last depth-of-field pass found inclusion k (mesh id -(k + 1)) in the
+// state 0 (in focus), 1 (nearer) or 2 (farther than the focal band).
+bool getStateDOF(in int meshID, in int state) { return imageLoad(uInclusionInDOF, 3 * (-meshID - 1) + state).x == uPrevDofPassID; }
+
+void setStateDOF(in int meshID, in int state) { imageStore(uInclusionInDOF, 3 * (-meshID - 1) + state, ivec4(uPrevDofPassID)); }
+
+// Every inclusion triangle met up to maxDistance: in the depth-of-field prepass marks
+// where each inclusion lies against the focal band; otherwise composites them (with
+// FILTER_INCLUSIONS only those of inclusions found in focus, or found both nearer and
+// farther) and counts the marked ones in mask.y.
+@@ifdef INCLUSIONS_IN_DOF@@
+void InclusionsAnyHit(in SRay ray, in vec3 inverse, in float maxDistance, in float opticalDepth, in float refractiveIndex)
+@@else@@
+void InclusionsAnyHit(in SRay ray, in vec3 inverse, in float maxDistance, in int reflectionCount, inout vec4 color,
                       inout ivec4 mask)
+@@endif@@
 {
-    if (uOtherBvhOffset < 0)
+    int node = uOtherBvhOffset;
+    if (node < 0)
         return;
-    vec3 inverse = Inverse(direction);
-    int stack[STACK_SIZE];
-    int top = 0;
-    stack[top++] = uOtherBvhOffset;
-    while (top > 0) {
-        int node = stack[--top];
-        for (int k = 0; k < 4; ++k) {
-            int slot = 4 * node + k;
-            ivec4 info = texelFetch(uBvhNodeInfoTexture, slot);
-            if (info.x == EMPTY_CHILD || !HitsBox(origin, inverse, slot, tMax))
+    Height = 0;
+    int meshHeight = -1;
+    ivec4 subtree = EMPTY_ROOT;
+    vec3 scaledOrigin = ray.Origin * inverse;
+    while (true) {
+        ivec4 info = texelFetch(uBvhNodeInfoTexture, node);
+        if (info.x == 0) {
+            if (EnterChildren(info, subtree, inverse, scaledOrigin, maxDistance, node))
                 continue;
-            int child = ChildNode(info);
-            if (child >= 0) {
-                if (top < STACK_SIZE)
-                    stack[top++] = child;
-                continue;
-            }
-            for (int t = info.y; t < info.y + info.z; ++t) {
-                Hit hit = Hit(tMax, 0.0, 0.0, -1);
-                if (!IntersectTriangle(origin, direction, t, 0.0, hit))
-                    continue;
-                int id = texelFetch(uGeometryTriangTexture, t).w;
+        } else if (info.x < 0) {
+            for (int t = info.y; t <= info.z; ++t) {
+                ivec4 triangle;
+                vec3 normal;
+                float distance = HitTriangle(ray, subtree, t, triangle, normal).x;
                 @@ifdef INCLUSIONS_IN_DOF@@
-                float depth = opticalDepth + hit.t * index;
-                int state = abs(depth - uFocalDist) < uCameraDOF / index ? 0 : (depth < uFocalDist ? 1 : 2);
-                imageStore(uInclusionInDOF, 3 * (-id - 1) + state, ivec4(uPrevDofPassID));
-                continue;
-                @@endif@@
+                if (distance <= maxDistance) {
+                    float depth = opticalDepth + distance * refractiveIndex;
+                    setStateDOF(triangle.w, abs(depth - uFocalDist) < uCameraDOF / refractiveIndex
+                                                ? 0
+                                                : (depth < uFocalDist ? 1 : 2));
+                }
+                @@else@@
                 @@ifdef FILTER_INCLUSIONS@@
-                if (!InFocus(-id - 1))
-                    continue;
+                if (!getStateDOF(triangle.w, 0) && !(getStateDOF(triangle.w, 1) && getStateDOF(triangle.w, 2)))
+                    distance = MAXFLOAT;
                 @@endif@@
-                int slotOfMesh = uStoneLayer - id;
-                vec4 color = Material(slotOfMesh, 0);
-                result.rgb += (1.0 - result.a) * color.a * color.rgb;
-                result.a += (1.0 - result.a) * color.a;
-                if (Material(slotOfMesh, 1).x != 0.0)
-                    mask.y += 1;
+                if (distance <= maxDistance) {
+                    vec4 inclusion = Material(subtree.MAT_OFFSET, 0);
+                    color.rgb += (1.0 - color.a) * inclusion.a * inclusion.rgb;
+                    color.a += (1.0 - color.a) * inclusion.a;
+                    if (Material(subtree.MAT_OFFSET, 1).x != 0.0)
+                        mask.y += 1;
+                }
+                @@endif@@
             }
+        } else {
+            subtree = ivec4(getMeshIndex(info.x), info.yzw);
+            node = info.y;
+            meshHeight = Height;
+            continue;
         }
+        if (!LeaveNode(node, meshHeight, subtree))
+            break;
     }
 }
 
-vec3 Normal(Hit hit)
+// The hit triangle's normal, normalised: the geometric one, or with SMOOTH_NORMALS
+// the blend of its vertex normals by the hit's weights.
+vec3 HitNormal(in ivec4 triangle, in SIntersect hit)
 {
-    ivec4 corners = texelFetch(uGeometryTriangTexture, hit.triangle);
     @@ifdef SMOOTH_NORMALS@@
-    vec3 n = (1.0 - hit.u - hit.v) * texelFetch(uGeometryNormalTexture, corners.x).xyz +
-             hit.u * texelFetch(uGeometryNormalTexture, corners.y).xyz +
-             hit.v * texelFetch(uGeometryNormalTexture, corners.z).xyz;
-    return normalize(n);
+    return normalize(PARAM_W(hit.TimeUV) * texelFetch(uGeometryNormalTexture, triangle.x).xyz +
+                     PARAM_U(hit.TimeUV) * texelFetch(uGeometryNormalTexture, triangle.y).xyz +
+                     PARAM_V(hit.TimeUV) * texelFetch(uGeometryNormalTexture, triangle.z).xyz);
     @@else@@
-    vec3 a = texelFetch(uGeometryVertexTexture, corners.x).xyz;
-    vec3 b = texelFetch(uGeometryVertexTexture, corners.y).xyz;
-    vec3 c = texelFetch(uGeometryVertexTexture, corners.z).xyz;
-    return normalize(cross(b - a, c - a));
+    return normalize(hit.Normal);
     @@endif@@
 }
 )";
@@ -225,6 +333,16 @@ float fresnelDielectric(float cosI, float ior)
 // Traces refraction through the stone's layers and composites the inclusions that a
 // ray passes inside the outer layer.
 const char* const kTracerFragment = R"(
+#define EMPTY_ROOT ivec4(0)
+#define INALID_HIT ivec4(-1)
+#define MAT_OFFSET x
+#define BVH_OFFSET y
+#define VRT_OFFSET z
+#define TRG_OFFSET w
+#define ABS_IOR x
+#define REL_IOR y
+#define INT_ABSORP z
+#define EXT_ABSORP w
 #define RAY_START_OFFSET 0.2
 #define RAY_FINAL_OFFSET 0.4
 #define MAX_BOUNCES 20
@@ -244,30 +362,36 @@ uniform int uPrevDofPassID = 1;
 
 %%BasicFramework%%
 
-vec4 Trace(vec3 origin, vec3 direction, vec2 pixel, inout ivec4 mask)
+vec4 Trace(in SRay ray, in vec2 pixel, inout ivec4 mask)
 {
     vec4 result = vec4(0.0);
     int reflections = 0;
     float opticalDepth = tan(uFocalAngle) * length(uCameraRight) * (pixel.x * 2.0 - 1.0);
     float index = 1.0;
     for (int bounce = 0; bounce < MAX_BOUNCES; ++bounce) {
-        Hit hit = NearestHit(uLayerBvhOffset, origin, direction, 1e30);
-        if (hit.triangle < 0)
+        vec3 inverse = Inverse(ray.Direct);
+        SIntersect hit = SIntersect(vec3(MAXFLOAT, 0.0, 0.0), 0, ZERO);
+        ivec4 triangle = LayerNearestHit(ray, inverse, hit);
+        if (triangle.x < 0)
             break;
-        int id = texelFetch(uGeometryTriangTexture, hit.triangle).w;
-        vec4 material = Material(id, 0);
-        mask.x |= 1 << id;
-        vec3 normal = Normal(hit);
-        float c = dot(normal, direction);
-        float eta = c > 0.0 ? material.y : 1.0 / material.y;
-        vec3 transmitted = refract(direction, c > 0.0 ? -normal : normal, eta);
-        bool refracted = transmitted != vec3(0.0);
+        vec4 material = Material(triangle.w, 0);
+        mask.x |= 1 << hit.MeshID;
+        vec3 normal = HitNormal(triangle, hit);
+        float c = dot(normal, ray.Direct);
+        float eta = c > 0.0 ? material.REL_IOR : 1.0 / material.REL_IOR;
+        vec3 transmitted = refract(ray.Direct, c > 0.0 ? -normal : normal, eta);
+        bool refracted = transmitted != ZERO;
         if (c < 0.0) {
             if (!refracted)
                 break;
-        } else if (id == uStoneLayer) {
-            InclusionsAnyHit(origin - direction * RAY_START_OFFSET, direction, hit.t + RAY_FINAL_OFFSET,
-                             opticalDepth - RAY_START_OFFSET * index, index, result, mask);
+        } else if (hit.MeshID == uStoneLayer) {
+            SRay inside = SRay(ray.Origin - ray.Direct * RAY_START_OFFSET, ray.Direct);
+#ifdef INCLUSIONS_IN_DOF
+            InclusionsAnyHit(inside, inverse, hit.TimeUV.x + RAY_FINAL_OFFSET, opticalDepth - RAY_START_OFFSET * index,
+                             index);
+#else
+            InclusionsAnyHit(inside, inverse, hit.TimeUV.x + RAY_FINAL_OFFSET, reflections, result, mask);
+#endif
 #ifdef FORCE_REFLECT
             refracted = false;
 #endif
@@ -276,24 +400,29 @@ vec4 Trace(vec3 origin, vec3 direction, vec2 pixel, inout ivec4 mask)
         } else {
             break;
         }
-        opticalDepth += hit.t * index;
+        opticalDepth += hit.TimeUV.x * index;
         if (refracted)
             index *= eta;
-        origin += direction * hit.t;
-        direction = refracted ? transmitted : direction - 2.0 * c * normal;
-        origin += direction * uSceneEpsilon;
+        ray.Origin += ray.Direct * hit.TimeUV.x;
+        ray.Direct = refracted ? transmitted : ray.Direct - 2.0 * c * normal;
+        ray.Origin += ray.Direct * uSceneEpsilon;
     }
     return result;
 }
 
+SRay GenerateRay(in vec2 pixel)
+{
+    vec3 p0 = mix(uOriginLB, uOriginRB, pixel.x);
+    vec3 p1 = mix(uOriginLT, uOriginRT, pixel.x);
+    vec3 d0 = mix(uDirectLB, uDirectRB, pixel.x);
+    vec3 d1 = mix(uDirectLT, uDirectRT, pixel.x);
+    return SRay(mix(p0, p1, pixel.y), normalize(mix(d0, d1, pixel.y)));
+}
+
 void main()
 {
-    vec3 p0 = mix(uOriginLB, uOriginRB, vPixel.x);
-    vec3 p1 = mix(uOriginLT, uOriginRT, vPixel.x);
-    vec3 d0 = mix(uDirectLB, uDirectRB, vPixel.x);
-    vec3 d1 = mix(uDirectLT, uDirectRT, vPixel.x);
     ivec4 mask = ivec4(0);
-    vec4 color = Trace(mix(p0, p1, vPixel.y), normalize(mix(d0, d1, vPixel.y)), vPixel, mask);
+    vec4 color = Trace(GenerateRay(vPixel), vPixel, mask);
 #ifdef INCLUSIONS_IN_DOF
     outLayer = ivec4(0);
 #else

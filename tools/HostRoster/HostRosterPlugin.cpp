@@ -13,6 +13,11 @@
 #include <vk/client/IApplication.h>
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
@@ -27,10 +32,31 @@ using namespace qvl;
 
 namespace {
 
+// Check lines name this source as the panel's diagnostics always have.
+const char* const kSource = "src\\CHostRosterPlugin";
+
 void LogDebug(const char* scope, const char* text)
 {
     if (Ref<ILogger> logger = CHostRosterPlugin::GetImport<ILogger>("Logger"))
         logger->Log("Main", 2, CHostRosterPlugin::ClassID(), scope, __FILE__, __LINE__, text);
+}
+
+// The desktop's file manager shows files selected in their folders through this
+// service of the session bus.
+const char* const kFileManagerService = "org.freedesktop.FileManager1";
+const char* const kFileManagerPath = "/org/freedesktop/FileManager1";
+
+// Whether a file manager answers on the bus: one running now, or one the bus starts
+// for the first call.
+bool FileManagerOnBus(const QDBusConnection& bus)
+{
+    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (names == nullptr)
+        return false;
+    if (names->isServiceRegistered(kFileManagerService))
+        return true;
+    const QDBusReply<QStringList> activatable = names->call(QStringLiteral("ListActivatableNames"));
+    return activatable.isValid() && activatable.value().contains(kFileManagerService);
 }
 
 }  // namespace
@@ -51,7 +77,7 @@ int CHostRosterPlugin::Initialize()
     connect(this, &CHostRosterPlugin::needUpdateServersList, this, &CHostRosterPlugin::UpdateServersList,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     m_hosts = GetImport<vk::IStorageHosts3>("StorageHosts").Get();
-    QVL_RETURN_FAIL_IF_NULL(m_hosts.Get());
+    QVL_RETURN_FAIL_IF_NULL_AT(m_hosts.Get(), kSource, __LINE__);
     using H = vk::IStorageHosts;
     for (auto event : {&H::DataServerAdded, &H::DataServerUpdated, &H::DataServerRemoved, &H::DataServerActivated,
                        &H::DataServerDeactivated, &H::NewDataSelected})
@@ -60,15 +86,17 @@ int CHostRosterPlugin::Initialize()
                     DELIVERY_DIRECT);
 
     Ref<vk::IApplication2> application = GetImport<vk::IApplication2>("Application");
-    QVL_RETURN_FAIL_IF_NULL(application);
+    QVL_RETURN_FAIL_IF_NULL_AT(application, kSource, __LINE__);
     Ref<vk::IAccordion> accordion;
     application->GetAccordion("com.velquor.vk.client.tabs.services/1.0", accordion.OutParam());
     // Without its place in the docks the panel cannot be shown.
-    QVL_RETURN_FAIL_IF_NULL(accordion);
+    QVL_RETURN_FAIL_IF_NULL_AT(accordion, kSource, __LINE__);
 
     auto* panel = new QWidget();
     panel->setObjectName("ServicesList");
-    m_tree = new ProjectList(m_hosts.Get(), panel);
+    m_projectIcon = ProjectList::ResourceIcon("folders.png");
+    m_folderIcon = ProjectList::ResourceIcon("folder.png");
+    m_tree = new ProjectList(panel);
     connect(m_tree, &QTreeWidget::itemActivated, this, &CHostRosterPlugin::OnItemActivated);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CHostRosterPlugin::OnItemDoubleClick);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CHostRosterPlugin::OnItemSelectionChanged,
@@ -131,37 +159,23 @@ void CHostRosterPlugin::UpdateServersList()
         return;
     ++m_rebuilds;
     m_restoring = true;
-    m_tree->Rebuild();
+    m_tree->SetRebuilding(true);
+    m_tree->setUpdatesEnabled(false);
+    m_tree->ClearRows();
+    IndexLinkedData();
+    // A failing server leaves its row as far as it was built; the others follow.
+    for (int i = 0; m_hosts && i < m_hosts->GetServerCount(); ++i) {
+        Ref<vk::IDataServer> server;
+        m_hosts->GetServer(i, server.OutParam());
+        AddServerItem(server.Get());
+    }
+    m_linkedDataIndexed = false;
+    DropUnshownThumbnails();
     RestoreExpandedStates();
+    m_tree->setUpdatesEnabled(true);
+    m_tree->SetRebuilding(false);
     m_tree->StartEditingNewFolder();
     m_restoring = false;
-}
-
-void CHostRosterPlugin::RestoreExpandedStates()
-{
-    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
-        Ref<IUserDataContainer> container = QueryRef<IUserDataContainer>(m_tree->GetItemObject(*it).Get());
-        Ref<IObject> stored;
-        if (container)
-            container->GetUserData(kExpandedKey, stored.OutParam());
-        Ref<IVariant> flag = QueryRef<IVariant>(stored.Get());
-        bool expanded = true;
-        if (flag && flag->GetBool(&expanded) >= 0)
-            (*it)->setExpanded(expanded);
-    }
-}
-
-void CHostRosterPlugin::SaveExpandedState(QTreeWidgetItem* item)
-{
-    if (m_restoring || !m_tree || item == nullptr)
-        return;
-    Ref<IUserDataContainer> container = QueryRef<IUserDataContainer>(m_tree->GetItemObject(item).Get());
-    Ref<IVariantFactory> variants = GetImport<IVariantFactory>("VariantFactory");
-    if (!container || !variants)
-        return;
-    Ref<IVariant> flag;
-    variants->CreateBool(item->isExpanded(), flag.OutParam());
-    container->SetUserData(kExpandedKey, flag.Get());
 }
 
 void CHostRosterPlugin::OnNewProjectActionClicked()
@@ -222,19 +236,19 @@ void CHostRosterPlugin::UpdateNewFolderAction()
 void CHostRosterPlugin::OnNewFolderActionClicked()
 {
     if (Ref<vk::IDataFolder> parent = SelectedFolder(m_tree))
-        QVL_ASSERT_AND_RETURN_IF_FAILED(ProjectList::AddNewFolder(parent.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(ProjectList::AddNewFolder(parent.Get()), kSource, __LINE__);
 }
 
 void CHostRosterPlugin::OnLinkClicked()
 {
     if (m_tree)
-        QVL_ASSERT_AND_RETURN_IF_FAILED(m_tree->LinkSelectedData());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_tree->LinkSelectedData(), kSource, __LINE__);
 }
 
 void CHostRosterPlugin::OnUnlinkClicked()
 {
     if (m_tree)
-        QVL_ASSERT_AND_RETURN_IF_FAILED(m_tree->UnlinkSelectedData());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(m_tree->UnlinkSelectedData(), kSource, __LINE__);
 }
 
 std::unique_ptr<QMenu> CHostRosterPlugin::MakeLinksMenu(QTreeWidgetItem* item)
@@ -347,12 +361,27 @@ void CHostRosterPlugin::OnOpenDataInExplorer(vk::IData* data)
 
 int CHostRosterPlugin::OpenContainingFolder(ICollection* files)
 {
-    QVL_CHECK_PRECOND(files != nullptr && files->GetCount() > 0);
+    QVL_CHECK_PRECOND_AT(files != nullptr && files->GetCount() > 0, kSource, __LINE__);
     const QString path = QString::fromStdString(hostroster::Text(files->GetItemRef<IString>(0).Get()));
     const QFileInfo info(path);
-    QVL_RETURN_FAIL_IF(path.isEmpty() || !info.exists());
-    // The desktop opens the folder in its file manager; the path travels as
-    // a URL, never through a command line that a name could break out of.
-    QVL_RETURN_FAIL_IF(!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath())));
+    QVL_RETURN_FAIL_IF_AT(path.isEmpty() || !info.exists(), kSource, __LINE__);
+    // The path travels as a URL, never through a command line that a name could
+    // break out of. The file manager selects the file in its folder; where none
+    // answers on the bus, or it refuses, the desktop opens the folder.
+    const QUrl folder = QUrl::fromLocalFile(info.absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (FileManagerOnBus(bus)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kFileManagerService, kFileManagerPath, kFileManagerService,
+                                                           QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)} << QString();
+        auto* reply = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+        connect(reply, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* answered) {
+            if (answered->isError())
+                QDesktopServices::openUrl(folder);
+            answered->deleteLater();
+        });
+        return STATUS_OK;
+    }
+    QVL_RETURN_FAIL_IF_AT(!QDesktopServices::openUrl(folder), kSource, __LINE__);
     return STATUS_OK;
 }

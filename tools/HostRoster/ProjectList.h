@@ -5,7 +5,6 @@
 #pragma once
 
 #include <qvl/helpers/Ref.h>
-#include <qvl/interfaces/IImage.h>
 #include <vk/IStorageHosts.h>
 
 #include <QIcon>
@@ -13,10 +12,8 @@
 #include <QMimeData>
 #include <QTreeWidget>
 
-#include <map>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vk {
@@ -33,11 +30,17 @@ public:
     static constexpr int kThumbnailHeight = 22;
     static constexpr const char* kActiveColour = "mediumslateblue";
 
-    explicit ProjectList(vk::IStorageHosts3* hosts, QWidget* parent = nullptr);
+    explicit ProjectList(QWidget* parent = nullptr);
     ~ProjectList() override;
 
-    // Clears every row and builds the tree again from the registry.
-    void Rebuild();
+    // The data server registry, through the panel plug-in's imports.
+    qvl::Ref<vk::IStorageHosts3> Hosts() const;
+    // Ties the row to the object and keeps the object alive as long as the row.
+    void SetItemObject(QTreeWidgetItem* item, qvl::IObject* object);
+    // Removes every row and lets go of their objects.
+    void ClearRows();
+    // While the rows are rebuilt, their changes are no edits.
+    void SetRebuilding(bool rebuilding) { m_rebuilding = rebuilding; }
 
     // The row tied to an object, compared by the raw pointer of the row's own
     // interface; null when none.
@@ -53,16 +56,8 @@ public:
     // lies below it. When that cannot be told, the drop is refused.
     static bool CanDropFolderOn(vk::IDataFolder* dragged, vk::IDataFolder* target);
 
-    // An icon of the image scaled to the height, mirrored as the image rows
-    // run bottom up; empty for an unknown pixel format.
-    static QIcon MakeIcon(qvl::IConstImage* image, int height);
-
-    size_t ThumbnailsMade() const { return m_thumbnailsMade; }
-
     // The panel's icons, from the plug-in's resources.
     static QIcon ResourceIcon(const char* name);
-    static QIcon ProjectIcon() { return ResourceIcon("folders.png"); }
-    static QIcon FolderIcon() { return ResourceIcon("folder.png"); }
 
     // Opens the name editor of the first folder, in tree order, that still
     // waits for its name; the panel calls it after every rebuild.
@@ -103,8 +98,9 @@ signals:
     void OpenDataInExplorer(vk::IData* data);
 
 public slots:
-    void OnShowContextMenu(QPoint point);
+    void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnItemSelectionChanged();
+    void OnShowContextMenu(QPoint point);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -114,7 +110,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void OnItemChanged(QTreeWidgetItem* item, int column);
     // The data of the selected rows and their one project; false when the
     // selection holds anything but data of one project, or fewer than two.
     bool SelectionLink(std::vector<qvl::Ref<vk::IData>>& items, qvl::Ref<vk::ICaseFile>& project) const;
@@ -124,29 +119,7 @@ private:
     qvl::Ref<vk::IServicesListItem> DropDecider(QTreeWidgetItem* target) const;
     void OpenAlone(vk::IData* data, qvl::IObject* view);
 
-    void AddServerItem(vk::IDataServer* server);
-    QTreeWidgetItem* AddFolderItem(vk::ICaseFile* project, vk::IDataFolder* folder);
-    QTreeWidgetItem* AddDataItem(vk::ICaseFile* project, vk::IData* data);
-    // The data items that links of the project hold, for the rows' markers.
-    void CollectLinkedData(vk::ICaseFile* project);
-    // Ties the row to the object and keeps the object alive as long as the row.
-    void Tie(QTreeWidgetItem* item, qvl::IObject* object);
-    QIcon Thumbnail(qvl::IConstImage* image);
-
-    qvl::Ref<vk::IStorageHosts3> m_hosts;
-    qvl::Ref<vk::IData> m_selectedData;
-    qvl::Ref<vk::ICaseFile> m_selectedProject;
     std::vector<qvl::Ref<qvl::IObject>> m_rowObjects;
-    struct CachedThumbnail {
-        qvl::Ref<qvl::IConstImage> image;
-        QIcon icon;
-        unsigned generation;
-    };
-    std::map<qvl::IConstImage*, CachedThumbnail> m_thumbnails;
-    unsigned m_generation = 0;
-    size_t m_thumbnailsMade = 0;
     bool m_rebuilding = false;
     qvl::Ref<vk::IDataFolder> m_newFolder;
-    // Only compared, never dereferenced: the links hold the items.
-    std::unordered_set<const vk::IData*> m_linkedData;
 };

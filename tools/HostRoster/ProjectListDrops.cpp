@@ -22,6 +22,9 @@ using namespace qvl;
 
 namespace {
 
+// Check lines name this source as the panel's diagnostics always have.
+const char* const kSource = "src\\ProjectList";
+
 // The record a drag payload points at, or none for a drag from elsewhere.
 Ref<vk::IDragDropData> RecordOf(const QMimeData* mime)
 {
@@ -165,17 +168,18 @@ bool ProjectList::AcceptsDrop(vk::IDragDropData* record, QTreeWidgetItem* target
 
 int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 {
-    QVL_CHECK_PRECOND(record != nullptr && target != nullptr);
+    QVL_CHECK_PRECOND_AT(record != nullptr && target != nullptr, kSource, __LINE__);
     if (Ref<vk::IServicesListItem> decider = DropDecider(target)) {
         bool can = false;
-        QVL_RETURN_FAIL_IF(decider->CanDrop(record, &can) < 0 || !can);
-        QVL_FORWARD_FAILURE(decider->Drop(record));
+        QVL_RETURN_FAIL_IF_AT(decider->CanDrop(record, &can) < 0 || !can, kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(decider->Drop(record), kSource, __LINE__);
         return STATUS_OK;
     }
     // The drop is judged again: a drop may arrive without the move that
     // asked first, and a folder must never go below itself.
-    QVL_RETURN_FAIL_IF(!AcceptsDrop(record, target));
-    QVL_RETURN_FAIL_IF_NULL(m_hosts);
+    QVL_RETURN_FAIL_IF_AT(!AcceptsDrop(record, target), kSource, __LINE__);
+    const Ref<vk::IStorageHosts3> hosts = Hosts();
+    QVL_RETURN_FAIL_IF_NULL_AT(hosts, kSource, __LINE__);
     Ref<IObject> dragged;
     record->GetData(dragged.OutParam());
     Ref<IObject> object = GetItemObject(target);
@@ -186,44 +190,47 @@ int ProjectList::Drop(vk::IDragDropData* record, QTreeWidgetItem* target)
 
     Ref<vk::ICaseFile> source;
     Ref<vk::ICaseFile> destination;
-    QVL_FORWARD_FAILURE(draggedData ? m_hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
-                                    : m_hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()));
-    QVL_FORWARD_FAILURE(targetData ? m_hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
-                                   : m_hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()));
-    QVL_RETURN_FAIL_IF(!source || !destination);
+    QVL_FORWARD_FAILURE_AT(draggedData ? hosts->GetProjectOfData(draggedData.Get(), source.OutParam())
+                                       : hosts->GetProjectOfFolder(draggedFolder.Get(), source.OutParam()),
+                           kSource, __LINE__);
+    QVL_FORWARD_FAILURE_AT(targetData ? hosts->GetProjectOfData(targetData.Get(), destination.OutParam())
+                                      : hosts->GetProjectOfFolder(targetFolder.Get(), destination.OutParam()),
+                           kSource, __LINE__);
+    QVL_RETURN_FAIL_IF_AT(!source || !destination, kSource, __LINE__);
 
     Ref<ICollection> moved;
     if (draggedData) {
         if (targetData) {
             Ref<vk::IDataFolder> folder;
-            QVL_FORWARD_FAILURE(destination->FindFolderOfData(targetData.Get(), folder.OutParam()));
-            QVL_RETURN_FAIL_IF_NULL(folder);
+            QVL_FORWARD_FAILURE_AT(destination->FindFolderOfData(targetData.Get(), folder.OutParam()), kSource,
+                                   __LINE__);
+            QVL_RETURN_FAIL_IF_NULL_AT(folder, kSource, __LINE__);
             Ref<ICollection2> items;
             int index = -1;
-            QVL_FORWARD_FAILURE(folder->GetData(items.OutParam()));
-            QVL_RETURN_FAIL_IF_NULL(items);
-            QVL_FORWARD_FAILURE(items->IndexOf(targetData.Get(), &index));
-            QVL_RETURN_FAIL_IF(index < 0);
-            QVL_FORWARD_FAILURE(m_hosts->MoveDataAt(draggedData.Get(), folder.Get(), index));
+            QVL_FORWARD_FAILURE_AT(folder->GetData(items.OutParam()), kSource, __LINE__);
+            QVL_RETURN_FAIL_IF_NULL_AT(items, kSource, __LINE__);
+            QVL_FORWARD_FAILURE_AT(items->IndexOf(targetData.Get(), &index), kSource, __LINE__);
+            QVL_RETURN_FAIL_IF_AT(index < 0, kSource, __LINE__);
+            QVL_FORWARD_FAILURE_AT(hosts->MoveDataAt(draggedData.Get(), folder.Get(), index), kSource, __LINE__);
         } else {
-            QVL_FORWARD_FAILURE(m_hosts->MoveData(draggedData.Get(), targetFolder.Get()));
+            QVL_FORWARD_FAILURE_AT(hosts->MoveData(draggedData.Get(), targetFolder.Get()), kSource, __LINE__);
         }
         Ref<ICollectionFactory> collections = CHostRosterPlugin::GetImport<ICollectionFactory>("CollectionFactory");
-        QVL_RETURN_FAIL_IF_NULL(collections);
-        QVL_FORWARD_FAILURE(collections->CreateCollection(moved.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(moved);
+        QVL_RETURN_FAIL_IF_NULL_AT(collections, kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(collections->CreateCollection(moved.OutParam()), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(moved, kSource, __LINE__);
         moved->Add(draggedData.Get());
     } else {
-        QVL_RETURN_FAIL_IF_NULL(targetFolder);
-        QVL_FORWARD_FAILURE(m_hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()));
-        QVL_FORWARD_FAILURE(draggedFolder->GetAllData(moved.OutParam()));
-        QVL_RETURN_FAIL_IF_NULL(moved);
+        QVL_RETURN_FAIL_IF_NULL_AT(targetFolder, kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(hosts->MoveFolder(draggedFolder.Get(), targetFolder.Get()), kSource, __LINE__);
+        QVL_FORWARD_FAILURE_AT(draggedFolder->GetAllData(moved.OutParam()), kSource, __LINE__);
+        QVL_RETURN_FAIL_IF_NULL_AT(moved, kSource, __LINE__);
     }
     // Links hold data of one project: an item that leaves its project
     // leaves its links there.
     if (source.Get() != destination.Get())
         for (int i = 0; i < moved->GetCount(); ++i)
             if (Ref<vk::IData> item = moved->GetItemRef<vk::IData>(i))
-                QVL_FORWARD_FAILURE(source->RemoveLinksWith(item.Get()));
+                QVL_FORWARD_FAILURE_AT(source->RemoveLinksWith(item.Get()), kSource, __LINE__);
     return STATUS_OK;
 }

@@ -22,6 +22,9 @@ using namespace qvl;
 
 namespace {
 
+// Check lines name this source as the panel's diagnostics always have.
+const char* const kSource = "src\\ProjectList";
+
 const char* const kAddProject = "Add new project";
 const char* const kAddFolder = "Add new folder";
 const char* const kLink = "Link selected data";
@@ -46,14 +49,6 @@ Ref<IObject> ActiveView()
     return Ref<IObject>(QueryRef<vk::IDataView2>(view.Get()).Get());
 }
 
-bool HasLinks(vk::IStorageHosts3* hosts, vk::IData* data)
-{
-    Ref<vk::ICaseFile> project;
-    Ref<ICollection> links;
-    return hosts->GetProjectOfData(data, project.OutParam()) >= 0 && project &&
-           project->GetLinksWith(data, links.OutParam()) >= 0 && links && links->GetCount() > 0;
-}
-
 // The entries the object's own menu offers, each action holding the raw
 // pointer of its command; false when an entry is faulty.
 bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject>>& commands)
@@ -64,14 +59,14 @@ bool AddContributedEntries(QMenu* menu, IObject* object, std::vector<Ref<IObject
         own->GetItems(items.OutParam());
     for (int i = 0; items && i < items->GetCount(); ++i) {
         Ref<vk::IMenuItem> item = items->GetItemRef<vk::IMenuItem>(i);
-        QVL_RETURN_FALSE_IF_NULL(item);
+        QVL_RETURN_FALSE_IF_NULL_AT(item, kSource, __LINE__);
         Ref<IString> text;
         item->GetText(text.OutParam());
         const std::string label = hostroster::Text(text.Get());
-        QVL_RETURN_FALSE_IF(label.empty());
+        QVL_RETURN_FALSE_IF_AT(label.empty(), kSource, __LINE__);
         Ref<IObject> command;
         item->GetCommand(command.OutParam());
-        QVL_RETURN_FALSE_IF_NULL(command);
+        QVL_RETURN_FALSE_IF_NULL_AT(command, kSource, __LINE__);
         QAction* action = menu->addAction(QString::fromStdString(label));
         action->setData(QVariant::fromValue(static_cast<void*>(command.Get())));
         commands.push_back(command);
@@ -86,7 +81,7 @@ ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
     ContextMenu context;
     QTreeWidgetItem* row = itemAt(point);
     context.clicked = GetItemObject(row);
-    if (!context.clicked || !m_hosts)
+    if (!context.clicked || !Hosts())
         return context;
     QTreeWidgetItem* serverRow = row;
     while (serverRow->parent() != nullptr)
@@ -103,7 +98,7 @@ ProjectList::ContextMenu ProjectList::MakeContextMenu(const QPoint& point)
     const bool file = static_cast<bool>(QueryRef<vk::IFileData>(context.clicked.Get()));
     context.activeView = ActiveView();
     const bool several = selectedItems().size() > 1;
-    const bool linked = data && HasLinks(m_hosts.Get(), data.Get());
+    const bool linked = data && hostroster::HasLinks(Hosts().Get(), data.Get());
 
     std::unique_ptr<QMenu> menu(new QMenu());
     const std::pair<const char*, bool> fixed[] = {
@@ -163,35 +158,35 @@ void ProjectList::RunContextEntry(ContextMenu& context, QAction* chosen)
     if (chosen->data().isValid()) {
         // A contributed entry: its command runs on the clicked object.
         Ref<ICommand> command = QueryRef<ICommand>(static_cast<IObject*>(chosen->data().value<void*>()));
-        QVL_ASSERT_AND_RETURN_IF_NULL(command);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(command, kSource, __LINE__);
         command->Execute(context.clicked.Get());
     } else if (text == kDeleteData) {
-        QVL_ASSERT_AND_RETURN_IF_NULL(generic);
-        QVL_ASSERT_AND_RETURN_IF_FAILED(generic->RemoveData(data.Get()));
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(generic, kSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(generic->RemoveData(data.Get()), kSource, __LINE__);
     } else if (text == kDeleteAll) {
-        QVL_ASSERT_AND_RETURN_IF_NULL(generic);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(generic, kSource, __LINE__);
         generic->DeleteAllProjectData();
     } else if (text == kAddProject) {
         Ref<vk::IDataServer3> server = QueryRef<vk::IDataServer3>(context.server.Get());
-        QVL_ASSERT_AND_RETURN_IF_NULL(factory);
-        QVL_ASSERT_AND_RETURN_IF_NULL(server);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(factory, kSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(server, kSource, __LINE__);
         Ref<vk::ICaseFile> project;
-        QVL_ASSERT_AND_RETURN_IF_FAILED(factory->CreateProject(project.OutParam()));
-        QVL_ASSERT_AND_RETURN_IF_NULL(project);
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(factory->CreateProject(project.OutParam()), kSource, __LINE__);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(project, kSource, __LINE__);
         Ref<ICollection> projects;
         server->GetProjects(projects.OutParam());
-        QVL_ASSERT_AND_RETURN_IF_NULL(projects);
+        QVL_ASSERT_AND_RETURN_IF_NULL_AT(projects, kSource, __LINE__);
         projects->InsertAt(0, project.Get());
     } else if (text == kAddFolder) {
-        QVL_ASSERT_AND_RETURN_IF_FAILED(AddNewFolder(folder.Get()));
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(AddNewFolder(folder.Get()), kSource, __LINE__);
     } else if (text == kAddToView) {
         OpenAlone(data.Get(), context.activeView.Get());
     } else if (text == kOpenInTab) {
         OpenAlone(data.Get(), nullptr);
     } else if (text == kLink) {
-        QVL_ASSERT_AND_RETURN_IF_FAILED(LinkSelectedData());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(LinkSelectedData(), kSource, __LINE__);
     } else if (text == kUnlink) {
-        QVL_ASSERT_AND_RETURN_IF_FAILED(UnlinkSelectedData());
+        QVL_ASSERT_AND_RETURN_IF_FAILED_AT(UnlinkSelectedData(), kSource, __LINE__);
     } else if (text == kOpenFolder) {
         emit OpenDataInExplorer(data.Get());
     }

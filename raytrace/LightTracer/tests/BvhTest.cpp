@@ -173,9 +173,9 @@ TEST(GeometrySetTest, LayersAndInclusionsGetTheirOwnTreesAndIdentifiers)
     EXPECT_EQ(set.OtherRoot(), 2);
     EXPECT_GE(set.StackSize(), 4);
     const auto& a = set.Arrays();
-    // Inclusion 1 of two layer slots sits in material slot 3 and carries id -2.
-    ASSERT_EQ(a.materials.size(), 4u * 8);
-    EXPECT_FLOAT_EQ(a.materials[3 * 8], 0.5f);
+    // The inclusion, uploaded second, has the second material and carries id -2.
+    ASSERT_EQ(a.materials.size(), 2u * 8);
+    EXPECT_FLOAT_EQ(a.materials[8], 0.5f);
     EXPECT_EQ(a.triangles.back(), -2);
     EXPECT_EQ(a.triangles[3], 0);
 }

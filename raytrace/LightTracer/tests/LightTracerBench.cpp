@@ -299,11 +299,19 @@ void BM_RenderFrame(benchmark::State& state)
 {
     pvxcom::Ref<IImmersionInterfaceFactory> factory(CreateInterfaceFactory());
     gem::samples::StoneScene stone;
-    stone.layers = {gem::samples::RoundStone(48, 5.0, 1.6, 4.3)};
+    // A coarse stone with one inclusion, or a fine one with a row of small inclusions
+    // more, whose deeper trees and many meshes the traversal walks.
+    const int segments = static_cast<int>(state.range(2));
+    stone.layers = {gem::samples::RoundStone(segments, 5.0, 1.6, 4.3)};
     stone.refractiveIndices = {2.419};
     const double lo[3] = {-1.5, -0.8, -1.6}, hi[3] = {-0.5, 0.4, -0.6};
     stone.inclusions = {gem::samples::Box(lo, hi)};
-    stone.colours = {{0.9f, 0.2f, 0.1f, 0.6f}};
+    for (int k = 0; segments > 48 && k < 24; ++k) {
+        const double boxLo[3] = {-2.4 + 0.2 * k, 1.4 - 0.1 * k, -2.0 + 0.05 * k};
+        const double boxHi[3] = {boxLo[0] + 0.15, boxLo[1] + 0.25, boxLo[2] + 0.3};
+        stone.inclusions.push_back(gem::samples::Box(boxLo, boxHi));
+    }
+    stone.colours.assign(stone.inclusions.size(), {0.9f, 0.2f, 0.1f, 0.6f});
     auto scene = gem::samples::MakeScene(*factory, stone);
     IReprojectionsRenderer* rawRenderer = nullptr;
     factory->CreateReprojectionsRenderer(&rawRenderer);
@@ -324,7 +332,12 @@ void BM_RenderFrame(benchmark::State& state)
         pvxcom::Ref<IImageWrapper> owned(image);
     }
 }
-BENCHMARK(BM_RenderFrame)->Args({256, 256})->Args({1360, 1024})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->Args({256, 256, 48})
+    ->Args({1360, 1024, 48})
+    ->Args({1360, 1024, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -32,15 +32,22 @@ RenderCamera TopCamera(float eyeDistance, int size = kSize)
     return gem::samples::TopCamera(0.3f, -0.2f, 9.0f, 6.0f, 6.0f, size, size, eyeDistance);
 }
 
-gem::reference::Scene StoneWithInclusions(double index, int reflections)
+// A round stone with two box inclusions; a finer stone and a row of small boxes give
+// deep trees under a top level of many meshes.
+gem::reference::Scene StoneWithInclusions(double index, int reflections, int segments = 16, int smallBoxes = 0)
 {
     gem::reference::Scene scene;
-    scene.layers = {RoundStone(16, 5.0, 1.6, 4.3)};
+    scene.layers = {RoundStone(segments, 5.0, 1.6, 4.3)};
     scene.refractiveIndices = {index};
     const double lo1[3] = {-1.5, -0.8, -1.6}, hi1[3] = {-0.4, 0.5, -0.5};
     const double lo2[3] = {0.6, 0.4, -1.1}, hi2[3] = {1.5, 1.2, -0.1};
     scene.inclusions = {Box(lo1, hi1), Box(lo2, hi2)};
-    scene.colours = {{0.8f, 0.3f, 0.1f, 0.5f}, {0.8f, 0.3f, 0.1f, 0.5f}};  // one inclusion colour
+    for (int k = 0; k < smallBoxes; ++k) {
+        const double lo[3] = {-2.4 + 0.3 * k, 1.4 - 0.1 * k, -2.0 + 0.05 * k};
+        const double hi[3] = {lo[0] + 0.2, lo[1] + 0.25, lo[2] + 0.3};
+        scene.inclusions.push_back(Box(lo, hi));
+    }
+    scene.colours.assign(scene.inclusions.size(), {0.8f, 0.3f, 0.1f, 0.5f});  // one inclusion colour
     scene.reflections = reflections;
     return scene;
 }
@@ -123,6 +130,8 @@ struct PictureCase {
     double index;
     int reflections;
     float eyeDistance;
+    int segments = 16;
+    int smallBoxes = 0;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
@@ -132,7 +141,7 @@ class RenderPictureTest : public RenderTest, public ::testing::WithParamInterfac
 TEST_P(RenderPictureTest, AgreesWithTheReferenceAwayFromEdges)
 {
     const PictureCase& c = GetParam();
-    const auto source = StoneWithInclusions(c.index, c.reflections);
+    const auto source = StoneWithInclusions(c.index, c.reflections, c.segments, c.smallBoxes);
     auto scene = MakeScene(*m_factory, source);
     m_renderer->SetReflectionCount(c.reflections);
     ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
@@ -147,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Stones, RenderPictureTest,
                          ::testing::Values(PictureCase{"ParallelIndexOne", 1.0, 0, 0.0f},
                                            PictureCase{"ParallelDiamond", 2.419, 0, 0.0f},
                                            PictureCase{"ParallelDiamondReflecting", 2.419, 2, 0.0f},
-                                           PictureCase{"PerspectiveDiamond", 2.419, 1, 14.0f}),
+                                           PictureCase{"PerspectiveDiamond", 2.419, 1, 14.0f},
+                                           PictureCase{"FineDiamondManyInclusions", 2.419, 2, 14.0f, 160, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The depth-of-field prepass marks which inclusions lie in the focal band (depths are

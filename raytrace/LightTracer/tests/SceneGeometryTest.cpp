@@ -46,50 +46,57 @@ bool Holds(const float* lo, const float* hi, const float* point)
     return true;
 }
 
-// Walks the flattened arrays from a root as the tracer does when every box is hit:
-// counts how often each triangle is reached, checks that every slot's box holds what
-// lies below it, and returns the deepest stack the walk needed.
-int Walk(const gem::GpuSceneArrays& a, std::int32_t root, std::vector<int>& reached)
+// Where the walk stands: the first node, vertex and triangle of the mesh whose tree
+// it is in, all zero in the top level.
+struct Subtree {
+    std::int32_t nodes = 0, vertices = 0, triangles = 0;
+    bool inMesh = false;
+};
+
+// Walks the arrays from a node as the tracer does when the ray meets every box: an
+// inner node leads to its children, which follow one another from its first child
+// counted from its own tree's first node; a top-level leaf leads into its mesh's tree.
+// Counts how often each triangle is reached, checks that the box of every node on
+// the way holds the triangles below it, and raises deepest to the inner nodes on the
+// path, each of which may hold one stack entry.
+void Walk(const gem::GpuSceneArrays& a, std::int32_t node, const Subtree& at, std::vector<std::int32_t> boxes,
+          int inner, std::vector<int>& reached, int& deepest)
 {
-    if (root < 0)
-        return 0;
-    struct Entry {
-        std::int32_t node;
-        std::vector<std::int32_t> boxes;  // slots whose box must hold everything below
-    };
-    std::vector<Entry> stack{{root, {}}};
-    int deepest = 1;
-    const auto nodeCount = static_cast<std::int32_t>(a.nodeInfo.size() / 16);
-    while (!stack.empty()) {
-        const Entry entry = stack.back();
-        stack.pop_back();
-        EXPECT_TRUE(entry.node >= 0 && entry.node < nodeCount) << entry.node;
-        if (entry.node < 0 || entry.node >= nodeCount)
-            continue;
-        for (int k = 0; k < 4; ++k) {
-            const std::int32_t slot = 4 * entry.node + k;
-            const std::int32_t* info = &a.nodeInfo[4 * slot];
-            if (info[0] == gem::kChildEmpty)
-                continue;
-            std::vector<std::int32_t> boxes = entry.boxes;
-            boxes.push_back(slot);
-            if (info[0] >= 0 || info[0] == gem::kChildMesh) {
-                stack.push_back({info[0] >= 0 ? info[0] : info[1], boxes});
-                deepest = std::max(deepest, static_cast<int>(stack.size()));
-                continue;
-            }
-            EXPECT_EQ(info[0], gem::kChildLeaf) << "slot " << slot;
-            for (std::int32_t t = info[1]; t < info[1] + info[2]; ++t) {
-                ++reached.at(t);
-                for (int corner = 0; corner < 3; ++corner) {
-                    const float* vertex = &a.vertices.at(4 * static_cast<std::size_t>(a.triangles[4 * t + corner]));
-                    for (std::int32_t s : boxes)
-                        EXPECT_TRUE(Holds(&a.minPoints[4 * s], &a.maxPoints[4 * s], vertex))
-                            << "triangle " << t << " outside the box of slot " << s;
-                }
-            }
+    const auto nodeCount = static_cast<std::int32_t>(a.nodeInfo.size() / 4);
+    ASSERT_TRUE(node >= 0 && node < nodeCount) << node;
+    ASSERT_EQ(a.minPoints.size(), 3 * a.nodeInfo.size() / 4);
+    boxes.push_back(node);
+    const std::int32_t* info = &a.nodeInfo[4 * static_cast<std::size_t>(node)];
+    if (info[0] == 0) {
+        EXPECT_TRUE(info[2] >= 1 && info[2] <= 3) << "two to four children at node " << node;
+        deepest = std::max(deepest, inner + 1);
+        for (std::int32_t k = 0; k <= info[2]; ++k)
+            Walk(a, at.nodes + info[1] + k, at, boxes, inner + 1, reached, deepest);
+        return;
+    }
+    if (info[0] > 0) {
+        EXPECT_FALSE(at.inMesh) << "a mesh inside a mesh at node " << node;
+        Walk(a, info[1], {info[1], info[2], info[3], true}, boxes, inner, reached, deepest);
+        return;
+    }
+    EXPECT_EQ(info[0], -1) << "node " << node;
+    EXPECT_TRUE(at.inMesh) << "triangles outside a mesh at node " << node;
+    for (std::int32_t t = at.triangles + info[1]; t <= at.triangles + info[2]; ++t) {
+        ++reached.at(t);
+        for (int corner = 0; corner < 3; ++corner) {
+            const auto vertex = static_cast<std::size_t>(at.vertices + a.triangles[4 * t + corner]);
+            for (std::int32_t b : boxes)
+                EXPECT_TRUE(Holds(&a.minPoints[3 * b], &a.maxPoints[3 * b], &a.vertices.at(3 * vertex)))
+                    << "triangle " << t << " outside the box of node " << b;
         }
     }
+}
+
+int Walk(const gem::GpuSceneArrays& a, std::int32_t root, std::vector<int>& reached)
+{
+    int deepest = 0;
+    if (root >= 0)
+        Walk(a, root, {}, {}, 0, reached, deepest);
     return deepest;
 }
 
@@ -144,12 +151,18 @@ TEST_P(TwoLevelTest, EveryTriangleIsReachedOnceFromItsGroupsRoot)
         EXPECT_EQ(fromLayers[t], layer ? 1 : 0) << "triangle " << t;
         EXPECT_EQ(fromOthers[t], layer ? 0 : 1) << "triangle " << t;
     }
-    // The top levels lead to meshes only through mesh slots, one mesh each.
-    std::vector<int> meshSlots(static_cast<std::size_t>(c.layers + c.inclusions), 0);
-    for (std::size_t s = 0; s < a.nodeInfo.size() / 4; ++s)
-        if (a.nodeInfo[4 * s] == gem::kChildMesh)
-            ++meshSlots.at(a.nodeInfo[4 * s + 2]);
-    EXPECT_TRUE(std::all_of(meshSlots.begin(), meshSlots.end(), [](int n) { return n == 1; }));
+    // The top level leads to every mesh through one leaf, the layer bit set for a layer.
+    std::vector<int> meshLeaves(static_cast<std::size_t>(c.layers + c.inclusions), 0);
+    for (std::size_t n = 0; n < quad.NodeCount(); ++n) {
+        const std::int32_t x = a.nodeInfo[4 * n];
+        if (x == 0)
+            continue;
+        const std::int32_t position = (x & 0xFFFFFF) - 1;
+        ++meshLeaves.at(position);
+        EXPECT_EQ((x >> 24) != 0, position < c.layers) << "leaf " << n;
+    }
+    EXPECT_TRUE(std::all_of(meshLeaves.begin(), meshLeaves.end(), [](int n) { return n == 1; }));
+    EXPECT_EQ(a.vertices.size(), a.normals.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, TwoLevelTest,
@@ -171,8 +184,10 @@ TEST(TwoLevelTest, IdentifiersAndMaterialsFollowPositions)
     gem::GeometrySet set;
     set.Build({layer.get(), nullptr}, {nullptr, inclusion.get()});
     const gem::GpuSceneArrays& a = set.Arrays();
-    ASSERT_EQ(a.materials.size(), 4u * 8);
-    EXPECT_FLOAT_EQ(a.materials[3 * 8], 0.5f);
+    // Two texels for each uploaded mesh, in upload order: the inclusion is the second.
+    ASSERT_EQ(a.materials.size(), 2u * 8);
+    EXPECT_FLOAT_EQ(a.materials[8], 0.5f);
+    EXPECT_FLOAT_EQ(a.materials[12], 1.0f);
     ASSERT_EQ(a.triangles.size(), 4u * 24);
     for (std::size_t t = 0; t < 24; ++t)
         EXPECT_EQ(a.triangles[4 * t + 3], t < 12 ? 0 : -2);
@@ -216,8 +231,9 @@ TEST(TwoLevelTest, MeshesAnswerForTheirIdAndMark)
 }
 
 // Every top-level leaf names its mesh (position + 1, bit 24 for a layer) and where the
-// arrays hold its tree, first vertex and first triangle; inner nodes and indices outside
-// the tree have no offsets and no mesh.
+// arrays hold its tree, first vertex and first triangle: the meshes follow the top
+// level's nodes in the order of their leaves. Inner nodes and indices outside the tree
+// have no offsets and no mesh.
 TEST(TwoLevelTest, TopLevelLeavesHoldTheirMeshesOffsets)
 {
     const auto layer = BoxMesh(0, 0, 0, 4);
@@ -228,30 +244,69 @@ TEST(TwoLevelTest, TopLevelLeavesHoldTheirMeshesOffsets)
     const gem::QuadTree& quad = set.QuadBVH();
     // Root, the layer leaf (node 1) and the inclusions' node (2) with its two leaves.
     ASSERT_EQ(quad.NodeCount(), 5u);
-    const std::int32_t topNodes = 3;  // the root and both group roots lead the arrays
-    const std::int32_t boxNodes = static_cast<std::int32_t>(set.Arrays().nodeInfo.size() / 16 - topNodes) / 3;
+    const gem::GpuSceneArrays& a = set.Arrays();
+    const std::int32_t boxNodes = static_cast<std::int32_t>(a.nodeInfo.size() / 4 - 5) / 3;
+    ASSERT_GT(boxNodes, 0);
     EXPECT_EQ(quad.Node(1).x, 1 | (1 << 24));
-    EXPECT_EQ(set.BvhOffset(1), 3);
+    EXPECT_EQ(set.BvhOffset(1), 5);
     EXPECT_EQ(set.VerticesOffset(1), 0);
     EXPECT_EQ(set.ElementsOffset(1), 0);
     EXPECT_EQ(set.GeometryAt(1), layer.get());
     std::vector<const gem::Mesh*> seen;
-    for (std::int32_t q : {3, 4}) {
+    for (std::int32_t k = 1; k <= 2; ++k) {
+        const std::int32_t q = 2 + k;
         const std::int32_t g = quad.Node(q).x - 1;  // no layer bit
         ASSERT_TRUE(g == 1 || g == 2) << quad.Node(q).x;
-        EXPECT_EQ(set.BvhOffset(q), 3 + g * boxNodes);
-        EXPECT_EQ(set.VerticesOffset(q), 8 * g);
-        EXPECT_EQ(set.ElementsOffset(q), 12 * g);
+        EXPECT_EQ(set.BvhOffset(q), 5 + k * boxNodes);
+        EXPECT_EQ(set.VerticesOffset(q), 8 * k);
+        EXPECT_EQ(set.ElementsOffset(q), 12 * k);
         seen.push_back(set.GeometryAt(q));
     }
     EXPECT_TRUE(std::is_permutation(seen.begin(), seen.end(),
                                     std::vector<const gem::Mesh*>{first.get(), second.get()}.begin()));
+    // The arrays hold the top level's records as they are, the mesh trees' records
+    // with leaves of -1, the vertices three floats each and the triangles' corners
+    // counted from their mesh's first vertex.
+    for (std::size_t n = 0; n < quad.NodeCount(); ++n) {
+        const bvh::NodeInfo& node = quad.Node(n);
+        EXPECT_EQ(std::vector<std::int32_t>(a.nodeInfo.begin() + 4 * n, a.nodeInfo.begin() + 4 * n + 4),
+                  (std::vector<std::int32_t>{node.x, node.y, node.z, node.w}))
+            << "node " << n;
+        EXPECT_EQ(a.minPoints[3 * n], quad.MinPoint(n)[0]);
+        EXPECT_EQ(a.maxPoints[3 * n + 2], quad.MaxPoint(n)[2]);
+    }
+    EXPECT_EQ(a.nodeInfo[4 * 0], 0);
+    EXPECT_EQ(a.nodeInfo[4 * 0 + 1], 1);
+    EXPECT_EQ(a.nodeInfo[4 * 0 + 2], 1) << "two children";
+    EXPECT_EQ(a.vertices.size(), 3u * 24);
+    EXPECT_EQ(a.vertices[3 * 8], static_cast<float>(set.GeometryAt(3)->vertices[0]));
+    for (std::size_t t = 0; t < a.triangles.size() / 4; ++t)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(a.triangles[4 * t + c] >= 0 && a.triangles[4 * t + c] < 8) << "triangle " << t;
     for (const std::int32_t node : {0, 2, -1, 5, 1000}) {
         EXPECT_EQ(set.BvhOffset(node), gem::GeometrySet::INVALID_OFFSET) << node;
         EXPECT_EQ(set.VerticesOffset(node), gem::GeometrySet::INVALID_OFFSET) << node;
         EXPECT_EQ(set.ElementsOffset(node), gem::GeometrySet::INVALID_OFFSET) << node;
         EXPECT_EQ(set.GeometryAt(node), nullptr) << node;
     }
+}
+
+// The traversal keeps one stack entry for every inner node on its path: the depth of
+// the top level and of the deepest mesh tree.
+TEST(TwoLevelTest, StackSizeIsBothLevelsDepths)
+{
+    const auto single = BoxMesh(0, 0, 0, 1);
+    gem::GeometrySet set;
+    set.Build({single.get()}, {});
+    EXPECT_EQ(set.QuadBVH().Depth(), 0) << "the top level is the mesh's leaf";
+    EXPECT_EQ(set.StackSize(), single->tree->QuadBVH().Depth());
+    EXPECT_GE(set.StackSize(), 1);
+
+    const auto stone = MeshOf(gem::samples::RoundStone(64, 5.0, 1.6, 4.3));
+    const auto inclusion = BoxMesh(0, 0, 0, 1);
+    set.Build({stone.get()}, {inclusion.get()});
+    EXPECT_EQ(set.StackSize(), set.QuadBVH().Depth() + stone->tree->QuadBVH().Depth());
+    EXPECT_GE(set.StackSize(), 3);
 }
 
 // A mesh keeps its tree while others come and go; only a new mesh is built.

@@ -29,7 +29,10 @@ void RebuildOfAProject(benchmark::State& state)
 {
     Application();
     hoststest::Wiring wiring;
-    rostertest::ImportPanelServices(nullptr, wiring.logger.Get());
+    Ref<rostertest::CDockHost> host(new rostertest::CDockHost);
+    rostertest::ImportPanelServices(host->Application(), wiring.logger.Get());
+    Ref<CHostRosterPlugin> plugin = datatest::Instance<CHostRosterPlugin>();
+    plugin->Initialize();
     Ref<vk::IStorageHosts4> hosts = hoststest::Hosts();
     Ref<vk::IDataServer> server;
     hosts->GetGenericServer(server.OutParam());
@@ -56,12 +59,11 @@ void RebuildOfAProject(benchmark::State& state)
             links->Add(link.Get());
         }
     }
-    ProjectList tree(hosts.Get());
     for (auto _ : state)
-        tree.Rebuild();
+        plugin->UpdateServersList();
     state.counters["rows"] = static_cast<double>(state.range(0) + state.range(0) / 10 + 2);
     state.SetComplexityN(state.range(0));
-    tree.clear();
+    plugin->Uninitialize();
     QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
 }
 

@@ -1,6 +1,7 @@
 // The services tree over the real data server registry and project tree:
 // the rows it builds, renaming in place with F2, and where folders may go.
 #include "ProjectList.h"
+#include "RosterTestWiring.h"
 
 #include <ImageFactory.h>
 #include <LayerTestDoubles.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace qvl;
@@ -27,11 +29,17 @@ struct ProjectListTest : ::testing::Test {
     QApplication* app = TestApplication();
     hoststest::Wiring wiring;
     Ref<vk::IStorageHosts4> hosts = hoststest::Hosts();
+    Ref<rostertest::CDockHost> host{new rostertest::CDockHost};
+    Ref<CHostRosterPlugin> plugin = Instance<CHostRosterPlugin>();
     Ref<vk::ICaseFile> project;
-    std::unique_ptr<ProjectList> tree{new ProjectList(hosts.Get())};
+    ProjectList* tree = nullptr;
 
     ProjectListTest()
     {
+        rostertest::ImportPanelServices(host->Application(), wiring.logger.Get());
+        EXPECT_EQ(0, plugin->Initialize());
+        tree = plugin->Tree();
+        host->accordion->resize(400, 400);
         Ref<vk::IDataServer> server;
         hosts->GetGenericServer(server.OutParam());
         Ref<ICollection> projects;
@@ -40,7 +48,7 @@ struct ProjectListTest : ::testing::Test {
     }
     ~ProjectListTest() override
     {
-        tree.reset();
+        plugin->Uninitialize();
         Ref<vk::IDataServer> server;
         hosts->GetGenericServer(server.OutParam());
         QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
@@ -66,7 +74,7 @@ struct ProjectListTest : ::testing::Test {
     std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
-        for (QTreeWidgetItemIterator it(tree.get()); *it != nullptr; ++it) {
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
             int depth = 0;
             for (QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent())
                 ++depth;
@@ -74,16 +82,21 @@ struct ProjectListTest : ::testing::Test {
         }
         return rows;
     }
-    // Opens the row's editor with F2, types the text and commits it.
-    void Rename(QTreeWidgetItem* row, const QString& text)
+    // Opens the editor of the object's row with F2, types the text and commits
+    // it. The rebuilds that the registry's events asked for run first, since a
+    // rebuild makes new rows.
+    void Rename(void* object, const QString& text)
     {
-        tree->show();
-        tree->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(tree.get()));
+        QCoreApplication::processEvents();
+        QTreeWidgetItem* row = tree->FindItemByObject(object);
+        ASSERT_NE(row, nullptr);
+        host->accordion->show();
+        host->accordion->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host->accordion));
         tree->setFocus();
         tree->clearSelection();
         tree->setCurrentItem(row);
-        QTest::keyClick(tree.get(), Qt::Key_F2);
+        QTest::keyClick(tree, Qt::Key_F2);
         QLineEdit* editor = nullptr;
         for (QLineEdit* open : tree->findChildren<QLineEdit*>())
             if (open->isVisible())
@@ -96,7 +109,7 @@ struct ProjectListTest : ::testing::Test {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The panel rebuilds the tree when the registry reports the change.
-        tree->Rebuild();
+        plugin->UpdateServersList();
     }
     std::string NameOf(vk::IData* data)
     {
@@ -125,7 +138,7 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     QueryRef<IModifiable>(project.Get())->SetModified(true);
     clip->SetModified(true);
 
-    tree->Rebuild();
+    plugin->UpdateServersList();
     Ref<vk::IDataServer> server;
     hosts->GetGenericServer(server.OutParam());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"In memory server", "  [Default] New Project *", "    Scans",
@@ -142,8 +155,8 @@ TEST_F(ProjectListTest, RowsFollowTheRegistryInOrderWithTheirMarkers)
     EXPECT_EQ(tree->GetItemObject(tree->topLevelItem(0)).Get(), static_cast<IObject*>(server.Get()));
 
     tree->resize(320, 160);
-    tree->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
+    host->accordion->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host->accordion));
     const std::filesystem::path dir = std::filesystem::path(QVL_ARTIFACT_DIR) / "host-roster";
     std::filesystem::create_directories(dir);
     tree->grab().save(QString::fromStdString((dir / "services-tree.png").string()));
@@ -156,7 +169,7 @@ TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
     {
         Ref<datatest::CTestData> item = datatest::Item("short-lived");
         AddData(root.Get(), item->Data());
-        tree->Rebuild();
+        plugin->UpdateServersList();
         Ref<ICollection2> items;
         root->GetData(items.OutParam());
         items->Clear();
@@ -166,7 +179,7 @@ TEST_F(ProjectListTest, RowsKeepTheirObjectsAliveUntilTheNextRebuild)
     }
     // The row still points at the item: the item must still be there.
     EXPECT_TRUE(alive);
-    tree->Rebuild();
+    plugin->UpdateServersList();
     EXPECT_EQ(Rows().size(), 2u);
 }
 
@@ -177,16 +190,16 @@ TEST_F(ProjectListTest, RenamingGivesDataANameNoOtherItemWithoutAFileHas)
                                                    datatest::Item("photo", "/p/scan"), datatest::Item("other")};
     for (auto& item : items)
         AddData(root.Get(), item->Data());
-    tree->Rebuild();
+    plugin->UpdateServersList();
 
-    Rename(tree->FindItemByObject(items[3]->Data()), "scan");
+    Rename(items[3]->Data(), "scan");
     EXPECT_EQ(NameOf(items[3]->Data()), "scan (2)");
     bool modified = false;
     QueryRef<IModifiable>(project.Get())->IsModified(&modified);
     EXPECT_TRUE(modified);
 
     // A name that only an item with a file carries is free.
-    Rename(tree->FindItemByObject(items[0]->Data()), "photo");
+    Rename(items[0]->Data(), "photo");
     EXPECT_EQ(NameOf(items[0]->Data()), "photo");
 }
 
@@ -198,19 +211,19 @@ TEST_F(ProjectListTest, TheModifiedMarkerNeverBecomesPartOfAName)
     AddData(folder.Get(), item->Data());
     item->SetModified(true);
     QueryRef<IModifiable>(project.Get())->SetModified(true);
-    tree->Rebuild();
+    plugin->UpdateServersList();
 
     QTreeWidgetItem* row = tree->FindItemByObject(item->Data());
     ASSERT_EQ(row->text(0), "stone *");
-    Rename(row, "stone *");
+    Rename(item->Data(), "stone *");
     EXPECT_EQ(NameOf(item->Data()), "stone");
-    Rename(tree->FindItemByObject(item->Data()), "cut stone *");
+    Rename(item->Data(), "cut stone *");
     EXPECT_EQ(NameOf(item->Data()), "cut stone");
 
     // A project keeps neither "[Default] " nor the marker.
     QTreeWidgetItem* projectRow = tree->FindItemByObject(root.Get());
     ASSERT_EQ(projectRow->text(0), "[Default] New Project *");
-    Rename(projectRow, "[Default] Diamonds [Default] lot *");
+    Rename(root.Get(), "[Default] Diamonds [Default] lot *");
     Ref<IString> name;
     root->GetName(name.OutParam());
     EXPECT_EQ(Text(name.Get()), "Diamonds lot");
@@ -268,21 +281,38 @@ TEST_F(ProjectListTest, AFolderNeverGoesIntoItselfOrBelowItself)
         EXPECT_EQ(ProjectList::CanDropFolderOn(c.dragged, c.target), c.accepted) << c.name;
 }
 
-TEST_F(ProjectListTest, ThumbnailsAreMadeOncePerImage)
+// A picture's thumbnail is made from its image once and shown at every rebuild;
+// a picture that gets another image shows that one's at the next rebuild.
+TEST_F(ProjectListTest, ThumbnailsShowThePicturesImage)
 {
-    Ref<IImage> image;
-    Instance<ImageFactory>()->CreateImage(64, 32, 1, 0, 0, image.OutParam());
-    Ref<IConstImage> constImage;
-    ASSERT_EQ(0, Instance<ImageFactory>()->ToConstImage(image.Get(), constImage.OutParam()));
-    Ref<layertest::CPicture> picture(new layertest::CPicture(constImage.Get(), "gem.png"));
+    auto imageOf = [](unsigned char value) {
+        Ref<IImage> image;
+        Instance<ImageFactory>()->CreateImage(64, 32, 1, 0, 0, image.OutParam());
+        Ref<IConstImage> constImage;
+        EXPECT_EQ(0, Instance<ImageFactory>()->ToConstImage(image.Get(), constImage.OutParam()));
+        // Filled before anything shows it: a const image keeps its pixels after.
+        std::memset(const_cast<void*>(constImage->GetData()), value, static_cast<size_t>(constImage->GetStride()) * 32);
+        return constImage;
+    };
+    Ref<layertest::CPicture> picture(new layertest::CPicture(imageOf(0).Get(), "gem.png"));
     Ref<vk::IDataFolder> root = AsFolder(project.Get());
     AddData(root.Get(), picture->Data());
+    auto centre = [&] {
+        const QIcon icon = tree->FindItemByObject(picture->Data())->icon(0);
+        EXPECT_FALSE(icon.isNull());
+        return icon.pixmap(22, 11).toImage().pixelColor(11, 5);
+    };
 
+    const size_t before = plugin->ThumbnailsMade();
     for (int i = 0; i < 3; ++i)
-        tree->Rebuild();
-    EXPECT_EQ(tree->ThumbnailsMade(), 1u);
+        plugin->UpdateServersList();
+    EXPECT_EQ(plugin->ThumbnailsMade(), before + 1);
     EXPECT_EQ(tree->iconSize(), QSize(22, 11));
-    EXPECT_FALSE(tree->FindItemByObject(picture->Data())->icon(0).isNull());
+    EXPECT_EQ(centre(), QColor(0, 0, 0));
+    picture->image = imageOf(255);
+    plugin->UpdateServersList();
+    EXPECT_EQ(centre(), QColor(255, 255, 255));
+    EXPECT_EQ(plugin->ThumbnailsMade(), before + 2);
 }
 
 }  // namespace

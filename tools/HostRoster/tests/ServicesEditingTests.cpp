@@ -39,10 +39,11 @@ struct ServicesEditingTest : ::testing::Test {
     QApplication* app = TestApplication();
     hoststest::Wiring wiring;
     Ref<vk::IStorageHosts4> hosts = hoststest::Hosts();
-    Ref<toolstest::CMenuHost> host{new toolstest::CMenuHost};
+    Ref<rostertest::CDockHost> host{new rostertest::CDockHost};
+    Ref<CHostRosterPlugin> plugin = Instance<CHostRosterPlugin>();
     Ref<vk::ICaseFile> project;
     Ref<vk::IDataFolder> root;
-    std::unique_ptr<ProjectList> tree;
+    ProjectList* tree = nullptr;
 
     ServicesEditingTest()
     {
@@ -53,12 +54,13 @@ struct ServicesEditingTest : ::testing::Test {
         QueryRef<vk::IDataServer3>(server.Get())->GetProjects(projects.OutParam());
         project = projects->GetItemRef<vk::ICaseFile>(0);
         root = QueryRef<vk::IDataFolder>(project.Get());
-        tree.reset(new ProjectList(hosts.Get()));
-        tree->resize(400, 300);
+        EXPECT_EQ(0, plugin->Initialize());
+        tree = plugin->Tree();
+        host->accordion->resize(400, 400);
     }
     ~ServicesEditingTest() override
     {
-        tree.reset();
+        plugin->Uninitialize();
         Ref<vk::IDataServer> server;
         hosts->GetGenericServer(server.OutParam());
         QueryRef<vk::IGenericDataServer>(server.Get())->DeleteAllProjectData();
@@ -161,7 +163,7 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
     Ref<vk::IDataFolder> scans = Folder("Scans", root.Get());
     Ref<datatest::CTestData> clip = Data(scans.Get(), "clip", "/m/clip.mov");
     Ref<datatest::CTestData> note = Data(root.Get(), "note");
-    tree->Rebuild();
+    plugin->UpdateServersList();
     struct Case {
         const char* name;
         QTreeWidgetItem* row;
@@ -188,7 +190,7 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
               (std::vector<std::string>{"Link selected data", "Delete data", "Open containing folder"}));
     Choose(Row(note->Data()), "Link selected data");
     EXPECT_EQ(LinkCount(project.Get()), 1);
-    tree->Rebuild();
+    plugin->UpdateServersList();
     Select({Row(clip->Data()), Row(note->Data())});
     EXPECT_EQ(MenuOf(Row(note->Data())),
               (std::vector<std::string>{"Unlink selected data", "Open this data in a new tab", "Delete data",
@@ -203,19 +205,48 @@ TEST_F(ServicesEditingTest, EachKindOfRowOffersItsOwnEntries)
     EXPECT_EQ(LinkCount(project.Get()), 0);
 }
 
+// The link marker is the data's own: an item that a server holds as well as its
+// project shows it in both rows, and loses it in both when the link goes.
+TEST_F(ServicesEditingTest, ALinkedItemHeldInTwoPlacesShowsItsMarkerInBoth)
+{
+    Ref<datatest::CTestData> clip = Data(root.Get(), "clip", "/m/clip.mov");
+    Ref<datatest::CTestData> note = Data(root.Get(), "note");
+    Ref<vk::IDataServer> server;
+    hosts->GetGenericServer(server.OutParam());
+    ASSERT_EQ(0, QueryRef<vk::IGenericDataServer>(server.Get())->AddData(clip->Data()));
+    auto markers = [&] {
+        std::vector<bool> shown;
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            if (tree->GetItemObject(*it).Get() == static_cast<IObject*>(clip->Data()))
+                shown.push_back((*it)->data(1, Qt::UserRole).toBool() && !(*it)->icon(1).isNull());
+        return shown;
+    };
+    plugin->UpdateServersList();
+    EXPECT_EQ(markers(), (std::vector<bool>{false, false}));
+    Select({Row(clip->Data()), Row(note->Data())});
+    ASSERT_EQ(tree->LinkSelectedData(), 0);
+    plugin->UpdateServersList();
+    EXPECT_EQ(markers(), (std::vector<bool>{true, true}));
+    Select({Row(clip->Data()), Row(note->Data())});
+    ASSERT_EQ(tree->UnlinkSelectedData(), 0);
+    plugin->UpdateServersList();
+    EXPECT_EQ(markers(), (std::vector<bool>{false, false}));
+    QueryRef<vk::IGenericDataServer>(server.Get())->RemoveData(clip->Data());
+}
+
 TEST_F(ServicesEditingTest, EntriesChangeTheProjects)
 {
     Ref<vk::IDataFolder> scans = Folder("Scans", root.Get());
     Folder("Older", scans.Get());
     Ref<datatest::CTestData> clip = Data(scans.Get(), "clip", "/m/clip.mov");
     Ref<vk::IDataFolder> doomed = Folder("Doomed", root.Get());
-    tree->Rebuild();
+    plugin->UpdateServersList();
 
     Choose(Row(scans.Get()), "Add new folder");
     EXPECT_EQ(Names(scans.Get(), true), (std::vector<std::string>{"New Folder", "Older"}));
     // The new folder's name editor opens after the rebuild.
-    tree->show();
-    tree->Rebuild();
+    host->accordion->show();
+    plugin->UpdateServersList();
     tree->StartEditingNewFolder();
     QLineEdit* editor = nullptr;
     for (QLineEdit* open : tree->findChildren<QLineEdit*>())
@@ -253,7 +284,7 @@ TEST_F(ServicesEditingTest, SelectionsLinkOnlyDataOfOneProject)
     Ref<datatest::CTestData> a = Data(root.Get(), "a");
     Ref<datatest::CTestData> b = Data(scans.Get(), "b");
     Ref<datatest::CTestData> c = Data(QueryRef<vk::IDataFolder>(other.Get()).Get(), "c");
-    tree->Rebuild();
+    plugin->UpdateServersList();
     struct Case {
         const char* name;
         std::vector<QTreeWidgetItem*> rows;
@@ -326,8 +357,8 @@ TEST_F(ServicesEditingTest, DraggedRowsGoWhereTheyMay)
     Ref<datatest::CTestData> b = Data(side.Get(), "b");
     Ref<datatest::CTestData> c = Data(side.Get(), "c");
     Ref<datatest::CTestData> d = Data(inner.Get(), "d");
-    tree->show();
-    tree->Rebuild();
+    host->accordion->show();
+    plugin->UpdateServersList();
     Select({Row(a->Data()), Row(d->Data())});
     ASSERT_EQ(tree->LinkSelectedData(), 0);
 
@@ -355,13 +386,13 @@ TEST_F(ServicesEditingTest, DraggedRowsGoWhereTheyMay)
     // Data onto a data row lands at that row's place in its folder.
     EXPECT_EQ(DragOnto(Row(a->Data()), Row(c->Data())), std::make_pair(true, true));
     EXPECT_EQ(Names(side.Get(), false), (std::vector<std::string>{"b", "a", "c"}));
-    tree->Rebuild();
+    plugin->UpdateServersList();
     // A folder onto another project's folder row, its data losing its links.
     EXPECT_EQ(DragOnto(Row(outer.Get()), Row(otherRoot.Get())), std::make_pair(true, true));
     EXPECT_EQ(Names(otherRoot.Get(), true), std::vector<std::string>{"Outer"});
     EXPECT_EQ(LinkCount(project.Get()), 0);
     EXPECT_EQ(LinkCount(other.Get()), 0);
-    tree->Rebuild();
+    plugin->UpdateServersList();
     // Data onto a folder row goes to its end.
     EXPECT_EQ(DragOnto(Row(b->Data()), Row(inner.Get())), std::make_pair(true, true));
     EXPECT_EQ(Names(inner.Get(), false), (std::vector<std::string>{"d", "b"}));
@@ -375,8 +406,8 @@ TEST_F(ServicesEditingTest, ARoomServerTakesTheDropsItAccepts)
     ASSERT_GE(hosts->AddServer(room->Server(), &index), 0);
     Ref<datatest::CTestData> a = Data(root.Get(), "a", "/m/a.png");
     Ref<vk::IDataFolder> side = Folder("Side", root.Get());
-    tree->show();
-    tree->Rebuild();
+    host->accordion->show();
+    plugin->UpdateServersList();
     QTreeWidgetItem* roomRow = tree->topLevelItem(1);
     ASSERT_NE(roomRow, nullptr);
 
@@ -395,8 +426,8 @@ TEST_F(ServicesEditingTest, ARoomServerTakesTheDropsItAccepts)
 TEST_F(ServicesEditingTest, DragsFromOutsideAndTheAltKey)
 {
     Ref<datatest::CTestData> a = Data(root.Get(), "a");
-    tree->show();
-    tree->Rebuild();
+    host->accordion->show();
+    plugin->UpdateServersList();
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile("/tmp/x.png")});
     QDragEnterEvent enter(At(Row(a->Data())), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
@@ -458,7 +489,7 @@ TEST_F(ServicesEditingTest, ADataRowDroppedOnAViewOpensThere)
     ASSERT_TRUE(second);
     Ref<datatest::CTestData> a = Data(root.Get(), "a", "/m/a.png");
     Ref<datatest::CTestData> b = Data(root.Get(), "b", "/m/b.png");
-    tree->Rebuild();
+    plugin->UpdateServersList();
 
     // Dropped as the view drops it: the record names the view as target and
     // the tab area opens the data there; with Alt it opens alone.
@@ -478,7 +509,7 @@ TEST_F(ServicesEditingTest, ADataRowDroppedOnAViewOpensThere)
     Import<CHostRosterPlugin>("Application", static_cast<vk::IApplication8*>(opener.Get()));
     Select({Row(a->Data()), Row(b->Data())});
     ASSERT_EQ(tree->LinkSelectedData(), 0);
-    tree->Rebuild();
+    plugin->UpdateServersList();
     Ref<IObject> active;
     tab->GetActiveView(active.OutParam());
     Choose(Row(b->Data()), "Add this data to view");

@@ -11,8 +11,13 @@
 
 #include <vk/ICaseFile.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
@@ -26,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace qvl;
 using datatest::Instance;
@@ -343,6 +349,140 @@ TEST_F(ServicesActionsTest, MenusOpenUnderTheMouse)
     Ref<ICollection2> subs;
     scans->GetSubFolders(subs.OutParam());
     EXPECT_EQ(subs->GetCount(), 1);
+}
+
+// The row builders refuse what they cannot build with a check line that names
+// the plug-in's source, and add no row.
+TEST_F(ServicesActionsTest, RowBuildersRefuseMissingServersAndParents)
+{
+    plugin->UpdateServersList();
+    const int rows = Tree()->topLevelItemCount();
+    Ref<datatest::CTestData> item = datatest::Item("loose");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin->AddServerItem(nullptr), -7);
+    EXPECT_EQ(plugin->AddDataItem(item->Data(), nullptr), -7);
+    EXPECT_EQ(plugin->AddFolderItem(nullptr, root.Get(), nullptr), -7);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("QVL_CHECK_PRECOND: [src\\CHostRosterPlugin:"), std::string::npos) << output;
+    EXPECT_EQ(Tree()->topLevelItemCount(), rows);
+    // A null folder or item is no failure: nothing is added.
+    QTreeWidgetItem* top = Tree()->topLevelItem(0);
+    const int children = top->childCount();
+    EXPECT_EQ(plugin->AddFolderItem(nullptr, nullptr, top), 0);
+    EXPECT_EQ(plugin->AddDataItem(nullptr, top), 0);
+    EXPECT_EQ(top->childCount(), children);
+}
+
+// "Open containing folder" on a session bus of the test's own (dbus-run-session):
+// a file manager there is a real process on the bus, which selects the file; without
+// one, or when it refuses, the desktop opens the file's folder.
+struct ServicesFileManagerTest : ServicesActionsTest {
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("QVL_PRIVATE_SESSION_BUS"))
+            GTEST_SKIP() << "runs on a private session bus, as HostRosterFileManagerTests";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    }
+    void TearDown() override
+    {
+        Settle();
+        if (manager.state() != QProcess::NotRunning) {
+            manager.kill();
+            manager.waitForFinished(30000);
+        }
+        // The bus has let go of the name before the next test asks for it.
+        Await([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kService); });
+    }
+    // Lets every answer of the running file manager reach the panel: the bus keeps
+    // the order of one sender's messages, and the manager answers its calls in
+    // turn, so once it answers Settle its earlier answers have arrived, and the
+    // event loop hands them on.
+    void Settle()
+    {
+        if (manager.state() != QProcess::Running)
+            return;
+        const QDBusMessage ping =
+            QDBusMessage::createMethodCall(kService, "/org/freedesktop/FileManager1", kService, "Settle");
+        EXPECT_EQ(QDBusConnection::sessionBus().call(ping, QDBus::Block, 60000).type(), QDBusMessage::ReplyMessage);
+        QCoreApplication::processEvents();
+    }
+    // Runs the event loop until the condition holds, for at most a minute.
+    static bool Await(const std::function<bool()>& condition)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return condition();
+    }
+    // The next line the file manager writes, or "" when it writes none.
+    std::string NextLine()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!manager.canReadLine() && manager.state() == QProcess::Running && clock.elapsed() < 60000)
+            manager.waitForReadyRead(1000);
+        return manager.canReadLine() ? manager.readLine().trimmed().toStdString() : std::string();
+    }
+    void StartFileManager(const QStringList& arguments)
+    {
+        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager.start(HOSTROSTER_FILE_MANAGER, arguments);
+        ASSERT_TRUE(manager.waitForStarted(60000)) << manager.errorString().toStdString();
+        ASSERT_EQ(NextLine(), "ready");
+    }
+
+    static constexpr const char* kService = "org.freedesktop.FileManager1";
+    QProcess manager;
+};
+
+TEST_F(ServicesFileManagerTest, TheFileManagerSelectsTheFileInItsFolder)
+{
+    CDesktop desktop;
+    StartFileManager({});
+    std::filesystem::create_directories(scratch.Path() / "odd; $(name)");
+    const std::string odd = (scratch.Path() / "odd; $(name)" / "it's #1 \"here\".png").string();
+    std::ofstream(odd) << "x";
+    Ref<datatest::CTestData> series(new datatest::CTestData("series", {File("f1.png"), File("f2.png")}, true));
+    const std::pair<Ref<datatest::CTestData>, std::string> cases[] = {
+        {datatest::Item("odd", odd), odd},
+        {series, (scratch.Path() / "f1.png").string()},
+    };
+    for (const auto& c : cases) {
+        emit Tree()->OpenDataInExplorer(c.first->Data());
+        const std::string line = NextLine();
+        ASSERT_EQ(line.rfind("ShowItems ", 0), 0u) << line;
+        const QUrl shown(QString::fromStdString(line.substr(10)), QUrl::StrictMode);
+        EXPECT_TRUE(shown.isValid()) << line;
+        EXPECT_EQ(shown.toLocalFile().toStdString(), c.second) << line;
+    }
+    // A deleted file shows nothing: the next line the manager writes is the file
+    // after it.
+    emit Tree()->OpenDataInExplorer(datatest::Item("gone", (scratch.Path() / "gone.png").string())->Data());
+    emit Tree()->OpenDataInExplorer(datatest::Item("one", File("one.png"))->Data());
+    EXPECT_EQ(QUrl(QString::fromStdString(NextLine().substr(10))).toLocalFile().toStdString(),
+              (scratch.Path() / "one.png").string());
+    Settle();
+    EXPECT_TRUE(desktop.opened.empty()) << "a file manager that answers opens nothing more";
+}
+
+TEST_F(ServicesFileManagerTest, WithoutAFileManagerOrWhenItRefusesTheDesktopOpensTheFolder)
+{
+    CDesktop desktop;
+    Ref<datatest::CTestData> item = datatest::Item("one", File("one.png"));
+
+    // No file manager on the bus: the folder opens at once.
+    emit Tree()->OpenDataInExplorer(item->Data());
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{scratch.Path().string()});
+
+    // A file manager that refuses: the call succeeds, and the folder opens when the
+    // refusal comes back.
+    desktop.opened.clear();
+    StartFileManager({"--refuse"});
+    emit Tree()->OpenDataInExplorer(item->Data());
+    EXPECT_EQ(NextLine().rfind("ShowItems ", 0), 0u);
+    EXPECT_TRUE(Await([&] { return !desktop.opened.empty(); }));
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{scratch.Path().string()});
 }
 
 }  // namespace
