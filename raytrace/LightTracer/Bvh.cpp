@@ -2,16 +2,17 @@
 #include "BvhBuilder.h"
 
 #include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/combinable.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/parallel_reduce.h>
+#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
@@ -47,56 +48,60 @@ float Aabb::Area() const
 namespace {
 
 // A primitive as the builder moves it: its box and its index, side by side, so
-// that binning and partitioning read the memory in order.
+// that binning and partitioning read the memory in order. The lane after the
+// lower corner holds +infinity and the index sits after the upper corner, so
+// that a box loads as two four-lane vectors that the bins can take as they are
+// (see Bins).
 struct PrimRef {
     std::array<float, 3> lo;
-    std::int32_t id;
+    float noCount;
     std::array<float, 3> hi;
-    float unused;
+    std::int32_t id;
     // As the sets give a primitive's centre: (largest + smallest) * 0.5.
     float Centre(int axis) const { return (hi[axis] + lo[axis]) * 0.5f; }
 };
 
-void GrowBox(Aabb& box, const PrimRef& p)
-{
-    for (int a = 0; a < 3; ++a) {
-        box.lo[a] = std::min(box.lo[a], p.lo[a]);
-        box.hi[a] = std::max(box.hi[a], p.hi[a]);
-    }
-}
-
 // The bins per axis of the node's box, as bvh::BinnedBuilder<float, 3, 48>.
 constexpr int kBins = 48;
-// Ranges at least this long are binned, and bounded, by several threads.
+// Ranges at least this long are binned, and bounded, by several threads, in
+// pieces of this many primitives that are joined in the order of the range.
 constexpr std::int32_t kParallelBinning = 32768;
+constexpr std::int32_t kBinningPiece = 16384;
 // Ranges at least this long are partitioned by several threads; the passes
 // that rank the primitives to swap cost more than they save on shorter ones.
 constexpr std::int32_t kParallelPartition = 1 << 18;
 
-// A box in four lanes, the fourth unused: each bin grows with two
-// instructions per primitive. The lanes take the minimum and maximum as
-// std::min and std::max do, so a bin's box is the one Aabb::Grow would give.
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// A box in four lanes, the fourth not part of it: each box grows with two
+// instructions. The lanes take the minimum and maximum as std::min and
+// std::max do, the box grown so far winning a tie (a zero of the other sign),
+// so that a box is the one BoundingBox::Extend gives when the same boxes are
+// added in the same order. An empty box is infinitely inverted, which any
+// finite box replaces.
 struct LaneBox {
-    __m128 lo = _mm_set1_ps(1e30f), hi = _mm_set1_ps(-1e30f);
+    __m128 lo = _mm_set1_ps(kInfinity), hi = _mm_set1_ps(-kInfinity);
     void Grow(__m128 boxLo, __m128 boxHi)
     {
         lo = _mm_min_ps(boxLo, lo);
         hi = _mm_max_ps(boxHi, hi);
     }
     void Grow(const LaneBox& other) { Grow(other.lo, other.hi); }
+    void Grow(const PrimRef& p) { Grow(_mm_loadu_ps(p.lo.data()), _mm_loadu_ps(p.hi.data())); }
     // The heuristic's area, as bvh::BinnedBuilder weighs a box: twice the
     // surface summed in the same order, or the sum of the extents for a box too
-    // flat for a surface; 0 for a box that holds nothing.
+    // flat for a surface; 0 for a box that holds nothing. Scalar operations on
+    // the lanes, so each rounds as the builder's own.
     float Area() const
     {
-        alignas(16) float l[4], h[4];
-        _mm_store_ps(l, lo);
-        _mm_store_ps(h, hi);
-        if (l[0] > h[0])
+        if (_mm_comigt_ss(lo, hi))
             return 0.0f;
-        const float dx = h[0] - l[0], dy = h[1] - l[1], dz = h[2] - l[2];
-        const float area = ((dz * dx + dy * dx) + dz * dy) * 2.0f;
-        return area < std::numeric_limits<float>::epsilon() ? (dy + dx) + dz : area;
+        const __m128 d = _mm_sub_ps(hi, lo);
+        const __m128 dy = _mm_shuffle_ps(d, d, 0x55), dz = _mm_shuffle_ps(d, d, 0xaa);
+        // (dz * dx + dy * dx) + dz * dy, lane 0 of each.
+        const __m128 sum = _mm_add_ss(_mm_add_ss(_mm_mul_ss(dz, d), _mm_mul_ss(dy, d)), _mm_mul_ss(dz, dy));
+        const float area = _mm_cvtss_f32(_mm_mul_ss(sum, _mm_set_ss(2.0f)));
+        return area < std::numeric_limits<float>::epsilon() ? _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(dy, d), dz)) : area;
     }
     Aabb Box() const
     {
@@ -113,19 +118,137 @@ struct LaneBox {
 };
 
 // The primitives of a range counted into bins along each axis, with the box of
-// each bin's primitives.
+// each bin's primitives, and per axis the set of bins that hold something, so
+// that the sweeps and the clearing pass over those alone: a small node fills a
+// few of its 48 bins. A bin keeps its count in the fourth lane of its lower
+// corner, as an integer: a primitive's +infinity there leaves the minimum
+// alone, and one integer addition counts it. The count is kept above the bits
+// of the smallest normal float, so that the lane never holds a subnormal
+// number, which a thread that treats those as zero would lose.
 struct Bins {
-    LaneBox box[3 * kBins];
-    std::int32_t n[3 * kBins] = {};
+    static constexpr std::int32_t kCountBase = 0x00800000;
 
-    void Add(const Bins& other)
+    LaneBox box[3 * kBins];
+    std::uint64_t used[3] = {};
+
+    Bins()
     {
-        for (int k = 0; k < 3 * kBins; ++k) {
-            box[k].Grow(other.box[k]);
-            n[k] += other.n[k];
+        for (LaneBox& b : box)
+            b = Empty();
+    }
+    static LaneBox Empty()
+    {
+        LaneBox b;
+        b.lo = _mm_castsi128_ps(_mm_setr_epi32(0x7f800000, 0x7f800000, 0x7f800000, kCountBase));
+        return b;
+    }
+    std::int32_t Count(int k) const
+    {
+        return _mm_cvtsi128_si32(_mm_shuffle_epi32(_mm_castps_si128(box[k].lo), 0xff)) - kCountBase;
+    }
+
+    // The bins of the range that follows this one's.
+    void Append(const Bins& other)
+    {
+        const __m128 counts = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+        const __m128i base = _mm_set1_epi32(kCountBase);
+        for (int axis = 0; axis < 3; ++axis) {
+            for (std::uint64_t rest = other.used[axis]; rest != 0; rest &= rest - 1) {
+                LaneBox& to = box[axis * kBins + __builtin_ctzll(rest)];
+                const LaneBox& from = other.box[axis * kBins + __builtin_ctzll(rest)];
+                const __m128 sum = _mm_castsi128_ps(
+                    _mm_sub_epi32(_mm_add_epi32(_mm_castps_si128(to.lo), _mm_castps_si128(from.lo)), base));
+                to.Grow(from);
+                to.lo = _mm_or_ps(_mm_andnot_ps(counts, to.lo), _mm_and_ps(counts, sum));
+            }
+            used[axis] |= other.used[axis];
         }
     }
+    void Clear()
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (std::uint64_t rest = used[axis]; rest != 0; rest &= rest - 1)
+                box[axis * kBins + __builtin_ctzll(rest)] = Empty();
+            used[axis] = 0;
+        }
+    }
+    // The bins that hold something, from the counts.
+    void MarkUsed()
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int b = 0; b < kBins; ++b)
+                if (Count(axis * kBins + b) != 0)
+                    used[axis] |= std::uint64_t(1) << b;
+    }
 };
+
+// Counts the primitives into the bins of a node's box, the bin of each axis from
+// the centre in lanes: the same sums and products, rounded alike, as the sets'
+// centres and the partition's scalar positions, clamped to the first and the
+// last bin. Every axis is binned, one too thin to take part (scaled by 0) into
+// its first bin, which the sweep passes over. The index lane is cleared for the
+// centre: an index read as a float is a subnormal number, on which the
+// arithmetic runs many times slower. A short range marks the bins it fills as
+// it goes; a long one finds them from the counts afterwards.
+void FillBins(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scaled, Bins& into)
+{
+    const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), last = _mm_set1_ps(static_cast<float>(kBins - 1));
+    const __m128 corner = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128i one = _mm_setr_epi32(0, 0, 0, 1);
+    // Byte offsets of the bins of the three axes.
+    const __m128i axes = _mm_setr_epi32(0, kBins, 2 * kBins, 0);
+    char* const base = reinterpret_cast<char*>(into.box);
+    auto bin = [&](const PrimRef& prim) {
+        const __m128 lo = _mm_loadu_ps(prim.lo.data()), hi = _mm_loadu_ps(prim.hi.data());
+        const __m128 centre = _mm_mul_ps(_mm_add_ps(_mm_and_ps(hi, corner), lo), half);
+        const __m128i k =
+            _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(centre, lowest), scaled), zero), last));
+        const __m128i offset = _mm_slli_epi32(_mm_add_epi32(k, axes), 5);
+        auto grow = [&](__m128i at) {
+            LaneBox& b = *reinterpret_cast<LaneBox*>(base + static_cast<std::uint32_t>(_mm_cvtsi128_si32(at)));
+            b.lo = _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(_mm_min_ps(lo, b.lo)), one));
+            b.hi = _mm_max_ps(hi, b.hi);
+        };
+        grow(offset);
+        grow(_mm_shuffle_epi32(offset, 0x55));
+        grow(_mm_shuffle_epi32(offset, 0xaa));
+        return k;
+    };
+    if (end - p >= 256) {
+        for (; p != end; ++p)
+            bin(*p);
+        into.MarkUsed();
+        return;
+    }
+    std::uint64_t usedX = 0, usedY = 0, usedZ = 0;
+    for (; p != end; ++p) {
+        const __m128i k = bin(*p);
+        usedX |= std::uint64_t(1) << _mm_cvtsi128_si32(k);
+        usedY |= std::uint64_t(1) << _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0x55));
+        usedZ |= std::uint64_t(1) << _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0xaa));
+    }
+    into.used[0] |= usedX;
+    into.used[1] |= usedY;
+    into.used[2] |= usedZ;
+}
+
+// The bins of one thread, empty between two splits: a split on the calling
+// thread neither clears 144 bins first nor waits for other work meanwhile.
+Bins& ThreadBins()
+{
+    static thread_local Bins bins;
+    return bins;
+}
+
+// A context for the build's tasks, which compute in the floating-point settings
+// of the thread that makes it: the worker threads keep those of whatever started
+// them, which may take subnormal numbers for zero, and so would not bound, bin and
+// split as the calling thread does.
+tbb::task_group_context OwnContext()
+{
+    return tbb::task_group_context(tbb::task_group_context::isolated,
+                                   tbb::task_group_context::default_traits | tbb::task_group_context::fp_settings);
+}
 
 // Where a range is split: the axis (-1 for no candidate), the candidate (the
 // first bin of the right side), the counts on both sides, and the boxes of both
@@ -140,22 +263,26 @@ struct Builder {
     const BuildSettings& settings;
     std::vector<PrimRef, HugePageAllocator<PrimRef>> prims;
 
+    // The union of the primitives' boxes in the order of the range.
     Aabb Measure(std::int32_t first, std::int32_t count) const
     {
-        auto measure = [&](std::int32_t from, std::int32_t to, Aabb box) {
+        auto measure = [&](std::int32_t from, std::int32_t to, LaneBox box) {
             for (std::int32_t k = from; k < to; ++k)
-                GrowBox(box, prims[k]);
+                box.Grow(prims[k]);
             return box;
         };
         if (settings.parallelGrain <= 0 || count < kParallelBinning)
-            return measure(first, first + count, Aabb{});
+            return measure(first, first + count, LaneBox()).Box();
         return tbb::parallel_reduce(
-            tbb::blocked_range<std::int32_t>(first, first + count, 8192), Aabb{},
-            [&](const tbb::blocked_range<std::int32_t>& r, Aabb box) { return measure(r.begin(), r.end(), box); },
-            [](Aabb a, const Aabb& b) {
-                a.Grow(b);
-                return a;
-            });
+                   tbb::blocked_range<std::int32_t>(first, first + count, kBinningPiece), LaneBox(),
+                   [&](const tbb::blocked_range<std::int32_t>& r, LaneBox box) {
+                       return measure(r.begin(), r.end(), box);
+                   },
+                   [](LaneBox front, const LaneBox& back) {
+                       front.Grow(back);
+                       return front;
+                   })
+            .Box();
     }
 
     // The candidate of least cost over the 48 bins of the node's box on each
@@ -171,89 +298,100 @@ struct Builder {
             usable[axis] = static_cast<double>(extent) > 1e-5;
             scale[axis] = usable[axis] ? static_cast<float>(kBins) / extent : 0.0f;
         }
-        // The bin of each axis from the centre, in lanes: the same sums and
-        // products, rounded alike, as the sets' centres and the partition's
-        // scalar positions; clamped to the first and the last bin.
-        const __m128 half = _mm_set1_ps(0.5f);
         const __m128 lowest = _mm_setr_ps(node.lo[0], node.lo[1], node.lo[2], 0.0f);
         const __m128 scaled = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
-        const __m128 zero = _mm_setzero_ps(), last = _mm_set1_ps(static_cast<float>(kBins - 1));
-        auto fill = [&](std::int32_t from, std::int32_t to, Bins& into) {
-            for (std::int32_t k = from; k < to; ++k) {
-                const PrimRef& p = prims[k];
-                const __m128 lo = _mm_loadu_ps(p.lo.data()), hi = _mm_loadu_ps(p.hi.data());
-                const __m128 centre = _mm_mul_ps(_mm_add_ps(hi, lo), half);
-                const __m128 position = _mm_mul_ps(_mm_sub_ps(centre, lowest), scaled);
-                alignas(16) std::int32_t bin[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(bin),
-                                _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(position, zero), last)));
-                for (int axis = 0; axis < 3; ++axis) {
-                    if (!usable[axis])
-                        continue;
-                    into.box[axis * kBins + bin[axis]].Grow(lo, hi);
-                    ++into.n[axis * kBins + bin[axis]];
-                }
-            }
-        };
-        Bins binned;
+        const PrimRef* const begin = prims.data() + first;
         if (settings.parallelGrain <= 0 || count < kParallelBinning) {
-            fill(first, first + count, binned);
-        } else {
-            tbb::combinable<Bins> parts;
-            tbb::parallel_for(
-                tbb::blocked_range<std::int32_t>(first, first + count, 8192),
-                [&](const tbb::blocked_range<std::int32_t>& r) { fill(r.begin(), r.end(), parts.local()); });
-            parts.combine_each([&](const Bins& part) { binned.Add(part); });
+            Bins& bins = ThreadBins();
+            FillBins(begin, begin + count, lowest, scaled, bins);
+            const Split best = Sweep(bins, usable);
+            bins.Clear();
+            return best;
         }
+        const std::int32_t pieces = (count + kBinningPiece - 1) / kBinningPiece;
+        std::vector<Bins> parts(static_cast<std::size_t>(pieces));
+        tbb::parallel_for(std::int32_t(0), pieces, [&](std::int32_t k) {
+            FillBins(begin + k * kBinningPiece, begin + std::min(count, (k + 1) * kBinningPiece), lowest, scaled,
+                     parts[k]);
+        });
+        for (std::int32_t k = 1; k < pieces; ++k)
+            parts[0].Append(parts[k]);
+        return Sweep(parts[0], usable);
+    }
 
+    // The sweeps over the bins. Between two bins that hold something the
+    // candidates share their sides and so their cost, and the later of them
+    // wins: the one at the next bin that holds something (or the last
+    // candidate, past the last such bin) stands for them all.
+    static Split Sweep(const Bins& bins, const bool usable[3])
+    {
         Split best;
         double bestCost = std::numeric_limits<double>::max();
-        float rightArea[kBins + 1];
-        std::int32_t rightCount[kBins + 1];
         for (int axis = 0; axis < 3; ++axis) {
             if (!usable[axis])
                 continue;
-            const LaneBox* binBox = binned.box + axis * kBins;
-            const std::int32_t* binCount = binned.n + axis * kBins;
-            // A side's box, and so its area, changes only with a bin that holds
-            // something: small nodes leave most bins empty.
-            LaneBox accumulated;
-            std::int32_t accumulatedCount = 0;
-            float accumulatedArea = 0.0f;
-            for (int j = kBins - 1; j >= 1; --j) {
-                if (binCount[j] != 0) {
-                    accumulated.Grow(binBox[j]);
-                    accumulatedCount += binCount[j];
-                    accumulatedArea = accumulated.Area();
-                }
-                rightArea[j] = accumulatedArea;
-                rightCount[j] = accumulatedCount;
+            const LaneBox* binBox = bins.box + axis * kBins;
+            const std::uint64_t used = bins.used[axis];
+            float rightArea[kBins];
+            std::int32_t rightCount[kBins];
+            LaneBox right;
+            std::int32_t total = 0;
+            for (std::uint64_t rest = used & ~std::uint64_t(1); rest != 0;) {
+                const int b = 63 - __builtin_clzll(rest);
+                rest &= ~(std::uint64_t(1) << b);
+                right.Grow(binBox[b]);
+                total += bins.Count(axis * kBins + b);
+                rightArea[b] = right.Area();
+                rightCount[b] = total;
             }
-            LaneBox left;
-            std::int32_t leftCount = 0;
-            float leftArea = 0.0f;
-            for (int j = 1; j < kBins; ++j) {
-                if (binCount[j - 1] != 0) {
-                    left.Grow(binBox[j - 1]);
-                    leftCount += binCount[j - 1];
-                    leftArea = left.Area();
-                }
-                const double cost = static_cast<double>(leftArea) * leftCount +
-                                    static_cast<double>(rightCount[j]) * static_cast<double>(rightArea[j]);
+            auto consider = [&](int j, float leftArea, std::int32_t leftCount, float area, std::int32_t count) {
+                const double cost =
+                    static_cast<double>(leftArea) * leftCount + static_cast<double>(count) * static_cast<double>(area);
                 if (bestCost >= cost) {
                     bestCost = cost;
                     best.axis = axis;
                     best.candidate = j;
                     best.leftCount = leftCount;
-                    best.rightCount = rightCount[j];
+                    best.rightCount = count;
                 }
+            };
+            if (used == 0) {
+                consider(kBins - 1, 0.0f, 0, 0.0f, 0);
+                continue;
+            }
+            int b = __builtin_ctzll(used);
+            if (b >= 1)
+                consider(b, 0.0f, 0, rightArea[b], rightCount[b]);
+            LaneBox left;
+            std::int32_t leftCount = 0;
+            for (std::uint64_t rest = used;;) {
+                left.Grow(binBox[b]);
+                leftCount += bins.Count(axis * kBins + b);
+                const float leftArea = left.Area();
+                rest &= rest - 1;
+                if (rest == 0) {
+                    if (b < kBins - 1)
+                        consider(kBins - 1, leftArea, leftCount, 0.0f, 0);
+                    break;
+                }
+                b = __builtin_ctzll(rest);
+                consider(b, leftArea, leftCount, rightArea[b], rightCount[b]);
             }
         }
         if (best.axis >= 0) {
-            const LaneBox* binBox = binned.box + best.axis * kBins;
+            // The sides as the running unions give them: the left one from the
+            // first bin up, the right one from the last bin down.
+            const LaneBox* binBox = bins.box + best.axis * kBins;
+            const std::uint64_t used = bins.used[best.axis];
+            const std::uint64_t below = (std::uint64_t(1) << best.candidate) - 1;
             LaneBox sides[2];
-            for (int b = 0; b < kBins; ++b)
-                sides[b < best.candidate ? 0 : 1].Grow(binBox[b]);
+            for (std::uint64_t rest = used & below; rest != 0; rest &= rest - 1)
+                sides[0].Grow(binBox[__builtin_ctzll(rest)]);
+            for (std::uint64_t rest = used & ~below; rest != 0;) {
+                const int b = 63 - __builtin_clzll(rest);
+                rest &= ~(std::uint64_t(1) << b);
+                sides[1].Grow(binBox[b]);
+            }
             best.left = sides[0].Box();
             best.right = sides[1].Box();
         }
@@ -403,7 +541,7 @@ struct Builder {
         } else {
             // The halves run in a context of their own: cancelling whatever
             // started the build must not leave half a tree behind.
-            tbb::task_group_context isolated(tbb::task_group_context::isolated);
+            tbb::task_group_context isolated = OwnContext();
             tbb::parallel_invoke([&] { Build(left, first, middle - first, level + 1, sides[0]); },
                                  [&] { Build(left + 1, middle, first + count - middle, level + 1, sides[1]); },
                                  isolated);
@@ -428,7 +566,7 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const Aabb& root, const
     Builder builder{settings, {}};
     builder.prims.resize(boxes.size());
     for (size_t k = 0; k < boxes.size(); ++k)
-        builder.prims[k] = {boxes[k].lo, static_cast<std::int32_t>(k), boxes[k].hi, 0.0f};
+        builder.prims[k] = {boxes[k].lo, kInfinity, boxes[k].hi, static_cast<std::int32_t>(k)};
     // A binary tree over n primitives has at most 2n - 1 nodes; the pool's
     // memory is only touched where nodes are made.
     const size_t capacity = 2 * boxes.size();
@@ -437,7 +575,13 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const Aabb& root, const
         nodeMemory.allocate(capacity), [&](BinaryNode* p) { nodeMemory.deallocate(p, capacity); });
     builder.pool = pool.get();
     new (&builder.pool[0]) BinaryNode();
-    builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root);
+    if (settings.parallelGrain <= 0) {
+        builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root);
+    } else {
+        tbb::task_group_context context = OwnContext();
+        tbb::task_group group(context);
+        group.run_and_wait([&] { builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root); });
+    }
 
     // The records in the order a queue of nodes to split gives them: each split
     // node's two children take the next two records, split nodes in the order of
@@ -580,9 +724,12 @@ std::vector<Aabb> TriangleBoxes(const std::vector<float>& vertices, const std::v
 namespace bvh {
 
 // A mesh's tree on the fast road: the boxes are read once into an array that the
-// builder bins and partitions in place, on several threads for large ranges, with
-// the splits of Split above; then the set is reordered as those splits leave it.
-// A set with a primitive whose box is not valid is built node by node.
+// builder bins and partitions in place, with the splits of Split above; then the
+// set is reordered as those splits leave it. A builder of one thread builds on the
+// calling thread alone; one of more threads bins, partitions and builds subtrees
+// on as many. A set with a primitive whose box is not valid, or not finite, is
+// built node by node: there the lanes' minimum and maximum, and the bins of
+// centres at infinity, would not be those of the boxes' own operations.
 template <>
 void BinnedBuilder<float, 3, 48>::Build(const BoundingBox<float, 3>& bounds)
 {
@@ -594,7 +741,10 @@ void BinnedBuilder<float, 3, 48>::Build(const BoundingBox<float, 3>& bounds)
     for (std::int32_t i = 0; i < n; ++i) {
         BoundingBox<float, 3> box;
         set->GetPrimitiveBounds(&box, i);
-        if (!box.valid) {
+        bool finite = box.valid;
+        for (int a = 0; a < 3; ++a)
+            finite = finite && std::isfinite(box.min[a]) && std::isfinite(box.max[a]);
+        if (!finite) {
             QueueBuilder<float, 3>::Build(bounds);
             return;
         }
@@ -607,7 +757,14 @@ void BinnedBuilder<float, 3, 48>::Build(const BoundingBox<float, 3>& bounds)
     gem::BuildSettings settings;
     settings.leafSize = leafSize;
     settings.maxDepth = maxDepth;
-    const gem::BinaryBvh built = gem::BuildBinaryBvh(boxes, root, settings);
+    gem::BinaryBvh built;
+    if (threadCount <= 1) {
+        settings.parallelGrain = 0;
+        built = gem::BuildBinaryBvh(boxes, root, settings);
+    } else {
+        tbb::task_arena threads(threadCount);
+        threads.execute([&] { built = gem::BuildBinaryBvh(boxes, root, settings); });
+    }
     *tree = gem::ToArrayTree(built);
 
     // Primitive order[p] goes to position p, by exchanges as the splits make them.
