@@ -190,19 +190,21 @@ struct Bins {
 // centre: an index read as a float is a subnormal number, on which the
 // arithmetic runs many times slower. A short range marks the bins it fills as
 // it goes; a long one finds them from the counts afterwards.
-void FillBins(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scaled, Bins& into)
+template <bool kMarks>
+void FillRange(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scaled, Bins& into)
 {
     const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), last = _mm_set1_ps(static_cast<float>(kBins - 1));
     const __m128 corner = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128i one = _mm_setr_epi32(0, 0, 0, 1);
-    // Byte offsets of the bins of the three axes.
     const __m128i axes = _mm_setr_epi32(0, kBins, 2 * kBins, 0);
     char* const base = reinterpret_cast<char*>(into.box);
-    auto bin = [&](const PrimRef& prim) {
-        const __m128 lo = _mm_loadu_ps(prim.lo.data()), hi = _mm_loadu_ps(prim.hi.data());
+    std::uint64_t usedX = 0, usedY = 0, usedZ = 0;
+    for (; p != end; ++p) {
+        const __m128 lo = _mm_loadu_ps(p->lo.data()), hi = _mm_loadu_ps(p->hi.data());
         const __m128 centre = _mm_mul_ps(_mm_add_ps(_mm_and_ps(hi, corner), lo), half);
         const __m128i k =
             _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(centre, lowest), scaled), zero), last));
+        // Byte offsets of the bins of the three axes.
         const __m128i offset = _mm_slli_epi32(_mm_add_epi32(k, axes), 5);
         auto grow = [&](__m128i at) {
             LaneBox& b = *reinterpret_cast<LaneBox*>(base + static_cast<std::uint32_t>(_mm_cvtsi128_si32(at)));
@@ -212,32 +214,25 @@ void FillBins(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scaled
         grow(offset);
         grow(_mm_shuffle_epi32(offset, 0x55));
         grow(_mm_shuffle_epi32(offset, 0xaa));
-        return k;
-    };
-    if (end - p >= 256) {
-        for (; p != end; ++p)
-            bin(*p);
-        into.MarkUsed();
-        return;
-    }
-    std::uint64_t usedX = 0, usedY = 0, usedZ = 0;
-    for (; p != end; ++p) {
-        const __m128i k = bin(*p);
-        usedX |= std::uint64_t(1) << _mm_cvtsi128_si32(k);
-        usedY |= std::uint64_t(1) << _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0x55));
-        usedZ |= std::uint64_t(1) << _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0xaa));
+        if (kMarks) {
+            usedX |= std::uint64_t(1) << _mm_cvtsi128_si32(k);
+            usedY |= std::uint64_t(1) << _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0x55));
+            usedZ |= std::uint64_t(1) << _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 0xaa));
+        }
     }
     into.used[0] |= usedX;
     into.used[1] |= usedY;
     into.used[2] |= usedZ;
 }
 
-// The bins of one thread, empty between two splits: a split on the calling
-// thread neither clears 144 bins first nor waits for other work meanwhile.
-Bins& ThreadBins()
+void FillBins(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scaled, Bins& into)
 {
-    static thread_local Bins bins;
-    return bins;
+    if (end - p >= 256) {
+        FillRange<false>(p, end, lowest, scaled, into);
+        into.MarkUsed();
+    } else {
+        FillRange<true>(p, end, lowest, scaled, into);
+    }
 }
 
 // A context for the build's tasks, which compute in the floating-point settings
@@ -289,7 +284,7 @@ struct Builder {
     // axis that is not too thin, as bvh::BinnedBuilder<float, 3, 48>::Split
     // chooses it: the same positions, areas and costs, the later candidate
     // winning among equal costs.
-    Split FindSplit(std::int32_t first, std::int32_t count, const Aabb& node) const
+    Split FindSplit(std::int32_t first, std::int32_t count, const Aabb& node, Bins& bins) const
     {
         float scale[3];
         bool usable[3];
@@ -302,7 +297,6 @@ struct Builder {
         const __m128 scaled = _mm_setr_ps(scale[0], scale[1], scale[2], 0.0f);
         const PrimRef* const begin = prims.data() + first;
         if (settings.parallelGrain <= 0 || count < kParallelBinning) {
-            Bins& bins = ThreadBins();
             FillBins(begin, begin + count, lowest, scaled, bins);
             const Split best = Sweep(bins, usable);
             bins.Clear();
@@ -426,6 +420,52 @@ struct Builder {
         }
     }
 
+    // The same partition without a branch on where a primitive belongs: the
+    // exchanges pair the k-th primitive of the right side found from the front
+    // with the k-th of the left side found from the back, so blocks from both
+    // ends are scanned for them into lists of positions, which are paired in
+    // order; the rest, from the first position still to pair on either side,
+    // is left to Partition, which pairs on from there.
+    template <class Left>
+    PrimRef* BlockPartition(PrimRef* first, PrimRef* last, Left isLeft) const
+    {
+        constexpr int kBlock = 64;
+        std::uint8_t front[kBlock], back[kBlock];
+        int frontCount = 0, frontStart = 0, backCount = 0, backStart = 0;
+        while (last - first > 2 * kBlock) {
+            if (frontCount == 0) {
+                frontStart = 0;
+                for (int i = 0; i < kBlock; ++i) {
+                    front[frontCount] = static_cast<std::uint8_t>(i);
+                    frontCount += !isLeft(first[i]);
+                }
+            }
+            if (backCount == 0) {
+                backStart = 0;
+                for (int i = 0; i < kBlock; ++i) {
+                    back[backCount] = static_cast<std::uint8_t>(i);
+                    backCount += isLeft(last[-1 - i]);
+                }
+            }
+            const int pairs = std::min(frontCount, backCount);
+            for (int k = 0; k < pairs; ++k)
+                std::iter_swap(first + front[frontStart + k], last - 1 - back[backStart + k]);
+            frontCount -= pairs;
+            backCount -= pairs;
+            frontStart += pairs;
+            backStart += pairs;
+            if (frontCount == 0)
+                first += kBlock;
+            if (backCount == 0)
+                last -= kBlock;
+        }
+        if (frontCount != 0)
+            first += front[frontStart];
+        if (backCount != 0)
+            last -= back[backStart];
+        return Partition(first, last, isLeft);
+    }
+
     // The same partition on several threads: the sequential one swaps the k-th
     // primitive of the right side found from the front with the k-th of the
     // left side found from the back, for as long as the first lies before the
@@ -488,15 +528,34 @@ struct Builder {
         return first + middle;
     }
 
-    // The nodes while the tree grows: a pair of children takes the next two
-    // slots, wherever the thread that split their parent got them.
+    // The nodes while the tree grows. On the calling thread alone they take the
+    // slots in order; on several threads a subtree that is built on one takes
+    // as many slots as it could need at once, 2 for each of at most count - 1
+    // splits, so that the threads neither contend for one counter at every
+    // split nor write nodes into each other's cache lines. The few nodes above
+    // those subtrees take their slots one pair at a time.
     BinaryNode* pool = nullptr;
     std::atomic<std::int32_t> used{1};
 
-    // Builds node's subtree over the range, whose box is known. Ranges of
-    // sibling subtrees never overlap, so they may be ordered on different
-    // threads; the tree is the same as one built node by node from a queue.
-    void Build(std::int32_t node, std::int32_t first, std::int32_t count, std::int32_t level, const Aabb& box)
+    struct Slots {
+        std::int32_t next = 0, end = 0;
+    };
+    Slots SlotsFor(std::int32_t count)
+    {
+        Slots slots;
+        if (count < settings.parallelGrain && count > 1) {
+            slots.next = used.fetch_add(2 * (count - 1));
+            slots.end = slots.next + 2 * (count - 1);
+        }
+        return slots;
+    }
+
+    // Builds node's subtree over the range, whose box is known, and returns its
+    // number of nodes. Ranges of sibling subtrees never overlap, so they may be
+    // ordered on different threads; the tree is the same as one built node by
+    // node from a queue.
+    std::int32_t Build(std::int32_t node, std::int32_t first, std::int32_t count, std::int32_t level, const Aabb& box,
+                       Bins& bins, Slots& slots)
     {
         pool[node].box = box;
         pool[node].first = first;
@@ -504,9 +563,9 @@ struct Builder {
         // The root is always offered for a split; the depth limit holds for the
         // nodes below it.
         if (count <= 1 || count <= settings.leafSize || (level > 0 && level >= settings.maxDepth))
-            return;
+            return 1;
 
-        const Split split = FindSplit(first, count, box);
+        const Split split = FindSplit(first, count, box, bins);
         std::int32_t middle;
         Aabb sides[2];
         if (split.axis >= 0 && split.leftCount > 0 && split.rightCount > 0) {
@@ -518,7 +577,7 @@ struct Builder {
             PrimRef* begin = prims.data() + first;
             PrimRef* partitioned = settings.parallelGrain > 0 && count >= kParallelPartition
                                        ? ParallelPartition(begin, begin + count, isLeft)
-                                       : Partition(begin, begin + count, isLeft);
+                                       : BlockPartition(begin, begin + count, isLeft);
             middle = static_cast<std::int32_t>(partitioned - prims.data());
             sides[0] = split.left;
             sides[1] = split.right;
@@ -529,25 +588,94 @@ struct Builder {
             sides[0] = Measure(first, middle - first);
             sides[1] = Measure(middle, first + count - middle);
         }
-        const std::int32_t left = used.fetch_add(2);
+        std::int32_t left;
+        if (slots.next < slots.end) {
+            left = slots.next;
+            slots.next += 2;
+        } else {
+            left = used.fetch_add(2);
+        }
         new (&pool[left]) BinaryNode();
         new (&pool[left + 1]) BinaryNode();
         pool[node].left = left;
         pool[node].right = left + 1;
         pool[node].count = 0;
-        if (settings.parallelGrain <= 0 || count < settings.parallelGrain) {
-            Build(left, first, middle - first, level + 1, sides[0]);
-            Build(left + 1, middle, first + count - middle, level + 1, sides[1]);
-        } else {
-            // The halves run in a context of their own: cancelling whatever
-            // started the build must not leave half a tree behind.
-            tbb::task_group_context isolated = OwnContext();
-            tbb::parallel_invoke([&] { Build(left, first, middle - first, level + 1, sides[0]); },
-                                 [&] { Build(left + 1, middle, first + count - middle, level + 1, sides[1]); },
-                                 isolated);
-        }
+        const std::int32_t counts[2] = {middle - first, first + count - middle};
+        if (settings.parallelGrain <= 0 || count < settings.parallelGrain)
+            return 1 + Build(left, first, counts[0], level + 1, sides[0], bins, slots) +
+                   Build(left + 1, middle, counts[1], level + 1, sides[1], bins, slots);
+        // The halves run in a context of their own: cancelling whatever started
+        // the build must not leave half a tree behind. The left half goes on
+        // with these bins, the right one has its own.
+        std::int32_t nodes[2];
+        tbb::task_group_context isolated = OwnContext();
+        tbb::parallel_invoke(
+            [&] {
+                Slots own = SlotsFor(counts[0]);
+                nodes[0] = Build(left, first, counts[0], level + 1, sides[0], bins, own);
+            },
+            [&] {
+                Bins ownBins;
+                Slots own = SlotsFor(counts[1]);
+                nodes[1] = Build(left + 1, middle, counts[1], level + 1, sides[1], ownBins, own);
+            },
+            isolated);
+        return 1 + nodes[0] + nodes[1];
     }
 };
+
+// The pool's nodes as records in the order a queue of nodes to split gives them:
+// each split node's two children take the next two records, split nodes in the
+// order of their records. That is one level after the other, so a wide level is
+// laid out by several threads: each block of it counts its split nodes, and the
+// counts before it place its children.
+void Relayout(const BinaryNode* pool, BinaryNode* records, std::int32_t count, bool parallel)
+{
+    constexpr std::int32_t kBlock = 4096;
+    std::vector<std::int32_t> from(static_cast<std::size_t>(count));
+    from[0] = 0;
+    auto place = [&](std::int32_t begin, std::int32_t end, std::int32_t next) {
+        for (std::int32_t n = begin; n < end; ++n) {
+            BinaryNode node = pool[from[n]];
+            if (node.count == 0 && node.left >= 0) {
+                from[next] = node.left;
+                from[next + 1] = node.right;
+                node.left = next;
+                node.right = next + 1;
+                next += 2;
+            }
+            records[n] = node;
+        }
+        return next;
+    };
+    std::vector<std::int32_t> splits;
+    for (std::int32_t begin = 0, end = 1; begin < end;) {
+        const std::int32_t width = end - begin;
+        if (!parallel || width < 4 * kBlock) {
+            const std::int32_t next = place(begin, end, end);
+            begin = end;
+            end = next;
+            continue;
+        }
+        const std::int32_t blocks = (width + kBlock - 1) / kBlock;
+        splits.assign(static_cast<std::size_t>(blocks) + 1, 0);
+        tbb::parallel_for(std::int32_t(0), blocks, [&](std::int32_t b) {
+            std::int32_t split = 0;
+            for (std::int32_t n = begin + b * kBlock; n < std::min(end, begin + (b + 1) * kBlock); ++n) {
+                const BinaryNode& node = pool[from[n]];
+                split += node.count == 0 && node.left >= 0;
+            }
+            splits[b + 1] = split;
+        });
+        for (std::int32_t b = 0; b < blocks; ++b)
+            splits[b + 1] += splits[b];
+        tbb::parallel_for(std::int32_t(0), blocks, [&](std::int32_t b) {
+            place(begin + b * kBlock, std::min(end, begin + (b + 1) * kBlock), end + 2 * splits[b]);
+        });
+        begin = end;
+        end += 2 * splits[blocks];
+    }
+}
 
 }  // namespace
 
@@ -565,47 +693,56 @@ BinaryBvh BuildBinaryBvh(const std::vector<Aabb>& boxes, const Aabb& root, const
         return {};
     Builder builder{settings, {}};
     builder.prims.resize(boxes.size());
-    for (size_t k = 0; k < boxes.size(); ++k)
-        builder.prims[k] = {boxes[k].lo, kInfinity, boxes[k].hi, static_cast<std::int32_t>(k)};
-    // A binary tree over n primitives has at most 2n - 1 nodes; the pool's
-    // memory is only touched where nodes are made.
+    auto take = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            builder.prims[k] = {boxes[k].lo, kInfinity, boxes[k].hi, static_cast<std::int32_t>(k)};
+    };
+    if (settings.parallelGrain <= 0 || boxes.size() < static_cast<std::size_t>(kParallelBinning))
+        take(0, boxes.size());
+    else
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, boxes.size(), kBinningPiece),
+                          [&](const tbb::blocked_range<std::size_t>& r) { take(r.begin(), r.end()); });
+    // A binary tree over n primitives has at most 2n - 1 nodes, and no more
+    // slots are taken: a subtree over count primitives takes at most the
+    // 2 (count - 1) that a tree splitting it into single primitives would. The
+    // pool's memory is only touched where nodes are made.
     const size_t capacity = 2 * boxes.size();
     HugePageAllocator<BinaryNode> nodeMemory;
     std::unique_ptr<BinaryNode, std::function<void(BinaryNode*)>> pool(
         nodeMemory.allocate(capacity), [&](BinaryNode* p) { nodeMemory.deallocate(p, capacity); });
     builder.pool = pool.get();
     new (&builder.pool[0]) BinaryNode();
+    std::int32_t nodes = 0;
+    auto build = [&] {
+        auto bins = std::make_unique<Bins>();
+        // The root has slot 0.
+        Builder::Slots slots{1, static_cast<std::int32_t>(capacity)};
+        if (settings.parallelGrain > 0)
+            slots = builder.SlotsFor(static_cast<std::int32_t>(boxes.size()));
+        nodes = builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root, *bins, slots);
+    };
     if (settings.parallelGrain <= 0) {
-        builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root);
+        build();
     } else {
         tbb::task_group_context context = OwnContext();
         tbb::task_group group(context);
-        group.run_and_wait([&] { builder.Build(0, 0, static_cast<std::int32_t>(boxes.size()), 0, root); });
+        group.run_and_wait(build);
     }
 
-    // The records in the order a queue of nodes to split gives them: each split
-    // node's two children take the next two records, split nodes in the order of
-    // their records.
     BinaryBvh result;
-    const std::int32_t count = builder.used.load();
-    result.nodes.resize(static_cast<size_t>(count));
-    std::vector<std::int32_t> from(static_cast<size_t>(count));
-    from[0] = 0;
-    std::int32_t next = 1;
-    for (std::int32_t n = 0; n < count; ++n) {
-        BinaryNode node = builder.pool[from[n]];
-        if (node.count == 0 && node.left >= 0) {
-            from[next] = node.left;
-            from[next + 1] = node.right;
-            node.left = next;
-            node.right = next + 1;
-            next += 2;
-        }
-        result.nodes[n] = node;
-    }
+    result.nodes.resize(static_cast<size_t>(nodes));
+    Relayout(builder.pool, result.nodes.data(), static_cast<std::int32_t>(result.nodes.size()),
+             settings.parallelGrain > 0);
     result.order.resize(boxes.size());
-    for (size_t k = 0; k < boxes.size(); ++k)
-        result.order[k] = builder.prims[k].id;
+    auto order = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            result.order[k] = builder.prims[k].id;
+    };
+    if (settings.parallelGrain <= 0 || boxes.size() < static_cast<std::size_t>(kParallelBinning))
+        order(0, boxes.size());
+    else
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, boxes.size(), kBinningPiece),
+                          [&](const tbb::blocked_range<std::size_t>& r) { order(r.begin(), r.end()); });
     return result;
 }
 
