@@ -91,12 +91,14 @@ struct LaneBox {
     // The heuristic's area, as bvh::BinnedBuilder weighs a box: twice the
     // surface summed in the same order, or the sum of the extents for a box too
     // flat for a surface; 0 for a box that holds nothing. Scalar operations on
-    // the lanes, so each rounds as the builder's own.
+    // the lanes, so each rounds as the builder's own. The fourth lanes, which
+    // may hold a bin's count or a primitive's index, stay out of the arithmetic.
     float Area() const
     {
         if (_mm_comigt_ss(lo, hi))
             return 0.0f;
-        const __m128 d = _mm_sub_ps(hi, lo);
+        const __m128 corner = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128 d = _mm_sub_ps(_mm_and_ps(hi, corner), _mm_and_ps(lo, corner));
         const __m128 dy = _mm_shuffle_ps(d, d, 0x55), dz = _mm_shuffle_ps(d, d, 0xaa);
         // (dz * dx + dy * dx) + dz * dy, lane 0 of each.
         const __m128 sum = _mm_add_ss(_mm_add_ss(_mm_mul_ss(dz, d), _mm_mul_ss(dy, d)), _mm_mul_ss(dz, dy));
@@ -186,10 +188,12 @@ struct Bins {
 // the centre in lanes: the same sums and products, rounded alike, as the sets'
 // centres and the partition's scalar positions, clamped to the first and the
 // last bin. Every axis is binned, one too thin to take part (scaled by 0) into
-// its first bin, which the sweep passes over. The index lane is cleared for the
-// centre: an index read as a float is a subnormal number, on which the
-// arithmetic runs many times slower. A short range marks the bins it fills as
-// it goes; a long one finds them from the counts afterwards.
+// its first bin, which the sweep passes over. The fourth lanes, the index and
+// the +infinity, are cleared for the centre: an index read as a float is a
+// subnormal number, on which the arithmetic runs many times slower, and
+// infinity times a scale of 0 would raise the invalid-operation flag. A short
+// range marks the bins it fills as it goes; a long one finds them from the
+// counts afterwards.
 template <bool kMarks>
 void FillRange(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scaled, Bins& into)
 {
@@ -201,7 +205,7 @@ void FillRange(const PrimRef* p, const PrimRef* end, __m128 lowest, __m128 scale
     std::uint64_t usedX = 0, usedY = 0, usedZ = 0;
     for (; p != end; ++p) {
         const __m128 lo = _mm_loadu_ps(p->lo.data()), hi = _mm_loadu_ps(p->hi.data());
-        const __m128 centre = _mm_mul_ps(_mm_add_ps(_mm_and_ps(hi, corner), lo), half);
+        const __m128 centre = _mm_mul_ps(_mm_add_ps(_mm_and_ps(hi, corner), _mm_and_ps(lo, corner)), half);
         const __m128i k =
             _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(centre, lowest), scaled), zero), last));
         // Byte offsets of the bins of the three axes.
