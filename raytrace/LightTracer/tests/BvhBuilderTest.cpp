@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -181,26 +183,64 @@ TEST(BvhBuilderTest, AreaOfAFlatBoxIsTheSumOfItsExtents)
     EXPECT_EQ(0.0f, Builder::Area(CubeBounds(1, 1, 1, 0)));
 }
 
-// Triangles of a sphere, a soup and coincident boxes: the fast road gives the very
+// Whether two trees hold the very same records and the same bits in every box: a
+// zero keeps its sign, as the union of the boxes in the builder's order gives it.
+::testing::AssertionResult SameTree(const Tree& a, const Tree& b)
+{
+    if (a.NodeCount() != b.NodeCount() || a.Depth() != b.Depth())
+        return ::testing::AssertionFailure()
+               << a.NodeCount() << " and " << b.NodeCount() << " records, depth " << a.Depth() << " and " << b.Depth();
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < a.NodeCount(); ++n) {
+        const bvh::NodeInfo &x = a.Node(n), &y = b.Node(n);
+        if ((x.x != 0) != (y.x != 0) || x.y != y.y || x.z != y.z || x.w != y.w ||
+            std::memcmp(a.MinPoint(n).data(), b.MinPoint(n).data(), sizeof(float) * 3) != 0 ||
+            std::memcmp(a.MaxPoint(n).data(), b.MaxPoint(n).data(), sizeof(float) * 3) != 0)
+            ++differing;
+    }
+    if (differing != 0)
+        return ::testing::AssertionFailure() << differing << " of " << a.NodeCount() << " records differ";
+    return ::testing::AssertionSuccess();
+}
+
+// Triangles of a sphere (whose poles give zeros of both signs), a soup, a height
+// field, coincident boxes, boxes on zeros of either sign, and boxes that reach
+// infinity: the fast road, on the calling thread and on four, gives the very
 // records, boxes and order that splitting node by node gives.
 TEST(BvhBuilderTest, TheFastRoadBuildsTheTreeOfTheQueue)
 {
     std::map<std::string, std::vector<Bounds>> sets;
-    {
-        const auto sphere = gem::samples::Sphere(40000, 3.0);
-        std::vector<Bounds>& boxes = sets["sphere"];
-        for (std::size_t t = 0; t < sphere.triangles.size() / 3; ++t) {
+    auto triangles = [](const std::vector<double>& vertices, const std::vector<int>& corners) {
+        std::vector<Bounds> boxes;
+        for (std::size_t t = 0; t < corners.size() / 3; ++t) {
             Bounds box;
             for (int c = 0; c < 3; ++c) {
-                const std::size_t v = static_cast<std::size_t>(sphere.triangles[3 * t + c]);
+                const std::size_t v = static_cast<std::size_t>(corners[3 * t + c]);
                 Bounds corner;
                 for (int a = 0; a < 3; ++a)
-                    corner.min[a] = corner.max[a] = static_cast<float>(sphere.vertices[3 * v + a]);
+                    corner.min[a] = corner.max[a] = static_cast<float>(vertices[3 * v + a]);
                 corner.valid = true;
                 box.Extend(corner);
             }
             boxes.push_back(box);
         }
+        return boxes;
+    };
+    const auto sphere = gem::samples::Sphere(40000, 3.0);
+    sets["sphere"] = triangles(sphere.vertices, sphere.triangles);
+    {
+        std::vector<double> vertices;
+        std::vector<int> corners;
+        const int side = 120;
+        for (int j = 0; j <= side; ++j)
+            for (int i = 0; i <= side; ++i)
+                vertices.insert(vertices.end(), {double(i), double(j), 3 * std::sin(0.05 * i) * std::cos(0.037 * j)});
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                const int a = j * (side + 1) + i;
+                corners.insert(corners.end(), {a, a + 1, a + side + 2, a, a + side + 2, a + side + 1});
+            }
+        sets["height field"] = triangles(vertices, corners);
     }
     std::mt19937 random(11);
     std::uniform_real_distribution<float> place(0.0f, 10.0f), size(0.0f, 0.4f);
@@ -212,24 +252,35 @@ TEST(BvhBuilderTest, TheFastRoadBuildsTheTreeOfTheQueue)
     for (int k = 0; k < 3000; ++k)
         sets["coincident and flat"].push_back(
             MakeBox(static_cast<float>(k % 17), 0, 0, static_cast<float>(k % 17), 0, 0));
+    std::uniform_int_distribution<int> corner(-2, 2);
+    for (int k = 0; k < 40000; ++k) {
+        // Corners on -1, -0, +0 and 1, each box at least as large as a point.
+        auto value = [&] {
+            const int c = corner(random);
+            return c == 0 ? -0.0f : c == 1 ? 0.0f : static_cast<float>(c / 2);
+        };
+        const float x = value(), y = value(), z = value();
+        sets["signed zeros"].push_back(MakeBox(x, y, z, std::max(x, value()), std::max(y, value()), z));
+    }
+    sets["infinite"] = std::vector<Bounds>(sets["soup"].begin(), sets["soup"].begin() + 2000);
+    sets["infinite"][700].max[1] = std::numeric_limits<float>::infinity();
+    sets["infinite"][900].min[2] = -std::numeric_limits<float>::infinity();
 
     for (const auto& named : sets) {
         SCOPED_TRACE(named.first);
-        BoxSet slow(named.second), fast(named.second);
+        BoxSet slow(named.second);
         slow.SetBuilder(new NodeByNode(&slow, slow.OwnTree(), 4, 32, 1));
-        fast.SetBuilder(new bvh::BinnedBuilder<float, 3, 48>(&fast, fast.OwnTree(), 4, 32, 1));
-        const Tree &a = *slow.GetTree(), &b = *fast.GetTree();
-        ASSERT_EQ(a.NodeCount(), b.NodeCount());
-        EXPECT_EQ(a.Depth(), b.Depth());
-        std::size_t differing = 0;
-        for (std::size_t n = 0; n < a.NodeCount(); ++n) {
-            const bvh::NodeInfo &x = a.Node(n), &y = b.Node(n);
-            if ((x.x != 0) != (y.x != 0) || x.y != y.y || x.z != y.z || x.w != y.w || a.MinPoint(n) != b.MinPoint(n) ||
-                a.MaxPoint(n) != b.MaxPoint(n))
-                ++differing;
+        for (int threads : {1, 4}) {
+            // Boxes at infinity go node by node, on four threads in the order
+            // the workers take the nodes.
+            if (threads > 1 && named.first == "infinite")
+                continue;
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            BoxSet fast(named.second);
+            fast.SetBuilder(new bvh::BinnedBuilder<float, 3, 48>(&fast, fast.OwnTree(), 4, 32, threads));
+            EXPECT_TRUE(SameTree(*slow.GetTree(), *fast.GetTree()));
+            EXPECT_EQ(slow.Names(), fast.Names());
         }
-        EXPECT_EQ(0u, differing) << "of " << a.NodeCount() << " records";
-        EXPECT_EQ(slow.Names(), fast.Names());
     }
 }
 

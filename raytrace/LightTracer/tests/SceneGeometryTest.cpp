@@ -7,18 +7,22 @@
 #include "SampleStone.h"
 
 #include <gtest/gtest.h>
+#include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -175,6 +179,46 @@ INSTANTIATE_TEST_SUITE_P(Scenes, TwoLevelTest,
                                            SceneCase{"ShallowTopLevel", 5, 300, false, 2},
                                            SceneCase{"SingleLeafTopLevel", 1, 17, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever first starts the worker threads, a library that computes with
+// subnormal numbers taken as zero for one, leaves its floating-point settings to
+// them; the build's threads compute in the caller's, so that boxes with
+// subnormal corners come out as on the calling thread alone.
+bool WorkersBuildAsTheCallerAfterATaintedStart()
+{
+    const unsigned settings = _mm_getcsr();
+    _mm_setcsr(settings | 0x8040);  // flush to zero, subnormals are zero
+    tbb::parallel_for(0, 1000, [](int) {});
+    _mm_setcsr(settings);
+    std::vector<Aabb> boxes;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> place(0.0f, 4.0f);
+    for (int k = 0; k < 20000; ++k) {
+        Aabb box;
+        for (int a = 0; a < 3; ++a) {
+            // A quarter of the corners a few subnormal steps from zero.
+            box.lo[a] = k % 4 == 0 ? 1e-40f * static_cast<float>(k % 7) : place(random);
+            box.hi[a] = box.lo[a] + (k % 4 == 0 ? 1e-41f : 0.1f);
+        }
+        boxes.push_back(box);
+    }
+    gem::BuildSettings serial, parallel;
+    serial.parallelGrain = 0;
+    parallel.parallelGrain = 64;
+    const gem::BinaryBvh one = gem::BuildBinaryBvh(boxes, serial);
+    const gem::BinaryBvh many = gem::BuildBinaryBvh(boxes, parallel);
+    bool same = one.nodes.size() == many.nodes.size() && one.order == many.order;
+    for (std::size_t n = 0; same && n < one.nodes.size(); ++n)
+        same = std::memcmp(&one.nodes[n], &many.nodes[n], sizeof(gem::BinaryNode)) == 0;
+    return same;
+}
+
+// A process of its own, in which the test starts the worker threads first.
+TEST(ParallelBuildDeathTest, WorkerThreadsComputeInTheCallersFloatingPointSettings)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(WorkersBuildAsTheCallerAfterATaintedStart() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(TwoLevelTest, IdentifiersAndMaterialsFollowPositions)
 {
@@ -450,8 +494,10 @@ TEST_P(ParallelBuildTest, WorkerThreadsBuildTheSameTree)
     EXPECT_EQ(one.order, many.order);
     for (std::size_t n = 0; n < one.nodes.size(); ++n) {
         const gem::BinaryNode &x = one.nodes[n], &y = many.nodes[n];
+        // The boxes to the bit: pieces binned on other threads join in the
+        // order of the range, so a zero keeps the sign it has on one thread.
         EXPECT_TRUE(x.left == y.left && x.right == y.right && x.first == y.first && x.count == y.count &&
-                    x.box.lo == y.box.lo && x.box.hi == y.box.hi)
+                    std::memcmp(&x.box, &y.box, sizeof(x.box)) == 0)
             << "node " << n;
     }
 }
