@@ -1,10 +1,10 @@
 #include "SurfaceDistance.h"
 
 #include "PolyWrap.h"
-#include "SurfaceDistanceNeighbours.h"
 #include "Polyhedron2.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -23,23 +23,6 @@ int blockIndex(int x, int y, int z)
 }
 
 }  // namespace
-
-const std::vector<BlockOffset>& neighbourBlockOffsets()
-{
-    static const std::vector<BlockOffset> offsets = [] {
-        std::vector<BlockOffset> all;
-        for (int dx = -kNeighbourReach; dx <= kNeighbourReach; ++dx)
-            for (int dy = -kNeighbourReach; dy <= kNeighbourReach; ++dy)
-                for (int dz = -kNeighbourReach; dz <= kNeighbourReach; ++dz)
-                    if (dx || dy || dz)
-                        all.push_back({dx, dy, dz, std::sqrt(double(dx * dx + dy * dy + dz * dz))});
-        std::stable_sort(all.begin(), all.end(), [](const BlockOffset& a, const BlockOffset& b) {
-            return a.dx * a.dx + a.dy * a.dy + a.dz * a.dz < b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
-        });
-        return all;
-    }();
-    return offsets;
-}
 
 Surface_distance::Surface_distance()
 {
@@ -115,9 +98,7 @@ void Surface_distance::freeGrid()
     faceCount_ = edgeCount_ = 0;
     std::vector<const FaceRecord*>().swap(facePointers_);
     std::vector<const EdgeRecord*>().swap(edgePointers_);
-    std::vector<std::uint32_t>().swap(faceStamps_);
-    std::vector<std::uint32_t>().swap(edgeStamps_);
-    queryStamp_ = 0;
+    tree_.clear();
 }
 
 int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
@@ -164,7 +145,11 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
             for (int x = 0; x < kCellsPerSide; ++x)
                 cells_[cellIndex(x, y, z)].centre = minCorner_ + Vec3{(x + 0.5) * h_, (y + 0.5) * h_, (z + 0.5) * h_};
 
-    Registrations registrations;
+    // The faces on either side of each edge record, as the wrap numbers them.
+    std::vector<std::array<std::uint32_t, 2>> edgeSides;
+    edgeSides.reserve(edgeCount);
+    Registrations edgeRegistrations;
+    edgeRegistrations.reserve(2 * std::size_t(edgeCount));
     for (std::uint32_t i = 0; i < edgeCount; ++i) {
         std::int32_t bone[4];
         std::memcpy(bone, wrap->GetBone(i), sizeof bone);
@@ -190,12 +175,16 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         if (!(length2(e.D) > 0))
             continue;  // a point, which the edges around it already cover
         e.invLength2 = 1.0 / length2(e.D);
-        registerEdge(e, static_cast<std::uint32_t>(edgeCount_), registrations);
+        registerEdge(e, static_cast<std::uint32_t>(edgeCount_), edgeRegistrations);
+        edgeSides.push_back({static_cast<std::uint32_t>(f1), static_cast<std::uint32_t>(f2)});
         ++edgeCount_;
     }
-    sortIntoCells(registrations, edges_, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
 
-    registrations.clear();
+    std::vector<std::uint32_t> recordOfFace(faceCount, ElementTree::kNoFace);
+    std::vector<ElementTree::Box> faceBoxes;
+    faceBoxes.reserve(faceCount);
+    Registrations faceRegistrations;
+    faceRegistrations.reserve(2 * std::size_t(faceCount));
     for (std::uint32_t i = 0; i < faceCount; ++i) {
         std::int32_t inds[3];
         std::memcpy(inds, wrap->GetSideInds(i), sizeof inds);
@@ -212,13 +201,35 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         FaceRecord& f = faces_[faceCount_];
         if (!makeFaceRecord(plane, v[0], v[1], v[2], f))
             continue;
-        registerFace(f, v, static_cast<std::uint32_t>(faceCount_), registrations);
+        f.order = static_cast<std::uint32_t>(faceCount_);
+        registerFace(f, v, static_cast<std::uint32_t>(faceCount_), faceRegistrations);
+        ElementTree::Box box;
+        for (int k = 0; k < 3; ++k) {
+            box.lower[k] = std::min({v[0][k], v[1][k], v[2][k]});
+            box.upper[k] = std::max({v[0][k], v[1][k], v[2][k]});
+        }
+        faceBoxes.push_back(box);
+        recordOfFace[i] = static_cast<std::uint32_t>(faceCount_);
         ++faceCount_;
     }
-    sortIntoCells(registrations, faces_, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
-    faceStamps_.assign(faceCount_, 0);
-    edgeStamps_.assign(edgeCount_, 0);
+    // An edge goes into the tree with a face on either side of it.
+    std::vector<std::uint32_t> edgeFace(edgeCount_);
+    for (std::size_t i = 0; i < edgeCount_; ++i) {
+        const std::uint32_t first = recordOfFace[edgeSides[i][0]];
+        edgeFace[i] = first != ElementTree::kNoFace ? first : recordOfFace[edgeSides[i][1]];
+    }
+    // The tree's boxes must hold every point that rounding could make an element measure
+    // nearer than it is; a billionth of the cube's scale lies far above that rounding.
+    double scale = side_;
+    for (int k = 0; k < 3; ++k)
+        scale = std::max({scale, std::fabs(minCorner_[k]), std::fabs(maxCorner_[k])});
+    std::vector<std::uint32_t> faceMoves;
+    tree_.build(minCorner_, 1e-9 * scale, faces_, faceBoxes.data(), faceCount_, edges_, edgeFace.data(), edgeCount_,
+                faceMoves);
+    // The cells list the faces where the tree has put them, in the polyhedron's order.
+    sortIntoCells(edgeRegistrations, edges_, nullptr, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
+    sortIntoCells(faceRegistrations, faces_, faceMoves.data(), facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
     std::memset(blocks_, 0, sizeof blocks_);
     for (int z = 0; z < kCellsPerSide; ++z)
@@ -249,8 +260,8 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
 
 template <typename Record>
 void Surface_distance::sortIntoCells(const Registrations& registrations, const Record* records,
-                                     std::vector<const Record*>& pointers, const Record** Cell::*begin,
-                                     const Record** Cell::*end)
+                                     const std::uint32_t* moves, std::vector<const Record*>& pointers,
+                                     const Record** Cell::*begin, const Record** Cell::*end)
 {
     std::vector<std::uint32_t> start(kCellCount + 1, 0);
     for (const auto& r : registrations)
@@ -260,7 +271,7 @@ void Surface_distance::sortIntoCells(const Registrations& registrations, const R
     pointers.assign(registrations.size(), nullptr);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (const auto& r : registrations)
-        pointers[next[r.first]++] = &records[r.second];
+        pointers[next[r.first]++] = &records[moves ? moves[r.second] : r.second];
     for (int c = 0; c < kCellCount; ++c) {
         if (start[c] == start[c + 1]) {
             cells_[c].*begin = cells_[c].*end = nullptr;
