@@ -7,14 +7,13 @@
 
 namespace {
 
-// A subtree of this many items or fewer is one leaf; up to kMaxLeafItems when the surface
-// area heuristic finds no split worth a node.
-constexpr std::uint32_t kLeafItems = 2;
-constexpr std::uint32_t kMaxLeafItems = 6;
-constexpr int kBins = 12;
-// From this depth on splits halve the items, which bounds the depth of the walk's stack.
-constexpr int kMedianDepth = 24;
-constexpr int kMaxDepth = 64;
+// A run of this many items or fewer is one leaf. Measuring an item costs about as much as
+// testing a node's two boxes, and a leaf's items lie together in memory.
+constexpr std::uint32_t kLeafItems = 8;
+// The cells of the order: 2^10 along the largest extent of the items' centres.
+constexpr int kOrderBits = 10;
+// Splits at the order's bits, then halvings of runs in one cell, bound the walk's stack.
+constexpr int kMaxDepth = 3 * kOrderBits + 32;
 
 struct FloatBox {
     float lower[3], upper[3];
@@ -34,50 +33,65 @@ struct FloatBox {
         upper[2] = std::max(upper[2], upperBy[2]);
     }
     void grow(const FloatBox& b) { grow(b.lower, b.upper); }
-    // Of a box that holds something.
-    double halfArea() const
-    {
-        const double x = double(upper[0]) - lower[0], y = double(upper[1]) - lower[1], z = double(upper[2]) - lower[2];
-        return x * y + y * z + z * x;
-    }
 };
 
-// A face with the edges that go with it, or an edge that goes with no face: its box, in
-// the tree's frame, and its number.
+// A face with the edges that go with it, or an edge that goes with no face: its box in the
+// tree's frame, its number and the cell of its centre.
 struct PrimRef {
     float lower[3];
     std::uint32_t item;
     float upper[3];
-    float unused;
+    std::uint32_t code;
 };
 
-// Twice the centre of the box on one axis; the builder compares no other centre.
+// Twice the centre of the box on one axis.
 inline float centre(const PrimRef& r, int axis) { return r.lower[axis] + r.upper[axis]; }
-
-void growCentre(FloatBox& box, const PrimRef& r)
-{
-    const float c[3] = {centre(r, 0), centre(r, 1), centre(r, 2)};
-    box.grow(c, c);
-}
 
 // Single precision just below and just above x: the conversion rounds by less than the
 // relative step taken first.
 float below(double x) { return static_cast<float>(x - std::fabs(x) * 0x1p-22 - 0x1p-126); }
 float above(double x) { return static_cast<float>(x + std::fabs(x) * 0x1p-22 + 0x1p-126); }
 
+// Puts records[order[at]] at every place at, following the permutation's cycles, and
+// writes the place every record went to into moves.
+template <typename Record>
+void permute(Record* records, const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& moves)
+{
+    const std::size_t n = order.size();
+    moves.assign(n, 0);
+    for (std::size_t at = 0; at < n; ++at)
+        moves[order[at]] = static_cast<std::uint32_t>(at);
+    std::vector<std::uint8_t> placed(n, 0);
+    for (std::size_t start = 0; start < n; ++start) {
+        if (placed[start])
+            continue;
+        const Record held = records[start];
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = 1;
+            const std::size_t from = order[at];
+            if (from == start) {
+                records[at] = held;
+                break;
+            }
+            records[at] = records[from];
+            at = from;
+        }
+    }
+}
+
 }  // namespace
 
 struct ElementTree::Builder {
     ElementTree& tree;
-    const EdgeRecord* edges;
     std::vector<PrimRef> prims;
-    std::vector<std::uint32_t> itemFace;
     std::vector<std::uint32_t> itemEdgeStart;  // item i's edges are itemEdges[start[i], start[i + 1])
     std::vector<std::uint32_t> itemEdges;
-    std::vector<std::uint32_t> faceOrder;  // the face put at each place
+    std::size_t faceCount;                            // items below it are the faces of their number
+    std::vector<std::uint32_t> faceOrder, edgeOrder;  // the record put at each place
 
-    std::int32_t subtree(std::uint32_t begin, std::uint32_t end, int depth, const FloatBox& bounds,
-                         const FloatBox& centres);
+    void sortByCells(const FloatBox& centres);
+    std::int32_t subtree(std::uint32_t begin, std::uint32_t end, FloatBox& bounds);
     std::int32_t leaf(std::uint32_t begin, std::uint32_t end);
 };
 
@@ -85,236 +99,148 @@ void ElementTree::clear()
 {
     std::vector<Node>().swap(nodes_);
     std::vector<Leaf>().swap(leaves_);
-    std::vector<SegmentRecord>().swap(segments_);
     faces_ = nullptr;
+    edges_ = nullptr;
 }
 
 void ElementTree::build(const Vec3& origin, double margin, FaceRecord* faces, const Box* faceBoxes,
-                        std::size_t faceCount, const EdgeRecord* edges, const std::uint32_t* edgeFace,
-                        std::size_t edgeCount, std::vector<std::uint32_t>& faceMoves)
+                        std::size_t faceCount, EdgeRecord* edges, const std::uint32_t* edgeFace, std::size_t edgeCount,
+                        std::vector<std::uint32_t>& faceMoves, std::vector<std::uint32_t>& edgeMoves)
 {
     clear();
     origin_ = origin;
-    Builder b{*this, edges, {}, {}, {}, {}, {}};
+    faces_ = faces;
+    edges_ = edges;
+    Builder b{*this, {}, {}, {}, faceCount, {}, {}};
 
-    // Items: every face, then every edge that goes with no face. The edges of the items
-    // in that order, by counting first.
-    std::vector<std::uint32_t> alone;
-    std::vector<std::uint32_t> count(faceCount + 1, 0);
+    // Items: every face, then every edge that goes with no face; each edge's item.
+    std::vector<std::uint32_t> owner(edgeCount);
+    std::size_t itemCount = faceCount;
     for (std::size_t i = 0; i < edgeCount; ++i) {
         const std::uint32_t f = edgeFace[i];
-        const EdgeRecord& e = edges[i];
-        const Box& box = f < faceCount ? faceBoxes[f] : Box{};
-        auto holds = [&box](const Vec3& p) {
-            return box.lower.x <= p.x && p.x <= box.upper.x && box.lower.y <= p.y && p.y <= box.upper.y &&
-                   box.lower.z <= p.z && p.z <= box.upper.z;
-        };
-        if (f < faceCount && holds(e.A) && holds(e.B))
-            ++count[f + 1];
-        else
-            alone.push_back(static_cast<std::uint32_t>(i));
+        bool held = f < faceCount;
+        for (const Vec3* p : {&edges[i].A, &edges[i].B})
+            held = held && faceBoxes[f].lower.x <= p->x && p->x <= faceBoxes[f].upper.x &&
+                   faceBoxes[f].lower.y <= p->y && p->y <= faceBoxes[f].upper.y && faceBoxes[f].lower.z <= p->z &&
+                   p->z <= faceBoxes[f].upper.z;
+        owner[i] = held ? f : static_cast<std::uint32_t>(itemCount++);
     }
-    const std::size_t itemCount = faceCount + alone.size();
     if (itemCount == 0)
         return;
-    b.itemEdgeStart.resize(itemCount + 1);
-    for (std::size_t f = 0; f < faceCount; ++f)
-        count[f + 1] += count[f];
-    std::copy(count.begin(), count.end(), b.itemEdgeStart.begin());
-    for (std::size_t k = 0; k < alone.size(); ++k)
-        b.itemEdgeStart[faceCount + k + 1] = static_cast<std::uint32_t>(count[faceCount] + k + 1);
+    b.itemEdgeStart.assign(itemCount + 1, 0);
+    for (std::uint32_t item : owner)
+        ++b.itemEdgeStart[item + 1];
+    for (std::size_t item = 0; item < itemCount; ++item)
+        b.itemEdgeStart[item + 1] += b.itemEdgeStart[item];
     b.itemEdges.resize(edgeCount);
-    std::size_t aloneAt = count[faceCount];
-    for (std::size_t i = 0; i < edgeCount; ++i) {
-        const std::uint32_t f = edgeFace[i];
-        if (aloneAt - count[faceCount] < alone.size() && alone[aloneAt - count[faceCount]] == i)
-            b.itemEdges[aloneAt++] = static_cast<std::uint32_t>(i);
-        else
-            b.itemEdges[count[f]++] = static_cast<std::uint32_t>(i);
+    {
+        std::vector<std::uint32_t> next(b.itemEdgeStart.begin(), b.itemEdgeStart.end() - 1);
+        for (std::size_t i = 0; i < edgeCount; ++i)
+            b.itemEdges[next[owner[i]]++] = static_cast<std::uint32_t>(i);
     }
-    b.itemFace.assign(itemCount, kNoFace);
-    for (std::size_t f = 0; f < faceCount; ++f)
-        b.itemFace[f] = static_cast<std::uint32_t>(f);
+    std::vector<std::uint32_t>().swap(owner);
 
-    // Each item's box holds its face and its edges, in the tree's frame.
+    // Each item's box, in the tree's frame.
     b.prims.resize(itemCount);
-    FloatBox bounds = FloatBox::empty(), centres = FloatBox::empty();
+    FloatBox centres = FloatBox::empty();
+    const double o[3] = {origin.x, origin.y, origin.z};
     for (std::size_t item = 0; item < itemCount; ++item) {
-        Box box{{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                 std::numeric_limits<double>::infinity()},
-                {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                 -std::numeric_limits<double>::infinity()}};
-        auto grow = [&box](const Vec3& lower, const Vec3& upper) {
-            box.lower = {std::min(box.lower.x, lower.x), std::min(box.lower.y, lower.y),
-                         std::min(box.lower.z, lower.z)};
-            box.upper = {std::max(box.upper.x, upper.x), std::max(box.upper.y, upper.y),
-                         std::max(box.upper.z, upper.z)};
+        const double inf = std::numeric_limits<double>::infinity();
+        double lower[3] = {inf, inf, inf}, upper[3] = {-inf, -inf, -inf};
+        auto grow = [&lower, &upper](const Vec3& from, const Vec3& to) {
+            lower[0] = std::min(lower[0], from.x);
+            lower[1] = std::min(lower[1], from.y);
+            lower[2] = std::min(lower[2], from.z);
+            upper[0] = std::max(upper[0], to.x);
+            upper[1] = std::max(upper[1], to.y);
+            upper[2] = std::max(upper[2], to.z);
         };
-        if (item < faceCount)
+        // A face's box holds the edges that go with it.
+        if (item < faceCount) {
             grow(faceBoxes[item].lower, faceBoxes[item].upper);
-        for (std::uint32_t at = b.itemEdgeStart[item]; at < b.itemEdgeStart[item + 1]; ++at) {
-            const EdgeRecord& e = edges[b.itemEdges[at]];
+        } else {
+            const EdgeRecord& e = edges[b.itemEdges[b.itemEdgeStart[item]]];
             grow(e.A, e.A);
             grow(e.B, e.B);
         }
         PrimRef& r = b.prims[item];
         r.item = static_cast<std::uint32_t>(item);
-        r.unused = 0;
-        const double o[3] = {origin.x, origin.y, origin.z};
-        const double lower[3] = {box.lower.x, box.lower.y, box.lower.z};
-        const double upper[3] = {box.upper.x, box.upper.y, box.upper.z};
         for (int k = 0; k < 3; ++k) {
             r.lower[k] = below(lower[k] - o[k] - margin);
             r.upper[k] = above(upper[k] - o[k] + margin);
         }
-        bounds.grow(r.lower, r.upper);
-        growCentre(centres, r);
+        const float c[3] = {centre(r, 0), centre(r, 1), centre(r, 2)};
+        centres.grow(c, c);
     }
 
+    b.sortByCells(centres);
     b.faceOrder.reserve(faceCount);
-    segments_.reserve(edgeCount);
-    nodes_.reserve(itemCount / kLeafItems + 1);
-    leaves_.reserve(itemCount / kLeafItems + 1);
-    b.subtree(0, static_cast<std::uint32_t>(itemCount), 0, bounds, centres);  // node 0, or leaf 0 alone
+    b.edgeOrder.reserve(edgeCount);
+    nodes_.reserve(2 * itemCount / kLeafItems + 1);
+    leaves_.reserve(2 * itemCount / kLeafItems + 1);
+    FloatBox bounds;
+    b.subtree(0, static_cast<std::uint32_t>(itemCount), bounds);  // node 0, or leaf 0 alone
 
-    // The face records into leaf order, so that a leaf reads one run of faces.
-    faceMoves.assign(faceCount, 0);
-    std::vector<FaceRecord> moved(faceCount);
-    for (std::size_t at = 0; at < faceCount; ++at) {
-        moved[at] = faces[b.faceOrder[at]];
-        faceMoves[b.faceOrder[at]] = static_cast<std::uint32_t>(at);
-    }
-    std::copy(moved.begin(), moved.end(), faces);
-    faces_ = faces;
+    // The records into leaf order, so that a leaf reads one run of faces and one of edges.
+    permute(faces, b.faceOrder, faceMoves);
+    permute(edges, b.edgeOrder, edgeMoves);
 }
 
-std::int32_t ElementTree::Builder::leaf(std::uint32_t begin, std::uint32_t end)
+// Puts the items in the order of their centres' cells along a Morton curve over cubic
+// cells, so that every cell of every level of an octree over the items is one run of it.
+void ElementTree::Builder::sortByCells(const FloatBox& centres)
 {
-    Leaf l;
-    l.faceBegin = static_cast<std::uint32_t>(faceOrder.size());
-    l.edgeBegin = static_cast<std::uint32_t>(tree.segments_.size());
-    for (std::uint32_t i = begin; i < end; ++i) {
-        const std::uint32_t item = prims[i].item;
-        if (itemFace[item] != kNoFace)
-            faceOrder.push_back(itemFace[item]);
-        for (std::uint32_t at = itemEdgeStart[item]; at < itemEdgeStart[item + 1]; ++at) {
-            const EdgeRecord& e = edges[itemEdges[at]];
-            SegmentRecord s;
-            s.A = e.A;
-            s.B = e.B;
-            s.invLength2 = e.invLength2;
-            s.order = itemEdges[at];
-            tree.segments_.push_back(s);
+    double largest = 0;
+    for (int k = 0; k < 3; ++k)
+        largest = std::max(largest, double(centres.upper[k]) - centres.lower[k]);
+    const std::uint32_t last = (1u << kOrderBits) - 1;
+    const double scale = largest > 0 ? last / largest : 0;
+    // The bits of v spread to every third place.
+    auto spread = [](std::uint32_t v) {
+        v = (v | (v << 16)) & 0x030000FF;
+        v = (v | (v << 8)) & 0x0300F00F;
+        v = (v | (v << 4)) & 0x030C30C3;
+        v = (v | (v << 2)) & 0x09249249;
+        return v;
+    };
+    for (PrimRef& r : prims) {
+        r.code = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double cell = (centre(r, k) - double(centres.lower[k])) * scale;
+            r.code |= spread(std::min(last, static_cast<std::uint32_t>(cell))) << (2 - k);
         }
     }
-    l.faceEnd = static_cast<std::uint32_t>(faceOrder.size());
-    l.edgeEnd = static_cast<std::uint32_t>(tree.segments_.size());
-    tree.leaves_.push_back(l);
-    return ~static_cast<std::int32_t>(tree.leaves_.size() - 1);
+    std::sort(prims.begin(), prims.end(), [](const PrimRef& a, const PrimRef& b) {
+        return a.code < b.code || (a.code == b.code && a.item < b.item);
+    });
 }
 
-std::int32_t ElementTree::Builder::subtree(std::uint32_t begin, std::uint32_t end, int depth, const FloatBox& bounds,
-                                           const FloatBox& centres)
+// A run of the sorted items splits where the highest bit in which its codes differ
+// changes: into the two halves of the smallest octree cell that holds it.
+std::int32_t ElementTree::Builder::subtree(std::uint32_t begin, std::uint32_t end, FloatBox& bounds)
 {
     const std::uint32_t count = end - begin;
-    if (count <= kLeafItems)
+    if (count <= kLeafItems) {
+        bounds = FloatBox::empty();
+        for (std::uint32_t i = begin; i < end; ++i)
+            bounds.grow(prims[i].lower, prims[i].upper);
         return leaf(begin, end);
-
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-        if (centres.upper[k] - centres.lower[k] > centres.upper[axis] - centres.lower[axis])
-            axis = k;
-    const double extent = double(centres.upper[axis]) - centres.lower[axis];
-
-    std::uint32_t middle = 0;
-    FloatBox firstBounds = FloatBox::empty(), secondBounds = FloatBox::empty();
-    FloatBox firstCentres = FloatBox::empty(), secondCentres = FloatBox::empty();
-    bool split = false;
-    if (depth < kMedianDepth && extent > 0) {
-        // Binned surface area heuristic along the widest extent of the centres, with no
-        // more bins than items.
-        const int bins = static_cast<int>(std::min<std::uint32_t>(kBins, count));
-        const double scale = bins / extent, lowest = centres.lower[axis];
-        auto binOf = [&](const PrimRef& r) {
-            return std::min(bins - 1, static_cast<int>((centre(r, axis) - lowest) * scale));
-        };
-        FloatBox binBox[kBins];
-        std::uint32_t binCount[kBins] = {};
-        for (int bin = 0; bin < bins; ++bin)
-            binBox[bin] = FloatBox::empty();
-        for (std::uint32_t i = begin; i < end; ++i) {
-            const int bin = binOf(prims[i]);
-            ++binCount[bin];
-            binBox[bin].grow(prims[i].lower, prims[i].upper);
-        }
-        FloatBox rightBox[kBins];
-        double rightArea[kBins];
-        std::uint32_t rightCount[kBins];
-        FloatBox gathered = FloatBox::empty();
-        std::uint32_t n = 0;
-        for (int bin = bins - 1; bin > 0; --bin) {
-            if (binCount[bin]) {
-                gathered.grow(binBox[bin]);
-                n += binCount[bin];
-            }
-            rightBox[bin] = gathered;
-            rightCount[bin] = n;
-            rightArea[bin] = n ? gathered.halfArea() : 0;
-        }
-        gathered = FloatBox::empty();
-        n = 0;
-        int bestBin = 0;
-        double bestCost = std::numeric_limits<double>::infinity();
-        for (int bin = 0; bin + 1 < bins; ++bin) {
-            if (binCount[bin]) {
-                gathered.grow(binBox[bin]);
-                n += binCount[bin];
-            }
-            if (n == 0 || rightCount[bin + 1] == 0)
-                continue;
-            const double cost = gathered.halfArea() * n + rightArea[bin + 1] * rightCount[bin + 1];
-            if (cost < bestCost) {
-                bestCost = cost;
-                bestBin = bin + 1;
-                firstBounds = gathered;
-            }
-        }
-        if (bestBin > 0) {
-            // A node costs about as much as measuring one item.
-            const double area = bounds.halfArea();
-            if (count <= kMaxLeafItems && area > 0 && 1 + bestCost / area >= count)
-                return leaf(begin, end);
-            secondBounds = rightBox[bestBin];
-            std::uint32_t i = begin, j = end;
-            while (i < j) {
-                if (binOf(prims[i]) < bestBin) {
-                    growCentre(firstCentres, prims[i]);
-                    ++i;
-                } else {
-                    growCentre(secondCentres, prims[i]);
-                    std::swap(prims[i], prims[--j]);
-                }
-            }
-            middle = i;
-            split = true;
-        }
     }
-    if (!split) {
-        // Deep, or the centres in one point: halve.
-        middle = begin + count / 2;
-        std::nth_element(prims.begin() + begin, prims.begin() + middle, prims.begin() + end,
-                         [axis](const PrimRef& a, const PrimRef& b) { return centre(a, axis) < centre(b, axis); });
-        for (std::uint32_t i = begin; i < end; ++i) {
-            FloatBox& box = i < middle ? firstBounds : secondBounds;
-            box.grow(prims[i].lower, prims[i].upper);
-            growCentre(i < middle ? firstCentres : secondCentres, prims[i]);
-        }
+    std::uint32_t middle = begin + count / 2;
+    const std::uint32_t differ = prims[begin].code ^ prims[end - 1].code;
+    if (differ) {
+        std::uint32_t bit = 1u << 31;
+        while (!(differ & bit))
+            bit >>= 1;
+        middle = static_cast<std::uint32_t>(std::partition_point(prims.begin() + begin, prims.begin() + end,
+                                                                 [bit](const PrimRef& r) { return !(r.code & bit); }) -
+                                            prims.begin());
     }
-
     const std::int32_t index = static_cast<std::int32_t>(tree.nodes_.size());
     tree.nodes_.emplace_back();
-    const std::int32_t first = subtree(begin, middle, depth + 1, firstBounds, firstCentres);
-    const std::int32_t second = subtree(middle, end, depth + 1, secondBounds, secondCentres);
+    FloatBox firstBounds, secondBounds;
+    const std::int32_t first = subtree(begin, middle, firstBounds);
+    const std::int32_t second = subtree(middle, end, secondBounds);
     Node& node = tree.nodes_[index];
     node.child[0] = first;
     node.child[1] = second;
@@ -324,7 +250,27 @@ std::int32_t ElementTree::Builder::subtree(std::uint32_t begin, std::uint32_t en
         node.lower[k][1] = secondBounds.lower[k];
         node.upper[k][1] = secondBounds.upper[k];
     }
+    bounds = firstBounds;
+    bounds.grow(secondBounds);
     return index;
+}
+
+std::int32_t ElementTree::Builder::leaf(std::uint32_t begin, std::uint32_t end)
+{
+    Leaf l;
+    l.faceBegin = static_cast<std::uint32_t>(faceOrder.size());
+    l.edgeBegin = static_cast<std::uint32_t>(edgeOrder.size());
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const std::uint32_t item = prims[i].item;
+        if (item < faceCount)
+            faceOrder.push_back(item);
+        for (std::uint32_t at = itemEdgeStart[item]; at < itemEdgeStart[item + 1]; ++at)
+            edgeOrder.push_back(itemEdges[at]);
+    }
+    l.faceEnd = static_cast<std::uint32_t>(faceOrder.size());
+    l.edgeEnd = static_cast<std::uint32_t>(edgeOrder.size());
+    tree.leaves_.push_back(l);
+    return ~static_cast<std::int32_t>(tree.leaves_.size() - 1);
 }
 
 namespace {
@@ -354,7 +300,7 @@ void ElementTree::nearest(const Vec3& p, NearestElement& s) const
         for (std::uint32_t f = l.faceBegin; f < l.faceEnd; ++f)
             measureFace(faces_[f], p, s);
         for (std::uint32_t e = l.edgeBegin; e < l.edgeEnd; ++e)
-            measureEdge(segments_[e], p, s);
+            measureEdge(edges_[e], p, s);
     };
     if (nodes_.empty()) {
         measureLeaf(leaves_[0]);

@@ -25,15 +25,15 @@ public:
 
     // Builds the tree over faceCount faces, whose triangles' boxes are faceBoxes, and
     // edgeCount edges; edge i goes into the leaf of face edgeFace[i] when that is not
-    // kNoFace and the face's box holds the edge. Puts the face records into leaf order,
-    // writing the new place of every face into faceMoves; the edges are copied.
+    // kNoFace and the face's box holds the edge. Puts both record arrays into leaf order,
+    // writing the new place of every record into faceMoves and edgeMoves.
     //
     // Boxes are kept in single precision relative to origin, grown by margin and rounded
     // outwards, so that an element whose computed distance could beat the best is never
     // passed over: margin must exceed the rounding of a distance measured in the cube.
     void build(const Vec3& origin, double margin, FaceRecord* faces, const Box* faceBoxes, std::size_t faceCount,
-               const EdgeRecord* edges, const std::uint32_t* edgeFace, std::size_t edgeCount,
-               std::vector<std::uint32_t>& faceMoves);
+               EdgeRecord* edges, const std::uint32_t* edgeFace, std::size_t edgeCount,
+               std::vector<std::uint32_t>& faceMoves, std::vector<std::uint32_t>& edgeMoves);
     void clear();
 
     // Lowers s to the nearest element as near as s.best or nearer, by the rules of
@@ -56,6 +56,6 @@ private:
     Vec3 origin_{0, 0, 0};
     std::vector<Node> nodes_;
     std::vector<Leaf> leaves_;
-    std::vector<SegmentRecord> segments_;
     const FaceRecord* faces_ = nullptr;
+    const EdgeRecord* edges_ = nullptr;
 };

@@ -98,6 +98,7 @@ void Surface_distance::freeGrid()
     faceCount_ = edgeCount_ = 0;
     std::vector<const FaceRecord*>().swap(facePointers_);
     std::vector<const EdgeRecord*>().swap(edgePointers_);
+    std::vector<Vec3>().swap(edgeNormals_);
     tree_.clear();
 }
 
@@ -148,6 +149,7 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
     // The faces on either side of each edge record, as the wrap numbers them.
     std::vector<std::array<std::uint32_t, 2>> edgeSides;
     edgeSides.reserve(edgeCount);
+    edgeNormals_.reserve(edgeCount);
     Registrations edgeRegistrations;
     edgeRegistrations.reserve(2 * std::size_t(edgeCount));
     for (std::uint32_t i = 0; i < edgeCount; ++i) {
@@ -166,15 +168,17 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         const Vec3 n1 = Vec3::from(wrap->GetSidePlane(static_cast<std::uint32_t>(f1)));
         const Vec3 n2 = Vec3::from(wrap->GetSidePlane(static_cast<std::uint32_t>(f2)));
         EdgeRecord& e = edges_[edgeCount_];
-        e.N = n1 * (1.0 / length(n1)) + n2 * (1.0 / length(n2));
-        if (!std::isfinite(e.N.x) || !std::isfinite(e.N.y) || !std::isfinite(e.N.z))
-            e.N = Vec3{0, 0, 0};
+        Vec3 N = n1 * (1.0 / length(n1)) + n2 * (1.0 / length(n2));
+        if (!std::isfinite(N.x) || !std::isfinite(N.y) || !std::isfinite(N.z))
+            N = Vec3{0, 0, 0};
         e.A = Vec3::from(wrap->GetVertex(static_cast<std::uint32_t>(bone[0])));
         e.B = Vec3::from(wrap->GetVertex(static_cast<std::uint32_t>(bone[1])));
-        e.D = e.B - e.A;
-        if (!(length2(e.D) > 0))
+        const Vec3 D = e.B - e.A;
+        if (!(length2(D) > 0))
             continue;  // a point, which the edges around it already cover
-        e.invLength2 = 1.0 / length2(e.D);
+        e.invLength2 = 1.0 / length2(D);
+        e.order = static_cast<std::uint32_t>(edgeCount_);
+        edgeNormals_.push_back(N);
         registerEdge(e, static_cast<std::uint32_t>(edgeCount_), edgeRegistrations);
         edgeSides.push_back({static_cast<std::uint32_t>(f1), static_cast<std::uint32_t>(f2)});
         ++edgeCount_;
@@ -224,12 +228,12 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
     double scale = side_;
     for (int k = 0; k < 3; ++k)
         scale = std::max({scale, std::fabs(minCorner_[k]), std::fabs(maxCorner_[k])});
-    std::vector<std::uint32_t> faceMoves;
+    std::vector<std::uint32_t> faceMoves, edgeMoves;
     tree_.build(minCorner_, 1e-9 * scale, faces_, faceBoxes.data(), faceCount_, edges_, edgeFace.data(), edgeCount_,
-                faceMoves);
-    // The cells list the faces where the tree has put them, in the polyhedron's order.
-    sortIntoCells(edgeRegistrations, edges_, nullptr, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
-    sortIntoCells(faceRegistrations, faces_, faceMoves.data(), facePointers_, &Cell::faceBegin, &Cell::faceEnd);
+                faceMoves, edgeMoves);
+    // The cells list the elements where the tree has put them, in the polyhedron's order.
+    sortIntoCells(edgeRegistrations, edges_, edgeMoves, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
+    sortIntoCells(faceRegistrations, faces_, faceMoves, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
     std::memset(blocks_, 0, sizeof blocks_);
     for (int z = 0; z < kCellsPerSide; ++z)
@@ -260,7 +264,7 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
 
 template <typename Record>
 void Surface_distance::sortIntoCells(const Registrations& registrations, const Record* records,
-                                     const std::uint32_t* moves, std::vector<const Record*>& pointers,
+                                     const std::vector<std::uint32_t>& moves, std::vector<const Record*>& pointers,
                                      const Record** Cell::*begin, const Record** Cell::*end)
 {
     std::vector<std::uint32_t> start(kCellCount + 1, 0);
@@ -271,7 +275,7 @@ void Surface_distance::sortIntoCells(const Registrations& registrations, const R
     pointers.assign(registrations.size(), nullptr);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (const auto& r : registrations)
-        pointers[next[r.first]++] = &records[moves ? moves[r.second] : r.second];
+        pointers[next[r.first]++] = &records[moves[r.second]];
     for (int c = 0; c < kCellCount; ++c) {
         if (start[c] == start[c + 1]) {
             cells_[c].*begin = cells_[c].*end = nullptr;
@@ -364,7 +368,7 @@ void Surface_distance::registerEdge(const EdgeRecord& e, std::uint32_t index, Re
             for (int x = lo[0]; x <= hi[0]; ++x) {
                 const Vec3 lower = cellLower(x, y, z);
                 if (cellContains(lower, e.A) || cellContains(lower, e.B) ||
-                    lineCrossesCell(e.A, e.D, lower, kThreshold))
+                    lineCrossesCell(e.A, e.B - e.A, lower, kThreshold))
                     out.emplace_back(cellIndex(x, y, z), index);
             }
 }

@@ -68,11 +68,11 @@ private:
     bool makeFaceRecord(const double plane[4], const Vec3& v0, const Vec3& v1, const Vec3& v2, FaceRecord& r) const;
     void registerEdge(const EdgeRecord& e, std::uint32_t index, Registrations& out) const;
     void registerFace(const FaceRecord& f, const Vec3 v[3], std::uint32_t index, Registrations& out) const;
-    // Fills the cells' slices from the registrations of records that moved to
-    // moves[record] (where they are, without moves).
+    // Fills the cells' slices from the registrations of records that moved to moves[record].
     template <typename Record>
-    void sortIntoCells(const Registrations& registrations, const Record* records, const std::uint32_t* moves,
-                       std::vector<const Record*>& pointers, const Record** Cell::*begin, const Record** Cell::*end);
+    void sortIntoCells(const Registrations& registrations, const Record* records,
+                       const std::vector<std::uint32_t>& moves, std::vector<const Record*>& pointers,
+                       const Record** Cell::*begin, const Record** Cell::*end);
 
     int buildCellCoordinate(double c, int axis) const;
     Vec3 cellLower(int x, int y, int z) const;
@@ -115,6 +115,9 @@ private:
     std::size_t edgeCount_ = 0;
     std::vector<const FaceRecord*> facePointers_;
     std::vector<const EdgeRecord*> edgePointers_;
+    // The sum of the two faces' unit normals of each edge, in the polyhedron's order: for a
+    // point whose nearest point lies inside the edge, its side tells inside from outside.
+    std::vector<Vec3> edgeNormals_;
     ElementTree tree_;
 
     double lastDistance_ = 0;

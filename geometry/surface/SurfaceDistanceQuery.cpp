@@ -69,7 +69,7 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const
         return s.outerSide ? s.best : -s.best;
     // Nearest inside an edge: the side of the sum of its faces' normals decides, as the
     // side of a face's normal does for a face. Only a nearest end point asks the rays.
-    const double side = s.withinEdge ? dot(s.away, edges_[s.edge->order].N) : 0;
+    const double side = s.withinEdge ? dot(s.away, edgeNormals_[s.edge->order]) : 0;
     if (side != 0)
         return side > 0 ? s.best : -s.best;
     return inside(p) ? -s.best : s.best;

@@ -21,23 +21,16 @@ struct alignas(64) FaceRecord {
     std::uint32_t order;
 };
 
-// An edge as the grid registers it. N is the sum of the two faces' unit normals: for a
-// point whose nearest point lies inside the edge, its side tells inside from outside.
-struct alignas(32) EdgeRecord {
-    Vec3 A, B, D;
-    double invLength2;
-    Vec3 N;
-};
-
-// What measuring an edge reads, in one cache line: its end points, 1/|B - A|^2 and its
-// place among the edge records.
-struct alignas(64) SegmentRecord {
+// An edge in one cache line: its end points, 1/|B - A|^2 and its place among the edges
+// in the polyhedron's order. (B - A is taken again where it is needed; it comes out the
+// same every time.)
+struct alignas(64) EdgeRecord {
     Vec3 A, B;
     double invLength2;
     std::uint32_t order;
 };
 
-static_assert(sizeof(FaceRecord) == 128 && sizeof(SegmentRecord) == 64, "records fill whole cache lines");
+static_assert(sizeof(FaceRecord) == 128 && sizeof(EdgeRecord) == 64, "records fill whole cache lines");
 
 // The nearest element of a query so far.
 //
@@ -48,10 +41,10 @@ static_assert(sizeof(FaceRecord) == 128 && sizeof(SegmentRecord) == 64, "records
 struct NearestElement {
     double best;
     const FaceRecord* face;
-    const SegmentRecord* edge;
+    const EdgeRecord* edge;
     bool outerSide;
-    // For an edge whose nearest point lies inside it, p less that point; the side of
-    // the edge's normal sum then tells the sign.
+    // For an edge whose nearest point lies inside it, p less that point; its side of the
+    // sum of the edge's two face normals then tells the sign.
     bool withinEdge;
     Vec3 away;
 };
@@ -70,7 +63,7 @@ inline bool winsTie(const NearestElement& s, const FaceRecord& f)
 {
     return s.edge || (s.face && f.order < s.face->order);
 }
-inline bool winsTie(const NearestElement& s, const SegmentRecord& e) { return s.edge && e.order < s.edge->order; }
+inline bool winsTie(const NearestElement& s, const EdgeRecord& e) { return s.edge && e.order < s.edge->order; }
 
 inline void measureFace(const FaceRecord& f, const Vec3& p, NearestElement& s)
 {
@@ -86,7 +79,7 @@ inline void measureFace(const FaceRecord& f, const Vec3& p, NearestElement& s)
     s.outerSide = along < 0;
 }
 
-inline void measureEdge(const SegmentRecord& e, const Vec3& p, NearestElement& s)
+inline void measureEdge(const EdgeRecord& e, const Vec3& p, NearestElement& s)
 {
     // The edge's box is already too far.
     const double gaps[3] = {std::max(std::min(e.A.x, e.B.x) - p.x, p.x - std::max(e.A.x, e.B.x)),
