@@ -118,7 +118,14 @@ void BM_SurfaceGridBuild(benchmark::State& state)
 }
 BENCHMARK(BM_SurfaceGridBuild)->Arg(kSphere)->Arg(kFlat)->Arg(kNoisy)->Unit(benchmark::kMillisecond);
 
-// The first argument: query points over the cube (0) or near the surface (1).
+// Every query benchmark: points over the cube (0) or near the surface (1), on each mesh.
+void queryCases(benchmark::internal::Benchmark* b)
+{
+    for (Kind kind : {kSphere, kFlat, kNoisy})
+        for (int nearSurface : {0, 1})
+            b->Args({nearSurface, kind});
+}
+
 void BM_SurfaceGridQueries(benchmark::State& state)
 {
     const bool nearSurface = state.range(0) != 0;
@@ -137,14 +144,7 @@ void BM_SurfaceGridQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     distance->Release();
 }
-BENCHMARK(BM_SurfaceGridQueries)
-    ->Args({0, kSphere})
-    ->Args({1, kSphere})
-    ->Args({0, kFlat})
-    ->Args({1, kFlat})
-    ->Args({0, kNoisy})
-    ->Args({1, kNoisy})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceGridQueries)->Apply(queryCases)->Unit(benchmark::kMillisecond);
 
 Mesh cgalMesh(Kind kind)
 {
@@ -187,14 +187,7 @@ void BM_CgalAabbTreeQueries(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_CgalAabbTreeQueries)
-    ->Args({0, kSphere})
-    ->Args({1, kSphere})
-    ->Args({0, kFlat})
-    ->Args({1, kFlat})
-    ->Args({0, kNoisy})
-    ->Args({1, kNoisy})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalAabbTreeQueries)->Apply(queryCases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
