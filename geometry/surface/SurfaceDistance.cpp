@@ -1,10 +1,10 @@
 #include "SurfaceDistance.h"
 
 #include "PolyWrap.h"
-#include "SurfaceDistanceNeighbours.h"
 #include "Polyhedron2.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -23,23 +23,6 @@ int blockIndex(int x, int y, int z)
 }
 
 }  // namespace
-
-const std::vector<BlockOffset>& neighbourBlockOffsets()
-{
-    static const std::vector<BlockOffset> offsets = [] {
-        std::vector<BlockOffset> all;
-        for (int dx = -kNeighbourReach; dx <= kNeighbourReach; ++dx)
-            for (int dy = -kNeighbourReach; dy <= kNeighbourReach; ++dy)
-                for (int dz = -kNeighbourReach; dz <= kNeighbourReach; ++dz)
-                    if (dx || dy || dz)
-                        all.push_back({dx, dy, dz, std::sqrt(double(dx * dx + dy * dy + dz * dz))});
-        std::stable_sort(all.begin(), all.end(), [](const BlockOffset& a, const BlockOffset& b) {
-            return a.dx * a.dx + a.dy * a.dy + a.dz * a.dz < b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
-        });
-        return all;
-    }();
-    return offsets;
-}
 
 Surface_distance::Surface_distance()
 {
@@ -115,9 +98,8 @@ void Surface_distance::freeGrid()
     faceCount_ = edgeCount_ = 0;
     std::vector<const FaceRecord*>().swap(facePointers_);
     std::vector<const EdgeRecord*>().swap(edgePointers_);
-    std::vector<std::uint32_t>().swap(faceStamps_);
-    std::vector<std::uint32_t>().swap(edgeStamps_);
-    queryStamp_ = 0;
+    std::vector<Vec3>().swap(edgeNormals_);
+    tree_.clear();
 }
 
 int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
@@ -164,7 +146,12 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
             for (int x = 0; x < kCellsPerSide; ++x)
                 cells_[cellIndex(x, y, z)].centre = minCorner_ + Vec3{(x + 0.5) * h_, (y + 0.5) * h_, (z + 0.5) * h_};
 
-    Registrations registrations;
+    // The faces on either side of each edge record, as the wrap numbers them.
+    std::vector<std::array<std::uint32_t, 2>> edgeSides;
+    edgeSides.reserve(edgeCount);
+    edgeNormals_.reserve(edgeCount);
+    Registrations edgeRegistrations;
+    edgeRegistrations.reserve(2 * std::size_t(edgeCount));
     for (std::uint32_t i = 0; i < edgeCount; ++i) {
         std::int32_t bone[4];
         std::memcpy(bone, wrap->GetBone(i), sizeof bone);
@@ -181,21 +168,27 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         const Vec3 n1 = Vec3::from(wrap->GetSidePlane(static_cast<std::uint32_t>(f1)));
         const Vec3 n2 = Vec3::from(wrap->GetSidePlane(static_cast<std::uint32_t>(f2)));
         EdgeRecord& e = edges_[edgeCount_];
-        e.N = n1 * (1.0 / length(n1)) + n2 * (1.0 / length(n2));
-        if (!std::isfinite(e.N.x) || !std::isfinite(e.N.y) || !std::isfinite(e.N.z))
-            e.N = Vec3{0, 0, 0};
+        Vec3 N = n1 * (1.0 / length(n1)) + n2 * (1.0 / length(n2));
+        if (!std::isfinite(N.x) || !std::isfinite(N.y) || !std::isfinite(N.z))
+            N = Vec3{0, 0, 0};
         e.A = Vec3::from(wrap->GetVertex(static_cast<std::uint32_t>(bone[0])));
         e.B = Vec3::from(wrap->GetVertex(static_cast<std::uint32_t>(bone[1])));
-        e.D = e.B - e.A;
-        if (!(length2(e.D) > 0))
+        const Vec3 D = e.B - e.A;
+        if (!(length2(D) > 0))
             continue;  // a point, which the edges around it already cover
-        e.invLength2 = 1.0 / length2(e.D);
-        registerEdge(e, static_cast<std::uint32_t>(edgeCount_), registrations);
+        e.invLength2 = 1.0 / length2(D);
+        e.order = static_cast<std::uint32_t>(edgeCount_);
+        edgeNormals_.push_back(N);
+        registerEdge(e, static_cast<std::uint32_t>(edgeCount_), edgeRegistrations);
+        edgeSides.push_back({static_cast<std::uint32_t>(f1), static_cast<std::uint32_t>(f2)});
         ++edgeCount_;
     }
-    sortIntoCells(registrations, edges_, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
 
-    registrations.clear();
+    std::vector<std::uint32_t> recordOfFace(faceCount, ElementTree::kNoFace);
+    std::vector<ElementTree::Box> faceBoxes;
+    faceBoxes.reserve(faceCount);
+    Registrations faceRegistrations;
+    faceRegistrations.reserve(2 * std::size_t(faceCount));
     for (std::uint32_t i = 0; i < faceCount; ++i) {
         std::int32_t inds[3];
         std::memcpy(inds, wrap->GetSideInds(i), sizeof inds);
@@ -212,13 +205,35 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
         FaceRecord& f = faces_[faceCount_];
         if (!makeFaceRecord(plane, v[0], v[1], v[2], f))
             continue;
-        registerFace(f, v, static_cast<std::uint32_t>(faceCount_), registrations);
+        f.order = static_cast<std::uint32_t>(faceCount_);
+        registerFace(f, v, static_cast<std::uint32_t>(faceCount_), faceRegistrations);
+        ElementTree::Box box;
+        for (int k = 0; k < 3; ++k) {
+            box.lower[k] = std::min({v[0][k], v[1][k], v[2][k]});
+            box.upper[k] = std::max({v[0][k], v[1][k], v[2][k]});
+        }
+        faceBoxes.push_back(box);
+        recordOfFace[i] = static_cast<std::uint32_t>(faceCount_);
         ++faceCount_;
     }
-    sortIntoCells(registrations, faces_, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
-    faceStamps_.assign(faceCount_, 0);
-    edgeStamps_.assign(edgeCount_, 0);
+    // An edge goes into the tree with a face on either side of it.
+    std::vector<std::uint32_t> edgeFace(edgeCount_);
+    for (std::size_t i = 0; i < edgeCount_; ++i) {
+        const std::uint32_t first = recordOfFace[edgeSides[i][0]];
+        edgeFace[i] = first != ElementTree::kNoFace ? first : recordOfFace[edgeSides[i][1]];
+    }
+    // The tree's boxes must hold every point that rounding could make an element measure
+    // nearer than it is; a billionth of the cube's scale lies far above that rounding.
+    double scale = side_;
+    for (int k = 0; k < 3; ++k)
+        scale = std::max({scale, std::fabs(minCorner_[k]), std::fabs(maxCorner_[k])});
+    std::vector<std::uint32_t> faceMoves, edgeMoves;
+    tree_.build(minCorner_, 1e-9 * scale, faces_, faceBoxes.data(), faceCount_, edges_, edgeFace.data(), edgeCount_,
+                faceMoves, edgeMoves);
+    // The cells list the elements where the tree has put them, in the polyhedron's order.
+    sortIntoCells(edgeRegistrations, edges_, edgeMoves, edgePointers_, &Cell::edgeBegin, &Cell::edgeEnd);
+    sortIntoCells(faceRegistrations, faces_, faceMoves, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
     std::memset(blocks_, 0, sizeof blocks_);
     for (int z = 0; z < kCellsPerSide; ++z)
@@ -249,8 +264,8 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
 
 template <typename Record>
 void Surface_distance::sortIntoCells(const Registrations& registrations, const Record* records,
-                                     std::vector<const Record*>& pointers, const Record** Cell::*begin,
-                                     const Record** Cell::*end)
+                                     const std::vector<std::uint32_t>& moves, std::vector<const Record*>& pointers,
+                                     const Record** Cell::*begin, const Record** Cell::*end)
 {
     std::vector<std::uint32_t> start(kCellCount + 1, 0);
     for (const auto& r : registrations)
@@ -260,7 +275,7 @@ void Surface_distance::sortIntoCells(const Registrations& registrations, const R
     pointers.assign(registrations.size(), nullptr);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (const auto& r : registrations)
-        pointers[next[r.first]++] = &records[r.second];
+        pointers[next[r.first]++] = &records[moves[r.second]];
     for (int c = 0; c < kCellCount; ++c) {
         if (start[c] == start[c + 1]) {
             cells_[c].*begin = cells_[c].*end = nullptr;
@@ -353,7 +368,7 @@ void Surface_distance::registerEdge(const EdgeRecord& e, std::uint32_t index, Re
             for (int x = lo[0]; x <= hi[0]; ++x) {
                 const Vec3 lower = cellLower(x, y, z);
                 if (cellContains(lower, e.A) || cellContains(lower, e.B) ||
-                    lineCrossesCell(e.A, e.D, lower, kThreshold))
+                    lineCrossesCell(e.A, e.B - e.A, lower, kThreshold))
                     out.emplace_back(cellIndex(x, y, z), index);
             }
 }

@@ -1,14 +1,16 @@
-// Surface_distance: signed distances to a closed triangulated polyhedron over a fixed
-// grid of 27 x 27 x 27 cells, grouped into 9 x 9 x 9 blocks for coarse pruning.
+// Surface_distance: signed distances to a closed triangulated polyhedron, with a fixed
+// grid of 27 x 27 x 27 cells, grouped into 9 x 9 x 9 blocks, over the cube.
 //
-// Each cell lists the triangles and the edges that touch it; each block lists
-// its cells that hold triangles. A query searches the point's own block and then the
-// blocks around it in order of distance until no block can beat the best distance so
-// far. Points farther from every element than the searched blocks reach are answered
-// from all elements, so every placed point gets its true distance.
+// Each cell lists the triangles and the edges that touch it; each block lists its cells
+// that hold triangles. The grid places a point (a point outside the cube gets the
+// marker) and carries the rays of the inside test. The nearest element of a point is
+// found in a tree of boxes over the same elements (ElementTree.h), so every placed point
+// gets its true distance however the polyhedron fills the cells.
 #pragma once
 
+#include "ElementTree.h"
 #include "ISurfaceDistance.h"
+#include "SurfaceElements.h"
 #include "Vec3.h"
 
 #include <cstddef>
@@ -44,23 +46,6 @@ public:
     static constexpr int kBlockCount = kBlocksPerSide * kBlocksPerSide * kBlocksPerSide;
 
 private:
-    // n.q + d = 0 on the plane; u and v are the barycentric weights of V2 and V1 as
-    // affine functions, valid for points of the plane.
-    struct alignas(64) FaceRecord {
-        Vec3 n;
-        double d;
-        Vec3 a;
-        double a0;
-        Vec3 b;
-        double b0;
-    };
-    // N is the sum of the two faces' unit normals: for a point whose nearest point lies
-    // inside the edge, its side tells inside from outside.
-    struct alignas(32) EdgeRecord {
-        Vec3 A, B, D;
-        double invLength2;
-        Vec3 N;
-    };
     struct Cell {
         Vec3 centre;
         const FaceRecord** faceBegin;
@@ -74,14 +59,6 @@ private:
         bool hasFaces;
         Cell* head;
     };
-    struct Search {
-        double best;
-        const FaceRecord* face;
-        const EdgeRecord* edge;
-        bool outerSide;
-        // For an edge whose nearest point lies inside it: (p - nearest) . N; 0 otherwise.
-        double edgeSide;
-    };
     using Registrations = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // (cell, element)
 
     void fitCube(const Vec3& lower, const Vec3& upper);
@@ -91,21 +68,16 @@ private:
     bool makeFaceRecord(const double plane[4], const Vec3& v0, const Vec3& v1, const Vec3& v2, FaceRecord& r) const;
     void registerEdge(const EdgeRecord& e, std::uint32_t index, Registrations& out) const;
     void registerFace(const FaceRecord& f, const Vec3 v[3], std::uint32_t index, Registrations& out) const;
+    // Fills the cells' slices from the registrations of records that moved to moves[record].
     template <typename Record>
-    void sortIntoCells(const Registrations& registrations, const Record* records, std::vector<const Record*>& pointers,
+    void sortIntoCells(const Registrations& registrations, const Record* records,
+                       const std::vector<std::uint32_t>& moves, std::vector<const Record*>& pointers,
                        const Record** Cell::*begin, const Record** Cell::*end);
 
     int buildCellCoordinate(double c, int axis) const;
     Vec3 cellLower(int x, int y, int z) const;
     bool cellContains(const Vec3& lower, const Vec3& p) const;
     bool lineCrossesCell(const Vec3& p, const Vec3& d, const Vec3& lower, const double threshold[3]) const;
-    // Whether a point of the face's plane lies in the closed triangle.
-    static bool inTriangle(const FaceRecord& f, const Vec3& q)
-    {
-        const double u = dot(f.a, q) + f.a0;
-        const double v = dot(f.b, q) + f.b0;
-        return u >= 0 && u <= 1 && v >= 0 && u + v <= 1;
-    }
     // How a ray's crossing q of the face's plane meets the triangle: kRayMisses,
     // kRayCrosses inside it, or kRayGrazes within a rounding margin of its sides, where
     // the neighbouring face evaluated on its own numbers may see the same point outside
@@ -123,13 +95,6 @@ private:
     }
 
     double signedDistance(const Vec3& p, bool& placed) const;
-    void searchBlock(const Block& block, const Vec3& p, Search& s) const;
-    void visitFace(std::size_t index, const Vec3& p, Search& s) const;
-    void visitEdge(std::size_t index, const Vec3& p, Search& s) const;
-    static void measureFace(const FaceRecord& f, const Vec3& p, Search& s);
-    static void measureEdge(const EdgeRecord& e, const Vec3& p, Search& s);
-    double ownCellBound(const Vec3& p) const;
-    double searchedRadius(const Vec3& p, const int block[3]) const;
     bool inside(const Vec3& p) const;
     int rayCount(const Vec3& p, int axis, bool& ambiguous) const;
     int slantedRayCount(const Vec3& p, const Vec3& direction, bool& ambiguous) const;
@@ -150,11 +115,10 @@ private:
     std::size_t edgeCount_ = 0;
     std::vector<const FaceRecord*> facePointers_;
     std::vector<const EdgeRecord*> edgePointers_;
-    // An element registered in several cells is measured once per query: the query's
-    // number is stamped on the elements it has measured.
-    mutable std::vector<std::uint32_t> faceStamps_;
-    mutable std::vector<std::uint32_t> edgeStamps_;
-    mutable std::uint32_t queryStamp_ = 0;
+    // The sum of the two faces' unit normals of each edge, in the polyhedron's order: for a
+    // point whose nearest point lies inside the edge, its side tells inside from outside.
+    std::vector<Vec3> edgeNormals_;
+    ElementTree tree_;
 
     double lastDistance_ = 0;
 };

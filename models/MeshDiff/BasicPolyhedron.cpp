@@ -15,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 namespace meshdiff {
 
@@ -63,10 +62,19 @@ bool FuzzyEqual(const vel::Vector3& a, const vel::Vector3& b)
 }
 
 // The points added so far, found by position: the first (lowest index) within
-// the tolerance of a position in every coordinate.
+// the tolerance of a position in every coordinate. The cells are an open-addressed
+// table whose slots hold the last point added to the cell; each point links to the
+// point added to its cell before it.
 class WeldGrid {
 public:
-    explicit WeldGrid(size_t expected) { m_cells.reserve(expected); }
+    explicit WeldGrid(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{{0, 0, 0}, vel::cNoIndex});
+        m_before.reserve(expected);
+    }
     unsigned Find(const std::vector<vel::Vector3>& points, const vel::Vector3& v) const
     {
         unsigned found = vel::cNoIndex;
@@ -76,26 +84,58 @@ public:
         for (int64_t x = x0; x <= x1; ++x)
             for (int64_t y = y0; y <= y1; ++y)
                 for (int64_t z = z0; z <= z1; ++z) {
-                    auto it = m_cells.find(Cell{x, y, z});
-                    if (it == m_cells.end())
-                        continue;
-                    for (unsigned r : it->second)
+                    const Slot& slot = m_slots[SlotOf(Cell{x, y, z})];
+                    for (unsigned r = slot.last; r != vel::cNoIndex; r = m_before[r])
                         if (r < found && FuzzyEqual(points[r], v))
                             found = r;
                 }
         return found;
     }
-    void Add(const vel::Vector3& v, unsigned index) { m_cells[CellOf(v)].push_back(index); }
+    // Points are added with the indices 0, 1, 2, ...
+    void Add(const vel::Vector3& v, unsigned index)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        Slot& slot = m_slots[SlotOf(CellOf(v))];
+        if (slot.last == vel::cNoIndex) {
+            slot.cell = CellOf(v);
+            ++m_used;
+        }
+        m_before.push_back(slot.last);
+        slot.last = index;
+    }
 
 private:
-    std::unordered_map<Cell, std::vector<unsigned>, CellHash> m_cells;
+    struct Slot {
+        Cell cell;
+        unsigned last;  // vel::cNoIndex for a slot no cell has taken
+    };
+    // The slot of the cell, or the free slot where it would go.
+    size_t SlotOf(const Cell& c) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = CellHash()(c) & mask;; at = (at + 1) & mask)
+            if (m_slots[at].last == vel::cNoIndex || m_slots[at].cell == c)
+                return at;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(2 * m_slots.size(), Slot{{0, 0, 0}, vel::cNoIndex});
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.last != vel::cNoIndex)
+                m_slots[SlotOf(slot.cell)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    std::vector<unsigned> m_before;
 };
 
-// A loop without repeated neighbours (the last compared with the first).
-std::vector<unsigned> CollapseLoop(const vel::Face& face, const std::vector<unsigned>& remap)
+// A loop without repeated neighbours (the last compared with the first), into loop.
+void CollapseLoop(const vel::Face& face, const std::vector<unsigned>& remap, std::vector<unsigned>& loop)
 {
-    std::vector<unsigned> loop;
-    loop.reserve(face.count);
+    loop.clear();
     for (unsigned k = 0; k < face.count; ++k) {
         unsigned v = remap[face.index[k]];
         if (loop.empty() || loop.back() != v)
@@ -103,13 +143,13 @@ std::vector<unsigned> CollapseLoop(const vel::Face& face, const std::vector<unsi
     }
     while (loop.size() > 1 && loop.front() == loop.back())
         loop.pop_back();
-    return loop;
 }
 
-bool HasRepeatedIndex(std::vector<unsigned> loop)
+bool HasRepeatedIndex(const std::vector<unsigned>& loop, std::vector<unsigned>& sorted)
 {
-    std::sort(loop.begin(), loop.end());
-    return std::adjacent_find(loop.begin(), loop.end()) != loop.end();
+    sorted.assign(loop.begin(), loop.end());
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 }  // namespace
@@ -246,8 +286,8 @@ void CBasicPolyhedron::BuildFromNode(osg::Node* node)
     m_polyhedron.resizeFaces(static_cast<unsigned>(faces.size()), false);
     for (size_t i = 0; i < faces.size(); ++i)
         m_polyhedron.faces[i].copyFrom(faces[i].data(), static_cast<unsigned>(faces[i].size()));
-    m_polyhedron.initEdges();
-    m_polyhedron.calcPlanes();
+    // The weld reads only the vertices and the loops, and gives the welded polyhedron
+    // edges and planes of its own.
     WeldVertices();
 }
 
@@ -312,25 +352,28 @@ void CBasicPolyhedron::WeldVertices()
         remap[i] = found;
     }
 
-    std::vector<std::vector<unsigned>> loops;
-    loops.reserve(p.nFaces);
+    // The kept loops one after another; loop f is corners[start[f], start[f + 1]).
+    std::vector<unsigned> corners, start{0}, loop, sorted;
+    corners.reserve(3 * size_t(p.nFaces));
+    start.reserve(size_t(p.nFaces) + 1);
     for (unsigned f = 0; f < p.nFaces; ++f) {
-        std::vector<unsigned> loop = CollapseLoop(p.faces[f], remap);
+        CollapseLoop(p.faces[f], remap, loop);
         // A face that lost a corner to the weld has no area and no plane.
         // Kept, it would pair with the faces beside it on their common
         // edges, which would then tell inside from outside by one face
         // alone: beside a sharp edge, points outside would measure inside.
-        if (loop.size() < 3 || HasRepeatedIndex(loop))
+        if (loop.size() < 3 || HasRepeatedIndex(loop, sorted))
             continue;
-        loops.push_back(std::move(loop));
+        corners.insert(corners.end(), loop.begin(), loop.end());
+        start.push_back(static_cast<unsigned>(corners.size()));
     }
 
     vel::VelPolyhedron welded;
     welded.resizeVertexes(static_cast<unsigned>(kept.size()), false);
     std::copy(kept.begin(), kept.end(), welded.vertexes);
-    welded.resizeFaces(static_cast<unsigned>(loops.size()), false);
-    for (size_t f = 0; f < loops.size(); ++f)
-        welded.faces[f].copyFrom(loops[f].data(), static_cast<unsigned>(loops[f].size()));
+    welded.resizeFaces(static_cast<unsigned>(start.size() - 1), false);
+    for (size_t f = 0; f + 1 < start.size(); ++f)
+        welded.faces[f].copyFrom(corners.data() + start[f], start[f + 1] - start[f]);
     welded.initEdges();
     welded.calcPlanes();
     vel::swap(m_polyhedron, welded);

@@ -1,15 +1,17 @@
-// Signed distances on convex meshes against a brute-force reference: the nearest point
-// of every triangle in long double, the sign from the face planes (a point is outside a
-// convex solid exactly when it lies above one of its planes). The meshes are the ones
-// where the grid search used to go wrong: flattened spheres, whose neighbouring faces
-// meet at almost no angle, and triangulated boxes, whose flat sides are split along a
-// diagonal that the perpendicular feet of corner points fall on.
+// Signed distances against a brute-force reference: the nearest point of every triangle
+// in long double, the sign from the face planes for convex meshes (a point is outside a
+// convex solid exactly when it lies above one of its planes) and from a ray out of a
+// centre for meshes that are star-shaped about it. The meshes are the ones where a search
+// is easily led wrong: flattened spheres, whose neighbouring faces meet at almost no
+// angle, triangulated boxes, whose flat sides are split along a diagonal that the
+// perpendicular feet of corner points fall on, and flat, bumpy or far-off meshes.
 #include "ISurfaceStation.h"
 #include "TestMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -58,19 +60,51 @@ V nearestOnTriangle(V p, V a, V b, V c)
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
+L nearestDistance(const TestMesh& m, const V& p)
+{
+    L best = INFINITY;
+    for (const auto& tri : m.triangles) {
+        const V d = p - nearestOnTriangle(p, toV(m.vertices[tri[0]]), toV(m.vertices[tri[1]]), toV(m.vertices[tri[2]]));
+        best = std::min(best, dotL(d, d));
+    }
+    return std::sqrt(best);
+}
+
+// For a convex mesh.
 double bruteForce(const TestMesh& m, const P& q)
 {
     const V p = toV(q);
-    L best = INFINITY, above = -INFINITY;
-    for (size_t t = 0; t < m.triangles.size(); ++t) {
-        const auto& tri = m.triangles[t];
-        const V d = p - nearestOnTriangle(p, toV(m.vertices[tri[0]]), toV(m.vertices[tri[1]]), toV(m.vertices[tri[2]]));
-        best = std::min(best, dotL(d, d));
-        const auto& pl = m.planes[t];
+    L above = -INFINITY;
+    for (const auto& pl : m.planes)
         above = std::max(above, pl[0] * p.x + pl[1] * p.y + pl[2] * p.z + pl[3]);
-    }
-    const double distance = double(std::sqrt(best));
+    const double distance = double(nearestDistance(m, p));
     return above > 0 ? distance : -distance;
+}
+
+V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// For a mesh that every ray from the centre leaves once: the point is inside when the
+// surface lies beyond it along the ray from the centre through it.
+double bruteForceAboutCentre(const TestMesh& m, const P& centre, const P& q)
+{
+    const V p = toV(q), c = toV(centre), ray = p - c;
+    L exit = INFINITY;
+    for (const auto& tri : m.triangles) {
+        const V a = toV(m.vertices[tri[0]]), e1 = toV(m.vertices[tri[1]]) - a, e2 = toV(m.vertices[tri[2]]) - a;
+        const V h = cross(ray, e2);
+        const L det = dotL(e1, h);
+        if (det == 0)
+            continue;
+        const V s = c - a;
+        const L u = dotL(s, h) / det;
+        const V qv = cross(s, e1);
+        const L v = dotL(ray, qv) / det;
+        const L t = dotL(e2, qv) / det;
+        if (u >= 0 && v >= 0 && u + v <= 1 && t > 0)
+            exit = std::min(exit, t);
+    }
+    const double distance = double(nearestDistance(m, p));
+    return exit > 1 ? -distance : distance;
 }
 
 // Query points: random points of the mesh's box grown by a tenth, and points off the
@@ -105,7 +139,8 @@ std::vector<P> queries(const TestMesh& m, unsigned seed, size_t boxPoints, size_
     return out;
 }
 
-void expectBruteForce(TestMesh& m, const std::vector<P>& points, const std::string& what)
+void expectBruteForce(TestMesh& m, const std::vector<P>& points, const std::string& what,
+                      const std::function<double(const P&)>& reference = {})
 {
     // As the system does: a box around the mesh grown on every side, so that the query
     // points around the mesh lie in it.
@@ -128,7 +163,7 @@ void expectBruteForce(TestMesh& m, const std::vector<P>& points, const std::stri
     const double tolerance = 1e-10 * extent;
     unsigned wrong = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-        const double ref = bruteForce(m, points[i]);
+        const double ref = reference ? reference(points[i]) : bruteForce(m, points[i]);
         if (!(std::fabs(d[i] - ref) <= tolerance) && wrong++ < 5)
             ADD_FAILURE() << what << ": point (" << points[i][0] << ", " << points[i][1] << ", " << points[i][2]
                           << ") gives " << d[i] << ", nearest point at " << ref;
@@ -232,6 +267,62 @@ TEST(SurfaceBruteForceTest, PointsInAPlaneOfSymmetryThatHoldsVertices)
         if (c.radius == 5)
             points.push_back({-2.641087, -4.273368, 0});
         expectBruteForce(c.mesh, points, c.name);
+    }
+}
+
+// Meshes that put many faces into few of the grid's cells, so that the nearest face or
+// edge comes from the tree over them: flat ones with vertices on z = 0, bumpy ones that
+// are not convex, and a small one far from the origin. Besides the box and edge points,
+// points just off the vertices, whose nearest element is often a vertex and whose sign
+// then comes from the inside test.
+TEST(SurfaceBruteForceTest, FlatBumpyAndFarMeshes)
+{
+    // Bumps of up to a tenth of the radius, so that the mesh stays star-shaped about
+    // the centre of the sphere it came from.
+    auto bumpy = [](TestMesh m, const P& centre) {
+        for (P& v : m.vertices) {
+            const double k = 1 + 0.1 * std::sin(5 * v[0]) * std::sin(4 * v[1] + 1) * std::sin(3 * v[2] + 2);
+            for (int i = 0; i < 3; ++i)
+                v[i] = centre[i] + k * v[i];
+        }
+        m.finish();
+        return m;
+    };
+    struct Case {
+        std::string name;
+        TestMesh mesh;
+        bool convex;
+        P centre;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"slab on z = 0", makeBox({-2, -1, 0}, {3, 1, 1e-3}), true, {0, 0, 0}});
+    cases.push_back(
+        {"flattened sphere with its equator on z = 0", scaled(makeUvSphere(1, 40, 64), {5, 1, 0.05}), true, {0, 0, 0}});
+    cases.push_back({"bumpy sphere", bumpy(makeIcosphere(1, 4), {0, 0, 0}), false, {0, 0, 0}});
+    cases.push_back({"flat bumpy sphere with its equator on z = 0",
+                     scaled(bumpy(makeUvSphere(1, 30, 48), {0, 0, 0}), {4, 2, 0.02}),
+                     false,
+                     {0, 0, 0}});
+    cases.push_back({"small bumpy sphere far off",
+                     bumpy(scaled(makeIcosphere(1, 3), {0.01, 0.01, 0.01}), {1000, -2000, 3000}),
+                     false,
+                     {1000, -2000, 3000}});
+    for (Case& c : cases) {
+        std::vector<P> points = queries(c.mesh, 31, 800, 800);
+        for (size_t i = 0; i < c.mesh.vertices.size(); i += 1 + c.mesh.vertices.size() / 250) {
+            const P& v = c.mesh.vertices[i];
+            for (double f : {1.02, 1.001, 0.999, 0.98}) {
+                P q;
+                for (int k = 0; k < 3; ++k)
+                    q[k] = c.centre[k] + f * (v[k] - c.centre[k]);
+                points.push_back(q);
+            }
+        }
+        if (c.convex)
+            expectBruteForce(c.mesh, points, c.name);
+        else
+            expectBruteForce(c.mesh, points, c.name,
+                             [&c](const P& q) { return bruteForceAboutCentre(c.mesh, c.centre, q); });
     }
 }
 
