@@ -118,6 +118,10 @@ void SphereMorphology(InclusionScan::IVoxelCube& source, bool erode, int r, CVox
             for (int dy = -r; dy <= r; ++dy)
                 if (dz * dz + dy * dy + dx * dx <= r * r)
                     ball.emplace_back(dx, dy, dz);
+    // Nearest offsets first: a voxel that changes is most often decided by a
+    // neighbour close by, and the search stops at the first one.
+    std::stable_sort(ball.begin(), ball.end(),
+                     [](const cv::Point3i& a, const cv::Point3i& b) { return a.dot(a) < b.dot(b); });
     RunOnSlices(0, z, [&](int k) {
         cv::Mat box = ReadSlice(destination, k);
         cv::Mat shaped = slices[k].clone();
@@ -152,15 +156,29 @@ double NearestVoxelDistance(const std::vector<cv::Mat>& slices, int column, int 
         return -1;
     const int z = static_cast<int>(slices.size()), rows = slices[0].rows, columns = slices[0].cols;
     int best = std::numeric_limits<int>::max();
-    for (int dz = -radius; dz <= radius; ++dz)
-        for (int dy = -radius; dy <= radius; ++dy)
-            for (int dx = -radius; dx <= radius; ++dx) {
-                const int zz = slice + dz, yy = row + dy, xx = column + dx;
-                if (zz < 0 || zz >= z || yy < 0 || yy >= rows || xx < 0 || xx >= columns)
-                    continue;
-                if (slices[zz].at<std::uint8_t>(yy, xx) != 0)
-                    best = std::min(best, dz * dz + dy * dy + dx * dx);
+    auto look = [&](int dx, int dy, int dz) {
+        const int zz = slice + dz, yy = row + dy, xx = column + dx;
+        if (zz < 0 || zz >= z || yy < 0 || yy >= rows || xx < 0 || xx >= columns)
+            return;
+        if (slices[zz].at<std::uint8_t>(yy, xx) != 0)
+            best = std::min(best, dz * dz + dy * dy + dx * dx);
+    };
+    // The cube is searched shell by shell from the point outwards; every voxel
+    // of shell r lies at least r away, so once a nearer one is found, the rest
+    // of the cube cannot hold a nearer one.
+    for (int r = 0; r <= radius && r * r <= best; ++r) {
+        for (int dz = -r; dz <= r; ++dz)
+            for (int dy = -r; dy <= r; ++dy) {
+                if (dz == -r || dz == r || dy == -r || dy == r) {
+                    for (int dx = -r; dx <= r; ++dx)
+                        look(dx, dy, dz);
+                } else {
+                    look(-r, dy, dz);
+                    if (r > 0)
+                        look(r, dy, dz);
+                }
             }
+    }
     return best == std::numeric_limits<int>::max() ? -1.0 : std::sqrt(static_cast<double>(best));
 }
 

@@ -113,4 +113,39 @@ TEST(NearestVoxelDistance, SearchesTheCubeAroundThePointInsideTheVolume)
     EXPECT_EQ(0, inclusionscan::NearestVoxelDistance(slices, 4, 0, 0, 1));
 }
 
+// Against every voxel of the cube around each point: sparse and dense random
+// volumes, points at the volume's sides, radii reaching past them.
+TEST(NearestVoxelDistance, IsTheNearestVoxelOfTheWholeCube)
+{
+    std::mt19937 random(7);
+    for (const double density : {0.0005, 0.01, 0.3}) {
+        std::vector<cv::Mat> slices(9);
+        for (auto& slice : slices) {
+            slice = cv::Mat::zeros(11, 13, CV_8UC1);
+            for (int y = 0; y < slice.rows; ++y)
+                for (int x = 0; x < slice.cols; ++x)
+                    if (std::uniform_real_distribution<double>(0, 1)(random) < density)
+                        slice.at<std::uint8_t>(y, x) = 255;
+        }
+        for (int radius : {0, 1, 3, 6, 14})
+            for (int z = 0; z < 9; z += 2)
+                for (int y = 0; y < 11; y += 3)
+                    for (int x = 0; x < 13; x += 3) {
+                        int best = -1;
+                        for (int k = 0; k < 9; ++k)
+                            for (int j = 0; j < 11; ++j)
+                                for (int i = 0; i < 13; ++i) {
+                                    const int d = (k - z) * (k - z) + (j - y) * (j - y) + (i - x) * (i - x);
+                                    if (std::abs(k - z) <= radius && std::abs(j - y) <= radius &&
+                                        std::abs(i - x) <= radius && slices[k].at<std::uint8_t>(j, i) != 0 &&
+                                        (best < 0 || d < best))
+                                        best = d;
+                                }
+                        const double want = best < 0 ? -1.0 : std::sqrt(static_cast<double>(best));
+                        ASSERT_EQ(want, inclusionscan::NearestVoxelDistance(slices, x, y, z, radius))
+                            << density << " r=" << radius << " at " << x << "," << y << "," << z;
+                    }
+    }
+}
+
 }  // namespace
