@@ -7,22 +7,25 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
-#include <cstring>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace MarchingCubes {
 
 namespace {
 
-// Corner offsets and the cell's twelve edges (lower corner, axis) in the classic numbering.
-constexpr int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+// The cell's twelve edges (lower corner, axis) in the classic numbering.
 constexpr int kEdge[12][4] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {1, 0, 1, 1},
                               {0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 2}, {1, 0, 0, 2}, {1, 1, 0, 2}, {0, 1, 0, 2}};
 
@@ -38,52 +41,294 @@ constexpr int CrossedBelow(std::uint8_t edges, int axis) { return CrossedCount(e
 // crossed edges per column stays small beside the scan.
 constexpr int kSlabs = 32;
 
-// Eight bytes at once: a run of eight cells or samples the surface misses is
-// passed over in one step.
-std::uint64_t Eight(const std::uint8_t* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-constexpr std::uint64_t kAllInside = 0x0101010101010101ull;
+// The samples of a row as bits, 64 to a word: bit a % 64 of word a / 64 is
+// set when sample a lies at or above the iso value. Whole words of cells or
+// samples that the surface misses are passed over at once, and the stages
+// visit only the few that it crosses.
+using Word = std::uint64_t;
+constexpr int kWordBits = 64;
 
-// Calls visit(s, index) for every cell of a layer that the surface crosses,
-// its lower corner at s in the planes below and above (x samples a row, cx by
-// cy cells) and index its case.
-template <class Visit>
-void ForEachCrossedCell(const std::uint8_t* below, const std::uint8_t* above, int x, int cx, int cy, Visit&& visit)
+int LowestBit(Word word) { return __builtin_ctzll(word); }
+
+// The bits of the samples one step further along the row, at the same places.
+Word Following(const Word* row, int k, int words)
 {
-    const std::uint8_t* in[2] = {below, above};
-    for (int j = 0; j < cy; ++j)
-        for (int i = 0; i < cx; ++i) {
-            const size_t s = static_cast<size_t>(j) * x + i;
-            if (i + 8 <= cx) {
-                const std::uint64_t corners[8] = {
-                    Eight(in[0] + s), Eight(in[0] + s + 1), Eight(in[0] + s + x), Eight(in[0] + s + x + 1),
-                    Eight(in[1] + s), Eight(in[1] + s + 1), Eight(in[1] + s + x), Eight(in[1] + s + x + 1)};
-                std::uint64_t any = 0, all = kAllInside;
-                for (std::uint64_t word : corners) {
-                    any |= word;
-                    all &= word;
-                }
-                if (any == 0 || all == kAllInside) {
-                    i += 7;
-                    continue;
+    return row[k] >> 1 | (k + 1 < words ? row[k + 1] << (kWordBits - 1) : 0);
+}
+
+// The bits of word k standing for places below limit.
+Word Below(int limit, int k)
+{
+    const int bits = limit - k * kWordBits;
+    return bits >= kWordBits ? ~Word(0) : bits <= 0 ? 0 : (Word(1) << bits) - 1;
+}
+
+// The samples of the slices in range, as bits, and where each row lies.
+struct BitGrid {
+    int x = 0, y = 0, planes = 0, words = 0;
+    std::unique_ptr<Word[]> bits;
+    // Places of a row that start an x edge, and so also a cell: all but the last.
+    std::vector<Word> starts;
+
+    const Word* Row(int p, int b) const { return &bits[(static_cast<size_t>(p) * y + b) * words]; }
+    Word* Row(int p, int b) { return &bits[(static_cast<size_t>(p) * y + b) * words]; }
+
+    // Calls visit(a, edges) for every sample a of row b of plane p from
+    // which the surface crosses a grid edge, edges as in CrossedCount.
+    template <class Visit>
+    void ForEachCrossingSample(int p, int b, Visit&& visit) const
+    {
+        const Word* row = Row(p, b);
+        const Word* next = b + 1 < y ? Row(p, b + 1) : nullptr;
+        const Word* above = p + 1 < planes ? Row(p + 1, b) : nullptr;
+        for (int k = 0; k < words; ++k) {
+            const Word here = row[k];
+            const Word alongX = (here ^ Following(row, k, words)) & starts[k];
+            const Word alongY = next ? here ^ next[k] : 0;
+            const Word alongZ = above ? here ^ above[k] : 0;
+            for (Word any = alongX | alongY | alongZ; any != 0; any &= any - 1) {
+                const int bit = LowestBit(any);
+                visit(k * kWordBits + bit, static_cast<std::uint8_t>((alongX >> bit & 1) | (alongY >> bit & 1) << 1 |
+                                                                     (alongZ >> bit & 1) << 2));
+            }
+        }
+    }
+
+    // Calls visit(i, index) for every cell of row j of layer p (between planes
+    // p and p + 1) that the surface crosses, index its case.
+    template <class Visit>
+    void ForEachCrossedCell(int p, int j, Visit&& visit) const
+    {
+        // The corners' rows: below at j and j + 1, then above at j and j + 1.
+        const Word* rows[4] = {Row(p, j), Row(p, j + 1), Row(p + 1, j), Row(p + 1, j + 1)};
+        for (int k = 0; k < words; ++k) {
+            Word low[4], high[4], any = 0, all = ~Word(0);
+            for (int r = 0; r < 4; ++r) {
+                low[r] = rows[r][k];
+                high[r] = Following(rows[r], k, words);
+                any |= low[r] | high[r];
+                all &= low[r] & high[r];
+            }
+            for (Word mixed = any & ~all & starts[k]; mixed != 0; mixed &= mixed - 1) {
+                const int bit = LowestBit(mixed);
+                // Corners 0 to 7 as in the classic numbering.
+                const int index =
+                    static_cast<int>((low[0] >> bit & 1) | (high[0] >> bit & 1) << 1 | (high[1] >> bit & 1) << 2 |
+                                     (low[1] >> bit & 1) << 3 | (low[2] >> bit & 1) << 4 | (high[2] >> bit & 1) << 5 |
+                                     (high[3] >> bit & 1) << 6 | (low[3] >> bit & 1) << 7);
+                visit(k * kWordBits + bit, index);
+            }
+        }
+    }
+};
+
+// Row bits from bytes: bit a set when table[bytes[a]] is. The table is
+// monotonic (a value at or above an iso value), so sixteen bytes at a time
+// are compared with its lowest value that is set.
+void PackRow(const std::uint8_t* bytes, int count, const std::uint8_t* table, Word* out)
+{
+    int lowest = 0;
+    while (lowest < 256 && !table[lowest])
+        ++lowest;
+    int a = 0;
+    for (int k = 0; a < count; ++k) {
+        Word word = 0;
+        int bit = 0;
+#ifdef __SSE2__
+        if (lowest >= 1 && lowest <= 255) {
+            const __m128i threshold = _mm_set1_epi8(static_cast<char>(lowest));
+            for (; bit < kWordBits && a + 16 <= count; bit += 16, a += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + a));
+                const int above = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, threshold), v));
+                word |= static_cast<Word>(static_cast<std::uint16_t>(above)) << bit;
+            }
+        }
+#endif
+        for (; bit < kWordBits && a < count; ++bit, ++a)
+            word |= static_cast<Word>(table[bytes[a]]) << bit;
+        out[k] = word;
+    }
+}
+
+// Stage 4: pieces of triangles joined across shared edges. Within a cell
+// the triangles through a vertex fan out from one loop, and two cells
+// around the vertex's grid edge meet on a face where both see the same
+// segment from it, so triangles that share a vertex are joined across
+// edges too: joining the vertices of each triangle finds the same pieces.
+// Pieces are numbered in the order of their first triangles; each keeps its
+// vertices and triangles in their order.
+void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles, std::vector<Mesh>& pieces)
+{
+    auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&started] {
+        const auto now = std::chrono::steady_clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count();
+        started = now;
+        return std::to_string(ms);
+    };
+    INCLUSIONSCAN_LOG_DEBUG("Bones");
+    const size_t count = triangles.size() / 3;
+    const size_t vertexCount = vertices.size() / 3;
+    // Each vertex points at a vertex of its piece numbered no higher, and a
+    // piece's root is its lowest vertex: joining two roots always hangs the
+    // higher under the lower, so the roots do not depend on the order in which
+    // the threads join the triangles.
+    Numbers<std::int32_t> root(vertexCount);
+    std::unique_ptr<std::atomic<std::int32_t>[]> up(new std::atomic<std::int32_t>[vertexCount]);
+    auto find = [&](std::int32_t v) {
+        while (true) {
+            std::int32_t parent = up[v].load(std::memory_order_relaxed);
+            if (parent == v)
+                return v;
+            const std::int32_t grandparent = up[parent].load(std::memory_order_relaxed);
+            if (grandparent != parent)
+                up[v].compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
+            v = grandparent;
+        }
+    };
+    auto join = [&](std::int32_t a, std::int32_t b) {
+        while (true) {
+            a = find(a);
+            b = find(b);
+            if (a == b)
+                return;
+            if (a < b)
+                std::swap(a, b);
+            std::int32_t expected = a;
+            if (up[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
+                return;
+        }
+    };
+    auto overVertices = [&](auto&& body) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t v = r.begin(); v < r.end(); ++v)
+                                  body(v);
+                          });
+    };
+    // The dense number of each root among the roots, then (once the pieces
+    // are numbered) each vertex's new number in its piece.
+    Numbers<std::int32_t> dense(vertexCount);
+    std::vector<std::int32_t> roots;
+    inclusionscan::RunInScanArena([&] {
+        overVertices([&](size_t v) { up[v].store(static_cast<std::int32_t>(v), std::memory_order_relaxed); });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 13), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t t = r.begin(); t < r.end(); ++t) {
+                join(triangles[t * 3], triangles[t * 3 + 1]);
+                join(triangles[t * 3], triangles[t * 3 + 2]);
+            }
+        });
+        overVertices([&](size_t v) { root[v] = find(static_cast<std::int32_t>(v)); });
+    });
+    up.reset();
+    for (size_t v = 0; v < vertexCount; ++v)
+        if (root[v] == static_cast<std::int32_t>(v)) {
+            dense[v] = static_cast<std::int32_t>(roots.size());
+            roots.push_back(static_cast<std::int32_t>(v));
+        }
+    INCLUSIONSCAN_LOG_DEBUG("Incident " + elapsed());
+
+    // Each root's first triangle; a root without one (a vertex no triangle
+    // uses) starts no piece.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::unique_ptr<std::atomic<size_t>[]> firstOf(new std::atomic<size_t>[roots.size()]);
+    for (size_t r = 0; r < roots.size(); ++r)
+        firstOf[r].store(kNone, std::memory_order_relaxed);
+    inclusionscan::RunInScanArena([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 13), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t t = r.begin(); t < r.end(); ++t) {
+                std::atomic<size_t>& first = firstOf[dense[root[triangles[t * 3]]]];
+                size_t seen = first.load(std::memory_order_relaxed);
+                while (t < seen && !first.compare_exchange_weak(seen, t, std::memory_order_relaxed)) {
                 }
             }
-            int index = 0;
-            for (int c = 0; c < 8; ++c)
-                index |= in[kCorner[c][2]][s + static_cast<size_t>(kCorner[c][1]) * x + kCorner[c][0]] << c;
-            if (index != 0 && index != 255)
-                visit(s, index);
-        }
-}
+        });
+    });
+    std::vector<std::int32_t> order(roots.size());
+    for (size_t r = 0; r < roots.size(); ++r)
+        order[r] = static_cast<std::int32_t>(r);
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return firstOf[a].load(std::memory_order_relaxed) < firstOf[b].load(std::memory_order_relaxed);
+    });
+    std::vector<std::int32_t> pieceOfRoot(roots.size(), -1);
+    size_t pieceCount = 0;
+    for (std::int32_t r : order)
+        if (firstOf[r].load(std::memory_order_relaxed) != kNone)
+            pieceOfRoot[r] = static_cast<std::int32_t>(pieceCount++);
+    firstOf.reset();
+    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + elapsed());
 
-long Elapsed(std::chrono::steady_clock::time_point since)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+    pieces.resize(pieceCount);
+    if (pieceCount == 0)
+        return;
+    if (pieceCount == 1 && roots.size() == 1) {
+        // One piece holding every vertex: the numbers stay as they are.
+        pieces[0].vertices = std::move(vertices);
+        pieces[0].triangles = std::move(triangles);
+        INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
+        return;
+    }
+    // From here on root holds each vertex's piece.
+    Numbers<std::int32_t>& vertexPiece = root;
+    // A stable counting sort by piece, in blocks that count their own
+    // vertices and triangles of each piece; the blocks are few enough that
+    // their counts stay small beside the surface.
+    const size_t blocks =
+        std::clamp<size_t>((size_t(1) << 21) / pieceCount, 1, std::max<size_t>(1, std::min(count, size_t(16))));
+    std::vector<std::int32_t> counts(blocks * pieceCount);
+    auto blockStart = [&](size_t block, size_t total) { return total * block / blocks; };
+    // Counts each block's items of each piece, then turns the counts into the
+    // places where each block's first item of each piece goes.
+    auto place = [&](size_t total, auto&& pieceOf, auto&& size) {
+        std::fill(counts.begin(), counts.end(), 0);
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            std::int32_t* own = &counts[block * pieceCount];
+            for (size_t item = blockStart(block, total); item < blockStart(block + 1, total); ++item) {
+                const std::int32_t piece = pieceOf(item);
+                if (piece >= 0)
+                    ++own[piece];
+            }
+        });
+        tbb::parallel_for(size_t(0), pieceCount, [&](size_t piece) {
+            std::int32_t at = 0;
+            for (size_t block = 0; block < blocks; ++block) {
+                std::int32_t& inBlock = counts[block * pieceCount + piece];
+                const std::int32_t here = inBlock;
+                inBlock = at;
+                at += here;
+            }
+            size(piece, static_cast<size_t>(at));
+        });
+    };
+    inclusionscan::RunInScanArena([&] {
+        overVertices([&](size_t v) { vertexPiece[v] = pieceOfRoot[dense[root[v]]]; });
+        auto pieceOfVertex = [&](size_t v) { return vertexPiece[v]; };
+        place(vertexCount, pieceOfVertex, [&](size_t piece, size_t n) { pieces[piece].vertices.resize(n * 3); });
+        Numbers<std::int32_t>& renumbered = dense;
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            std::int32_t* next = &counts[block * pieceCount];
+            for (size_t v = blockStart(block, vertexCount); v < blockStart(block + 1, vertexCount); ++v) {
+                const std::int32_t piece = vertexPiece[v];
+                if (piece < 0)
+                    continue;
+                const std::int32_t at = next[piece]++;
+                renumbered[v] = at;
+                std::copy(&vertices[v * 3], &vertices[v * 3] + 3, &pieces[piece].vertices[static_cast<size_t>(at) * 3]);
+            }
+        });
+        auto pieceOfTriangle = [&](size_t t) { return vertexPiece[triangles[t * 3]]; };
+        place(count, pieceOfTriangle, [&](size_t piece, size_t n) { pieces[piece].triangles.resize(n * 3); });
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            std::int32_t* next = &counts[block * pieceCount];
+            for (size_t t = blockStart(block, count); t < blockStart(block + 1, count); ++t) {
+                const std::int32_t piece = vertexPiece[triangles[t * 3]];
+                std::int32_t* corner = &pieces[piece].triangles[static_cast<size_t>(next[piece]++) * 3];
+                for (int k = 0; k < 3; ++k)
+                    corner[k] = renumbered[triangles[t * 3 + k]];
+            }
+        });
+    });
+    INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
 }
 
 }  // namespace
@@ -137,32 +382,39 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     auto slabStart = [&](int slab) { return static_cast<int>(static_cast<long>(planes) * slab / slabs); };
     const CubeCases& cases = CubeCases::Get();
 
-    // Stage 1: which samples lie at or above the iso value and which grid
-    // edges the surface crosses, each sample read once.
+    // Stage 1: which samples lie at or above the iso value, each sample read
+    // once, then each slab's crossed edges per column and triangles.
     std::uint8_t atOrAbove[256];
     for (int value = 0; value < 256; ++value)
         atOrAbove[value] = static_cast<double>(value) >= iso;
-    // Every byte of both is written below, so neither is filled beforehand.
-    std::unique_ptr<std::uint8_t[]> inside(new std::uint8_t[plane * planes]);
-    std::unique_ptr<std::uint8_t[]> crossed(new std::uint8_t[plane * planes]);
+    BitGrid grid;
+    grid.x = m_x;
+    grid.y = m_y;
+    grid.planes = planes;
+    grid.words = (m_x + kWordBits - 1) / kWordBits;
+    grid.bits.reset(new Word[static_cast<size_t>(planes) * m_y * grid.words]);
+    for (int k = 0; k < grid.words; ++k)
+        grid.starts.push_back(Below(m_x - 1, k));
     // Per slab and column (a, b): first the slab's crossed edges in that
     // column, then the number of the column's first vertex in the slab.
     std::vector<std::vector<std::int32_t>> slabColumns(slabs);
+    // Per slab the number of triangle corners, then where the slab's first goes.
+    std::vector<size_t> slabTriangles(slabs, 0);
     std::atomic_long finished{0};
     RunStage(
         [&](const std::function<bool()>& cancelled) {
             tbb::parallel_for(0, planes, [&](int p) {
                 if (cancelled())
                     return;
-                std::uint8_t* in = &inside[p * plane];
                 for (int b = 0; b < m_y; ++b) {
-                    std::uint8_t* row = in + static_cast<size_t>(b) * m_x;
+                    Word* row = grid.Row(p, b);
                     if (const std::uint8_t* bytes = m_function.GetByteRow(b, firstLayer + p)) {
-                        for (int a = 0; a < m_x; ++a)
-                            row[a] = atOrAbove[bytes[a]];
+                        PackRow(bytes, m_x, atOrAbove, row);
                     } else {
+                        std::fill(row, row + grid.words, 0);
                         for (int a = 0; a < m_x; ++a)
-                            row[a] = m_function.GetValue(a, b, firstLayer + p) >= iso;
+                            row[a / kWordBits] |= static_cast<Word>(m_function.GetValue(a, b, firstLayer + p) >= iso)
+                                                  << a % kWordBits;
                     }
                 }
                 ++finished;
@@ -170,34 +422,23 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             tbb::parallel_for(0, slabs, [&](int slab) {
                 std::vector<std::int32_t>& count = slabColumns[slab];
                 count.assign(plane, 0);
+                size_t triangles = 0;
                 for (int p = slabStart(slab); p < slabStart(slab + 1); ++p) {
                     if (cancelled())
                         return;
-                    const std::uint8_t* in = &inside[p * plane];
-                    const std::uint8_t* above = p + 1 < planes ? in + plane : nullptr;
-                    std::uint8_t* edges = &crossed[p * plane];
-                    for (int b = 0; b < m_y; ++b)
-                        for (int a = 0; a < m_x; ++a) {
-                            const size_t s = static_cast<size_t>(b) * m_x + a;
-                            // Nine equal samples along the row, and equal to
-                            // those beside and above them: no edge crossed.
-                            if (above && b + 1 < m_y && a + 9 <= m_x) {
-                                const std::uint64_t row = Eight(in + s);
-                                if (Eight(in + s + 1) == row && Eight(in + s + m_x) == row && Eight(above + s) == row) {
-                                    std::memset(edges + s, 0, 8);
-                                    a += 7;
-                                    continue;
-                                }
-                            }
-                            const std::uint8_t here = in[s];
-                            const std::uint8_t bits = static_cast<std::uint8_t>(
-                                (a + 1 < m_x && in[s + 1] != here) | (b + 1 < m_y && in[s + m_x] != here) << 1 |
-                                (above && above[s] != here) << 2);
-                            edges[s] = bits;
-                            count[s] += CrossedCount(bits);
-                        }
+                    for (int b = 0; b < m_y; ++b) {
+                        std::int32_t* columns = &count[static_cast<size_t>(b) * m_x];
+                        grid.ForEachCrossingSample(
+                            p, b, [&](int a, std::uint8_t edges) { columns[a] += CrossedCount(edges); });
+                    }
+                    // The slab's triangles, counted so that stage 3 writes
+                    // each slab's straight to its place.
+                    for (int j = 0; p < layers && j < cy; ++j)
+                        grid.ForEachCrossedCell(p, j,
+                                                [&](int, int index) { triangles += cases.triangles[index].size(); });
                     ++finished;
                 }
+                slabTriangles[slab] = triangles;
             });
         },
         0, [&] { return finished.load(); }, 2L * planes);
@@ -209,12 +450,20 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // Stage 2: one vertex per crossed edge, numbered in the order of the
     // edges' keys ((a * y + b) * z + c) * 3 + axis: column by column, up the
     // column slice by slice, axis by axis.
-    // Whole columns first, walking the slabs' counts in memory order; the
-    // columns are then numbered in key order and the slabs stacked up each.
+    // Whole columns first, adding up the slabs' counts; the columns are then
+    // numbered in key order and the slabs stacked up each.
     std::vector<std::int32_t> next(slabs > 0 ? plane : 0, 0);
-    for (const auto& count : slabColumns)
-        for (size_t s = 0; s < plane; ++s)
-            next[s] += count[s];
+    auto overColumns = [&](auto&& body) {
+        inclusionscan::RunInScanArena([&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, next.size(), 1 << 12),
+                              [&](const tbb::blocked_range<size_t>& r) {
+                                  for (auto& count : slabColumns)
+                                      for (size_t s = r.begin(); s < r.end(); ++s)
+                                          body(count, s);
+                              });
+        });
+    };
+    overColumns([&](std::vector<std::int32_t>& count, size_t s) { next[s] += count[s]; });
     std::int64_t numbered = 0;
     for (int a = 0; a < m_x && slabs > 0; ++a)
         for (int b = 0; b < m_y; ++b) {
@@ -223,16 +472,13 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             column = static_cast<std::int32_t>(numbered);
             numbered += inColumn;
         }
-    for (auto& count : slabColumns)
-        for (size_t s = 0; s < plane; ++s) {
-            const std::int32_t inSlab = count[s];
-            count[s] = next[s];
-            next[s] += inSlab;
-        }
+    overColumns([&](std::vector<std::int32_t>& count, size_t s) {
+        const std::int32_t inSlab = count[s];
+        count[s] = next[s];
+        next[s] += inSlab;
+    });
     std::vector<std::int32_t>().swap(next);
     Numbers<float> vertices(static_cast<size_t>(numbered) * 3);
-    // Per slab the number of triangle corners, then where the slab's first goes.
-    std::vector<size_t> slabTriangles(slabs, 0);
     finished = 0;
     RunStage(
         [&](const std::function<bool()>& cancelled) {
@@ -242,44 +488,40 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     if (cancelled())
                         return;
                     const int c = firstLayer + p;
-                    const std::uint8_t* edges = &crossed[p * plane];
-                    for (int b = 0; b < m_y; ++b)
-                        for (int a = 0; a < m_x; ++a) {
-                            const size_t column = static_cast<size_t>(b) * m_x + a;
-                            if (a + 8 <= m_x && Eight(edges + column) == 0) {
-                                a += 7;
-                                continue;
-                            }
-                            if (!edges[column])
-                                continue;
-                            const double s = m_function.GetValue(a, b, c);
+                    for (int b = 0; b < m_y; ++b) {
+                        // The row, the next row and the row above as bytes
+                        // where the function has them.
+                        const std::uint8_t* bytes[kAxes] = {m_function.GetByteRow(b, c), nullptr, nullptr};
+                        if (bytes[0]) {
+                            bytes[1] = b + 1 < m_y ? m_function.GetByteRow(b + 1, c) : nullptr;
+                            bytes[2] = p + 1 < planes ? m_function.GetByteRow(b, c + 1) : nullptr;
+                        }
+                        std::int32_t* columns = &next[static_cast<size_t>(b) * m_x];
+                        grid.ForEachCrossingSample(p, b, [&](int a, std::uint8_t edges) {
+                            const double s = bytes[0] ? bytes[0][a] : m_function.GetValue(a, b, c);
                             const int q[3] = {a, b, c};
                             for (int d = 0; d < kAxes; ++d) {
-                                if (!(edges[column] >> d & 1))
+                                if (!(edges >> d & 1))
                                     continue;
-                                int p1[3] = {a, b, c};
-                                ++p1[d];
-                                const double e = m_function.GetValue(p1[0], p1[1], p1[2]);
+                                double e;
+                                if (bytes[0]) {
+                                    e = d == 0 ? bytes[0][a + 1] : bytes[d][a];
+                                } else {
+                                    int p1[3] = {a, b, c};
+                                    ++p1[d];
+                                    e = m_function.GetValue(p1[0], p1[1], p1[2]);
+                                }
                                 const float t = static_cast<float>((iso - s) / (e - s));
-                                float* vertex = &vertices[static_cast<size_t>(next[column]++) * 3];
+                                float* vertex = &vertices[static_cast<size_t>(columns[a]++) * 3];
                                 for (int k = 0; k < 3; ++k) {
                                     const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
                                     vertex[k] = static_cast<float>(static_cast<double>(along) + 0.5);
                                 }
                             }
-                        }
+                        });
+                    }
                     ++finished;
                 }
-                // The slab's triangles, counted so that stage 3 writes each
-                // slab's straight to its place.
-                size_t triangles = 0;
-                for (int p = slabStart(slab); p < std::min(slabStart(slab + 1), layers); ++p) {
-                    if (cancelled())
-                        return;
-                    ForEachCrossedCell(&inside[p * plane], &inside[(p + 1) * plane], m_x, cx, cy,
-                                       [&](size_t, int index) { triangles += cases.triangles[index].size(); });
-                }
-                slabTriangles[slab] = triangles;
             });
         },
         25, [&] { return finished.load(); }, planes);
@@ -288,8 +530,8 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // Stage 3: the triangles of every cell, in the order of the slabs and of
     // the cells in each, so that their order never depends on the threads;
     // each slab writes from where its triangles start. A slab numbers the
-    // edges of its planes again from its first vertex of each column, two
-    // planes at once.
+    // crossed edges of its planes again from its first vertex of each column,
+    // two planes at once.
     size_t corners = 0;
     for (size_t& slab : slabTriangles) {
         const size_t inSlab = slab;
@@ -308,30 +550,38 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 if (cancelled())
                     return;
                 std::vector<std::int32_t> next = slabColumns[slab];
+                // Per plane the number of each crossing sample's first
+                // vertex, and its crossed edges; other samples are never read.
                 Numbers<std::int32_t> first[2] = {Numbers<std::int32_t>(plane), Numbers<std::int32_t>(plane)};
-                auto number = [&](int p, Numbers<std::int32_t>& ids) {
-                    const std::uint8_t* edges = &crossed[p * plane];
-                    for (size_t s = 0; s < plane; ++s) {
-                        ids[s] = next[s];
-                        next[s] += CrossedCount(edges[s]);
+                Numbers<std::uint8_t> crossed[2] = {Numbers<std::uint8_t>(plane), Numbers<std::uint8_t>(plane)};
+                auto number = [&](int p, int which) {
+                    for (int b = 0; b < m_y; ++b) {
+                        const size_t row = static_cast<size_t>(b) * m_x;
+                        grid.ForEachCrossingSample(p, b, [&](int a, std::uint8_t edges) {
+                            first[which][row + a] = next[row + a];
+                            crossed[which][row + a] = edges;
+                            next[row + a] += CrossedCount(edges);
+                        });
                     }
                 };
                 std::int32_t* out = triangles.data() + slabTriangles[slab];
-                number(slabStart(slab), first[0]);
+                number(slabStart(slab), 0);
                 for (int p = slabStart(slab); p < std::min(slabStart(slab + 1), layers); ++p) {
                     if (cancelled())
                         return;
-                    number(p + 1, first[1]);
-                    const std::uint8_t* edges[2] = {&crossed[p * plane], &crossed[(p + 1) * plane]};
-                    ForEachCrossedCell(
-                        &inside[p * plane], &inside[(p + 1) * plane], m_x, cx, cy, [&](size_t s, int index) {
+                    number(p + 1, 1);
+                    for (int j = 0; j < cy; ++j) {
+                        const size_t row = static_cast<size_t>(j) * m_x;
+                        grid.ForEachCrossedCell(p, j, [&](int i, int index) {
                             for (int edge : cases.triangles[index]) {
                                 const int upper = kEdge[edge][2];
-                                const size_t at = s + edgeStart[edge];
-                                *out++ = first[upper][at] + CrossedBelow(edges[upper][at], kEdge[edge][3]);
+                                const size_t at = row + i + edgeStart[edge];
+                                *out++ = first[upper][at] + CrossedBelow(crossed[upper][at], kEdge[edge][3]);
                             }
                         });
+                    }
                     std::swap(first[0], first[1]);
+                    std::swap(crossed[0], crossed[1]);
                     ++finished;
                 }
             });
@@ -339,122 +589,10 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
         50, [&] { return finished.load(); }, layers);
     if (m_cancelled)
         return true;
-    inside.reset();
-    crossed.reset();
+    grid.bits.reset();
     std::vector<std::vector<std::int32_t>>().swap(slabColumns);
 
-    // Stage 4: pieces of triangles joined across shared edges. Within a cell
-    // the triangles through a vertex fan out from one loop, and two cells
-    // around the vertex's grid edge meet on a face where both see the same
-    // segment from it, so triangles that share a vertex are joined across
-    // edges too: joining the vertices of each triangle finds the same pieces.
-    auto started = std::chrono::steady_clock::now();
-    INCLUSIONSCAN_LOG_DEBUG("Bones");
-    const size_t count = triangles.size() / 3;
-    const size_t vertexCount = vertices.size() / 3;
-    // Each vertex points at a vertex of its piece numbered no higher, and a
-    // piece's root is its lowest vertex: joining two roots always hangs the
-    // higher under the lower, so the roots do not depend on the order in which
-    // the threads join the triangles.
-    Numbers<std::int32_t> root(vertexCount);
-    std::unique_ptr<std::atomic<std::int32_t>[]> up(new std::atomic<std::int32_t>[vertexCount]);
-    auto find = [&](std::int32_t v) {
-        while (true) {
-            std::int32_t parent = up[v].load(std::memory_order_relaxed);
-            if (parent == v)
-                return v;
-            const std::int32_t grandparent = up[parent].load(std::memory_order_relaxed);
-            if (grandparent != parent)
-                up[v].compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
-            v = grandparent;
-        }
-    };
-    auto join = [&](std::int32_t a, std::int32_t b) {
-        while (true) {
-            a = find(a);
-            b = find(b);
-            if (a == b)
-                return;
-            if (a < b)
-                std::swap(a, b);
-            std::int32_t expected = a;
-            if (up[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
-                return;
-        }
-    };
-    inclusionscan::RunInScanArena([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
-                          [&](const tbb::blocked_range<size_t>& r) {
-                              for (size_t v = r.begin(); v < r.end(); ++v)
-                                  up[v].store(static_cast<std::int32_t>(v), std::memory_order_relaxed);
-                          });
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 13), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t t = r.begin(); t < r.end(); ++t) {
-                join(triangles[t * 3], triangles[t * 3 + 1]);
-                join(triangles[t * 3], triangles[t * 3 + 2]);
-            }
-        });
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
-                          [&](const tbb::blocked_range<size_t>& r) {
-                              for (size_t v = r.begin(); v < r.end(); ++v)
-                                  root[v] = find(static_cast<std::int32_t>(v));
-                          });
-    });
-    up.reset();
-    INCLUSIONSCAN_LOG_DEBUG("Incident " + std::to_string(Elapsed(started)));
-    started = std::chrono::steady_clock::now();
-    // Pieces are numbered in the order of their first triangles. All
-    // triangles through a vertex lie in its piece; a vertex without one
-    // belongs to none.
-    std::vector<std::int32_t> pieceOfRoot(vertexCount, -1);
-    std::vector<size_t> verticesIn, trianglesIn;
-    for (size_t t = 0; t < count; ++t) {
-        std::int32_t& piece = pieceOfRoot[root[triangles[t * 3]]];
-        if (piece < 0) {
-            piece = static_cast<std::int32_t>(trianglesIn.size());
-            trianglesIn.push_back(0);
-        }
-        ++trianglesIn[piece];
-    }
-    // From here on root holds each vertex's piece.
-    Numbers<std::int32_t>& vertexPiece = root;
-    verticesIn.assign(trianglesIn.size(), 0);
-    for (size_t v = 0; v < vertexCount; ++v) {
-        vertexPiece[v] = pieceOfRoot[root[v]];
-        if (vertexPiece[v] >= 0)
-            ++verticesIn[vertexPiece[v]];
-    }
-    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + std::to_string(Elapsed(started)));
-    started = std::chrono::steady_clock::now();
-    pieces.resize(trianglesIn.size());
-    if (pieces.size() == 1 && verticesIn[0] == vertexCount) {
-        // One piece holding every vertex: the numbers stay as they are.
-        pieces[0].vertices = std::move(vertices);
-        pieces[0].triangles = std::move(triangles);
-    } else {
-        std::vector<std::int32_t>& renumbered = pieceOfRoot;
-        for (size_t p = 0; p < pieces.size(); ++p) {
-            pieces[p].vertices.resize(verticesIn[p] * 3);
-            pieces[p].triangles.resize(trianglesIn[p] * 3);
-            verticesIn[p] = 0;
-            trianglesIn[p] = 0;
-        }
-        for (size_t v = 0; v < vertexCount; ++v) {
-            if (vertexPiece[v] < 0)
-                continue;
-            Mesh& mesh = pieces[vertexPiece[v]];
-            const size_t at = verticesIn[vertexPiece[v]]++;
-            renumbered[v] = static_cast<std::int32_t>(at);
-            std::copy(&vertices[v * 3], &vertices[v * 3] + 3, &mesh.vertices[at * 3]);
-        }
-        for (size_t t = 0; t < count; ++t) {
-            const std::int32_t piece = vertexPiece[triangles[t * 3]];
-            std::int32_t* corner = &pieces[piece].triangles[trianglesIn[piece]++ * 3];
-            for (int k = 0; k < 3; ++k)
-                corner[k] = renumbered[triangles[t * 3 + k]];
-        }
-    }
-    INCLUSIONSCAN_LOG_DEBUG("Saving " + std::to_string(Elapsed(started)));
+    SplitIntoPieces(vertices, triangles, pieces);
     if (m_progress)
         m_progress(100);
     return true;
