@@ -36,11 +36,6 @@ constexpr int kAxes = 3;
 constexpr int CrossedCount(std::uint8_t edges) { return (edges & 1) + (edges >> 1 & 1) + (edges >> 2 & 1); }
 constexpr int CrossedBelow(std::uint8_t edges, int axis) { return CrossedCount(edges & ((1 << axis) - 1)); }
 
-// Slices are handled in this many slabs at most: enough for the arena's
-// threads to share the work evenly, few enough that each slab's count of
-// crossed edges per column stays small beside the scan.
-constexpr int kSlabs = 32;
-
 // The samples of a row as bits, 64 to a word: bit a % 64 of word a / 64 is
 // set when sample a lies at or above the iso value. Whole words of cells or
 // samples that the surface misses are passed over at once, and the stages
@@ -150,14 +145,125 @@ void PackRow(const std::uint8_t* bytes, int count, const std::uint8_t* table, Wo
     }
 }
 
-// Stage 4: pieces of triangles joined across shared edges. Within a cell
-// the triangles through a vertex fan out from one loop, and two cells
-// around the vertex's grid edge meet on a face where both see the same
-// segment from it, so triangles that share a vertex are joined across
-// edges too: joining the vertices of each triangle finds the same pieces.
-// Pieces are numbered in the order of their first triangles; each keeps its
-// vertices and triangles in their order.
-void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles, std::vector<Mesh>& pieces)
+// A case of the tables laid out for the engine: the cell edges its triangles
+// use, its triangles as places in that list, and pairs of places that join
+// the vertices of each of its loops into one set, one pair fewer than the
+// loop has vertices.
+struct CellCase {
+    std::uint8_t edgeCount = 0, cornerCount = 0, joinCount = 0;
+    std::uint8_t edges[12] = {};
+    std::uint8_t corners[15] = {};
+    std::uint8_t joins[2 * 11] = {};
+};
+
+const CellCase* CellCases()
+{
+    static const std::vector<CellCase> table = [] {
+        const CubeCases& cases = CubeCases::Get();
+        std::vector<CellCase> built(256);
+        for (int index = 0; index < 256; ++index) {
+            CellCase& cell = built[index];
+            int place[12], set[12];
+            for (int e = 0; e < 12; ++e) {
+                place[e] = -1;
+                set[e] = e;
+            }
+            auto setOf = [&](int e) {
+                while (set[e] != e)
+                    e = set[e];
+                return e;
+            };
+            const std::vector<int>& triangles = cases.triangles[index];
+            for (int e : triangles) {
+                if (place[e] < 0) {
+                    place[e] = cell.edgeCount;
+                    cell.edges[cell.edgeCount++] = static_cast<std::uint8_t>(e);
+                }
+                cell.corners[cell.cornerCount++] = static_cast<std::uint8_t>(place[e]);
+            }
+            for (size_t k = 0; k < triangles.size(); k += 3)
+                for (int other = 1; other < 3; ++other) {
+                    const int a = setOf(triangles[k]), b = setOf(triangles[k + other]);
+                    if (a == b)
+                        continue;
+                    set[b] = a;
+                    cell.joins[cell.joinCount++] = static_cast<std::uint8_t>(place[triangles[k]]);
+                    cell.joins[cell.joinCount++] = static_cast<std::uint8_t>(place[triangles[k + other]]);
+                }
+        }
+        return built;
+    }();
+    return table.data();
+}
+
+// The pieces as sets of vertices, joined from several threads at once. Each
+// vertex points at a vertex of its set, a set's root at itself. Joining two
+// roots hangs one under the other in the order of their scrambled numbers, a
+// fixed order that the threads cannot make circular and that keeps the trees
+// shallow whichever way the joins sweep the surface; the pieces never depend
+// on which vertex is their root.
+class VertexSets {
+public:
+    explicit VertexSets(size_t count) : m_up(new std::atomic<std::int32_t>[count]), m_count(count) {}
+
+    // Every vertex alone; run inside the scan arena.
+    void Separate()
+    {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_count, 1 << 14), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t v = r.begin(); v < r.end(); ++v)
+                m_up[v].store(static_cast<std::int32_t>(v), std::memory_order_relaxed);
+        });
+    }
+    std::int32_t Find(std::int32_t v)
+    {
+        while (true) {
+            std::int32_t parent = m_up[v].load(std::memory_order_relaxed);
+            if (parent == v)
+                return v;
+            // Only a root's pointer is ever set by a join; any other vertex
+            // may point at any vertex above it, so another thread's shortcut
+            // may be overwritten by a plain store and the set stays the same.
+            const std::int32_t grandparent = m_up[parent].load(std::memory_order_relaxed);
+            if (grandparent != parent)
+                m_up[v].store(grandparent, std::memory_order_relaxed);
+            v = grandparent;
+        }
+    }
+    void Join(std::int32_t a, std::int32_t b)
+    {
+        while (true) {
+            a = Find(a);
+            b = Find(b);
+            if (a == b)
+                return;
+            if (Scrambled(a) > Scrambled(b))
+                std::swap(a, b);
+            std::int32_t expected = a;
+            if (m_up[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
+                return;
+        }
+    }
+
+private:
+    static std::uint32_t Scrambled(std::int32_t v) { return static_cast<std::uint32_t>(v) * 0x9e3779b1u; }
+
+    std::unique_ptr<std::atomic<std::int32_t>[]> m_up;
+    size_t m_count;
+};
+
+// Stage 4: the triangles, whose vertices stage 3 joined into sets, split
+// into pieces. Within a cell the triangles through a vertex fan out from one
+// loop, and two cells around the vertex's grid edge meet on a face where both
+// see the same segment from it, so triangles that share a vertex are joined
+// across edges too: the sets of vertices are the pieces. Pieces are numbered
+// in the order of their first triangles; each keeps its vertices and
+// triangles in their order.
+// The triangles of row j of cell layer p start at corner cellRows[p * rows + j].
+// A vertex's number is its edge's rank in column order, so the triangles of
+// one row of cells through all layers use the vertices of two rows of
+// columns, close together: the triangles are read a row of cells at a time.
+void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles, const std::vector<size_t>& cellRows,
+                     int rows, VertexSets& sets, std::vector<Mesh>& pieces)
 {
     auto started = std::chrono::steady_clock::now();
     auto elapsed = [&started] {
@@ -169,35 +275,15 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     INCLUSIONSCAN_LOG_DEBUG("Bones");
     const size_t count = triangles.size() / 3;
     const size_t vertexCount = vertices.size() / 3;
-    // Each vertex points at a vertex of its piece numbered no higher, and a
-    // piece's root is its lowest vertex: joining two roots always hangs the
-    // higher under the lower, so the roots do not depend on the order in which
-    // the threads join the triangles.
-    Numbers<std::int32_t> root(vertexCount);
-    std::unique_ptr<std::atomic<std::int32_t>[]> up(new std::atomic<std::int32_t>[vertexCount]);
-    auto find = [&](std::int32_t v) {
-        while (true) {
-            std::int32_t parent = up[v].load(std::memory_order_relaxed);
-            if (parent == v)
-                return v;
-            const std::int32_t grandparent = up[parent].load(std::memory_order_relaxed);
-            if (grandparent != parent)
-                up[v].compare_exchange_weak(parent, grandparent, std::memory_order_relaxed);
-            v = grandparent;
-        }
-    };
-    auto join = [&](std::int32_t a, std::int32_t b) {
-        while (true) {
-            a = find(a);
-            b = find(b);
-            if (a == b)
-                return;
-            if (a < b)
-                std::swap(a, b);
-            std::int32_t expected = a;
-            if (up[a].compare_exchange_strong(expected, b, std::memory_order_relaxed))
-                return;
-        }
+    const int layers = rows > 0 ? static_cast<int>((cellRows.size() - 1) / rows) : 0;
+    auto overRowsOfCells = [&](auto&& body) {
+        tbb::parallel_for(0, rows, [&](int j) {
+            for (int p = 0; p < layers; ++p) {
+                const size_t at = static_cast<size_t>(p) * rows + j;
+                for (size_t t = cellRows[at] / 3; t < cellRows[at + 1] / 3; ++t)
+                    body(t);
+            }
+        });
     };
     auto overVertices = [&](auto&& body) {
         tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
@@ -206,41 +292,45 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
                                   body(v);
                           });
     };
+    // Each vertex's root; then its piece.
+    Numbers<std::int32_t> root(vertexCount);
+    inclusionscan::RunInScanArena(
+        [&] { overVertices([&](size_t v) { root[v] = sets.Find(static_cast<std::int32_t>(v)); }); });
     // The dense number of each root among the roots, then (once the pieces
     // are numbered) each vertex's new number in its piece.
     Numbers<std::int32_t> dense(vertexCount);
     std::vector<std::int32_t> roots;
-    inclusionscan::RunInScanArena([&] {
-        overVertices([&](size_t v) { up[v].store(static_cast<std::int32_t>(v), std::memory_order_relaxed); });
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 13), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t t = r.begin(); t < r.end(); ++t) {
-                join(triangles[t * 3], triangles[t * 3 + 1]);
-                join(triangles[t * 3], triangles[t * 3 + 2]);
-            }
-        });
-        overVertices([&](size_t v) { root[v] = find(static_cast<std::int32_t>(v)); });
-    });
-    up.reset();
     for (size_t v = 0; v < vertexCount; ++v)
         if (root[v] == static_cast<std::int32_t>(v)) {
             dense[v] = static_cast<std::int32_t>(roots.size());
             roots.push_back(static_cast<std::int32_t>(v));
         }
     INCLUSIONSCAN_LOG_DEBUG("Incident " + elapsed());
+    if (roots.size() == 1) {
+        // One piece holding every vertex: the numbers stay as they are.
+        if (count > 0) {
+            pieces.resize(1);
+            pieces[0].vertices = std::move(vertices);
+            pieces[0].triangles = std::move(triangles);
+        }
+        INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
+        return;
+    }
 
-    // Each root's first triangle; a root without one (a vertex no triangle
-    // uses) starts no piece.
+    // Each triangle's root, and each root's first triangle; a root without
+    // one (a vertex no triangle uses) starts no piece.
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
     std::unique_ptr<std::atomic<size_t>[]> firstOf(new std::atomic<size_t>[roots.size()]);
     for (size_t r = 0; r < roots.size(); ++r)
         firstOf[r].store(kNone, std::memory_order_relaxed);
+    Numbers<std::int32_t> rootOf(count);
     inclusionscan::RunInScanArena([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 13), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t t = r.begin(); t < r.end(); ++t) {
-                std::atomic<size_t>& first = firstOf[dense[root[triangles[t * 3]]]];
-                size_t seen = first.load(std::memory_order_relaxed);
-                while (t < seen && !first.compare_exchange_weak(seen, t, std::memory_order_relaxed)) {
-                }
+        overRowsOfCells([&](size_t t) {
+            const std::int32_t r = dense[root[triangles[t * 3]]];
+            rootOf[t] = r;
+            std::atomic<size_t>& first = firstOf[r];
+            size_t seen = first.load(std::memory_order_relaxed);
+            while (t < seen && !first.compare_exchange_weak(seen, t, std::memory_order_relaxed)) {
             }
         });
     });
@@ -261,25 +351,16 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     pieces.resize(pieceCount);
     if (pieceCount == 0)
         return;
-    if (pieceCount == 1 && roots.size() == 1) {
-        // One piece holding every vertex: the numbers stay as they are.
-        pieces[0].vertices = std::move(vertices);
-        pieces[0].triangles = std::move(triangles);
-        INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
-        return;
-    }
-    // From here on root holds each vertex's piece.
-    Numbers<std::int32_t>& vertexPiece = root;
     // A stable counting sort by piece, in blocks that count their own
     // vertices and triangles of each piece; the blocks are few enough that
     // their counts stay small beside the surface.
-    const size_t blocks =
-        std::clamp<size_t>((size_t(1) << 21) / pieceCount, 1, std::max<size_t>(1, std::min(count, size_t(16))));
+    const size_t blocks = std::clamp<size_t>((size_t(1) << 21) / pieceCount, 1, 16);
     std::vector<std::int32_t> counts(blocks * pieceCount);
     auto blockStart = [&](size_t block, size_t total) { return total * block / blocks; };
-    // Counts each block's items of each piece, then turns the counts into the
-    // places where each block's first item of each piece goes.
-    auto place = [&](size_t total, auto&& pieceOf, auto&& size) {
+    // Sorts total items by pieceOf(item) (none where negative): sizes each
+    // piece by size(piece, items) and hands every item to put(item, piece,
+    // place in the piece).
+    auto sort = [&](size_t total, auto&& pieceOf, auto&& size, auto&& put) {
         std::fill(counts.begin(), counts.end(), 0);
         tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
             std::int32_t* own = &counts[block * pieceCount];
@@ -299,34 +380,38 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             }
             size(piece, static_cast<size_t>(at));
         });
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            std::int32_t* next = &counts[block * pieceCount];
+            for (size_t item = blockStart(block, total); item < blockStart(block + 1, total); ++item) {
+                const std::int32_t piece = pieceOf(item);
+                if (piece >= 0)
+                    put(item, piece, next[piece]++);
+            }
+        });
     };
     inclusionscan::RunInScanArena([&] {
+        // From here on root holds each vertex's piece.
+        Numbers<std::int32_t>& vertexPiece = root;
         overVertices([&](size_t v) { vertexPiece[v] = pieceOfRoot[dense[root[v]]]; });
-        auto pieceOfVertex = [&](size_t v) { return vertexPiece[v]; };
-        place(vertexCount, pieceOfVertex, [&](size_t piece, size_t n) { pieces[piece].vertices.resize(n * 3); });
         Numbers<std::int32_t>& renumbered = dense;
-        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            std::int32_t* next = &counts[block * pieceCount];
-            for (size_t v = blockStart(block, vertexCount); v < blockStart(block + 1, vertexCount); ++v) {
-                const std::int32_t piece = vertexPiece[v];
-                if (piece < 0)
-                    continue;
-                const std::int32_t at = next[piece]++;
+        sort(
+            vertexCount, [&](size_t v) { return vertexPiece[v]; },
+            [&](size_t piece, size_t n) { pieces[piece].vertices.resize(n * 3); },
+            [&](size_t v, std::int32_t piece, std::int32_t at) {
                 renumbered[v] = at;
                 std::copy(&vertices[v * 3], &vertices[v * 3] + 3, &pieces[piece].vertices[static_cast<size_t>(at) * 3]);
-            }
+            });
+        overRowsOfCells([&](size_t t) {
+            for (int k = 0; k < 3; ++k)
+                triangles[t * 3 + k] = renumbered[triangles[t * 3 + k]];
         });
-        auto pieceOfTriangle = [&](size_t t) { return vertexPiece[triangles[t * 3]]; };
-        place(count, pieceOfTriangle, [&](size_t piece, size_t n) { pieces[piece].triangles.resize(n * 3); });
-        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            std::int32_t* next = &counts[block * pieceCount];
-            for (size_t t = blockStart(block, count); t < blockStart(block + 1, count); ++t) {
-                const std::int32_t piece = vertexPiece[triangles[t * 3]];
-                std::int32_t* corner = &pieces[piece].triangles[static_cast<size_t>(next[piece]++) * 3];
-                for (int k = 0; k < 3; ++k)
-                    corner[k] = renumbered[triangles[t * 3 + k]];
-            }
-        });
+        sort(
+            count, [&](size_t t) { return pieceOfRoot[rootOf[t]]; },
+            [&](size_t piece, size_t n) { pieces[piece].triangles.resize(n * 3); },
+            [&](size_t t, std::int32_t piece, std::int32_t at) {
+                std::copy(&triangles[t * 3], &triangles[t * 3] + 3,
+                          &pieces[piece].triangles[static_cast<size_t>(at) * 3]);
+            });
     });
     INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
 }
@@ -378,12 +463,11 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // Plane p holds the samples of slice firstLayer + p; layer p lies between planes p and p + 1.
     const int planes = layers > 0 ? layers + 1 : 0;
     const size_t plane = static_cast<size_t>(m_x) * m_y;
-    const int slabs = std::min(planes, kSlabs);
-    auto slabStart = [&](int slab) { return static_cast<int>(static_cast<long>(planes) * slab / slabs); };
-    const CubeCases& cases = CubeCases::Get();
+    const CellCase* cases = CellCases();
 
     // Stage 1: which samples lie at or above the iso value, each sample read
-    // once, then each slab's crossed edges per column and triangles.
+    // once; then, a row of columns at a time up through all planes, the
+    // crossed edges of each column and the triangles of each row of cells.
     std::uint8_t atOrAbove[256];
     for (int value = 0; value < 256; ++value)
         atOrAbove[value] = static_cast<double>(value) >= iso;
@@ -395,11 +479,11 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     grid.bits.reset(new Word[static_cast<size_t>(planes) * m_y * grid.words]);
     for (int k = 0; k < grid.words; ++k)
         grid.starts.push_back(Below(m_x - 1, k));
-    // Per slab and column (a, b): first the slab's crossed edges in that
-    // column, then the number of the column's first vertex in the slab.
-    std::vector<std::vector<std::int32_t>> slabColumns(slabs);
-    // Per slab the number of triangle corners, then where the slab's first goes.
-    std::vector<size_t> slabTriangles(slabs, 0);
+    // Per column (a, b) its crossed edges, then the number of its first vertex.
+    Numbers<std::int32_t> columns(planes > 0 ? plane : 0);
+    // Per row j of layer p (at p * cy + j) its triangle corners, then where
+    // the first of them goes; the last entry ends the triangles.
+    std::vector<size_t> cellRows(static_cast<size_t>(layers) * cy + 1, 0);
     std::atomic_long finished{0};
     RunStage(
         [&](const std::function<bool()>& cancelled) {
@@ -419,29 +503,23 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 }
                 ++finished;
             });
-            tbb::parallel_for(0, slabs, [&](int slab) {
-                std::vector<std::int32_t>& count = slabColumns[slab];
-                count.assign(plane, 0);
-                size_t triangles = 0;
-                for (int p = slabStart(slab); p < slabStart(slab + 1); ++p) {
-                    if (cancelled())
-                        return;
-                    for (int b = 0; b < m_y; ++b) {
-                        std::int32_t* columns = &count[static_cast<size_t>(b) * m_x];
-                        grid.ForEachCrossingSample(
-                            p, b, [&](int a, std::uint8_t edges) { columns[a] += CrossedCount(edges); });
-                    }
-                    // The slab's triangles, counted so that stage 3 writes
-                    // each slab's straight to its place.
-                    for (int j = 0; p < layers && j < cy; ++j)
-                        grid.ForEachCrossedCell(p, j,
-                                                [&](int, int index) { triangles += cases.triangles[index].size(); });
-                    ++finished;
+            tbb::parallel_for(0, planes > 0 ? m_y : 0, [&](int b) {
+                if (cancelled())
+                    return;
+                std::int32_t* column = &columns[static_cast<size_t>(b) * m_x];
+                std::fill(column, column + m_x, 0);
+                for (int p = 0; p < planes; ++p)
+                    grid.ForEachCrossingSample(p, b,
+                                               [&](int a, std::uint8_t edges) { column[a] += CrossedCount(edges); });
+                for (int p = 0; b < cy && p < layers; ++p) {
+                    size_t corners = 0;
+                    grid.ForEachCrossedCell(p, b, [&](int, int index) { corners += cases[index].cornerCount; });
+                    cellRows[static_cast<size_t>(p) * cy + b] = corners;
                 }
-                slabTriangles[slab] = triangles;
+                ++finished;
             });
         },
-        0, [&] { return finished.load(); }, 2L * planes);
+        0, [&] { return finished.load(); }, static_cast<long>(planes) + m_y);
     if (m_cancelled) {
         m_function.ReleaseData();
         return true;
@@ -450,149 +528,139 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // Stage 2: one vertex per crossed edge, numbered in the order of the
     // edges' keys ((a * y + b) * z + c) * 3 + axis: column by column, up the
     // column slice by slice, axis by axis.
-    // Whole columns first, adding up the slabs' counts; the columns are then
-    // numbered in key order and the slabs stacked up each.
-    std::vector<std::int32_t> next(slabs > 0 ? plane : 0, 0);
-    auto overColumns = [&](auto&& body) {
-        inclusionscan::RunInScanArena([&] {
-            tbb::parallel_for(tbb::blocked_range<size_t>(0, next.size(), 1 << 12),
-                              [&](const tbb::blocked_range<size_t>& r) {
-                                  for (auto& count : slabColumns)
-                                      for (size_t s = r.begin(); s < r.end(); ++s)
-                                          body(count, s);
-                              });
-        });
-    };
-    overColumns([&](std::vector<std::int32_t>& count, size_t s) { next[s] += count[s]; });
     std::int64_t numbered = 0;
-    for (int a = 0; a < m_x && slabs > 0; ++a)
+    for (int a = 0; a < m_x && planes > 0; ++a)
         for (int b = 0; b < m_y; ++b) {
-            std::int32_t& column = next[static_cast<size_t>(b) * m_x + a];
+            std::int32_t& column = columns[static_cast<size_t>(b) * m_x + a];
             const std::int32_t inColumn = column;
             column = static_cast<std::int32_t>(numbered);
             numbered += inColumn;
         }
-    overColumns([&](std::vector<std::int32_t>& count, size_t s) {
-        const std::int32_t inSlab = count[s];
-        count[s] = next[s];
-        next[s] += inSlab;
-    });
-    std::vector<std::int32_t>().swap(next);
+    size_t corners = 0;
+    for (size_t& row : cellRows) {
+        const size_t inRow = row;
+        row = corners;
+        corners += inRow;
+    }
     Numbers<float> vertices(static_cast<size_t>(numbered) * 3);
     finished = 0;
     RunStage(
         [&](const std::function<bool()>& cancelled) {
-            tbb::parallel_for(0, slabs, [&](int slab) {
-                std::vector<std::int32_t> next = slabColumns[slab];
-                for (int p = slabStart(slab); p < slabStart(slab + 1); ++p) {
-                    if (cancelled())
-                        return;
+            // A row of columns at a time, up through all planes: the
+            // vertices of each column are written one after the other, and
+            // the row's columns write to few places at once.
+            tbb::parallel_for(0, planes > 0 ? m_y : 0, [&](int b) {
+                if (cancelled())
+                    return;
+                std::vector<std::int32_t> next(&columns[static_cast<size_t>(b) * m_x],
+                                               &columns[static_cast<size_t>(b) * m_x] + m_x);
+                for (int p = 0; p < planes; ++p) {
                     const int c = firstLayer + p;
-                    for (int b = 0; b < m_y; ++b) {
-                        // The row, the next row and the row above as bytes
-                        // where the function has them.
-                        const std::uint8_t* bytes[kAxes] = {m_function.GetByteRow(b, c), nullptr, nullptr};
-                        if (bytes[0]) {
-                            bytes[1] = b + 1 < m_y ? m_function.GetByteRow(b + 1, c) : nullptr;
-                            bytes[2] = p + 1 < planes ? m_function.GetByteRow(b, c + 1) : nullptr;
-                        }
-                        std::int32_t* columns = &next[static_cast<size_t>(b) * m_x];
-                        grid.ForEachCrossingSample(p, b, [&](int a, std::uint8_t edges) {
-                            const double s = bytes[0] ? bytes[0][a] : m_function.GetValue(a, b, c);
-                            const int q[3] = {a, b, c};
-                            for (int d = 0; d < kAxes; ++d) {
-                                if (!(edges >> d & 1))
-                                    continue;
-                                double e;
-                                if (bytes[0]) {
-                                    e = d == 0 ? bytes[0][a + 1] : bytes[d][a];
-                                } else {
-                                    int p1[3] = {a, b, c};
-                                    ++p1[d];
-                                    e = m_function.GetValue(p1[0], p1[1], p1[2]);
-                                }
-                                const float t = static_cast<float>((iso - s) / (e - s));
-                                float* vertex = &vertices[static_cast<size_t>(columns[a]++) * 3];
-                                for (int k = 0; k < 3; ++k) {
-                                    const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
-                                    vertex[k] = static_cast<float>(static_cast<double>(along) + 0.5);
-                                }
-                            }
-                        });
+                    // The row, the next row and the row above as bytes where
+                    // the function has them.
+                    const std::uint8_t* bytes[kAxes] = {m_function.GetByteRow(b, c), nullptr, nullptr};
+                    if (bytes[0]) {
+                        bytes[1] = b + 1 < m_y ? m_function.GetByteRow(b + 1, c) : nullptr;
+                        bytes[2] = p + 1 < planes ? m_function.GetByteRow(b, c + 1) : nullptr;
                     }
-                    ++finished;
+                    grid.ForEachCrossingSample(p, b, [&](int a, std::uint8_t edges) {
+                        const double s = bytes[0] ? bytes[0][a] : m_function.GetValue(a, b, c);
+                        const int q[3] = {a, b, c};
+                        for (int d = 0; d < kAxes; ++d) {
+                            if (!(edges >> d & 1))
+                                continue;
+                            double e;
+                            if (bytes[0]) {
+                                e = d == 0 ? bytes[0][a + 1] : bytes[d][a];
+                            } else {
+                                int p1[3] = {a, b, c};
+                                ++p1[d];
+                                e = m_function.GetValue(p1[0], p1[1], p1[2]);
+                            }
+                            const float t = static_cast<float>((iso - s) / (e - s));
+                            float* vertex = &vertices[static_cast<size_t>(next[a]++) * 3];
+                            for (int k = 0; k < 3; ++k) {
+                                const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
+                                vertex[k] = static_cast<float>(static_cast<double>(along) + 0.5);
+                            }
+                        }
+                    });
                 }
+                ++finished;
             });
         },
-        25, [&] { return finished.load(); }, planes);
+        25, [&] { return finished.load(); }, m_y);
     m_function.ReleaseData();
 
-    // Stage 3: the triangles of every cell, in the order of the slabs and of
-    // the cells in each, so that their order never depends on the threads;
-    // each slab writes from where its triangles start. A slab numbers the
-    // crossed edges of its planes again from its first vertex of each column,
-    // two planes at once.
-    size_t corners = 0;
-    for (size_t& slab : slabTriangles) {
-        const size_t inSlab = slab;
-        slab = corners;
-        corners += inSlab;
-    }
+    // Stage 3: the triangles of every cell, in the order of the layers, of
+    // the rows in each and of the cells in each row, so that their order
+    // never depends on the threads. A row of cells at a time up through all
+    // layers, each row of cells writing its triangles from where stage 1 put
+    // them, numbering the crossed edges of two rows of columns again as it
+    // goes up, and joining each triangle's vertices into one set.
     Numbers<std::int32_t> triangles(m_cancelled ? 0 : corners);
-    // Where a cell edge starts, relative to the cell's lower corner in its plane.
-    size_t edgeStart[12];
-    for (int e = 0; e < 12; ++e)
-        edgeStart[e] = static_cast<size_t>(kEdge[e][1]) * m_x + kEdge[e][0];
+    VertexSets sets(m_cancelled ? 0 : static_cast<size_t>(numbered));
     finished = 0;
     RunStage(
         [&](const std::function<bool()>& cancelled) {
-            tbb::parallel_for(0, slabs, [&](int slab) {
+            sets.Separate();
+            tbb::parallel_for(0, layers > 0 ? cy : 0, [&](int j) {
                 if (cancelled())
                     return;
-                std::vector<std::int32_t> next = slabColumns[slab];
-                // Per plane the number of each crossing sample's first
-                // vertex, and its crossed edges; other samples are never read.
-                Numbers<std::int32_t> first[2] = {Numbers<std::int32_t>(plane), Numbers<std::int32_t>(plane)};
-                Numbers<std::uint8_t> crossed[2] = {Numbers<std::uint8_t>(plane), Numbers<std::uint8_t>(plane)};
-                auto number = [&](int p, int which) {
-                    for (int b = 0; b < m_y; ++b) {
-                        const size_t row = static_cast<size_t>(b) * m_x;
-                        grid.ForEachCrossingSample(p, b, [&](int a, std::uint8_t edges) {
-                            first[which][row + a] = next[row + a];
-                            crossed[which][row + a] = edges;
-                            next[row + a] += CrossedCount(edges);
+                // The next vertex of each column of rows j and j + 1.
+                std::vector<std::int32_t> next(&columns[static_cast<size_t>(j) * m_x],
+                                               &columns[static_cast<size_t>(j) * m_x] + 2 * m_x);
+                // For two planes at once (by their parity) and both rows, the
+                // number of each crossing sample's first vertex and its
+                // crossed edges; other samples are never read.
+                const size_t rowOf[2][2] = {{0, static_cast<size_t>(m_x)},
+                                            {2 * static_cast<size_t>(m_x), 3 * static_cast<size_t>(m_x)}};
+                Numbers<std::int32_t> first(4 * static_cast<size_t>(m_x));
+                Numbers<std::uint8_t> crossed(4 * static_cast<size_t>(m_x));
+                auto number = [&](int p) {
+                    for (int r = 0; r < 2; ++r) {
+                        const size_t row = rowOf[p & 1][r];
+                        std::int32_t* column = &next[static_cast<size_t>(r) * m_x];
+                        grid.ForEachCrossingSample(p, j + r, [&](int a, std::uint8_t edges) {
+                            first[row + a] = column[a];
+                            crossed[row + a] = edges;
+                            column[a] += CrossedCount(edges);
                         });
                     }
                 };
-                std::int32_t* out = triangles.data() + slabTriangles[slab];
-                number(slabStart(slab), 0);
-                for (int p = slabStart(slab); p < std::min(slabStart(slab + 1), layers); ++p) {
-                    if (cancelled())
-                        return;
-                    number(p + 1, 1);
-                    for (int j = 0; j < cy; ++j) {
-                        const size_t row = static_cast<size_t>(j) * m_x;
-                        grid.ForEachCrossedCell(p, j, [&](int i, int index) {
-                            for (int edge : cases.triangles[index]) {
-                                const int upper = kEdge[edge][2];
-                                const size_t at = row + i + edgeStart[edge];
-                                *out++ = first[upper][at] + CrossedBelow(crossed[upper][at], kEdge[edge][3]);
-                            }
-                        });
-                    }
-                    std::swap(first[0], first[1]);
-                    std::swap(crossed[0], crossed[1]);
-                    ++finished;
+                number(0);
+                for (int p = 0; p < layers; ++p) {
+                    number(p + 1);
+                    // Where each cell edge of the layer's first cell is found.
+                    size_t edgeAt[12];
+                    for (int e = 0; e < 12; ++e)
+                        edgeAt[e] = rowOf[(p + kEdge[e][2]) & 1][kEdge[e][1]] + kEdge[e][0];
+                    std::int32_t* out = &triangles[cellRows[static_cast<size_t>(p) * cy + j]];
+                    grid.ForEachCrossedCell(p, j, [&](int i, int index) {
+                        const CellCase& cell = cases[index];
+                        std::int32_t id[12];
+                        for (int k = 0; k < cell.edgeCount; ++k) {
+                            const int e = cell.edges[k];
+                            const size_t at = edgeAt[e] + i;
+                            id[k] = first[at] + CrossedBelow(crossed[at], kEdge[e][3]);
+                        }
+                        for (int k = 0; k < cell.cornerCount; ++k)
+                            out[k] = id[cell.corners[k]];
+                        out += cell.cornerCount;
+                        for (int k = 0; k < cell.joinCount; k += 2)
+                            sets.Join(id[cell.joins[k]], id[cell.joins[k + 1]]);
+                    });
                 }
+                ++finished;
             });
         },
-        50, [&] { return finished.load(); }, layers);
+        50, [&] { return finished.load(); }, layers > 0 ? cy : 0);
     if (m_cancelled)
         return true;
     grid.bits.reset();
-    std::vector<std::vector<std::int32_t>>().swap(slabColumns);
+    Numbers<std::int32_t>().swap(columns);
 
-    SplitIntoPieces(vertices, triangles, pieces);
+    SplitIntoPieces(vertices, triangles, cellRows, cy, sets, pieces);
     if (m_progress)
         m_progress(100);
     return true;
