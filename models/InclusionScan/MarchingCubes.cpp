@@ -204,16 +204,11 @@ const CellCase* CellCases()
 // on which vertex is their root.
 class VertexSets {
 public:
-    explicit VertexSets(size_t count) : m_up(new std::atomic<std::int32_t>[count]), m_count(count) {}
+    explicit VertexSets(size_t count) : m_up(new std::atomic<std::int32_t>[count]) {}
 
-    // Every vertex alone; run inside the scan arena.
-    void Separate()
-    {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, m_count, 1 << 14), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t v = r.begin(); v < r.end(); ++v)
-                m_up[v].store(static_cast<std::int32_t>(v), std::memory_order_relaxed);
-        });
-    }
+    // Sets the vertex above v, while no thread joins.
+    void Point(std::int32_t v, std::int32_t above) { m_up[v].store(above, std::memory_order_relaxed); }
+    std::int32_t Up(std::int32_t v) const { return m_up[v].load(std::memory_order_relaxed); }
     std::int32_t Find(std::int32_t v)
     {
         while (true) {
@@ -248,7 +243,6 @@ private:
     static std::uint32_t Scrambled(std::int32_t v) { return static_cast<std::uint32_t>(v) * 0x9e3779b1u; }
 
     std::unique_ptr<std::atomic<std::int32_t>[]> m_up;
-    size_t m_count;
 };
 
 // Stage 4: the triangles, whose vertices stage 3 joined into sets, split
@@ -317,6 +311,8 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         return;
     }
 
+    // From here on root holds the dense number of each vertex's root.
+    inclusionscan::RunInScanArena([&] { overVertices([&](size_t v) { root[v] = dense[root[v]]; }); });
     // Each triangle's root, and each root's first triangle; a root without
     // one (a vertex no triangle uses) starts no piece.
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
@@ -326,7 +322,7 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     Numbers<std::int32_t> rootOf(count);
     inclusionscan::RunInScanArena([&] {
         overRowsOfCells([&](size_t t) {
-            const std::int32_t r = dense[root[triangles[t * 3]]];
+            const std::int32_t r = root[triangles[t * 3]];
             rootOf[t] = r;
             std::atomic<size_t>& first = firstOf[r];
             size_t seen = first.load(std::memory_order_relaxed);
@@ -352,8 +348,9 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     if (pieceCount == 0)
         return;
     // A stable counting sort by piece, in blocks that count their own
-    // vertices and triangles of each piece; the blocks are few enough that
-    // their counts stay small beside the surface.
+    // vertices and triangles of each piece (a piece's counts side by side);
+    // the blocks are few enough that their counts stay small beside the
+    // surface.
     const size_t blocks = std::clamp<size_t>((size_t(1) << 21) / pieceCount, 1, 16);
     std::vector<std::int32_t> counts(blocks * pieceCount);
     auto blockStart = [&](size_t block, size_t total) { return total * block / blocks; };
@@ -363,17 +360,16 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     auto sort = [&](size_t total, auto&& pieceOf, auto&& size, auto&& put) {
         std::fill(counts.begin(), counts.end(), 0);
         tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            std::int32_t* own = &counts[block * pieceCount];
             for (size_t item = blockStart(block, total); item < blockStart(block + 1, total); ++item) {
                 const std::int32_t piece = pieceOf(item);
                 if (piece >= 0)
-                    ++own[piece];
+                    ++counts[static_cast<size_t>(piece) * blocks + block];
             }
         });
         tbb::parallel_for(size_t(0), pieceCount, [&](size_t piece) {
             std::int32_t at = 0;
             for (size_t block = 0; block < blocks; ++block) {
-                std::int32_t& inBlock = counts[block * pieceCount + piece];
+                std::int32_t& inBlock = counts[piece * blocks + block];
                 const std::int32_t here = inBlock;
                 inBlock = at;
                 at += here;
@@ -381,21 +377,17 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             size(piece, static_cast<size_t>(at));
         });
         tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            std::int32_t* next = &counts[block * pieceCount];
             for (size_t item = blockStart(block, total); item < blockStart(block + 1, total); ++item) {
                 const std::int32_t piece = pieceOf(item);
                 if (piece >= 0)
-                    put(item, piece, next[piece]++);
+                    put(item, piece, counts[static_cast<size_t>(piece) * blocks + block]++);
             }
         });
     };
     inclusionscan::RunInScanArena([&] {
-        // From here on root holds each vertex's piece.
-        Numbers<std::int32_t>& vertexPiece = root;
-        overVertices([&](size_t v) { vertexPiece[v] = pieceOfRoot[dense[root[v]]]; });
         Numbers<std::int32_t>& renumbered = dense;
         sort(
-            vertexCount, [&](size_t v) { return vertexPiece[v]; },
+            vertexCount, [&](size_t v) { return pieceOfRoot[root[v]]; },
             [&](size_t piece, size_t n) { pieces[piece].vertices.resize(n * 3); },
             [&](size_t v, std::int32_t piece, std::int32_t at) {
                 renumbered[v] = at;
@@ -596,14 +588,23 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // the rows in each and of the cells in each row, so that their order
     // never depends on the threads. A row of cells at a time up through all
     // layers, each row of cells writing its triangles from where stage 1 put
-    // them, numbering the crossed edges of two rows of columns again as it
-    // goes up, and joining each triangle's vertices into one set.
+    // them and numbering the crossed edges of two rows of columns again as it
+    // goes up.
+    // Each row of cells also joins the vertices of its cells' loops into
+    // sets of its own, numbered as it meets them, so that the sets it works
+    // on stay few and close together. Its own vertices (on the edges of its
+    // lower row of columns, and of the upper one for the last row of cells)
+    // then point at the vertex that stands for their set; its vertices on
+    // the next row's edges are joined with that row's sets once all rows are
+    // done.
     Numbers<std::int32_t> triangles(m_cancelled ? 0 : corners);
     VertexSets sets(m_cancelled ? 0 : static_cast<size_t>(numbered));
+    // Per row of cells, pairs of a vertex standing for one of its sets and a
+    // vertex of the next row's edges in that set.
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> shared(layers > 0 ? cy : 0);
     finished = 0;
     RunStage(
         [&](const std::function<bool()>& cancelled) {
-            sets.Separate();
             tbb::parallel_for(0, layers > 0 ? cy : 0, [&](int j) {
                 if (cancelled())
                     return;
@@ -611,22 +612,62 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 std::vector<std::int32_t> next(&columns[static_cast<size_t>(j) * m_x],
                                                &columns[static_cast<size_t>(j) * m_x] + 2 * m_x);
                 // For two planes at once (by their parity) and both rows, the
-                // number of each crossing sample's first vertex and its
-                // crossed edges; other samples are never read.
+                // number of each crossing sample's first vertex, the same in
+                // the row's own numbering, and its crossed edges; other
+                // samples are never read.
                 const size_t rowOf[2][2] = {{0, static_cast<size_t>(m_x)},
                                             {2 * static_cast<size_t>(m_x), 3 * static_cast<size_t>(m_x)}};
-                Numbers<std::int32_t> first(4 * static_cast<size_t>(m_x));
+                Numbers<std::int32_t> first(4 * static_cast<size_t>(m_x)), local(4 * static_cast<size_t>(m_x));
                 Numbers<std::uint8_t> crossed(4 * static_cast<size_t>(m_x));
+                // Per vertex met: the vertex above it in its set, its number
+                // and whose it is.
+                enum Owner : std::uint8_t { kOwn, kNextRows, kUnused };
+                std::vector<std::int32_t> up, vertex;
+                std::vector<std::uint8_t> owner;
+                // As many as the crossed edges of the two rows of columns.
+                size_t met = 0;
+                for (int a = 0; a < m_x; ++a) {
+                    const size_t end = j + 2 < m_y ? static_cast<size_t>(columns[static_cast<size_t>(j + 2) * m_x + a])
+                                       : a + 1 < m_x ? static_cast<size_t>(columns[a + 1])
+                                                     : static_cast<size_t>(numbered);
+                    met += end - static_cast<size_t>(columns[static_cast<size_t>(j) * m_x + a]);
+                }
+                up.reserve(met);
+                vertex.reserve(met);
+                owner.reserve(met);
+                const bool lastRow = j + 1 == cy;
                 auto number = [&](int p) {
                     for (int r = 0; r < 2; ++r) {
                         const size_t row = rowOf[p & 1][r];
                         std::int32_t* column = &next[static_cast<size_t>(r) * m_x];
                         grid.ForEachCrossingSample(p, j + r, [&](int a, std::uint8_t edges) {
                             first[row + a] = column[a];
+                            local[row + a] = static_cast<std::int32_t>(up.size());
                             crossed[row + a] = edges;
-                            column[a] += CrossedCount(edges);
+                            for (int d = 0; d < kAxes; ++d)
+                                if (edges >> d & 1) {
+                                    up.push_back(static_cast<std::int32_t>(up.size()));
+                                    vertex.push_back(column[a]++);
+                                    // The upper row's edges along y belong to
+                                    // the next row of cells alone.
+                                    owner.push_back(r == 0 || lastRow ? kOwn : d == 1 ? kUnused : kNextRows);
+                                }
                         });
                     }
+                };
+                // Nearly every vertex is its set's vertex or two steps below
+                // it at most, which is tried first without a loop.
+                auto find = [&](std::int32_t v) {
+                    const std::int32_t parent = up[v], grandparent = up[parent];
+                    if (up[grandparent] == grandparent) {
+                        up[v] = grandparent;
+                        return grandparent;
+                    }
+                    while (up[v] != v) {
+                        up[v] = up[up[v]];
+                        v = up[v];
+                    }
+                    return v;
                 };
                 number(0);
                 for (int p = 0; p < layers; ++p) {
@@ -638,20 +679,58 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     std::int32_t* out = &triangles[cellRows[static_cast<size_t>(p) * cy + j]];
                     grid.ForEachCrossedCell(p, j, [&](int i, int index) {
                         const CellCase& cell = cases[index];
-                        std::int32_t id[12];
+                        std::int32_t id[12], own[12];
                         for (int k = 0; k < cell.edgeCount; ++k) {
                             const int e = cell.edges[k];
                             const size_t at = edgeAt[e] + i;
-                            id[k] = first[at] + CrossedBelow(crossed[at], kEdge[e][3]);
+                            const int below = CrossedBelow(crossed[at], kEdge[e][3]);
+                            id[k] = first[at] + below;
+                            own[k] = local[at] + below;
                         }
                         for (int k = 0; k < cell.cornerCount; ++k)
                             out[k] = id[cell.corners[k]];
                         out += cell.cornerCount;
-                        for (int k = 0; k < cell.joinCount; k += 2)
-                            sets.Join(id[cell.joins[k]], id[cell.joins[k + 1]]);
+                        // A loop's pairs mostly start at the same vertex, whose
+                        // set is then looked up once.
+                        int from = -1;
+                        std::int32_t set = -1;
+                        for (int k = 0; k < cell.joinCount; k += 2) {
+                            if (cell.joins[k] != from) {
+                                from = cell.joins[k];
+                                set = find(own[from]);
+                            }
+                            const std::int32_t other = find(own[cell.joins[k + 1]]);
+                            if (other < set) {
+                                up[set] = other;
+                                set = other;
+                            } else if (other > set) {
+                                up[other] = set;
+                            }
+                        }
                     });
                 }
+                std::vector<std::pair<std::int32_t, std::int32_t>>& pairs = shared[j];
+                for (size_t v = 0; v < up.size(); ++v) {
+                    const std::int32_t standing = vertex[find(static_cast<std::int32_t>(v))];
+                    if (owner[v] == kOwn)
+                        sets.Point(vertex[v], standing);
+                    else if (owner[v] == kNextRows && standing != vertex[v])
+                        pairs.emplace_back(standing, vertex[v]);
+                }
                 ++finished;
+            });
+            // The sets of neighbouring rows of cells joined through the
+            // vertices they share; a pair whose sets were joined by the pair
+            // before needs no join.
+            tbb::parallel_for(0, static_cast<int>(shared.size()), [&](int j) {
+                std::pair<std::int32_t, std::int32_t> last(-1, -1);
+                for (const auto& pair : shared[j]) {
+                    const std::pair<std::int32_t, std::int32_t> joined(pair.first, sets.Up(pair.second));
+                    if (joined == last)
+                        continue;
+                    sets.Join(pair.first, pair.second);
+                    last = joined;
+                }
             });
         },
         50, [&] { return finished.load(); }, layers > 0 ? cy : 0);
