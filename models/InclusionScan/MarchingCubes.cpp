@@ -622,8 +622,6 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 // Per vertex met: the vertex above it in its set, its number
                 // and whose it is.
                 enum Owner : std::uint8_t { kOwn, kNextRows, kUnused };
-                std::vector<std::int32_t> up, vertex;
-                std::vector<std::uint8_t> owner;
                 // As many as the crossed edges of the two rows of columns.
                 size_t met = 0;
                 for (int a = 0; a < m_x; ++a) {
@@ -632,9 +630,9 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                                                      : static_cast<size_t>(numbered);
                     met += end - static_cast<size_t>(columns[static_cast<size_t>(j) * m_x + a]);
                 }
-                up.reserve(met);
-                vertex.reserve(met);
-                owner.reserve(met);
+                Numbers<std::int32_t> up(met), vertex(met);
+                Numbers<std::uint8_t> owner(met);
+                std::int32_t count = 0;
                 const bool lastRow = j + 1 == cy;
                 auto number = [&](int p) {
                     for (int r = 0; r < 2; ++r) {
@@ -642,15 +640,15 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                         std::int32_t* column = &next[static_cast<size_t>(r) * m_x];
                         grid.ForEachCrossingSample(p, j + r, [&](int a, std::uint8_t edges) {
                             first[row + a] = column[a];
-                            local[row + a] = static_cast<std::int32_t>(up.size());
+                            local[row + a] = count;
                             crossed[row + a] = edges;
                             for (int d = 0; d < kAxes; ++d)
                                 if (edges >> d & 1) {
-                                    up.push_back(static_cast<std::int32_t>(up.size()));
-                                    vertex.push_back(column[a]++);
+                                    up[count] = count;
+                                    vertex[count] = column[a]++;
                                     // The upper row's edges along y belong to
                                     // the next row of cells alone.
-                                    owner.push_back(r == 0 || lastRow ? kOwn : d == 1 ? kUnused : kNextRows);
+                                    owner[count++] = r == 0 || lastRow ? kOwn : d == 1 ? kUnused : kNextRows;
                                 }
                         });
                     }
@@ -669,13 +667,16 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     }
                     return v;
                 };
+                // Where each cell edge of a layer's first cell is found, by
+                // the layer's parity.
+                size_t edgesAt[2][12];
+                for (int parity = 0; parity < 2; ++parity)
+                    for (int e = 0; e < 12; ++e)
+                        edgesAt[parity][e] = rowOf[(parity + kEdge[e][2]) & 1][kEdge[e][1]] + kEdge[e][0];
                 number(0);
                 for (int p = 0; p < layers; ++p) {
                     number(p + 1);
-                    // Where each cell edge of the layer's first cell is found.
-                    size_t edgeAt[12];
-                    for (int e = 0; e < 12; ++e)
-                        edgeAt[e] = rowOf[(p + kEdge[e][2]) & 1][kEdge[e][1]] + kEdge[e][0];
+                    const size_t* edgeAt = edgesAt[p & 1];
                     std::int32_t* out = &triangles[cellRows[static_cast<size_t>(p) * cy + j]];
                     grid.ForEachCrossedCell(p, j, [&](int i, int index) {
                         const CellCase& cell = cases[index];
@@ -710,8 +711,8 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     });
                 }
                 std::vector<std::pair<std::int32_t, std::int32_t>>& pairs = shared[j];
-                for (size_t v = 0; v < up.size(); ++v) {
-                    const std::int32_t standing = vertex[find(static_cast<std::int32_t>(v))];
+                for (std::int32_t v = 0; v < count; ++v) {
+                    const std::int32_t standing = vertex[find(v)];
                     if (owner[v] == kOwn)
                         sets.Point(vertex[v], standing);
                     else if (owner[v] == kNextRows && standing != vertex[v])
