@@ -384,14 +384,20 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             }
         });
     };
+    // Where each piece's vertices and triangles start, side by side.
+    std::vector<float*> vertexStart(pieceCount);
+    std::vector<std::int32_t*> triangleStart(pieceCount);
     inclusionscan::RunInScanArena([&] {
         Numbers<std::int32_t>& renumbered = dense;
         sort(
             vertexCount, [&](size_t v) { return pieceOfRoot[root[v]]; },
-            [&](size_t piece, size_t n) { pieces[piece].vertices.resize(n * 3); },
+            [&](size_t piece, size_t n) {
+                pieces[piece].vertices.resize(n * 3);
+                vertexStart[piece] = pieces[piece].vertices.data();
+            },
             [&](size_t v, std::int32_t piece, std::int32_t at) {
                 renumbered[v] = at;
-                std::copy(&vertices[v * 3], &vertices[v * 3] + 3, &pieces[piece].vertices[static_cast<size_t>(at) * 3]);
+                std::copy(&vertices[v * 3], &vertices[v * 3] + 3, vertexStart[piece] + static_cast<size_t>(at) * 3);
             });
         overRowsOfCells([&](size_t t) {
             for (int k = 0; k < 3; ++k)
@@ -399,10 +405,12 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         });
         sort(
             count, [&](size_t t) { return pieceOfRoot[rootOf[t]]; },
-            [&](size_t piece, size_t n) { pieces[piece].triangles.resize(n * 3); },
+            [&](size_t piece, size_t n) {
+                pieces[piece].triangles.resize(n * 3);
+                triangleStart[piece] = pieces[piece].triangles.data();
+            },
             [&](size_t t, std::int32_t piece, std::int32_t at) {
-                std::copy(&triangles[t * 3], &triangles[t * 3] + 3,
-                          &pieces[piece].triangles[static_cast<size_t>(at) * 3]);
+                std::copy(&triangles[t * 3], &triangles[t * 3] + 3, triangleStart[piece] + static_cast<size_t>(at) * 3);
             });
     });
     INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
