@@ -119,12 +119,9 @@ struct BitGrid {
 
 // Row bits from bytes: bit a set when table[bytes[a]] is. The table is
 // monotonic (a value at or above an iso value), so sixteen bytes at a time
-// are compared with its lowest value that is set.
-void PackRow(const std::uint8_t* bytes, int count, const std::uint8_t* table, Word* out)
+// are compared with lowest, its lowest value that is set (256 when none is).
+void PackRow(const std::uint8_t* bytes, int count, const std::uint8_t* table, int lowest, Word* out)
 {
-    int lowest = 0;
-    while (lowest < 256 && !table[lowest])
-        ++lowest;
     int a = 0;
     for (int k = 0; a < count; ++k) {
         Word word = 0;
@@ -471,6 +468,9 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     std::uint8_t atOrAbove[256];
     for (int value = 0; value < 256; ++value)
         atOrAbove[value] = static_cast<double>(value) >= iso;
+    int lowest = 0;
+    while (lowest < 256 && !atOrAbove[lowest])
+        ++lowest;
     BitGrid grid;
     grid.x = m_x;
     grid.y = m_y;
@@ -493,7 +493,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                 for (int b = 0; b < m_y; ++b) {
                     Word* row = grid.Row(p, b);
                     if (const std::uint8_t* bytes = m_function.GetByteRow(b, firstLayer + p)) {
-                        PackRow(bytes, m_x, atOrAbove, row);
+                        PackRow(bytes, m_x, atOrAbove, lowest, row);
                     } else {
                         std::fill(row, row + grid.words, 0);
                         for (int a = 0; a < m_x; ++a)
