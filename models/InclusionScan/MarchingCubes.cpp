@@ -327,18 +327,21 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             }
         });
     });
-    std::vector<std::int32_t> order(roots.size());
-    for (size_t r = 0; r < roots.size(); ++r)
-        order[r] = static_cast<std::int32_t>(r);
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        return firstOf[a].load(std::memory_order_relaxed) < firstOf[b].load(std::memory_order_relaxed);
-    });
+    // The pieces in the order of their first triangles: each first triangle
+    // marked in a bit per triangle, the marks read in order.
+    std::vector<Word> firsts((count + kWordBits - 1) / kWordBits, 0);
+    for (size_t r = 0; r < roots.size(); ++r) {
+        const size_t t = firstOf[r].load(std::memory_order_relaxed);
+        if (t != kNone)
+            firsts[t / kWordBits] |= Word(1) << t % kWordBits;
+    }
+    firstOf.reset();
     std::vector<std::int32_t> pieceOfRoot(roots.size(), -1);
     size_t pieceCount = 0;
-    for (std::int32_t r : order)
-        if (firstOf[r].load(std::memory_order_relaxed) != kNone)
-            pieceOfRoot[r] = static_cast<std::int32_t>(pieceCount++);
-    firstOf.reset();
+    for (size_t k = 0; k < firsts.size(); ++k)
+        for (Word marks = firsts[k]; marks != 0; marks &= marks - 1)
+            pieceOfRoot[rootOf[k * kWordBits + static_cast<size_t>(LowestBit(marks))]] =
+                static_cast<std::int32_t>(pieceCount++);
     INCLUSIONSCAN_LOG_DEBUG("Start cycle " + elapsed());
 
     pieces.resize(pieceCount);
