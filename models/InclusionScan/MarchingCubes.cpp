@@ -289,15 +289,29 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         [&] { overVertices([&](size_t v) { root[v] = sets.Find(static_cast<std::int32_t>(v)); }); });
     // The dense number of each root among the roots, then (once the pieces
     // are numbered) each vertex's new number in its piece.
+    // Counted in blocks of vertices, then numbered from each block's first.
     Numbers<std::int32_t> dense(vertexCount);
-    std::vector<std::int32_t> roots;
-    for (size_t v = 0; v < vertexCount; ++v)
-        if (root[v] == static_cast<std::int32_t>(v)) {
-            dense[v] = static_cast<std::int32_t>(roots.size());
-            roots.push_back(static_cast<std::int32_t>(v));
-        }
+    constexpr size_t kRootBlocks = 64;
+    std::vector<std::int32_t> rootsIn(kRootBlocks, 0), rootsBefore(kRootBlocks + 1, 0);
+    auto rootBlock = [&](size_t block) { return vertexCount * block / kRootBlocks; };
+    auto overRootBlocks = [&](auto&& body) {
+        inclusionscan::RunInScanArena([&] {
+            tbb::parallel_for(size_t(0), kRootBlocks, [&](size_t block) {
+                std::int32_t roots = 0;
+                for (size_t v = rootBlock(block); v < rootBlock(block + 1); ++v)
+                    if (root[v] == static_cast<std::int32_t>(v))
+                        body(block, v, roots++);
+                rootsIn[block] = roots;
+            });
+        });
+    };
+    overRootBlocks([](size_t, size_t, std::int32_t) {});
+    for (size_t block = 0; block < kRootBlocks; ++block)
+        rootsBefore[block + 1] = rootsBefore[block] + rootsIn[block];
+    const size_t rootCount = static_cast<size_t>(rootsBefore[kRootBlocks]);
+    overRootBlocks([&](size_t block, size_t v, std::int32_t inBlock) { dense[v] = rootsBefore[block] + inBlock; });
     INCLUSIONSCAN_LOG_DEBUG("Incident " + elapsed());
-    if (roots.size() == 1) {
+    if (rootCount == 1) {
         // One piece holding every vertex: the numbers stay as they are.
         if (count > 0) {
             pieces.resize(1);
@@ -313,8 +327,8 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     // Each triangle's root, and each root's first triangle; a root without
     // one (a vertex no triangle uses) starts no piece.
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
-    std::unique_ptr<std::atomic<size_t>[]> firstOf(new std::atomic<size_t>[roots.size()]);
-    for (size_t r = 0; r < roots.size(); ++r)
+    std::unique_ptr<std::atomic<size_t>[]> firstOf(new std::atomic<size_t>[rootCount]);
+    for (size_t r = 0; r < rootCount; ++r)
         firstOf[r].store(kNone, std::memory_order_relaxed);
     Numbers<std::int32_t> rootOf(count);
     inclusionscan::RunInScanArena([&] {
@@ -330,13 +344,13 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
     // The pieces in the order of their first triangles: each first triangle
     // marked in a bit per triangle, the marks read in order.
     std::vector<Word> firsts((count + kWordBits - 1) / kWordBits, 0);
-    for (size_t r = 0; r < roots.size(); ++r) {
+    for (size_t r = 0; r < rootCount; ++r) {
         const size_t t = firstOf[r].load(std::memory_order_relaxed);
         if (t != kNone)
             firsts[t / kWordBits] |= Word(1) << t % kWordBits;
     }
     firstOf.reset();
-    std::vector<std::int32_t> pieceOfRoot(roots.size(), -1);
+    std::vector<std::int32_t> pieceOfRoot(rootCount, -1);
     size_t pieceCount = 0;
     for (size_t k = 0; k < firsts.size(); ++k)
         for (Word marks = firsts[k]; marks != 0; marks &= marks - 1)
