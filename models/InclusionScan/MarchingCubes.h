@@ -1,8 +1,9 @@
 // The marching cubes engine: the surface where a sampled function crosses an
 // iso value, over a range of its slices, split into connected pieces. Stages 1
-// to 3 run in parallel over slabs of slices; every vertex gets the number its
-// edge's rank among the crossed edges gives it, so the result does not depend
-// on the number of threads or slabs.
+// to 3 run in parallel over rows of columns (or of cells) up through all the
+// slices; every vertex gets the number its edge's rank among the crossed edges
+// gives it and every triangle the place its cell's order gives it, so the
+// result does not depend on the number of threads.
 #pragma once
 
 #include <cstdint>

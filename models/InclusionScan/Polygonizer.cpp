@@ -1,9 +1,13 @@
 #include "Polygonizer.h"
 
 #include "InclusionPolyhedron.h"
+#include "LowPriorityArena.h"
 #include "VoxelCube.h"
 
 #include <qvl/Result.h>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -104,9 +108,16 @@ bool CPolygonizer::Pieces(std::vector<MarchingCubes::Mesh>& pieces)
                                          m_progress);
     if (!engine.Polygonize(128.0, pieces))
         return false;
-    for (auto& piece : pieces)
-        for (float& coordinate : piece.vertices)
-            coordinate -= 1.0f;
+    RunInScanArena([&] {
+        tbb::parallel_for(std::size_t(0), pieces.size(), [&](std::size_t p) {
+            MarchingCubes::Numbers<float>& vertices = pieces[p].vertices;
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, vertices.size(), 1 << 15),
+                              [&](const tbb::blocked_range<std::size_t>& r) {
+                                  for (std::size_t k = r.begin(); k < r.end(); ++k)
+                                      vertices[k] -= 1.0f;
+                              });
+        });
+    });
     return true;
 }
 

@@ -3,7 +3,10 @@
 // seconds VTK itself spent. The volumes: a scan (a ball of radius 100 with a
 // ball-shaped cavity of 30), a gyroid (smooth, a surface through the whole
 // volume), a noisy ball as a CT scan shows one (many ambiguous cells and small
-// pieces) and a flat slab (cells whose samples lie exactly on the iso value).
+// pieces), a flat slab (cells whose samples lie exactly on the iso value) and
+// the noisy ball binarised to 0 and 255, the mask the analysis itself hands
+// the polygoniser. Both sides are timed up to their surface: the time to free
+// it afterwards is left out, as VTK's own timing leaves it out.
 // The mesh simplifier on a sphere of 524288 triangles beside CGAL's own edge
 // collapse with the same quadrics and the same stop, on the same sphere.
 #include "MeshSimplifier.h"
@@ -37,8 +40,8 @@ namespace {
 
 constexpr int kSide = 256;
 
-enum Volume { kScan, kGyroid, kNoisyBall, kSlab, kVolumes };
-const char* const kVolumeNames[kVolumes] = {"scan", "gyroid", "noisy ball", "slab"};
+enum Volume { kScan, kGyroid, kNoisyBall, kSlab, kNoisyMask, kVolumes };
+const char* const kVolumeNames[kVolumes] = {"scan", "gyroid", "noisy ball", "slab", "noisy mask"};
 
 std::uint8_t Sample(Volume volume, int x, int y, int z, std::uint32_t& random)
 {
@@ -59,11 +62,13 @@ std::uint8_t Sample(Volume volume, int x, int y, int z, std::uint32_t& random)
             std::sin(k * x) * std::cos(k * y) + std::sin(k * y) * std::cos(k * z) + std::sin(k * z) * std::cos(k * x);
         return static_cast<std::uint8_t>(std::lround(127.5 + 80 * g));
     }
-    case kNoisyBall: {
+    case kNoisyBall:
+    case kNoisyMask: {
         random = random * 1664525u + 1013904223u;
         const double dx = x - 128.0, dy = y - 127.5, dz = z - 128.25;
         const int base = dx * dx + dy * dy + dz * dz <= 100.0 * 100.0 ? 170 : 60;
-        return static_cast<std::uint8_t>(std::clamp(base + static_cast<int>(random >> 24) % 91 - 45, 0, 255));
+        const int value = std::clamp(base + static_cast<int>(random >> 24) % 91 - 45, 0, 255);
+        return static_cast<std::uint8_t>(volume == kNoisyMask ? (value >= 128 ? 255 : 0) : value);
     }
     default:
         // Samples at 128 exactly between 64 and 192: every vertex on a sample.
@@ -125,11 +130,14 @@ void OurMarchingCubes(benchmark::State& state)
         polygonizer.Pieces(pieces);
         std::cout.clear();
         state.counters["cpu_s"] = ProcessSeconds() - cpuBefore;
+        state.PauseTiming();
         size_t triangles = 0;
         for (const auto& piece : pieces)
             triangles += piece.triangles.size() / 3;
         state.counters["triangles"] = static_cast<double>(triangles);
         state.counters["pieces"] = pieces.size();
+        std::vector<MarchingCubes::Mesh>().swap(pieces);
+        state.ResumeTiming();
     }
 }
 

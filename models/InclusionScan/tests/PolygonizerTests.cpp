@@ -1,5 +1,6 @@
 // The voxel cube and the marching cubes polygoniser on cubes made here: a
 // single voxel, balls, two blobs; the ball also against VTK's marching cubes.
+#include "CubeCases.h"
 #include "MarchingCubes.h"
 #include "Polygonizer.h"
 #include "ScratchFolder.h"
@@ -335,18 +336,24 @@ TEST(Polygonizer, NoiseGivesClosedSeparatePiecesInEdgeOrderOnAnyThreadCount)
 
 namespace {
 
-// A sampled volume held in memory, as the engine reads any function.
+// A sampled volume held in memory, as the engine reads any function; with
+// rows, it also hands the engine its rows of bytes.
 class SampledVolume : public MarchingCubes::IFunctionToPolygonize {
 public:
-    SampledVolume(int x, int y, int z) : m_size{x, y, z}, m_values(static_cast<size_t>(x) * y * z) {}
+    SampledVolume(int x, int y, int z, bool rows = false)
+        : m_size{x, y, z}, m_rows(rows), m_values(static_cast<size_t>(x) * y * z)
+    {
+    }
     int GetSize(int dimension) override { return m_size[dimension]; }
     double GetValue(int x, int y, int z) override { return m_values[Index(x, y, z)]; }
+    const std::uint8_t* GetByteRow(int y, int z) override { return m_rows ? &m_values[Index(0, y, z)] : nullptr; }
     void ReleaseData() override {}
     size_t Index(int x, int y, int z) const { return (static_cast<size_t>(z) * m_size[1] + y) * m_size[0] + x; }
     std::vector<std::uint8_t>& Values() { return m_values; }
 
 private:
     int m_size[3];
+    bool m_rows;
     std::vector<std::uint8_t> m_values;
 };
 
@@ -434,5 +441,188 @@ TEST(MarchingCubes, AmbiguousCellsGiveATwoManifoldWithVtksVertices)
         EXPECT_EQ(rounded(theirs), rounded(ours)) << c.name;
         EXPECT_EQ(vtkTriangles, triangles) << c.name;
         EXPECT_NEAR(vtkArea, area, vtkArea * 0.01) << c.name;
+    }
+}
+
+namespace {
+
+// Marching cubes written out plainly from its description, for the engine to
+// be compared with: every crossed edge in a map by its key, numbered in key
+// order; the triangles cell by cell, layer by layer; the pieces found by
+// walking the triangles through their shared vertices, numbered by their
+// first triangles, each with its vertices in their order.
+std::vector<MarchingCubes::Mesh> Plainly(SampledVolume& volume, int first, int last, double iso)
+{
+    const long x = volume.GetSize(0), y = volume.GetSize(1), z = volume.GetSize(2);
+    const auto& cases = MarchingCubes::CubeCases::Get();
+    const int corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int edge[12][4] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {1, 0, 1, 1},
+                             {0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 2}, {1, 0, 0, 2}, {1, 1, 0, 2}, {0, 1, 0, 2}};
+    auto inside = [&](long a, long b, long c) { return volume.GetValue(a, b, c) >= iso; };
+    std::vector<std::array<long, 3>> cells;
+    std::map<long, std::int32_t> numbers;
+    for (long k = std::max(first, 1) - 1; k <= std::min<long>(last, z - 2); ++k)
+        for (long j = 0; j + 1 < y; ++j)
+            for (long i = 0; i + 1 < x; ++i)
+                for (int e = 0; e < 12; ++e) {
+                    const long a = i + edge[e][0], b = j + edge[e][1], c = k + edge[e][2];
+                    long to[3] = {a, b, c};
+                    ++to[edge[e][3]];
+                    if (inside(a, b, c) != inside(to[0], to[1], to[2]))
+                        numbers[((a * y + b) * z + c) * 3 + edge[e][3]] = 0;
+                    if (e == 0)
+                        cells.push_back({i, j, k});
+                }
+    std::vector<float> vertices;
+    for (auto& [key, number] : numbers) {
+        number = static_cast<std::int32_t>(vertices.size() / 3);
+        const int d = static_cast<int>(key % 3);
+        const long q[3] = {key / 3 / z / y, key / 3 / z % y, key / 3 % z};
+        long to[3] = {q[0], q[1], q[2]};
+        ++to[d];
+        const double s = volume.GetValue(q[0], q[1], q[2]), e = volume.GetValue(to[0], to[1], to[2]);
+        const float t = static_cast<float>((iso - s) / (e - s));
+        for (int k = 0; k < 3; ++k)
+            vertices.push_back(static_cast<float>(static_cast<float>(q[k]) + (k == d ? t : 0.0f) + 0.5));
+    }
+    std::vector<std::int32_t> triangles;
+    for (const auto& cell : cells) {
+        int index = 0;
+        for (int c = 0; c < 8; ++c)
+            index |= inside(cell[0] + corner[c][0], cell[1] + corner[c][1], cell[2] + corner[c][2]) << c;
+        for (int e : cases.triangles[index]) {
+            const long a = cell[0] + edge[e][0], b = cell[1] + edge[e][1], c = cell[2] + edge[e][2];
+            triangles.push_back(numbers.at(((a * y + b) * z + c) * 3 + edge[e][3]));
+        }
+    }
+    std::vector<std::vector<size_t>> through(vertices.size() / 3);
+    for (size_t t = 0; t < triangles.size() / 3; ++t)
+        for (int k = 0; k < 3; ++k)
+            through[triangles[t * 3 + k]].push_back(t);
+    std::vector<int> pieceOf(triangles.size() / 3, -1);
+    std::vector<MarchingCubes::Mesh> pieces;
+    for (size_t seed = 0; seed < pieceOf.size(); ++seed) {
+        if (pieceOf[seed] >= 0)
+            continue;
+        const int piece = static_cast<int>(pieces.size());
+        pieces.emplace_back();
+        std::vector<size_t> todo{seed};
+        pieceOf[seed] = piece;
+        while (!todo.empty()) {
+            const size_t t = todo.back();
+            todo.pop_back();
+            for (int k = 0; k < 3; ++k)
+                for (size_t other : through[triangles[t * 3 + k]])
+                    if (pieceOf[other] < 0) {
+                        pieceOf[other] = piece;
+                        todo.push_back(other);
+                    }
+        }
+    }
+    std::vector<std::int32_t> renumbered(vertices.size() / 3, -1);
+    for (size_t v = 0; v < renumbered.size(); ++v)
+        if (!through[v].empty()) {
+            MarchingCubes::Mesh& mesh = pieces[pieceOf[through[v][0]]];
+            renumbered[v] = static_cast<std::int32_t>(mesh.vertices.size() / 3);
+            mesh.vertices.insert(mesh.vertices.end(), &vertices[v * 3], &vertices[v * 3] + 3);
+        }
+    for (size_t t = 0; t < pieceOf.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            pieces[pieceOf[t]].triangles.push_back(renumbered[triangles[t * 3 + k]]);
+    return pieces;
+}
+
+void ExpectSamePieces(const std::vector<MarchingCubes::Mesh>& expected, const std::vector<MarchingCubes::Mesh>& actual,
+                      const std::string& name)
+{
+    ASSERT_EQ(expected.size(), actual.size()) << name;
+    for (size_t p = 0; p < expected.size(); ++p) {
+        EXPECT_EQ(expected[p].vertices, actual[p].vertices) << name << " piece " << p;
+        EXPECT_EQ(expected[p].triangles, actual[p].triangles) << name << " piece " << p;
+    }
+}
+
+}  // namespace
+
+// The engine against the plain version on volumes whose rows end on either
+// side of 64 samples: smooth, noisy and random grey values, samples exactly on
+// the iso value, slice ranges, iso values between and on the samples and
+// outside them, read sample by sample or a row at a time, on one thread and
+// on four: the same vertices, triangles and pieces, bit for bit.
+TEST(MarchingCubes, GivesThePlainlyComputedSurfaceBitForBit)
+{
+    struct Case {
+        const char* name;
+        int x, y, z, first, last;
+        double iso;
+    };
+    const Case cases[] = {{"ball 63", 63, 20, 17, 0, 16, 128.0},       {"waves 64", 64, 9, 21, 3, 15, 100.5},
+                          {"noise 65", 65, 13, 11, 0, 10, 128.0},      {"noise 130", 130, 7, 9, 2, 7, 90.0},
+                          {"on samples 70", 70, 11, 12, 0, 11, 128.0}, {"flat 3", 3, 2, 2, 0, 1, 128.0},
+                          {"all inside 66", 66, 6, 6, 0, 5, -1.0},     {"none inside 66", 66, 6, 6, 0, 5, 300.0},
+                          {"noise 129 at 1", 129, 10, 8, 0, 7, 1.0},   {"noise 66 at 255", 66, 12, 9, 0, 8, 255.0}};
+    for (const Case& c : cases)
+        for (bool rows : {false, true}) {
+            SampledVolume volume(c.x, c.y, c.z, rows);
+            std::mt19937 random(static_cast<unsigned>(c.x * 31 + c.y));
+            for (int k = 0; k < c.z; ++k)
+                for (int j = 0; j < c.y; ++j)
+                    for (int i = 0; i < c.x; ++i) {
+                        const double r = std::hypot(i - c.x / 2.0, j - c.y / 2.0, k - c.z / 2.0);
+                        const std::string name = c.name;
+                        int value = name.rfind("ball", 0) == 0 ? (r < c.y / 3.0 ? 200 : 40)
+                                    : name.rfind("waves", 0) == 0
+                                        ? static_cast<int>(127 + 120 * std::sin(i * 0.4 + j * 0.7) * std::cos(k * 0.5))
+                                    : name.rfind("on", 0) == 0 ? static_cast<int>(random() % 3) * 64
+                                                               : static_cast<int>(random() % 256);
+                        volume.Values()[volume.Index(i, j, k)] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+                    }
+            const auto expected = Plainly(volume, c.first, c.last, c.iso);
+            for (int threads : {1, 4}) {
+                tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+                MarchingCubes::CMarchingCubes engine(volume, c.first, c.last);
+                std::vector<MarchingCubes::Mesh> pieces;
+                ASSERT_TRUE(engine.Polygonize(c.iso, pieces));
+                ExpectSamePieces(
+                    expected, pieces,
+                    std::string(c.name) + (rows ? " by rows" : " by samples") + " on " + std::to_string(threads));
+            }
+        }
+}
+
+// The polygoniser on masks of 0 and 255: the plain version on the padded
+// mask with the slices outside the range set to zero, moved back by the
+// padding.
+TEST(Polygonizer, GivesThePlainlyComputedSurfaceOfAMask)
+{
+    struct Case {
+        int x, y, z, percent;
+        unsigned first, last;
+    };
+    for (const Case& c : {Case{62, 17, 13, 45, 0, ~0u}, Case{65, 9, 30, 15, 4, 21}, Case{127, 6, 5, 60, 1, 1}}) {
+        const std::string name = std::to_string(c.x) + "x" + std::to_string(c.y) + "x" + std::to_string(c.z);
+        auto cube = Cube(c.x, c.y, c.z);
+        SampledVolume padded(c.x + 2, c.y + 2, c.z + 2);
+        const unsigned last = std::min(c.last, static_cast<unsigned>(c.z - 1));
+        std::mt19937 random(static_cast<unsigned>(c.x + c.percent));
+        for (int k = 0; k < c.z; ++k)
+            for (int j = 0; j < c.y; ++j)
+                for (int i = 0; i < c.x; ++i) {
+                    const std::uint8_t value = static_cast<int>(random() % 100) < c.percent ? 255 : 0;
+                    *cube->GetVoxelPtr(i, j, k) = value;
+                    if (static_cast<unsigned>(k) >= c.first && static_cast<unsigned>(k) <= last)
+                        padded.Values()[padded.Index(i + 1, j + 1, k + 1)] = value;
+                }
+        auto expected = Plainly(padded, static_cast<int>(c.first) + 1, static_cast<int>(last) + 1, 128.0);
+        for (auto& piece : expected)
+            for (float& coordinate : piece.vertices)
+                coordinate -= 1.0f;
+        CPolygonizer polygonizer(cube.Get());
+        std::vector<MarchingCubes::Mesh> pieces;
+        Captured([&] {
+            EXPECT_TRUE(polygonizer.SetSliceRange(c.first, c.last));
+            EXPECT_TRUE(polygonizer.Pieces(pieces));
+        });
+        ExpectSamePieces(expected, pieces, name);
     }
 }
