@@ -235,10 +235,16 @@ bool getStateDOF(in int meshID, in int state) { return imageLoad(uInclusionInDOF
 
 void setStateDOF(in int meshID, in int state) { imageStore(uInclusionInDOF, 3 * (-meshID - 1) + state, ivec4(uPrevDofPassID)); }
 
-// Every inclusion triangle met up to maxDistance: in the depth-of-field prepass marks
-// where each inclusion lies against the focal band; otherwise composites them (with
-// FILTER_INCLUSIONS only those of inclusions found in focus, or found both nearer and
-// farther) and counts the marked ones in mask.y.
+// An inclusion seen after one, two, three or four reflections inside the stone is drawn
+// in the colour of that count, so that the user tells its reflections from the inclusion.
+const vec3 ReflectionColors[4] = vec3[4](vec3(1.0, 1.0, 0.0), vec3(1.0, 0.0, 0.0), vec3(1.0, 0.0, 1.0), UNIT);
+
+// Inclusions met up to maxDistance. The depth-of-field prepass marks, for every triangle
+// met, where its inclusion lies against the focal band. The colour trace composites each
+// inclusion once, at the first of its triangles that the walk meets, and then leaves its
+// tree; with FILTER_INCLUSIONS only inclusions found in focus, or found both nearer and
+// farther, count. The colour is not weighted by its alpha: an inclusion takes the share
+// of its opacity in the alpha it brings the pixel to. Marked inclusions count in mask.y.
 @@ifdef INCLUSIONS_IN_DOF@@
 void InclusionsAnyHit(in SRay ray, in vec3 inverse, in float maxDistance, in float opticalDepth, in float refractiveIndex)
 @@else@@
@@ -277,10 +283,16 @@ void InclusionsAnyHit(in SRay ray, in vec3 inverse, in float maxDistance, in int
                 @@endif@@
                 if (distance <= maxDistance) {
                     vec4 inclusion = Material(subtree.MAT_OFFSET, 0);
-                    color.rgb += (1.0 - color.a) * inclusion.a * inclusion.rgb;
-                    color.a += (1.0 - color.a) * inclusion.a;
-                    if (Material(subtree.MAT_OFFSET, 1).x != 0.0)
-                        mask.y += 1;
+                    float alpha = inclusion.a;
+                    float newAlpha = (color.a - 1.0) * (1.0 - alpha) + 1.0;
+                    if (newAlpha > 0.0)
+                        alpha /= newAlpha;
+                    mask.y += int(Material(subtree.MAT_OFFSET, 1).x);
+                    vec3 shade = reflectionCount >= 1 && reflectionCount <= 4 ? ReflectionColors[reflectionCount - 1]
+                                                                              : inclusion.rgb;
+                    color = vec4(mix(color.rgb, shade, alpha), newAlpha);
+                    Height = meshHeight;
+                    break;
                 }
                 @@endif@@
             }

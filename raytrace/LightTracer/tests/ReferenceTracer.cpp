@@ -33,6 +33,21 @@ constexpr float kStartOffset = 0.2f;
 constexpr float kFinalOffset = 0.4f;
 constexpr int kMaxBounces = 20;
 
+// Over what the pixel holds, which is not weighted by its alpha: the inclusion takes the
+// share of its opacity in the new alpha; after one to four reflections it shows the
+// colour of the reflection count instead of its own.
+void Composite(std::array<float, 4>& pixel, const std::array<float, 4>& inclusion, int reflections)
+{
+    static const Vec kReflectionColours[4] = {{1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}};
+    const float alpha = 1.0f - (1.0f - pixel[3]) * (1.0f - inclusion[3]);
+    const float share = alpha > 0.0f ? inclusion[3] / alpha : inclusion[3];
+    const Vec colour = reflections >= 1 && reflections <= 4 ? kReflectionColours[reflections - 1]
+                                                            : Vec{inclusion[0], inclusion[1], inclusion[2]};
+    for (int c = 0; c < 3; ++c)
+        pixel[c] += (colour[c] - pixel[c]) * share;
+    pixel[3] = alpha;
+}
+
 RTCScene MakeScene(RTCDevice device, const std::vector<samples::TriangleMesh>& meshes)
 {
     RTCScene scene = rtcNewScene(device);
@@ -135,22 +150,23 @@ std::array<float, 4> Tracer::Trace(Vec origin, Vec direction, bool& nearEdge) co
             if (!refracted)
                 break;
         } else if (hit.geometry == stone) {
-            // Every inclusion surface met on the way through the stone, in any order:
-            // with one colour the blend does not depend on it.
+            // Every inclusion met on the way through the stone, once, however many of
+            // its surfaces the way crosses; nearest first, which for the boxes of the
+            // tests is the order in which the tracer's walk, nearest box first, meets them.
             const Vec start = Sub(origin, Scale(direction, kStartOffset));
             const float end = hit.t + kFinalOffset;
-            float t = 0.0f;
-            while (true) {
+            std::vector<int> met;
+            for (float t = 0.0f;;) {
                 const Hit inclusion = Intersect(m_inclusions, start.data(), direction.data(), t, end);
                 if (inclusion.geometry < 0)
                     break;
                 nearEdge = nearEdge || touchesEdge(inclusion);
-                const auto& colour = m_scene.colours[inclusion.geometry];
-                for (int c = 0; c < 3; ++c)
-                    result[c] += (1.0f - result[3]) * colour[3] * colour[c];
-                result[3] += (1.0f - result[3]) * colour[3];
+                if (std::find(met.begin(), met.end(), inclusion.geometry) == met.end())
+                    met.push_back(inclusion.geometry);
                 t = inclusion.t * (1.0f + 1e-5f) + 1e-5f;
             }
+            for (int inclusion : met)
+                Composite(result, m_scene.colours[inclusion], reflections);
             if (m_scene.layers.size() == 1)
                 refracted = false;  // a lone stone reflects at every exit while reflections remain
             if (!refracted && reflections++ >= m_scene.reflections)

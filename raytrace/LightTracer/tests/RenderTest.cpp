@@ -9,8 +9,10 @@
 #include <epoxy/egl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -157,8 +159,59 @@ INSTANTIATE_TEST_SUITE_P(Stones, RenderPictureTest,
                                            PictureCase{"ParallelDiamond", 2.419, 0, 0.0f},
                                            PictureCase{"ParallelDiamondReflecting", 2.419, 2, 0.0f},
                                            PictureCase{"PerspectiveDiamond", 2.419, 1, 14.0f},
+                                           PictureCase{"ParallelDiamondSixReflections", 2.419, 6, 0.0f},
                                            PictureCase{"FineDiamondManyInclusions", 2.419, 2, 14.0f, 160, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each inclusion is composited once per way through the stone over what the pixel holds,
+// taking the share of its opacity in the new alpha: the later of two inclusions of half
+// opacity weighs two thirds.
+TEST_F(RenderTest, StackedInclusionsBlendInTheOrderTheWayMeetsThem)
+{
+    gem::reference::Scene source;
+    source.layers = {RoundStone(16, 5.0, 1.6, 4.3)};
+    source.refractiveIndices = {1.0};
+    const double upperLo[3] = {-1.0, -1.0, -0.6}, upperHi[3] = {1.0, 1.0, 0.2};
+    const double lowerLo[3] = {-1.0, -1.0, -2.0}, lowerHi[3] = {1.0, 1.0, -1.2};
+    source.inclusions = {Box(lowerLo, lowerHi), Box(upperLo, upperHi)};
+    source.colours = {{0.0f, 0.0f, 1.0f, 0.5f}, {1.0f, 0.0f, 0.0f, 0.5f}};
+    auto scene = MakeScene(*m_factory, source);
+    ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+    const RenderCamera camera = TopCamera(0.0f);
+    auto image = Render(camera);
+    ExpectMatches(*image, gem::reference::Tracer(source).Render(camera));
+    const auto* centre = static_cast<const std::uint8_t*>(image->GetData()) + 4 * (kSize / 2 * kSize + kSize / 2);
+    const int expected[4] = {85, 0, 170, 191};  // red first, then blue weighing 2/3; alpha 0.5, then 0.75
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(centre[c], expected[c], 1) << "channel " << c;
+}
+
+// An inclusion met after one to four reflections shows the colour of that count,
+// whatever its own, and in its own colour otherwise: a pixel that met one inclusion once
+// (alpha one half) holds exactly one of these colours.
+TEST_F(RenderTest, ReflectedInclusionsShowTheColourOfTheirReflectionCount)
+{
+    using Rgb = std::array<int, 3>;
+    const Rgb own{204, 76, 26}, yellow{255, 255, 0}, red{255, 0, 0}, magenta{255, 0, 255}, white{255, 255, 255};
+    const std::pair<int, std::set<Rgb>> cases[] = {{0, {own}},
+                                                   {1, {own, yellow}},
+                                                   {2, {own, yellow, red}},
+                                                   {3, {own, yellow, red, magenta}},
+                                                   {4, {own, yellow, red, magenta, white}},
+                                                   {6, {own, yellow, red, magenta, white}}};
+    for (const auto& [reflections, expected] : cases) {
+        auto scene = MakeScene(*m_factory, StoneWithInclusions(2.419, reflections));
+        m_renderer->SetReflectionCount(reflections);
+        ASSERT_EQ(m_renderer->SetScene(scene.Get()), kLtOk);
+        auto image = Render(TopCamera(0.0f));
+        const auto* pixels = static_cast<const std::uint8_t*>(image->GetData());
+        std::set<Rgb> seenOnce;
+        for (int p = 0; p < kSize * kSize; ++p)
+            if (std::abs(pixels[4 * p + 3] - 128) <= 1)
+                seenOnce.insert({pixels[4 * p], pixels[4 * p + 1], pixels[4 * p + 2]});
+        EXPECT_EQ(seenOnce, expected) << reflections << " reflections";
+    }
+}
 
 // The depth-of-field prepass marks which inclusions lie in the focal band (depths are
 // apparent: a path inside the stone counts divided by its index), and the picture
