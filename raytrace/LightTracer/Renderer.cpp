@@ -191,17 +191,6 @@ bool CRenderer::uploadGeometryToGPU()
     scene->UpdateRelativeIndices();
     m_geometry.Build(layers, inclusions);
 
-    Aabb bounds;
-    const auto& vertices = m_geometry.Arrays().vertices;
-    for (std::size_t v = 0; v + 3 <= vertices.size(); v += 3)
-        bounds.Grow(&vertices[v]);
-    if (!bounds.Empty()) {
-        float diagonal = 0.0f;
-        for (int axis = 0; axis < 3; ++axis)
-            diagonal += (bounds.hi[axis] - bounds.lo[axis]) * (bounds.hi[axis] - bounds.lo[axis]);
-        m_sceneEpsilon = std::max(1e-6f, 1e-5f * std::sqrt(diagonal));
-    }
-
     // Node records and triangles are four integers, corners, vertices and normals three
     // floats; an empty array leaves its buffer as it was, since no pass reads it.
     const GpuSceneArrays& a = m_geometry.Arrays();

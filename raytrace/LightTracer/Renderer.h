@@ -70,7 +70,6 @@ protected:
 
     CScene* Scene() const { return m_scene.Get(); }
     const GeometrySet& Geometry() const { return m_geometry; }
-    float SceneEpsilon() const { return m_sceneEpsilon; }
     std::uint64_t OptionRevision() const { return m_optionRevision; }
     GlContext* Context() const { return m_context.get(); }
     // The renderer's catalogue of program sources; derived renderers add theirs.
@@ -90,7 +89,6 @@ private:
     std::uint64_t m_optionRevision = 0;
     pvxcom::Ref<CScene> m_scene;
     GeometrySet m_geometry;
-    float m_sceneEpsilon = 1e-4f;
     std::string m_errorText;
     ShaderLibrary m_shaders;
     std::unique_ptr<GlContext> m_context;

@@ -337,7 +337,6 @@ void CReprojectionsRenderer::TracePass(const RenderCamera& camera, bool dofPass)
     program->Set("uOtherBvhOffset", Geometry().OtherRoot());
     program->Set("uStoneLayer", layers - 1);
     program->Set("uNbReflects", m_appliedReflectionCount);
-    program->Set("uSceneEpsilon", SceneEpsilon());
     if (dofPass || camera.depthOfField >= 0.0f) {
         program->Set("uPrevDofPassID", m_dofPassId);
         m_focusBuffer->BindImage(0, GL_READ_WRITE);
