@@ -25,6 +25,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CheckStreamTest.cpp
   tests/solids/CutOnFaceTest.cpp
   tests/solids/HullEdgeCasesTest.cpp
+  tests/solids/HullRecordTest.cpp
   tests/solids/IntersectionRecordTest.cpp
   tests/solids/LargeIntersectionTest.cpp
   tests/solids/PointsHullTest.cpp
