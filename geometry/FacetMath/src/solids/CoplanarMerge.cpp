@@ -210,8 +210,7 @@ public:
     template <class Visit>
     bool any(const Plane3& p, Visit visit) const
     {
-        const std::int64_t x = HashCells3::cellOf(p.norm.x), y = HashCells3::cellOf(p.norm.y),
-                           d = HashCells3::cellOf(p.dist);
+        const std::int64_t x = cells_.cellOf(p.norm.x), y = cells_.cellOf(p.norm.y), d = cells_.cellOf(p.dist);
         return cells_.any(x - 1, x + 1, y - 1, y + 1, d - 1, d + 1, visit);
     }
     static bool inRange(double v) { return HashCells3::fits(v); }

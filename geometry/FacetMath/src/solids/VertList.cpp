@@ -502,13 +502,17 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
         out.resizeVertexes(nv, false);
     if (out.nEdges != ne)
         out.resizeEdges(ne, false);
-    out.resizeFaces(unsigned(sides.count), false);
+    unsigned nf = 0;
+    for (SL::KelpItem* i = sides.first; i; i = i->next)
+        nf += static_cast<Side*>(i)->first != nullptr;
+    out.resizeFaces(nf, false);
     unsigned number = 0;
     for (SL::KelpItem* i = verts.first; i; i = i->next, ++number) {
         i->id = number;
         out.vertexes[number] = static_cast<Vert*>(i)->position;
     }
     unsigned f = 0;
+    std::vector<BonePtr*> loop;
     for (SL::KelpItem* i = sides.first; i; i = i->next) {
         Side* s = static_cast<Side*>(i);
         if (!s->first)
@@ -516,9 +520,12 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
         s->id = f;
         vel::Face& face = out.faces[f++];
         face.plane = s->plane;
-        std::vector<BonePtr*> loop = incidences(s);
+        loop.clear();
+        for (SL::KelpItem* j = s->first; j; j = j->next)
+            loop.push_back(static_cast<BonePtr*>(j));
         // Start at a vertex that no other edge of the side starts at, so that a face
         // touching itself at a vertex still reads as one loop.
+        bool turned = false;
         for (std::size_t step = 0; step < loop.size(); ++step) {
             bool shared = false;
             for (std::size_t j = 1; j < loop.size() && !shared; ++j)
@@ -526,13 +533,16 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
             if (!shared)
                 break;
             std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+            turned = true;
         }
-        relink(s, loop);
+        if (turned)
+            relink(s, loop);
+        else
+            s->current = s->first;
         face.resize(unsigned(loop.size()), false);
         for (std::size_t j = 0; j < loop.size(); ++j)
             face.index[j] = unsigned(loop[j]->start()->id);
     }
-    out.resizeFaces(f, true);
     unsigned e = 0;
     for (SL::KelpItem* i = bones.first; i; i = i->next, ++e) {
         Bone* b = static_cast<Bone*>(i);
