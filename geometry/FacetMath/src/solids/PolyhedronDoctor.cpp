@@ -6,6 +6,7 @@
 #include "FacetMath/solids/VertList.h"
 #include "solids/PointWeld.h"
 #include "solids/PolyhedronRepair.h"
+#include "solids/SolidLinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -414,6 +415,28 @@ void dropBackToBackPairs(Record& r)
 
 void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) { repairPolyhedron(in, out, 0); }
 
+namespace {
+
+// The repair of a record: pairs, closes and stitches, then rebuilds through the linked
+// solid and its clean-up passes.
+void repairRecord(Record& r, VelPolyhedron& out, double tolerance)
+{
+    weldVertexes(r);
+    dropBackToBackPairs(r);
+    weld(r);
+    VertList solid;
+    buildSolid(r.vertexes, r.loops, r.planes, solid);
+    r = Record();
+    solid.dissolveBackToBack(1e-9);
+    if (tolerance > 0)
+        solid.collapseSmallTriangles(tolerance);
+    solid.removeDegenerateSides();
+    solid.removeDegreeTwoVertices();
+    solid.toPolyhedron(out);
+}
+
+}  // namespace
+
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance)
 {
     if (in.nFaces == 0) {
@@ -431,28 +454,23 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
         r.loops.push_back(std::move(loop));
         r.planes.push_back(in.faces[f].plane);
     }
-    weldVertexes(r);
-    dropBackToBackPairs(r);
-    weld(r);
+    repairRecord(r, out, tolerance);
+}
 
-    VelPolyhedron indexed;
-    indexed.resizeVertexes(unsigned(r.vertexes.size()), false);
-    std::copy(r.vertexes.begin(), r.vertexes.end(), indexed.vertexes);
-    indexed.resizeFaces(unsigned(r.loops.size()), false);
-    for (unsigned f = 0; f < r.loops.size(); ++f) {
-        indexed.faces[f].copyFrom(r.loops[f].data(), unsigned(r.loops[f].size()));
-        indexed.faces[f].plane = r.planes[f];
+void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
+                 std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance)
+{
+    if (loops.empty()) {
+        out.clear();
+        out.resizeVertexes(unsigned(vertexes.size()), false);
+        std::copy(vertexes.begin(), vertexes.end(), out.vertexes);
+        return;
     }
-    r = Record();
-    VertList solid;
-    buildSolid(indexed, solid);
-    indexed.clear();
-    solid.dissolveBackToBack(1e-9);
-    if (tolerance > 0)
-        solid.collapseSmallTriangles(tolerance);
-    solid.removeDegenerateSides();
-    solid.removeDegreeTwoVertices();
-    solid.toPolyhedron(out);
+    Record r;
+    r.vertexes = std::move(vertexes);
+    r.loops = std::move(loops);
+    r.planes = std::move(planes);
+    repairRecord(r, out, tolerance);
 }
 
 }  // namespace vel

@@ -8,8 +8,11 @@
 #include "frame/ExactOrientation.h"
 #include "solids/PolyhedronRepair.h"
 #include "solids/CoplanarMerge.h"
+#include "solids/Parallel.h"
 #include "solids/PointWeld.h"
 #include "solids/SectionChains.h"
+
+#include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
 #include <array>
@@ -91,8 +94,8 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
     }
 }
 
-// The split of a node of the box trees: the items order[begin, end) halved along the
-// axis of the widest spread of their centres, the lower half first; the place of the cut.
+// The split of a node of the box trees: the items order[begin, end) parted along the
+// axis of the widest spread of their centres, the lower part first; the place of the cut.
 unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned end, const std::vector<Vector3>& centres)
 {
     Vector3 clo = centres[order[begin]], chi = clo;
@@ -107,6 +110,15 @@ unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned en
         const Vector3& c = centres[i];
         return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
     };
+    // The middle of the spread parts them in one sweep; where that leaves one side with
+    // less than an eighth, the median does.
+    const double middle = axis == 0 ? (clo.x + chi.x) / 2 : axis == 1 ? (clo.y + chi.y) / 2 : (clo.z + chi.z) / 2;
+    const unsigned cut = unsigned(
+        std::partition(order.begin() + begin, order.begin() + end, [&](unsigned i) { return key(i) < middle; }) -
+        order.begin());
+    const unsigned least = (end - begin) / 8;
+    if (cut - begin >= least && end - cut >= least && cut > begin && cut < end)
+        return cut;
     const unsigned half = begin + (end - begin) / 2;
     std::nth_element(order.begin() + begin, order.begin() + half, order.begin() + end,
                      [&](unsigned a, unsigned b) { return key(a) < key(b); });
@@ -278,6 +290,9 @@ public:
         if (!boxes_.empty())
             build(0, unsigned(boxes_.size()));
         std::vector<Vector3>().swap(centres_);
+        for (unsigned i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].left == 0)
+                leaves_.push_back(i);
     }
 
     // Whether test(face) holds for a face whose box comes within margin of [lo, hi].
@@ -305,19 +320,16 @@ public:
         return false;
     }
 
-    // visit(lo, hi, faces, count) for every leaf: its box and its faces.
-    template <class Visit>
-    void forEachLeaf(Visit visit) const
+    // The leaves by number: each one's box and its faces.
+    unsigned leafCount() const { return unsigned(leaves_.size()); }
+    void leaf(unsigned i, Vector3& lo, Vector3& hi, std::vector<unsigned>& faces) const
     {
-        std::vector<unsigned> faces;
-        for (const Node& n : nodes_) {
-            if (n.left != 0)
-                continue;
-            faces.clear();
-            for (unsigned i = n.begin; i < n.end; ++i)
-                faces.push_back(faceOf_[order_[i]]);
-            visit(n.box.lo, n.box.hi, faces.data(), unsigned(faces.size()));
-        }
+        const Node& n = nodes_[leaves_[i]];
+        lo = n.box.lo;
+        hi = n.box.hi;
+        faces.clear();
+        for (unsigned j = n.begin; j < n.end; ++j)
+            faces.push_back(faceOf_[order_[j]]);
     }
 
     // The boxes that come within margin of [lo, hi] into found, as (box, face) numbers;
@@ -452,6 +464,7 @@ private:
     std::vector<unsigned> faceOf_;
     std::vector<unsigned> order_;
     std::vector<Node> nodes_;
+    std::vector<unsigned> leaves_;
 };
 
 // Whether a point lies inside a closed solid: the winding number of the solid's faces
@@ -671,84 +684,96 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
     // Generous: a face wrongly called near only takes the full path.
     const double margin = 1e-6 * (1 + extent);
     std::vector<char> near(current.nFaces, 1);
-    std::vector<Vector2> polygon;
     // Near when the section of a face of other by this face's plane comes within the
     // margin of the face itself (in the plane's projection, which only shortens). The
     // faces of other whose boxes come near a leaf of current's tree are found once for
-    // all the faces of the leaf.
-    std::vector<std::pair<unsigned, unsigned>> candidates;
-    currentTree.forEachLeaf([&](const Vector3& leafLo, const Vector3& leafHi, const unsigned* leaf, unsigned count) {
-        tree.near(leafLo, leafHi, margin, candidates);
-        for (unsigned c = 0; c < count; ++c) {
-            const unsigned k = leaf[c];
-            const Face& F = current.faces[k];
-            if (F.count < 2)
-                continue;
-            Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-            bool inRange = true;
-            for (unsigned j = 0; j < F.count && inRange; ++j) {
-                inRange = F.index[j] < current.nVertexes;
+    // all the faces of the leaf. The leaves are tested on all cores: a face's test only
+    // reads the solids.
+    struct NearScratch {
+        std::vector<std::pair<unsigned, unsigned>> candidates;
+        std::vector<unsigned> leaf;
+        std::vector<Vector2> polygon;
+    };
+    tbb::enumerable_thread_specific<NearScratch> nearScratch;
+    solidwork::forRanges(currentTree.leafCount(), 16, [&](std::size_t begin, std::size_t end) {
+        NearScratch& ws = nearScratch.local();
+        std::vector<std::pair<unsigned, unsigned>>& candidates = ws.candidates;
+        std::vector<Vector2>& polygon = ws.polygon;
+        for (unsigned l = unsigned(begin); l != end; ++l) {
+            Vector3 leafLo, leafHi;
+            currentTree.leaf(l, leafLo, leafHi, ws.leaf);
+            tree.near(leafLo, leafHi, margin, candidates);
+            for (unsigned c = 0; c < ws.leaf.size(); ++c) {
+                const unsigned k = ws.leaf[c];
+                const Face& F = current.faces[k];
+                if (F.count < 2)
+                    continue;
+                Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+                bool inRange = true;
+                for (unsigned j = 0; j < F.count && inRange; ++j) {
+                    inRange = F.index[j] < current.nVertexes;
+                    if (!inRange)
+                        break;
+                    const Vector3& p = current.vertexes[F.index[j]];
+                    lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                    hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+                }
                 if (!inRange)
-                    break;
-                const Vector3& p = current.vertexes[F.index[j]];
-                lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-                hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-            }
-            if (!inRange)
-                continue;
-            const Plane3& P = F.plane;
-            const Projection pr(P.norm);
-            // The face in the plane's projection, made when a chord first needs it.
-            polygon.clear();
-            auto facePolygon = [&]() -> const std::vector<Vector2>& {
-                if (polygon.empty())
-                    for (unsigned j = 0; j < F.count; ++j)
-                        polygon.push_back(pr(current.vertexes[F.index[j]]));
-                return polygon;
-            };
-            auto test = [&](unsigned g) {
-                const Face& G = other.faces[g];
-                Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
-                Vector3 chord[2];
-                unsigned points = 0;
-                bool touching = false;
-                auto take = [&](const Vector3& p) {
-                    clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
-                    chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
-                    if (points < 2)
-                        chord[points] = p;
-                    ++points;
+                    continue;
+                const Plane3& P = F.plane;
+                const Projection pr(P.norm);
+                // The face in the plane's projection, made when a chord first needs it.
+                polygon.clear();
+                auto facePolygon = [&]() -> const std::vector<Vector2>& {
+                    if (polygon.empty())
+                        for (unsigned j = 0; j < F.count; ++j)
+                            polygon.push_back(pr(current.vertexes[F.index[j]]));
+                    return polygon;
                 };
-                for (unsigned j = 0; j < G.count; ++j) {
-                    const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
-                    if (p >= other.nVertexes || q >= other.nVertexes)
+                auto test = [&](unsigned g) {
+                    const Face& G = other.faces[g];
+                    Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
+                    Vector3 chord[2];
+                    unsigned points = 0;
+                    bool touching = false;
+                    auto take = [&](const Vector3& p) {
+                        clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
+                        chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
+                        if (points < 2)
+                            chord[points] = p;
+                        ++points;
+                    };
+                    for (unsigned j = 0; j < G.count; ++j) {
+                        const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
+                        if (p >= other.nVertexes || q >= other.nVertexes)
+                            return true;
+                        const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
+                        if (std::fabs(sp) <= margin) {
+                            take(other.vertexes[p]);
+                            touching = true;
+                        }
+                        if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
+                            const double t = sp / (sp - sq);
+                            take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
+                        }
+                    }
+                    if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
+                          lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
+                        return false;
+                    // A vertex on the plane or a face of other crossing it more than once: the box
+                    // test decides.
+                    if (touching || points != 2)
                         return true;
-                    const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
-                    if (std::fabs(sp) <= margin) {
-                        take(other.vertexes[p]);
-                        touching = true;
+                    return segmentNearPolygon(pr(chord[0]), pr(chord[1]), facePolygon(), margin);
+                };
+                bool found = false;
+                for (const auto& box : candidates)
+                    if (tree.boxOverlaps(box.first, lo, hi, margin) && test(box.second)) {
+                        found = true;
+                        break;
                     }
-                    if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
-                        const double t = sp / (sp - sq);
-                        take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
-                    }
-                }
-                if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
-                      lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
-                    return false;
-                // A vertex on the plane or a face of other crossing it more than once: the box
-                // test decides.
-                if (touching || points != 2)
-                    return true;
-                return segmentNearPolygon(pr(chord[0]), pr(chord[1]), facePolygon(), margin);
-            };
-            bool found = false;
-            for (const auto& box : candidates)
-                if (tree.boxOverlaps(box.first, lo, hi, margin) && test(box.second)) {
-                    found = true;
-                    break;
-                }
-            near[k] = found;
+                near[k] = found;
+            }
         }
     });
     std::vector<unsigned> parent(current.nFaces);
@@ -875,10 +900,18 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
     // kept for what this cannot settle.
     const bool local = std::size_t(current.nFaces) + other.nFaces >= cLocalFaces;
     const SolidSide side(other, tree);
-    std::vector<double> values(local ? other.nVertexes : 0);
-    std::vector<unsigned> nearby;
-    std::vector<Vector2> scratch;
-    auto clipLocal = [&](unsigned k) -> bool {
+    // What one local clip works in, one for each core.
+    struct ClipScratch {
+        std::vector<double> values;
+        std::vector<unsigned> nearby;
+        std::vector<Vector2> scratch;
+    };
+    auto clipLocal = [&](unsigned k, ClipScratch& ws, std::vector<Gran>& out) -> bool {
+        std::vector<double>& values = ws.values;
+        std::vector<unsigned>& nearby = ws.nearby;
+        std::vector<Vector2>& scratch = ws.scratch;
+        if (values.size() != other.nVertexes)
+            values.resize(other.nVertexes);
         const Face& F = current.faces[k];
         for (unsigned j = 0; j < F.count; ++j)
             if (F.index[j] >= current.nVertexes)
@@ -1055,9 +1088,32 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
         ZOListList contours;
         buildFaceContours(contours, kept);
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
-            faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+            out.push_back(granFrom(*static_cast<const ZOList*>(it), P));
         return true;
     };
+    // The local clips run on all cores, each into faces of its own, taken in face order
+    // below; a clip reads only the solids and the trees.
+    std::vector<unsigned> clipped(current.nFaces, cNoIndex);
+    std::vector<std::vector<Gran>> clips;
+    std::vector<char> clipOk;
+    if (local) {
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            if (near[k] && current.faces[k].count >= 3) {
+                clipped[k] = unsigned(clips.size());
+                clips.emplace_back();
+            }
+        clipOk.assign(clips.size(), 0);
+        std::vector<unsigned> order;
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            if (clipped[k] != cNoIndex)
+                order.push_back(k);
+        tbb::enumerable_thread_specific<ClipScratch> clipScratch;
+        solidwork::forRanges(order.size(), 8, [&](std::size_t begin, std::size_t end) {
+            ClipScratch& ws = clipScratch.local();
+            for (std::size_t i = begin; i != end; ++i)
+                clipOk[i] = clipLocal(order[i], ws, clips[i]);
+        });
+    }
     auto whole = [&](const Face& F) {
         Gran g;
         g.plane = F.plane;
@@ -1070,7 +1126,11 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
         if (F.count < 2)
             continue;
         if (near[k]) {
-            if (!local || F.count < 3 || !clipLocal(k))
+            const unsigned c = clipped[k];
+            if (c != cNoIndex && clipOk[c])
+                for (Gran& g : clips[c])
+                    faces.push_back(std::move(g));
+            else
                 clipFace(k);
             continue;
         }
@@ -1131,9 +1191,13 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         std::vector<Gran> parked, faces;
         // The boxes of each solid's faces serve both passes: to find the faces of the
         // other solid near one, and the faces of the solid near the other's faces.
-        const FaceBoxTree treeA(a), treeB(b);
-        cutPass(b, a, treeB, treeA, parked);
-        cutPass(a, b, treeA, treeB, faces);
+        // The two trees, and the two passes, run side by side.
+        std::unique_ptr<FaceBoxTree> treeA, treeB;
+        const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
+        solidwork::both(
+            work, [&] { treeA = std::make_unique<FaceBoxTree>(a); }, [&] { treeB = std::make_unique<FaceBoxTree>(b); });
+        solidwork::both(
+            work, [&] { cutPass(b, a, *treeB, *treeA, parked); }, [&] { cutPass(a, b, *treeA, *treeB, faces); });
         std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked);
         intersection::PointWeld index(true);
         std::vector<std::vector<unsigned>> loops;
@@ -1148,18 +1212,12 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
             loops.push_back(std::move(loop));
             planes.push_back(g->plane);
         }
-        result.resizeVertexes(unsigned(index.points.size()), false);
-        std::copy(index.points.begin(), index.points.end(), result.vertexes);
-        result.resizeFaces(unsigned(loops.size()), false);
-        for (unsigned f = 0; f < loops.size(); ++f) {
-            result.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
-            result.faces[f].plane = planes[f];
-        }
         // Pieces of the two passes meet along lines that each side may have split at other
         // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
         // and builds the edge table; the weld's tolerance of 0.001 collapses the tiny
-        // triangles left where three faces of the result almost meet in one point.
-        repairPolyhedron(result, result, 0.001);
+        // triangles left where three faces of the result almost meet in one point. It takes
+        // the loops as they are.
+        repairLoops(std::move(index.points), std::move(loops), std::move(planes), result, 0.001);
     }
     swap(result, out);
     return true;

@@ -70,14 +70,14 @@ bool isSimpleLoop(const std::vector<Step>& steps)
     return true;
 }
 
-}  // namespace
-
-void buildSolid(const vel::VelPolyhedron& p, VertList& solid)
+// The solid of the faces faceAt(f) gives for f below nFaces: loop, its length and plane.
+template <class FaceAt>
+void build(const vel::Vector3* vertexes, unsigned nVertexes, unsigned nFaces, FaceAt faceAt, VertList& solid)
 {
     solid.clear();
-    std::vector<Vert*> vert(p.nVertexes);
-    for (unsigned i = 0; i < p.nVertexes; ++i) {
-        vert[i] = new Vert(p.vertexes[i]);
+    std::vector<Vert*> vert(nVertexes);
+    for (unsigned i = 0; i < nVertexes; ++i) {
+        vert[i] = new Vert(vertexes[i]);
         solid.verts.append(vert[i]);
     }
     // The bones that wait at their first vertex for the face running back, each vertex's
@@ -88,7 +88,7 @@ void buildSolid(const vel::VelPolyhedron& p, VertList& solid)
         unsigned next;
     };
     std::vector<Waiting> waiting;
-    std::vector<unsigned> head(p.nVertexes, cNone), tail(p.nVertexes, cNone);
+    std::vector<unsigned> head(nVertexes, cNone), tail(nVertexes, cNone);
     std::vector<unsigned> scratch;
     std::vector<Step> steps;
     std::vector<std::vector<Step>> loops;
@@ -126,22 +126,25 @@ void buildSolid(const vel::VelPolyhedron& p, VertList& solid)
         }
         s->current = s->first;
     };
-    for (unsigned f = 0; f < p.nFaces; ++f) {
-        const vel::Face& face = p.faces[f];
-        if (face.count == 0 || !face.index)
+    for (unsigned f = 0; f < nFaces; ++f) {
+        const unsigned* index;
+        unsigned count;
+        const vel::Plane3* plane;
+        faceAt(f, index, count, plane);
+        if (count == 0 || !index)
             continue;
-        collectSteps(face.index, face.count, p.nVertexes, scratch, steps);
+        collectSteps(index, count, nVertexes, scratch, steps);
         if (isSimpleLoop(steps)) {
-            addLoop(steps, f, face.plane);
+            addLoop(steps, f, *plane);
             continue;
         }
         loops.clear();
         std::list<solidloops::Chain<unsigned>> chains;
         solidloops::splitIntoLoops(chains, loops, steps);
         for (const auto& loop : loops)
-            addLoop(loop, f, face.plane);
+            addLoop(loop, f, *plane);
     }
-    for (unsigned v = 0; v < p.nVertexes; ++v)
+    for (unsigned v = 0; v < nVertexes; ++v)
         for (unsigned k = head[v]; k != cNone; k = waiting[k].next)
             solid.bones.append(waiting[k].bone);
 
@@ -170,6 +173,33 @@ void buildSolid(const vel::VelPolyhedron& p, VertList& solid)
     }
     if (doubled)
         solid.removeDegenerateSides();
+}
+
+}  // namespace
+
+void buildSolid(const vel::VelPolyhedron& p, VertList& solid)
+{
+    build(
+        p.vertexes, p.nVertexes, p.nFaces,
+        [&](unsigned f, const unsigned*& index, unsigned& count, const vel::Plane3*& plane) {
+            index = p.faces[f].index;
+            count = p.faces[f].count;
+            plane = &p.faces[f].plane;
+        },
+        solid);
+}
+
+void buildSolid(const std::vector<vel::Vector3>& vertexes, const std::vector<std::vector<unsigned>>& loops,
+                const std::vector<vel::Plane3>& planes, VertList& solid)
+{
+    build(
+        vertexes.data(), unsigned(vertexes.size()), unsigned(loops.size()),
+        [&](unsigned f, const unsigned*& index, unsigned& count, const vel::Plane3*& plane) {
+            index = loops[f].empty() ? nullptr : loops[f].data();
+            count = unsigned(loops[f].size());
+            plane = &planes[f];
+        },
+        solid);
 }
 
 void buildSolid(const vel::POLYHEDRON& p, VertList& solid)
