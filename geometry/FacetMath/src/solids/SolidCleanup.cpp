@@ -204,6 +204,15 @@ public:
         extraTail_[at] = last;
         return live_;
     }
+    // The number of bones at v when the table was made. A pass that takes bones away
+    // from a vertex, or gives it others, marks it; the count of a vertex left alone
+    // stays this.
+    unsigned initialDegree(const Vert* v) const
+    {
+        const std::size_t at = std::size_t(v->id);
+        return first_[at + 1] - first_[at];
+    }
+
     void add(Vert* v, Bone* b)
     {
         const std::size_t at = std::size_t(v->id);
@@ -311,9 +320,17 @@ void VertList::removeDegenerateSides()
 void VertList::removeDegreeTwoVertices()
 {
     Incidence inc(*this);
+    // The vertexes whose bones this pass changed; any other keeps its count of bones.
+    std::vector<char> touched(std::size_t(verts.count), 0);
+    auto touch = [&](const Bone* b) {
+        touched[std::size_t(b->a->id)] = 1;
+        touched[std::size_t(b->b->id)] = 1;
+    };
     for (SL::KelpItem* i = verts.first; i;) {
         Vert* v = static_cast<Vert*>(i);
         i = i->next;
+        if (inc.initialDegree(v) != 2 && !touched[std::size_t(v->id)])
+            continue;
         const std::vector<Bone*>& at = inc.bonesAt(v);
         if (at.size() != 2)
             continue;
@@ -327,6 +344,8 @@ void VertList::removeDegreeTwoVertices()
             (e1->side1 == e2->side1 && e1->side2 == e2->side2) || (e1->side1 == e2->side2 && e1->side2 == e2->side1);
         if (!sameSides)
             continue;
+        touch(e1);
+        touch(e2);
         detach(&e2->incidence1);
         detach(&e2->incidence2);
         (e1->a == v ? e1->a : e1->b) = q;
@@ -335,8 +354,11 @@ void VertList::removeDegreeTwoVertices()
         eraseBone(*this, e2, &inc.gone);
         dropVert(*this, v, nullptr);
         for (Side* s : faces)
-            if (s && !inc.gone.count(s) && s->count == 2)
+            if (s && !inc.gone.count(s) && s->count == 2) {
+                for (const SL::KelpItem* j = s->first; j; j = j->next)
+                    touch(static_cast<const BonePtr*>(j)->bone);
                 dissolveTwoEdgeSide(*this, s, &inc.gone);
+            }
     }
     for (SL::KelpItem* i = sides.first; i;) {
         Side* s = static_cast<Side*>(i);
@@ -347,7 +369,7 @@ void VertList::removeDegreeTwoVertices()
     for (SL::KelpItem* i = verts.first; i;) {
         Vert* v = static_cast<Vert*>(i);
         i = i->next;
-        if (inc.bonesAt(v).empty())
+        if ((inc.initialDegree(v) == 0 || touched[std::size_t(v->id)]) && inc.bonesAt(v).empty())
             dropVert(*this, v, nullptr);
     }
 }
@@ -402,7 +424,15 @@ void VertList::collapseSmallTriangles(double tolerance)
     for (const Candidate& c : candidates) {
         Side* s = c.side;
         Side* n[3];
-        if (inc.gone.count(s) || s->count != 3 || !distinctNeighbours(s, n))
+        if (inc.gone.count(s) || s->count != 3)
+            continue;
+        // Every corner must have three bones (below). A vertex keeps its count of bones
+        // until it is the one kept of a collapse, which leaves it three: a corner that had
+        // another count at the start has it still.
+        bool three = true;
+        for (const BonePtr* p : triangleOf(s))
+            three = three && inc.initialDegree(p->start()) == 3;
+        if (!three || !distinctNeighbours(s, n))
             continue;
         std::vector<BonePtr*> loop = incidences(s);
         bool keepsTurn = true;
