@@ -21,6 +21,14 @@ public:
 
     static bool fits(double v) { return std::fabs(v) < 1e9; }
     std::int64_t cellOf(double v) const { return std::int64_t(std::floor(v / cell_)); }
+    // The cells of every w with |v - w| < tolerance (as the difference rounds), the
+    // bounds widened past the rounding of v -/+ tolerance.
+    void window(double v, double tolerance, std::int64_t& lo, std::int64_t& hi) const
+    {
+        const double slack = (std::fabs(v) + tolerance) * 0x1p-50;
+        lo = cellOf(v - tolerance - slack);
+        hi = cellOf(v + tolerance + slack);
+    }
 
     void add(double a, double b, double c, unsigned index)
     {

@@ -32,21 +32,21 @@ public:
         long best = -1;
         if (gridded_) {
             // The cells of every point the test below can take: along x those of the range
-            // the sorted points would scan, along y and z the tolerance on each side and
-            // more than the rounding of the bounds. Nearly always one cell.
-            auto below = [](double v) { return v - cTolerance - (std::fabs(v) + cTolerance) * 0x1p-50; };
-            auto above = [](double v) { return v + cTolerance + (std::fabs(v) + cTolerance) * 0x1p-50; };
-            grid_.any(grid_.cellOf(p.x - cTolerance), grid_.cellOf(p.x + cTolerance), grid_.cellOf(below(p.y)),
-                      grid_.cellOf(above(p.y)), grid_.cellOf(below(p.z)), grid_.cellOf(above(p.z)), [&](unsigned m) {
-                          const Vector3& q = points[m];
-                          // The range of x the sorted points would scan, then their test.
-                          if (q.x < p.x - cTolerance || !(q.x < p.x + cTolerance) || !near(p, q))
-                              return false;
-                          const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
-                          if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
-                              best = long(m);
-                          return false;
-                      });
+            // the sorted points would scan, along y and z those within the tolerance.
+            // Nearly always one cell.
+            std::int64_t y0, y1, z0, z1;
+            grid_.window(p.y, cTolerance, y0, y1);
+            grid_.window(p.z, cTolerance, z0, z1);
+            grid_.any(grid_.cellOf(p.x - cTolerance), grid_.cellOf(p.x + cTolerance), y0, y1, z0, z1, [&](unsigned m) {
+                const Vector3& q = points[m];
+                // The range of x the sorted points would scan, then their test.
+                if (q.x < p.x - cTolerance || !(q.x < p.x + cTolerance) || !near(p, q))
+                    return false;
+                const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
+                if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
+                    best = long(m);
+                return false;
+            });
         } else {
             for (auto it = byX_.lower_bound(p.x - cTolerance); it != byX_.end() && it->first < p.x + cTolerance; ++it)
                 if (near(p, points[it->second])) {

@@ -39,6 +39,8 @@ using intersection::Projection;
 // From this many faces in the two solids together each face is clipped by the other
 // solid's section near it; smaller pairs take the whole section by the face's plane.
 constexpr std::size_t cLocalFaces = 32768;
+// Up to this many pairs of faces of the two solids the boxes are searched without trees.
+constexpr double cSearchedPairs = 1e6;
 
 double doubledArea(const OList& c)
 {
@@ -133,26 +135,33 @@ public:
     explicit SectionFinder(const VelPolyhedron& S)
         : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
     {
-        centres_.resize(S.nEdges);
         for (unsigned e = 0; e < S.nEdges; ++e)
-            if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) {
+            if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
-                centres_[e] = S.vertexes[S.edges[e].vertex0] + S.vertexes[S.edges[e].vertex1];
-            }
-        if (!order_.empty())
-            build(0, unsigned(order_.size()));
-        centres_.clear();
-        centres_.shrink_to_fit();
     }
 
     // The section of S by the plane as directed 2D segments in the plane's projection.
+    // The first few sections scan every edge; the tree is built for the sections after,
+    // when it pays.
     void section(const Plane3& P, OList& out)
     {
         ++stamp_;
         plane_ = &P;
         flagged_.clear();
-        if (!nodes_.empty())
-            query(0);
+        if (sections_++ < cScans) {
+            for (unsigned e : order_)
+                flag(S_.edges[e]);
+        } else {
+            if (nodes_.empty() && !order_.empty()) {
+                centres_.resize(S_.nEdges);
+                for (unsigned e : order_)
+                    centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
+                build(0, unsigned(order_.size()));
+                std::vector<Vector3>().swap(centres_);
+            }
+            if (!nodes_.empty())
+                query(0);
+        }
         std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
         const Projection pr(P.norm);
         for (unsigned f : flagged_) {
@@ -232,28 +241,33 @@ private:
         if (lo > margin || hi < -margin)
             return;
         if (n.left == 0) {
-            for (unsigned k = n.begin; k < n.end; ++k) {
-                const Edge& edge = S_.edges[order_[k]];
-                const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
-                if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
-                    // Each face once: the sort below then meets no repeats.
-                    for (unsigned f : {edge.face0, edge.face1})
-                        if (f < S_.nFaces && faceStamps_[f] != stamp_) {
-                            faceStamps_[f] = stamp_;
-                            flagged_.push_back(f);
-                        }
-                }
-            }
+            for (unsigned k = n.begin; k < n.end; ++k)
+                flag(S_.edges[order_[k]]);
             return;
         }
         query(n.left);
         query(n.right);
     }
 
+    // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
+    // sort after then meets no repeats.
+    void flag(const Edge& edge)
+    {
+        const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
+        if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
+            for (unsigned f : {edge.face0, edge.face1})
+                if (f < S_.nFaces && faceStamps_[f] != stamp_) {
+                    faceStamps_[f] = stamp_;
+                    flagged_.push_back(f);
+                }
+    }
+
+    static constexpr unsigned cScans = 16;
+
     const VelPolyhedron& S_;
     std::vector<double> values_;
     std::vector<unsigned> stamps_, faceStamps_;
-    unsigned stamp_ = 0;
+    unsigned stamp_ = 0, sections_ = 0;
     std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
     std::vector<unsigned> order_, flagged_;
@@ -265,7 +279,9 @@ private:
 // near its surface at all.
 class FaceBoxTree {
 public:
-    explicit FaceBoxTree(const VelPolyhedron& S)
+    // With deep false the boxes stay in one leaf, searched box by box: for a pair of
+    // solids whose faces multiply to few pairs that is quicker than building the tree.
+    explicit FaceBoxTree(const VelPolyhedron& S, bool deep = true)
     {
         for (unsigned f = 0; f < S.nFaces; ++f) {
             const Face& face = S.faces[f];
@@ -288,36 +304,11 @@ public:
             centres_[i] = boxes_[i].lo + boxes_[i].hi;
         }
         if (!boxes_.empty())
-            build(0, unsigned(boxes_.size()));
+            build(0, unsigned(boxes_.size()), deep ? cLeaf : unsigned(boxes_.size()));
         std::vector<Vector3>().swap(centres_);
         for (unsigned i = 0; i < nodes_.size(); ++i)
             if (nodes_[i].left == 0)
                 leaves_.push_back(i);
-    }
-
-    // Whether test(face) holds for a face whose box comes within margin of [lo, hi].
-    template <class Test>
-    bool any(const Vector3& lo, const Vector3& hi, double margin, Test test) const
-    {
-        if (nodes_.empty())
-            return false;
-        unsigned stack[128];
-        unsigned depth = 0;
-        stack[depth++] = 0;
-        while (depth) {
-            const Node& n = nodes_[stack[--depth]];
-            if (!n.box.overlaps(lo, hi, margin))
-                continue;
-            if (n.left == 0) {
-                for (unsigned i = n.begin; i < n.end; ++i)
-                    if (boxes_[order_[i]].overlaps(lo, hi, margin) && test(faceOf_[order_[i]]))
-                        return true;
-                continue;
-            }
-            stack[depth++] = n.left;
-            stack[depth++] = n.right;
-        }
-        return false;
     }
 
     // The leaves by number: each one's box and its faces.
@@ -402,14 +393,14 @@ private:
 
     // Leaves take their boxes from their faces, inner nodes from their children; the
     // split follows the spread of the box centres, which every level reads only once.
-    unsigned build(unsigned begin, unsigned end)
+    unsigned build(unsigned begin, unsigned end, unsigned leaf)
     {
         Node n;
         n.begin = begin;
         n.end = end;
         const unsigned at = unsigned(nodes_.size());
         nodes_.push_back(n);
-        if (end - begin <= cLeaf) {
+        if (end - begin <= leaf) {
             Box box = boxes_[order_[begin]];
             for (unsigned i = begin + 1; i < end; ++i) {
                 box.grow(boxes_[order_[i]].lo);
@@ -419,7 +410,7 @@ private:
             return at;
         }
         const unsigned half = splitAtMedian(order_, begin, end, centres_);
-        const unsigned l = build(begin, half), r = build(half, end);
+        const unsigned l = build(begin, half, leaf), r = build(half, end, leaf);
         Box box = nodes_[l].box;
         box.grow(nodes_[r].box.lo);
         box.grow(nodes_[r].box.hi);
@@ -871,6 +862,7 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
             if (crossings % 2) {
                 Gran g;
                 g.plane = P;
+                g.points.reserve(F.count);
                 for (unsigned j = 0; j < F.count; ++j)
                     g.points.push_back(current.vertexes[F.index[j]]);
                 faces.push_back(std::move(g));
@@ -1117,6 +1109,7 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const Fac
     auto whole = [&](const Face& F) {
         Gran g;
         g.plane = F.plane;
+        g.points.reserve(F.count);
         for (unsigned j = 0; j < F.count; ++j)
             g.points.push_back(current.vertexes[F.index[j]]);
         faces.push_back(std::move(g));
@@ -1192,10 +1185,14 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
         // The boxes of each solid's faces serve both passes: to find the faces of the
         // other solid near one, and the faces of the solid near the other's faces.
         // The two trees, and the two passes, run side by side.
+        // A pair of solids with few pairs of faces, say a large solid and a box, searches
+        // the boxes of the faces one by one; large pairs clip locally through the trees.
         std::unique_ptr<FaceBoxTree> treeA, treeB;
         const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
+        const bool deep = work >= cLocalFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
         solidwork::both(
-            work, [&] { treeA = std::make_unique<FaceBoxTree>(a); }, [&] { treeB = std::make_unique<FaceBoxTree>(b); });
+            work, [&] { treeA = std::make_unique<FaceBoxTree>(a, deep); },
+            [&] { treeB = std::make_unique<FaceBoxTree>(b, deep); });
         solidwork::both(
             work, [&] { cutPass(b, a, *treeB, *treeA, parked); }, [&] { cutPass(a, b, *treeA, *treeB, faces); });
         std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked);
