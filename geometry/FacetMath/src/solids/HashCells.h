@@ -17,10 +17,11 @@ namespace intersection {
 class HashCells3 {
 public:
     // Cells of the given width, 4e-9 unless asked.
-    explicit HashCells3(double width = 4e-9) : cell_(width) {}
+    explicit HashCells3(double width = 4e-9) : perCell_(1 / width) {}
 
     static bool fits(double v) { return std::fabs(v) < 1e9; }
-    std::int64_t cellOf(double v) const { return std::int64_t(std::floor(v / cell_)); }
+    // Any map that never decreases serves, as long as adding and searching share it.
+    std::int64_t cellOf(double v) const { return std::int64_t(std::floor(v * perCell_)); }
     // The cells of every w with |v - w| < tolerance (as the difference rounds), the
     // bounds widened past the rounding of v -/+ tolerance.
     void window(double v, double tolerance, std::int64_t& lo, std::int64_t& hi) const
@@ -116,7 +117,7 @@ private:
             }
     }
 
-    double cell_;
+    double perCell_;
     std::vector<Cell> cells_;
     std::vector<Entry> entries_;
     std::size_t used_ = 0;

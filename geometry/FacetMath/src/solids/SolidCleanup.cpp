@@ -157,20 +157,29 @@ public:
         std::int64_t n = 0;
         for (SL::KelpItem* i = solid.verts.first; i; i = i->next)
             i->id = n++;
-        for (const SL::KelpItem* i = solid.bones.first; i; i = i->next) {
-            const Bone* b = static_cast<const Bone*>(i);
-            ++first_[std::size_t(b->a->id) + 1];
-            if (b->b != b->a)
-                ++first_[std::size_t(b->b->id) + 1];
+        // The bones and their ends' numbers read once, in list order: reading a vertex is
+        // the slow part of it.
+        struct Ends {
+            Bone* bone;
+            unsigned a, b;  // b is cNone for a bone that starts and ends at one vertex
+        };
+        std::vector<Ends> ends;
+        ends.reserve(std::size_t(solid.bones.count));
+        for (SL::KelpItem* i = solid.bones.first; i; i = i->next) {
+            Bone* b = static_cast<Bone*>(i);
+            const unsigned a = unsigned(b->a->id), c = b->b != b->a ? unsigned(b->b->id) : cNone;
+            ends.push_back(Ends{b, a, c});
+            ++first_[std::size_t(a) + 1];
+            if (c != cNone)
+                ++first_[std::size_t(c) + 1];
         }
         for (std::size_t v = 1; v < first_.size(); ++v)
             first_[v] += first_[v - 1];
         bones_.resize(first_.back());
-        for (const SL::KelpItem* i = solid.bones.first; i; i = i->next) {
-            Bone* b = const_cast<Bone*>(static_cast<const Bone*>(i));
-            bones_[first_[std::size_t(b->a->id)] + size_[std::size_t(b->a->id)]++] = b;
-            if (b->b != b->a)
-                bones_[first_[std::size_t(b->b->id)] + size_[std::size_t(b->b->id)]++] = b;
+        for (const Ends& e : ends) {
+            bones_[first_[e.a] + size_[e.a]++] = e.bone;
+            if (e.b != cNone)
+                bones_[first_[e.b] + size_[e.b]++] = e.bone;
         }
     }
     // The live bones at v, each once, in the order they were met; the lists keep only them.
