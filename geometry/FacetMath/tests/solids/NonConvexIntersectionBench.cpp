@@ -2,6 +2,18 @@
 // second turned and shifted so that their bumps cross, triangles listed in random
 // order) beside CGAL's corefinement, pairs of 20k and 64k triangles, and the growth
 // from 2k to 64k triangles on five kinds of pairs, each size beside CGAL.
+//
+// Measured on the development machine (RelWithDebInfo, a shared machine, medians of
+// rounds alternated in fresh processes), as a share of CGAL's time on all cores and on
+// one: the bumpy 20k pair 0.72 and 0.79, the bumpy 20k by 64k pair 0.71 and 0.90, the
+// bumps crossing everywhere 0.3 to 0.6, the smooth grazing spheres 0.13 to 0.3, the
+// staircases 0.4 to 0.5 and the 20k sphere in a box 0.9. The large pairs clip their
+// faces near the other surface on all cores; a pair below 32,768 faces clips by whole
+// sections. The repair that ends every intersection
+// takes about half the time on one core: its linked solid is followed pointer by
+// pointer through faces listed in no spatial order, so its passes wait on memory. The
+// 64k sphere in a box is at 1.7: the box's faces keep long contours, and most of the
+// sphere passes through the repair whole.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
