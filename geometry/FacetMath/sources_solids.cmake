@@ -25,6 +25,7 @@ set(FACETMATH_SOLIDS_TESTS
   tests/solids/CheckStreamTest.cpp
   tests/solids/CutOnFaceTest.cpp
   tests/solids/HullEdgeCasesTest.cpp
+  tests/solids/HullRecordTest.cpp
   tests/solids/IntersectionRecordTest.cpp
   tests/solids/LargeIntersectionTest.cpp
   tests/solids/PointsHullTest.cpp
@@ -39,14 +40,16 @@ set(FACETMATH_SOLIDS_BENCH
 # CgalReference) and sits beside the intersection benchmark; qhull beside the hull
 # benchmark (its programs rbox and qconvex serve the hull tests).
 find_package(CGAL REQUIRED)
+find_package(TBB REQUIRED)
 list(APPEND FACETMATH_TEST_LIBS CgalReference)
 list(APPEND FACETMATH_BENCH_LIBS qhull_r CGAL::CGAL)
 
 # The mesh check tool and the fuzzer of the "POL1" reader need the library target,
 # which exists only after this list is read: they are added at the end of the folder.
 function(facetmath_solids_extras)
-  # The hulls decide sides with CGAL's filtered exact predicates.
-  target_link_libraries(FacetMath PRIVATE CGAL::CGAL)
+  # The hulls decide sides with CGAL's filtered exact predicates; the intersection of
+  # large solids clips their faces on all cores.
+  target_link_libraries(FacetMath PRIVATE CGAL::CGAL TBB::tbb)
 
   add_executable(FacetMathMeshCheck tests/solids/MeshCheckTool.cpp)
   target_link_libraries(FacetMathMeshCheck PRIVATE FacetMath)

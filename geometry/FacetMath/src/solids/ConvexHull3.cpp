@@ -7,6 +7,7 @@
 #include "FacetMath/solids/ConvexHull3.h"
 
 #include "frame/ExactOrientation.h"
+#include "solids/HullStorage.h"
 
 #include "FacetMath/numeric/SLU.h"
 #include "FacetMath/solids/PolyhedronBuilders.h"
@@ -15,8 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <queue>
 #include <unordered_map>
@@ -25,17 +26,25 @@
 namespace vel {
 namespace {
 
+using hullstore::Outside;
+
 struct Tri {
     unsigned v[3];
     unsigned nb[3];  // across edge j, from v[j] to v[(j + 1) % 3]
+    unsigned seq;    // the number of its making: the order of the output and of ties
+    unsigned mark;
+    Outside* points;     // its conflict points, the farthest first; null when it has no block
+    unsigned count;      // how many
+    unsigned char size;  // the size class of the block
+    bool alive;
+    double key;        // ratio of the farthest conflict point
+    Vector3 a;         // the position of v[0]
+    Vector3 cross;     // (v1 - v0) x (v2 - v0) as rounded
+    Vector3 crossAbs;  // the same products summed in absolute value, for its error bound
     Plane3 plane;
-    Vector3 cross;                 // (v1 - v0) x (v2 - v0) as rounded
-    Vector3 crossAbs;              // the same products summed in absolute value, for its error bound
-    std::vector<unsigned> points;  // conflict points, the farthest first
-    double key = 0;                // ratio of the farthest conflict point
-    bool alive = true;
-    unsigned mark = 0;
 };
+
+Vector3 position(const Outside& o) { return Vector3(o.x, o.y, o.z); }
 
 class Hull {
 public:
@@ -45,31 +54,41 @@ public:
     bool build();
 
     std::vector<unsigned> order;  // input index of hull vertex k
-    // Every triangle ever made, dead ones included; a deque, so that growing it
-    // never moves the millions a large cloud makes.
-    std::deque<Tri> tris;
+    // The triangles; the slot of a dead one is taken by the next one made, so that a
+    // cloud of a million points keeps two million triangles, not the six it makes.
+    hullstore::ChunkedArray<Tri> tris;
 
+    // The live triangles in the order they were made.
+    std::vector<const Tri*> live() const;
     // Input indices of the vertexes that are corners of the hull: met by at least three
     // triangles of different planes. Vertexes inside a flat face or an edge, or used by
     // no triangle any more, are not.
     std::vector<unsigned> corners() const;
+    // False when every edge made was shown to be a crease and no vertex was swallowed:
+    // then every vertex is a corner.
+    bool mayHaveFlatVertexes() const { return flat_; }
 
 private:
     const Vector3& P(unsigned i) const { return p_[i]; }
-    double ratio(const Tri& t, const Vector3& q) const { return t.plane.value(q) / -t.plane.value(c_); }
-    // Whether q lies strictly above the triangle. The triangle's own cross product
-    // answers whenever its rounding error (below 10 units of the last place of the
-    // permanent) cannot change the sign; otherwise the exact predicate decides.
-    bool sees(const Tri& t, const Vector3& q) const
+    // The side of the triangle q lies on: 1 above, -1 below, 0 in its plane. The
+    // triangle's own cross product answers whenever its rounding error (below 10 units
+    // of the last place of the permanent) cannot change the sign; otherwise the exact
+    // predicate decides.
+    int side(const Tri& t, const Vector3& q) const
     {
-        const Vector3 w = q - P(t.v[0]);
+        const Vector3 w = q - t.a;
         const double det = t.cross * w;
         const double permanent =
             t.crossAbs.x * std::fabs(w.x) + t.crossAbs.y * std::fabs(w.y) + t.crossAbs.z * std::fabs(w.z);
         if (permanent > 1e-200 && std::fabs(det) > 1e-14 * permanent)
-            return det > 0;
-        return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q) > 0;
+            return det > 0 ? 1 : -1;
+        return exact::orient3(P(t.v[0]), P(t.v[1]), P(t.v[2]), q);
     }
+    bool sees(const Tri& t, const Vector3& q) const { return side(t, q) > 0; }
+    // How far the interior point lies below the triangle: a point's height over the
+    // triangle divided by it is the point's ratio.
+    double depth(const Tri& t) const { return -t.plane.value(c_); }
+    void push(unsigned t) { heap_.push({tris[t].key, tris[t].seq, t}); }
     void setKey(unsigned t);
     unsigned addTri(unsigned a, unsigned b, unsigned c);
     bool insert(unsigned t);
@@ -80,44 +99,72 @@ private:
     double eps_ = 0;
     Vector3 c_;
     unsigned stamp_ = 0;
-    std::priority_queue<std::pair<double, unsigned>> heap_;
+    unsigned made_ = 0;
+    bool flat_ = false;
+    std::vector<unsigned> free_;  // slots of dead triangles
+    hullstore::OutsideBlocks blocks_;
+    // The farthest first, the later made first among equal keys; entries of triangles
+    // that died or changed key since are passed over.
+    struct Candidate {
+        double key;
+        unsigned seq, slot;
+        bool operator<(const Candidate& o) const { return key < o.key || (!(o.key < key) && seq < o.seq); }
+    };
+    std::priority_queue<Candidate> heap_;
     // The work lists of one insertion, kept from one to the next.
     struct HorizonEdge {
         unsigned a, b, outside, outsideEdge;
     };
-    std::vector<unsigned> visible_, stack_, moved_;
+    std::vector<unsigned> visible_, stack_, cone_, to_, runs_, lead_;
+    std::vector<double> ratio_, depth_;
+    std::vector<Outside> moved_;
     std::vector<HorizonEdge> horizon_;
 };
 
 unsigned Hull::addTri(unsigned a, unsigned b, unsigned c)
 {
-    Tri t;
+    unsigned slot;
+    if (free_.empty()) {
+        slot = tris.grow();
+    } else {
+        slot = free_.back();
+        free_.pop_back();
+    }
+    Tri& t = tris[slot];
     t.v[0] = a, t.v[1] = b, t.v[2] = c;
     t.nb[0] = t.nb[1] = t.nb[2] = cNoIndex;
+    t.seq = made_++;
+    t.mark = 0;
+    t.points = nullptr;
+    t.count = 0;
+    t.size = 0;
+    t.alive = true;
+    t.key = 0;
     t.plane = Plane3(P(a), P(b), P(c));
+    t.a = P(a);
     const Vector3 u = P(b) - P(a), v = P(c) - P(a);
     t.cross = u % v;
     t.crossAbs = Vector3(std::fabs(u.y * v.z) + std::fabs(u.z * v.y), std::fabs(u.z * v.x) + std::fabs(u.x * v.z),
                          std::fabs(u.x * v.y) + std::fabs(u.y * v.x));
-    tris.push_back(std::move(t));
-    return unsigned(tris.size() - 1);
+    return slot;
 }
 
 void Hull::setKey(unsigned t)
 {
     Tri& tri = tris[t];
-    if (tri.points.empty())
+    if (!tri.count)
         return;
-    size_t best = 0;
+    const double d = depth(tri);
+    unsigned best = 0;
     double bestRatio = -1;
-    for (size_t i = 0; i < tri.points.size(); ++i) {
-        const double r = ratio(tri, P(tri.points[i]));
+    for (unsigned i = 0; i < tri.count; ++i) {
+        const double r = tri.plane.value(position(tri.points[i])) / d;
         if (r > bestRatio)
             bestRatio = r, best = i;
     }
     std::swap(tri.points[0], tri.points[best]);
     tri.key = bestRatio;
-    heap_.push({bestRatio, t});
+    push(t);
 }
 
 bool Hull::build()
@@ -183,42 +230,61 @@ bool Hull::build()
     if (!s.gauss(cx, cy, cz))
         return false;
     c_ = Vector3(cx, cy, cz);
-    for (const Tri& t : tris)
-        if (!(t.plane.value(c_) < 0))
+    double depths[4];
+    for (unsigned t = 0; t < 4; ++t) {
+        if (!(tris[t].plane.value(c_) < 0))
             return false;
+        depths[t] = depth(tris[t]);
+    }
 
+    // Each point goes to the triangle it lies farthest above by the ratio, the points
+    // of a triangle in their order in idx.
+    std::vector<unsigned char> to(n, 4);
+    unsigned counts[5] = {0, 0, 0, 0, 0};
     for (unsigned i = 4; i < n; ++i) {
         const Vector3& q = P(idx[i]);
-        unsigned best = cNoIndex;
+        unsigned best = 4;
         double bestR = 0;
         for (unsigned t = 0; t < 4; ++t) {
             if (!sees(tris[t], q))
                 continue;
-            const double r = ratio(tris[t], q);
-            if (best == cNoIndex || r > bestR)
+            const double r = tris[t].plane.value(q) / depths[t];
+            if (best == 4 || r > bestR)
                 bestR = r, best = t;
         }
-        if (best != cNoIndex)
-            tris[best].points.push_back(idx[i]);
+        to[i] = static_cast<unsigned char>(best);
+        ++counts[best];
     }
+    unsigned next[4] = {0, 0, 0, 0};
     for (unsigned t = 0; t < 4; ++t)
+        if (counts[t])
+            tris[t].points = blocks_.take(counts[t], tris[t].size);
+    for (unsigned i = 4; i < n; ++i)
+        if (to[i] < 4) {
+            const Vector3& q = P(idx[i]);
+            tris[to[i]].points[next[to[i]]++] = Outside{q.x, q.y, q.z, idx[i]};
+        }
+    std::vector<unsigned char>().swap(to);
+    for (unsigned t = 0; t < 4; ++t) {
+        tris[t].count = counts[t];
         setKey(t);
+    }
 
     while (!heap_.empty()) {
-        const auto top = heap_.top();
+        const Candidate top = heap_.top();
         heap_.pop();
-        Tri& t = tris[top.second];
-        if (!t.alive || t.points.empty() || t.key != top.first)
+        const Tri& t = tris[top.slot];
+        if (t.seq != top.seq || !t.alive || !t.count || t.key != top.key)
             continue;
-        insert(top.second);
+        insert(top.slot);
     }
     return true;
 }
 
 bool Hull::insert(unsigned start)
 {
-    const unsigned apex = tris[start].points.front();
-    const Vector3& q = P(apex);
+    const Outside apex = tris[start].points[0];
+    const Vector3 q = position(apex);
     // The faces the apex sees, reached from the start face across shared edges.
     ++stamp_;
     std::vector<unsigned>& visible = visible_;
@@ -233,7 +299,11 @@ bool Hull::insert(unsigned start)
             const unsigned u = tris[t].nb[j];
             if (tris[u].mark == stamp_)
                 continue;
-            if (sees(tris[u], q)) {
+            const int s = side(tris[u], q);
+            // The apex in the plane of a face it does not see: the new face beside it
+            // may lie in the same plane.
+            flat_ |= s == 0;
+            if (s > 0) {
                 tris[u].mark = stamp_;
                 visible.push_back(u);
                 stack.push_back(u);
@@ -261,53 +331,123 @@ bool Hull::insert(unsigned start)
                 ++k;
             if (k == 3 || startingAt(a) < horizon.size()) {
                 // Not a simple horizon (rounding near coplanar faces): the point is dropped.
-                tris[start].points.erase(tris[start].points.begin());
+                Tri& s = tris[start];
+                std::memmove(s.points, s.points + 1, (s.count - 1) * sizeof(Outside));
+                --s.count;
                 setKey(start);
                 return false;
             }
             horizon.push_back({a, b, u, k});
         }
-    order.push_back(apex);
-    std::vector<unsigned>& moved = moved_;
+    order.push_back(apex.index);
+    std::vector<Outside>& moved = moved_;
     moved.clear();
     for (unsigned t : visible) {
-        tris[t].alive = false;
-        for (size_t i = 0; i < tris[t].points.size(); ++i)
-            if (tris[t].points[i] != apex)
-                moved.push_back(tris[t].points[i]);
-        std::vector<unsigned>().swap(tris[t].points);
+        Tri& tri = tris[t];
+        tri.alive = false;
+        for (unsigned i = 0; i < tri.count; ++i)
+            if (tri.points[i].index != apex.index)
+                moved.push_back(tri.points[i]);
+        tri.count = 0;
+        if (tri.points)
+            blocks_.give(tri.points, tri.size);
+        tri.points = nullptr;
     }
-    const unsigned first = unsigned(tris.size());
+    // The dead slots are taken again last freed first, so the new triangles fill the
+    // places of those they replace.
+    for (size_t i = visible.size(); i-- > 0;)
+        free_.push_back(visible[i]);
+    std::vector<unsigned>& cone = cone_;
+    cone.clear();
     for (const HorizonEdge& h : horizon) {
-        const unsigned t = addTri(h.a, h.b, apex);
+        const unsigned t = addTri(h.a, h.b, apex.index);
         tris[t].nb[0] = h.outside;
         tris[h.outside].nb[h.outsideEdge] = t;
+        cone.push_back(t);
     }
+    // A disk of k faces without inner vertexes has k + 2 edges around it; any other
+    // region swallows a vertex.
+    flat_ |= visible.size() + 2 != horizon.size();
     for (unsigned i = 0; i < horizon.size(); ++i) {
-        const unsigned t = first + i;
         const unsigned next = startingAt(horizon[i].b);
-        if (next == horizon.size())
+        if (next == horizon.size()) {
+            flat_ = true;
             return false;
-        tris[t].nb[1] = first + next;  // b -> apex
-        tris[first + next].nb[2] = t;  // apex -> b in the next one
+        }
+        tris[cone[i]].nb[1] = cone[next];  // b -> apex
+        tris[cone[next]].nb[2] = cone[i];  // apex -> b in the next one
+        flat_ |= side(tris[cone[i]], P(horizon[next].b)) == 0;
     }
-    for (unsigned i : moved) {
-        const Vector3& r = P(i);
+    // Each moved point goes to the new triangle it lies highest above, the points of a
+    // triangle in the order they were moved.
+    const unsigned nCone = unsigned(cone.size());
+    std::vector<unsigned>& to = to_;
+    std::vector<double>& ratio = ratio_;
+    std::vector<double>& depths = depth_;
+    to.resize(moved.size());
+    ratio.resize(moved.size());
+    depths.resize(nCone);
+    std::vector<unsigned>& runs = runs_;
+    runs.assign(nCone, 0);
+    for (unsigned c = 0; c < nCone; ++c)
+        depths[c] = depth(tris[cone[c]]);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const Vector3 r = position(moved[i]);
         unsigned best = cNoIndex;
         double bestH = 0;
-        for (unsigned t = first; t < tris.size(); ++t) {
-            if (!sees(tris[t], r))
+        for (unsigned c = 0; c < nCone; ++c) {
+            const Tri& t = tris[cone[c]];
+            if (!sees(t, r))
                 continue;
-            const double h = tris[t].plane.value(r);
+            const double h = t.plane.value(r);
             if (best == cNoIndex || h > bestH)
-                bestH = h, best = t;
+                bestH = h, best = c;
         }
-        if (best != cNoIndex)
-            tris[best].points.push_back(i);
+        to[i] = best;
+        if (best != cNoIndex) {
+            ++runs[best];
+            ratio[i] = bestH / depths[best];
+        }
     }
-    for (unsigned t = first; t < tris.size(); ++t)
-        setKey(t);
+    std::vector<unsigned>& lead = lead_;
+    lead.assign(nCone, 0);
+    for (unsigned c = 0; c < nCone; ++c) {
+        Tri& t = tris[cone[c]];
+        if (runs[c])
+            t.points = blocks_.take(runs[c], t.size);
+        t.key = -1;
+    }
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const unsigned c = to[i];
+        if (c == cNoIndex)
+            continue;
+        Tri& t = tris[cone[c]];
+        if (ratio[i] > t.key)
+            t.key = ratio[i], lead[c] = t.count;
+        t.points[t.count++] = moved[i];
+    }
+    // The farthest point changes places with the first one.
+    for (unsigned c = 0; c < nCone; ++c) {
+        Tri& t = tris[cone[c]];
+        if (!t.count)
+            continue;
+        std::swap(t.points[0], t.points[lead[c]]);
+        push(cone[c]);
+    }
     return true;
+}
+
+std::vector<const Tri*> Hull::live() const
+{
+    std::vector<unsigned> bySeq(made_, cNoIndex);
+    for (unsigned t = 0; t < tris.size(); ++t)
+        if (tris[t].alive)
+            bySeq[tris[t].seq] = t;
+    std::vector<const Tri*> result;
+    for (unsigned t : bySeq)
+        if (t != cNoIndex)
+            result.push_back(&tris[t]);
+    return result;
 }
 
 std::vector<unsigned> Hull::corners() const
@@ -347,7 +487,7 @@ bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::
     if (!points || !h.build())
         return false;
     Hull* used = &h;
-    std::vector<unsigned> corners = h.corners();
+    std::vector<unsigned> corners = h.mayHaveFlatVertexes() ? h.corners() : h.order;
     if (corners.size() != h.order.size()) {
         again.reset(new Hull(points, n, &corners));
         if (!again->build())
@@ -355,10 +495,82 @@ bool hull(const Vector3* points, unsigned n, std::vector<unsigned>& order, std::
         used = again.get();
     }
     order = used->order;
-    for (const Tri& t : used->tris)
-        if (t.alive)
-            out.push_back(&t);
+    out = used->live();
     return true;
+}
+
+// The edge table of initEdges for a closed surface whose every edge is run once each
+// way: the forward steps (from the smaller vertex) listed by their smaller vertex, each
+// list in order of the larger one, and every backward step found in the list of its
+// smaller vertex. initEdges sorts all the steps instead, which costs a hull of a million
+// points a tenth of its time. Any other surface is left to initEdges.
+void setClosedEdges(VelPolyhedron& p)
+{
+    const unsigned nv = p.nVertexes;
+    std::vector<unsigned> start(size_t(nv) + 1, 0);
+    size_t forward = 0, backward = 0;
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const Face& face = p.faces[f];
+        for (unsigned j = 0; j < face.count; ++j) {
+            const unsigned a = face.index[j], b = face.index[(j + 1) % face.count];
+            if (a >= nv || b >= nv) {
+                p.initEdges();
+                return;
+            }
+            if (a < b)
+                ++start[a + 1], ++forward;
+            else if (b < a)
+                ++backward;
+        }
+    }
+    if (forward != backward || forward > cNoIndex) {
+        p.initEdges();
+        return;
+    }
+    for (unsigned v = 0; v < nv; ++v)
+        start[v + 1] += start[v];
+    p.resizeEdges(unsigned(forward), false);
+    std::vector<unsigned> next(start.begin(), start.end() - 1);
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const Face& face = p.faces[f];
+        for (unsigned j = 0; j < face.count; ++j) {
+            const unsigned a = face.index[j], b = face.index[(j + 1) % face.count];
+            if (a < b)
+                p.edges[next[a]++] = Edge(a, b, f, cNoIndex);
+        }
+    }
+    for (unsigned v = 0; v < nv; ++v) {
+        Edge* list = p.edges + start[v];
+        const unsigned count = start[v + 1] - start[v];
+        for (unsigned i = 1; i < count; ++i) {
+            const Edge e = list[i];
+            unsigned k = i;
+            for (; k > 0 && list[k - 1].vertex1 > e.vertex1; --k)
+                list[k] = list[k - 1];
+            if (k > 0 && list[k - 1].vertex1 == e.vertex1) {
+                p.initEdges();  // the same step twice
+                return;
+            }
+            list[k] = e;
+        }
+    }
+    for (unsigned f = 0; f < p.nFaces; ++f) {
+        const Face& face = p.faces[f];
+        for (unsigned j = 0; j < face.count; ++j) {
+            const unsigned a = face.index[j], b = face.index[(j + 1) % face.count];
+            if (b >= a)
+                continue;
+            Edge* e = p.edges + start[b];
+            Edge* end = p.edges + start[b + 1];
+            while (e < end && e->vertex1 != a)
+                ++e;
+            if (e == end || e->face1 != cNoIndex) {
+                p.initEdges();
+                return;
+            }
+            e->face1 = f;
+        }
+    }
 }
 
 }  // namespace
@@ -384,7 +596,7 @@ VelPolyhedron& convexHull(const Vector3* points, unsigned n, VelPolyhedron& out)
         out.faces[f].copyFrom(loop, 3);
         out.faces[f].plane = tris[f]->plane;
     }
-    out.initEdges();
+    setClosedEdges(out);
     return out;
 }
 

@@ -205,14 +205,16 @@ public:
     }
     bool usable() const { return usable_; }
 
-    // visit(i) for the planes in the cells near p's (a superset of p's twins), until it
-    // returns true; whether one did. p must be in range.
+    // visit(i) for the planes in the cells within the twin tolerance of p's (a superset
+    // of p's twins), until it returns true; whether one did. p must be in range.
     template <class Visit>
     bool any(const Plane3& p, Visit visit) const
     {
-        const std::int64_t x = HashCells3::cellOf(p.norm.x), y = HashCells3::cellOf(p.norm.y),
-                           d = HashCells3::cellOf(p.dist);
-        return cells_.any(x - 1, x + 1, y - 1, y + 1, d - 1, d + 1, visit);
+        std::int64_t x0, x1, y0, y1, d0, d1;
+        cells_.window(p.norm.x, cEps, x0, x1);
+        cells_.window(p.norm.y, cEps, y0, y1);
+        cells_.window(p.dist, cEps, d0, d1);
+        return cells_.any(x0, x1, y0, y1, d0, d1, visit);
     }
     static bool inRange(double v) { return HashCells3::fits(v); }
 

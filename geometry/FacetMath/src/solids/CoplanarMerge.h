@@ -75,6 +75,7 @@ inline Gran granFrom(const OList& contour, const Plane3& plane)
     const Projection pr(plane.norm);
     Gran g;
     g.plane = plane;
+    g.points.reserve(std::size_t(contour.count));
     for (const SL::KelpItem* it = contour.first; it; it = it->next)
         g.points.push_back(pr.lift(static_cast<const Otrezok*>(it)->a, plane));
     return g;

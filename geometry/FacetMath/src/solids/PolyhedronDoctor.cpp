@@ -4,7 +4,9 @@
 // linked solid and its clean-up passes. Indices are 32-bit throughout.
 #include "FacetMath/solids/PolyhedronDoctor.h"
 #include "FacetMath/solids/VertList.h"
+#include "solids/PointWeld.h"
 #include "solids/PolyhedronRepair.h"
+#include "solids/SolidLinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +18,6 @@
 
 namespace vel {
 namespace {
-
-constexpr double cWeld = 1e-9;
 
 std::uint64_t key(unsigned a, unsigned b) { return (std::uint64_t(a) << 32) | b; }
 
@@ -190,25 +190,43 @@ void weld(Record& r)
 {
     const unsigned nFaces = unsigned(r.loops.size());
     const unsigned nv = unsigned(r.vertexes.size());
-    std::vector<std::vector<Seg>> pending(nv);
+    // The half-edges waiting at their first vertex for the face running back, each
+    // vertex's in the order they came, in lists through one array.
+    struct Waiting {
+        Seg seg;
+        unsigned next;
+    };
+    std::vector<Waiting> waiting;
+    std::vector<unsigned> head(nv, cNoIndex), tail(nv, cNoIndex);
     for (unsigned f = 0; f < nFaces; ++f) {
         const std::vector<unsigned>& loop = r.loops[f];
         for (std::size_t k = 0; k < loop.size(); ++k) {
             const unsigned a = loop[k], b = loop[(k + 1) % loop.size()];
             if (a == b)
                 continue;
-            std::vector<Seg>& at = pending[b];
-            auto partner = std::find_if(at.begin(), at.end(), [&](const Seg& s) { return s.to == a; });
-            if (partner != at.end())
-                at.erase(partner);
-            else
-                pending[a].push_back(Seg{a, b, f, cNoIndex});
+            unsigned* link = &head[b];
+            unsigned last = cNoIndex;
+            while (*link != cNoIndex && waiting[*link].seg.to != a) {
+                last = *link;
+                link = &waiting[*link].next;
+            }
+            if (*link != cNoIndex) {
+                if (tail[b] == *link)
+                    tail[b] = last;
+                *link = waiting[*link].next;
+                continue;
+            }
+            const unsigned at = unsigned(waiting.size());
+            waiting.push_back(Waiting{Seg{a, b, f, cNoIndex}, cNoIndex});
+            (tail[a] == cNoIndex ? head[a] : waiting[tail[a]].next) = at;
+            tail[a] = at;
         }
     }
     SegList open;
-    for (auto& at : pending)
-        open.insert(open.end(), at.begin(), at.end());
-    pending.clear();
+    for (unsigned v = 0; v < nv; ++v)
+        for (unsigned at = head[v]; at != cNoIndex; at = waiting[at].next)
+            open.push_back(waiting[at].seg);
+    std::vector<Waiting>().swap(waiting);
     if (open.empty())
         return;
 
@@ -296,36 +314,20 @@ void weld(Record& r)
     }
 }
 
-// Merges vertexes closer than cWeld in every coordinate; the loops are renumbered.
+// Merges vertexes closer than 1e-9 in every coordinate; the loops are renumbered.
 // False when nothing was merged.
 bool weldVertexes(Record& r)
 {
-    std::vector<Vector3> pts;
+    intersection::PointWeld weld(false);
     std::vector<unsigned> to(r.vertexes.size());
-    std::multimap<double, unsigned> byX;
-    for (unsigned i = 0; i < r.vertexes.size(); ++i) {
-        const Vector3& p = r.vertexes[i];
-        unsigned found = cNoIndex;
-        for (auto it = byX.lower_bound(p.x - cWeld); it != byX.end() && it->first < p.x + cWeld; ++it) {
-            const Vector3& q = pts[it->second];
-            if (std::fabs(p.y - q.y) < cWeld && std::fabs(p.z - q.z) < cWeld) {
-                found = it->second;
-                break;
-            }
-        }
-        if (found == cNoIndex) {
-            found = unsigned(pts.size());
-            pts.push_back(p);
-            byX.emplace(p.x, found);
-        }
-        to[i] = found;
-    }
-    if (pts.size() == r.vertexes.size())
+    for (unsigned i = 0; i < r.vertexes.size(); ++i)
+        to[i] = weld.find(r.vertexes[i]);
+    if (weld.points.size() == r.vertexes.size())
         return false;
     for (auto& loop : r.loops)
         for (unsigned& i : loop)
             i = to[i];
-    r.vertexes.swap(pts);
+    r.vertexes.swap(weld.points);
     return true;
 }
 
@@ -350,27 +352,53 @@ void dropBackToBackPairs(Record& r)
                 return false;
         return true;
     };
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> open;
+    // The loops still unpaired under each signature, the newest first, in lists through
+    // one array that an open table of the signatures heads.
+    constexpr unsigned cNone = 0xFFFFFFFFu;
+    std::size_t size = 16;
+    while (size < 2 * r.loops.size())
+        size *= 2;
+    struct Slot {
+        std::uint64_t signature;
+        unsigned head;  // cNone: an empty slot
+    };
+    std::vector<Slot> table(size, Slot{0, cNone});
+    std::vector<unsigned> next(r.loops.size(), cNone);
+    std::vector<char> used(size, 0);
+    auto slotOf = [&](std::uint64_t key) {
+        std::size_t i = std::size_t(key ^ (key >> 29)) & (size - 1);
+        while (used[i] && table[i].signature != key)
+            i = (i + 1) & (size - 1);
+        return i;
+    };
     std::vector<char> gone(r.loops.size(), 0);
     for (std::size_t i = 0; i < r.loops.size(); ++i) {
         const std::vector<unsigned>& v = r.loops[i];
         if (v.size() < 3)
             continue;
         const std::size_t m = at(v), n = v.size();
-        const unsigned next = v[(m + 1) % n], prev = v[(m + n - 1) % n];
-        auto found = open.find(signature(v[m], prev, next));
+        const unsigned nx = v[(m + 1) % n], pv = v[(m + n - 1) % n];
+        const std::size_t found = slotOf(signature(v[m], pv, nx));
         bool paired = false;
-        if (found != open.end())
-            for (std::size_t c = found->second.size(); c-- > 0 && !paired;) {
-                const std::size_t j = found->second[c];
+        if (used[found])
+            for (unsigned* link = &table[found].head; *link != cNone; link = &next[*link]) {
+                const std::size_t j = *link;
                 if (sameReversed(v, m, r.loops[j], at(r.loops[j]))) {
                     gone[i] = gone[j] = 1;
-                    found->second.erase(found->second.begin() + long(c));
+                    *link = next[j];
                     paired = true;
+                    break;
                 }
             }
-        if (!paired)
-            open[signature(v[m], next, prev)].push_back(i);
+        if (!paired) {
+            const std::size_t to = slotOf(signature(v[m], nx, pv));
+            if (!used[to]) {
+                used[to] = 1;
+                table[to].signature = signature(v[m], nx, pv);
+            }
+            next[i] = table[to].head;
+            table[to].head = unsigned(i);
+        }
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < r.loops.size(); ++i)
@@ -386,6 +414,28 @@ void dropBackToBackPairs(Record& r)
 }  // namespace
 
 void doctorPolyhedron(const VelPolyhedron& in, VelPolyhedron& out) { repairPolyhedron(in, out, 0); }
+
+namespace {
+
+// The repair of a record: pairs, closes and stitches, then rebuilds through the linked
+// solid and its clean-up passes.
+void repairRecord(Record& r, VelPolyhedron& out, double tolerance)
+{
+    weldVertexes(r);
+    dropBackToBackPairs(r);
+    weld(r);
+    VertList solid;
+    buildSolid(r.vertexes, r.loops, r.planes, solid);
+    r = Record();
+    solid.dissolveBackToBack(1e-9);
+    if (tolerance > 0)
+        solid.collapseSmallTriangles(tolerance);
+    solid.removeDegenerateSides();
+    solid.removeDegreeTwoVertices();
+    solid.toPolyhedron(out);
+}
+
+}  // namespace
 
 void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolerance)
 {
@@ -404,28 +454,23 @@ void repairPolyhedron(const VelPolyhedron& in, VelPolyhedron& out, double tolera
         r.loops.push_back(std::move(loop));
         r.planes.push_back(in.faces[f].plane);
     }
-    weldVertexes(r);
-    dropBackToBackPairs(r);
-    weld(r);
+    repairRecord(r, out, tolerance);
+}
 
-    VelPolyhedron indexed;
-    indexed.resizeVertexes(unsigned(r.vertexes.size()), false);
-    std::copy(r.vertexes.begin(), r.vertexes.end(), indexed.vertexes);
-    indexed.resizeFaces(unsigned(r.loops.size()), false);
-    for (unsigned f = 0; f < r.loops.size(); ++f) {
-        indexed.faces[f].copyFrom(r.loops[f].data(), unsigned(r.loops[f].size()));
-        indexed.faces[f].plane = r.planes[f];
+void repairLoops(std::vector<Vector3>&& vertexes, std::vector<std::vector<unsigned>>&& loops,
+                 std::vector<Plane3>&& planes, VelPolyhedron& out, double tolerance)
+{
+    if (loops.empty()) {
+        out.clear();
+        out.resizeVertexes(unsigned(vertexes.size()), false);
+        std::copy(vertexes.begin(), vertexes.end(), out.vertexes);
+        return;
     }
-    r = Record();
-    VertList solid;
-    buildSolid(indexed, solid);
-    indexed.clear();
-    solid.dissolveBackToBack(1e-9);
-    if (tolerance > 0)
-        solid.collapseSmallTriangles(tolerance);
-    solid.removeDegenerateSides();
-    solid.removeDegreeTwoVertices();
-    solid.toPolyhedron(out);
+    Record r;
+    r.vertexes = std::move(vertexes);
+    r.loops = std::move(loops);
+    r.planes = std::move(planes);
+    repairRecord(r, out, tolerance);
 }
 
 }  // namespace vel

@@ -8,8 +8,11 @@
 #include "frame/ExactOrientation.h"
 #include "solids/PolyhedronRepair.h"
 #include "solids/CoplanarMerge.h"
-#include "solids/HashCells.h"
+#include "solids/Parallel.h"
+#include "solids/PointWeld.h"
 #include "solids/SectionChains.h"
+
+#include <tbb/enumerable_thread_specific.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace vel {
@@ -30,12 +34,13 @@ using intersection::contourOf;
 using intersection::findRoot;
 using intersection::Gran;
 using intersection::granFrom;
-using intersection::HashCells3;
 using intersection::Projection;
 
 // From this many faces in the two solids together each face is clipped by the other
 // solid's section near it; smaller pairs take the whole section by the face's plane.
 constexpr std::size_t cLocalFaces = 32768;
+// Up to this many pairs of faces of the two solids the boxes are searched without trees.
+constexpr double cSearchedPairs = 1e6;
 
 double doubledArea(const OList& c)
 {
@@ -91,6 +96,37 @@ void faceChords(const VelPolyhedron& S, const Face& face, const std::vector<doub
     }
 }
 
+// The split of a node of the box trees: the items order[begin, end) parted along the
+// axis of the widest spread of their centres, the lower part first; the place of the cut.
+unsigned splitAtMedian(std::vector<unsigned>& order, unsigned begin, unsigned end, const std::vector<Vector3>& centres)
+{
+    Vector3 clo = centres[order[begin]], chi = clo;
+    for (unsigned i = begin + 1; i < end; ++i) {
+        const Vector3& c = centres[order[i]];
+        clo = Vector3(std::min(clo.x, c.x), std::min(clo.y, c.y), std::min(clo.z, c.z));
+        chi = Vector3(std::max(chi.x, c.x), std::max(chi.y, c.y), std::max(chi.z, c.z));
+    }
+    const Vector3 size = chi - clo;
+    const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+    auto key = [&](unsigned i) {
+        const Vector3& c = centres[i];
+        return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+    };
+    // The middle of the spread parts them in one sweep; where that leaves one side with
+    // less than an eighth, the median does.
+    const double middle = axis == 0 ? (clo.x + chi.x) / 2 : axis == 1 ? (clo.y + chi.y) / 2 : (clo.z + chi.z) / 2;
+    const unsigned cut = unsigned(
+        std::partition(order.begin() + begin, order.begin() + end, [&](unsigned i) { return key(i) < middle; }) -
+        order.begin());
+    const unsigned least = (end - begin) / 8;
+    if (cut - begin >= least && end - cut >= least && cut > begin && cut < end)
+        return cut;
+    const unsigned half = begin + (end - begin) / 2;
+    std::nth_element(order.begin() + begin, order.begin() + half, order.begin() + end,
+                     [&](unsigned a, unsigned b) { return key(a) < key(b); });
+    return half;
+}
+
 // The edges of a solid in a bounding-box tree, so that the edges a plane meets (or
 // comes within 1e-9 of) are found without visiting every edge. The faces flagged and
 // their order are those of a scan over all edges.
@@ -99,26 +135,33 @@ public:
     explicit SectionFinder(const VelPolyhedron& S)
         : S_(S), values_(S.nVertexes), stamps_(S.nVertexes, 0), faceStamps_(S.nFaces, 0)
     {
-        centres_.resize(S.nEdges);
         for (unsigned e = 0; e < S.nEdges; ++e)
-            if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes) {
+            if (S.edges[e].vertex0 < S.nVertexes && S.edges[e].vertex1 < S.nVertexes)
                 order_.push_back(e);
-                centres_[e] = S.vertexes[S.edges[e].vertex0] + S.vertexes[S.edges[e].vertex1];
-            }
-        if (!order_.empty())
-            build(0, unsigned(order_.size()));
-        centres_.clear();
-        centres_.shrink_to_fit();
     }
 
     // The section of S by the plane as directed 2D segments in the plane's projection.
+    // The first few sections scan every edge; the tree is built for the sections after,
+    // when it pays.
     void section(const Plane3& P, OList& out)
     {
         ++stamp_;
         plane_ = &P;
         flagged_.clear();
-        if (!nodes_.empty())
-            query(0);
+        if (sections_++ < cScans) {
+            for (unsigned e : order_)
+                flag(S_.edges[e]);
+        } else {
+            if (nodes_.empty() && !order_.empty()) {
+                centres_.resize(S_.nEdges);
+                for (unsigned e : order_)
+                    centres_[e] = S_.vertexes[S_.edges[e].vertex0] + S_.vertexes[S_.edges[e].vertex1];
+                build(0, unsigned(order_.size()));
+                std::vector<Vector3>().swap(centres_);
+            }
+            if (!nodes_.empty())
+                query(0);
+        }
         std::sort(flagged_.begin(), flagged_.end(), std::greater<unsigned>());
         const Projection pr(P.norm);
         for (unsigned f : flagged_) {
@@ -170,21 +213,7 @@ private:
             nodes_[at].hi = hi;
             return at;
         }
-        Vector3 clo = centres_[order_[begin]], chi = clo;
-        for (unsigned i = begin + 1; i < end; ++i) {
-            const Vector3& c = centres_[order_[i]];
-            clo = Vector3(std::min(clo.x, c.x), std::min(clo.y, c.y), std::min(clo.z, c.z));
-            chi = Vector3(std::max(chi.x, c.x), std::max(chi.y, c.y), std::max(chi.z, c.z));
-        }
-        const Vector3 size = chi - clo;
-        const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
-        auto mid = [&](unsigned e) {
-            const Vector3& c = centres_[e];
-            return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
-        };
-        const unsigned half = begin + (end - begin) / 2;
-        std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
-                         [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
+        const unsigned half = splitAtMedian(order_, begin, end, centres_);
         const unsigned l = build(begin, half), r = build(half, end);
         const Node &L = nodes_[l], &R = nodes_[r];
         nodes_[at].lo = Vector3(std::min(L.lo.x, R.lo.x), std::min(L.lo.y, R.lo.y), std::min(L.lo.z, R.lo.z));
@@ -212,28 +241,33 @@ private:
         if (lo > margin || hi < -margin)
             return;
         if (n.left == 0) {
-            for (unsigned k = n.begin; k < n.end; ++k) {
-                const Edge& edge = S_.edges[order_[k]];
-                const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
-                if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps) {
-                    // Each face once: the sort below then meets no repeats.
-                    for (unsigned f : {edge.face0, edge.face1})
-                        if (f < S_.nFaces && faceStamps_[f] != stamp_) {
-                            faceStamps_[f] = stamp_;
-                            flagged_.push_back(f);
-                        }
-                }
-            }
+            for (unsigned k = n.begin; k < n.end; ++k)
+                flag(S_.edges[order_[k]]);
             return;
         }
         query(n.left);
         query(n.right);
     }
 
+    // The faces of an edge the plane meets or comes within 1e-9 of, each face once: the
+    // sort after then meets no repeats.
+    void flag(const Edge& edge)
+    {
+        const double s0 = value(edge.vertex0), s1 = value(edge.vertex1);
+        if (s0 * s1 <= 0 || std::fabs(s0) < cEps || std::fabs(s1) < cEps)
+            for (unsigned f : {edge.face0, edge.face1})
+                if (f < S_.nFaces && faceStamps_[f] != stamp_) {
+                    faceStamps_[f] = stamp_;
+                    flagged_.push_back(f);
+                }
+    }
+
+    static constexpr unsigned cScans = 16;
+
     const VelPolyhedron& S_;
     std::vector<double> values_;
     std::vector<unsigned> stamps_, faceStamps_;
-    unsigned stamp_ = 0;
+    unsigned stamp_ = 0, sections_ = 0;
     std::vector<Vector2> points_;
     const Plane3* plane_ = nullptr;
     std::vector<unsigned> order_, flagged_;
@@ -245,7 +279,9 @@ private:
 // near its surface at all.
 class FaceBoxTree {
 public:
-    explicit FaceBoxTree(const VelPolyhedron& S)
+    // With deep false the boxes stay in one leaf, searched box by box: for a pair of
+    // solids whose faces multiply to few pairs that is quicker than building the tree.
+    explicit FaceBoxTree(const VelPolyhedron& S, bool deep = true)
     {
         for (unsigned f = 0; f < S.nFaces; ++f) {
             const Face& face = S.faces[f];
@@ -262,35 +298,43 @@ public:
             }
         }
         order_.resize(boxes_.size());
-        for (unsigned i = 0; i < order_.size(); ++i)
+        centres_.resize(boxes_.size());
+        for (unsigned i = 0; i < order_.size(); ++i) {
             order_[i] = i;
+            centres_[i] = boxes_[i].lo + boxes_[i].hi;
+        }
         if (!boxes_.empty())
-            build(0, unsigned(boxes_.size()));
+            build(0, unsigned(boxes_.size()), deep ? cLeaf : unsigned(boxes_.size()));
+        std::vector<Vector3>().swap(centres_);
+        for (unsigned i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].left == 0)
+                leaves_.push_back(i);
     }
 
-    // Whether test(face) holds for a face whose box comes within margin of [lo, hi].
-    template <class Test>
-    bool any(const Vector3& lo, const Vector3& hi, double margin, Test test) const
+    // The leaves by number: each one's box and its faces.
+    unsigned leafCount() const { return unsigned(leaves_.size()); }
+    void leaf(unsigned i, Vector3& lo, Vector3& hi, std::vector<unsigned>& faces) const
     {
-        if (nodes_.empty())
-            return false;
-        unsigned stack[128];
-        unsigned depth = 0;
-        stack[depth++] = 0;
-        while (depth) {
-            const Node& n = nodes_[stack[--depth]];
-            if (!n.box.overlaps(lo, hi, margin))
-                continue;
-            if (n.left == 0) {
-                for (unsigned i = n.begin; i < n.end; ++i)
-                    if (boxes_[order_[i]].overlaps(lo, hi, margin) && test(faceOf_[order_[i]]))
-                        return true;
-                continue;
-            }
-            stack[depth++] = n.left;
-            stack[depth++] = n.right;
-        }
-        return false;
+        const Node& n = nodes_[leaves_[i]];
+        lo = n.box.lo;
+        hi = n.box.hi;
+        faces.clear();
+        for (unsigned j = n.begin; j < n.end; ++j)
+            faces.push_back(faceOf_[order_[j]]);
+    }
+
+    // The boxes that come within margin of [lo, hi] into found, as (box, face) numbers;
+    // boxOverlaps tells which of them come within margin of a box inside it.
+    void near(const Vector3& lo, const Vector3& hi, double margin,
+              std::vector<std::pair<unsigned, unsigned>>& found) const
+    {
+        found.clear();
+        search([&](const Box& b) { return b.overlaps(lo, hi, margin); },
+               [&](unsigned i, unsigned f) { found.emplace_back(i, f); });
+    }
+    bool boxOverlaps(unsigned i, const Vector3& lo, const Vector3& hi, double margin) const
+    {
+        return boxes_[i].overlaps(lo, hi, margin);
     }
 
     // visit(face) for every face whose box meets [lo, hi].
@@ -347,35 +391,36 @@ private:
         unsigned left = 0, right = 0;
     };
 
-    unsigned build(unsigned begin, unsigned end)
+    // Leaves take their boxes from their faces, inner nodes from their children; the
+    // split follows the spread of the box centres, which every level reads only once.
+    unsigned build(unsigned begin, unsigned end, unsigned leaf)
     {
         Node n;
-        n.box = boxes_[order_[begin]];
-        for (unsigned i = begin + 1; i < end; ++i) {
-            n.box.grow(boxes_[order_[i]].lo);
-            n.box.grow(boxes_[order_[i]].hi);
-        }
         n.begin = begin;
         n.end = end;
         const unsigned at = unsigned(nodes_.size());
         nodes_.push_back(n);
-        if (end - begin > 8) {
-            const Vector3 size = n.box.hi - n.box.lo;
-            const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
-            auto mid = [&](unsigned i) {
-                const Vector3 c = boxes_[i].lo + boxes_[i].hi;
-                return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
-            };
-            const unsigned half = begin + (end - begin) / 2;
-            std::nth_element(order_.begin() + begin, order_.begin() + half, order_.begin() + end,
-                             [&](unsigned a, unsigned b) { return mid(a) < mid(b); });
-            const unsigned l = build(begin, half), r = build(half, end);
-            nodes_[at].left = l;
-            nodes_[at].right = r;
+        if (end - begin <= leaf) {
+            Box box = boxes_[order_[begin]];
+            for (unsigned i = begin + 1; i < end; ++i) {
+                box.grow(boxes_[order_[i]].lo);
+                box.grow(boxes_[order_[i]].hi);
+            }
+            nodes_[at].box = box;
+            return at;
         }
+        const unsigned half = splitAtMedian(order_, begin, end, centres_);
+        const unsigned l = build(begin, half, leaf), r = build(half, end, leaf);
+        Box box = nodes_[l].box;
+        box.grow(nodes_[r].box.lo);
+        box.grow(nodes_[r].box.hi);
+        nodes_[at].box = box;
+        nodes_[at].left = l;
+        nodes_[at].right = r;
         return at;
     }
 
+    // visit(face), or visit(box, face), for every box accept() takes whose nodes it takes.
     template <class Accept, class Visit>
     void search(Accept accept, Visit visit) const
     {
@@ -390,8 +435,12 @@ private:
                 continue;
             if (n.left == 0) {
                 for (unsigned i = n.begin; i < n.end; ++i)
-                    if (accept(boxes_[order_[i]]))
-                        visit(faceOf_[order_[i]]);
+                    if (accept(boxes_[order_[i]])) {
+                        if constexpr (std::is_invocable_v<Visit, unsigned, unsigned>)
+                            visit(order_[i], faceOf_[order_[i]]);
+                        else
+                            visit(faceOf_[order_[i]]);
+                    }
                 continue;
             }
             stack[depth++] = n.left;
@@ -399,10 +448,14 @@ private:
         }
     }
 
+    static constexpr unsigned cLeaf = 8;
+
     std::vector<Box> boxes_;
+    std::vector<Vector3> centres_;  // while building
     std::vector<unsigned> faceOf_;
     std::vector<unsigned> order_;
     std::vector<Node> nodes_;
+    std::vector<unsigned> leaves_;
 };
 
 // Whether a point lies inside a closed solid: the winding number of the solid's faces
@@ -423,6 +476,8 @@ public:
         if (S.nVertexes) {
             centre_ = (lo + hi) / 2;
             radius_ = (hi - lo).length();
+            lo_ = lo;
+            hi_ = hi;
         }
         margin_ = 1e-9 * (1 + radius_ + std::max({std::fabs(centre_.x), std::fabs(centre_.y), std::fabs(centre_.z)}));
     }
@@ -433,9 +488,30 @@ public:
         static const Vector3 directions[] = {{0.5773, 0.6129, 0.5395},   {-0.7071, 0.3119, 0.6346},
                                              {0.2113, -0.8466, 0.4886},  {-0.3321, -0.5129, -0.7917},
                                              {0.8819, -0.1553, -0.4451}, {-0.1234, 0.9311, -0.3431}};
-        const double length = 2 * (radius_ + (p - centre_).length()) + 1;
-        for (const Vector3& d : directions) {
-            const Vector3 q = p + d * length;
+        // The winding number is the same along every segment to a point outside that
+        // meets no edge or vertex: the directions are tried by the shortest way out of
+        // the solid's box, each segment ending a little beyond it, where it meets the
+        // fewest faces.
+        const double past = 4 * margin_ + 1e-3 * radius_;
+        std::pair<double, unsigned> ways[6];
+        for (unsigned i = 0; i < 6; ++i) {
+            const Vector3& d = directions[i];
+            double t = 1e300;
+            for (int k = 0; k < 3; ++k) {
+                const double dk = k == 0 ? d.x : k == 1 ? d.y : d.z, pk = k == 0 ? p.x : k == 1 ? p.y : p.z;
+                const double bound = dk > 0 ? (k == 0   ? hi_.x
+                                               : k == 1 ? hi_.y
+                                                        : hi_.z)
+                                            : (k == 0   ? lo_.x
+                                               : k == 1 ? lo_.y
+                                                        : lo_.z);
+                t = std::min(t, (bound - pk) / dk);
+            }
+            ways[i] = {std::max(t, 0.0) + past, i};
+        }
+        std::sort(ways, ways + 6);
+        for (const auto& way : ways) {
+            const Vector3 q = p + directions[way.second] * way.first;
             int winding = 0;
             bool degenerate = false;
             tree_.forEachOnSegment(p, q, margin_, [&](unsigned f) {
@@ -482,7 +558,7 @@ private:
 
     const VelPolyhedron& S_;
     const FaceBoxTree& tree_;
-    Vector3 centre_{0, 0, 0};
+    Vector3 centre_{0, 0, 0}, lo_{0, 0, 0}, hi_{0, 0, 0};
     double radius_ = 0, margin_ = 0;
 };
 
@@ -587,10 +663,11 @@ struct PlaneSection {
 // Faces of `current` clipped by the solid `other`. Only faces near the other surface
 // need its section: the others lie wholly inside or outside, the same for every face
 // reached from them without coming near, so one face of each such group decides.
-void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vector<Gran>& faces)
+void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, const FaceBoxTree& currentTree,
+             const FaceBoxTree& tree, std::vector<Gran>& faces)
 {
-    SectionFinder finder(other);
-    const FaceBoxTree tree(other);
+    // Built at the first full clip: large pairs clip most faces locally and may need none.
+    std::unique_ptr<SectionFinder> finder;
     double extent = 0;
     for (unsigned v = 0; v < current.nVertexes; ++v)
         extent = std::max({extent, std::fabs(current.vertexes[v].x), std::fabs(current.vertexes[v].y),
@@ -598,66 +675,98 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
     // Generous: a face wrongly called near only takes the full path.
     const double margin = 1e-6 * (1 + extent);
     std::vector<char> near(current.nFaces, 1);
-    for (unsigned k = 0; k < current.nFaces; ++k) {
-        const Face& F = current.faces[k];
-        if (F.count < 2)
-            continue;
-        Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
-        bool inRange = true;
-        for (unsigned j = 0; j < F.count && inRange; ++j) {
-            inRange = F.index[j] < current.nVertexes;
-            if (!inRange)
-                break;
-            const Vector3& p = current.vertexes[F.index[j]];
-            lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-            hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-        }
-        if (!inRange)
-            continue;
-        // Near when the section of a face of other by this face's plane comes within the
-        // margin of the face itself (in the plane's projection, which only shortens).
-        const Plane3& P = F.plane;
-        const Projection pr(P.norm);
+    // Near when the section of a face of other by this face's plane comes within the
+    // margin of the face itself (in the plane's projection, which only shortens). The
+    // faces of other whose boxes come near a leaf of current's tree are found once for
+    // all the faces of the leaf. The leaves are tested on all cores: a face's test only
+    // reads the solids.
+    struct NearScratch {
+        std::vector<std::pair<unsigned, unsigned>> candidates;
+        std::vector<unsigned> leaf;
         std::vector<Vector2> polygon;
-        for (unsigned j = 0; j < F.count; ++j)
-            polygon.push_back(pr(current.vertexes[F.index[j]]));
-        near[k] = tree.any(lo, hi, margin, [&](unsigned g) {
-            const Face& G = other.faces[g];
-            Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
-            Vector3 chord[2];
-            unsigned points = 0;
-            bool touching = false;
-            auto take = [&](const Vector3& p) {
-                clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
-                chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
-                if (points < 2)
-                    chord[points] = p;
-                ++points;
-            };
-            for (unsigned j = 0; j < G.count; ++j) {
-                const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
-                if (p >= other.nVertexes || q >= other.nVertexes)
-                    return true;
-                const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
-                if (std::fabs(sp) <= margin) {
-                    take(other.vertexes[p]);
-                    touching = true;
+    };
+    tbb::enumerable_thread_specific<NearScratch> nearScratch;
+    solidwork::forRanges(currentTree.leafCount(), 16, [&](std::size_t begin, std::size_t end) {
+        NearScratch& ws = nearScratch.local();
+        std::vector<std::pair<unsigned, unsigned>>& candidates = ws.candidates;
+        std::vector<Vector2>& polygon = ws.polygon;
+        for (unsigned l = unsigned(begin); l != end; ++l) {
+            Vector3 leafLo, leafHi;
+            currentTree.leaf(l, leafLo, leafHi, ws.leaf);
+            tree.near(leafLo, leafHi, margin, candidates);
+            for (unsigned c = 0; c < ws.leaf.size(); ++c) {
+                const unsigned k = ws.leaf[c];
+                const Face& F = current.faces[k];
+                if (F.count < 2)
+                    continue;
+                Vector3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+                bool inRange = true;
+                for (unsigned j = 0; j < F.count && inRange; ++j) {
+                    inRange = F.index[j] < current.nVertexes;
+                    if (!inRange)
+                        break;
+                    const Vector3& p = current.vertexes[F.index[j]];
+                    lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                    hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
                 }
-                if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
-                    const double t = sp / (sp - sq);
-                    take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
-                }
+                if (!inRange)
+                    continue;
+                const Plane3& P = F.plane;
+                const Projection pr(P.norm);
+                // The face in the plane's projection, made when a chord first needs it.
+                polygon.clear();
+                auto facePolygon = [&]() -> const std::vector<Vector2>& {
+                    if (polygon.empty())
+                        for (unsigned j = 0; j < F.count; ++j)
+                            polygon.push_back(pr(current.vertexes[F.index[j]]));
+                    return polygon;
+                };
+                auto test = [&](unsigned g) {
+                    const Face& G = other.faces[g];
+                    Vector3 clo(1e300, 1e300, 1e300), chi(-1e300, -1e300, -1e300);
+                    Vector3 chord[2];
+                    unsigned points = 0;
+                    bool touching = false;
+                    auto take = [&](const Vector3& p) {
+                        clo = Vector3(std::min(clo.x, p.x), std::min(clo.y, p.y), std::min(clo.z, p.z));
+                        chi = Vector3(std::max(chi.x, p.x), std::max(chi.y, p.y), std::max(chi.z, p.z));
+                        if (points < 2)
+                            chord[points] = p;
+                        ++points;
+                    };
+                    for (unsigned j = 0; j < G.count; ++j) {
+                        const unsigned p = G.index[j], q = G.index[(j + 1) % G.count];
+                        if (p >= other.nVertexes || q >= other.nVertexes)
+                            return true;
+                        const double sp = P.value(other.vertexes[p]), sq = P.value(other.vertexes[q]);
+                        if (std::fabs(sp) <= margin) {
+                            take(other.vertexes[p]);
+                            touching = true;
+                        }
+                        if ((sp < -margin && sq > margin) || (sp > margin && sq < -margin)) {
+                            const double t = sp / (sp - sq);
+                            take(other.vertexes[p] + (other.vertexes[q] - other.vertexes[p]) * t);
+                        }
+                    }
+                    if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
+                          lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
+                        return false;
+                    // A vertex on the plane or a face of other crossing it more than once: the box
+                    // test decides.
+                    if (touching || points != 2)
+                        return true;
+                    return segmentNearPolygon(pr(chord[0]), pr(chord[1]), facePolygon(), margin);
+                };
+                bool found = false;
+                for (const auto& box : candidates)
+                    if (tree.boxOverlaps(box.first, lo, hi, margin) && test(box.second)) {
+                        found = true;
+                        break;
+                    }
+                near[k] = found;
             }
-            if (!(clo.x <= hi.x + margin && lo.x <= chi.x + margin && clo.y <= hi.y + margin &&
-                  lo.y <= chi.y + margin && clo.z <= hi.z + margin && lo.z <= chi.z + margin))
-                return false;
-            // A vertex on the plane or a face of other crossing it more than once: the box
-            // test decides.
-            if (touching || points != 2)
-                return true;
-            return segmentNearPolygon(pr(chord[0]), pr(chord[1]), polygon, margin);
-        });
-    }
+        }
+    });
     std::vector<unsigned> parent(current.nFaces);
     for (unsigned k = 0; k < current.nFaces; ++k)
         parent[k] = k;
@@ -679,9 +788,21 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
     // has used them.
     std::map<PlaneKey, PlaneSection> shared;
     {
-        std::map<PlaneKey, unsigned> count;
-        for (unsigned k = 0; k < current.nFaces; ++k)
-            ++count[keyOf(current.faces[k].plane)];
+        // The faces of each plane counted in an open table, twice as large as the faces.
+        std::size_t size = 16;
+        while (size < 2 * std::size_t(current.nFaces))
+            size *= 2;
+        std::vector<std::pair<PlaneKey, unsigned>> count(size, {PlaneKey{}, 0u});
+        for (unsigned k = 0; k < current.nFaces; ++k) {
+            const PlaneKey key = keyOf(current.faces[k].plane);
+            std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ull ^ key[1] * 0xC2B2AE3D27D4EB4Full ^
+                              key[2] * 0x165667B19E3779F9ull ^ key[3] * 0x27D4EB2F165667C5ull;
+            std::size_t i = std::size_t(h ^ (h >> 31)) & (size - 1);
+            while (count[i].second && count[i].first != key)
+                i = (i + 1) & (size - 1);
+            count[i].first = key;
+            ++count[i].second;
+        }
         for (const auto& c : count)
             if (c.second >= 2)
                 shared[c.first].uses = c.second;
@@ -707,7 +828,9 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
             return status;
         };
         if (!ps.sectioned) {
-            finder.section(P, ps.raw);
+            if (!finder)
+                finder = std::make_unique<SectionFinder>(other);
+            finder->section(P, ps.raw);
             ps.sectioned = true;
         }
         const OList& section = ps.raw;
@@ -739,6 +862,7 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
             if (crossings % 2) {
                 Gran g;
                 g.plane = P;
+                g.points.reserve(F.count);
                 for (unsigned j = 0; j < F.count; ++j)
                     g.points.push_back(current.vertexes[F.index[j]]);
                 faces.push_back(std::move(g));
@@ -768,10 +892,18 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
     // kept for what this cannot settle.
     const bool local = std::size_t(current.nFaces) + other.nFaces >= cLocalFaces;
     const SolidSide side(other, tree);
-    std::vector<double> values(local ? other.nVertexes : 0);
-    std::vector<unsigned> nearby;
-    std::vector<Vector2> scratch;
-    auto clipLocal = [&](unsigned k) -> bool {
+    // What one local clip works in, one for each core.
+    struct ClipScratch {
+        std::vector<double> values;
+        std::vector<unsigned> nearby;
+        std::vector<Vector2> scratch;
+    };
+    auto clipLocal = [&](unsigned k, ClipScratch& ws, std::vector<Gran>& out) -> bool {
+        std::vector<double>& values = ws.values;
+        std::vector<unsigned>& nearby = ws.nearby;
+        std::vector<Vector2>& scratch = ws.scratch;
+        if (values.size() != other.nVertexes)
+            values.resize(other.nVertexes);
         const Face& F = current.faces[k];
         for (unsigned j = 0; j < F.count; ++j)
             if (F.index[j] >= current.nVertexes)
@@ -948,23 +1080,50 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
         ZOListList contours;
         buildFaceContours(contours, kept);
         for (const SL::KelpItem* it = contours.first; it; it = it->next)
-            faces.push_back(granFrom(*static_cast<const ZOList*>(it), P));
+            out.push_back(granFrom(*static_cast<const ZOList*>(it), P));
         return true;
     };
+    // The local clips run on all cores, each into faces of its own, taken in face order
+    // below; a clip reads only the solids and the trees.
+    std::vector<unsigned> clipped(current.nFaces, cNoIndex);
+    std::vector<std::vector<Gran>> clips;
+    std::vector<char> clipOk;
+    if (local) {
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            if (near[k] && current.faces[k].count >= 3) {
+                clipped[k] = unsigned(clips.size());
+                clips.emplace_back();
+            }
+        clipOk.assign(clips.size(), 0);
+        std::vector<unsigned> order;
+        for (unsigned k = 0; k < current.nFaces; ++k)
+            if (clipped[k] != cNoIndex)
+                order.push_back(k);
+        tbb::enumerable_thread_specific<ClipScratch> clipScratch;
+        solidwork::forRanges(order.size(), 8, [&](std::size_t begin, std::size_t end) {
+            ClipScratch& ws = clipScratch.local();
+            for (std::size_t i = begin; i != end; ++i)
+                clipOk[i] = clipLocal(order[i], ws, clips[i]);
+        });
+    }
     auto whole = [&](const Face& F) {
         Gran g;
         g.plane = F.plane;
+        g.points.reserve(F.count);
         for (unsigned j = 0; j < F.count; ++j)
             g.points.push_back(current.vertexes[F.index[j]]);
         faces.push_back(std::move(g));
     };
-
     for (unsigned k = 0; k < current.nFaces; ++k) {
         const Face& F = current.faces[k];
         if (F.count < 2)
             continue;
         if (near[k]) {
-            if (!local || F.count < 3 || !clipLocal(k))
+            const unsigned c = clipped[k];
+            if (c != cNoIndex && clipOk[c])
+                for (Gran& g : clips[c])
+                    faces.push_back(std::move(g));
+            else
                 clipFace(k);
             continue;
         }
@@ -988,75 +1147,6 @@ void cutPass(const VelPolyhedron& current, const VelPolyhedron& other, std::vect
             whole(F);
     }
 }
-
-// Welds points closer than 1e-9 in every coordinate to the first of them in the order
-// of x (then of arrival). The points sorted by x decide; a hash grid of cells wider than
-// the weld finds the same point at once where many points share an x (solids on a
-// lattice), as long as every point is finite and not huge (then the sorted points
-// alone serve).
-class VertexIndex {
-public:
-    unsigned find(const Vector3& p)
-    {
-        if (gridded_ && !inGrid(p))
-            gridded_ = false;
-        long best = -1;
-        // Where few points share an x the scan in x order is the quicker; the grid takes
-        // over from a scan that meets many.
-        bool scanned = false;
-        {
-            unsigned visited = 0;
-            auto it = byX_.lower_bound(p.x - cEps);
-            for (; it != byX_.end() && it->first < p.x + cEps && (!gridded_ || visited < 8); ++it, ++visited) {
-                const Vector3& q = points[it->second];
-                if (p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps) {
-                    best = long(it->second);
-                    break;
-                }
-            }
-            scanned = best >= 0 || it == byX_.end() || !(it->first < p.x + cEps);
-        }
-        if (!scanned) {
-            // The cells of every point within the weld distance: nearly always one.
-            const double w = 2 * cEps;
-            grid_.any(HashCells3::cellOf(p.x - w), HashCells3::cellOf(p.x + w), HashCells3::cellOf(p.y - w),
-                      HashCells3::cellOf(p.y + w), HashCells3::cellOf(p.z - w), HashCells3::cellOf(p.z + w),
-                      [&](unsigned m) {
-                          const Vector3& q = points[m];
-                          // The scan's range of x, then its test.
-                          if (q.x < p.x - cEps || !(q.x < p.x + cEps))
-                              return false;
-                          if (!(p.x - q.x > -cEps && std::fabs(p.y - q.y) < cEps && std::fabs(p.z - q.z) < cEps))
-                              return false;
-                          const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
-                          if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
-                              best = long(m);
-                          return false;
-                      });
-        }
-        if (best >= 0)
-            return unsigned(best);
-        const unsigned m = unsigned(points.size());
-        points.push_back(p);
-        byX_.emplace(p.x, m);
-        if (gridded_)
-            grid_.add(p.x, p.y, p.z, m);
-        return m;
-    }
-    std::vector<Vector3> points;
-
-private:
-    static bool inGrid(const Vector3& p)
-    {
-        return HashCells3::fits(p.x) && HashCells3::fits(p.y) && HashCells3::fits(p.z);
-    }
-
-    std::multimap<double, unsigned> byX_;
-    // Cells wider than the weld, so that a point's matches lie in one cell or two along
-    // an axis.
-    HashCells3 grid_;
-    bool gridded_ = true;
-};
 
 // Drops repeated entries: an immediate repeat or a spike vanishes; a longer part
 // between two visits of one vertex is set aside and used only when nothing else is left.
@@ -1092,10 +1182,21 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
     VelPolyhedron result;
     if (a.nFaces > 0 && b.nFaces > 0) {
         std::vector<Gran> parked, faces;
-        cutPass(b, a, parked);
-        cutPass(a, b, faces);
+        // The boxes of each solid's faces serve both passes: to find the faces of the
+        // other solid near one, and the faces of the solid near the other's faces.
+        // The two trees, and the two passes, run side by side.
+        // A pair of solids with few pairs of faces, say a large solid and a box, searches
+        // the boxes of the faces one by one; large pairs clip locally through the trees.
+        std::unique_ptr<FaceBoxTree> treeA, treeB;
+        const std::size_t work = std::size_t(a.nFaces) + b.nFaces;
+        const bool deep = work >= cLocalFaces || double(a.nFaces) * double(b.nFaces) > cSearchedPairs;
+        solidwork::both(
+            work, [&] { treeA = std::make_unique<FaceBoxTree>(a, deep); },
+            [&] { treeB = std::make_unique<FaceBoxTree>(b, deep); });
+        solidwork::both(
+            work, [&] { cutPass(b, a, *treeB, *treeA, parked); }, [&] { cutPass(a, b, *treeA, *treeB, faces); });
         std::vector<std::unique_ptr<Gran>> merged = intersection::mergePasses(faces, parked);
-        VertexIndex index;
+        intersection::PointWeld index(true);
         std::vector<std::vector<unsigned>> loops;
         std::vector<Plane3> planes;
         for (const auto& g : merged) {
@@ -1108,18 +1209,12 @@ bool intersectPolyhedrons(const VelPolyhedron& a, const VelPolyhedron& b, VelPol
             loops.push_back(std::move(loop));
             planes.push_back(g->plane);
         }
-        result.resizeVertexes(unsigned(index.points.size()), false);
-        std::copy(index.points.begin(), index.points.end(), result.vertexes);
-        result.resizeFaces(unsigned(loops.size()), false);
-        for (unsigned f = 0; f < loops.size(); ++f) {
-            result.faces[f].copyFrom(loops[f].data(), unsigned(loops[f].size()));
-            result.faces[f].plane = planes[f];
-        }
         // Pieces of the two passes meet along lines that each side may have split at other
         // points, and coplanar remnants may leave gaps: the doctor pairs what belongs together
         // and builds the edge table; the weld's tolerance of 0.001 collapses the tiny
-        // triangles left where three faces of the result almost meet in one point.
-        repairPolyhedron(result, result, 0.001);
+        // triangles left where three faces of the result almost meet in one point. It takes
+        // the loops as they are.
+        repairLoops(std::move(index.points), std::move(loops), std::move(planes), result, 0.001);
     }
     swap(result, out);
     return true;

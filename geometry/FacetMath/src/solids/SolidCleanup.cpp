@@ -6,8 +6,11 @@
 #include "FacetMath/solids/Intersect3.h"
 
 #include "SolidLinks.h"
+#include "solids/Parallel.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +23,64 @@ using vel::Vector3;
 namespace {
 
 BonePtr* otherOf(const BonePtr* p) { return p->isFirst() ? &p->bone->incidence2 : &p->bone->incidence1; }
+
+// The items a pass has deleted, by address, in an open hash table: the passes ask it
+// once for every edge at every vertex.
+class Gone {
+public:
+    void insert(const void* p)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        place(p);
+    }
+    bool count(const void* p) const
+    {
+        if (slots_.empty())
+            return false;
+        for (std::size_t i = slot(p);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == p)
+                return true;
+            if (!slots_[i])
+                return false;
+        }
+    }
+
+private:
+    std::size_t slot(const void* p) const
+    {
+        return std::size_t((std::uintptr_t(p) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (slots_.size() - 1);
+    }
+    void place(const void* p)
+    {
+        std::size_t i = slot(p);
+        for (; slots_[i]; i = (i + 1) & (slots_.size() - 1))
+            if (slots_[i] == p)
+                return;
+        slots_[i] = p;
+        ++used_;
+    }
+    void grow()
+    {
+        std::vector<const void*> old(std::max<std::size_t>(64, 2 * slots_.size()), nullptr);
+        old.swap(slots_);
+        used_ = 0;
+        for (const void* p : old)
+            if (p)
+                place(p);
+    }
+
+    std::vector<const void*> slots_;
+    std::size_t used_ = 0;
+};
+
+// The incidences of a side of three edges, in list order.
+std::array<BonePtr*, 3> triangleOf(const Side* s)
+{
+    BonePtr* a = static_cast<BonePtr*>(s->first);
+    BonePtr* b = static_cast<BonePtr*>(a->next);
+    return {a, b, static_cast<BonePtr*>(b->next)};
+}
 
 // Puts with into q's place in q's side; with leaves wherever it was listed (its side
 // must have been forgotten by the caller).
@@ -37,7 +98,7 @@ void substitute(BonePtr* q, BonePtr* with)
 }
 
 // Deletes a bone none of whose incidences is listed any more.
-void eraseBone(VertList& solid, Bone* b, std::unordered_set<const void*>* gone = nullptr)
+void eraseBone(VertList& solid, Bone* b, Gone* gone = nullptr)
 {
     b->side1 = b->side2 = nullptr;
     takeOut(solid.bones, b);
@@ -46,7 +107,7 @@ void eraseBone(VertList& solid, Bone* b, std::unordered_set<const void*>* gone =
     delete b;
 }
 
-void eraseSide(VertList& solid, Side* s, std::unordered_set<const void*>* gone = nullptr)
+void eraseSide(VertList& solid, Side* s, Gone* gone = nullptr)
 {
     if (gone)
         gone->insert(s);
@@ -54,7 +115,7 @@ void eraseSide(VertList& solid, Side* s, std::unordered_set<const void*>* gone =
 }
 
 // A side of two edges: one edge remains, running between the two outer faces.
-void dissolveTwoEdgeSide(VertList& solid, Side* s, std::unordered_set<const void*>* gone)
+void dissolveTwoEdgeSide(VertList& solid, Side* s, Gone* gone)
 {
     BonePtr* i1 = static_cast<BonePtr*>(s->first);
     BonePtr* i2 = static_cast<BonePtr*>(s->last);
@@ -70,9 +131,10 @@ void dissolveTwoEdgeSide(VertList& solid, Side* s, std::unordered_set<const void
     eraseSide(solid, s, gone);
 }
 
+// For a side of three edges.
 bool distinctNeighbours(const Side* s, Side* n[3])
 {
-    const std::vector<BonePtr*> loop = incidences(s);
+    const std::array<BonePtr*, 3> loop = triangleOf(s);
     for (int k = 0; k < 3; ++k) {
         n[k] = loop[std::size_t(k)]->across();
         if (!n[k] || n[k] == s)
@@ -81,38 +143,110 @@ bool distinctNeighbours(const Side* s, Side* n[3])
     return n[0] != n[1] && n[1] != n[2] && n[0] != n[2];
 }
 
-// The bones met at each vertex, kept up to date by the passes that move ends. The
-// vertexes' ids are set to their places in the list.
+// The bones met at each vertex, kept up to date by the passes that move ends: the
+// bones of the start in one array, a run for each vertex, and those added later in
+// lists of their own. The vertexes' ids are set to their places in the list.
 class Incidence {
 public:
-    explicit Incidence(const VertList& solid) : at(std::size_t(solid.verts.count))
+    explicit Incidence(const VertList& solid)
+        : first_(std::size_t(solid.verts.count) + 1, 0),
+          size_(std::size_t(solid.verts.count), 0),
+          extraHead_(std::size_t(solid.verts.count), cNone),
+          extraTail_(std::size_t(solid.verts.count), cNone)
     {
         std::int64_t n = 0;
         for (SL::KelpItem* i = solid.verts.first; i; i = i->next)
             i->id = n++;
-        for (const SL::KelpItem* i = solid.bones.first; i; i = i->next) {
-            Bone* b = const_cast<Bone*>(static_cast<const Bone*>(i));
-            at[std::size_t(b->a->id)].push_back(b);
-            if (b->b != b->a)
-                at[std::size_t(b->b->id)].push_back(b);
+        // The bones and their ends' numbers read once, in list order: reading a vertex is
+        // the slow part of it.
+        struct Ends {
+            Bone* bone;
+            unsigned a, b;  // b is cNone for a bone that starts and ends at one vertex
+        };
+        std::vector<Ends> ends;
+        ends.reserve(std::size_t(solid.bones.count));
+        for (SL::KelpItem* i = solid.bones.first; i; i = i->next) {
+            Bone* b = static_cast<Bone*>(i);
+            const unsigned a = unsigned(b->a->id), c = b->b != b->a ? unsigned(b->b->id) : cNone;
+            ends.push_back(Ends{b, a, c});
+            ++first_[std::size_t(a) + 1];
+            if (c != cNone)
+                ++first_[std::size_t(c) + 1];
+        }
+        for (std::size_t v = 1; v < first_.size(); ++v)
+            first_[v] += first_[v - 1];
+        bones_.resize(first_.back());
+        for (const Ends& e : ends) {
+            bones_[first_[e.a] + size_[e.a]++] = e.bone;
+            if (e.b != cNone)
+                bones_[first_[e.b] + size_[e.b]++] = e.bone;
         }
     }
-    std::vector<Bone*> bonesAt(Vert* v)
+    // The live bones at v, each once, in the order they were met; the lists keep only them.
+    const std::vector<Bone*>& bonesAt(Vert* v)
     {
-        std::vector<Bone*>& list = at[std::size_t(v->id)];
-        std::vector<Bone*> live;
-        for (Bone* b : list)
-            if (!gone.count(b) && (b->a == v || b->b == v) && std::find(live.begin(), live.end(), b) == live.end())
-                live.push_back(b);
-        list = live;
-        return live;
+        const std::size_t at = std::size_t(v->id);
+        live_.clear();
+        auto keep = [&](Bone* b) {
+            if (gone.count(b) || !(b->a == v || b->b == v) || std::find(live_.begin(), live_.end(), b) != live_.end())
+                return false;
+            live_.push_back(b);
+            return true;
+        };
+        Bone** run = bones_.data() + first_[at];
+        unsigned kept = 0;
+        for (unsigned k = 0; k < size_[at]; ++k)
+            if (keep(run[k]))
+                run[kept++] = run[k];
+        size_[at] = kept;
+        unsigned* link = &extraHead_[at];
+        unsigned last = cNone;
+        while (*link != cNone) {
+            Extra& e = extras_[*link];
+            if (keep(e.bone)) {
+                last = *link;
+                link = &e.next;
+            } else {
+                *link = e.next;
+            }
+        }
+        extraTail_[at] = last;
+        return live_;
     }
-    void add(Vert* v, Bone* b) { at[std::size_t(v->id)].push_back(b); }
+    // The number of bones at v when the table was made. A pass that takes bones away
+    // from a vertex, or gives it others, marks it; the count of a vertex left alone
+    // stays this.
+    unsigned initialDegree(const Vert* v) const
+    {
+        const std::size_t at = std::size_t(v->id);
+        return first_[at + 1] - first_[at];
+    }
 
-    std::unordered_set<const void*> gone;
+    void add(Vert* v, Bone* b)
+    {
+        const std::size_t at = std::size_t(v->id);
+        const unsigned k = unsigned(extras_.size());
+        extras_.push_back(Extra{b, cNone});
+        if (extraTail_[at] == cNone)
+            extraHead_[at] = k;
+        else
+            extras_[extraTail_[at]].next = k;
+        extraTail_[at] = k;
+    }
+
+    Gone gone;
 
 private:
-    std::vector<std::vector<Bone*>> at;
+    static constexpr unsigned cNone = 0xFFFFFFFFu;
+    struct Extra {
+        Bone* bone;
+        unsigned next;
+    };
+    std::vector<unsigned> first_, size_;
+    std::vector<Bone*> bones_;
+    std::vector<unsigned> extraHead_, extraTail_;
+    std::vector<Extra> extras_;
+    std::vector<Bone*> live_;
 };
 
 }  // namespace
@@ -123,7 +257,7 @@ void VertList::removeDegenerateSides()
         Side* s = static_cast<Side*>(i);
         SL::KelpItem* next = i->next;
         if (s->count == 3) {
-            std::vector<BonePtr*> loop = incidences(s);
+            const std::array<BonePtr*, 3> loop = triangleOf(s);
             Side* n[3];
             if (distinctNeighbours(s, n)) {
                 // The longest edge; ties go to the edge opposite the first vertex, then the second.
@@ -157,7 +291,7 @@ void VertList::removeDegenerateSides()
                             next = s->next;
                         eraseSide(*this, s);
                     } else {
-                        relink(s, loop);
+                        relink(s, std::vector<BonePtr*>(loop.begin(), loop.end()));
                     }
                 }
             }
@@ -195,10 +329,18 @@ void VertList::removeDegenerateSides()
 void VertList::removeDegreeTwoVertices()
 {
     Incidence inc(*this);
+    // The vertexes whose bones this pass changed; any other keeps its count of bones.
+    std::vector<char> touched(std::size_t(verts.count), 0);
+    auto touch = [&](const Bone* b) {
+        touched[std::size_t(b->a->id)] = 1;
+        touched[std::size_t(b->b->id)] = 1;
+    };
     for (SL::KelpItem* i = verts.first; i;) {
         Vert* v = static_cast<Vert*>(i);
         i = i->next;
-        std::vector<Bone*> at = inc.bonesAt(v);
+        if (inc.initialDegree(v) != 2 && !touched[std::size_t(v->id)])
+            continue;
+        const std::vector<Bone*>& at = inc.bonesAt(v);
         if (at.size() != 2)
             continue;
         Bone* e1 = at[0];
@@ -211,6 +353,8 @@ void VertList::removeDegreeTwoVertices()
             (e1->side1 == e2->side1 && e1->side2 == e2->side2) || (e1->side1 == e2->side2 && e1->side2 == e2->side1);
         if (!sameSides)
             continue;
+        touch(e1);
+        touch(e2);
         detach(&e2->incidence1);
         detach(&e2->incidence2);
         (e1->a == v ? e1->a : e1->b) = q;
@@ -219,8 +363,11 @@ void VertList::removeDegreeTwoVertices()
         eraseBone(*this, e2, &inc.gone);
         dropVert(*this, v, nullptr);
         for (Side* s : faces)
-            if (s && !inc.gone.count(s) && s->count == 2)
+            if (s && !inc.gone.count(s) && s->count == 2) {
+                for (const SL::KelpItem* j = s->first; j; j = j->next)
+                    touch(static_cast<const BonePtr*>(j)->bone);
                 dissolveTwoEdgeSide(*this, s, &inc.gone);
+            }
     }
     for (SL::KelpItem* i = sides.first; i;) {
         Side* s = static_cast<Side*>(i);
@@ -231,7 +378,7 @@ void VertList::removeDegreeTwoVertices()
     for (SL::KelpItem* i = verts.first; i;) {
         Vert* v = static_cast<Vert*>(i);
         i = i->next;
-        if (inc.bonesAt(v).empty())
+        if ((inc.initialDegree(v) == 0 || touched[std::size_t(v->id)]) && inc.bonesAt(v).empty())
             dropVert(*this, v, nullptr);
     }
 }
@@ -243,36 +390,58 @@ void VertList::collapseSmallTriangles(double tolerance)
         Vector3 point;
         Side* side;
     };
-    std::vector<Candidate> candidates;
-    for (SL::KelpItem* i = sides.first; i; i = i->next) {
-        Side* s = static_cast<Side*>(i);
-        Side* n[3];
-        if (s->count != 3 || !distinctNeighbours(s, n))
-            continue;
-        const vel::Def<Vector3> p = vel::intersectPlanes(n[0]->plane, n[1]->plane, n[2]->plane);
-        if (!p.isDefined())
-            continue;
-        bool onAll = true;
-        for (Side* m : n)
-            onAll = onAll && std::fabs(m->plane.value(p.value)) <= 1e-8;
-        const double distance = std::fabs(s->plane.value(p.value));
-        if (!onAll || distance > tolerance)
-            continue;
-        bool inside = true;
-        for (BonePtr* q : incidences(s)) {
-            const Vector3 a = q->start()->position, b = q->end()->position;
-            inside = inside && ((b - a) % (p.value - a)) * s->plane.norm >= 0;
+    // The triangles are looked at on all cores (this reads the solid only), the
+    // candidates kept in the order of the side list.
+    std::vector<Side*> all;
+    for (SL::KelpItem* i = sides.first; i; i = i->next)
+        all.push_back(static_cast<Side*>(i));
+    std::vector<Candidate> found(all.size(), Candidate{0, Vector3(), nullptr});
+    vel::solidwork::forRanges(all.size(), 256, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            Side* s = all[k];
+            Side* n[3];
+            if (s->count != 3 || !distinctNeighbours(s, n))
+                continue;
+            const vel::Def<Vector3> p = vel::intersectPlanes(n[0]->plane, n[1]->plane, n[2]->plane);
+            if (!p.isDefined())
+                continue;
+            bool onAll = true;
+            for (Side* m : n)
+                onAll = onAll && std::fabs(m->plane.value(p.value)) <= 1e-8;
+            const double distance = std::fabs(s->plane.value(p.value));
+            if (!onAll || distance > tolerance)
+                continue;
+            bool inside = true;
+            for (BonePtr* q : triangleOf(s)) {
+                const Vector3 a = q->start()->position, b = q->end()->position;
+                inside = inside && ((b - a) % (p.value - a)) * s->plane.norm >= 0;
+            }
+            if (inside)
+                found[k] = Candidate{distance, p.value, s};
         }
-        if (inside)
-            candidates.push_back(Candidate{distance, p.value, s});
-    }
+    });
+    std::vector<Candidate> candidates;
+    for (const Candidate& c : found)
+        if (c.side)
+            candidates.push_back(c);
+    std::vector<Candidate>().swap(found);
+    if (candidates.empty())
+        return;
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
     Incidence inc(*this);
     for (const Candidate& c : candidates) {
         Side* s = c.side;
         Side* n[3];
-        if (inc.gone.count(s) || s->count != 3 || !distinctNeighbours(s, n))
+        if (inc.gone.count(s) || s->count != 3)
+            continue;
+        // Every corner must have three bones (below). A vertex keeps its count of bones
+        // until it is the one kept of a collapse, which leaves it three: a corner that had
+        // another count at the start has it still.
+        bool three = true;
+        for (const BonePtr* p : triangleOf(s))
+            three = three && inc.initialDegree(p->start()) == 3;
+        if (!three || !distinctNeighbours(s, n))
             continue;
         std::vector<BonePtr*> loop = incidences(s);
         bool keepsTurn = true;
@@ -324,7 +493,7 @@ void VertList::dissolveBackToBack(double tolerance)
         i = i->next;
         if (s->count != 3)
             continue;
-        const std::vector<BonePtr*> loop = incidences(s);
+        const std::array<BonePtr*, 3> loop = triangleOf(s);
         for (std::size_t k = 0; k < 3; ++k) {
             Side* n = loop[k]->across();
             if (!n || n == s || !opposite(s->plane, n->plane))

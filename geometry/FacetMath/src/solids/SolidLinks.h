@@ -33,3 +33,8 @@ void dropVert(VertList& solid, Vert* v, VertList* pool);
 std::vector<std::vector<BonePtr*>> chainLoops(const std::vector<BonePtr*>& all);
 
 }  // namespace solidlinks
+
+// The linked solid of loops over vertexes, as buildSolid(const VelPolyhedron&) makes it
+// of a polyhedron with those vertexes, loops and planes.
+void buildSolid(const std::vector<vel::Vector3>& vertexes, const std::vector<std::vector<unsigned>>& loops,
+                const std::vector<vel::Plane3>& planes, VertList& solid);

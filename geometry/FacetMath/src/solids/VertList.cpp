@@ -4,6 +4,7 @@
 #include "FacetMath/solids/VertList.h"
 
 #include "SolidLinks.h"
+#include "solids/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -502,23 +503,32 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
         out.resizeVertexes(nv, false);
     if (out.nEdges != ne)
         out.resizeEdges(ne, false);
-    out.resizeFaces(unsigned(sides.count), false);
+    unsigned nf = 0;
+    for (SL::KelpItem* i = sides.first; i; i = i->next)
+        nf += static_cast<Side*>(i)->first != nullptr;
+    out.resizeFaces(nf, false);
     unsigned number = 0;
     for (SL::KelpItem* i = verts.first; i; i = i->next, ++number) {
         i->id = number;
         out.vertexes[number] = static_cast<Vert*>(i)->position;
     }
-    unsigned f = 0;
+    std::vector<Side*> faceSides;
+    faceSides.reserve(nf);
     for (SL::KelpItem* i = sides.first; i; i = i->next) {
         Side* s = static_cast<Side*>(i);
         if (!s->first)
             continue;
-        s->id = f;
-        vel::Face& face = out.faces[f++];
-        face.plane = s->plane;
-        std::vector<BonePtr*> loop = incidences(s);
-        // Start at a vertex that no other edge of the side starts at, so that a face
-        // touching itself at a vertex still reads as one loop.
+        s->id = std::int64_t(faceSides.size());
+        faceSides.push_back(s);
+    }
+    // Start each loop at a vertex that no other edge of the side starts at, so that a
+    // face touching itself at a vertex still reads as one loop. The faces are written on
+    // all cores; the few sides whose lists turn are relinked after.
+    auto loopOf = [](const Side* s, std::vector<BonePtr*>& loop) {
+        loop.clear();
+        for (SL::KelpItem* j = s->first; j; j = j->next)
+            loop.push_back(static_cast<BonePtr*>(j));
+        bool turned = false;
         for (std::size_t step = 0; step < loop.size(); ++step) {
             bool shared = false;
             for (std::size_t j = 1; j < loop.size() && !shared; ++j)
@@ -526,20 +536,43 @@ vel::VelPolyhedron& VertList::toPolyhedron(vel::VelPolyhedron& out)
             if (!shared)
                 break;
             std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+            turned = true;
         }
-        relink(s, loop);
-        face.resize(unsigned(loop.size()), false);
-        for (std::size_t j = 0; j < loop.size(); ++j)
-            face.index[j] = unsigned(loop[j]->start()->id);
-    }
-    out.resizeFaces(f, true);
-    unsigned e = 0;
-    for (SL::KelpItem* i = bones.first; i; i = i->next, ++e) {
-        Bone* b = static_cast<Bone*>(i);
-        out.edges[e].vertex0 = unsigned(b->a->id);
-        out.edges[e].vertex1 = unsigned(b->b->id);
-        out.edges[e].face0 = b->side1 && b->side1->first ? unsigned(b->side1->id) : vel::cNoIndex;
-        out.edges[e].face1 = b->side2 && b->side2->first ? unsigned(b->side2->id) : out.edges[e].face0;
-    }
+        return turned;
+    };
+    std::vector<char> turned(nf, 0);
+    vel::solidwork::forRanges(nf, 256, [&](std::size_t begin, std::size_t end) {
+        std::vector<BonePtr*> loop;
+        for (std::size_t f = begin; f < end; ++f) {
+            Side* s = faceSides[f];
+            vel::Face& face = out.faces[f];
+            face.plane = s->plane;
+            turned[f] = loopOf(s, loop);
+            if (!turned[f])
+                s->current = s->first;
+            face.resize(unsigned(loop.size()), false);
+            for (std::size_t j = 0; j < loop.size(); ++j)
+                face.index[j] = unsigned(loop[j]->start()->id);
+        }
+    });
+    std::vector<BonePtr*> loop;
+    for (unsigned f = 0; f < nf; ++f)
+        if (turned[f]) {
+            loopOf(faceSides[f], loop);
+            relink(faceSides[f], loop);
+        }
+    std::vector<const Bone*> all;
+    all.reserve(ne);
+    for (const SL::KelpItem* i = bones.first; i; i = i->next)
+        all.push_back(static_cast<const Bone*>(i));
+    vel::solidwork::forRanges(ne, 1024, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t e = begin; e < end; ++e) {
+            const Bone* b = all[e];
+            out.edges[e].vertex0 = unsigned(b->a->id);
+            out.edges[e].vertex1 = unsigned(b->b->id);
+            out.edges[e].face0 = b->side1 && b->side1->first ? unsigned(b->side1->id) : vel::cNoIndex;
+            out.edges[e].face1 = b->side2 && b->side2->first ? unsigned(b->side2->id) : out.edges[e].face0;
+        }
+    });
     return out;
 }

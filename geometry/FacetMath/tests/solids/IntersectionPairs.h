@@ -12,7 +12,8 @@
 // 4: two staircases of unit cubes (as voxel surfaces are), shifted by whole and half
 //    units, so that many faces of the two lie in common planes.
 // Without a generator the pairs are the benchmark's; with one, the turn, the offsets and
-// the staircases' heights are drawn from it.
+// the staircases' heights are drawn from it. The second solid of kinds 0, 1, 2 and 4 may
+// take a size of its own (ringsB); the bumps of kind 1 follow the first one's size.
 #pragma once
 
 #include "FacetMath/solids/PolyhedronBuilders.h"
@@ -24,8 +25,9 @@
 namespace solidtest {
 
 struct IntersectionPair {
-    IntersectionPair(unsigned rings, int kind, std::mt19937* random = nullptr)
+    IntersectionPair(unsigned rings, int kind, std::mt19937* random = nullptr, unsigned ringsB = 0)
     {
+        const unsigned rb = ringsB ? ringsB : rings;
         std::mt19937 own(rings);
         std::mt19937& rng = random ? *random : own;
         auto draw = [&](double lo, double hi, double fixed) {
@@ -34,7 +36,7 @@ struct IntersectionPair {
         const vel::Vector3 zero(0, 0, 0);
         if (kind == 0) {
             a = bumpySphere(rings, rings + 1, 0, zero);
-            b = bumpySphere(rings + 1, rings, draw(0.2, 2.5, 0.7),
+            b = bumpySphere(rb + 1, rb, draw(0.2, 2.5, 0.7),
                             vel::Vector3(draw(0.2, 0.5, 0.35), draw(0.1, 0.3, 0.2), draw(0, 0.2, 0.1)));
         } else if (kind == 1) {
             Bumps fine;
@@ -42,16 +44,17 @@ struct IntersectionPair {
             fine.thetaWaves = int(rings / 6);
             fine.phiWaves = int(rings / 5);
             a = bumpySphere(rings, rings + 1, 0, zero, fine);
-            b = bumpySphere(rings + 1, rings, draw(0.2, 2.5, 0.7),
+            b = bumpySphere(rb + 1, rb, draw(0.2, 2.5, 0.7),
                             vel::Vector3(draw(0, 0.02, 0.01), draw(0, 0.03, 0.02), draw(0, 0.02, 0.015)), fine);
         } else if (kind == 4) {
             // Of about the same number of triangles as the spheres.
             const int n = int(rings) * 3 / 10;
             a = staircaseSolid(risingHeights(n, rng), zero);
+            const int nb = int(rb) * 3 / 10;
             const vel::Vector3 shift =
                 random ? vel::Vector3(0.5 * int(rng() % 5), 0.5 * int(rng() % 5), 0.5 * int(rng() % 3))
                        : vel::Vector3(1, 0.5, 0);
-            b = staircaseSolid(risingHeights(n, rng), shift);
+            b = staircaseSolid(risingHeights(nb, rng), shift);
         } else if (kind == 3) {
             a = bumpySphere(rings, rings + 1, 0, zero);
             // The box's squares split into triangles, which CGAL's mesh needs.
@@ -67,7 +70,7 @@ struct IntersectionPair {
             Bumps smooth;
             smooth.amplitude = 0;
             a = bumpySphere(rings, rings + 1, 0, zero, smooth);
-            b = bumpySphere(rings + 1, rings, draw(0.2, 2.5, 0.7),
+            b = bumpySphere(rb + 1, rb, draw(0.2, 2.5, 0.7),
                             vel::Vector3(draw(0.001, 0.01, 0.002), draw(0, 0.002, 0), 0), smooth);
         }
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PolyhedronDigest.h"
 #include "SolidFixtures.h"
 
 #include <cmath>
@@ -29,41 +30,8 @@ using solidtest::box;
 using vel::Vector3;
 using vel::VelPolyhedron;
 
-// FNV-1a over the bytes of what it is given.
-class Digest {
-public:
-    void add(const void* data, std::size_t n)
-    {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i)
-            value_ = (value_ ^ p[i]) * 1099511628211ull;
-    }
-    void add(double x) { add(&x, sizeof x); }
-    void add(std::uint64_t x) { add(&x, sizeof x); }
-    std::uint64_t value() const { return value_; }
-
-private:
-    std::uint64_t value_ = 14695981039346656037ull;
-};
-
-std::uint64_t digestOf(const VelPolyhedron& p)
-{
-    Digest d;
-    d.add(std::uint64_t(p.nVertexes));
-    for (unsigned v = 0; v < p.nVertexes; ++v)
-        for (double c : {p.vertexes[v].x, p.vertexes[v].y, p.vertexes[v].z})
-            d.add(c);
-    d.add(std::uint64_t(p.nFaces));
-    for (unsigned f = 0; f < p.nFaces; ++f) {
-        const vel::Face& face = p.faces[f];
-        d.add(std::uint64_t(face.count));
-        for (unsigned j = 0; j < face.count; ++j)
-            d.add(std::uint64_t(face.index[j]));
-        for (double c : {face.plane.norm.x, face.plane.norm.y, face.plane.norm.z, face.plane.dist})
-            d.add(c);
-    }
-    return d.value();
-}
+using solidtest::Digest;
+using solidtest::digestOf;
 
 // A uniform number in [lo, hi) from the generator's raw bits, the same on every library.
 double uniform(std::mt19937& rng, double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); }

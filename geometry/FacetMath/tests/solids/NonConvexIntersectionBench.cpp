@@ -1,7 +1,19 @@
 // The intersection of two non-convex solids of 20k triangles each (bumpy spheres, the
 // second turned and shifted so that their bumps cross, triangles listed in random
-// order) beside CGAL's corefinement, and its growth from 2k to 64k triangles on five
-// kinds of pairs, each size beside CGAL.
+// order) beside CGAL's corefinement, pairs of 20k and 64k triangles, and the growth
+// from 2k to 64k triangles on five kinds of pairs, each size beside CGAL.
+//
+// Measured on the development machine (RelWithDebInfo, a shared machine, medians of
+// rounds alternated in fresh processes), as a share of CGAL's time on all cores and on
+// one: the bumpy 20k pair 0.72 and 0.79, the bumpy 20k by 64k pair 0.71 and 0.90, the
+// bumps crossing everywhere 0.3 to 0.6, the smooth grazing spheres 0.13 to 0.3, the
+// staircases 0.4 to 0.5 and the 20k sphere in a box 0.9. The large pairs clip their
+// faces near the other surface on all cores; a pair below 32,768 faces clips by whole
+// sections. The repair that ends every intersection
+// takes about half the time on one core: its linked solid is followed pointer by
+// pointer through faces listed in no spatial order, so its passes wait on memory. The
+// 64k sphere in a box is at 1.7: the box's faces keep long contours, and most of the
+// sphere passes through the repair whole.
 #include "FacetMath/solids/PolyhedronBuilders.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"
 
@@ -19,7 +31,7 @@ using Pair = solidtest::IntersectionPair;
 
 void BM_NonConvexIntersection_FacetMath(benchmark::State& state)
 {
-    const Pair pair(unsigned(state.range(0)), int(state.range(1)));
+    const Pair pair(unsigned(state.range(0)), int(state.range(1)), nullptr, unsigned(state.range(2)));
     vel::VelPolyhedron out;
     for (auto _ : state) {
         vel::intersectPolyhedrons(pair.a, pair.b, out);
@@ -35,7 +47,7 @@ using cgalbridge::toMesh;
 
 void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
 {
-    const Pair pair(unsigned(state.range(0)), int(state.range(1)));
+    const Pair pair(unsigned(state.range(0)), int(state.range(1)), nullptr, unsigned(state.range(2)));
     double volume = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -50,15 +62,32 @@ void BM_NonConvexIntersection_CgalCorefinement(benchmark::State& state)
     state.counters["volume"] = volume;
 }
 
-// The 20k case first, then the growth of each kind, each size beside CGAL.
+// The 20k case first, then pairs of 20k and 64k triangles of the kinds with two curved
+// solids, then the growth of each kind, each size beside CGAL. Arguments: the rings of
+// the first solid, the kind, the rings of the second (0: the same).
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int kind : {0, 1, 2, 3, 4})
         for (int rings : {32, 63, 100, 127, 179})
-            b->Args({rings, kind});
+            b->Args({rings, kind, 0});
 }
-BENCHMARK(BM_NonConvexIntersection_FacetMath)->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+void mixed(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {0, 1, 2, 4})
+        b->Args({100, kind, 179});
+}
+BENCHMARK(BM_NonConvexIntersection_FacetMath)->Args({100, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)->Args({100, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_FacetMath)
+    ->Name("BM_NonConvexIntersectionMixed_FacetMath")
+    ->Apply(mixed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_NonConvexIntersection_CgalCorefinement)
+    ->Name("BM_NonConvexIntersectionMixed_CgalCorefinement")
+    ->Apply(mixed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_NonConvexIntersection_FacetMath)
     ->Name("BM_NonConvexIntersectionGrowth_FacetMath")
     ->Apply(sizes)

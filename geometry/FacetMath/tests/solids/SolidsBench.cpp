@@ -1,14 +1,17 @@
 // 3D hull beside qhull, sections per second of a 60k-face solid, and the intersection
 // of a 10k-face and a 60k-face solid beside CGAL's corefinement.
 //
-// Measured on the development machine (RelWithDebInfo): hull of 10^6 points 74 ms
-// against qhull's 315 ms; 580 sections per second; the intersection 3.4 s against
-// CGAL's 0.12 s. The intersection works face by face: every face that comes near the
-// other surface needs that solid's whole section by its plane, chained into contours,
-// so its cost grows as F * sqrt(F), while corefinement only visits pairs of triangles
-// whose boxes meet. Faces away from the other surface are settled by one ray and the
-// edges a plane meets are found through a box tree; reaching the 2x goal would need a
-// local, corefinement-like method instead of the face-by-face one.
+// Measured on the development machine (RelWithDebInfo, a shared and busy machine):
+// hulls of 10^6 points on one core in a cube 140 ms against qhull's 340 ms, on a sphere
+// 6.5 s against 8.8 to 11 s, in a thin slab 90 ms against 220 ms and in a thin
+// ellipsoid shell 0.55 s against 1.4 to 2.3 s; on a sphere every point is a vertex and
+// the hull's time goes to memory: the points a new vertex takes over are read from the
+// dead triangles' blocks and written into blocks freed a moment before. 580 sections
+// per second. The intersection of the 10k-face and the 60k-face spheres about 0.9 of
+// CGAL's time, on one core or all: the faces near the other surface are clipped by the
+// other solid's faces near them alone (on all cores), the others placed by an exact ray
+// test, and most of the rest goes to the repair's linked solid, whose passes follow
+// pointers through faces listed in no spatial order.
 #include "FacetMath/VelPolygonArray.h"
 #include "FacetMath/solids/ConvexHull3.h"
 #include "FacetMath/solids/PolyhedronIntersection.h"

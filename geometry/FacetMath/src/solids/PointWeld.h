@@ -1,0 +1,88 @@
+// Welds points closer than 1e-9 in every coordinate to the first of them in the order
+// of x (then of arrival), for the vertexes of the intersection's faces and for the
+// doctor. While every point is finite and not huge a hash grid of cells wider than the
+// weld finds the candidates, the first in that order taken among all it meets; from the
+// first point without a cell on, the points sorted by x serve instead.
+#pragma once
+
+#include "FacetMath/Vector3.h"
+#include "solids/HashCells.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace vel {
+namespace intersection {
+
+class PointWeld {
+public:
+    // With strictX a point also needs p.x - q.x > -1e-9, as the intersection's own weld
+    // asks.
+    explicit PointWeld(bool strictX) : strictX_(strictX) {}
+
+    // The number of the point p welds to, p itself kept as a new point when none is near.
+    unsigned find(const Vector3& p)
+    {
+        if (gridded_ && !(HashCells3::fits(p.x) && HashCells3::fits(p.y) && HashCells3::fits(p.z))) {
+            gridded_ = false;
+            for (unsigned m = 0; m < points.size(); ++m)
+                byX_.emplace(points[m].x, m);
+        }
+        long best = -1;
+        if (gridded_) {
+            // The cells of every point the test below can take: along x those of the range
+            // the sorted points would scan, along y and z those within the tolerance.
+            // Nearly always one cell.
+            std::int64_t y0, y1, z0, z1;
+            grid_.window(p.y, cTolerance, y0, y1);
+            grid_.window(p.z, cTolerance, z0, z1);
+            grid_.any(grid_.cellOf(p.x - cTolerance), grid_.cellOf(p.x + cTolerance), y0, y1, z0, z1, [&](unsigned m) {
+                const Vector3& q = points[m];
+                // The range of x the sorted points would scan, then their test.
+                if (q.x < p.x - cTolerance || !(q.x < p.x + cTolerance) || !near(p, q))
+                    return false;
+                const Vector3& b = points[std::size_t(best < 0 ? m : unsigned(best))];
+                if (best < 0 || q.x < b.x || (!(b.x < q.x) && long(m) < best))
+                    best = long(m);
+                return false;
+            });
+        } else {
+            for (auto it = byX_.lower_bound(p.x - cTolerance); it != byX_.end() && it->first < p.x + cTolerance; ++it)
+                if (near(p, points[it->second])) {
+                    best = long(it->second);
+                    break;
+                }
+        }
+        if (best >= 0)
+            return unsigned(best);
+        const unsigned m = unsigned(points.size());
+        points.push_back(p);
+        if (gridded_)
+            grid_.add(p.x, p.y, p.z, m);
+        else
+            byX_.emplace(p.x, m);
+        return m;
+    }
+
+    std::vector<Vector3> points;  // the points kept, by number
+
+private:
+    static constexpr double cTolerance = 1e-9;
+
+    bool near(const Vector3& p, const Vector3& q) const
+    {
+        return (!strictX_ || p.x - q.x > -cTolerance) && std::fabs(p.y - q.y) < cTolerance &&
+               std::fabs(p.z - q.z) < cTolerance;
+    }
+
+    bool strictX_;
+    bool gridded_ = true;
+    // Cells four times wider than the range a point searches, so that it seldom
+    // straddles two.
+    HashCells3 grid_{16 * cTolerance};
+    std::multimap<double, unsigned> byX_;
+};
+
+}  // namespace intersection
+}  // namespace vel
