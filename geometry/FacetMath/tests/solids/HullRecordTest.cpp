@@ -23,9 +23,8 @@
 
 namespace {
 
+using solidtest::uniform;
 using vel::Vector3;
-
-double uniform(std::mt19937& rng, double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); }
 
 // A direction uniform on the unit sphere, by rejection from the cube.
 Vector3 direction(std::mt19937& rng)

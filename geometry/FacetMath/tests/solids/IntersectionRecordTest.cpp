@@ -32,9 +32,7 @@ using vel::VelPolyhedron;
 
 using solidtest::Digest;
 using solidtest::digestOf;
-
-// A uniform number in [lo, hi) from the generator's raw bits, the same on every library.
-double uniform(std::mt19937& rng, double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); }
+using solidtest::uniform;
 
 // A prism over a random star of `points` tips, turned about z and tilted about x.
 VelPolyhedron starPrism(std::mt19937& rng, unsigned points, double height, const Vector3& shift)

@@ -7,8 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 
 namespace solidtest {
+
+// A uniform number in [lo, hi) from the generator's raw bits, the same with
+// every standard library, so that recorded digests stay comparable.
+inline double uniform(std::mt19937& rng, double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); }
 
 class Digest {
 public:
