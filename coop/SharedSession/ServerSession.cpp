@@ -114,7 +114,8 @@ int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const
         room->GetTitle(title.OutParam());
         created = room->GetCreationTime();
     }
-    qvl::Ref<CRoomTabLink> link(new CRoomTabLink(client, tabs.dataServers, tab, TextOf(title.Get()).c_str(), created));
+    qvl::Ref<CRoomTabLink> link(
+        new CRoomTabLink(client, tabs.downloader.Lock().Get(), tab, TextOf(title.Get()).c_str(), created));
     link->SetRoomId(roomId.c_str());
     link->SetStatus(kLinkConnecting);
     tabs.links->AddLink(link.Get());
@@ -392,8 +393,8 @@ void CServerSession::OnCreateRoomOK()
     m_pendingRoomTitle = title;
     m_pendingRoomTime = static_cast<int64_t>(std::time(nullptr));
     if (tab) {
-        qvl::Ref<CRoomTabLink> link(
-            new CRoomTabLink(m_client.Get(), m_roomTabs.dataServers, tab.Get(), title.c_str(), m_pendingRoomTime));
+        qvl::Ref<CRoomTabLink> link(new CRoomTabLink(m_client.Get(), m_roomTabs.downloader.Lock().Get(), tab.Get(),
+                                                     title.c_str(), m_pendingRoomTime));
         link->SetCreatedHere(true);
         m_roomTabs.links->AddLink(link.Get());
     }

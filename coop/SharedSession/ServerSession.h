@@ -9,10 +9,12 @@
 // panel re-read, so the role buttons show the role the server holds.
 #pragma once
 
+#include "IDownloaderFromCooperativeServer.h"
 #include "OpenedRooms.h"
 #include "RequestWorker.h"
-#include "RoomDataServerMaker.h"
 #include "SecretStore.h"
+
+#include <vk/coopplugin/ILocalStorage.h>
 
 #include <coop/ICooperativeClient.h>
 
@@ -70,12 +72,12 @@ private:
 };
 
 // How the rooms panel reaches this station's view tabs: the opened rooms,
-// how their links make the rooms' data servers (none without it), the active
+// the downloader that the links hand their rooms' data servers, the active
 // tab (a room is created for it) and the tab that an existing room is entered
 // into (the plug-in object opens a new one).
 struct RoomTabs {
     COpenedRooms* links = nullptr;
-    std::shared_ptr<const CRoomDataServerMaker> dataServers;
+    qvl::WeakRef<IDownloaderFromCooperativeServer> downloader;
     std::function<qvl::Ref<qvl::IObject>()> activeTab;
     std::function<qvl::Ref<qvl::IObject>(const std::string& roomId)> tabForRoom;
 };

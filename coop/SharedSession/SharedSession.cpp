@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 namespace coop {
@@ -34,6 +35,83 @@ int CSharedSession::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<ISharedSession>(qvl::IObjectBase::IID(), this)});
 }
 
+namespace {
+
+// Every plug-in object of the process with the client it made, if any.
+struct Stations {
+    std::mutex lock;
+    std::vector<std::pair<CSharedSession*, ICooperativeClient*>> made;
+};
+
+// Never destroyed: the process's plug-in object leaves it as the library
+// unloads, after the statics made before it are gone.
+Stations& AllStations()
+{
+    static Stations* stations = new Stations;
+    return *stations;
+}
+
+void SetClientOfStation(CSharedSession* station, ICooperativeClient* client)
+{
+    Stations& stations = AllStations();
+    std::lock_guard<std::mutex> hold(stations.lock);
+    for (auto& entry : stations.made)
+        if (entry.first == station)
+            entry.second = client;
+}
+
+}  // namespace
+
+CSharedSession::CSharedSession()
+{
+    Stations& stations = AllStations();
+    std::lock_guard<std::mutex> hold(stations.lock);
+    stations.made.emplace_back(this, nullptr);
+}
+
+CSharedSession::~CSharedSession()
+{
+    Stations& stations = AllStations();
+    std::lock_guard<std::mutex> hold(stations.lock);
+    stations.made.erase(std::remove_if(stations.made.begin(), stations.made.end(),
+                                       [this](const auto& entry) { return entry.first == this; }),
+                        stations.made.end());
+}
+
+qvl::Ref<CSharedSession> CSharedSession::OfClient(ICooperativeClient* client)
+{
+    {
+        Stations& stations = AllStations();
+        std::lock_guard<std::mutex> hold(stations.lock);
+        for (const auto& entry : stations.made)
+            if (client != nullptr && entry.second == client)
+                return qvl::Ref<CSharedSession>(entry.first);
+    }
+    qvl::Ref<CSharedSession> process;
+    GetInstance(&process);
+    return process;
+}
+
+qvl::Ref<qvl::IObject> CSharedSession::StoredImport(const std::string& property) const
+{
+    std::lock_guard<std::mutex> hold(m_importsLock);
+    auto found = m_imports.find(property);
+    if (found != m_imports.end())
+        return found->second;
+    std::cout << "LibManager: NULL object proxy returned for \"" << property << "\"." << std::endl;
+    return {};
+}
+
+int CSharedSession::ReleaseImports()
+{
+    std::map<std::string, qvl::Ref<qvl::IObject>> released;
+    {
+        std::lock_guard<std::mutex> hold(m_importsLock);
+        released.swap(m_imports);
+    }
+    return qvl::ImportsContainerImpl<CSharedSession>::ReleaseImports();
+}
+
 int CSharedSession::SetImport(const char* property, qvl::IObject* object)
 {
     // The records of the client library compiled into this module make their
@@ -45,6 +123,10 @@ int CSharedSession::SetImport(const char* property, qvl::IObject* object)
         qvl::Ref<CCooperativeClientFactory> records;
         CCooperativeClientFactory::GetInstance(&records);
         records->SetImport(property, object);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_importsLock);
+        m_imports[name] = qvl::Ref<qvl::IObject>(object);
     }
     return qvl::ImportsContainerImpl<CSharedSession>::SetImport(property, object);
 }
@@ -65,7 +147,7 @@ int CSharedSession::OnConfigChanged(qvl::IConfig* config)
 
 int CSharedSession::CreateClient()
 {
-    qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
+    qvl::Ref<ICooperativeClientFactory> factory = Import<ICooperativeClientFactory>("CooperativeClientFactory");
     if (!factory)
         return -1;
     qvl::Ref<ICooperativeClient> client;
@@ -74,6 +156,7 @@ int CSharedSession::CreateClient()
     if (made < 0 || !client)
         return made < 0 ? made : -1;
     m_client = client;
+    SetClientOfStation(this, client.Get());
     m_clientEvents = client.Get();
     m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CSharedSession::OnSignedIn);
     for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomUserRoleChanged,
@@ -85,15 +168,15 @@ int CSharedSession::CreateClient()
 void CSharedSession::CreateLocalStorage()
 {
     LocalStorageParts parts;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(parts.settings.OutParam());
-    parts.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory");
-    parts.collections = GetImport<qvl::ICollectionFactory>("CollectionFactory");
-    parts.variants = GetImport<qvl::IVariantFactory>("VariantFactory");
-    parts.strings = GetImport<qvl::IStringFactory>("StringFactory");
-    parts.intake = GetImport<vk::IIntakeHub>("IntakeHub");
-    parts.application = GetImport<vk::IApplication>("Application");
-    parts.loadFiles = LoadWithIntakeHub(parts.intake.Get());
+    parts.serializers = Import<qvl::ISerializerFactory>("SerializerFactory");
+    parts.collections = Import<qvl::ICollectionFactory>("CollectionFactory");
+    parts.variants = Import<qvl::IVariantFactory>("VariantFactory");
+    parts.strings = Import<qvl::IStringFactory>("StringFactory");
+    parts.intake = Import<vk::IIntakeHub>("IntakeHub");
+    parts.application = Import<vk::IApplication>("Application");
+    parts.loadFiles = LoadWithIntakeHub(Import<vk::IIntakeHub>("DataLoader").Get());
     m_localStorage = new CLocalStorage(std::move(parts));
     // An unreadable setting leaves no folders; the user can choose them again.
     m_localStorage->LoadLocalFolders();
@@ -105,12 +188,12 @@ void CSharedSession::CreateLocalStorage()
 
 void CSharedSession::ReadRoomLinkFromCommandLine()
 {
-    qvl::Ref<vk::ILaunchArgs> launchArgs = GetImport<vk::ILaunchArgs>("LaunchArgs");
+    qvl::Ref<vk::ILaunchArgs> launchArgs = Import<vk::ILaunchArgs>("LaunchArgs");
     qvl::Ref<vk::ICommandLineParameters> parameters;
     if (!launchArgs || launchArgs->GetParameters(parameters.OutParam()) < 0 || !parameters)
         return;
     qvl::Ref<CCommandLineURLRequestParams> request(
-        new CCommandLineURLRequestParams(GetImport<qvl::IFactory>("SimpleMapFactory").Get()));
+        new CCommandLineURLRequestParams(Import<qvl::IFactory>("SimpleMapFactory").Get()));
     bool isUrl = false;
     if (request->Parse(parameters.Get(), &isUrl) < 0 || !isUrl)
         return;
@@ -135,6 +218,7 @@ int CSharedSession::Initialize()
     // their state changes to it: the state router follows every tab even
     // without a client, so that the station behaves as without the
     // cooperative mode.
+    m_cacheFolder = GetCacheFolder();
     CreateClient();
     CreateLocalStorage();
     WatchOpenedRooms();
@@ -143,24 +227,9 @@ int CSharedSession::Initialize()
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
         m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
-        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), GetCacheFolder()));
-        RoomFileLoading loading;
-        loading.downloader = m_downloader.Get();
-        loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
-        loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
-        loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
-        loading.localStorage = m_localStorage.Get();
-        m_roomServers =
-            std::make_shared<CRoomDataServerMaker>(GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading);
-        PublishingParts publishing;
-        publishing.downloader = m_downloader.Get();
-        publishing.serializers = loading.serializers;
-        publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
-        publishing.localStorage = m_localStorage.Get();
-        publishing.linkFolder = GetCacheFolder() + "/coop/_fld";
-        m_roomServers->SetPublishing(publishing);
+        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
         m_synchronizer.reset(
-            new CTabSynchronizer(m_client.Get(), SynchronizerParts(GetImport<vk::IApplication>("Application").Get())));
+            new CTabSynchronizer(m_client.Get(), SynchronizerParts(Import<vk::IApplication>("Application").Get())));
         connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
             qvl::Ref<IRoomTabLink> link;
             m_links->FindLinkByRoomId(roomId.toUtf8().constData(), link.OutParam());
@@ -169,7 +238,7 @@ int CSharedSession::Initialize()
         });
         m_clientEvents.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CSharedSession::OnSlotListChanged);
     }
-    qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
+    qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
@@ -224,7 +293,6 @@ int CSharedSession::Uninitialize()
     m_panel.Reset();
     m_tabManager.reset();
     m_synchronizer.reset();
-    m_roomServers.reset();
     m_downloader.Reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
@@ -233,6 +301,7 @@ int CSharedSession::Uninitialize()
     m_localStorage.Reset();
     m_tabsArea = nullptr;
     m_clientEvents = nullptr;
+    SetClientOfStation(this, nullptr);
     m_client.Reset();
     m_pendingRoomAction.Reset();
     m_initialized = false;
@@ -274,7 +343,7 @@ void CSharedSession::ReadMouseCursorsSize()
 {
     m_mouseCursorsSize = 4;
     qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(settings.OutParam());
     int size = 0;
     if (settings && settings->GetInt(kMouseCursorsSizeKey, &size, 0) >= 0)
@@ -285,7 +354,7 @@ void CSharedSession::OnMouseCursorsSizeChanged(int size)
 {
     m_mouseCursorsSize = size;
     qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(settings.OutParam());
     if (settings)
         settings->SetInt(kMouseCursorsSizeKey, size);
@@ -639,7 +708,7 @@ int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
         return -7;
     RoomTabs tabs;
     tabs.links = m_links.Get();
-    tabs.dataServers = m_roomServers;
+    tabs.downloader = m_downloader.Get();
     return EnterRoomThroughLink(m_client.Get(), tabs, roomId, tab);
 }
 
@@ -658,7 +727,7 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
 
 QWidget* CSharedSession::CreateDockPanel()
 {
-    qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
+    qvl::Ref<ICooperativeClientFactory> factory = Import<ICooperativeClientFactory>("CooperativeClientFactory");
     auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
     m_session = session;
     session->SetServerKey(m_serverKey);
@@ -666,7 +735,7 @@ QWidget* CSharedSession::CreateDockPanel()
     connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
     RoomTabs tabs;
     tabs.links = m_links.Get();
-    tabs.dataServers = m_roomServers;
+    tabs.downloader = m_downloader.Get();
     tabs.activeTab = [this]() {
         qvl::Ref<vk::IViewTab> tab;
         if (m_tabsArea)
@@ -684,7 +753,7 @@ QWidget* CSharedSession::CreateDockPanel()
     // The e-mail of the last sign-in is kept in the application's settings;
     // the password never is.
     qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(settings.OutParam());
     KeepLoginInSettings(*session, settings.Get());
     return session->Content();

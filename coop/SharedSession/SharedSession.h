@@ -10,14 +10,15 @@
 #include "OpenRoomAction.h"
 #include "RoomLink.h"
 #include "OpenedRooms.h"
-#include "RoomDataServerMaker.h"
 #include "Downloader.h"
 #include "SlotList.h"
 #include "StateRouter.h"
 #include "TabSynchronizer.h"
+#include "Uploader.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ExportProxy.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
@@ -36,6 +37,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -58,13 +60,32 @@ class CSharedSession : public QObject,
                        public qvl::ObjectImpl {
     Q_OBJECT
 public:
+    CSharedSession();
+    ~CSharedSession() override;
     QVL_IMPLEMENT_OBJECT(CSharedSession)
-    int ReleaseImports() override { return qvl::ImportsContainerImpl<CSharedSession>::ReleaseImports(); }
+    int ReleaseImports() override;
     int OnImportsLoaded() override { return qvl::ImportsContainerImpl<CSharedSession>::OnImportsLoaded(); }
     int OnShutdown() override { return qvl::ImportsContainerImpl<CSharedSession>::OnShutdown(); }
     // Keeps the import, and hands the factories and logger that the client
     // library's records compiled into this module use on to them.
     int SetImport(const char* property, qvl::IObject* object) override;
+
+    // The plug-in object that made the client. What a room of that client
+    // loads, publishes and registers goes through this object's imports,
+    // local storage and cache, so that each plug-in object is a station of
+    // its own; the process's plug-in object for a client that none made
+    // (never null).
+    static qvl::Ref<CSharedSession> OfClient(ICooperativeClient* client);
+    // One of this very object's imports as I (GetImport reads the process's
+    // plug-in object); null when it has none.
+    template <class I>
+    qvl::Ref<I> Import(const std::string& property) const
+    {
+        return qvl::ProvidedObject<I>(StoredImport(property).Get());
+    }
+    // The root of this station's room-file cache and link files, chosen
+    // when the plug-in starts.
+    QString CacheFolder() const { return m_cacheFolder; }
     QVL_IMPLEMENT_CONFIGURABLE(CSharedSession)
     QVL_IMPLEMENT_EVENT(ISharedSession, RoleChanged, "RoleChanged")
     QVL_CLASS_ID("com.velquor.vk.CSharedSession/1.1")
@@ -85,6 +106,8 @@ public:
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
     CStateRouter* StateRouter() const { return m_stateRouter.get(); }
+    // The room-file cache's downloader, null without a client.
+    CDownloader* Downloader() const { return m_downloader.Get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
@@ -187,6 +210,12 @@ private:
     void OnSlotListChanged(qvl::NotifyData& data);
     CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
 
+    qvl::Ref<qvl::IObject> StoredImport(const std::string& property) const;
+
+    // The imports as the manager handed them to this object.
+    mutable std::mutex m_importsLock;
+    std::map<std::string, qvl::Ref<qvl::IObject>> m_imports;
+    QString m_cacheFolder;
     std::string m_serverUrl;
     std::string m_serverKey;
     bool m_logging = false;
@@ -201,8 +230,6 @@ private:
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
     qvl::Ref<CDownloader> m_downloader;
-    // How each room's link makes the room's data server.
-    std::shared_ptr<CRoomDataServerMaker> m_roomServers;
     std::unique_ptr<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
     // Rooms whose slots changed while another room's tab was laid out.

@@ -82,6 +82,7 @@ struct FollowingStation {
             return 0;
         };
         qvltest::SetImport(station.session.Get(), "IntakeHub", static_cast<vk::IIntakeHub*>(hub.Get()));
+        qvltest::SetImport(station.session.Get(), "DataLoader", static_cast<vk::IIntakeHub*>(hub.Get()));
         return station.Start(email);
     }
     Ref<IRoomTabLink> LinkOf(vk::IViewTab* tab)
@@ -182,7 +183,7 @@ TEST(RoomResync, ARoomCreatedForALedTabIsToldTheTabsSlotsAsSoonAsItsCreatorIsIns
     Ref<vk::IViewTab7> tab = station.wiring.AddTab(2);
     ASSERT_EQ(tab->GetViewsCount(), 4);
     const int64_t created = 1700000000;
-    Ref<CRoomTabLink> link(new CRoomTabLink(client, nullptr, tab.Get(), "Stone 9", created));
+    Ref<CRoomTabLink> link(new CRoomTabLink(client, station.session->Downloader(), tab.Get(), "Stone 9", created));
     link->SetCreatedHere(true);
     station.session->Links()->AddLink(link.Get());
     const RGBColor color{7, 8, 9};

@@ -14,6 +14,7 @@
 
 #include "Accounts.h"
 #include "LoadedItem.h"
+#include "PeerStation.h"
 #include "QtApplication.h"
 #include "Downloader.h"
 #include "PluginWiring.h"
@@ -430,23 +431,22 @@ TEST(OpenedRooms, TheReadLockIsTakenAgainInsideAWalkAndInsideEvents)
 
 namespace {
 
-// Two stations in one room, each with the room-file cache of its own.
+// Two stations in one room, each a plug-in object with the room-file cache
+// of its own, both registering their rooms' data servers in one registry.
 struct SharedRoom {
     SharedRoom() { sstest::EnsureApplication(); }
     std::string Open()
     {
-        const std::string failed = sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId);
-        if (!failed.empty())
-            return failed;
-        for (sstest::Account* account : {master.get(), guest.get()}) {
-            const QString cache = QString::fromStdString(scratch.String() + "/" + account->email);
-            downloaders.emplace_back(new CDownloader(account->client.Get(), cache));
-            RoomFileLoading loading;
-            loading.downloader = downloaders.back().Get();
-            loading.loadFiles = &sstest::LoadFiles;
-            makers.push_back(std::make_shared<CRoomDataServerMaker>(hosts.Get(), loading));
+        for (const char* email : {"master@example.com", "guest@example.com"}) {
+            stations.emplace_back(new sstest::PeerStation(server.Endpoint(), email, scratch.String() + "/" + email));
+            stations.back()->Import("StorageHosts", static_cast<vk::IStorageHosts*>(hosts.Get()));
+            if (!stations.back()->Start())
+                return "sign-in";
         }
-        return "";
+        master = stations[0]->account.get();
+        guest = stations[1]->account.get();
+        roomId = sstest::OpenSharedRoom(*master, guest);
+        return roomId.empty() ? "room" : "";
     }
     std::vector<Ref<vk::IDataServer>> Registered()
     {
@@ -463,10 +463,10 @@ struct SharedRoom {
     sltest::NodeServer server;
     qvltest::ScratchFolder scratch;
     Ref<CStorageHosts> hosts{new CStorageHosts};
-    std::unique_ptr<sstest::Account> master, guest;
+    std::vector<std::unique_ptr<sstest::PeerStation>> stations;
+    sstest::Account* master = nullptr;
+    sstest::Account* guest = nullptr;
     std::string roomId;
-    std::vector<Ref<CDownloader>> downloaders;
-    std::vector<std::shared_ptr<CRoomDataServerMaker>> makers;
 };
 
 Ref<vk::IDataServer> ServerOf(IRoomTabLink* link)
@@ -487,7 +487,8 @@ TEST(RoomTabLink, TheRoomIdGivesTheRoomItsOwnDataServerUntilItIsReleased)
     ASSERT_FALSE(second.empty());
     using Servers = std::vector<Ref<vk::IDataServer>>;
 
-    Ref<CRoomTabLink> link(new CRoomTabLink(room.master->client.Get(), room.makers[0], NewTab().Get(), "Stone 7", 1));
+    Ref<CRoomTabLink> link(
+        new CRoomTabLink(room.master->client.Get(), room.stations[0]->Downloader(), NewTab().Get(), "Stone 7", 1));
     link->SetRoomId(room.roomId.c_str());
     Ref<vk::IDataServer> first = ServerOf(link.Get());
     ASSERT_TRUE(first);
@@ -549,10 +550,10 @@ TEST(RoomTabLink, ARoomFileTheMasterDeletesLeavesOnlyTheMastersTab)
         Ref<CRoomTabLink> link;
     };
     std::vector<Shown> stations;
-    const std::vector<sstest::Account*> accounts{room.master.get(), room.guest.get()};
-    for (size_t at = 0; at < accounts.size(); ++at) {
+    for (size_t at = 0; at < room.stations.size(); ++at) {
         Shown shown{wiring.AddTab(2), {}};
-        shown.link = new CRoomTabLink(accounts[at]->client.Get(), room.makers[at], shown.tab.Get(), "Stone 7", 1);
+        shown.link = new CRoomTabLink(room.stations[at]->Client(), room.stations[at]->Downloader(), shown.tab.Get(),
+                                      "Stone 7", 1);
         shown.link->SetRoomId(room.roomId.c_str());
         Ref<CSimpleRoomDataServer> server = shown.link->DataServer();
         ASSERT_TRUE(server);

@@ -8,8 +8,8 @@
 #include "CoopUtils.h"
 #include "LoadedItem.h"
 #include "QtApplication.h"
-#include "RoomDataServerMaker.h"
 #include "Downloader.h"
+#include "PeerStation.h"
 #include "RoomTabLink.h"
 #include "SlotScripts.h"
 #include "TabSynchronizer.h"
@@ -44,14 +44,13 @@ protected:
     {
         sstest::EnsureApplication();
         SLTEST_START_SERVER(server, "normal");
-        ASSERT_EQ(sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId), "");
-        downloader =
-            Ref<CDownloader>(new CDownloader(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
-        RoomFileLoading loading;
-        loading.downloader = downloader.Get();
-        loading.loadFiles = &sstest::LoadFiles;
-        link = new CRoomTabLink(guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), nullptr,
-                                "room", 0);
+        master.reset(new sstest::Account(server.Endpoint(), "master@example.com"));
+        station.reset(new sstest::PeerStation(server.Endpoint(), "guest@example.com", scratch.String() + "/cache"));
+        ASSERT_TRUE(master->SignUpAndIn() && station->Start());
+        guest = station->account.get();
+        roomId = sstest::OpenSharedRoom(*master, guest);
+        ASSERT_FALSE(roomId.empty());
+        link = new CRoomTabLink(guest->client.Get(), station->Downloader(), nullptr, "room", 0);
         link->SetRoomId(roomId.c_str());
         ASSERT_TRUE(link->DataServer());
     }
@@ -64,9 +63,10 @@ protected:
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sltest::NodeServer server;
     qvltest::ScratchFolder scratch;
-    std::unique_ptr<sstest::Account> master, guest;
+    std::unique_ptr<sstest::Account> master;
+    std::unique_ptr<sstest::PeerStation> station;
+    sstest::Account* guest = nullptr;
     std::string roomId;
-    Ref<CDownloader> downloader;
     Ref<CRoomTabLink> link;
     toolstest::ToolsWiring wiring;
 };
@@ -230,9 +230,7 @@ TEST_F(SynchronizerRoom, AWaitThatCannotReadItsProgressEndsTheRunWithoutGivingTh
     Ref<IRoom> room = FindRoomById(guest->client.Get(), roomId);
     ASSERT_TRUE(room);
     // A server of the room without a downloader cannot tell its progress.
-    Ref<CSimpleRoomDataServer> blind(
-        new CSimpleRoomDataServer(guest->client.Get(), room.Get(), nullptr,
-                                  [](ICombinedRoomFile*, bool, vk::IData**, qvl::ICollection**) { return -1; }));
+    Ref<CSimpleRoomDataServer> blind(new CSimpleRoomDataServer(guest->client.Get(), room.Get(), nullptr));
     CTabSynchronizer::Parts parts;
     parts.makeLayer = &MakeTestLayer;
     parts.report = [](int, int) { return true; };
