@@ -228,15 +228,10 @@ int CSharedSession::Initialize()
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
         m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
         m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
-        m_synchronizer.reset(
-            new CTabSynchronizer(m_client.Get(), SynchronizerParts(Import<vk::IApplication>("Application").Get())));
-        connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
-            qvl::Ref<IRoomTabLink> link;
-            m_links->FindLinkByRoomId(roomId.toUtf8().constData(), link.OutParam());
-            if (link)
-                LeaveRoomOfTab(TabOf(link.Get()).Get());
-        });
-        m_clientEvents.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CSharedSession::OnSlotListChanged);
+        m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
+        // Closing the tab is done on this object's own thread.
+        m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
+                               qvl::DELIVERY_OWNER_THREAD);
     }
     qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
@@ -287,12 +282,12 @@ int CSharedSession::Uninitialize()
     // The next initialisation starts from an empty registry.
     m_links = new COpenedRooms;
     m_sentSlots.clear();
-    m_deferredRooms.clear();
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
     m_panel.Reset();
     m_tabManager.reset();
-    m_synchronizer.reset();
+    m_synchronizer.ReleaseConnections();
+    m_synchronizer = nullptr;
     m_downloader.Reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
@@ -540,43 +535,18 @@ void CSharedSession::OnOpenedRoomsRoleChanged(qvl::NotifyData& data)
     m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), data.argument);
 }
 
-void CSharedSession::OnOpenedRoomsCancelRequested(qvl::NotifyData& data)
+void CSharedSession::OnOpenedRoomsCancelRequested(qvl::NotifyData& data) { CloseTabOfLink(data.argument); }
+
+void CSharedSession::OnTabSynchronizerCancelled(qvl::NotifyData& data) { CloseTabOfLink(data.argument); }
+
+void CSharedSession::CloseTabOfLink(qvl::IObject* argument)
 {
-    if (qvl::Ref<IRoomTabLink> link = qvl::QueryRef<IRoomTabLink>(data.argument)) {
+    if (qvl::Ref<IRoomTabLink> link = qvl::QueryRef<IRoomTabLink>(argument)) {
         const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
         if (m_tabsArea && tab)
             m_tabsArea->RemoveTab(qvl::QueryRef<vk::IViewTab>(tab.Get()).Get());
         LeaveRoomOfTab(tab.Get());
     }
-}
-
-CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* application)
-{
-    CTabSynchronizer::Parts parts;
-    qvl::Ref<vk::IApplication2> layers = qvl::QueryRef<vk::IApplication2>(application);
-    parts.makeLayer = [layers](vk::IData* data, vk::IDataViewLayer** out) {
-        return layers ? layers->CreateDataViewLayer(data, out) : -1;
-    };
-    // The wait shows its progress over the main window, with a cancel.
-    parts.report = ProgressDialogReporter(vk::MainWindowOf(application));
-    // A run that waited may find this station leading the room by then.
-    parts.follows = [this](const std::string& roomId) {
-        qvl::Ref<IRoomTabLink> link;
-        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
-        const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
-        int role = ROLE_NONE;
-        return !link || !tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
-               role != ROLE_MASTER;
-    };
-    // Linked files not found locally: the user may add the folders that hold
-    // them, and the room looks again; a cancel gives up the sync.
-    parts.askFolders = [this](const QString& message) {
-        bool cancelled = true;
-        if (m_localStorage)
-            m_localStorage->EditLocalFolders(message, true, &cancelled);
-        return !cancelled;
-    };
-    return parts;
 }
 
 void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
@@ -599,24 +569,13 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
         ChangeAllSlotsInRoom(link);
         link->SetCreatedHere(false);
         link->SetResyncPending(false);
-        if (m_synchronizer)
-            m_synchronizer->SetActiveRoomTabLink(link);
     } else {
         // A room made before: the tab is laid out from its slots.
         link->SetResyncPending(true);
-        if (m_synchronizer)
-            m_synchronizer->SetActiveRoomTabLink(link);
-        PutRoomFilesFirst(roomId);
-        SynchronizeRoom(roomId);
     }
+    if (m_synchronizer)
+        m_synchronizer->SetLink(link);
     m_client->ClearUserToRoomNotification(roomId.c_str());
-}
-
-void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
-{
-    qvl::Ref<IRoom> room = FindRoomById(m_client.Get(), roomId);
-    if (m_downloader && room)
-        m_downloader->IncreasePriority(room.Get());
 }
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
@@ -626,80 +585,15 @@ void CSharedSession::OnTabActivated(qvl::NotifyData& data)
     qvl::Ref<IRoomTabLink> link;
     if (tab)
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    // Its room's files are fetched first, and slots that could not be
+    // applied before are applied now that the user looks at the tab.
     if (m_synchronizer) {
         LogSessionLine(qvl::LOG_TRACE, "CSharedSession::OnTabActivated", "OnTabActivated: SetActiveRoomTabLink!");
-        m_synchronizer->SetActiveRoomTabLink(link.Get());
+        m_synchronizer->SetLink(link.Get());
     }
     const std::string roomId = RoomIdOf(link.Get());
-    if (!link || roomId.empty() || !m_client)
-        return;
-    m_client->ClearUserToRoomNotification(roomId.c_str());
-    PutRoomFilesFirst(roomId);
-    // Slots that could not be applied before (a run of another room, a
-    // failed run) are applied now that the user looks at the tab.
-    if (link->IsResyncPending() && link->GetStatus() == kLinkConnected)
-        SynchronizeRoom(roomId);
-}
-
-void CSharedSession::SynchronizeRoom(const std::string& roomId)
-{
-    qvl::Ref<IRoomTabLink> link;
-    m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
-    if (!link)
-        return;
-    // Marked until the slots are applied: a link still entering its room,
-    // or one whose run fails or must wait, is laid out later.
-    link->SetResyncPending(true);
-    qvl::Ref<vk::IViewTab> tab;
-    link->GetTab(tab.OutParam());
-    qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
-    int role = ROLE_NONE;
-    if (!tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0)
-        return;
-    if (role == ROLE_MASTER) {
-        // The master's tab is what the slots say; its states go to the room
-        // again, for the stations that lay their tab out anew.
-        qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId);
-        if (m_stateRouter && slotList)
-            m_stateRouter->ReapplyStates(tab.Get(), SlotIdsOf(slotList.Get()));
-        link->SetResyncPending(false);
-        return;
-    }
-    if (!m_synchronizer || !server)
-        return;
-    const int result = m_synchronizer->Synchronize(roomId, tab.Get(), server.Get());
-    if (result == kSyncJoined)
-        return;
-    if (result == kSyncLedHere)
-        return SynchronizeRoom(roomId);
-    if (result == kSyncDeferred) {
-        if (std::find(m_deferredRooms.begin(), m_deferredRooms.end(), roomId) == m_deferredRooms.end())
-            m_deferredRooms.push_back(roomId);
-        return;
-    }
-    if (result >= 0)
-        link->SetResyncPending(false);
-    SynchronizeDeferred();
-}
-
-void CSharedSession::SynchronizeDeferred()
-{
-    while (!m_deferredRooms.empty()) {
-        const std::string roomId = m_deferredRooms.front();
-        m_deferredRooms.erase(m_deferredRooms.begin());
-        SynchronizeRoom(roomId);
-    }
-}
-
-void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)
-{
-    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
-    if (!room)
-        return;
-    qvl::Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = TextOf(id.Get());
-    RunOnOwnerThread(this, [roomId](CSharedSession* self) { self->SynchronizeRoom(roomId); });
+    if (m_client && link && !roomId.empty())
+        m_client->ClearUserToRoomNotification(roomId.c_str());
 }
 
 int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)

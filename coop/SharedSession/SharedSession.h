@@ -167,13 +167,14 @@ private:
     // Sends the slot list of the link's tab to its room. A list that cannot
     // be sent tells the user; -1 then.
     int ChangeAllSlotsInRoom(IRoomTabLink* link);
-    // The active tab's room (none for a tab without one) has its files
-    // fetched first, is laid out when its slots changed meanwhile, and its
-    // notifications are read.
+    // The tab synchronizer is handed the active tab's link (none for a tab
+    // without one): its room's files are fetched first and its tab is laid
+    // out when its slots changed meanwhile. Its notifications are read.
     void OnTabActivated(qvl::NotifyData& data);
     // This user is now present in the room of the link: a room this station
     // created for a tab it leads gets the tab's data and its slots at once;
-    // any other room lays the tab out from its slots.
+    // the link of any other room is marked, and the tab synchronizer that is
+    // handed it lays the tab out from the room's slots.
     void OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me);
     // The view shown on the secondary display: its state and its layers'
     // changes are committed through the state router, though it has no slot.
@@ -198,17 +199,11 @@ private:
     void WatchOpenedRooms();
     void OnOpenedRoomsRoleChanged(qvl::NotifyData& data);
     void OnOpenedRoomsCancelRequested(qvl::NotifyData& data);
-    // A station that follows the room lays the room's slots out in the tab.
-    // The link stays marked for it ("resync pending") until the slots have
-    // been applied.
-    void SynchronizeRoom(const std::string& roomId);
-    // The room the user looks at, or has just entered, has its files
-    // fetched before those of other rooms.
-    void PutRoomFilesFirst(const std::string& roomId);
-    // The rooms whose layout had to wait for another room's run.
-    void SynchronizeDeferred();
-    void OnSlotListChanged(qvl::NotifyData& data);
-    CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
+    // The tab synchronizer gave the link's room up: its tab is closed and
+    // the room left.
+    void OnTabSynchronizerCancelled(qvl::NotifyData& data);
+    // Closes the tab of the link that the argument names and leaves its room.
+    void CloseTabOfLink(qvl::IObject* argument);
 
     qvl::Ref<qvl::IObject> StoredImport(const std::string& property) const;
 
@@ -230,10 +225,9 @@ private:
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
     qvl::Ref<CDownloader> m_downloader;
-    std::unique_ptr<CTabSynchronizer> m_synchronizer;
+    // Told the link of the active tab and of each room entered.
+    qvl::NotifyRef<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
-    // Rooms whose slots changed while another room's tab was laid out.
-    std::vector<std::string> m_deferredRooms;
     // The slots last sent for each room this station leads, to tell which
     // tab a removed view left.
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;
