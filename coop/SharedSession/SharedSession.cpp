@@ -601,9 +601,8 @@ int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
     if (!m_client || tab == nullptr || roomId.empty())
         return -7;
     RoomTabs tabs;
-    tabs.links = m_links.Get();
     tabs.downloader = m_downloader.Get();
-    return EnterRoomThroughLink(m_client.Get(), tabs, roomId, tab);
+    return EnterRoomThroughLink(m_client.Get(), m_links.Get(), tabs, roomId, tab);
 }
 
 int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
@@ -621,14 +620,12 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
 
 QWidget* CSharedSession::CreateDockPanel()
 {
-    qvl::Ref<ICooperativeClientFactory> factory = Import<ICooperativeClientFactory>("CooperativeClientFactory");
-    auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
+    auto* session = new CServerSession(m_client.Get(), m_links.Get(), m_tabsArea.Get(), nullptr);
     m_session = session;
     session->SetServerKey(m_serverKey);
     session->SetMouseCursorsSize(m_mouseCursorsSize);
     connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
     RoomTabs tabs;
-    tabs.links = m_links.Get();
     tabs.downloader = m_downloader.Get();
     tabs.activeTab = [this]() {
         qvl::Ref<vk::IViewTab> tab;
