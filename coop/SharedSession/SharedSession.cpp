@@ -453,11 +453,21 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
 
 void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
 {
-    const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(data.argument);
-    if (!tab)
-        return;
+    const qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(viewTab.Get());
+    const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(viewTab.Get());
     FollowAllTabs(tab.Get(), "CSharedSession::RemoveListenersForTabCooperable");
-    LeaveRoomOfTab(tab.Get());
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    if (!link)
+        return;
+    // The tab's own link goes, also one whose room is still being created
+    // and has no id yet: kept, it would enter that room for a tab that is
+    // gone. The room's data server goes with the link.
+    const std::string roomId = RoomIdOf(link.Get());
+    m_links->RemoveLink(link.Get());
+    if (m_client && m_client->IsConnected() && !roomId.empty())
+        m_client->LeaveRoom(roomId.c_str());
 }
 
 void CSharedSession::OnSignedIn(qvl::NotifyData&)

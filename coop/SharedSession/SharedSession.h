@@ -187,7 +187,8 @@ private:
     // A layer that the master adds to a tab in a room puts its data into
     // the room; a cancelled upload takes the layer away again.
     void OnLayerAdded(qvl::NotifyData& data);
-    // A closed tab leaves its room.
+    // A closed tab's link is removed, and its room left while the client
+    // is connected.
     void OnTabRemoved(qvl::NotifyData& data);
     // With a scope, the state router logs under it how many listeners it
     // had before and after dropping those of what left.
