@@ -37,6 +37,14 @@ int CDownloadingResult::GetFile(IRoomFile** file)
     return 0;
 }
 
+QString CachedPathOf(IDownloaderFromCooperativeServer* downloader, IRoomFile* file)
+{
+    qvl::Ref<qvl::IString> path;
+    if (downloader == nullptr || downloader->GetLocalFilePath(file, path.OutParam()) < 0)
+        return QString();
+    return QString::fromStdString(TextOf(path.Get()));
+}
+
 CDownloader::CDownloader(ICooperativeClient* client, QString cacheRoot, int stallTimeoutMs)
     : m_client(client), m_cacheRoot(std::move(cacheRoot)), m_transfers(stallTimeoutMs), m_clientEvents(client)
 {

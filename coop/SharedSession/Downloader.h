@@ -36,6 +36,10 @@ private:
     const qvl::Ref<IRoomFile> m_file;
 };
 
+// Where the downloader keeps the room file in the cache; empty when it has no
+// place or there is no downloader.
+QString CachedPathOf(IDownloaderFromCooperativeServer* downloader, IRoomFile* file);
+
 class CDownloader : public QObject, public IDownloaderFromCooperativeServer, public qvl::ObjectImpl {
     Q_OBJECT
 public:

@@ -15,28 +15,27 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace coop {
 
-class CDownloader;
-
 struct PublishingParts {
-    CDownloader* downloader = nullptr;
-    qvl::ISerializerFactory* serializers = nullptr;
-    ICombinedRoomFileFactory* combinedFiles = nullptr;
+    // Where the room's files lie in this station's cache.
+    IDownloaderFromCooperativeServer* downloader = nullptr;
+    qvl::Ref<qvl::ISerializerFactory> serializers;
+    qvl::Ref<ICombinedRoomFileFactory> combinedFiles;
     // An item whose file lies in one of its folders is published as a link.
     qvl::Ref<ILocalStorage> localStorage;
     // Where link files are written (the cache's "coop/_fld").
     QString linkFolder;
-    // Puts the objects' files on the server (IUploaderToCooperativeServer's
-    // Upload): one collection of room files per object, or a negative code
-    // (kUploadStopped when cancelled).
-    std::function<int(qvl::ICollection* objects, qvl::ICollection** results)> upload;
 };
 
-// The publishing step of the room's data server.
-ItemsPublisher MakeRoomPublisher(ICooperativeClient* client, const std::string& roomId, ICoopDataServer* server,
-                                 PublishingParts parts);
+// How the rooms of the client publish: with the serializers, combined files,
+// local storage and cache of the plug-in object that made the client.
+PublishingParts PublishingOfStation(ICooperativeClient* client, IDownloaderFromCooperativeServer* downloader);
+
+// The publishing step of the room's data server: the items are brought into
+// the room, uploaded by a new uploader of the client and the room. 0 when
+// done, negative on a failure (kUploadStopped when cancelled).
+int PublishRoomItems(ICooperativeClient* client, IRoom* room, ICoopDataServer* server, const PublishingParts& parts,
+                     qvl::ICollection* items);
 
 }  // namespace coop

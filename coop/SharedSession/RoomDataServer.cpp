@@ -2,7 +2,8 @@
 
 #include "CoopShared.h"
 #include "OwnerThread.h"
-#include "Downloader.h"
+#include "RoomDataPublishing.h"
+#include "RoomFileLoading.h"
 
 #include <qvl/Result.h>
 #include <qvl/helpers/Logger.h>
@@ -72,14 +73,8 @@ bool IsGroupInCache(IDownloaderFromCooperativeServer* downloader, ICombinedRoomF
 }  // namespace
 
 CSimpleRoomDataServer::CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room,
-                                             IDownloaderFromCooperativeServer* downloader, GroupLoader loader,
-                                             ItemsPublisher publisher)
-    : QObject(nullptr),
-      m_client(client),
-      m_room(room),
-      m_downloader(downloader),
-      m_loader(std::move(loader)),
-      m_publisher(std::move(publisher))
+                                             IDownloaderFromCooperativeServer* downloader)
+    : QObject(nullptr), m_client(client), m_room(room), m_downloader(downloader)
 {
     // The room raises its event on the client's network thread; both
     // handlers run on this server's own thread.
@@ -200,11 +195,11 @@ int CSimpleRoomDataServer::AddDataCollection(qvl::ICollection* items, bool publi
         }
     }
     if (publish) {
-        if (!m_publisher || !m_client.Lock())
+        const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+        if (!client)
             return 0;
-        const int published = m_publisher(items);
-        if (published != 0)
-            return published < 0 ? published : 0;
+        QVL_FORWARD_FAILURE(PublishRoomItems(client.Get(), m_room.Get(), this,
+                                             PublishingOfStation(client.Get(), m_downloader.Lock().Get()), items));
     }
     {
         std::unique_lock<std::shared_mutex> hold(m_dataLock);
@@ -321,7 +316,8 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
     std::unique_lock<std::shared_mutex> expectedHold(m_expectedLock);
     qvl::Ref<ICooperativeClient> client = m_client.Lock();
     const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
-    QVL_CHECK_PRECOND(client && downloader && m_loader);
+    QVL_CHECK_PRECOND(client && downloader);
+    const RoomFileLoading loading = LoadingOfStation(client.Get(), downloader.Get());
     const std::vector<qvl::Ref<ICombinedRoomFile>> groups = RoomGroups();
     qvl::Ref<qvl::ICollection> notFound = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(notFound.Get());
@@ -357,7 +353,8 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
             continue;
         qvl::Ref<vk::IData> item;
         qvl::Ref<qvl::ICollection> missing;
-        const int loaded = m_loader(group.Get(), loadFromLocalStorage, item.OutParam(), missing.OutParam());
+        const int loaded =
+            LoadCombinedRoomFile(loading, group.Get(), loadFromLocalStorage, item.OutParam(), missing.OutParam());
         if (loaded < 0) {
             [loaded] { QVL_ASSERT_AND_RETURN_IF_FAILED(loaded); }();
             result = loaded;

@@ -18,7 +18,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <shared_mutex>
 #include <vector>
 
@@ -50,15 +49,6 @@ qvl::Ref<ICombinedRoomFile> GetAttachedCombinedRoomFile(qvl::IObject* data);
 std::string GroupIdOf(ICombinedRoomFile* group);
 bool ContainsGroupId(const std::vector<qvl::Ref<ICombinedRoomFile>>& groups, const std::string& groupId);
 
-// Makes the data item of a downloaded group: 0 with *out set, 0 with *out
-// null and notFound filled for a link whose files this station lacks, or a
-// negative code.
-using GroupLoader =
-    std::function<int(ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound)>;
-// Publishes items to the room before they are added: 0 when done, 1 when
-// there is no client any more (nothing is added), negative on a failure.
-using ItemsPublisher = std::function<int(qvl::ICollection* items)>;
-
 class CSimpleRoomDataServer : public QObject,
                               public vk::IDataServer1,
                               public vk::IGenericDataServer,
@@ -67,8 +57,10 @@ class CSimpleRoomDataServer : public QObject,
                               public qvl::ObjectImpl {
     Q_OBJECT
 public:
-    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, IDownloaderFromCooperativeServer* downloader,
-                          GroupLoader loader, ItemsPublisher publisher = nullptr);
+    // The groups are loaded and this station's data published with the
+    // imports, local storage and cache of the plug-in object that made the
+    // client.
+    CSimpleRoomDataServer(ICooperativeClient* client, IRoom* room, IDownloaderFromCooperativeServer* downloader);
     ~CSimpleRoomDataServer() override;
     QVL_IMPLEMENT_OBJECT(CSimpleRoomDataServer)
     QVL_IMPLEMENT_EVENT(vk::IDataServer, DataAdded, "DataAdded")
@@ -102,8 +94,6 @@ public:
     int Drop(vk::IDragDropData* drag) override;
 
     std::string RoomId() const;
-    // The publishing step, made once the server exists.
-    void SetPublisher(ItemsPublisher publisher) { m_publisher = std::move(publisher); }
 
 private:
     void Raise(const char* event, vk::IData* data);
@@ -121,8 +111,6 @@ private:
     qvl::NotifyRef<IRoom> m_room;
     // Not kept alive by the server.
     qvl::NotifyWeakRef<IDownloaderFromCooperativeServer> m_downloader;
-    GroupLoader m_loader;
-    ItemsPublisher m_publisher;
     std::shared_mutex m_dataLock;
     std::vector<qvl::Ref<vk::IData>> m_data;
     // Taken before the data lock, never after it.

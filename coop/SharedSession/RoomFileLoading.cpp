@@ -1,8 +1,9 @@
 #include "RoomFileLoading.h"
 
 #include "CoopShared.h"
-#include "FileLinkData.h"
 #include "Downloader.h"
+#include "FileLinkData.h"
+#include "SharedSession.h"
 
 #include <qvl/Result.h>
 #include <qvl/interfaces/IUserDataContainer.h>
@@ -28,6 +29,18 @@ FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub)
     };
 }
 
+RoomFileLoading LoadingOfStation(ICooperativeClient* client, IDownloaderFromCooperativeServer* downloader)
+{
+    const qvl::Ref<CSharedSession> plugin = CSharedSession::OfClient(client);
+    RoomFileLoading loading;
+    loading.downloader = downloader;
+    loading.loadFiles = LoadWithIntakeHub(plugin->Import<vk::IIntakeHub>("DataLoader").Get());
+    loading.serializers = plugin->Import<qvl::ISerializerFactory>("SerializerFactory");
+    loading.strings = plugin->Import<qvl::IStringFactory>("StringFactory");
+    loading.localStorage = plugin->GetMemberRef();
+    return loading;
+}
+
 int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
                          qvl::ICollection** notFound)
 {
@@ -43,7 +56,7 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
     for (int index = 0; index < count; ++index) {
         qvl::Ref<IRoomFile> file;
         files->GetAt(static_cast<unsigned>(index), file.OutParam());
-        paths.push_back(loading.downloader->CachePathOf(file.Get()).toUtf8().toStdString());
+        paths.push_back(CachedPathOf(loading.downloader, file.Get()).toUtf8().toStdString());
     }
     // Nothing is fetched here: a group whose first file is not in the cache
     // is not loaded.
@@ -56,7 +69,8 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
         qvl::Ref<IFileLinkData> link;
         const std::string canonical =
             QFileInfo(QString::fromStdString(paths.front())).canonicalFilePath().toUtf8().toStdString();
-        QVL_FORWARD_FAILURE(LoadFileLinkData(loading.serializers, loading.strings, canonical.c_str(), link.OutParam()));
+        QVL_FORWARD_FAILURE(
+            LoadFileLinkData(loading.serializers.Get(), loading.strings.Get(), canonical.c_str(), link.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(link.Get());
         QVL_RETURN_FAIL_IF_NULL(loading.localStorage.Get());
         qvl::Ref<qvl::ICollection> missing;

@@ -16,21 +16,25 @@
 
 namespace coop {
 
-class CDownloader;
-
 // Loads one item from its files (one file, or the files of a multi-file item).
 using FilesLoader = std::function<int(const std::vector<std::string>& paths, vk::IData** out)>;
 FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub);
 
 struct RoomFileLoading {
-    CDownloader* downloader = nullptr;
+    // Where the group's files lie in the cache.
+    IDownloaderFromCooperativeServer* downloader = nullptr;
     FilesLoader loadFiles;
-    qvl::ISerializerFactory* serializers = nullptr;
-    qvl::IStringFactory* strings = nullptr;
+    qvl::Ref<qvl::ISerializerFactory> serializers;
+    qvl::Ref<qvl::IStringFactory> strings;
     // Finds and loads the files that a link names in this station's own
     // local folders.
     qvl::Ref<ILocalStorage> localStorage;
 };
+
+// How the rooms of the client load their groups: with the loaders,
+// serializers, texts and local storage of the plug-in object that made the
+// client, the files found through the downloader.
+RoomFileLoading LoadingOfStation(ICooperativeClient* client, IDownloaderFromCooperativeServer* downloader);
 
 // 0 with *out set; 0 with *out null and *notFound holding the link entries
 // that no local folder holds; negative when nothing could be loaded.

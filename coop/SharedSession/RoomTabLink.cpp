@@ -13,30 +13,20 @@
 
 namespace coop {
 
-namespace {
-
-// The registry of the application's data servers, when the plug-in has one.
-vk::IStorageHosts* RegistryOf(const std::shared_ptr<const CRoomDataServerMaker>& servers)
-{
-    return servers ? servers->Registry() : nullptr;
-}
-
-}  // namespace
-
-CRoomTabLink::CRoomTabLink(ICooperativeClient* client, std::shared_ptr<const CRoomDataServerMaker> servers,
-                           qvl::IObject* tab, const char* title, int64_t creationTime)
+CRoomTabLink::CRoomTabLink(ICooperativeClient* client, qvl::IObject* downloader, qvl::IObject* tab, const char* title,
+                           int64_t creationTime)
     : m_title(title != nullptr ? title : ""),
       m_tab(qvl::QueryRef<vk::IViewTab>(tab)),
       m_creationTime(creationTime),
       m_client(client),
-      m_servers(std::move(servers))
+      m_downloader(qvl::QueryRef<IDownloaderFromCooperativeServer>(downloader).Get())
 {
 }
 
 CRoomTabLink::~CRoomTabLink()
 {
     ReleaseDataServer();
-    m_servers.reset();
+    m_downloader = nullptr;
     m_connections.clear();
     m_client = nullptr;
     m_tab.Reset();
@@ -93,10 +83,7 @@ void CRoomTabLink::SetRoomId(const char* roomId)
     if (!m_roomId.empty())
         rooms->FindById(m_roomId.c_str(), room.OutParam());
     QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
-    if (!m_servers)
-        return;
-    m_dataServer = m_servers->Make(client.Get(), room.Get());
-    QVL_ASSERT_AND_RETURN_IF_NULL(m_dataServer.Get());
+    m_dataServer = new CSimpleRoomDataServer(client.Get(), room.Get(), m_downloader.Lock().Get());
     // The data server raises its events on whichever thread changes it; the
     // tab is changed on this link's own thread.
     qvl::Ref<qvl::IConnection> connection;
@@ -104,10 +91,13 @@ void CRoomTabLink::SetRoomId(const char* roomId)
                                       &vk::IDataServer::DataDeleted, this, &CRoomTabLink::OnDataDeleted, 0,
                                       qvl::DELIVERY_OWNER_THREAD, connection.OutParam()) >= 0)
         m_connections.push_back(connection);
-    if (vk::IStorageHosts* registry = RegistryOf(m_servers)) {
+    // The application's data servers of the plug-in object whose client this
+    // is; it is left out of them again through the same registry.
+    m_registry = CSharedSession::OfClient(client.Get())->Import<vk::IStorageHosts1>("StorageHosts");
+    if (m_registry) {
         qvl::Ref<vk::IDataServer> server;
         GetDataServer(server.OutParam());
-        registry->AddServer(server.Get(), nullptr);
+        m_registry->AddServer(server.Get(), nullptr);
     }
 }
 
@@ -176,7 +166,7 @@ int CRoomTabLink::ReleaseDataServer()
         // Leaving the room removes its items on this station only.
         server->DetachFromRoom();
         server->DeleteAllProjectData();
-        if (vk::IStorageHosts* registry = RegistryOf(m_servers))
+        if (const qvl::Ref<vk::IStorageHosts1> registry = std::move(m_registry))
             registry->RemoveServer(static_cast<vk::IDataServer*>(static_cast<vk::IDataServer1*>(server.Get())));
     }
     m_connections.clear();
@@ -196,7 +186,8 @@ void CRoomTabLink::Raise(const char* event, qvl::IObject* argument)
 
 qvl::Ref<qvl::IObject> CRoomTabLink::IntegerVariant(int value)
 {
-    qvl::Ref<qvl::IVariantFactory> variants = CSharedSession::GetImport<qvl::IVariantFactory>("VariantFactory");
+    qvl::Ref<qvl::IVariantFactory> variants =
+        CSharedSession::OfClient(m_client.Lock().Get())->Import<qvl::IVariantFactory>("VariantFactory");
     qvl::Ref<qvl::IVariant> variant;
     if (variants)
         variants->CreateInt(value, variant.OutParam());

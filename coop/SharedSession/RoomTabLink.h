@@ -12,17 +12,16 @@
 #pragma once
 
 #include "RoomDataServer.h"
-#include "RoomDataServerMaker.h"
 
 #include <coop/ICooperativeClient.h>
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/UserDataContainer.h>
+#include <vk/IStorageHosts.h>
 #include <vk/IViewTab.h>
 #include <vk/coopplugin/IRoomTabLink.h>
 
 #include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,11 @@ class CRoomTabLink : public IRoomTabLink,
                      public qvl::UserDataContainerImpl,
                      public qvl::ObjectImpl {
 public:
-    // servers makes the room's data server once the room id is known; without
-    // it the link has none. tab: the view tab (any of its interfaces).
-    CRoomTabLink(ICooperativeClient* client, std::shared_ptr<const CRoomDataServerMaker> servers, qvl::IObject* tab,
-                 const char* title, int64_t creationTime);
+    // downloader: the one the room's data server is given once the room id
+    // is known (held weakly, as the client). tab: the view tab (any of its
+    // interfaces).
+    CRoomTabLink(ICooperativeClient* client, qvl::IObject* downloader, qvl::IObject* tab, const char* title,
+                 int64_t creationTime);
     virtual ~CRoomTabLink();
 
     QVL_IMPLEMENT_OBJECT(CRoomTabLink)
@@ -86,8 +86,11 @@ private:
     std::atomic<int> m_role{3};
     qvl::WeakRef<ICooperativeClient> m_client;
     qvl::Ref<CSimpleRoomDataServer> m_dataServer;
+    // The storage hosts the data server was registered with: the plug-in's
+    // import when the server was made.
+    qvl::Ref<vk::IStorageHosts1> m_registry;
     std::vector<qvl::Ref<qvl::IConnection>> m_connections;
-    std::shared_ptr<const CRoomDataServerMaker> m_servers;
+    qvl::WeakRef<IDownloaderFromCooperativeServer> m_downloader;
     std::atomic<bool> m_resyncPending{false};
 };
 

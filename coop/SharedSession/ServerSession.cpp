@@ -97,12 +97,13 @@ std::string MessageOf(qvl::IObject* argument)
 
 }  // namespace
 
-int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const std::string& roomId, qvl::IObject* tab)
+int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const RoomTabs& tabs,
+                         const std::string& roomId, qvl::IObject* tab)
 {
-    if (client == nullptr || tabs.links == nullptr || roomId.empty())
+    if (client == nullptr || links == nullptr || roomId.empty())
         return -7;
     qvl::Ref<IRoomTabLink> held;
-    tabs.links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
+    links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
     if (held)
         return client->EnterRoom(roomId.c_str());
     if (tab == nullptr)
@@ -114,13 +115,14 @@ int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const
         room->GetTitle(title.OutParam());
         created = room->GetCreationTime();
     }
-    qvl::Ref<CRoomTabLink> link(new CRoomTabLink(client, tabs.dataServers, tab, TextOf(title.Get()).c_str(), created));
+    qvl::Ref<CRoomTabLink> link(
+        new CRoomTabLink(client, tabs.downloader.Lock().Get(), tab, TextOf(title.Get()).c_str(), created));
     link->SetRoomId(roomId.c_str());
     link->SetStatus(kLinkConnecting);
-    tabs.links->AddLink(link.Get());
+    links->AddLink(link.Get());
     const int entered = client->EnterRoom(roomId.c_str());
     if (entered < 0)
-        LeaveRoomThroughLink(nullptr, *tabs.links, roomId);
+        LeaveRoomThroughLink(nullptr, *links, roomId);
     return entered;
 }
 
@@ -156,9 +158,9 @@ void UseLocalFoldersDialog(std::function<qvl::Ref<ILocalStorage>()> storage)
     });
 }
 
-CServerSession::CServerSession(ICooperativeClient* client, ICooperativeClientFactory* factory,
-                               vk::IViewTabsArea* tabsArea, std::unique_ptr<CSecretStore> secrets)
-    : m_client(client), m_factory(factory), m_tabsArea(tabsArea), m_secrets(std::move(secrets))
+CServerSession::CServerSession(ICooperativeClient* client, COpenedRooms* links, vk::IViewTabsArea* tabsArea,
+                               std::unique_ptr<CSecretStore> secrets)
+    : m_client(client), m_tabsArea(tabsArea), m_secrets(std::move(secrets)), m_links(links)
 {
     m_content = new QWidget();
     m_content->setObjectName(QStringLiteral("CooperativeModePanel"));
@@ -218,23 +220,18 @@ void CServerSession::SetRoomEntry(std::function<int(const std::string&)> enter,
 void CServerSession::UseRoomTabs(RoomTabs tabs)
 {
     m_roomTabs = std::move(tabs);
-    qvl::Ref<COpenedRooms> links(m_roomTabs.links);
+    qvl::Ref<COpenedRooms> links(m_links);
     if (!links)
         return;
     SetRoomEntry(
-        [this](const std::string& roomId) {
+        [this, links](const std::string& roomId) {
             qvl::Ref<IRoomTabLink> held;
-            m_roomTabs.links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
+            links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
             qvl::Ref<qvl::IObject> tab =
                 m_roomTabs.tabForRoom && !held ? m_roomTabs.tabForRoom(roomId) : qvl::Ref<qvl::IObject>();
-            return EnterRoomThroughLink(m_client.Get(), m_roomTabs, roomId, tab.Get());
+            return EnterRoomThroughLink(m_client.Get(), links.Get(), m_roomTabs, roomId, tab.Get());
         },
         [this, links](const std::string& roomId) { return LeaveRoomThroughLink(m_client.Get(), *links, roomId); });
-    SetLinkStatusOfTab([links](qvl::IObject* tab) {
-        qvl::Ref<IRoomTabLink> link;
-        links->FindLinkByObject(tab, link.OutParam());
-        return link ? link->GetStatus() : -1;
-    });
 }
 
 void CServerSession::ShowPanelPage(SessionPage page)
@@ -329,7 +326,8 @@ void CServerSession::BuildSignUpPage()
 
 void CServerSession::BuildRoomsPanel()
 {
-    auto* panel = new CoopPanel(m_client.Get(), m_factory.Get(), m_tabsArea.Get(), m_linkStatusOfTab, m_cursorSize);
+    // A session that links no tabs shows every tab as unlinked.
+    auto* panel = new CoopPanel(m_client.Get(), m_links.Get(), m_cursorSize);
     connect(panel, &CoopPanel::signOutClicked, this, [this] { SignOut(false); });
     connect(panel, &CoopPanel::createRoomClicked, this, [this] { ShowPanelPage(SessionPage::CreateRoom); });
     connect(panel, &CoopPanel::roomConnectingRequested, this,
@@ -376,14 +374,14 @@ void CServerSession::OnCreateRoomOK()
     const RGBColor rgb{static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                        static_cast<uint8_t>(color.blue())};
     qvl::Ref<qvl::IObject> tab;
-    if (m_roomTabs.links != nullptr) {
+    if (m_roomTabs.activeTab && m_links) {
         // The room is made for the active tab, which gets its link (being
         // created) before the server is asked; a tab has one room at most.
-        tab = m_roomTabs.activeTab ? m_roomTabs.activeTab() : qvl::Ref<qvl::IObject>();
+        tab = m_roomTabs.activeTab();
         if (!tab)
             return ShowMessageBox(m_content, QString(), tr("Please, select tab"));
         qvl::Ref<IRoomTabLink> link;
-        m_roomTabs.links->FindLinkByObject(tab.Get(), link.OutParam());
+        m_links->FindLinkByObject(tab.Get(), link.OutParam());
         if (link)
             return ShowMessageBox(m_content, QString::fromStdString(link->GetStatusTitle()),
                                   QString::fromStdString(link->GetStatusText()));
@@ -392,15 +390,15 @@ void CServerSession::OnCreateRoomOK()
     m_pendingRoomTitle = title;
     m_pendingRoomTime = static_cast<int64_t>(std::time(nullptr));
     if (tab) {
-        qvl::Ref<CRoomTabLink> link(
-            new CRoomTabLink(m_client.Get(), m_roomTabs.dataServers, tab.Get(), title.c_str(), m_pendingRoomTime));
+        qvl::Ref<CRoomTabLink> link(new CRoomTabLink(m_client.Get(), m_roomTabs.downloader.Lock().Get(), tab.Get(),
+                                                     title.c_str(), m_pendingRoomTime));
         link->SetCreatedHere(true);
-        m_roomTabs.links->AddLink(link.Get());
+        m_links->AddLink(link.Get());
     }
     ShowPanelPage(SessionPage::Rooms);
     if (!m_client || m_client->CreateRoom(title.c_str(), m_pendingRoomTime, &rgb) < 0) {
-        if (m_pendingRoomTab && m_roomTabs.links != nullptr)
-            m_roomTabs.links->RemoveLink(m_roomTabs.links->FindLinkByObjectRef(m_pendingRoomTab.Get()).Get());
+        if (m_pendingRoomTab && m_links)
+            m_links->RemoveLink(m_links->FindLinkByObjectRef(m_pendingRoomTab.Get()).Get());
         m_pendingRoomTab.Reset();
         ConnectionFailed();
     }
@@ -492,8 +490,8 @@ void CServerSession::Reconnect()
     if (!m_client || m_client->IsSignedIn(&signedIn) < 0 || !signedIn || m_signIn->Busy() || m_reconnecting)
         return;
     m_reconnecting = true;
-    if (m_roomTabs.links != nullptr)
-        m_roomTabs.links->Clear();
+    if (m_links)
+        m_links->Clear();
     auto connect = [](ICooperativeClient* client) { return client->Connect(); };
     if (m_signIn->Start(m_client.Get(), connect, [this](int result) { OnReconnected(result); }))
         ShowSigningIn(true);
@@ -576,8 +574,8 @@ int CServerSession::ConnectToRoom(const std::string& roomId)
     // A room with a tab already: the tab is shown, nothing is asked of the
     // server.
     qvl::Ref<IRoomTabLink> held;
-    if (m_roomTabs.links != nullptr)
-        m_roomTabs.links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
+    if (m_links)
+        m_links->FindLinkByRoomId(roomId.c_str(), held.OutParam());
     if (held) {
         qvl::Ref<vk::IViewTab> tab = qvl::QueryRef<vk::IViewTab>(TabOf(held.Get()).Get());
         if (m_tabsArea && tab)
@@ -694,7 +692,7 @@ void CServerSession::OnRoomAdded(qvl::NotifyData& data)
         self->m_pendingRoomTitle.clear();
         // The link made for the tab takes the room's id and enters it.
         qvl::Ref<qvl::IObject> tab = std::move(self->m_pendingRoomTab);
-        COpenedRooms* links = self->m_roomTabs.links;
+        COpenedRooms* links = self->m_links.Get();
         qvl::Ref<IRoomTabLink> link;
         if (tab && links != nullptr)
             links->FindLinkByTitleAndCreationTime(roomTitle.c_str(), created, link.OutParam());

@@ -9,10 +9,12 @@
 // panel re-read, so the role buttons show the role the server holds.
 #pragma once
 
+#include "IDownloaderFromCooperativeServer.h"
 #include "OpenedRooms.h"
 #include "RequestWorker.h"
-#include "RoomDataServerMaker.h"
 #include "SecretStore.h"
+
+#include <vk/coopplugin/ILocalStorage.h>
 
 #include <coop/ICooperativeClient.h>
 
@@ -69,13 +71,12 @@ private:
     std::string m_held;
 };
 
-// How the rooms panel reaches this station's view tabs: the opened rooms,
-// how their links make the rooms' data servers (none without it), the active
-// tab (a room is created for it) and the tab that an existing room is entered
-// into (the plug-in object opens a new one).
+// How the rooms panel reaches this station's view tabs: the downloader that
+// the links hand their rooms' data servers, the active tab (a room is created
+// for it) and the tab that an existing room is entered into (the plug-in
+// object opens a new one).
 struct RoomTabs {
-    COpenedRooms* links = nullptr;
-    std::shared_ptr<const CRoomDataServerMaker> dataServers;
+    qvl::WeakRef<IDownloaderFromCooperativeServer> downloader;
     std::function<qvl::Ref<qvl::IObject>()> activeTab;
     std::function<qvl::Ref<qvl::IObject>(const std::string& roomId)> tabForRoom;
 };
@@ -83,8 +84,8 @@ struct RoomTabs {
 // Links the tab to the room (entering, with the room's data server) and asks
 // the server to enter; the link is dropped again when the server cannot be
 // asked. A room that has a link already is entered through that link.
-int EnterRoomThroughLink(ICooperativeClient* client, const RoomTabs& tabs, const std::string& roomId,
-                         qvl::IObject* tab);
+int EnterRoomThroughLink(ICooperativeClient* client, COpenedRooms* links, const RoomTabs& tabs,
+                         const std::string& roomId, qvl::IObject* tab);
 // Drops the room's link and its data server, if any, and asks the server to
 // leave the room.
 int LeaveRoomThroughLink(ICooperativeClient* client, IOpenedRooms& links, const std::string& roomId);
@@ -95,7 +96,9 @@ class CServerSession : public QObject {
     Q_OBJECT
 public:
     // The session lives as long as its dock panel content, which owns it.
-    CServerSession(ICooperativeClient* client, ICooperativeClientFactory* factory, vk::IViewTabsArea* tabsArea,
+    // links: the station's opened rooms, which the rooms panel shows the
+    // active tab's link from.
+    CServerSession(ICooperativeClient* client, COpenedRooms* links, vk::IViewTabsArea* tabsArea,
                    std::unique_ptr<CSecretStore> secrets);
     ~CServerSession() override;
 
@@ -132,8 +135,6 @@ public:
     void DisconnectFromRoom(const std::string& roomId);
     // How a room is entered and left; the plug-in object links a tab.
     void SetRoomEntry(std::function<int(const std::string&)> enter, std::function<int(const std::string&)> leave);
-    // The status of the active tab's room link, -1 when it has none.
-    void SetLinkStatusOfTab(std::function<int(qvl::IObject*)> status) { m_linkStatusOfTab = std::move(status); }
     // Enters and leaves rooms through the station's room-tab links, and makes
     // the link of a room created for the active tab before the server is
     // asked; the links outlive the session.
@@ -180,7 +181,6 @@ private:
 
     qvl::Ref<ICooperativeClient> m_client;
     qvl::NotifyRef<ICooperativeClient> m_clientEvents;
-    qvl::Ref<ICooperativeClientFactory> m_factory;
     qvl::Ref<vk::IViewTabsArea> m_tabsArea;
     std::unique_ptr<CSecretStore> m_secrets;
     QPointer<QWidget> m_content;
@@ -197,7 +197,7 @@ private:
     std::string m_serverKey;
     std::function<int(const std::string&)> m_enterRoom;
     std::function<int(const std::string&)> m_leaveRoom;
-    std::function<int(qvl::IObject*)> m_linkStatusOfTab;
+    qvl::Ref<COpenedRooms> m_links;
     RoomTabs m_roomTabs;
     qvl::Ref<qvl::IObject> m_pendingRoomTab;  // the tab a room is being created for
     std::string m_pendingRoomTitle;

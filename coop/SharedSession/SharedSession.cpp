@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 namespace coop {
@@ -34,6 +35,83 @@ int CSharedSession::QueryInterface(const char* id, void** out)
                                 qvl::QueryPart<ISharedSession>(qvl::IObjectBase::IID(), this)});
 }
 
+namespace {
+
+// Every plug-in object of the process with the client it made, if any.
+struct Stations {
+    std::mutex lock;
+    std::vector<std::pair<CSharedSession*, ICooperativeClient*>> made;
+};
+
+// Never destroyed: the process's plug-in object leaves it as the library
+// unloads, after the statics made before it are gone.
+Stations& AllStations()
+{
+    static Stations* stations = new Stations;
+    return *stations;
+}
+
+void SetClientOfStation(CSharedSession* station, ICooperativeClient* client)
+{
+    Stations& stations = AllStations();
+    std::lock_guard<std::mutex> hold(stations.lock);
+    for (auto& entry : stations.made)
+        if (entry.first == station)
+            entry.second = client;
+}
+
+}  // namespace
+
+CSharedSession::CSharedSession()
+{
+    Stations& stations = AllStations();
+    std::lock_guard<std::mutex> hold(stations.lock);
+    stations.made.emplace_back(this, nullptr);
+}
+
+CSharedSession::~CSharedSession()
+{
+    Stations& stations = AllStations();
+    std::lock_guard<std::mutex> hold(stations.lock);
+    stations.made.erase(std::remove_if(stations.made.begin(), stations.made.end(),
+                                       [this](const auto& entry) { return entry.first == this; }),
+                        stations.made.end());
+}
+
+qvl::Ref<CSharedSession> CSharedSession::OfClient(ICooperativeClient* client)
+{
+    {
+        Stations& stations = AllStations();
+        std::lock_guard<std::mutex> hold(stations.lock);
+        for (const auto& entry : stations.made)
+            if (client != nullptr && entry.second == client)
+                return qvl::Ref<CSharedSession>(entry.first);
+    }
+    qvl::Ref<CSharedSession> process;
+    GetInstance(&process);
+    return process;
+}
+
+qvl::Ref<qvl::IObject> CSharedSession::StoredImport(const std::string& property) const
+{
+    std::lock_guard<std::mutex> hold(m_importsLock);
+    auto found = m_imports.find(property);
+    if (found != m_imports.end())
+        return found->second;
+    std::cout << "LibManager: NULL object proxy returned for \"" << property << "\"." << std::endl;
+    return {};
+}
+
+int CSharedSession::ReleaseImports()
+{
+    std::map<std::string, qvl::Ref<qvl::IObject>> released;
+    {
+        std::lock_guard<std::mutex> hold(m_importsLock);
+        released.swap(m_imports);
+    }
+    return qvl::ImportsContainerImpl<CSharedSession>::ReleaseImports();
+}
+
 int CSharedSession::SetImport(const char* property, qvl::IObject* object)
 {
     // The records of the client library compiled into this module make their
@@ -45,6 +123,10 @@ int CSharedSession::SetImport(const char* property, qvl::IObject* object)
         qvl::Ref<CCooperativeClientFactory> records;
         CCooperativeClientFactory::GetInstance(&records);
         records->SetImport(property, object);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_importsLock);
+        m_imports[name] = qvl::Ref<qvl::IObject>(object);
     }
     return qvl::ImportsContainerImpl<CSharedSession>::SetImport(property, object);
 }
@@ -65,7 +147,7 @@ int CSharedSession::OnConfigChanged(qvl::IConfig* config)
 
 int CSharedSession::CreateClient()
 {
-    qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
+    qvl::Ref<ICooperativeClientFactory> factory = Import<ICooperativeClientFactory>("CooperativeClientFactory");
     if (!factory)
         return -1;
     qvl::Ref<ICooperativeClient> client;
@@ -74,6 +156,7 @@ int CSharedSession::CreateClient()
     if (made < 0 || !client)
         return made < 0 ? made : -1;
     m_client = client;
+    SetClientOfStation(this, client.Get());
     m_clientEvents = client.Get();
     m_clientEvents.Connect(&ICooperativeClient::ThisUserSignedIn, this, &CSharedSession::OnSignedIn);
     for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomUserRoleChanged,
@@ -85,15 +168,15 @@ int CSharedSession::CreateClient()
 void CSharedSession::CreateLocalStorage()
 {
     LocalStorageParts parts;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(parts.settings.OutParam());
-    parts.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory");
-    parts.collections = GetImport<qvl::ICollectionFactory>("CollectionFactory");
-    parts.variants = GetImport<qvl::IVariantFactory>("VariantFactory");
-    parts.strings = GetImport<qvl::IStringFactory>("StringFactory");
-    parts.intake = GetImport<vk::IIntakeHub>("IntakeHub");
-    parts.application = GetImport<vk::IApplication>("Application");
-    parts.loadFiles = LoadWithIntakeHub(parts.intake.Get());
+    parts.serializers = Import<qvl::ISerializerFactory>("SerializerFactory");
+    parts.collections = Import<qvl::ICollectionFactory>("CollectionFactory");
+    parts.variants = Import<qvl::IVariantFactory>("VariantFactory");
+    parts.strings = Import<qvl::IStringFactory>("StringFactory");
+    parts.intake = Import<vk::IIntakeHub>("IntakeHub");
+    parts.application = Import<vk::IApplication>("Application");
+    parts.loadFiles = LoadWithIntakeHub(Import<vk::IIntakeHub>("DataLoader").Get());
     m_localStorage = new CLocalStorage(std::move(parts));
     // An unreadable setting leaves no folders; the user can choose them again.
     m_localStorage->LoadLocalFolders();
@@ -105,12 +188,12 @@ void CSharedSession::CreateLocalStorage()
 
 void CSharedSession::ReadRoomLinkFromCommandLine()
 {
-    qvl::Ref<vk::ILaunchArgs> launchArgs = GetImport<vk::ILaunchArgs>("LaunchArgs");
+    qvl::Ref<vk::ILaunchArgs> launchArgs = Import<vk::ILaunchArgs>("LaunchArgs");
     qvl::Ref<vk::ICommandLineParameters> parameters;
     if (!launchArgs || launchArgs->GetParameters(parameters.OutParam()) < 0 || !parameters)
         return;
     qvl::Ref<CCommandLineURLRequestParams> request(
-        new CCommandLineURLRequestParams(GetImport<qvl::IFactory>("SimpleMapFactory").Get()));
+        new CCommandLineURLRequestParams(Import<qvl::IFactory>("SimpleMapFactory").Get()));
     bool isUrl = false;
     if (request->Parse(parameters.Get(), &isUrl) < 0 || !isUrl)
         return;
@@ -135,6 +218,7 @@ int CSharedSession::Initialize()
     // their state changes to it: the state router follows every tab even
     // without a client, so that the station behaves as without the
     // cooperative mode.
+    m_cacheFolder = GetCacheFolder();
     CreateClient();
     CreateLocalStorage();
     WatchOpenedRooms();
@@ -143,33 +227,13 @@ int CSharedSession::Initialize()
     if (m_client) {
         m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
         m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
-        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), GetCacheFolder()));
-        RoomFileLoading loading;
-        loading.downloader = m_downloader.Get();
-        loading.loadFiles = LoadWithIntakeHub(GetImport<vk::IIntakeHub>("IntakeHub").Get());
-        loading.serializers = GetImport<qvl::ISerializerFactory>("SerializerFactory").Get();
-        loading.strings = GetImport<qvl::IStringFactory>("StringFactory").Get();
-        loading.localStorage = m_localStorage.Get();
-        m_roomServers =
-            std::make_shared<CRoomDataServerMaker>(GetImport<vk::IStorageHosts>("StorageHosts").Get(), loading);
-        PublishingParts publishing;
-        publishing.downloader = m_downloader.Get();
-        publishing.serializers = loading.serializers;
-        publishing.combinedFiles = GetImport<ICombinedRoomFileFactory>("CombinedRoomFileFactory").Get();
-        publishing.localStorage = m_localStorage.Get();
-        publishing.linkFolder = GetCacheFolder() + "/coop/_fld";
-        m_roomServers->SetPublishing(publishing);
-        m_synchronizer.reset(
-            new CTabSynchronizer(m_client.Get(), SynchronizerParts(GetImport<vk::IApplication>("Application").Get())));
-        connect(m_synchronizer.get(), &CTabSynchronizer::cancelled, this, [this](const QString& roomId) {
-            qvl::Ref<IRoomTabLink> link;
-            m_links->FindLinkByRoomId(roomId.toUtf8().constData(), link.OutParam());
-            if (link)
-                LeaveRoomOfTab(TabOf(link.Get()).Get());
-        });
-        m_clientEvents.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CSharedSession::OnSlotListChanged);
+        m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
+        m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
+        // Closing the tab is done on this object's own thread.
+        m_synchronizer.Connect(&ITabSynchronizer::Cancelled, this, &CSharedSession::OnTabSynchronizerCancelled,
+                               qvl::DELIVERY_OWNER_THREAD);
     }
-    qvl::Ref<vk::IApplication> application = GetImport<vk::IApplication>("Application");
+    qvl::Ref<vk::IApplication> application = Import<vk::IApplication>("Application");
     m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea7>(application.Get()).Get();
     if (m_tabsArea) {
         m_tabsArea.Connect(&vk::IViewTabsArea::TabAdded, this, &CSharedSession::OnTabAdded);
@@ -218,13 +282,12 @@ int CSharedSession::Uninitialize()
     // The next initialisation starts from an empty registry.
     m_links = new COpenedRooms;
     m_sentSlots.clear();
-    m_deferredRooms.clear();
     UnbindSecondaryView();
     m_secondaryDisplay = nullptr;
     m_panel.Reset();
     m_tabManager.reset();
-    m_synchronizer.reset();
-    m_roomServers.reset();
+    m_synchronizer.ReleaseConnections();
+    m_synchronizer = nullptr;
     m_downloader.Reset();
     m_cursorRouter.reset();
     m_stateRouter.reset();
@@ -233,6 +296,7 @@ int CSharedSession::Uninitialize()
     m_localStorage.Reset();
     m_tabsArea = nullptr;
     m_clientEvents = nullptr;
+    SetClientOfStation(this, nullptr);
     m_client.Reset();
     m_pendingRoomAction.Reset();
     m_initialized = false;
@@ -274,7 +338,7 @@ void CSharedSession::ReadMouseCursorsSize()
 {
     m_mouseCursorsSize = 4;
     qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(settings.OutParam());
     int size = 0;
     if (settings && settings->GetInt(kMouseCursorsSizeKey, &size, 0) >= 0)
@@ -285,7 +349,7 @@ void CSharedSession::OnMouseCursorsSizeChanged(int size)
 {
     m_mouseCursorsSize = size;
     qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(settings.OutParam());
     if (settings)
         settings->SetInt(kMouseCursorsSizeKey, size);
@@ -389,11 +453,21 @@ void CSharedSession::OnLayerAdded(qvl::NotifyData& data)
 
 void CSharedSession::OnTabRemoved(qvl::NotifyData& data)
 {
-    const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(data.argument);
-    if (!tab)
-        return;
+    const qvl::Ref<vk::IViewTab> viewTab = qvl::QueryRef<vk::IViewTab>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(viewTab.Get());
+    const qvl::Ref<qvl::IObject> tab = qvl::QueryRef<qvl::IObject>(viewTab.Get());
     FollowAllTabs(tab.Get(), "CSharedSession::RemoveListenersForTabCooperable");
-    LeaveRoomOfTab(tab.Get());
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    if (!link)
+        return;
+    // The tab's own link goes, also one whose room is still being created
+    // and has no id yet: kept, it would enter that room for a tab that is
+    // gone. The room's data server goes with the link.
+    const std::string roomId = RoomIdOf(link.Get());
+    m_links->RemoveLink(link.Get());
+    if (m_client && m_client->IsConnected() && !roomId.empty())
+        m_client->LeaveRoom(roomId.c_str());
 }
 
 void CSharedSession::OnSignedIn(qvl::NotifyData&)
@@ -471,43 +545,18 @@ void CSharedSession::OnOpenedRoomsRoleChanged(qvl::NotifyData& data)
     m_events.Fire(ISharedSession::IID(), "RoleChanged", static_cast<ISharedSession*>(this), data.argument);
 }
 
-void CSharedSession::OnOpenedRoomsCancelRequested(qvl::NotifyData& data)
+void CSharedSession::OnOpenedRoomsCancelRequested(qvl::NotifyData& data) { CloseTabOfLink(data.argument); }
+
+void CSharedSession::OnTabSynchronizerCancelled(qvl::NotifyData& data) { CloseTabOfLink(data.argument); }
+
+void CSharedSession::CloseTabOfLink(qvl::IObject* argument)
 {
-    if (qvl::Ref<IRoomTabLink> link = qvl::QueryRef<IRoomTabLink>(data.argument)) {
+    if (qvl::Ref<IRoomTabLink> link = qvl::QueryRef<IRoomTabLink>(argument)) {
         const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
         if (m_tabsArea && tab)
             m_tabsArea->RemoveTab(qvl::QueryRef<vk::IViewTab>(tab.Get()).Get());
         LeaveRoomOfTab(tab.Get());
     }
-}
-
-CTabSynchronizer::Parts CSharedSession::SynchronizerParts(vk::IApplication* application)
-{
-    CTabSynchronizer::Parts parts;
-    qvl::Ref<vk::IApplication2> layers = qvl::QueryRef<vk::IApplication2>(application);
-    parts.makeLayer = [layers](vk::IData* data, vk::IDataViewLayer** out) {
-        return layers ? layers->CreateDataViewLayer(data, out) : -1;
-    };
-    // The wait shows its progress over the main window, with a cancel.
-    parts.report = ProgressDialogReporter(vk::MainWindowOf(application));
-    // A run that waited may find this station leading the room by then.
-    parts.follows = [this](const std::string& roomId) {
-        qvl::Ref<IRoomTabLink> link;
-        m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
-        const qvl::Ref<qvl::IObject> tab = TabOf(link.Get());
-        int role = ROLE_NONE;
-        return !link || !tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0 ||
-               role != ROLE_MASTER;
-    };
-    // Linked files not found locally: the user may add the folders that hold
-    // them, and the room looks again; a cancel gives up the sync.
-    parts.askFolders = [this](const QString& message) {
-        bool cancelled = true;
-        if (m_localStorage)
-            m_localStorage->EditLocalFolders(message, true, &cancelled);
-        return !cancelled;
-    };
-    return parts;
 }
 
 void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
@@ -530,24 +579,13 @@ void CSharedSession::OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me)
         ChangeAllSlotsInRoom(link);
         link->SetCreatedHere(false);
         link->SetResyncPending(false);
-        if (m_synchronizer)
-            m_synchronizer->SetActiveRoomTabLink(link);
     } else {
         // A room made before: the tab is laid out from its slots.
         link->SetResyncPending(true);
-        if (m_synchronizer)
-            m_synchronizer->SetActiveRoomTabLink(link);
-        PutRoomFilesFirst(roomId);
-        SynchronizeRoom(roomId);
     }
+    if (m_synchronizer)
+        m_synchronizer->SetLink(link);
     m_client->ClearUserToRoomNotification(roomId.c_str());
-}
-
-void CSharedSession::PutRoomFilesFirst(const std::string& roomId)
-{
-    qvl::Ref<IRoom> room = FindRoomById(m_client.Get(), roomId);
-    if (m_downloader && room)
-        m_downloader->IncreasePriority(room.Get());
 }
 
 void CSharedSession::OnTabActivated(qvl::NotifyData& data)
@@ -557,80 +595,15 @@ void CSharedSession::OnTabActivated(qvl::NotifyData& data)
     qvl::Ref<IRoomTabLink> link;
     if (tab)
         m_links->FindLinkByObject(tab.Get(), link.OutParam());
+    // Its room's files are fetched first, and slots that could not be
+    // applied before are applied now that the user looks at the tab.
     if (m_synchronizer) {
         LogSessionLine(qvl::LOG_TRACE, "CSharedSession::OnTabActivated", "OnTabActivated: SetActiveRoomTabLink!");
-        m_synchronizer->SetActiveRoomTabLink(link.Get());
+        m_synchronizer->SetLink(link.Get());
     }
     const std::string roomId = RoomIdOf(link.Get());
-    if (!link || roomId.empty() || !m_client)
-        return;
-    m_client->ClearUserToRoomNotification(roomId.c_str());
-    PutRoomFilesFirst(roomId);
-    // Slots that could not be applied before (a run of another room, a
-    // failed run) are applied now that the user looks at the tab.
-    if (link->IsResyncPending() && link->GetStatus() == kLinkConnected)
-        SynchronizeRoom(roomId);
-}
-
-void CSharedSession::SynchronizeRoom(const std::string& roomId)
-{
-    qvl::Ref<IRoomTabLink> link;
-    m_links->FindLinkByRoomId(roomId.c_str(), link.OutParam());
-    if (!link)
-        return;
-    // Marked until the slots are applied: a link still entering its room,
-    // or one whose run fails or must wait, is laid out later.
-    link->SetResyncPending(true);
-    qvl::Ref<vk::IViewTab> tab;
-    link->GetTab(tab.OutParam());
-    qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link.Get());
-    int role = ROLE_NONE;
-    if (!tab || link->GetStatus() != kLinkConnected || GetRoleOf(tab.Get(), &role) < 0)
-        return;
-    if (role == ROLE_MASTER) {
-        // The master's tab is what the slots say; its states go to the room
-        // again, for the stations that lay their tab out anew.
-        qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId);
-        if (m_stateRouter && slotList)
-            m_stateRouter->ReapplyStates(tab.Get(), SlotIdsOf(slotList.Get()));
-        link->SetResyncPending(false);
-        return;
-    }
-    if (!m_synchronizer || !server)
-        return;
-    const int result = m_synchronizer->Synchronize(roomId, tab.Get(), server.Get());
-    if (result == kSyncJoined)
-        return;
-    if (result == kSyncLedHere)
-        return SynchronizeRoom(roomId);
-    if (result == kSyncDeferred) {
-        if (std::find(m_deferredRooms.begin(), m_deferredRooms.end(), roomId) == m_deferredRooms.end())
-            m_deferredRooms.push_back(roomId);
-        return;
-    }
-    if (result >= 0)
-        link->SetResyncPending(false);
-    SynchronizeDeferred();
-}
-
-void CSharedSession::SynchronizeDeferred()
-{
-    while (!m_deferredRooms.empty()) {
-        const std::string roomId = m_deferredRooms.front();
-        m_deferredRooms.erase(m_deferredRooms.begin());
-        SynchronizeRoom(roomId);
-    }
-}
-
-void CSharedSession::OnSlotListChanged(qvl::NotifyData& data)
-{
-    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
-    if (!room)
-        return;
-    qvl::Ref<qvl::IString> id;
-    room->GetId(id.OutParam());
-    const std::string roomId = TextOf(id.Get());
-    RunOnOwnerThread(this, [roomId](CSharedSession* self) { self->SynchronizeRoom(roomId); });
+    if (m_client && link && !roomId.empty())
+        m_client->ClearUserToRoomNotification(roomId.c_str());
 }
 
 int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
@@ -638,9 +611,8 @@ int CSharedSession::EnterRoomInTab(const std::string& roomId, qvl::IObject* tab)
     if (!m_client || tab == nullptr || roomId.empty())
         return -7;
     RoomTabs tabs;
-    tabs.links = m_links.Get();
-    tabs.dataServers = m_roomServers;
-    return EnterRoomThroughLink(m_client.Get(), tabs, roomId, tab);
+    tabs.downloader = m_downloader.Get();
+    return EnterRoomThroughLink(m_client.Get(), m_links.Get(), tabs, roomId, tab);
 }
 
 int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
@@ -658,15 +630,13 @@ int CSharedSession::LeaveRoomOfTab(qvl::IObject* tab)
 
 QWidget* CSharedSession::CreateDockPanel()
 {
-    qvl::Ref<ICooperativeClientFactory> factory = GetImport<ICooperativeClientFactory>("CooperativeClientFactory");
-    auto* session = new CServerSession(m_client.Get(), factory.Get(), m_tabsArea.Get(), nullptr);
+    auto* session = new CServerSession(m_client.Get(), m_links.Get(), m_tabsArea.Get(), nullptr);
     m_session = session;
     session->SetServerKey(m_serverKey);
     session->SetMouseCursorsSize(m_mouseCursorsSize);
     connect(session, &CServerSession::mouseCursorsSizeChanged, this, &CSharedSession::OnMouseCursorsSizeChanged);
     RoomTabs tabs;
-    tabs.links = m_links.Get();
-    tabs.dataServers = m_roomServers;
+    tabs.downloader = m_downloader.Get();
     tabs.activeTab = [this]() {
         qvl::Ref<vk::IViewTab> tab;
         if (m_tabsArea)
@@ -684,7 +654,7 @@ QWidget* CSharedSession::CreateDockPanel()
     // The e-mail of the last sign-in is kept in the application's settings;
     // the password never is.
     qvl::Ref<config::IConfig1> settings;
-    if (qvl::Ref<config::IConfigFactory> configs = GetImport<config::IConfigFactory>("ConfigFactory"))
+    if (qvl::Ref<config::IConfigFactory> configs = Import<config::IConfigFactory>("ConfigFactory"))
         configs->GetAppConfig(settings.OutParam());
     KeepLoginInSettings(*session, settings.Get());
     return session->Content();

@@ -10,14 +10,15 @@
 #include "OpenRoomAction.h"
 #include "RoomLink.h"
 #include "OpenedRooms.h"
-#include "RoomDataServerMaker.h"
 #include "Downloader.h"
 #include "SlotList.h"
 #include "StateRouter.h"
 #include "TabSynchronizer.h"
+#include "Uploader.h"
 
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/ConfigurableImpl.h>
+#include <qvl/helpers/ExportProxy.h>
 #include <qvl/helpers/ImportsContainerImpl.h>
 #include <qvl/helpers/Logger.h>
 #include <qvl/helpers/NotifyRef.h>
@@ -36,6 +37,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -58,13 +60,32 @@ class CSharedSession : public QObject,
                        public qvl::ObjectImpl {
     Q_OBJECT
 public:
+    CSharedSession();
+    ~CSharedSession() override;
     QVL_IMPLEMENT_OBJECT(CSharedSession)
-    int ReleaseImports() override { return qvl::ImportsContainerImpl<CSharedSession>::ReleaseImports(); }
+    int ReleaseImports() override;
     int OnImportsLoaded() override { return qvl::ImportsContainerImpl<CSharedSession>::OnImportsLoaded(); }
     int OnShutdown() override { return qvl::ImportsContainerImpl<CSharedSession>::OnShutdown(); }
     // Keeps the import, and hands the factories and logger that the client
     // library's records compiled into this module use on to them.
     int SetImport(const char* property, qvl::IObject* object) override;
+
+    // The plug-in object that made the client. What a room of that client
+    // loads, publishes and registers goes through this object's imports,
+    // local storage and cache, so that each plug-in object is a station of
+    // its own; the process's plug-in object for a client that none made
+    // (never null).
+    static qvl::Ref<CSharedSession> OfClient(ICooperativeClient* client);
+    // One of this very object's imports as I (GetImport reads the process's
+    // plug-in object); null when it has none.
+    template <class I>
+    qvl::Ref<I> Import(const std::string& property) const
+    {
+        return qvl::ProvidedObject<I>(StoredImport(property).Get());
+    }
+    // The root of this station's room-file cache and link files, chosen
+    // when the plug-in starts.
+    QString CacheFolder() const { return m_cacheFolder; }
     QVL_IMPLEMENT_CONFIGURABLE(CSharedSession)
     QVL_IMPLEMENT_EVENT(ISharedSession, RoleChanged, "RoleChanged")
     QVL_CLASS_ID("com.velquor.vk.CSharedSession/1.1")
@@ -85,6 +106,8 @@ public:
     // The local storage, null before the GUI initialisation.
     qvl::Ref<ILocalStorage> GetMemberRef() const { return qvl::Ref<ILocalStorage>(m_localStorage.Get()); }
     CStateRouter* StateRouter() const { return m_stateRouter.get(); }
+    // The room-file cache's downloader, null without a client.
+    CDownloader* Downloader() const { return m_downloader.Get(); }
     // Links the tab to a room of this user and enters it; the tab follows the
     // room once this user is present in it.
     int EnterRoomInTab(const std::string& roomId, qvl::IObject* tab);
@@ -144,13 +167,14 @@ private:
     // Sends the slot list of the link's tab to its room. A list that cannot
     // be sent tells the user; -1 then.
     int ChangeAllSlotsInRoom(IRoomTabLink* link);
-    // The active tab's room (none for a tab without one) has its files
-    // fetched first, is laid out when its slots changed meanwhile, and its
-    // notifications are read.
+    // The tab synchronizer is handed the active tab's link (none for a tab
+    // without one): its room's files are fetched first and its tab is laid
+    // out when its slots changed meanwhile. Its notifications are read.
     void OnTabActivated(qvl::NotifyData& data);
     // This user is now present in the room of the link: a room this station
     // created for a tab it leads gets the tab's data and its slots at once;
-    // any other room lays the tab out from its slots.
+    // the link of any other room is marked, and the tab synchronizer that is
+    // handed it lays the tab out from the room's slots.
     void OnEnteredRoom(IRoomTabLink* link, IUserInRoom* me);
     // The view shown on the secondary display: its state and its layers'
     // changes are committed through the state router, though it has no slot.
@@ -163,7 +187,8 @@ private:
     // A layer that the master adds to a tab in a room puts its data into
     // the room; a cancelled upload takes the layer away again.
     void OnLayerAdded(qvl::NotifyData& data);
-    // A closed tab leaves its room.
+    // A closed tab's link is removed, and its room left while the client
+    // is connected.
     void OnTabRemoved(qvl::NotifyData& data);
     // With a scope, the state router logs under it how many listeners it
     // had before and after dropping those of what left.
@@ -175,18 +200,18 @@ private:
     void WatchOpenedRooms();
     void OnOpenedRoomsRoleChanged(qvl::NotifyData& data);
     void OnOpenedRoomsCancelRequested(qvl::NotifyData& data);
-    // A station that follows the room lays the room's slots out in the tab.
-    // The link stays marked for it ("resync pending") until the slots have
-    // been applied.
-    void SynchronizeRoom(const std::string& roomId);
-    // The room the user looks at, or has just entered, has its files
-    // fetched before those of other rooms.
-    void PutRoomFilesFirst(const std::string& roomId);
-    // The rooms whose layout had to wait for another room's run.
-    void SynchronizeDeferred();
-    void OnSlotListChanged(qvl::NotifyData& data);
-    CTabSynchronizer::Parts SynchronizerParts(vk::IApplication* application);
+    // The tab synchronizer gave the link's room up: its tab is closed and
+    // the room left.
+    void OnTabSynchronizerCancelled(qvl::NotifyData& data);
+    // Closes the tab of the link that the argument names and leaves its room.
+    void CloseTabOfLink(qvl::IObject* argument);
 
+    qvl::Ref<qvl::IObject> StoredImport(const std::string& property) const;
+
+    // The imports as the manager handed them to this object.
+    mutable std::mutex m_importsLock;
+    std::map<std::string, qvl::Ref<qvl::IObject>> m_imports;
+    QString m_cacheFolder;
     std::string m_serverUrl;
     std::string m_serverKey;
     bool m_logging = false;
@@ -201,12 +226,9 @@ private:
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
     qvl::Ref<CDownloader> m_downloader;
-    // How each room's link makes the room's data server.
-    std::shared_ptr<CRoomDataServerMaker> m_roomServers;
-    std::unique_ptr<CTabSynchronizer> m_synchronizer;
+    // Told the link of the active tab and of each room entered.
+    qvl::NotifyRef<CTabSynchronizer> m_synchronizer;
     std::unique_ptr<CCoopTabManager> m_tabManager;
-    // Rooms whose slots changed while another room's tab was laid out.
-    std::vector<std::string> m_deferredRooms;
     // The slots last sent for each room this station leads, to tell which
     // tab a removed view left.
     std::map<std::string, std::vector<SlotEntry>> m_sentSlots;

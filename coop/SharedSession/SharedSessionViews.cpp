@@ -68,20 +68,20 @@ int CSharedSession::ChangeAllSlotsInRoom(IRoomTabLink* link)
     std::vector<SlotEntry> entries = SlotsOfTab(tab.Get(), [](const char* text) {
         LogSessionLine(qvl::LOG_WARN, "CSharedSession::ChangeAllSlotsInRoom", text);
     });
-    qvl::Ref<qvl::IVariantFactory> variants = GetImport<qvl::IVariantFactory>("VariantFactory");
+    qvl::Ref<qvl::IVariantFactory> variants = Import<qvl::IVariantFactory>("VariantFactory");
     if (m_client && SendSlotList(m_client.Get(), roomId, entries, variants.Get()) >= 0) {
         m_sentSlots[roomId] = std::move(entries);
         return 0;
     }
     m_sentSlots.erase(roomId);
-    ShowMessageBox(vk::MainWindowOf(GetImport<vk::IApplication>("Application").Get()), tr("Error"),
+    ShowMessageBox(vk::MainWindowOf(Import<vk::IApplication>("Application").Get()), tr("Error"),
                    tr("Connection failed. Please, try again later"));
     return -1;
 }
 
 void CSharedSession::BindSecondaryDisplay()
 {
-    qvl::Ref<vk::ISecondaryDisplay> display = GetImport<vk::ISecondaryDisplay>("SecondaryDisplay");
+    qvl::Ref<vk::ISecondaryDisplay> display = Import<vk::ISecondaryDisplay>("SecondaryDisplay");
     if (!display || display.Get() == m_secondaryDisplay.Get())
         return;
     m_secondaryDisplay = display.Get();

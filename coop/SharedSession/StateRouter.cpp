@@ -386,41 +386,4 @@ int CStateRouter::ApplyPublication(IRoomDataResponse* publication)
     return 0;
 }
 
-int CStateRouter::ReapplyStates(qvl::IObject* tab, const std::vector<std::string>& slotIds)
-{
-    auto slotted = [&slotIds](const std::string& id) {
-        return std::find(slotIds.begin(), slotIds.end(), id) != slotIds.end();
-    };
-    qvl::Ref<vk::IViewTab9> viewTab = qvl::QueryRef<vk::IViewTab9>(tab);
-    if (!viewTab)
-        return 0;
-    int set = 0;
-    qvl::Ref<vk::IViewTabState> tabState;
-    if (slotted("tab") && viewTab->GetState(tabState.OutParam()) >= 0 && tabState &&
-        viewTab->SetState(tabState.Get()) >= 0)
-        ++set;
-    for (int index = 0; index < viewTab->GetViewsCount(); ++index) {
-        qvl::Ref<qvl::IObject> view;
-        viewTab->GetView(index, view.OutParam());
-        qvl::Ref<vk::IDataView2> dataView = qvl::QueryRef<vk::IDataView2>(view.Get());
-        if (!dataView)
-            continue;
-        qvl::Ref<vk::IDataViewState> viewState;
-        if (slotted(IntToString(index)) && dataView->GetState(viewState.OutParam()) >= 0 && viewState &&
-            dataView->PublishState(qvl::QueryRef<qvl::ISerializable>(viewState.Get()).Get()) >= 0)
-            ++set;
-        qvl::Ref<qvl::ICollection> layers;
-        if (dataView->GetLayers(layers.OutParam()) < 0 || !layers)
-            continue;
-        for (int layer = 0; layer < layers->GetCount(); ++layer) {
-            qvl::Ref<vk::IDataViewLayer> each = layers->GetItemRef<vk::IDataViewLayer>(layer);
-            qvl::Ref<vk::IDataViewLayerState> layerState;
-            if (each && slotted(MakeLayerSlotId(index, layer)) && each->GetState(layerState.OutParam()) >= 0 &&
-                layerState && each->SetState(layerState.Get()) >= 0)
-                ++set;
-        }
-    }
-    return set;
-}
-
 }  // namespace coop

@@ -62,11 +62,6 @@ public:
     // for a view or layer that the tab does not have is not applied: the
     // tab, once laid out, asks the room for its slots' states.
     int ApplyPublication(IRoomDataResponse* publication);
-    // The master sets every slotted item of the tab to its own current
-    // state, so that each raises its state again and the room gets it anew
-    // (a follower that has just laid out its tab again follows it); the
-    // number of items set.
-    int ReapplyStates(qvl::IObject* tab, const std::vector<std::string>& slotIds);
 
 signals:
     // A publication was applied (room id, slot id).

@@ -3,13 +3,16 @@
 #include "CoopShared.h"
 #include "CoopUtils.h"
 #include "FileLinkData.h"
+#include "RoomTabLink.h"
+#include "SharedSession.h"
 
 #include <qvl/Result.h>
+#include <qvl/utils/BackgroundWorker.h>
+#include <vk/client/IApplication.h>
+#include <vk/client/IDataViewLayer.h>
+#include <vk/client/IDataViewLayerState.h>
 
-#include <QEventLoop>
-#include <QPointer>
-#include <QProgressDialog>
-#include <QTimer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -194,36 +197,12 @@ int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataSe
     return 0;
 }
 
-WaitReporter ProgressDialogReporter(QWidget* window)
+int WaitForDownloads(ICoopDataServer* server, IProgressReporter* reporter)
 {
-    QPointer<QWidget> over(window);
-    auto dialog = std::make_shared<QPointer<QProgressDialog>>();
-    return [over, dialog](int present, int total) {
-        if (!over)
-            return true;
-        if (!*dialog) {
-            *dialog =
-                new QProgressDialog(QObject::tr("Downloading room files..."), QObject::tr("Cancel"), 0, total, over);
-            (*dialog)->setAttribute(Qt::WA_DeleteOnClose);
-            (*dialog)->setMinimumDuration(500);
-        }
-        (*dialog)->setMaximum(total);
-        (*dialog)->setValue(present);
-        const bool go = !(*dialog)->wasCanceled();
-        if (present == total || !go) {
-            // Deleted later only: a wait that follows at once must not find
-            // it, cancelled by its closing.
-            QPointer<QProgressDialog> ended = *dialog;
-            *dialog = nullptr;
-            ended->close();
-        }
-        return go;
-    };
-}
-
-int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report)
-{
-    QVL_CHECK_PRECOND(server != nullptr);
+    QVL_CHECK_PRECOND(server != nullptr && reporter != nullptr);
+    reporter->SetText(QObject::tr("Downloading room files..."));
+    if (reporter->IsCancelled())
+        return kSyncCancelled;
     // No time limit: the wait ends when every file is here, the user cancels
     // or the progress cannot be read.
     for (;;) {
@@ -232,25 +211,229 @@ int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report)
             LogLine("Main", 2, "`anonymous-namespace'::<lambda1>::operator ()", "GetSyncProgresses failed");
             return -1;
         }
-        if (report && !report(present, total))
-            return kSyncCancelled;
+        if (total < reporter->GetProgress())
+            reporter->SetProgress(total);
+        reporter->SetMaximumProgress(total);
+        reporter->SetProgress(present);
         if (present == total)
             return 0;
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
+        QThread::msleep(100);
+        if (reporter->IsCancelled())
+            return kSyncCancelled;
     }
 }
 
-CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, Parts parts)
-    : m_client(client), m_parts(std::move(parts))
+CTabSynchronizer::CTabSynchronizer(ICooperativeClient* client, qvl::IObject* downloader, IOpenedRooms* openedRooms)
+    : m_client(client),
+      m_downloader(qvl::QueryRef<IDownloaderFromCooperativeServer>(downloader).Get()),
+      m_openedRooms(openedRooms)
 {
+    if (client != nullptr)
+        m_client.Connect(&ICooperativeClient::RoomSlotListChanged, this, &CTabSynchronizer::OnRoomSlotListChanged,
+                         qvl::DELIVERY_OWNER_THREAD);
 }
 
-void CTabSynchronizer::SetActiveRoomTabLink(IRoomTabLink* link) { m_activeLink = link; }
-
-int CTabSynchronizer::ResolveMissingFiles(ICoopDataServer* server)
+CTabSynchronizer::~CTabSynchronizer()
 {
+    m_room.ReleaseConnections();
+    m_client.ReleaseConnections();
+}
+
+int CTabSynchronizer::QueryInterface(const char* id, void** out)
+{
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<ITabSynchronizer>(ITabSynchronizer::IID(), this),
+                                qvl::QueryPart<ITabSynchronizer>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<ITabSynchronizer>(qvl::IObjectBase::IID(), this)});
+}
+
+void CTabSynchronizer::RaiseCancelled(qvl::IObject* argument)
+{
+    m_events.Fire(ITabSynchronizer::IID(), "Cancelled", static_cast<ITabSynchronizer*>(this), argument);
+}
+
+qvl::Ref<IRoom> CTabSynchronizer::GetRoom(IRoomTabLink* link)
+{
+    const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!downloader || !client || link == nullptr)
+        return {};
+    return FindRoomById(client.Get(), RoomIdOf(link));
+}
+
+int CTabSynchronizer::RoleInRoom(const std::string& roomId)
+{
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    qvl::Ref<IUserInRoom> me;
+    if (!client || client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) < 0 || !me)
+        return kRoleNone;
+    return me->GetRole();
+}
+
+int CTabSynchronizer::SetLink(IRoomTabLink* link)
+{
+    m_room.ReleaseConnections();
+    m_room = nullptr;
+    if (link != m_link.Get())
+        m_link = link;
+    if (link == nullptr)
+        return 0;
+    if (qvl::Ref<IRoom> room = GetRoom(link)) {
+        m_room = room.Get();
+        m_room.Connect(&IRoom::FileListChanged, this, &CTabSynchronizer::OnRoomFileListChanged,
+                       qvl::DELIVERY_OWNER_THREAD);
+    }
+    // This room's files are fetched first.
+    if (const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock())
+        downloader->IncreasePriority(GetRoom(link).Get());
+    if (link->IsResyncPending())
+        QVL_FORWARD_FAILURE(SynchronizeRoom(RoomIdOf(link)));
+    return 0;
+}
+
+void CTabSynchronizer::OnRoomSlotListChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    QVL_ASSERT_AND_RETURN_IF_NULL(room.Get());
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    SynchronizeRoom(TextOf(id.Get()));
+}
+
+int CTabSynchronizer::SynchronizeRoom(const std::string& roomId)
+{
+    QVL_CHECK_PRECOND(!roomId.empty());
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    const qvl::Ref<IOpenedRooms> openedRooms = m_openedRooms.Lock();
+    if (!client || !openedRooms)
+        return 0;
+    // Marked until the slots are applied: a link that is not the current
+    // one, or whose run fails, is laid out when it is handed over again.
+    qvl::Ref<IRoomTabLink> marked;
+    openedRooms->FindLinkByRoomId(roomId.c_str(), marked.OutParam());
+    if (marked)
+        marked->SetResyncPending(true);
+    const qvl::Ref<IRoomTabLink> link = m_link.Lock();
+    if (!link || link->GetStatus() != kLinkConnected || RoomIdOf(link.Get()) != roomId)
+        return 0;
+    // The role the server holds now: the link's copy of it is brought up to
+    // date by another delivery than the slot lists'.
+    int result = 0;
+    if (RoleInRoom(roomId) == kRoleMaster)
+        result = ReapplyStates(link.Get());
+    else
+        result = WaitServerAndSetupTab(true);
+    QVL_FORWARD_FAILURE(result);
+    // A request taken into a run, or waiting for one, keeps the mark.
+    if (result == 0)
+        link->SetResyncPending(false);
+    return 0;
+}
+
+void CTabSynchronizer::OnRoomFileListChanged(qvl::NotifyData& data)
+{
+    qvl::Ref<IRoom> room = qvl::QueryRef<IRoom>(data.argument);
+    if (!room)
+        return;
+    qvl::Ref<qvl::IString> id;
+    room->GetId(id.OutParam());
+    const std::string roomId = TextOf(id.Get());
+    const qvl::Ref<IRoomTabLink> link = m_link.Lock();
+    if (link && link->GetStatus() == kLinkConnected && RoomIdOf(link.Get()) == roomId &&
+        RoleInRoom(roomId) != kRoleMaster)
+        WaitServerAndSetupTab(false);
+}
+
+int CTabSynchronizer::WaitServerAndSetupTab(bool setupRequested)
+{
+    const qvl::Ref<IRoomTabLink> link = m_link.Lock();
+    {
+        // The waits keep the event loop running: a request that comes in
+        // meanwhile for the link at work only asks the run to check again.
+        // Either way the request is not done yet (1): the link keeps its
+        // mark until a run has laid its tab out.
+        std::lock_guard<std::mutex> hold(m_flagLock);
+        if (m_busy) {
+            // Checking once more would check the other link's room: that
+            // link waits for the run's end.
+            if (link.Get() != m_running.Get())
+                return 1;
+            m_setupRequested = m_setupRequested || setupRequested;
+            m_again = true;
+            return 1;
+        }
+        m_setupRequested = setupRequested;
+        m_busy = true;
+        m_running = link.Get();
+    }
+    const int result = RunWaitAndSetup(link.Get());
+    {
+        std::lock_guard<std::mutex> hold(m_flagLock);
+        m_busy = false;
+        m_again = false;
+        m_setupRequested = false;
+        m_running = nullptr;
+    }
+    // The link handed over during the run, and marked for its slots, has
+    // them laid out now.
+    const qvl::Ref<IRoomTabLink> current = m_link.Lock();
+    if (current && current.Get() != link.Get() && current->IsResyncPending() && current->GetStatus() == kLinkConnected)
+        SynchronizeRoom(RoomIdOf(current.Get()));
+    return result;
+}
+
+int CTabSynchronizer::RunWaitAndSetup(IRoomTabLink* link)
+{
+    const qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link);
+    if (link == nullptr || !server)
+        return 0;
+    const qvl::Ref<IRoomTabLink> held(link);
+    for (;;) {
+        bool synchronized = false;
+        server->IsDataSynchronized(&synchronized);
+        int waited = 0;
+        if (!synchronized) {
+            CBackgroundWorker worker;
+            waited =
+                worker.Run([&server](IProgressReporter* reporter) { return WaitForDownloads(server.Get(), reporter); });
+        }
+        if (waited < 0) {
+            LogLine("Main", 2, "CTabSynchronizer::WaitServerAndSetupTab", "resWork: " + std::to_string(waited));
+            if (waited == kSyncCancelled)
+                RaiseCancelled(held.Get());
+            return waited;
+        }
+        if (ResolveMissingFiles(link) < 0) {
+            RaiseCancelled(held.Get());
+            return 0;
+        }
+        bool setup = false;
+        {
+            std::lock_guard<std::mutex> hold(m_flagLock);
+            if (m_again) {
+                m_again = false;
+                continue;
+            }
+            setup = m_setupRequested;
+        }
+        if (!setup)
+            return 0;
+        // The waits let the room's events in: a station that leads the room
+        // by now keeps its tab as it is, the room's slots being stale or its
+        // own, and tells the room its states again.
+        const int laidOut = RoleInRoom(RoomIdOf(link)) == kRoleMaster ? ReapplyStates(link) : SetupTab(link);
+        QVL_FORWARD_FAILURE(laidOut);
+        link->SetResyncPending(false);
+        return 0;
+    }
+}
+
+int CTabSynchronizer::ResolveMissingFiles(IRoomTabLink* link)
+{
+    const qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link);
+    if (!server)
+        return 0;
+    const qvl::Ref<ILocalStorage> storage = CSharedSession::OfClient(m_client.Lock().Get())->GetMemberRef();
     for (;;) {
         qvl::Ref<qvl::ICollection> missing;
         QVL_FORWARD_FAILURE(server->UpdateDataAndExpectedList(true, missing.OutParam()));
@@ -260,75 +443,80 @@ int CTabSynchronizer::ResolveMissingFiles(ICoopDataServer* server)
         for (int index = 0; index < missing->GetCount(); ++index)
             if (qvl::Ref<ISeparateFileLinkData> file = missing->GetItemRef<ISeparateFileLinkData>(index))
                 names.push_back(file->GetFileName());
-        if (!m_parts.askFolders || !m_parts.askFolders(MissingFilesMessage(names)))
+        // Without a local storage there is no folder to add: the files stay
+        // missing.
+        bool cancelled = true;
+        if (storage)
+            QVL_FORWARD_FAILURE(storage->EditLocalFolders(MissingFilesMessage(names), true, &cancelled));
+        if (cancelled)
             return kSyncCancelled;
     }
 }
 
-int CTabSynchronizer::Synchronize(const std::string& roomId, vk::IViewTab* tab, ICoopDataServer* server)
+int CTabSynchronizer::SetupTab(IRoomTabLink* link)
 {
-    QVL_CHECK_PRECOND(tab != nullptr && server != nullptr);
-    {
-        // The wait keeps the event loop running: a request that comes in
-        // meanwhile only asks the running one to check again.
-        std::lock_guard<std::mutex> hold(m_flagLock);
-        if (m_busy && m_running == roomId) {
-            m_again = true;
-            return kSyncJoined;
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (link == nullptr || !client)
+        return 0;
+    qvl::Ref<vk::IViewTab> tab;
+    link->GetTab(tab.OutParam());
+    const qvl::Ref<IRoom> room = GetRoom(link);
+    const qvl::Ref<ICoopDataServer> server = CoopDataServerOf(link);
+    QVL_CHECK_PRECOND(tab && room && server && m_downloader.Lock());
+    qvl::Ref<ICoopEntitySlotList> slotList;
+    room->GetSlots(slotList.OutParam());
+    // The layers of the room's data are made by the application.
+    const qvl::Ref<vk::IApplication2> application =
+        CSharedSession::OfClient(client.Get())->Import<vk::IApplication2>("Application");
+    const LayerMaker makeLayer = [application](vk::IData* data, vk::IDataViewLayer** out) {
+        return application ? application->CreateDataViewLayer(data, out) : -1;
+    };
+    QVL_FORWARD_FAILURE(SetupRoomToTab(tab.Get(), slotList.Get(), server.Get(), makeLayer));
+    QVL_FORWARD_FAILURE(client->RequestRoomSlotsState(RoomIdOf(link).c_str()));
+    return 0;
+}
+
+int CTabSynchronizer::ReapplyStates(IRoomTabLink* link)
+{
+    QVL_CHECK_PRECOND(link != nullptr);
+    const qvl::Ref<ICooperativeClient> client = m_client.Lock();
+    if (!client)
+        return 0;
+    const qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(client.Get(), RoomIdOf(link));
+    QVL_RETURN_FAIL_IF_NULL(slotList.Get());
+    const std::vector<std::string> slotIds = SlotIdsOf(slotList.Get());
+    auto slotted = [&slotIds](const std::string& id) {
+        return std::find(slotIds.begin(), slotIds.end(), id) != slotIds.end();
+    };
+    qvl::Ref<vk::IViewTab> linked;
+    link->GetTab(linked.OutParam());
+    qvl::Ref<vk::IViewTab9> tab = qvl::QueryRef<vk::IViewTab9>(linked.Get());
+    if (!tab)
+        return 0;
+    qvl::Ref<vk::IViewTabState> tabState;
+    if (slotted("tab") && tab->GetState(tabState.OutParam()) >= 0 && tabState)
+        tab->SetState(tabState.Get());
+    for (int index = 0; index < tab->GetViewsCount(); ++index) {
+        qvl::Ref<qvl::IObject> viewObject;
+        tab->GetView(index, viewObject.OutParam());
+        qvl::Ref<vk::IDataView2> view = qvl::QueryRef<vk::IDataView2>(viewObject.Get());
+        if (!view)
+            continue;
+        qvl::Ref<vk::IDataViewState> viewState;
+        if (slotted(IntToString(index)) && view->GetState(viewState.OutParam()) >= 0 && viewState)
+            view->PublishState(qvl::QueryRef<qvl::ISerializable>(viewState.Get()).Get());
+        qvl::Ref<qvl::ICollection> layers;
+        if (view->GetLayers(layers.OutParam()) < 0 || !layers)
+            continue;
+        for (int layer = 0; layer < layers->GetCount(); ++layer) {
+            qvl::Ref<vk::IDataViewLayer> each = layers->GetItemRef<vk::IDataViewLayer>(layer);
+            qvl::Ref<vk::IDataViewLayerState> layerState;
+            if (each && slotted(MakeLayerSlotId(index, layer)) && each->GetState(layerState.OutParam()) >= 0 &&
+                layerState)
+                each->SetState(layerState.Get());
         }
-        // Checking once more would check the other room: this one waits
-        // for the run to end.
-        if (m_busy)
-            return kSyncDeferred;
-        m_busy = true;
-        m_running = roomId;
     }
-    int result = 0;
-    // The tab leaves the room when the user cancels a wait or the missing
-    // files stay missing; a wait that fails otherwise only ends the run.
-    bool giveUp = false;
-    bool stopped = false;
-    for (;;) {
-        result = WaitForRoomFiles(server, m_parts.report);
-        if (result < 0) {
-            LogLine("Main", 2, "CTabSynchronizer::WaitServerAndSetupTab", "resWork: " + std::to_string(result));
-            giveUp = result == kSyncCancelled;
-            stopped = true;
-            break;
-        }
-        if (ResolveMissingFiles(server) < 0) {
-            giveUp = true;
-            stopped = true;
-            result = 0;
-            break;
-        }
-        std::lock_guard<std::mutex> hold(m_flagLock);
-        if (!m_again)
-            break;
-        m_again = false;
-    }
-    // The waits let the room's events in: a station that leads the room
-    // now keeps its tab as it is, the room's slots being its own or stale.
-    if (!stopped && m_parts.follows && !m_parts.follows(roomId)) {
-        result = kSyncLedHere;
-    } else if (!stopped) {
-        if (qvl::Ref<ICoopEntitySlotList> slotList = RoomSlotsById(m_client.Get(), roomId))
-            result = SetupRoomToTab(tab, slotList.Get(), server, m_parts.makeLayer);
-        else
-            result = -1;
-        if (result >= 0)
-            result = m_client->RequestRoomSlotsState(roomId.c_str());
-    }
-    {
-        std::lock_guard<std::mutex> hold(m_flagLock);
-        m_busy = false;
-        m_again = false;
-        m_running.clear();
-    }
-    // Raised with no lock held: a subscriber closes the tab.
-    if (giveUp)
-        emit cancelled(QString::fromStdString(roomId));
-    return result;
+    return 0;
 }
 
 }  // namespace coop

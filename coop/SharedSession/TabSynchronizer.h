@@ -1,21 +1,32 @@
 // Makes the tab of a room that this station follows show what the room's
-// master shows: it waits, cancellably and without a time limit, until the
-// room's files are on this station, asks for local folders while linked files
-// are missing, gives the tab enough views, rebuilds each view whose layers do
-// not show the slots' data items, and then asks the server for the slots'
-// states. One run at a time; a request that arrives during a run makes the
-// run check once more. Nothing is raised while a lock is held.
+// master shows. It works on one room-tab link at a time, the one the plug-in
+// object hands it (the active tab's, or that of a room this user has just
+// entered): it waits, behind a progress dialog that the user can cancel and
+// without a time limit, until the room's files are on this station, asks for
+// local folders while linked files are missing, gives the tab enough views,
+// rebuilds each view whose layers do not show the slots' data items, and then
+// asks the server for the slots' states. It follows by itself the slot lists
+// of every room (a link that is not the one at work is marked for later) and
+// the file list of the current room; on the master's station a new slot list
+// makes every slotted item of the tab raise its state again. One run at a
+// time; a request that arrives during a run makes the run check once more.
+// "Cancelled" (with the link) tells that a wait was given up or missing files
+// stayed missing; nothing is raised while a lock is held.
 #pragma once
 
+#include "IDownloaderFromCooperativeServer.h"
 #include "RoomDataServer.h"
 
+#include <vk/coopplugin/IOpenedRooms.h>
 #include <vk/coopplugin/IRoomTabLink.h>
 
 #include <coop/ICooperativeClient.h>
+
+#include <qvl/ObjectImpl.h>
+#include <qvl/helpers/NotifyRef.h>
 #include <vk/IViewTab.h>
 #include <vk/client/IDataView.h>
 
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -23,20 +34,12 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+class IProgressReporter;
 
 namespace coop {
 
+// The user cancelled a wait or the folders dialog.
 constexpr int kSyncCancelled = -101;
-// A run for the same room was going on: it checks the room once more and
-// lays the tab out when it ends.
-constexpr int kSyncJoined = 1;
-// A run for another room was going on: this room's tab is laid out later,
-// its link stays marked for it.
-constexpr int kSyncDeferred = 2;
-// This station took the lead of the room while the run waited: its tab is
-// the room's now, and nothing was laid out.
-constexpr int kSyncLedHere = 3;
 
 // "3 files not found in local storage folders: 'a.avi', 'b.avi', 'c.jpg'.
 // Please, add folders that contain all these files." (ten names at most).
@@ -54,65 +57,76 @@ int LayOutViews(vk::IViewTab* tab, int viewsNeeded);
 std::vector<std::string> SlotIdsOf(ICoopEntitySlotList* slotList);
 
 using LayerMaker = std::function<int(vk::IData* data, vk::IDataViewLayer** out)>;
-// Lays the room's slots out in the tab from the server's data items. An
-// empty place among the tab's views (a view taken from the middle) is left
-// as it is unless a slot names it.
+// Lays the room's slots out in the tab from the server's data items, each
+// new layer made by makeLayer. An empty place among the tab's views (a view
+// taken from the middle) is left as it is unless a slot names it.
 int SetupRoomToTab(vk::IViewTab* tab, ICoopEntitySlotList* slotList, ICoopDataServer* server,
                    const LayerMaker& makeLayer);
 
-// How a wait is shown: told the files present and in total, false when the
-// user cancels.
-using WaitReporter = std::function<bool(int present, int total)>;
-// Shows the wait in a progress dialog with a cancel over the window (none
-// without a window). The dialog of a wait goes when that wait ends: closing
-// a progress dialog cancels it, so the next wait has a new one.
-WaitReporter ProgressDialogReporter(QWidget* window);
-// Polls the server every 100 ms until its files are all present (0), the
-// user cancels (kSyncCancelled) or the progress cannot be read (-1).
-int WaitForRoomFiles(ICoopDataServer* server, const WaitReporter& report);
+// Polls the server every 100 ms, showing its progress, until its files are
+// all present (0), the user cancels (kSyncCancelled) or the progress cannot
+// be read (-1). Runs on the background worker's thread.
+int WaitForDownloads(ICoopDataServer* server, IProgressReporter* reporter);
 
-// Asks for more local folders with the message: false when the user cancels.
-using FolderAsker = std::function<bool(const QString& message)>;
+struct ITabSynchronizer : qvl::IObject {
+    QVL_INTERFACE_ID("com.velquor.cooplib.ITabSynchronizer/1.0")
+    // Makes the link (null: none) the current one; a link marked for
+    // resynchronisation is synchronized at once. 0, or the failure of that
+    // synchronisation.
+    virtual int SetLink(IRoomTabLink* link) = 0;
+    virtual void Cancelled(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
 
-class CTabSynchronizer : public QObject {
-    Q_OBJECT
+protected:
+    ~ITabSynchronizer() = default;
+};
+
+class CTabSynchronizer : public ITabSynchronizer, public qvl::ObjectImpl {
 public:
-    struct Parts {
-        LayerMaker makeLayer;
-        WaitReporter report;
-        FolderAsker askFolders;
-        // Whether this station still follows the room, asked once the
-        // waits are over; none: it always does.
-        std::function<bool(const std::string& roomId)> follows;
-    };
-    CTabSynchronizer(ICooperativeClient* client, Parts parts);
+    // Tabs are laid out with the application, and missing files looked for
+    // in the local storage, of the plug-in object that made the client.
+    CTabSynchronizer(ICooperativeClient* client, qvl::IObject* downloader, IOpenedRooms* openedRooms);
+    virtual ~CTabSynchronizer();
 
-    // Synchronizes the tab with the room through the room's server; the
-    // result of the run (0, kSyncLedHere or a negative code), kSyncJoined or
-    // kSyncDeferred when a run was going on.
-    int Synchronize(const std::string& roomId, vk::IViewTab* tab, ICoopDataServer* server);
+    QVL_IMPLEMENT_OBJECT(CTabSynchronizer)
+    QVL_IMPLEMENT_EVENT(ITabSynchronizer, Cancelled, "Cancelled")
+    int QueryInterface(const char* id, void** out) override;
+    int SetLink(IRoomTabLink* link) override;
 
-    // The link of the active tab (null for a tab without a room): its room's
-    // files are the ones waited for first.
-    void SetActiveRoomTabLink(IRoomTabLink* link);
-    qvl::Ref<IRoomTabLink> ActiveRoomTabLink() const { return m_activeLink.Lock(); }
+    virtual void RaiseCancelled(qvl::IObject* argument);
 
-signals:
-    // The wait was given up or the missing files stayed missing: the tab
-    // leaves the room.
-    void cancelled(const QString& roomId);
+    qvl::Ref<IRoomTabLink> CurrentLink() const { return m_link.Lock(); }
 
 private:
-    int ResolveMissingFiles(ICoopDataServer* server);
+    // The room of the link as the client lists it; null without the
+    // downloader, the client, the link or the room.
+    qvl::Ref<IRoom> GetRoom(IRoomTabLink* link);
+    void OnRoomSlotListChanged(qvl::NotifyData& data);
+    void OnRoomFileListChanged(qvl::NotifyData& data);
+    int SynchronizeRoom(const std::string& roomId);
+    int WaitServerAndSetupTab(bool setupRequested);
+    // The waits and the set-up of one run, on the link that was current when
+    // the run began.
+    int RunWaitAndSetup(IRoomTabLink* link);
+    int ResolveMissingFiles(IRoomTabLink* link);
+    int SetupTab(IRoomTabLink* link);
+    // The master sets every slotted item of the link's tab to its own
+    // current state, so that each raises it again for the room.
+    int ReapplyStates(IRoomTabLink* link);
+    // This user's role in the room, as the client holds it now (0 without
+    // a record).
+    int RoleInRoom(const std::string& roomId);
 
-    qvl::Ref<ICooperativeClient> m_client;
-    Parts m_parts;
-    qvl::WeakRef<IRoomTabLink> m_activeLink;
+    qvl::NotifyWeakRef<ICooperativeClient> m_client;
+    qvl::WeakRef<IRoomTabLink> m_link;
+    qvl::WeakRef<IDownloaderFromCooperativeServer> m_downloader;
+    qvl::WeakRef<IOpenedRooms> m_openedRooms;
+    qvl::NotifyWeakRef<IRoom> m_room;
     std::mutex m_flagLock;
-    bool m_busy = false;
     bool m_again = false;
-    // The room of the run going on.
-    std::string m_running;
+    bool m_setupRequested = false;
+    bool m_busy = false;
+    // The link of the run going on.
+    qvl::WeakRef<IRoomTabLink> m_running;
 };
 
 }  // namespace coop

@@ -55,16 +55,6 @@ QToolButton* ToolButton(const char* name, QAction* action, QWidget* parent, bool
     return button;
 }
 
-// The font of the application's main window, which the panel's tables are
-// sized by; the application's own font where there is no main window.
-QFont MainWindowFont()
-{
-    qvl::Ref<vk::IApplication> application = CSharedSession::GetImport<vk::IApplication>("Application");
-    if (QMainWindow* window = vk::MainWindowOf(application.Get()))
-        return window->font();
-    return QApplication::font();
-}
-
 }  // namespace
 
 QString RoomFilesLine(const std::vector<std::string>& fileNames)
@@ -81,27 +71,35 @@ QString RoomFilesLine(const std::vector<std::string>& fileNames)
     return line;
 }
 
-CoopPanel::CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* factory, vk::IViewTabsArea* tabsArea,
-                     std::function<int(qvl::IObject* tab)> linkStatusOfTab, int cursorSize)
+CoopPanel::CoopPanel(ICooperativeClient* client, IOpenedRooms* openedRooms, int cursorSize)
     : m_client(client),
-      m_factory(factory),
-      m_linkStatusOfTab(std::move(linkStatusOfTab)),
+      m_openedRooms(openedRooms),
       m_roomsModel(new CRoomsTableViewModel(client)),
       m_membersModel(new CUsersInRoomTableViewModel()),
       m_cursorSize(cursorSize)
 {
     qRegisterMetaType<coop::UserRole>("coop::UserRole");
     QVL_ASSERT_AND_RETURN_IF_NULL(client);
+    QVL_ASSERT_AND_RETURN_IF_NULL(openedRooms);
     BuildForm();
-    m_tabsArea = tabsArea;
-    if (tabsArea != nullptr)
-        m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CoopPanel::OnTabActivated);
+    const qvl::Ref<CSharedSession> plugin = CSharedSession::OfClient(client);
+    m_factory = plugin->Import<ICooperativeClientFactory>("CooperativeClientFactory");
+    const qvl::Ref<vk::IApplication> application = plugin->Import<vk::IApplication>("Application");
+    m_mainWindow = vk::MainWindowOf(application.Get());
+    // The events of the client, the tabs area and the registry come on
+    // their own threads; the panel is changed on its own.
+    m_tabsArea = vk::TabsAreaOf<vk::IViewTabsArea>(application.Get()).Get();
+    if (m_tabsArea)
+        m_tabsArea.Connect(&vk::IViewTabsArea::TabActivated, this, &CoopPanel::OnTabsOrLinksChanged);
     for (auto event : {&ICooperativeClient::RoomUserDataChanged, &ICooperativeClient::RoomSlotListChanged,
                        &ICooperativeClient::RoomUserListChanged, &ICooperativeClient::RoomTitleChanged,
                        &ICooperativeClient::RoomUserRoleChanged, &ICooperativeClient::RoomAdded,
                        &ICooperativeClient::RoomRemoved, &ICooperativeClient::RoomUserPresenceChanged,
                        &ICooperativeClient::RoomFileListChanged, &ICooperativeClient::UserToRoomNotificationReceived})
         m_client.Connect(event, this, &CoopPanel::OnClientEvent);
+    for (auto event : {&IOpenedRooms::StatusChanged, &IOpenedRooms::LinkAdded, &IOpenedRooms::LinkRemoved})
+        m_openedRooms.Connect(event, this, &CoopPanel::OnTabsOrLinksChanged);
+    m_openedRooms.Connect(&IOpenedRooms::Cleared, this, &CoopPanel::OnLinksCleared);
     qvl::Ref<IUser> me;
     client->GetThisUser(me.OutParam());
     QVL_ASSERT_AND_RETURN_IF_NULL(me.Get());
@@ -117,9 +115,29 @@ CoopPanel::CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* fact
 CoopPanel::~CoopPanel()
 {
     LogLine("Main", 2, "CoopPanel::~CoopPanel", "CoopPanel destructor");
-    // Events raised on the network thread from now on find no panel.
-    m_client.ReleaseConnections();
+    // Events raised on other threads from now on find no panel.
     m_tabsArea.ReleaseConnections();
+    m_openedRooms.ReleaseConnections();
+    m_client.ReleaseConnections();
+}
+
+int32_t CoopPanel::AddRef() { return m_refCount.fetch_add(1) + 1; }
+
+int32_t CoopPanel::Release()
+{
+    const int32_t count = m_refCount.fetch_sub(1) - 1;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+int CoopPanel::QueryInterface(const char* id, void** out)
+{
+    if (out == nullptr)
+        return -3;
+    return qvl::QueryFromTable(id, out,
+                               {qvl::QueryPart<qvl::IObject>(qvl::IObject::IID(), this),
+                                qvl::QueryPart<qvl::IObject>(qvl::IObjectBase::IID(), this)});
 }
 
 void CoopPanel::BuildForm()
@@ -246,7 +264,9 @@ void CoopPanel::ConnectGestures()
 
     // Sizes follow the main window's font, so the tables keep their
     // proportions: a sixth of the width of "0", multiples cut toward zero.
-    const double x = QFontMetrics(MainWindowFont()).horizontalAdvance(QStringLiteral("0")) / 6.0;
+    const double x = QFontMetrics(m_mainWindow ? m_mainWindow->font() : QApplication::font())
+                         .horizontalAdvance(QStringLiteral("0")) /
+                     6.0;
     const auto times = [x](int factor) { return static_cast<int>(x * factor); };
     m_rooms->setModel(m_roomsModel.Get());
     m_rooms->setFixedHeight(times(300));
@@ -310,9 +330,17 @@ void CoopPanel::OnClientEvent(qvl::NotifyData&)
     RunOnOwnerThread(this, [](CoopPanel* self) { self->OnRoomListChanged(); });
 }
 
-void CoopPanel::OnTabActivated(qvl::NotifyData&)
+void CoopPanel::OnTabsOrLinksChanged(qvl::NotifyData&)
 {
     RunOnOwnerThread(this, [](CoopPanel* self) { self->UpdateCreateRoomAction(); });
+}
+
+void CoopPanel::OnLinksCleared(qvl::NotifyData&)
+{
+    RunOnOwnerThread(this, [](CoopPanel* self) {
+        self->OnRoomListChanged();
+        self->UpdateCreateRoomAction();
+    });
 }
 
 void CoopPanel::OnRoomListChanged()
@@ -325,7 +353,7 @@ void CoopPanel::OnRoomListChanged()
     if (!list)
         return;
     UpdateRoomsModel(list.Get());
-    QApplication::alert(window(), 0);
+    QApplication::alert(m_mainWindow ? m_mainWindow.data() : window(), 0);
 }
 
 void CoopPanel::UpdateRoomsModel(IRoomList* list)
@@ -432,8 +460,12 @@ void CoopPanel::UpdateCreateRoomAction()
     qvl::Ref<vk::IViewTab> tab;
     if (!area || area->GetActiveTab(tab.OutParam()) < 0 || !tab)
         return;
-    const int status = m_linkStatusOfTab ? m_linkStatusOfTab(tab.Get()) : -1;
-    m_createRoom->setEnabled(status != 2);
+    const qvl::Ref<IOpenedRooms> links = m_openedRooms.Lock();
+    if (!links)
+        return;
+    qvl::Ref<IRoomTabLink> link;
+    links->FindLinkByObject(tab.Get(), link.OutParam());
+    m_createRoom->setEnabled(!link || link->GetStatus() != kLinkConnected);
 }
 
 void CoopPanel::RequestRole(UserRole role)
@@ -447,7 +479,7 @@ void CoopPanel::Invite()
     QVL_ASSERT_AND_RETURN_IF(m_currentRoomId.isEmpty());
     const QString text = m_invite->text();
     if (!IsValidEmail(text.toUtf8().constData()))
-        return ShowMessageBox(window(), tr("Error"), tr("Invalid email address"));
+        return ShowMessageBox(m_mainWindow ? m_mainWindow.data() : window(), tr("Error"), tr("Invalid email address"));
     m_invite->clear();
     emit userInvited(m_currentRoomId, text);
 }

@@ -10,15 +10,21 @@
 
 #include <coop/ICooperativeClient.h>
 #include <vk/IViewTabsArea.h>
+#include <vk/coopplugin/IOpenedRooms.h>
 
+#include <qvl/ObjectImpl.h>
 #include <qvl/helpers/NotifyRef.h>
 
+#include <QPointer>
 #include <QStringListModel>
 #include <QWidget>
 
-#include <functional>
+#include <atomic>
 #include <string>
 #include <vector>
+
+// A panel answers the framework's object interface: Qt casts it by that name.
+Q_DECLARE_INTERFACE(qvl::IObject, "com.velquor.general.qvl.IObject/1.0")
 
 class QAction;
 class QGroupBox;
@@ -29,14 +35,36 @@ class QTableView;
 
 namespace coop {
 
-class CoopPanel : public QWidget {
+class CoopPanel : public QWidget, public qvl::IObject {
     Q_OBJECT
+    Q_INTERFACES(qvl::IObject)
 public:
-    // activeTabLinkStatus gives the status of the active tab's room link,
-    // or -1 when the tab is not linked.
-    CoopPanel(ICooperativeClient* client, ICooperativeClientFactory* factory, vk::IViewTabsArea* tabsArea,
-              std::function<int(qvl::IObject* tab)> linkStatusOfTab, int cursorSize);
+    // Neither the client nor the opened rooms are owned; the tabs area, the
+    // main window and the client factory are those of the plug-in object
+    // that made the client. A null client or registry leaves the panel
+    // without its form.
+    CoopPanel(ICooperativeClient* client, IOpenedRooms* openedRooms, int cursorSize);
     ~CoopPanel() override;
+
+    // The count starts at 0; the panel deletes itself when it falls back
+    // to 0.
+    int32_t AddRef() override;
+    int32_t Release() override;
+    int QueryInterfaceAlias(const char* id, void** out) override { return QueryInterface(id, out); }
+    int QueryInterface(const char* id, void** out) override;
+    bool IsUnique() override { return m_refCount.load() == 1; }
+    int32_t GetRefCount() override { return m_refCount.load(); }
+    void Subscribe(qvl::INotifiable3* receiver, uintptr_t cookie) override
+    {
+        m_object.ObjectSubscribe(receiver, cookie);
+    }
+    void Unsubscribe(qvl::INotifiable3* receiver) override { m_object.ObjectUnsubscribe(receiver); }
+    uint32_t GetOwnerThreadId() override { return m_object.ObjectGetOwnerThreadId(); }
+    int32_t SetOwnerThreadId(uint32_t threadId) override
+    {
+        m_object.ObjectSetOwnerThreadId(threadId);
+        return 0;
+    }
 
     void SelectRoomRow(int row);
     void SelectRoomById(const char* roomId);
@@ -70,17 +98,25 @@ private:
     void BuildForm();
     void ConnectGestures();
     void OnClientEvent(qvl::NotifyData& data);
-    void OnTabActivated(qvl::NotifyData& data);
+    // The active tab or a link of the registry changed: whether a room can
+    // be made for the active tab.
+    void OnTabsOrLinksChanged(qvl::NotifyData& data);
+    void OnLinksCleared(qvl::NotifyData& data);
     void ShowRoom(IRoom* room);
     void UpdateRoomFiles();
     void UpdateRoomsModel(IRoomList* list);
     void RequestRole(UserRole role);
     void Invite();
 
+    qvl::ObjectImpl m_object;
+    std::atomic<int32_t> m_refCount{0};
     qvl::NotifyWeakRef<ICooperativeClient> m_client;
-    qvl::Ref<ICooperativeClientFactory> m_factory;
+    qvl::NotifyWeakRef<IOpenedRooms> m_openedRooms;
     qvl::NotifyWeakRef<vk::IViewTabsArea> m_tabsArea;
-    std::function<int(qvl::IObject*)> m_linkStatusOfTab;
+    // Stands in with empty lists when there is no client or no room.
+    qvl::Ref<ICooperativeClientFactory> m_factory;
+    // The application's main window, which is alerted and parents messages.
+    QPointer<QWidget> m_mainWindow;
     qvl::Ref<CRoomsTableViewModel> m_roomsModel;
     qvl::Ref<CUsersInRoomTableViewModel> m_membersModel;
     QString m_currentRoomId;

@@ -53,6 +53,12 @@ struct Account {
     {
         events->Watch(client.Get());
     }
+    // An account over a client made elsewhere (a plug-in object's).
+    Account(qvl::Ref<coop::ICooperativeClient> made, const std::string& email)
+        : client(std::move(made)), events(new sltest::CEventRecorder()), email(email)
+    {
+        events->Watch(client.Get());
+    }
     ~Account() { events->Unwatch(client.Get()); }
     Account(const Account&) = delete;
     Account& operator=(const Account&) = delete;

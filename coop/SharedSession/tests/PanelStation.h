@@ -8,7 +8,7 @@
 #include "ServerSession.h"
 #include "panels/CoopPanel.h"
 
-#include "CooperativeClientFactory.h"
+#include "OpenedRooms.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +33,18 @@ public:
     explicit Station(const std::string& endpoint)
         : m_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"), m_client(sltest::MakeClient(endpoint))
     {
-        qvl::Ref<coop::CCooperativeClientFactory> factory;
-        coop::CCooperativeClientFactory::GetInstance(&factory);
         session = new coop::CServerSession(
-            m_client.Get(), factory.Get(), nullptr,
+            m_client.Get(), links.Get(), nullptr,
             std::make_unique<coop::CSecretStore>(QStringLiteral("FacetDesk session test"), 2000));
         m_content.reset(session->Content());
         m_content->resize(320, 760);
         m_content->show();
         // A message box is modal and returns only once closed: it is read and
-        // closed from a timer, which runs inside the box's own loop.
+        // closed from a timer, which runs inside the box's own loop. Boxes
+        // stand over the panel or over the application's main window.
         QObject::connect(&m_boxCloser, &QTimer::timeout, [this] {
-            for (QMessageBox* box : m_content->findChildren<QMessageBox*>())
-                if (box->isVisible()) {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                     m_boxTexts.push_back(box->text());
                     box->close();
                 }
@@ -107,6 +106,8 @@ public:
     }
     coop::ICooperativeClient* Client() const { return m_client.Get(); }
 
+    // The station's opened rooms, which its rooms panel shows.
+    qvl::Ref<coop::COpenedRooms> links{new coop::COpenedRooms};
     coop::CServerSession* session = nullptr;
 
 private:

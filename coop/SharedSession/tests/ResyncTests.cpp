@@ -2,10 +2,10 @@
 // this station follows stays marked ("resync pending") until the slots have
 // been applied, so that a run that could not lay the tab out is done again
 // when the user comes back to the tab; a room this station created for a tab
-// it leads is told the tab's slots as soon as the station is inside; and one
-// run of the synchronizer at a time takes a request of its own room into the
-// run, and leaves another room's for after it. Against the socket.io test
-// server on loopback, with the plug-in over the real tab area.
+// it leads is told the tab's slots as soon as the station is inside; and a
+// wait for the room's files that the user cancels closes the room's tab and
+// leaves the room. Against the socket.io test server on loopback, with the
+// plug-in over the real tab area.
 #include "SharedSession.h"
 
 #include "Accounts.h"
@@ -14,7 +14,9 @@
 #include "QtApplication.h"
 #include "RoomTabLink.h"
 #include "SlotScripts.h"
+#include "TabState.h"
 #include "TabSynchronizer.h"
+#include "WaitSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +25,12 @@
 using namespace coop;
 using qvl::Ref;
 using sstest::ChangeSlots;
+using sstest::LayerCount;
 using sstest::PluginStation;
 using sstest::RunUntil;
 using sstest::SlotsOf;
 
 namespace {
-
-int LayerCount(vk::IViewTab* tab, int view)
-{
-    Ref<qvl::ICollection> layers;
-    if (!toolstest::ToolsWiring::View(tab, view) ||
-        toolstest::ToolsWiring::View(tab, view)->GetLayers(layers.OutParam()) < 0 || !layers)
-        return -1;
-    return layers->GetCount();
-}
 
 std::string UserIdOf(ICooperativeClient* client)
 {
@@ -74,7 +68,7 @@ std::string RoomIdByTitle(ICooperativeClient* client, const std::string& title)
 // The plug-in's station, which loads room files as test items and shows
 // them in test layers, signed in.
 struct FollowingStation {
-    bool Start(const std::string& email)
+    bool Start(const std::string& user)
     {
         station.wiring.host->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters*,
                                                       vk::IDataViewLayer** out) {
@@ -82,7 +76,39 @@ struct FollowingStation {
             return 0;
         };
         qvltest::SetImport(station.session.Get(), "IntakeHub", static_cast<vk::IIntakeHub*>(hub.Get()));
-        return station.Start(email);
+        qvltest::SetImport(station.session.Get(), "DataLoader", static_cast<vk::IIntakeHub*>(hub.Get()));
+        email = user;
+        return station.Start(user);
+    }
+    // The master's room, to which this station's user is invited, names in
+    // a layer slot a file that the master has uploaded and, when asked, put
+    // into the room with its downloads held back. "" once the station knows
+    // the slots, otherwise the step that failed.
+    std::string InvitedToRoomOf(sstest::Account& master, bool putHeld, std::string* roomId, Ref<IRoomFile>* file)
+    {
+        *roomId = sstest::OpenSharedRoom(master, nullptr);
+        const std::string path = station.scratch.String() + "/stone.jpg";
+        std::ofstream(path, std::ios::binary) << std::string(3000, 's');
+        Ref<IHTTPResponse> reply;
+        if (roomId->empty() ||
+            master.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file->OutParam()) != 0)
+            return "upload";
+        if (putHeld) {
+            sstest::HoldDownloads(station.server, file->Get());
+            if (master.client->AddFileToRoom(roomId->c_str(), file->Get()) != 0)
+                return "file";
+        }
+        Ref<qvl::IString> group;
+        (*file)->GetGroupId(group.OutParam());
+        Ref<qvl::ICollection> emails = MakeCollection();
+        emails->Add(MakeString(email).Get());
+        if (ChangeSlots(master, *roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"},
+                        {"", "", sltest::Text(group.Get())}) != 0 ||
+            master.client->InviteUsersByEmail(roomId->c_str(), emails.Get()) != 0 ||
+            !station.events->WaitFor("RoomAdded") ||
+            !RunUntil([&] { return SlotsOf(station.session->Client(), *roomId).size() == 3u; }))
+            return "slots";
+        return "";
     }
     Ref<IRoomTabLink> LinkOf(vk::IViewTab* tab)
     {
@@ -93,40 +119,41 @@ struct FollowingStation {
 
     PluginStation station;
     Ref<sstest::CItemHub> hub{new sstest::CItemHub};
+    std::string email;
+};
+
+// The following station signed in, invited to the room of a scripted master.
+class InvitedFollower : public ::testing::Test {
+protected:
+    // putHeld: the file of the room's layer slot is in the room, its
+    // downloads held back.
+    void Open(bool putHeld)
+    {
+        SLTEST_START_SERVER(follower.station.server, "normal");
+        ASSERT_TRUE(follower.Start("follower@example.com"));
+        master.reset(new sstest::Account(follower.station.server.Endpoint(), "master@example.com"));
+        ASSERT_TRUE(master->SignUpAndIn());
+        ASSERT_EQ(follower.InvitedToRoomOf(*master, putHeld, &roomId, &file), "");
+    }
+
+    FollowingStation follower;
+    std::unique_ptr<sstest::Account> master;
+    std::string roomId;
+    Ref<IRoomFile> file;
 };
 
 }  // namespace
 
-TEST(RoomResync, AFollowersTabLaidOutInVainIsLaidOutWhenTheUserComesBackToIt)
+// The master's room names in a layer slot a file that it has uploaded but not
+// yet put into the room.
+TEST_F(InvitedFollower, AFollowersTabLaidOutInVainIsLaidOutWhenTheUserComesBackToIt)
 {
-    FollowingStation follower;
+    ASSERT_NO_FATAL_FAILURE(Open(false));
     PluginStation& station = follower.station;
-    SLTEST_START_SERVER(station.server, "normal");
     const sltest::NodeServer& server = station.server;
     Ref<CSharedSession>& session = station.session;
-    ASSERT_TRUE(follower.Start("follower@example.com"));
-
-    // The master's room names in a layer slot a file that it has uploaded
-    // but not yet put into the room.
-    sstest::Account master(server.Endpoint(), "master@example.com");
-    ASSERT_TRUE(master.SignUpAndIn());
-    const std::string roomId = sstest::OpenSharedRoom(master, nullptr);
-    ASSERT_FALSE(roomId.empty());
-    const std::string path = station.scratch.String() + "/stone.jpg";
-    std::ofstream(path, std::ios::binary) << std::string(3000, 's');
-    Ref<IHTTPResponse> reply;
-    Ref<IRoomFile> file;
-    ASSERT_EQ(master.client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()), 0);
     Ref<qvl::IString> group;
     file->GetGroupId(group.OutParam());
-    ASSERT_EQ(
-        ChangeSlots(master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", sltest::Text(group.Get())}),
-        0);
-    Ref<qvl::ICollection> emails = MakeCollection();
-    emails->Add(MakeString("follower@example.com").Get());
-    ASSERT_EQ(master.client->InviteUsersByEmail(roomId.c_str(), emails.Get()), 0);
-    ASSERT_TRUE(station.events->WaitFor("RoomAdded"));
-    ASSERT_TRUE(RunUntil([&] { return SlotsOf(session->Client(), roomId).size() == 3u; }));
 
     // Entering, the follower cannot show the layer: the link stays marked
     // and the server is not asked for the slots' states.
@@ -142,7 +169,7 @@ TEST(RoomResync, AFollowersTabLaidOutInVainIsLaidOutWhenTheUserComesBackToIt)
     // follower's cache.
     Ref<vk::IViewTab7> other = station.wiring.AddTab(1);
     ASSERT_TRUE(RunUntil([&] { return station.wiring.ActiveTab().Get() == other.Get(); }));
-    ASSERT_EQ(master.client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
+    ASSERT_EQ(master->client->AddFileToRoom(roomId.c_str(), file.Get()), 0);
     ASSERT_TRUE(RunUntil([&] {
         Ref<ICoopDataServer> data = CoopDataServerOf(link.Get());
         Ref<vk::IData> item;
@@ -162,7 +189,7 @@ TEST(RoomResync, AFollowersTabLaidOutInVainIsLaidOutWhenTheUserComesBackToIt)
     // and is read when the user comes back to the room's tab.
     ASSERT_EQ(station.wiring.area->ActivateTab(other.Get()), 0);
     ASSERT_TRUE(RunUntil([&] { return station.wiring.ActiveTab().Get() == other.Get(); }));
-    ASSERT_EQ(master.client->NotifyUserInRoom(roomId.c_str(), UserIdOf(session->Client()).c_str()), 0);
+    ASSERT_EQ(master->client->NotifyUserInRoom(roomId.c_str(), UserIdOf(session->Client()).c_str()), 0);
     ASSERT_TRUE(RunUntil([&] { return HasPendingNotification(session->Client(), roomId); }));
     ASSERT_EQ(station.wiring.area->ActivateTab(tab.Get()), 0);
     EXPECT_TRUE(RunUntil([&] { return !HasPendingNotification(session->Client(), roomId); }));
@@ -182,7 +209,7 @@ TEST(RoomResync, ARoomCreatedForALedTabIsToldTheTabsSlotsAsSoonAsItsCreatorIsIns
     Ref<vk::IViewTab7> tab = station.wiring.AddTab(2);
     ASSERT_EQ(tab->GetViewsCount(), 4);
     const int64_t created = 1700000000;
-    Ref<CRoomTabLink> link(new CRoomTabLink(client, nullptr, tab.Get(), "Stone 9", created));
+    Ref<CRoomTabLink> link(new CRoomTabLink(client, station.session->Downloader(), tab.Get(), "Stone 9", created));
     link->SetCreatedHere(true);
     station.session->Links()->AddLink(link.Get());
     const RGBColor color{7, 8, 9};
@@ -207,4 +234,28 @@ TEST(RoomResync, ARoomCreatedForALedTabIsToldTheTabsSlotsAsSoonAsItsCreatorIsIns
     EXPECT_FALSE(link->IsResyncPending());
     EXPECT_EQ(sstest::ReceivedByServer(station.server, "request-room-slots-state"), 0)
         << "the creator lays nothing out";
+}
+
+// The master's room lays out a file whose download the server holds back, so
+// that the follower waits for it.
+TEST_F(InvitedFollower, AWaitTheUserCancelsClosesTheRoomsTabAndLeavesTheRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(true));
+    PluginStation& station = follower.station;
+    const sltest::NodeServer& server = station.server;
+    Ref<CSharedSession>& session = station.session;
+
+    // Entering, the follower waits behind the progress dialog; the user
+    // cancels it.
+    Ref<vk::IViewTab7> tab = station.wiring.AddTab(1);
+    const int tabs = station.wiring.area->GetTabsCount();
+    sstest::WaitSteps steps;
+    steps.OnDialog(&sstest::CancelWait);
+    ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+    EXPECT_TRUE(RunUntil([&] {
+        return steps.Done() && station.wiring.area->GetTabsCount() == tabs - 1 && session->Links()->GetCount() == 0 &&
+               sstest::ReceivedByServer(server, "leave-room") == 1;
+    }));
+    EXPECT_EQ(sstest::ReceivedByServer(server, "request-room-slots-state"), 0);
+    sstest::HoldDownloads(server, file.Get(), false);
 }

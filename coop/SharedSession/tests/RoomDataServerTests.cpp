@@ -2,14 +2,15 @@
 // puts files into a room, and on the guest's station each group that reaches
 // its cache becomes a data item of that room's server, one group that cannot
 // be loaded keeping none of the others out; groups that leave the room drop
-// their items, and link files are resolved against the local folders.
-#include "RoomDataServerMaker.h"
-
-#include "LocalStorage.h"
+// their items, and link files are resolved against the local folders. Each
+// station is a plug-in object of its own, whose imports, local folders and
+// cache its rooms' servers use.
+#include "RoomDataServer.h"
 
 #include "Accounts.h"
 #include "LinkSerializers.h"
 #include "LoadedItem.h"
+#include "PeerStation.h"
 #include "QtApplication.h"
 #include "Downloader.h"
 #include "RoomTabLink.h"
@@ -56,33 +57,19 @@ public:
     std::map<std::string, int> counts;
 };
 
-// A local storage without settings over these folders.
-Ref<CLocalStorage> FolderStorage(const std::vector<std::string>& folders)
-{
-    LocalStorageParts parts;
-    Ref<qvl::CollectionFactory> collections;
-    qvl::CollectionFactory::GetInstance(&collections);
-    parts.collections = collections.Get();
-    parts.strings = svctest::Strings();
-    parts.loadFiles = &sstest::LoadFiles;
-    Ref<CLocalStorage> storage(new CLocalStorage(parts));
-    for (const std::string& folder : folders)
-        storage->GetLocalFolders()->Add(svctest::Strings()->CreateString(folder.c_str()).Get());
-    return storage;
-}
-
 struct RoomWithFiles {
     RoomWithFiles() { sstest::EnsureApplication(); }
-    // Once the server runs: both sign in and share a room, and the guest's
-    // cache is filled; "" on success, otherwise the step that failed.
+    // Once the server runs: both stations start, sign in and share a room,
+    // each with a cache of its own; "" on success, otherwise the step that
+    // failed.
     std::string Open()
     {
-        const std::string failed = sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId);
-        if (!failed.empty())
-            return failed;
-        downloader =
-            Ref<CDownloader>(new CDownloader(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
-        return "";
+        master.reset(new sstest::PeerStation(server.Endpoint(), "master@example.com", scratch.String() + "/mcache"));
+        guest.reset(new sstest::PeerStation(server.Endpoint(), "guest@example.com", scratch.String() + "/gcache"));
+        if (!master->Start() || !guest->Start())
+            return "sign-in";
+        roomId = sstest::OpenSharedRoom(*master->account, guest->account.get());
+        return roomId.empty() ? "room" : "";
     }
     // The master uploads a file of that name and content into the room.
     Ref<IRoomFile> Put(const std::string& name, const std::string& content, const std::string& room = "")
@@ -91,8 +78,8 @@ struct RoomWithFiles {
         std::ofstream(path, std::ios::binary) << content;
         Ref<IHTTPResponse> reply;
         Ref<IRoomFile> file;
-        if (master->client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
-            master->client->AddFileToRoom((room.empty() ? roomId : room).c_str(), file.Get()) != 0)
+        if (master->Client()->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0 ||
+            master->Client()->AddFileToRoom((room.empty() ? roomId : room).c_str(), file.Get()) != 0)
             return {};
         return file;
     }
@@ -100,9 +87,8 @@ struct RoomWithFiles {
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sltest::NodeServer server;
     qvltest::ScratchFolder scratch;
-    std::unique_ptr<sstest::Account> master, guest;
+    std::unique_ptr<sstest::PeerStation> master, guest;
     std::string roomId;
-    Ref<CDownloader> downloader;
 };
 
 // A slot list as the server sends it: pairs of slot id and group id.
@@ -137,14 +123,19 @@ int MakeLayer(vk::IData* data, vk::IDataViewLayer** out)
     return 0;
 }
 
-// A link of this station to the room, which gives the room its data server
+// A link of the station to the room, which gives the room its data server
 // as the plug-in object's links do (the server is the link's DataServer()).
-Ref<CRoomTabLink> LinkRoom(ICooperativeClient* client, const std::shared_ptr<CRoomDataServerMaker>& servers,
-                           const std::string& roomId)
+Ref<CRoomTabLink> LinkRoom(const sstest::PeerStation& station, const std::string& roomId)
 {
-    Ref<CRoomTabLink> link(new CRoomTabLink(client, servers, nullptr, "room", 0));
+    Ref<CRoomTabLink> link(new CRoomTabLink(station.Client(), station.Downloader(), nullptr, "room", 0));
     link->SetRoomId(roomId.c_str());
     return link;
+}
+
+// The room as the station's client lists it.
+Ref<IRoom> RoomOf(const sstest::PeerStation& station, const std::string& roomId)
+{
+    return FindRoomById(station.Client(), roomId);
 }
 
 std::string GroupOf(IRoomFile* file)
@@ -161,12 +152,8 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     RoomWithFiles room;
     SLTEST_START_SERVER(room.server, "normal");
     ASSERT_EQ(room.Open(), "");
-    RoomFileLoading loading;
-    loading.downloader = room.downloader.Get();
-    loading.loadFiles = &sstest::LoadFiles;
     Ref<CDataEvents> events(new CDataEvents);
-    auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, loading);
-    Ref<CRoomTabLink> link = LinkRoom(room.guest->client.Get(), servers, room.roomId);
+    Ref<CRoomTabLink> link = LinkRoom(*room.guest, room.roomId);
     Ref<CSimpleRoomDataServer> server = link->DataServer();
     ASSERT_TRUE(server);
     link->SetRoomId(room.roomId.c_str());
@@ -219,14 +206,14 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     EXPECT_EQ(events->counts["DataDeleted"], 0);
 
     // A second room of the guest gets a server of its own.
-    const std::string second = sstest::CreateSecondRoom(*room.master, room.roomId);
+    const std::string second = sstest::CreateSecondRoom(*room.master->account, room.roomId);
     ASSERT_FALSE(second.empty());
     Ref<qvl::ICollection> emails = MakeCollection();
     emails->Add(MakeString(room.guest->email).Get());
-    ASSERT_EQ(room.master->client->InviteUsersByEmail(second.c_str(), emails.Get()), 0);
-    ASSERT_TRUE(room.guest->events->WaitFor("RoomAdded", 2));
+    ASSERT_EQ(room.master->Client()->InviteUsersByEmail(second.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(room.guest->account->events->WaitFor("RoomAdded", 2));
     ASSERT_TRUE(room.Put("right.jpg", std::string(3000, 'r'), second));
-    Ref<CRoomTabLink> otherLink = LinkRoom(room.guest->client.Get(), servers, second);
+    Ref<CRoomTabLink> otherLink = LinkRoom(*room.guest, second);
     Ref<CSimpleRoomDataServer> other = otherLink->DataServer();
     ASSERT_TRUE(other);
     EXPECT_NE(other.Get(), server.Get());
@@ -235,7 +222,7 @@ TEST(RoomDataServer, EachGroupInTheCacheIsAnItemOfItsRoomsServer)
     EXPECT_EQ(server->GetDataCount(), 1) << "the first room's items stay its own";
 
     // The group leaves the room: its item goes.
-    ASSERT_EQ(room.master->client->RemoveFileFromRoom(room.roomId.c_str(), good.Get()), 0);
+    ASSERT_EQ(room.master->Client()->RemoveFileFromRoom(room.roomId.c_str(), good.Get()), 0);
     ASSERT_TRUE(RunUntil([&] { return server->GetDataCount() == 0 && events->counts["DataDeleted"] == 1; }));
 
     // Leaving the room empties its server on this station only.
@@ -253,6 +240,7 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     SLTEST_START_SERVER(room.server, "normal");
     ASSERT_EQ(room.Open(), "");
     sstest::LinkSerializers serializers;
+    room.guest->Import("SerializerFactory", serializers.Factory());
     // The stone's video lies in the master's folder and in the guest's own
     // folder, under another root.
     const std::string video(4000, 'v');
@@ -271,30 +259,20 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
     Ref<IRoomFile> file = room.Put("stone.qvlfilelinkdata", std::string(std::istreambuf_iterator<char>(in), {}));
     ASSERT_TRUE(file);
 
-    // The rooms look in the local storage's folders as they are when they
-    // load, for a server the plug-in's maker made or one made alone (as when
-    // the user adds folders from the dialog).
-    for (const bool throughRegistry : {false, true}) {
-        Ref<CLocalStorage> storage = FolderStorage({});
-        RoomFileLoading loading{room.downloader.Get(), &sstest::LoadFiles, serializers.Factory(),
-                                svctest::Strings().Get(), storage.Get()};
-        auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, loading);
+    // The rooms look in the station's local folders as they are when they
+    // load, for a server a link made or one made alone (as when the user
+    // adds folders from the dialog).
+    for (const bool throughLink : {false, true}) {
+        room.guest->Storage()->GetLocalFolders()->Clear();
         Ref<CRoomTabLink> link;
         Ref<CSimpleRoomDataServer> server;
-        if (throughRegistry) {
-            link = LinkRoom(room.guest->client.Get(), servers, room.roomId);
+        if (throughLink) {
+            link = LinkRoom(*room.guest, room.roomId);
             server = link->DataServer();
             ASSERT_TRUE(server);
         } else {
-            Ref<IRoomList> rooms;
-            Ref<IRoom> shown;
-            room.guest->client->GetRoomList(rooms.OutParam());
-            rooms->FindById(room.roomId.c_str(), shown.OutParam());
-            server = new CSimpleRoomDataServer(
-                room.guest->client.Get(), shown.Get(), room.downloader.Get(),
-                [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
-                    return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
-                });
+            server = new CSimpleRoomDataServer(room.guest->Client(), RoomOf(*room.guest, room.roomId).Get(),
+                                               room.guest->Downloader());
         }
         ASSERT_TRUE(RunUntil([&] {
             int downloaded = 0, total = 0;
@@ -314,17 +292,17 @@ TEST(RoomDataServer, ALinkFileIsResolvedAgainstTheLocalFolders)
         EXPECT_EQ(missing->GetItemRef<ISeparateFileLinkData>(0)->GetFileName(), "stone.mp4");
 
         // With it, the guest's own copy is loaded.
-        ASSERT_GE(storage->GetLocalFolders()->Add(svctest::Strings()->CreateString(guestRoot.c_str()).Get()), 0);
-        ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0) << throughRegistry;
-        EXPECT_EQ(missing->GetCount(), 0) << throughRegistry;
-        ASSERT_EQ(server->GetDataCount(), 1) << throughRegistry;
+        room.guest->AddLocalFolder(guestRoot);
+        ASSERT_EQ(server->UpdateDataAndExpectedList(true, missing.OutParam()), 0) << throughLink;
+        EXPECT_EQ(missing->GetCount(), 0) << throughLink;
+        ASSERT_EQ(server->GetDataCount(), 1) << throughLink;
         Ref<vk::IData> item;
         server->GetData(0, item.OutParam());
         Ref<qvl::IString> path;
         qvl::QueryRef<vk::IFileData>(item.Get())->GetFileName(path.OutParam());
         EXPECT_EQ(std::filesystem::canonical(sltest::Text(path.Get())),
                   std::filesystem::canonical(guestRoot + "/Stones/2020/stone.mp4"));
-        if (throughRegistry)
+        if (throughLink)
             link->ReleaseDataServer();
     }
 }
@@ -335,11 +313,7 @@ TEST(RoomDataServer, TheSlotsOfTheRoomAreLaidOutInTheTab)
     SLTEST_START_SERVER(room.server, "normal");
     ASSERT_EQ(room.Open(), "");
     toolstest::ToolsWiring wiring;
-    RoomFileLoading loading;
-    loading.downloader = room.downloader.Get();
-    loading.loadFiles = &sstest::LoadFiles;
-    Ref<CRoomTabLink> link =
-        LinkRoom(room.guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), room.roomId);
+    Ref<CRoomTabLink> link = LinkRoom(*room.guest, room.roomId);
     Ref<CSimpleRoomDataServer> server = link->DataServer();
     Ref<IRoomFile> a = room.Put("a.jpg", std::string(2000, 'a'));
     Ref<IRoomFile> b = room.Put("b.jpg", std::string(3000, 'b'));
@@ -452,6 +426,8 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     SLTEST_START_SERVER(room.server, "normal");
     ASSERT_EQ(room.Open(), "");
     sstest::LinkSerializers serializers;
+    for (sstest::PeerStation* station : {room.master.get(), room.guest.get()})
+        station->Import("SerializerFactory", serializers.Factory());
     const std::string base = room.scratch.String();
     for (const std::string& folder : {base + "/mlocal/Stones", base + "/glocal/Stones"})
         std::filesystem::create_directories(folder);
@@ -460,22 +436,10 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     for (const std::string& root : {base + "/mlocal", base + "/glocal"})
         std::ofstream(root + "/Stones/b.mp4", std::ios::binary) << std::string(5000, 'b');
 
-    // The master's station.
-    CDownloader masterCache(room.master->client.Get(), QString::fromStdString(base + "/mcache"));
-    RoomFileLoading masterLoading;
-    masterLoading.downloader = &masterCache;
-    masterLoading.loadFiles = &sstest::LoadFiles;
-    auto masterServers = std::make_shared<CRoomDataServerMaker>(nullptr, masterLoading);
-    Ref<CCombinedRoomFileFactory> combined;
-    CCombinedRoomFileFactory::GetInstance(&combined);
-    PublishingParts parts;
-    parts.downloader = &masterCache;
-    parts.serializers = serializers.Factory();
-    parts.combinedFiles = combined.Get();
-    parts.localStorage = FolderStorage({base + "/mlocal"}).Get();
-    parts.linkFolder = QString::fromStdString(base + "/mcache/coop/_fld");
-    masterServers->SetPublishing(parts);
-    Ref<CRoomTabLink> masterLink = LinkRoom(room.master->client.Get(), masterServers, room.roomId);
+    // The master's station publishes what lies in its local folder as a
+    // link.
+    room.master->AddLocalFolder(base + "/mlocal");
+    Ref<CRoomTabLink> masterLink = LinkRoom(*room.master, room.roomId);
     Ref<CSimpleRoomDataServer> master = masterLink->DataServer();
     ASSERT_TRUE(master);
 
@@ -489,14 +453,16 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
     for (sstest::CLoadedItem* item : {plain.Get(), linked.Get()}) {
         Ref<ICombinedRoomFile> group = GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(item));
         ASSERT_TRUE(group);
-        EXPECT_TRUE(masterCache.IsCombinedFileDownloaded(group.Get()));
+        EXPECT_TRUE(room.master->Downloader()->IsCombinedFileDownloaded(group.Get()));
     }
     const std::string plainGroup =
         GroupIdOf(GetAttachedCombinedRoomFile(static_cast<vk::IFileData1*>(plain.Get())).Get());
     // The link file is named by the local time and four random characters
     // of digits and lower-case letters.
     std::vector<std::string> linkFiles;
-    for (const auto& entry : std::filesystem::directory_iterator(base + "/mcache/coop/_fld"))
+    const std::string linkFolder = room.master->plugin->CacheFolder().toStdString() + "/coop/_fld";
+    EXPECT_EQ(linkFolder.rfind(base + "/mcache/", 0), 0u) << "below the station's own cache";
+    for (const auto& entry : std::filesystem::directory_iterator(linkFolder))
         linkFiles.push_back(entry.path().filename().string());
     ASSERT_EQ(linkFiles.size(), 1u);
     EXPECT_TRUE(
@@ -505,17 +471,9 @@ TEST(RoomDataServer, TheMastersDataIsPublishedUploadedOrAsALink)
 
     // The guest's station: the plain item arrives as it is; the linked one
     // is found in the guest's own folder.
-    RoomFileLoading loading{room.downloader.Get(), &sstest::LoadFiles, serializers.Factory(), svctest::Strings().Get(),
-                            FolderStorage({base + "/glocal"}).Get()};
-    Ref<IRoomList> rooms;
-    Ref<IRoom> shown;
-    room.guest->client->GetRoomList(rooms.OutParam());
-    rooms->FindById(room.roomId.c_str(), shown.OutParam());
+    room.guest->AddLocalFolder(base + "/glocal");
     Ref<CSimpleRoomDataServer> guest(new CSimpleRoomDataServer(
-        room.guest->client.Get(), shown.Get(), room.downloader.Get(),
-        [&loading](ICombinedRoomFile* group, bool allowFileLink, vk::IData** out, qvl::ICollection** notFound) {
-            return LoadCombinedRoomFile(loading, group, allowFileLink, out, notFound);
-        }));
+        room.guest->Client(), RoomOf(*room.guest, room.roomId).Get(), room.guest->Downloader()));
     ASSERT_TRUE(RunUntil([&] {
         int present = 0, total = 0;
         guest->GetSyncProgresses(&present, &total);
@@ -539,25 +497,11 @@ TEST(RoomDataServer, TheMasterPublishesWhatIsDroppedOnTheRoom)
     RoomWithFiles room;
     SLTEST_START_SERVER(room.server, "normal");
     ASSERT_EQ(room.Open(), "");
-    sstest::LinkSerializers serializers;
     const std::string base = room.scratch.String();
     const std::string path = base + "/dropped.jpg";
     std::ofstream(path, std::ios::binary) << std::string(4000, 'd');
-    CDownloader masterCache(room.master->client.Get(), QString::fromStdString(base + "/mcache"));
-    RoomFileLoading masterLoading;
-    masterLoading.downloader = &masterCache;
-    masterLoading.loadFiles = &sstest::LoadFiles;
-    Ref<CCombinedRoomFileFactory> combined;
-    CCombinedRoomFileFactory::GetInstance(&combined);
-    PublishingParts parts;
-    parts.downloader = &masterCache;
-    parts.serializers = serializers.Factory();
-    parts.combinedFiles = combined.Get();
-    parts.linkFolder = QString::fromStdString(base + "/mcache/coop/_fld");
-    auto servers = std::make_shared<CRoomDataServerMaker>(nullptr, masterLoading);
-    servers->SetPublishing(parts);
-    Ref<CRoomTabLink> masterLink = LinkRoom(room.master->client.Get(), servers, room.roomId);
-    Ref<CRoomTabLink> guestLink = LinkRoom(room.guest->client.Get(), servers, room.roomId);
+    Ref<CRoomTabLink> masterLink = LinkRoom(*room.master, room.roomId);
+    Ref<CRoomTabLink> guestLink = LinkRoom(*room.guest, room.roomId);
     ASSERT_TRUE(masterLink->DataServer() && guestLink->DataServer());
     Ref<vk::IServicesListItem> master = qvl::QueryRef<vk::IServicesListItem>(
         static_cast<vk::IDataServer*>(static_cast<vk::IDataServer1*>(masterLink->DataServer().Get())));

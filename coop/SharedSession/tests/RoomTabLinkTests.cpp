@@ -14,6 +14,7 @@
 
 #include "Accounts.h"
 #include "LoadedItem.h"
+#include "PeerStation.h"
 #include "QtApplication.h"
 #include "Downloader.h"
 #include "PluginWiring.h"
@@ -142,6 +143,21 @@ struct PluginImports {
         qvltest::SetImport(session.Get(), "VariantFactory", nullptr);
         qvltest::SetImport(session.Get(), "Logger", nullptr);
     }
+    // The plug-in starts over the application with its client of the
+    // server, and its user signs up and in and creates the room "Stone 9":
+    // the room's id, "" when a step failed. Its client's events are recorded.
+    std::string StartWithRoom(qvl::IObject* application, const sltest::NodeServer& server)
+    {
+        if (sstest::WiredPlugin(application, server.Endpoint()) != session)
+            return "";
+        session->SetRoomLinkQuestion([](const std::string&) { return false; });
+        if (session->Initialize() != 0 || !session->Client())
+            return "";
+        events->Watch(session->Client());
+        if (!sstest::SignUpAndIn(session->Client(), events.Get(), "me@example.com"))
+            return "";
+        return sstest::CreateFirstRoom(session->Client(), events.Get(), "Stone 9");
+    }
     // How many debug entries of the "Main" channel, in that scope, begin so.
     int Count(const std::string& scope, const std::string& text)
     {
@@ -152,6 +168,7 @@ struct PluginImports {
     }
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     Ref<CSharedSession> session;
+    Ref<sltest::CEventRecorder> events{new sltest::CEventRecorder()};
 };
 
 }  // namespace
@@ -430,23 +447,22 @@ TEST(OpenedRooms, TheReadLockIsTakenAgainInsideAWalkAndInsideEvents)
 
 namespace {
 
-// Two stations in one room, each with the room-file cache of its own.
+// Two stations in one room, each a plug-in object with the room-file cache
+// of its own, both registering their rooms' data servers in one registry.
 struct SharedRoom {
     SharedRoom() { sstest::EnsureApplication(); }
     std::string Open()
     {
-        const std::string failed = sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId);
-        if (!failed.empty())
-            return failed;
-        for (sstest::Account* account : {master.get(), guest.get()}) {
-            const QString cache = QString::fromStdString(scratch.String() + "/" + account->email);
-            downloaders.emplace_back(new CDownloader(account->client.Get(), cache));
-            RoomFileLoading loading;
-            loading.downloader = downloaders.back().Get();
-            loading.loadFiles = &sstest::LoadFiles;
-            makers.push_back(std::make_shared<CRoomDataServerMaker>(hosts.Get(), loading));
+        for (const char* email : {"master@example.com", "guest@example.com"}) {
+            stations.emplace_back(new sstest::PeerStation(server.Endpoint(), email, scratch.String() + "/" + email));
+            stations.back()->Import("StorageHosts", static_cast<vk::IStorageHosts*>(hosts.Get()));
+            if (!stations.back()->Start())
+                return "sign-in";
         }
-        return "";
+        master = stations[0]->account.get();
+        guest = stations[1]->account.get();
+        roomId = sstest::OpenSharedRoom(*master, guest);
+        return roomId.empty() ? "room" : "";
     }
     std::vector<Ref<vk::IDataServer>> Registered()
     {
@@ -463,10 +479,10 @@ struct SharedRoom {
     sltest::NodeServer server;
     qvltest::ScratchFolder scratch;
     Ref<CStorageHosts> hosts{new CStorageHosts};
-    std::unique_ptr<sstest::Account> master, guest;
+    std::vector<std::unique_ptr<sstest::PeerStation>> stations;
+    sstest::Account* master = nullptr;
+    sstest::Account* guest = nullptr;
     std::string roomId;
-    std::vector<Ref<CDownloader>> downloaders;
-    std::vector<std::shared_ptr<CRoomDataServerMaker>> makers;
 };
 
 Ref<vk::IDataServer> ServerOf(IRoomTabLink* link)
@@ -487,7 +503,8 @@ TEST(RoomTabLink, TheRoomIdGivesTheRoomItsOwnDataServerUntilItIsReleased)
     ASSERT_FALSE(second.empty());
     using Servers = std::vector<Ref<vk::IDataServer>>;
 
-    Ref<CRoomTabLink> link(new CRoomTabLink(room.master->client.Get(), room.makers[0], NewTab().Get(), "Stone 7", 1));
+    Ref<CRoomTabLink> link(
+        new CRoomTabLink(room.master->client.Get(), room.stations[0]->Downloader(), NewTab().Get(), "Stone 7", 1));
     link->SetRoomId(room.roomId.c_str());
     Ref<vk::IDataServer> first = ServerOf(link.Get());
     ASSERT_TRUE(first);
@@ -549,10 +566,10 @@ TEST(RoomTabLink, ARoomFileTheMasterDeletesLeavesOnlyTheMastersTab)
         Ref<CRoomTabLink> link;
     };
     std::vector<Shown> stations;
-    const std::vector<sstest::Account*> accounts{room.master.get(), room.guest.get()};
-    for (size_t at = 0; at < accounts.size(); ++at) {
+    for (size_t at = 0; at < room.stations.size(); ++at) {
         Shown shown{wiring.AddTab(2), {}};
-        shown.link = new CRoomTabLink(accounts[at]->client.Get(), room.makers[at], shown.tab.Get(), "Stone 7", 1);
+        shown.link = new CRoomTabLink(room.stations[at]->Client(), room.stations[at]->Downloader(), shown.tab.Get(),
+                                      "Stone 7", 1);
         shown.link->SetRoomId(room.roomId.c_str());
         Ref<CSimpleRoomDataServer> server = shown.link->DataServer();
         ASSERT_TRUE(server);
@@ -598,15 +615,10 @@ TEST(OpenedRooms, ThePluginObjectPassesRoleChangesOnAndClosesACancelledTab)
     sltest::NodeServer server;
     SLTEST_START_SERVER(server, "normal");
     Ref<CSharedSession>& session = plugin.session;
-    ASSERT_EQ(sstest::WiredPlugin(wiring.Application(), server.Endpoint()), session);
-    session->SetRoomLinkQuestion([](const std::string&) { return false; });
     Ref<vk::IViewTab7> tab = wiring.AddTab(1);
-    ASSERT_EQ(session->Initialize(), 0);
-    Ref<sltest::CEventRecorder> events(new sltest::CEventRecorder());
-    events->Watch(session->Client());
-    ASSERT_TRUE(sstest::SignUpAndIn(session->Client(), events.Get(), "me@example.com"));
-    const std::string roomId = sstest::CreateFirstRoom(session->Client(), events.Get(), "Stone 9");
+    const std::string roomId = plugin.StartWithRoom(wiring.Application(), server);
     ASSERT_FALSE(roomId.empty());
+    Ref<sltest::CEventRecorder>& events = plugin.events;
     ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
     Ref<IRoomTabLink> link;
     ASSERT_TRUE(RunUntil([&] {
@@ -623,14 +635,18 @@ TEST(OpenedRooms, ThePluginObjectPassesRoleChangesOnAndClosesACancelledTab)
     EXPECT_EQ(log->Take(), Entries{"RoleChanged:tab"});
     session->RoleChanged(log.Get(), 0, false);
 
-    // A cancel asked by the link closes its tab and leaves the room.
+    // A cancel asked by the link closes its tab and leaves the room; the
+    // room's data server goes with the link.
     const int tabs = wiring.area->GetTabsCount();
+    const qvl::WeakRef<ICoopDataServer> roomServer(CoopDataServerOf(link.Get()).Get());
+    ASSERT_TRUE(roomServer);
     static_cast<CRoomTabLink*>(link.Get())->RaiseCancelRequested(nullptr);
     EXPECT_TRUE(RunUntil([&] {
         return wiring.area->GetTabsCount() == tabs - 1 && session->Links()->GetCount() == 0 &&
                sstest::ReceivedByServer(server, "leave-room") == 1;
     }));
-    EXPECT_FALSE(static_cast<CRoomTabLink*>(link.Get())->DataServer()) << "the room's server went with it";
+    link.Reset();
+    EXPECT_TRUE(RunUntil([&] { return !roomServer.Lock(); })) << "the room's server went with its link";
 
     // Shut down, the plug-in starts again from an empty registry.
     const Ref<COpenedRooms> before(session->Links());
@@ -638,6 +654,57 @@ TEST(OpenedRooms, ThePluginObjectPassesRoleChangesOnAndClosesACancelledTab)
     ASSERT_EQ(session->Uninitialize(), 0);
     EXPECT_NE(session->Links(), before.Get());
     EXPECT_EQ(session->Links()->GetCount(), 0u);
+    session->ReleaseImports();
+}
+
+// A closed tab takes its link out of the registry, also one whose room is
+// still being created (it has no room id, and would otherwise enter that room
+// for a tab that is gone), and leaves its room only while the client is
+// connected.
+TEST(OpenedRooms, AClosedTabTakesItsLinkAlongAndLeavesItsRoomWhileConnected)
+{
+    sstest::EnsureApplication();
+    toolstest::ToolsWiring wiring;
+    PluginImports plugin;
+    sltest::NodeServer server;
+    SLTEST_START_SERVER(server, "normal");
+    Ref<CSharedSession>& session = plugin.session;
+    const std::string roomId = plugin.StartWithRoom(wiring.Application(), server);
+    ASSERT_FALSE(roomId.empty());
+    Ref<sltest::CEventRecorder>& events = plugin.events;
+    auto linked = [&](vk::IViewTab* tab) { return bool(session->Links()->FindLinkByObjectRef(tab)); };
+
+    // A tab whose room is being created.
+    Ref<vk::IViewTab7> creating = wiring.AddTab(1);
+    Ref<CRoomTabLink> made(new CRoomTabLink(session->Client(), nullptr, creating.Get(), "Stone 10", 5));
+    made->SetCreatedHere(true);
+    ASSERT_EQ(session->Links()->AddLink(made.Get()), 0);
+    ASSERT_EQ(wiring.area->RemoveTab(creating.Get()), 0);
+    EXPECT_FALSE(linked(creating.Get()));
+    EXPECT_EQ(sstest::ReceivedByServer(server, "leave-room"), 0);
+
+    // A tab in its room, closed while connected and while not.
+    for (const bool connected : {true, false}) {
+        Ref<vk::IViewTab7> tab = wiring.AddTab(1);
+        ASSERT_EQ(session->EnterRoomInTab(roomId, tab.Get()), 0);
+        ASSERT_TRUE(RunUntil([&] {
+            const Ref<IRoomTabLink> link = session->Links()->FindLinkByObjectRef(tab.Get());
+            return link && link->GetStatus() == kLinkConnected;
+        }));
+        const int left = sstest::ReceivedByServer(server, "leave-room");
+        if (!connected) {
+            EXPECT_EQ(sltest::HttpGet("http://" + server.Endpoint() + "/test/drop/me@example.com"), "{\"dropped\":1}");
+            ASSERT_TRUE(RunUntil([&] { return !session->Client()->IsConnected(); }));
+        }
+        ASSERT_EQ(wiring.area->RemoveTab(tab.Get()), 0);
+        EXPECT_FALSE(linked(tab.Get())) << connected;
+        EXPECT_FALSE(session->Client()->IsConnected() && !connected) << "no connection is made to leave";
+        EXPECT_TRUE(RunUntil([&] {
+            return sstest::ReceivedByServer(server, "leave-room") == left + (connected ? 1 : 0);
+        })) << connected;
+    }
+    events->Unwatch(session->Client());
+    ASSERT_EQ(session->Uninitialize(), 0);
     session->ReleaseImports();
 }
 

@@ -445,11 +445,12 @@ TEST_F(ServerSession, RoomsAreCreatedEnteredAndLeftThroughTheLinksOfTabs)
 {
     Station ann(server.Endpoint());
     SignUpAnn(ann);
-    const qvl::Ref<COpenedRooms> links(new COpenedRooms);
+    const qvl::Ref<COpenedRooms>& links = ann.links;
     const qvl::Ref<qvl::IObject> first = NewTab("first tab"), second = NewTab("second tab");
     qvl::Ref<qvl::IObject> active;
     std::vector<std::string> opened;
-    ann.session->UseRoomTabs({links.Get(), nullptr, [&] { return active; },
+    ann.session->UseRoomTabs({{},
+                              [&] { return active; },
                               [&](const std::string& roomId) {
                                   opened.push_back(roomId);
                                   return second;
@@ -562,10 +563,9 @@ TEST_F(ServerSession, ALostConnectionIsMadeAgainOrReported)
 {
     Station ann(server.Endpoint());
     SignUpAnn(ann);
-    const qvl::Ref<COpenedRooms> links(new COpenedRooms);
+    const qvl::Ref<COpenedRooms>& links = ann.links;
     const qvl::Ref<qvl::IObject> tab = NewTab("room tab");
-    ann.session->UseRoomTabs(
-        {links.Get(), nullptr, [] { return qvl::Ref<qvl::IObject>(); }, [&](const std::string&) { return tab; }});
+    ann.session->UseRoomTabs({{}, [] { return qvl::Ref<qvl::IObject>(); }, [&](const std::string&) { return tab; }});
     const std::string bobs = BobsRoomWithAnnInvited(ann);
     ASSERT_FALSE(bobs.empty());
     ann.Panel()->SelectRoomById(bobs.c_str());

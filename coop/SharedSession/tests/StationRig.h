@@ -17,7 +17,8 @@
 namespace sstest {
 
 // Links the tab to the room in the registry with the given status, as the
-// plug-in object does once the room is known (no data server is made).
+// plug-in object does once the room is known (its data server has no
+// downloader: it fetches and loads nothing).
 inline qvl::Ref<coop::CRoomTabLink> LinkTab(coop::COpenedRooms* links, coop::ICooperativeClient* client,
                                             const std::string& roomId, qvl::IObject* tab, int status)
 {

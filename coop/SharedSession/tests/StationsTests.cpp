@@ -71,6 +71,7 @@ TEST(TwoStations, TheFollowingStationOpensTheRoomsFileInItsTab)
     };
     Ref<sstest::CItemHub> hub(new sstest::CItemHub);
     qvltest::SetImport(session.Get(), "IntakeHub", static_cast<vk::IIntakeHub*>(hub.Get()));
+    qvltest::SetImport(session.Get(), "DataLoader", static_cast<vk::IIntakeHub*>(hub.Get()));
     ASSERT_TRUE(station.Start("follower@example.com"));
     // The views locker of the same plug-in file.
     Ref<CTabViewsLockerPlugin> locker;

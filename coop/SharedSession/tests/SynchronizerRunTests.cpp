@@ -1,19 +1,26 @@
-// The tab synchronizer against a room of the socket.io test server on
-// loopback, over a real view tab: the layout it gives a tab follows the
-// shell's layouts (two rows of columns, hidden cells filled too) and keeps an
-// empty place among the views; a request that arrives during a run is taken
-// into the run for the same room and left for after it for another room; a
-// run that follows another at once is not cancelled by the first one's dialog.
+// The tab synchronizer of a following station against rooms of the socket.io
+// test server on loopback, over real view tabs, the master a scripted client:
+// the layout it gives a tab follows the shell's layouts (two rows of columns,
+// hidden cells filled too) and keeps an empty place among the views; a room's
+// slot list lays out the tab of the current link only and marks any other;
+// the wait for the room's files shows a progress dialog whose Cancel gives the
+// room up, and the next wait has a dialog of its own; a request during a run
+// is taken into it for the same link and left for after it for another; a run
+// whose station took the lead while it waited leaves the tab as it is; a wait
+// that cannot read its progress ends without giving the room up.
 #include "Accounts.h"
 #include "CoopUtils.h"
-#include "LoadedItem.h"
-#include "QtApplication.h"
-#include "RoomDataServerMaker.h"
 #include "Downloader.h"
+#include "LoadedItem.h"
+#include "OpenedRooms.h"
+#include "PeerStation.h"
+#include "QtApplication.h"
 #include "RoomTabLink.h"
 #include "SlotScripts.h"
+#include "TabState.h"
 #include "TabSynchronizer.h"
 #include "ToolsWiring.h"
+#include "WaitSteps.h"
 
 #include "CoopEntitySlot.h"
 
@@ -23,11 +30,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QProgressDialog>
-#include <QWidget>
+#include <fstream>
 
 using namespace coop;
 using qvl::Ref;
+using sstest::ChangeSlots;
+using sstest::LayerCount;
+using sstest::RunUntil;
 
 namespace {
 
@@ -37,38 +46,84 @@ int MakeTestLayer(vk::IData* data, vk::IDataViewLayer** out)
     return 0;
 }
 
-// A room shared by two accounts, and the data server of the guest's link.
+// A room that a scripted master shares with the following station, whose
+// plug-in object's application makes the room files' layers; the follower's
+// tab linked to the room as entered, in a registry of its own, and a
+// synchronizer over that registry.
 class SynchronizerRoom : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sstest::EnsureApplication();
         SLTEST_START_SERVER(server, "normal");
-        ASSERT_EQ(sstest::ShareRoomOfTwo(server.Endpoint(), master, guest, roomId), "");
-        downloader =
-            Ref<CDownloader>(new CDownloader(guest->client.Get(), QString::fromStdString(scratch.String()) + "/cache"));
-        RoomFileLoading loading;
-        loading.downloader = downloader.Get();
-        loading.loadFiles = &sstest::LoadFiles;
-        link = new CRoomTabLink(guest->client.Get(), std::make_shared<CRoomDataServerMaker>(nullptr, loading), nullptr,
-                                "room", 0);
-        link->SetRoomId(roomId.c_str());
-        ASSERT_TRUE(link->DataServer());
+        wiring.host->createDataViewLayer = [](vk::IData* data, vk::ICommandLineParameters*, vk::IDataViewLayer** out) {
+            return MakeTestLayer(data, out);
+        };
+        master.reset(new sstest::Account(server.Endpoint(), "master@example.com"));
+        station.reset(new sstest::PeerStation(server.Endpoint(), "guest@example.com", scratch.String() + "/cache"));
+        station->Import("Application", wiring.Application());
+        ASSERT_TRUE(master->SignUpAndIn() && station->Start());
+        guest = station->account.get();
+        roomId = sstest::OpenSharedRoom(*master, guest);
+        ASSERT_FALSE(roomId.empty());
+        tab = wiring.AddTab(1);
+        link = Follow(roomId, tab.Get());
+        synchronizer = new CTabSynchronizer(guest->client.Get(), station->Downloader(), links.Get());
+        synchronizer->Cancelled(cancels.Get(), 0, true);
     }
     void TearDown() override
     {
-        if (link)
-            link->ReleaseDataServer();
+        if (synchronizer)
+            synchronizer->Cancelled(cancels.Get(), 0, false);
+        for (const Ref<CRoomTabLink>& each : followed)
+            each->ReleaseDataServer();
     }
+    // The follower's tab linked to the room, which it has entered.
+    Ref<CRoomTabLink> Follow(const std::string& room, vk::IViewTab* shown)
+    {
+        Ref<CRoomTabLink> made(new CRoomTabLink(guest->client.Get(), station->Downloader(), shown, "room", 0));
+        made->SetRoomId(room.c_str());
+        made->SetStatus(kLinkConnected);
+        links->AddLink(made.Get());
+        followed.push_back(made);
+        return made;
+    }
+    // The master puts a file into the room; its downloads are held back
+    // when asked. Its group id, "" when a step failed.
+    std::string Put(const std::string& name, bool hold, const std::string& room = "", Ref<IRoomFile>* put = nullptr)
+    {
+        const std::string path = scratch.String() + "/" + name;
+        std::ofstream(path, std::ios::binary) << std::string(3000, 'f');
+        Ref<IHTTPResponse> reply;
+        Ref<IRoomFile> file;
+        if (master->client->UploadFile(path.c_str(), nullptr, nullptr, reply.OutParam(), file.OutParam()) != 0)
+            return "";
+        if (hold)
+            sstest::HoldDownloads(server, file.Get());
+        if (master->client->AddFileToRoom((room.empty() ? roomId : room).c_str(), file.Get()) != 0)
+            return "";
+        if (put != nullptr)
+            *put = file;
+        Ref<qvl::IString> group;
+        file->GetGroupId(group.OutParam());
+        return sltest::Text(group.Get());
+    }
+    int StatesAsked() const { return sstest::ReceivedByServer(server, "request-room-slots-state"); }
 
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
     sltest::NodeServer server;
     qvltest::ScratchFolder scratch;
-    std::unique_ptr<sstest::Account> master, guest;
-    std::string roomId;
-    Ref<CDownloader> downloader;
-    Ref<CRoomTabLink> link;
     toolstest::ToolsWiring wiring;
+    std::unique_ptr<sstest::Account> master;
+    std::unique_ptr<sstest::PeerStation> station;
+    sstest::Account* guest = nullptr;
+    std::string roomId;
+    Ref<COpenedRooms> links{new COpenedRooms};
+    std::vector<Ref<CRoomTabLink>> followed;
+    Ref<vk::IViewTab7> tab;
+    Ref<CRoomTabLink> link;
+    Ref<sltest::CEventRecorder> cancels{new sltest::CEventRecorder};
+    Ref<CTabSynchronizer> synchronizer;
 };
 
 // A slot list as the server sends it, of slot ids without files.
@@ -103,86 +158,156 @@ TEST_F(SynchronizerRoom, TheTabGetsTheViewsOfTheSlotsByTheShellsLayoutsAndKeepsA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Ref<vk::IViewTab7> tab = wiring.AddTab(c.layoutBefore);
+        Ref<vk::IViewTab7> shown = wiring.AddTab(c.layoutBefore);
         if (c.emptyPlace >= 0) {
-            ASSERT_EQ(tab->RemoveView(c.emptyPlace), 0);
+            ASSERT_EQ(shown->RemoveView(c.emptyPlace), 0);
         }
         const int result =
-            SetupRoomToTab(tab.Get(), ViewSlots(c.slotIds).Get(), link->DataServer().Get(), &MakeTestLayer);
+            SetupRoomToTab(shown.Get(), ViewSlots(c.slotIds).Get(), link->DataServer().Get(), &MakeTestLayer);
         EXPECT_EQ(result < 0 ? -1 : result, c.result);
         int layout = 0;
-        tab->GetViewLayoutType(&layout);
+        shown->GetViewLayoutType(&layout);
         EXPECT_EQ(layout, c.layoutAfter);
-        EXPECT_EQ(tab->GetViewsCount(), c.views);
+        EXPECT_EQ(shown->GetViewsCount(), c.views);
         if (c.emptyPlace >= 0) {
-            EXPECT_FALSE(toolstest::ToolsWiring::View(tab.Get(), c.emptyPlace)) << "the place stays empty";
+            EXPECT_FALSE(toolstest::ToolsWiring::View(shown.Get(), c.emptyPlace)) << "the place stays empty";
         }
     }
 }
 
-TEST_F(SynchronizerRoom, ARequestDuringARunJoinsItForItsRoomAndWaitsForItsEndForAnother)
+TEST_F(SynchronizerRoom, ASlotListLaysOutTheTabOfTheCurrentLinkOnlyAndMarksAnyOther)
 {
-    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
-    ICoopDataServer* data = link->DataServer().Get();
-    CTabSynchronizer::Parts parts;
-    parts.makeLayer = &MakeTestLayer;
-    CTabSynchronizer* running = nullptr;
-    std::vector<int> during;
-    int reports = 0;
-    // The wait's report runs inside the run, as the progress dialog does.
-    parts.report = [&](int, int) {
-        if (reports++ == 0) {
-            during.push_back(running->Synchronize(roomId, tab.Get(), data));
-            during.push_back(running->Synchronize("another room", tab.Get(), data));
-        }
-        return true;
-    };
-    CTabSynchronizer synchronizer(guest->client.Get(), parts);
-    running = &synchronizer;
-    int cancels = 0;
-    QObject::connect(&synchronizer, &CTabSynchronizer::cancelled, [&] { ++cancels; });
+    const std::string group = Put("facet.jpg", false);
+    ASSERT_FALSE(group.empty());
 
-    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), 0);
-    EXPECT_EQ(during, (std::vector<int>{kSyncJoined, kSyncDeferred}));
-    EXPECT_EQ(reports, 2) << "the joined request made the run look once more";
-    EXPECT_EQ(cancels, 0);
-    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") == 1; }));
+    // No link is current: the room's slot list only marks its link.
+    ASSERT_EQ(ChangeSlots(*master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", group}), 0);
+    ASSERT_TRUE(RunUntil([&] { return link->IsResyncPending(); }));
+    EXPECT_EQ(LayerCount(tab.Get(), 0), 0);
+    EXPECT_EQ(StatesAsked(), 0);
 
-    // Once the run has ended, the other room is run itself (it has no room
-    // on this server: the set-up fails, nothing is deferred).
-    EXPECT_EQ(synchronizer.Synchronize("another room", tab.Get(), data), -1);
-    EXPECT_EQ(reports, 3);
+    // Handed the link, the synchronizer lays its tab out, asks for the
+    // slots' states and clears the mark.
+    EXPECT_EQ(synchronizer->SetLink(link.Get()), 0);
+    EXPECT_EQ(synchronizer->CurrentLink().Get(), static_cast<IRoomTabLink*>(link.Get()));
+    EXPECT_TRUE(
+        RunUntil([&] { return LayerCount(tab.Get(), 0) == 1 && !link->IsResyncPending() && StatesAsked() == 1; }));
+
+    // Without a link a later list lays nothing out.
+    EXPECT_EQ(synchronizer->SetLink(nullptr), 0);
+    EXPECT_FALSE(synchronizer->CurrentLink());
+    ASSERT_EQ(ChangeSlots(*master, roomId, {"tab", "0"}, {"tab", "view"}), 0);
+    ASSERT_TRUE(RunUntil([&] { return link->IsResyncPending(); }));
+    EXPECT_EQ(LayerCount(tab.Get(), 0), 1);
+    EXPECT_EQ(StatesAsked(), 1);
+    EXPECT_EQ(cancels->Count("Cancelled"), 0);
 }
 
-// The progress dialog over the window: a run that follows another at once,
-// before the first one's closed dialog is gone, is not cancelled by it; a
-// cancel of the user's still cancels the wait it shows.
-TEST_F(SynchronizerRoom, ARunRightAfterAnotherIsNotCancelledByTheFirstRunsClosedDialog)
+// The wait's Cancel gives the room up with the link, the run ending with the
+// cancel and the link staying marked; the next run has a dialog of its own,
+// which the first one's cancel does not reach.
+TEST_F(SynchronizerRoom, ACancelledWaitGivesTheRoomUpAndTheNextWaitHasADialogOfItsOwn)
 {
-    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
-    ICoopDataServer* data = link->DataServer().Get();
-    QWidget window;
-    CTabSynchronizer::Parts parts;
-    parts.makeLayer = &MakeTestLayer;
-    parts.report = ProgressDialogReporter(&window);
-    CTabSynchronizer synchronizer(guest->client.Get(), parts);
-    int cancels = 0;
-    QObject::connect(&synchronizer, &CTabSynchronizer::cancelled, [&] { ++cancels; });
-    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), 0);
-    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), 0);
-    EXPECT_EQ(cancels, 0);
+    Ref<IRoomFile> file;
+    const std::string group = Put("held.jpg", true, "", &file);
+    ASSERT_FALSE(group.empty());
+    ASSERT_EQ(synchronizer->SetLink(link.Get()), 0);
+    {
+        sstest::WaitSteps steps;
+        steps.OnDialog(&sstest::CancelWait);
+        ASSERT_EQ(ChangeSlots(*master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", group}), 0);
+        ASSERT_TRUE(RunUntil([&] { return cancels->Count("Cancelled") == 1; }));
+        EXPECT_EQ(steps.dialogs, 1);
+    }
+    EXPECT_EQ(cancels->Last("Cancelled").Get(),
+              qvl::QueryRef<qvl::IObject>(static_cast<IRoomTabLink*>(link.Get())).Get());
+    EXPECT_TRUE(logger->Logged("resWork: -101"));
+    EXPECT_TRUE(link->IsResyncPending());
+    EXPECT_EQ(LayerCount(tab.Get(), 0), 0);
+    EXPECT_EQ(StatesAsked(), 0);
 
-    WaitReporter report = ProgressDialogReporter(&window);
-    EXPECT_TRUE(report(0, 2));
-    QProgressDialog* shown = nullptr;
-    for (QProgressDialog* each : window.findChildren<QProgressDialog*>())
-        if (!each->wasCanceled())
-            shown = each;
-    ASSERT_TRUE(shown);
-    shown->cancel();
-    EXPECT_FALSE(report(1, 2));
-    EXPECT_TRUE(report(0, 2)) << "the next wait has a dialog of its own";
-    EXPECT_TRUE(report(2, 2));
+    sstest::WaitSteps steps;
+    steps.OnDialog([&] { sstest::HoldDownloads(server, file.Get(), false); });
+    EXPECT_EQ(synchronizer->SetLink(link.Get()), 0);
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(cancels->Count("Cancelled"), 1);
+    EXPECT_EQ(LayerCount(tab.Get(), 0), 1);
+    EXPECT_FALSE(link->IsResyncPending());
+    EXPECT_TRUE(RunUntil([&] { return StatesAsked() == 1; }));
+}
+
+// A slot list that comes while the run waits is taken into the run: no
+// second dialog, and the tab is laid out once, by the later list.
+TEST_F(SynchronizerRoom, ARequestDuringTheRunOfItsLinkIsTakenIntoTheRun)
+{
+    Ref<IRoomFile> file;
+    const std::string group = Put("held.jpg", true, "", &file);
+    ASSERT_FALSE(group.empty());
+    ASSERT_EQ(synchronizer->SetLink(link.Get()), 0);
+    const std::vector<std::string> later = {"tab", "0", "0_0", "1", "1_0"};
+    sstest::WaitSteps steps;
+    steps.OnDialog([&] {
+        ChangeSlots(*master, roomId, later, {"tab", "view", "layer", "view", "layer"}, {"", "", group, "", group});
+    });
+    // The later list is handed to the synchronizer inside the wait.
+    steps.Then([&] { return sstest::SlotsOf(guest->client.Get(), roomId) == later; },
+               [&] {
+                   qvl::PumpNotificationMessages();
+                   sstest::HoldDownloads(server, file.Get(), false);
+               });
+    ASSERT_EQ(ChangeSlots(*master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", group}), 0);
+    ASSERT_TRUE(RunUntil([&] { return LayerCount(tab.Get(), 0) == 1 && LayerCount(tab.Get(), 1) == 1; }));
+    EXPECT_EQ(steps.dialogs, 1);
+    EXPECT_FALSE(link->IsResyncPending());
+    // What the follower sends after the run comes after what the run sent.
+    ASSERT_EQ(guest->client->MouseMove(roomId.c_str(), "0", 0.5f, 0.5f), 0);
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "mouse-move") == 1; }));
+    EXPECT_EQ(StatesAsked(), 1);
+}
+
+// Another link handed over while a run waits keeps its mark and is laid out
+// once the run ends; the run lays out its own link's tab, not the current
+// one's.
+TEST_F(SynchronizerRoom, ALinkHandedOverDuringAnotherLinksRunIsLaidOutWhenTheRunEnds)
+{
+    const std::string second = sstest::CreateSecondRoom(*master, roomId);
+    ASSERT_FALSE(second.empty());
+    Ref<qvl::ICollection> emails = MakeCollection();
+    emails->Add(MakeString(guest->email).Get());
+    ASSERT_EQ(master->client->InviteUsersByEmail(second.c_str(), emails.Get()), 0);
+    ASSERT_TRUE(guest->events->WaitFor("RoomAdded", 2));
+    ASSERT_EQ(guest->client->EnterRoom(second.c_str()), 0);
+    ASSERT_TRUE(master->events->WaitFor("RoomUserPresenceChanged", 2));
+    Ref<vk::IViewTab7> otherTab = wiring.AddTab(1);
+    Ref<CRoomTabLink> other = Follow(second, otherTab.Get());
+    const std::string otherGroup = Put("other.jpg", false, second);
+    ASSERT_FALSE(otherGroup.empty());
+    ASSERT_EQ(ChangeSlots(*master, second, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", otherGroup}), 0);
+    ASSERT_TRUE(RunUntil([&] { return other->IsResyncPending(); }));
+
+    Ref<IRoomFile> file;
+    const std::string group = Put("held.jpg", true, "", &file);
+    ASSERT_FALSE(group.empty());
+    ASSERT_EQ(synchronizer->SetLink(link.Get()), 0);
+    int handed = -100;
+    sstest::WaitSteps steps;
+    steps.OnDialog([&] {
+        handed = synchronizer->SetLink(other.Get());
+        sstest::HoldDownloads(server, file.Get(), false);
+    });
+    ASSERT_EQ(ChangeSlots(*master, roomId, {"tab", "0", "0_0"}, {"tab", "view", "layer"}, {"", "", group}), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        return LayerCount(tab.Get(), 0) == 1 && LayerCount(otherTab.Get(), 0) == 1 && !link->IsResyncPending() &&
+               !other->IsResyncPending();
+    }));
+    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(synchronizer->CurrentLink().Get(), static_cast<IRoomTabLink*>(other.Get()));
+    Ref<vk::IData> shown;
+    Ref<qvl::ICollection> layers;
+    toolstest::ToolsWiring::View(tab.Get(), 0)->GetLayers(layers.OutParam());
+    layers->GetItemRef<vk::IDataViewLayer>(0)->GetData(shown.OutParam());
+    EXPECT_EQ(GroupIdOf(GetAttachedCombinedRoomFile(shown.Get()).Get()), group) << "each tab shows its own room";
+    EXPECT_TRUE(RunUntil([&] { return StatesAsked() == 2; }));
 }
 
 // The room's events come in while a run waits for the room's files: when this
@@ -190,36 +315,28 @@ TEST_F(SynchronizerRoom, ARunRightAfterAnotherIsNotCancelledByTheFirstRunsClosed
 // the room's now) and asks the room for no states.
 TEST_F(SynchronizerRoom, ARunWhoseStationTookTheLeadWhileItWaitedLeavesTheTabAsItIs)
 {
-    ASSERT_EQ(
-        sstest::ChangeSlots(*master, roomId, {"tab", "0", "1", "2", "3"}, {"tab", "view", "view", "view", "view"}), 0);
-    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::SlotsOf(guest->client.Get(), roomId).size() == 5; }));
-    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
-    ICoopDataServer* data = link->DataServer().Get();
-    bool leads = false;
-    CTabSynchronizer::Parts parts;
-    parts.makeLayer = &MakeTestLayer;
-    // The take-over arrives during the wait.
-    parts.report = [&](int, int) {
-        leads = true;
-        return true;
+    Ref<IRoomFile> file;
+    const std::string group = Put("held.jpg", true, "", &file);
+    ASSERT_FALSE(group.empty());
+    ASSERT_EQ(synchronizer->SetLink(link.Get()), 0);
+    auto leads = [&] {
+        Ref<IUserInRoom> me;
+        return guest->client->GetThisUserInRoom(roomId.c_str(), me.OutParam()) >= 0 && me &&
+               me->GetRole() == kRoleMaster;
     };
-    parts.follows = [&](const std::string& room) { return room != roomId || !leads; };
-    CTabSynchronizer synchronizer(guest->client.Get(), parts);
-
-    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), data), kSyncLedHere);
+    sstest::WaitSteps steps;
+    steps.OnDialog([&] { guest->client->ChangeUserRole(roomId.c_str(), kRoleMaster); });
+    steps.Then(leads, [&] { sstest::HoldDownloads(server, file.Get(), false); });
+    ASSERT_EQ(ChangeSlots(*master, roomId, {"tab", "0", "0_0", "1", "2", "3"},
+                          {"tab", "view", "layer", "view", "view", "view"}, {"", "", group, "", "", ""}),
+              0);
+    ASSERT_TRUE(RunUntil([&] { return steps.Done() && !link->IsResyncPending(); }));
     EXPECT_EQ(tab->GetViewsCount(), 1);
+    EXPECT_EQ(LayerCount(tab.Get(), 0), 0);
     // What the guest sends after the run comes after what the run sent.
     ASSERT_EQ(guest->client->MouseMove(roomId.c_str(), "0", 0.5f, 0.5f), 0);
-    ASSERT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "mouse-move") == 1; }));
-    EXPECT_EQ(sstest::ReceivedByServer(server, "request-room-slots-state"), 0);
-
-    // A station that follows has the tab laid out, and asks for the states.
-    leads = false;
-    parts.report = nullptr;
-    CTabSynchronizer following(guest->client.Get(), parts);
-    EXPECT_EQ(following.Synchronize(roomId, tab.Get(), data), 0);
-    EXPECT_EQ(tab->GetViewsCount(), 4);
-    EXPECT_TRUE(sstest::RunUntil([&] { return sstest::ReceivedByServer(server, "request-room-slots-state") == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return sstest::ReceivedByServer(server, "mouse-move") == 1; }));
+    EXPECT_EQ(StatesAsked(), 0);
 }
 
 // A wait whose progress cannot be read ends the run with its failure and
@@ -227,21 +344,15 @@ TEST_F(SynchronizerRoom, ARunWhoseStationTookTheLeadWhileItWaitedLeavesTheTabAsI
 // missing give the room up.
 TEST_F(SynchronizerRoom, AWaitThatCannotReadItsProgressEndsTheRunWithoutGivingTheRoomUp)
 {
-    Ref<IRoom> room = FindRoomById(guest->client.Get(), roomId);
-    ASSERT_TRUE(room);
-    // A server of the room without a downloader cannot tell its progress.
-    Ref<CSimpleRoomDataServer> blind(
-        new CSimpleRoomDataServer(guest->client.Get(), room.Get(), nullptr,
-                                  [](ICombinedRoomFile*, bool, vk::IData**, qvl::ICollection**) { return -1; }));
-    CTabSynchronizer::Parts parts;
-    parts.makeLayer = &MakeTestLayer;
-    parts.report = [](int, int) { return true; };
-    CTabSynchronizer synchronizer(guest->client.Get(), parts);
-    int cancelled = 0;
-    QObject::connect(&synchronizer, &CTabSynchronizer::cancelled, [&] { ++cancelled; });
-    Ref<vk::IViewTab7> tab = wiring.AddTab(1);
-    EXPECT_EQ(synchronizer.Synchronize(roomId, tab.Get(), static_cast<ICoopDataServer*>(blind.Get())), -1);
-    EXPECT_EQ(cancelled, 0);
+    // A link whose room's server has no downloader cannot tell its progress.
+    Ref<CRoomTabLink> blind(new CRoomTabLink(guest->client.Get(), nullptr, tab.Get(), "room", 0));
+    blind->SetRoomId(roomId.c_str());
+    blind->SetStatus(kLinkConnected);
+    blind->SetResyncPending(true);
+    EXPECT_EQ(synchronizer->SetLink(blind.Get()), -1);
+    EXPECT_EQ(cancels->Count("Cancelled"), 0);
     EXPECT_TRUE(logger->Logged("GetSyncProgresses failed"));
     EXPECT_TRUE(logger->Logged("resWork: -1"));
+    EXPECT_TRUE(blind->IsResyncPending());
+    blind->ReleaseDataServer();
 }

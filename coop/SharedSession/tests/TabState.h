@@ -1,5 +1,8 @@
-// What a tab's own state says of it, for the tests that follow tabs.
+// What a tab's own state says of it, and what its views show, for the tests
+// that follow tabs.
 #pragma once
+
+#include "ToolsWiring.h"
 
 #include <qvl/helpers/Ref.h>
 #include <vk/IViewTab.h>
@@ -15,6 +18,16 @@ inline int ActiveIndex(vk::IViewTab* tab)
     int index = -2;
     state->GetActiveViewIndex(&index);
     return index;
+}
+
+// The number of layers of the tab's view of that index; -1 without one.
+inline int LayerCount(vk::IViewTab* tab, int view)
+{
+    qvl::Ref<qvl::ICollection> layers;
+    if (!toolstest::ToolsWiring::View(tab, view) ||
+        toolstest::ToolsWiring::View(tab, view)->GetLayers(layers.OutParam()) < 0 || !layers)
+        return -1;
+    return layers->GetCount();
 }
 
 }  // namespace sstest

@@ -78,10 +78,22 @@ app.post('/files/uploads', (req, res, next) => {
   res.status(201).json(record);
 });
 
+// A held file's download waits, silent, until the file is let go.
+const held = new Set();
+app.get('/test/hold/:fileId', (req, res) => {
+  held.add(req.params.fileId);
+  res.json({ held: held.size });
+});
+app.get('/test/release/:fileId', (req, res) => {
+  held.delete(req.params.fileId);
+  res.json({ held: held.size });
+});
+
 app.get('/files/:fileId/:fileName', (req, res) => {
   const file = files.get(req.params.fileId);
   if (!file || file.fileName !== req.params.fileName) return res.sendStatus(404);
-  res.sendFile(file.path);
+  const send = () => (held.has(file.fileId) ? setTimeout(send, 20) : res.sendFile(file.path));
+  send();
 });
 
 // Downloads that go wrong: a body shorter than its announced length, and an
