@@ -15,6 +15,7 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 exec "$python" - "$source_dir" "$@" <<'PYTHON'
 import argparse
+import atexit
 import json
 import os
 import re
@@ -182,6 +183,7 @@ def resolve(binary, pattern):
 
 
 scratch = tempfile.mkdtemp(prefix="bench-ratios-")
+atexit.register(shutil.rmtree, scratch, True)
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
@@ -261,7 +263,6 @@ for index, case in enumerate(cases, 1):
     else:
         rows.append((case, times[0], times[1], None))
 load_at_end = load_average()
-shutil.rmtree(scratch, ignore_errors=True)
 
 commit = subprocess.run(["git", "-C", source_dir, "describe", "--always", "--dirty"], capture_output=True,
                         text=True).stdout.strip()
