@@ -1,5 +1,6 @@
 #include "VolumeMorphology.h"
 
+#include "DistanceField.h"
 #include "LowPriorityArena.h"
 #include "VoxelCube.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -103,45 +105,30 @@ void BoxMorphology(InclusionScan::IVoxelCube& source, bool erode, int r, CVoxelC
 
 void SphereMorphology(InclusionScan::IVoxelCube& source, bool erode, int r, CVoxelCube& destination)
 {
-    BoxMorphology(source, erode, r, destination);
     const int z = static_cast<int>(source.GetVoxelsCount(2));
     std::vector<cv::Mat> slices(z);
     for (int k = 0; k < z; ++k)
         slices[k] = ReadSlice(source, k);
     if (z == 0)
         return;
-    const int rows = slices[0].rows, columns = slices[0].cols;
-    // The ball's offsets; the box result already says where the ball can change anything.
-    std::vector<cv::Point3i> ball;
-    for (int dz = -r; dz <= r; ++dz)
-        for (int dx = -r; dx <= r; ++dx)
-            for (int dy = -r; dy <= r; ++dy)
-                if (dz * dz + dy * dy + dx * dx <= r * r)
-                    ball.emplace_back(dx, dy, dz);
-    // Nearest offsets first: a voxel that changes is most often decided by a
-    // neighbour close by, and the search stops at the first one.
-    std::stable_sort(ball.begin(), ball.end(),
-                     [](const cv::Point3i& a, const cv::Point3i& b) { return a.dot(a) < b.dot(b); });
+    // A voxel changes where the nearest voxel of the other kind (a set one for
+    // dilation, a clear one for erosion) lies within the ball; voxels beyond
+    // the cube count for neither, so the field is over the cube alone. No
+    // squared distance inside the cube exceeds its diagonal's, which bounds
+    // the reach of a ball larger than the cube.
+    const std::int64_t X = slices[0].cols, Y = slices[0].rows, Z = z;
+    const std::int64_t diagonal = (X - 1) * (X - 1) + (Y - 1) * (Y - 1) + (Z - 1) * (Z - 1);
+    const std::int64_t ball = r < 0 ? 0 : std::min(static_cast<std::int64_t>(r) * r, diagonal);
+    const CDistanceField field(slices, erode, static_cast<std::uint32_t>(ball));
+    const std::uint8_t changed = erode ? 0 : 255;
     RunOnSlices(0, z, [&](int k) {
-        cv::Mat box = ReadSlice(destination, k);
         cv::Mat shaped = slices[k].clone();
-        for (int row = 0; row < rows; ++row)
-            for (int col = 0; col < columns; ++col) {
-                const bool set = slices[k].at<std::uint8_t>(row, col) != 0;
-                const bool boxSet = box.at<std::uint8_t>(row, col) != 0;
-                if (set == boxSet || set != erode)
-                    continue;
-                // Dilation looks for a set voxel, erosion for a clear one; voxels
-                // beyond the cube count for neither.
-                for (const cv::Point3i& o : ball) {
-                    const int zz = k + o.z, yy = row + o.y, xx = col + o.x;
-                    if (zz < 0 || zz >= z || yy < 0 || yy >= rows || xx < 0 || xx >= columns)
-                        continue;
-                    if ((slices[zz].at<std::uint8_t>(yy, xx) != 0) != erode) {
-                        shaped.at<std::uint8_t>(row, col) = erode ? 0 : 255;
-                        break;
-                    }
-                }
+        if (r >= 0)
+            for (int row = 0; row < shaped.rows; ++row) {
+                std::uint8_t* voxels = shaped.ptr<std::uint8_t>(row);
+                for (int col = 0; col < shaped.cols; ++col)
+                    if ((voxels[col] != 0) == erode && field.At(col, row, k) <= field.Reach())
+                        voxels[col] = changed;
             }
         WriteSlice(destination, k, shaped);
         std::ostringstream line;
@@ -150,12 +137,16 @@ void SphereMorphology(InclusionScan::IVoxelCube& source, bool erode, int r, CVox
     });
 }
 
-double NearestVoxelDistance(const std::vector<cv::Mat>& slices, int column, int row, int slice, int radius)
+namespace {
+
+// The smallest squared distance from the point to a non-zero voxel of shells
+// first..last of the cube around it (shell c: the voxels c away along some
+// axis and at most c along the others), or `best` when none is nearer. Every
+// voxel of shell c lies at least c away, so the search stops at the first
+// shell that cannot hold a nearer one.
+int ShellSearch(const std::vector<cv::Mat>& slices, int column, int row, int slice, int first, int last, int best)
 {
-    if (slices.empty())
-        return -1;
     const int z = static_cast<int>(slices.size()), rows = slices[0].rows, columns = slices[0].cols;
-    int best = std::numeric_limits<int>::max();
     auto look = [&](int dx, int dy, int dz) {
         const int zz = slice + dz, yy = row + dy, xx = column + dx;
         if (zz < 0 || zz >= z || yy < 0 || yy >= rows || xx < 0 || xx >= columns)
@@ -163,10 +154,7 @@ double NearestVoxelDistance(const std::vector<cv::Mat>& slices, int column, int 
         if (slices[zz].at<std::uint8_t>(yy, xx) != 0)
             best = std::min(best, dz * dz + dy * dy + dx * dx);
     };
-    // The cube is searched shell by shell from the point outwards; every voxel
-    // of shell r lies at least r away, so once a nearer one is found, the rest
-    // of the cube cannot hold a nearer one.
-    for (int r = 0; r <= radius && r * r <= best; ++r) {
+    for (int r = first; r <= last && r * r <= best; ++r) {
         for (int dz = -r; dz <= r; ++dz)
             for (int dy = -r; dy <= r; ++dy) {
                 if (dz == -r || dz == r || dy == -r || dy == r) {
@@ -179,7 +167,61 @@ double NearestVoxelDistance(const std::vector<cv::Mat>& slices, int column, int 
                 }
             }
     }
-    return best == std::numeric_limits<int>::max() ? -1.0 : std::sqrt(static_cast<double>(best));
+    return best;
+}
+
+double AsDistance(int squared)
+{
+    return squared == std::numeric_limits<int>::max() ? -1.0 : std::sqrt(static_cast<double>(squared));
+}
+
+// The reach of a cube of the given radius: no voxel of it is farther than
+// its corners, nor than the volume's diagonal.
+std::uint32_t CubeReach(const std::vector<cv::Mat>& slices, int radius)
+{
+    if (slices.empty() || radius < 0)
+        return 0;
+    const std::int64_t X = slices[0].cols, Y = slices[0].rows, Z = static_cast<std::int64_t>(slices.size());
+    const std::int64_t diagonal = (X - 1) * (X - 1) + (Y - 1) * (Y - 1) + (Z - 1) * (Z - 1);
+    return static_cast<std::uint32_t>(std::min(3 * static_cast<std::int64_t>(radius) * radius, diagonal));
+}
+
+}  // namespace
+
+double NearestVoxelDistance(const std::vector<cv::Mat>& slices, int column, int row, int slice, int radius)
+{
+    if (slices.empty())
+        return -1;
+    return AsDistance(ShellSearch(slices, column, row, slice, 0, radius, std::numeric_limits<int>::max()));
+}
+
+CNearestVoxelSearch::CNearestVoxelSearch(const std::vector<cv::Mat>& slices, int radius)
+    : m_slices(slices), m_radius(radius), m_field(slices, false, CubeReach(slices, radius))
+{
+}
+
+double CNearestVoxelSearch::Distance(int column, int row, int slice) const
+{
+    if (m_slices.empty() || m_radius < 0)
+        return -1;
+    if (column < 0 || row < 0 || slice < 0 || column >= m_slices[0].cols || row >= m_slices[0].rows ||
+        slice >= static_cast<int>(m_slices.size()))
+        return NearestVoxelDistance(m_slices, column, row, slice, m_radius);
+    // The nearest voxel of the whole volume, g away: within the radius it is
+    // inside the cube too; beyond the cube's corners the cube holds none.
+    const std::uint32_t g = m_field.At(column, row, slice);
+    if (g > m_field.Reach())
+        return -1;
+    if (static_cast<std::int64_t>(g) <= static_cast<std::int64_t>(m_radius) * m_radius)
+        return std::sqrt(static_cast<double>(g));
+    // In between, the nearest voxel of the cube may lie farther than g; the
+    // shells nearer than sqrt(g / 3) hold no voxel at all.
+    int first = static_cast<int>(std::sqrt(g / 3.0));
+    while (first > 0 && 3 * static_cast<std::int64_t>(first - 1) * (first - 1) >= g)
+        --first;
+    while (3 * static_cast<std::int64_t>(first) * first < g)
+        ++first;
+    return AsDistance(ShellSearch(m_slices, column, row, slice, first, m_radius, std::numeric_limits<int>::max()));
 }
 
 }  // namespace inclusionscan

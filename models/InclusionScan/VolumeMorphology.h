@@ -3,6 +3,8 @@
 // the nearest set voxel. Binary cubes hold 0 and 255.
 #pragma once
 
+#include "DistanceField.h"
+
 #include <InclusionScan/IVoxelCube.h>
 
 #include <opencv2/core.hpp>
@@ -37,5 +39,20 @@ void SphereMorphology(InclusionScan::IVoxelCube& source, bool erode, int r, CVox
 // The distance from (column, row, slice) to the nearest non-zero voxel within
 // the cube of the given radius around it; -1 when there is none.
 double NearestVoxelDistance(const std::vector<cv::Mat>& slices, int column, int row, int slice, int radius);
+
+// The same search for many points of one slice vector and radius: the
+// distance field of the whole volume, made once, answers most points alone,
+// and the others need only the shells of the cube that can hold their voxel.
+// The slices are kept by reference and must not change.
+class CNearestVoxelSearch {
+public:
+    CNearestVoxelSearch(const std::vector<cv::Mat>& slices, int radius);
+    double Distance(int column, int row, int slice) const;
+
+private:
+    const std::vector<cv::Mat>& m_slices;
+    int m_radius;
+    CDistanceField m_field;
+};
 
 }  // namespace inclusionscan

@@ -335,6 +335,7 @@ bool CXRayStoneModeler::DetectCavities(InclusionScan::IVoxelCube& C, const vel::
         return false;
 
     // Phase e: the stone as the scan shows it, with a margin, without the cavities.
+    const CNearestVoxelSearch nearestCavity(cavitySlices, kReach), nearestOtherEmpty(otherEmptySlices, kReach);
     m_solidCube = new CVoxelCube(C);
     if (!RunOnSlicesPolled(
             0, Z,
@@ -348,8 +349,8 @@ bool CXRayStoneModeler::DetectCavities(InclusionScan::IVoxelCube& C, const vel::
                             continue;
                         // The outer margin next to a cavity stays only where some
                         // other empty voxel is at least as near as the cavity.
-                        const double v = NearestVoxelDistance(cavitySlices, x, y, z, kReach);
-                        const double w = NearestVoxelDistance(otherEmptySlices, x, y, z, kReach);
+                        const double v = nearestCavity.Distance(x, y, z);
+                        const double w = nearestOtherEmpty.Distance(x, y, z);
                         if (v < -0.5 && w < -0.5)
                             continue;
                         const bool keep = v < -0.5 || (w > -0.5 && w <= v);

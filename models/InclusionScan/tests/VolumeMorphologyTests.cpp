@@ -1,12 +1,18 @@
 // Binarisation and morphology of cubes made here, checked against their
 // definitions voxel by voxel.
+#include "DistanceField.h"
 #include "VolumeMorphology.h"
 #include "ScanFixtures.h"
 #include "VoxelCube.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -146,6 +152,176 @@ TEST(NearestVoxelDistance, IsTheNearestVoxelOfTheWholeCube)
                             << density << " r=" << radius << " at " << x << "," << y << "," << z;
                     }
     }
+}
+
+// A random volume of the given size where a voxel is non-zero with the given
+// probability; the non-zero values vary, as only non-zero counts.
+std::vector<cv::Mat> RandomSlices(int x, int y, int z, double density, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const std::uint8_t values[3] = {255, 7, 128};
+    std::vector<cv::Mat> slices(z);
+    for (auto& slice : slices) {
+        slice = cv::Mat::zeros(y, x, CV_8UC1);
+        for (int j = 0; j < y; ++j)
+            for (int i = 0; i < x; ++i)
+                if (unit(random) < density)
+                    slice.at<std::uint8_t>(j, i) = values[random() % 3];
+    }
+    return slices;
+}
+
+struct VoxelSite {
+    int x, y, z;
+};
+
+std::vector<VoxelSite> SitesOf(const std::vector<cv::Mat>& slices, bool zeroSites)
+{
+    std::vector<VoxelSite> sites;
+    for (int k = 0; k < static_cast<int>(slices.size()); ++k)
+        for (int j = 0; j < slices[k].rows; ++j)
+            for (int i = 0; i < slices[k].cols; ++i)
+                if ((slices[k].at<std::uint8_t>(j, i) == 0) == zeroSites)
+                    sites.push_back({i, j, k});
+    return sites;
+}
+
+// The smallest squared distance from the point to a site, in 64 bits; with a
+// radius, only sites within the cube of that radius count. -1 for none.
+std::int64_t NearestSiteSquared(const std::vector<VoxelSite>& sites, int x, int y, int z, int radius = -1)
+{
+    std::int64_t best = -1;
+    for (const VoxelSite& s : sites) {
+        const std::int64_t dx = s.x - x, dy = s.y - y, dz = s.z - z;
+        if (radius >= 0 && (std::abs(dx) > radius || std::abs(dy) > radius || std::abs(dz) > radius))
+            continue;
+        const std::int64_t d = dx * dx + dy * dy + dz * dz;
+        if (best < 0 || d < best)
+            best = d;
+        if (best == 0)
+            break;
+    }
+    return best;
+}
+
+struct VolumeCase {
+    int x, y, z;
+    double density;
+};
+
+// Thin and flat volumes as well as boxy ones; none, few, many and all voxels set.
+const VolumeCase kVolumeCases[] = {{13, 11, 9, 0.0},  {13, 11, 9, 0.002},  {13, 11, 9, 0.05}, {13, 11, 9, 0.5},
+                                   {13, 11, 9, 1.0},  {1, 1, 40, 0.05},    {40, 1, 1, 0.05},  {1, 33, 1, 0.1},
+                                   {24, 1, 19, 0.01}, {30, 28, 26, 0.0005}};
+
+TEST(DistanceField, IsTheSquaredDistanceToTheNearestSiteUpToItsReach)
+{
+    unsigned seed = 1;
+    for (const VolumeCase& c : kVolumeCases) {
+        const std::vector<cv::Mat> slices = RandomSlices(c.x, c.y, c.z, c.density, seed++);
+        for (bool zeroSites : {false, true}) {
+            const std::vector<VoxelSite> sites = SitesOf(slices, zeroSites);
+            std::vector<std::int64_t> nearest;
+            for (int k = 0; k < c.z; ++k)
+                for (int j = 0; j < c.y; ++j)
+                    for (int i = 0; i < c.x; ++i)
+                        nearest.push_back(NearestSiteSquared(sites, i, j, k));
+            for (std::uint32_t reach : {0u, 3u, 50u, inclusionscan::CDistanceField::Farthest()}) {
+                const inclusionscan::CDistanceField field(slices, zeroSites, reach);
+                ASSERT_EQ(reach, field.Reach());
+                int wrong = 0;
+                for (int k = 0, n = 0; k < c.z; ++k)
+                    for (int j = 0; j < c.y; ++j)
+                        for (int i = 0; i < c.x; ++i, ++n) {
+                            const std::int64_t d = nearest[n];
+                            const std::int64_t want = d < 0 || d > reach ? std::int64_t{reach} + 1 : d;
+                            wrong += field.At(i, j, k) != want;
+                        }
+                EXPECT_EQ(0, wrong) << c.x << "x" << c.y << "x" << c.z << " density " << c.density
+                                    << (zeroSites ? " zero sites" : " non-zero sites") << " reach " << reach;
+            }
+        }
+    }
+}
+
+// The ball morphology against its definition on random volumes, thin ones and
+// balls larger than the volume among them: a voxel keeps its value unless the
+// ball around it holds a voxel of the other kind. Every slice is reported.
+TEST(SphereMorphology, IsTheBallOperationOnRandomVolumesOfAnySize)
+{
+    struct Case {
+        int x, y, z;
+        double density;
+    };
+    unsigned seed = 100;
+    for (const Case& c : {Case{21, 17, 15, 0.004}, Case{21, 17, 15, 0.9}, Case{20, 18, 1, 0.02}, Case{1, 12, 25, 0.1},
+                          Case{9, 8, 7, 0.5}})
+        for (bool erode : {false, true})
+            for (int r : {0, 1, 3, 5, 10, 30}) {
+                const std::vector<cv::Mat> slices = RandomSlices(c.x, c.y, c.z, c.density, seed++);
+                auto source = Cube(c.x, c.y, c.z);
+                for (int k = 0; k < c.z; ++k)
+                    inclusionscan::WriteSlice(*source, k, slices[k]);
+                auto destination = Cube(c.x, c.y, c.z);
+                ::testing::internal::CaptureStdout();
+                inclusionscan::SphereMorphology(*source, erode, r, *destination);
+                const std::string printed = ::testing::internal::GetCapturedStdout();
+                const std::string name = std::to_string(c.x) + "x" + std::to_string(c.y) + "x" + std::to_string(c.z) +
+                                         (erode ? " erode r=" : " dilate r=") + std::to_string(r);
+                int wrong = 0;
+                for (int k = 0; k < c.z; ++k)
+                    for (int j = 0; j < c.y; ++j)
+                        for (int i = 0; i < c.x; ++i) {
+                            const std::uint8_t value = *source->GetVoxelPtr(i, j, k);
+                            const std::uint8_t changed = erode ? 0 : 255;
+                            const bool candidate = (value != 0) == erode;
+                            const std::uint8_t want =
+                                candidate && BallReference(*source, erode, r, i, j, k) == changed ? changed : value;
+                            wrong += *destination->GetVoxelPtr(i, j, k) != want;
+                        }
+                EXPECT_EQ(0, wrong) << name;
+                for (int k = 0; k < c.z; ++k) {
+                    const std::string line = "Slice " + std::to_string(k) + " processed!\n";
+                    const std::size_t at = printed.find(line);
+                    EXPECT_TRUE(at != std::string::npos && printed.find(line, at + 1) == std::string::npos)
+                        << name << ": " << line;
+                }
+                EXPECT_EQ(static_cast<std::size_t>(c.z),
+                          static_cast<std::size_t>(std::count(printed.begin(), printed.end(), '\n')))
+                    << name;
+            }
+}
+
+// The search for many points answers as the whole cube around each point
+// does: every point of each volume, and points beyond its sides, with radii
+// from none to past the volume. The sparse volumes put many nearest voxels
+// between the cube's faces and its corners, where the field alone cannot tell.
+TEST(NearestVoxelSearch, IsTheNearestVoxelOfTheWholeCube)
+{
+    unsigned seed = 200;
+    int beyondTheFaces = 0;
+    for (const VolumeCase& c : kVolumeCases) {
+        const std::vector<cv::Mat> slices = RandomSlices(c.x, c.y, c.z, c.density, seed++);
+        const std::vector<VoxelSite> sites = SitesOf(slices, false);
+        for (int radius : {-1, 0, 1, 2, 3, 6, 14}) {
+            const inclusionscan::CNearestVoxelSearch search(slices, radius);
+            const int step = c.x * c.y * c.z > 5000 ? 3 : 1;
+            for (int k = -2; k < c.z + 2; k += (k < 0 || k >= c.z - 1) ? 1 : step)
+                for (int j = -2; j < c.y + 2; j += (j < 0 || j >= c.y - 1) ? 1 : step)
+                    for (int i = -2; i < c.x + 2; i += (i < 0 || i >= c.x - 1) ? 1 : step) {
+                        const std::int64_t d = radius < 0 ? -1 : NearestSiteSquared(sites, i, j, k, radius);
+                        const double want = d < 0 ? -1.0 : std::sqrt(static_cast<double>(d));
+                        if (d > static_cast<std::int64_t>(radius) * radius)
+                            ++beyondTheFaces;
+                        ASSERT_EQ(want, search.Distance(i, j, k))
+                            << c.x << "x" << c.y << "x" << c.z << " density " << c.density << " radius " << radius
+                            << " at " << i << "," << j << "," << k;
+                        ASSERT_EQ(want, inclusionscan::NearestVoxelDistance(slices, i, j, k, radius));
+                    }
+        }
+    }
+    EXPECT_GT(beyondTheFaces, 1000);
 }
 
 }  // namespace
