@@ -321,7 +321,11 @@ bool CReelOutImpl::Begin()
         return true;
     case kKindQuickTime:
         m_quickTimeFrames = 0;
-        return m_quickTime->Begin(m_width, m_height, m_frameRate, ToWideString(m_outputPath).c_str()) >= 0;
+        if (m_quickTime->Begin(m_width, m_height, m_frameRate, ToWideString(m_outputPath).c_str()) < 0)
+            return false;
+        m_quickTimeWidth = m_width;
+        m_quickTimeHeight = m_height;
+        return true;
     default:
         return false;
     }
@@ -340,8 +344,9 @@ bool CReelOutImpl::DecodeJpeg(const void* data, int size, int* width, int* heigh
 
 bool CReelOutImpl::AddQuickTimeFrame(void* pixels, int width, int height, bool callersPixels)
 {
-    // Without a frame size no movie was begun, and nothing can be sized.
-    if (m_width < 1 || m_height < 1)
+    // Frames are sized to the movie the engine began, whatever the frame
+    // size has become since: the engine reads a frame of its own size.
+    if (m_quickTimeWidth < 1 || m_quickTimeHeight < 1)
         return false;
     pvx::ExternalImageWrapper wrapper;
     if (!wrapper.Attach(pixels, width, height, 3 * width, pvx::kRgb, pvx::kUInt8, 1, 2.2))
@@ -356,9 +361,11 @@ bool CReelOutImpl::AddQuickTimeFrame(void* pixels, int width, int height, bool c
     if (!pvx::ConvertFormat(*image, pvx::kBgr))
         return false;
     const uint8_t* frame = image->data;
-    if (image->width != m_width || image->height != m_height) {
-        pvx::FilterResize resize(m_width, m_height, 2);
+    if (image->width != m_quickTimeWidth || image->height != m_quickTimeHeight) {
+        pvx::FilterResize resize(m_quickTimeWidth, m_quickTimeHeight, 2);
         pvx::ApplyFilter(m_work, *image, resize);
+        if (m_work.width != m_quickTimeWidth || m_work.height != m_quickTimeHeight)
+            return false;
         frame = m_work.Data();
     }
     if (m_quickTime->AddFrame(frame) < 0)

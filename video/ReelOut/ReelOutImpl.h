@@ -104,6 +104,9 @@ private:
     pvx::Ref<pvx::DLL> m_quickTimeLibrary;
     IQuickTimeReelOut* m_quickTime = nullptr;
     int m_quickTimeFrames = 0;
+    // The frame size of the QuickTime engine's last Begin.
+    int m_quickTimeWidth = 0;
+    int m_quickTimeHeight = 0;
     pvx::SimpleImage m_sourceCopy;
     pvx::SimpleImage m_work;
     int m_engineKind = 0;

@@ -612,10 +612,15 @@ TEST_F(ReelOutExport, QuickTimeMoviesFromRawAndJpegFrames)
     const std::vector<uint8_t> kept = MakeSource(3);
     std::vector<uint8_t> handed = kept;
     ASSERT_TRUE(exporter->Begin());
-    for (int i = 0; i < kFrames; ++i)
+    for (int i = 0; i < kFrames; ++i) {
+        // The movie keeps the size it began with.
+        if (i == kFrames / 2)
+            ASSERT_TRUE(exporter->SetFrameSize(32, 16));
         ASSERT_TRUE(exporter->AddFrame(kFrameRgb, i == 3 ? handed.data() : MakeSource(i).data(), 0)) << i;
+    }
     ASSERT_TRUE(exporter->End());
     EXPECT_EQ(handed, kept);  // the caller's frame is not converted
+    ASSERT_TRUE(exporter->SetFrameSize(kWidth, kHeight));
 
     EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,width,height,r_frame_rate,nb_read_frames",
                                       "-select_streams v -count_frames"),
