@@ -1,7 +1,9 @@
 #include "ReelOutImpl.h"
 
+#include <pvx/PvxFilters.h>
 #include <qvl/platform/Platform.h>
 #include <qvl/utils/FileSystem.h>
+#include <qvl/utils/StringUtils.h>
 #include <qvl/utils/TextEncoding.h>
 
 #include <sys/stat.h>
@@ -42,6 +44,19 @@ std::vector<std::string> Texts(const T* values, int count, F convert)
 
 std::string BoolText(bool value) { return value ? "1" : "0"; }
 
+// The entry of the library at the path, which stays loaded in library while
+// it is held; null when either is missing.
+void* LoadEntry(const std::string& path, const char* entry, pvx::Ref<pvx::DLL>& library)
+{
+    library = new pvx::DLL(path);
+    try {
+        library->Load();
+    } catch (const pvx::Exception&) {
+        return nullptr;
+    }
+    return library->GetFunction(entry);
+}
+
 }  // namespace
 
 CReelOutImpl* CreateReelOut(const std::string& libraryFolder)
@@ -66,40 +81,42 @@ CReelOutImpl::~CReelOutImpl()
     m_ffmpeg = nullptr;
     if (m_serializer != nullptr)
         m_serializer->Release();
+    // Before its library goes with the members.
+    if (m_quickTime != nullptr)
+        m_quickTime->Release();
 }
 
 bool CReelOutImpl::Initialize()
 {
     if (Serializer() == nullptr)
         return false;
+    const bool quickTime = QuickTime() != nullptr;
     m_catalogue.SetAvailable(kEngineInternal, true);
-    // No QuickTime engine exists on this platform.
-    m_catalogue.MarkUnavailable(kEngineQuickTime);
+    if (quickTime)
+        m_catalogue.SetAvailable(kEngineQuickTime, true);
+    else
+        m_catalogue.MarkUnavailable(kEngineQuickTime);
     m_catalogue.SetAvailable(kEngineFfmpeg, false);
     return true;
+}
+
+std::vector<std::string> CReelOutImpl::LibraryFolders() const
+{
+    if (!m_libraryFolder.empty())
+        return {m_libraryFolder};
+    // The plug-in lies one level below the program's libraries.
+    const std::string own = OwnFolder();
+    return {own, FileSystem::GetDirectory(own)};
 }
 
 IJpgSerializer* CReelOutImpl::Serializer()
 {
     if (m_serializer != nullptr)
         return m_serializer;
-    std::vector<std::string> folders;
-    if (!m_libraryFolder.empty()) {
-        folders.push_back(m_libraryFolder);
-    } else {
-        // The plug-in lies one level below the program's libraries.
-        const std::string own = OwnFolder();
-        folders.push_back(own);
-        folders.push_back(FileSystem::GetDirectory(own));
-    }
-    for (const std::string& folder : folders) {
-        pvx::Ref<pvx::DLL> library(new pvx::DLL(folder + "/" + kJpgSerializerLibraryName));
-        try {
-            library->Load();
-        } catch (const pvx::Exception&) {
-            continue;
-        }
-        auto make = reinterpret_cast<MakeJpgSerializerFn>(library->GetFunction(kMakeJpgSerializerName));
+    for (const std::string& folder : LibraryFolders()) {
+        pvx::Ref<pvx::DLL> library;
+        auto make = reinterpret_cast<MakeJpgSerializerFn>(
+            LoadEntry(folder + "/" + kJpgSerializerLibraryName, kMakeJpgSerializerName, library));
         IJpgSerializer* serializer = make != nullptr ? make() : nullptr;
         if (serializer == nullptr)
             continue;
@@ -107,6 +124,29 @@ IJpgSerializer* CReelOutImpl::Serializer()
         m_serializerLibrary = library;
         m_serializer = serializer;
         return m_serializer;
+    }
+    return nullptr;
+}
+
+IQuickTimeReelOut* CReelOutImpl::QuickTime()
+{
+    if (m_quickTime != nullptr)
+        return m_quickTime;
+    for (const std::string& folder : LibraryFolders()) {
+        pvx::Ref<pvx::DLL> library;
+        auto create = reinterpret_cast<CreateQuickTimeReelOutFn>(
+            LoadEntry(folder + "/" + kQuickTimeReelOutLibraryName, kCreateQuickTimeReelOutName, library));
+        IQuickTimeReelOut* engine = create != nullptr ? create(kQuickTimeReelOutVersion) : nullptr;
+        if (engine == nullptr)
+            continue;
+        engine->AddRef();
+        if (engine->Initialize() < 0) {
+            engine->Release();
+            continue;
+        }
+        m_quickTimeLibrary = library;
+        m_quickTime = engine;
+        return m_quickTime;
     }
     return nullptr;
 }
@@ -153,8 +193,16 @@ bool CReelOutImpl::GetEngines(const EngineRecord** engines, int* count)
 bool CReelOutImpl::SelectFormat(int formatId, int codecId, int qualityId)
 {
     int container = 0;
-    if (formatId == kFormatQuickTimeMov)
-        return false;  // the QuickTime engine is never available here
+    if (formatId == kFormatQuickTimeMov) {
+        int codec = 0;
+        int quality = 0;
+        if (!m_catalogue.IsAvailable(kEngineQuickTime) || m_quickTime == nullptr ||
+            !CCatalogue::QuickTimeCodec(codecId, &codec) || !CCatalogue::QuickTimeQuality(qualityId, &quality) ||
+            m_quickTime->SetCodec(codec) < 0 || m_quickTime->SetQuality(quality) < 0)
+            return false;
+        m_engineKind = kKindQuickTime;
+        return true;
+    }
     if (CCatalogue::FfmpegContainer(formatId, &container)) {
         int codec = 0;
         int quality = 0;
@@ -271,6 +319,13 @@ bool CReelOutImpl::Begin()
         m_pictures.started = true;
         m_pictures.pictureNumber = 0;
         return true;
+    case kKindQuickTime:
+        m_quickTimeFrames = 0;
+        if (m_quickTime->Begin(m_width, m_height, m_frameRate, ToWideString(m_outputPath).c_str()) < 0)
+            return false;
+        m_quickTimeWidth = m_width;
+        m_quickTimeHeight = m_height;
+        return true;
     default:
         return false;
     }
@@ -285,6 +340,39 @@ bool CReelOutImpl::DecodeJpeg(const void* data, int size, int* width, int* heigh
         return false;
     m_decoded.resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 3);
     return serializer->GetPixels(m_decoded.data());
+}
+
+bool CReelOutImpl::AddQuickTimeFrame(void* pixels, int width, int height, bool callersPixels)
+{
+    // Frames are sized to the movie the engine began, whatever the frame
+    // size has become since: the engine reads a frame of its own size.
+    if (m_quickTimeWidth < 1 || m_quickTimeHeight < 1)
+        return false;
+    pvx::ExternalImageWrapper wrapper;
+    if (!wrapper.Attach(pixels, width, height, 3 * width, pvx::kRgb, pvx::kUInt8, 1, 2.2))
+        return false;
+    pvx::ArrayDataImage* image = &wrapper;
+    if (callersPixels) {
+        if (!pvx::CopyFrom(m_sourceCopy, wrapper))
+            return false;
+        image = &m_sourceCopy;
+    }
+    // The engine takes blue, green, red.
+    if (!pvx::ConvertFormat(*image, pvx::kBgr))
+        return false;
+    const uint8_t* frame = image->data;
+    if (image->width != m_quickTimeWidth || image->height != m_quickTimeHeight) {
+        pvx::FilterResize resize(m_quickTimeWidth, m_quickTimeHeight, 2);
+        pvx::ApplyFilter(m_work, *image, resize);
+        if (m_work.width != m_quickTimeWidth || m_work.height != m_quickTimeHeight)
+            return false;
+        frame = m_work.Data();
+    }
+    if (m_quickTime->AddFrame(frame) < 0)
+        return false;
+    if (m_callback != nullptr)
+        m_callback(m_callbackData, ++m_quickTimeFrames);
+    return true;
 }
 
 bool CReelOutImpl::AddFrame(int kind, const void* data, int size)
@@ -304,6 +392,8 @@ bool CReelOutImpl::AddFrame(int kind, const void* data, int size)
             return DecodeJpeg(data, size, &width, &height) && m_raw.AddFrame(m_decoded.data(), width, height);
         case kKindPictures:
             return m_pictures.AddEncodedFrame(data, size, Serializer());
+        case kKindQuickTime:
+            return DecodeJpeg(data, size, &width, &height) && AddQuickTimeFrame(m_decoded.data(), width, height, false);
         default:
             return false;
         }
@@ -318,6 +408,9 @@ bool CReelOutImpl::AddFrame(int kind, const void* data, int size)
         return m_raw.AddFrame(data, m_sourceWidth, m_sourceHeight);
     case kKindPictures:
         return m_pictures.AddFrame(data, m_sourceWidth, m_sourceHeight, Serializer());
+    case kKindQuickTime:
+        // Only read: the copy is converted, never the caller's frame.
+        return AddQuickTimeFrame(const_cast<void*>(data), m_sourceWidth, m_sourceHeight, true);
     default:
         return false;
     }
@@ -345,6 +438,9 @@ bool CReelOutImpl::End()
     case kKindPictures:
         finished = m_pictures.started;
         m_pictures.started = false;
+        break;
+    case kKindQuickTime:
+        finished = m_quickTime->End() >= 0;
         break;
     default:
         break;
@@ -394,9 +490,22 @@ bool CReelOutImpl::SetImageNamePattern(const char* pattern)
 
 bool CReelOutImpl::IsEngineAvailable(int engineId) { return m_catalogue.IsAvailable(engineId); }
 
-bool CReelOutImpl::SetQuickTimeParameter(int, int, int) { return false; }
+bool CReelOutImpl::SetQuickTimeParameter(int selector, int first, int second)
+{
+    if (selector >= 3 || m_quickTime == nullptr)
+        return false;
+    // The engine's own answer is not the caller's.
+    m_quickTime->SetParameter(selector, first, second);
+    return true;
+}
 
-bool CReelOutImpl::SetQuickTimeFlag(int) { return false; }
+bool CReelOutImpl::SetQuickTimeFlag(int flag)
+{
+    if (m_quickTime == nullptr)
+        return false;
+    m_quickTime->SetFlag(flag);
+    return true;
+}
 
 bool CReelOutImpl::SetMetadataInt(const char* key, int value)
 {

@@ -1,6 +1,6 @@
 // The movie exporter: its catalogue, the choice of engine, format, codec and
 // quality, the metadata items, and one export run handed to the ffmpeg
-// engine or to a built-in writer. The same class serves the plug-in
+// engine, to a built-in writer or to the QuickTime engine library. The same class serves the plug-in
 // ReelOutHost and the library ReelOut.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <qvl/ObjectImpl.h>
 #include <qvl/helpers/Ref.h>
 #include <pvx/PvxLibrary.h>
+#include <reelout/IQuickTimeReelOut.h>
 #include <reelout/IReelOut.h>
 
 #include <memory>
@@ -24,11 +25,12 @@ namespace reelout {
 class CReelOutImpl : public IReelOut5_2, public qvl::ObjectImpl {
 public:
     QVL_IMPLEMENT_OBJECT(CReelOutImpl)
-    // libraryFolder: where the JPEG serializer is looked for; empty for the
-    // folder of this module and then its parent.
+    // libraryFolder: where the JPEG serializer and the QuickTime engine are
+    // looked for; empty for the folder of this module and then its parent.
     explicit CReelOutImpl(std::string libraryFolder = std::string());
     ~CReelOutImpl();
     // False when the JPEG serializer cannot be loaded: no exporter then.
+    // Without the QuickTime engine the "qt" engine is only unavailable.
     bool Initialize();
 
     int QueryInterface(const char* id, void** out) override;
@@ -84,8 +86,13 @@ public:
     std::string SideFilePath() const;
 
 private:
+    std::vector<std::string> LibraryFolders() const;
     IJpgSerializer* Serializer();
+    IQuickTimeReelOut* QuickTime();
     bool DecodeJpeg(const void* data, int size, int* width, int* height);
+    // Packed red, green, blue rows of width x height; raw frames are the
+    // caller's and are copied before they are converted.
+    bool AddQuickTimeFrame(void* pixels, int width, int height, bool callersPixels);
 
     std::string m_libraryFolder;
     CCatalogue m_catalogue;
@@ -94,6 +101,14 @@ private:
     CPictureSetWriter m_pictures;
     pvx::Ref<pvx::DLL> m_serializerLibrary;
     IJpgSerializer* m_serializer = nullptr;
+    pvx::Ref<pvx::DLL> m_quickTimeLibrary;
+    IQuickTimeReelOut* m_quickTime = nullptr;
+    int m_quickTimeFrames = 0;
+    // The frame size of the QuickTime engine's last Begin.
+    int m_quickTimeWidth = 0;
+    int m_quickTimeHeight = 0;
+    pvx::SimpleImage m_sourceCopy;
+    pvx::SimpleImage m_work;
     int m_engineKind = 0;
     int m_frameRate = 15;
     int m_width = -1;

@@ -73,35 +73,76 @@ bool WriteAll(int fd, const std::string& content)
 
 }  // namespace
 
-ReplaceResult ReplaceFile(const std::string& path, const std::string& content)
+CFileReplacement::CFileReplacement(const std::string& path) : m_destination(WriteTarget(path)) {}
+
+CFileReplacement::~CFileReplacement() { Abandon(); }
+
+bool CFileReplacement::Open()
 {
-    const std::string destination = WriteTarget(path);
-    const fs::path target(destination);
+    Abandon();
+    const fs::path target(m_destination);
     RemoveStaleTemporaries(target);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0)
-        return ReplaceResult::NotCreated;
-    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    m_descriptor = mkostemp(&temporary[0], O_CLOEXEC);
+    if (m_descriptor < 0)
+        return false;
+    m_temporary = temporary;
+    return true;
+}
+
+ReplaceResult CFileReplacement::Commit()
+{
+    if (m_descriptor < 0) {
+        errno = EBADF;
+        return ReplaceResult::NotWritten;
+    }
+    bool ok = fsync(m_descriptor) == 0;
     int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
+    if (close(m_descriptor) != 0 && ok) {
         ok = false;
         error = errno;
     }
+    m_descriptor = -1;
     // The new file keeps the permissions of the one it replaces; a first
     // save gets those of any new document.
-    const mode_t mode = ModeForWriting(destination);
-    if (ok && (chmod(temporary.c_str(), mode) != 0 || std::rename(temporary.c_str(), destination.c_str()) != 0)) {
+    const mode_t mode = ModeForWriting(m_destination);
+    if (ok && (chmod(m_temporary.c_str(), mode) != 0 || std::rename(m_temporary.c_str(), m_destination.c_str()) != 0)) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        unlink(temporary.c_str());
+        Abandon();
         errno = error;
         return ReplaceResult::NotWritten;
     }
+    m_temporary.clear();
     return ReplaceResult::Replaced;
+}
+
+void CFileReplacement::Abandon()
+{
+    const int error = errno;
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+    m_descriptor = -1;
+    if (!m_temporary.empty())
+        unlink(m_temporary.c_str());
+    m_temporary.clear();
+    errno = error;
+}
+
+ReplaceResult ReplaceFile(const std::string& path, const std::string& content)
+{
+    CFileReplacement replacement(path);
+    if (!replacement.Open())
+        return ReplaceResult::NotCreated;
+    if (!WriteAll(replacement.Descriptor(), content)) {
+        // Abandon keeps errno: the write's reason is the answer.
+        replacement.Abandon();
+        return ReplaceResult::NotWritten;
+    }
+    return replacement.Commit();
 }
 
 }  // namespace FileSystem

@@ -185,6 +185,47 @@ TEST_F(Scratch, AReplacedFileIsEitherWholeOrAsItWas)
     EXPECT_EQ(Others(root, {"model.stl", "old.stl", "link.stl"}), std::vector<std::string>{".model.stl.a1B2c"});
 }
 
+TEST_F(Scratch, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhenCommitted)
+{
+    const std::string file = Path("clip.mov");
+    Touch("clip.mov", "the old movie");
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    // Given up, by Abandon or by going out of scope half written: the old
+    // file stays and no temporary is left.
+    for (bool abandon : {true, false}) {
+        FileSystem::CFileReplacement replacement(file);
+        ASSERT_TRUE(replacement.Open());
+        ASSERT_EQ(write(replacement.Descriptor(), "half", 4), 4);
+        const std::string name = replacement.TemporaryPath().substr(replacement.TemporaryPath().rfind('/') + 1);
+        EXPECT_EQ(Others(root, {"clip.mov"}), std::vector<std::string>{name});
+        EXPECT_EQ(name.rfind(".clip.mov.", 0), 0u) << name;
+        if (abandon) {
+            replacement.Abandon();
+            EXPECT_EQ(replacement.Commit(), FileSystem::ReplaceResult::NotWritten);
+            EXPECT_EQ(errno, EBADF);
+        }
+    }
+    EXPECT_EQ(Content(file), "the old movie");
+    EXPECT_EQ(Others(root, {"clip.mov"}), std::vector<std::string>{});
+
+    // Written by its path, as a muxer opens it, and committed: the new file
+    // with the old permissions.
+    {
+        FileSystem::CFileReplacement replacement(file);
+        ASSERT_TRUE(replacement.Open());
+        std::ofstream(replacement.TemporaryPath(), std::ios::binary | std::ios::trunc) << "the new movie";
+        EXPECT_EQ(Content(file), "the old movie");
+        ASSERT_EQ(replacement.Commit(), FileSystem::ReplaceResult::Replaced);
+    }
+    EXPECT_EQ(Content(file), "the new movie");
+    EXPECT_EQ(ModeOf(file), 0604u);
+    EXPECT_EQ(Others(root, {"clip.mov"}), std::vector<std::string>{});
+
+    FileSystem::CFileReplacement nowhere(Path("none/clip.mov"));
+    EXPECT_FALSE(nowhere.Open());
+    EXPECT_EQ(errno, ENOENT);
+}
+
 TEST_F(Scratch, CreateDirectoryRecursive)
 {
     EXPECT_TRUE(Utilities::CreateDirectoryRecursive(Path("a/b/c/")));

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <numeric>
 
 using namespace reelout;
 using reelouttest::FfmpegProgram;
@@ -89,7 +90,7 @@ TEST(ReelOutCatalogue, FfmpegIsAvailableOnceItsProgramIsFound)
     ASSERT_EQ(count, 3);
     EXPECT_TRUE(engines[1].available);  // copies of the first build
     EXPECT_FALSE(exporter->IsEngineAvailable(kEngineFfmpeg));
-    EXPECT_FALSE(exporter->IsEngineAvailable(kEngineQuickTime));
+    EXPECT_TRUE(exporter->IsEngineAvailable(kEngineQuickTime));  // its library lies beside
     EXPECT_TRUE(exporter->IsEngineAvailable(kEngineInternal));
     EXPECT_FALSE(exporter->SelectFormat(8, 1, 2));
 
@@ -119,7 +120,10 @@ TEST(ReelOutCatalogue, SelectionsAcceptedAndRefused)
     } cases[] = {
         {8, 2, 5, true, 1},                         // gif codec with mp4: the format's own list is not consulted
         {8, 1, 4, false, 0},                        // lossless: no engine takes it
-        {6, 4, 4, false, 0},  {7, 1, 1, false, 0},  // no QuickTime engine here
+        {6, 4, 4, false, 0},  {7, 1, 4, false, 0},  // lossless again
+        {7, 1, 1, true, 4},   {7, 9, 5, true, 4},   // QuickTime h264 low, mjpg default
+        {7, 11, 2, false, 0},                       // Sorenson 3: the engine cannot encode it
+        {7, 2, 5, false, 0},                        // gif is not in the QuickTime table
         {5, 99, 99, true, 2},                       // vkv checks neither codec nor quality
         {6, 4, 1, true, 3},   {42, 1, 1, false, 0},
     };
@@ -582,6 +586,124 @@ TEST_F(ReelOutExport, AProgramThatStopsReadingIsGivenUp)
     EXPECT_FALSE(qvltest::Exists(movie));
 }
 
+// --- the QuickTime engine ---------------------------------------------------
+
+TEST_F(ReelOutExport, QuickTimeMoviesFromRawAndJpegFrames)
+{
+    const std::string movie = (scratch / "clip.mov").string();
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter->SelectByNames("mov", "qt", "h264", "high"));
+    EXPECT_EQ(exporter->SelectedEngine(), 4);
+    ASSERT_TRUE(exporter->SetOutputFile(movie.c_str()));
+    ASSERT_TRUE(exporter->SetFrameRate(kRate));
+    ASSERT_TRUE(exporter->SetFrameSize(kWidth, kHeight));
+    exporter->SetSourceWidth(kWidth);
+    exporter->SetSourceHeight(kHeight);
+    ASSERT_TRUE(exporter->SetMetadataInt("Zoom", 4));
+    ASSERT_TRUE(exporter->SetMetadataTargets(kMetadataSideFile));
+    // Selectors from 3 are refused; below, the engine's own refusal is not
+    // the caller's.
+    EXPECT_FALSE(exporter->SetQuickTimeParameter(3, 1, 1));
+    EXPECT_TRUE(exporter->SetQuickTimeParameter(2, 1, 1));
+    EXPECT_TRUE(exporter->SetQuickTimeParameter(1, 2, 1));
+    EXPECT_TRUE(exporter->SetQuickTimeFlag(1));
+    Progress progress;
+    exporter->SetProgressCallback(OnProgress, &progress);
+    const std::vector<uint8_t> kept = MakeSource(3);
+    std::vector<uint8_t> handed = kept;
+    ASSERT_TRUE(exporter->Begin());
+    for (int i = 0; i < kFrames; ++i) {
+        // The movie keeps the size it began with.
+        if (i == kFrames / 2)
+            ASSERT_TRUE(exporter->SetFrameSize(32, 16));
+        ASSERT_TRUE(exporter->AddFrame(kFrameRgb, i == 3 ? handed.data() : MakeSource(i).data(), 0)) << i;
+    }
+    ASSERT_TRUE(exporter->End());
+    EXPECT_EQ(handed, kept);  // the caller's frame is not converted
+    ASSERT_TRUE(exporter->SetFrameSize(kWidth, kHeight));
+
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,width,height,r_frame_rate,nb_read_frames",
+                                      "-select_streams v -count_frames"),
+              "h264\n" + std::to_string(kWidth) + "\n" + std::to_string(kHeight) + "\n" + std::to_string(kRate) +
+                  "/1\n" + std::to_string(kFrames));
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=sample_aspect_ratio"), "2:1");
+    const std::string bytes = qvltest::ReadFile(movie);
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));  // fast start
+    const auto frames = reelouttest::DecodeFrames(movie, (scratch / "frames.rgb").string(), kWidth, kHeight);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_GT(reelouttest::Psnr(frames[i], MakeSource(i)), 30.0) << "frame " << i;
+    TagProbe::ItemTable items;
+    ASSERT_TRUE(TagProbe::ParseItemText(qvltest::ReadFile((scratch / "clip.metadata").string()), items));
+    EXPECT_EQ(items["Zoom"], "4");
+    {
+        std::lock_guard<std::mutex> guard(progress.lock);
+        std::vector<int> counted(kFrames);
+        std::iota(counted.begin(), counted.end(), 1);
+        EXPECT_EQ(progress.frames, counted);
+        EXPECT_TRUE(progress.onCallerThread);
+    }
+
+    // JPEG pictures of another size are decoded and scaled to the frame size.
+    const std::string pictures = (scratch / "p%d.jpg").string();
+    qvltest::Shell("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=200x120:rate=1 -frames:v 3 " +
+                   testing_support::ShellQuoted(pictures));
+    const std::string scaled = (scratch / "scaled.mov").string();
+    ASSERT_TRUE(exporter->SelectByNames("mov", "qt", "mjpg", nullptr));
+    ASSERT_TRUE(exporter->SetOutputFile(scaled.c_str()));
+    ASSERT_TRUE(exporter->Begin());
+    for (int i = 1; i <= 3; ++i) {
+        const std::string jpeg = qvltest::ReadFile((scratch / ("p" + std::to_string(i) + ".jpg")).string());
+        ASSERT_FALSE(jpeg.empty());
+        ASSERT_TRUE(exporter->AddFrame(kFrameJpeg, jpeg.data(), static_cast<int>(jpeg.size()))) << i;
+    }
+    ASSERT_TRUE(exporter->End());
+    EXPECT_EQ(reelouttest::ProbeValue(scaled, "stream=codec_name,width,height,nb_read_frames", "-count_frames"),
+              "mjpeg\n" + std::to_string(kWidth) + "\n" + std::to_string(kHeight) + "\n3");
+}
+
+TEST_F(ReelOutExport, QuickTimeRunsThatFailKeepTheOldFile)
+{
+    const std::string movie = (scratch / "keep.mov").string();
+    WriteText(movie, "an older movie");
+    auto exporter = NewExporter();
+    ASSERT_TRUE(exporter->SelectByNames("mov", "qt", "png", nullptr));
+    ASSERT_TRUE(exporter->SetOutputFile(movie.c_str()));
+    exporter->SetSourceWidth(kWidth);
+    exporter->SetSourceHeight(kHeight);
+    EXPECT_FALSE(exporter->Begin());  // no frame size yet
+    EXPECT_FALSE(exporter->AddFrame(kFrameRgb, MakeSource(0).data(), 0));
+    ASSERT_TRUE(exporter->SetFrameSize(kWidth, kHeight));
+    ASSERT_TRUE(exporter->SetFrameRate(0));
+    EXPECT_FALSE(exporter->Begin());  // no movie has no frame rate
+    ASSERT_TRUE(exporter->SetFrameRate(kRate));
+    ASSERT_TRUE(exporter->Begin());
+    EXPECT_FALSE(exporter->Begin());
+    EXPECT_FALSE(exporter->End());  // without frames
+    // A codec that the engine refuses leaves the earlier selection.
+    EXPECT_FALSE(exporter->SelectByNames("mov", "qt", "sorenson3", nullptr));
+    EXPECT_EQ(exporter->SelectedEngine(), 4);
+    EXPECT_EQ(qvltest::ReadFile(movie), "an older movie");
+    EXPECT_EQ(reelouttest::FolderEntries(scratch.String()), std::vector<std::string>{"keep.mov"});
+    ASSERT_TRUE(Export(*exporter, 2));
+    EXPECT_EQ(reelouttest::ProbeValue(movie, "stream=codec_name,nb_read_frames", "-count_frames"), "png\n2");
+}
+
+TEST(ReelOutQuickTime, WithoutItsLibraryTheEngineIsUnavailable)
+{
+    // A folder with the JPEG serializer alone.
+    qvltest::ScratchFolder folder("nolibrary");
+    std::filesystem::copy_file(BinDir() + "/" + kJpgSerializerLibraryName, folder / kJpgSerializerLibraryName);
+    qvl::Ref<CReelOutImpl> exporter(CreateReelOut(folder.String()));
+    ASSERT_TRUE(exporter);
+    EXPECT_FALSE(exporter->IsEngineAvailable(kEngineQuickTime));
+    EXPECT_FALSE(exporter->FindFormat("mov", "qt")->engine->available);
+    EXPECT_FALSE(exporter->SelectByNames("mov", "qt", "h264", "high"));
+    EXPECT_FALSE(exporter->SetQuickTimeParameter(0, 1, 0));
+    EXPECT_FALSE(exporter->SetQuickTimeFlag(1));
+    EXPECT_EQ(exporter->SelectedEngine(), 0);
+}
+
 // --- built-in writers ------------------------------------------------------
 
 TEST(ReelOutRawMovie, HeaderAndRowsWidenedToFourPixels)
@@ -712,6 +834,8 @@ TEST(ReelOutEntry, PlugInFactoryAndLibrary)
         created->Release();
         ASSERT_TRUE(exporter);
         EXPECT_TRUE(exporter->SetEnginePath(FfmpegProgram()));
+        // The plug-in finds the QuickTime engine beside the program's libraries.
+        EXPECT_TRUE(exporter->IsEngineAvailable(kEngineQuickTime));
         EXPECT_EQ(factory->CreateObject(nullptr), -4);
     }
     first->Release();
@@ -736,5 +860,6 @@ TEST(ReelOutEntry, PlugInFactoryAndLibrary)
     ASSERT_EQ(made->QueryInterface(IReelOut5::IID(), &asExporter), 0);
     auto* exporter = static_cast<IReelOut5*>(asExporter);
     EXPECT_EQ(exporter->GetRefCount(), 1);
+    EXPECT_TRUE(exporter->IsEngineAvailable(kEngineQuickTime));
     exporter->Release();
 }

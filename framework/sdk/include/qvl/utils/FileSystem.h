@@ -48,6 +48,31 @@ enum class ReplaceResult { Replaced, NotCreated, NotWritten };
 // cases the file at path is as it was, no temporary is left and errno tells
 // why.
 ReplaceResult ReplaceFile(const std::string& path, const std::string& content);
+// The same replacement for a writer that makes its file piece by piece (a
+// movie's muxer): Open makes the temporary beside the file (false, errno set,
+// as NotCreated above), the writer writes the temporary, through Descriptor()
+// or by its path, and Commit flushes it, gives it the permissions and renames
+// it over the path (Replaced, or NotWritten with errno set). Until a Commit
+// has replaced the file, Abandon or the destruction removes the temporary and
+// the file at path stays as it was.
+class CFileReplacement {
+public:
+    explicit CFileReplacement(const std::string& path);
+    ~CFileReplacement();
+    CFileReplacement(const CFileReplacement&) = delete;
+    CFileReplacement& operator=(const CFileReplacement&) = delete;
+
+    bool Open();
+    int Descriptor() const { return m_descriptor; }
+    const std::string& TemporaryPath() const { return m_temporary; }
+    ReplaceResult Commit();
+    void Abandon();
+
+private:
+    std::string m_destination;
+    std::string m_temporary;
+    int m_descriptor = -1;
+};
 bool IsDirectory(const std::string& path);
 // The permission bits a file written at the path should get: those of the
 // file already there (links followed), which it replaces; else those any
