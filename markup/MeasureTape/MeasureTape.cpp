@@ -180,7 +180,7 @@ int CMeasureTape::GetContextDataView(vk::IContext* context, Ref<vk::IDataView2>*
     // A magnifier's context: the line is that of the view it enlarges.
     Ref<vk::IMagnifierView> magnifier = QueryRef<vk::IMagnifierView>(shown.Get());
     QVL_RETURN_FAIL_IF_NULL(magnifier);
-    Ref<IObject> enlarged;
+    Ref<vk::IDataView> enlarged;
     QVL_FORWARD_FAILURE(magnifier->GetDataView(enlarged.OutParam()));
     Ref<vk::IDataView2> view = QueryRef<vk::IDataView2>(enlarged.Get());
     QVL_RETURN_FAIL_IF_NULL(view);

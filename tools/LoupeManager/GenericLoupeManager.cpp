@@ -51,7 +51,7 @@ int CGenericLoupeManager::ReadSize(qvl::IConfig* config, const char* widthKey, c
 qvl::Ref<vk::IInternalMagnifierView> CGenericLoupeManager::FindMagnifierOfView(qvl::IObject* view)
 {
     for (const auto& magnifier : m_magnifiers) {
-        qvl::Ref<qvl::IObject> shown;
+        qvl::Ref<vk::IDataView> shown;
         if (magnifier->GetDataView(shown.OutParam()) < 0 || !shown)
             continue;
         if (qvl::SameObject(shown.Get(), view))

@@ -44,7 +44,7 @@ void CMagnifierView::RequestRepaint()
         m_widget->update();
 }
 
-int CMagnifierView::GetDataView(qvl::IObject** out)
+int CMagnifierView::GetDataView(vk::IDataView** out)
 {
     if (out == nullptr)
         return qvl::STATUS_NULL_POINTER;
@@ -52,7 +52,7 @@ int CMagnifierView::GetDataView(qvl::IObject** out)
     qvl::Ref<vk::IDataView8> view;
     m_widget->GetDataView(view.OutParam());
     QVL_RETURN_EPOINTER_IF_NULL(view);
-    *out = static_cast<qvl::IObject*>(view.Detach());
+    *out = static_cast<vk::IDataView*>(view.Detach());
     return qvl::STATUS_OK;
 }
 

@@ -27,7 +27,7 @@ public:
     QVL_IMPLEMENT_USER_DATA_CONTAINER()
     int QueryInterface(const char* id, void** out) override;
 
-    int GetDataView(qvl::IObject** out) override;
+    int GetDataView(vk::IDataView** out) override;
     int SetVisible(bool visible) override;
     int IsVisible(bool* out) override;
     QVL_IMPLEMENT_EVENT(vk::IMagnifierView, VisibilityChanged, "VisibilityChanged")

@@ -224,6 +224,8 @@ int CMagnifierViewWidget::RenderLayers(vk::IDataView8* view, const std::vector<P
         qvl::Ref<vk::server::IFramePileFactory2> stacks =
             CMagnifierViewImportsContainer::Import<vk::server::IFramePileFactory2>("FramePileFactory");
         if (handBack && stacks) {
+            // A mutable stack: the layers render mutable images, which a
+            // read-only stack refuses, and the frame would fail.
             qvl::Ref<vk::server::IFramePile> stack;
             if (pictures.size() == 1)
                 QVL_FORWARD_FAILURE(stacks->CreateStack(pictures[0].Get(), nullptr, stack.OutParam()));

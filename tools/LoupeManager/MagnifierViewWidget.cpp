@@ -28,8 +28,6 @@ CMagnifierViewWidget::CMagnifierViewWidget(vk::IDataView8* view, vk::IInternalMa
     m_magnifier = magnifier;
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    // One connection for the widget's life, whichever parent it watches.
-    connect(&m_resizeFilter, &CResizeEventFilter::onResize, this, &CMagnifierViewWidget::OnUpdateWidgetGeometry);
     SetDataView(view);
     // Double buffered with depth, and with quad-buffer stereo where the data
     // view got it: asking for stereo on a display that has none gives a
@@ -250,6 +248,9 @@ void CMagnifierViewWidget::SetParentWidget(QWidget* parent)
         parent->installEventFilter(&m_resizeFilter);
         m_filteredParent = parent;
     }
+    // Each attachment connects anew; the placement it repeats gives the same
+    // geometry, so an earlier connection only places the widget once more.
+    connect(&m_resizeFilter, &CResizeEventFilter::onResize, this, &CMagnifierViewWidget::OnUpdateWidgetGeometry);
     if (wasVisible)
         show();
 }

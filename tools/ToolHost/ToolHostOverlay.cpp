@@ -55,7 +55,7 @@ bool CToolHostPlugin::AcceptsView(qvl::IObject* view)
     if (!candidate && view != nullptr) {
         // A magnifier counts as the view that it magnifies.
         if (qvl::Ref<vk::IMagnifierView> held = qvl::QueryRef<vk::IMagnifierView>(view)) {
-            qvl::Ref<qvl::IObject> shown;
+            qvl::Ref<vk::IDataView> shown;
             held->GetDataView(shown.OutParam());
             candidate = qvl::QueryRef<vk::IDataView8>(shown.Get());
         }

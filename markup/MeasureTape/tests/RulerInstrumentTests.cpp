@@ -102,9 +102,9 @@ public:
                                     qvl::QueryPart<vk::IMagnifierView>(qvl::IObject::IID(), this),
                                     qvl::QueryPart<vk::IMagnifierView>(qvl::IObjectBase::IID(), this)});
     }
-    int GetDataView(qvl::IObject** out) override
+    int GetDataView(vk::IDataView** out) override
     {
-        *out = qvl::Ref<qvl::IObject>(shown).Detach();
+        *out = qvl::QueryRef<vk::IDataView>(shown.Get()).Detach();
         return 0;
     }
     int SetVisible(bool) override { return 0; }

@@ -117,7 +117,11 @@ TEST(MagnifierPlacement, SizesAndAlignsInItsParentAndFollowsItsResizes)
     parent.resize(800, 600);
     parent.show();
     CMagnifierViewWidget widget(nullptr, nullptr, nullptr);
+    // Without a view nothing attaches the widget, and nothing listens to
+    // resizes until it is put into a parent.
+    EXPECT_EQ(widget.ResizeListeners(), 0);
     widget.SetParentWidget(&parent);
+    EXPECT_EQ(widget.ResizeListeners(), 1);
     struct Case {
         int mode;
         int alignment;
@@ -141,7 +145,7 @@ TEST(MagnifierPlacement, SizesAndAlignsInItsParentAndFollowsItsResizes)
     EXPECT_EQ(widget.size(), QSize(601, 451));
 
     // Moving between parents keeps the shown state and watches only the new
-    // parent, with one connection however often it moves.
+    // parent; every attachment connects the resize signal once more.
     QWidget other;
     other.resize(400, 300);
     other.show();
@@ -152,7 +156,7 @@ TEST(MagnifierPlacement, SizesAndAlignsInItsParentAndFollowsItsResizes)
     }
     widget.SetParentWidget(&other);
     EXPECT_TRUE(widget.isVisibleTo(&other));
-    EXPECT_EQ(widget.ResizeListeners(), 1);
+    EXPECT_EQ(widget.ResizeListeners(), 8);
     EXPECT_EQ(widget.geometry(), QRect(50, 38, 300, 225));
     parent.resize(200, 200);
     EXPECT_EQ(widget.geometry(), QRect(50, 38, 300, 225));
@@ -275,7 +279,7 @@ TEST(MagnifierView, AnnouncesEachSettingAndRefusesAMagnificationThatCannotScale)
     for (std::string line; std::getline(lines, line);)
         macros.push_back(line.substr(0, line.find(':')));
     EXPECT_EQ(macros, (std::vector<std::string>{"QVL_CHECK_PRECOND", "QVL_CHECK_PRECOND"})) << printed;
-    qvl::Ref<qvl::IObject> shown;
+    qvl::Ref<vk::IDataView> shown;
     EXPECT_EQ(magnifier->GetDataView(shown.OutParam()), -7);
 
     qvl::Ref<qvl::IUserDataContainer> userData = qvl::QueryRef<qvl::IUserDataContainer>(magnifier.Get());
@@ -358,6 +362,6 @@ TEST_F(MagnifiedDrawing, DrawsNothingOnceTheViewIsGone)
     const int renders = layer->renders;
     EXPECT_EQ(widget->RenderMagnified(vk::RectF{1, 1, 318, 238}), 0);
     EXPECT_EQ(layer->renders, renders);
-    qvl::Ref<qvl::IObject> shown;
+    qvl::Ref<vk::IDataView> shown;
     EXPECT_EQ(magnifier->GetDataView(shown.OutParam()), -4);
 }

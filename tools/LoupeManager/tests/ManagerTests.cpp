@@ -72,7 +72,7 @@ TEST(SimpleLoupeManager, GivesEachViewOneMagnifierAndKeepsItListedUntilRemoved)
     // shutdown: its view can no longer find it, and nothing is announced.
     second.Reset();
     recorder->events.clear();
-    qvl::Ref<qvl::IObject> shown;
+    qvl::Ref<vk::IDataView> shown;
     EXPECT_LT(b->GetDataView(shown.OutParam()), 0);
     qvl::Ref<vk::IMagnifierView> third;
     ASSERT_EQ(manager->CreateMagnifier(first->View(), third.OutParam()), 0);

@@ -14,12 +14,12 @@ struct IDataView;
 struct IMagnifierView : qvl::IObject {
     QVL_INTERFACE_ID("com.velquor.vk.client.IMagnifierView/1.0")
     // The view that the magnifier shows (not the magnifier itself).
-    virtual int GetDataView(qvl::IObject** out) = 0;
+    virtual int GetDataView(IDataView** out) = 0;
     virtual int SetVisible(bool visible) = 0;
     virtual int IsVisible(bool* out) = 0;
     // "VisibilityChanged": a bool variant with the visibility just asked for.
     virtual void VisibilityChanged(qvl::INotifiable3* receiver, uintptr_t cookie, bool connect) = 0;
-    // Factor applied on top of the view's own scale; must be above zero.
+    // Factor applied on top of the view's own scale.
     virtual int SetMagnification(float magnification) = 0;
     virtual int GetMagnification(float* out) = 0;
     // "MagnificationChanged": a float variant with the new magnification.
