@@ -455,11 +455,13 @@ void CooperativeServer::OnSignedIn(const rapidjson::Value& argument)
     const rapidjson::Value* users = json::Member(argument, "users");
     QVL_ASSERT_AND_RETURN_IF(users == nullptr || !users->IsArray());
     Ref<IUserList> userList(new CUserList(*users));
-    m_refTSAllUserList = std::make_shared<CThreadSafeUserList>(userList.Get());
+    m_refTSAllUserList = new CThreadSafeUserList(userList.Get());
     const rapidjson::Value* rooms = json::Member(argument, "rooms");
     QVL_ASSERT_AND_RETURN_IF(rooms == nullptr || !rooms->IsArray());
-    Ref<IRoomList> roomList(new CRoomList(*rooms, m_refTSAllUserList->Latest().Get()));
-    m_refTSRoomList = std::make_shared<CThreadSafeRoomList>(roomList.Get());
+    Ref<IUserList> allUsers;
+    m_refTSAllUserList->GetList(allUsers.OutParam());
+    Ref<IRoomList> roomList(new CRoomList(*rooms, allUsers.Get()));
+    m_refTSRoomList = new CThreadSafeRoomList(roomList.Get());
     m_bSignedIn = true;
     guard.unlock();
     FireThisUserSignedIn(nullptr);
@@ -492,7 +494,8 @@ void CooperativeServer::OnChangeUserOnline(const rapidjson::Value& argument, boo
         const std::string userId = argument.GetString();
         if (!online)
             m_refMouseCursorManager->RemoveUser(userId.c_str());
-        Ref<IUserList> users = m_refTSAllUserList->Latest();
+        Ref<IUserList> users;
+        m_refTSAllUserList->GetList(users.OutParam());
         Ref<IUser> user;
         if (users)
             users->FindById(userId.c_str(), user.OutParam());
@@ -505,19 +508,21 @@ void CooperativeServer::OnChangeUserOnline(const rapidjson::Value& argument, boo
 
 void CooperativeServer::OnRoomChanged(const rapidjson::Value& argument, int kind)
 {
-    std::shared_ptr<CThreadSafeUserList> users = UserHolder();
+    Ref<CThreadSafeUserList> users = UserHolder();
     if (!users) {
         LogLine("Main", LOG_TRACE, "coop::CooperativeServer::ServerSlot_OnRoomChanged", kHolderMissing);
         return;
     }
     QVL_ASSERT_AND_RETURN_IF(!argument.IsObject());
-    Ref<IUserList> allUsers = users->Latest();
+    Ref<IUserList> allUsers;
+    users->GetList(allUsers.OutParam());
     Ref<CRoom> room(new CRoom());
     room->ReadFromJson(argument, allUsers.Get());
-    std::shared_ptr<CThreadSafeRoomList> rooms = RoomHolder();
+    Ref<CThreadSafeRoomList> rooms = RoomHolder();
     if (!rooms)
         return;
-    Ref<IRoomList> list = rooms->Latest();
+    Ref<IRoomList> list;
+    rooms->GetList(list.OutParam());
     Ref<IUserInRoomList> members;
     room->GetUsersInRoom(members.OutParam());
     const std::string me = ThisUserId();
@@ -656,20 +661,20 @@ void CooperativeServer::OnUserToRoomNotified(const rapidjson::Value& argument)
     QVL_ASSERT_AND_RETURN_IF_NULL(sender.Get());
     room->SetLastActivityTime(time);
     room->SetPendingNotification(Ref<IUserToRoomNotification>(new CUserToRoomNotification(sender.Get())).Get());
-    if (std::shared_ptr<CThreadSafeRoomList> holder = RoomHolder())
+    if (Ref<CThreadSafeRoomList> holder = RoomHolder())
         holder->SortAndRepublish();
     FireUserToRoomNotificationReceived(room.Get());
 }
 
 // Getters.
 
-std::shared_ptr<CThreadSafeUserList> CooperativeServer::UserHolder()
+Ref<CThreadSafeUserList> CooperativeServer::UserHolder()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     return m_refTSAllUserList;
 }
 
-std::shared_ptr<CThreadSafeRoomList> CooperativeServer::RoomHolder()
+Ref<CThreadSafeRoomList> CooperativeServer::RoomHolder()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     return m_refTSRoomList;
@@ -687,20 +692,18 @@ int CooperativeServer::IsSignedIn(bool* out)
 int CooperativeServer::GetAllUsers(IUserList** out)
 {
     QVL_CHECK_PRECOND(out != nullptr);
-    std::shared_ptr<CThreadSafeUserList> holder = UserHolder();
-    QVL_CHECK_PRECOND(holder != nullptr);
-    *out = holder->Latest().Detach();
+    Ref<CThreadSafeUserList> holder = UserHolder();
+    QVL_CHECK_PRECOND(holder);
+    holder->GetList(out);
     return 0;
 }
 
 int CooperativeServer::GetRoomList(IRoomList** out)
 {
-    std::shared_ptr<CThreadSafeRoomList> holder = RoomHolder();
+    Ref<CThreadSafeRoomList> holder = RoomHolder();
     if (!holder)
         return -1;
-    if (out != nullptr)
-        *out = holder->Latest().Detach();
-    return 0;
+    return holder->GetList(out);
 }
 
 int CooperativeServer::GetThisUserId(IString** out)

@@ -156,8 +156,8 @@ private:
     std::string ThisUserId();
     int FindRoom(const char* roomId, qvl::Ref<IRoom>* room);
     int FindThisUserInRoom(IRoom* room, qvl::Ref<IUserInRoom>* member);
-    std::shared_ptr<CThreadSafeUserList> UserHolder();
-    std::shared_ptr<CThreadSafeRoomList> RoomHolder();
+    qvl::Ref<CThreadSafeUserList> UserHolder();
+    qvl::Ref<CThreadSafeRoomList> RoomHolder();
 
     void OnError(const rapidjson::Value& argument);
     void OnSignedIn(const rapidjson::Value& argument);
@@ -179,8 +179,8 @@ private:
     std::shared_ptr<ClosedConnectionCallback> m_callback;
     std::atomic<bool> m_loopEnded{true};
     std::recursive_mutex m_lock;  // guards both holders
-    std::shared_ptr<CThreadSafeUserList> m_refTSAllUserList;
-    std::shared_ptr<CThreadSafeRoomList> m_refTSRoomList;
+    qvl::Ref<CThreadSafeUserList> m_refTSAllUserList;
+    qvl::Ref<CThreadSafeRoomList> m_refTSRoomList;
     Cell<std::string> m_thisUserId;
     std::atomic<bool> m_hasThisUserId{false};
     bool m_bLogging;

@@ -88,12 +88,13 @@ namespace {
 // A slot is named by its room and its id: two rooms may both have a "tab".
 using SlotKey = std::pair<std::string, std::string>;
 
-std::set<SlotKey> OccupiedSlots(const std::vector<Ref<CMouseMove>>& positions)
+template <class Position>
+std::set<SlotKey> OccupiedSlots(const std::vector<Position>& positions)
 {
     std::set<SlotKey> slots;
-    for (const Ref<CMouseMove>& position : positions)
-        if (!position->SlotId().empty())
-            slots.emplace(position->RoomId(), position->SlotId());
+    for (const Position& position : positions)
+        if (!position.slotId.empty())
+            slots.emplace(position.roomId, position.slotId);
     return slots;
 }
 
@@ -103,19 +104,16 @@ int CMouseCursorManager::Update(ICoopMouseMove* move)
 {
     if (move == nullptr)
         return -4;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
     Ref<IString> userId, roomId, slotId;
     move->GetUserId(userId.OutParam());
     move->GetRoomId(roomId.OutParam());
     move->GetSlotId(slotId.OutParam());
-    // The store keeps its own record: what it holds never depends on another
-    // implementation of the interface.
-    Ref<CMouseMove> position(
-        new CMouseMove(move->GetX(), move->GetY(), TextOf(userId.Get()), TextOf(roomId.Get()), TextOf(slotId.Get())));
-
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // The move itself is kept, not a copy of it.
+    Position position{Ref<ICoopMouseMove>(move), TextOf(userId.Get()), TextOf(roomId.Get()), TextOf(slotId.Get())};
     const std::set<SlotKey> before = OccupiedSlots(m_positions);
-    RemoveUser(position->UserId().c_str());
-    m_positions.push_back(position);
+    RemoveUser(position.userId.c_str());
+    m_positions.push_back(std::move(position));
     const std::set<SlotKey> after = OccupiedSlots(m_positions);
     std::vector<SlotKey> changed;
     std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(),
@@ -131,9 +129,9 @@ int CMouseCursorManager::RemoveUser(const char* userId)
 {
     QVL_RETURN_FAIL_IF_NULL(userId);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_positions.erase(std::remove_if(m_positions.begin(), m_positions.end(),
-                                     [&](const Ref<CMouseMove>& p) { return p->UserId() == userId; }),
-                      m_positions.end());
+    m_positions.erase(
+        std::remove_if(m_positions.begin(), m_positions.end(), [&](const Position& p) { return p.userId == userId; }),
+        m_positions.end());
     return 0;
 }
 
@@ -141,10 +139,9 @@ int CMouseCursorManager::Remove(const char* userId, const char* roomId)
 {
     QVL_CHECK_PRECOND(userId != nullptr && roomId != nullptr);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_positions.erase(
-        std::remove_if(m_positions.begin(), m_positions.end(),
-                       [&](const Ref<CMouseMove>& p) { return p->UserId() == userId && p->RoomId() == roomId; }),
-        m_positions.end());
+    m_positions.erase(std::remove_if(m_positions.begin(), m_positions.end(),
+                                     [&](const Position& p) { return p.userId == userId && p.roomId == roomId; }),
+                      m_positions.end());
     return 0;
 }
 
@@ -153,11 +150,11 @@ int CMouseCursorManager::GetCursorsInSlot(const char* roomId, const char* slotId
     QVL_CHECK_PRECOND(roomId != nullptr && slotId != nullptr && out != nullptr);
     Ref<CMouseList> list(new CMouseList());
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    for (const Ref<CMouseMove>& position : m_positions) {
-        if (position->RoomId() != roomId || position->SlotId() != slotId)
+    for (const Position& position : m_positions) {
+        if (position.roomId != roomId || position.slotId != slotId)
             continue;
         Ref<IObject> copy;
-        position->Clone(copy.OutParam());
+        position.move->Clone(copy.OutParam());
         Ref<ICoopMouseMove> typed = QueryRef<ICoopMouseMove>(copy.Get());
         if (!typed) {
             QVL_CHECK_LINE_("QVL_ASSERT_AND_RETURN_IF_NULL", __FILE__, __LINE__);

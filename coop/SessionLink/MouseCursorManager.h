@@ -66,8 +66,17 @@ public:
     virtual void FireCursorsChangedInSlot(ICoopMouseMove* argument);
 
 private:
+    // A stored position with its texts, read once when it is stored:
+    // positions never change.
+    struct Position {
+        qvl::Ref<ICoopMouseMove> move;
+        std::string userId;
+        std::string roomId;
+        std::string slotId;
+    };
+
     std::recursive_mutex m_lock;
-    std::vector<qvl::Ref<CMouseMove>> m_positions;
+    std::vector<Position> m_positions;
 };
 
 }  // namespace coop

@@ -15,8 +15,8 @@ using namespace qvl;
 namespace coop {
 
 CRoom::CRoom()
-    : m_members(Ref<IUserInRoomList>(new CUserInRoomList())),
-      m_slots(Ref<ICoopEntitySlotList>(new CCoopEntitySlotList())),
+    : m_members(new CThreadSafeUserInRoomList(Ref<IUserInRoomList>(new CUserInRoomList()).Get())),
+      m_slots(new CThreadSafeSlotList(Ref<ICoopEntitySlotList>(new CCoopEntitySlotList()).Get())),
       m_files(new CRoomFileList())
 {
 }
@@ -46,7 +46,7 @@ int CRoom::ReadFromJson(const rapidjson::Value& value, IUserList* allUsers)
     }
     const rapidjson::Value* slots = json::Member(value, "slots");
     if (slots != nullptr && slots->IsArray())
-        m_slots.Write(Ref<ICoopEntitySlotList>(new CCoopEntitySlotList(*slots)));
+        m_slots = new CThreadSafeSlotList(Ref<ICoopEntitySlotList>(new CCoopEntitySlotList(*slots)).Get());
     const rapidjson::Value* files = json::Member(value, "files");
     if (files != nullptr && files->IsArray())
         m_files = new CRoomFileList(*files);
@@ -83,7 +83,7 @@ int CRoom::ReadMembers(const rapidjson::Value& value, IUserList* allUsers)
             member->SetRoleByName(role.c_str());
         members.emplace_back(member.Get());
     }
-    m_members.Write(Ref<IUserInRoomList>(new CUserInRoomList(std::move(members))));
+    m_members = new CThreadSafeUserInRoomList(Ref<IUserInRoomList>(new CUserInRoomList(std::move(members))).Get());
     return 0;
 }
 
@@ -95,20 +95,24 @@ int CRoom::SetTitle(const char* title)
 
 int CRoom::GetUsersInRoom(IUserInRoomList** out)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_memberLock);
     if (out != nullptr)
-        *out = m_members.Read().Detach();
+        *out = m_members->HasList() ? m_members->ReadList().Detach() : nullptr;
     return 0;
 }
 
 int CRoom::SetUsersInRoom(IUserInRoomList* list)
 {
-    m_members.Write(Ref<IUserInRoomList>(list));
+    Ref<CThreadSafeUserInRoomList> holder(new CThreadSafeUserInRoomList(list));
+    std::lock_guard<std::recursive_mutex> guard(m_memberLock);
+    m_members.Swap(holder);
     return 0;
 }
 
 int CRoom::GetSlots(ICoopEntitySlotList** out)
 {
-    Ref<ICoopEntitySlotList> slots = m_slots.Read();
+    std::lock_guard<std::recursive_mutex> guard(m_slotLock);
+    Ref<ICoopEntitySlotList> slots = m_slots->HasList() ? m_slots->ReadList() : Ref<ICoopEntitySlotList>();
     if (!slots) {
         QVL_CHECK_LINE_("QVL_FORWARD_FAILURE", __FILE__, __LINE__);
         return -1;
@@ -120,7 +124,9 @@ int CRoom::GetSlots(ICoopEntitySlotList** out)
 
 int CRoom::SetSlots(ICoopEntitySlotList* list)
 {
-    m_slots.Write(Ref<ICoopEntitySlotList>(list));
+    Ref<CThreadSafeSlotList> holder(new CThreadSafeSlotList(list));
+    std::lock_guard<std::recursive_mutex> guard(m_slotLock);
+    m_slots.Swap(holder);
     return 0;
 }
 

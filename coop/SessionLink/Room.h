@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CoopShared.h"
+#include "ThreadSafeLists.h"
 
 #include <coop/IRooms.h>
 
@@ -55,8 +56,11 @@ private:
     int64_t m_creationTime = 0;
     std::atomic<int64_t> m_lastActivityTime{0};
     RGBColor m_color;
-    Cell<qvl::Ref<IUserInRoomList>> m_members;
-    Cell<qvl::Ref<ICoopEntitySlotList>> m_slots;
+    // The holders are replaced whole, each under its own lock.
+    std::recursive_mutex m_memberLock;
+    qvl::Ref<CThreadSafeUserInRoomList> m_members;
+    std::recursive_mutex m_slotLock;
+    qvl::Ref<CThreadSafeSlotList> m_slots;
     Cell<qvl::Ref<IUserToRoomNotification>> m_pending;
     std::recursive_mutex m_fileLock;
     qvl::Ref<IRoomFileList> m_files;

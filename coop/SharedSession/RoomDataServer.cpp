@@ -317,7 +317,6 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
     qvl::Ref<ICooperativeClient> client = m_client.Lock();
     const qvl::Ref<IDownloaderFromCooperativeServer> downloader = m_downloader.Lock();
     QVL_CHECK_PRECOND(client && downloader);
-    const RoomFileLoading loading = LoadingOfStation(client.Get(), downloader.Get());
     const std::vector<qvl::Ref<ICombinedRoomFile>> groups = RoomGroups();
     qvl::Ref<qvl::ICollection> notFound = MakeCollection();
     QVL_RETURN_FAIL_IF_NULL(notFound.Get());
@@ -354,7 +353,7 @@ int CSimpleRoomDataServer::UpdateDataAndExpectedList(bool loadFromLocalStorage, 
         qvl::Ref<vk::IData> item;
         qvl::Ref<qvl::ICollection> missing;
         const int loaded =
-            LoadCombinedRoomFile(loading, group.Get(), loadFromLocalStorage, item.OutParam(), missing.OutParam());
+            LoadCombinedRoomFile(group.Get(), client.Get(), item.OutParam(), loadFromLocalStorage, missing.OutParam());
         if (loaded < 0) {
             [loaded] { QVL_ASSERT_AND_RETURN_IF_FAILED(loaded); }();
             result = loaded;

@@ -29,34 +29,26 @@ FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub)
     };
 }
 
-RoomFileLoading LoadingOfStation(ICooperativeClient* client, IDownloaderFromCooperativeServer* downloader)
-{
-    const qvl::Ref<CSharedSession> plugin = CSharedSession::OfClient(client);
-    RoomFileLoading loading;
-    loading.downloader = downloader;
-    loading.loadFiles = LoadWithIntakeHub(plugin->Import<vk::IIntakeHub>("DataLoader").Get());
-    loading.serializers = plugin->Import<qvl::ISerializerFactory>("SerializerFactory");
-    loading.strings = plugin->Import<qvl::IStringFactory>("StringFactory");
-    loading.localStorage = plugin->GetMemberRef();
-    return loading;
-}
-
-int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
+int LoadCombinedRoomFile(ICombinedRoomFile* file, ICooperativeClient* client, vk::IData** data, bool allowFileLink,
                          qvl::ICollection** notFound)
 {
-    QVL_CHECK_PRECOND(group != nullptr && out != nullptr && loading.downloader != nullptr && loading.loadFiles);
+    QVL_CHECK_PRECOND(file != nullptr && data != nullptr && client != nullptr);
     QVL_CHECK_PRECOND(!allowFileLink || notFound != nullptr);
+    const qvl::Ref<CSharedSession> station = CSharedSession::OfClient(client);
+    // The files lie where this station's downloader puts them.
+    const qvl::Ref<CDownloader> downloader(station->Downloader());
+    QVL_CHECK_PRECOND(downloader);
     qvl::Ref<IRoomFileList> files;
-    QVL_FORWARD_FAILURE(group->GetFileList(files.OutParam()));
+    QVL_FORWARD_FAILURE(file->GetFileList(files.OutParam()));
     QVL_RETURN_FAIL_IF_NULL(files.Get());
     int count = 0;
     files->GetCount(&count);
     QVL_RETURN_FAIL_IF(count <= 0);
     std::vector<std::string> paths;
     for (int index = 0; index < count; ++index) {
-        qvl::Ref<IRoomFile> file;
-        files->GetAt(static_cast<unsigned>(index), file.OutParam());
-        paths.push_back(CachedPathOf(loading.downloader, file.Get()).toUtf8().toStdString());
+        qvl::Ref<IRoomFile> roomFile;
+        files->GetAt(static_cast<unsigned>(index), roomFile.OutParam());
+        paths.push_back(CachedPathOf(downloader.Get(), roomFile.Get()).toUtf8().toStdString());
     }
     // Nothing is fetched here: a group whose first file is not in the cache
     // is not loaded.
@@ -69,24 +61,27 @@ int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* grou
         qvl::Ref<IFileLinkData> link;
         const std::string canonical =
             QFileInfo(QString::fromStdString(paths.front())).canonicalFilePath().toUtf8().toStdString();
-        QVL_FORWARD_FAILURE(
-            LoadFileLinkData(loading.serializers.Get(), loading.strings.Get(), canonical.c_str(), link.OutParam()));
+        QVL_FORWARD_FAILURE(LoadFileLinkData(station->Import<qvl::ISerializerFactory>("SerializerFactory").Get(),
+                                             station->Import<qvl::IStringFactory>("StringFactory").Get(),
+                                             canonical.c_str(), link.OutParam()));
         QVL_RETURN_FAIL_IF_NULL(link.Get());
-        QVL_RETURN_FAIL_IF_NULL(loading.localStorage.Get());
+        const qvl::Ref<ILocalStorage> localStorage = station->GetMemberRef();
+        QVL_RETURN_FAIL_IF_NULL(localStorage.Get());
         qvl::Ref<qvl::ICollection> missing;
-        QVL_FORWARD_FAILURE(loading.localStorage->LoadData(link.Get(), item.OutParam(), missing.OutParam()));
+        QVL_FORWARD_FAILURE(localStorage->LoadData(link.Get(), item.OutParam(), missing.OutParam()));
         const bool allFound = !missing || missing->GetCount() == 0;
         *notFound = missing.Detach();
         if (!allFound)
             return 0;
     } else {
-        QVL_FORWARD_FAILURE(loading.loadFiles(paths, item.OutParam()));
+        const FilesLoader loadFiles = LoadWithIntakeHub(station->Import<vk::IIntakeHub>("DataLoader").Get());
+        QVL_FORWARD_FAILURE(loadFiles(paths, item.OutParam()));
     }
     QVL_RETURN_EPOINTER_IF_NULL(item.Get());
     qvl::Ref<qvl::IUserDataContainer> container = qvl::QueryRef<qvl::IUserDataContainer>(item.Get());
     QVL_RETURN_EPOINTER_IF_NULL(container.Get());
-    QVL_FORWARD_FAILURE(container->SetUserData(kCombinedRoomFileKey, group));
-    *out = item.Detach();
+    QVL_FORWARD_FAILURE(container->SetUserData(kCombinedRoomFileKey, file));
+    *data = item.Detach();
     return 0;
 }
 

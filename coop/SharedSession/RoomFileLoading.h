@@ -6,9 +6,7 @@
 
 #include "RoomDataServer.h"
 
-#include <qvl/interfaces/ISerializer.h>
 #include <vk/ILoaders.h>
-#include <vk/coopplugin/ILocalStorage.h>
 
 #include <functional>
 #include <string>
@@ -20,25 +18,12 @@ namespace coop {
 using FilesLoader = std::function<int(const std::vector<std::string>& paths, vk::IData** out)>;
 FilesLoader LoadWithIntakeHub(vk::IIntakeHub* hub);
 
-struct RoomFileLoading {
-    // Where the group's files lie in the cache.
-    IDownloaderFromCooperativeServer* downloader = nullptr;
-    FilesLoader loadFiles;
-    qvl::Ref<qvl::ISerializerFactory> serializers;
-    qvl::Ref<qvl::IStringFactory> strings;
-    // Finds and loads the files that a link names in this station's own
-    // local folders.
-    qvl::Ref<ILocalStorage> localStorage;
-};
-
-// How the rooms of the client load their groups: with the loaders,
-// serializers, texts and local storage of the plug-in object that made the
-// client, the files found through the downloader.
-RoomFileLoading LoadingOfStation(ICooperativeClient* client, IDownloaderFromCooperativeServer* downloader);
-
-// 0 with *out set; 0 with *out null and *notFound holding the link entries
-// that no local folder holds; negative when nothing could be loaded.
-int LoadCombinedRoomFile(const RoomFileLoading& loading, ICombinedRoomFile* group, bool allowFileLink, vk::IData** out,
+// Loads the group of room files from this station's cache, with the
+// loaders, serializers, texts and local storage of the plug-in object that
+// made the client. 0 with *data set; 0 with *data untouched and *notFound
+// holding the link entries that no local folder holds; negative when
+// nothing could be loaded. notFound may be null unless allowFileLink is set.
+int LoadCombinedRoomFile(ICombinedRoomFile* file, ICooperativeClient* client, vk::IData** data, bool allowFileLink,
                          qvl::ICollection** notFound);
 
 }  // namespace coop

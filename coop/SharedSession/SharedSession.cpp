@@ -162,6 +162,12 @@ int CSharedSession::CreateClient()
     for (auto event : {&ICooperativeClient::RoomUserPresenceChanged, &ICooperativeClient::RoomUserRoleChanged,
                        &ICooperativeClient::RoomRemoved})
         m_clientEvents.Connect(event, this, &CSharedSession::OnRoomChanged);
+    m_clientEvents.Connect(&ICooperativeClient::MouseMoved, this, &CSharedSession::OnMouseMoved,
+                           qvl::DELIVERY_OWNER_THREAD);
+    // The store raises this on the network thread, under its lock: tabs,
+    // views and overlays are reached on this object's own thread only.
+    m_clientEvents.Connect(&ICooperativeClient::CursorsChangedInSlot, this, &CSharedSession::OnCursorsChangedInSlot,
+                           qvl::DELIVERY_OWNER_THREAD);
     return 0;
 }
 
@@ -225,8 +231,6 @@ int CSharedSession::Initialize()
     m_stateRouter.reset(new CStateRouter(m_client.Get(), m_links.Get()));
     ReadMouseCursorsSize();
     if (m_client) {
-        m_cursorRouter.reset(new CCursorRouter(m_client.Get(), m_links.Get()));
-        m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
         m_downloader = qvl::Ref<CDownloader>(new CDownloader(m_client.Get(), m_cacheFolder));
         m_synchronizer = new CTabSynchronizer(m_client.Get(), m_downloader.Get(), m_links.Get());
         // Closing the tab is done on this object's own thread.
@@ -289,7 +293,6 @@ int CSharedSession::Uninitialize()
     m_synchronizer.ReleaseConnections();
     m_synchronizer = nullptr;
     m_downloader.Reset();
-    m_cursorRouter.reset();
     m_stateRouter.reset();
     // The storage holds imports of this plug-in, which go before the
     // library does.
@@ -307,31 +310,6 @@ void CSharedSession::FollowTab(qvl::IObject* tab)
 {
     if (m_stateRouter)
         m_stateRouter->Watch(tab);
-}
-
-int CSharedSession::UpdateOverlays()
-{
-    if (!m_cursorRouter || !m_tabsArea)
-        return 0;
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-        qvl::Ref<vk::IViewTab> tab;
-        QVL_FORWARD_FAILURE(m_tabsArea->GetTab(index, tab.OutParam()));
-        QVL_FORWARD_FAILURE(m_cursorRouter->AttachOverlays(tab.Get(), index));
-    }
-    return 0;
-}
-
-int CSharedSession::ApplyMouseCursorsSize()
-{
-    if (!m_cursorRouter || !m_tabsArea)
-        return 0;
-    m_cursorRouter->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
-    for (int index = 0; index < m_tabsArea->GetTabsCount(); ++index) {
-        qvl::Ref<vk::IViewTab> tab;
-        QVL_FORWARD_FAILURE(m_tabsArea->GetTab(index, tab.OutParam()));
-        QVL_FORWARD_FAILURE(m_cursorRouter->ApplyMouseCursorsSize(tab.Get()));
-    }
-    return 0;
 }
 
 void CSharedSession::ReadMouseCursorsSize()

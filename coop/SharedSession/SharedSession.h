@@ -5,7 +5,6 @@
 #pragma once
 
 #include "CoopTabManager.h"
-#include "CursorRouter.h"
 #include "LocalStorage.h"
 #include "OpenRoomAction.h"
 #include "RoomLink.h"
@@ -142,6 +141,10 @@ private:
     // Every cooperative overlay of every view draws cursors of the size the
     // plug-in keeps.
     int ApplyMouseCursorsSize();
+    // A cursor record of the client reaches the overlay of the view it names
+    // in a tab connected to its room; any other record is dropped.
+    void OnMouseMoved(qvl::NotifyData& data);
+    void OnCursorsChangedInSlot(qvl::NotifyData& data);
     // The user chose another cursor size in the rooms panel's settings: it is
     // kept in "CoopMode\mouseCursorsSize" and reaches every overlay.
     void OnMouseCursorsSizeChanged(int size);
@@ -222,7 +225,6 @@ private:
     qvl::NotifyRef<COpenedRooms> m_links{new COpenedRooms};
     qvl::Ref<CLocalStorage> m_localStorage;
     std::unique_ptr<CStateRouter> m_stateRouter;
-    std::unique_ptr<CCursorRouter> m_cursorRouter;
     // The size of the remote cursors, in pixels.
     int m_mouseCursorsSize = 4;
     qvl::Ref<CDownloader> m_downloader;

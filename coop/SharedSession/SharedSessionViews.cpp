@@ -1,9 +1,12 @@
 // The plug-in object's part that keeps the rooms this station leads told how
-// their tabs are made up, and that binds the view of the secondary display.
+// their tabs are made up, gives every view its cursor overlay and brings the
+// cursors of the other members to it, and binds the view of the secondary
+// display.
 #include "SharedSession.h"
 
 #include "CoopShared.h"
 #include "CoopUtils.h"
+#include "CooperativeOverlay.h"
 #include "RoomTabLink.h"
 #include "SlotList.h"
 #include "panels/FormStyle.h"
@@ -13,12 +16,120 @@
 #include <vk/client/ApplicationParts.h>
 
 #include <QMainWindow>
+#include <QString>
 
 namespace coop {
 
 void LogSessionLine(int level, const char* scope, const std::string& text)
 {
     ::qvl::internal::LogStream<CSharedSession>("Main", level, std::string(scope), __FILE__, __LINE__).Stream() << text;
+}
+
+namespace {
+
+// The first overlay of the view that answers I, when the view hands out its
+// overlays.
+template <class I>
+qvl::Ref<I> FirstOverlayOf(qvl::IObject* view)
+{
+    qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view);
+    qvl::Ref<qvl::ICollection> overlays;
+    if (!dataView || dataView->GetOverlays(overlays.OutParam()) < 0 || !overlays)
+        return {};
+    for (int i = 0; i < overlays->GetCount(); ++i)
+        if (qvl::Ref<I> overlay = overlays->GetItemRef<I>(i))
+            return overlay;
+    return {};
+}
+
+// Calls visit with each tab of the area, its index, each of its views and
+// the view's index; a tab or view that cannot be read, or a negative visit,
+// ends the walk with that code.
+template <class Visit>
+int ForEachView(vk::IViewTabsArea* area, Visit visit)
+{
+    for (int i = 0; i < area->GetTabsCount(); ++i) {
+        qvl::Ref<vk::IViewTab> tab;
+        QVL_FORWARD_FAILURE(area->GetTab(i, tab.OutParam()));
+        for (int j = 0; tab && j < tab->GetViewsCount(); ++j) {
+            qvl::Ref<qvl::IObject> view;
+            QVL_FORWARD_FAILURE(tab->GetView(j, view.OutParam()));
+            const int visited = visit(tab.Get(), i, view.Get(), j);
+            if (visited < 0)
+                return visited;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CSharedSession::UpdateOverlays()
+{
+    // An overlay draws and sends through the client: none without one.
+    if (!m_client || !m_tabsArea)
+        return 0;
+    return ForEachView(m_tabsArea.Get(), [&](vk::IViewTab* tab, int i, qvl::IObject* view, int j) {
+        qvl::Ref<vk::IDataView7> dataView = qvl::QueryRef<vk::IDataView7>(view);
+        if (!qvl::QueryRef<vk::IDataView2>(view) || !dataView || FirstOverlayOf<ICooperativeOverlay>(view))
+            return 0;
+        qvl::Ref<CCooperativeOverlay> overlay(
+            new CCooperativeOverlay(std::to_string(j), tab, m_links.Get(), m_client.Get()));
+        overlay->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+        const int added = dataView->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200);
+        if (added >= 0)
+            LogSessionLine(qvl::LOG_DEBUG, "CSharedSession::UpdateOverlays",
+                           "Registered cooperative overlay to tab " + std::to_string(i) + " view " + std::to_string(j));
+        return added;
+    });
+}
+
+int CSharedSession::ApplyMouseCursorsSize()
+{
+    if (!m_tabsArea)
+        return 0;
+    return ForEachView(m_tabsArea.Get(), [&](vk::IViewTab*, int, qvl::IObject* view, int) {
+        qvl::Ref<vk::IDataView8> dataView = qvl::QueryRef<vk::IDataView8>(view);
+        qvl::Ref<qvl::ICollection> overlays;
+        if (!dataView || dataView->GetOverlays(overlays.OutParam()) < 0 || !overlays)
+            return 0;
+        for (int k = 0; k < overlays->GetCount(); ++k)
+            if (qvl::Ref<ICooperativeOverlay1> overlay = overlays->GetItemRef<ICooperativeOverlay1>(k))
+                overlay->SetMouseCursorsSize(static_cast<unsigned>(m_mouseCursorsSize));
+        return 0;
+    });
+}
+
+void CSharedSession::OnMouseMoved(qvl::NotifyData& data)
+{
+    qvl::Ref<ICoopMouseMove> move = qvl::QueryRef<ICoopMouseMove>(data.argument);
+    if (!m_client || !move)
+        return;
+    qvl::Ref<qvl::IString> roomId, slotId;
+    move->GetRoomId(roomId.OutParam());
+    move->GetSlotId(slotId.OutParam());
+    qvl::Ref<IRoomTabLink> link;
+    m_links->FindLinkByRoomId(TextOf(roomId.Get()).c_str(), link.OutParam());
+    qvl::Ref<vk::IViewTab> tab;
+    if (!link || link->GetStatus() != kLinkConnected || link->GetTab(tab.OutParam()) < 0 || !tab)
+        return;
+    // A layer's slot (such as 0_1) is no view index.
+    bool isView = false;
+    const int index = QString::fromStdString(TextOf(slotId.Get())).toInt(&isView, 10);
+    if (!isView || index < 0 || index >= tab->GetViewsCount())
+        return;
+    qvl::Ref<qvl::IObject> view;
+    if (tab->GetView(index, view.OutParam()) < 0 || !qvl::QueryRef<vk::IDataView8>(view.Get()))
+        return;
+    qvl::Ref<ICooperativeOverlay> overlay = FirstOverlayOf<ICooperativeOverlay>(view.Get());
+    QVL_ASSERT_AND_RETURN_IF_NULL(overlay.Get());
+    QVL_ASSERT_AND_RETURN_IF_FAILED(overlay->UpdateRemoteCursor(move.Get()));
+}
+
+void CSharedSession::OnCursorsChangedInSlot(qvl::NotifyData& data)
+{
+    if (qvl::QueryRef<ICoopMouseMove>(data.argument))
+        OnMouseMoved(data);
 }
 
 bool CSharedSession::LeadsRoomOf(IRoomTabLink* link)

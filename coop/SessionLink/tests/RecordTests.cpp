@@ -92,6 +92,29 @@ TEST_F(Records, CursorEventsNameTheRoomAndTheSlotThatGainedOrLostTheirOnlyCursor
     store->CursorsChangedInSlot(events.Get(), 0, false);
 }
 
+// The store keeps the reported move itself until the user's next move, and
+// hands out copies of it.
+TEST_F(Records, TheCursorStoreHoldsTheMoveItselfAndHandsOutCopies)
+{
+    Ref<CMouseCursorManager> store(new CMouseCursorManager());
+    Ref<CMouseMove> move(new CMouseMove(5, 6, "u", "R", "0"));
+    ASSERT_EQ(store->Update(move.Get()), 0);
+    EXPECT_EQ(move->GetRefCount(), 2);
+    Ref<ICoopMouseList> list;
+    store->GetCursorsInSlot("R", "0", list.OutParam());
+    Ref<ICoopMouseMove> copy;
+    ASSERT_EQ(list->GetAt(0, copy.OutParam()), 0);
+    EXPECT_NE(static_cast<IObjectBase*>(copy.Get()),
+              static_cast<IObjectBase*>(static_cast<ICoopMouseMove*>(move.Get())));
+    EXPECT_EQ(copy->GetX(), 5);
+    EXPECT_EQ(move->GetRefCount(), 2);
+    Ref<CMouseMove> next(new CMouseMove(7, 8, "u", "R", "0"));
+    store->Update(next.Get());
+    EXPECT_EQ(move->GetRefCount(), 1);
+    store->RemoveUser("u");
+    EXPECT_EQ(next->GetRefCount(), 1);
+}
+
 TEST_F(Records, RoomTimesReadIntegersAndDecimalTextsAndRefuseOtherTexts)
 {
     struct Case {
@@ -183,22 +206,69 @@ TEST_F(Records, RoomListsAreSortedSnapshots)
     EXPECT_FALSE(without->Contains("b"));
 
     // A reader keeps the list it took; a publication brings a new one.
-    CThreadSafeRoomList holder(list.Get());
+    Ref<CThreadSafeRoomList> holder(new CThreadSafeRoomList(list.Get()));
     Ref<IRoomList> taken;
-    holder.GetList(taken.OutParam());
+    holder->GetList(taken.OutParam());
     Ref<CRoom> added(new CRoom());
     added->ReadFromJson(Json(R"({"roomId":"d","lastActivityTime":100})"), nullptr);
-    ASSERT_EQ(holder.AddRoom(added.Get()), 0);
+    ASSERT_EQ(holder->AddRoom(added.Get()), 0);
     Ref<IRoomList> latest;
-    holder.GetList(latest.OutParam());
+    holder->GetList(latest.OutParam());
     EXPECT_EQ(taken->GetCount(), 4);
     EXPECT_EQ(latest->GetCount(), 5);
     Ref<IRoom> front;
     latest->GetAt(0, front.OutParam());
     EXPECT_EQ(RoomIdOf(front.Get()), "d");
-    CThreadSafeRoomList empty(nullptr);
-    EXPECT_EQ(empty.GetList(latest.OutParam()), -1);
-    EXPECT_EQ(empty.AddRoom(added.Get()), -1);
+
+    // Re-sorting publishes the same list object in its new order.
+    Ref<IRoom> last;
+    latest->GetAt(4, last.OutParam());
+    last->SetLastActivityTime(1000);
+    ASSERT_EQ(holder->SortAndRepublish(), 0);
+    Ref<IRoomList> sorted;
+    holder->GetList(sorted.OutParam());
+    EXPECT_EQ(sorted.Get(), latest.Get());
+    sorted->GetAt(0, front.OutParam());
+    EXPECT_EQ(front.Get(), last.Get());
+}
+
+// A holder made without a list refuses every operation and stays without
+// one; holders answer no identifier but the base one.
+TEST_F(Records, ListHoldersWithoutAListRefuseAndAnswerOnlyTheBaseIdentifier)
+{
+    Ref<CRoom> room(new CRoom());
+    Ref<IUser> user(CUser::FromEmail("a@example.com").Get());
+    Ref<CThreadSafeRoomList> rooms(new CThreadSafeRoomList(nullptr));
+    Ref<CThreadSafeUserList> users(new CThreadSafeUserList(nullptr));
+    Ref<IRoomList> roomList;
+    Ref<IUserList> userList;
+    EXPECT_EQ(rooms->GetList(roomList.OutParam()), -1);
+    EXPECT_EQ(rooms->AddRoom(room.Get()), -1);
+    EXPECT_EQ(rooms->RemoveRoom("a"), -1);
+    EXPECT_EQ(users->GetList(userList.OutParam()), -1);
+    EXPECT_EQ(users->AddUser(user.Get()), -1);
+    EXPECT_FALSE(rooms->ReadList());
+    EXPECT_FALSE(users->ReadList());
+
+    Ref<CThreadSafeSlotList> slots(new CThreadSafeSlotList(nullptr));
+    void* part = nullptr;
+    EXPECT_EQ(slots->QueryInterface(IObjectBase::IID(), &part), 0);
+    EXPECT_EQ(part, static_cast<void*>(static_cast<IObjectBase*>(slots.Get())));
+    EXPECT_EQ(slots->GetRefCount(), 2);
+    slots->Release();
+    EXPECT_TRUE(slots->IsUnique());
+    EXPECT_EQ(slots->QueryInterface(IObject::IID(), &part), -3);
+    EXPECT_EQ(slots->QueryInterface(ICoopEntitySlotList::IID(), &part), -3);
+    EXPECT_EQ(slots->QueryInterface(IObjectBase::IID(), nullptr), -3);
+
+    // A room given no member or slot list holds none.
+    ASSERT_EQ(room->SetUsersInRoom(nullptr), 0);
+    Ref<IUserInRoomList> members;
+    ASSERT_EQ(room->GetUsersInRoom(members.OutParam()), 0);
+    EXPECT_FALSE(members);
+    ASSERT_EQ(room->SetSlots(nullptr), 0);
+    Ref<ICoopEntitySlotList> roomSlots;
+    EXPECT_EQ(room->GetSlots(roomSlots.OutParam()), -1);
 }
 
 // Each record answers its own interface and the bases it is built on, and

@@ -1,14 +1,18 @@
 // Remote cursors between two stations against the socket.io test server: a
-// listener's pointer over its view is sent by its overlay, reaches the
-// master's overlay of the same view on the GUI thread, and is drawn there in
-// the listener's colour with its name.
+// listener's pointer over its view is sent by its overlay and drawn on the
+// master's overlay of the same view in the listener's colour with its name;
+// the plug-in brings each cursor record of its client to the overlay of the
+// view it names, on the GUI thread.
 #include "SlotScripts.h"
 #include "StationRig.h"
 
 #include "CooperativeOverlay.h"
-#include "CursorRouter.h"
+#include "CooperativeClient.h"
 #include "MouseCursorManager.h"
+#include "PluginWiring.h"
+#include "SharedSession.h"
 
+#include "ToolsWiring.h"
 #include "ViewInput.h"
 
 #include <vk/stereo/IStereoOut.h>
@@ -17,7 +21,9 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace coop;
 using namespace sstest;
@@ -118,6 +124,80 @@ Ref<ICooperativeOverlay1> OverlayOf(Station& station, int view)
     return found;
 }
 
+Ref<ICooperativeOverlay1> OverlayOf(vk::IViewTab* tab, int view)
+{
+    Ref<qvl::ICollection> overlays;
+    toolstest::ToolsWiring::View(tab, view)->GetOverlays(overlays.OutParam());
+    Ref<ICooperativeOverlay1> found;
+    for (int i = 0; overlays && i < overlays->GetCount() && !found; ++i)
+        found = overlays->GetItemRef<ICooperativeOverlay1>(i);
+    return found;
+}
+
+// How many cursors the client holds in the room's slot.
+int CursorsOf(ICooperativeClient* client, const std::string& roomId, const char* slot)
+{
+    Ref<ICoopMouseList> cursors;
+    if (client->GetCursorsInSlot(roomId.c_str(), slot, cursors.OutParam()) < 0 || !cursors)
+        return -1;
+    return cursors->GetCount();
+}
+
+// Gives each view of the station's tab an overlay of the cursor size, with
+// the view's index as its slot, as the plug-in does.
+void AttachOverlays(Station& station, unsigned size)
+{
+    for (int view : {0, 1}) {
+        Ref<CCooperativeOverlay> overlay(new CCooperativeOverlay(std::to_string(view),
+                                                                 static_cast<vk::IViewTab*>(station.tab.Get()),
+                                                                 station.links.Get(), station.client.Get()));
+        overlay->SetMouseCursorsSize(size);
+        ASSERT_EQ(qvl::QueryRef<vk::IDataView8>(station.View(view))
+                      ->AddOverlay(static_cast<vk::IOverlay*>(overlay.Get()), -200),
+                  0);
+    }
+}
+
+// Counts "Updated" of an overlay and those that came off the GUI thread.
+class CUpdates : public qvl::INotifiable3, public qvl::ObjectImpl {
+public:
+    QVL_IMPLEMENT_OBJECT(CUpdates)
+    int QueryInterface(const char* id, void** out) override
+    {
+        return qvl::QueryFromTable(id, out,
+                                   {qvl::QueryPart<qvl::INotifiable3>(qvl::INotifiable3::IID(), this),
+                                    qvl::QueryPart<qvl::INotifiable3>(qvl::IObject::IID(), this)});
+    }
+    int Notify(qvl::IObject*, const char*, const char*, qvl::IObject*, uintptr_t) override
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++offGuiThread;
+        ++count;
+        return 0;
+    }
+    std::atomic<int> count{0};
+    std::atomic<int> offGuiThread{0};
+};
+
+// Watches "Updated" of the cooperative overlay of each view of the tab.
+std::vector<Ref<CUpdates>> WatchOverlays(vk::IViewTab* tab)
+{
+    std::vector<Ref<CUpdates>> watched;
+    for (int view = 0; view < tab->GetViewsCount(); ++view) {
+        Ref<qvl::ICollection> overlays;
+        toolstest::ToolsWiring::View(tab, view)->GetOverlays(overlays.OutParam());
+        Ref<vk::IOverlay> overlay;
+        for (int i = 0; overlays && i < overlays->GetCount() && !overlay; ++i)
+            if (overlays->GetItemRef<ICooperativeOverlay>(i))
+                overlay = overlays->GetItemRef<vk::IOverlay>(i);
+        watched.emplace_back(new CUpdates);
+        EXPECT_TRUE(overlay) << view;
+        if (overlay)
+            overlay->Updated(watched.back().Get(), 0, true);
+    }
+    return watched;
+}
+
 }  // namespace
 
 TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour)
@@ -129,22 +209,8 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     Station& guest = *room.guest;
     const sltest::NodeServer& server = room.server;
 
-    CCursorRouter masterCursors(master.client.Get(), master.links.Get());
-    CCursorRouter guestCursors(guest.client.Get(), guest.links.Get());
-    masterCursors.SetMouseCursorsSize(8);
-    ASSERT_EQ(masterCursors.AttachOverlays(static_cast<vk::IViewTab*>(master.tab.Get())), 0);
-    ASSERT_EQ(guestCursors.AttachOverlays(static_cast<vk::IViewTab*>(guest.tab.Get())), 0);
-    // A second attachment gives no view a second overlay.
-    ASSERT_EQ(masterCursors.AttachOverlays(static_cast<vk::IViewTab*>(master.tab.Get())), 0);
-    for (int view : {0, 1}) {
-        Ref<qvl::ICollection> overlays;
-        qvl::QueryRef<vk::IDataView8>(master.View(view))->GetOverlays(overlays.OutParam());
-        EXPECT_EQ(overlays->GetCount(), 1) << view;
-    }
-    QObject::connect(&masterCursors, &CCursorRouter::routed,
-                     [&] { EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread()); });
-    int routed = 0;
-    QObject::connect(&masterCursors, &CCursorRouter::routed, [&] { ++routed; });
+    AttachOverlays(master, 8);
+    AttachOverlays(guest, 4);
 
     // Before the master published the room's slots, a pointer is sent to
     // nobody, and is not kept for later.
@@ -161,9 +227,8 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     // The guest moves its pointer over its second view: its overlay sends the
     // canvas point once, however often the timer ticks.
     ASSERT_EQ(qvl::QueryRef<vk::IOverlay>(guestOverlay)->OnMouseEvent(move.Mouse(), context.Get()), 0);
-    // The slot gains its first cursor and the cursor moves: both reach the
-    // overlay.
-    ASSERT_TRUE(RunUntil([&] { return routed >= 1; }));
+    // The master's station holds the guest's cursor in the view's slot.
+    ASSERT_TRUE(RunUntil([&] { return CursorsOf(master.client.Get(), room.roomId, "1") == 1; }));
     EXPECT_EQ(guestOverlay->SendCursor(), 0);
     EXPECT_EQ(guestOverlay->SendCursor(), 0);
     EXPECT_EQ(ReceivedByServer(server, "mouse-move"), 1);
@@ -195,41 +260,90 @@ TEST(RemoteCursors, AListenersPointerIsDrawnOnTheMastersViewInTheListenersColour
     EXPECT_EQ(ReceivedByServer(server, "mouse-move"), 2);
 }
 
-TEST(RemoteCursors, RecordsAreRoutedOnlyToAConnectedViewAndOnlyOnTheGuiThread)
+// The plug-in's client raises cursor records on its network thread; each
+// reaches the overlay of the view it names in a tab connected to its room,
+// on the GUI thread, and any other record is dropped.
+TEST(RemoteCursors, ThePluginBringsARecordOnlyToTheViewItNamesInAConnectedTab)
 {
-    tabstest::TabsWiring wiring;
+    toolstest::ToolsWiring wiring;
     Ref<sltest::CRecordingLogger> logger = sltest::WireImports();
-    Station station("127.0.0.1:1", "a@example.com");
-    Ref<CRoomTabLink> link =
-        LinkTab(station.links.Get(), station.client.Get(), "Room7", static_cast<vk::IViewTab*>(station.tab.Get()), 1);
-    link->SetStatus(kLinkConnected);
-    CCursorRouter cursors(station.client.Get(), station.links.Get());
-    ASSERT_EQ(cursors.AttachOverlays(static_cast<vk::IViewTab*>(station.tab.Get())), 0);
+    Ref<CSharedSession> session = WiredPlugin(wiring.Application(), "127.0.0.1:1");
+    ASSERT_TRUE(session);
+    session->SetRoomLinkQuestion([](const std::string&) { return false; });
+    Ref<vk::IViewTab7> tab = wiring.AddTab(2);
+    // The second tab's room only tells when the records before it were handled.
+    Ref<vk::IViewTab7> marker = wiring.AddTab(1);
+    ASSERT_EQ(session->Initialize(), 0);
+    // The process's plug-in object starts over for the next test.
+    struct Stop {
+        CSharedSession* session;
+        ~Stop()
+        {
+            session->Uninitialize();
+            session->ReleaseImports();
+        }
+    } stop{session.Get()};
+    ASSERT_TRUE(session->Client());
+    Ref<CRoomTabLink> link = LinkTab(session->Links(), session->Client(), "Room7", tab.Get(), kLinkConnected);
+    LinkTab(session->Links(), session->Client(), "Room8", marker.Get(), kLinkConnected);
+    const std::vector<Ref<CUpdates>> updates = WatchOverlays(tab.Get());
+    const std::vector<Ref<CUpdates>> marked = WatchOverlays(marker.Get());
+    const int views = tab->GetViewsCount();
+    ASSERT_GE(views, 2);
+    ASSERT_EQ(updates.size(), static_cast<size_t>(views));
+    ASSERT_GE(marked.size(), 1u);
+    const std::string pastTheViews = std::to_string(views);
+    auto* client = static_cast<CooperativeServer*>(session->Client());
 
+    // Raises the record as the client's network thread does, then the marker,
+    // and waits until the marker's overlay had it.
+    auto raise = [&](const char* room, const std::string& slot, bool slotEvent) {
+        const int before = marked[0]->count;
+        std::thread([&] {
+            Ref<CMouseMove> move(new CMouseMove(1.0f, 2.0f, "u1", room, slot.c_str()));
+            Ref<CMouseMove> mark(new CMouseMove(1.0f, 2.0f, "u2", "Room8", "0"));
+            if (slotEvent)
+                client->FireCursorsChangedInSlot(static_cast<ICoopMouseMove*>(move.Get()));
+            else
+                client->FireMouseMoved(static_cast<ICoopMouseMove*>(move.Get()));
+            client->FireMouseMoved(static_cast<ICoopMouseMove*>(mark.Get()));
+        }).join();
+        return RunUntil([&] { return marked[0]->count > before; });
+    };
     const struct {
         const char* room;
-        const char* slot;
-        int result;
+        std::string slot;
+        bool slotEvent;
+        int view;
     } cases[] = {
-        {"Room7", "1", 0},   {"Room7", "0", 0}, {"room7", "1", 1},  {"Other", "1", 1},
-        {"Room7", "0_1", 1}, {"Room7", "2", 1}, {"Room7", "-1", 1}, {"Room7", "x", 1},
+        {"Room7", "1", false, 1},           {"Room7", "0", true, 0},
+        {"Room7", "0", false, 0},           {"room7", "1", false, -1},
+        {"Other", "1", true, -1},           {"Room7", "0_1", true, -1},
+        {"Room7", pastTheViews, false, -1}, {"Room7", "-1", false, -1},
+        {"Room7", "x", false, -1},          {"Room7", "", true, -1},
     };
     for (const auto& c : cases) {
-        Ref<ICoopMouseMove> move(new CMouseMove(1.0f, 2.0f, "u1", c.room, c.slot));
-        EXPECT_EQ(cursors.Route(move.Get()), c.result) << c.room << " " << c.slot;
+        std::vector<int> before;
+        for (const Ref<CUpdates>& watched : updates)
+            before.push_back(watched->count);
+        ASSERT_TRUE(raise(c.room, c.slot, c.slotEvent)) << c.room << " " << c.slot;
+        for (int view = 0; view < views; ++view)
+            EXPECT_EQ(updates[view]->count - before[view], view == c.view ? 1 : 0)
+                << c.room << " " << c.slot << " view " << view;
     }
+    // A room whose tab is still being connected gets no cursors.
     link->SetStatus(kLinkConnecting);
-    Ref<ICoopMouseMove> early(new CMouseMove(1.0f, 2.0f, "u1", "Room7", "1"));
-    EXPECT_EQ(cursors.Route(early.Get()), 1);
+    const int early = updates[1]->count;
+    ASSERT_TRUE(raise("Room7", "1", false));
+    EXPECT_EQ(updates[1]->count, early);
+    for (const Ref<CUpdates>& watched : updates)
+        EXPECT_EQ(watched->offGuiThread, 0);
+    EXPECT_EQ(marked[0]->offGuiThread, 0);
 
     // The overlay refuses a record handed to it off the GUI thread.
-    Ref<ICooperativeOverlay1> overlay = OverlayOf(station, 0);
+    Ref<ICooperativeOverlay> overlay = qvl::QueryRef<ICooperativeOverlay>(OverlayOf(tab.Get(), 0).Get());
+    Ref<ICoopMouseMove> move(new CMouseMove(1.0f, 2.0f, "u1", "Room7", "0"));
     int offThread = 0;
-    std::thread([&] { offThread = overlay->UpdateRemoteCursor(early.Get()); }).join();
+    std::thread([&] { offThread = overlay->UpdateRemoteCursor(move.Get()); }).join();
     EXPECT_EQ(offThread, -7);
-
-    // A new cursor size reaches every overlay; the same size raises nothing.
-    cursors.SetMouseCursorsSize(12);
-    ASSERT_EQ(cursors.ApplyMouseCursorsSize(static_cast<vk::IViewTab*>(station.tab.Get())), 0);
-    EXPECT_EQ(static_cast<CCooperativeOverlay*>(OverlayOf(station, 1).Get())->MouseCursorsSize(), 12u);
 }
