@@ -15,7 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -490,30 +489,15 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             at += here;
         }
     };
-    auto overVertexBlocks = [&](auto&& body) {
-        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            const size_t end = std::min(vertexCount, (block + 1) << shift);
-            for (size_t v = block << shift; v < end; ++v) {
-                const std::int32_t r = sets.LabelOf(static_cast<std::int32_t>(v));
-                if (r >= 0)
-                    body(v, rooms[r], placesOfVertices[rooms[r].vertexCounters + block - rooms[r].firstBlock]);
-            }
-        });
-    };
+    // The counting passes keep each vertex's and each triangle's counter
+    // (-1 for none), so that the placing passes read them in order instead of
+    // looking up their sets and pieces again.
+    Numbers<std::int32_t> vertexCounter(vertexCount), triangleCounter(count);
     auto overTriangles = [&](auto&& body) {
         auto unit = [&](int p, int j) {
             const size_t at = static_cast<size_t>(p) * rows + j;
-            const int row = byRows ? j : 0;
-            for (size_t t = cellRows[at] / 3; t < cellRows[at + 1] / 3; ++t) {
-                const std::int32_t r = sets.LabelOf(triangles[t * 3]);
-                if (r < 0)
-                    continue;
-                const PieceRoom& room = rooms[r];
-                body(t, room,
-                     placesOfTriangles[room.triangleCounters +
-                                       static_cast<size_t>(p - room.firstLayer) * static_cast<size_t>(room.rows) +
-                                       static_cast<size_t>(row - room.firstRow)]);
-            }
+            for (size_t t = cellRows[at] / 3; t < cellRows[at + 1] / 3; ++t)
+                body(t, p, byRows ? j : 0);
         };
         if (byRows) {
             tbb::parallel_for(0, rows, [&](int j) {
@@ -527,6 +511,10 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             });
         }
     };
+    // The vertices of the piece of each counter of vertices, and where the
+    // next triangle of each counter of triangles goes.
+    std::vector<float*> vertexOut(vertexCounters);
+    std::vector<std::int32_t*> triangleOut(triangleCounters);
     inclusionscan::RunInScanArena([&] {
         // Every vertex that others point at takes its whole set's number.
         tbb::parallel_for(0, rowCount, [&](int j) {
@@ -540,31 +528,65 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
             rooms[r].vertices = piece.vertices.data();
             rooms[r].triangles = piece.triangles.data();
         });
-
-        overVertexBlocks([](size_t, const PieceRoom&, std::int32_t& places) { ++places; });
-
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            const size_t end = std::min(vertexCount, (block + 1) << shift);
+            for (size_t v = block << shift; v < end; ++v) {
+                const std::int32_t r = sets.LabelOf(static_cast<std::int32_t>(v));
+                std::int32_t counter = -1;
+                if (r >= 0) {
+                    counter = static_cast<std::int32_t>(rooms[r].vertexCounters + block - rooms[r].firstBlock);
+                    ++placesOfVertices[counter];
+                }
+                vertexCounter[v] = counter;
+            }
+        });
+        overTriangles([&](size_t t, int p, int row) {
+            const std::int32_t r = sets.LabelOf(triangles[t * 3]);
+            std::int32_t counter = -1;
+            if (r >= 0) {
+                const PieceRoom& room = rooms[r];
+                counter = static_cast<std::int32_t>(
+                    room.triangleCounters + static_cast<size_t>(p - room.firstLayer) * static_cast<size_t>(room.rows) +
+                    static_cast<size_t>(row - room.firstRow));
+                ++placesOfTriangles[counter];
+            }
+            triangleCounter[t] = counter;
+        });
         tbb::parallel_for(size_t(0), rootCount, [&](size_t r) {
-            const size_t end = r + 1 < rootCount ? rooms[r + 1].vertexCounters : vertexCounters;
-            startCounters(placesOfVertices.data() + rooms[r].vertexCounters, placesOfVertices.data() + end);
+            const PieceRoom& room = rooms[r];
+            const size_t vertexEnd = r + 1 < rootCount ? rooms[r + 1].vertexCounters : vertexCounters;
+            startCounters(placesOfVertices.data() + room.vertexCounters, placesOfVertices.data() + vertexEnd);
+            std::fill(vertexOut.begin() + static_cast<std::ptrdiff_t>(room.vertexCounters),
+                      vertexOut.begin() + static_cast<std::ptrdiff_t>(vertexEnd), room.vertices);
+            const size_t triangleEnd = r + 1 < rootCount ? rooms[r + 1].triangleCounters : triangleCounters;
+            std::int32_t* const begin = placesOfTriangles.data() + room.triangleCounters;
+            std::int32_t* const end = placesOfTriangles.data() + triangleEnd;
+            startCounters(begin, end);
+            for (std::int32_t* counter = begin; counter < end; ++counter)
+                triangleOut[static_cast<size_t>(counter - placesOfTriangles.data())] =
+                    room.triangles + static_cast<size_t>(*counter) * 3;
         });
-        // A vertex's place in its piece is kept where its first coordinate
-        // was, for the triangles.
-        overVertexBlocks([&](size_t v, const PieceRoom& room, std::int32_t& places) {
-            const std::int32_t at = places++;
-            std::copy(&vertices[v * 3], &vertices[v * 3] + 3, room.vertices + static_cast<size_t>(at) * 3);
-            std::memcpy(&vertices[v * 3], &at, sizeof at);
+        // A vertex's counter gives way to its place in its piece, for the
+        // triangles.
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            const size_t end = std::min(vertexCount, (block + 1) << shift);
+            for (size_t v = block << shift; v < end; ++v) {
+                const std::int32_t counter = vertexCounter[v];
+                if (counter < 0)
+                    continue;
+                const std::int32_t at = placesOfVertices[counter]++;
+                std::copy(&vertices[v * 3], &vertices[v * 3] + 3, vertexOut[counter] + static_cast<size_t>(at) * 3);
+                vertexCounter[v] = at;
+            }
         });
-
-        overTriangles([](size_t, const PieceRoom&, std::int32_t& places) { ++places; });
-
-        tbb::parallel_for(size_t(0), rootCount, [&](size_t r) {
-            const size_t end = r + 1 < rootCount ? rooms[r + 1].triangleCounters : triangleCounters;
-            startCounters(placesOfTriangles.data() + rooms[r].triangleCounters, placesOfTriangles.data() + end);
-        });
-        overTriangles([&](size_t t, const PieceRoom& room, std::int32_t& places) {
-            std::int32_t* out = room.triangles + static_cast<size_t>(places++) * 3;
+        overTriangles([&](size_t t, int, int) {
+            const std::int32_t counter = triangleCounter[t];
+            if (counter < 0)
+                return;
+            std::int32_t*& out = triangleOut[counter];
             for (int k = 0; k < 3; ++k)
-                std::memcpy(&out[k], &vertices[static_cast<size_t>(triangles[t * 3 + k]) * 3], sizeof out[k]);
+                out[k] = vertexCounter[triangles[t * 3 + k]];
+            out += 3;
         });
     });
     INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
