@@ -331,8 +331,9 @@ struct PieceRoom {
 // rowSets[j] are the sets of row j of cells.
 // Each piece's arrays are sized once from the figures of its rows' sets; the
 // vertices are then counted and placed a block of vertices at a time, and the
-// triangles a layer at a time, each block and layer counting the places of
-// each piece it holds from where the blocks and layers before it end.
+// triangles a layer and row of cells (or a layer) at a time, each block, row
+// or layer counting the places of each piece it holds from where the ones
+// before it end.
 void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles, const std::vector<size_t>& cellRows,
                      int rows, VertexSets& sets, std::vector<std::vector<RowSet>>& rowSets, std::vector<Mesh>& pieces)
 {
