@@ -143,18 +143,14 @@ void PackRow(const std::uint8_t* bytes, int count, const std::uint8_t* table, in
 }
 
 // A case of the tables laid out for the engine: the cell edges its triangles
-// A case of the tables laid out for the engine: the cell edges its triangles
-// use, its triangles as places in that list, and its loops: the places of
-// each loop one loop after the other, and how many places and triangles each
-// has (a loop's triangles follow those of the loops before it).
+// use, its triangles as places in that list, and pairs of places that join
+// the vertices of each of its loops into one set, one pair fewer than the
+// loop has vertices.
 struct CellCase {
-    // A loop has three edges at least, so a cell has four loops at most.
-    static constexpr int kMaxLoops = 4;
-    std::uint8_t edgeCount = 0, cornerCount = 0, loopCount = 0;
+    std::uint8_t edgeCount = 0, cornerCount = 0, joinCount = 0;
     std::uint8_t edges[12] = {};
     std::uint8_t corners[15] = {};
-    std::uint8_t loopPlaces[12] = {};
-    std::uint8_t loopSize[kMaxLoops] = {}, loopTriangles[kMaxLoops] = {};
+    std::uint8_t joins[2 * 11] = {};
 };
 
 const CellCase* CellCases()
@@ -185,24 +181,12 @@ const CellCase* CellCases()
             for (size_t k = 0; k < triangles.size(); k += 3)
                 for (int other = 1; other < 3; ++other) {
                     const int a = setOf(triangles[k]), b = setOf(triangles[k + other]);
-                    if (a != b)
-                        set[b] = a;
+                    if (a == b)
+                        continue;
+                    set[b] = a;
+                    cell.joins[cell.joinCount++] = static_cast<std::uint8_t>(place[triangles[k]]);
+                    cell.joins[cell.joinCount++] = static_cast<std::uint8_t>(place[triangles[k + other]]);
                 }
-            // The tables list a loop's triangles together.
-            int loopOf[CellCase::kMaxLoops];
-            for (size_t k = 0; k < triangles.size(); k += 3) {
-                const int loop = setOf(triangles[k]);
-                if (cell.loopCount == 0 || loopOf[cell.loopCount - 1] != loop)
-                    loopOf[cell.loopCount++] = loop;
-                ++cell.loopTriangles[cell.loopCount - 1];
-            }
-            int placed = 0;
-            for (int l = 0; l < cell.loopCount; ++l)
-                for (int k = 0; k < cell.edgeCount; ++k)
-                    if (setOf(cell.edges[k]) == loopOf[l]) {
-                        cell.loopPlaces[placed++] = static_cast<std::uint8_t>(k);
-                        ++cell.loopSize[l];
-                    }
         }
         return built;
     }();
@@ -252,72 +236,10 @@ public:
         }
     }
 
-    // Once the sets are final: labels vertex v, one that others point at, with
-    // a number of its set.
-    void Label(std::int32_t v, std::int32_t label) { Point(v, -2 - label); }
-    // The label of v's set (-1 when none was given), once every vertex that
-    // another points at carries one: no vertex points at one that does not.
-    std::int32_t LabelOf(std::int32_t v) const
-    {
-        std::int32_t up = Up(v);
-        if (up >= 0)
-            up = Up(up);
-        return up < -1 ? -2 - up : -1;
-    }
-
 private:
     static std::uint32_t Scrambled(std::int32_t v) { return static_cast<std::uint32_t>(v) * 0x9e3779b1u; }
 
     std::unique_ptr<std::atomic<std::int32_t>[]> m_up;
-};
-
-// A set of the vertices of one row of cells that holds triangles, as stage 3
-// leaves it: the vertex that stands for it and whether the row owns that
-// vertex, its first triangle, how many triangles and how many of the row's own
-// vertices it holds, the last layer it reaches, and its first and last own
-// vertices (-1 without one).
-struct RowSet {
-    std::int32_t standing;
-    bool ownStanding;
-    size_t first;
-    std::int32_t triangles, vertices, lastLayer, firstVertex, lastVertex;
-    // Stage 4 finds the set's root here, then the number of that root, and
-    // whether the set is the one that stands at its root.
-    std::int32_t root;
-    bool atRoot;
-};
-
-// The figures of a whole set, gathered from its rows' sets on several threads.
-struct SetFigures {
-    std::atomic<size_t> first;
-    std::atomic<std::int32_t> triangles, vertices, lastLayer, firstVertex, lastVertex, firstRow, lastRow;
-};
-
-template <class T>
-void Lower(std::atomic<T>& to, T value)
-{
-    T seen = to.load(std::memory_order_relaxed);
-    while (value < seen && !to.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-    }
-}
-
-template <class T>
-void Raise(std::atomic<T>& to, T value)
-{
-    T seen = to.load(std::memory_order_relaxed);
-    while (value > seen && !to.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-    }
-}
-
-// Where a whole set's vertices and triangles go: its piece's arrays; its
-// first counter of places per block of vertices, and that block; and its
-// first counter of places per layer and row of cells (the counters of a
-// layer side by side, one per row), that layer and row, and how many rows.
-struct PieceRoom {
-    float* vertices;
-    std::int32_t* triangles;
-    size_t vertexCounters, triangleCounters;
-    std::int32_t firstBlock, firstLayer, firstRow, rows;
 };
 
 // Stage 4: the triangles, whose vertices stage 3 joined into sets, split
@@ -327,15 +249,12 @@ struct PieceRoom {
 // across edges too: the sets of vertices are the pieces. Pieces are numbered
 // in the order of their first triangles; each keeps its vertices and
 // triangles in their order.
-// The triangles of row j of cell layer p start at corner cellRows[p * rows + j];
-// rowSets[j] are the sets of row j of cells.
-// Each piece's arrays are sized once from the figures of its rows' sets; the
-// vertices are then counted and placed a block of vertices at a time, and the
-// triangles a layer and row of cells (or a layer) at a time, each block, row
-// or layer counting the places of each piece it holds from where the ones
-// before it end.
+// The triangles of row j of cell layer p start at corner cellRows[p * rows + j].
+// A vertex's number is its edge's rank in column order, so the triangles of
+// one row of cells through all layers use the vertices of two rows of
+// columns, close together: the triangles are read a row of cells at a time.
 void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles, const std::vector<size_t>& cellRows,
-                     int rows, VertexSets& sets, std::vector<std::vector<RowSet>>& rowSets, std::vector<Mesh>& pieces)
+                     int rows, VertexSets& sets, std::vector<Mesh>& pieces)
 {
     auto started = std::chrono::steady_clock::now();
     auto elapsed = [&started] {
@@ -345,250 +264,168 @@ void SplitIntoPieces(Numbers<float>& vertices, Numbers<std::int32_t>& triangles,
         return std::to_string(ms);
     };
     INCLUSIONSCAN_LOG_DEBUG("Bones");
+    const size_t count = triangles.size() / 3;
     const size_t vertexCount = vertices.size() / 3;
     const int layers = rows > 0 ? static_cast<int>((cellRows.size() - 1) / rows) : 0;
-    const int rowCount = static_cast<int>(rowSets.size());
-    // The whole sets: each row's sets find their roots; the sets that stand
-    // at a root, in the order of the rows, number the roots, which are
-    // labelled with their numbers; the other sets add their figures to
-    // their roots'.
-    std::vector<std::int32_t> rootsBefore(static_cast<size_t>(rowCount) + 1, 0);
-    inclusionscan::RunInScanArena([&] {
-        tbb::parallel_for(0, rowCount, [&](int j) {
-            std::int32_t roots = 0;
-            for (RowSet& set : rowSets[j]) {
-                set.root = sets.Find(set.standing);
-                set.atRoot = set.ownStanding && set.root == set.standing;
-                roots += set.atRoot;
-            }
-            rootsBefore[j + 1] = roots;
-        });
-    });
-    for (int j = 0; j < rowCount; ++j)
-        rootsBefore[j + 1] += rootsBefore[j];
-    const size_t rootCount = static_cast<size_t>(rootsBefore[rowCount]);
-    std::unique_ptr<SetFigures[]> figures(new SetFigures[rootCount]);
-    inclusionscan::RunInScanArena([&] {
-        tbb::parallel_for(0, rowCount, [&](int j) {
-            std::int32_t number = rootsBefore[j];
-            for (RowSet& set : rowSets[j]) {
-                if (!set.atRoot)
-                    continue;
-                sets.Label(set.root, number);
-                SetFigures& whole = figures[number];
-                whole.first.store(set.first, std::memory_order_relaxed);
-                whole.triangles.store(set.triangles, std::memory_order_relaxed);
-                whole.vertices.store(set.vertices, std::memory_order_relaxed);
-                whole.lastLayer.store(set.lastLayer, std::memory_order_relaxed);
-                whole.firstVertex.store(set.firstVertex, std::memory_order_relaxed);
-                whole.lastVertex.store(set.lastVertex, std::memory_order_relaxed);
-                whole.firstRow.store(j, std::memory_order_relaxed);
-                whole.lastRow.store(j, std::memory_order_relaxed);
-                set.root = number++;
+    auto overRowsOfCells = [&](auto&& body) {
+        tbb::parallel_for(0, rows, [&](int j) {
+            for (int p = 0; p < layers; ++p) {
+                const size_t at = static_cast<size_t>(p) * rows + j;
+                for (size_t t = cellRows[at] / 3; t < cellRows[at + 1] / 3; ++t)
+                    body(t);
             }
         });
-        tbb::parallel_for(0, rowCount, [&](int j) {
-            for (RowSet& set : rowSets[j]) {
-                if (set.atRoot)
-                    continue;
-                set.root = sets.LabelOf(set.root);
-                SetFigures& whole = figures[set.root];
-                Lower(whole.first, set.first);
-                whole.triangles.fetch_add(set.triangles, std::memory_order_relaxed);
-                Raise(whole.lastLayer, set.lastLayer);
-                Lower(whole.firstRow, j);
-                Raise(whole.lastRow, j);
-                if (set.vertices == 0)
-                    continue;
-                whole.vertices.fetch_add(set.vertices, std::memory_order_relaxed);
-                Lower(whole.firstVertex, set.firstVertex);
-                Raise(whole.lastVertex, set.lastVertex);
-            }
-        });
-    });
-    INCLUSIONSCAN_LOG_DEBUG("Incident " + elapsed());
-
-    // The pieces in the order of their first triangles: each first triangle
-    // marked in a bit per triangle, a piece's number the marks before its own.
-    const size_t count = triangles.size() / 3;
-    std::vector<Word> firsts((count + kWordBits - 1) / kWordBits, 0);
-    for (size_t r = 0; r < rootCount; ++r) {
-        const size_t t = figures[r].first.load(std::memory_order_relaxed);
-        firsts[t / kWordBits] |= Word(1) << t % kWordBits;
-    }
-    std::vector<std::int32_t> marksBefore(firsts.size() + 1, 0);
-    for (size_t k = 0; k < firsts.size(); ++k)
-        marksBefore[k + 1] = marksBefore[k] + __builtin_popcountll(firsts[k]);
-    auto pieceOf = [&](size_t r) {
-        const size_t t = figures[r].first.load(std::memory_order_relaxed);
-        const Word before = (Word(1) << t % kWordBits) - 1;
-        return static_cast<size_t>(marksBefore[t / kWordBits] + __builtin_popcountll(firsts[t / kWordBits] & before));
     };
-    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + elapsed());
-
-    pieces.resize(rootCount);
-    if (rootCount == 0)
-        return;
-    if (rootCount == 1 && static_cast<size_t>(figures[0].vertices.load()) == vertexCount) {
+    auto overVertices = [&](auto&& body) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, vertexCount, 1 << 14),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t v = r.begin(); v < r.end(); ++v)
+                                  body(v);
+                          });
+    };
+    // Each vertex's root; then its piece.
+    Numbers<std::int32_t> root(vertexCount);
+    inclusionscan::RunInScanArena(
+        [&] { overVertices([&](size_t v) { root[v] = sets.Find(static_cast<std::int32_t>(v)); }); });
+    // The dense number of each root among the roots, then (once the pieces
+    // are numbered) each vertex's new number in its piece.
+    // Counted in blocks of vertices, then numbered from each block's first.
+    Numbers<std::int32_t> dense(vertexCount);
+    constexpr size_t kRootBlocks = 64;
+    std::vector<std::int32_t> rootsIn(kRootBlocks, 0), rootsBefore(kRootBlocks + 1, 0);
+    auto rootBlock = [&](size_t block) { return vertexCount * block / kRootBlocks; };
+    auto overRootBlocks = [&](auto&& body) {
+        inclusionscan::RunInScanArena([&] {
+            tbb::parallel_for(size_t(0), kRootBlocks, [&](size_t block) {
+                std::int32_t roots = 0;
+                for (size_t v = rootBlock(block); v < rootBlock(block + 1); ++v)
+                    if (root[v] == static_cast<std::int32_t>(v))
+                        body(block, v, roots++);
+                rootsIn[block] = roots;
+            });
+        });
+    };
+    overRootBlocks([](size_t, size_t, std::int32_t) {});
+    for (size_t block = 0; block < kRootBlocks; ++block)
+        rootsBefore[block + 1] = rootsBefore[block] + rootsIn[block];
+    const size_t rootCount = static_cast<size_t>(rootsBefore[kRootBlocks]);
+    overRootBlocks([&](size_t block, size_t v, std::int32_t inBlock) { dense[v] = rootsBefore[block] + inBlock; });
+    INCLUSIONSCAN_LOG_DEBUG("Incident " + elapsed());
+    if (rootCount == 1) {
         // One piece holding every vertex: the numbers stay as they are.
-        pieces[0].vertices = std::move(vertices);
-        pieces[0].triangles = std::move(triangles);
+        if (count > 0) {
+            pieces.resize(1);
+            pieces[0].vertices = std::move(vertices);
+            pieces[0].triangles = std::move(triangles);
+        }
         INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
         return;
     }
-    // Blocks of 2^shift vertices, some 64 of them.
-    int shift = 0;
-    while ((vertexCount - 1) >> shift >= 64)
-        ++shift;
-    const size_t blocks = ((vertexCount - 1) >> shift) + 1;
-    // The first triangle of each layer, and one past the last.
-    std::vector<size_t> layerStart(static_cast<size_t>(layers) + 1);
-    for (int p = 0; p <= layers; ++p)
-        layerStart[p] = cellRows[static_cast<size_t>(p) * rows] / 3;
-    std::vector<PieceRoom> rooms(rootCount);
-    size_t vertexCounters = 0, triangleCounters = 0;
-    for (size_t r = 0; r < rootCount; ++r) {
-        const SetFigures& whole = figures[r];
-        PieceRoom& room = rooms[r];
-        room.firstBlock = whole.firstVertex.load(std::memory_order_relaxed) >> shift;
-        room.firstLayer = static_cast<std::int32_t>(
-            std::upper_bound(layerStart.begin(), layerStart.end(), whole.first.load(std::memory_order_relaxed)) -
-            layerStart.begin() - 1);
-        room.firstRow = whole.firstRow.load(std::memory_order_relaxed);
-        room.rows = whole.lastRow.load(std::memory_order_relaxed) - room.firstRow + 1;
-        room.vertexCounters = vertexCounters;
-        room.triangleCounters = triangleCounters;
-        vertexCounters +=
-            static_cast<size_t>((whole.lastVertex.load(std::memory_order_relaxed) >> shift) - room.firstBlock + 1);
-        triangleCounters += static_cast<size_t>(whole.lastLayer.load(std::memory_order_relaxed) - room.firstLayer + 1) *
-                            static_cast<size_t>(room.rows);
-    }
-    // A row of cells through all layers reads the vertices of two rows of
-    // columns, close together, so the triangles are read so when the pieces'
-    // counters per layer and row are few beside the triangles. Pieces that
-    // wind through many layers and rows in few triangles (tubes slanting
-    // through the volume) would need many more: then the triangles are read
-    // a layer at a time, each piece's counter of a layer serving all rows.
-    const bool byRows = triangleCounters <= std::max<size_t>(count, 4096);
-    if (!byRows) {
-        triangleCounters = 0;
-        for (size_t r = 0; r < rootCount; ++r) {
-            PieceRoom& room = rooms[r];
-            room.triangleCounters = triangleCounters;
-            triangleCounters +=
-                static_cast<size_t>(figures[r].lastLayer.load(std::memory_order_relaxed) - room.firstLayer + 1);
-            room.firstRow = 0;
-            room.rows = 1;
-        }
-    }
-    std::vector<std::int32_t> placesOfVertices(vertexCounters, 0), placesOfTriangles(triangleCounters, 0);
-    // Each counter of a piece starts where the piece's counters before it end.
-    auto startCounters = [](std::int32_t* counter, std::int32_t* end) {
-        for (std::int32_t at = 0; counter < end; ++counter) {
-            const std::int32_t here = *counter;
-            *counter = at;
-            at += here;
-        }
-    };
-    // The counting passes keep each vertex's and each triangle's counter
-    // (-1 for none), so that the placing passes read them in order instead of
-    // looking up their sets and pieces again.
-    Numbers<std::int32_t> vertexCounter(vertexCount), triangleCounter(count);
-    auto overTriangles = [&](auto&& body) {
-        auto unit = [&](int p, int j) {
-            const size_t at = static_cast<size_t>(p) * rows + j;
-            for (size_t t = cellRows[at] / 3; t < cellRows[at + 1] / 3; ++t)
-                body(t, p, byRows ? j : 0);
-        };
-        if (byRows) {
-            tbb::parallel_for(0, rows, [&](int j) {
-                for (int p = 0; p < layers; ++p)
-                    unit(p, j);
-            });
-        } else {
-            tbb::parallel_for(0, layers, [&](int p) {
-                for (int j = 0; j < rows; ++j)
-                    unit(p, j);
-            });
-        }
-    };
-    // The vertices of the piece of each counter of vertices, and where the
-    // next triangle of each counter of triangles goes.
-    std::vector<float*> vertexOut(vertexCounters);
-    std::vector<std::int32_t*> triangleOut(triangleCounters);
+
+    // From here on root holds the dense number of each vertex's root.
+    inclusionscan::RunInScanArena([&] { overVertices([&](size_t v) { root[v] = dense[root[v]]; }); });
+    // Each triangle's root, and each root's first triangle; a root without
+    // one (a vertex no triangle uses) starts no piece.
+    constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    std::unique_ptr<std::atomic<size_t>[]> firstOf(new std::atomic<size_t>[rootCount]);
+    for (size_t r = 0; r < rootCount; ++r)
+        firstOf[r].store(kNone, std::memory_order_relaxed);
+    Numbers<std::int32_t> rootOf(count);
     inclusionscan::RunInScanArena([&] {
-        // Every vertex that others point at takes its whole set's number.
-        tbb::parallel_for(0, rowCount, [&](int j) {
-            for (const RowSet& set : rowSets[j])
-                sets.Label(set.standing, set.root);
+        overRowsOfCells([&](size_t t) {
+            const std::int32_t r = root[triangles[t * 3]];
+            rootOf[t] = r;
+            std::atomic<size_t>& first = firstOf[r];
+            size_t seen = first.load(std::memory_order_relaxed);
+            while (t < seen && !first.compare_exchange_weak(seen, t, std::memory_order_relaxed)) {
+            }
         });
-        tbb::parallel_for(size_t(0), rootCount, [&](size_t r) {
-            Mesh& piece = pieces[pieceOf(r)];
-            piece.vertices.resize(3 * static_cast<size_t>(figures[r].vertices.load(std::memory_order_relaxed)));
-            piece.triangles.resize(3 * static_cast<size_t>(figures[r].triangles.load(std::memory_order_relaxed)));
-            rooms[r].vertices = piece.vertices.data();
-            rooms[r].triangles = piece.triangles.data();
+    });
+    // The pieces in the order of their first triangles: each first triangle
+    // marked in a bit per triangle, the marks read in order.
+    std::vector<Word> firsts((count + kWordBits - 1) / kWordBits, 0);
+    for (size_t r = 0; r < rootCount; ++r) {
+        const size_t t = firstOf[r].load(std::memory_order_relaxed);
+        if (t != kNone)
+            firsts[t / kWordBits] |= Word(1) << t % kWordBits;
+    }
+    firstOf.reset();
+    std::vector<std::int32_t> pieceOfRoot(rootCount, -1);
+    size_t pieceCount = 0;
+    for (size_t k = 0; k < firsts.size(); ++k)
+        for (Word marks = firsts[k]; marks != 0; marks &= marks - 1)
+            pieceOfRoot[rootOf[k * kWordBits + static_cast<size_t>(LowestBit(marks))]] =
+                static_cast<std::int32_t>(pieceCount++);
+    INCLUSIONSCAN_LOG_DEBUG("Start cycle " + elapsed());
+
+    pieces.resize(pieceCount);
+    if (pieceCount == 0)
+        return;
+    // A stable counting sort by piece, in blocks that count their own
+    // vertices and triangles of each piece (a piece's counts side by side);
+    // the blocks are few enough that their counts stay small beside the
+    // surface.
+    const size_t blocks = std::clamp<size_t>((size_t(1) << 21) / pieceCount, 1, 16);
+    std::vector<std::int32_t> counts(blocks * pieceCount);
+    auto blockStart = [&](size_t block, size_t total) { return total * block / blocks; };
+    // Sorts total items by pieceOf(item) (none where negative): sizes each
+    // piece by size(piece, items) and hands every item to put(item, piece,
+    // place in the piece).
+    auto sort = [&](size_t total, auto&& pieceOf, auto&& size, auto&& put) {
+        std::fill(counts.begin(), counts.end(), 0);
+        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
+            for (size_t item = blockStart(block, total); item < blockStart(block + 1, total); ++item) {
+                const std::int32_t piece = pieceOf(item);
+                if (piece >= 0)
+                    ++counts[static_cast<size_t>(piece) * blocks + block];
+            }
+        });
+        tbb::parallel_for(size_t(0), pieceCount, [&](size_t piece) {
+            std::int32_t at = 0;
+            for (size_t block = 0; block < blocks; ++block) {
+                std::int32_t& inBlock = counts[piece * blocks + block];
+                const std::int32_t here = inBlock;
+                inBlock = at;
+                at += here;
+            }
+            size(piece, static_cast<size_t>(at));
         });
         tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            const size_t end = std::min(vertexCount, (block + 1) << shift);
-            for (size_t v = block << shift; v < end; ++v) {
-                const std::int32_t r = sets.LabelOf(static_cast<std::int32_t>(v));
-                std::int32_t counter = -1;
-                if (r >= 0) {
-                    counter = static_cast<std::int32_t>(rooms[r].vertexCounters + block - rooms[r].firstBlock);
-                    ++placesOfVertices[counter];
-                }
-                vertexCounter[v] = counter;
+            for (size_t item = blockStart(block, total); item < blockStart(block + 1, total); ++item) {
+                const std::int32_t piece = pieceOf(item);
+                if (piece >= 0)
+                    put(item, piece, counts[static_cast<size_t>(piece) * blocks + block]++);
             }
         });
-        overTriangles([&](size_t t, int p, int row) {
-            const std::int32_t r = sets.LabelOf(triangles[t * 3]);
-            std::int32_t counter = -1;
-            if (r >= 0) {
-                const PieceRoom& room = rooms[r];
-                counter = static_cast<std::int32_t>(
-                    room.triangleCounters + static_cast<size_t>(p - room.firstLayer) * static_cast<size_t>(room.rows) +
-                    static_cast<size_t>(row - room.firstRow));
-                ++placesOfTriangles[counter];
-            }
-            triangleCounter[t] = counter;
-        });
-        tbb::parallel_for(size_t(0), rootCount, [&](size_t r) {
-            const PieceRoom& room = rooms[r];
-            const size_t vertexEnd = r + 1 < rootCount ? rooms[r + 1].vertexCounters : vertexCounters;
-            startCounters(placesOfVertices.data() + room.vertexCounters, placesOfVertices.data() + vertexEnd);
-            std::fill(vertexOut.begin() + static_cast<std::ptrdiff_t>(room.vertexCounters),
-                      vertexOut.begin() + static_cast<std::ptrdiff_t>(vertexEnd), room.vertices);
-            const size_t triangleEnd = r + 1 < rootCount ? rooms[r + 1].triangleCounters : triangleCounters;
-            std::int32_t* const begin = placesOfTriangles.data() + room.triangleCounters;
-            std::int32_t* const end = placesOfTriangles.data() + triangleEnd;
-            startCounters(begin, end);
-            for (std::int32_t* counter = begin; counter < end; ++counter)
-                triangleOut[static_cast<size_t>(counter - placesOfTriangles.data())] =
-                    room.triangles + static_cast<size_t>(*counter) * 3;
-        });
-        // A vertex's counter gives way to its place in its piece, for the
-        // triangles.
-        tbb::parallel_for(size_t(0), blocks, [&](size_t block) {
-            const size_t end = std::min(vertexCount, (block + 1) << shift);
-            for (size_t v = block << shift; v < end; ++v) {
-                const std::int32_t counter = vertexCounter[v];
-                if (counter < 0)
-                    continue;
-                const std::int32_t at = placesOfVertices[counter]++;
-                std::copy(&vertices[v * 3], &vertices[v * 3] + 3, vertexOut[counter] + static_cast<size_t>(at) * 3);
-                vertexCounter[v] = at;
-            }
-        });
-        overTriangles([&](size_t t, int, int) {
-            const std::int32_t counter = triangleCounter[t];
-            if (counter < 0)
-                return;
-            std::int32_t*& out = triangleOut[counter];
+    };
+    // Where each piece's vertices and triangles start, side by side.
+    std::vector<float*> vertexStart(pieceCount);
+    std::vector<std::int32_t*> triangleStart(pieceCount);
+    inclusionscan::RunInScanArena([&] {
+        Numbers<std::int32_t>& renumbered = dense;
+        sort(
+            vertexCount, [&](size_t v) { return pieceOfRoot[root[v]]; },
+            [&](size_t piece, size_t n) {
+                pieces[piece].vertices.resize(n * 3);
+                vertexStart[piece] = pieces[piece].vertices.data();
+            },
+            [&](size_t v, std::int32_t piece, std::int32_t at) {
+                renumbered[v] = at;
+                std::copy(&vertices[v * 3], &vertices[v * 3] + 3, vertexStart[piece] + static_cast<size_t>(at) * 3);
+            });
+        overRowsOfCells([&](size_t t) {
             for (int k = 0; k < 3; ++k)
-                out[k] = vertexCounter[triangles[t * 3 + k]];
-            out += 3;
+                triangles[t * 3 + k] = renumbered[triangles[t * 3 + k]];
         });
+        sort(
+            count, [&](size_t t) { return pieceOfRoot[rootOf[t]]; },
+            [&](size_t piece, size_t n) {
+                pieces[piece].triangles.resize(n * 3);
+                triangleStart[piece] = pieces[piece].triangles.data();
+            },
+            [&](size_t t, std::int32_t piece, std::int32_t at) {
+                std::copy(&triangles[t * 3], &triangles[t * 3] + 3, triangleStart[piece] + static_cast<size_t>(at) * 3);
+            });
     });
     INCLUSIONSCAN_LOG_DEBUG("Saving " + elapsed());
 }
@@ -700,7 +537,6 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             });
         },
         0, [&] { return finished.load(); }, static_cast<long>(planes) + m_y);
-
     if (m_cancelled) {
         m_function.ReleaseData();
         return true;
@@ -771,7 +607,6 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
             });
         },
         25, [&] { return finished.load(); }, m_y);
-
     m_function.ReleaseData();
 
     // Stage 3: the triangles of every cell, in the order of the layers, of
@@ -781,82 +616,68 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     // them and numbering the crossed edges of two rows of columns again as it
     // goes up.
     // Each row of cells also joins the vertices of its cells' loops into
-    // sets of its own, so that the sets it works on stay few and close
-    // together, and counts what each set holds. Its own vertices (on the
-    // edges of its lower row of columns, and of the upper one for the last
-    // row of cells) then point at the vertex that stands for their set; its
-    // vertices on the next row's edges are joined with that row's sets once
-    // all rows are done.
+    // sets of its own, numbered as it meets them, so that the sets it works
+    // on stay few and close together. Its own vertices (on the edges of its
+    // lower row of columns, and of the upper one for the last row of cells)
+    // then point at the vertex that stands for their set; its vertices on
+    // the next row's edges are joined with that row's sets once all rows are
+    // done.
     Numbers<std::int32_t> triangles(m_cancelled ? 0 : corners);
     VertexSets sets(m_cancelled ? 0 : static_cast<size_t>(numbered));
     // Per row of cells, pairs of a vertex standing for one of its sets and a
-    // vertex of the next row's edges in that set; and its sets.
+    // vertex of the next row's edges in that set.
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> shared(layers > 0 ? cy : 0);
-    std::vector<std::vector<RowSet>> rowSets(layers > 0 ? cy : 0);
-    // The number of the first vertex after column (a, b).
-    auto columnEnd = [&](int a, int b) {
-        return b + 1 < m_y   ? columns[static_cast<size_t>(b + 1) * m_x + a]
-               : a + 1 < m_x ? columns[static_cast<size_t>(a) + 1]
-                             : static_cast<std::int32_t>(numbered);
-    };
     finished = 0;
     RunStage(
         [&](const std::function<bool()>& cancelled) {
             tbb::parallel_for(0, layers > 0 ? cy : 0, [&](int j) {
                 if (cancelled())
                     return;
-                const bool lastRow = j + 1 == cy;
-                // The row numbers the vertices of columns (a, j) and (a, j + 1)
-                // in their own order, the columns of each a together: column
-                // (a, j) starts at start[a] and holds inLower[a] vertices,
-                // column (a, j + 1) follows it, and a vertex of either is
-                // vertex number + shift[a] of the surface.
-                std::vector<std::int32_t> start(static_cast<size_t>(m_x) + 1), inLower(m_x), shift(m_x);
-                for (int a = 0; a < m_x; ++a) {
-                    const std::int32_t lower = columns[static_cast<size_t>(j) * m_x + a];
-                    const std::int32_t upper = columns[static_cast<size_t>(j + 1) * m_x + a];
-                    inLower[a] = upper - lower;
-                    shift[a] = lower - start[a];
-                    start[a + 1] = start[a] + columnEnd(a, j + 1) - lower;
-                }
-                const std::int32_t count = start[m_x];
                 // The next vertex of each column of rows j and j + 1.
-                std::vector<std::int32_t> next(2 * static_cast<size_t>(m_x));
-                for (int a = 0; a < m_x; ++a) {
-                    next[a] = start[a];
-                    next[static_cast<size_t>(m_x) + a] = start[a] + inLower[a];
-                }
+                std::vector<std::int32_t> next(&columns[static_cast<size_t>(j) * m_x],
+                                               &columns[static_cast<size_t>(j) * m_x] + 2 * m_x);
                 // For two planes at once (by their parity) and both rows, the
-                // number of each crossing sample's first vertex and its
-                // crossed edges; other samples are never read.
+                // number of each crossing sample's first vertex, the same in
+                // the row's own numbering, and its crossed edges; other
+                // samples are never read.
                 const size_t rowOf[2][2] = {{0, static_cast<size_t>(m_x)},
                                             {2 * static_cast<size_t>(m_x), 3 * static_cast<size_t>(m_x)}};
-                Numbers<std::int32_t> first(4 * static_cast<size_t>(m_x));
+                Numbers<std::int32_t> first(4 * static_cast<size_t>(m_x)), local(4 * static_cast<size_t>(m_x));
                 Numbers<std::uint8_t> crossed(4 * static_cast<size_t>(m_x));
+                // Per vertex met: the vertex above it in its set, its number
+                // and whose it is.
+                enum Owner : std::uint8_t { kOwn, kNextRows, kUnused };
+                // As many as the crossed edges of the two rows of columns.
+                size_t met = 0;
+                for (int a = 0; a < m_x; ++a) {
+                    const size_t end = j + 2 < m_y ? static_cast<size_t>(columns[static_cast<size_t>(j + 2) * m_x + a])
+                                       : a + 1 < m_x ? static_cast<size_t>(columns[a + 1])
+                                                     : static_cast<size_t>(numbered);
+                    met += end - static_cast<size_t>(columns[static_cast<size_t>(j) * m_x + a]);
+                }
+                Numbers<std::int32_t> up(met), vertex(met);
+                Numbers<std::uint8_t> owner(met);
+                std::int32_t count = 0;
+                const bool lastRow = j + 1 == cy;
                 auto number = [&](int p) {
                     for (int r = 0; r < 2; ++r) {
                         const size_t row = rowOf[p & 1][r];
                         std::int32_t* column = &next[static_cast<size_t>(r) * m_x];
                         grid.ForEachCrossingSample(p, j + r, [&](int a, std::uint8_t edges) {
                             first[row + a] = column[a];
+                            local[row + a] = count;
                             crossed[row + a] = edges;
-                            column[a] += CrossedCount(edges);
+                            for (int d = 0; d < kAxes; ++d)
+                                if (edges >> d & 1) {
+                                    up[count] = count;
+                                    vertex[count] = column[a]++;
+                                    // The upper row's edges along y belong to
+                                    // the next row of cells alone.
+                                    owner[count++] = r == 0 || lastRow ? kOwn : d == 1 ? kUnused : kNextRows;
+                                }
                         });
                     }
                 };
-                // Per vertex the vertex above it in its set, the set's root
-                // holding the smallest number; and per root what its set
-                // holds: its first triangle, how many, and its last layer.
-                struct Held {
-                    size_t first;
-                    std::int32_t triangles, lastLayer;
-                };
-                Numbers<std::int32_t> up(count);
-                Numbers<Held> held(count);
-                for (std::int32_t v = 0; v < count; ++v) {
-                    up[v] = v;
-                    held[v].triangles = 0;
-                }
                 // Nearly every vertex is its set's vertex or two steps below
                 // it at most, which is tried first without a loop.
                 auto find = [&](std::int32_t v) {
@@ -871,22 +692,6 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     }
                     return v;
                 };
-                // Joins the sets of two roots; the root kept.
-                auto join = [&](std::int32_t a, std::int32_t b) {
-                    if (b < a)
-                        std::swap(a, b);
-                    up[b] = a;
-                    const Held& from = held[b];
-                    Held& to = held[a];
-                    if (to.triangles == 0) {
-                        to = from;
-                    } else if (from.triangles > 0) {
-                        to.first = std::min(to.first, from.first);
-                        to.triangles += from.triangles;
-                        to.lastLayer = std::max(to.lastLayer, from.lastLayer);
-                    }
-                    return a;
-                };
                 // Where each cell edge of a layer's first cell is found, by
                 // the layer's parity.
                 size_t edgesAt[2][12];
@@ -900,72 +705,43 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                     std::int32_t* out = &triangles[cellRows[static_cast<size_t>(p) * cy + j]];
                     grid.ForEachCrossedCell(p, j, [&](int i, int index) {
                         const CellCase& cell = cases[index];
-                        std::int32_t own[12], id[12];
+                        std::int32_t id[12], own[12];
                         for (int k = 0; k < cell.edgeCount; ++k) {
                             const int e = cell.edges[k];
                             const size_t at = edgeAt[e] + i;
-                            own[k] = first[at] + CrossedBelow(crossed[at], kEdge[e][3]);
-                            id[k] = own[k] + shift[i + kEdge[e][0]];
+                            const int below = CrossedBelow(crossed[at], kEdge[e][3]);
+                            id[k] = first[at] + below;
+                            own[k] = local[at] + below;
                         }
                         for (int k = 0; k < cell.cornerCount; ++k)
                             out[k] = id[cell.corners[k]];
-                        size_t triangle = static_cast<size_t>(out - triangles.data()) / 3;
                         out += cell.cornerCount;
-                        const std::uint8_t* place = cell.loopPlaces;
-                        for (int l = 0; l < cell.loopCount; ++l) {
-                            std::int32_t root = find(own[place[0]]);
-                            for (int k = 1; k < cell.loopSize[l]; ++k) {
-                                const std::int32_t other = find(own[place[k]]);
-                                if (other != root)
-                                    root = join(root, other);
+                        // A loop's pairs mostly start at the same vertex, whose
+                        // set is then looked up once.
+                        int from = -1;
+                        std::int32_t set = -1;
+                        for (int k = 0; k < cell.joinCount; k += 2) {
+                            if (cell.joins[k] != from) {
+                                from = cell.joins[k];
+                                set = find(own[from]);
                             }
-                            place += cell.loopSize[l];
-                            Held& set = held[root];
-                            if (set.triangles == 0)
-                                set.first = triangle;
-                            set.triangles += cell.loopTriangles[l];
-                            set.lastLayer = p;
-                            triangle += cell.loopTriangles[l];
+                            const std::int32_t other = find(own[cell.joins[k + 1]]);
+                            if (other < set) {
+                                up[set] = other;
+                                set = other;
+                            } else if (other > set) {
+                                up[other] = set;
+                            }
                         }
                     });
                 }
-                // Column by column, in the order of the row's numbers, so
-                // that a set's root, its smallest number, comes first.
-                struct Standing {
-                    std::int32_t vertex, vertices, firstVertex, lastVertex;
-                    bool own;
-                };
-                Numbers<Standing> standing(count);
-                std::vector<std::int32_t> roots;
                 std::vector<std::pair<std::int32_t, std::int32_t>>& pairs = shared[j];
-                for (int a = 0; a < m_x; ++a) {
-                    const std::int32_t ownEnd = lastRow ? start[a + 1] : start[a] + inLower[a];
-                    for (std::int32_t v = start[a]; v < start[a + 1]; ++v) {
-                        const std::int32_t s = find(v);
-                        const std::int32_t vertex = v + shift[a];
-                        Standing& of = standing[s];
-                        if (s == v) {
-                            of = {vertex, 0, -1, -1, v < ownEnd};
-                            if (held[v].triangles > 0)
-                                roots.push_back(v);
-                        }
-                        if (v < ownEnd) {
-                            sets.Point(vertex, of.vertex);
-                            if (of.vertices++ == 0)
-                                of.firstVertex = vertex;
-                            of.lastVertex = vertex;
-                        } else if (s != v) {
-                            pairs.emplace_back(of.vertex, vertex);
-                        }
-                    }
-                }
-                std::vector<RowSet>& found = rowSets[j];
-                found.reserve(roots.size());
-                for (std::int32_t s : roots) {
-                    const Standing& of = standing[s];
-                    const Held& set = held[s];
-                    found.push_back({of.vertex, of.own, set.first, set.triangles, of.vertices, set.lastLayer,
-                                     of.firstVertex, of.lastVertex, -1, false});
+                for (std::int32_t v = 0; v < count; ++v) {
+                    const std::int32_t standing = vertex[find(v)];
+                    if (owner[v] == kOwn)
+                        sets.Point(vertex[v], standing);
+                    else if (owner[v] == kNextRows && standing != vertex[v])
+                        pairs.emplace_back(standing, vertex[v]);
                 }
                 ++finished;
             });
@@ -989,7 +765,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
     grid.bits.reset();
     Numbers<std::int32_t>().swap(columns);
 
-    SplitIntoPieces(vertices, triangles, cellRows, cy, sets, rowSets, pieces);
+    SplitIntoPieces(vertices, triangles, cellRows, cy, sets, pieces);
     if (m_progress)
         m_progress(100);
     return true;
