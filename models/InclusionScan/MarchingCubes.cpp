@@ -598,7 +598,7 @@ bool CMarchingCubes::Polygonize(double iso, std::vector<Mesh>& pieces)
                             float* vertex = &vertices[static_cast<size_t>(next[a]++) * 3];
                             for (int k = 0; k < 3; ++k) {
                                 const float along = static_cast<float>(q[k]) + (k == d ? t : 0.0f);
-                                vertex[k] = static_cast<float>(static_cast<double>(along) + 0.5);
+                                vertex[k] = static_cast<float>(static_cast<double>(along) + 0.5) + m_offset;
                             }
                         }
                     });

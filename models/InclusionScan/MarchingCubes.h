@@ -75,6 +75,11 @@ class CMarchingCubes {
 public:
     CMarchingCubes(IFunctionToPolygonize& function, int first, int last, ProgressCallback progress = {});
 
+    // Added to every coordinate of every vertex once it is placed, in single
+    // precision: the polygoniser takes its padding off this way instead of in
+    // another pass over the pieces.
+    void SetVertexOffset(float offset) { m_offset = offset; }
+
     // False when the pieces cannot be told apart; a cancelled run gives no
     // pieces and succeeds. Each triangle is listed corner order: counter-clockwise
     // seen from the side where the function is below the iso value.
@@ -90,6 +95,7 @@ private:
     int m_first, m_last;
     ProgressCallback m_progress;
     int m_x = 0, m_y = 0, m_z = 0;
+    float m_offset = 0.0f;
     bool m_cancelled = false;
 };
 

@@ -1,13 +1,9 @@
 #include "Polygonizer.h"
 
 #include "InclusionPolyhedron.h"
-#include "LowPriorityArena.h"
 #include "VoxelCube.h"
 
 #include <qvl/Result.h>
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -106,19 +102,9 @@ bool CPolygonizer::Pieces(std::vector<MarchingCubes::Mesh>& pieces)
     padded.Reset();
     MarchingCubes::CMarchingCubes engine(function, static_cast<int>(m_first) + 1, static_cast<int>(m_last) + 1,
                                          m_progress);
-    if (!engine.Polygonize(128.0, pieces))
-        return false;
-    RunInScanArena([&] {
-        tbb::parallel_for(std::size_t(0), pieces.size(), [&](std::size_t p) {
-            MarchingCubes::Numbers<float>& vertices = pieces[p].vertices;
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, vertices.size(), 1 << 15),
-                              [&](const tbb::blocked_range<std::size_t>& r) {
-                                  for (std::size_t k = r.begin(); k < r.end(); ++k)
-                                      vertices[k] -= 1.0f;
-                              });
-        });
-    });
-    return true;
+    // The padding taken off every coordinate as the vertices are placed.
+    engine.SetVertexOffset(-1.0f);
+    return engine.Polygonize(128.0, pieces);
 }
 
 bool CPolygonizer::Polygonize(vel::VelPolyhedron& out)

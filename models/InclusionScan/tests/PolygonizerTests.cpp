@@ -547,8 +547,9 @@ void ExpectSamePieces(const std::vector<MarchingCubes::Mesh>& expected, const st
 // The engine against the plain version on volumes whose rows end on either
 // side of 64 samples: smooth, noisy and random grey values, samples exactly on
 // the iso value, slice ranges, iso values between and on the samples and
-// outside them, read sample by sample or a row at a time, on one thread and
-// on four: the same vertices, triangles and pieces, bit for bit.
+// outside them, pieces winding through most layers and rows, read sample by
+// sample or a row at a time, on one thread and on four: the same vertices,
+// triangles and pieces, bit for bit.
 TEST(MarchingCubes, GivesThePlainlyComputedSurfaceBitForBit)
 {
     struct Case {
@@ -560,7 +561,8 @@ TEST(MarchingCubes, GivesThePlainlyComputedSurfaceBitForBit)
                           {"noise 65", 65, 13, 11, 0, 10, 128.0},      {"noise 130", 130, 7, 9, 2, 7, 90.0},
                           {"on samples 70", 70, 11, 12, 0, 11, 128.0}, {"flat 3", 3, 2, 2, 0, 1, 128.0},
                           {"all inside 66", 66, 6, 6, 0, 5, -1.0},     {"none inside 66", 66, 6, 6, 0, 5, 300.0},
-                          {"noise 129 at 1", 129, 10, 8, 0, 7, 1.0},   {"noise 66 at 255", 66, 12, 9, 0, 8, 255.0}};
+                          {"noise 129 at 1", 129, 10, 8, 0, 7, 1.0},   {"noise 66 at 255", 66, 12, 9, 0, 8, 255.0},
+                          {"stairs 80", 80, 80, 80, 0, 79, 128.0}};
     for (const Case& c : cases)
         for (bool rows : {false, true}) {
             SampledVolume volume(c.x, c.y, c.z, rows);
@@ -570,7 +572,12 @@ TEST(MarchingCubes, GivesThePlainlyComputedSurfaceBitForBit)
                     for (int i = 0; i < c.x; ++i) {
                         const double r = std::hypot(i - c.x / 2.0, j - c.y / 2.0, k - c.z / 2.0);
                         const std::string name = c.name;
-                        int value = name.rfind("ball", 0) == 0 ? (r < c.y / 3.0 ? 200 : 40)
+                        // Two staircases along diagonals: pieces that reach through
+                        // many layers and rows with few triangles in each.
+                        const bool onStairs = (k <= j && j <= i && i <= k + 1) ||
+                                              (k <= c.y - 1 - j && c.y - 1 - j <= i - 10 && i - 10 <= k + 1);
+                        int value = name.rfind("ball", 0) == 0     ? (r < c.y / 3.0 ? 200 : 40)
+                                    : name.rfind("stairs", 0) == 0 ? (onStairs ? 200 : 40)
                                     : name.rfind("waves", 0) == 0
                                         ? static_cast<int>(127 + 120 * std::sin(i * 0.4 + j * 0.7) * std::cos(k * 0.5))
                                     : name.rfind("on", 0) == 0 ? static_cast<int>(random() % 3) * 64
