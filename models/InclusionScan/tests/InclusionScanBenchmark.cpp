@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -87,17 +88,30 @@ qvl::Ref<inclusionscan::CVoxelCube> MakeVolume(Volume volume)
     return cube;
 }
 
+// The volumes VTK reads, written once per run into a folder that goes with
+// the run: each volume takes 16 MB.
+struct VolumeFolder {
+    std::string path;
+    VolumeFolder()
+    {
+        char pattern[] = "/tmp/inclusionscan-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            path = pattern;
+    }
+    ~VolumeFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+};
+
 const std::string& RawVolume(Volume volume)
 {
-    static std::string folder;
+    static const VolumeFolder folder;
     static std::string paths[kVolumes];
-    if (folder.empty()) {
-        char pattern[] = "/tmp/inclusionscan-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
     std::string& path = paths[volume];
     if (path.empty()) {
-        path = folder + "/volume" + std::to_string(volume) + ".raw";
+        path = folder.path + "/volume" + std::to_string(volume) + ".raw";
         auto cube = MakeVolume(volume);
         std::ofstream out(path, std::ios::binary);
         for (int z = 0; z < kSide; ++z)
@@ -241,6 +255,12 @@ BENCHMARK_CAPTURE(Vtk, FlyingEdges3D, "flying", nullptr)
     ->UseManualTime();
 // The scan arena's four threads.
 BENCHMARK_CAPTURE(Vtk, FlyingEdges3DOnFourThreads, "flying", "4")
+    ->Apply(VolumeArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// Flying edges and the numbering of its connected pieces, the output that
+// matches ours, which comes split into pieces.
+BENCHMARK_CAPTURE(Vtk, FlyingEdges3DWithPieces, "regions", nullptr)
     ->Apply(VolumeArgs)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
