@@ -49,7 +49,9 @@ const express = require('express');
 const multer = require('multer');
 const sio = require('socket.io');
 
-const uploadsDir = fs.mkdtempSync(path.join(os.tmpdir(), 'coop-test-files-'));
+// Inside the test's own scratch folder where it has one: a test that ends the
+// server with SIGKILL leaves no uploads behind in the shared temporary folder.
+const uploadsDir = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'coop-test-files-'));
 process.on('exit', () => fs.rmSync(uploadsDir, { recursive: true, force: true }));
 process.on('SIGTERM', () => process.exit(0));
 
