@@ -62,20 +62,16 @@ cases = []
 
 # The paths of the speed issue.
 volumes = ["scan", "gyroid", "noisy ball", "slab", "noisy mask"]
-for threads in ("all", "1"):
-    for v, name in enumerate(volumes):
-        cases.append(Case("mc", "marching cubes", name + " 256³", threads,
-                          ("InclusionScanBenchmark", f"OurMarchingCubes/{v}"),
-                          ("InclusionScanBenchmark", f"Vtk/FlyingEdges3D/{v}"), tool="vtk",
-                          env={"VTK_SMP_MAX_THREADS": "1"} if threads == "1" else {}))
 # Our surface comes split into its connected pieces, which flying edges alone
 # leaves undone: the same output from VTK takes its connectivity filter too.
-for threads in ("all", "1"):
-    for v, name in enumerate(volumes):
-        cases.append(Case("mc", "marching cubes, pieces numbered", name + " 256³", threads,
-                          ("InclusionScanBenchmark", f"OurMarchingCubes/{v}"),
-                          ("InclusionScanBenchmark", f"Vtk/FlyingEdges3DWithPieces/{v}"), tool="vtk",
-                          env={"VTK_SMP_MAX_THREADS": "1"} if threads == "1" else {}))
+for path, reference in (("marching cubes", "FlyingEdges3D"), ("marching cubes, pieces numbered",
+                                                                "FlyingEdges3DWithPieces")):
+    for threads in ("all", "1"):
+        for v, name in enumerate(volumes):
+            cases.append(Case("mc", path, name + " 256³", threads,
+                              ("InclusionScanBenchmark", f"OurMarchingCubes/{v}"),
+                              ("InclusionScanBenchmark", f"Vtk/{reference}/{v}"), tool="vtk",
+                              env={"VTK_SMP_MAX_THREADS": "1"} if threads == "1" else {}))
 for count, size in ((100000, "100k"), (1000000, "1M")):
     for threads, flag in (("1", 1), ("all", 0)):
         for k, name in enumerate(["sphere", "soup", "height field"]):
