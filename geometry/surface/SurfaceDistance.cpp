@@ -105,6 +105,8 @@ void Surface_distance::freeGrid()
     std::vector<std::uint32_t>().swap(faceCellStart_);
     std::vector<std::uint16_t>().swap(faceCells_);
     rays_.clear();
+    std::vector<std::array<Vec3, 3>>().swap(rayCorners_);
+    raysMade_ = false;
 }
 
 int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
@@ -194,11 +196,10 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
     for (int k = 0; k < 3; ++k)
         scale = std::max({scale, std::fabs(minCorner_[k]), std::fabs(maxCorner_[k])});
     std::vector<std::uint32_t> recordOfFace(faceCount, ElementTree::kNoFace);
-    std::vector<ElementTree::Box> faceBoxes, rayBoxes;
-    std::vector<std::uint8_t> rayBounded;
+    std::vector<ElementTree::Box> faceBoxes;
+    std::vector<std::array<Vec3, 3>> corners;
     faceBoxes.reserve(faceCount);
-    rayBoxes.reserve(faceCount);
-    rayBounded.reserve(faceCount);
+    corners.reserve(faceCount);
     Registrations faceRegistrations;
     faceRegistrations.reserve(2 * std::size_t(faceCount));
     for (std::uint32_t i = 0; i < faceCount; ++i) {
@@ -225,9 +226,7 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
             box.upper[k] = std::max({v[0][k], v[1][k], v[2][k]});
         }
         faceBoxes.push_back(box);
-        ElementTree::Box rayBox;
-        rayBounded.push_back(RayBins::faceBox(f, v, scale, rayBox));
-        rayBoxes.push_back(rayBox);
+        corners.push_back({v[0], v[1], v[2]});
         recordOfFace[i] = static_cast<std::uint32_t>(faceCount_);
         ++faceCount_;
     }
@@ -248,15 +247,12 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
     sortIntoCells(faceRegistrations, faces_, faceMoves, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
     // The rays find the faces where the tree has put them, and ask which cells they lie in.
-    {
-        std::vector<ElementTree::Box> boxes(faceCount_);
-        std::vector<std::uint8_t> bounded(faceCount_);
-        for (std::size_t r = 0; r < faceCount_; ++r) {
-            boxes[faceMoves[r]] = rayBoxes[r];
-            bounded[faceMoves[r]] = rayBounded[r];
-        }
-        rays_.build(minCorner_, side_, scale, faces_, faceCount_, boxes, bounded);
-    }
+    // Their bins wait for the first ray: many polyhedra sign every distance by a face or an
+    // edge.
+    scale_ = scale;
+    rayCorners_.resize(faceCount_);
+    for (std::size_t r = 0; r < faceCount_; ++r)
+        rayCorners_[faceMoves[r]] = corners[r];
     faceCellStart_.assign(faceCount_ + 1, 0);
     for (const auto& r : faceRegistrations)
         ++faceCellStart_[faceMoves[r.second] + 1];
@@ -294,6 +290,17 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
             }
     hasGrid_ = true;
     return kSurfaceBuildOk;
+}
+
+void Surface_distance::makeRays() const
+{
+    std::vector<ElementTree::Box> boxes(faceCount_);
+    std::vector<std::uint8_t> bounded(faceCount_);
+    for (std::size_t r = 0; r < faceCount_; ++r)
+        bounded[r] = RayBins::faceBox(faces_[r], rayCorners_[r].data(), scale_, boxes[r]);
+    rays_.build(minCorner_, side_, scale_, faces_, faceCount_, boxes, bounded);
+    std::vector<std::array<Vec3, 3>>().swap(rayCorners_);
+    raysMade_ = true;
 }
 
 template <typename Record>

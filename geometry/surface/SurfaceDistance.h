@@ -15,6 +15,7 @@
 #include "SurfaceElements.h"
 #include "Vec3.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -165,7 +166,13 @@ private:
     // The cells each face record is registered in: faceCells_[faceCellStart_[r], faceCellStart_[r + 1]).
     std::vector<std::uint32_t> faceCellStart_;
     std::vector<std::uint16_t> faceCells_;
-    RayBins rays_;
+    // The rays' bins, made from the corners of the faces (in record order) by the first ray
+    // that asks, on the one thread that uses the object.
+    void makeRays() const;
+    double scale_ = 0;  // the largest coordinate of a point in the cube
+    mutable std::vector<std::array<Vec3, 3>> rayCorners_;
+    mutable RayBins rays_;
+    mutable bool raysMade_ = false;
 
     double lastDistance_ = 0;
 };

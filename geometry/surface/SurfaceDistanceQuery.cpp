@@ -77,6 +77,8 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const
 
 bool Surface_distance::inside(const Vec3& p) const
 {
+    if (!raysMade_)
+        makeRays();
     for (int axis = 0; axis < 3; ++axis) {
         bool ambiguous = false;
         const int count = rayCount(p, axis, ambiguous);
