@@ -107,6 +107,7 @@ void Surface_distance::freeGrid()
     rays_.clear();
     std::vector<std::array<Vec3, 3>>().swap(rayCorners_);
     raysMade_ = false;
+    rayWalks_ = 0;
 }
 
 int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
@@ -247,8 +248,8 @@ int Surface_distance::build(IPolyhedronWrap* wrap, bool fitToVertices)
     sortIntoCells(faceRegistrations, faces_, faceMoves, facePointers_, &Cell::faceBegin, &Cell::faceEnd);
 
     // The rays find the faces where the tree has put them, and ask which cells they lie in.
-    // Their bins wait for the first ray: many polyhedra sign every distance by a face or an
-    // edge.
+    // Their bins wait until the rays ask often enough (inside()): many polyhedra sign
+    // nearly every distance by a face or an edge.
     scale_ = scale;
     rayCorners_.resize(faceCount_);
     for (std::size_t r = 0; r < faceCount_; ++r)

@@ -166,9 +166,10 @@ private:
     // The cells each face record is registered in: faceCells_[faceCellStart_[r], faceCellStart_[r + 1]).
     std::vector<std::uint32_t> faceCellStart_;
     std::vector<std::uint16_t> faceCells_;
-    // The rays' bins, made from the corners of the faces (in record order) by the first ray
-    // that asks, on the one thread that uses the object.
+    // The rays' bins, made from the corners of the faces (in record order) once the rays
+    // ask often enough (inside()), on the one thread that uses the object.
     void makeRays() const;
+    mutable std::size_t rayWalks_ = 0;
     double scale_ = 0;  // the largest coordinate of a point in the cube
     mutable std::vector<std::array<Vec3, 3>> rayCorners_;
     mutable RayBins rays_;

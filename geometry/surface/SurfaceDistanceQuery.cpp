@@ -77,16 +77,22 @@ double Surface_distance::signedDistance(const Vec3& p, bool& placed) const
 
 bool Surface_distance::inside(const Vec3& p) const
 {
-    if (!raysMade_)
+    // The first few axis rays walk along the cells: a polyhedron whose distances are nearly
+    // all signed by faces and edges asks too few to pay for the bins. The bins are made
+    // after a 256th of the faces' count in walks, or for the first slanted ray,
+    // which would otherwise try every face. Both ways count the same crossings.
+    if (!raysMade_ && ++rayWalks_ > faceCount_ / 256)
         makeRays();
     for (int axis = 0; axis < 3; ++axis) {
         bool ambiguous = false;
-        const int count = rayCount(p, axis, ambiguous);
+        const int count = raysMade_ ? rayCount(p, axis, ambiguous) : cellRayCount(p, axis, ambiguous);
         if (!ambiguous)
             return count == 1;
     }
     // All three axis rays run through shared edges, as they do from the centre of a
     // triangulated box. Rays in directions that no face of such a mesh lines up with decide.
+    if (!raysMade_)
+        makeRays();
     for (int m = 0; m < RayBins::kSlantedCount; ++m) {
         bool ambiguous = false;
         const int count = slantedRayCount(p, m, ambiguous);
